@@ -1,0 +1,413 @@
+#include "db/dbLbcSet.h"
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "amg/CaeMsgCall.h"
+#include "arx/acutads.h"
+#include "arx/dbdatabase.h"
+#include "arx/dbdxffiler.h"
+#include "arx/dbentity.h"
+#include "arx/dbfiler.h"
+#include "arx/dbtrans.h"
+#include "cadInterface/UIDefaultNames.h"
+#include "db/dbFiling.h"
+#include "fea/AttLbc.h"
+#include "util/acLayer.h"
+#include "util/acPost.h"
+
+namespace {
+
+constexpr char kAppName[] = "TLXARX";
+constexpr int kDrawingVersion = 23;
+constexpr int kMaintenanceVersion = 6;
+// Far above any real set, low enough that a damaged count cannot run away.
+constexpr Adesk::Int32 kMaxStoredIds = 1 << 24;
+
+template <class T>
+AcRxObject* makeObject() {
+  return new (std::nothrow) T();
+}
+
+void registerClass(const char* name, const char* dxfName, AcRxPseudoConstructor make) {
+  if (!acrxFindClass(name))
+    newAcRxClass(name, "AcDbObject", kDrawingVersion, kMaintenanceVersion, 0, make, dxfName, kAppName);
+}
+
+void check(Acad::ErrorStatus status) { CAE_CHECK(status == Acad::eOk); }
+
+// The names of the live sets of a kind in a drawing's control, other than `self`.
+std::vector<CaeString> liveSetNames(AcDbDatabase* database, DbStoredKind kind, AcDbObjectId self) {
+  std::vector<CaeString> names;
+  CaepAnlControl* control = dbControlOf(database);
+  if (!control) return names;
+  for (const AcDbObjectId& id : control->Ids(kind)) {
+    if (id == self) continue;
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (auto* set = dynamic_cast<AttLbcCase*>(object)) names.push_back(set->GetName());
+    object->close();
+  }
+  return names;
+}
+
+}  // namespace
+
+DbLbcRoute dbLbcRouteOf(const AttBaseLbc* condition, AttLbcCase::Category category) {
+  if (category == AttLbcCase::kRestraintSet || !condition) return DbLbcRoute::Lbc;
+  const CaeTypeId type = condition->GetInfo();
+  if (type == AttModelLbc::Info) return DbLbcRoute::ModelLbc;
+  if (type == AttModelTemp::Info) return DbLbcRoute::ModelTemp;
+  if (type == AttLbcConv::Info) return DbLbcRoute::Convection;
+  if (type == AttLbcHgen::Info) return DbLbcRoute::HeatGeneration;
+  return DbLbcRoute::Lbc;
+}
+
+namespace {
+
+// The condition entities restore themselves here once they exist; until then a member has
+// nothing to restore.
+void restoreModelLbc(AttBaseLbc*) {}
+void restoreModelTemp(AttBaseLbc*) {}
+void restoreConvection(AttBaseLbc*) {}
+void restoreHeatGeneration(AttBaseLbc*) {}
+void restoreLbc(AttBaseLbc*) {}
+
+void restore(AttBaseLbc* condition, AttLbcCase::Category category) {
+  switch (dbLbcRouteOf(condition, category)) {
+    case DbLbcRoute::ModelLbc: return restoreModelLbc(condition);
+    case DbLbcRoute::ModelTemp: return restoreModelTemp(condition);
+    case DbLbcRoute::Convection: return restoreConvection(condition);
+    case DbLbcRoute::HeatGeneration: return restoreHeatGeneration(condition);
+    case DbLbcRoute::Lbc: return restoreLbc(condition);
+  }
+}
+
+}  // namespace
+
+DbMemberTransaction::DbMemberTransaction(AcDbDatabase* database)
+    : transactions_(database ? database->transactionManager() : nullptr) {
+  CAE_CHECK(transactions_ != nullptr);
+  transactions_->startTransaction();
+}
+
+DbMemberTransaction::~DbMemberTransaction() { transactions_->endTransaction(); }
+
+AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  CAE_CHECK(database != nullptr);
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus status = database->transactionManager()->getObject(object, id, mode, openErased);
+  if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return nullptr;
+  CAE_CHECK(status == Acad::eOk);
+  return object;
+}
+
+void dbFollowErasedState(CaeActive& engine, const AcDbObject& object) {
+  if (object.isErased())
+    engine.MarkAsErased();
+  else
+    engine.MarkAsNotErased();
+}
+
+bool dbIsErasedOrGone(AcDbObjectId id) {
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForRead, true);
+  if (status != Acad::eOk) return status == Acad::ePermanentlyErased;
+  const bool erased = object->isErased();
+  object->close();
+  return erased;
+}
+
+// ---- CaepLbcSetObj ----------------------------------------------------------------------------
+
+CaepLbcSetObj::CaepLbcSetObj(Category category) : AttLbcCase(category) {}
+
+CaepLbcSetObj::CaepLbcSetObj(const CaeString& name, Category category) : AttLbcCase(name, category) {}
+
+CaepLbcSetObj::~CaepLbcSetObj() { lbcs_.RemoveAll(); }
+
+std::string CaepLbcSetObj::Label() const { return dbObjectLabel(this, ClassName()); }
+
+AttBaseLbc* CaepLbcSetObj::ConditionOf(AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  AcDbObject* entity = dbOpenMember(database(), id, mode, openErased);
+  if (!entity) return nullptr;
+  auto* condition = dynamic_cast<AttBaseLbc*>(entity);
+  CAE_CHECK(condition != nullptr);
+  return condition;
+}
+
+template <class Visit>
+void CaepLbcSetObj::ForEachMember(AcDb::OpenMode mode, bool openErased, Visit&& visit) {
+  for (int i = 0; i < conditionIds_.length(); ++i)
+    visit(conditionIds_[i], ConditionOf(conditionIds_[i], mode, openErased));
+}
+
+AttBaseLbc* CaepLbcSetObj::FirstLbc() {
+  lbcs_.RemoveAll();
+  ForEachMember(AcDb::kForWrite, false, [&](AcDbObjectId, AttBaseLbc* condition) {
+    if (condition) lbcs_.Append(condition);
+  });
+  return AttLbcCase::FirstLbc();
+}
+
+void CaepLbcSetObj::AddLbc(AttBaseLbc* condition) {
+  CAE_CHECK(condition != nullptr);
+  auto* entity = dynamic_cast<AcDbEntity*>(condition);
+  CAE_CHECK(entity != nullptr);
+  assertWriteEnabled();
+  AcDbObjectId layer;
+  acGetLayer(acCaeLayerName(kCaeLayerLbc), layer);
+  AcDbObjectId id = entity->objectId();
+  if (id.isNull()) acPostToModelSpace(entity, id, 0);
+  CAE_CHECK(entity->setLayer(layer, true) == Acad::eOk);
+  CAE_CHECK(!id.isNull());
+  if (!conditionIds_.contains(id)) conditionIds_.append(id);
+}
+
+void CaepLbcSetObj::DeleteLbc(AttBaseLbc* condition) {
+  CAE_CHECK(condition != nullptr);
+  auto* entity = dynamic_cast<AcDbEntity*>(condition);
+  CAE_CHECK(entity != nullptr);
+  DbMemberTransaction transaction(database());
+  AcDbObject* opened = dbOpenMember(database(), entity->objectId(), AcDb::kForWrite, false);
+  if (opened) CAE_CHECK(opened->erase() == Acad::eOk);
+}
+
+int CaepLbcSetObj::NumLbcs() { return conditionIds_.length(); }
+
+AttBaseLbc* CaepLbcSetObj::GetLbc(int position) {
+  CAE_CHECK(position >= 1 && position <= conditionIds_.length());
+  return ConditionOf(conditionIds_[position - 1], AcDb::kForWrite, true);
+}
+
+int CaepLbcSetObj::CountLbcs(int flag) {
+  int count = 0;
+  ForEachMember(AcDb::kForWrite, flag != 0, [&](AcDbObjectId, AttBaseLbc* condition) {
+    if (condition && (flag == 0 || !condition->IsMarkedAsErased())) ++count;
+  });
+  return count;
+}
+
+AttBaseLbc* CaepLbcSetObj::LiveLbc(int n) {
+  CAE_CHECK(n >= 1 && n <= CountLbcs(0));
+  for (const AcDbObjectId& id : conditionIds_)
+    if (AttBaseLbc* condition = ConditionOf(id, AcDb::kForWrite, false); condition && --n == 0) return condition;
+  return nullptr;
+}
+
+void CaepLbcSetObj::RedrawConditions() {
+  DbMemberTransaction transaction(database());
+  ForEachMember(AcDb::kForWrite, true, [](AcDbObjectId, AttBaseLbc* condition) {
+    if (condition) dynamic_cast<AcDbEntity*>(condition)->recordGraphicsModified(true);
+  });
+}
+
+void CaepLbcSetObj::Reconcile() {
+  try {
+    CAE_CHECK(!GetName().IsEmpty());
+    for (int i = 1; i <= NumLbcs(); ++i) {
+      AttBaseLbc* condition = GetLbc(i);
+      if (!condition) {
+        acutPrintf("\n%s: member %s no longer exists; it is passed over.", Label().c_str(),
+                   conditionIds_[i - 1].handle().text().c_str());
+        continue;
+      }
+      restore(condition, GetCategory());
+      condition->MarkAsNotCurrent();
+    }
+  } catch (const CaeExcept& error) {
+    acutPrintf("\n%s", error.String().Text());
+  }
+}
+
+bool CaepLbcSetObj::Rename(const CaeString& name) {
+  CaepAnlControl* control = dbControlOf(database());
+  CAE_CHECK(control != nullptr);
+  assertWriteEnabled();
+  if (!control->RenameEntry(Kind(), objectId(), name)) return false;
+  Name(name);
+  return true;
+}
+
+Acad::ErrorStatus CaepLbcSetObj::subOpen(AcDb::OpenMode mode) {
+  dbFollowErasedState(*this, *this);
+  return AcDbObject::subOpen(mode);
+}
+
+Acad::ErrorStatus CaepLbcSetObj::subErase(Adesk::Boolean erasing) {
+  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) {
+    MarkAsNotErased();
+    return Acad::eOk;
+  }
+  MarkAsErased();
+  // The members go with the set; un-erasing the set leaves them to their own undo.
+  try {
+    DbMemberTransaction transaction(database());
+    ForEachMember(AcDb::kForWrite, false, [](AcDbObjectId, AttBaseLbc* condition) {
+      if (condition) CAE_CHECK(dynamic_cast<AcDbObject*>(condition)->erase() == Acad::eOk);
+    });
+  } catch (const CaeExcept& error) {
+    dbReportFilingException(error.String().Text());
+  }
+  return Acad::eOk;
+}
+
+void CaepLbcSetObj::Adopt(std::string name, const AcDbObjectIdArray& ids, int nullIds) {
+  CAE_CHECK(!objectId().isNull());
+  if (nullIds > 0) acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", Label().c_str(), nullIds);
+  if (name.empty()) {
+    CaepAnlControl* control = dbControlOf(database());
+    CaeString base = control ? control->Name() : CaeString();
+    const UIDefaultNameKind kind =
+        Kind() == DbStoredKind::LoadCase ? UIDefaultNameKind::LoadSet : UIDefaultNameKind::RestraintSet;
+    name = UIDefaultNameAvoiding(base, kind, liveSetNames(database(), Kind(), objectId())).Text();
+    acutPrintf("\n%s: the set has no name; it is named %s.", Label().c_str(), name.c_str());
+  }
+  Name(CaeString(name));
+  // A second read (undo, redo, an abort) replaces the members; it never adds to them.
+  conditionIds_ = ids;
+  lbcs_.RemoveAll();
+  dbFollowErasedState(*this, *this);
+  if (CaepAnlControl* control = dbControlOf(database())) control->RegisterId(Kind(), objectId());
+}
+
+Acad::ErrorStatus CaepLbcSetObj::dwgOutFields(AcDbDwgFiler* filer) const {
+  assertReadEnabled();
+  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
+  if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();
+  return dbGuardedFiling([&] {
+    check(filer->writeUInt16(kDbDataVersion));
+    check(filer->writeString(GetName().Text()));
+    check(filer->writeInt32(conditionIds_.length()));
+    for (const AcDbObjectId& id : conditionIds_) check(filer->writeSoftPointerId(id));
+    return filer->filerStatus();
+  });
+}
+
+Acad::ErrorStatus CaepLbcSetObj::dwgInFields(AcDbDwgFiler* filer) {
+  assertWriteEnabled();
+  if (Acad::ErrorStatus status = AcDbObject::dwgInFields(filer); status != Acad::eOk) return status;
+  if (!dbFilerReadsFields(filer->filerType())) return filer->filerStatus();
+  return dbGuardedFiling([&] {
+    Adesk::UInt16 version = 0;
+    std::string name;
+    Adesk::Int32 count = 0;
+    check(filer->readUInt16(&version));
+    check(filer->readString(&name));
+    check(filer->readInt32(&count));
+    CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
+    AcDbObjectIdArray ids(0, 8);
+    int nullIds = 0;
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+      AcDbSoftPointerId id;
+      check(filer->readSoftPointerId(&id));
+      if (id.isNull())
+        ++nullIds;
+      else
+        ids.append(id);
+    }
+    Adopt(std::move(name), ids, nullIds);
+    return filer->filerStatus();
+  });
+}
+
+Acad::ErrorStatus CaepLbcSetObj::dxfOutFields(AcDbDxfFiler* filer) const {
+  assertReadEnabled();
+  if (Acad::ErrorStatus status = AcDbObject::dxfOutFields(filer); status != Acad::eOk) return status;
+  return dbGuardedFiling([&] {
+    check(dbWriteDxfMarker(filer, ClassName()));
+    check(filer->writeInt32(90, kDbDataVersion));
+    check(filer->writeString(1, GetName().Text()));
+    AcDbObjectIdArray live(0, 8);
+    for (const AcDbObjectId& id : conditionIds_)
+      if (!dbIsErasedOrGone(id)) live.append(id);
+    check(filer->writeInt32(91, live.length()));
+    for (const AcDbObjectId& id : live) check(filer->writeObjectId(331, id));
+    return filer->filerStatus();
+  });
+}
+
+Acad::ErrorStatus CaepLbcSetObj::dxfInFields(AcDbDxfFiler* filer) {
+  assertWriteEnabled();
+  if (Acad::ErrorStatus status = AcDbObject::dxfInFields(filer); status != Acad::eOk) return status;
+  if (!dbReadDxfMarker(filer, ClassName())) return filer->filerStatus();
+  return dbGuardedFiling([&] {
+    Adesk::Int32 version = 0;
+    std::string name;
+    Adesk::Int32 count = 0;
+    check(filer->readInt32(90, &version));
+    check(filer->readString(1, &name));
+    check(filer->readInt32(91, &count));
+    CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
+    AcDbObjectIdArray ids(0, 8);
+    int nullIds = 0;
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+      AcDbObjectId id;
+      check(filer->readObjectId(331, &id));
+      if (id.isNull())
+        ++nullIds;
+      else
+        ids.append(id);
+    }
+    Adopt(std::move(name), ids, nullIds);
+    return filer->filerStatus();
+  });
+}
+
+// ---- the two classes --------------------------------------------------------------------------
+
+AcRxClass* CaepLoadCaseObj::desc() { return acrxFindClass("CaepLoadCaseObj"); }
+AcRxClass* CaepLoadCaseObj::isA() const { return desc(); }
+void CaepLoadCaseObj::rxInit() { registerClass("CaepLoadCaseObj", "DBLOADCASEOBJ", makeObject<CaepLoadCaseObj>); }
+
+AttBaseLbc* CaepLoadCaseObj::GetModelLbc(AttType type) {
+  for (const AcDbObjectId& id : ConditionIds()) {
+    AcDbObject* entity = dbOpenMember(database(), id, AcDb::kForWrite, false);
+    auto* condition = dynamic_cast<AttBaseLbc*>(entity);
+    if (!condition || condition->IsMarkedAsErased() || condition->Type() != type || !condition->Descriptor()) continue;
+    const int kind = condition->Descriptor()->kind;
+    if (kind == AttKindModelLoad || kind == AttKindModelTemp) return condition;
+  }
+  return nullptr;
+}
+
+AcRxClass* CaepRestraintCaseObj::desc() { return acrxFindClass("CaepRestraintCaseObj"); }
+AcRxClass* CaepRestraintCaseObj::isA() const { return desc(); }
+void CaepRestraintCaseObj::rxInit() {
+  registerClass("CaepRestraintCaseObj", "DBRESTRAINTCASEOBJ", makeObject<CaepRestraintCaseObj>);
+}
+
+// ---- the control's New operations -------------------------------------------------------------
+
+namespace {
+
+template <class Set>
+AttLbcCase* newSet(CaepAnlControl& control, DbStoredKind kind, const CaeString& name,
+                   void (AnlControl::*add)(AttLbcCase*)) {
+  if (!control.AcceptsNewName(kind, name)) return nullptr;
+  auto* set = new Set(name);
+  try {
+    (control.*add)(set);
+  } catch (...) {
+    if (set->objectId().isNull()) delete set;
+    throw;
+  }
+  // An addition that left it outside the drawing has nobody else to free it.
+  if (set->objectId().isNull()) {
+    delete set;
+    return nullptr;
+  }
+  return set;
+}
+
+}  // namespace
+
+AttLbcCase* CaepAnlControl::NewLoadCase(const CaeString& name) {
+  return newSet<CaepLoadCaseObj>(*this, DbStoredKind::LoadCase, name, &AnlControl::AddLoadCase);
+}
+
+AttLbcCase* CaepAnlControl::NewRestraintCase(const CaeString& name) {
+  return newSet<CaepRestraintCaseObj>(*this, DbStoredKind::RestraintCase, name, &AnlControl::AddRestraintCase);
+}

@@ -10,19 +10,18 @@
 
 namespace {
 
+using kestrum::test::arxLoadLines;
 using kestrum::test::countOf;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
-
-std::string moduleLine() { return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n"; }
 
 const char kNothingToTest[] = "An open model with analysis jobs or results is required prior to issuing this command";
 
 // No model at all, then a model without jobs or results: the doctor has no subject either time.
 TEST(DoctorScript, NothingToTestSaysSoAndOpensNoSheet) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, moduleLine() +
+  const ProgramRun run = runHostScript(dir, arxLoadLines() +
                                                 "CAEP_SIM_DOCTOR\n"
                                                 "@click IDOK\n"
                                                 "PART plate_with_hole\n"

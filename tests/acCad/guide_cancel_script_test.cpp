@@ -9,11 +9,10 @@
 
 namespace {
 
+using kestrum::test::arxLoadLines;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
-
-std::string ModuleLine() { return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n"; }
 
 // How far the drawing is before a wizard opens.
 enum class Before { Guide, Defined, Conditioned };
@@ -78,7 +77,7 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
     SCOPED_TRACE(row.page);
     TempDir dir;
     const ProgramRun run =
-        runHostScript(dir, ModuleLine() + Guide(row.setup) + kGuide + "@show\nSAVEAS before.dwg\n" + row.lines +
+        runHostScript(dir, arxLoadLines() + Guide(row.setup) + kGuide + "@show\nSAVEAS before.dwg\n" + row.lines +
                                "@show\n@click IDCANCEL\n" + kGuide + "@show\nSAVEAS after.dwg\nQUIT\nN\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
@@ -101,7 +100,7 @@ TEST(GuideCancelScript, UndoAfterTheLoadsStepRemovesWhatItMade) {
   TempDir dir;
   const std::string explorer = "CAEP_EXPLORER\n@show\n@click IDCANCEL\n";
   const ProgramRun run = runHostScript(
-      dir, ModuleLine() + Guide(Before::Defined) + kGuide + kLoadStep + explorer + "U\n" + explorer + "QUIT\nN\n");
+      dir, arxLoadLines() + Guide(Before::Defined) + kGuide + kLoadStep + explorer + "U\n" + explorer + "QUIT\nN\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
   EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
@@ -118,7 +117,7 @@ TEST(GuideCancelScript, UndoAfterTheLoadsStepRemovesWhatItMade) {
 TEST(GuideCancelScript, TheUnitsStepsSystemStaysWithTheDrawingThroughASaveAndAnOpen) {
   TempDir dir;
   const ProgramRun run =
-      runHostScript(dir, ModuleLine() + Guide(Before::Defined) + kGuide +
+      runHostScript(dir, arxLoadLines() + Guide(Before::Defined) + kGuide +
                              "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click 12325\n"
                              "SAVEAS units.dwg\nCLOSE\nOPEN units.dwg\nCAEP_SETUP_TAB\n"
                              "@select IDC_SHEET_TABS Units\n@show\n@click IDCANCEL\nQUIT\nN\n");

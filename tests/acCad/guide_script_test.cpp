@@ -29,9 +29,7 @@ int GuideHeightAfter(const std::string& out, std::size_t from) {
 
 TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAndUnload) {
   TempDir dir;
-  const std::string arx = kestrum::test::buildPath("lib/kestrum.arx").string();
-  const ProgramRun run = runHostScript(dir, "ARXLOAD " + arx +
-                                                "\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
                                                 "PART plate_with_hole\n"
                                                 "CAEP_STRESS_WIZARD\n"
                                                 "@show\n"
@@ -106,9 +104,7 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
 // face, makes its condition and marks its tab.
 TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkTheirTabs) {
   TempDir dir;
-  const std::string arx = kestrum::test::buildPath("lib/kestrum.arx").string();
-  const ProgramRun run = runHostScript(dir, "ARXLOAD " + arx +
-                                                "\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
                                                 "PART plate_with_hole\n"
                                                 "CAEP_STRESS_WIZARD\n"
                                                 "@click IDC_GUIDE_BEGIN\n"

@@ -18,8 +18,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
 std::string start() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-         "\n"
+  return kestrum::test::arxLoadLines() +
          "PART plate_with_hole\n"
          "CAEP_MODEL\n"
          "@click IDOK\n";

@@ -9,17 +9,15 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(ModelScript, TheModelItsSetsAndUnitAreKeptAndACreatedModelIsUndone) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-                                                "\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
                                                 "PART plate_with_hole\n"
                                                 "CAEP_MODEL\n"
                                                 "@show\n"

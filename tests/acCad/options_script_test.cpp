@@ -44,10 +44,8 @@ TEST(OptionsScript, MaterialEditsReachTheLibraryAndUnitsStayWithTheDrawing) {
   fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), library);
   const std::string original = ReadFile(library);
   ASSERT_NE(Rows(original, "S275"), "");
-  const std::string arx = kestrum::test::buildPath("lib/kestrum.arx").string();
   // The drawing files its units with its analysis records: it gets a model first.
-  const ProgramRun run = runHostScript(dir, "ARXLOAD " + arx +
-                                                "\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
                                                 "CAEP_MODEL\n"
                                                 "@click IDOK\n"
                                                 "CAEP_SETUP_TAB\n"

@@ -8,12 +8,11 @@
 
 namespace {
 
+using kestrum::test::arxLoadLines;
 using kestrum::test::countOf;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
-
-std::string moduleLine() { return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n"; }
 
 // The text between the first `from` and the next `to` (to the end when `to` is absent).
 std::string between(const std::string& text, const std::string& from, const std::string& to) {
@@ -25,12 +24,12 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 TEST(AddInScript, LoadsRunsUnloadsAndLoadsAgainCleanly) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, moduleLine() +
+  const ProgramRun run = runHostScript(dir, arxLoadLines() +
                                                 "CAEP_ABOUT\n"
                                                 "@click IDOK\n"
                                                 "ARXUNLOAD kestrum.arx\n"
                                                 "CAEP_ABOUT\n" +
-                                                moduleLine() +
+                                                arxLoadLines() +
                                                 "CAEP_ABOUT\n"
                                                 "@click IDOK\n"
                                                 "CAEP_LOAD_IMPORT\n"
@@ -58,7 +57,7 @@ TEST(AddInScript, TwoDrawingsOpenedSwitchedSavedAndClosed) {
   const ProgramRun made = runHostScript(dir, "SAVEAS first.dwg\nNEW\nSAVEAS second.dwg\nQUIT\n");
   ASSERT_EQ(made.exitCode, 0) << made.output;
 
-  const ProgramRun run = runHostScript(dir, moduleLine() +
+  const ProgramRun run = runHostScript(dir, arxLoadLines() +
                                                 "OPEN first.dwg\n"
                                                 "OPEN second.dwg\n"
                                                 "OPEN first.dwg\n"

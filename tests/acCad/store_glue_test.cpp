@@ -454,7 +454,7 @@ TEST_F(StoreGlueTest, HostProgramRefusesArxUnloadWithRecordsAndQuitsCleanly) {
   kestrum::test::TempDir dir;
   makeRecords();
   ASSERT_EQ(workingDb()->saveAs((dir / "a.dwg").string()), Acad::eOk);
-  const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n";
+  const std::string load = kestrum::test::arxLoadLines();
 
   const ProgramRun refused = runScript(dir, load +
                                                 "OPEN a.dwg\n"

@@ -51,10 +51,7 @@ ProgramRun runScript(const fs::path& dir, const std::string& script) {
 }
 
 // The add-in and the module that brings the stand-in entities.
-std::string loadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/store_module.so").string() + "\n";
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"store_module"}); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

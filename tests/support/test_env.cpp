@@ -61,6 +61,15 @@ ProgramRun runHostScript(const TempDir& dir, const std::string& script) {
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out)};
 }
 
+std::string arxLoadLines(std::initializer_list<const char*> testModules) {
+  std::string lines = "ARXLOAD " + buildPath("lib/kestrum.arx").string() + "\n";
+  for (const char* module : testModules)
+    lines += "ARXLOAD " + buildPath(std::string("tests/modules/") + module + ".so").string() + "\n";
+  return lines;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -2,6 +2,7 @@
 // per-user folders, and can make fresh scratch folders of its own.
 #pragma once
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,13 @@ struct ProgramRun {
   int exitCode = -1;
   std::string output;
 };
+// The script lines that load the add-in and then each named test module (built under
+// tests/modules), in that order.
+std::string arxLoadLines(std::initializer_list<const char*> testModules = {});
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
+// Whether `part` occurs in `text`.
+bool has(const std::string& text, const std::string& part);
 // How often `part` occurs in `text`, overlaps included.
 int countOf(const std::string& text, const std::string& part);
 // What each "@show" of a host run printed, in order (each from its "@show" line to the next "@" line).

@@ -19,13 +19,7 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-std::string loadLines() {
-  std::string lines;
-  for (const char* module : {"lib/kestrum.arx", "tests/modules/lbc_module.so", "tests/modules/meshcon_module.so",
-                             "tests/modules/att_module.so"})
-    lines += "ARXLOAD " + kestrum::test::buildPath(module).string() + "\n";
-  return lines;
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "meshcon_module", "att_module"}); }
 
 // What a deck says about loads and restraints: the concentrated forces added up per degree of
 // freedom and the number of restrained (node, dof) lines.

@@ -24,10 +24,7 @@ constexpr double kPascalsPerPsi = 6894.757293168361;
 constexpr double kNewtonsPerPoundForce = 4.4482216152605;
 
 std::string Script() {
-  std::string lines;
-  for (const char* module : {"lib/kestrum.arx", "tests/modules/solve_module.so", "tests/modules/lbc_module.so",
-                             "tests/modules/meshcon_module.so", "tests/modules/att_module.so"})
-    lines += "ARXLOAD " + kestrum::test::buildPath(module).string() + "\n";
+  const std::string lines = kestrum::test::arxLoadLines({"solve_module", "lbc_module", "meshcon_module", "att_module"});
   char force[32];
   std::snprintf(force, sizeof force, "%g", kForceLbf);
   return lines +

@@ -22,13 +22,11 @@ std::string after(const std::string& output, const std::string& mark) {
   const std::size_t end = output.find("\nCommand:", start + mark.size());
   return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using kestrum::test::has;
 
 TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
   TempDir dir;
-  const std::string script = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-                             "\n"
+  const std::string script = kestrum::test::arxLoadLines() +
                              "NEW\n"
                              "SAVEAS bracket.dwg\n"
                              "@show\n"
@@ -181,9 +179,7 @@ TEST(ExplorerScript, ImportedSetsSurviveReopeningAndShowTheSamePicture) {
 // U takes back the tab's own load set after a test command made a restraint set.
 TEST(ExplorerScript, TheTabFollowsAnUndoAfterACommandThatIsNotTheAddIns) {
   TempDir dir;
-  const std::string script = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-                             kestrum::test::buildPath("tests/modules/lbc_module.so").string() +
-                             "\n"
+  const std::string script = kestrum::test::arxLoadLines({"lbc_module"}) +
                              "NEW\n"
                              "SAVEAS bracket.dwg\n"
                              "@rclick 1198 bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"

@@ -24,10 +24,7 @@ GreenCyanTally tallyOf(const std::filesystem::path& file) {
   return kestrum::test::tallyGreenAndCyan(image);
 }
 
-std::string loadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\n";
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module"}); }
 
 // The text of each LIST, in order.
 std::vector<std::string> listings(const std::string& output) {

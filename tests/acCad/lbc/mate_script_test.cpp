@@ -19,11 +19,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
 
-std::string loadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/mate_module.so").string() + "\n";
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mate_module"}); }
 
 // The text each command printed, in order, by the command line that started it.
 std::vector<std::string> outputsOf(const std::string& output, const std::string& command) {

@@ -22,13 +22,7 @@ using kestrum::test::countOf;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-std::string loadLines() {
-  std::string lines;
-  for (const char* module : {"lib/kestrum.arx", "tests/modules/lbc_module.so", "tests/modules/mate_module.so",
-                             "tests/modules/meshcon_module.so"})
-    lines += "ARXLOAD " + kestrum::test::buildPath(module).string() + "\n";
-  return lines;
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mate_module", "meshcon_module"}); }
 
 // The text each run of a command printed, in order, by the command line that started it.
 std::vector<std::string> outputsOf(const std::string& output, const std::string& command) {

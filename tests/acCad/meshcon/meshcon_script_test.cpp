@@ -20,10 +20,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
 
-std::string loadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/meshcon_module.so").string() + "\n";
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"meshcon_module"}); }
 
 // What followed each marker line, up to the next prompt.
 std::vector<std::string> sections(const std::string& output, const std::string& marker) {
@@ -112,10 +109,8 @@ TEST(MeshConScript, RefinementOnTheHoleRefinesTheGeneratedMesh) {
 // the drawing after the edit and after its undo.
 TEST(MeshConScript, APartEditKeepsTheMeshAndTheConditionAttached) {
   TempDir dir;
-  const std::string script = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-                             kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\nARXLOAD " +
-                             kestrum::test::buildPath("tests/modules/meshcon_module.so").string() +
-                             "\nPART plate_with_hole\nLBCMODEL Plate 0\nLBCRESTSET Fixed\n"
+  const std::string script = kestrum::test::arxLoadLines({"lbc_module", "meshcon_module"}) +
+                             "PART plate_with_hole\nLBCMODEL Plate 0\nLBCRESTSET Fixed\n"
                              "LBCCREATE 7 Fixed 0,0,0 000000 global 10 -1\nplate/plate/left\n"
                              "MCMESH 20 1 S275\nplate/hole1/side|plate/bottom\n"
                              "PARAM set plate/D 40\nLIST\nUNDO 1\nLIST\nQUIT\nN\n";
@@ -162,9 +157,7 @@ const char kMeshedStaleAndBack[] =
 TEST(MeshConScript, MeshRefinementAndConditionGoStaleTogetherAndComeBackByUndoThroughReopen) {
   TempDir dir;
   const std::string part = kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part").string();
-  const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-                           kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\nARXLOAD " +
-                           kestrum::test::buildPath("tests/modules/meshcon_module.so").string() + "\n";
+  const std::string load = kestrum::test::arxLoadLines({"lbc_module", "meshcon_module"});
   const ProgramRun run = runScript(dir, load + "PART " + part + "\n" + kMeshedStaleAndBack);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(countOf(run.output, "General Error"), 0) << run.output;

@@ -11,16 +11,14 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string prologue() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-         "\n"
+  return kestrum::test::arxLoadLines() +
          "PART plate_with_hole\n"
          "CAEP_MODEL\n"
          "@click IDOK\n";

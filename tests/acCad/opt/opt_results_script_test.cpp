@@ -9,17 +9,15 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(OptResultsScript, UpdateModelWithoutResultsSaysSoAndChangesNothing) {
   TempDir dir;
-  const ProgramRun r = runHostScript(dir, "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-                                              "\n"
+  const ProgramRun r = runHostScript(dir, kestrum::test::arxLoadLines() +
                                               "PART plate_with_hole\n"
                                               "CAEP_MODEL\n"
                                               "@click IDOK\n"
@@ -46,8 +44,7 @@ TEST(OptResultsScript, UpdateModelWithoutResultsSaysSoAndChangesNothing) {
 
 TEST(OptResultsScript, GraphCommandsWithoutResultsSaySoAndChangeNothing) {
   TempDir dir;
-  const ProgramRun r = runHostScript(dir, "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-                                              "\n"
+  const ProgramRun r = runHostScript(dir, kestrum::test::arxLoadLines() +
                                               "PART plate_with_hole\n"
                                               "CAEP_MODEL\n"
                                               "@click IDOK\n"

@@ -13,11 +13,10 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The shipped solve example up to its analysis, with the build folder filled in.
 std::string PlateModel() {

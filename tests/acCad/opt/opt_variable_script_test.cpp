@@ -11,16 +11,14 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 ProgramRun run(const TempDir& dir, const std::string& body) {
-  return runHostScript(dir, "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
-                                "\n"
+  return runHostScript(dir, kestrum::test::arxLoadLines() +
                                 "PART plate_designer.asm\n"
                                 "CAEP_MODEL\n"
                                 "@click IDOK\n" +

@@ -15,11 +15,7 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-std::string LoadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/results_module.so").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\n";
-}
+std::string LoadLines() { return kestrum::test::arxLoadLines({"results_module", "lbc_module"}); }
 
 // A model of the type holding the imported pair as its current result set.
 std::string Imported(const std::string& pair, int type) {

@@ -21,10 +21,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
 
-std::string loadLines() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\nARXLOAD " +
-         kestrum::test::buildPath("tests/modules/results_module.so").string() + "\n";
-}
+std::string loadLines() { return kestrum::test::arxLoadLines({"results_module"}); }
 
 std::string pair(const std::string& name) {
   const std::string base = kestrum::test::sourcePath("data/results/" + name).string();

@@ -81,6 +81,29 @@ TEST(CadNumbers, ValuesThatAreNotFiniteStayAndAnswerTheDigits) {
   EXPECT_TRUE(std::isnan(nan));
 }
 
+// What a person types in a number field: only a whole finite number is read; anything else leaves
+// the value as it was.
+TEST(CadNumbers, OnlyAWholeFiniteNumberIsRead) {
+  struct Case {
+    const char* text;
+    bool read;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", true, 2.5},   {" -1e-3 ", true, -1e-3}, {"7\t", true, 7.0},   {"", false, 42.0},
+      {"  ", false, 42.0},  {"12 mm", false, 42.0},   {"1,5", false, 42.0}, {"inf", false, 42.0},
+      {"nan", false, 42.0}, {"1e999", false, 42.0},   {"--1", false, 42.0}, {"0x10", true, 16.0},
+  };
+  for (const Case& c : cases) {
+    double value = 42.0;
+    EXPECT_EQ(CadReadNumber(c.text, value), c.read) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+  }
+  double value = 42.0;
+  EXPECT_FALSE(CadReadNumber(nullptr, value));
+  EXPECT_EQ(value, 42.0);
+}
+
 TEST(CadNumbers, FormatAndDecimals) {
   struct Case {
     double value;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "amg/CaeCoordSys.h"
@@ -253,6 +254,14 @@ CString& CadSetDlgItemValue(CString& text, CWnd* dialog, int id, double value, i
   CadFormatValue(text, value, digits);
   if (dialog) dialog->SetDlgItemText(id, text);
   return text;
+}
+
+bool CadReadNumber(const char* text, double& value) {
+  double read = 0;
+  char rest = 0;
+  if (!text || std::sscanf(text, " %lf %c", &read, &rest) != 1 || !std::isfinite(read)) return false;
+  value = read;
+  return true;
 }
 
 int CadDecimalsFor(double value, int digits) {

@@ -50,6 +50,10 @@ int CadDecimalsFor(double value, int digits);
 // The value unrounded with CadDecimalsFor's decimals, also set as the text of control `id`.
 CString& CadSetDlgItemDecimals(CString& text, CWnd* window, int id, double value, int digits);
 
+// Reads a whole text (spaces around it allowed) as a finite number into `value`; answers false,
+// leaving `value` as it was, for anything else.
+bool CadReadNumber(const char* text, double& value);
+
 // ---- names ----
 
 // 1 when `name` may name a model, set or other object under the current CAD's rule (without a

@@ -1,7 +1,6 @@
 #include "gui/wizard/UIMeshWizard.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,15 +76,6 @@ CString Formatted(const char* format, double value) {
   CString text;
   text.Format(format, value);
   return text;
-}
-
-// A whole text that reads as a finite number.
-bool ReadNumber(const CString& text, double& value) {
-  double read = 0;
-  char rest = 0;
-  if (std::sscanf(text, " %lf %c", &read, &rest) != 1 || !std::isfinite(read)) return false;
-  value = read;
-  return true;
 }
 
 double ShearModulus(double modulus, double poisson) { return modulus * 0.5 / (poisson + 1); }
@@ -439,7 +429,7 @@ void CMat_PropsPP::OnFieldKillFocus(int id) {
     CString text;
     GetDlgItemText(id, text);
     double value = 0;
-    if (!ReadNumber(text, value)) return;  // the toolkit's message comes on Next
+    if (!CadReadNumber(text, value)) return;  // the toolkit's message comes on Next
     if (id == IDC_AMG_TEMPERATURE) temperature = value;
     for (const MaterialField& field : kPropFields)
       if (field.editId == id) values[field.prop] = value;

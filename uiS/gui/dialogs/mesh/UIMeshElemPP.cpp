@@ -1,7 +1,6 @@
 #include "gui/dialogs/mesh/UIMeshElemPP.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "amg/CaeExcept.h"
@@ -76,11 +75,9 @@ void CShellPropDlg::Step(int delta) {
   if (!edit) return;
   CString text;
   edit->GetWindowText(text);
-  const char* begin = static_cast<const char*>(text);
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
+  double value = 0;
   // Only a whole number moves: text the edit holds that is not one is left for OK to refuse.
-  if (end == begin || *end != '\0' || !std::isfinite(value)) return;
+  if (!CadReadNumber(text, value)) return;
   CString shown;
   CadSetDlgItemValue(shown, this, IDC_SHELL_THICKNESS, delta <= 0 ? value + kSpinStep : value - kSpinStep, kSpinDigits);
 }

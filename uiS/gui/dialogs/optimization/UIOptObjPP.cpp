@@ -1,8 +1,5 @@
 #include "gui/dialogs/optimization/UIOptObjPP.h"
 
-#include <clocale>
-#include <cstdlib>
-
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
@@ -38,17 +35,6 @@ double PartVolume() {
 }
 
 // The whole text as a number in the "C" form; false when it is not one.
-bool ReadNumber(const CString& text, double& value) {
-  const char* begin = text;
-  char* end = nullptr;
-  const double read = std::strtod(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  value = read;
-  return true;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptObjPP, CPropertyPage)
@@ -152,7 +138,7 @@ void COptObjPP::UpdateTarget() {
   GetDlgItemText(IDC_OPT_OBJ_TARGET, text);
   double target = 0.0;
   // Text that is no number is left as it is: nothing is computed from it.
-  const bool isNumber = ReadNumber(text, target);
+  const bool isNumber = CadReadNumber(text, target);
   const double total = PartVolume();
   const bool converting = m_nRadio == kConverting && isNumber && total != 0.0;
   const auto* percent = static_cast<CButton*>(GetDlgItem(IDC_OPT_OBJ_FIRST));

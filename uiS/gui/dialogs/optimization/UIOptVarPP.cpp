@@ -1,8 +1,6 @@
 #include "gui/dialogs/optimization/UIOptVarPP.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "amg/CaeUnit.h"
@@ -38,17 +36,6 @@ CaeUnitSystem SystemNaming(int unitType, const CString& unitText) {
 }
 
 // The whole text as a number in the "C" form; false when it is not one.
-bool ReadNumber(const CString& text, double& value) {
-  const char* begin = text;
-  char* end = nullptr;
-  const double read = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(read)) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  value = read;
-  return true;
-}
-
 bool HelpRequested(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   return header && static_cast<int>(header->code) == PSN_HELP;
@@ -253,7 +240,7 @@ void COptVarPP::Spin(int editId, int delta) {
   GetDlgItemText(editId, text);
   double value = 0.0;
   // Text that is no number stays as it is.
-  if (!ReadNumber(text, value)) return;
+  if (!CadReadNumber(text, value)) return;
   value += delta > 0 ? -m_dSpinStep : m_dSpinStep;
   CadSetDlgItemValue(text, this, editId, value, kShownDigits);
 }

@@ -1,13 +1,13 @@
 #include "gui/dialogs/units/UIMaterialPP.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "amg/CaeList.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
@@ -73,15 +73,6 @@ CString Formatted(const char* format, double value) {
 }
 
 CString TemperatureText(double host) { return Formatted("%.4f", host); }
-
-// A whole text that reads as a finite number.
-bool ReadNumber(const CString& text, double& value) {
-  double read = 0;
-  char rest = 0;
-  if (std::sscanf(text, " %lf %c", &read, &rest) != 1 || !std::isfinite(read)) return false;
-  value = read;
-  return true;
-}
 
 }  // namespace
 
@@ -327,8 +318,8 @@ void CMaterialPP::SetUnitLabels() {
 void CMaterialPP::OnChangeModulus() {
   if (m_bLoading) return;
   m_bDirty = TRUE;
-  ReadNumber(ComboText(IDC_MAT_MODULUS), m_dModulus);
-  ReadNumber(ComboText(IDC_MAT_POISSON), m_dPoisson);
+  CadReadNumber(ComboText(IDC_MAT_MODULUS), m_dModulus);
+  CadReadNumber(ComboText(IDC_MAT_POISSON), m_dPoisson);
   m_dShearModulus = m_dModulus * 0.5 / (m_dPoisson + 1);
   m_bLoading = TRUE;
   SetDlgItemText(IDC_MAT_SHEAR, Formatted("%.5e", m_dShearModulus));
@@ -453,7 +444,7 @@ bool CMaterialPP::TakeTypedTemperature() {
   const CString typedText = ComboText(IDC_MAT_TEMPERATURE);
   double typed = 0;
   double before = 0;
-  if (!ReadNumber(typedText, typed) || !ReadNumber(shown, before) || std::fabs(typed - before) < kSameTemperature)
+  if (!CadReadNumber(typedText, typed) || !CadReadNumber(shown, before) || std::fabs(typed - before) < kSameTemperature)
     return true;
   const double from = SelectedTemperature();
   const double to = CaeUnit::HostToNative(CaeUtTemperature, typed);

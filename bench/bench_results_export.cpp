@@ -5,7 +5,7 @@
 // summary report with every quantity ticked (pictures apart: the results benchmark covers
 // drawing). The baseline, alternating with each export, writes the same bytes through the same
 // atomic writer (fsync included). The aim is each at most 3x its baseline; sizes, median times
-// of seven and their ratios are printed at the end.
+// of seven (BENCH_ITERATIONS asks for another count) and their ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <gmsh.h>
 
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -138,9 +140,10 @@ const Case kCases[] = {{"VRML 1.0", 0, 0, 1, false},
                        {"HTML report", 0, 0, 0, true}};
 constexpr int kFrames = 10;
 
-// Each export and the write of its bytes alternate; the medians are kept.
+// Each export and the write of its bytes alternate; the medians are kept, in wall time and in the
+// thread's processor time (on a loaded machine the wall clock also counts other processes' turns).
 struct Timing {
-  std::vector<double> exportSeconds, baselineSeconds;
+  std::vector<double> exportSeconds, baselineSeconds, exportProcessor, baselineProcessor;
   std::uintmax_t bytes = 0;
 };
 std::map<int, Timing> g_timings;
@@ -153,6 +156,12 @@ double Median(std::vector<double> values) {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ProcessorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 std::filesystem::path FileOf(int index) {
@@ -176,20 +185,30 @@ void BM_Export(benchmark::State& state) {
   const std::filesystem::path copy = Folder() / ("baseline-" + FileOf(index).filename().string());
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    double processor = ProcessorSeconds();
     if (!Export(index)) state.SkipWithError("the export failed");
     timing.exportSeconds.push_back(SecondsSince(start));
+    timing.exportProcessor.push_back(ProcessorSeconds() - processor);
     const std::string bytes = *kestrum::ReadWholeFile(FileOf(index));
     start = std::chrono::steady_clock::now();
+    processor = ProcessorSeconds();
     if (!kestrum::writeFileAtomically(copy, bytes)) state.SkipWithError("the write failed");
     timing.baselineSeconds.push_back(SecondsSince(start));
+    timing.baselineProcessor.push_back(ProcessorSeconds() - processor);
   }
   timing.bytes = std::filesystem::file_size(FileOf(index));
   state.SetLabel(kCases[index].name);
 }
 
+// Repeats of each export; BENCH_ITERATIONS asks for more (for a profile of one export).
+int Iterations() {
+  const char* asked = std::getenv("BENCH_ITERATIONS");
+  return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 7;
+}
+
 void Register() {
   for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i)
-    benchmark::RegisterBenchmark("Export", BM_Export)->Arg(i)->Unit(benchmark::kMillisecond)->Iterations(7);
+    benchmark::RegisterBenchmark("Export", BM_Export)->Arg(i)->Unit(benchmark::kMillisecond)->Iterations(Iterations());
 }
 
 }  // namespace
@@ -199,11 +218,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%d nodes; aim: each export at most 3x writing its bytes\n", TheScene().nodes);
-  std::printf("%-24s %12s %12s %12s %8s\n", "export", "bytes", "export ms", "write ms", "ratio");
+  std::printf("%-24s %10s %10s %10s %7s %12s %12s %9s\n", "export", "bytes", "export ms", "write ms", "ratio",
+              "export cpu", "write cpu", "cpu ratio");
   for (const auto& [index, t] : g_timings) {
     const double exported = Median(t.exportSeconds), written = Median(t.baselineSeconds);
-    std::printf("%-24s %12ju %12.1f %12.1f %8.2f\n", kCases[index].name, t.bytes, 1e3 * exported, 1e3 * written,
-                written > 0 ? exported / written : 0.0);
+    const double exportedCpu = Median(t.exportProcessor), writtenCpu = Median(t.baselineProcessor);
+    std::printf("%-24s %10ju %10.1f %10.1f %7.2f %12.1f %12.1f %9.2f\n", kCases[index].name, t.bytes, 1e3 * exported,
+                1e3 * written, written > 0 ? exported / written : 0.0, 1e3 * exportedCpu, 1e3 * writtenCpu,
+                writtenCpu > 0 ? exportedCpu / writtenCpu : 0.0);
   }
   benchmark::Shutdown();
   return 0;

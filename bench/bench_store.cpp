@@ -351,20 +351,28 @@ double median(std::vector<double> values) {
 
 // ---- the benchmarks -------------------------------------------------------------------------------
 
+double processorSeconds();
+
+// SAVEAS and the plain write alternate; each is timed in wall and in processor time, as the fsyncs
+// make the wall time of both depend on the disk and the other processes.
 void BM_SaveAs(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   Scale& drawing = storeDrawing(scale);
   const std::string path = scaled("store", scale);
   const std::string bytes(fs::file_size(path), 'x');
-  std::vector<double> saves, writes;
+  std::vector<double> saves, writes, saveProcessor, writeProcessor;
   for (auto _ : state) {
+    double processor = processorSeconds();
     Clock::time_point start = Clock::now();
     const bool saved = run("SAVEAS", {path}) == RTNORM;
     saves.push_back(seconds(start));
+    saveProcessor.push_back(processorSeconds() - processor);
     state.SetIterationTime(saves.back());
+    processor = processorSeconds();
     start = Clock::now();
     const bool written = plainWrite(bytes);
     writes.push_back(seconds(start));
+    writeProcessor.push_back(processorSeconds() - processor);
     if (!saved || !written) state.SkipWithError("a save failed");
   }
   drawing.saveAs = median(saves);
@@ -374,6 +382,13 @@ void BM_SaveAs(benchmark::State& state) {
   state.counters["saveas_ms"] = drawing.saveAs * 1e3;
   state.counters["plain_write_ms"] = median(writes) * 1e3;
   state.counters["ratio_to_plain_write"] = drawing.saveAs / median(writes);
+  state.counters["saveas_cpu_ms"] = median(saveProcessor) * 1e3;
+  state.counters["plain_write_cpu_ms"] = median(writeProcessor) * 1e3;
+  // The spread: the quickest and slowest SAVEAS against the median.
+  state.counters["saveas_min_ms"] = *std::min_element(saves.begin(), saves.end()) * 1e3;
+  state.counters["saveas_max_ms"] = *std::max_element(saves.begin(), saves.end()) * 1e3;
+  state.counters["write_min_ms"] = *std::min_element(writes.begin(), writes.end()) * 1e3;
+  state.counters["write_max_ms"] = *std::max_element(writes.begin(), writes.end()) * 1e3;
 }
 
 // Wall and processor time of one OPEN: the reading of the records (the OPEN command) and the
@@ -489,7 +504,7 @@ int iterations(int fallback) {
   return asked && std::atoi(asked) > 0 ? std::atoi(asked) : fallback;
 }
 
-BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(15));
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(5));
 BENCHMARK(BM_TenTimesTheObjects)->Iterations(1);
 

@@ -30,10 +30,15 @@ void fileState(DbFields& fields, JobState& state, const AcDbObject* job, const c
 }
 
 // Deck, analysis database, results, error file, analysis folder and base name.
+// Read back, the five names are dropped: the engine derives them again from the base name.
 void fileNames(DbFields& fields, const AnlJob& job, CaeString& baseName) {
-  CaeString names[5] = {job.DeckName(), job.AnalysisDB(), job.ResultsFile(), job.ErrorFile(), job.AnlDir()};
+  CaeString names[5];
+  if (!fields.Reading()) {
+    names[0] = job.DeckName(), names[1] = job.AnalysisDB(), names[2] = job.ResultsFile();
+    names[3] = job.ErrorFile(), names[4] = job.AnlDir();
+    baseName = job.BaseName();
+  }
   for (CaeString& name : names) fields.String(name);
-  if (!fields.Reading()) baseName = job.BaseName();
   fields.String(baseName);
 }
 

@@ -226,7 +226,7 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, 
   if (!live(this)) return nullptr;
   TreeNode* parentNode = (parent == TVI_ROOT || parent == nullptr) ? nullptr : parent;
   if (parentNode && !contains(parentNode)) return nullptr;
-  auto node = std::make_unique<TreeNode>();
+  TreeNode* node = m_hWnd->treeNodes.add();
   node->text = text ? text : "";
   node->image = image;
   node->selectedImage = selectedImage;
@@ -242,9 +242,8 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, 
     auto it = std::find(siblings.begin(), siblings.end(), after);
     if (it != siblings.end()) position = it + 1;
   }
-  TreeNode* raw = m_hWnd->treeNodes.add(std::move(node));
-  siblings.insert(position, raw);
-  return raw;
+  siblings.insert(position, node);
+  return node;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const char* text, HTREEITEM parent, HTREEITEM after) {

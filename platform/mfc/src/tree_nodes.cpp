@@ -1,14 +1,27 @@
 #include "tree_nodes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "window_state.h"
 
 namespace {
 constexpr std::size_t kFirstSize = 64;
-}
+constexpr std::size_t kBlockNodes = 512;
 
-TreeNodeTable::~TreeNodeTable() { clear(); }
+// A node taken again: its fields back at their start, its text's and children's room kept.
+void reset(TreeNode& node) {
+  node.text.clear();
+  node.image = node.selectedImage = 0;
+  node.data = 0;
+  node.parent = nullptr;
+  node.children.clear();
+  node.expanded = false;
+}
+}  // namespace
+
+TreeNodeTable::TreeNodeTable() = default;
+TreeNodeTable::~TreeNodeTable() = default;
 
 // Nodes made one after another lie near each other in memory and so land in nearby slots; the
 // upper bits keep nodes a table's span apart from sharing a home.
@@ -30,12 +43,25 @@ void TreeNodeTable::grow() {
     if (node) slots_[slotOf(node)] = node;
 }
 
-TreeNode* TreeNodeTable::add(std::unique_ptr<TreeNode> node) {
+TreeNode* TreeNodeTable::fresh() {
+  if (!returned_.empty()) {
+    TreeNode* node = returned_.back();
+    returned_.pop_back();
+    return node;
+  }
+  if (used_ == blocks_.size() * kBlockNodes) blocks_.push_back(std::make_unique<TreeNode[]>(kBlockNodes));
+  TreeNode* node = &blocks_[used_ / kBlockNodes][used_ % kBlockNodes];
+  ++used_;
+  return node;
+}
+
+TreeNode* TreeNodeTable::add() {
   if ((count_ + 1) * 2 > slots_.size()) grow();
-  TreeNode*& slot = slots_[slotOf(node.get())];
-  if (!slot) ++count_;
-  slot = node.release();
-  return slot;
+  TreeNode* node = fresh();
+  reset(*node);
+  slots_[slotOf(node)] = node;
+  ++count_;
+  return node;
 }
 
 bool TreeNodeTable::contains(const TreeNode* node) const { return node && count_ != 0 && slots_[slotOf(node)] == node; }
@@ -44,7 +70,7 @@ void TreeNodeTable::erase(const TreeNode* node) {
   if (!contains(node)) return;
   const std::size_t mask = slots_.size() - 1;
   std::size_t hole = slotOf(node);
-  delete slots_[hole];
+  returned_.push_back(slots_[hole]);
   slots_[hole] = nullptr;
   --count_;
   // Later nodes of the same run move back into the hole when their probe passes it, so that every
@@ -60,9 +86,8 @@ void TreeNodeTable::erase(const TreeNode* node) {
 }
 
 void TreeNodeTable::clear() {
-  for (TreeNode*& node : slots_) {
-    delete node;
-    node = nullptr;
-  }
+  std::fill(slots_.begin(), slots_.end(), nullptr);
   count_ = 0;
+  used_ = 0;
+  returned_.clear();
 }

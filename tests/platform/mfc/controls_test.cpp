@@ -229,6 +229,38 @@ TEST_F(ControlsTest, ManyItemsStayFoundByHandleAfterDeletionsAndARefill) {
   }
 }
 
+// Items made after a delete or an emptying of the tree start bare, whatever the items before them
+// held: no data, no children, collapsed.
+TEST_F(ControlsTest, ItemsMadeAfterADeleteOrAnEmptyingStartBare) {
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
+  struct Case {
+    const char* name;
+    bool all;  // DeleteAllItems rather than DeleteItem
+  };
+  for (const Case& c : {Case{"one item deleted", false}, Case{"the tree emptied", true}}) {
+    SCOPED_TRACE(c.name);
+    HTREEITEM model = tree->InsertItem("Model with a name longer than the short-text room", 4, 5);
+    ASSERT_TRUE(tree->SetItemData(model, 77));
+    tree->InsertItem("Loads", 1, 1, model);
+    ASSERT_TRUE(tree->Expand(model, TVE_EXPAND));
+    ASSERT_TRUE(c.all ? tree->DeleteAllItems() : tree->DeleteItem(model));
+    HTREEITEM again = tree->InsertItem("Part", 2, 3);
+    EXPECT_EQ(tree->GetItemData(again), DWORD_PTR{0});
+    EXPECT_FALSE(tree->ItemHasChildren(again));
+    EXPECT_EQ(tree->GetChildItem(again), nullptr);
+    EXPECT_EQ(tree->GetItemText(again), CString("Part"));
+    int image = -1, selected = -1;
+    ASSERT_TRUE(tree->GetItemImage(again, image, selected));
+    EXPECT_EQ(image, 2);
+    EXPECT_EQ(selected, 3);
+    HTREEITEM child = tree->InsertItem("Mesh", 1, 1, again);
+    EXPECT_EQ(tree->GetParentItem(child), again);
+    EXPECT_EQ(tree->HitTest(CPoint(40, 20), nullptr), nullptr) << "a new item is collapsed";
+    EXPECT_EQ(tree->GetCount(), 2u);
+    ASSERT_TRUE(tree->DeleteAllItems());
+  }
+}
+
 TEST_F(ControlsTest, TreeItemsAreFoundThroughLabelsWithSlashesTrailingBlanksAndCase) {
   auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
   HTREEITEM modes = tree->InsertItem("Modes", 0, 0);

@@ -34,6 +34,18 @@ std::filesystem::path ToPath(const CaeString& text) {
   return std::filesystem::path(s);
 }
 
+// The folder of a base name, as the path library's parent gives it. Every job read with a drawing
+// is created again from its base name, so the common "folder/name" is cut at its last slash; the
+// rest (a root, doubled or trailing separators, backslashes) goes through the library.
+CaeString FolderOf(const CaeString& baseName) {
+  const std::string& text = baseName.Str();
+  const std::size_t slash = text.rfind('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < text.size() && text[slash - 1] != '/' &&
+      text.find('\\') == std::string::npos)
+    return CaeString(text.substr(0, slash));
+  return CaeString(ToPath(baseName).parent_path().string());
+}
+
 // A problem of no file in particular.
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
@@ -326,7 +338,7 @@ int AnlJob::Create(const CaeString& baseName) {
   resultsFile_ = baseName + ".frd";
   analysisDB_ = baseName + ".dat";
   errorFile_ = baseName + ".log";
-  anlDir_ = CaeString(ToPath(baseName).parent_path().string());
+  anlDir_ = FolderOf(baseName);
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "UnitText.h"
 #include "amg/CaeArray.h"
@@ -303,29 +304,44 @@ void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResult
   const std::vector<double>& values = result.NodeValues(subset);
   const int components = result.NumComponents();
   const FerMesh* mesh = set.Mesh();
-  auto place = [&](long node) {
-    if (mesh)
-      for (int i = 0; i < mesh->NumNodes(); ++i)
-        if (mesh->nodeIds[i] == node) {
-          const double* p = &mesh->coordinates[static_cast<std::size_t>(i) * 3];
-          return CaeString::Format(" at node %ld (", node) + GetOutputStringForValue(p[0], CaeUtLength) + ", " +
-                 GetOutputStringForValue(p[1], CaeUtLength) + ", " + GetOutputStringForValue(p[2], CaeUtLength) + " " +
-                 GetUnitString(CaeUtLength) + ")";
-        }
+  // The node of the result's row `row` and where it is: results usually list the nodes in the
+  // mesh's order, so the mesh is searched only when the row's place holds another node.
+  auto place = [&](std::size_t row) {
+    const long node = ids[row];
+    if (mesh) {
+      const std::vector<long>& meshIds = mesh->nodeIds;
+      const auto at = row < meshIds.size() && meshIds[row] == node ? meshIds.begin() + static_cast<std::ptrdiff_t>(row)
+                                                                   : std::find(meshIds.begin(), meshIds.end(), node);
+      if (at != meshIds.end()) {
+        const double* p = &mesh->coordinates[static_cast<std::size_t>(at - meshIds.begin()) * 3];
+        return CaeString::Format(" at node %ld (", node) + GetOutputStringForValue(p[0], CaeUtLength) + ", " +
+               GetOutputStringForValue(p[1], CaeUtLength) + ", " + GetOutputStringForValue(p[2], CaeUtLength) + " " +
+               GetUnitString(CaeUtLength) + ")";
+      }
+    }
     return CaeString::Format(" at node %ld", node);
   };
-  for (int c = 0; c < components; ++c) {
-    std::size_t low = ids.size(), high = ids.size();
-    for (std::size_t n = 0; n < ids.size(); ++n) {
-      const double v = values[n * components + c];
-      if (!std::isfinite(v)) continue;
-      if (low == ids.size() || v < values[low * components + c]) low = n;
-      if (high == ids.size() || v > values[high * components + c]) high = n;
+  // The rows of each component's first smallest and first largest finite value, found in one pass
+  // over the rows (a pass per component read the whole table once for each).
+  const std::size_t width = static_cast<std::size_t>(std::max(components, 0)), none = ids.size();
+  // Starting from the infinities, a comparison skips NaN and each infinity by itself.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  std::vector<std::size_t> lows(width, none), highs(width, none);
+  std::vector<double> lowest(width, kInfinity), highest(width, -kInfinity);
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    const double* row = &values[n * width];
+    for (std::size_t c = 0; c < width; ++c) {
+      const double v = row[c];
+      if (v < lowest[c] && v > -kInfinity) lows[c] = n, lowest[c] = v;
+      if (v > highest[c] && v < kInfinity) highs[c] = n, highest[c] = v;
     }
-    if (low == ids.size()) continue;
+  }
+  for (int c = 0; c < components; ++c) {
+    const std::size_t low = lows[static_cast<std::size_t>(c)], high = highs[static_cast<std::size_t>(c)];
+    if (low == none) continue;
     lines.push_back(Line(result.CompName(c) + ": minimum " + WithUnit(values[low * components + c], result.UnitType()) +
-                         place(ids[low]) + ", maximum " + WithUnit(values[high * components + c], result.UnitType()) +
-                         place(ids[high])));
+                         place(low) + ", maximum " + WithUnit(values[high * components + c], result.UnitType()) +
+                         place(high)));
   }
 }
 

@@ -366,14 +366,16 @@ class Drawing {
 
   // The outer faces (when asked: a scene's later frames share the first's), the
   // drawn positions and the values and colours, without drawing.
-  void Prepare(bool outline) {
+  // A scene places only the nodes it shows (PositionsAt): without `placeAll` the drawn position of
+  // every node is not worked out.
+  void Prepare(bool outline, bool placeAll = true) {
     if (outline) outline_ = OuterFacesOf(set_.SharedMesh(), index_);
     subset_ = std::clamp(settings_.GetResultSubSet() - 1, 0, std::max(0, set_.NumSubSets() - 1));
-    ComputePositions();
+    ComputeDisplacements();
+    if (placeAll) PlaceNodes();
     ComputeColours();
   }
   const Outline& OuterOutline() const { return *outline_; }
-  const std::vector<double>& Positions() const { return deformed_; }
   // The positions of `nodes` (x, y, z each) in another swing of the same view: the frame's factor
   // times the scale and displacement this drawing found, as Prepare would place them.
   std::vector<double> PositionsAt(double deformFactor, const std::vector<int>& nodes) const {
@@ -432,6 +434,22 @@ class Drawing {
       values[at] = ComponentOf(&data[i * components], components, component, &axes);
     }
     return values;
+  }
+
+  // The first three components of the result's subset at each node (NaN where it has no value),
+  // in global axes: one pass over the result's rows.
+  void NodeVectors(const FerResult& result, std::vector<double> (&u)[3]) const {
+    for (std::vector<double>& component : u) component.assign(static_cast<std::size_t>(mesh_.NumNodes()), kNaN);
+    if (subset_ >= result.NumNodalSubsets() || result.NumComponents() < 3) return;
+    const std::vector<long>& ids = result.NodeIds(subset_);
+    const std::vector<double>& data = result.NodeValues(subset_);
+    const std::size_t components = static_cast<std::size_t>(result.NumComponents());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const int node = NodeOfId(ids[i], i);
+      if (node < 0) continue;
+      for (int k = 0; k < 3; ++k)
+        u[k][static_cast<std::size_t>(node)] = data[i * components + static_cast<std::size_t>(k)];
+    }
   }
 
   // A component by element (in element order) from the result's own element values; empty when
@@ -594,8 +612,8 @@ class Drawing {
     }
   }
 
-  void ComputePositions() {
-    deformed_ = mesh_.coordinates;
+  // The displacement of every node and the scale the view puts on it.
+  void ComputeDisplacements() {
     const FerDeformedSetting deformed = settings_.GetDeformedSettings();
     const FerResult* displacement =
         set_.FindResult(deformed.GetResult() > 0 ? deformed.GetResult() : static_cast<int>(FerQtyDisplacement));
@@ -604,24 +622,31 @@ class Drawing {
     const int component = LowestBit(deformed.GetComponent());
     const bool oneDirection = deformed.GetComponent() != 0 && component < 3;
     std::vector<double>* u = displacement_;
-    const ComponentFrame global(FerDispSetting{});
-    for (int k = 0; k < 3; ++k) u[k] = NodeValues(*displacement, k, global);
+    NodeVectors(*displacement, displacement_);
     if (oneDirection)
       for (int k = 0; k < 3; ++k)
         if (k != component) std::fill(u[k].begin(), u[k].end(), 0.0);
-    double largest = 0;
-    for (int i = 0; i < mesh_.NumNodes(); ++i)
-      if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i]))
-        largest = std::max(largest, std::sqrt(u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i]));
     unitScale_ = deformed.GetFactor();
-    if (deformed.GetMethod() == FerScalePercent)
+    if (deformed.GetMethod() == FerScalePercent) {
+      double largest = 0;
+      for (int i = 0; i < mesh_.NumNodes(); ++i)
+        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i]))
+          largest = std::max(largest, std::sqrt(u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i]));
       unitScale_ = largest > 0 ? deformed.GetPercent() / 100.0 * ModelSize() / largest : 0.0;
+    }
     const double scale = unitScale_ * deformFactor_;
     if (!std::isfinite(scale)) return;
-    for (int i = 0; i < mesh_.NumNodes(); ++i) Displace(i, scale, &deformed_[static_cast<std::size_t>(i) * 3]);
     picture_.deformationScale = scale;
     showUndeformed_ = deformed.UndeformedShown() != 0;
     undeformedColor_ = FerColorRgb(deformed.GetUndeformedColor());
+  }
+
+  // The drawn position of every node.
+  void PlaceNodes() {
+    deformed_ = mesh_.coordinates;
+    const double scale = unitScale_ * deformFactor_;
+    if (displacement_[0].empty() || !std::isfinite(scale)) return;
+    for (int i = 0; i < mesh_.NumNodes(); ++i) Displace(i, scale, &deformed_[static_cast<std::size_t>(i) * 3]);
   }
 
   // Moves a node's position (x, y, z at `xyz`) by its displacement times `scale`, each component
@@ -1074,16 +1099,11 @@ SceneTopology SceneFaces(const FerMesh& mesh, const Outline& outline) {
   return topology;
 }
 
-FerSceneFrame SceneFrame(const Drawing& drawing, const std::vector<int>& nodeOfVertex) {
+FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor, const std::vector<int>& nodeOfVertex) {
   FerSceneFrame frame;
-  frame.positions.reserve(nodeOfVertex.size() * 3);
+  frame.positions = drawing.PositionsAt(deformFactor, nodeOfVertex);
   frame.colors.reserve(nodeOfVertex.size());
-  const std::vector<double>& positions = drawing.Positions();
-  for (int node : nodeOfVertex) {
-    const double* xyz = &positions[static_cast<std::size_t>(node) * 3];
-    frame.positions.insert(frame.positions.end(), xyz, xyz + 3);
-    frame.colors.push_back(drawing.NodeColor(node));
-  }
+  for (int node : nodeOfVertex) frame.colors.push_back(drawing.NodeColor(node));
   return frame;
 }
 
@@ -1097,12 +1117,12 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
   if (views[0].subset > 0) firstSettings.SetResultSubSet(views[0].subset);
   FerPicture firstPicture;
   Drawing first(firstSettings, set, firstPicture, views[0].deformFactor, materialAllowable);
-  first.Prepare(true);
+  first.Prepare(true, false);
   const SceneTopology topology = SceneFaces(*set.Mesh(), first.OuterOutline());
   scene.faces = topology.faces;
   scene.contoured = first.Banded();
   scene.description = firstPicture.Describe();
-  scene.frames.push_back(SceneFrame(first, topology.nodeOfVertex));
+  scene.frames.push_back(SceneFrame(first, views[0].deformFactor, topology.nodeOfVertex));
   for (std::size_t i = 1; i < views.size(); ++i) {
     // A swing of the first frame's subset has its colours and only moves: the values are not
     // looked up again, and only the scene's vertices are placed.
@@ -1114,8 +1134,8 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
     if (views[i].subset > 0) frameSettings.SetResultSubSet(views[i].subset);
     FerPicture picture;
     Drawing drawing(frameSettings, set, picture, views[i].deformFactor, materialAllowable);
-    drawing.Prepare(false);
-    scene.frames.push_back(SceneFrame(drawing, topology.nodeOfVertex));
+    drawing.Prepare(false, false);
+    scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor, topology.nodeOfVertex));
   }
   return scene;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -25,6 +27,26 @@ constexpr double kHiddenScale = 1e-6;
 // the 8-bit channel exactly.
 constexpr int kPositionDigits = 7, kColorDigits = 4;
 
+// Powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactTen = 22, kMostFastDigits = 9;
+// How far from half way the scaled value must be for its rounding to be certain: the scaling is
+// one correctly rounded operation on a value below 1e9, so its error is under 1e-7.
+constexpr double kHalfWayMargin = 1e-6;
+
+// Appends `count` digits of `number` (leading zeros kept).
+char* Digits(char* out, std::uint64_t number, int count) {
+  for (int i = count - 1; i >= 0; --i, number /= 10) out[i] = static_cast<char>('0' + number % 10);
+  return out + count;
+}
+
+// Drops the zeros that end a fraction, and its point when nothing is left of it.
+char* TrimFraction(char* point, char* end) {
+  while (end > point + 1 && end[-1] == '0') --end;
+  return end == point + 1 ? point : end;
+}
+
 class SceneText {
  public:
   explicit SceneText(std::size_t expected) { text_.reserve(expected); }
@@ -35,13 +57,7 @@ class SceneText {
   SceneText& Number(double value, int digits) {
     char buffer[32];
     if (!std::isfinite(value)) value = 0.0;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-    text_.append(buffer, result.ptr);
-    return *this;
-  }
-  SceneText& Integer(long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
     text_.append(buffer, result.ptr);
     return *this;
   }
@@ -61,11 +77,17 @@ class SceneText {
   std::string text_;
 };
 
+// Each point's line is put together in place and added to the text at once.
 void Points(SceneText& out, const std::vector<double>& positions) {
+  char line[128];
   for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
-    out.Number(positions[i], kPositionDigits) << " ";
-    out.Number(positions[i + 1], kPositionDigits) << " ";
-    out.Number(positions[i + 2], kPositionDigits) << ",\n";
+    char* at = line;
+    for (std::size_t k = 0; k < 3; ++k) {
+      at = FerGeneralText(at, line + sizeof line, positions[i + k], kPositionDigits).ptr;
+      *at++ = k < 2 ? ' ' : ',';
+    }
+    *at++ = '\n';
+    out << std::string_view(line, static_cast<std::size_t>(at - line));
   }
 }
 
@@ -91,10 +113,16 @@ void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
 }
 
 void CoordIndex(SceneText& out, const std::vector<FerSceneFace>& faces) {
+  char line[96];
   for (const FerSceneFace& face : faces) {
     // VRML 1.0 wants a comma between every two values.
-    for (int k = 0; k < 4 && face[k] >= 0; ++k) out.Integer(face[k]) << ", ";
-    out << "-1,\n";
+    char* at = line;
+    for (int k = 0; k < 4 && face[k] >= 0; ++k) {
+      at = std::to_chars(at, line + sizeof line, face[k]).ptr;
+      at = std::copy_n(", ", 2, at);
+    }
+    at = std::copy_n("-1,\n", 4, at);
+    out << std::string_view(line, static_cast<std::size_t>(at - line));
   }
 }
 
@@ -319,6 +347,65 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
 }
 
 }  // namespace
+
+std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits) {
+  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
+  const double magnitude = std::fabs(value);
+  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
+    return library();
+  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below.
+  int binary = 0;
+  std::frexp(magnitude, &binary);
+  int exponent = ((binary - 1) * 78913) >> 18;
+  const double low = kExactTens[digits - 1], high = kExactTens[digits];
+  double scaled = 0;
+  for (int tries = 0;; ++tries) {
+    const int shift = digits - 1 - exponent;
+    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
+    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
+    if (scaled < low)
+      --exponent;
+    else if (scaled >= high)
+      ++exponent;
+    else
+      break;
+  }
+  const double whole = std::floor(scaled);
+  if (std::fabs(scaled - whole - 0.5) < kHalfWayMargin) return library();
+  auto number = static_cast<std::uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  if (number == lowest * 10) {  // rounded up to the next power of ten
+    number = lowest;
+    ++exponent;
+  }
+  char* out = first;
+  if (value < 0) *out++ = '-';
+  if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
+    char text[kMostFastDigits];
+    Digits(text, number, digits);
+    *out++ = text[0];
+    char* point = out;
+    *out++ = '.';
+    out = TrimFraction(point, std::copy(text + 1, text + digits, out));
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int size = std::abs(exponent);
+    return {Digits(out, static_cast<std::uint64_t>(size), size >= 100 ? 3 : 2), std::errc{}};
+  }
+  if (exponent < 0) {  // 0.000ddd
+    *out++ = '0';
+    char* point = out;
+    *out++ = '.';
+    out = std::fill_n(out, -exponent - 1, '0');
+    return {TrimFraction(point, Digits(out, number, digits)), std::errc{}};
+  }
+  char text[kMostFastDigits];
+  Digits(text, number, digits);
+  out = std::copy(text, text + exponent + 1, out);
+  char* point = out;
+  *out++ = '.';
+  return {TrimFraction(point, std::copy(text + exponent + 1, text + digits, out)), std::errc{}};
+}
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {
   if (scene.frames.empty()) return options.version1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n";

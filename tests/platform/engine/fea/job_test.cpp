@@ -296,3 +296,16 @@ TEST_F(JobTest, CleanUpRemovesTheJobsFiles) {
 }
 
 }  // namespace
+
+// A job's folder is its base name's parent as the path library gives it, whatever the separators.
+TEST(JobFolder, IsTheBaseNamesParentAsThePathLibraryGivesIt) {
+  for (const char* base :
+       {"/tmp/run/case", "run/case", "case", "/case", "/", "", "run//case", "run/case/", "/tmp/./run/../case",
+        "C:\\work\\run\\case", "run\\case", "run/sub\\case", "//server/case", "a/b/c/d.e"}) {
+    std::string posix = base;
+    std::replace(posix.begin(), posix.end(), '\\', '/');
+    AnlJob job;
+    job.Create(CaeString(base));
+    EXPECT_EQ(job.AnlDir().Str(), std::filesystem::path(posix).parent_path().string()) << base;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ class FaceRef : public kestrum::test::TopoRefStub {
 };
 
 // A bar 2 m long along x: von Mises 50 + 100 x Pa, displacement along z 1e-3 x m.
-std::unique_ptr<FerResultSet> BarResults() {
-  auto set = std::make_unique<FerResultSet>(CaeString("BarStress"));
+std::unique_ptr<FerResultSet> BarResults(const char* name = "BarStress", bool reversedRows = false) {
+  auto set = std::make_unique<FerResultSet>(CaeString(name));
   set->SetAnlTypName(CaeString("Static"));
   auto mesh = std::make_shared<FerMesh>();
   std::vector<long> ids;
@@ -76,6 +77,18 @@ std::unique_ptr<FerResultSet> BarResults() {
     mesh->elementNodes.insert(mesh->elementNodes.end(), corners, corners + 8);
   }
   mesh->elementStarts.push_back(mesh->elementNodes.size());
+  if (reversedRows) {
+    // The result lists the nodes last first; node 12 has an infinite von Mises, node 10 none.
+    stress[11 * 10] = std::numeric_limits<double>::infinity();
+    stress[9 * 10] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<long> backIds(ids.rbegin(), ids.rend());
+    std::vector<double> backStress, backDisplacement;
+    for (int i = 11; i >= 0; --i) {
+      backStress.insert(backStress.end(), stress.begin() + i * 10, stress.begin() + i * 10 + 10);
+      backDisplacement.insert(backDisplacement.end(), displacement.begin() + i * 4, displacement.begin() + i * 4 + 4);
+    }
+    ids.swap(backIds), stress.swap(backStress), displacement.swap(backDisplacement);
+  }
   fevtest::AddStressAndDisplacement(*set, mesh, ids, stress, displacement);
   return set;
 }
@@ -176,6 +189,25 @@ TEST_F(ReportPictureTest, TheReportHoldsTheModelTheExtremesAndAPicturePerQuantit
                                std::filesystem::copy_options::overwrite_existing);
   }
   EXPECT_EQ(Outcome("tidy -errors -quiet '" + html.string() + "'"), "");
+}
+
+// Results that list the nodes in another order than the mesh are placed by node id; a value that is
+// not finite is no extreme; of equal extremes the first listed is named.
+TEST_F(ReportPictureTest, ExtremesArePlacedByNodeIdAndSkipValuesThatAreNotFinite) {
+  state_.KeepResultSet(BarResults("BarBackwards", true));
+  FerDispSettings settings;
+  settings.SetResultSet(CaeString("BarBackwards"));
+  window_.SetSettings(settings);
+  state_.DefaultDisplay(1);
+  CaeFerReport report(CaeString("Bar"), CaeString(), CaeString(), CaeString(), CaeString());
+  report.ShowDetails(FerQtyStress);
+  const auto file = dir_ / "backwards.txt";
+  ASSERT_EQ(report.Generate(CaeString(file.string()), FerReport::kText), 1);
+  const std::string t = kestrum::test::readFile(file);
+  for (const char* part : {"minimum 50 N/m^2 at node 7 (0, 1, 1 m)", "maximum 250 N/m^2 at node 9 (2, 1, 1 m)"})
+    EXPECT_NE(t.find(part), std::string::npos) << part << "\n" << t;
+  EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+  EXPECT_EQ(t.find("nan"), std::string::npos) << t;
 }
 
 // In English units the values are the same quantities: 1000 N/m^2 is 0.145038 psi, 2 m is

@@ -3,7 +3,9 @@
 // positions, the frames are the window's animation frames, and bad requests write nothing.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -390,3 +392,52 @@ TEST(VrmlCheck, FindsTheFaultsItLooksFor) {
 }
 
 }  // namespace
+
+// The scene's numbers are the library's general form, character for character: the values where
+// a quick formatter goes wrong (half way between two roundings, a power of ten reached by rounding,
+// the edges between fixed and scientific form, far exponents, signs) and a wide spread of others.
+TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
+  auto library = [](double value, int digits) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+  };
+  auto ours = [](double value, int digits) {
+    char buffer[64];
+    const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
+    return std::string(buffer, result.ptr);
+  };
+  const double edges[] = {
+      0.0,        -0.0,   1.0,       -1.0,           0.5,           0.25,         1.5,
+      2.5,        0.125,  1234567.5, 1234568.5,      12345675.0,    9999999.5,    9999999.4999,
+      99999995.0, 0.0001, 0.00001,   0.000099999995, 0.00009999999, 1e-5,         9.9999995e-5,
+      1e6,        1e7,    9999999.0, 10000000.0,     123456789.0,   1e21,         1e22,
+      1e23,       1e-22,  1e-23,     1e300,          1e-300,        4.9e-324,     1.7976931348623157e308,
+      0.1,        0.2,    0.3,       1.0 / 3.0,      2.0 / 3.0,     0.0123456789, 100.0,
+      0.07,       0.015,  -0.0125,   1e-6,           3.0e-7,        123.4565,     0.1234565};
+  for (int digits = 1; digits <= 12; ++digits)
+    for (double value : edges) {
+      EXPECT_EQ(ours(value, digits), library(value, digits)) << value << " with " << digits << " digits";
+      EXPECT_EQ(ours(-value, digits), library(-value, digits)) << -value << " with " << digits << " digits";
+    }
+  // Every magnitude a scene's positions, keys and times take, and beyond.
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  int differences = 0;
+  for (int i = 0; i < 400000 && differences < 10; ++i) {
+    const double mantissa = static_cast<double>(next() % 100000000000ull) / 1e10;  // [0, 10)
+    const int exponent = static_cast<int>(next() % 61) - 30;
+    const double value = (next() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+    const int digits = 1 + static_cast<int>(next() % 9);
+    if (ours(value, digits) == library(value, digits)) continue;
+    ++differences;
+    ADD_FAILURE() << value << " with " << digits << " digits: " << ours(value, digits) << " against "
+                  << library(value, digits);
+  }
+  // A short buffer is the library's to refuse.
+  char small[4];
+  EXPECT_EQ(FerGeneralText(small, small + sizeof small, 123456.0, 7).ec, std::errc::value_too_large);
+}

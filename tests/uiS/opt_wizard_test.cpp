@@ -46,6 +46,10 @@ class WizardCad : public ExplorerCad {
     if (onRebuild) onRebuild();
   }
   void SetDocControl(int mode) override { modes.push_back(mode); }
+  void ReplaceObjective(OptObjective*, OptFunction* definition) override {
+    replacedBy.emplace_back(definition->Name().Text());
+  }
+  std::vector<std::string> replacedBy;
   std::map<int, int> answers;
   AnlControl* control = nullptr;
   std::vector<std::string> made;
@@ -320,6 +324,27 @@ const GuardCase kGuardCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Steps, WizardStepGuard, ::testing::ValuesIn(kGuardCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The objective step replaces the model's objective by one of the same name: an objective without
+// a name could not be filed.
+TEST_F(OptWizardTest, TheObjectiveStepReplacesTheObjectiveUnderItsName) {
+  OptModel* model = Model("Study", CaeOptShape);
+  control.SetCurrentOptModel(model);
+  auto* objective = Keep(new OptObjective(CaeString("Objective1"), OptResponseType{}));
+  model->SetObjective(objective);
+  wizardCad.answers[24] = 1;
+  Then([](CWnd& window) {
+    Sheet(window).SetActivePage(2);
+    Click(window, IDC_OPT_WIZ_STEP);
+  });
+  Then([](CWnd& objectiveSheet) { EXPECT_EQ(mfc::userClick(objectiveSheet.m_hWnd, ID_WIZFINISH), ""); });
+  Then([](CWnd& window) {
+    EXPECT_EQ(Sheet(window).GetActiveIndex(), 3) << "an accepted objective advances the wizard";
+    Close(window);
+  });
+  UIOptRunWizard(0, 0);
+  EXPECT_EQ(wizardCad.replacedBy, std::vector<std::string>{"Objective1"});
+}
 
 // A message box that raises, as a level-2 engine message does, in the middle of the shape
 // submission: the part-update mode is back at 0 all the same.

@@ -16,6 +16,7 @@
 #include "gui/optwizard/UIOptProblemSheet.h"
 #include "gui/optwizard/UIOptWizard.h"
 #include "gui/optwizard/UIOptWizardKind.h"
+#include "mfc/log.h"
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
 #include "mfc/winapi.h"
@@ -189,6 +190,30 @@ TEST_F(OptWizardTest, BeginAdvancesWithoutOpeningAnythingAndBackIsDisabledOnTheI
   });
   EXPECT_EQ(UIOptRunWizard(0, 0), 1) << "the page last activated";
   EXPECT_EQ(wizardCad.calls, (std::vector<std::string>{"start", "end"})) << "Begin runs in one transaction";
+}
+
+// Help asks for the page's template context, and for its own on the Concept problem page.
+TEST_F(OptWizardTest, HelpAsksForEachPagesContext) {
+  const struct {
+    int kind, page;
+    const char* help;
+  } cases[] = {
+      {0, 0, "data 0x20142"}, {0, 1, "data 0x20145"}, {1, 1, "data 0x80000016"},
+      {1, 3, "data 0x2036f"}, {1, 5, "data 0x20373"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.help);
+    bool found = false;
+    Then([&](CWnd& window) {
+      Sheet(window).SetActivePage(c.page);
+      mfc::clearLog();
+      Sheet(window).PressButton(PSBTN_HELP);
+      for (const std::string& line : mfc::logLines()) found = found || line.find(c.help) != std::string::npos;
+      Close(window);
+    });
+    UIOptRunWizard(0, c.kind);
+    EXPECT_TRUE(found);
+  }
 }
 
 // ---- the page the command reopens on ----

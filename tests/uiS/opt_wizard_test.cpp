@@ -216,6 +216,35 @@ TEST_F(OptWizardTest, HelpAsksForEachPagesContext) {
   }
 }
 
+// Leaving the wizard on any page, however, runs no step and changes nothing.
+TEST_F(OptWizardTest, LeavingOnAnyPageChangesNothing) {
+  OptModel* model = Model("Study", CaeOptShape);
+  control.SetCurrentOptModel(model);
+  for (int question : {24, 27, 28, 29}) wizardCad.answers[question] = 1;
+  const struct {
+    const char* way;
+    std::function<void(CWnd&)> leave;  // null: the end of the input (no further step)
+  } ways[] = {
+      {"Close", [](CWnd& w) { Close(w); }},
+      {"Escape", [](CWnd& w) { w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }},
+      {"end of input", nullptr},
+  };
+  for (const auto& way : ways)
+    for (int page = 0; page < 7; ++page) {
+      SCOPED_TRACE(std::string(way.way) + " on page " + std::to_string(page));
+      wizardCad.calls.clear();
+      Then([&](CWnd& window) {
+        Sheet(window).SetActivePage(page);
+        if (way.leave) way.leave(window);
+      });
+      UIOptRunWizard(0, 0);
+      EXPECT_EQ(wizardCad.calls, std::vector<std::string>{}) << "no step ran";
+      EXPECT_TRUE(wizardCad.made.empty());
+      EXPECT_EQ(control.CurrentOptModel(), model);
+      EXPECT_EQ(wizardCad.depth, 0);
+    }
+}
+
 // ---- the page the command reopens on ----
 
 struct ReopenCase {

@@ -9,6 +9,7 @@
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
+#include "cadInterface/CadUiServices.h"
 #include "explorer_fixture.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
@@ -243,6 +244,29 @@ TEST_F(OptWizardTest, LeavingOnAnyPageChangesNothing) {
       EXPECT_EQ(control.CurrentOptModel(), model);
       EXPECT_EQ(wizardCad.depth, 0);
     }
+}
+
+// Without a simulation model the problem step offers the Stress Wizard: Yes makes the model,
+// closes the optimisation wizard on the problem page, opens the guide and says how to go on.
+TEST_F(OptWizardTest, TheStressWizardDetourKeepsTheProblemPageAsTheOneToReopen) {
+  Then([](CWnd& window) {
+    Sheet(window).SetActivePage(1);
+    Click(window, IDC_OPT_WIZ_STEP);
+  });
+  Then([](CWnd& problem) {
+    mfc::userClick(problem.m_hWnd, ID_WIZNEXT);
+    mfc::userClick(problem.m_hWnd, ID_WIZFINISH);
+  });
+  driver.answer(IDYES);  // "No simulation model has been assigned ..."
+  UIOptWizardCommand(0);
+  UIDestroyWizardSheet();
+  ASSERT_EQ(wizardCad.made.size(), 1u);
+  EXPECT_EQ(control.CurrentOptModel()->AnlModel(), nullptr);
+  EXPECT_EQ(UIOptWizardLastPage(0), 1);
+  bool told = false;
+  for (const auto& box : driver.boxes())
+    told = told || box.text == "After using the Stress Wizard, start the Shape Optimization Wizard again to continue.";
+  EXPECT_TRUE(told);
 }
 
 // ---- the page the command reopens on ----

@@ -4,6 +4,7 @@
 
 #include "arx/aced.h"
 #include "arx/acutads.h"
+#include "arx/hostcmds.h"
 #include "arx/hostinput.h"
 #include "chart/chart.h"
 #include "mfc/afx.h"
@@ -68,6 +69,7 @@ void FrontEnd::install() {
   // The outside controls this machine has installed.
   chart::RegisterChartControl();
   driver_->setFallbackWindow(cadhost::currentBrowserTabWindow);
+  driver_->setPendingWork(cadhost::pendingWork);
   cadhost::addFrontEndCommands();
   installed_ = true;
 }
@@ -76,6 +78,7 @@ void FrontEnd::uninstall() {
   if (!installed_) return;
   cadhost::setUserActionHandler(nullptr);
   driver_->setFallbackWindow(nullptr);
+  driver_->setPendingWork(nullptr);
   cadhost::setInputSource(nullptr);
   mfc::setLogSink(nullptr);
   mfc::installUserDriver(previousDriver_);

@@ -70,6 +70,16 @@ std::string arxLoadLines(std::initializer_list<const char*> testModules) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string shippedScriptUpTo(const std::string& relative, const std::string& stopLine) {
+  std::string script = readFile(sourcePath(relative));
+  const std::string build = buildPath("lib").parent_path().string();
+  for (std::size_t at = script.find("@BUILD@"); at != std::string::npos; at = script.find("@BUILD@", at))
+    script.replace(at, 7, build);
+  if (stopLine.empty()) return script;
+  const std::size_t stop = script.find("\n" + stopLine);
+  return stop == std::string::npos ? script : script.substr(0, stop + 1);
+}
+
 int countOf(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -34,6 +34,10 @@ class TempDir {
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 
+// A shipped script (a path under the source tree) with the build folder put in for "@BUILD@",
+// up to (not including) its first line that starts with `stopLine` (the whole script when empty).
+std::string shippedScriptUpTo(const std::string& relative, const std::string& stopLine);
+
 // How a run of the host program ended: its exit code (-1 when it did not exit) and everything it
 // printed.
 struct ProgramRun {

@@ -17,11 +17,14 @@
 #include "fea/AmgMesh.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
+#include "fea/FerState.h"
 #include "fea/OptModel.h"
+#include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 #include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
+#include "gui/dialogs/results/UIResTabPS.h"
 #include "gui/dialogs/units/UISetupState.h"
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
@@ -639,6 +642,95 @@ TEST_F(OptResultsTest, AConceptHistoryOffersOnlyTheObjective) {
     EXPECT_EQ(mfc::userClick(sheet.m_hWnd, IDCANCEL), "");
   });
   EXPECT_EQ(UIOptHistoryGraphCommand(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The results display the sheet's pages read, current while it lives.
+class ResultsDisplay {
+ public:
+  ResultsDisplay() {
+    FerState::SetState(&state_);
+    state_.SetInterface(&interface_);
+    FerDisplay::SetCurrent(&display_);
+  }
+  ~ResultsDisplay() {
+    FerDisplay::UnSetCurrent(&display_);
+    FerState::SetState(nullptr);
+  }
+
+ private:
+  CaeFerInterface interface_;
+  FerState state_;
+  FerWndOGLDisp display_;
+};
+
+// The results sheet of a kept run: which pages it keeps and what they were given.
+TEST_F(OptResultsTest, TheResultsSheetKeepsOnlyThePagesTheRunHasResultsFor) {
+  ResultsDisplay display;
+  struct Case {
+    const char* what;
+    CaeOptType kind;
+    std::function<void()> arrange;
+    bool animation, colour;
+  };
+  const Case cases[] = {
+      {"shape run with its shape set and a second model", CaeOptShape, [] {}, true, true},
+      {"another run's shape set only", CaeOptShape, [&] { run->Name(CaeString("A")); }, false, true},
+      {"second model without results", CaeOptShape, [&] { second->DeleteResultSet(CaeString("Static")); }, true, false},
+      {"no second model", CaeOptShape, [&] { run->SetSecondAnlModel(nullptr); }, true, false},
+      {"concept run", CaeOptConcept, [] {}, true, false},
+  };
+  for (const Case& c : cases) {
+    Build();
+    opt->Type(c.kind);
+    control.SetCurrentOptModel(opt);
+    opt->SetCurrentOptResultCase(run);
+    c.arrange();
+    Then([&](CWnd& w) {
+      auto& sheet = dynamic_cast<CResTabPS&>(w);
+      EXPECT_EQ(sheet.m_graphPage.m_pResultCase, run) << c.what;
+      EXPECT_EQ(sheet.GetPageIndex(&sheet.m_animationPage) >= 0, c.animation) << c.what;
+      EXPECT_EQ(sheet.GetPageIndex(&sheet.m_colorPage) >= 0, c.colour) << c.what;
+      if (c.animation) {
+        ASSERT_NE(sheet.m_animationPage.m_pResultSet, nullptr) << c.what;
+        EXPECT_EQ(std::string(sheet.m_animationPage.m_pResultSet->Name().Text()), "A1") << c.what;
+        EXPECT_EQ(sheet.m_animationPage.m_pModel, resultModel) << c.what;
+      }
+      if (c.colour) {
+        EXPECT_EQ(sheet.m_colorPage.m_pModel, second) << c.what;
+        EXPECT_EQ(sheet.m_colorPage.m_resultSets.size(), 1u) << c.what;
+      }
+      w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(UIOptShowResults(c.kind == CaeOptConcept ? 1 : 0, 0), 1) << c.what;
+  }
+}
+
+TEST_F(OptResultsTest, TheResultsSheetNeedsAModelAndAnInitialisedRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no run", [&] { opt->SetCurrentOptResultCase(nullptr); }, "There are no active optimization results"},
+      {"not initialised", [&] { run->SetInitialized(0); }, "has not been initialized."},
+      {"a model of the other kind", [&] { opt->Type(CaeOptConcept); }, "An open optimization model is required"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    opt->Type(CaeOptShape);
+    control.SetCurrentOptModel(opt);
+    opt->SetCurrentOptResultCase(run);
+    c.arrange();
+    const size_t before = driver.boxes().size();
+    EXPECT_EQ(UIOptShowResults(0, 0), 0) << c.what;
+    ASSERT_GT(driver.boxes().size(), before) << c.what;
+    EXPECT_NE(driver.boxes().back().text.find(c.message), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include <thread>
 #include <utility>
 
 #include "kestrum/text.h"
@@ -168,22 +170,46 @@ std::string userMouse(HWND window, int id, const std::string& rest) {
   return std::string();
 }
 
-// "@wait MS": lets the toolkit run (timers, posted messages) for that long.
-std::string userWait(const std::string& text) {
+// One short step of waiting, then posted messages and due timers are handled. With the test
+// clock the clock moves instead, with a brief real pause for work that runs outside (a child
+// process).
+void waitStep(std::uint64_t ms, bool forOutsideWork) {
+  if (usingTestClock()) {
+    advanceClock(ms);
+    if (forOutsideWork) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } else {
+    waitForMessage(static_cast<int>(ms));
+  }
+  pumpMessages();
+}
+
+constexpr std::uint64_t kWaitStepMs = 20;
+
+// "@wait MS": lets the toolkit run (timers, posted messages) for that long. Bare "@wait": until
+// `pending` reports no work left (as the host's WAIT), at most the longest wait.
+std::string userWait(const std::string& text, const std::function<int()>& pending) {
+  if (text.empty()) {
+    if (!pending) return "@wait without milliseconds needs a host that reports its pending work";
+    pumpMessages();
+    const std::uint64_t start = clockNow();
+    while (pending() != 0) {
+      if (clockNow() - start >= static_cast<std::uint64_t>(kLongestWait))
+        return "@wait gave up after " + std::to_string(kLongestWait) + " ms: work is still pending";
+      waitStep(kWaitStepMs, true);
+    }
+    return std::string();
+  }
   char* end = nullptr;
   const long ms = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end || ms < 0 || ms > kLongestWait)
-    return "@wait needs milliseconds 0 to " + std::to_string(kLongestWait);
+  if (*end || ms < 0 || ms > kLongestWait)
+    return "@wait needs milliseconds 0 to " + std::to_string(kLongestWait) + " or nothing";
   const std::uint64_t until = clockNow() + static_cast<std::uint64_t>(ms);
   if (usingTestClock()) {
     advanceClock(static_cast<std::uint64_t>(ms));
     pumpMessages();
     return std::string();
   }
-  while (clockNow() < until) {
-    pumpMessages();
-    waitForMessage(static_cast<int>(std::min<std::uint64_t>(until - clockNow(), 20)));
-  }
+  while (clockNow() < until) waitStep(std::min<std::uint64_t>(until - clockNow(), kWaitStepMs), false);
   pumpMessages();
   return std::string();
 }
@@ -261,7 +287,7 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
   if (p.verb == "png") {
     error = userPicture(p.allRaw);
   } else if (p.verb == "wait") {
-    error = userWait(p.all);
+    error = userWait(p.all, pendingWork_);
   } else if (p.verb == "sys") {
     // "@sys minimize|maximize|dblclick": the window's system menu or a double click on its title.
     if (p.all == "minimize") {

@@ -316,3 +316,63 @@ TEST(ActionLines, SpinArrowsAndSheetTabsByName) {
 }
 
 }  // namespace
+
+// A dialog whose result comes from a 3000 ms timer, as a page polls a run: the poll's tick is
+// the only thing that ends the host's pending work.
+class PollDialog : public UnitDialog {
+ public:
+  int ticks = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    SetTimer(77, 3000);
+    return UnitDialog::OnInitDialog();
+  }
+  void OnTimer(UINT_PTR) { ++ticks; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PollDialog, UnitDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+struct WaitCase {
+  const char* name;
+  const char* line;
+  bool reporter;       // the host reports its pending work
+  int ticks;           // timer ticks seen when OK is clicked
+  const char* output;  // what the driver printed
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ActionLineWait : public ::testing::TestWithParam<WaitCase> {
+ protected:
+  void SetUp() override { mfc::useTestClock(true); }
+  void TearDown() override { mfc::useTestClock(false); }
+};
+
+TEST_P(ActionLineWait, PumpsTheWaitingWindowUntilThenOrUntilNoWorkIsPending) {
+  const WaitCase& c = GetParam();
+  mfctest::ResourceScope resources(kUnitDialog);
+  Script script({c.line, "@click IDOK"});
+  mfc::ActionLineDriver driver = script.driver();
+  PollDialog dialog;
+  if (c.reporter) driver.setPendingWork([&dialog] { return dialog.ticks == 0 ? 1 : 0; });
+  mfc::ScopedUserDriver installed(&driver);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.ticks, c.ticks);
+  EXPECT_EQ(script.output, c.output);
+}
+
+const WaitCase kWaitCases[] = {
+    {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, ""},
+    {"MillisecondsShortOfTheTimer", "@wait 2999", true, 0, ""},
+    {"MillisecondsUpToTheTick", "@wait 3000", false, 1, ""},
+    {"BareWithoutAReporterIsRefused", "@wait", false, 0,
+     "line 1: @wait without milliseconds needs a host that reports its pending work; ignored\n"},
+    {"NotANumber", "@wait soon", true, 0, "line 1: @wait needs milliseconds 0 to 600000 or nothing; ignored\n"},
+    {"BeyondTheLongestWait", "@wait 600001", true, 0,
+     "line 1: @wait needs milliseconds 0 to 600000 or nothing; ignored\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -21,8 +21,9 @@
 //                       window waits (until it is destroyed or another is chosen)
 //   @png TITLE FILE     writes the picture of the window of that title (or of the first control
 //                       in it that draws one) as a PNG file
-//   @wait MS            lets timers and posted messages run for MS milliseconds of the toolkit's
-//                       clock (the test clock moves at once)
+//   @wait [MS]          lets timers and posted messages run for MS milliseconds of the toolkit's
+//                       clock (the test clock moves at once); bare, until the host reports no
+//                       pending work (a run under way), as its WAIT does
 // A property sheet's tab strip is IDC_SHEET_TABS ("@select IDC_SHEET_TABS Units").
 // An ITEM with blanks is written in double quotes ("@edit 1198 \"Load Set 1\" Loads").
 // IDs are numbers or names the resource modules define. TEXT runs to the end of the line; double
@@ -60,6 +61,8 @@ class ActionLineDriver : public UserDriver {
   // The window "@" lines act on when no modeless dialog waits (the host: the current drawing's
   // browser tab); it may answer null.
   void setFallbackWindow(std::function<HWND()> window) { fallback_ = std::move(window); }
+  // How much work the host's applications still have under way, for a bare "@wait".
+  void setPendingWork(std::function<int()> pending) { pendingWork_ = std::move(pending); }
   // A line the driver read but left for the host (put back), if any; taking it clears it.
   std::optional<ActionLine> takePutBack();
 
@@ -79,6 +82,7 @@ class ActionLineDriver : public UserDriver {
   std::function<void(const std::string&)> print_;
   std::optional<ActionLine> putBack_;
   std::function<HWND()> fallback_;
+  std::function<int()> pendingWork_;
   HWND chosen_ = nullptr;  // "@window"
   bool interactive_ = false;
 };

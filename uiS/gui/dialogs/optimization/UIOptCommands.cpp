@@ -18,16 +18,9 @@ const char* KindName(int kind, const char* shape, const char* conceptText) { ret
 
 }  // namespace
 
-int UIOptWizardCommand(int kind) {
-  return UINotAvailableYet(KindName(kind, "The shape optimization wizard", "The Concept optimization wizard"));
-}
 int UIOptNewConstraint(int kind) {
   return UINotAvailableYet(KindName(kind, "New design constraints", "New Concept controls"));
 }
-int UIOptShowResults(int kind, int) {
-  return UINotAvailableYet(KindName(kind, "Shape optimization results", "Concept optimization results"));
-}
-int UIOptWizardVariable() { return UINotAvailableYet("Defining design variables"); }
 int UIOptWizardConstraint() { return UINotAvailableYet("New design constraints"); }
 
 namespace {

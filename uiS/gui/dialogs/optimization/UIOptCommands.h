@@ -60,7 +60,10 @@ int UIOptUpdateModel();
 int UIOptHistoryGraphCommand(int unused);
 int UIOptSensitivityGraphCommand();
 int UIOptLocalTrendGraphCommand();
-int UIOptShowResults(int kind, int unused);
+// The results sheet of an optimisation result set of the kind's model: with `takeNewest` the
+// model's newest finished run is read in first and settled in the completed dialog (discarded or
+// applied: no sheet). 1 when the sheet ran, else 0.
+int UIOptShowResults(int kind, int takeNewest);
 // Handlers of command-table entries 46 and 47.
 int UIOptWizardVariable();
 int UIOptWizardConstraint();

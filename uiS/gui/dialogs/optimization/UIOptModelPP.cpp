@@ -291,11 +291,29 @@ bool COptModelPP::NameIsTaken(const CString& name) const {
       if (entry != m_pCurrent && same(entry->Name())) return true;
     return false;
   }
+  return UIOptModelNameTaken(name, m_pCurrent ? m_pCurrent->model : nullptr);
+}
+
+bool UIOptModelNameTaken(const CString& name, const OptModel* own) {
   AnlControl* control = CadCurrentAnlControl();
   if (!control) return false;
-  OptModel* own = m_pCurrent ? m_pCurrent->model : nullptr;
   for (OptModel* model = control->FirstOptModel(); model; model = control->NextOptModel())
-    if (model != own && !model->IsMarkedAsErased() && same(model->Name())) return true;
+    if (model != own && !model->IsMarkedAsErased() && CString(model->Name().Text()).CompareNoCase(name) == 0)
+      return true;
+  return false;
+}
+
+bool UIOptAcceptModelName(const CString& name, const OptModel* own) {
+  // An empty name cannot be filed, so it is refused before anything is made with it.
+  if (name.IsEmpty()) {
+    CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return false;
+  }
+  if (!COptModelPP::CheckName(name)) return false;
+  if (!UIOptModelNameTaken(name, own)) return true;
+  const CaeString message =
+      CaeString::Format(resLoadString(IDS_OPT_MODEL_NAME_TAKEN).Text(), static_cast<const char*>(name));
+  CadMessageBoxText(message.Text(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   return false;
 }
 

@@ -85,3 +85,10 @@ class COptModelPP : public CPropertyPage {
   CString NameOnLeaving() const;
   bool NameIsTaken(const CString& name) const;
 };
+
+// Whether a live optimisation model of the current drawing other than `own` has `name`,
+// ignoring case (names are keys of the drawing's model dictionary).
+bool UIOptModelNameTaken(const CString& name, const OptModel* own);
+// Whether `name` may name a new or renamed optimisation model other than `own`: not empty, valid,
+// not too long, no other model's. Says why not in a message box.
+bool UIOptAcceptModelName(const CString& name, const OptModel* own);

@@ -170,6 +170,18 @@ void COptObjPP::OnOK() {
   }
 }
 
+BOOL COptObjPP::OnSetActive() {
+  if (m_bWizard)
+    if (CPropertySheet* owner = sheet()) owner->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  return CPropertyPage::OnSetActive();
+}
+
+LRESULT COptObjPP::OnWizardBack() {
+  if (!m_bWizard) return CPropertyPage::OnWizardBack();
+  if (CPropertySheet* owner = sheet()) owner->EndDialog(-1);
+  return -1;
+}
+
 BOOL COptObjPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header && static_cast<int>(header->code) == PSN_HELP) {

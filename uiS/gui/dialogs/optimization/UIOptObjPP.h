@@ -31,6 +31,9 @@ class COptObjPP : public CPropertyPage {
   void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // In the wizard the page offers Back and Finish; Back ends the sheet with -1.
+  BOOL OnSetActive() override;
+  LRESULT OnWizardBack() override;
 
   UINT m_nTemplateId;
   COptObjResCasePP* m_pResultSetPage = nullptr;

@@ -1,8 +1,12 @@
 // Using the results of an optimisation run: keep, discard or apply a finished run, set the part
 // to a chosen design cycle.
 #pragma once
+#include <vector>
+
 #include "amg/CaeString.h"
 
+class AnlModel;
+class CadInterface;
 class FerResultSet;
 class OptResultCase;
 
@@ -22,8 +26,23 @@ int UIOptApplyDesignCycle(OptResultCase* resultCase, int cycle, int mode);
 FerResultSet* UIOptFindShapeResultSet(OptResultCase* resultCase);
 CaeString UIOptShapeResultSetName(const OptResultCase& resultCase);
 void UIOptDeleteShapeResultSet(OptResultCase* resultCase);
+// The model's result sets not marked erased, by position.
+std::vector<FerResultSet*> UIOptLiveResultSets(AnlModel& model);
 // The result set when there is one and it is initialised; otherwise null after the message
 // saying which is missing.
 OptResultCase* UIOptReadyResultCase(OptResultCase* resultCase);
 // The remembered "&Update the mesh with the geometry" choice back to its start (unchecked).
 void UIOptResetUpdateMeshChoice();
+
+// The CAD's part-update mode 2 (design variables being written: conditions are not told of the
+// re-resolution) for as long as this lives, back to 0 however the scope is left.
+class UIOptPartUpdateScope {
+ public:
+  UIOptPartUpdateScope(CadInterface* cad, bool on);
+  ~UIOptPartUpdateScope();
+  UIOptPartUpdateScope(const UIOptPartUpdateScope&) = delete;
+  UIOptPartUpdateScope& operator=(const UIOptPartUpdateScope&) = delete;
+
+ private:
+  CadInterface* cad_;
+};

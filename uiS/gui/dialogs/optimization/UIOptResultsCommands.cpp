@@ -21,30 +21,10 @@
 
 namespace {
 
-constexpr int kWritingDesignVariables = 2;  // CadInterface part-update mode
-constexpr int kNormalUpdates = 0;
-
 // The "Update the mesh with the geometry" choice last made in Update Model.
 int updateMeshChoice = 0;
 
 void Refuse(UINT message) { CadMessageBoxId(message, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
-
-// The part-update mode for as long as this lives, whatever way the scope is left.
-class UpdateModeScope {
- public:
-  UpdateModeScope(CadInterface& cad, bool on) : cad_(cad), on_(on) {
-    if (on_) cad_.SetDocControl(kWritingDesignVariables);
-  }
-  ~UpdateModeScope() {
-    if (on_) cad_.SetDocControl(kNormalUpdates);
-  }
-  UpdateModeScope(const UpdateModeScope&) = delete;
-  UpdateModeScope& operator=(const UpdateModeScope&) = delete;
-
- private:
-  CadInterface& cad_;
-  bool on_;
-};
 
 // The simulation model that was current before a command made another one current: made current
 // again when the scope ends, on every path.
@@ -93,13 +73,6 @@ bool MatchVariables(OptResultCase& resultCase, OptVariableSet& live, int cycle, 
   return true;
 }
 
-std::vector<FerResultSet*> LiveResultSets(AnlModel& model) {
-  std::vector<FerResultSet*> live;
-  for (int i = 0; i < model.NumResultSets(); ++i)
-    if (FerResultSet* set = model.GetResultSet(i); set && !set->IsMarkedAsErased()) live.push_back(set);
-  return live;
-}
-
 // Writes the values to the variables and the part; on failure the variables get their values back.
 bool WriteValues(CadInterface& cad, const std::vector<VariableValue>& values, bool meshMode) {
   std::vector<double> before;
@@ -107,7 +80,7 @@ bool WriteValues(CadInterface& cad, const std::vector<VariableValue>& values, bo
   bool written = false;
   try {
     for (const VariableValue& v : values) v.variable->InitialValue(v.value);
-    UpdateModeScope mode(cad, meshMode);
+    UIOptPartUpdateScope mode(&cad, meshMode);
     written = cad.SetDesignVariableValues(nullptr) != 0;
   } catch (...) {
     for (size_t i = 0; i < values.size(); ++i) values[i].variable->InitialValue(before[i]);
@@ -128,7 +101,7 @@ void RemakeMeshes(CadInterface& cad, AnlModel& model) {
 
 // Mode 1 asks before the result model's results go: the mode to go on with, or -1 (Cancel).
 int ConfirmMeshMode(AnlModel* resultModel, int mode) {
-  if (mode != kOptApplyAskMesh || !resultModel || LiveResultSets(*resultModel).empty()) return mode;
+  if (mode != kOptApplyAskMesh || !resultModel || UIOptLiveResultSets(*resultModel).empty()) return mode;
   const int answer = CadMessageBoxId(IDS_OPT_UPDATE_MESH_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDYES) return mode;
   return answer == IDNO ? kOptApplyVariablesOnly : -1;
@@ -137,6 +110,26 @@ int ConfirmMeshMode(AnlModel* resultModel, int mode) {
 }  // namespace
 
 void UIOptResetUpdateMeshChoice() { updateMeshChoice = 0; }
+
+std::vector<FerResultSet*> UIOptLiveResultSets(AnlModel& model) {
+  std::vector<FerResultSet*> live;
+  for (int i = 0; i < model.NumResultSets(); ++i)
+    if (FerResultSet* set = model.GetResultSet(i); set && !set->IsMarkedAsErased()) live.push_back(set);
+  return live;
+}
+
+namespace {
+constexpr int kWritingDesignVariables = 2;  // CadInterface part-update mode
+constexpr int kNormalUpdates = 0;
+}  // namespace
+
+UIOptPartUpdateScope::UIOptPartUpdateScope(CadInterface* cad, bool on) : cad_(on ? cad : nullptr) {
+  if (cad_) cad_->SetDocControl(kWritingDesignVariables);
+}
+
+UIOptPartUpdateScope::~UIOptPartUpdateScope() {
+  if (cad_) cad_->SetDocControl(kNormalUpdates);
+}
 
 OptResultCase* UIOptReadyResultCase(OptResultCase* resultCase) {
   if (!resultCase) {
@@ -169,7 +162,7 @@ int UIOptApplyDesignCycle(OptResultCase* resultCase, int cycle, int mode) {
   if (mode < 0) return 0;
   if (!WriteValues(*cad, values, mode != kOptApplyVariablesOnly)) return 0;
   if (mode != kOptApplyVariablesOnly && resultModel) {
-    for (FerResultSet* set : LiveResultSets(*resultModel)) resultModel->DeleteResultSet(set->Name());
+    for (FerResultSet* set : UIOptLiveResultSets(*resultModel)) resultModel->DeleteResultSet(set->Name());
     RemakeMeshes(*cad, *resultModel);
   }
   cad->FlushGraphics();
@@ -184,7 +177,7 @@ FerResultSet* UIOptFindShapeResultSet(OptResultCase* resultCase) {
   if (!model) return nullptr;
   const std::string wanted = UIOptShapeResultSetName(*resultCase).Text();
   if (wanted.empty()) return nullptr;
-  for (FerResultSet* set : LiveResultSets(*model))
+  for (FerResultSet* set : UIOptLiveResultSets(*model))
     if ((set->IsModelShape() || set->IsModelConcept()) && wanted == set->Name().Text()) return set;
   return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "gui/dialogs/units/UISetupPS.h"
 #include "gui/dialogs/units/UISymbolPP.h"
 #include "gui/doctor/UIDocTests.h"
+#include "gui/optwizard/UIOptWizard.h"
 #include "gui/optwizard/UIOptWizardKind.h"
 
 void UISetupResetModuleState() {
@@ -29,4 +30,5 @@ void UISetupResetModuleState() {
   UIDocResetModuleState();
   UIOptResetGraphState(0);
   UIOptResetUpdateMeshChoice();
+  UIOptResetWizardState();
 }

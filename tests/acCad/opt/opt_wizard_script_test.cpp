@@ -1,0 +1,73 @@
+// The Concept optimisation wizard in the host program, driven by "@" lines on the shipped plate
+// (its simulation model, deferred mesh, restraint and load made by the shipped solve example):
+// Begin, a new model defined, the run solved; a bare @wait sits on the results page while the run
+// ends and the page's poll then enables "&Results"; the command reopens the wizard there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::ProgramRun;
+using kestrum::test::shownWindows;
+using kestrum::test::TempDir;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThePoll) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
+               "CAEP_OPT_WIZARD_TOPO\n"
+               "@show\n"
+               "@click IDC_OPT_WIZ_STEP\n"  // Begin
+               "@click IDC_OPT_WIZ_STEP\n"  // Define: a new model on the current simulation model
+               "@click ID_WIZNEXT\n"
+               "@set IDC_OPT_PD_NAME \"\"\n"
+               "@click ID_WIZFINISH\n"  // refused: an empty name
+               "@click IDOK\n"
+               "@set IDC_OPT_PD_NAME Lighter\n"
+               "@click ID_WIZFINISH\n"
+               "@show\n"
+               "@click IDC_OPT_WIZ_NEXT\n"
+               "@click IDC_OPT_WIZ_NEXT\n"
+               "@click IDC_OPT_WIZ_STEP\n"  // Solve
+               "@click ID_WIZNEXT\n"
+               "@click ID_WIZFINISH\n"
+               "@show\n"
+               "@wait\n"
+               "@wait 3000\n"
+               "@show\n"
+               "@click IDOK\n"
+               "CAEP_OPT_WIZARD_TOPO\n"
+               "@show\n"
+               "@click IDOK\n"
+               "QUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 5u) << r.output;
+  // A first run: the introduction, no marks, Back disabled.
+  EXPECT_TRUE(has(shown[0],
+                  "[*Introduction|1. Problem Definition|2. Objective|3. Controls|4. Solve|"
+                  "5. Results Processing]"))
+      << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 1190 \"<&Back\" disabled")) << shown[0];
+  EXPECT_TRUE(has(r.output, "Invalid name.")) << r.output;
+  // Defined: the problem and objective steps are marked and the wizard is on the objective.
+  EXPECT_TRUE(has(shown[1], "1. Problem Definition (image 0)|*2. Objective (image 0)")) << shown[1];
+  // Solved: the run is under way, the results step waits for it.
+  EXPECT_TRUE(has(r.output, "Analysis submitted")) << r.output;
+  EXPECT_TRUE(has(shown[2], "4. Solve (image 0)|*5. Results Processing")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "button 1046 \"&Results\" default disabled")) << shown[2];
+  // After the run: the poll has enabled the results step.
+  EXPECT_TRUE(has(shown[3], "button 1046 \"&Results\" default focus")) << shown[3];
+  // The same model is current: the wizard reopens on the results page.
+  EXPECT_TRUE(has(shown[4], "*5. Results Processing")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "page 883 \"5. Results Processing\"\n")) << shown[4];
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+}  // namespace

@@ -15,7 +15,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using kestrum::test::has;
 
 TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThePoll) {
   TempDir dir;

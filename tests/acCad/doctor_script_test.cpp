@@ -57,6 +57,15 @@ std::vector<double> NumbersAfter(const std::string& text, const std::string& pat
   return numbers;
 }
 
+// Pixels of the results picture's upper band colour (pure red).
+int RedPixels(const AcGiImage& image) {
+  int red = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.at(x, y) == AcGiImage::Pixel{255, 0, 0}) ++red;
+  return red;
+}
+
 // The coarse plate: the doctor loads the job's results on its worker, lists the stress tests,
 // fails the meshing error (the diagnosis names the computed error against 10 %), and Refine
 // remakes the mesh and leads to the analysis sheet; the next solve is what the doctor examines.
@@ -82,6 +91,33 @@ TEST(DoctorScript, ACoarsePlateFailsTheErrorTestAndRefineLeadsToTheNextSolve) {
   EXPECT_NE(run.output.find("static 1623 \"PlateJob2\""), std::string::npos)
       << "the refined model's new job is the next subject" << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
+}
+
+// The shipped refinement demo: each Refine lowers the largest error and adds nodes until the
+// error test passes; the refined mesh is the drawing's, so a solve after SAVEAS/OPEN passes too.
+TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvivesReopening) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, ShippedScript("doctor_refine.scr"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<double> errors = NumbersAfter(run.output, "The maximum computed error is ([0-9.]+) %");
+  const std::vector<double> nodes = NumbersAfter(run.output, "static 1688 \"([0-9]+)\"");
+  ASSERT_GE(errors.size(), 3u) << run.output;
+  ASSERT_EQ(nodes.size(), errors.size() - 1) << "a node count before each doctor run but the reopened one";
+  EXPECT_GT(errors.front(), 10.0);
+  for (std::size_t i = 1; i + 1 < errors.size(); ++i) {
+    EXPECT_LT(errors[i], errors[i - 1]) << "run " << i;
+    EXPECT_GT(nodes[i], nodes[i - 1]) << "run " << i;
+  }
+  EXPECT_LE(errors[errors.size() - 2], 10.0);
+  EXPECT_EQ(errors.back(), errors[errors.size() - 2]) << "the reopened drawing solves the refined mesh";
+  EXPECT_EQ(countOf(run.output, "acceptable target value of 10 %"), static_cast<int>(errors.size()) - 2);
+  EXPECT_EQ(countOf(run.output, "and the allowable error was 10 %"), 2) << run.output;
+  EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << "every script line was carried out" << run.output;
+
+  AcGiImage first;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "doctor-refine-1.png", first)) << run.output;
+  EXPECT_GT(RedPixels(first), 0) << "elements above the allowed error are shown in the upper band";
 }
 
 // The shipped yield demo: 200 kN takes the plate past S275's yield. The factor of safety is the

@@ -348,25 +348,29 @@ std::vector<double> Expand(const Block& block, const CaeUnitSystem& units) {
   return out;
 }
 
-// The solver gives each node's error relative to that node's own stress, which makes every
-// low-stress region look poor; relative to the subset's largest von Mises stress instead, the
-// figure says how much the error matters to the design.
+// The solver gives each node's error as the spread of the first principal stress over its
+// elements relative to that principal stress, which makes every low-stress region look poor;
+// relative to the subset's largest von Mises stress instead, the figure says how much the error
+// matters to the design. The spread is recovered with the same principal stress it was divided by:
+// where that stress is near zero but the von Mises stress is not (the compressed flanks of a hole),
+// scaling by the von Mises stress would inflate a small spread into the largest error.
 void ScaleErrorsToPeakStress(Subset& s) {
   const auto error = s.blocks.find(FerQtyErrorEstimate);
   const auto stress = s.blocks.find(FerQtyStress);
   if (error == s.blocks.end() || stress == s.blocks.end()) return;
   const Block& st = stress->second;
-  std::unordered_map<long, double> vonMises;
+  std::unordered_map<long, double> firstPrincipal;
   double peak = 0.0;
   for (std::size_t i = 0; i < st.ids.size(); ++i) {
-    const double v = VonMises(&st.values[i * 6]);
-    vonMises[st.ids[i]] = v;
-    peak = std::max(peak, v);
+    double p[3];
+    Principal(&st.values[i * 6], p);
+    firstPrincipal[st.ids[i]] = std::fabs(p[0]);
+    peak = std::max(peak, VonMises(&st.values[i * 6]));
   }
   Block& e = error->second;
   for (std::size_t i = 0; i < e.ids.size(); ++i) {
-    const auto found = vonMises.find(e.ids[i]);
-    e.values[i] = peak > 0 && found != vonMises.end() ? e.values[i] * found->second / peak : 0.0;
+    const auto found = firstPrincipal.find(e.ids[i]);
+    e.values[i] = peak > 0 && found != firstPrincipal.end() ? e.values[i] * found->second / peak : 0.0;
   }
 }
 

@@ -27,6 +27,9 @@ double SizeOf(const CaeElem& tet) {
   return total / 6;
 }
 
+// The share of the target error a refinement aims at.
+constexpr double kAimShare = 0.8;
+
 }  // namespace
 
 int SetSizesFromError(AmgMesh& mesh, const FerResult& errors, double targetPercent) {
@@ -37,6 +40,10 @@ int SetSizesFromError(AmgMesh& mesh, const FerResult& errors, double targetPerce
   for (CaeElem* e : elements)
     if (e->NumNodes() == 4 || e->NumNodes() == 10) tets.push_back(e);
   const double order = mesh.GetElementOrder() == 1 ? 1.0 : 2.0;
+  // A regenerated mesh does not keep the sizes it was given: where nothing was asked its elements
+  // come out up to a fifth larger, so a place just under the target would rise above it on the
+  // next pass. Places above this share of the target shrink towards it as well.
+  const double aim = kAimShare * targetPercent;
   // Each tetrahedron shrinks by its worst node's error, and each corner takes the smallest size of
   // the tetrahedra around it, so a poor node refines its whole neighbourhood.
   std::unordered_map<long, double> wanted;
@@ -51,8 +58,10 @@ int SetSizesFromError(AmgMesh& mesh, const FerResult& errors, double targetPerce
     if (worst > targetPercent) {
       // At most a factor 4 per pass and at least 0.7, so that one pass neither overshoots wildly
       // nor leaves the mesh practically as it was.
-      factor = std::clamp(std::pow(targetPercent / worst, 1.0 / order), 0.25, 0.7);
+      factor = std::clamp(std::pow(aim / worst, 1.0 / order), 0.25, 0.7);
       ++above;
+    } else if (worst > aim) {
+      factor = std::pow(aim / worst, 1.0 / order);
     }
     const double size = SizeOf(*tet) * factor;
     for (int i = 0; i < 4; ++i) {

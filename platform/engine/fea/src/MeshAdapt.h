@@ -1,6 +1,7 @@
 // A size field from an error estimate: where the estimated stress error at a node exceeds the
 // target, the elements there are asked to shrink so that the error (which falls as the size to
-// the power of the element order) would meet the target; elsewhere they keep their size.
+// the power of the element order) would fall below the target by a margin; elements within that
+// margin of the target shrink to it too, elsewhere they keep their size.
 #pragma once
 
 class AmgMesh;

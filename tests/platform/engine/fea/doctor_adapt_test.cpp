@@ -1,9 +1,13 @@
 // The design doctor's element shape measures, and refinement that changes every mesh or none.
 #include <BRepPrimAPI_MakeBox.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "ShapeRefs.h"
 #include "amg/CaeList.h"
@@ -16,6 +20,44 @@
 namespace {
 
 class DoctorAdaptTest : public FeaTest {};
+
+// A static result on the meshes: each node's error estimate from its place, the same stress at
+// every node.
+void ResultsOn(const std::vector<AmgMesh*>& meshes, const std::function<double(const CaeVector&)>& errorAt,
+               FerResultSet& results) {
+  auto mesh = std::make_shared<FerMesh>();
+  std::vector<long> ids;
+  std::vector<double> errors, stresses;
+  for (AmgMesh* m : meshes) {
+    CaeList<CaeNode> nodes;
+    m->Nodes(nodes);
+    for (CaeNode* n : nodes) {
+      mesh->nodeIds.push_back(n->Id());
+      for (int a = 0; a < 3; ++a) mesh->coordinates.push_back(n->Coordinate()[a]);
+      ids.push_back(n->Id());
+      errors.push_back(errorAt(n->Coordinate()));
+      for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
+    }
+    CaeList<CaeElem> elements;
+    m->Elements(elements);
+    mesh->elementStarts.push_back(mesh->elementNodes.size());
+    for (CaeElem* e : elements) {
+      mesh->elementIds.push_back(e->Id());
+      mesh->elementTypes.push_back(FerMesh::kTet10);
+      for (int k = 0; k < e->NumNodes(); ++k) mesh->elementNodes.push_back(e->Node(k)->Id());
+      mesh->elementStarts.push_back(mesh->elementNodes.size());
+    }
+    mesh->elementStarts.pop_back();
+  }
+  mesh->elementStarts.push_back(mesh->elementNodes.size());
+  results.SetMesh(mesh);
+  auto* estimate = new FerResult(FerQtyErrorEstimate);
+  estimate->SetNodalData(0, ids, errors);
+  results.AddResult(estimate);
+  auto* stress = new FerResult(FerQtyStress);
+  stress->SetNodalData(0, ids, stresses);
+  results.AddResult(stress);
+}
 
 // Regular, flattened and inverted tetrahedra, and a quadratic one with a midside node pushed off
 // its edge.
@@ -69,39 +111,9 @@ TEST_F(DoctorAdaptTest, RefinementChangesEveryMeshOrNone) {
     sub->SetMesh(meshes[i]);
   }
   // Results on both meshes with a large error everywhere.
-  auto mesh = std::make_shared<FerMesh>();
-  std::vector<long> ids;
-  std::vector<double> errors, stresses;
-  for (AmgMesh* m : meshes) {
-    CaeList<CaeNode> nodes;
-    m->Nodes(nodes);
-    for (CaeNode* n : nodes) {
-      mesh->nodeIds.push_back(n->Id());
-      for (int a = 0; a < 3; ++a) mesh->coordinates.push_back(n->Coordinate()[a]);
-      ids.push_back(n->Id());
-      errors.push_back(40.0);
-      for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
-    }
-    CaeList<CaeElem> elements;
-    m->Elements(elements);
-    mesh->elementStarts.push_back(mesh->elementNodes.size());
-    for (CaeElem* e : elements) {
-      mesh->elementIds.push_back(e->Id());
-      mesh->elementTypes.push_back(FerMesh::kTet10);
-      for (int k = 0; k < e->NumNodes(); ++k) mesh->elementNodes.push_back(e->Node(k)->Id());
-      mesh->elementStarts.push_back(mesh->elementNodes.size());
-    }
-    mesh->elementStarts.pop_back();
-  }
-  mesh->elementStarts.push_back(mesh->elementNodes.size());
   FerResultSet results(CaeString("Case 1"));
-  results.SetMesh(mesh);
-  auto* estimate = new FerResult(FerQtyErrorEstimate);
-  estimate->SetNodalData(0, ids, errors);
-  results.AddResult(estimate);
-  auto* stress = new FerResult(FerQtyStress);
-  stress->SetNodalData(0, ids, stresses);
-  results.AddResult(stress);
+  ResultsOn(
+      {meshes[0], meshes[1]}, [](const CaeVector&) { return 40.0; }, results);
 
   const int firstNodes = meshes[0]->NumNodes();
   CaeList<CaeNode> before;
@@ -138,6 +150,81 @@ TEST_F(DoctorAdaptTest, RefinementChangesEveryMeshOrNone) {
   EXPECT_EQ(model.LastAdaptOutcome(), AnlModel::kAdaptNoEstimate);
   EXPECT_NE(message.Str().find("no error estimate"), std::string::npos) << message.Str();
   EXPECT_EQ(meshes[0]->NumNodes(), refined);
+}
+
+// The size each corner of a quadratic box mesh is asked for: the smallest over the tetrahedra
+// around it of the tetrahedron's mean edge length times its factor. A tetrahedron above the 10 %
+// target aims at 8 % (the error falling as the size squared), shrinking by at least 0.7 and at most
+// 4; one within 8-10 % shrinks towards 8 % too, but only when something is above the target (a
+// regenerated mesh comes out coarser than asked, so a place just under the target would rise above
+// it); one under 8 % keeps its size.
+TEST_F(DoctorAdaptTest, TheSizeFieldAimsBelowTheTarget) {
+  struct Row {
+    const char* name;
+    double leftError, rightError;  // at the nodes left and right of the middle
+    double leftFactor, rightFactor;
+    bool refined;
+  };
+  const Row rows[] = {
+      {"FarAboveEverywhere", 40, 40, std::sqrt(8.0 / 40), std::sqrt(8.0 / 40), true},
+      {"JustAboveTakesTheLeastShrink", 12, 12, 0.7, 0.7, true},
+      {"AtMostFourTimesSmaller", 400, 400, 0.25, 0.25, true},
+      {"WithinTheMarginAlone", 9, 9, 1, 1, false},
+      {"WithinTheMarginBesideARefinedPlace", 40, 9, std::sqrt(8.0 / 40), std::sqrt(8.0 / 9), true},
+      {"BelowTheMarginKeepsItsSize", 40, 5, std::sqrt(8.0 / 40), 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    study::ShapeBody box(BRepPrimAPI_MakeBox(0.1, 0.05, 0.05).Shape());
+    AnlModel model(CaeString("Box"), AnlStress);
+    AnlSubModel* sub = model.NewSubModelForBody(box.BodyRef());
+    AmgMesh* mesh = model.NewMesh(box.BodyRef());
+    mesh->SetDefaultSize(0.025);
+    ASSERT_TRUE(mesh->MeshIt());
+    sub->SetMesh(mesh);
+    auto left = [](const CaeVector& at) { return at[0] < 0.05; };
+    FerResultSet results(CaeString("Case 1"));
+    ResultsOn(
+        {mesh}, [&](const CaeVector& at) { return left(at) ? row.leftError : row.rightError; }, results);
+
+    // What each corner should be asked, from the mesh the errors were computed on.
+    std::map<long, double> expected;
+    CaeList<CaeElem> elements;
+    mesh->Elements(elements);
+    for (CaeElem* e : elements) {
+      bool anyLeft = false;
+      for (int k = 0; k < e->NumNodes(); ++k) anyLeft = anyLeft || left(e->Node(k)->Coordinate());
+      double size = 0.0;
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) size += (e->Node(i)->Coordinate() - e->Node(j)->Coordinate()).Length() / 6;
+      const double wanted = size * (anyLeft && row.leftError > row.rightError ? row.leftFactor : row.rightFactor);
+      for (int i = 0; i < 4; ++i) {
+        const auto [it, added] = expected.emplace(e->Node(i)->Id(), wanted);
+        if (!added) it->second = std::min(it->second, wanted);
+      }
+    }
+    std::map<std::vector<double>, long> idAt;
+    CaeList<CaeNode> nodes;
+    mesh->Nodes(nodes);
+    for (CaeNode* n : nodes) idAt[{n->Coordinate()[0], n->Coordinate()[1], n->Coordinate()[2]}] = n->Id();
+
+    model.SetAdaptTargetError(10.0);
+    CaeString message;
+    int stop = 0;
+    model.AdaptMeshes(&results, FerQtyStress, message, stop);
+    if (!row.refined) {
+      EXPECT_EQ(model.LastAdaptOutcome(), AnlModel::kAdaptWithinTarget) << message.Str();
+      EXPECT_FALSE(mesh->HasSizeField());
+      continue;
+    }
+    ASSERT_EQ(model.LastAdaptOutcome(), AnlModel::kAdaptRefined) << message.Str();
+    ASSERT_EQ(mesh->SizeField().size(), static_cast<std::size_t>(elements.Count()));
+    for (const AmgMesh::SizeTet& tet : mesh->SizeField())
+      for (int i = 0; i < 4; ++i) {
+        const long id = idAt.at({tet.corners[i][0], tet.corners[i][1], tet.corners[i][2]});
+        ASSERT_NEAR(tet.sizes[i], expected.at(id), 1e-12 * expected.at(id)) << "node " << id;
+      }
+  }
 }
 
 }  // namespace

@@ -196,8 +196,9 @@ TEST_F(FrdReaderTest, TheReaderGivesTheModelAResultSetOnlyForAGoodFile) {
 }
 
 // Strain energy density keeps its value (energy per volume, converted as a stress); the error
-// estimate becomes a share of the case's peak von Mises stress: node 1 (von Mises 100) keeps its
-// 20 %, node 2 (von Mises 50 sqrt 3) counts 0.866 of its 40 %.
+// estimate, which the solver gives relative to each node's first principal stress, becomes a share
+// of the case's peak von Mises stress: node 1 (tension 100, the peak) keeps its 20 %; node 2, in
+// pure shear 50 (first principal 50, von Mises 50 sqrt 3), counts half of its 40 %, not 0.866.
 TEST_F(FrdReaderTest, EnergyAndErrorEstimateAreReadByNode) {
   std::string text = "    1C\n    2C                             2                                     1\n";
   text += Values(1, {0, 0, 0}) + Values(2, {1, 0, 0}) + " -3\n";
@@ -222,7 +223,7 @@ TEST_F(FrdReaderTest, EnergyAndErrorEstimateAreReadByNode) {
   ASSERT_TRUE(estimate->NodeValue(0, 1, 0, value));
   EXPECT_NEAR(value, 20.0, 1e-9);
   ASSERT_TRUE(estimate->NodeValue(0, 2, 0, value));
-  EXPECT_NEAR(value, 40.0 * 50 * std::sqrt(3.0) / 100, 1e-4);
+  EXPECT_NEAR(value, 40.0 * 50 / 100, 1e-9);
 }
 
 // The printed output beside the results file gives each element's energy: the blocks of two

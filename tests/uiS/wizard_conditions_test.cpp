@@ -37,7 +37,7 @@ struct Made {
   int colour = 0;
   double size = 0;
   int code = 0;
-  int free[3] = {0, 0, 0};
+  int free[6] = {0, 0, 0, 0, 0, 0};
   double values[3] = {0, 0, 0};
   AcBrEntity* entity = nullptr;
 };
@@ -65,20 +65,20 @@ class ConditionCad : public uistest::RecordingCad {
   }
   AttModelTemp* CreatePrescribedTemperature(CaeString name, int colour, double size, double model, double reference,
                                             int) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {model, reference, 0};
     Record("CreatePrescribedTemperature", name, colour, size, 14, none, values, nullptr);
     return nullptr;
   }
   int CreateConvection(CaeString name, int colour, double size, int code, int, double film, double ambient,
                        CaeList<AttTableTempValue>&, AcBrEntity* entity) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {film, ambient, 0};
     return Record("CreateConvection", name, colour, size, code, none, values, entity);
   }
   int CreateHeatGeneration(CaeString name, int colour, double size, int code, int, double value,
                            CaeList<AttTableTempValue>&, AcBrEntity* entity) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {value, 0, 0};
     return Record("CreateHeatGeneration", name, colour, size, code, none, values, entity);
   }
@@ -125,10 +125,8 @@ class ConditionCad : public uistest::RecordingCad {
     m.colour = colour;
     m.size = size;
     m.code = code;
-    for (int i = 0; i < 3; ++i) {
-      m.free[i] = free[i];
-      m.values[i] = values[i];
-    }
+    for (int i = 0; i < 6; ++i) m.free[i] = free[i];
+    for (int i = 0; i < 3; ++i) m.values[i] = values[i];
     m.entity = entity;
     made.push_back(m);
     return 1;
@@ -593,10 +591,12 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
     int code;
     std::vector<int> free;
   };
-  const std::vector<Row> rows = {{IDC_RW_PINNED, "CreateLbc2", 25, {1, 1, 0}},
-                                 {IDC_RW_SLIDING, "CreateLbc", 7, {1, 1, 0}},
-                                 {IDC_RW_BOLTED, "CreateLbc", 7, {0, 0, 0}},
-                                 {IDC_RW_FIXED, "CreateLbc", 7, {0, 0, 0}}};
+  // The wizard works on solids, which have no rotations to hold: it leaves them free, so that the
+  // submission does not warn about rotation restraints nobody made.
+  const std::vector<Row> rows = {{IDC_RW_PINNED, "CreateLbc2", 25, {1, 1, 0, 1, 1, 1}},
+                                 {IDC_RW_SLIDING, "CreateLbc", 7, {1, 1, 0, 1, 1, 1}},
+                                 {IDC_RW_BOLTED, "CreateLbc", 7, {0, 0, 0, 1, 1, 1}},
+                                 {IDC_RW_FIXED, "CreateLbc", 7, {0, 0, 0, 1, 1, 1}}};
   std::vector<Step> steps = {[](CWnd& w) {
     Type(w, IDC_RW_NAME, "Held");
     Next(w);
@@ -623,7 +623,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
     SCOPED_TRACE(rows[i].code);
     EXPECT_EQ(cad.made[i].call, rows[i].call);
     EXPECT_EQ(cad.made[i].code, rows[i].code);
-    EXPECT_EQ(std::vector<int>(cad.made[i].free, cad.made[i].free + 3), rows[i].free);
+    EXPECT_EQ(std::vector<int>(cad.made[i].free, cad.made[i].free + 6), rows[i].free);
     EXPECT_NEAR(cad.made[i].size, 0.002, 1e-12);
     EXPECT_EQ(cad.made[i].colour, 4) << "Light Blue, the restraint's default";
   }
@@ -713,7 +713,8 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
   EXPECT_EQ(cad.made[0].code, 21);
   EXPECT_EQ(cad.made[0].name, "Face_Fixed_Temperature");
   EXPECT_NEAR(cad.made[0].values[0], 273.15, 1e-9);
-  EXPECT_EQ(std::vector<int>(cad.made[0].free, cad.made[0].free + 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::vector<int>(cad.made[0].free, cad.made[0].free + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}))
+      << "a temperature holds no rotation";
 }
 
 TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep) {

@@ -169,6 +169,11 @@ class ConditionWizardTest : public uistest::FrameTest {
   static void Type(CWnd& window, int id, const char* text) { Page(window).GetDlgItem(id)->SetWindowText(text); }
   static void Radio(CWnd& window, int first, int last, int id) { Page(window).CheckRadioButton(first, last, id); }
   static void Next(CWnd& window) { Sheet(window).PressButton(PSBTN_NEXT); }
+  static std::string Text(CWnd& window, int id) {
+    CString text;
+    Page(window).GetDlgItemText(id, text);
+    return text.str();
+  }
   static bool Enabled(CWnd& window, int id) { return Page(window).GetDlgItem(id)->IsWindowEnabled() != FALSE; }
   static UINT ActiveTemplate(CWnd& window) {
     return static_cast<CWizBasePP*>(Sheet(window).GetActivePage())->TemplateId();
@@ -492,6 +497,10 @@ TEST_F(ConditionWizardTest, TemperatureAndConvectionPassTheirOwnSymbolSize) {
                                                     Next(w);
                                                   },
                                                   [](CWnd& w) {
+                                                    // The film coefficient's unit is a derived one,
+                                                    // written from the host's base units.
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_FILM_UNIT), "J/sec/mm^2/degC");
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_TEMP_UNIT), "degC");
                                                     Type(w, IDC_LW_CONV_AMBIENT, "0");
                                                     Type(w, IDC_LW_CONV_FILM, "0.5");
                                                     Type(w, IDC_CW_SIZE, "3");

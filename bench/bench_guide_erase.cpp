@@ -4,7 +4,6 @@
 // the guide open every load touches the guide's tab strip. Aim: the guided run at most 1.2 times
 // the other. The run also checks that the mark follows the loads and that every load comes back.
 #include <benchmark/benchmark.h>
-#include <gp_Trsf.hxx>
 
 #include <algorithm>
 #include <chrono>
@@ -12,32 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "CadInterface/AcCadEntry.h"
-#include "amg/CaeCoordSys.h"
-#include "amg/CaeEngine.h"
 #include "arx/acdocman.h"
 #include "arx/adscodes.h"
-#include "arx/brbrep.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbtrans.h"
 #include "arx/hostcmds.h"
-#include "arx/rxdlinkr.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadUiServices.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbLbc.h"
 #include "fea/AttCodes.h"
-#include "fea/CaeFunc.h"
-#include "grid_plate.h"
+#include "grid_loads.h"
 #include "gui/wizard/UIAnalysisWizard.h"
 #include "gui/wizard/UIWizPS.h"
 #include "gui/wizard/UIWizard.h"
-#include "mcad/amiapp.h"
-#include "mcad/amipart.h"
 #include "mfc/winapi.h"
-#include "topo/acTopoRef.h"
-#include "util/acBrEnt.h"
 
 namespace {
 
@@ -53,37 +42,16 @@ AcDbDatabase* db() { return acDocManagerPtr()->curDocument()->database(); }
 
 // The plate and one pressure per face, more than one on the first faces to make up the count.
 bool buildDrawing() {
-  CaeEngine::ResetState();
-  cadhost::startHost(true);
-  if (!mcadLoadApiModule() || !acrxModuleAttach() ||
-      !acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint))
-    return false;
-  const AcDbObjectId part = mcadAddPart(db(), "grid", bench::gridPlateText(), gp_Trsf());
-  if (part.isNull()) return false;
-  AcBrBrep probe;
-  probe.setSubentPath(AcDbFullSubentPath(part, kNullSubent));
-  auto* body = static_cast<AcTopoRef*>(acTopoRefFromBrEntity(acCanonicalBrEntity(&probe)));
-  std::vector<AcTopoRef*> faces;
-  int flag = 0;
-  for (CaeTopoRef* child = body->FirstChild(flag); child; child = body->NextChild(child, flag, flag))
-    faces.push_back(static_cast<AcTopoRef*>(child));
+  AcDbObjectId part;
+  const std::vector<AcTopoRef*> faces = bench::startWithGridPlate(part);
   if (faces.empty()) return false;
-  CadInterface* cad = CadInterface::GetCurrent();
-  const AttType pressure = ToAttType(AttCode::Pressure);
-  const AttLbcDescript* descriptor = cad->FindLbcDescript(pressure);
+  const AttLbcDescript* descriptor = CadInterface::GetCurrent()->FindLbcDescript(ToAttType(AttCode::Pressure));
   AcDbTransactionManager* transactions = db()->transactionManager();
   transactions->startTransaction();
   CaepAnlControl* control = dbControlOf(db());
   control->SetCurrentLoadCase(control->NewLoadCase("Loads"));
   for (int i = 0; i < kLoads; ++i) {
-    AcTopoRef* face = faces[static_cast<std::size_t>(i) % faces.size()];
-    auto* axes = new CaeCoordSysFace(CaeTransform());
-    axes->SetTopoRef(face);
-    CaeFunc* function = dbConstantFunction(pressure, *descriptor, axes, CaeVector(0, 0, 1));
-    auto* entity = new CaepLbcEnt(3, 1.0, descriptor, face, function, axes, nullptr);
-    entity->AddToCurrentCase();
-    face->AddAttribute(entity);
-    acBindObjectToKey(face->GetKey(), entity);
+    CaepLbcEnt* entity = bench::addFacePressure(faces[static_cast<std::size_t>(i) % faces.size()], *descriptor);
     loads.push_back(entity->objectId());
     entity->close();
   }

@@ -16,7 +16,10 @@
 #include "cadInterface/CadPickRequests.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
+#include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/AttLbcDescript.h"
 #include "gui/dialogs/common/UISelectPromptDlg.h"
 #include "gui/wizard/UILoadWizard.h"
 #include "gui/wizard/UIRestraintWizard.h"
@@ -588,6 +591,51 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, 1);
   EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Later");
+}
+
+// Reopened on a set that already holds a condition of the model's kind, a wizard still starts on
+// its name page; its Next goes straight to the More page, so the user may finish at once.
+// A set holding nothing, or only a condition of the other kind, goes on to the geometry page.
+TEST_F(ConditionWizardTest, ANamedSetHoldingConditionsGoesFromTheNamePageToTheMorePage) {
+  AttLbcDescriptTable descriptors;
+  AttBaseLbc pressure(descriptors.Find(ToAttType(AttCode::Pressure)), 1);
+  AttBaseLbc heatFlux(descriptors.Find(ToAttType(AttCode::FaceHeatFlux)), 1);
+  AttBaseLbc fixed(descriptors.Find(ToAttType(AttCode::FaceRestraint)), 1);
+  control_.NewLoadCase("Pushed")->AddLbc(&pressure);
+  control_.NewLoadCase("Warmed")->AddLbc(&heatFlux);
+  control_.NewLoadCase("Empty");
+  control_.NewRestraintCase("Held")->AddLbc(&fixed);
+  control_.NewRestraintCase("Loose");
+  struct Row {
+    bool restraint;
+    const char* set;
+    UINT page;  // after the name page's Next
+  };
+  const Row rows[] = {{false, "Pushed", IDD_LW_MORE},
+                      {false, "Warmed", IDD_LW_GEOMETRY},
+                      {false, "Empty", IDD_LW_GEOMETRY},
+                      {true, "Held", IDD_RW_MORE},
+                      {true, "Loose", IDD_RW_GEOMETRY}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.set);
+    UINT first = 0, after = 0;
+    run({[&](CWnd& w) {
+           first = ActiveTemplate(w);
+           Type(w, r.restraint ? IDC_RW_NAME : IDC_LW_NAME, r.set);
+           Next(w);
+         },
+         [&](CWnd& w) {
+           after = ActiveTemplate(w);
+           Sheet(w).PressButton(PSBTN_CANCEL);
+         }});
+    if (r.restraint)
+      UIRunRestraintSheet(0);
+    else
+      UIRunLoadSheet(0);
+    EXPECT_EQ(first, static_cast<UINT>(r.restraint ? IDD_RW_NAME : IDD_LW_NAME));
+    EXPECT_EQ(after, r.page);
+  }
+  EXPECT_TRUE(cad.made.empty());
 }
 
 // ---- the restraint wizard ----

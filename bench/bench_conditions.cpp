@@ -146,22 +146,23 @@ constexpr char kPartLayer[] = "PARTS";
 
 // The drawing file: the plate and one pressure in face axes on every face.
 bool buildDrawing() {
-  AcDbObjectId part;
-  const std::vector<AcTopoRef*> faces = bench::startWithGridPlate(part);
-  if (faces.empty() || !run("LAYER", {"NEW", kPartLayer})) return false;
+  const AcDbObjectId part = bench::startWithGridPlate();
+  if (part.isNull() || !run("LAYER", {"NEW", kPartLayer})) return false;
   AcDbEntity* partEntity = nullptr;
   if (acdbOpenObject(partEntity, part, AcDb::kForWrite) != Acad::eOk) return false;
   const bool onLayer = partEntity->setLayer(kPartLayer) == Acad::eOk;
   partEntity->close();
   if (!onLayer) return false;
+  const std::vector<AcTopoRef*> faces = bench::facesOf(part);
   const AttLbcDescript* descriptor = CadInterface::GetCurrent()->FindLbcDescript(ToAttType(AttCode::Pressure));
   AcDbTransactionManager* transactions = db()->transactionManager();
   transactions->startTransaction();
   CaepAnlControl* control = dbControlOf(db());
   control->SetCurrentLoadCase(control->NewLoadCase("Loads"));
   for (AcTopoRef* face : faces) {
-    CaepLbcEnt* entity = bench::addFacePressure(face, *descriptor);
+    CaepLbcEnt* entity = bench::newFacePressure(face, *descriptor);
     collectPlacements(*entity, face);
+    bench::putOnFace(face, entity);
     entity->close();
     faceKeys.push_back({part.handle(), face->GetKey()->keyType(), face->GetKey()->name()});
   }

@@ -42,8 +42,9 @@ AcDbDatabase* db() { return acDocManagerPtr()->curDocument()->database(); }
 
 // The plate and one pressure per face, more than one on the first faces to make up the count.
 bool buildDrawing() {
-  AcDbObjectId part;
-  const std::vector<AcTopoRef*> faces = bench::startWithGridPlate(part);
+  const AcDbObjectId part = bench::startWithGridPlate();
+  if (part.isNull()) return false;
+  const std::vector<AcTopoRef*> faces = bench::facesOf(part);
   if (faces.empty()) return false;
   const AttLbcDescript* descriptor = CadInterface::GetCurrent()->FindLbcDescript(ToAttType(AttCode::Pressure));
   AcDbTransactionManager* transactions = db()->transactionManager();
@@ -51,7 +52,9 @@ bool buildDrawing() {
   CaepAnlControl* control = dbControlOf(db());
   control->SetCurrentLoadCase(control->NewLoadCase("Loads"));
   for (int i = 0; i < kLoads; ++i) {
-    CaepLbcEnt* entity = bench::addFacePressure(faces[static_cast<std::size_t>(i) % faces.size()], *descriptor);
+    AcTopoRef* face = faces[static_cast<std::size_t>(i) % faces.size()];
+    CaepLbcEnt* entity = bench::newFacePressure(face, *descriptor);
+    bench::putOnFace(face, entity);
     loads.push_back(entity->objectId());
     entity->close();
   }

@@ -24,17 +24,19 @@
 
 namespace bench {
 
-// Starts the host with the part modeller and the add-in and adds the plate to the drawing: its
-// part entity in `part` and its faces; no faces when something failed.
-inline std::vector<AcTopoRef*> startWithGridPlate(AcDbObjectId& part) {
+// Starts the host with the part modeller and the add-in and adds the plate to the drawing; its
+// part entity, null when something failed.
+inline AcDbObjectId startWithGridPlate() {
   CaeEngine::ResetState();
   cadhost::startHost(true);
   if (!mcadLoadApiModule() || !acrxModuleAttach() ||
       !acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint))
-    return {};
-  AcDbDatabase* db = acDocManagerPtr()->curDocument()->database();
-  part = mcadAddPart(db, "grid", gridPlateText(), gp_Trsf());
-  if (part.isNull()) return {};
+    return AcDbObjectId();
+  return mcadAddPart(acDocManagerPtr()->curDocument()->database(), "grid", gridPlateText(), gp_Trsf());
+}
+
+// The faces of the part as they are now (a change to the part entity makes new ones).
+inline std::vector<AcTopoRef*> facesOf(AcDbObjectId part) {
   AcBrBrep probe;
   probe.setSubentPath(AcDbFullSubentPath(part, kNullSubent));
   auto* body = static_cast<AcTopoRef*>(acTopoRefFromBrEntity(acCanonicalBrEntity(&probe)));
@@ -45,17 +47,20 @@ inline std::vector<AcTopoRef*> startWithGridPlate(AcDbObjectId& part) {
   return faces;
 }
 
-// A unit pressure in face axes on `face`, in the current load set and bound to the face's key;
-// the entity is still open (inside the caller's transaction).
-inline CaepLbcEnt* addFacePressure(AcTopoRef* face, const AttLbcDescript& descriptor) {
+// A unit pressure in face axes on `face`, in the current load set; not yet on the face.
+inline CaepLbcEnt* newFacePressure(AcTopoRef* face, const AttLbcDescript& descriptor) {
   auto* axes = new CaeCoordSysFace(CaeTransform());
   axes->SetTopoRef(face);
   CaeFunc* function = dbConstantFunction(descriptor.type, descriptor, axes, CaeVector(0, 0, 1));
   auto* entity = new CaepLbcEnt(3, 1.0, &descriptor, face, function, axes, nullptr);
   entity->AddToCurrentCase();
+  return entity;
+}
+
+// Puts the condition on its face and binds it to the face's key; it stays open.
+inline void putOnFace(AcTopoRef* face, CaepLbcEnt* entity) {
   face->AddAttribute(entity);
   acBindObjectToKey(face->GetKey(), entity);
-  return entity;
 }
 
 }  // namespace bench

@@ -576,6 +576,49 @@ TEST_F(MeshWizardTest, AStartMoreThanTwoMinutesPastIsRefusedBeforeMeshingAndTheS
   EXPECT_EQ(UIGetWizardTabState(6), 0);
 }
 
+// A deferred start whose fields leave their ranges (an hour of 24 included) is refused by the
+// range check on Finish: the page stays, nothing is meshed or submitted.
+TEST_F(MeshWizardTest, AStartFieldOutOfItsRangeKeepsTheExecutionPage) {
+  fixedNow = WholeMinute();
+  UISetSubmitClock(FixedClock);
+  cad.picks = {&body};
+  struct Row {
+    int id;
+    const char* bad;
+  };
+  const Row rows[] = {{IDC_AMG_EXEC_HOUR, "24"},  {IDC_AMG_EXEC_HOUR, "-1"}, {IDC_AMG_EXEC_MINUTE, "60"},
+                      {IDC_AMG_EXEC_MONTH, "13"}, {IDC_AMG_EXEC_DAY, "0"},   {IDC_AMG_EXEC_YEAR, "3000"}};
+  std::vector<UINT> after;
+  std::vector<size_t> boxes;
+  size_t handedBefore = 0;
+  run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); },
+       [](CWnd& w) { Next(w); },
+       [&](CWnd& w) {
+         ASSERT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+         ASSERT_EQ(mfc::userCheck(Page(w).m_hWnd, IDC_AMG_EXEC_DEFERRED, true), "");
+         handedBefore = cad.handed.size();
+         for (const Row& r : rows) {
+           const std::string good = Text(w, r.id);
+           Type(w, r.id, r.bad);
+           const size_t before = driver.boxes().size();
+           Sheet(w).PressButton(PSBTN_FINISH);
+           boxes.push_back(driver.boxes().size() - before);
+           after.push_back(Active(w));
+           Type(w, r.id, good.c_str());
+         }
+         Cancel(w);
+       }});
+  EXPECT_EQ(UIRunMeshWizard(), 0);
+  ASSERT_EQ(after.size(), std::size(rows));
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(rows[i].bad);
+    EXPECT_EQ(after[i], static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+    EXPECT_EQ(boxes[i], 1u) << "the range message";
+  }
+  EXPECT_EQ(cad.handed.size(), handedBefore) << "nothing meshed";
+  EXPECT_EQ(UIGetWizardTabState(6), 0);
+}
+
 // The extraction page of a vibration study: bounds a method uses must be 0 or more with the lower
 // below the upper, and the count within 1 to 1,000,000; a refusal keeps the page.
 TEST_F(MeshWizardTest, TheExtractionPageRefusesBoundsAndCountsItsMethodCannotUse) {

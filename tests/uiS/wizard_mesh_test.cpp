@@ -463,6 +463,51 @@ TEST_F(MeshWizardTest, TheExistingMaterialPageShowsTheChosenRowInHostUnits) {
   EXPECT_EQ(cad.storedLocation, cad.library.string());
 }
 
+// Browsing to a file that cannot be read (missing, or a folder) reports it and keeps the library
+// in use: the same path, the same materials, and Next still takes the chosen material.
+TEST_F(MeshWizardTest, BrowsingToAnUnreadableFileReportsItAndKeepsTheLibrary) {
+  const std::string missing = (folder_.path() / "missing.mat").string();
+  // A folder named like a library (a name without the extension would be given it).
+  const std::string folder = (folder_.path() / "shelf.mat").string();
+  std::filesystem::create_directory(folder);
+  UICurrentMaterialName = "S275";
+  struct Seen {
+    std::string path;
+    unsigned items = 0;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](CWnd& w) {
+    auto* tree = static_cast<CTreeCtrl*>(Page(w).GetDlgItem(IDC_AMG_LIST_TREE));
+    seen.push_back({Text(w, IDC_AMG_LIBRARY_PATH), tree ? tree->GetCount() : 0u});
+  };
+  UINT after = 0;
+  for (const std::string& path : {missing, folder}) driver.answerFile(path);
+  run({Intro(true), [&](CWnd& w) {
+         look(w);
+         for (int i = 0; i < 2; ++i) {
+           Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AMG_BROWSE, BN_CLICKED), 0);
+           look(w);
+         }
+         Next(w);
+         after = Active(w);
+         Cancel(w);
+       }});
+  UIRunMeshWizard();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_GT(seen[0].items, 1u);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].path, seen[0].path) << i;
+    EXPECT_EQ(seen[i].items, seen[0].items) << i;
+  }
+  for (const std::string& path : {missing, folder})
+    EXPECT_TRUE(uistest::anyBoxHolds(driver.boxes(),
+                                     "The material library " + path + " cannot be read; the library in use is kept."))
+        << path;
+  EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_GEOM_PICK));
+  EXPECT_EQ(UICurrentMaterialName, "S275");
+  EXPECT_EQ(cad.storedLocation, cad.library.string()) << "the configured library is still the one stored";
+}
+
 TEST_F(MeshWizardTest, ANewMaterialIsStoredAddedOrReplacedAndADeclinedUpdateStoresNothing) {
   const struct {
     const char* name;

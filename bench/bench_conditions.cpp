@@ -43,7 +43,7 @@
 #include "db/dbLbc.h"
 #include "fea/AttCodes.h"
 #include "fea/CaeFunc.h"
-#include "grid_plate.h"
+#include "grid_loads.h"
 #include "mcad/amiapp.h"
 #include "mcad/amikey.h"
 #include "mcad/amipart.h"
@@ -146,39 +146,23 @@ constexpr char kPartLayer[] = "PARTS";
 
 // The drawing file: the plate and one pressure in face axes on every face.
 bool buildDrawing() {
-  CaeEngine::ResetState();
-  cadhost::startHost(true);
-  if (!mcadLoadApiModule() || !acrxModuleAttach() ||
-      !acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint))
-    return false;
-  const AcDbObjectId part = mcadAddPart(db(), "grid", bench::gridPlateText(), gp_Trsf());
+  const AcDbObjectId part = bench::startWithGridPlate();
   if (part.isNull() || !run("LAYER", {"NEW", kPartLayer})) return false;
   AcDbEntity* partEntity = nullptr;
   if (acdbOpenObject(partEntity, part, AcDb::kForWrite) != Acad::eOk) return false;
   const bool onLayer = partEntity->setLayer(kPartLayer) == Acad::eOk;
   partEntity->close();
   if (!onLayer) return false;
-  AcBrBrep probe;
-  probe.setSubentPath(AcDbFullSubentPath(part, kNullSubent));
-  auto* body = static_cast<AcTopoRef*>(acTopoRefFromBrEntity(acCanonicalBrEntity(&probe)));
-  CadInterface* cad = CadInterface::GetCurrent();
-  const AttType pressure = ToAttType(AttCode::Pressure);
-  const AttLbcDescript* descriptor = cad->FindLbcDescript(pressure);
+  const std::vector<AcTopoRef*> faces = bench::facesOf(part);
+  const AttLbcDescript* descriptor = CadInterface::GetCurrent()->FindLbcDescript(ToAttType(AttCode::Pressure));
   AcDbTransactionManager* transactions = db()->transactionManager();
   transactions->startTransaction();
   CaepAnlControl* control = dbControlOf(db());
   control->SetCurrentLoadCase(control->NewLoadCase("Loads"));
-  int flag = 0;
-  for (CaeTopoRef* child = body->FirstChild(flag); child; child = body->NextChild(child, flag, flag)) {
-    auto* face = static_cast<AcTopoRef*>(child);
-    auto* axes = new CaeCoordSysFace(CaeTransform());
-    axes->SetTopoRef(face);
-    CaeFunc* function = dbConstantFunction(pressure, *descriptor, axes, CaeVector(0, 0, 1));
-    auto* entity = new CaepLbcEnt(3, 1.0, descriptor, face, function, axes, nullptr);
-    entity->AddToCurrentCase();
+  for (AcTopoRef* face : faces) {
+    CaepLbcEnt* entity = bench::newFacePressure(face, *descriptor);
     collectPlacements(*entity, face);
-    face->AddAttribute(entity);
-    acBindObjectToKey(face->GetKey(), entity);
+    bench::putOnFace(face, entity);
     entity->close();
     faceKeys.push_back({part.handle(), face->GetKey()->keyType(), face->GetKey()->name()});
   }

@@ -32,10 +32,18 @@ class RecordingDriver : public mfc::UserDriver {
 
   bool onModalIdle(CWnd& window) override;
   int onMessageBox(const mfc::MessageBoxRequest& box) override;
-  std::optional<std::string> onFileDialog(const mfc::FileDialogRequest&) override { return std::nullopt; }
+  // The next file dialog's answer (a path; nullopt cancels); with none queued a dialog is cancelled.
+  void answerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+  std::optional<std::string> onFileDialog(const mfc::FileDialogRequest&) override {
+    if (files_.empty()) return std::nullopt;
+    std::optional<std::string> path = std::move(files_.front());
+    files_.pop_front();
+    return path;
+  }
   UINT onPopupMenu(const CMenu&, CWnd*) override { return 0; }
 
  private:
+  std::deque<std::optional<std::string>> files_;
   std::deque<Step> steps_;
   std::deque<int> answers_;
   std::vector<mfc::MessageBoxRequest> boxes_;

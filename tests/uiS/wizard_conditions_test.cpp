@@ -16,7 +16,10 @@
 #include "cadInterface/CadPickRequests.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
+#include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/AttLbcDescript.h"
 #include "gui/dialogs/common/UISelectPromptDlg.h"
 #include "gui/wizard/UILoadWizard.h"
 #include "gui/wizard/UIRestraintWizard.h"
@@ -37,7 +40,7 @@ struct Made {
   int colour = 0;
   double size = 0;
   int code = 0;
-  int free[3] = {0, 0, 0};
+  int free[6] = {0, 0, 0, 0, 0, 0};
   double values[3] = {0, 0, 0};
   AcBrEntity* entity = nullptr;
 };
@@ -65,20 +68,20 @@ class ConditionCad : public uistest::RecordingCad {
   }
   AttModelTemp* CreatePrescribedTemperature(CaeString name, int colour, double size, double model, double reference,
                                             int) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {model, reference, 0};
     Record("CreatePrescribedTemperature", name, colour, size, 14, none, values, nullptr);
     return nullptr;
   }
   int CreateConvection(CaeString name, int colour, double size, int code, int, double film, double ambient,
                        CaeList<AttTableTempValue>&, AcBrEntity* entity) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {film, ambient, 0};
     return Record("CreateConvection", name, colour, size, code, none, values, entity);
   }
   int CreateHeatGeneration(CaeString name, int colour, double size, int code, int, double value,
                            CaeList<AttTableTempValue>&, AcBrEntity* entity) override {
-    int none[3] = {0, 0, 0};
+    int none[6] = {};
     double values[3] = {value, 0, 0};
     return Record("CreateHeatGeneration", name, colour, size, code, none, values, entity);
   }
@@ -125,10 +128,8 @@ class ConditionCad : public uistest::RecordingCad {
     m.colour = colour;
     m.size = size;
     m.code = code;
-    for (int i = 0; i < 3; ++i) {
-      m.free[i] = free[i];
-      m.values[i] = values[i];
-    }
+    for (int i = 0; i < 6; ++i) m.free[i] = free[i];
+    for (int i = 0; i < 3; ++i) m.values[i] = values[i];
     m.entity = entity;
     made.push_back(m);
     return 1;
@@ -171,6 +172,11 @@ class ConditionWizardTest : public uistest::FrameTest {
   static void Type(CWnd& window, int id, const char* text) { Page(window).GetDlgItem(id)->SetWindowText(text); }
   static void Radio(CWnd& window, int first, int last, int id) { Page(window).CheckRadioButton(first, last, id); }
   static void Next(CWnd& window) { Sheet(window).PressButton(PSBTN_NEXT); }
+  static std::string Text(CWnd& window, int id) {
+    CString text;
+    Page(window).GetDlgItemText(id, text);
+    return text.str();
+  }
   static bool Enabled(CWnd& window, int id) { return Page(window).GetDlgItem(id)->IsWindowEnabled() != FALSE; }
   static UINT ActiveTemplate(CWnd& window) {
     return static_cast<CWizBasePP*>(Sheet(window).GetActivePage())->TemplateId();
@@ -494,6 +500,10 @@ TEST_F(ConditionWizardTest, TemperatureAndConvectionPassTheirOwnSymbolSize) {
                                                     Next(w);
                                                   },
                                                   [](CWnd& w) {
+                                                    // The film coefficient's unit is a derived one,
+                                                    // written from the host's base units.
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_FILM_UNIT), "J/sec/mm^2/degC");
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_TEMP_UNIT), "degC");
                                                     Type(w, IDC_LW_CONV_AMBIENT, "0");
                                                     Type(w, IDC_LW_CONV_FILM, "0.5");
                                                     Type(w, IDC_CW_SIZE, "3");
@@ -583,6 +593,51 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
   EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Later");
 }
 
+// Reopened on a set that already holds a condition of the model's kind, a wizard still starts on
+// its name page; its Next goes straight to the More page, so the user may finish at once.
+// A set holding nothing, or only a condition of the other kind, goes on to the geometry page.
+TEST_F(ConditionWizardTest, ANamedSetHoldingConditionsGoesFromTheNamePageToTheMorePage) {
+  AttLbcDescriptTable descriptors;
+  AttBaseLbc pressure(descriptors.Find(ToAttType(AttCode::Pressure)), 1);
+  AttBaseLbc heatFlux(descriptors.Find(ToAttType(AttCode::FaceHeatFlux)), 1);
+  AttBaseLbc fixed(descriptors.Find(ToAttType(AttCode::FaceRestraint)), 1);
+  control_.NewLoadCase("Pushed")->AddLbc(&pressure);
+  control_.NewLoadCase("Warmed")->AddLbc(&heatFlux);
+  control_.NewLoadCase("Empty");
+  control_.NewRestraintCase("Held")->AddLbc(&fixed);
+  control_.NewRestraintCase("Loose");
+  struct Row {
+    bool restraint;
+    const char* set;
+    UINT page;  // after the name page's Next
+  };
+  const Row rows[] = {{false, "Pushed", IDD_LW_MORE},
+                      {false, "Warmed", IDD_LW_GEOMETRY},
+                      {false, "Empty", IDD_LW_GEOMETRY},
+                      {true, "Held", IDD_RW_MORE},
+                      {true, "Loose", IDD_RW_GEOMETRY}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.set);
+    UINT first = 0, after = 0;
+    run({[&](CWnd& w) {
+           first = ActiveTemplate(w);
+           Type(w, r.restraint ? IDC_RW_NAME : IDC_LW_NAME, r.set);
+           Next(w);
+         },
+         [&](CWnd& w) {
+           after = ActiveTemplate(w);
+           Sheet(w).PressButton(PSBTN_CANCEL);
+         }});
+    if (r.restraint)
+      UIRunRestraintSheet(0);
+    else
+      UIRunLoadSheet(0);
+    EXPECT_EQ(first, static_cast<UINT>(r.restraint ? IDD_RW_NAME : IDD_LW_NAME));
+    EXPECT_EQ(after, r.page);
+  }
+  EXPECT_TRUE(cad.made.empty());
+}
+
 // ---- the restraint wizard ----
 
 TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideStep) {
@@ -593,10 +648,12 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
     int code;
     std::vector<int> free;
   };
-  const std::vector<Row> rows = {{IDC_RW_PINNED, "CreateLbc2", 25, {1, 1, 0}},
-                                 {IDC_RW_SLIDING, "CreateLbc", 7, {1, 1, 0}},
-                                 {IDC_RW_BOLTED, "CreateLbc", 7, {0, 0, 0}},
-                                 {IDC_RW_FIXED, "CreateLbc", 7, {0, 0, 0}}};
+  // The wizard works on solids, which have no rotations to hold: it leaves them free, so that the
+  // submission does not warn about rotation restraints nobody made.
+  const std::vector<Row> rows = {{IDC_RW_PINNED, "CreateLbc2", 25, {1, 1, 0, 1, 1, 1}},
+                                 {IDC_RW_SLIDING, "CreateLbc", 7, {1, 1, 0, 1, 1, 1}},
+                                 {IDC_RW_BOLTED, "CreateLbc", 7, {0, 0, 0, 1, 1, 1}},
+                                 {IDC_RW_FIXED, "CreateLbc", 7, {0, 0, 0, 1, 1, 1}}};
   std::vector<Step> steps = {[](CWnd& w) {
     Type(w, IDC_RW_NAME, "Held");
     Next(w);
@@ -623,7 +680,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
     SCOPED_TRACE(rows[i].code);
     EXPECT_EQ(cad.made[i].call, rows[i].call);
     EXPECT_EQ(cad.made[i].code, rows[i].code);
-    EXPECT_EQ(std::vector<int>(cad.made[i].free, cad.made[i].free + 3), rows[i].free);
+    EXPECT_EQ(std::vector<int>(cad.made[i].free, cad.made[i].free + 6), rows[i].free);
     EXPECT_NEAR(cad.made[i].size, 0.002, 1e-12);
     EXPECT_EQ(cad.made[i].colour, 4) << "Light Blue, the restraint's default";
   }
@@ -713,7 +770,8 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
   EXPECT_EQ(cad.made[0].code, 21);
   EXPECT_EQ(cad.made[0].name, "Face_Fixed_Temperature");
   EXPECT_NEAR(cad.made[0].values[0], 273.15, 1e-9);
-  EXPECT_EQ(std::vector<int>(cad.made[0].free, cad.made[0].free + 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::vector<int>(cad.made[0].free, cad.made[0].free + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}))
+      << "a temperature holds no rotation";
 }
 
 TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep) {

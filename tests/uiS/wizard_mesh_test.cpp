@@ -463,6 +463,51 @@ TEST_F(MeshWizardTest, TheExistingMaterialPageShowsTheChosenRowInHostUnits) {
   EXPECT_EQ(cad.storedLocation, cad.library.string());
 }
 
+// Browsing to a file that cannot be read (missing, or a folder) reports it and keeps the library
+// in use: the same path, the same materials, and Next still takes the chosen material.
+TEST_F(MeshWizardTest, BrowsingToAnUnreadableFileReportsItAndKeepsTheLibrary) {
+  const std::string missing = (folder_.path() / "missing.mat").string();
+  // A folder named like a library (a name without the extension would be given it).
+  const std::string folder = (folder_.path() / "shelf.mat").string();
+  std::filesystem::create_directory(folder);
+  UICurrentMaterialName = "S275";
+  struct Seen {
+    std::string path;
+    unsigned items = 0;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](CWnd& w) {
+    auto* tree = static_cast<CTreeCtrl*>(Page(w).GetDlgItem(IDC_AMG_LIST_TREE));
+    seen.push_back({Text(w, IDC_AMG_LIBRARY_PATH), tree ? tree->GetCount() : 0u});
+  };
+  UINT after = 0;
+  for (const std::string& path : {missing, folder}) driver.answerFile(path);
+  run({Intro(true), [&](CWnd& w) {
+         look(w);
+         for (int i = 0; i < 2; ++i) {
+           Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AMG_BROWSE, BN_CLICKED), 0);
+           look(w);
+         }
+         Next(w);
+         after = Active(w);
+         Cancel(w);
+       }});
+  UIRunMeshWizard();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_GT(seen[0].items, 1u);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].path, seen[0].path) << i;
+    EXPECT_EQ(seen[i].items, seen[0].items) << i;
+  }
+  for (const std::string& path : {missing, folder})
+    EXPECT_TRUE(uistest::anyBoxHolds(driver.boxes(),
+                                     "The material library " + path + " cannot be read; the library in use is kept."))
+        << path;
+  EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_GEOM_PICK));
+  EXPECT_EQ(UICurrentMaterialName, "S275");
+  EXPECT_EQ(cad.storedLocation, cad.library.string()) << "the configured library is still the one stored";
+}
+
 TEST_F(MeshWizardTest, ANewMaterialIsStoredAddedOrReplacedAndADeclinedUpdateStoresNothing) {
   const struct {
     const char* name;
@@ -573,6 +618,49 @@ TEST_F(MeshWizardTest, AStartMoreThanTwoMinutesPastIsRefusedBeforeMeshingAndTheS
   EXPECT_EQ(cad.handed.size(), handedBefore) << "nothing meshed for a refused start";
   EXPECT_TRUE(visible);
   EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+  EXPECT_EQ(UIGetWizardTabState(6), 0);
+}
+
+// A deferred start whose fields leave their ranges (an hour of 24 included) is refused by the
+// range check on Finish: the page stays, nothing is meshed or submitted.
+TEST_F(MeshWizardTest, AStartFieldOutOfItsRangeKeepsTheExecutionPage) {
+  fixedNow = WholeMinute();
+  UISetSubmitClock(FixedClock);
+  cad.picks = {&body};
+  struct Row {
+    int id;
+    const char* bad;
+  };
+  const Row rows[] = {{IDC_AMG_EXEC_HOUR, "24"},  {IDC_AMG_EXEC_HOUR, "-1"}, {IDC_AMG_EXEC_MINUTE, "60"},
+                      {IDC_AMG_EXEC_MONTH, "13"}, {IDC_AMG_EXEC_DAY, "0"},   {IDC_AMG_EXEC_YEAR, "3000"}};
+  std::vector<UINT> after;
+  std::vector<size_t> boxes;
+  size_t handedBefore = 0;
+  run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); },
+       [](CWnd& w) { Next(w); },
+       [&](CWnd& w) {
+         ASSERT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+         ASSERT_EQ(mfc::userCheck(Page(w).m_hWnd, IDC_AMG_EXEC_DEFERRED, true), "");
+         handedBefore = cad.handed.size();
+         for (const Row& r : rows) {
+           const std::string good = Text(w, r.id);
+           Type(w, r.id, r.bad);
+           const size_t before = driver.boxes().size();
+           Sheet(w).PressButton(PSBTN_FINISH);
+           boxes.push_back(driver.boxes().size() - before);
+           after.push_back(Active(w));
+           Type(w, r.id, good.c_str());
+         }
+         Cancel(w);
+       }});
+  EXPECT_EQ(UIRunMeshWizard(), 0);
+  ASSERT_EQ(after.size(), std::size(rows));
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(rows[i].bad);
+    EXPECT_EQ(after[i], static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+    EXPECT_EQ(boxes[i], 1u) << "the range message";
+  }
+  EXPECT_EQ(cad.handed.size(), handedBefore) << "nothing meshed";
   EXPECT_EQ(UIGetWizardTabState(6), 0);
 }
 

@@ -90,6 +90,9 @@ TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDr
   const std::string& out = run.output;
   EXPECT_EQ(out.find("General Error"), std::string::npos) << out;
   EXPECT_EQ(out.find("; ignored"), std::string::npos) << "every line reached its window\n" << out;
+  EXPECT_EQ(out.find("Rotation restraints only apply"), std::string::npos)
+      << "the wizard's restraints hold no rotation of the solid\n"
+      << out;
 
   // The Results step runs the design doctor on the job just solved.
   EXPECT_NE(out.find("[Kestrum Execution|*Meshing Error|Yield Stress(es)|Factor Of Safety/Animation]"),
@@ -130,6 +133,9 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   const std::string& out = run.output;
   EXPECT_EQ(out.find("General Error"), std::string::npos) << out;
   EXPECT_EQ(out.find("; ignored"), std::string::npos) << "every line reached its window\n" << out;
+  EXPECT_EQ(out.find("Rotation restraints only apply"), std::string::npos)
+      << "the wizard's restraints hold no rotation of the solid\n"
+      << out;
   EXPECT_NE(out.find("[Kestrum Execution|*Meshing Error|Temperature Range/Animation]"), std::string::npos) << out;
 
   // The new material is in the scratch library, in SI: E, nu, density, expansion, ultimate,

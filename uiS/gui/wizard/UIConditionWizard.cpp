@@ -167,7 +167,7 @@ CaeString ConditionName(int conditionCode) {
 CString HostUnitShortName(int unitType) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   if (!table) return CString();
-  return CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).Text());
+  return CString(table->HostShortText(unitType).Text());
 }
 
 CString CoordKindName(int kind) {

@@ -274,7 +274,9 @@ LRESULT CBCWizPS::CreateRestraint() {
   const CaeString name = ConditionName(conditionCode);
   const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(CoordKindName(frame.coordKind), relativeToUcs));
   const int colour = ColorCodeAt(colourIndex);
-  int freeFlags[kCondFreeFlags] = {};  // rotations stay fixed: solids have none
+  // The wizard restrains translations (or the temperature) only: the rotations are left free, so
+  // that the solids it works on are not taken for rotation restraints when submitted.
+  int freeFlags[kCondFreeFlags] = {0, 0, 0, 1, 1, 1};
   for (int i = 0; i < 3; ++i) freeFlags[i] = frame.freeFlags[i];
   if (pinned)
     cad->CreateLbc2(name, colour, size, conditionCode, freeFlags, values, system.get(), picked);

@@ -1,6 +1,7 @@
 #include "amg/CaeUnit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "EngineMessages.h"
@@ -252,6 +253,27 @@ CaeString CaeUnitStrTable::IdToLongString(int id) const {
 
 CaeString CaeUnitStrTable::IdToShortString(int id) const {
   return ValidUnitId(id) && present_[id] ? short_[id] : CaeString();
+}
+
+CaeString CaeUnitStrTable::HostShortText(int type) const {
+  if (!CaeUnit::IsKnownType(type)) return CaeString();
+  if (type < CaeUnitSystem::kBaseCount) return IdToShortString(CaeUnitSystem::GetHostUnit(type));
+  // Written as people write them: force or energy first above the line, time first below it.
+  static constexpr int kAbove[] = {CaeUtForce, CaeUtEnergy,      CaeUtMass, CaeUtLength,
+                                   CaeUtAngle, CaeUtTemperature, CaeUtTime, CaeUtFrequency};
+  static constexpr int kBelow[] = {CaeUtTime,  CaeUtLength, CaeUtMass,   CaeUtTemperature,
+                                   CaeUtAngle, CaeUtForce,  CaeUtEnergy, CaeUtFrequency};
+  auto part = [&](int base) {
+    const int power = std::abs(kDimensions[type][base]);
+    CaeString name = IdToShortString(CaeUnitSystem::GetHostUnit(base));
+    return power > 1 ? name + "^" + CaeString::FromInt(power) : name;
+  };
+  CaeString above, below;
+  for (int base : kAbove)
+    if (kDimensions[type][base] > 0) above = above.IsEmpty() ? part(base) : above + "*" + part(base);
+  for (int base : kBelow)
+    if (kDimensions[type][base] < 0) below = below + "/" + part(base);
+  return above.IsEmpty() && !below.IsEmpty() ? CaeString("1") + below : above + below;
 }
 
 int CaeUnitStrTable::StringToId(const CaeString& text) const {

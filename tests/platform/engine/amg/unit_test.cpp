@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "amg/CaeUnit.h"
 #include "engine_fixture.h"
@@ -166,6 +167,43 @@ TEST_F(UnitTest, UnitNameTableMapsIdsAndNames) {
   EXPECT_EQ(table.StringToId("mm"), CaeMillimeter);
   EXPECT_EQ(table.StringToId("Meter"), CaeUnitNone);  // exact, case-sensitive
   EXPECT_EQ(table.StringToId("millimeter"), CaeUnitNone);
+}
+
+// Derived quantities are written from the host's base units (the host holds none of their own).
+TEST_F(UnitTest, HostShortTextWritesDerivedTypesFromTheHostsBaseUnits) {
+  CaeUnitStrTable table;
+  const std::pair<int, const char*> names[] = {{CaeMeter, "m"},     {CaeInch, "in"},         {CaeRadian, "rad"},
+                                               {CaeKelvin, "K"},    {CaeNewton, "N"},        {CaePoundForce, "lbf"},
+                                               {CaeKilogram, "kg"}, {CaePoundMass, "lbm"},   {CaeSecond, "s"},
+                                               {CaeJoule, "J"},     {CaeFahrenheit, "degF"}, {CaeBtu, "BTU"}};
+  for (const auto& [id, name] : names) table.AddUnit(id, name, name);
+  struct Case {
+    int type;
+    const char* si;
+    const char* inch;
+  };
+  const Case cases[] = {
+      {CaeUtLength, "m", "in"},
+      {CaeUtForcePerArea, "N/m^2", "lbf/in^2"},
+      {CaeUtMoment, "N*m", "lbf*in"},
+      {CaeUtAcceleration, "m/s^2", "in/s^2"},
+      {CaeUtDensity, "kg/m^3", "lbm/in^3"},
+      {CaeUtExpansion, "1/K", "1/degF"},
+      {CaeUtConductivity, "J/s/m/K", "BTU/s/in/degF"},
+      {CaeUtHeatFlux, "J/s/m^2", "BTU/s/in^2"},
+      {CaeUtFilmCoefficient, "J/s/m^2/K", "BTU/s/in^2/degF"},
+      {CaeUtStrain, "", ""},
+      {99, "", ""},
+  };
+  CaeUnitSystem inch = Make(kInch);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CaeUnitSystem::SetHostSystem(nullptr);
+    EXPECT_EQ(table.HostShortText(c.type).Str(), c.si);
+    CaeUnitSystem::SetHostSystem(&inch);
+    EXPECT_EQ(table.HostShortText(c.type).Str(), c.inch);
+  }
+  CaeUnitSystem::SetHostSystem(nullptr);
 }
 
 }  // namespace

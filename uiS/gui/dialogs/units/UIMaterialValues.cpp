@@ -15,27 +15,11 @@ namespace {
 
 constexpr double kRoomTemperatureKelvin = 298.15;
 
-CaeString HostShortName(int baseType) {
-  const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-  return table ? table->IdToShortString(CaeUnitSystem::GetHostUnit(baseType)) : CaeString();
-}
-
 }  // namespace
 
 std::string UIMaterialUnitLabel(int type) {
-  const std::string length = HostShortName(CaeUtLength).Str();
-  const std::string degree = HostShortName(CaeUtTemperature).Str();
-  switch (type) {
-    case CaeUtTemperature: return degree;
-    case CaeUtStress: return HostShortName(CaeUtForce).Str() + "/" + length + "^2";
-    case CaeUtDensity: return HostShortName(CaeUtMass).Str() + "/" + length + "^3";
-    case CaeUtExpansion: return "1/" + degree;
-    case CaeUtConductivity:
-      return HostShortName(CaeUtEnergy).Str() + "/" + HostShortName(CaeUtTime).Str() + "/" + length + "/" + degree;
-    case CaeUtSpecificHeat:
-      return HostShortName(CaeUtEnergy).Str() + "/" + HostShortName(CaeUtMass).Str() + "/" + degree;
-    default: return std::string();
-  }
+  const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
+  return table ? table->HostShortText(type).Str() : std::string();
 }
 
 double UIMaterialToNative(int type, double host) {

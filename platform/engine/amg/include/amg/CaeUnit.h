@@ -181,6 +181,9 @@ class CaeUnitStrTable {
   // The names of an id; the empty text when the table has none.
   CaeString IdToLongString(int id) const;
   CaeString IdToShortString(int id) const;
+  // The short name of a quantity type in the host's units: a base type's unit, or a derived type
+  // written from its base units ("N/m^2", "J/s/m^2/K", "1/K"); empty for an unknown type.
+  CaeString HostShortText(int type) const;
   // The id whose long name, else whose short name, equals `text` exactly; CaeUnitNone when none does.
   int StringToId(const CaeString& text) const;
 

@@ -84,7 +84,8 @@ void UIOptConceptRunEnded(AnlConstrJob& job) {
   if (cad) {
     const CaeString name = job.Name().IsEmpty() ? CaeString(PathOf(job.BaseName()).filename().string()) : job.Name();
     CString text;
-    text.Format(resLoadString(IDS_OPT_CONCEPT_ENDED).Text(), name.Text(), job.ConceptExitMessage().c_str());
+    text.Format(resLoadString(IDS_OPT_CONCEPT_ENDED).Text(), name.Text(), job.ConceptExitMessage().c_str(),
+                job.ResultsFile().Text());
     cad->PrintMessage(static_cast<const char*>(text));
   }
   OptModel* owner = nullptr;

@@ -117,4 +117,39 @@ TEST(OptConceptScript, ClosingTheDrawingMidRunStopsTheRun) {
   }
 }
 
+// Saved mid-run and closed (which stops the run), the drawing opened again shows the run ended
+// with the cycles it finished, its results file kept.
+TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() +
+               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT 3\nSAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nWAIT\n"
+               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle"))) << r.output;
+  const int finished = std::stoi(found[1].str());
+  EXPECT_GT(finished, 0) << r.output;
+  const std::string results = ResultsFileNamed(r.output);
+  ASSERT_FALSE(results.empty()) << r.output;
+  auto cycles = opt_history::Read(OptConceptHistoryFile(std::filesystem::path(results).replace_extension()));
+  ASSERT_TRUE(cycles) << cycles.problem().Describe();
+  EXPECT_EQ(static_cast<int>(cycles->size()), finished);
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(results, AnlStress, CaeUnitSystem(), set));
+  EXPECT_NE(set.FindResult(FerQtyMaterial), nullptr);
+  EXPECT_TRUE(has(r.output, "Analysis Job : Completed") || has(r.output, "OptModelJob1: Completed")) << r.output;
+}
+
+// The add-in cannot be unloaded while the drawing holds the run's objects: the unload is refused
+// and the run goes on to its end.
+TEST(OptConceptScript, UnloadingMidRunIsRefusedAndTheRunGoesOn) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nARXUNLOAD kestrum.arx\nWAIT\nQUIT\nN\n");
+  EXPECT_TRUE(has(r.output, "kestrum.arx refused to unload")) << r.output;
+  EXPECT_TRUE(has(r.output, "ended: converged")) << r.output;
+  EXPECT_EQ(r.exitCode, 1) << "the refused unload is the script's one failed line: " << r.output;
+}
+
 }  // namespace

@@ -404,6 +404,7 @@ int AnlConstrJob::Run() {
     return 0;
   }
   SetStatus(AnlStatusPending);
+  if (StartIsLater()) return 1;
   started_ = true;
   run_->Start();
   return 1;
@@ -423,8 +424,12 @@ void AnlConstrJob::EndRun(int exitCode, const std::string& message) {
 
 void AnlConstrJob::Check() {
   if (GetStatus() != AnlStatusPending || exitCode_ != 0) return;
-  if (!run_ || !started_) {
-    if (run_) return;  // not started yet
+  if (run_ && !started_) {
+    if (StartIsLater()) return;
+    started_ = true;
+    return run_->Start();
+  }
+  if (!run_) {
     const auto cycles = opt_history::Read(OptConceptHistoryFile(ToPath(BaseName())));
     const int done = cycles ? static_cast<int>(cycles->size()) : 0;
     return EndRun(done > 0 ? OptExitLastDesign : OptExitNothingUsable,
@@ -437,6 +442,13 @@ void AnlConstrJob::Check() {
 
 int AnlConstrJob::CleanUp() {
   run_.reset();
+  if (!BaseName().IsEmpty()) {
+    AnlJob cycles;
+    cycles.Create(CaeString(OptConceptCycleBase(ToPath(BaseName())).string()));
+    cycles.CleanUp();
+    std::error_code error;
+    std::filesystem::remove(OptConceptHistoryFile(ToPath(BaseName())), error);
+  }
   return AnlJob::CleanUp();
 }
 

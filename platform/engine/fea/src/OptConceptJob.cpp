@@ -212,10 +212,14 @@ std::filesystem::path OptConceptHistoryFile(const std::filesystem::path& base) {
   return std::filesystem::path(base.string() + "_history.txt");
 }
 
+std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base) {
+  return std::filesystem::path(base.string() + "_cycle");
+}
+
 // The worker's side of the optimiser: each design written, solved and read on the worker.
 class OptConceptJobRun::Cycles : public OptConceptEvaluator {
  public:
-  explicit Cycles(OptConceptJobRun& owner) : owner_(owner), stepBase_(owner.spec_.base.string() + "_cycle") {
+  explicit Cycles(OptConceptJobRun& owner) : owner_(owner), stepBase_(OptConceptCycleBase(owner.spec_.base)) {
     for (const OptConceptElement& e : owner.spec_.elements) ids_.push_back(e.id);
   }
 

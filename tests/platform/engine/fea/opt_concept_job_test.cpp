@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -212,6 +213,28 @@ TEST_F(ConceptJobTest, RunsTheOptimiserBehindTheJob) {
   EXPECT_NE(set.FindResult(FerQtyDisplacement), nullptr);
   EXPECT_NE(set.FindResult(FerQtyMaterial), nullptr);
   EXPECT_EQ(job.Run(), 0) << "a run starts once";
+  // Removing the job removes the cycles' files and the history with its own.
+  job.CleanUp();
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path() << " stayed";
+}
+
+// A delayed job's run starts at the first check at or after its time, not at Run.
+TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "beam").string()));
+  job.SetConceptRun(BeamRun(1));
+  const std::time_t soon = std::time(nullptr) + 2;
+  std::tm when{};
+  localtime_r(&soon, &when);
+  job.SetDelayedStart(when);
+  ASSERT_EQ(job.Run(), 1);
+  job.Check();
+  EXPECT_EQ(job.IsPending(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(OptConceptCycleBase(dir / "beam").string() + ".inp")) << "started early";
+  PollToEnd(job);
+  EXPECT_GE(std::time(nullptr), soon);
+  EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
 }
 
 // A solver that never ends: the interrupt, or the job's end (a drawing closed), stops the run and

@@ -161,6 +161,8 @@ class AnlJob : public virtual CaeActive {
 
  protected:
   void FailWith(int number, const std::string& reason);
+  // Whether a delayed start is still to come.
+  bool StartIsLater() const { return delayed_ && std::time(nullptr) < startAt_; }
 
  private:
   void ChangeStatus(AnlStatus status);
@@ -205,13 +207,13 @@ class OptConceptJobRun;
 
 // A Concept optimisation job, sized by its node count; it carries three texts of its own.
 //
-// Given a run (SetConceptRun), Run starts it and returns at once: the job is pending while the
-// run goes, and the Check that finds it ended (on the host's thread) makes the job done when the
-// run left a usable design (exit code 1 or 3, results file written), else failed with the run's
-// message, and then calls ConceptRunEnded. The engine's interrupt, seen by a Check, stops the
-// run; destroying the job stops it too (a drawing closed or unloaded), its solver with it. A
-// pending job without a run of this process (a drawing saved mid-run and opened again) has
-// ended with the cycles its results file holds: done when it has one, else failed.
+// Given a run (SetConceptRun), Run starts it (a delayed job: the first Check at or after its
+// time) and returns at once: the job is pending while the run goes, and the Check that finds it ended (on the host's
+// thread) makes the job done when the run left a usable design (exit code 1 or 3, results file written), else failed
+// with the run's message, and then calls ConceptRunEnded. The engine's interrupt, seen by a Check, stops the run;
+// destroying the job stops it too (a drawing closed or unloaded), its solver with it. A pending job without a run of
+// this process (a drawing saved mid-run and opened again) has ended with the cycles its results file holds: done when
+// it has one, else failed.
 class AnlConstrJob : public AnlJob {
  public:
   explicit AnlConstrJob(int nodeCount = 0);
@@ -230,7 +232,7 @@ class AnlConstrJob : public AnlJob {
 
   int Run() override;
   void Check() override;
-  // Stops the run before the job's files go.
+  // Stops the run before the job's files go, the cycles' files and the history with them.
   int CleanUp() override;
 
  protected:

@@ -56,6 +56,8 @@ kestrum::Result<std::string> OptConceptResultsWithDensities(const std::filesyste
 // The history file of a run: opt_history's format with no variables, the compliance as the
 // objective and the volume fraction as the one constraint.
 std::filesystem::path OptConceptHistoryFile(const std::filesystem::path& base);
+// The base path of the cycles' solver files.
+std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base);
 
 class OptConceptJobRun {
  public:

@@ -397,7 +397,10 @@ void AnlConstrJob::SetConceptRun(std::unique_ptr<OptConceptJobRun> run) {
 }
 
 int AnlConstrJob::Run() {
-  if (!run_) return AnlJob::Run();
+  if (!run_) {
+    solverOnly_ = true;
+    return AnlJob::Run();
+  }
   if (started_) return 0;
   if (BaseName().IsEmpty()) {
     FailWith(kErrNotStarted, "the job has no files.");
@@ -423,6 +426,7 @@ void AnlConstrJob::EndRun(int exitCode, const std::string& message) {
 }
 
 void AnlConstrJob::Check() {
+  if (solverOnly_) return AnlJob::Check();
   if (GetStatus() != AnlStatusPending || exitCode_ != 0) return;
   if (run_ && !started_) {
     if (StartIsLater()) return;

@@ -269,6 +269,22 @@ TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
+// Without a run the job solves its deck as any job does: its checks follow the solver, not a run.
+TEST_F(ConceptJobTest, WithoutARunTheJobSolvesItsDeck) {
+  const std::filesystem::path script = dir / "solver.sh";
+  std::ofstream(script) << "#!/bin/sh\nsleep 1; printf '    1C\\n 9999\\n' > $2.frd\n";
+  ::chmod(script.c_str(), 0755);
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "plain").string()));
+  ASSERT_EQ(job.Run(), 1);
+  job.Check();
+  EXPECT_EQ(job.IsPending(), 1) << "the solver still runs";
+  PollToEnd(job);
+  EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
+  EXPECT_EQ(job.ConceptExitCode(), 0);
+}
+
 // A job saved pending and opened again has no run: it has ended with the cycles its files hold.
 TEST_F(ConceptJobTest, ARestoredPendingJobEndsWithTheCyclesItsFilesHold) {
   struct Row {

@@ -213,7 +213,7 @@ class OptConceptJobRun;
 // with the run's message, and then calls ConceptRunEnded. The engine's interrupt, seen by a Check, stops the run;
 // destroying the job stops it too (a drawing closed or unloaded), its solver with it. A pending job without a run of
 // this process (a drawing saved mid-run and opened again) has ended with the cycles its results file holds: done when
-// it has one, else failed.
+// it has one, else failed. Without a run, Run starts the solver on the job's deck like any job.
 class AnlConstrJob : public AnlJob {
  public:
   explicit AnlConstrJob(int nodeCount = 0);
@@ -246,6 +246,7 @@ class AnlConstrJob : public AnlJob {
   CaeString texts_[3];
   std::unique_ptr<OptConceptJobRun> run_;
   bool started_ = false;
+  bool solverOnly_ = false;  // run without a Concept run: the solver on the deck
   int exitCode_ = 0;
   std::string exitMessage_;
 };

@@ -41,7 +41,11 @@ class OptCad : public ExplorerCad {
   AnlJob* CreateOptJob() override {
     OptModel* model = AnlControl::GetCurrent()->CurrentOptModel();
     if (!model || !model->AnlModel() || refuseJobs) return nullptr;
-    jobs.push_back(std::make_unique<AnlDrvJob>(1));
+    // As the drawing's: a Concept model's job is a constrained one.
+    if (model->Type() == CaeOptConcept)
+      jobs.push_back(std::make_unique<AnlConstrJob>(model->AnlModel()->NumNodes(0)));
+    else
+      jobs.push_back(std::make_unique<AnlDrvJob>(1));
     model->AddJob(jobs.back().get());
     return jobs.back().get();
   }

@@ -9,6 +9,7 @@
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 
 namespace {
 
@@ -181,6 +182,8 @@ void CaepAnlConstrJobObj::rxInit() {
 void CaepAnlConstrJobObj::AboutToChange() {
   if (database()) dbWriteEnable(*this);
 }
+
+void CaepAnlConstrJobObj::ConceptRunEnded() { UIOptConceptRunEnded(*this); }
 
 Acad::ErrorStatus CaepAnlConstrJobObj::subErase(Adesk::Boolean erasing) {
   if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;

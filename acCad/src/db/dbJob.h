@@ -44,6 +44,11 @@ class CaepAnlConstrJobObj : public AcDbObject, public AnlConstrJob {
   explicit CaepAnlConstrJobObj(int nodeCount = 0) : AnlConstrJob(nodeCount) {}
   ~CaepAnlConstrJobObj() override = default;
 
+ protected:
+  // The drawing's records of the run (its optimisation result set) follow its end.
+  void ConceptRunEnded() override;
+
+ public:
   // As the solver job's: a sub-model's erase takes a model's constrained jobs too and must be able
   // to bring them back.
   void SetErasedWithSubModel(bool mark) { erasedWithSubModel_ = mark; }

@@ -21,6 +21,8 @@
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
+#include "fea/OptConceptJob.h"
+#include "fea/OptRun.h"
 #include "kestrum/text.h"
 
 extern char** environ;
@@ -157,7 +159,8 @@ void AnlJob::FailWith(int number, const std::string& reason) {
     std::ofstream log(ToPath(errorFile_), std::ios::app);
     log << "\n*** " << reason << "\n";
   }
-  CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)});
+  if (!offHostThread_)
+    CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)});
 }
 
 // A results file is complete when the solver wrote its closing record.
@@ -228,7 +231,7 @@ void AnlJob::Poll() {
     return;
   }
   if (pid_ <= 0) return;
-  if (CaeInterupt::Poll()) {
+  if (!offHostThread_ && CaeInterupt::Poll()) {
     StopSolver();
     return FailWith(kErrCancelled, "the analysis was cancelled.");
   }
@@ -397,6 +400,73 @@ void AnlJob::Check() {
 }
 
 AnlConstrJob::AnlConstrJob(int nodeCount) : nodeCount_(nodeCount) { SetAnalysisCode(AnlCodeConcept); }
+
+AnlConstrJob::~AnlConstrJob() = default;
+
+void AnlConstrJob::SetConceptRun(std::unique_ptr<OptConceptJobRun> run) {
+  run_ = std::move(run);
+  started_ = false;
+}
+
+int AnlConstrJob::Run() {
+  if (!run_) {
+    solverOnly_ = true;
+    return AnlJob::Run();
+  }
+  if (started_) return 0;
+  if (BaseName().IsEmpty()) {
+    FailWith(kErrNotStarted, "the job has no files.");
+    return 0;
+  }
+  SetStatus(AnlStatusPending);
+  if (StartIsLater()) return 1;
+  started_ = true;
+  run_->Start();
+  return 1;
+}
+
+void AnlConstrJob::EndRun(int exitCode, const std::string& message) {
+  exitCode_ = exitCode;
+  exitMessage_ = message;
+  const bool usable =
+      (exitCode == OptExitConverged || exitCode == OptExitLastDesign) && std::filesystem::exists(ToPath(ResultsFile()));
+  if (usable)
+    SetStatus(AnlStatusDone);
+  else
+    FailWith(kErrSolver, "the Concept optimisation ended without a usable design: " + message);
+  ConceptRunEnded();
+}
+
+void AnlConstrJob::Check() {
+  if (solverOnly_) return AnlJob::Check();
+  if (GetStatus() != AnlStatusPending || exitCode_ != 0) return;
+  if (run_ && !started_) {
+    if (StartIsLater()) return;
+    started_ = true;
+    return run_->Start();
+  }
+  if (!run_) {
+    const auto cycles = opt_history::Read(OptConceptHistoryFile(ToPath(BaseName())));
+    const int done = cycles ? static_cast<int>(cycles->size()) : 0;
+    return EndRun(done > 0 ? OptExitLastDesign : OptExitNothingUsable,
+                  "the run ended with its drawing after " + std::to_string(done) + " cycle(s)");
+  }
+  if (CaeInterupt::Poll()) run_->Stop();
+  if (!run_->Ended()) return;
+  EndRun(run_->Run().ExitCode(), run_->Run().ExitMessage());
+}
+
+int AnlConstrJob::CleanUp() {
+  run_.reset();
+  if (!BaseName().IsEmpty()) {
+    AnlJob cycles;
+    cycles.Create(CaeString(OptConceptCycleBase(ToPath(BaseName())).string()));
+    cycles.CleanUp();
+    std::error_code error;
+    std::filesystem::remove(OptConceptHistoryFile(ToPath(BaseName())), error);
+  }
+  return AnlJob::CleanUp();
+}
 
 const CaeString& AnlConstrJob::Text(int index) const {
   static const CaeString empty;

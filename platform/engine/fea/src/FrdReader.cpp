@@ -35,6 +35,7 @@ constexpr Kind kKinds[] = {
     {"TOSTRAIN", FerQtyStrain, 6, CaeUtStrain},   {"NDTEMP", FerQtyTemperature, 1, CaeUtTemperature},
     {"FLUX", FerQtyHeatFlux, 3, CaeUtHeatFlux},   {"ENER", FerQtyStrainEnergy, 1, CaeUtStress},
     {"ERROR", FerQtyErrorEstimate, 1, CaeUtNone}, {"FORC", kNodalForces, 3, CaeUtForce},
+    {"DENSITY", FerQtyMaterial, 1, CaeUtNone},  // a Concept run's design
 };
 
 const Kind* FindKind(std::string_view name) {

@@ -20,11 +20,13 @@
 #include "fea/AttLbcCase.h"
 #include "fea/CaeElem.h"
 #include "fea/FeaMessages.h"
+#include "fea/OptConceptJob.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/analysis/UICheckModelPP.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/analysis/UISubmitExecPP.h"
 #include "gui/dialogs/analysis/UISubmitOverviewPP.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptSubmitPages.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "res/ResourceIds.h"
@@ -174,14 +176,18 @@ AnlJob* NewJob(int line) {
   return job;
 }
 
+void DropJob(OptModel& model, AnlJob& job, OptResultCase* resultSet) {
+  if (resultSet) model.RemoveOptResultCase(resultSet);
+  job.CleanUp();
+  model.RemoveJob(&job);
+}
+
 // Starts the job; a job that cannot even start leaves neither itself nor its result set, and
 // says why.
 bool StartJob(OptModel& model, AnlJob& job, OptResultCase* resultSet, CaeString& reason) {
   if (job.Run() && !job.Failed()) return true;
   reason = job.FailureReason();
-  if (resultSet) model.RemoveOptResultCase(resultSet);
-  job.CleanUp();
-  model.RemoveJob(&job);
+  DropJob(model, job, resultSet);
   return false;
 }
 
@@ -275,14 +281,6 @@ void ReportWriterMessage(const CaeString& message) {
     CadMessageBoxId(IDS_OPT_DECK_FAILED_EXPLAINED, MB_OK | MB_ICONINFORMATION);
 }
 
-double TetVolume(const CaeElem& element) {
-  const CaeVector a = element.Node(0)->Coordinate();
-  const CaeVector b = element.Node(1)->Coordinate() - a;
-  const CaeVector c = element.Node(2)->Coordinate() - a;
-  const CaeVector d = element.Node(3)->Coordinate() - a;
-  return std::fabs(b.Dot(c.Cross(d))) / 6.0;
-}
-
 }  // namespace
 
 std::vector<std::unique_ptr<AnlResltCase>> UIOptDefaultResultSets(OptModel& model, AnlControl& control) {
@@ -343,15 +341,7 @@ bool UIOptStartTimeExists(const std::tm& when) {
 
 double UIOptMeshedVolume(AnlModel& model) {
   double volume = 0.0;
-  for (int i = 0; i < model.NumSubModels(); ++i) {
-    AnlSubModel* sub = model.GetSubModel(i);
-    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
-    if (!mesh || mesh->IsMarkedAsErased()) continue;
-    CaeList<CaeElem> elements;
-    mesh->Elements(elements);
-    for (CaeElem* element : elements)
-      if (element && element->Type() == CaeElemSolid && element->NumNodes() >= 4) volume += TetVolume(*element);
-  }
+  for (const OptConceptElement& element : OptConceptElements(model)) volume += element.volume;
   return volume;
 }
 
@@ -540,7 +530,8 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   bool unwritten = false;
   CaeFlags requests;
-  requests.SetValue(kUIOutDisplacements | kUIOutStress | kUIOutStrain | kUIOutReactionForces);
+  // The run reads each cycle's element strain energies.
+  requests.SetValue(kUIOutDisplacements | kUIOutStress | kUIOutStrain | kUIOutReactionForces | kUIOutStrainEnergy);
   CaeFlags outputs;
   outputs.SetValue(UIWriterOutputRequests(requests, simulation, unwritten));
   writer->SetOutputRequests(outputs);
@@ -591,7 +582,11 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   writer.reset();
   Cad().RefreshAfterCommand();
   CaeString reason;
-  if (!StartJob(*model, *job, resultSet, reason)) {
+  // The target as a fraction of the design elements' volume, which the scale may already be.
+  const double fraction = objective ? objective->GenericFVal() * scale / UIOptMeshedVolume(simulation) : 0.0;
+  const bool given = UIOptGiveConceptRun(*model, *job, fraction, reason);
+  if (!given) DropJob(*model, *job, resultSet);
+  if (!given || !StartJob(*model, *job, resultSet, reason)) {
     ReportNotStarted(reason);
     return 0;
   }

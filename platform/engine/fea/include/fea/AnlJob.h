@@ -19,6 +19,7 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ class AnlJob : public virtual CaeActive {
   // The solver's threads for this job; 0 (the default) takes the configuration's.
   void SetThreads(int threads) { threads_ = threads > 0 ? threads : 0; }
   int Threads() const { return threads_; }
+  // A job run by a worker thread (a step of a longer run) neither hears the engine's interrupt nor
+  // reports its failure through the engine's messages, which belong to the host's thread: its
+  // owner stops it and reads FailureReason.
+  void SetOffHostThread(bool flag) { offHostThread_ = flag; }
   // Waits for the solver to end (polling it and the interrupt); answers HaveResults(). For callers that
   // have nothing else to do, such as a study run from the command line.
   int Wait();
@@ -154,11 +159,15 @@ class AnlJob : public virtual CaeActive {
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
+ protected:
+  void FailWith(int number, const std::string& reason);
+  // Whether a delayed start is still to come.
+  bool StartIsLater() const { return delayed_ && std::time(nullptr) < startAt_; }
+
  private:
   void ChangeStatus(AnlStatus status);
   int Start();
   void Finish(int waitStatus);
-  void FailWith(int number, const std::string& reason);
   bool ResultsComplete() const;
   kestrum::Status CheckResults() const;
   void StopSolver();
@@ -169,6 +178,7 @@ class AnlJob : public virtual CaeActive {
   long pid_ = 0;
   bool deckOnly_ = false;
   int threads_ = 0;
+  bool offHostThread_ = false;
   bool delayed_ = false;
   std::time_t startAt_ = 0;
   AnlCode code_ = AnlCodeSolve;
@@ -193,16 +203,50 @@ class AnlDrvJob : public AnlJob {
   explicit AnlDrvJob(int = 1) {}
 };
 
+class OptConceptJobRun;
+
 // A Concept optimisation job, sized by its node count; it carries three texts of its own.
+//
+// Given a run (SetConceptRun), Run starts it (a delayed job: the first Check at or after its
+// time) and returns at once: the job is pending while the run goes, and the Check that finds it ended (on the host's
+// thread) makes the job done when the run left a usable design (exit code 1 or 3, results file written), else failed
+// with the run's message, and then calls ConceptRunEnded. The engine's interrupt, seen by a Check, stops the run;
+// destroying the job stops it too (a drawing closed or unloaded), its solver with it. A pending job without a run of
+// this process (a drawing saved mid-run and opened again) has ended with the cycles its results file holds: done when
+// it has one, else failed. Without a run, Run starts the solver on the job's deck like any job.
 class AnlConstrJob : public AnlJob {
  public:
   explicit AnlConstrJob(int nodeCount = 0);
+  ~AnlConstrJob() override;
   int NodeCount() const { return nodeCount_; }
   // The three texts (0 to 2) that drawings file and restore; an index out of range is ignored.
   const CaeString& Text(int index) const;
   void SetText(int index, const CaeString& text);
 
+  void SetConceptRun(std::unique_ptr<OptConceptJobRun> run);
+  // The run this job started or will start; null for a restored job.
+  const OptConceptJobRun* ConceptRun() const { return run_.get(); }
+  // The run's exit code (OptExitCode) and message once the job knows the run ended; 0 before.
+  int ConceptExitCode() const { return exitCode_; }
+  const std::string& ConceptExitMessage() const { return exitMessage_; }
+
+  int Run() override;
+  void Check() override;
+  // Stops the run before the job's files go, the cycles' files and the history with them.
+  int CleanUp() override;
+
+ protected:
+  // Called on the host's thread once, when a Check finds the run ended (the status already set).
+  virtual void ConceptRunEnded() {}
+
  private:
+  void EndRun(int exitCode, const std::string& message);
+
   int nodeCount_;
   CaeString texts_[3];
+  std::unique_ptr<OptConceptJobRun> run_;
+  bool started_ = false;
+  bool solverOnly_ = false;  // run without a Concept run: the solver on the deck
+  int exitCode_ = 0;
+  std::string exitMessage_;
 };

@@ -1,0 +1,91 @@
+// A Concept optimisation run behind a job: the optimiser and its cycles' solves on a thread of
+// their own, so that starting it returns at once and each cycle's solve starts as soon as the last
+// one ended.
+//
+// The host's thread hands over everything the run needs when it starts (the design elements, the
+// settings and the job's deck, written with one material per solid part and the elements' strain
+// energies printed), and afterwards only polls: the worker never touches a drawing. Each cycle
+// writes its deck (the job's, with each design element in its material group) beside the job as
+// "<base>_cycle.inp", runs the solver on it, reads the element energies, and when the cycle is
+// recorded appends it to the history file and replaces the job's results file atomically with
+// the cycle's results plus the design's densities (quantity Material, averaged at the nodes). A
+// run that is stopped or closed mid-way thus leaves the cycles it finished.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fea/OptConcept.h"
+#include "kestrum/result.h"
+
+class AnlModel;
+
+// The design elements of a model: the solid elements of its live meshes, each with its corners'
+// centroid and volume (a tetrahedron's corners come first), in the meshes' units.
+std::vector<OptConceptElement> OptConceptElements(AnlModel& model);
+// A filter radius for elements of their size: one and a half times the edge of a regular
+// tetrahedron of their mean volume; 0 without elements.
+double OptConceptFilterRadius(const std::vector<OptConceptElement>& elements);
+
+// The name of the density block in a Concept job's results file.
+inline constexpr const char* kOptConceptDensityBlock = "DENSITY";
+
+struct OptConceptJobSpec {
+  std::vector<OptConceptElement> elements;
+  OptConceptSettings settings;
+  std::string deck;            // the job's deck text
+  std::filesystem::path base;  // the job's base path, without extension
+  int threads = 0;             // the solver's threads; 0: the configuration's
+};
+
+// The job's deck with the elements of each solid part in material groups: element ids[i] in group
+// group[i], whose modulus is the part's times scales[group[i]]. Every element of a solid part must
+// be a design element. A problem names what the deck lacks.
+kestrum::Result<std::string> OptConceptCycleDeck(const std::string& deck, const std::vector<long>& ids,
+                                                 const std::vector<int>& group, const std::vector<double>& scales);
+
+// A solver results file with a density block added to its last step: each node's value is the
+// volume-weighted mean density of the design elements around it (nodes of no design element 0).
+kestrum::Result<std::string> OptConceptResultsWithDensities(const std::filesystem::path& frd,
+                                                            const std::vector<OptConceptElement>& elements,
+                                                            const std::vector<double>& densities);
+
+// The history file of a run: opt_history's format with no variables, the compliance as the
+// objective and the volume fraction as the one constraint.
+std::filesystem::path OptConceptHistoryFile(const std::filesystem::path& base);
+// The base path of the cycles' solver files.
+std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base);
+
+class OptConceptJobRun {
+ public:
+  explicit OptConceptJobRun(OptConceptJobSpec spec);
+  // Stops a run still going, its solver with it, and waits for the worker.
+  ~OptConceptJobRun();
+  OptConceptJobRun(const OptConceptJobRun&) = delete;
+  OptConceptJobRun& operator=(const OptConceptJobRun&) = delete;
+
+  // Starts the worker and returns at once.
+  void Start();
+  // Ends the run at once: the solver running is stopped; the cycles finished stay.
+  void Stop();
+  bool Ended() const;
+  int CyclesDone() const;
+  // The optimiser, to be read once the run has ended.
+  const OptConceptRun& Run() const { return run_; }
+  const OptConceptJobSpec& Spec() const { return spec_; }
+
+ private:
+  class Cycles;
+  void Work();
+
+  OptConceptJobSpec spec_;
+  OptConceptRun run_;
+  std::thread worker_;
+  mutable std::mutex mutex_;
+  bool stop_ = false;
+  bool ended_ = false;
+  int cyclesDone_ = 0;
+};

@@ -1,0 +1,155 @@
+// A Concept optimisation run from the host program, driven by "@" lines: the cantilever plate of
+// the sample parts (200 mm long, 40 mm deep in y, 16 mm thick), clamped at x = 0 and pulled down
+// in y at its free end, keeps half its volume. Bending wants material far from the neutral axis:
+// away from the clamp and the load, the mean density of the depth's middle third ends below half
+// that of its outer sixths. SIMP starts uniform at the target, so the volume is at the target from
+// the first cycle and the compliance never rises by 1% from one cycle to the next. A run the
+// drawing's end cuts short stops without harm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "amg/CaeUnit.h"
+#include "fea/FerResult.h"
+#include "fea/FrdReader.h"
+#include "fea/OptConceptJob.h"
+#include "fea/OptRun.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The beam modelled, meshed (generated at once), clamped and loaded; a Concept model at 50 %.
+std::string BeamStudy() {
+  return "ARXLOAD " + kestrum::test::buildPath("lib").string() +
+         "/kestrum.arx\n"
+         "PART cantilever_plate\n"
+         "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Beam\n@set IDC_LOAD_SET_NAME Loads\n"
+         "@set IDC_RESTRAINT_SET_NAME Fixed\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n"
+         "@click IDOK\n"
+         "CAEP_MESH\ncantilever/inner/left|inner/top\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 8\n"
+         "@check IDC_MESH_DEFER off\n@click IDOK\n"
+         "CAEP_REST_TAB\n@set IDC_ATT_NAME Fixed\n@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n"
+         "@check IDC_REST_FIXED_T3 on\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+         "cantilever/inner/left\n@click IDOK\n"
+         "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Tip\n@set IDC_LOAD_VALUE1 0\n"
+         "@set IDC_LOAD_VALUE2 -1000\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n"
+         "@click IDC_GEOM_FACE\ncantilever/outer/right\n@click IDOK\n"
+         "CAEP_OPT_MODEL\n@select IDC_OPT_MODEL_TYPE \"Concept Optimization\"\n@click IDOK\n"
+         "CAEP_OPT_OBJECTIVE_TOPO\n@set IDC_OPT_OBJ_TARGET 50\n@click IDOK\n";
+}
+
+// The results file the end of the run names on the command line.
+std::string ResultsFileNamed(const std::string& output) {
+  std::smatch found;
+  static const std::regex kEnded("Concept optimization \\S+ ended: [^\\n]*\\. Results: ([^\\n]+)\\n");
+  return std::regex_search(output, found, kEnded) ? found[1].str() : std::string();
+}
+
+TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() +
+               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_EXPLORER\n@show\n@menu Close\n"
+               "PNGOUT concept.png -1,-1,1\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Analysis submitted")) << r.output;
+  EXPECT_TRUE(has(r.output, "Analysis Job Drawing1_OptModelJob1: Completed")) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "concept.png"));
+  const std::string results = ResultsFileNamed(r.output);
+  ASSERT_FALSE(results.empty()) << r.output;
+
+  const std::filesystem::path base = std::filesystem::path(results).replace_extension();
+  auto cycles = opt_history::Read(OptConceptHistoryFile(base));
+  ASSERT_TRUE(cycles) << cycles.problem().Describe();
+  ASSERT_GE(cycles->size(), 3u);
+  for (std::size_t k = 0; k < cycles->size(); ++k) {
+    ASSERT_EQ((*cycles)[k].constraints.size(), 1u);
+    EXPECT_NEAR((*cycles)[k].constraints[0], 0.5, 2e-3) << "volume fraction of cycle " << k;
+    if (k > 0) {
+      EXPECT_LE((*cycles)[k].objective, 1.01 * (*cycles)[k - 1].objective) << "compliance of cycle " << k;
+    }
+  }
+  EXPECT_LT(cycles->back().objective, 0.5 * cycles->front().objective);
+
+  // The densities at the nodes (the file's lengths are metres), between the clamp's and the load's
+  // quarters.
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(results, AnlStress, CaeUnitSystem(), set));
+  const FerResult* density = set.FindResult(FerQtyMaterial);
+  ASSERT_NE(density, nullptr);
+  ASSERT_NE(set.Mesh(), nullptr);
+  const FerMesh& mesh = *set.Mesh();
+  double middle = 0, outer = 0;
+  int middleCount = 0, outerCount = 0;
+  for (int n = 0; n < mesh.NumNodes(); ++n) {
+    const double x = mesh.coordinates[3 * static_cast<std::size_t>(n)];
+    const double depth = mesh.coordinates[3 * static_cast<std::size_t>(n) + 1] / 0.04;
+    double value = 0;
+    if (x < 0.05 || x > 0.15 || !density->NodeValue(0, mesh.nodeIds[static_cast<std::size_t>(n)], 0, value)) continue;
+    if (depth > 1.0 / 3 && depth < 2.0 / 3) middle += value, ++middleCount;
+    if (depth < 1.0 / 6 || depth > 5.0 / 6) outer += value, ++outerCount;
+  }
+  ASSERT_GT(middleCount, 0);
+  ASSERT_GT(outerCount, 0);
+  EXPECT_LT(middle / middleCount, 0.5 * outer / outerCount)
+      << "middle third " << middle / middleCount << ", outer sixths " << outer / outerCount;
+}
+
+// The drawing closed, or the host ended, while the run goes: the run and its solver stop, the
+// host ends well.
+TEST(OptConceptScript, ClosingTheDrawingMidRunStopsTheRun) {
+  for (const char* ending : {"CLOSE\nN\nQUIT\n", "QUIT\nN\n"}) {
+    SCOPED_TRACE(ending);
+    TempDir dir;
+    const ProgramRun r =
+        kestrum::test::runHostScript(dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\n" + ending);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Analysis submitted")) << r.output;
+    EXPECT_FALSE(has(r.output, "ended: converged")) << "the run was cut short: " << r.output;
+  }
+}
+
+// Saved mid-run and closed (which stops the run), the drawing opened again shows the run ended
+// with the cycles it finished, its results file kept.
+TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() +
+               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT 3\nSAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nWAIT\n"
+               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle"))) << r.output;
+  const int finished = std::stoi(found[1].str());
+  EXPECT_GT(finished, 0) << r.output;
+  const std::string results = ResultsFileNamed(r.output);
+  ASSERT_FALSE(results.empty()) << r.output;
+  auto cycles = opt_history::Read(OptConceptHistoryFile(std::filesystem::path(results).replace_extension()));
+  ASSERT_TRUE(cycles) << cycles.problem().Describe();
+  EXPECT_EQ(static_cast<int>(cycles->size()), finished);
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(results, AnlStress, CaeUnitSystem(), set));
+  EXPECT_NE(set.FindResult(FerQtyMaterial), nullptr);
+  EXPECT_TRUE(has(r.output, "Analysis Job : Completed") || has(r.output, "OptModelJob1: Completed")) << r.output;
+}
+
+// The add-in cannot be unloaded while the drawing holds the run's objects: the unload is refused
+// and the run goes on to its end.
+TEST(OptConceptScript, UnloadingMidRunIsRefusedAndTheRunGoesOn) {
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nARXUNLOAD kestrum.arx\nWAIT\nQUIT\nN\n");
+  EXPECT_TRUE(has(r.output, "kestrum.arx refused to unload")) << r.output;
+  EXPECT_TRUE(has(r.output, "ended: converged")) << r.output;
+  EXPECT_EQ(r.exitCode, 1) << "the refused unload is the script's one failed line: " << r.output;
+}
+
+}  // namespace

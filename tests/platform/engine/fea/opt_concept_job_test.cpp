@@ -1,0 +1,319 @@
+// A Concept job's run: the cycle decks made from the job's deck, the densities added to its
+// results file, and the run behind the job (with the solver, stopped, and restored from a file).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "amg/CaeConfig.h"
+#include "amg/CaeInterupt.h"
+#include "amg/CaeUnit.h"
+#include "fea/AnlJob.h"
+#include "fea/FerResult.h"
+#include "fea/FrdReader.h"
+#include "fea/OptConceptJob.h"
+#include "fea/OptRun.h"
+#include "fea_fixture.h"
+#include "test_env.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A cantilever of four 10 mm cubes along x (C3D8), clamped at x = 0 and pulled down at x = 40 mm,
+// its element energies printed; nodes 1 + 4i + 2j + k at (10i, 10j, 10k) mm.
+std::string BeamDeck() {
+  std::string deck = "*NODE\n";
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 1; ++j)
+      for (int k = 0; k <= 1; ++k)
+        deck += std::to_string(1 + 4 * i + 2 * j + k) + "," + std::to_string(0.01 * i) + "," +
+                std::to_string(0.01 * j) + "," + std::to_string(0.01 * k) + "\n";
+  deck += "*ELEMENT, TYPE=C3D8, ELSET=P1\n";
+  auto n = [](int i, int j, int k) { return std::to_string(1 + 4 * i + 2 * j + k); };
+  for (int i = 0; i < 4; ++i)
+    deck += std::to_string(i + 1) + "," + n(i, 0, 0) + "," + n(i + 1, 0, 0) + "," + n(i + 1, 1, 0) + "," + n(i, 1, 0) +
+            "," + n(i, 0, 1) + "," + n(i + 1, 0, 1) + "," + n(i + 1, 1, 1) + "," + n(i, 1, 1) + "\n";
+  deck +=
+      "** material steel\n*MATERIAL, NAME=M1\n*ELASTIC\n2e+11,0.3\n*DENSITY\n7850\n"
+      "*SOLID SECTION, ELSET=P1, MATERIAL=M1\n*BOUNDARY\n1,1,3\n2,1,3\n3,1,3\n4,1,3\n*STEP\n*STATIC\n*CLOAD\n"
+      "17,3,-100\n18,3,-100\n19,3,-100\n20,3,-100\n*NODE FILE\nU,RF\n*EL FILE\nS\n*EL PRINT, ELSET=P1\nELSE\n"
+      "*END STEP\n";
+  return deck;
+}
+
+std::vector<OptConceptElement> BeamElements() {
+  std::vector<OptConceptElement> elements;
+  for (int i = 0; i < 4; ++i) {
+    OptConceptElement e;
+    e.id = i + 1;
+    e.centroid = CaeVector(0.01 * i + 0.005, 0.005, 0.005);
+    e.volume = 1e-6;
+    elements.push_back(e);
+  }
+  return elements;
+}
+
+// Each group's elements get a material whose modulus is scaled and a section of their own; the
+// part's own section goes, its material stays unused; groups without elements are left out.
+TEST(OptConceptDeck, PutsEachElementInItsGroupsScaledMaterial) {
+  auto deck = OptConceptCycleDeck(BeamDeck(), {1, 2, 3, 4}, {0, 2, 2, 0}, {0.001, 0.5, 1.0});
+  ASSERT_TRUE(deck) << deck.problem().message;
+  EXPECT_TRUE(Has(*deck,
+                  "*ELSET, ELSET=P1G0\n1,4\n*MATERIAL, NAME=M1G0\n*ELASTIC\n200000000,0.3\n*DENSITY\n7850\n"
+                  "*SOLID SECTION, ELSET=P1G0, MATERIAL=M1G0\n"))
+      << *deck;
+  EXPECT_TRUE(Has(*deck, "*ELSET, ELSET=P1G2\n2,3\n*MATERIAL, NAME=M1G2\n*ELASTIC\n2e+11,0.3\n")) << *deck;
+  EXPECT_FALSE(Has(*deck, "P1G1")) << "an empty group";
+  EXPECT_FALSE(Has(*deck, "*SOLID SECTION, ELSET=P1, MATERIAL=M1")) << *deck;
+  EXPECT_TRUE(Has(*deck, "*CLOAD\n17,3,-100")) << "the rest is kept";
+}
+
+TEST(OptConceptDeck, RefusesWhatItCannotGroup) {
+  struct Row {
+    const char* what;
+    std::string deck;
+    std::vector<long> ids;
+    std::vector<int> group;
+    const char* fragment;
+  };
+  const Row rows[] = {
+      {"an element of the deck outside the design", BeamDeck(), {1, 2, 3}, {0, 0, 0}, "element 4 of the deck"},
+      {"a group beyond the scales", BeamDeck(), {1, 2, 3, 4}, {0, 0, 0, 2}, "element 4 is in no material group"},
+      {"groups and elements of different counts", BeamDeck(), {1, 2, 3, 4}, {0, 0}, "do not match"},
+      {"a deck without a solid section", "*NODE\n1,0,0,0\n", {1}, {0}, "no solid section"},
+  };
+  for (const Row& row : rows) {
+    auto deck = OptConceptCycleDeck(row.deck, row.ids, row.group, {0.5, 1.0});
+    ASSERT_FALSE(deck) << row.what;
+    EXPECT_TRUE(Has(deck.problem().message, row.fragment)) << row.what << ": " << deck.problem().message;
+  }
+}
+
+// Two tetrahedra sharing a face, of volumes 1/6 and 1/3: the nodes carry the volume-weighted
+// mean density of the elements around them, read back as the Material quantity.
+TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
+  kestrum::test::TempDir dir;
+  const std::filesystem::path frd = dir / "case.frd";
+  std::ofstream(frd) << "    2C                             5                                     1\n"
+                        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         3 0.00000E+00 1.00000E+00 0.00000E+00\n"
+                        " -1         4 0.00000E+00 0.00000E+00 1.00000E+00\n"
+                        " -1         5 0.00000E+00 0.00000E+00-2.00000E+00\n"
+                        " -3\n"
+                        "    3C                             2                                     1\n"
+                        " -1         1    3    0    1\n"
+                        " -2         1         2         3         4\n"
+                        " -1         2    3    0    1\n"
+                        " -2         1         3         2         5\n"
+                        " -3\n"
+                        "  100CL  101 1.000000000         5                     0    1           1\n"
+                        " -4  DISP        4    1\n"
+                        " -5  D1          1    2    1    0\n"
+                        " -5  D2          1    2    2    0\n"
+                        " -5  D3          1    2    3    0\n"
+                        " -5  ALL         1    2    0    0    1ALL\n"
+                        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         2 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         3 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         4 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -1         5 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                        " -3\n"
+                        " 9999\n";
+  std::vector<OptConceptElement> elements(2);
+  elements[0].id = 1, elements[0].volume = 1.0 / 6;
+  elements[1].id = 2, elements[1].volume = 1.0 / 3;
+  auto with = OptConceptResultsWithDensities(frd, elements, {1.0, 0.25});
+  ASSERT_TRUE(with) << with.problem().Describe();
+  const std::filesystem::path out = dir / "with.frd";
+  std::ofstream(out) << *with;
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(out.string(), AnlStress, CaeUnitSystem(), set)) << *with;
+  FerResult* density = set.FindResult(FerQtyMaterial);
+  ASSERT_NE(density, nullptr) << *with;
+  struct Expected {
+    long node;
+    double value;
+  };
+  const double shared = (1.0 / 6 + 0.25 / 3) / (1.0 / 6 + 1.0 / 3);
+  for (const Expected& e : {Expected{1, shared}, Expected{4, 1.0}, Expected{5, 0.25}}) {
+    double value = -1;
+    ASSERT_TRUE(density->NodeValue(0, e.node, 0, value)) << "node " << e.node;
+    EXPECT_NEAR(value, e.value, 1e-5) << "node " << e.node;
+  }
+  EXPECT_FALSE(OptConceptResultsWithDensities(frd, elements, {1.0})) << "densities of other elements";
+  EXPECT_FALSE(OptConceptResultsWithDensities(dir / "missing.frd", elements, {1.0, 0.25}));
+}
+
+class ConceptJobTest : public FeaTest {
+ protected:
+  void SetUp() override {
+    FeaTest::SetUp();
+    CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  }
+  void TearDown() override {
+    CaeInterupt::SetCurrent(nullptr);
+    CaeConfig::SetValue(CaeString("Solver Program"), CaeString("ccx"), 0);
+    FeaTest::TearDown();
+  }
+
+  std::unique_ptr<OptConceptJobRun> BeamRun(int cycles) {
+    OptConceptJobSpec spec;
+    spec.elements = BeamElements();
+    spec.settings.maxCycles = cycles;
+    spec.deck = BeamDeck();
+    spec.base = dir / "beam";
+    spec.threads = 1;
+    return std::make_unique<OptConceptJobRun>(std::move(spec));
+  }
+
+  // Polls the job as the host does until it is no longer pending; the seconds it took.
+  double PollToEnd(AnlConstrJob& job, double limit = 120) {
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    for (job.Check(); job.IsPending() && seconds() < limit; job.Check())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return seconds();
+  }
+
+  kestrum::test::TempDir dir;
+};
+
+// The job returns from Run at once and is pending; each cycle solves, appends to the history and
+// leaves the job's results file with the densities; the job is done with the run's exit code.
+TEST_F(ConceptJobTest, RunsTheOptimiserBehindTheJob) {
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "beam").string()));
+  job.SetConceptRun(BeamRun(3));
+  ASSERT_EQ(job.Run(), 1);
+  EXPECT_EQ(job.IsPending(), 1);
+  PollToEnd(job);
+  ASSERT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
+  EXPECT_TRUE(job.ConceptExitCode() == OptExitConverged || job.ConceptExitCode() == OptExitLastDesign)
+      << job.ConceptExitMessage();
+  const int cycles = static_cast<int>(job.ConceptRun()->Run().Cycles().size());
+  EXPECT_GE(cycles, 2);
+  EXPECT_EQ(job.ConceptRun()->CyclesDone(), cycles);
+  auto history = opt_history::Read(OptConceptHistoryFile(dir / "beam"));
+  ASSERT_TRUE(history) << history.problem().Describe();
+  ASSERT_EQ(static_cast<int>(history->size()), cycles);
+  for (std::size_t k = 0; k < history->size(); ++k) {
+    const OptConceptCycle& cycle = job.ConceptRun()->Run().Cycles()[k];
+    EXPECT_GT((*history)[k].objective, 0) << "cycle " << k;
+    EXPECT_DOUBLE_EQ((*history)[k].objective, cycle.compliance[0]);
+    ASSERT_EQ((*history)[k].constraints.size(), 1u);
+    EXPECT_NEAR((*history)[k].constraints[0], cycle.volumeFraction, 1e-6);
+  }
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(job.ResultsFile().Str(), AnlStress, CaeUnitSystem(), set));
+  EXPECT_NE(set.FindResult(FerQtyDisplacement), nullptr);
+  EXPECT_NE(set.FindResult(FerQtyMaterial), nullptr);
+  EXPECT_EQ(job.Run(), 0) << "a run starts once";
+  // Removing the job removes the cycles' files and the history with its own.
+  job.CleanUp();
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path() << " stayed";
+}
+
+// A delayed job's run starts at the first check at or after its time, not at Run.
+TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "beam").string()));
+  job.SetConceptRun(BeamRun(1));
+  const std::time_t soon = std::time(nullptr) + 2;
+  std::tm when{};
+  localtime_r(&soon, &when);
+  job.SetDelayedStart(when);
+  ASSERT_EQ(job.Run(), 1);
+  job.Check();
+  EXPECT_EQ(job.IsPending(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(OptConceptCycleBase(dir / "beam").string() + ".inp")) << "started early";
+  PollToEnd(job);
+  EXPECT_GE(std::time(nullptr), soon);
+  EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
+}
+
+// A solver that never ends: the interrupt, or the job's end (a drawing closed), stops the run and
+// its solver at once; nothing usable came of it.
+TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
+  const std::filesystem::path script = dir / "solver.sh";
+  std::ofstream(script) << "#!/bin/sh\nsleep 60\n";
+  ::chmod(script.c_str(), 0755);
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+  {
+    AnlConstrJob job;
+    job.Create(CaeString((dir / "beam").string()));
+    job.SetConceptRun(BeamRun(3));
+    ASSERT_EQ(job.Run(), 1);
+    CaeInterupt interrupt;
+    CaeInterupt::SetCurrent(&interrupt);
+    interrupt.Cancel();
+    EXPECT_LT(PollToEnd(job), 10.0);
+    EXPECT_EQ(job.Failed(), 1);
+    EXPECT_EQ(job.ConceptExitCode(), OptExitNothingUsable);
+    EXPECT_TRUE(Has(job.ConceptExitMessage(), "interrupted (cycle 0)")) << job.ConceptExitMessage();
+    CaeInterupt::SetCurrent(nullptr);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    AnlConstrJob job;
+    job.Create(CaeString((dir / "beam").string()));
+    job.SetConceptRun(BeamRun(3));
+    ASSERT_EQ(job.Run(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+}
+
+// Without a run the job solves its deck as any job does: its checks follow the solver, not a run.
+TEST_F(ConceptJobTest, WithoutARunTheJobSolvesItsDeck) {
+  const std::filesystem::path script = dir / "solver.sh";
+  std::ofstream(script) << "#!/bin/sh\nsleep 1; printf '    1C\\n 9999\\n' > $2.frd\n";
+  ::chmod(script.c_str(), 0755);
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "plain").string()));
+  ASSERT_EQ(job.Run(), 1);
+  job.Check();
+  EXPECT_EQ(job.IsPending(), 1) << "the solver still runs";
+  PollToEnd(job);
+  EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
+  EXPECT_EQ(job.ConceptExitCode(), 0);
+}
+
+// A job saved pending and opened again has no run: it has ended with the cycles its files hold.
+TEST_F(ConceptJobTest, ARestoredPendingJobEndsWithTheCyclesItsFilesHold) {
+  struct Row {
+    int cycles;
+    AnlStatus status;
+    int exitCode;
+  };
+  for (const Row& row : {Row{2, AnlStatusDone, OptExitLastDesign}, Row{0, AnlStatusFailed, OptExitNothingUsable}}) {
+    SCOPED_TRACE(row.cycles);
+    const std::filesystem::path base = dir / ("restored" + std::to_string(row.cycles));
+    if (row.cycles > 0) {
+      ASSERT_TRUE(opt_history::Start(OptConceptHistoryFile(base), 0, 1));
+      for (int k = 0; k < row.cycles; ++k) {
+        OptCycle cycle;
+        cycle.index = k;
+        cycle.objective = 1.0;
+        cycle.constraints = {0.5};
+        ASSERT_TRUE(opt_history::Append(OptConceptHistoryFile(base), cycle));
+      }
+      std::ofstream(base.string() + ".frd") << "    1C\n 9999\n";
+    }
+    AnlConstrJob job;
+    job.Create(CaeString(base.string()));
+    job.SetStatus(AnlStatusPending);
+    job.Check();
+    EXPECT_EQ(job.GetStatus(), row.status);
+    EXPECT_EQ(job.ConceptExitCode(), row.exitCode);
+    EXPECT_TRUE(Has(job.ConceptExitMessage(), std::to_string(row.cycles) + " cycle")) << job.ConceptExitMessage();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "cadInterface/CadInterface.h"
+#include "cadInterface/CadResources.h"
+#include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
+#include "fea/AnlModel.h"
+#include "fea/OptConceptJob.h"
+#include "fea/OptModel.h"
+#include "fea/OptRun.h"
+#include "kestrum/text.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+constexpr int kMaxCycles = 200;
+constexpr int kFastest = 1, kSlowest = 5;
+// The largest density change per cycle at the slowest speed; each faster step adds as much.
+constexpr double kMoveStep = 0.05;
+
+// The page's settings as the optimiser's: cycles, speed (1 fastest to 5 slowest) as the move
+// limit, and the first change unless the engine's default is asked for.
+OptConceptSettings Settings(const OptParameters& parameters, double targetFraction) {
+  OptConceptSettings settings;
+  settings.method = OptConceptMethod::Simp;
+  settings.targetFraction = targetFraction;
+  settings.maxCycles = std::clamp(parameters.conceptMaxCycles, 1, kMaxCycles);
+  const int speed = std::clamp(parameters.conceptConvergenceSpeed, kFastest, kSlowest);
+  settings.moveLimit = kMoveStep * (kSlowest + 2 - speed);
+  if (parameters.conceptChangeMode != 0 && parameters.conceptFirstChange > 0 && parameters.conceptFirstChange <= 1)
+    settings.firstChange = parameters.conceptFirstChange;
+  return settings;
+}
+
+std::filesystem::path PathOf(const CaeString& text) {
+  std::string s = text.Str();
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return std::filesystem::path(s);
+}
+
+// The optimisation result set that receives the job's run, in whichever model of the drawing.
+OptResultCase* ResultSetOf(const AnlConstrJob& job, OptModel*& owner) {
+  AnlControl* control = AnlControl::GetCurrent();
+  for (OptModel* model = control ? control->FirstOptModel() : nullptr; model; model = control->NextOptModel())
+    for (OptResultCase* set = model->FirstOptResultCase(1); set; set = model->NextOptResultCase())
+      if (set->AnlJobName() == job.BaseName()) return owner = model, set;
+  return nullptr;
+}
+
+}  // namespace
+
+bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, CaeString& reason) {
+  auto* conceptJob = dynamic_cast<AnlConstrJob*>(&job);
+  ::AnlModel* simulation = model.AnlModel();
+  if (!conceptJob || !simulation) {
+    reason = "the job is not a Concept job of a simulation model";
+    return false;
+  }
+  OptConceptJobSpec spec;
+  spec.elements = OptConceptElements(*simulation);
+  if (spec.elements.empty()) {
+    reason = "the model has no solid elements to optimise";
+    return false;
+  }
+  spec.settings = Settings(model.Parameters(), targetFraction);
+  spec.settings.filterRadius = OptConceptFilterRadius(spec.elements);
+  auto deck = kestrum::ReadWholeFile(PathOf(job.DeckName()));
+  if (!deck) {
+    reason = CaeString(deck.problem().Describe());
+    return false;
+  }
+  spec.deck = std::move(deck).value();
+  spec.base = PathOf(job.BaseName());
+  conceptJob->SetConceptRun(std::make_unique<OptConceptJobRun>(std::move(spec)));
+  return true;
+}
+
+void UIOptConceptRunEnded(AnlConstrJob& job) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (cad) {
+    const CaeString name = job.Name().IsEmpty() ? CaeString(PathOf(job.BaseName()).filename().string()) : job.Name();
+    CString text;
+    text.Format(resLoadString(IDS_OPT_CONCEPT_ENDED).Text(), name.Text(), job.ConceptExitMessage().c_str(),
+                job.ResultsFile().Text());
+    cad->PrintMessage(static_cast<const char*>(text));
+  }
+  OptModel* owner = nullptr;
+  OptResultCase* set = ResultSetOf(job, owner);
+  if (!set) return;
+  // The records are the run's: the compliance as the objective, the volume fraction beside it.
+  set->ClearRecords();
+  set->NewObjective()->Name(CaeString("Compliance"));
+  set->NewResConstraint()->Name(CaeString("Volume"));
+  const std::filesystem::path history = OptConceptHistoryFile(PathOf(job.BaseName()));
+  if (auto cycles = opt_history::Read(history))
+    for (const OptCycle& cycle : *cycles) OptRecordCycle(*set, cycle);
+  set->SetResultAnlModel(owner->AnlModel());
+  set->SetFileName(CaeString(history.string()));
+  set->SetExitMessage(CaeString(job.ConceptExitMessage()));
+  set->SetExitCode(job.ConceptExitCode());
+  set->SetInitialized(1);
+}

@@ -1,0 +1,17 @@
+// The Concept job's run: what the submission hands the job, and what the run's end leaves in the
+// drawing.
+#pragma once
+#include "amg/CaeString.h"
+
+class AnlConstrJob;
+class AnlJob;
+class OptModel;
+
+// Gives the model's Concept job (its deck written) the optimiser's run over the design elements
+// of the model's meshes: target fraction `targetFraction` of their volume, the model's run
+// settings. False with the reason when the job cannot take one.
+bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, CaeString& reason);
+
+// The run of `job` has ended (on the host's thread): the optimisation result set of the job
+// records its history, exit code and message, and the message goes to the command line.
+void UIOptConceptRunEnded(AnlConstrJob& job);

@@ -21,15 +21,13 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The beam modelled, meshed (generated at once), clamped and loaded; a Concept model at 50 %.
 std::string BeamStudy() {
-  return "ARXLOAD " + kestrum::test::buildPath("lib").string() +
-         "/kestrum.arx\n"
+  return kestrum::test::arxLoadLines() +
          "PART cantilever_plate\n"
          "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Beam\n@set IDC_LOAD_SET_NAME Loads\n"
          "@set IDC_RESTRAINT_SET_NAME Fixed\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n"

@@ -21,9 +21,6 @@ const char* KindName(int kind, const char* shape, const char* conceptText) { ret
 int UIOptWizardCommand(int kind) {
   return UINotAvailableYet(KindName(kind, "The shape optimization wizard", "The Concept optimization wizard"));
 }
-int UIOptNewConstraint(int kind) {
-  return UINotAvailableYet(KindName(kind, "New design constraints", "New Concept controls"));
-}
 int UIOptShowResults(int kind, int) {
   return UINotAvailableYet(KindName(kind, "Shape optimization results", "Concept optimization results"));
 }

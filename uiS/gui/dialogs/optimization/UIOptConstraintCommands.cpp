@@ -51,7 +51,10 @@ bool LibraryUltimateStress(double& ultimate) {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return false;
   CaeString path;
-  std::unique_ptr<MaterialLibrary> library(cad->OpenMaterialLibrary(cad->MaterialLibraryLocation(path)));
+  // The CAD that handed the library out takes it back: it may keep it until then.
+  const auto giveBack = [cad](MaterialLibrary* opened) { cad->DeleteObject(opened); };
+  const std::unique_ptr<MaterialLibrary, decltype(giveBack)> library(
+      cad->OpenMaterialLibrary(cad->MaterialLibraryLocation(path)), giveBack);
   if (!library) return false;
   CaeList<CaeString> names;
   library->ListNames(names);

@@ -56,8 +56,12 @@ int UIOptNewConstraint(int kind);
 // existing one (modify 1), or, with a null constraint, the sheet kept for a pick. 1 after editing
 // an existing one, the Add flag after a new one, 0 when cancelled or kept for a pick.
 int UIOptConstraintSheet(OptConstraint* constraint, int modify);
-// Discards a kept constraint sheet as Cancel (drawing closed or switched, module reset).
+// Discards a kept constraint sheet as Cancel, with the select prompt and the pick parked for it
+// (module reset).
 void UIOptResetConstraintState();
+// A drawing is being closed (`closing`), or another became current: a sheet kept for a pick in
+// the drawing that is left goes as Cancel.
+void UIOptConstraintDrawingChanged(int closing);
 // The default upper limit (native units) of a new stress constraint: the ultimate stress of the
 // current simulation model's first sub-model with a material (else of the first live model's),
 // else of the material library's first material, else 1.0; UIOptStressLimitFromUltimate shapes it.

@@ -21,6 +21,7 @@
 #include "fea/AnlModel.h"
 #include "fea/AnlResltCase.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/common/UISelectPromptDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptConPS.h"
 
@@ -252,7 +253,21 @@ void ReadSheet(const COptConPS& sheet, OptConstraint& target, AcBrEntity*& geome
 
 }  // namespace
 
-void UIOptResetConstraintState() { Kept() = KeptSheet(); }
+void UIOptResetConstraintState() {
+  const bool kept = Kept().sheet != nullptr;
+  Kept() = KeptSheet();
+  // A pick parked for the sheet cannot resume any more: its prompt goes with it.
+  const int saved = cmdSavedIndex();
+  const bool ours = saved == cmdIndex(CadCommand::OptConstraint) || saved == cmdIndex(CadCommand::OptConstraintTopo);
+  if (kept && ours && cmdIsPickPending()) {
+    cmdClearPickPending();
+    CSelectPromptDlg::CloseOpen();
+  }
+}
+
+void UIOptConstraintDrawingChanged(int closing) {
+  if (Kept().sheet && (closing || Kept().drawing != CadCurrentAnlControl())) UIOptResetConstraintState();
+}
 
 int UIOptConstraintSheet(OptConstraint* constraint, int modify) {
   KeptSheet& kept = Kept();

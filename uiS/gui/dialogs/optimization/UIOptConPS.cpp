@@ -1,7 +1,6 @@
 #include "gui/dialogs/optimization/UIOptConPS.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
@@ -10,6 +9,7 @@
 #include "cadInterface/CadResources.h"
 #include "fea/AnlResltCase.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/optimization/UIOptVarPP.h"
 #include "gui/dialogs/optimization/UIOptVocabulary.h"
 
 namespace {
@@ -32,18 +32,6 @@ int ResultSetTypeFor(int responseType) {
 }
 
 bool NeedsResultSets(int responseType) { return ResultSetTypeFor(responseType) >= 0; }
-
-// The text as a whole "C" number; false when it is none (it is then left alone).
-bool ReadNumber(const CString& text, double& value) {
-  const char* begin = text;
-  char* end = nullptr;
-  const double read = std::strtod(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  value = read;
-  return true;
-}
 
 bool IsHelp(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -90,7 +78,7 @@ bool COptConPP::LimitAccepted() {
   GetDlgItemText(IDC_OPT_CON_LIMIT, text);
   double limit = 0.0;
   // Text that is no number is refused by the data exchange that follows.
-  if (!ReadNumber(text, limit) || std::fabs(limit) >= kSmallestLimit) return true;
+  if (!UIOptReadNumber(text, limit) || std::fabs(limit) >= kSmallestLimit) return true;
   CadMessageBoxId(IDS_OPT_LIMIT_TOO_SMALL, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   ShowThisPage();
   return false;

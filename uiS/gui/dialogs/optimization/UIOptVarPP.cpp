@@ -37,8 +37,14 @@ CaeUnitSystem SystemNaming(int unitType, const CString& unitText) {
                        kFixedUnits[0], kFixedUnits[1], kFixedUnits[2], kFixedUnits[3], kFixedUnits[4], kFixedUnits[5]);
 }
 
-// The whole text as a number in the "C" form; false when it is not one.
-bool ReadNumber(const CString& text, double& value) {
+bool HelpRequested(LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  return header && static_cast<int>(header->code) == PSN_HELP;
+}
+
+}  // namespace
+
+bool UIOptReadNumber(const CString& text, double& value) {
   const char* begin = text;
   char* end = nullptr;
   const double read = std::strtod(begin, &end);
@@ -48,13 +54,6 @@ bool ReadNumber(const CString& text, double& value) {
   value = read;
   return true;
 }
-
-bool HelpRequested(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && static_cast<int>(header->code) == PSN_HELP;
-}
-
-}  // namespace
 
 std::vector<CaeString> UIOptFreeGlobalParameters(int* all) {
   CadInterface* cad = CadInterface::GetCurrent();
@@ -253,7 +252,7 @@ void COptVarPP::Spin(int editId, int delta) {
   GetDlgItemText(editId, text);
   double value = 0.0;
   // Text that is no number stays as it is.
-  if (!ReadNumber(text, value)) return;
+  if (!UIOptReadNumber(text, value)) return;
   value += delta > 0 ? -m_dSpinStep : m_dSpinStep;
   CadSetDlgItemValue(text, this, editId, value, kShownDigits);
 }

@@ -20,6 +20,9 @@ double UIOptVariableSpinStep(double& value);
 // Bounds a variable may have: lower < upper and the initial value between them.
 bool UIOptBoundsInOrder(double lower, double initial, double upper);
 
+// The whole text as a finite number in the "C" form; false (value untouched) when it is not one.
+bool UIOptReadNumber(const CString& text, double& value);
+
 class COptVarPP : public CPropertyPage {
  public:
   enum Measure : int { kLength = 0, kAngle = 1 };

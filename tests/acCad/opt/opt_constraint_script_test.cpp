@@ -236,4 +236,37 @@ TEST(OptConstraintScript, AParkedSheetGoesWithItsDrawing) {
   }
 }
 
+// A concept control needs a face, edge or vertex: OK without one says so and shows the Geometry
+// page, where All Solids and Solid cannot be pressed; with the face it is filed.
+TEST(OptConstraintScript, AConceptControlIsFiledOnAPickedFace) {
+  TempDir dir;
+  const ProgramRun r = run(dir, load() +
+                                    "PART plate_with_hole\n"
+                                    "CAEP_MODEL\n"
+                                    "@click IDOK\n"
+                                    "CAEP_OPT_MODEL_TOPO\n"
+                                    "@click IDOK\n"
+                                    "CAEP_OPT_CONSTRAINT_TOPO\n"
+                                    "@click IDOK\n"
+                                    "@click IDOK\n"
+                                    "@show\n"
+                                    "@click IDC_GEOM_FACE\n"
+                                    "plate/hole1/side\n"
+                                    "@show\n"
+                                    "@click IDOK\n"
+                                    "CAEP_EXPLORER\n"
+                                    "@show\n"
+                                    "@menu Close\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Geometry selection required. (type")) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 3u) << r.output;
+  EXPECT_TRUE(has(shown[0], "page 300 \"Geometry\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 1031 \"&All Solids\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 1027 \"&Solid\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "edit 1030 \"control1\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1135 \"- applies to a face\"")) << shown[1];
+  EXPECT_TRUE(has(shown[2], "+Concept Controls")) << shown[2];
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "cadInterface/CadTransactionScope.h"
 #include "db/dbResultSet.h"
 #include "fea/AnlControl.h"
+#include "gui/dialogs/optimization/UIOptCommands.h"
 #include "mcad/amikey.h"
 #include "util/acDeferredPasses.h"
 #include "util/acLayer.h"
@@ -237,6 +238,7 @@ class AcCadDocReactor : public AcApDocManagerReactor {
     ResourceScope scope;
     // A pick panel open on this drawing ends with it; its command cannot resume on a closed drawing.
     if (AcCadInterface* cad = AcCadInterface::GetCurrentAc()) cad->AbandonPickRequest(doc);
+    UIOptConstraintDrawingChanged(1);
     CadApplication* application = CadGetApplication();
     if (!application) return;
     int depth = 0;
@@ -264,6 +266,7 @@ class AcCadDocReactor : public AcApDocManagerReactor {
         CadEvents::DocumentReactivated(doc);
       else
         application->MakeDocumentCurrent(doc);
+      UIOptConstraintDrawingChanged(0);
     } catch (const CaeExcept& error) {
       acutPrintf("\n%s", error.String().Text());
     }

@@ -107,10 +107,12 @@ void CExpTreeCtl::DoProperties() {
       if (AnlMateRelPair* pair = MateRelationOfItem(item)) UIEditMateRelation(pair);
       flush = true;
       break;
-    case kExpResultCase:
-    case kExpVariable:
     case kExpConstraint:
     case kExpControl:
+      if (OptConstraint* constraint = ConstraintOfItem(item)) UIOptConstraintSheet(constraint, 1);
+      break;
+    case kExpResultCase:
+    case kExpVariable:
     case kExpShapeObjective:
     case kExpConceptObjective:
     case kExpShapeOptResult:

@@ -5,10 +5,21 @@
 #include "cadInterface/CadCommands.h"
 #include "cadInterface/CadInterface.h"
 
+namespace {
+
+CSelectPromptDlg* openPrompt = nullptr;
+
+}  // namespace
+
 CSelectPromptDlg::CSelectPromptDlg(CWnd* parent) : CDialog(kTemplateId, parent), parent_(parent) {}
+
+void CSelectPromptDlg::CloseOpen() {
+  if (CSelectPromptDlg* prompt = openPrompt) prompt->DestroyWindow();  // deletes the object
+}
 
 BOOL CSelectPromptDlg::Show() {
   if (!CDialog::Create(kTemplateId, parent_)) return FALSE;
+  openPrompt = this;
   RECT main{};
   CadInterface* cad = CadInterface::GetCurrent();
   if (HWND window = cad ? cad->GetMainWindow() : nullptr) ::GetWindowRect(window, &main);
@@ -26,4 +37,7 @@ void CSelectPromptDlg::OnOK() {
   cmdRun(kCmdResume);
 }
 
-void CSelectPromptDlg::PostNcDestroy() { delete this; }
+void CSelectPromptDlg::PostNcDestroy() {
+  if (openPrompt == this) openPrompt = nullptr;
+  delete this;
+}

@@ -22,6 +22,8 @@ class CSelectPromptDlg : public CDialog {
   // Otherwise the CAD window becomes active, the prompt goes and the resume entry runs.
   void OnOK() override;
   void PostNcDestroy() override;
+  // Closes the open prompt without resuming anything (its drawing was closed or left).
+  static void CloseOpen();
 
  private:
   CWnd* parent_;

@@ -18,9 +18,6 @@ const char* KindName(int kind, const char* shape, const char* conceptText) { ret
 
 }  // namespace
 
-int UIOptNewConstraint(int kind) {
-  return UINotAvailableYet(KindName(kind, "New design constraints", "New Concept controls"));
-}
 int UIOptWizardConstraint() { return UINotAvailableYet("New design constraints"); }
 
 namespace {

@@ -48,7 +48,20 @@ CaeString UIOptDefaultAnalysisResultSetName(OptModel& model, int type);
 // The "Add Result Set" (or, with `modify`, "Modify Result Set") dialog for the result set; 0 when
 // cancelled; after OK 1 in modify mode, else 1 when the user pressed "&Add" for another.
 int UIOptResultSetDialog(OptModel* model, AnlResltCase* resultCase, int modify);
+class OptConstraint;
+// New design constraints (kind 0) or concept controls (1) of the picked model, one after the
+// other while the user presses "&Add"; a sheet kept for a pick is resumed first.
 int UIOptNewConstraint(int kind);
+// The constraint sheet for a new constraint (modify 0: handed over, deleted with the sheet) or an
+// existing one (modify 1), or, with a null constraint, the sheet kept for a pick. 1 after editing
+// an existing one, the Add flag after a new one, 0 when cancelled or kept for a pick.
+int UIOptConstraintSheet(OptConstraint* constraint, int modify);
+// Discards a kept constraint sheet as Cancel, with the select prompt and the pick parked for it
+// (module reset).
+void UIOptResetConstraintState();
+// A drawing is being closed (`closing`), or another became current: a sheet kept for a pick in
+// the drawing that is left goes as Cancel.
+void UIOptConstraintDrawingChanged(int closing);
 // The default upper limit (native units) of a new stress constraint: the ultimate stress of the
 // current simulation model's first sub-model with a material (else of the first live model's),
 // else of the material library's first material, else 1.0; UIOptStressLimitFromUltimate shapes it.

@@ -17,6 +17,7 @@ bool HasBit(int mask, int kind) { return (mask & (1 << kind)) != 0; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptSelGeomPP, CPropertyPage)
+ON_BN_CLICKED(IDC_GEOM_ALL_SOLIDS, OnAllSolids)
 ON_BN_CLICKED(IDC_GEOM_SOLID, OnSolid)
 ON_BN_CLICKED(IDC_GEOM_FACE, OnFace)
 ON_BN_CLICKED(IDC_GEOM_EDGE, OnEdge)
@@ -66,6 +67,8 @@ void COptSelGeomPP::ShowButton(int id, int pictureId, int kind) {
 }
 
 BOOL COptSelGeomPP::OnSetActive() {
+  // Template 926 has no All Solids button: GetDlgItem finds none there.
+  ShowButton(IDC_GEOM_ALL_SOLIDS, IDC_GEOM_ALL_SOLIDS_PICTURE, kAllSolids);
   ShowButton(IDC_GEOM_SOLID, IDC_GEOM_SOLID_PICTURE, kSolid);
   ShowButton(IDC_GEOM_FACE, IDC_GEOM_FACE_PICTURE, kFace);
   ShowButton(IDC_GEOM_EDGE, IDC_GEOM_EDGE_PICTURE, kEdge);

@@ -37,6 +37,7 @@ class COptSelGeomPP : public CPropertyPage {
   CString m_strSelection;
 
  protected:
+  void OnAllSolids() { PickGeometry(kAllSolids); }
   void OnSolid() { PickGeometry(kSolid); }
   void OnFace() { PickGeometry(kFace); }
   void OnEdge() { PickGeometry(kEdge); }

@@ -35,7 +35,6 @@ CaeUnitSystem SystemNaming(int unitType, const CString& unitText) {
                        kFixedUnits[0], kFixedUnits[1], kFixedUnits[2], kFixedUnits[3], kFixedUnits[4], kFixedUnits[5]);
 }
 
-// The whole text as a number in the "C" form; false when it is not one.
 bool HelpRequested(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   return header && static_cast<int>(header->code) == PSN_HELP;

@@ -5,6 +5,7 @@
 #include "gui/dialogs/lbc/UIAttCommands.h"
 #include "gui/dialogs/mesh/UIMeshPS.h"
 #include "gui/dialogs/model/UIMateRelPP.h"
+#include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/results/UIResTabPS.h"
@@ -31,4 +32,5 @@ void UISetupResetModuleState() {
   UIOptResetGraphState(0);
   UIOptResetUpdateMeshChoice();
   UIOptResetWizardState();
+  UIOptResetConstraintState();
 }

@@ -12,12 +12,6 @@
 #include "gui/utils/UINotAvailable.h"
 #include "res/ResourceIds.h"
 
-namespace {
-
-const char* KindName(int kind, const char* shape, const char* conceptText) { return kind == 1 ? conceptText : shape; }
-
-}  // namespace
-
 int UIOptWizardConstraint() { return UINotAvailableYet("New design constraints"); }
 
 namespace {

@@ -251,6 +251,11 @@ void AnlJob::Poll() {
 int AnlJob::Start() {
   delayed_ = false;
   if (work_) {
+    // The work runs the solver for each of its analyses: a missing solver fails it at once.
+    if (const std::string program = SolverProgram(); !Runnable(program)) {
+      FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
+      return 0;
+    }
     ChangeStatus(AnlStatusPending);
     errorNumber_ = kErrNone;
     return 1;

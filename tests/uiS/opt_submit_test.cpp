@@ -91,7 +91,10 @@ class OptSubmitTest : public ExplorerTest {
     opt->SetObjective(objective.get());
     UIOptDefaultObjective(objective.get());
     if (kind == CaeOptShape) {
-      control.NewOptVariable(CaeString("T"));
+      // A runnable variable: two finite bounds around its value.
+      OptVariable* thickness = control.NewOptVariable(CaeString("T"));
+      thickness->SetBounds(5.0, 30.0);
+      thickness->InitialValue(16.0);
       statics = std::make_unique<AnlResltCase>(CaeString("Static"), 0);
       statics->AddLoadCase(loads, 1.0);
       statics->AddBoundaryCase(fixed, 1.0);

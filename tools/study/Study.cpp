@@ -48,6 +48,7 @@
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/OptResponses.h"
 #include "kestrum/text.h"
 #include "mcadkernel/error.h"
 #include "mcadkernel/part.h"
@@ -1025,13 +1026,10 @@ kestrum::Result<std::vector<OptConceptElement>> Design::Elements() const {
     OptConceptElement element;
     element.id = e->Id();
     // The corners of a tetrahedron (a quadratic one lists them first).
-    const CaeVector a = e->Node(0)->Coordinate(), b = e->Node(1)->Coordinate(), c = e->Node(2)->Coordinate(),
-                    d = e->Node(3)->Coordinate();
-    element.centroid = (a + b + c + d) * 0.25;
-    const CaeVector u = b - a, v = c - a, w = d - a;
-    element.volume = std::fabs(u.X() * (v.Y() * w.Z() - v.Z() * w.Y()) - u.Y() * (v.X() * w.Z() - v.Z() * w.X()) +
-                               u.Z() * (v.X() * w.Y() - v.Y() * w.X())) /
-                     6.0;
+    element.centroid =
+        (e->Node(0)->Coordinate() + e->Node(1)->Coordinate() + e->Node(2)->Coordinate() + e->Node(3)->Coordinate()) *
+        0.25;
+    element.volume = OptElementVolume(*e);
     for (int k = 0; k < e->NumNodes() && !element.frozen; ++k) element.frozen = frozenNodes.count(e->Node(k)->Id()) > 0;
     out.push_back(element);
   }
@@ -1164,16 +1162,14 @@ kestrum::Result<DesignResponses> Design::Read(AnlJob& job, const Design& shape, 
     FerResult* result = isStress ? stress : displacement;
     const int component = isStress ? 0 : 3;
     if (!result) return ProblemAt(description, "the results have no " + description.designConstraints[j].response);
-    double largest = -std::numeric_limits<double>::infinity();
+    std::vector<long> ids;
     for (int face : p.constraintFaces[j]) {
       std::vector<CaeNode*> nodes;
       p.mesh->NodesOnShape(CaeTopoRef::kFace, face, nodes);
-      for (CaeNode* node : nodes) {
-        double value = 0.0;
-        if (result->NodeValue(0, node->Id(), component, value)) largest = std::max(largest, value);
-      }
+      for (CaeNode* node : nodes) ids.push_back(node->Id());
     }
-    if (!std::isfinite(largest))
+    double largest = 0.0;
+    if (!OptNodeExtreme(*result, 0, component, ids, true, largest))
       return ProblemAt(description, "no result at the faces of the constraint", description.designConstraints[j].line);
     r.constraints.push_back(largest);
   }
@@ -1183,17 +1179,8 @@ kestrum::Result<DesignResponses> Design::Read(AnlJob& job, const Design& shape, 
 }
 
 std::string WaitForAll(const std::vector<AnlJob*>& jobs) {
-  for (bool pending = true; pending;) {
-    pending = false;
-    for (AnlJob* job : jobs) {
-      job->Poll();
-      pending = pending || job->IsPending();
-    }
-    if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  for (AnlJob* job : jobs)
-    if (!job->HaveResults())
-      return "the solver failed: " + LastLogLine(job->ErrorFile().Str()) + " (see " + job->ErrorFile().Str() + ")";
+  if (AnlJob* job = OptWaitForJobs(jobs))
+    return "the solver failed: " + LastLogLine(job->ErrorFile().Str()) + " (see " + job->ErrorFile().Str() + ")";
   return {};
 }
 

@@ -192,15 +192,15 @@ bool explorerTabShowsPending() {
   return tab && tab->PendingJobs() > 0;
 }
 
-// The host's WAIT pumps while the current model has a job that runs, and until the Explorer has
-// shown its end; asking polls the job. The jobs are drawing objects: they are read in a
-// transaction of their own.
+// The host's WAIT pumps while the current simulation or optimisation model has a job that runs, and until the Explorer
+// has shown its end; asking polls the job. The jobs are drawing objects: they are read in a transaction of their own.
 int pendingJobs() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad || !AnlControl::GetCurrent()) return 0;
   CadTransactionScope scope(*cad);
   scope.Start();
-  const bool running = UIFindModelJob(kUIJobPending) != nullptr;
+  // An optimisation job runs its cycles as it is polled here.
+  const bool running = UIFindModelJob(kUIJobPending) != nullptr || UIFindOptModelJob(kUIJobPending) != nullptr;
   scope.Commit();
   return running || explorerTabShowsPending() ? 1 : 0;
 }

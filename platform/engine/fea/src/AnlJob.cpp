@@ -129,7 +129,24 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 AnlJob::AnlJob() = default;
 
-AnlJob::~AnlJob() { StopSolver(); }
+AnlJob::~AnlJob() {
+  work_.reset();
+  StopSolver();
+}
+
+void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
+
+// The work has its step; once it ends, the job is done or failed with its reason, and the work
+// (which holds the run's state) goes.
+void AnlJob::AdvanceWork() {
+  if (CaeInterupt::Poll()) work_->Stop();
+  if (!work_->Advance()) return;
+  const std::unique_ptr<AnlJobWork> ended = std::move(work_);
+  if (!ended->Usable()) return FailWith(kErrSolver, ended->Failure());
+  ChangeStatus(AnlStatusDone);
+  errorNumber_ = kErrNone;
+  reason_.clear();
+}
 
 int AnlJob::IsPending() const { return status_ == AnlStatusPending; }
 
@@ -230,6 +247,7 @@ void AnlJob::Poll() {
     if (std::time(nullptr) >= startAt_) Start();
     return;
   }
+  if (work_) return AdvanceWork();
   if (pid_ <= 0) return;
   if (!offHostThread_ && CaeInterupt::Poll()) {
     StopSolver();
@@ -247,6 +265,16 @@ void AnlJob::Poll() {
 
 int AnlJob::Start() {
   delayed_ = false;
+  if (work_) {
+    // The work runs the solver for each of its analyses: a missing solver fails it at once.
+    if (const std::string program = SolverProgram(); !Runnable(program)) {
+      FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
+      return 0;
+    }
+    ChangeStatus(AnlStatusPending);
+    errorNumber_ = kErrNone;
+    return 1;
+  }
   std::error_code error;
   std::filesystem::remove(ToPath(resultsFile_), error);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
@@ -354,6 +382,7 @@ int AnlJob::AnlCheck() { return 0; }
 int AnlJob::ConvertCheck() { return 0; }
 
 int AnlJob::CleanUp() {
+  work_.reset();
   StopSolver();
   int removed = 0;
   for (const CaeString* file : {&deckName_, &resultsFile_, &analysisDB_, &errorFile_}) {
@@ -392,7 +421,7 @@ int AnlJob::Run() {
 }
 
 void AnlJob::Check() {
-  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !resultsFile_.IsEmpty()) {
+  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && !resultsFile_.IsEmpty()) {
     if (ResultsComplete()) ChangeStatus(AnlStatusDone);
     return;
   }

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "amg/CaeConfig.h"
@@ -308,4 +310,98 @@ TEST(JobFolder, IsTheBaseNamesParentAsThePathLibraryGivesIt) {
     job.Create(CaeString(base));
     EXPECT_EQ(job.AnlDir().Str(), std::filesystem::path(posix).parent_path().string()) << base;
   }
+}
+namespace {
+
+// In-process work that ends after a given number of steps, usable or not; it says when it is
+// stopped or destroyed.
+struct StepWork : AnlJobWork {
+  StepWork(int steps, bool usable, int& advanced, bool& stopped, bool& destroyed)
+      : steps_(steps), usable_(usable), advanced_(advanced), stopped_(stopped), destroyed_(destroyed) {}
+  ~StepWork() override { destroyed_ = true; }
+  bool Advance() override { return stopped_ || ++advanced_ >= steps_; }
+  void Stop() override { stopped_ = true; }
+  bool Usable() const override { return usable_ && !stopped_; }
+  std::string Failure() const override { return stopped_ ? "the run was stopped" : "cycle 2 failed"; }
+
+  int steps_;
+  bool usable_;
+  int& advanced_;
+  bool& stopped_;
+  bool& destroyed_;
+};
+
+}  // namespace
+
+// A job with in-process work: Run returns at once with the job pending, each status refresh takes
+// one step, and the end makes the job done or failed with the work's reason; the ended work goes.
+TEST_F(JobTest, InProcessWorkAdvancesAsTheJobIsPolledAndEndsIt) {
+  Solver(kGoodRun);
+  struct Case {
+    const char* what;
+    bool usable;
+    AnlStatus end;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"usable", true, AnlStatusDone, ""}, Case{"failed", false, AnlStatusFailed, "cycle 2 failed"}}) {
+    AnlDrvJob work;
+    work.Create(CaeString((dir / "run" / "work").string()));
+    int advanced = 0;
+    bool stopped = false, destroyed = false;
+    work.SetWork(std::make_unique<StepWork>(3, c.usable, advanced, stopped, destroyed));
+    ASSERT_EQ(work.Run(), 1) << c.what;
+    EXPECT_EQ(advanced, 0) << c.what << ": Run does no step";
+    EXPECT_EQ(work.IsPending(), 1) << c.what;
+    work.Check();
+    work.Check();
+    EXPECT_EQ(work.IsPending(), 1) << c.what;
+    work.Check();
+    EXPECT_EQ(advanced, 3) << c.what;
+    EXPECT_EQ(work.GetStatus(), c.end) << c.what;
+    EXPECT_EQ(std::string(work.FailureReason().Str()), c.reason) << c.what;
+    EXPECT_TRUE(destroyed) << c.what << ": the ended work goes";
+    EXPECT_EQ(work.Work(), nullptr) << c.what;
+  }
+}
+
+// Work is stopped by the engine's interrupt and by destroying its job; without a solver to run it
+// fails at once.
+TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
+  Solver(kGoodRun);
+  int advanced = 0;
+  bool stopped = false, destroyed = false;
+  {
+    AnlDrvJob work;
+    work.Create(CaeString((dir / "run" / "work").string()));
+    work.SetWork(std::make_unique<StepWork>(100, true, advanced, stopped, destroyed));
+    ASSERT_EQ(work.Run(), 1);
+    work.Check();
+    EXPECT_FALSE(destroyed);
+  }
+  EXPECT_TRUE(destroyed) << "destroying the job stops its work";
+
+  advanced = 0;
+  stopped = destroyed = false;
+  AnlDrvJob interrupted;
+  interrupted.Create(CaeString((dir / "run" / "interrupted").string()));
+  interrupted.SetWork(std::make_unique<StepWork>(100, true, advanced, stopped, destroyed));
+  ASSERT_EQ(interrupted.Run(), 1);
+  CaeInterupt interrupt;
+  CaeInterupt::SetCurrent(&interrupt);
+  interrupt.Initialize();
+  interrupt.Cancel();
+  interrupted.Check();
+  CaeInterupt::SetCurrent(nullptr);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(interrupted.Failed(), 1);
+  EXPECT_EQ(std::string(interrupted.FailureReason().Str()), "the run was stopped");
+
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString((dir / "no-such-solver").string()), 0);
+  destroyed = false;
+  AnlDrvJob missing;
+  missing.Create(CaeString((dir / "run" / "missing").string()));
+  missing.SetWork(std::make_unique<StepWork>(1, true, advanced, stopped, destroyed));
+  EXPECT_EQ(missing.Run(), 0);
+  EXPECT_EQ(missing.GetErrMsgNum(), AnlJob::kErrNotStarted);
 }

@@ -9,6 +9,7 @@ class AnlModel;
 class CadInterface;
 class FerResultSet;
 class OptResultCase;
+class OptVariable;
 
 // The completed dialog over the result set; with `choice` the user's action is carried out.
 // 1 when the results are kept (also after a refusal message or when the update did not happen),
@@ -46,3 +47,14 @@ class UIOptPartUpdateScope {
  private:
   CadInterface* cad_;
 };
+// A design variable with a value to write.
+struct UIOptVariableValue {
+  OptVariable* variable;
+  double value;
+};
+// Writes the values to the variables and, with one SetDesignVariableValues, to the part (with
+// `meshMode`, in the part-update mode of writing design variables, reset on every path). False
+// when the part refused them: the variables then have their values back.
+bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariableValue>& values, bool meshMode);
+// Remakes the model's live meshes from the part as it is.
+void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model);

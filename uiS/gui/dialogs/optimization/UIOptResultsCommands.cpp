@@ -48,10 +48,7 @@ class CurrentModelScope {
   AnlModel* before_ = nullptr;
 };
 
-struct VariableValue {
-  OptVariable* variable;
-  double value;
-};
+using VariableValue = UIOptVariableValue;
 
 // The live design variable for each of the run's variables, with its value at the cycle. A
 // variable missing since the run asks whether to go on without it; false when the user stops.
@@ -73,8 +70,9 @@ bool MatchVariables(OptResultCase& resultCase, OptVariableSet& live, int cycle, 
   return true;
 }
 
-// Writes the values to the variables and the part; on failure the variables get their values back.
-bool WriteValues(CadInterface& cad, const std::vector<VariableValue>& values, bool meshMode) {
+}  // namespace
+
+bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariableValue>& values, bool meshMode) {
   std::vector<double> before;
   for (const VariableValue& v : values) before.push_back(v.variable->InitialValue());
   bool written = false;
@@ -91,13 +89,19 @@ bool WriteValues(CadInterface& cad, const std::vector<VariableValue>& values, bo
   return written;
 }
 
-void RemakeMeshes(CadInterface& cad, AnlModel& model) {
+// The live meshes are listed first: a remade mesh comes with a sub-model of its own, appended to
+// the model, which a walk over the growing list would remake again without end.
+void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model) {
+  std::vector<AmgMesh*> meshes;
   for (int i = 0; i < model.NumSubModels(); ++i) {
     AnlSubModel* sub = model.GetSubModel(i);
-    AmgMesh* mesh = sub ? sub->Mesh() : nullptr;
-    if (mesh && !mesh->IsMarkedAsErased()) cad.UpdateMesh(mesh);
+    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
+    if (mesh && !mesh->IsMarkedAsErased()) meshes.push_back(mesh);
   }
+  for (AmgMesh* mesh : meshes) cad.UpdateMesh(mesh);
 }
+
+namespace {
 
 // Mode 1 asks before the result model's results go: the mode to go on with, or -1 (Cancel).
 int ConfirmMeshMode(AnlModel* resultModel, int mode) {
@@ -160,10 +164,10 @@ int UIOptApplyDesignCycle(OptResultCase* resultCase, int cycle, int mode) {
   if (resultModel) control->SetCurrentAnlModel(resultModel);
   mode = ConfirmMeshMode(resultModel, mode);
   if (mode < 0) return 0;
-  if (!WriteValues(*cad, values, mode != kOptApplyVariablesOnly)) return 0;
+  if (!UIOptWriteVariableValues(*cad, values, mode != kOptApplyVariablesOnly)) return 0;
   if (mode != kOptApplyVariablesOnly && resultModel) {
     for (FerResultSet* set : UIOptLiveResultSets(*resultModel)) resultModel->DeleteResultSet(set->Name());
-    RemakeMeshes(*cad, *resultModel);
+    UIOptRemakeMeshes(*cad, *resultModel);
   }
   cad->FlushGraphics();
   cad->RegenAll();

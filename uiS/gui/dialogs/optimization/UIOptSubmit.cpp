@@ -27,6 +27,7 @@
 #include "gui/dialogs/analysis/UISubmitExecPP.h"
 #include "gui/dialogs/analysis/UISubmitOverviewPP.h"
 #include "gui/dialogs/optimization/UIOptConceptJob.h"
+#include "gui/dialogs/optimization/UIOptShapeJob.h"
 #include "gui/dialogs/optimization/UIOptSubmitPages.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "res/ResourceIds.h"
@@ -480,6 +481,15 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
         }
         resultSet =
             model->NewOptResultCase(job->BaseName(), CaeString(static_cast<const char*>(s.general.m_strResultName)));
+        if (const std::string refused = resultSet ? UIOptAttachShapeRun(*model, *job, *resultSet) : std::string();
+            !refused.empty()) {
+          CadMessageBoxText(refused.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+          model->RemoveOptResultCase(resultSet);
+          job->CleanUp();
+          model->RemoveJob(job);
+          job = nullptr;
+          proceed = false;
+        }
       }
     }
   }

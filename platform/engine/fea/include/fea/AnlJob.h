@@ -15,7 +15,7 @@
 // (solver error, killed, cancelled through the engine's interrupt, no or a truncated results file,
 // supports that do not balance the loads, a result that is not a number), with the reason at the end of its error
 // file and in GetErrMsgNum. A job never claims results it does not have. Destroying a job whose
-// solver still runs stops the solver.
+// solver still runs stops the solver, and one whose in-process work still runs stops the work.
 #pragma once
 
 #include <ctime>
@@ -28,6 +28,22 @@
 #include "amg/CaeUnit.h"
 #include "fea/AnlTypes.h"
 #include "kestrum/result.h"
+
+// Work a job does in this process instead of one solver child (a shape optimisation run, say).
+// The job's Run starts it; every status refresh (Check, Poll) advances it on the caller's thread;
+// the job is pending until it ends, then done when it left something usable, else failed.
+// Destroying the work stops it: a drawing closed or the add-in unloaded mid-run.
+class AnlJobWork {
+ public:
+  virtual ~AnlJobWork() = default;
+  // Advances the work without waiting for it to end; answers whether it has ended.
+  virtual bool Advance() = 0;
+  // Ends the work at its next step.
+  virtual void Stop() = 0;
+  // Once ended: whether it left something usable, and why not.
+  virtual bool Usable() const = 0;
+  virtual std::string Failure() const = 0;
+};
 
 class AnlJob : public virtual CaeActive {
  public:
@@ -81,6 +97,9 @@ class AnlJob : public virtual CaeActive {
   // Waits for the solver to end (polling it and the interrupt); answers HaveResults(). For callers that
   // have nothing else to do, such as a study run from the command line.
   int Wait();
+  // The in-process work the job runs instead of the solver (see AnlJobWork); null: the solver.
+  void SetWork(std::unique_ptr<AnlJobWork> work);
+  AnlJobWork* Work() const { return work_.get(); }
 
   const CaeString& Name() const { return name_; }
   void SetName(const CaeString& name) {
@@ -171,6 +190,7 @@ class AnlJob : public virtual CaeActive {
   bool ResultsComplete() const;
   kestrum::Status CheckResults() const;
   void StopSolver();
+  void AdvanceWork();
 
   AnlStatus status_ = AnlStatusNew;
   int errorNumber_ = 0;
@@ -194,6 +214,7 @@ class AnlJob : public virtual CaeActive {
   CaeUnitSystem units_;
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
+  std::unique_ptr<AnlJobWork> work_;
 };
 
 // A solver job (one analysis of a model). The constructor's argument is the engine's creation

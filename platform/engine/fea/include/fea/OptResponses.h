@@ -1,0 +1,25 @@
+// The pieces of a shape design's responses that every evaluator of a run needs: the volume of
+// its mesh, the extreme of a result over a set of nodes, and waiting for the analyses of a cycle.
+#pragma once
+
+#include <vector>
+
+class AmgMesh;
+class AnlJob;
+class CaeElem;
+class FerResult;
+
+// The volume of a tetrahedron from its four corners (a quadratic one lists them first); 0 for an
+// element with fewer than four nodes.
+double OptElementVolume(const CaeElem& element);
+// The summed volume of the mesh's solid elements.
+double OptMeshVolume(const AmgMesh& mesh);
+
+// The largest (or, `largest` false, the least) value of a component of a result's subset at the
+// listed nodes; false when none of them has a value.
+bool OptNodeExtreme(const FerResult& result, int subset, int component, const std::vector<long>& nodes, bool largest,
+                    double& value);
+
+// Polls the jobs together until none is pending; answers the first that ended without results,
+// or null when every one has them.
+AnlJob* OptWaitForJobs(const std::vector<AnlJob*>& jobs);

@@ -1,0 +1,327 @@
+#include "gui/dialogs/optimization/UIOptShapeJob.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "amg/CaeMaterial.h"
+#include "cadInterface/CadInterface.h"
+#include "fea/AmgMesh.h"
+#include "fea/AnlJob.h"
+#include "fea/AnlModel.h"
+#include "fea/AnlResltCase.h"
+#include "fea/AnlWriter.h"
+#include "fea/CaeElem.h"
+#include "fea/FerResult.h"
+#include "fea/FrdReader.h"
+#include "fea/OptBackgroundRun.h"
+#include "fea/OptModel.h"
+#include "fea/OptResponses.h"
+#include "fea/OptRun.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
+
+namespace {
+
+// One constrained response of the run: a constraint on one analysis case (its subset in the
+// results), in the order the result set records them.
+struct ConstraintRow {
+  OptConstraint* constraint;
+  int subset;
+};
+
+std::vector<AmgMesh*> LiveMeshes(AnlModel& model) {
+  std::vector<AmgMesh*> meshes;
+  for (int i = 0; i < model.NumSubModels(); ++i) {
+    AnlSubModel* sub = model.GetSubModel(i);
+    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
+    if (mesh && !mesh->IsMarkedAsErased()) meshes.push_back(mesh);
+  }
+  return meshes;
+}
+
+// Density times meshed volume over the live sub-models.
+double MeshedMass(AnlModel& model) {
+  double mass = 0.0;
+  for (int i = 0; i < model.NumSubModels(); ++i) {
+    AnlSubModel* sub = model.GetSubModel(i);
+    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
+    if (!mesh || mesh->IsMarkedAsErased()) continue;
+    // The density at the material's first temperature row.
+    double props[CaeMaterial::kPropCount] = {};
+    CaeArray<double> temperatures;
+    const CaeMaterial* material = sub->GetMaterial();
+    if (material && material->GetTemps(temperatures) > 0 && material->GetProp(temperatures[0], props))
+      mass += props[CaeMaterial::kDensity] * OptMeshVolume(*mesh);
+  }
+  return mass;
+}
+
+double MeshedVolume(AnlModel& model) {
+  double volume = 0.0;
+  for (AmgMesh* mesh : LiveMeshes(model)) volume += OptMeshVolume(*mesh);
+  return volume;
+}
+
+// The result component a response's flags name (global axes): stress and strain components are
+// von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX; displacements X, Y, Z, magnitude. -1: none.
+int ResultComponent(OptResponseType type, int flags) {
+  if (type == OptDisplacementMagnitude) return 3;
+  if (type == OptDisplacement) {
+    switch (flags) {
+      case 1: return 0;
+      case 2: return 1;
+      case 4: return 2;
+      default: return -1;
+    }
+  }
+  switch (flags) {
+    case 128: return 0;
+    case 8: return 1;
+    case 16: return 2;
+    case 32: return 3;
+    case 1: return 4;
+    case 2: return 5;
+    case 4: return 6;
+    case 1 | 2: return 7;
+    case 2 | 4: return 8;
+    case 1 | 4: return 9;
+    default: return -1;
+  }
+}
+
+FerQuantityType ResultQuantity(OptResponseType type) {
+  switch (type) {
+    case OptStress: return FerQtyStress;
+    case OptStrain: return FerQtyStrain;
+    default: return FerQtyDisplacement;
+  }
+}
+
+class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
+ public:
+  ShapeWork(OptModel& model, AnlJob& job, OptResultCase& results, std::vector<UIOptVariableValue> start,
+            std::vector<ConstraintRow> rows, std::unique_ptr<OptShapeRun> run)
+      : background_(std::make_unique<OptBackgroundRun>(std::move(run))),
+        model_(model),
+        simulation_(*model.AnlModel()),
+        results_(results),
+        base_(job.BaseName().Str()),
+        history_(base_ + kUIOptHistoryEnding),
+        start_(std::move(start)),
+        rows_(std::move(rows)) {}
+
+  // --- AnlJobWork: on the host's thread, from the job's status refresh ---
+  bool Advance() override {
+    if (ended_) return true;
+    if (!started_) {
+      started_ = true;
+      background_->Start(*this);
+    }
+    if (!background_->Poll()) return false;
+    Finish();
+    return true;
+  }
+  void Stop() override {
+    stopped_ = true;
+    background_->Stop();
+  }
+  bool Usable() const override { return exitCode_ >= OptExitConverged && exitCode_ <= OptExitStopped; }
+  std::string Failure() const override { return exitMessage_; }
+
+  // --- OptDesignEvaluator: designs arrive on the host's thread ---
+  std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool) override {
+    std::vector<OptEvaluation> out(designs.size());
+    const int cycle = cycles_++;
+    for (std::size_t d = 0; d < designs.size(); ++d) {
+      out[d] = EvaluateDesign(designs[d], cycle, static_cast<int>(d));
+      if (out[d].ok) continue;
+      for (std::size_t rest = d + 1; rest < designs.size(); ++rest) out[rest].reason = out[d].reason;
+      break;
+    }
+    return out;
+  }
+  bool Interrupted() override { return stopped_; }
+  void CycleDone(const OptCycle& cycle) override {
+    OptRecordCycle(results_, cycle);
+    if (cycle.index == 0)
+      (void)opt_history::Start(history_, static_cast<int>(cycle.design.size()),
+                               static_cast<int>(cycle.constraints.size()));
+    (void)opt_history::Append(history_, cycle);
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    line << "\nDesign cycle " << cycle.index << ":";
+    for (std::size_t i = 0; i < cycle.design.size() && i < start_.size(); ++i)
+      line << " " << start_[i].variable->Name().Text() << " = " << std::setprecision(6) << cycle.design[i];
+    line << ", objective " << cycle.objective << ", maximum constraint " << cycle.maxConstraint;
+    Print(line.str());
+  }
+
+ private:
+  // First, so that it is destroyed last: its worker is stopped and joined before anything it
+  // could still hand designs to goes.
+  std::unique_ptr<OptBackgroundRun> background_;
+
+  static void Print(const std::string& text) {
+    if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text.c_str());
+  }
+
+  // Writes the design, remakes the meshes, solves and reads the responses.
+  OptEvaluation EvaluateDesign(const std::vector<double>& design, int cycle, int index) {
+    OptEvaluation e;
+    CadInterface* cad = CadInterface::GetCurrent();
+    if (!cad) return e.reason = "the drawing was closed", e;
+    if (!WriteDesign(*cad, design)) return e.reason = "the part could not be rebuilt with this design", e;
+    for (AmgMesh* mesh : LiveMeshes(simulation_))
+      if (mesh->NumNodes() == 0) return e.reason = "the part could not be meshed with this design", e;
+    AnlDrvJob job;
+    job.Create(CaeString(base_ + "_c" + std::to_string(cycle) + "_" + std::to_string(index)));
+    std::unique_ptr<AnlWriter> writer(model_.DeckWriter(AnlCodeSolve));
+    model_.SetWriterOptions(writer.get());
+    CaeString message;
+    if (!writer->CreateDeck(&job, CaeString(), message, 1))
+      return e.reason = "the deck could not be written: " + std::string(message.Str()), e;
+    job.SetThreads(1);
+    job.Run();
+    if (OptWaitForJobs({&job})) {
+      e.reason = "the solver failed: " + std::string(job.FailureReason().Str());
+      job.CleanUp();
+      return e;
+    }
+    e = Responses(job);
+    job.CleanUp();
+    return e;
+  }
+
+  bool WriteDesign(CadInterface& cad, const std::vector<double>& design) {
+    std::vector<UIOptVariableValue> values = start_;
+    for (std::size_t i = 0; i < values.size() && i < design.size(); ++i) values[i].value = design[i];
+    if (!UIOptWriteVariableValues(cad, values, true)) return false;
+    UIOptRemakeMeshes(cad, simulation_);
+    return true;
+  }
+
+  OptEvaluation Responses(AnlJob& job) {
+    OptEvaluation e;
+    FerResultSet set(CaeString("design"));
+    if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), simulation_.Type(), job.UnitSystem(), set);
+        !read)
+      return e.reason = read.problem().Describe(), e;
+    OptObjective* objective = model_.Objective();
+    std::string why;
+    if (!objective || !Value(*objective, 0, set, e.objective, why)) return e.reason = why, e;
+    for (const ConstraintRow& row : rows_) {
+      double value = 0.0;
+      if (!Value(*row.constraint, row.subset, set, value, why)) return e.reason = why, e;
+      e.constraints.push_back(value);
+    }
+    e.ok = true;
+    return e;
+  }
+
+  // A response over the function's geometry (else every node): the largest where an upper bound
+  // (or the objective) reads it, the least where only a lower bound does.
+  bool Value(const OptFunction& function, int subset, FerResultSet& set, double& value, std::string& why) {
+    const OptResponseType type = function.ResponseType();
+    if (type == OptMass) return value = MeshedMass(simulation_), true;
+    if (type == OptVolume) return value = MeshedVolume(simulation_), true;
+    const int component = ResultComponent(type, function.Components());
+    FerResult* result = set.FindResult(ResultQuantity(type));
+    if (component < 0 || function.CoordSys() || !result || type == OptFrequency || type == OptLoadFactor) {
+      why = "the response " + std::string(function.ResponseText().Str()) + " of " + function.Name().Str() +
+            " is not read by shape runs";
+      return false;
+    }
+    std::vector<long> ids;
+    for (AmgMesh* mesh : LiveMeshes(simulation_)) {
+      CaeList<CaeNode> nodes;
+      if (function.GetTopoRef())
+        mesh->NodesOnTopo(function.GetTopoRef(), nodes, 0);
+      else
+        mesh->Nodes(nodes);
+      for (CaeNode* node : nodes) ids.push_back(node->Id());
+    }
+    double lower = 0.0, upper = 0.0;
+    function.Bounds(lower, upper);
+    const bool largest = upper < OptBounds::kUnbounded || lower <= -OptBounds::kUnbounded;
+    if (OptNodeExtreme(*result, subset, component, ids, largest, value)) return true;
+    why = "no result at the geometry of " + std::string(function.Name().Str());
+    return false;
+  }
+
+  // The part and meshes back at the starting design; the run's end on the result set.
+  void Finish() {
+    ended_ = true;
+    const OptShapeRun& run = background_->Run();
+    exitCode_ = run.ExitCode();
+    exitMessage_ = run.ExitMessage();
+    if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting());
+    results_.SetExitCode(exitCode_);
+    results_.SetExitMessage(CaeString(exitMessage_));
+    results_.SetFileName(CaeString(history_));
+    results_.SetResultAnlModel(&simulation_);
+    results_.SetInitialized(1);
+    Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_);
+  }
+
+  std::vector<double> Starting() const {
+    std::vector<double> values;
+    for (const UIOptVariableValue& v : start_) values.push_back(v.value);
+    return values;
+  }
+
+  OptModel& model_;
+  AnlModel& simulation_;
+  OptResultCase& results_;
+  std::string base_;
+  std::string history_;
+  std::vector<UIOptVariableValue> start_;
+  std::vector<ConstraintRow> rows_;
+  int cycles_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;
+  int exitCode_ = OptExitRunning;
+  std::string exitMessage_;
+};
+
+}  // namespace
+
+std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet) {
+  if (!model.AnlModel()) return "the optimization model has no simulation model";
+  std::vector<UIOptVariableValue> start;
+  std::vector<OptRunVariable> variables;
+  std::unique_ptr<OptVariableSet> set(model.Variables());
+  for (OptVariable* v = set ? set->FirstVariable() : nullptr; v; v = set->NextVariable()) {
+    OptRunVariable run{v->Name().Str(), 0.0, 0.0, v->InitialValue()};
+    v->Bounds(run.lower, run.upper);
+    variables.push_back(run);
+    start.push_back({v, v->InitialValue()});
+  }
+  // The rows as the result set records them: each constraint on its cases, else on all.
+  std::vector<AnlResltCase*> modelCases;
+  for (AnlResltCase* rc = model.FirstAnlResultCase(1); rc; rc = model.NextAnlResultCase()) modelCases.push_back(rc);
+  std::vector<OptConstraint*> constraints;
+  for (OptConstraint* c = model.FirstConstraint(1); c; c = model.NextConstraint()) constraints.push_back(c);
+  std::vector<ConstraintRow> rows;
+  std::vector<OptRunConstraint> bounds;
+  for (OptConstraint* c : constraints) {
+    std::vector<AnlResltCase*> cases;
+    for (AnlResltCase* rc = c->FirstAnlResultCase(); rc; rc = c->NextAnlResultCase()) cases.push_back(rc);
+    if (cases.empty()) cases = modelCases;
+    for (AnlResltCase* rc : cases) {
+      int subset = 0;
+      while (subset < static_cast<int>(modelCases.size()) && modelCases[subset] != rc) ++subset;
+      rows.push_back({c, subset});
+      OptRunConstraint bound{c->Name().Str()};
+      c->Bounds(bound.lower, bound.upper);
+      bounds.push_back(bound);
+    }
+  }
+  if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
+  auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
+  job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
+  return {};
+}

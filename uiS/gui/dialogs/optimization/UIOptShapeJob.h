@@ -1,0 +1,22 @@
+// A shape optimisation job run in the add-in: the engine's optimiser works on a thread of its own
+// and hands each design cycle's designs to the host's thread, where this evaluator writes the
+// design's values to the part with one SetDesignVariableValues (the part rebuilt once, conditions
+// and mesh controls re-resolved), remakes the live meshes, writes one deck for every analysis
+// case of the model, runs the solver and reads the responses. The job polls it: its status in the
+// Explorer, WAIT waiting for it. Each cycle is recorded on the result set, appended to its history
+// file and printed on the command line; a failed cycle ends the run with its reason, the last good
+// design final. At the end the part and meshes are back at the starting design.
+#pragma once
+
+#include <string>
+
+class AnlJob;
+class OptModel;
+class OptResultCase;
+
+// The history file of a run: the job's base name with this ending.
+inline constexpr const char* kUIOptHistoryEnding = ".hst";
+
+// Makes the job run the model's shape optimisation into the result set (its records prepared):
+// Run then starts it and returns at once. Empty when it can start, else why not (nothing set).
+std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet);

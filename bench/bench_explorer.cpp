@@ -20,9 +20,9 @@
 #include "amg/CaeMaterial.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbtrans.h"
+#include "bench_resources.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
-#include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
@@ -71,8 +71,6 @@ class BenchCad : public CadInterface {
 
 struct Drawing {
   Drawing() {
-    HINSTANCE resources = LoadLibraryA(KESTRUM_BENCH_RESOURCES);
-    resSetModuleState(resources, AfxGetResourceHandle());
     control.SetCurrent();
     for (int m = 0; m < kModels; ++m) AddModel(m);
     for (int s = 0; s < kLoadSets + kRestraintSets; ++s) {
@@ -109,6 +107,7 @@ struct Drawing {
       job->SetStatus(j == 0 ? AnlStatusFailed : AnlStatusNew);
     }
   }
+  BenchResources resources;
   BenchCad cad;
   AttLbcDescriptTable descriptors;
   std::vector<std::unique_ptr<AttBaseLbc>> conditions;

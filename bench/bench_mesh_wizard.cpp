@@ -18,10 +18,10 @@
 #include <unistd.h>
 
 #include "amg/CaeMaterial.h"
+#include "bench_resources.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
-#include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
 #include "gui/dialogs/units/UIMaterialPP.h"
 #include "gui/wizard/UIMeshWizard.h"
@@ -39,8 +39,6 @@ using namespace bench_library;
 
 struct Setup {
   Setup() {
-    resources = LoadLibraryA(KESTRUM_BENCH_RESOURCES);
-    resSetModuleState(resources, AfxGetResourceHandle());
     appControl = std::make_unique<CadAppControl>();
     control.SetCurrent();
     control.SetCurrentAnlModel(control.NewAnlModel(CaeString("Plate"), static_cast<AnlType>(0)));
@@ -52,12 +50,10 @@ struct Setup {
     mfc::installUserDriver(previous);
     cad.reset();
     appControl.reset();
-    resResetModuleState();
-    FreeLibrary(resources);
     fs::remove(path);
   }
   fs::path path = fs::temp_directory_path() / ("kestrum-bench-wizard-" + std::to_string(::getpid()) + ".mat");
-  HINSTANCE resources = nullptr;
+  BenchResources resources;
   std::unique_ptr<CadAppControl> appControl;
   AnlControl control{"plate"};
   std::unique_ptr<LibraryCad> cad;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_resources.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
-#include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
 #include "fea/OptModel.h"
 #include "gui/optwizard/UIOptWizard.h"
@@ -58,8 +58,6 @@ class Person : public mfc::UserDriver {
 
 struct Setup {
   Setup() {
-    resources = LoadLibraryA(KESTRUM_BENCH_RESOURCES);
-    resSetModuleState(resources, AfxGetResourceHandle());
     appControl = std::make_unique<CadAppControl>();
     control.SetCurrent();
     model = control.NewOptModel(CaeString("Study"));
@@ -78,12 +76,10 @@ struct Setup {
   ~Setup() {
     mfc::installUserDriver(previous);
     appControl.reset();
-    resResetModuleState();
-    FreeLibrary(resources);
   }
   // Declared first: the model's lists refer to them until it goes.
   std::vector<std::unique_ptr<OptConstraint>> constraints;
-  HINSTANCE resources = nullptr;
+  BenchResources resources;
   std::unique_ptr<CadAppControl> appControl;
   AnlControl control{"plate"};
   BenchCad cad;

@@ -22,10 +22,10 @@
 #include <unistd.h>
 
 #include "amg/CaeMaterial.h"
+#include "bench_resources.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
-#include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
@@ -83,8 +83,6 @@ class BoxSource : public AmgShapeSource {
 
 struct Setup {
   Setup() {
-    resources = LoadLibraryA(KESTRUM_BENCH_RESOURCES);
-    resSetModuleState(resources, AfxGetResourceHandle());
     appControl = std::make_unique<CadAppControl>();
     WriteLibrary(path);
     cad = std::make_unique<BenchCad>(path.string());
@@ -94,12 +92,10 @@ struct Setup {
     mfc::installUserDriver(previous);
     cad.reset();
     appControl.reset();
-    resResetModuleState();
-    FreeLibrary(resources);
     fs::remove(path);
   }
   fs::path path = fs::temp_directory_path() / ("kestrum-bench-setup-" + std::to_string(::getpid()) + ".mat");
-  HINSTANCE resources = nullptr;
+  BenchResources resources;
   std::unique_ptr<CadAppControl> appControl;
   std::unique_ptr<BenchCad> cad;
   Person person;

@@ -688,7 +688,7 @@ bool WaitForSolver(AnlJob& job, const Progress& progress) {
   auto lastReport = steady_clock::now();
   std::string lastLine;
   for (job.Poll(); job.IsPending(); job.Poll()) {
-    std::this_thread::sleep_for(milliseconds(20));
+    job.Nap(AnlJob::kWaitNap);
     if (!progress.On() || steady_clock::now() - lastReport < seconds(2)) continue;
     const std::string line = LastLogLine(job.ErrorFile().Str());
     if (line != lastLine || steady_clock::now() - lastReport >= seconds(10)) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "amg/CaeConfig.h"
+#include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeTopoRef.h"
 #include "amg/CaeUnit.h"
@@ -322,6 +323,17 @@ int CadInterface::ReservedTopologyQuery(int) { return 0; }
 
 // The material library belongs to the analysis model store, which is not part of the system yet.
 MaterialLibrary* CadInterface::OpenMaterialLibrary(const CaeString&) { return nullptr; }
+
+SubModelState CadInterface::GetSubModelState(AnlSubModel* subModel) {
+  SubModelState state;
+  if (!subModel) return state;
+  if (CaeMaterial* material = subModel->GetMaterial()) state.material = material->Name();
+  if (AmgMesh* mesh = subModel->Mesh()) {
+    state.meshDeferred = mesh->Deferred() && !mesh->Generated();
+    state.meshNeedsUpdate = mesh->NeedsUpdate() != 0;
+  }
+  return state;
+}
 
 // --- modeless pick protocol --------------------------------------------------------------------------
 

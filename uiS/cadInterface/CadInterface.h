@@ -66,6 +66,13 @@ struct SymbolVisibility {
   int optConstraints = 1;
 };
 
+// A sub-model as the Explorer shows it: the material's name ("" for none) and the mesh's state.
+struct SubModelState {
+  CaeString material;
+  bool meshDeferred = false;  // waits to be made when next needed
+  bool meshNeedsUpdate = false;
+};
+
 // The model-state questions of CadInterface::QueryModelState, by the number callers pass.
 enum class ModelQuestion : int {
   ModelReadyForCommand = 11,  // a current model (and, where preselection counts, a usable one)
@@ -193,6 +200,9 @@ class CadInterface {
   // A material library bound to the file; the caller deletes it. Null until the library type is
   // part of the system (see the source).
   virtual MaterialLibrary* OpenMaterialLibrary(const CaeString& path);
+  // What the Explorer shows of a sub-model; a drawing just read answers what it filed, since its
+  // materials and meshes are restored only at its first command. Base: the engine objects'.
+  virtual SubModelState GetSubModelState(AnlSubModel* subModel);
 
   // --- modeless pick protocol --------------------------------------------------------------------
   virtual int UsesPickRequests();  // 0: pages pick directly

@@ -24,7 +24,9 @@
 #include "db/dbControl.h"
 #include "db/dbDict.h"
 #include "db/dbMatLib.h"
+#include "db/dbMesh.h"
 #include "db/dbResultSet.h"
+#include "db/dbSubModel.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
 #include "fea/AttCodes.h"
@@ -139,6 +141,18 @@ MaterialLibrary* AcCadInterface::OpenMaterialLibrary(const CaeString& path) {
   auto* library = new (std::nothrow) MaterialLibrary(path);
   if (library) libraries_.insert(library);
   return library;
+}
+
+SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
+  SubModelState state = CadInterface::GetSubModelState(subModel);
+  auto* filed = dynamic_cast<CaepAnlSubModelObj*>(subModel);
+  if (!filed) return state;
+  state.material = filed->MaterialName();
+  if (auto* mesh = dynamic_cast<CaepMeshEnt*>(filed->Mesh()); mesh && mesh->AwaitingRestore()) {
+    state.meshDeferred = !mesh->RestoresAsGenerated();
+    state.meshNeedsUpdate = mesh->Modified() != 0;
+  }
+  return state;
 }
 
 void AcCadInterface::DeleteObject(void* object) {

@@ -47,6 +47,9 @@ class AcCadInterface : public CadInterface {
 
   // A library on the file (see db/dbMatLib.h); the caller frees it with DeleteObject.
   MaterialLibrary* OpenMaterialLibrary(const CaeString& path) override;
+  // A filed sub-model answers the material name it read and its mesh's filed state before the
+  // post-load pass restores them, so a drawing just opened shows its meshes as they were saved.
+  SubModelState GetSubModelState(AnlSubModel* subModel) override;
   // Frees an object this interface handed out (a material library); null and anything else it
   // did not hand out are ignored.
   void DeleteObject(void* object) override;

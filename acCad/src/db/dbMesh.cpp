@@ -246,6 +246,10 @@ int CaepMeshEnt::ReadNodeCount() const {
   return count;
 }
 
+bool CaepMeshEnt::RestoresAsGenerated() const {
+  return associated_ && !modified_ && ReadNodeCount() > 0 && !readElements_.IsEmpty();
+}
+
 void CaepMeshEnt::SetBodyKey(AmiObjectKey* key) {
   CAE_CHECK(key != nullptr);
   acReleaseKey(&bodyKey_);

@@ -83,6 +83,9 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   bool CopyMark() const { return copyMark_ != 0; }
   int Modified() const { return modified_; }
   bool AwaitingRestore() const { return awaitingRestore_ != 0; }
+  // Whether what was read restores as the generated mesh, as far as the record tells (the part's
+  // topology may still detach it at the restore).
+  bool RestoresAsGenerated() const;
   AmiObjectKey* Key() const { return bodyKey_; }
   // ---- re-resolution (AcTopoAttribObject): the body key; a revived mesh brings back its
   // sub-model and uses ----

@@ -173,6 +173,42 @@ TEST(ExplorerScript, ImportedSetsSurviveReopeningAndShowTheSamePicture) {
   EXPECT_FALSE(has(run.output, "; ignored")) << run.output;
 }
 
+// A drawing just opened restores its meshes and materials at its first command; the tab filled at
+// OPEN already shows each mesh as it was saved, not as one whose material is missing (icon 472).
+TEST(ExplorerScript, ADrawingJustOpenedShowsItsMeshesAsSaved) {
+  struct Case {
+    const char* defer;
+    const char* shown;  // the mesh's line before saving and right after opening
+  };
+  for (const Case& c : {Case{"on", "SubModel1 [icon 476]"}, Case{"off", "SubModel1 [icon 109]"}}) {
+    SCOPED_TRACE(c.defer);
+    TempDir dir;
+    const std::string script = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
+                               "\n"
+                               "PART plate_with_hole\n"
+                               "CAEP_MODEL\n@click IDOK\n"
+                               "CAEP_MESH\nplate/plate/right|plate/top\n"
+                               "@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 20\n"
+                               "@check IDC_MESH_DEFER " +
+                               std::string(c.defer) +
+                               "\n@click IDOK\n"
+                               "SAVEAS plate.dwg\n"
+                               "BROWSERTABS show\n"
+                               "CLOSE\n"
+                               "OPEN plate.dwg\n"
+                               "BROWSERTABS show\n"
+                               "QUIT\n";
+    const ProgramRun run = kestrum::test::runHostScript(dir, script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string saved = after(run.output, "Command: BROWSERTABS show");
+    EXPECT_TRUE(has(saved, c.shown)) << saved;
+    const std::size_t opened = run.output.find("Command: OPEN plate.dwg");
+    ASSERT_NE(opened, std::string::npos) << run.output;
+    const std::string reopened = after(run.output.substr(opened), "Command: BROWSERTABS show");
+    EXPECT_TRUE(has(reopened, c.shown)) << reopened;
+  }
+}
+
 }  // namespace
 
 // The tab follows every undo, also one after a command that is not the add-in's: here the second

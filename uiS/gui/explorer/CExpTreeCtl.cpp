@@ -372,10 +372,13 @@ void CExpTreeCtl::AddOptResultCaseItems(OptModel* model, AnlModel* currentModel,
 
 int CExpTreeCtl::MeshKind(AnlSubModel* subModel, bool underOptResult) const {
   if (underOptResult) return kExpOptResultMesh;
-  AmgMesh* mesh = subModel->Mesh();
-  CaeMaterial* material = subModel->GetMaterial();
-  if (!material || !materials_ || !materials_->Has(material->Name()) || mesh->NeedsUpdate()) return kExpMeshNeedsUpdate;
-  if (mesh->Deferred() && !mesh->Generated()) return kExpMeshDeferred;
+  // Asked through the CAD: a drawing just opened has not restored its sub-models yet.
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad) return kExpMeshNeedsUpdate;
+  const SubModelState state = cad->GetSubModelState(subModel);
+  if (state.material.IsEmpty() || !materials_ || !materials_->Has(state.material) || state.meshNeedsUpdate)
+    return kExpMeshNeedsUpdate;
+  if (state.meshDeferred) return kExpMeshDeferred;
   return kExpMesh;
 }
 

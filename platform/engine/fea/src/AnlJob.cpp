@@ -1,7 +1,9 @@
 #include "fea/AnlJob.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -322,8 +324,21 @@ CaeString AnlJob::FailureReason() const {
   return CaeString(last);
 }
 
+void AnlJob::Nap(int most) const {
+  // A process descriptor becomes readable when the process ends (Linux 5.3 on); without one the
+  // nap is a plain sleep.
+  const int process = pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid_), 0)) : -1;
+  if (process < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(most));
+    return;
+  }
+  pollfd ended{process, POLLIN, 0};
+  ::poll(&ended, 1, most);
+  ::close(process);
+}
+
 int AnlJob::Wait() {
-  for (Poll(); IsPending(); Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (Poll(); IsPending(); Poll()) Nap(kWaitNap);
   return HaveResults();
 }
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "CheckReport.h"
 #include "DeckText.h"
@@ -286,7 +285,7 @@ void WaitPumping(AnlJob& job) {
   CaeProgress* progress = CaeProgress::GetProgressControl();
   for (job.Poll(); job.IsPending(); job.Poll()) {
     progress->DoProgressCommand(CaeProgress::kPump, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    job.Nap(AnlJob::kWaitNap);
   }
 }
 

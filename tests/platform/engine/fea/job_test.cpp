@@ -247,6 +247,20 @@ TEST_F(JobTest, PollingNeverWaitsAndTheInterruptStopsTheSolver) {
   CaeInterupt::SetCurrent(nullptr);
 }
 
+// A nap ends when the solver does, however long it was allowed to be; without a running solver
+// it is a plain sleep of the given length.
+TEST_F(JobTest, ANapEndsWithTheSolver) {
+  Solver(std::string("sleep 1; ") + kGoodRun);
+  const auto start = std::chrono::steady_clock::now();
+  job.Nap(1);
+  EXPECT_EQ(job.IsPending(), 0) << "a job not yet run has nothing to wait for";
+  ASSERT_EQ(job.Run(), 1);
+  job.Nap(10 * 60 * 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "woken by the solver's end";
+  job.Poll();
+  EXPECT_EQ(job.HaveResults(), 1) << Log();
+}
+
 TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
   Solver(std::string("sleep 30; ") + kGoodRun);
   const auto start = std::chrono::steady_clock::now();

@@ -70,6 +70,12 @@ class AnlJob : public virtual CaeActive {
   // cancelled one (through the engine's interrupt), and when the solver has ended records how,
   // writing the reason of a failure to the error file.
   void Poll();
+  // Sleeps until the running solver ends or `most` milliseconds have passed, whichever is first;
+  // a job without a running solver just sleeps. Waiters call it between polls, so that the end of
+  // a solve is seen at once while a cancel is still seen within `most`.
+  void Nap(int most) const;
+  // How long waiters nap between polls: the longest a cancel waits to be seen.
+  static constexpr int kWaitNap = 20;
   // The job's code; the reason number of a failure (kErr*).
   AnlCode AnalysisCode() const { return code_; }
   void SetAnalysisCode(AnlCode code) {

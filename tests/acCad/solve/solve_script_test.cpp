@@ -227,6 +227,23 @@ TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
   EXPECT_GT(StartSecond(dir / "started"), 0);
 }
 
+// A drawing saved and closed while its solver runs stops the solver; opened again, its job has
+// failed with the reason (no result set) and WAIT does not wait for results that cannot come.
+TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAgain) {
+  TempDir dir;
+  OwnSolver solver(dir, NotingSolver(dir / "started", 60));
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = runScript(
+      dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
+                                           "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\nWAIT\nCAEP_EXPLORER\n@show\n"
+                                           "@menu Close\nQUIT\nN\n"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
+  const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
+  EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;
+  EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+}
+
 // Delayed: the job waits, pending, for its time (a minute boundary at least 40 s away, in local
 // time as the page takes it) and its solver starts then, while the host waits for input.
 TEST(SolveScript, ADelayedJobStartsAtItsTime) {

@@ -132,9 +132,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 AnlJob::AnlJob() = default;
 
 AnlJob::~AnlJob() {
+  const bool running = pid_ > 0 || work_;
   work_.reset();
   StopSolver();
+  if (running && !baseName_.IsEmpty()) std::ofstream(StoppedMark()) << "stopped with its drawing\n";
 }
+
+std::filesystem::path AnlJob::StoppedMark() const { return ToPath(baseName_ + ".stopped"); }
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
@@ -408,7 +412,7 @@ int AnlJob::CleanUp() {
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
-    for (const char* extension : {".sta", ".cvg", ".12d"}) {
+    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped"}) {
       std::error_code error;
       std::filesystem::remove(ToPath(baseName_ + extension), error);
     }
@@ -437,7 +441,11 @@ int AnlJob::Run() {
 
 void AnlJob::Check() {
   if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && !resultsFile_.IsEmpty()) {
-    if (ResultsComplete()) ChangeStatus(AnlStatusDone);
+    std::error_code error;
+    if (ResultsComplete())
+      ChangeStatus(AnlStatusDone);
+    else if (std::filesystem::exists(StoppedMark(), error))
+      FailWith(kErrCancelled, "the analysis was stopped when its drawing was closed.");
     return;
   }
   Poll();

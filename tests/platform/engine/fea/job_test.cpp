@@ -273,6 +273,32 @@ TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
 }
 
+// A job restored after its drawing was closed mid-run (its solver stopped with it) fails with the
+// reason instead of waiting for results that will never come; a restored job whose solver was not
+// stopped by us still waits, and cleaning up takes the mark away.
+TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
+  Solver(std::string("sleep 30; ") + kGoodRun);
+  {
+    AnlDrvJob running;
+    running.Create(job.BaseName());
+    ASSERT_EQ(running.Run(), 1);
+  }
+  AnlDrvJob restored;
+  restored.Create(job.BaseName());
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.Failed(), 1);
+  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrCancelled);
+  EXPECT_EQ(std::string(restored.FailureReason().Str()), "the analysis was stopped when its drawing was closed.");
+  restored.CleanUp();
+
+  AnlDrvJob waiting;
+  waiting.Create(job.BaseName());
+  waiting.SetStatus(AnlStatusPending);
+  waiting.Check();
+  EXPECT_EQ(waiting.IsPending(), 1) << "no mark left: the results may still come";
+}
+
 TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {
   Solver(kGoodRun);
   job.SetWriteDeckOnly(1);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ class AnlJob : public virtual CaeActive {
   virtual int Run();
   // Refreshes the status: polls a running solver, starts a delayed one whose time has come, and
   // for a job with no solver of this process (a restored drawing) takes a complete results file
-  // as done.
+  // as done, or fails it when the solver was stopped with the job's drawing.
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
@@ -196,6 +197,9 @@ class AnlJob : public virtual CaeActive {
   bool ResultsComplete() const;
   kestrum::Status CheckResults() const;
   void StopSolver();
+  // The mark left in the job's folder when the solver or work is stopped with the job's object (its
+  // drawing closed): a restored job then knows that no results will come.
+  std::filesystem::path StoppedMark() const;
   void AdvanceWork();
 
   AnlStatus status_ = AnlStatusNew;

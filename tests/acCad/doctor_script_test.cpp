@@ -36,17 +36,10 @@ TEST(DoctorScript, NothingToTestSaysSoAndOpensNoSheet) {
 }
 
 // A shipped script with the module lines pointing at this build.
-std::string ShippedScript(const std::string& name) {
-  const std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/" + name));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  return std::regex_replace(script, std::regex("@BUILD@"), build);
-}
+std::string ShippedScript(const std::string& name) { return kestrum::test::shippedScriptUpTo("data/demo/" + name, ""); }
 
 // The shipped solve example, solved and waited for.
-std::string SolvedPlate() {
-  const std::string script = ShippedScript("solve_plate.scr");
-  return script.substr(0, script.find("CAEP_EXPLORER"));
-}
+std::string SolvedPlate() { return kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_EXPLORER"); }
 
 // Every number the pattern's first group catches, in order.
 std::vector<double> NumbersAfter(const std::string& text, const std::string& pattern) {

@@ -109,9 +109,7 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
 // under a simulation model; each picture shows the quantity its analysis is judged by.
 // The shipped results example with the build and data folders filled in, as ./run demo prepares it.
 std::string ResultsScript() {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/results.scr"));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  script = std::regex_replace(script, std::regex("@BUILD@"), build);
+  const std::string script = kestrum::test::shippedScriptUpTo("data/demo/results.scr", "");
   return std::regex_replace(script, std::regex("@DATA@"), kestrum::test::sourcePath("data/results").string());
 }
 

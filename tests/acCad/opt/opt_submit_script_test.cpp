@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,7 @@ using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
 // The shipped solve example up to its analysis, with the build folder filled in.
-std::string PlateModel() {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/solve_plate.scr"));
-  script = std::regex_replace(script, std::regex("@BUILD@"), kestrum::test::buildPath("lib").parent_path().string());
-  return script.substr(0, script.find("\nCAEP_ANALYZE") + 1);
-}
+std::string PlateModel() { return kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE"); }
 
 TEST(OptSubmitScript, ConceptSubmissionCancelledToAFileAndAsAJob) {
   TempDir dir;

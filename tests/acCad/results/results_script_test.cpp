@@ -241,12 +241,9 @@ TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
 // their picture.
 TEST(ResultsScript, TheShippedExampleImportsTheThreePairsAndSavesTheirPictures) {
   TempDir dir;
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/results.scr"));
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/results.scr", "");
   ASSERT_FALSE(script.empty());
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  const std::string data = kestrum::test::sourcePath("data/results").string();
-  script = std::regex_replace(script, std::regex("@BUILD@"), build);
-  script = std::regex_replace(script, std::regex("@DATA@"), data);
+  script = std::regex_replace(script, std::regex("@DATA@"), kestrum::test::sourcePath("data/results").string());
   const ProgramRun run = runScript(dir, script);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("Nothing was imported"), std::string::npos) << run.output;

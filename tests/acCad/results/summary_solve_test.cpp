@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "Study.h"
@@ -20,11 +19,8 @@ using kestrum::test::TempDir;
 
 // The shipped example up to its own summary, then the maxima of the set the window shows.
 std::string SolvedPlate() {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/solve_plate.scr"));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  script = std::regex_replace(script, std::regex("@BUILD@"), build);
-  return script.substr(0, script.find("CAEP_WRITE_SUMMARY")) + "ARXLOAD " + build +
-         "/tests/modules/solve_module.so\nSOLVEMAXIMA\n";
+  return kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_WRITE_SUMMARY") + "ARXLOAD " +
+         kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\nSOLVEMAXIMA\n";
 }
 
 std::string Summary(const std::string& file, bool html) {

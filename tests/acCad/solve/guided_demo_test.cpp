@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,11 +21,7 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
 // A shipped demo script with the build folder filled in, as ./run demo prepares it.
-std::string ShippedDemo(const std::string& name) {
-  const std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/" + name));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  return std::regex_replace(script, std::regex("@BUILD@"), build);
-}
+std::string ShippedDemo(const std::string& name) { return kestrum::test::shippedScriptUpTo("data/demo/" + name, ""); }
 
 // Runs a shipped study in `dir`; fails the test when it cannot be read or solved.
 void RunShippedStudy(const std::string& name, const TempDir& dir, study::Summary& solved) {

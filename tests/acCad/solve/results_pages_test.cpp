@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,11 +19,7 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-std::string ShippedScript() {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/results_pages.scr"));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  return std::regex_replace(script, std::regex("@BUILD@"), build);
-}
+std::string ShippedScript() { return kestrum::test::shippedScriptUpTo("data/demo/results_pages.scr", ""); }
 
 // The text between `from` and the next "Command:" line of the host's output.
 std::string Section(const std::string& output, const std::string& from, std::size_t start = 0) {

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -26,16 +25,12 @@ const auto runScript = kestrum::test::runHostScript;
 
 // A shipped script with the build folder filled in, as ./run demo prepares it.
 std::string ShippedScript(const std::string& file = "data/demo/solve_plate.scr") {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath(file));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  return std::regex_replace(script, std::regex("@BUILD@"), build);
+  return kestrum::test::shippedScriptUpTo(file, "");
 }
 
 // The shipped script up to (not including) the line that starts with `line`, then `tail`.
 std::string ShippedUpTo(const std::string& line, const std::string& tail) {
-  const std::string script = ShippedScript();
-  const std::size_t at = script.find("\n" + line);
-  return at == std::string::npos ? std::string() : script.substr(0, at + 1) + tail;
+  return kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", line) + tail;
 }
 
 // The number after `label` in `text`, or NaN.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "Study.h"
@@ -16,17 +15,11 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-std::string ShippedScript() {
-  std::string script = kestrum::test::readFile(kestrum::test::sourcePath("data/demo/guided_analyze.scr"));
-  const std::string build = kestrum::test::buildPath("lib").parent_path().string();
-  return std::regex_replace(script, std::regex("@BUILD@"), build);
-}
+std::string ShippedScript() { return kestrum::test::shippedScriptUpTo("data/demo/guided_analyze.scr", ""); }
 
 // The shipped script up to (not including) the line that starts with `line`, then `tail`.
 std::string ShippedUpTo(const std::string& line, const std::string& tail) {
-  const std::string script = ShippedScript();
-  const std::size_t at = script.find("\n" + line);
-  return at == std::string::npos ? std::string() : script.substr(0, at + 1) + tail;
+  return kestrum::test::shippedScriptUpTo("data/demo/guided_analyze.scr", line) + tail;
 }
 
 // The maximum of a quantity's line in the summary ("Von Mises: minimum a ... maximum b").

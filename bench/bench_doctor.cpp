@@ -21,6 +21,7 @@
 #include "fea/FrdReader.h"
 
 #include "frd_block.h"
+#include "frd_block_read.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ std::filesystem::path WriteFrd() { return bench::WriteFrd(Folder()); }
 
 double g_readSeconds = 0, g_runSeconds = 0;
 
-void BM_ReadFrd(benchmark::State& state) {
-  const std::filesystem::path frd = WriteFrd();
-  for (auto _ : state) {
-    FerResultSet set(CaeString("block"));
-    const auto start = Clock::now();
-    const kestrum::Status read = FrdReader::Read(frd.string(), AnlStress, CaeUnitSystem(), set);
-    g_readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!read) state.SkipWithError("the results file cannot be read");
-    benchmark::DoNotOptimize(set.Mesh());
-  }
-}
+void BM_ReadFrd(benchmark::State& state) { bench::ReadBlockFrd(state, WriteFrd(), g_readSeconds); }
 
 void BM_DoctorRun(benchmark::State& state) {
   const std::filesystem::path frd = WriteFrd();

@@ -18,6 +18,7 @@
 #include "fev/FerRender.h"
 
 #include "frd_block.h"
+#include "frd_block_read.h"
 
 namespace {
 
@@ -47,17 +48,7 @@ FerDispSettings StaticDisplay() {
   return settings;
 }
 
-void BM_ReadFrd(benchmark::State& state) {
-  const std::filesystem::path frd = WriteFrd();
-  for (auto _ : state) {
-    FerResultSet set(CaeString("block"));
-    const auto start = Clock::now();
-    const kestrum::Status read = FrdReader::Read(frd.string(), AnlStress, CaeUnitSystem(), set);
-    g_readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!read) state.SkipWithError("the results file cannot be read");
-    benchmark::DoNotOptimize(set.Mesh());
-  }
-}
+void BM_ReadFrd(benchmark::State& state) { bench::ReadBlockFrd(state, WriteFrd(), g_readSeconds); }
 
 void BM_RedrawAndPng(benchmark::State& state) {
   FerResultSet set(CaeString("block"));

@@ -132,7 +132,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 AnlJob::AnlJob() = default;
 
 AnlJob::~AnlJob() {
-  const bool running = pid_ > 0 || work_;
+  const bool running = pid_ > 0 || (work_ && status_ == AnlStatusPending);
   work_.reset();
   StopSolver();
   if (running && !baseName_.IsEmpty()) std::ofstream(StoppedMark()) << "stopped with its drawing\n";
@@ -143,15 +143,19 @@ std::filesystem::path AnlJob::StoppedMark() const { return ToPath(baseName_ + ".
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
 // The work has its step; once it ends, the job is done or failed with its reason, and the work
-// (which holds the run's state) goes.
+// (which holds the run's state) goes to WorkEnded.
 void AnlJob::AdvanceWork() {
   if (CaeInterupt::Poll()) work_->Stop();
   if (!work_->Advance()) return;
-  const std::unique_ptr<AnlJobWork> ended = std::move(work_);
-  if (!ended->Usable()) return FailWith(kErrSolver, ended->Failure());
-  ChangeStatus(AnlStatusDone);
-  errorNumber_ = kErrNone;
-  reason_.clear();
+  std::unique_ptr<AnlJobWork> ended = std::move(work_);
+  if (!ended->Usable()) {
+    FailWith(kErrSolver, ended->Failure());
+  } else {
+    ChangeStatus(AnlStatusDone);
+    errorNumber_ = kErrNone;
+    reason_.clear();
+  }
+  WorkEnded(std::move(ended));
 }
 
 int AnlJob::IsPending() const { return status_ == AnlStatusPending; }
@@ -423,7 +427,8 @@ int AnlJob::CleanUp() {
 }
 
 int AnlJob::Run() {
-  if (pid_ > 0) return 0;
+  // One start: a running solver, or work already started or waiting for its time.
+  if (pid_ > 0 || (work_ && status_ == AnlStatusPending)) return 0;
   if (baseName_.IsEmpty()) {
     FailWith(kErrNotStarted, "the job has no files.");
     return 0;
@@ -456,60 +461,48 @@ AnlConstrJob::AnlConstrJob(int nodeCount) : nodeCount_(nodeCount) { SetAnalysisC
 AnlConstrJob::~AnlConstrJob() = default;
 
 void AnlConstrJob::SetConceptRun(std::unique_ptr<OptConceptJobRun> run) {
-  run_ = std::move(run);
-  started_ = false;
+  endedRun_.reset();
+  run_ = run.get();
+  SetWork(std::move(run));
 }
 
 int AnlConstrJob::Run() {
-  if (!run_) {
-    solverOnly_ = true;
-    return AnlJob::Run();
-  }
-  if (started_) return 0;
-  if (BaseName().IsEmpty()) {
-    FailWith(kErrNotStarted, "the job has no files.");
-    return 0;
-  }
-  SetStatus(AnlStatusPending);
-  if (StartIsLater()) return 1;
-  started_ = true;
-  run_->Start();
-  return 1;
+  if (run_ && Work() != run_) return 0;  // the run has ended: it starts once
+  solverOnly_ = run_ == nullptr;
+  return AnlJob::Run();
 }
 
-void AnlConstrJob::EndRun(int exitCode, const std::string& message) {
-  exitCode_ = exitCode;
-  exitMessage_ = message;
-  const bool usable =
-      (exitCode == OptExitConverged || exitCode == OptExitLastDesign) && std::filesystem::exists(ToPath(ResultsFile()));
-  if (usable)
+void AnlConstrJob::WorkEnded(std::unique_ptr<AnlJobWork> ended) {
+  if (ended.get() != run_) return;
+  endedRun_ = std::move(ended);
+  exitCode_ = run_->Run().ExitCode();
+  exitMessage_ = run_->Run().ExitMessage();
+  ConceptRunEnded();
+}
+
+// A run of another process, or of this one stopped with the drawing: its finished cycles stay, the
+// last of them in the results file.
+void AnlConstrJob::EndRestoredRun() {
+  const auto cycles = opt_history::Read(OptConceptHistoryFile(ToPath(BaseName())));
+  const int done = cycles ? static_cast<int>(cycles->size()) : 0;
+  exitCode_ = done > 0 ? OptExitLastDesign : OptExitNothingUsable;
+  exitMessage_ = "the run ended with its drawing after " + std::to_string(done) + " cycle(s)";
+  if (OptConceptUsable(exitCode_, ToPath(BaseName()).string()))
     SetStatus(AnlStatusDone);
   else
-    FailWith(kErrSolver, "the Concept optimisation ended without a usable design: " + message);
+    FailWith(kErrSolver, OptConceptFailure(exitMessage_));
   ConceptRunEnded();
 }
 
 void AnlConstrJob::Check() {
-  if (solverOnly_) return AnlJob::Check();
-  if (GetStatus() != AnlStatusPending || exitCode_ != 0) return;
-  if (run_ && !started_) {
-    if (StartIsLater()) return;
-    started_ = true;
-    return run_->Start();
-  }
-  if (!run_) {
-    const auto cycles = opt_history::Read(OptConceptHistoryFile(ToPath(BaseName())));
-    const int done = cycles ? static_cast<int>(cycles->size()) : 0;
-    return EndRun(done > 0 ? OptExitLastDesign : OptExitNothingUsable,
-                  "the run ended with its drawing after " + std::to_string(done) + " cycle(s)");
-  }
-  if (CaeInterupt::Poll()) run_->Stop();
-  if (!run_->Ended()) return;
-  EndRun(run_->Run().ExitCode(), run_->Run().ExitMessage());
+  if (!solverOnly_ && !run_ && GetStatus() == AnlStatusPending && exitCode_ == 0) return EndRestoredRun();
+  AnlJob::Check();
 }
 
 int AnlConstrJob::CleanUp() {
-  run_.reset();
+  SetWork(nullptr);
+  endedRun_.reset();
+  run_ = nullptr;
   if (!BaseName().IsEmpty()) {
     AnlJob cycles;
     cycles.Create(CaeString(OptConceptCycleBase(ToPath(BaseName())).string()));

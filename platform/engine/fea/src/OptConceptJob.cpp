@@ -326,6 +326,25 @@ bool OptConceptJobRun::Ended() const {
   return ended_;
 }
 
+bool OptConceptJobRun::Advance() {
+  Start();
+  return Ended();
+}
+
+bool OptConceptJobRun::Usable() const { return OptConceptUsable(run_.ExitCode(), spec_.base); }
+
+std::string OptConceptJobRun::Failure() const { return OptConceptFailure(run_.ExitMessage()); }
+
+bool OptConceptUsable(int exitCode, const std::filesystem::path& base) {
+  std::error_code error;
+  return (exitCode == OptExitConverged || exitCode == OptExitLastDesign) &&
+         std::filesystem::exists(base.string() + ".frd", error);
+}
+
+std::string OptConceptFailure(const std::string& message) {
+  return "the Concept optimisation ended without a usable design: " + message;
+}
+
 int OptConceptJobRun::CyclesDone() const {
   std::lock_guard lock(mutex_);
   return cyclesDone_;

@@ -391,6 +391,7 @@ TEST_F(JobTest, InProcessWorkAdvancesAsTheJobIsPolledAndEndsIt) {
     bool stopped = false, destroyed = false;
     work.SetWork(std::make_unique<StepWork>(3, c.usable, advanced, stopped, destroyed));
     ASSERT_EQ(work.Run(), 1) << c.what;
+    EXPECT_EQ(work.Run(), 0) << c.what << ": the work starts once";
     EXPECT_EQ(advanced, 0) << c.what << ": Run does no step";
     EXPECT_EQ(work.IsPending(), 1) << c.what;
     work.Check();
@@ -405,8 +406,9 @@ TEST_F(JobTest, InProcessWorkAdvancesAsTheJobIsPolledAndEndsIt) {
   }
 }
 
-// Work is stopped by the engine's interrupt and by destroying its job; without a solver to run it
-// fails at once.
+// Work is stopped by the engine's interrupt and by destroying its job, which leaves the mark that
+// fails the job restored with its drawing (work given but never started leaves none); without a
+// solver to run it fails at once.
 TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
   Solver(kGoodRun);
   int advanced = 0;
@@ -420,6 +422,18 @@ TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
     EXPECT_FALSE(destroyed);
   }
   EXPECT_TRUE(destroyed) << "destroying the job stops its work";
+  AnlDrvJob restored;
+  restored.Create(CaeString((dir / "run" / "work").string()));
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.Failed(), 1);
+  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrCancelled);
+  {
+    AnlDrvJob idle;
+    idle.Create(CaeString((dir / "run" / "idle").string()));
+    idle.SetWork(std::make_unique<StepWork>(100, true, advanced, stopped, destroyed));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "run" / "idle.stopped")) << "work never started was not stopped";
 
   advanced = 0;
   stopped = destroyed = false;

@@ -238,7 +238,8 @@ TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
 }
 
 // A solver that never ends: the interrupt, or the job's end (a drawing closed), stops the run and
-// its solver at once; nothing usable came of it.
+// its solver at once; nothing usable came of it. The job ended with its drawing leaves the mark of
+// it, and opened again it has ended with the cycles it finished: none.
 TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
   const std::filesystem::path script = dir / "solver.sh";
   std::ofstream(script) << "#!/bin/sh\nsleep 60\n";
@@ -264,9 +265,24 @@ TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
     job.Create(CaeString((dir / "beam").string()));
     job.SetConceptRun(BeamRun(3));
     ASSERT_EQ(job.Run(), 1);
+    const std::string cycleDeck = OptConceptCycleBase(dir / "beam").string() + ".inp";
+    for (int k = 0; k < 500 && !std::filesystem::exists(cycleDeck); ++k) {
+      job.Check();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(cycleDeck)) << "the first cycle's solve did not start";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(job.IsPending(), 1);
   }
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "beam.stopped"));
+  AnlConstrJob restored;
+  restored.Create(CaeString((dir / "beam").string()));
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.Failed(), 1);
+  EXPECT_EQ(restored.ConceptExitCode(), OptExitNothingUsable);
+  EXPECT_TRUE(Has(restored.ConceptExitMessage(), "0 cycle")) << restored.ConceptExitMessage();
 }
 
 // Without a run the job solves its deck as any job does: its checks follow the solver, not a run.

@@ -30,10 +30,12 @@
 #include "fea/AnlTypes.h"
 #include "kestrum/result.h"
 
-// Work a job does in this process instead of one solver child (a shape optimisation run, say).
-// The job's Run starts it; every status refresh (Check, Poll) advances it on the caller's thread;
-// the job is pending until it ends, then done when it left something usable, else failed.
-// Destroying the work stops it: a drawing closed or the add-in unloaded mid-run.
+// Work a job does in this process instead of one solver child (a shape or Concept optimisation
+// run). The job's Run starts it (a delayed job: the first status refresh at or after its time),
+// once; every status refresh (Check, Poll) advances it on the caller's thread; the job is pending
+// until it ends, then done when it left something usable, else failed. The engine's interrupt,
+// seen by a refresh, stops it. Destroying the work stops it: a drawing closed or the add-in
+// unloaded mid-run.
 class AnlJobWork {
  public:
   virtual ~AnlJobWork() = default;
@@ -105,6 +107,7 @@ class AnlJob : public virtual CaeActive {
   // have nothing else to do, such as a study run from the command line.
   int Wait();
   // The in-process work the job runs instead of the solver (see AnlJobWork); null: the solver.
+  // Once it has ended the job hands it to WorkEnded.
   void SetWork(std::unique_ptr<AnlJobWork> work);
   AnlJobWork* Work() const { return work_.get(); }
 
@@ -187,8 +190,9 @@ class AnlJob : public virtual CaeActive {
 
  protected:
   void FailWith(int number, const std::string& reason);
-  // Whether a delayed start is still to come.
-  bool StartIsLater() const { return delayed_ && std::time(nullptr) < startAt_; }
+  // Called when a status refresh finds the job's work ended, the job's status already set; the
+  // work goes unless the job keeps it.
+  virtual void WorkEnded(std::unique_ptr<AnlJobWork> /*ended*/) {}
 
  private:
   void ChangeStatus(AnlStatus status);
@@ -238,13 +242,12 @@ class OptConceptJobRun;
 
 // A Concept optimisation job, sized by its node count; it carries three texts of its own.
 //
-// Given a run (SetConceptRun), Run starts it (a delayed job: the first Check at or after its
-// time) and returns at once: the job is pending while the run goes, and the Check that finds it ended (on the host's
-// thread) makes the job done when the run left a usable design (exit code 1 or 3, results file written), else failed
-// with the run's message, and then calls ConceptRunEnded. The engine's interrupt, seen by a Check, stops the run;
-// destroying the job stops it too (a drawing closed or unloaded), its solver with it. A pending job without a run of
-// this process (a drawing saved mid-run and opened again) has ended with the cycles its results file holds: done when
-// it has one, else failed. Without a run, Run starts the solver on the job's deck like any job.
+// Given a run (SetConceptRun), the run is the job's work (AnlJobWork): Run starts it once and returns at once, the job
+// is pending while it goes, and the Check that finds it ended (on the host's thread) makes the job done when the run
+// left a usable design (exit code 1 or 3, results file written), else failed with the run's message, and then calls
+// ConceptRunEnded. The interrupt and destroying the job stop it as any job's work. A pending job without a run of
+// this process (a drawing saved mid-run and opened again, or closed mid-run) has ended with the cycles its history
+// holds: done when it has one, else failed. Without a run, Run starts the solver on the job's deck like any job.
 class AnlConstrJob : public AnlJob {
  public:
   explicit AnlConstrJob(int nodeCount = 0);
@@ -256,7 +259,7 @@ class AnlConstrJob : public AnlJob {
 
   void SetConceptRun(std::unique_ptr<OptConceptJobRun> run);
   // The run this job started or will start; null for a restored job.
-  const OptConceptJobRun* ConceptRun() const { return run_.get(); }
+  const OptConceptJobRun* ConceptRun() const { return run_; }
   // The run's exit code (OptExitCode) and message once the job knows the run ended; 0 before.
   int ConceptExitCode() const { return exitCode_; }
   const std::string& ConceptExitMessage() const { return exitMessage_; }
@@ -269,14 +272,16 @@ class AnlConstrJob : public AnlJob {
  protected:
   // Called on the host's thread once, when a Check finds the run ended (the status already set).
   virtual void ConceptRunEnded() {}
+  void WorkEnded(std::unique_ptr<AnlJobWork> ended) override;
 
  private:
-  void EndRun(int exitCode, const std::string& message);
+  void EndRestoredRun();
 
   int nodeCount_;
   CaeString texts_[3];
-  std::unique_ptr<OptConceptJobRun> run_;
-  bool started_ = false;
+  // The run: the job's work until it ends, then kept in endedRun_.
+  OptConceptJobRun* run_ = nullptr;
+  std::unique_ptr<AnlJobWork> endedRun_;
   bool solverOnly_ = false;  // run without a Concept run: the solver on the deck
   int exitCode_ = 0;
   std::string exitMessage_;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "fea/AnlJob.h"
 #include "fea/OptConcept.h"
 #include "kestrum/result.h"
 
@@ -59,23 +60,36 @@ std::filesystem::path OptConceptHistoryFile(const std::filesystem::path& base);
 // The base path of the cycles' solver files.
 std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base);
 
-class OptConceptJobRun {
+// Whether a run that ended with this exit code left a usable design: converged or its cycles used
+// up, with the job's results file written ("<base>.frd").
+bool OptConceptUsable(int exitCode, const std::filesystem::path& base);
+// Why a run with the given message left no usable design.
+std::string OptConceptFailure(const std::string& message);
+
+// The run as its job's work: advancing it starts the worker and notices its end; stopping it ends
+// the worker's cycle and its solver at once.
+class OptConceptJobRun : public AnlJobWork {
  public:
   explicit OptConceptJobRun(OptConceptJobSpec spec);
   // Stops a run still going, its solver with it, and waits for the worker.
-  ~OptConceptJobRun();
+  ~OptConceptJobRun() override;
   OptConceptJobRun(const OptConceptJobRun&) = delete;
   OptConceptJobRun& operator=(const OptConceptJobRun&) = delete;
 
   // Starts the worker and returns at once.
   void Start();
   // Ends the run at once: the solver running is stopped; the cycles finished stay.
-  void Stop();
+  void Stop() override;
   bool Ended() const;
   int CyclesDone() const;
   // The optimiser, to be read once the run has ended.
   const OptConceptRun& Run() const { return run_; }
   const OptConceptJobSpec& Spec() const { return spec_; }
+
+  // --- AnlJobWork ---
+  bool Advance() override;
+  bool Usable() const override;
+  std::string Failure() const override;
 
  private:
   class Cycles;

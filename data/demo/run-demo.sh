@@ -39,7 +39,8 @@ sed -e "s|@BUILD@|$build|g" "$here/guided_analyze.scr" > guided_analyze.scr
 sed -e "s|@BUILD@|$build|g" "$here/doctor_refine.scr" > doctor_refine.scr
 "$build/bin/cadhost" --script doctor_refine.scr
 # The design doctor on the plate loaded past its yield: the yield and factor-of-safety tests fail; a
-# higher yield entered on the doctor's page passes both, and U gives the material its yield back.
+# higher yield entered on the doctor's page passes both, and U gives the material its yield back; a run
+# without an edit keeps S275's rows through SAVEAS/OPEN, an edited yield is in every row after it.
 sed -e "s|@BUILD@|$build|g" "$here/doctor_yield.scr" > doctor_yield.scr
 "$build/bin/cadhost" --script doctor_yield.scr
 echo "Demo outputs are in $out"

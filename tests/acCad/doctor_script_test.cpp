@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "png_image.h"
@@ -113,17 +115,43 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
   EXPECT_GT(RedPixels(first), 0) << "elements above the allowed error are shown in the upper band";
 }
 
+// The yield of each material row of the first sub-model in a DXF drawing: its rows follow their
+// count (the section's last 90 group) as nine 40 groups each, temperature first, yield fifth.
+std::vector<double> SubModelYields(const std::string& dxf) {
+  std::istringstream in(dxf);
+  std::vector<std::pair<std::string, std::string>> groups;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    code.erase(0, code.find_first_not_of(' '));
+    groups.emplace_back(code, value);
+  }
+  std::size_t at = 0;
+  while (at < groups.size() && !(groups[at].first == "100" && groups[at].second == "CaepAnlSubModelObj")) ++at;
+  std::size_t end = at;
+  while (end < groups.size() && groups[end].first != "0") ++end;
+  std::size_t count = end;
+  for (std::size_t i = at; i < end; ++i)
+    if (groups[i].first == "90") count = i;
+  std::vector<double> values;
+  for (std::size_t i = count + 1; i < end && groups[i].first == "40"; ++i)
+    values.push_back(std::stod(groups[i].second));
+  std::vector<double> yields;
+  for (std::size_t row = 0; row + 9 <= values.size(); row += 9) yields.push_back(values[row + 4]);
+  return yields;
+}
+
 // The shipped yield demo: 200 kN takes the plate past S275's yield. The factor of safety is the
 // yield over the peak von Mises stress, so a yield of 900 MPa entered on the page passes both
 // tests with the factor scaled by 900/275; U of that doctor command gives the material its yield
-// back. Animate changes the display and returning to the diagnosis restores its picture.
+// back. Animate changes the display and returning to the diagnosis restores its picture. A run
+// without an edit leaves the shipped rows; the edited yield is in every row of the drawing after
+// SAVEAS/OPEN, and the reopened drawing's yield test passes.
 TEST(DoctorScript, TheYieldDemoFailsYieldAndSafetyPassesWithAnEditedYieldAndUndoRestoresIt) {
   TempDir dir;
   const ProgramRun run = runHostScript(dir, ShippedScript("doctor_yield.scr"));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << "every script line was carried out" << run.output;
   EXPECT_EQ(countOf(run.output, "Computed stresses have exceeded your maximum yield values."), 1) << run.output;
-  EXPECT_EQ(countOf(run.output, "Computed stresses are less than the material maximum yield."), 1) << run.output;
+  EXPECT_EQ(countOf(run.output, "Computed stresses are less than the material maximum yield."), 2) << run.output;
   const std::vector<double> low = NumbersAfter(run.output, "minimum factor of safety is ([0-9.e+-]+) which is less");
   const std::vector<double> high =
       NumbersAfter(run.output, "minimum factor of safety is ([0-9.e+-]+) which is greater");
@@ -132,7 +160,12 @@ TEST(DoctorScript, TheYieldDemoFailsYieldAndSafetyPassesWithAnEditedYieldAndUndo
   EXPECT_LT(low[0], 1.0);
   EXPECT_NEAR(high[0], low[0] * 900.0 / 275.0, 1e-5 * high[0]) << "the factor is proportional to the yield";
   const std::vector<double> yields = NumbersAfter(run.output, "edit 1580 \"([0-9.]+)\"");
-  EXPECT_EQ(yields, (std::vector<double>{900.0, 275.0})) << "the edited yield is kept, and U restores S275's";
+  EXPECT_EQ(yields, (std::vector<double>{900.0, 275.0, 275.0, 900.0}))
+      << "the edited yield is kept, U restores S275's, and each survives SAVEAS/OPEN";
+  // S275's rows in data/zq_fea.mat, in MPa: k_y lowers the yield above 400 C.
+  EXPECT_EQ(SubModelYields(kestrum::test::readFile(dir / "doctor-yield-shipped.dxf")),
+            (std::vector<double>{275.0, 275.0, 275.0, 275.0, 275.0, 214.5, 129.25}));
+  EXPECT_EQ(SubModelYields(kestrum::test::readFile(dir / "doctor-yield.dxf")), std::vector<double>(7, 900.0));
 
   AcGiImage failed, animated, back;
   ASSERT_TRUE(kestrum::test::readPng(dir / "doctor-yield-2.png", failed)) << run.output;

@@ -142,8 +142,9 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
       ++damaged;
     }
     if (name == "CaepAnlSubModelObj" && place == 1) {
-      // A coordinate-system kind no system has: the Int16 (tag, two bytes) before the 16 doubles.
-      const std::size_t kind = fields.size() - 16 * 9 - 2;
+      // A coordinate-system kind no system has: the Int16 (tag, two bytes) before the 16 doubles,
+      // which the material-rows flag (an Int16: the material holds no rows) follows.
+      const std::size_t kind = fields.size() - 3 - 16 * 9 - 2;
       ASSERT_EQ(fields[kind], 4);
       fields[kind] = 3;
       ++damaged;

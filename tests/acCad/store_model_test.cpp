@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +310,85 @@ TEST_F(StoreModelTest, EveryFieldSurvivesDxfOutAndIn) {
   EXPECT_EQ(dumpDrawingModels(opened->database()), before);
 }
 
+// A material's rows changed in place (the design doctor's yield) belong to the drawing: a drawing
+// file and DXF keep every row, though no library holds the material, and undo gives the rows back.
+TEST_F(StoreModelTest, AMaterialEditedInPlaceKeepsEveryRowThroughFilesDxfAndUndo) {
+  const fs::path library = dir / "lib" / "zq_fea.mat";
+  fs::create_directories(library.parent_path());
+  fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), library);
+  CadInterface::GetCurrent()->SetMaterialLibraryLocation(library.string().c_str());
+  struct Way {
+    const char* name;
+    std::function<Acad::ErrorStatus(AcApDocument*, const std::string&)> save;
+    const char* file;
+    bool dxf;
+  };
+  const Way ways[] = {
+      {"drawing",
+       [](AcApDocument* doc, const std::string& path) { return acDocManagerPtr()->saveDocument(doc, path, true); },
+       "rows.dwg", false},
+      {"dxf", [](AcApDocument* doc, const std::string& path) { return doc->database()->dxfOut(path); }, "rows.dxf",
+       true},
+  };
+  // Each row's yield, in row order, of the shell sub-model's material ("Steel S275", rows at 293.15
+  // and 373.15 K with different yields before the edit).
+  auto yields = [](AcDbDatabase* database) {
+    std::vector<double> out;
+    DbTransaction transaction(database);
+    for (AcDbObjectId modelId : dbControlOf(database)->Ids(DbStoredKind::AnlModel)) {
+      auto* model = openForWrite<CaepAnlModelObj>(database, modelId);
+      for (int i = 0; i < model->NumSubModels(); ++i) {
+        const CaeMaterial* material = model->GetSubModel(i)->GetMaterial();
+        if (!material || material->Name() != "Steel S275") continue;
+        CaeArray<double> temperatures;
+        material->GetTemps(temperatures);
+        for (int t = 0; t < temperatures.Count(); ++t) {
+          double values[CaeMaterial::kPropCount] = {};
+          material->GetProp(temperatures[t], values);
+          out.push_back(values[CaeMaterial::kYield]);
+        }
+      }
+    }
+    return out;
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    acDocManagerPtr()->newDocument();
+    const AcDbObjectId stress = buildDrawing();
+    const AcDbObjectId shell = membersOf(stress).subs[0];
+    {
+      DbTransaction transaction(db());
+      openForWrite<CaepAnlSubModelObj>(db(), shell)
+          ->GetMaterial()
+          ->AddProp(373.15, 7850, 2.1e11, 0.3, 2.6e8, 4.3e8, 50, 1.25e-5, 490);
+    }
+    ASSERT_EQ(yields(db()), (std::vector<double>{2.75e8, 2.6e8}));
+    {
+      Command command(db(), "YIELD");
+      auto* sub = openForWrite<CaepAnlSubModelObj>(db(), shell);
+      sub->AboutToChange();
+      CaeMaterial* material = sub->GetMaterial();
+      material->AddProp(293.15, 7850, 2.1e11, 0.3, 9e8, 4.3e8, 53, 1.2e-5, 440);
+      material->AddProp(373.15, 7850, 2.1e11, 0.3, 9e8, 4.3e8, 50, 1.25e-5, 490);
+    }
+    ASSERT_EQ(yields(db()), (std::vector<double>{9e8, 9e8}));
+    const std::string path = (dir / way.file).string();
+    AcApDocument* original = current();
+    ASSERT_EQ(way.save(original, path), Acad::eOk) << cadhost::printedText();
+    ASSERT_EQ(db()->undo(1), 1);
+    EXPECT_EQ(yields(db()), (std::vector<double>{2.75e8, 2.6e8})) << "undo gives the rows back";
+    acDocManagerPtr()->newDocument();
+    ASSERT_TRUE(acDocManagerPtr()->closeDocument(original));
+
+    driver.boxes.clear();
+    AcApDocument* opened = acDocManagerPtr()->openDocument(path, way.dxf);
+    ASSERT_NE(opened, nullptr) << cadhost::printedText();
+    dbReconcileStoredObjects();  // the post-load pass
+    EXPECT_EQ(yields(opened->database()), (std::vector<double>{9e8, 9e8}));
+    for (const std::string& box : driver.boxes) EXPECT_EQ(box.find("'Steel S275'"), std::string::npos) << box;
+  }
+}
+
 TEST_F(StoreModelTest, UndoAndRedoGiveTheDumpsFromBeforeAndAfterEachCommand) {
   const AcDbObjectId stress = buildDrawing();
   struct Row {
@@ -429,9 +509,7 @@ TEST_F(StoreModelTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
       Acad::ErrorStatus status = Acad::eOk;
       const std::string written = writeObject(id, row.type, &status);
       EXPECT_EQ(status, Acad::eOk);
-      // Undo also keeps a sub-model's held material rows, which the drawing does not file.
-      const bool heldRows = row.type == AcDb::kUndoFiler && id == members.subs[0];
-      EXPECT_EQ(heldRows ? written.size() > full.size() : written.size() == full.size(), row.writes);
+      EXPECT_EQ(written.size() == full.size(), row.writes);
       // Reading the file record into a changed object restores it only where fields are read.
       {
         DbTransaction transaction(db());
@@ -512,8 +590,29 @@ TEST_F(StoreModelTest, HistoricModelRecordsReadWhatTheirVersionHeld) {
   }
 }
 
-// Writes a sub-model record of `version` holding a cylindrical system and a shell element.
-std::string subModelRecord(AcDbObjectId id, int version, AcDbObjectId mesh, int kind = kDbCoordCylindric) {
+// A material row as filed after its temperature, in AddProp's order.
+struct FiledRow {
+  double temperature, density, modulus, poisson, yield, ultimate, conductivity, expansion, specificHeat;
+};
+const FiledRow kFiledRows[] = {{293.15, 2700, 6.9e10, 0.33, 9.0e8, 3.1e8, 167, 2.3e-5, 896},
+                               {373.15, 2700, 6.6e10, 0.33, 9.0e8, 2.9e8, 170, 2.4e-5, 920}};
+
+// Writes the rows of a record from kDbSubModelRowsVersion on: the flag, the count and each row.
+void writeFiledRows(AcDbDwgFiler& filer, Adesk::Int32 count, double yield) {
+  filer.writeInt16(1);
+  filer.writeInt32(count);
+  for (FiledRow row : kFiledRows) {
+    row.yield = yield;
+    for (double value : {row.temperature, row.density, row.modulus, row.poisson, row.yield, row.ultimate,
+                         row.conductivity, row.expansion, row.specificHeat})
+      filer.writeDouble(value);
+  }
+}
+
+// Writes a sub-model record of `version` holding a cylindrical system and a shell element; from
+// kDbSubModelRowsVersion on, with kFiledRows (`count` claimed, each yield `yield`).
+std::string subModelRecord(AcDbObjectId id, int version, AcDbObjectId mesh, int kind = kDbCoordCylindric,
+                           Adesk::Int32 count = 2, double yield = 9.0e8) {
   return handRecord(id, [&](AcDbDwgFiler& filer) {
     filer.writeUInt16(static_cast<Adesk::UInt16>(version));
     if (version >= 310) filer.writeString("Body");
@@ -535,6 +634,7 @@ std::string subModelRecord(AcDbObjectId id, int version, AcDbObjectId mesh, int 
         for (double value : values) filer.writeDouble(value);
       }
     }
+    if (version >= kDbSubModelRowsVersion) writeFiledRows(filer, count, yield);
   });
 }
 
@@ -552,11 +652,13 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
     bool element;
     int kind;
     bool placed;
+    bool rows;  // the material's rows come from the record, not the libraries
   };
   for (const Row& row :
-       {Row{200, "", false, kDbCoordSpheric, false}, Row{300, "", true, kDbCoordCylindric, false},
-        Row{310, "Body", true, kDbCoordCylindric, false}, Row{600, "Body", true, kDbCoordCylindric, false},
-        Row{630, "Body", true, kDbCoordCylindric, true}}) {
+       {Row{200, "", false, kDbCoordSpheric, false, false}, Row{300, "", true, kDbCoordCylindric, false, false},
+        Row{310, "Body", true, kDbCoordCylindric, false, false},
+        Row{600, "Body", true, kDbCoordCylindric, false, false}, Row{630, "Body", true, kDbCoordCylindric, true, false},
+        Row{kDbSubModelRowsVersion, "Body", true, kDbCoordCylindric, true, true}}) {
     SCOPED_TRACE(row.version);
     // A fresh sub-model for each record, in the drawing beside the others.
     AcDbObjectId id;
@@ -582,6 +684,19 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
     EXPECT_EQ(CaepAnlSubModelObj::CoordSysKind(sub->GetCoordSys()), row.kind);
     ASSERT_NE(sub->GetCoordSys(), nullptr);
     EXPECT_EQ(sub->GetCoordSys()->GetTransform().Component(0, 3), row.placed ? 5.5 : (row.version <= 200 ? 1.5 : 0.0));
+    sub->LoadMaterial(openForWrite<CaepAnlModelObj>(db(), stress));
+    ASSERT_NE(sub->GetMaterial(), nullptr);
+    EXPECT_EQ(sub->GetMaterial()->Name(), "Aluminium 6061-T6");
+    // The libraries have no such material: an older record's material is an empty one.
+    ASSERT_EQ(sub->GetMaterial()->NumProp(), row.rows ? 2 : 0);
+    for (const FiledRow& filed : kFiledRows) {
+      if (!row.rows) break;
+      double values[CaeMaterial::kPropCount] = {};
+      ASSERT_EQ(sub->GetMaterial()->GetProp(filed.temperature, values), 1);
+      EXPECT_EQ(values[CaeMaterial::kYield], 9.0e8);
+      EXPECT_EQ(values[CaeMaterial::kUltimate], filed.ultimate);
+      EXPECT_EQ(values[CaeMaterial::kSpecificHeat], filed.specificHeat);
+    }
   }
 }
 
@@ -644,6 +759,25 @@ TEST_F(StoreModelTest, DamagedRecordsAreRefusedAndNamedByClassAndHandle) {
        "coordinate-system kind 3 is not 0, 1, 2 or 4"},
       {"NullMesh", members.subs[0], [&] { return subModelRecord(members.subs[0], 630, AcDbObjectId()); },
        "the sub-model has no mesh"},
+      // Material rows: more than any record may hold, more than this one holds, a value not finite.
+      {"RowCountBeyondTheLimit", members.subs[0],
+       [&] {
+         return subModelRecord(members.subs[0], kDbSubModelRowsVersion, AcDbObjectId(members.subs[1]),
+                               kDbCoordCylindric, DbFields::kMaxCount + 1);
+       },
+       "TLX Exception"},
+      {"RowCountBeyondTheRows", members.subs[0],
+       [&] {
+         return subModelRecord(members.subs[0], kDbSubModelRowsVersion, AcDbObjectId(members.subs[1]),
+                               kDbCoordCylindric, 3);
+       },
+       "TLX Exception"},
+      {"YieldNotFinite", members.subs[0],
+       [&] {
+         return subModelRecord(members.subs[0], kDbSubModelRowsVersion, AcDbObjectId(members.subs[1]),
+                               kDbCoordCylindric, 2, std::numeric_limits<double>::quiet_NaN());
+       },
+       "TLX Exception"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -48,6 +48,11 @@ bool erasedWithSubModel(AcDbObject* object) {
   return false;
 }
 
+// The values of a material row that are filed after its temperature; the shear modulus is derived.
+constexpr int kFiledProps[] = {CaeMaterial::kDensity,   CaeMaterial::kModulus,     CaeMaterial::kPoisson,
+                               CaeMaterial::kYield,     CaeMaterial::kUltimate,    CaeMaterial::kConductivity,
+                               CaeMaterial::kExpansion, CaeMaterial::kSpecificHeat};
+
 CaeCoordSys* makeCoordSys(int kind, const CaeTransform& transform) {
   switch (kind) {
     case kDbCoordCartesian: return new CaeCoordSysCartesian(transform);
@@ -297,6 +302,11 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& 
     // A material is already held when the sub-model was made in this session or re-read under
     // the same name: it stays (the libraries may not even have it).
     if (GetMaterial()) return;
+    if (storedRows_) {
+      AssignMaterial(new CaeMaterial(*storedRows_));
+      storedRows_.reset();
+      return;
+    }
     const CaeString name = storedMaterial_;
     std::unique_ptr<CaeMaterial> material = source.Find(name);
     if (material) {
@@ -349,6 +359,7 @@ void CaepAnlSubModelObj::File(DbFields& fields) const {
     GetCoordSys()->GetTransform().ToArray(values);
     for (double& value : values) fields.Double(value);
   }
+  FileHeldRows(fields, materialFlag != 0);
 }
 
 void CaepAnlSubModelObj::Read(DbFields& fields) {
@@ -402,6 +413,8 @@ void CaepAnlSubModelObj::Read(DbFields& fields) {
     else
       CaeTransform().ToArray(transform);
   }
+  std::optional<CaeMaterial> rows;
+  if (version >= kDbSubModelRowsVersion) rows = ReadHeldRows(fields, material);
 
   if (version >= 310) Name(name);
   Id(id);
@@ -411,6 +424,10 @@ void CaepAnlSubModelObj::Read(DbFields& fields) {
     delete GetMaterial();
     AssignMaterial(nullptr);
   }
+  // Rows read replace those of the material held (undo of an edit in place); a sub-model holding
+  // none keeps them for the post-load pass.
+  if (rows && GetMaterial()) *GetMaterial() = *rows;
+  storedRows_ = GetMaterial() ? std::nullopt : std::move(rows);
   meshId_ = mesh;
   if (version > 200) {
     elemDesc_ = desc;
@@ -424,57 +441,59 @@ void CaepAnlSubModelObj::AboutToChange() {
   if (database()) dbWriteEnable(*this);
 }
 
-void CaepAnlSubModelObj::FileHeldRows(DbFields& fields) const {
+void CaepAnlSubModelObj::FileHeldRows(DbFields& fields, bool named) const {
+  const CaeMaterial* material = GetMaterial();
+  // Without the name filed the rows could not be matched to their material when read.
+  Adesk::Int16 flag = named && material && material->NumProp() > 0 ? 1 : 0;
+  fields.Int16(flag);
+  if (!flag) return;
   CaeArray<double> temperatures;
-  GetMaterial()->GetTemps(temperatures);
+  material->GetTemps(temperatures);
   auto count = static_cast<Adesk::Int32>(temperatures.Count());
   fields.Count(count);
   for (int t = 0; t < temperatures.Count(); ++t) {
     double temperature = temperatures[t];
-    double values[CaeMaterial::kPropCount] = {};
-    GetMaterial()->GetProp(temperature, values);
+    double v[CaeMaterial::kPropCount] = {};
+    material->GetProp(temperature, v);
     fields.Double(temperature);
-    for (double& value : values) fields.Double(value);
+    for (int prop : kFiledProps) fields.Double(v[prop]);
   }
 }
 
-void CaepAnlSubModelObj::ReadHeldRows(DbFields& fields) {
+std::optional<CaeMaterial> CaepAnlSubModelObj::ReadHeldRows(DbFields& fields, const CaeString& name) {
+  Adesk::Int16 flag = 0;
+  fields.Int16(flag);
+  if (!flag) return std::nullopt;
   Adesk::Int32 count = 0;
   fields.Count(count);
-  CaeMaterial rows(GetMaterial() ? GetMaterial()->Name() : CaeString());
+  CaeMaterial rows(name);
   for (Adesk::Int32 t = 0; t < count; ++t) {
     double temperature = 0.0;
     double v[CaeMaterial::kPropCount] = {};
     fields.Double(temperature);
-    for (double& value : v) fields.Double(value);
+    for (int prop : kFiledProps) fields.Double(v[prop]);
     rows.AddProp(temperature, v[CaeMaterial::kDensity], v[CaeMaterial::kModulus], v[CaeMaterial::kPoisson],
                  v[CaeMaterial::kYield], v[CaeMaterial::kUltimate], v[CaeMaterial::kConductivity],
                  v[CaeMaterial::kExpansion], v[CaeMaterial::kSpecificHeat]);
   }
-  // A material not held (not loaded yet, or another name read) has nothing to take the rows.
-  if (GetMaterial() && count > 0) *GetMaterial() = rows;
+  return rows;
 }
 
 Acad::ErrorStatus CaepAnlSubModelObj::dwgOutFields(AcDbDwgFiler* filer) const {
   return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
+    Adesk::UInt16 version = kDbSubModelRowsVersion;
     fields.UInt16(version);
     File(fields);
-    if (filer->filerType() == AcDb::kUndoFiler && GetMaterial()) FileHeldRows(fields);
   });
 }
 
 Acad::ErrorStatus CaepAnlSubModelObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) {
-    Read(fields);
-    // A record without them (no material was held) ends after the filed fields.
-    if (filer->filerType() == AcDb::kUndoFiler && !filer->atEnd()) ReadHeldRows(fields);
-  });
+  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
 }
 
 Acad::ErrorStatus CaepAnlSubModelObj::dxfOutFields(AcDbDxfFiler* filer) const {
   return dbFileDxf(this, filer, false, "CaepAnlSubModelObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
+    Adesk::UInt16 version = kDbSubModelRowsVersion;
     fields.UInt16(version);
     File(fields);
   });

@@ -2,14 +2,16 @@
 // host object, pointing to its mesh entity.
 //
 // Materials and element properties are engine objects that cannot be filed by id: the sub-model
-// files the material's name and the element description and rebuilds both after the drawing is
-// read (LoadMaterial). The element description is kept beside the engine's property, which does
-// not carry one.
+// files the material's name, its rows (a yield written by the design doctor belongs to the
+// drawing) and the element description, and rebuilds both after the drawing is read
+// (LoadMaterial). The element description is kept beside the engine's property, which does not
+// carry one.
 #pragma once
 
 #include <memory>
 #include <optional>
 
+#include "amg/CaeMaterial.h"
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
 #include "fea/AnlModel.h"
@@ -19,7 +21,6 @@ class AmgMesh;
 class AcMatLibrary;
 class AnlMateRelPair;
 class CadInterface;
-class CaeMaterial;
 class MaterialLibrary;
 class CaeTopoRef;
 class CaepAnlModelObj;
@@ -33,6 +34,10 @@ struct DbElemDesc {
   int subType = 0;
   friend bool operator==(const DbElemDesc&, const DbElemDesc&) = default;
 };
+
+// The first sub-model record that files the held material's rows; older records name the material
+// only, and reading them takes its rows from the libraries.
+inline constexpr Adesk::UInt16 kDbSubModelRowsVersion = 631;
 
 // Coordinate-system kinds as filed.
 enum DbCoordSysKind : int { kDbCoordNone = 0, kDbCoordCartesian = 1, kDbCoordCylindric = 2, kDbCoordSpheric = 4 };
@@ -88,11 +93,12 @@ class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
   bool ErasedWithMesh() const { return erasedWithMesh_; }
   // The mesh came back: the sub-model and what its erase took from the model return.
   CaepAnlSubModelObj* Unerase();
-  // After reading: the element property from the model's table and the material from the
-  // document library, else the part modeller's file under "Root Directory" (stored into the
-  // document library), else an empty material of the name and string 372; a sub-model that
-  // already holds a material (made in this session) keeps it. The first form opens
-  // the libraries for this sub-model alone; a pass over many sub-models hands one source to all.
+  // After reading: the element property from the model's table and the material from the rows
+  // the record filed, else (an older record) from the document library, else the part modeller's
+  // file under "Root Directory" (stored into the document library), else an empty material of
+  // the name and string 372; a sub-model that already holds a material (made in this session)
+  // keeps it. The first form opens the libraries for this sub-model alone; a pass over many
+  // sub-models hands one source to all.
   void LoadMaterial(CaepAnlModelObj* model);
   void LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& source);
   // Whether LoadMaterial (and the pass's default name) would change what the sub-model files: its
@@ -121,15 +127,16 @@ class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
   void RestoreElement(const DbElemDesc& desc, double value);
   void File(DbFields& fields) const;
   void Read(DbFields& fields);
-  // The held material's rows, for undo and a transaction abort only: the drawing files the
-  // material's name, but a change of its rows in place (the doctor's yield) must be undoable.
-  void FileHeldRows(DbFields& fields) const;
-  void ReadHeldRows(DbFields& fields);
+  // The held material's rows, after a flag (0: none held, its name not filed, or no rows). Reading
+  // answers the rows under `name`, or nothing when the flag is 0.
+  void FileHeldRows(DbFields& fields, bool named) const;
+  static std::optional<CaeMaterial> ReadHeldRows(DbFields& fields, const CaeString& name);
   AcDbObject* OpenMeshEntity(AcDb::OpenMode mode = AcDb::kForWrite);
   void Cascade(bool erasing);
 
   AcDbObjectId meshId_;
-  CaeString storedMaterial_;  // the material name read, until LoadMaterial
+  CaeString storedMaterial_;               // the material name read, until LoadMaterial
+  std::optional<CaeMaterial> storedRows_;  // the material's rows read, until LoadMaterial
   std::optional<DbElemDesc> elemDesc_;
   double propValue_ = 0.0;
   bool erasedWithMesh_ = false;

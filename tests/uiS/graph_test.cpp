@@ -508,7 +508,7 @@ TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {
   const auto run = [&](const std::string& text) { script.handleLineWithoutWindow({text, ++number}); };
   run("@window First Graph");
   run("@mouse 1425 move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
-  run("@wait 20");
+  run("@wait 0.02");
   run("@png \"First Graph\" " + (dir_ / "first.png").string());
   run("@window Second Graph");
   run("@mouse 1425 move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
@@ -529,7 +529,7 @@ TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {
   EXPECT_NE(printed.find("line 8: control 1427 is not a hosted control"), std::string::npos) << printed;
   EXPECT_NE(printed.find("line 9: @mouse needs down, move, up or dblclick"), std::string::npos) << printed;
   EXPECT_NE(printed.find("line 10: there is no window \"Nowhere\""), std::string::npos) << printed;
-  EXPECT_NE(printed.find("line 11: @wait needs milliseconds"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("line 11: @wait needs seconds"), std::string::npos) << printed;
 }
 
 // A library that lists one name it cannot find (a material removed behind the list's back).

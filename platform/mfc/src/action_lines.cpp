@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -185,24 +186,25 @@ void waitStep(std::uint64_t ms, bool forOutsideWork) {
 
 constexpr std::uint64_t kWaitStepMs = 20;
 
-// "@wait MS": lets the toolkit run (timers, posted messages) for that long. Bare "@wait": until
-// `pending` reports no work left (as the host's WAIT), at most the longest wait.
+// "@wait SECONDS": lets the toolkit run (timers, posted messages) for that long (to the millisecond). Bare "@wait":
+// until `pending` reports no work left (as the host's WAIT), at most the longest wait.
 std::string userWait(const std::string& text, const std::function<int()>& pending) {
   if (text.empty()) {
-    if (!pending) return "@wait without milliseconds needs a host that reports its pending work";
+    if (!pending) return "@wait without seconds needs a host that reports its pending work";
     pumpMessages();
     const std::uint64_t start = clockNow();
     while (pending() != 0) {
       if (clockNow() - start >= static_cast<std::uint64_t>(kLongestWait))
-        return "@wait gave up after " + std::to_string(kLongestWait) + " ms: work is still pending";
+        return "@wait gave up after " + std::to_string(kLongestWait / 1000) + " s: work is still pending";
       waitStep(kWaitStepMs, true);
     }
     return std::string();
   }
   char* end = nullptr;
-  const long ms = std::strtol(text.c_str(), &end, 10);
-  if (*end || ms < 0 || ms > kLongestWait)
-    return "@wait needs milliseconds 0 to " + std::to_string(kLongestWait) + " or nothing";
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end || !(seconds >= 0) || seconds * 1000 > kLongestWait)
+    return "@wait needs seconds 0 to " + std::to_string(kLongestWait / 1000) + " or nothing";
+  const long ms = std::lround(seconds * 1000);
   const std::uint64_t until = clockNow() + static_cast<std::uint64_t>(ms);
   if (usingTestClock()) {
     advanceClock(static_cast<std::uint64_t>(ms));

@@ -39,7 +39,7 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
                "@click ID_WIZFINISH\n"
                "@show\n"
                "@wait\n"
-               "@wait 3000\n"
+               "@wait 3\n"
                "@show\n"
                "@click IDOK\n"
                "CAEP_OPT_WIZARD_TOPO\n"

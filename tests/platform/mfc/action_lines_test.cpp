@@ -366,13 +366,14 @@ TEST_P(ActionLineWait, PumpsTheWaitingWindowUntilThenOrUntilNoWorkIsPending) {
 
 const WaitCase kWaitCases[] = {
     {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, ""},
-    {"MillisecondsShortOfTheTimer", "@wait 2999", true, 0, ""},
-    {"MillisecondsUpToTheTick", "@wait 3000", false, 1, ""},
+    {"SecondsShortOfTheTimer", "@wait 2.999", true, 0, ""},
+    {"SecondsUpToTheTick", "@wait 3", false, 1, ""},
     {"BareWithoutAReporterIsRefused", "@wait", false, 0,
-     "line 1: @wait without milliseconds needs a host that reports its pending work; ignored\n"},
-    {"NotANumber", "@wait soon", true, 0, "line 1: @wait needs milliseconds 0 to 600000 or nothing; ignored\n"},
-    {"BeyondTheLongestWait", "@wait 600001", true, 0,
-     "line 1: @wait needs milliseconds 0 to 600000 or nothing; ignored\n"},
+     "line 1: @wait without seconds needs a host that reports its pending work; ignored\n"},
+    {"NotANumber", "@wait soon", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"Negative", "@wait -1", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"NotFinite", "@wait nan", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"BeyondTheLongestWait", "@wait 600.001", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });

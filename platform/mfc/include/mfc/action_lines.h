@@ -21,7 +21,7 @@
 //                       window waits (until it is destroyed or another is chosen)
 //   @png TITLE FILE     writes the picture of the window of that title (or of the first control
 //                       in it that draws one) as a PNG file
-//   @wait [MS]          lets timers and posted messages run for MS milliseconds of the toolkit's
+//   @wait [SECONDS]     lets timers and posted messages run for SECONDS (0.5 is half a second) of the toolkit's
 //                       clock (the test clock moves at once); bare, until the host reports no
 //                       pending work (a run under way), as its WAIT does
 // A property sheet's tab strip is IDC_SHEET_TABS ("@select IDC_SHEET_TABS Units").

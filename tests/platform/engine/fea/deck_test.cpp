@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -915,25 +916,30 @@ TEST_F(SubmitTest, AdaptiveAnalysisKeepsOnlyTheLastPassesJob) {
     EXPECT_FALSE(std::filesystem::exists(model.GetJob(i)->ResultsFile().Str())) << "pass " << i + 1 << "'s files go";
 }
 
-// Stands in for the progress dialog: its pump presses Cancel (tells the current interrupt, as the
-// dialog's button does) once `pressWhen` exists.
+// Stands in for the progress dialog: Cancel is pressed (the current interrupt told, as the
+// dialog's button does) once `press` says so for a progress call; its answer is the cancel state,
+// as the dialog's is.
 class CancellingProgress {
  public:
-  explicit CancellingProgress(std::filesystem::path pressWhen) {
-    pressWhen_ = std::move(pressWhen);
+  using Press = std::function<bool(int code, void* argument)>;
+  explicit CancellingProgress(Press press) {
+    press_ = std::move(press);
     previous_ = CaeProgress::GetProgressControl()->SetControlFunction(&Control);
   }
-  ~CancellingProgress() { CaeProgress::GetProgressControl()->SetControlFunction(previous_); }
+  ~CancellingProgress() {
+    CaeProgress::GetProgressControl()->SetControlFunction(previous_);
+    press_ = nullptr;
+  }
   CancellingProgress(const CancellingProgress&) = delete;
   CancellingProgress& operator=(const CancellingProgress&) = delete;
 
  private:
-  static int Control(int code, void*) {
+  static int Control(int code, void* argument) {
     CaeInterupt* interrupt = CaeInterupt::GetCurrent();
-    if (code == CaeProgress::kPump && interrupt && std::filesystem::exists(pressWhen_)) interrupt->Cancel();
+    if (interrupt && press_(code, argument)) interrupt->Cancel();
     return interrupt ? interrupt->Check() : 0;
   }
-  static inline std::filesystem::path pressWhen_;
+  static inline Press press_;
   CaeProgress::ControlFunction previous_ = nullptr;
 };
 
@@ -957,7 +963,8 @@ exec ccx "$@")";
   solver = std::regex_replace(solver, std::regex("PID"), second.string());
   Solver(std::regex_replace(solver, std::regex("RELEASE"), release.string()));
   {
-    CancellingProgress progress(second);
+    CancellingProgress progress(
+        [&](int code, void*) { return code == CaeProgress::kPump && std::filesystem::exists(second); });
     EXPECT_EQ(model.SubmitHAdaptiveAnalysis(writer.get(), message, AnlCodeSolve), 0);
   }
   EXPECT_NE(std::string(message.Str()).find("cancelled"), std::string::npos) << message.Str();
@@ -983,6 +990,29 @@ exec ccx "$@")";
   EXPECT_EQ(std::filesystem::path(stopped->AnlDir().Str()).parent_path(), dir / "scratch");
   EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";
   EXPECT_TRUE(std::filesystem::exists(stopped->DeckName().Str())) << "the deck of those meshes";
+}
+
+// Cancel pressed while the first pass's results refine the meshes is seen when the second
+// analysis is announced: no further solver starts, and nothing of the run is left but the refined
+// meshes (the first pass's results belong to the meshes they replaced).
+TEST_F(SubmitTest, CancelBetweenPassesStartsNoFurtherSolverAndLeavesNoJob) {
+  model.SetAdaptTargetError(1.0);
+  model.SetAdaptIterations(2);
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const std::filesystem::path count = dir / "passes";
+  Solver("echo x >> '" + count.string() + "'\nexec ccx \"$@\"");
+  {
+    CancellingProgress progress([](int code, void* argument) {
+      return code == CaeProgress::kNextActivity && *static_cast<CaeString*>(argument) == CaeString("Analysis 2");
+    });
+    EXPECT_EQ(model.SubmitHAdaptiveAnalysis(writer.get(), message, AnlCodeSolve), 0);
+  }
+  EXPECT_NE(std::string(message.Str()).find("cancelled"), std::string::npos) << message.Str();
+  EXPECT_EQ(kestrum::test::readFile(count), "x\n") << "one solver only";
+  EXPECT_EQ(LiveJobs(), 0);
+  EXPECT_EQ(model.NumResultSets(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch"));
+  EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";
 }
 
 // The same box drawn in millimetres: the deck is in metres and newtons all the same.

@@ -382,4 +382,57 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   EXPECT_NEAR(error, solved->maxErrorEstimate, 0.02 * solved->maxErrorEstimate) << outcome;
 }
 
+// The number of folders in `folder`.
+int FolderCount(const std::filesystem::path& folder) {
+  int folders = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++folders;
+  return folders;
+}
+
+// An adaptive run whose second pass ends without results (its solver fails): the box gives the
+// solver's reason and no outcome of the run; the first pass's job and folder go, because the
+// mesh it solved was refined away; the failed pass stays as the only job, Failed and without a
+// result set, in the only scratch folder left. The drawing keeps that state through a save and a
+// reopen, and reading it makes no folder and no result set.
+TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThroughASaveAndReopen) {
+  TempDir dir;
+  const std::filesystem::path passes = dir / "passes";
+  OwnSolver solver(dir, "n=$(( $(cat '" + passes.string() + "' 2>/dev/null || echo 0) + 1 )); echo $n > '" +
+                            passes.string() +
+                            "'\n"
+                            "if [ $n -eq 2 ]; then echo ' *ERROR: out of memory'; exit 3; fi\n"
+                            "exec ccx \"$@\"\n");
+  std::string script = ShippedScript("data/demo/solve_plate_adaptive.scr");
+  const std::string submit = "@set IDC_ADAPT_TARGET 4\n@click IDOK\n";
+  const std::size_t submitted = script.find(submit);
+  ASSERT_NE(submitted, std::string::npos);
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  script = script.substr(0, submitted + submit.size()) + "@click IDOK\n" + explorer +
+           "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\n" + explorer + "QUIT\nN\n";
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(kestrum::test::readFile(passes), "2\n") << "no pass after the failed one";
+  EXPECT_NE(run.output.find("The analysis PlateJob2 failed: the solver reported an error (exit code 3): *ERROR: out "
+                            "of memory"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Adaptive analysis: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Analysis job completed successfully"), std::string::npos) << run.output;
+
+  const std::size_t reopened = run.output.find("Command: OPEN");
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  const std::string before = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER"));
+  const std::string after = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER", reopened));
+  for (const std::string& tree : {before, after}) {
+    EXPECT_NE(tree.find("Analysis Job PlateJob2: Failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+    EXPECT_NE(MeshLine(tree).find("[icon 109]"), std::string::npos) << "the refined mesh stays made\n" << tree;
+  }
+  ASSERT_EQ(FolderCount(dir / "scratch"), 1);
+  const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
+  EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
+  EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
+}
+
 }  // namespace

@@ -322,7 +322,8 @@ class RunProgress {
   ~RunProgress() { progress_->DoProgressCommand(CaeProgress::kClose, 0); }
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
-  void Say(const CaeString& text) { progress_->DoProgressCommand(CaeProgress::kNextActivity, text); }
+  // Shows the step; nonzero when Cancel was pressed.
+  int Say(const CaeString& text) { return progress_->DoProgressCommand(CaeProgress::kNextActivity, text); }
 
  private:
   CaeProgress* progress_;
@@ -412,7 +413,9 @@ int AnlModel::SubmitHAdaptiveAnalysis(AnlWriter* writer, CaeString& message, Anl
     return 0;
   };
   for (int pass = 1;; ++pass) {
-    progress.Say(CaeString::Format("Analysis %d", pass));
+    // A cancel pressed while the meshes were refined ends the run before another solver starts.
+    if (progress.Say(CaeString::Format("Analysis %d", pass)))
+      return fail(CaeString("The adaptive analysis was cancelled."));
     AnlJob* job = SubmitAnalysis(writer, CaeString(), nullptr, 0, message, code);
     if (!job) return fail(message);
     WaitPumping(*job);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +19,9 @@
 #include "ShapeRefs.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeCoordSys.h"
+#include "amg/CaeInterupt.h"
 #include "amg/CaeMaterial.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeUnit.h"
 #include "fake_topo_ref.h"
 #include "fea/AmgMesh.h"
@@ -909,6 +914,105 @@ TEST_F(SubmitTest, AdaptiveAnalysisKeepsOnlyTheLastPassesJob) {
   EXPECT_TRUE(std::filesystem::exists(last->ResultsFile().Str()));
   for (int i = 0; i < 2; ++i)
     EXPECT_FALSE(std::filesystem::exists(model.GetJob(i)->ResultsFile().Str())) << "pass " << i + 1 << "'s files go";
+}
+
+// Stands in for the progress dialog: Cancel is pressed (the current interrupt told, as the
+// dialog's button does) once `press` says so for a progress call; its answer is the cancel state,
+// as the dialog's is.
+class CancellingProgress {
+ public:
+  using Press = std::function<bool(int code, void* argument)>;
+  explicit CancellingProgress(Press press) {
+    press_ = std::move(press);
+    previous_ = CaeProgress::GetProgressControl()->SetControlFunction(&Control);
+  }
+  ~CancellingProgress() {
+    CaeProgress::GetProgressControl()->SetControlFunction(previous_);
+    press_ = nullptr;
+  }
+  CancellingProgress(const CancellingProgress&) = delete;
+  CancellingProgress& operator=(const CancellingProgress&) = delete;
+
+ private:
+  static int Control(int code, void* argument) {
+    CaeInterupt* interrupt = CaeInterupt::GetCurrent();
+    if (interrupt && press_(code, argument)) interrupt->Cancel();
+    return interrupt ? interrupt->Check() : 0;
+  }
+  static inline Press press_;
+  CaeProgress::ControlFunction previous_ = nullptr;
+};
+
+// Cancel while the second pass solves: the solver is stopped and no further pass starts; the
+// first pass's job and files go (its results belong to the meshes it replaced); the stopped pass
+// stays as a failed job saying it was cancelled, with no results, and the meshes are those the
+// stopped pass was solving. The stand-in solver solves the first pass and, in the second, notes
+// its process and waits for a release file the test writes at its end.
+TEST_F(SubmitTest, CancelDuringTheSecondPassStopsTheSolverAndKeepsNoEarlierPass) {
+  model.SetAdaptTargetError(1.0);
+  model.SetAdaptIterations(2);
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const std::filesystem::path count = dir / "passes", second = dir / "second-pid", release = dir / "release";
+  std::string solver = R"(n=$(( $(cat 'COUNT' 2>/dev/null || echo 0) + 1 )); echo $n > 'COUNT'
+if [ $n -eq 2 ]; then
+  echo $$ > 'PID.part' && mv 'PID.part' 'PID'
+  i=0; while [ ! -f 'RELEASE' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done
+fi
+exec ccx "$@")";
+  solver = std::regex_replace(solver, std::regex("COUNT"), count.string());
+  solver = std::regex_replace(solver, std::regex("PID"), second.string());
+  Solver(std::regex_replace(solver, std::regex("RELEASE"), release.string()));
+  {
+    CancellingProgress progress(
+        [&](int code, void*) { return code == CaeProgress::kPump && std::filesystem::exists(second); });
+    EXPECT_EQ(model.SubmitHAdaptiveAnalysis(writer.get(), message, AnlCodeSolve), 0);
+  }
+  EXPECT_NE(std::string(message.Str()).find("cancelled"), std::string::npos) << message.Str();
+  EXPECT_EQ(kestrum::test::readFile(count), "2\n") << "no pass after the cancelled one";
+  const pid_t stoppedSolver = static_cast<pid_t>(std::stol(kestrum::test::readFile(second)));
+  EXPECT_EQ(::kill(stoppedSolver, 0), -1) << "the second pass's solver still runs";
+  std::ofstream(release) << "go\n";  // a solver left running ends soon
+
+  ASSERT_EQ(model.NumJobs(), 2);
+  AnlJob* first = model.GetJob(0);
+  EXPECT_TRUE(first->IsMarkedAsErased());
+  EXPECT_FALSE(std::filesystem::exists(first->AnlDir().Str())) << "the first pass's folder goes";
+  AnlJob* stopped = model.GetJob(1);
+  ASSERT_EQ(LiveJobs(), 1);
+  EXPECT_FALSE(stopped->IsMarkedAsErased());
+  EXPECT_EQ(stopped->Failed(), 1);
+  EXPECT_EQ(stopped->HaveResults(), 0);
+  EXPECT_NE(std::string(stopped->FailureReason().Str()).find("cancelled"), std::string::npos);
+  EXPECT_EQ(model.NumResultSets(), 0);
+  std::size_t folders = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) ++folders;
+  EXPECT_EQ(folders, 1u) << "only the stopped job's own folder";
+  EXPECT_EQ(std::filesystem::path(stopped->AnlDir().Str()).parent_path(), dir / "scratch");
+  EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";
+  EXPECT_TRUE(std::filesystem::exists(stopped->DeckName().Str())) << "the deck of those meshes";
+}
+
+// Cancel pressed while the first pass's results refine the meshes is seen when the second
+// analysis is announced: no further solver starts, and nothing of the run is left but the refined
+// meshes (the first pass's results belong to the meshes they replaced).
+TEST_F(SubmitTest, CancelBetweenPassesStartsNoFurtherSolverAndLeavesNoJob) {
+  model.SetAdaptTargetError(1.0);
+  model.SetAdaptIterations(2);
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const std::filesystem::path count = dir / "passes";
+  Solver("echo x >> '" + count.string() + "'\nexec ccx \"$@\"");
+  {
+    CancellingProgress progress([](int code, void* argument) {
+      return code == CaeProgress::kNextActivity && *static_cast<CaeString*>(argument) == CaeString("Analysis 2");
+    });
+    EXPECT_EQ(model.SubmitHAdaptiveAnalysis(writer.get(), message, AnlCodeSolve), 0);
+  }
+  EXPECT_NE(std::string(message.Str()).find("cancelled"), std::string::npos) << message.Str();
+  EXPECT_EQ(kestrum::test::readFile(count), "x\n") << "one solver only";
+  EXPECT_EQ(LiveJobs(), 0);
+  EXPECT_EQ(model.NumResultSets(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch"));
+  EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";
 }
 
 // The same box drawn in millimetres: the deck is in metres and newtons all the same.

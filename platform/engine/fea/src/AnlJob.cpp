@@ -245,7 +245,8 @@ kestrum::Status AnlJob::CheckResults() const {
 
 void AnlJob::StopSolver() {
   if (pid_ <= 0) return;
-  ::kill(static_cast<pid_t>(pid_), SIGKILL);
+  // The solver leads a process group of its own: a wrapper script's children stop with it.
+  if (::kill(-static_cast<pid_t>(pid_), SIGKILL) != 0) ::kill(static_cast<pid_t>(pid_), SIGKILL);
   int waitStatus = 0;
   ::waitpid(static_cast<pid_t>(pid_), &waitStatus, 0);
   pid_ = 0;
@@ -303,6 +304,7 @@ int AnlJob::Start() {
   const std::string dir = SolverFolder(anlDir_).string();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::setpgid(0, 0);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) ::dup2(devNull, 0);
@@ -316,6 +318,7 @@ int AnlJob::Start() {
     FailWith(kErrNotStarted, std::string("the solver process could not be made: ") + std::strerror(errno));
     return 0;
   }
+  ::setpgid(pid, pid);  // also here, so that a stop right after the start finds the group
   pid_ = pid;
   ChangeStatus(AnlStatusPending);
   errorNumber_ = kErrNone;

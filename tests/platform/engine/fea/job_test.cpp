@@ -261,16 +261,31 @@ TEST_F(JobTest, ANapEndsWithTheSolver) {
   EXPECT_EQ(job.HaveResults(), 1) << Log();
 }
 
+// Whether process `pid` still runs (a zombie waiting for its parent does not).
+bool Runs(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string skipPid, name, state;
+  return stat >> skipPid >> name >> state && state != "Z";
+}
+
+// The solver program may be a wrapper whose own children do the work: they stop too.
 TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
-  Solver(std::string("sleep 30; ") + kGoodRun);
+  const std::filesystem::path child = dir / "child.pid";
+  Solver("sleep 30 & echo $! > '" + child.string() + "'; wait; " + kGoodRun);
   const auto start = std::chrono::steady_clock::now();
+  long childPid = 0;
   {
     AnlDrvJob running;
     running.Create(job.BaseName());
     ASSERT_EQ(running.Run(), 1);
+    while (!(std::ifstream(child) >> childPid) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(childPid, 0) << "the wrapper never started its child";
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
+  for (int i = 0; i < 100 && Runs(childPid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Runs(childPid)) << "the wrapper's child outlived the job";
 }
 
 // A job restored after its drawing was closed mid-run (its solver stopped with it) fails with the

@@ -349,7 +349,8 @@ namespace {
 std::vector<OptCycle> RecordedCycles(const OptResultCase& results) {
   std::vector<OptCycle> cycles;
   const int variables = results.NumResultVariable();
-  for (int k = 0; k < results.NumCycles(); ++k) {
+  if (!results.HasHistory()) return cycles;
+  for (int k = 0; k <= results.NumCycles(); ++k) {
     OptCycle c;
     c.index = k;
     c.objective = results.Objective(k);

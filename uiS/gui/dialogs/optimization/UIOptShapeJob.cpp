@@ -5,8 +5,10 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
 #include "fea/AmgMesh.h"
@@ -90,6 +92,18 @@ int ResultComponent(OptResponseType type, int flags) {
     case 1 | 4: return 9;
     default: return -1;
   }
+}
+
+// Whether a component read on global axes is the function's: without a system, in an unmoved
+// Cartesian one (what a constraint made without one keeps), or for a component the same on any
+// axes (von Mises, principal values, displacement magnitude).
+bool OnGlobalAxes(const OptFunction& function, int component) {
+  const CaeCoordSys* system = function.CoordSys();
+  if (!system) return true;
+  const OptResponseType type = function.ResponseType();
+  if (type == OptDisplacementMagnitude) return true;
+  if ((type == OptStress || type == OptStrain) && component >= 0 && component <= 3) return true;
+  return std::string(system->KindName()) == "cartesian" && system->GetTransform().IsIdentity();
 }
 
 FerQuantityType ResultQuantity(OptResponseType type) {
@@ -229,7 +243,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     if (type == OptVolume) return value = MeshedVolume(simulation_), true;
     const int component = ResultComponent(type, function.Components());
     FerResult* result = set.FindResult(ResultQuantity(type));
-    if (component < 0 || function.CoordSys() || !result || type == OptFrequency || type == OptLoadFactor) {
+    if (component < 0 || !OnGlobalAxes(function, component) || !result || type == OptFrequency ||
+        type == OptLoadFactor) {
       why = "the response " + std::string(function.ResponseText().Str()) + " of " + function.Name().Str() +
             " is not read by shape runs";
       return false;

@@ -161,23 +161,18 @@ constexpr char kStressLimit[] =
     "@show\n"
     "@click IDOK\n";
 
-// The thickness each "PARAM list" printed, in order.
-std::vector<double> ListedThickness(const std::string& output) {
+// The number each match of `pattern` captured, in order.
+std::vector<double> Captured(const std::string& output, const char* pattern) {
   std::vector<double> values;
-  const std::regex line(R"(Designer T = ([-0-9.e+]+))");
+  const std::regex line(pattern);
   for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
     values.push_back(std::stod((*it)[1]));
   return values;
 }
 
-// The area "KEY" printed for the loaded end face, each time.
-std::vector<double> LoadedFaceAreas(const std::string& output) {
-  std::vector<double> values;
-  const std::regex line(R"(cantilever/outer/right: face, plane, area ([0-9.]+))");
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-    values.push_back(std::stod((*it)[1]));
-  return values;
-}
+// What "PARAM list" printed for the thickness, and "KEY" for the loaded end face's area.
+constexpr char kListedThickness[] = R"(Designer T = ([-0-9.e+]+))";
+constexpr char kLoadedFaceArea[] = R"(cantilever/outer/right: face, plane, area ([0-9.]+))";
 
 // The pixels of a picture that are not background.
 double CoveredPixels(const AcGiImage& image) {
@@ -232,14 +227,14 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(has(shown[i], last)) << shown[i];
 
   // Back at the start after the run, the final design after Update Model, the start after UNDO 1.
-  const std::vector<double> listed = ListedThickness(r.output);
+  const std::vector<double> listed = Captured(r.output, kListedThickness);
   ASSERT_EQ(listed.size(), 4u) << r.output;
   EXPECT_DOUBLE_EQ(listed[0], 16.0);
   EXPECT_NEAR(listed[1], final, 1e-3);
   EXPECT_DOUBLE_EQ(listed[2], 16.0);
   EXPECT_NEAR(listed[3], final, 1e-3);
   // The loaded end face, 40 mm wide, follows the thickness.
-  const std::vector<double> areas = LoadedFaceAreas(r.output);
+  const std::vector<double> areas = Captured(r.output, kLoadedFaceArea);
   ASSERT_EQ(areas.size(), 4u) << r.output;
   for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], 40.0 * listed[i], 0.1) << i;
 

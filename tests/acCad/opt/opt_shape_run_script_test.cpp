@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,8 +185,8 @@ double CoveredPixels(const AcGiImage& image) {
 }
 
 // With the stress limit the run stops where the limit binds (about 12.25 mm); its cycles follow
-// the study tool's run of the same problem. Update Model offers the final cycle and writes it to
-// the part; UNDO 1 takes the part and the load's face back to the starting thickness.
+// the study tool's run of the same problem. Saved, closed and opened again, Update Model offers the final cycle and
+// writes it to the part; UNDO 1 takes the part and the load's face back to the starting thickness.
 TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   TempDir dir;
   // The second Update Model also remakes the mesh, so that the picture shows the final design.
@@ -193,6 +195,7 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
       "CAEP_OPT_UPDATE_MODEL\n@show\n@check IDC_OPT_UPDATE_MESH on\n@click IDOK\nPARAM list\n"
       "KEY cantilever/outer/right\n";
   const ProgramRun r = runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+                                              "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\n"
                                               "PARAM list\n"
                                               "KEY cantilever/outer/right\n"
                                               "PNGOUT start.png 1,-1,1\n" +
@@ -224,7 +227,15 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_TRUE(has(shown[0], "static 1134 \"- stress - von Mises\"")) << shown[0];
   EXPECT_TRUE(has(shown[0], "static 1135 \"- applies to a face\"")) << shown[0];
   const std::string last = "*Design cycle " + std::to_string(cycles.size() - 1) + "]";
-  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(has(shown[i], last)) << shown[i];
+  // Reopened, the history is there: the final cycle's mass and thickness.
+  std::ostringstream mass, thickness;
+  mass << std::fixed << std::setprecision(2) << cycles.back().mass << " Kg";
+  thickness << "T  " << std::fixed << std::setprecision(2) << final << " mm";
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_TRUE(has(shown[i], last)) << shown[i];
+    EXPECT_TRUE(has(shown[i], mass.str())) << shown[i];
+    EXPECT_TRUE(has(shown[i], thickness.str())) << shown[i];
+  }
 
   // Back at the start after the run, the final design after Update Model, the start after UNDO 1.
   const std::vector<double> listed = Captured(r.output, kListedThickness);

@@ -323,6 +323,8 @@ int OptResultCase::ProcessResults() {
 }
 
 int OptResultCase::InitializeData(const CaeString& file) {
+  // A run read back from a drawing keeps only its file: its records come from the owner.
+  if (!Objective() && !MaxConstraintRecord()) Prepare();
   auto cycles = opt_history::Read(file.Str());
   std::string problem;
   if (!cycles) problem = cycles.problem().Describe();

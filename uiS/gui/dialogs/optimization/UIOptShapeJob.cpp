@@ -12,6 +12,7 @@
 #include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
 #include "fea/AmgMesh.h"
+#include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/AnlResltCase.h"
@@ -106,6 +107,18 @@ bool OnGlobalAxes(const OptFunction& function, int component) {
   return std::string(system->KindName()) == "cartesian" && system->GetTransform().IsIdentity();
 }
 
+// Where the drawing keeps its external files (else beside the job's own files), so that the
+// history moves with the drawing and is found again there when the drawing is opened.
+std::string HistoryFile(const AnlJob& job) {
+  const std::filesystem::path base(job.BaseName().Str());
+  const AnlControl* control = AnlControl::GetCurrent();
+  if (!control || control->Location().IsEmpty()) return base.string() + kUIOptHistoryEnding;
+  const std::filesystem::path folder(control->Location().Str());
+  std::error_code ignored;  // a folder that cannot be made fails the history's first write
+  std::filesystem::create_directories(folder, ignored);
+  return (folder / base.filename()).string() + kUIOptHistoryEnding;
+}
+
 FerQuantityType ResultQuantity(OptResponseType type) {
   switch (type) {
     case OptStress: return FerQtyStress;
@@ -123,7 +136,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         simulation_(*model.AnlModel()),
         results_(results),
         base_(job.BaseName().Str()),
-        history_(base_ + kUIOptHistoryEnding),
+        history_(HistoryFile(job)),
         start_(std::move(start)),
         rows_(std::move(rows)) {}
 

@@ -2,7 +2,8 @@
 // cantilever plate whose thickness is the "Designer" global T: the job runs the optimiser as WAIT
 // polls it (each design written to the part, remeshed, solved and read), prints each design cycle,
 // ends with its exit message, and leaves the part at its starting thickness; the ended job and its
-// result set are kept through SAVEAS, CLOSE and OPEN.
+// result set are kept through SAVEAS, CLOSE and OPEN. With a von Mises limit the cycles follow the
+// study tool's run of the same problem, and Update Model (undone by UNDO 1) writes the final one.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -82,9 +82,16 @@ AnlJob* NewestLiveJob(Model* model, AnlJob* (Model::*jobAt)(int)) {
   return nullptr;
 }
 
+// Reads the run's history when it is not in memory: never read, or an ended run read back from a
+// drawing (which files only its history file's name, not its records).
+void ReadWhenNeeded(OptResultCase* resultCase) {
+  const bool recordsGone = resultCase->ExitCode() != 0 && !resultCase->MaxConstraintRecord();
+  if (!resultCase->Initialized() || recordsGone) resultCase->InitializeData();
+}
+
 void MakeCurrentResultCase(OptModel* model, OptResultCase* resultCase) {
   model->SetCurrentOptResultCase(resultCase);
-  if (!resultCase->Initialized()) resultCase->InitializeData();
+  ReadWhenNeeded(resultCase);
 }
 
 }  // namespace
@@ -122,7 +129,10 @@ OptModel* UIPickOptModel(int kind, int flags) {
 OptResultCase* UIPickOptResultCase() {
   OptModel* model = UIPickOptModel(kAnyOptKind, kMayAsk | kMakeCurrent);
   if (!model) return nullptr;
-  if (OptResultCase* current = model->CurrentOptResultCase()) return current;
+  if (OptResultCase* current = model->CurrentOptResultCase()) {
+    ReadWhenNeeded(current);
+    return current;
+  }
   const std::vector<OptResultCase*> finished = UIFinishedOptResultCases(model);
   if (finished.empty()) return nullptr;
   if (finished.size() == 1) {

@@ -323,6 +323,8 @@ int OptResultCase::ProcessResults() {
 }
 
 int OptResultCase::InitializeData(const CaeString& file) {
+  // A run read back from a drawing keeps only its file: its records come from the owner.
+  if (!Objective() && !MaxConstraintRecord()) Prepare();
   auto cycles = opt_history::Read(file.Str());
   std::string problem;
   if (!cycles) problem = cycles.problem().Describe();
@@ -349,7 +351,8 @@ namespace {
 std::vector<OptCycle> RecordedCycles(const OptResultCase& results) {
   std::vector<OptCycle> cycles;
   const int variables = results.NumResultVariable();
-  for (int k = 0; k < results.NumCycles(); ++k) {
+  if (!results.HasHistory()) return cycles;
+  for (int k = 0; k <= results.NumCycles(); ++k) {
     OptCycle c;
     c.index = k;
     c.objective = results.Objective(k);

@@ -317,7 +317,7 @@ void OptRecordCycle(OptResultCase& results, const OptCycle& cycle) {
   }
   results.SetHasHistory(1);
   if (!cycle.objectiveSensitivity.empty()) results.SetHasSensitivity(1);
-  results.NumCycles(std::max(results.NumCycles(), k + 1));
+  results.NumCycles(std::max(results.NumCycles(), k));
 }
 
 // --- history file --------------------------------------------------------------------------

@@ -287,7 +287,8 @@ TEST_F(FeaTest, OptHistorySurvivesSaveAndInitialize) {
   };
   auto saved = prepared();
   for (const OptCycle& cycle : run.Cycles()) OptRecordCycle(*saved, cycle);
-  EXPECT_EQ(saved->NumCycles(), static_cast<int>(run.Cycles().size()));
+  // Counted after the starting design, as the cycle lists number them.
+  EXPECT_EQ(saved->NumCycles(), static_cast<int>(run.Cycles().size()) - 1);
   EXPECT_TRUE(saved->HasSensitivity());
   kestrum::test::TempDir dir;
   const CaeString file((dir / "run.history").string().c_str());
@@ -297,7 +298,7 @@ TEST_F(FeaTest, OptHistorySurvivesSaveAndInitialize) {
   ASSERT_EQ(read->InitializeData(file), 1);
   EXPECT_EQ(read->Initialized(), 1);
   ASSERT_EQ(read->NumCycles(), saved->NumCycles());
-  for (int k = 0; k < read->NumCycles(); ++k) {
+  for (int k = 0; k <= read->NumCycles(); ++k) {
     EXPECT_EQ(read->Objective(k), saved->Objective(k));
     EXPECT_EQ(read->ResultVariable(0)->Value(k), saved->ResultVariable(0)->Value(k));
     EXPECT_EQ(read->ResultConstraint(0)->Value(k), saved->ResultConstraint(0)->Value(k));

@@ -5,11 +5,14 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
 #include "fea/AmgMesh.h"
+#include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/AnlResltCase.h"
@@ -92,6 +95,30 @@ int ResultComponent(OptResponseType type, int flags) {
   }
 }
 
+// Whether a component read on global axes is the function's: without a system, in an unmoved
+// Cartesian one (what a constraint made without one keeps), or for a component the same on any
+// axes (von Mises, principal values, displacement magnitude).
+bool OnGlobalAxes(const OptFunction& function, int component) {
+  const CaeCoordSys* system = function.CoordSys();
+  if (!system) return true;
+  const OptResponseType type = function.ResponseType();
+  if (type == OptDisplacementMagnitude) return true;
+  if ((type == OptStress || type == OptStrain) && component >= 0 && component <= 3) return true;
+  return std::string(system->KindName()) == "cartesian" && system->GetTransform().IsIdentity();
+}
+
+// Where the drawing keeps its external files (else beside the job's own files), so that the
+// history moves with the drawing and is found again there when the drawing is opened.
+std::string HistoryFile(const AnlJob& job) {
+  const std::filesystem::path base(job.BaseName().Str());
+  const AnlControl* control = AnlControl::GetCurrent();
+  if (!control || control->Location().IsEmpty()) return base.string() + kUIOptHistoryEnding;
+  const std::filesystem::path folder(control->Location().Str());
+  std::error_code ignored;  // a folder that cannot be made fails the history's first write
+  std::filesystem::create_directories(folder, ignored);
+  return (folder / base.filename()).string() + kUIOptHistoryEnding;
+}
+
 FerQuantityType ResultQuantity(OptResponseType type) {
   switch (type) {
     case OptStress: return FerQtyStress;
@@ -109,7 +136,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         simulation_(*model.AnlModel()),
         results_(results),
         base_(job.BaseName().Str()),
-        history_(base_ + kUIOptHistoryEnding),
+        history_(HistoryFile(job)),
         start_(std::move(start)),
         rows_(std::move(rows)) {}
 
@@ -229,7 +256,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     if (type == OptVolume) return value = MeshedVolume(simulation_), true;
     const int component = ResultComponent(type, function.Components());
     FerResult* result = set.FindResult(ResultQuantity(type));
-    if (component < 0 || function.CoordSys() || !result || type == OptFrequency || type == OptLoadFactor) {
+    if (component < 0 || !OnGlobalAxes(function, component) || !result || type == OptFrequency ||
+        type == OptLoadFactor) {
       why = "the response " + std::string(function.ResponseText().Str()) + " of " + function.Name().Str() +
             " is not read by shape runs";
       return false;

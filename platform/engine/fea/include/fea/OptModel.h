@@ -277,6 +277,7 @@ class OptResultCase : public virtual CaeActive, public virtual CaeName {
   void SetFileName(const CaeString& file) { fileName_ = file; }
   const CaeString& AnlJobName() const { return anlJobName_; }
   void AnlJobName(const CaeString& name) { anlJobName_ = name; }
+  // The design cycles after the starting design (cycle 0): with history, cycles 0 to NumCycles.
   int NumCycles() const { return numCycles_; }
   virtual void NumCycles(int cycles) { numCycles_ = cycles; }
   double ObjectiveScale() const { return objectiveScale_; }

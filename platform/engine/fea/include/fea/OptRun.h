@@ -164,7 +164,8 @@ std::vector<OptScaledRow> OptScaledRows(const std::vector<OptRunConstraint>& con
 
 // Writes a cycle into a result case's records (objective, maximum constraint, one per variable,
 // one per constraint, in their order), values and sensitivities; marks history (and sensitivity
-// when the cycle has them) and counts the cycle.
+// when the cycle has them); the count of design cycles after the starting design (cycle 0) is the
+// last cycle's number.
 void OptRecordCycle(OptResultCase& results, const OptCycle& cycle);
 
 // The run's history file: readable text, versioned, one line per cycle appended as the run goes.

@@ -152,15 +152,17 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       resultCase = candidate;
       break;
     }
-  // Only a run that ended with a design to show has results to read.
-  CAE_CHECK(resultCase != nullptr && resultCase->ExitCode() >= OptExitConverged &&
-            resultCase->ExitCode() <= OptExitStopped);
+  // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded); any
+  // other case is still waiting for its results.
+  const bool conceptRun = optModel->Type() == CaeOptConcept;
+  CAE_CHECK(resultCase != nullptr &&
+            (conceptRun ? resultCase->ExitCode() >= OptExitConverged && resultCase->ExitCode() <= OptExitStopped
+                        : resultCase->ExitCode() == 0));
   optModel->SetCurrentOptResultCase(resultCase);
   AnlModel* resultModel = resultCase->ResultAnlModel();
   if (resultModel) OpenModelInCad(resultModel);
   State();
   // A Concept run's file holds the conceptual design: its set is the run's model-concept set.
-  const bool conceptRun = optModel->Type() == CaeOptConcept;
   FerResultSet* set = ReadResults(*job, resultModel, conceptRun ? UIOptShapeResultSetName(*resultCase) : CaeString());
   // As for a simulation job: without a set the job and its files stay; the reader said why.
   if (!set) return nullptr;

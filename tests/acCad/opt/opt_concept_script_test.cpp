@@ -150,4 +150,40 @@ TEST(OptConceptScript, UnloadingMidRunIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(r.exitCode, 1) << "the refused unload is the script's one failed line: " << r.output;
 }
 
+// The ended run read back, by the results command or by opening the job in the Explorer: the
+// results window shows the conceptual design (the densities, undeformed) as the run's own result
+// set, the results sheet animates it, and nothing says it is missing.
+TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
+  struct Way {
+    const char* name;
+    const char* lines;
+    bool sheet;  // the results sheet was shown
+  };
+  const Way ways[] = {
+      {"results command", "CAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@show\n@click IDOK\n", true},
+      {"Explorer",
+       "CAEP_EXPLORER\n@dblclick 1198 \"Analysis Job "
+       "Drawing1_OptModelJob1: Completed\"\n@menu Close\n",
+       false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + way.lines +
+                 "WINDOWS show \"Results Processor\"\nWINDOWS png \"Results Processor\" design.png\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "ended: converged")) << r.output;
+    EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
+    EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+    EXPECT_TRUE(has(r.output, "Result set: OptResults1\n")) << r.output;
+    EXPECT_TRUE(has(r.output, "Material (Density)")) << r.output;
+    EXPECT_FALSE(has(r.output, "Deformed x")) << "the design is shown undeformed: " << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "design.png"));
+    if (way.sheet) {
+      EXPECT_TRUE(has(r.output, "[*VRML|Animation]")) << "the sheet animates the design: " << r.output;
+    }
+  }
+}
+
 }  // namespace

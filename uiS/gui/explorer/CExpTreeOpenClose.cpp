@@ -19,9 +19,11 @@
 #include "gui/commands/UICommandHandlers.h"
 #include "gui/dialogs/common/UITextRetrievalDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/explorer/CExpTreeCtl.h"
 #include "gui/explorer/ExpTreeSupport.h"
+#include "gui/utils/UIFerSAPI.h"
 #include "gui/utils/UINotAvailable.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/services.h"
@@ -112,8 +114,13 @@ int CExpTreeCtl::OpenItem(HTREEITEM item) {
       if (AnlModel* model = ModelOfItem(parent)) {
         ExpShowJobResults(job, model);
         UISetWizardTabState(kStepResults, 1);
-      } else if (OptModelOfItem(parent)) {
-        UINotAvailableYet("Reading an optimisation job's results");
+      } else if (OptModel* optModel = OptModelOfItem(parent)) {
+        // The run's design (a Concept run's densities) is shown as a result set opened here is.
+        if (OptResultCase* resultCase = UIShowOptJobResults(job, optModel, 0)) {
+          if (FerResultSet* design = UIOptFindShapeResultSet(resultCase))
+            ExpShowResultSet(design, resultCase->ResultAnlModel());
+          UISetWizardTabState(kStepResults, 1);
+        }
       } else {
         CAE_GENERAL_ERROR();
       }

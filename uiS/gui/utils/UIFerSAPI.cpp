@@ -15,8 +15,10 @@
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/OptModel.h"
+#include "fea/OptRun.h"
 #include "fev/FerRender.h"
 #include "fev/FerWndOGLDisp.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/utils/UINotAvailable.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
@@ -102,11 +104,13 @@ bool QuietlyRun(const Call& call) {
   }
 }
 
-// Reads `file` into the results state for `model` (the current model when null); the set made.
-FerResultSet* ReadResults(const AnlJob& job, AnlModel* model) {
+// Reads `file` into the results state for `model` (the current model when null); the set made,
+// named `setName` when one is given.
+FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, const CaeString& setName = CaeString()) {
   std::unique_ptr<FerReader> reader(Interface().Reader(job.ResultsFile(), 0));
   CAE_CHECK(reader != nullptr);
   reader->SetModel(model);
+  if (!setName.IsEmpty()) reader->AddResltCaseNames(setName, setName);
   for (int i = 0; i < job.NumRCNames(); ++i) {
     CaeString first, second;
     if (job.GetResltCaseNames(i, first, second)) reader->AddResltCaseNames(second, first);
@@ -148,16 +152,25 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       resultCase = candidate;
       break;
     }
-  CAE_CHECK(resultCase != nullptr && resultCase->ExitCode() == 0);
+  // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded); any
+  // other case is still waiting for its results.
+  const bool conceptRun = optModel->Type() == CaeOptConcept;
+  CAE_CHECK(resultCase != nullptr &&
+            (conceptRun ? resultCase->ExitCode() >= OptExitConverged && resultCase->ExitCode() <= OptExitStopped
+                        : resultCase->ExitCode() == 0));
   optModel->SetCurrentOptResultCase(resultCase);
   AnlModel* resultModel = resultCase->ResultAnlModel();
   if (resultModel) OpenModelInCad(resultModel);
   State();
-  FerResultSet* set = ReadResults(*job, resultModel);
+  // A Concept run's file holds the conceptual design: its set is the run's model-concept set.
+  FerResultSet* set = ReadResults(*job, resultModel, conceptRun ? UIOptShapeResultSetName(*resultCase) : CaeString());
   // As for a simulation job: without a set the job and its files stay; the reader said why.
   if (!set) return nullptr;
+  if (conceptRun)
+    set->SetModelConcept(1);
+  else
+    resultCase->ProcessResults();
   UISetResultSet(set->Name());
-  resultCase->ProcessResults();
   optModel->RemoveJob(job);
   EnsureWindow();
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);

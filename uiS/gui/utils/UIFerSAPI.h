@@ -25,8 +25,9 @@ class OptResultCase;
 // Answers the set read, null without one.
 FerResultSet* UIShowJobResults(AnlJob* job, AnlModel* model, int applyDefaults, int show);
 // Reads an optimisation run's job into its optimisation result case and answers the case; the set
-// read becomes current as above. When the reader made no set the job is kept, the reason is
-// reported and the answer is null.
+// read becomes current as above. A Concept run's set is the run's model-concept set, named as the
+// case (UIOptShapeResultSetName) and shown by its densities. When the reader made no set the job is
+// kept, the reason is reported and the answer is null.
 OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDefaults);
 // Shows a stored result set of `model` (null: the one named by the view). The first set shown gets
 // the default display; later ones keep the user's settings and only redraw.

@@ -251,7 +251,9 @@ int FerState::DefaultDisplay(int redraw) {
   if (!set) return 0;
   const bool modal = set->IsModal() || set->AnalType() == AnlVibration || set->AnalType() == AnlBuckling;
   const bool thermal = set->AnalType() == AnlHeatTransfer;
-  const int wanted = modal ? FerQtyDisplacement : thermal ? FerQtyTemperature : FerQtyStress;
+  // A conceptual design is its densities, shown on the undeformed shape.
+  const bool design = set->IsModelConcept() != 0;
+  const int wanted = design ? FerQtyMaterial : modal ? FerQtyDisplacement : thermal ? FerQtyTemperature : FerQtyStress;
   FerResult* result = set->FindResult(wanted);
   if (!result) result = set->FirstResult();
   if (!result) return 0;
@@ -271,7 +273,7 @@ int FerState::DefaultDisplay(int redraw) {
   settings.SetColorSettings(color);
   FerDeformedSetting deformed = settings.GetDeformedSettings();
   deformed.SetResult(FerQtyDisplacement);
-  deformed.Visible(!thermal && set->FindResult(FerQtyDisplacement) != nullptr);
+  deformed.Visible(!thermal && !design && set->FindResult(FerQtyDisplacement) != nullptr);
   settings.SetDeformedSettings(deformed);
   interface_->SetFerSettings(display, settings);
   if (redraw) UpdateImage();

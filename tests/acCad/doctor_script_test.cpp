@@ -73,7 +73,8 @@ TEST(DoctorScript, ACoarsePlateFailsTheErrorTestAndRefineLeadsToTheNextSolve) {
                                                 "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@show\n@click ID_WIZFINISH\n"
                                                 "QUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("[Kestrum Execution|*Meshing Error|Yield Stress(es)|Factor Of Safety/Animation]"),
+  EXPECT_NE(run.output.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Yield Stress(es) [icon "
+                            "445]|Factor Of Safety/Animation [icon 445]]"),
             std::string::npos)
       << "the first failed row is selected" << run.output;
   EXPECT_NE(run.output.find("Warning, some tests have completed unsuccessfully."), std::string::npos) << run.output;

@@ -52,6 +52,14 @@ std::string kindWord(HWND h) {
   }
 }
 
+// A list view row's image: the icon's name when its image list knows it, else its index.
+std::string rowImageText(HWND list, int image) {
+  if (image < 0) return {};
+  const auto* images = static_cast<const CImageList*>(list->imageList);
+  const std::string name = images ? images->imageName(image) : std::string();
+  return name.empty() ? " (image " + std::to_string(image) + ")" : " [" + name + "]";
+}
+
 std::string entries(HWND h, bool checks) {
   std::string out = "[";
   for (size_t i = 0; i < h->items.size(); ++i) {
@@ -61,6 +69,7 @@ std::string entries(HWND h, bool checks) {
     if (checks) out += e.check ? "[x]" : "[ ]";
     out += e.text;
     for (const std::string& sub : e.subItems) out += " / " + sub;
+    if (h->kind == WindowKind::ListView) out += rowImageText(h, e.image);
     if (!e.enabled) out += " (disabled)";
   }
   return out + "]";

@@ -90,7 +90,8 @@ TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDr
       << out;
 
   // The Results step runs the design doctor on the job just solved.
-  EXPECT_NE(out.find("[Kestrum Execution|*Meshing Error|Yield Stress(es)|Factor Of Safety/Animation]"),
+  EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Yield Stress(es) [icon 445]|Factor Of "
+                     "Safety/Animation [icon 445]]"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("window \"Results Processor\""), std::string::npos) << out;
@@ -131,7 +132,9 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   EXPECT_EQ(out.find("Rotation restraints only apply"), std::string::npos)
       << "the wizard's restraints hold no rotation of the solid\n"
       << out;
-  EXPECT_NE(out.find("[Kestrum Execution|*Meshing Error|Temperature Range/Animation]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Temperature Range/Animation [icon 291]]"),
+            std::string::npos)
+      << out;
 
   // The new material is in the scratch library, in SI: E, nu, density, expansion, ultimate,
   // yield, conductivity, specific heat, temperature (K).

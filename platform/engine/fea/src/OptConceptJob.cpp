@@ -219,20 +219,20 @@ std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base) {
 // The worker's side of the optimiser: each design written, solved and read on the worker.
 class OptConceptJobRun::Cycles : public OptConceptEvaluator {
  public:
-  explicit Cycles(OptConceptJobRun& owner) : owner_(owner), stepBase_(OptConceptCycleBase(owner.spec_.base)) {
-    for (const OptConceptElement& e : owner.spec_.elements) ids_.push_back(e.id);
+  explicit Cycles(OptConceptJobRun& owner) : owner_(owner), stepBase_(OptConceptCycleBase(owner.setup_.base)) {
+    for (const OptConceptElement& e : owner.setup_.elements) ids_.push_back(e.id);
   }
 
   bool Solve(const std::vector<int>& group, const std::vector<double>& scales, std::vector<double>& energies,
              std::vector<double>& compliance, std::string& reason) override {
-    auto deck = OptConceptCycleDeck(owner_.spec_.deck, ids_, group, scales);
+    auto deck = OptConceptCycleDeck(owner_.setup_.deck, ids_, group, scales);
     if (!deck) return reason = deck.problem().message, false;
     std::string error;
     if (!kestrum::writeFileAtomically(stepBase_.string() + ".inp", *deck, &error))
       return reason = "the cycle's deck cannot be written: " + error, false;
     AnlJob step;
     step.Create(CaeString(stepBase_.string()));
-    step.SetThreads(owner_.spec_.threads);
+    step.SetThreads(owner_.setup_.threads);
     step.SetOffHostThread(true);
     if (!step.Run()) return reason = step.FailureReason().Str(), false;
     for (step.Poll(); step.IsPending(); step.Poll()) {
@@ -250,16 +250,16 @@ class OptConceptJobRun::Cycles : public OptConceptEvaluator {
 
   // The cycle's results become the job's, with the densities analysed in it.
   void CycleDone(const OptConceptCycle& cycle) override {
-    const std::filesystem::path history = OptConceptHistoryFile(owner_.spec_.base);
+    const std::filesystem::path history = OptConceptHistoryFile(owner_.setup_.base);
     if (cycle.index == 0) (void)opt_history::Start(history, 0, 1);
     OptCycle line;
     line.index = cycle.index;
     for (double c : cycle.compliance) line.objective += c;
     line.constraints = {cycle.volumeFraction};
     (void)opt_history::Append(history, line);
-    if (auto with =
-            OptConceptResultsWithDensities(stepBase_.string() + ".frd", owner_.spec_.elements, owner_.run_.Densities()))
-      (void)kestrum::writeFileAtomically(owner_.spec_.base.string() + ".frd", *with);
+    if (auto with = OptConceptResultsWithDensities(stepBase_.string() + ".frd", owner_.setup_.elements,
+                                                   owner_.run_.Densities()))
+      (void)kestrum::writeFileAtomically(owner_.setup_.base.string() + ".frd", *with);
     std::lock_guard lock(owner_.mutex_);
     owner_.cyclesDone_ = cycle.index + 1;
   }
@@ -296,8 +296,8 @@ class OptConceptJobRun::Cycles : public OptConceptEvaluator {
   std::vector<long> ids_;
 };
 
-OptConceptJobRun::OptConceptJobRun(OptConceptJobSpec spec)
-    : spec_(std::move(spec)), run_(spec_.elements, spec_.settings) {}
+OptConceptJobRun::OptConceptJobRun(OptConceptJobSetup setup)
+    : setup_(std::move(setup)), run_(setup_.elements, setup_.settings) {}
 
 OptConceptJobRun::~OptConceptJobRun() {
   Stop();
@@ -331,7 +331,7 @@ bool OptConceptJobRun::Advance() {
   return Ended();
 }
 
-bool OptConceptJobRun::Usable() const { return OptConceptUsable(run_.ExitCode(), spec_.base); }
+bool OptConceptJobRun::Usable() const { return OptConceptUsable(run_.ExitCode(), setup_.base); }
 
 std::string OptConceptJobRun::Failure() const { return OptConceptFailure(run_.ExitMessage()); }
 

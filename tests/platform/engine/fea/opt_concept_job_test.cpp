@@ -162,13 +162,13 @@ class ConceptJobTest : public FeaTest {
   }
 
   std::unique_ptr<OptConceptJobRun> BeamRun(int cycles) {
-    OptConceptJobSpec spec;
-    spec.elements = BeamElements();
-    spec.settings.maxCycles = cycles;
-    spec.deck = BeamDeck();
-    spec.base = dir / "beam";
-    spec.threads = 1;
-    return std::make_unique<OptConceptJobRun>(std::move(spec));
+    OptConceptJobSetup setup;
+    setup.elements = BeamElements();
+    setup.settings.maxCycles = cycles;
+    setup.deck = BeamDeck();
+    setup.base = dir / "beam";
+    setup.threads = 1;
+    return std::make_unique<OptConceptJobRun>(std::move(setup));
   }
 
   // Polls the job as the host does until it is no longer pending; the seconds it took.

@@ -60,22 +60,22 @@ bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, Ca
     reason = "the job is not a Concept job of a simulation model";
     return false;
   }
-  OptConceptJobSpec spec;
-  spec.elements = OptConceptElements(*simulation);
-  if (spec.elements.empty()) {
+  OptConceptJobSetup setup;
+  setup.elements = OptConceptElements(*simulation);
+  if (setup.elements.empty()) {
     reason = "the model has no solid elements to optimise";
     return false;
   }
-  spec.settings = Settings(model.Parameters(), targetFraction);
-  spec.settings.filterRadius = OptConceptFilterRadius(spec.elements);
+  setup.settings = Settings(model.Parameters(), targetFraction);
+  setup.settings.filterRadius = OptConceptFilterRadius(setup.elements);
   auto deck = kestrum::ReadWholeFile(PathOf(job.DeckName()));
   if (!deck) {
     reason = CaeString(deck.problem().Describe());
     return false;
   }
-  spec.deck = std::move(deck).value();
-  spec.base = PathOf(job.BaseName());
-  conceptJob->SetConceptRun(std::make_unique<OptConceptJobRun>(std::move(spec)));
+  setup.deck = std::move(deck).value();
+  setup.base = PathOf(job.BaseName());
+  conceptJob->SetConceptRun(std::make_unique<OptConceptJobRun>(std::move(setup)));
   return true;
 }
 

@@ -34,7 +34,8 @@ double OptConceptFilterRadius(const std::vector<OptConceptElement>& elements);
 // The name of the density block in a Concept job's results file.
 inline constexpr const char* kOptConceptDensityBlock = "DENSITY";
 
-struct OptConceptJobSpec {
+// What a Concept job's run works on: its design elements, schedule, deck and files.
+struct OptConceptJobSetup {
   std::vector<OptConceptElement> elements;
   OptConceptSettings settings;
   std::string deck;            // the job's deck text
@@ -70,7 +71,7 @@ std::string OptConceptFailure(const std::string& message);
 // the worker's cycle and its solver at once.
 class OptConceptJobRun : public AnlJobWork {
  public:
-  explicit OptConceptJobRun(OptConceptJobSpec spec);
+  explicit OptConceptJobRun(OptConceptJobSetup setup);
   // Stops a run still going, its solver with it, and waits for the worker.
   ~OptConceptJobRun() override;
   OptConceptJobRun(const OptConceptJobRun&) = delete;
@@ -84,7 +85,6 @@ class OptConceptJobRun : public AnlJobWork {
   int CyclesDone() const;
   // The optimiser, to be read once the run has ended.
   const OptConceptRun& Run() const { return run_; }
-  const OptConceptJobSpec& Spec() const { return spec_; }
 
   // --- AnlJobWork ---
   bool Advance() override;
@@ -95,7 +95,7 @@ class OptConceptJobRun : public AnlJobWork {
   class Cycles;
   void Work();
 
-  OptConceptJobSpec spec_;
+  OptConceptJobSetup setup_;
   OptConceptRun run_;
   std::thread worker_;
   mutable std::mutex mutex_;

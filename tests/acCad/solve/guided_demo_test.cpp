@@ -78,16 +78,22 @@ constexpr char kAllMarked[] =
     "tab 12320 \"\" [Introduction (image 0)|1. Problem Definition (image 1)|2. Units (image 2)|3. Loads (image 3)|"
     "4. Restraints (image 4)|5. Mating Relations (image 5)|6. Analyze (image 6)|*7. Results Processing (image 7)]";
 
-TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDrawing) {
-  TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(dir, ShippedDemo("guided_stress.scr"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::string& out = run.output;
+// A demo's output with every line reaching its window, no General Error and no rotation warning
+// (the wizard's restraints hold no rotation of the solid).
+void ExpectRanClean(const std::string& out) {
   EXPECT_EQ(out.find("General Error"), std::string::npos) << out;
   EXPECT_EQ(out.find("; ignored"), std::string::npos) << "every line reached its window\n" << out;
   EXPECT_EQ(out.find("Rotation restraints only apply"), std::string::npos)
       << "the wizard's restraints hold no rotation of the solid\n"
       << out;
+}
+
+TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDrawing) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, ShippedDemo("guided_stress.scr"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  ExpectRanClean(out);
 
   // The Results step runs the design doctor on the job just solved.
   EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Yield Stress(es) [icon 445]|Factor Of "
@@ -127,11 +133,7 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   const ProgramRun run = kestrum::test::runHostScript(dir, ShippedDemo("guided_heat.scr"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
-  EXPECT_EQ(out.find("General Error"), std::string::npos) << out;
-  EXPECT_EQ(out.find("; ignored"), std::string::npos) << "every line reached its window\n" << out;
-  EXPECT_EQ(out.find("Rotation restraints only apply"), std::string::npos)
-      << "the wizard's restraints hold no rotation of the solid\n"
-      << out;
+  ExpectRanClean(out);
   EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Temperature Range/Animation [icon 291]]"),
             std::string::npos)
       << out;

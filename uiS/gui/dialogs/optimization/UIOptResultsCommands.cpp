@@ -92,13 +92,7 @@ bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariable
 // The live meshes are listed first: a remade mesh comes with a sub-model of its own, appended to
 // the model, which a walk over the growing list would remake again without end.
 void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model) {
-  std::vector<AmgMesh*> meshes;
-  for (int i = 0; i < model.NumSubModels(); ++i) {
-    AnlSubModel* sub = model.GetSubModel(i);
-    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
-    if (mesh && !mesh->IsMarkedAsErased()) meshes.push_back(mesh);
-  }
-  for (AmgMesh* mesh : meshes) cad.UpdateMesh(mesh);
+  for (AmgMesh* mesh : model.LiveMeshes()) cad.UpdateMesh(mesh);
 }
 
 namespace {

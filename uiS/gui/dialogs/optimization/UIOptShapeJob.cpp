@@ -35,16 +35,6 @@ struct ConstraintRow {
   int subset;
 };
 
-std::vector<AmgMesh*> LiveMeshes(AnlModel& model) {
-  std::vector<AmgMesh*> meshes;
-  for (int i = 0; i < model.NumSubModels(); ++i) {
-    AnlSubModel* sub = model.GetSubModel(i);
-    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
-    if (mesh && !mesh->IsMarkedAsErased()) meshes.push_back(mesh);
-  }
-  return meshes;
-}
-
 // Density times meshed volume over the live sub-models.
 double MeshedMass(AnlModel& model) {
   double mass = 0.0;
@@ -64,7 +54,7 @@ double MeshedMass(AnlModel& model) {
 
 double MeshedVolume(AnlModel& model) {
   double volume = 0.0;
-  for (AmgMesh* mesh : LiveMeshes(model)) volume += OptMeshVolume(*mesh);
+  for (AmgMesh* mesh : model.LiveMeshes()) volume += OptMeshVolume(*mesh);
   return volume;
 }
 
@@ -201,7 +191,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     CadInterface* cad = CadInterface::GetCurrent();
     if (!cad) return e.reason = "the drawing was closed", e;
     if (!WriteDesign(*cad, design)) return e.reason = "the part could not be rebuilt with this design", e;
-    for (AmgMesh* mesh : LiveMeshes(simulation_))
+    for (AmgMesh* mesh : simulation_.LiveMeshes())
       if (mesh->NumNodes() == 0) return e.reason = "the part could not be meshed with this design", e;
     AnlDrvJob job;
     job.Create(CaeString(base_ + "_c" + std::to_string(cycle) + "_" + std::to_string(index)));
@@ -263,7 +253,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       return false;
     }
     std::vector<long> ids;
-    for (AmgMesh* mesh : LiveMeshes(simulation_)) {
+    for (AmgMesh* mesh : simulation_.LiveMeshes()) {
       CaeList<CaeNode> nodes;
       if (function.GetTopoRef())
         mesh->NodesOnTopo(function.GetTopoRef(), nodes, 0);

@@ -98,6 +98,9 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   AnlModel(const AnlModel&) = delete;
   AnlModel& operator=(const AnlModel&) = delete;
 
+  // The meshes of the sub-models not marked erased, each once, in sub-model order.
+  std::vector<AmgMesh*> LiveMeshes();
+
   AnlType Type() const { return type_; }
   void SetType(AnlType type) {
     AboutToChange();
@@ -238,7 +241,6 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   std::vector<AnlJob*> jobs_;
 
  private:
-  std::vector<AmgMesh*> LiveMeshes();
   bool HasLiveResults();
   bool TiesShells(AnlMateRelPair& pair);
   AnlType type_ = AnlStress;

@@ -49,12 +49,17 @@
 #include "mcad/amiapp.h"
 #include "store_drawing_build.h"
 #include "store_dump.h"
+#include "store_filing.h"
 #include "store_standins.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using store_filing::handRecord;
+using store_filing::readRecord;
+using store_filing::writeRecord;
 
 // One command: an undo group and a transaction.
 class Command {
@@ -144,37 +149,6 @@ class StoreModelTest : public ::testing::Test {
   kestrum::test::TempDir dir;
 };
 
-// The bytes an object writes with a filer of `type`.
-std::string writeObject(AcDbObjectId id, AcDb::FilerType type, Acad::ErrorStatus* status = nullptr) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database());
-  const Acad::ErrorStatus written = object->dwgOutFields(&filer);
-  if (status) *status = written;
-  object->close();
-  return std::string(filer.buffer());
-}
-
-Acad::ErrorStatus readObject(AcDbObjectId id, AcDb::FilerType type, const std::string& bytes) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database(), bytes);
-  const Acad::ErrorStatus status = object->dwgInFields(&filer);
-  object->close();
-  return status;
-}
-
-// A record written by hand: the object's host part, then what `fields` writes.
-std::string handRecord(AcDbObjectId id, const std::function<void(AcDbDwgFiler&)>& fields) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
-  AcDbDwgFiler filer(AcDb::kFileFiler, object->database());
-  object->AcDbObject::dwgOutFields(&filer);
-  object->close();
-  fields(filer);
-  return filer.takeBuffer();
-}
-
 std::string dumpOf(AcDbObjectId id) {
   DbTransaction transaction(acdbHostApplicationServices()->workingDatabase());
   AcDbObject* object = dbOpenMember(acdbHostApplicationServices()->workingDatabase(), id, AcDb::kForRead, true);
@@ -206,30 +180,13 @@ bool isErased(AcDbObjectId id) {
 // ---- registration -----------------------------------------------------------------------------
 
 TEST_F(StoreModelTest, ClassesAreRegisteredAsTheHostFilesThemAndLeaveAtUnload) {
-  struct Row {
-    const char* name;
-    const char* dxfName;
-    AcRxClass* (*desc)();
-  };
+  using Row = store_filing::StoredClass;
   const Row rows[] = {{"CaepAnlModelObj", "CAEPANLMODELOBJ", &CaepAnlModelObj::desc},
                       {"CaepAnlSubModelObj", "CAEPANLSUBMODELOBJ", &CaepAnlSubModelObj::desc},
                       {"CaepAnlDrvJobObj", "CAEPANLJOBOBJ", &CaepAnlDrvJobObj::desc},
                       {"CaepAnlConstrJobObj", "CAEPANLCONSTRJOBOBJ", &CaepAnlConstrJobObj::desc},
                       {"CaepResultCaseObj", "DBRESULTCASEOBJ", &CaepResultCaseObj::desc}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    AcRxClass* record = acrxFindClass(row.name);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(row.desc(), record);
-    EXPECT_EQ(acrxFindClassByDxfName(row.dxfName), record);
-    EXPECT_STREQ(record->appName(), "TLXARX");
-    EXPECT_EQ(record->myParent(), AcDbObject::desc());
-    EXPECT_EQ(record->dwgVersion(), 23);
-    EXPECT_EQ(record->maintenanceVersion(), 6);
-    std::unique_ptr<AcRxObject> made(record->create());
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->isA(), record);
-  }
+  for (const Row& row : rows) store_filing::expectRegisteredAsFiled(row);
   ASSERT_TRUE(acrxDynamicLinker->unloadModule("kestrum.arx")) << cadhost::printedText();
   for (const Row& row : rows) EXPECT_EQ(acrxFindClass(row.name), nullptr) << row.name;
 }
@@ -502,12 +459,12 @@ TEST_F(StoreModelTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
                       {AcDb::kDeepCloneFiler, false, false}, {AcDb::kIdFiler, true, true},
                       {AcDb::kPurgeFiler, false, true},      {AcDb::kWblockCloneFiler, false, false}};
   for (AcDbObjectId id : {stress, members.subs[0], members.jobs[0], members.jobs[1], members.sets[0]}) {
-    const std::string full = writeObject(id, AcDb::kFileFiler);
+    const std::string full = writeRecord(id, AcDb::kFileFiler);
     const std::string original = dumpOf(id);
     for (const Row& row : rows) {
       SCOPED_TRACE(original.substr(0, 20) + " filer " + std::to_string(row.type));
       Acad::ErrorStatus status = Acad::eOk;
-      const std::string written = writeObject(id, row.type, &status);
+      const std::string written = writeRecord(id, row.type, &status);
       EXPECT_EQ(status, Acad::eOk);
       EXPECT_EQ(written.size() == full.size(), row.writes);
       // Reading the file record into a changed object restores it only where fields are read.
@@ -521,9 +478,9 @@ TEST_F(StoreModelTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
       }
       const std::string changed = dumpOf(id);
       ASSERT_NE(changed, original);
-      EXPECT_EQ(readObject(id, row.type, full), Acad::eOk);
+      EXPECT_EQ(readRecord(id, row.type, full), Acad::eOk);
       EXPECT_EQ(dumpOf(id), row.reads ? original : changed);
-      EXPECT_EQ(readObject(id, AcDb::kFileFiler, full), Acad::eOk);
+      EXPECT_EQ(readRecord(id, AcDb::kFileFiler, full), Acad::eOk);
     }
   }
 }
@@ -531,18 +488,18 @@ TEST_F(StoreModelTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
 TEST_F(StoreModelTest, RereadingARecordReplacesTheListsAndRegistersOnce) {
   const AcDbObjectId stress = buildDrawing();
   const std::string before = dumpDrawingModels(db());
-  const std::string record = writeObject(stress, AcDb::kFileFiler);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(readObject(stress, AcDb::kUndoFiler, record), Acad::eOk);
+  const std::string record = writeRecord(stress, AcDb::kFileFiler);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(readRecord(stress, AcDb::kUndoFiler, record), Acad::eOk);
   EXPECT_EQ(dumpDrawingModels(db()), before);
   EXPECT_EQ(membersOf(stress).subs.size(), 2u);
   EXPECT_EQ(dbControlOf(db())->Ids(DbStoredKind::AnlModel).size(), 2u);
   const AcDbObjectId job = membersOf(stress).jobs[0];
-  const std::string jobRecord = writeObject(job, AcDb::kFileFiler);
-  ASSERT_EQ(readObject(job, AcDb::kUndoFiler, jobRecord), Acad::eOk);
+  const std::string jobRecord = writeRecord(job, AcDb::kFileFiler);
+  ASSERT_EQ(readRecord(job, AcDb::kUndoFiler, jobRecord), Acad::eOk);
   EXPECT_NE(dumpOf(job).find("pairs \"Loads\"=\"Fixed\" \"Snow\"=\"Pinned\""), std::string::npos) << dumpOf(job);
   const AcDbObjectId set = membersOf(stress).sets[0];
   const std::string before2 = dumpOf(set);
-  ASSERT_EQ(readObject(set, AcDb::kUndoFiler, writeObject(set, AcDb::kFileFiler)), Acad::eOk);
+  ASSERT_EQ(readRecord(set, AcDb::kUndoFiler, writeRecord(set, AcDb::kFileFiler)), Acad::eOk);
   EXPECT_EQ(dumpOf(set), before2);
 }
 
@@ -576,7 +533,7 @@ TEST_F(StoreModelTest, HistoricModelRecordsReadWhatTheirVersionHeld) {
       }
       if (row.version >= 630) filer.writeDouble(0.125);
     });
-    ASSERT_EQ(readObject(id, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
+    ASSERT_EQ(readRecord(id, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
     CaepAnlModelObj* model = nullptr;
     ASSERT_EQ(acdbOpenObject(model, id, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(model->Name(), "Old model");
@@ -669,7 +626,7 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
       sub->Name(CaeString(""));
       sub->AssignCoordSys(new CaeCoordSysSpheric(storePlacement(0.0)));
     }
-    ASSERT_EQ(readObject(id, AcDb::kFileFiler, subModelRecord(id, row.version, mesh)), Acad::eOk)
+    ASSERT_EQ(readRecord(id, AcDb::kFileFiler, subModelRecord(id, row.version, mesh)), Acad::eOk)
         << cadhost::printedText();
     DbTransaction transaction(db());
     auto* sub = openForWrite<CaepAnlSubModelObj>(db(), id);
@@ -727,7 +684,7 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
         for (const char* text : {"L1", "R1", "L2", "R2"}) filer.writeString(text);
       }
     });
-    ASSERT_EQ(readObject(jobId, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
+    ASSERT_EQ(readRecord(jobId, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
     DbTransaction transaction(db());
     auto* job = openForWrite<CaepAnlDrvJobObj>(db(), jobId);
     EXPECT_EQ(job->GetStatus(), AnlStatusFailed);
@@ -750,7 +707,7 @@ TEST_F(StoreModelTest, DamagedRecordsAreRefusedAndNamedByClassAndHandle) {
     std::function<std::string()> record;
     const char* printed;
   };
-  const std::string modelRecord = writeObject(stress, AcDb::kFileFiler);
+  const std::string modelRecord = writeRecord(stress, AcDb::kFileFiler);
   const Row rows[] = {
       // The sub-model count claims one more id than the record holds.
       {"CountBeyondIds", stress, [&] { return modelRecord.substr(0, modelRecord.size() - 30); }, "TLX Exception"},
@@ -783,12 +740,12 @@ TEST_F(StoreModelTest, DamagedRecordsAreRefusedAndNamedByClassAndHandle) {
     SCOPED_TRACE(row.name);
     const std::string before = dumpOf(row.id);
     cadhost::clearPrintedText();
-    EXPECT_EQ(readObject(row.id, AcDb::kFileFiler, row.record()), Acad::eFilerError);
+    EXPECT_EQ(readRecord(row.id, AcDb::kFileFiler, row.record()), Acad::eFilerError);
     EXPECT_NE(cadhost::printedText().find(row.printed), std::string::npos) << cadhost::printedText();
     EXPECT_EQ(dumpOf(row.id), before);
   }
   cadhost::clearPrintedText();
-  readObject(members.subs[0], AcDb::kFileFiler, subModelRecord(members.subs[0], 630, AcDbObjectId()));
+  readRecord(members.subs[0], AcDb::kFileFiler, subModelRecord(members.subs[0], 630, AcDbObjectId()));
   EXPECT_NE(cadhost::printedText().find("CaepAnlSubModelObj " + members.subs[0].handle().text()), std::string::npos)
       << cadhost::printedText();
 }
@@ -805,7 +762,7 @@ TEST_F(StoreModelTest, AModelReadWithoutANameGetsADefaultNameAndSaysSo) {
     filer.writeDouble(1e-5);
   });
   cadhost::clearPrintedText();
-  ASSERT_EQ(readObject(stress, AcDb::kFileFiler, record), Acad::eOk);
+  ASSERT_EQ(readRecord(stress, AcDb::kFileFiler, record), Acad::eOk);
   CaepAnlModelObj* model = nullptr;
   ASSERT_EQ(acdbOpenObject(model, stress, AcDb::kForRead), Acad::eOk);
   const CaeString name = model->Name();
@@ -817,7 +774,7 @@ TEST_F(StoreModelTest, AModelReadWithoutANameGetsADefaultNameAndSaysSo) {
       << cadhost::printedText();
   // It can be written again.
   Acad::ErrorStatus status = Acad::eOk;
-  writeObject(stress, AcDb::kFileFiler, &status);
+  writeRecord(stress, AcDb::kFileFiler, &status);
   EXPECT_EQ(status, Acad::eOk);
 }
 
@@ -844,7 +801,7 @@ TEST_F(StoreModelTest, FailingWritesAnswerTheFilerErrorAndSayWhy) {
     openForWrite<CaepAnlModelObj>(db(), stress)->Name(CaeString(""));
   }
   Acad::ErrorStatus status = Acad::eOk;
-  writeObject(stress, AcDb::kFileFiler, &status);
+  writeRecord(stress, AcDb::kFileFiler, &status);
   EXPECT_EQ(status, Acad::eFilerError);
 }
 
@@ -1214,7 +1171,7 @@ TEST_F(StoreModelTest, Version100ResultSetsCopyTheirDataFilesNextToTheDrawing) {
 
   cadhost::clearPrintedText();
   driver.boxes.clear();
-  ASSERT_EQ(readObject(set, AcDb::kFileFiler, resultSet100(set, {"J\\N.dat", "K\\N.dat", "missing.dat"})), Acad::eOk)
+  ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSet100(set, {"J\\N.dat", "K\\N.dat", "missing.dat"})), Acad::eOk)
       << cadhost::printedText();
   // The first name was taken, so were the first two numbers once the second result came.
   EXPECT_EQ(kestrum::test::readFile(target / "N.dat1"), big);
@@ -1232,10 +1189,10 @@ TEST_F(StoreModelTest, Version100ResultSetsCopyTheirDataFilesNextToTheDrawing) {
     EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
 
   // A string without a backslash is all file name, taken from the work area itself.
-  ASSERT_EQ(readObject(set, AcDb::kFileFiler, resultSet100(set, {"loose.dat"})), Acad::eOk);
+  ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSet100(set, {"loose.dat"})), Acad::eOk);
   EXPECT_EQ(kestrum::test::readFile(target / "loose.dat"), "loose");
   // Later versions touch no file.
-  ASSERT_EQ(readObject(set, AcDb::kFileFiler, writeObject(set, AcDb::kFileFiler)), Acad::eOk);
+  ASSERT_EQ(readRecord(set, AcDb::kFileFiler, writeRecord(set, AcDb::kFileFiler)), Acad::eOk);
   EXPECT_FALSE(fs::exists(target / "loose.dat1"));
 }
 
@@ -1250,7 +1207,7 @@ TEST_F(StoreModelTest, ACopyThatCannotBeWrittenIsWarnedAndLeavesNoPartialFile) {
   std::ofstream(dir / "drawing") << "in the way";
   const AcDbObjectId set = membersOf(stress).sets[0];
   driver.boxes.clear();
-  EXPECT_EQ(readObject(set, AcDb::kFileFiler, resultSet100(set, {"J\\N.dat"})), Acad::eOk);
+  EXPECT_EQ(readRecord(set, AcDb::kFileFiler, resultSet100(set, {"J\\N.dat"})), Acad::eOk);
   EXPECT_EQ(kestrum::test::readFile(dir / "drawing"), "in the way");
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
@@ -1342,7 +1299,7 @@ TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellers
       filer.writeDouble(1.75);
       filer.writeInt16(0);
     });
-    ASSERT_EQ(readObject(subId, AcDb::kFileFiler, record), Acad::eOk);
+    ASSERT_EQ(readRecord(subId, AcDb::kFileFiler, record), Acad::eOk);
     driver.boxes.clear();
     {
       DbTransaction transaction(db());

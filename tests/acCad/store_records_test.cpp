@@ -35,10 +35,15 @@
 #include "kestrum/text.h"
 #include "mcad/amiapp.h"
 #include "mfc/log.h"
+#include "store_filing.h"
 #include "test_env.h"
 #include "util/acDeferredPasses.h"
 
 namespace {
+
+using store_filing::handRecord;
+using store_filing::readRecord;
+using store_filing::writeRecord;
 
 constexpr char kRecordsKey[] = "RECORDS_UNDER_TEST";
 
@@ -134,26 +139,6 @@ class StoreRecordsTest : public ::testing::Test {
   kestrum::test::TempDir dir;
 };
 
-// The bytes a units record writes for its drawing with a filer of `type`.
-std::string writeRecord(AcDbObjectId id, AcDb::FilerType type, Acad::ErrorStatus* status = nullptr) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database());
-  const Acad::ErrorStatus written = object->dwgOutFields(&filer);
-  if (status) *status = written;
-  object->close();
-  return std::string(filer.buffer());
-}
-
-Acad::ErrorStatus readRecord(AcDbObjectId id, AcDb::FilerType type, const std::string& bytes) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database(), bytes);
-  const Acad::ErrorStatus status = object->dwgInFields(&filer);
-  object->close();
-  return status;
-}
-
 // A units record written by hand after the host part that `prefixOf` wrote for the same object.
 struct UnitsBytes {
   int version = 630;
@@ -164,41 +149,20 @@ struct UnitsBytes {
   std::vector<AcDbObjectId> currentIds = std::vector<AcDbObjectId>(5);
 };
 std::string unitsRecord(AcDbObjectId id, const UnitsBytes& fields) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
-  AcDbDwgFiler filer(AcDb::kFileFiler, object->database());
-  object->AcDbObject::dwgOutFields(&filer);
-  object->close();
-  filer.writeUInt16(static_cast<Adesk::UInt16>(fields.version));
-  filer.writeInt32(fields.lengthUnit);
-  for (int unit : fields.hostUnits) filer.writeInt32(unit);
-  if (fields.version >= 633)
-    for (AcDbObjectId id : fields.currentIds) filer.writeSoftPointerId(id);
-  return filer.takeBuffer();
+  return store_filing::handRecord(id, [&](AcDbDwgFiler& filer) {
+    filer.writeUInt16(static_cast<Adesk::UInt16>(fields.version));
+    filer.writeInt32(fields.lengthUnit);
+    for (int unit : fields.hostUnits) filer.writeInt32(unit);
+    if (fields.version >= 633)
+      for (AcDbObjectId current : fields.currentIds) filer.writeSoftPointerId(current);
+  });
 }
 
 TEST_F(StoreRecordsTest, RecordClassesAreRegisteredAsTheHostFilesThemAndLeaveAtUnload) {
-  struct Row {
-    const char* name;
-    const char* dxfName;
-    AcRxClass* (*desc)();
-  };
+  using Row = store_filing::StoredClass;
   for (const Row& row : {Row{"CaepVersionObj", "CAEPVERSIONOBJ", &CaepVersionObj::desc},
-                         Row{"CaepUnitsObj", "CAEPUNITSOBJ", &CaepUnitsObj::desc}}) {
-    SCOPED_TRACE(row.name);
-    AcRxClass* record = acrxFindClass(row.name);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(row.desc(), record);
-    EXPECT_EQ(acrxFindClassByDxfName(row.dxfName), record);
-    EXPECT_STREQ(record->appName(), "TLXARX");
-    EXPECT_EQ(record->myParent(), AcDbObject::desc());
-    EXPECT_EQ(record->dwgVersion(), 23);
-    EXPECT_EQ(record->maintenanceVersion(), 6);
-    EXPECT_EQ(record->proxyFlags(), 0);
-    std::unique_ptr<AcRxObject> made(record->create());
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->isA(), record);
-  }
+                         Row{"CaepUnitsObj", "CAEPUNITSOBJ", &CaepUnitsObj::desc}})
+    store_filing::expectRegisteredAsFiled(row);
   ASSERT_TRUE(acrxDynamicLinker->unloadModule("kestrum.arx")) << cadhost::printedText();
   EXPECT_EQ(acrxFindClass("CaepVersionObj"), nullptr);
   EXPECT_EQ(acrxFindClass("CaepUnitsObj"), nullptr);

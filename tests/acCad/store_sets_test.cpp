@@ -44,11 +44,16 @@
 #include "frame_support.h"
 #include "mcad/amiapp.h"
 #include "mfc/driver.h"
+#include "store_filing.h"
 #include "store_sets_dump.h"
 #include "test_env.h"
 #include "util/acPost.h"
 
 namespace {
+
+using store_filing::hostPartOf;
+using store_filing::readRecord;
+using store_filing::writeRecord;
 
 const AttLbcDescriptTable& descriptors() {
   static const AttLbcDescriptTable table;
@@ -296,15 +301,6 @@ class StoreSetsTest : public ::testing::Test {
 // ---- records written by hand ------------------------------------------------------------------
 
 // A filer holding the host part of `id` as a drawing file writes it, ready for the class fields.
-std::unique_ptr<AcDbDwgFiler> hostPartOf(AcDbObjectId id) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
-  auto filer = std::make_unique<AcDbDwgFiler>(AcDb::kFileFiler, object->database());
-  object->AcDbObject::dwgOutFields(filer.get());
-  object->close();
-  return filer;
-}
-
 struct SetBytes {
   int version = 630;
   std::string name = "Hand";
@@ -356,25 +352,6 @@ std::string caseRecord(AcDbObjectId id, const CaseBytes& fields) {
   return filer->takeBuffer();
 }
 
-Acad::ErrorStatus readRecord(AcDbObjectId id, AcDb::FilerType type, const std::string& bytes) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForWrite, true), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database(), bytes);
-  const Acad::ErrorStatus status = object->dwgInFields(&filer);
-  object->close();
-  return status;
-}
-
-std::string writeRecord(AcDbObjectId id, AcDb::FilerType type, Acad::ErrorStatus* status = nullptr) {
-  AcDbObject* object = nullptr;
-  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
-  AcDbDwgFiler filer(type, object->database());
-  const Acad::ErrorStatus written = object->dwgOutFields(&filer);
-  if (status) *status = written;
-  object->close();
-  return std::string(filer.buffer());
-}
-
 std::string dumpOf(AcDbObjectId id) {
   AcDbObject* object = nullptr;
   EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
@@ -389,31 +366,12 @@ std::string dumpOf(AcDbObjectId id) {
 // ---- registration -----------------------------------------------------------------------------
 
 TEST_F(StoreSetsTest, ClassesAreRegisteredAsTheHostFilesThemAndLeaveAtUnload) {
-  struct Row {
-    const char* name;
-    const char* dxfName;
-    AcRxClass* (*desc)();
-  };
+  using Row = store_filing::StoredClass;
   const Row rows[] = {{"CaepLoadCaseObj", "DBLOADCASEOBJ", &CaepLoadCaseObj::desc},
                       {"CaepRestraintCaseObj", "DBRESTRAINTCASEOBJ", &CaepRestraintCaseObj::desc},
                       {"CaepAnlResultCase", "CAEPANLRESULTCASE", &CaepAnlResultCase::desc},
                       {"CaepAnlLbcCase", "CAEPANLLBCCASE", &CaepAnlLbcCase::desc}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    AcRxClass* record = acrxFindClass(row.name);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(row.desc(), record);
-    EXPECT_EQ(acrxFindClassByDxfName(row.dxfName), record);
-    EXPECT_STREQ(record->appName(), "TLXARX");
-    EXPECT_EQ(record->myParent(), AcDbObject::desc());
-    EXPECT_EQ(record->dwgVersion(), 23);
-    EXPECT_EQ(record->maintenanceVersion(), 6);
-    EXPECT_EQ(record->proxyFlags(), 0);
-    // One object, deleted through the host's base: both parts go with one destructor.
-    std::unique_ptr<AcRxObject> made(record->create());
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->isA(), record);
-  }
+  for (const Row& row : rows) store_filing::expectRegisteredAsFiled(row);
   // Deleting through the engine's base frees the same whole object.
   std::unique_ptr<AttLbcCase> set(new CaepRestraintCaseObj(CaeString("R")));
   EXPECT_EQ(set->GetCategory(), AttLbcCase::kRestraintSet);

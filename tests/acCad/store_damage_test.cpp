@@ -27,6 +27,7 @@
 #include "mfc/driver.h"
 #include "store_drawing_build.h"
 #include "store_drawing_dump.h"
+#include "store_host.h"
 #include "store_sets_dump.h"
 #include "store_standins.h"
 #include "test_env.h"
@@ -87,21 +88,10 @@ AcApDocument* current() { return acDocManagerPtr()->curDocument(); }
 class StoreDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), dir / "zq_fea.mat");
-    ASSERT_TRUE(CaeConfig::SetValue("MatLibLoc", CaeString((dir / "zq_fea.mat").string()), 0));
-    startFreshHostWithPartModeller();
-    ASSERT_TRUE(acrxModuleAttach());
-    ASSERT_TRUE(acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint)) << cadhost::printedText();
-    registerStoreStandIns();
+    useMaterialLibraryCopyIn(dir.path());
+    startStoreHost();
   }
-  void TearDown() override {
-    cadhost::shutdownHost();
-    acrxModuleDetach();
-    unregisterStoreStandIns();
-    mcadResetServices();
-    cadhost::clearInput();
-    cadhost::clearPrintedText();
-  }
+  void TearDown() override { stopStoreHost(); }
 
   // Runs a line at the command prompt, as a script would.
   static void type(const std::string& line) {

@@ -50,6 +50,7 @@
 #include "store_drawing_build.h"
 #include "store_dump.h"
 #include "store_filing.h"
+#include "store_host.h"
 #include "store_standins.h"
 #include "test_env.h"
 
@@ -117,20 +118,8 @@ void populate(AcDbDatabase* db, AcDbObjectId modelId, const fs::path& folder) {
 
 class StoreModelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    startFreshHostWithPartModeller();
-    ASSERT_TRUE(acrxModuleAttach());
-    ASSERT_TRUE(acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint)) << cadhost::printedText();
-    registerStoreStandIns();
-  }
-  void TearDown() override {
-    cadhost::shutdownHost();
-    acrxModuleDetach();
-    unregisterStoreStandIns();
-    mcadResetServices();
-    cadhost::clearInput();
-    cadhost::clearPrintedText();
-  }
+  void SetUp() override { startStoreHost(); }
+  void TearDown() override { stopStoreHost(); }
 
   static AcApDocument* current() { return acDocManagerPtr()->curDocument(); }
   static AcDbDatabase* db() { return current()->database(); }

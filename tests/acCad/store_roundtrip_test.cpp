@@ -26,6 +26,7 @@
 #include "mfc/driver.h"
 #include "store_drawing_build.h"
 #include "store_drawing_dump.h"
+#include "store_host.h"
 #include "store_standins.h"
 #include "test_env.h"
 
@@ -58,22 +59,10 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 class StoreRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The document library is a copy: whatever the post-load pass stores goes there, not to data/.
-    fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), dir / "zq_fea.mat");
-    ASSERT_TRUE(CaeConfig::SetValue("MatLibLoc", CaeString((dir / "zq_fea.mat").string()), 0));
-    startFreshHostWithPartModeller();
-    ASSERT_TRUE(acrxModuleAttach());
-    ASSERT_TRUE(acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint)) << cadhost::printedText();
-    registerStoreStandIns();
+    useMaterialLibraryCopyIn(dir.path());
+    startStoreHost();
   }
-  void TearDown() override {
-    cadhost::shutdownHost();
-    acrxModuleDetach();
-    unregisterStoreStandIns();
-    mcadResetServices();
-    cadhost::clearInput();
-    cadhost::clearPrintedText();
-  }
+  void TearDown() override { stopStoreHost(); }
 
   // Builds the drawing and saves it as a.dwg; the new drawing is closed. `built` holds its dump.
   void makeA() {

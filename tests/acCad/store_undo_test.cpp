@@ -37,6 +37,7 @@
 #include "mfc/driver.h"
 #include "store_drawing_build.h"
 #include "store_drawing_dump.h"
+#include "store_host.h"
 #include "store_standins.h"
 #include "test_env.h"
 
@@ -96,24 +97,15 @@ void expectNoDuplicates(const StoreDrawing& d) {
 class StoreUndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), dir / "zq_fea.mat");
-    ASSERT_TRUE(CaeConfig::SetValue("MatLibLoc", CaeString((dir / "zq_fea.mat").string()), 0));
-    startFreshHostWithPartModeller();
-    ASSERT_TRUE(acrxModuleAttach());
-    ASSERT_TRUE(acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint)) << cadhost::printedText();
-    registerStoreStandIns();
+    useMaterialLibraryCopyIn(dir.path());
+    startStoreHost();
     // The command under test answers to a registered name of the add-in.
     cmdReplaceHandler(kCmdModel, testHandler);
     failAfterWork = false;
   }
   void TearDown() override {
     cmdInitRunTimeEntries();
-    cadhost::shutdownHost();
-    acrxModuleDetach();
-    unregisterStoreStandIns();
-    mcadResetServices();
-    cadhost::clearInput();
-    cadhost::clearPrintedText();
+    stopStoreHost();
   }
 
   // Types a line at the command prompt and runs it.

@@ -42,28 +42,9 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
                     [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(y); });
 }
 
-// A CAD that selects models and sets as the drawing does (ignoring case, passing over erased
-// objects) and records what the services ask of the results window and the drawing.
-class StoreCad : public RecordingCad {
+// The drawing's selection, recording what the services ask of the results window and the drawing.
+class StoreCad : public uistest::DrawingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override {
-    AnlControl* control = AnlControl::GetCurrent();
-    for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
-      if (model->IsMarkedAsErased() || !SameIgnoringCase(model->Name().Text(), name)) continue;
-      control->SetCurrentAnlModel(model);
-      return 1;
-    }
-    control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
-    return 0;
-  }
-  int SelectOrCreateLoadCase(const char* name) override {
-    return SelectOrCreateSet(name, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
-                             &AnlControl::SetCurrentLoadCase);
-  }
-  int SelectOrCreateRestraintCase(const char* name) override {
-    return SelectOrCreateSet(name, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
-                             &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase);
-  }
   void ShowResultsWindow(int show) override { calls.push_back(show ? "show results" : "hide results"); }
   int CreateResultsView() override {
     calls.push_back("create results view");
@@ -72,20 +53,6 @@ class StoreCad : public RecordingCad {
   void RefreshAfterCommand() override { calls.push_back("refresh"); }
   int FlushGraphics() override {
     calls.push_back("flush");
-    return 0;
-  }
-
- private:
-  static int SelectOrCreateSet(const char* name, AttLbcCase* (AnlControl::*first)(), AttLbcCase* (AnlControl::*next)(),
-                               AttLbcCase* (AnlControl::*create)(const CaeString&),
-                               void (AnlControl::*makeCurrent)(AttLbcCase*)) {
-    AnlControl* control = AnlControl::GetCurrent();
-    for (AttLbcCase* set = (control->*first)(); set; set = (control->*next)()) {
-      if (set->IsMarkedAsErased() || !SameIgnoringCase(set->Name().Text(), name)) continue;
-      (control->*makeCurrent)(set);
-      return 1;
-    }
-    (control->*makeCurrent)((control->*create)(name));
     return 0;
   }
 };

@@ -29,43 +29,9 @@ DIALOG 9408 "Explorer Test Host" SIZE 300 400
 END
 )";
 
-template <class First, class Next, class Create, class MakeCurrent>
-int SelectOrCreate(const char* name, First first, Next next, Create create, MakeCurrent makeCurrent) {
-  AnlControl* control = AnlControl::GetCurrent();
-  for (auto* object = (control->*first)(); object; object = (control->*next)()) {
-    if (object->IsMarkedAsErased() || strcasecmp(object->Name().Text(), name) != 0) continue;
-    (control->*makeCurrent)(object);
-    return 1;
-  }
-  (control->*makeCurrent)((control->*create)(name));
-  return 0;
-}
-
 }  // namespace
 
 // ---- the CAD ----
-
-int ExplorerCad::SelectOrCreateModel(const char* name, int type) {
-  AnlControl* control = AnlControl::GetCurrent();
-  for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
-    if (model->IsMarkedAsErased() || strcasecmp(model->Name().Text(), name) != 0) continue;
-    if (type >= 0) model->SetType(static_cast<AnlType>(type));  // the host retypes a model it selects
-    control->SetCurrentAnlModel(model);
-    return 1;
-  }
-  control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
-  return 0;
-}
-
-int ExplorerCad::SelectOrCreateLoadCase(const char* name) {
-  return SelectOrCreate(name, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
-                        &AnlControl::SetCurrentLoadCase);
-}
-
-int ExplorerCad::SelectOrCreateRestraintCase(const char* name) {
-  return SelectOrCreate(name, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
-                        &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase);
-}
 
 void ExplorerCad::StartTransaction() {
   ++depth;

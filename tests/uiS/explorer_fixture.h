@@ -27,11 +27,8 @@ namespace uistest {
 constexpr int kTreeId = 1198;
 
 // The drawing as the Explorer's actions see it.
-class ExplorerCad : public RecordingCad {
+class ExplorerCad : public DrawingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override;
-  int SelectOrCreateLoadCase(const char* name) override;
-  int SelectOrCreateRestraintCase(const char* name) override;
   void StartTransaction() override;
   void EndTransaction() override;
   // Like the host's abort, which first releases the lock the interface holds.

@@ -29,13 +29,6 @@ namespace {
 
 using uistest::ScriptedUser;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 // A control whose walks start at the head of its lists, erased objects included, as a drawing's
 // list of ids may: the dialog itself must pass over erased objects.
 class RawListControl : public AnlControl {
@@ -61,29 +54,9 @@ class OneDrawing : public CadApplication {
   int document = 0;
 };
 
-// A CAD that selects models and sets as the drawing does (ignoring case, passing over erased
-// objects, a given type changing an existing model's), with a drawing unit that starts unset.
-class ModelCad : public uistest::RecordingCad {
+// The drawing's selection, with a drawing unit that starts unset.
+class ModelCad : public uistest::DrawingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override {
-    AnlControl* control = AnlControl::GetCurrent();
-    for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
-      if (model->IsMarkedAsErased() || !SameIgnoringCase(model->Name().Text(), name)) continue;
-      if (type >= 0) model->SetType(static_cast<AnlType>(type));
-      control->SetCurrentAnlModel(model);
-      return 1;
-    }
-    control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
-    return 0;
-  }
-  int SelectOrCreateLoadCase(const char* name) override {
-    return SelectOrCreateSet(name, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
-                             &AnlControl::SetCurrentLoadCase);
-  }
-  int SelectOrCreateRestraintCase(const char* name) override {
-    return SelectOrCreateSet(name, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
-                             &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase);
-  }
   int GetLengthUnit() override { return unit; }
   void SetLengthUnit(int* value) override { unit = *value; }
   int MaxNameLength() override { return nameLimit; }
@@ -93,20 +66,6 @@ class ModelCad : public uistest::RecordingCad {
   int unit = CaeUnitNone;
   int nameLimit = 9999;
   int canStart = 1;
-
- private:
-  static int SelectOrCreateSet(const char* name, AttLbcCase* (AnlControl::*first)(), AttLbcCase* (AnlControl::*next)(),
-                               AttLbcCase* (AnlControl::*create)(const CaeString&),
-                               void (AnlControl::*makeCurrent)(AttLbcCase*)) {
-    AnlControl* control = AnlControl::GetCurrent();
-    for (AttLbcCase* set = (control->*first)(); set; set = (control->*next)()) {
-      if (set->IsMarkedAsErased() || !SameIgnoringCase(set->Name().Text(), name)) continue;
-      (control->*makeCurrent)(set);
-      return 1;
-    }
-    (control->*makeCurrent)((control->*create)(name));
-    return 0;
-  }
 };
 
 // The lists of a drawing keep erased objects until it is saved; walks start at their heads.

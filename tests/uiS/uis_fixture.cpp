@@ -1,13 +1,55 @@
 #include "uis_fixture.h"
 
+#include <strings.h>
+
 #include "amg/CaeEngine.h"
 #include "cadInterface/CadResources.h"
+#include "fea/AnlControl.h"
+#include "fea/AnlModel.h"
+#include "fea/AttLbcCase.h"
 #include "gui/dialogs/model/UIModDlg.h"
 #include "gui/dialogs/units/UISetupState.h"
 #include "gui/wizard/UIWizard.h"
 #include "test_env.h"
 
 namespace uistest {
+namespace {
+
+template <class First, class Next, class Create, class MakeCurrent>
+int SelectOrCreate(const char* name, First first, Next next, Create create, MakeCurrent makeCurrent) {
+  AnlControl* control = AnlControl::GetCurrent();
+  for (auto* object = (control->*first)(); object; object = (control->*next)()) {
+    if (object->IsMarkedAsErased() || strcasecmp(object->Name().Text(), name) != 0) continue;
+    (control->*makeCurrent)(object);
+    return 1;
+  }
+  (control->*makeCurrent)((control->*create)(name));
+  return 0;
+}
+
+}  // namespace
+
+int DrawingCad::SelectOrCreateModel(const char* name, int type) {
+  AnlControl* control = AnlControl::GetCurrent();
+  for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
+    if (model->IsMarkedAsErased() || strcasecmp(model->Name().Text(), name) != 0) continue;
+    if (type >= 0) model->SetType(static_cast<AnlType>(type));  // the host retypes a model it selects
+    control->SetCurrentAnlModel(model);
+    return 1;
+  }
+  control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
+  return 0;
+}
+
+int DrawingCad::SelectOrCreateLoadCase(const char* name) {
+  return SelectOrCreate(name, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
+                        &AnlControl::SetCurrentLoadCase);
+}
+
+int DrawingCad::SelectOrCreateRestraintCase(const char* name) {
+  return SelectOrCreate(name, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
+                        &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase);
+}
 
 bool RecordingDriver::onModalIdle(CWnd& window) {
   if (steps_.empty()) return false;

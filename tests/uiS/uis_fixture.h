@@ -70,6 +70,16 @@ class RecordingCad : public CadInterface {
   std::vector<std::string> calls;
 };
 
+// A CAD that selects models and sets as the drawing does: names compared ignoring case, erased
+// objects passed over, a model it selects retyped when a type is given, a new one made when no
+// live object has the name.
+class DrawingCad : public RecordingCad {
+ public:
+  int SelectOrCreateModel(const char* name, int type) override;
+  int SelectOrCreateLoadCase(const char* name) override;
+  int SelectOrCreateRestraintCase(const char* name) override;
+};
+
 // Feeds "@" lines to the toolkit's script driver, as the host's script runner does, while it
 // lives; what the driver prints (refused lines) is kept.
 class ScriptedUser {

@@ -27,13 +27,6 @@
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 class StepDrawing : public CadApplication {
  public:
   CadDocControl* CreateDocControl(void* document) override {
@@ -48,20 +41,9 @@ class StepDrawing : public CadApplication {
   int document = 0;
 };
 
-// Selects models as the drawing does (case ignored, erased ones passed over) and keeps a length
-// unit that starts unknown.
-class StepCad : public uistest::RecordingCad {
+// The drawing's selection, with a length unit that starts unknown.
+class StepCad : public uistest::DrawingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override {
-    AnlControl* control = AnlControl::GetCurrent();
-    for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
-      if (model->IsMarkedAsErased() || !SameIgnoringCase(model->Name().Text(), name)) continue;
-      control->SetCurrentAnlModel(model);
-      return 1;
-    }
-    control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type)));
-    return 0;
-  }
   int GetLengthUnit() override { return unit; }
   void SetLengthUnit(int* value) override { unit = *value; }
   int AcceptsFreeNames() override { return 0; }

@@ -647,10 +647,15 @@ class Drawing {
         if (k != component) std::fill(u[k].begin(), u[k].end(), 0.0);
     unitScale_ = deformed.GetFactor();
     if (deformed.GetMethod() == FerScalePercent) {
-      double largest = 0;
+      // The root of the largest square: the root keeps their order, and one root is cheaper than
+      // one per node.
+      double largestSquare = 0;
       for (int i = 0; i < mesh_.NumNodes(); ++i)
-        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i]))
-          largest = std::max(largest, std::sqrt(u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i]));
+        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i])) {
+          const double square = u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i];
+          largestSquare = largestSquare < square ? square : largestSquare;
+        }
+      const double largest = std::sqrt(largestSquare);
       unitScale_ = largest > 0 ? deformed.GetPercent() / 100.0 * ModelSize() / largest : 0.0;
     }
     const double scale = unitScale_ * deformFactor_;

@@ -433,6 +433,12 @@ class Drawing {
     return Index().Find(id);
   }
 
+  // Whether the result's rows are the mesh's nodes in the mesh's order, row i node i: then the
+  // rows are copied without a look at each row's id.
+  bool RowsAreNodes(const std::vector<long>& ids) const {
+    return ids.size() == mesh_.nodeIds.size() && std::equal(ids.begin(), ids.end(), mesh_.nodeIds.begin());
+  }
+
   // A component of the result's subset at each node (NaN where the result has no value), in the
   // frame's axes when it rotates.
   std::vector<double> NodeValues(const FerResult& result, int component, const ComponentFrame& frame) const {
@@ -443,6 +449,10 @@ class Drawing {
     const int components = result.NumComponents();
     if (component >= components) return values;
     const bool rotates = frame.Rotates();
+    if (!rotates && RowsAreNodes(ids)) {
+      for (std::size_t i = 0; i < ids.size(); ++i) values[i] = data[i * components + component];
+      return values;
+    }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const int node = NodeOfId(ids[i], i);
       if (node < 0) continue;
@@ -465,6 +475,11 @@ class Drawing {
     const std::vector<long>& ids = result.NodeIds(subset_);
     const std::vector<double>& data = result.NodeValues(subset_);
     const std::size_t components = static_cast<std::size_t>(result.NumComponents());
+    if (RowsAreNodes(ids)) {
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k) u[k][i] = data[i * components + k];
+      return;
+    }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const int node = NodeOfId(ids[i], i);
       if (node < 0) continue;

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -188,16 +190,19 @@ Outline OuterFaces(const FerMesh& mesh, const NodeIndex& index) {
   return outline;
 }
 
+// The mesh's node index, asked for only when the outer faces are to be found.
+using IndexOfMesh = std::function<const NodeIndex&()>;
+
 // The outer faces of the mesh drawn last: each frame of an animation, a view drawn again and each
 // export of a view ask for the same mesh's, and finding them was most of the time of a scene's
 // build. Kept while the mesh lives (a weak reference) with the sizes it had, so that a mesh
 // changed in place is not taken for the same one.
 class OutlineCache {
  public:
-  std::shared_ptr<const Outline> Of(const std::shared_ptr<const FerMesh>& mesh, const NodeIndex& index) {
+  std::shared_ptr<const Outline> Of(const std::shared_ptr<const FerMesh>& mesh, const IndexOfMesh& index) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (outline_ && mesh_.lock() == mesh && sizes_ == SizesOf(*mesh)) return outline_;
-    outline_ = std::make_shared<const Outline>(OuterFaces(*mesh, index));
+    outline_ = std::make_shared<const Outline>(OuterFaces(*mesh, index()));
     mesh_ = mesh;
     sizes_ = SizesOf(*mesh);
     return outline_;
@@ -214,7 +219,7 @@ class OutlineCache {
   std::shared_ptr<const Outline> outline_;
 };
 
-std::shared_ptr<const Outline> OuterFacesOf(const std::shared_ptr<const FerMesh>& mesh, const NodeIndex& index) {
+std::shared_ptr<const Outline> OuterFacesOf(const std::shared_ptr<const FerMesh>& mesh, const IndexOfMesh& index) {
   static OutlineCache cache;
   return cache.Of(mesh, index);
 }
@@ -299,6 +304,16 @@ double ComponentOf(const double* row, int components, int component, const Axes*
   return row[component];
 }
 
+// The smallest and largest finite value (infinity and its negative when there is none). Kept out
+// of its caller: folded into the colours' long function the two were kept in memory, and each
+// value waited on the store of the one before.
+[[gnu::noinline]] std::pair<double, double> FiniteRange(const std::vector<double>& values) {
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (double v : values)
+    if (std::isfinite(v)) low = v < low ? v : low, high = high < v ? v : high;
+  return {low, high};
+}
+
 std::string Format(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.4g", value);
@@ -346,8 +361,7 @@ class Drawing {
         picture_(picture),
         mesh_(*set.Mesh()),
         deformFactor_(deformFactor),
-        materialAllowable_(materialAllowable),
-        index_(mesh_.nodeIds) {}
+        materialAllowable_(materialAllowable) {}
 
   void Draw() {
     Prepare(true);
@@ -369,7 +383,7 @@ class Drawing {
   // A scene places only the nodes it shows (PositionsAt): without `placeAll` the drawn position of
   // every node is not worked out.
   void Prepare(bool outline, bool placeAll = true) {
-    if (outline) outline_ = OuterFacesOf(set_.SharedMesh(), index_);
+    if (outline) outline_ = OuterFacesOf(set_.SharedMesh(), [this]() -> const NodeIndex& { return Index(); });
     subset_ = std::clamp(settings_.GetResultSubSet() - 1, 0, std::max(0, set_.NumSubSets() - 1));
     ComputeDisplacements();
     if (placeAll) PlaceNodes();
@@ -405,11 +419,24 @@ class Drawing {
   }
   const double* Position(int node) const { return &deformed_[static_cast<std::size_t>(node) * 3]; }
 
+  // The mesh's node ids to node indexes, made on first use: a scene whose results list the nodes
+  // in the mesh's order and whose outer faces are known has no use for it.
+  const NodeIndex& Index() const {
+    if (!index_) index_.emplace(mesh_.nodeIds);
+    return *index_;
+  }
+
   // The index of the node with `id` (-1 when the mesh has none); `position` is where the id stands in
   // the result's list: results usually list the nodes in the mesh's order, which needs no lookup.
   int NodeOfId(long id, std::size_t position) const {
     if (position < mesh_.nodeIds.size() && mesh_.nodeIds[position] == id) return static_cast<int>(position);
-    return index_.Find(id);
+    return Index().Find(id);
+  }
+
+  // Whether the result's rows are the mesh's nodes in the mesh's order, row i node i: then the
+  // rows are copied without a look at each row's id.
+  bool RowsAreNodes(const std::vector<long>& ids) const {
+    return ids.size() == mesh_.nodeIds.size() && std::equal(ids.begin(), ids.end(), mesh_.nodeIds.begin());
   }
 
   // A component of the result's subset at each node (NaN where the result has no value), in the
@@ -422,6 +449,10 @@ class Drawing {
     const int components = result.NumComponents();
     if (component >= components) return values;
     const bool rotates = frame.Rotates();
+    if (!rotates && RowsAreNodes(ids)) {
+      for (std::size_t i = 0; i < ids.size(); ++i) values[i] = data[i * components + component];
+      return values;
+    }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const int node = NodeOfId(ids[i], i);
       if (node < 0) continue;
@@ -444,6 +475,11 @@ class Drawing {
     const std::vector<long>& ids = result.NodeIds(subset_);
     const std::vector<double>& data = result.NodeValues(subset_);
     const std::size_t components = static_cast<std::size_t>(result.NumComponents());
+    if (RowsAreNodes(ids)) {
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k) u[k][i] = data[i * components + k];
+      return;
+    }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const int node = NodeOfId(ids[i], i);
       if (node < 0) continue;
@@ -478,7 +514,7 @@ class Drawing {
     const std::size_t begin = mesh_.elementStarts[element], end = mesh_.elementStarts[element + 1];
     const int corners = std::min<int>(static_cast<int>(end - begin), CornerCount(mesh_.elementTypes[element]));
     for (int k = 0; k < corners; ++k) {
-      const int node = index_.At(mesh_.elementNodes[begin + k]);
+      const int node = Index().At(mesh_.elementNodes[begin + k]);
       for (int c = 0; c < 3; ++c) centre[c] += positions[static_cast<std::size_t>(node) * 3 + c] / corners;
     }
     return centre;
@@ -580,7 +616,7 @@ class Drawing {
           std::min<int>(static_cast<int>(mesh_.elementStarts[e + 1] - begin), CornerCount(mesh_.elementTypes[e]));
       double largest = 0;
       for (int k = 0; k < corners; ++k) {
-        const double nodal = values_[static_cast<std::size_t>(index_.At(mesh_.elementNodes[begin + k]))];
+        const double nodal = values_[static_cast<std::size_t>(Index().At(mesh_.elementNodes[begin + k]))];
         if (std::isfinite(nodal)) largest = std::max(largest, std::fabs(nodal - elementValues_[e]));
       }
       if (std::isfinite(elementValues_[e])) elementValues_[e] = largest;
@@ -589,11 +625,9 @@ class Drawing {
 
   // The range of what is drawn: the element values when they are drawn, else the nodal ones.
   bool DataRange(double& minimum, double& maximum) const {
-    const std::vector<double>& drawn = elementValues_.empty() ? values_ : elementValues_;
-    minimum = std::numeric_limits<double>::infinity(), maximum = -minimum;
-    for (double v : drawn)
-      if (std::isfinite(v)) minimum = std::min(minimum, v), maximum = std::max(maximum, v);
-    return minimum <= maximum;
+    const auto [low, high] = FiniteRange(elementValues_.empty() ? values_ : elementValues_);
+    minimum = low, maximum = high;
+    return low <= high;
   }
 
   bool HasShells() const {
@@ -628,10 +662,15 @@ class Drawing {
         if (k != component) std::fill(u[k].begin(), u[k].end(), 0.0);
     unitScale_ = deformed.GetFactor();
     if (deformed.GetMethod() == FerScalePercent) {
-      double largest = 0;
+      // The root of the largest square: the root keeps their order, and one root is cheaper than
+      // one per node.
+      double largestSquare = 0;
       for (int i = 0; i < mesh_.NumNodes(); ++i)
-        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i]))
-          largest = std::max(largest, std::sqrt(u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i]));
+        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i])) {
+          const double square = u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i];
+          largestSquare = largestSquare < square ? square : largestSquare;
+        }
+      const double largest = std::sqrt(largestSquare);
       unitScale_ = largest > 0 ? deformed.GetPercent() / 100.0 * ModelSize() / largest : 0.0;
     }
     const double scale = unitScale_ * deformFactor_;
@@ -701,7 +740,7 @@ class Drawing {
         std::vector<int> nodes;
         const int corners =
             std::min<int>(static_cast<int>(mesh_.elementStarts[e + 1] - begin), CornerCount(mesh_.elementTypes[e]));
-        for (int k = 0; k < corners; ++k) nodes.push_back(index_.At(mesh_.elementNodes[begin + k]));
+        for (int k = 0; k < corners; ++k) nodes.push_back(Index().At(mesh_.elementNodes[begin + k]));
         Place place = centre(nodes);
         place.element = e;
         places.push_back(place);
@@ -883,7 +922,7 @@ class Drawing {
   const FerMesh& mesh_;
   double deformFactor_ = 1.0;
   double materialAllowable_ = 0.0;
-  NodeIndex index_;
+  mutable std::optional<NodeIndex> index_;  // made when first asked for
   std::shared_ptr<const Outline> outline_ = std::make_shared<const Outline>();
   int subset_ = 0;
   std::vector<double> values_;

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
@@ -35,9 +37,22 @@ constexpr int kLargestExactTen = 22, kMostFastDigits = 9;
 // one correctly rounded operation on a value below 1e9, so its error is under 1e-7.
 constexpr double kHalfWayMargin = 1e-6;
 
+// The two digits of each number below 100: a number's digits taken two at a time halve the chain
+// of divisions, which was most of the time of formatting a scene's numbers.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(i) * 2] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(i) * 2 + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Appends `count` digits of `number` (leading zeros kept).
 char* Digits(char* out, std::uint64_t number, int count) {
-  for (int i = count - 1; i >= 0; --i, number /= 10) out[i] = static_cast<char>('0' + number % 10);
+  int i = count;
+  for (; i >= 2; i -= 2, number /= 100) std::copy_n(&kDigitPairs[(number % 100) * 2], 2, out + i - 2);
+  if (i == 1) out[0] = static_cast<char>('0' + number % 10);
   return out + count;
 }
 
@@ -73,8 +88,34 @@ class SceneText {
   }
   std::string Take() { return std::move(text_); }
 
+  // Writes `values` by `write`, or copies the text written before for values of the same bytes:
+  // a scene repeats its face list in every face set, the interpolated loop closes on the first
+  // frame's points, and frames often share colours (a swing) or places.
+  template <class Value>
+  SceneText& Once(const std::vector<Value>& values, void (*write)(SceneText&, const std::vector<Value>&)) {
+    const std::size_t bytes = values.size() * sizeof(Value);
+    const auto writer = reinterpret_cast<AnyWriter>(write);
+    for (const Written& w : written_)
+      if (w.writer == writer && w.bytes == bytes && (bytes == 0 || std::memcmp(w.values, values.data(), bytes) == 0)) {
+        text_.append(text_, w.at, w.length);
+        return *this;
+      }
+    const std::size_t at = text_.size();
+    write(*this, values);
+    written_.push_back({writer, values.data(), bytes, at, text_.size() - at});
+    return *this;
+  }
+
  private:
+  // A part of the text and the values it was written from (they outlive the text's making).
+  using AnyWriter = void (*)();
+  struct Written {
+    AnyWriter writer;
+    const void* values;
+    std::size_t bytes, at, length;
+  };
   std::string text_;
+  std::vector<Written> written_;
 };
 
 // Each point's line is put together in place and added to the text at once.
@@ -146,11 +187,11 @@ std::string Version1(const FerScene& scene, const FerVrmlOptions& options) {
   out << "ShapeHints { vertexOrdering UNKNOWN_ORDERING shapeType UNKNOWN_SHAPE_TYPE }\n";
   out << "MaterialBinding { value PER_VERTEX_INDEXED }\n";
   out << "Material { diffuseColor [\n";
-  Colors(out, frame.colors);
+  out.Once(frame.colors, Colors);
   out << "] }\nCoordinate3 { point [\n";
-  Points(out, frame.positions);
+  out.Once(frame.positions, Points);
   out << "] }\nIndexedFaceSet { coordIndex [\n";
-  CoordIndex(out, scene.faces);
+  out.Once(scene.faces, CoordIndex);
   out << "] }\n}\n";
   return out.Take();
 }
@@ -174,15 +215,15 @@ void FaceSet(SceneText& out, const FerScene& scene, const std::vector<kestrum::r
   out << "    solid FALSE\n    colorPerVertex TRUE\n";
   if (points) {
     out << "    coord DEF " << coordName << " Coordinate { point [\n";
-    Points(out, *points);
+    out.Once(*points, Points);
     out << "] }\n";
   } else {
     out << "    coord USE " << coordName << "\n";
   }
   out << "    color Color { color [\n";
-  Colors(out, colors);
+  out.Once(colors, Colors);
   out << "] }\n    coordIndex [\n";
-  CoordIndex(out, scene.faces);
+  out.Once(scene.faces, CoordIndex);
   out << "]\n  }\n}\n";
 }
 
@@ -278,7 +319,7 @@ std::string Version2Interpolated(const FerScene& scene, const FerVrmlOptions& op
     out.Number(static_cast<double>(i) / frames, 9);
   }
   out << " ]\n  keyValue [\n";
-  for (int i = 0; i <= frames; ++i) Points(out, scene.frames[static_cast<std::size_t>(i % frames)].positions);
+  for (int i = 0; i <= frames; ++i) out.Once(scene.frames[static_cast<std::size_t>(i % frames)].positions, Points);
   out << "]\n}\n";
   out << "ROUTE KestrumClock.fraction_changed TO KestrumMotion.set_fraction\n";
   out << "ROUTE KestrumMotion.value_changed TO KestrumCoord.set_point\n";

@@ -1,6 +1,10 @@
 // The summary report: the system's title line and picture, the displayed result set, the
 // details asked for, HTML and plain text, and a file that cannot be written.
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "fea/AnlControl.h"
 #include "fea/FerReport.h"
@@ -105,6 +109,42 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenLeavesNothingBehind) {
     entries += entry.path().filename() != "taken";
   EXPECT_EQ(entries, 0) << "no temporary file is left";
   EXPECT_EQ(Messages().size(), 2u);
+}
+
+// Each component's extremes over many rows: the first of equal extremes is named also when they lie
+// in rows far apart, NaN and infinities are no extremes, 0 is found before a later -0, the last
+// row counts, and a component without a finite value has no line.
+TEST_F(ReportTest, ExtremesAreTheFirstRowsWithTheFiniteSmallestAndLargestValues) {
+  constexpr int kRows = 200;
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  std::vector<long> ids;
+  std::vector<double> values;
+  for (int i = 0; i < kRows; ++i) {
+    ids.push_back(1000 + i);
+    const double nothing = i % 3 == 0 ? std::nan("") : (i % 3 == 1 ? kInfinity : -kInfinity);
+    values.insert(values.end(), {1.0 + i % 50, 1.0 + 0.5 * i, nothing, 2.0});
+  }
+  auto at = [&](int row, int component) -> double& { return values[static_cast<std::size_t>(row) * 4 + component]; };
+  for (int row : {70, 150}) at(row, 0) = -5;
+  for (int row : {130, 140, 199}) at(row, 0) = 80;
+  for (auto [row, v] : {std::pair{5, -kInfinity}, {6, kInfinity}, {7, std::nan("")}}) at(row, 0) = v;
+  at(10, 1) = 0.0, at(100, 1) = -0.0;
+  FerResultSet set(CaeString("Rows"));
+  set.AddSubSet(new FerResultSubSet(1.0));
+  auto* displacement = new FerResult(FerQtyDisplacement);
+  displacement->SetNodalData(0, ids, values);
+  set.AddResult(displacement);
+  displayed_.set = &set;
+  FerReport report(CaeString("Rows"), CaeString(), CaeString(), CaeString(), CaeString());
+  report.ShowDetails(FerQtyDisplacement);
+  const auto file = dir_ / "rows.txt";
+  ASSERT_EQ(report.Generate(CaeString(file.string()), FerReport::kText), 1);
+  const std::string text = kestrum::test::readFile(file);
+  for (const char* line :
+       {"X: minimum -5 at node 1070, maximum 80 at node 1130", "Y: minimum 0 at node 1010, maximum 100.5 at node 1199",
+        "Magnitude: minimum 2 at node 1000, maximum 2 at node 1000"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("Z:"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -391,6 +391,41 @@ TEST(VrmlCheck, FindsTheFaultsItLooksFor) {
   for (const Case& c : cases) EXPECT_FALSE(ReadVrml(c.text).errors.empty()) << c.name;
 }
 
+// A frame whose places or colours hold the same values as an earlier frame's (the loop's closing
+// key, a swing passing a place twice, a step history that stays put) reads back as its own; a
+// frame that only compares equal (0 against -0) or shares only its colours keeps its own places,
+// and every face set keeps the face list.
+TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
+  const std::vector<Rgb> red(3, Rgb{255, 0, 0}), blue(3, Rgb{0, 0, 255});
+  const std::vector<double> a = {0, 0, 0, 1, 0, 0, 0, 1, 0}, b = {0.5, 0, 0, 1, 0.5, 0, 0, 1, 0.25};
+  const std::vector<double> minusZero = {-0.0, 0, 0, 1, 0, 0, 0, 1, 0};
+  FerScene scene;
+  scene.faces = {{0, 1, 2, -1}};
+  scene.frames = {{a, red}, {b, red}, {a, blue}, {minusZero, red}, {b, blue}};
+  for (const bool byFrames : {false, true}) {
+    FerVrmlOptions options;
+    options.animate = true;
+    options.byFrames = byFrames;
+    const std::string text = FerVrmlText(scene, options);
+    const VrmlScene read = ReadVrml(text);
+    ASSERT_TRUE(read.errors.empty()) << read.errors.front();
+    const std::vector<VrmlFrame> frames = VrmlFramesOf(read);
+    ASSERT_EQ(frames.size(), scene.frames.size()) << "by frames " << byFrames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(frames[i].points, scene.frames[i].positions) << "frame " << i << ", by frames " << byFrames;
+      const Rgb color = scene.frames[i].colors.front();
+      ASSERT_EQ(frames[i].colors.size(), 9u) << "frame " << i;
+      for (std::size_t v = 0; v < 3; ++v) {
+        EXPECT_EQ(frames[i].colors[v * 3], color.r / 255.0) << "frame " << i << ", by frames " << byFrames;
+        EXPECT_EQ(frames[i].colors[v * 3 + 2], color.b / 255.0) << "frame " << i << ", by frames " << byFrames;
+      }
+    }
+    EXPECT_NE(text.find("\n-0 0 0,\n"), std::string::npos) << "frame 3's first point as written";
+    for (const kestrum::test::VrmlNode* faceSet : read.All("IndexedFaceSet"))
+      EXPECT_EQ(faceSet->Field("coordIndex")->numbers, (std::vector<double>{0, 1, 2, -1}));
+  }
+}
+
 }  // namespace
 
 // The scene's numbers are the library's general form, character for character: the values where

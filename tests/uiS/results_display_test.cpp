@@ -305,6 +305,24 @@ TEST_F(ResultsDisplayTest, AStepHistoryAnimatesThroughItsSteps) {
   EXPECT_NEAR(FerState::FrameView(2, 4, 0, steps).factor, 0.75, 1e-12);
 }
 
+// A static run with one load case is read as one subset: it swings like a set without subsets
+// rather than standing still on its only step.
+TEST_F(ResultsDisplayTest, AStaticSetOfOneLoadCaseSwingsItsShape) {
+  struct Row {
+    const char* what;
+    int subsets;
+  };
+  for (const Row& row : {Row{"no subsets", 0}, Row{"one load case", 1}}) {
+    SCOPED_TRACE(row.what);
+    FerResultSet set;
+    for (int i = 0; i < row.subsets; ++i) set.AddSubSet(new FerResultSubSet(i + 1.0));
+    EXPECT_EQ(set.IsStepHistory(), 0);
+    EXPECT_EQ(FerState::FrameView(2, 4, 1, set).subset, 0);
+    EXPECT_NEAR(FerState::FrameView(2, 4, 1, set).factor, -1.0, 1e-12);
+    EXPECT_NEAR(FerState::FrameView(1, 4, 0, set).factor, 0.5, 1e-12);
+  }
+}
+
 TEST_F(ResultsDisplayTest, TheWindowActiveOnEntryIsActiveAgain) {
   CWnd caller;
   ASSERT_TRUE(caller.CreateEx(0, "Caller", "Caller", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));

@@ -359,7 +359,7 @@ void UIGetAnimationSettings(int& repetitions, int& frames, double& speedLimit, i
   CAE_CHECK(model != nullptr);
   FerResultSet* set = model->FindResultSet(view.settings.GetResultSet());
   CAE_CHECK(set != nullptr);
-  const bool stepHistory = set->HasSubSets() && !set->IsModal();
+  const bool stepHistory = set->IsStepHistory();
   kind = stepHistory ? 2 : 1;
   modal = stepHistory ? 0 : set->IsModal();
 }

@@ -341,7 +341,7 @@ FerState::AnimationFrameView FerState::FrameView(int frame, int frames, int full
   AnimationFrameView view;
   frames = std::max(1, frames);
   frame = ((frame % frames) + frames) % frames;
-  if (set.HasSubSets() && !set.IsModal()) {
+  if (set.IsStepHistory()) {
     view.subset = frame % set.NumSubSets() + 1;  // a step history steps through its subsets
     return view;
   }

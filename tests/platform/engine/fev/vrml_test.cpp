@@ -175,9 +175,10 @@ TEST_F(VrmlTest, EveryVersionOfEveryKindOfSetParsesCleanly) {
 }
 
 // The colour of each vertex is the band of its value, as the window draws it there: a corner of
-// the top face, seen from the viewer, shows that colour in the window's picture.
+// the top face, seen from the viewer, shows that colour in the window's picture. A step history,
+// so that an animation's first frame is the first step at full size, as the window shows it.
 TEST_F(VrmlTest, VertexColoursAreTheWindowsBandsAtTheWindowsPositions) {
-  Show(Bar(1, false));
+  Show(Bar(2, false));
   window_.Redraw();
   const FerPicture& picture = window_.Picture();
   const Bands bands(Stress(1, 0, 0, 0), Stress(1, 2, 1, 1), FerBandColors(0, kBands));

@@ -329,6 +329,9 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
 
   // Subsets (owned), with their common name and unit type.
   int HasSubSets() const { return NumSubSets() > 0; }
+  // Steps through its subsets when animated; a modal set, or a static one with a single load case,
+  // swings its shape instead.
+  int IsStepHistory() const { return !IsModal() && NumSubSets() > 1; }
   int NumSubSets() const { return static_cast<int>(subSets_.size()); }
   // 0-based; null out of range.
   FerResultSubSet* GetSubSet(int index) const;

@@ -416,6 +416,24 @@ TEST_F(GraphPagesTest, NextWithNothingToGraphIsRefused) {
   }
 }
 
+// A normalisation value that is no number keeps the scaling page with the platform's message;
+// the text stays as typed and nothing is graphed.
+TEST_F(GraphPagesTest, ANormalisationThatIsNoNumberKeepsTheScalingPage) {
+  RunWizard(0, {[&](CWnd& w) {
+              EXPECT_EQ(mfc::userClick(Active(w).GetSafeHwnd(), IDC_RES_OPT_HIST_OBJECTIVE), "");
+              EXPECT_EQ(Press(w, ID_WIZNEXT), static_cast<UINT>(IDD_RES_OPT_HIST_SCALE));
+              CWnd& scale = Active(w);
+              EXPECT_EQ(mfc::userClick(scale.GetSafeHwnd(), IDC_RES_OPT_SCALE_VALUE), "");
+              EXPECT_EQ(mfc::userSetText(scale.GetSafeHwnd(), IDC_RES_OPT_SCALE_NORMALIZATION, "two"), "");
+              const std::size_t before = driver.boxes().size();
+              EXPECT_EQ(Press(w, ID_WIZNEXT), static_cast<UINT>(IDD_RES_OPT_HIST_SCALE));
+              EXPECT_EQ(driver.boxes().size(), before + 1) << "the platform's message";
+              EXPECT_EQ(Text(scale, IDC_RES_OPT_SCALE_NORMALIZATION), "two");
+              EXPECT_EQ(pages_->scaling.m_dNormalization, 1.0);
+            }});
+  EXPECT_TRUE(CGraphDlg::OpenWindows().empty());
+}
+
 // The data pages' pictures, titles and prompts follow the choice; several constraints swap the
 // variables list for the variable combo.
 TEST_F(GraphPagesTest, PicturesTitlesAndTheVariableCombo) {

@@ -1,21 +1,38 @@
-// The optimisation wizard on a large current shape model (1,000 constraints, 200 design variables,
-// 100 optimisation result sets): a page activation (step button state, results question, check
-// marks) and a tick of the results page's poll, each against one transaction that opens those
-// objects once (every variable, constraint and result set read). Aim: each at most 3 times the
-// yardstick. The counters give the times and the ratios; run with --benchmark_counters_tabular=true.
+// (b) The optimisation wizard on a large current shape model (1,000 constraints, 200 design
+// variables, 100 optimisation result sets): a page activation (step button state, results
+// question, check marks) and a tick of the results page's poll, each against one transaction that
+// opens those objects once (every variable, constraint and result set read). Aim: each at most 3
+// times the yardstick.
+// (a) Update Model of a plate whose eight holes follow eight "Designer" globals, each a design
+// variable: a design cycle applied to the part (variables only) against the eight values set
+// through the part modeller's API and one regeneration. Aim: at most 1.3 times.
+// The counters give the times and the ratios; run with --benchmark_counters_tabular=true.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CadInterface/AcCadEntry.h"
+#include "amg/CaeEngine.h"
+#include "arx/acdocman.h"
+#include "arx/hostcmds.h"
+#include "arx/hostinput.h"
+#include "arx/rxdlinkr.h"
 #include "bench_resources.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
+#include "cadInterface/CadTransactionScope.h"
+#include "db/dbOptVar.h"
 #include "fea/AnlControl.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/optwizard/UIOptWizard.h"
+#include "mcad/amiapp.h"
+#include "mcad/amiparam.h"
 #include "mfc/afx.h"
 #include "mfc/driver.h"
 #include "res/ResourceIds.h"
@@ -140,6 +157,116 @@ void BM_WizardPageAndPollVsOneTransaction(benchmark::State& state) {
   state.counters["poll_ratio"] = yardstick > 0 ? tick / yardstick : 0;
 }
 BENCHMARK(BM_WizardPageAndPollVsOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// ---- (a) Update Model against the modeller's own writes --------------------------------------
+
+constexpr int kGlobals = 8;
+
+// The plate and its assembly of eight globals, written to a scratch folder.
+std::filesystem::path WriteEightHolePlate() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrum-bench-opt-ui";
+  std::filesystem::create_directories(dir);
+  std::ofstream part(dir / "holes.part");
+  part << "part holes\nparam L = 420\nparam W = 100\nparam T = 10\n";
+  for (int i = 0; i < kGlobals; ++i) part << "param D" << i << " = G" << i << "\n";
+  part << "box plate corner=(0, 0, 0) size=(L, W, T)\n";
+  for (int i = 0; i < kGlobals; ++i)
+    part << "hole h" << i << " at=(" << 35 + 50 * i << ", W/2, T) direction=(0, 0, -1) diameter=D" << i << "\n";
+  std::ofstream assembly(dir / "holes.asm");
+  assembly << "assembly holes\n";
+  for (int i = 0; i < kGlobals; ++i) assembly << "global G" << i << " = 20\n";
+  assembly << "part holes.part\ncomponent holes holes at=(0, 0, 0)\n";
+  return dir / "holes.asm";
+}
+
+struct EightGlobals {
+  std::vector<AmiParamKey*> keys;
+  std::vector<AmiObjectKey*> parts;
+  OptResultCase* run = nullptr;
+};
+
+// The host with the add-in, the plate, an optimisation model with the eight globals as design
+// variables and a run of one cycle; false when any of it could not be made.
+bool OpenEightGlobals(EightGlobals& g) {
+  CaeEngine::ResetState();
+  cadhost::startHost(true);
+  if (!mcadLoadApiModule() || !acrxModuleAttach() ||
+      !acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint))
+    return false;
+  cadhost::queueText("PART " + WriteEightHolePlate().string());
+  cadhost::runNextCommand();
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad) return false;
+  CadTransactionScope transaction(*cad);
+  transaction.Start();
+  OptModel* model = cad->CreateOptimizationModel(0, CaeString("Holes"), nullptr, 0);
+  if (!model) return false;
+  for (int i = 0; i < kGlobals; ++i) {
+    const CaeString name(("G" + std::to_string(i)).c_str());
+    AmiParamKey* key = cad->FindGlobalParam(name);
+    if (!key) return false;
+    OptVariable prototype(name);
+    prototype.SetBounds(10.0, 30.0);
+    prototype.InitialValue(20.0);
+    if (!cad->CreateDesignVariable(&prototype, key)) return false;
+    g.keys.push_back(key);
+    dbOptVarCollectUsingParts(key, g.parts);
+  }
+  g.run = model->NewOptResultCase(CaeString("job"), CaeString("Run"));
+  if (!g.run) return false;
+  g.run->Prepare();
+  if (g.run->NumResultVariable() != kGlobals) return false;
+  for (int i = 0; i < kGlobals; ++i) {
+    g.run->ResultVariable(i)->SetValue(0, 20.0);
+    g.run->ResultVariable(i)->SetValue(1, 15.0 + i);
+  }
+  g.run->NumCycles(1);
+  g.run->SetHasHistory(1);
+  g.run->SetInitialized(1);
+  transaction.Commit();
+  return !g.parts.empty();
+}
+
+void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
+  // Made once per process: repetitions reuse the host, the plate and the run.
+  static EightGlobals g;
+  static const bool ready = OpenEightGlobals(g);
+  if (!ready) {
+    state.SkipWithError("the plate with eight globals could not be set up");
+    return;
+  }
+  CadInterface* cad = CadInterface::GetCurrent();
+  double update = 0, modeller = 0;
+  int n = 0;
+  for (auto _ : state) {
+    // Each write changes the part: Update Model to cycle 1, the modeller back to cycle 0.
+    const auto t0 = Clock::now();
+    {
+      CadTransactionScope transaction(*cad);
+      transaction.Start();
+      if (!UIOptApplyDesignCycle(g.run, 1, kOptApplyVariablesOnly)) {
+        state.SkipWithError("Update Model did not write the cycle");
+        break;
+      }
+      transaction.Commit();
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kGlobals; ++i)
+      if (amiSetParamValue(g.keys[i], g.run->ResultVariable(i)->Value(0), Ami::kParamNoRegen) != Ami::eOk)
+        state.SkipWithError("the modeller refused a value");
+    for (AmiObjectKey* part : g.parts)
+      if (amiRegen(part, 0) != Ami::eOk) state.SkipWithError("the part did not regenerate");
+    const auto t2 = Clock::now();
+    update += Ms(t1 - t0);
+    modeller += Ms(t2 - t1);
+    ++n;
+  }
+  if (n == 0) return;
+  state.counters["update_model_ms"] = update / n;
+  state.counters["modeller_ms"] = modeller / n;
+  state.counters["update_ratio"] = modeller > 0 ? update / modeller : 0;
+}
+BENCHMARK(BM_UpdateModelVsModellerWrites)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

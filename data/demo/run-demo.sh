@@ -43,4 +43,9 @@ sed -e "s|@BUILD@|$build|g" "$here/doctor_refine.scr" > doctor_refine.scr
 # without an edit keeps S275's rows through SAVEAS/OPEN, an edited yield is in every row after it.
 sed -e "s|@BUILD@|$build|g" "$here/doctor_yield.scr" > doctor_yield.scr
 "$build/bin/cadhost" --script doctor_yield.scr
+# Shape optimisation of the plate whose width and hole follow the "Designer" globals Width and HoleD:
+# least mass with the von Mises stress at the hole below 100 MPa, run for real; how the run ended, its
+# history and sensitivity as graph pictures and as text, and the final cycle written to the part and undone.
+sed -e "s|@BUILD@|$build|g" "$here/opt_shape.scr" > opt_shape.scr
+"$build/bin/cadhost" --script opt_shape.scr
 echo "Demo outputs are in $out"

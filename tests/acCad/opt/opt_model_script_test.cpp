@@ -110,6 +110,42 @@ TEST(OptModelScript, NamesTheDrawingCannotFileAreRefusedOnLeaving) {
   EXPECT_TRUE(has(shown[4], "combo 1138 \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << "Cancel made nothing";
 }
 
+// A model renamed on the page is filed under its new name only: the old name is free for a new
+// model, and removing the renamed one removes it from the saved drawing too.
+TEST(OptModelScript, ARenamedModelIsFiledUnderItsNewNameOnly) {
+  TempDir dir;
+  const ProgramRun r = run(dir,
+                           "CAEP_OPT_MODEL\n"
+                           "@click IDOK\n"
+                           "CAEP_OPT_MODEL\n"
+                           "@set IDC_OPT_MODEL_LIST Renamed\n"
+                           "@click IDOK\n"
+                           "CAEP_OPT_MODEL\n"
+                           "@click IDC_OPT_MODEL_ADD\n"
+                           "@set IDC_OPT_MODEL_LIST drawing1_OPTMODEL\n"
+                           "@click IDOK\n"
+                           "SAVEAS one.dwg\n"
+                           "CLOSE\n"
+                           "OPEN one.dwg\n"
+                           "CAEP_OPT_MODEL\n"
+                           "@show\n"
+                           "@select IDC_OPT_MODEL_LIST Renamed\n"
+                           "@click IDC_OPT_MODEL_REMOVE\n"
+                           "@click IDOK\n"
+                           "SAVEAS two.dwg\n"
+                           "CLOSE\n"
+                           "OPEN two.dwg\n"
+                           "CAEP_OPT_MODEL\n"
+                           "@show\n"
+                           "@click IDCANCEL\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Another optimization model is named")) << "the old name was free\n" << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 2u) << r.output;
+  EXPECT_TRUE(has(shown[0], "[Renamed|*drawing1_OPTMODEL]")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "combo 1138 \"drawing1_OPTMODEL\" [*drawing1_OPTMODEL]")) << shown[1];
+}
+
 TEST(OptObjectiveScript, ObjectivesOfBothKindsAreCommittedAndCancelChangesNothing) {
   TempDir dir;
   const ProgramRun r = run(dir,

@@ -153,12 +153,16 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       break;
     }
   // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded); any
-  // other case is still waiting for its results.
+  // other case is still waiting for its results, unless it is a shape run's, which records its
+  // end and its cycles as it runs and leaves no results file to read.
   const bool conceptRun = optModel->Type() == CaeOptConcept;
   CAE_CHECK(resultCase != nullptr &&
-            (conceptRun ? resultCase->ExitCode() >= OptExitConverged && resultCase->ExitCode() <= OptExitStopped
-                        : resultCase->ExitCode() == 0));
+            (!conceptRun || (resultCase->ExitCode() >= OptExitConverged && resultCase->ExitCode() <= OptExitStopped)));
   optModel->SetCurrentOptResultCase(resultCase);
+  if (!conceptRun && resultCase->ExitCode() != 0) {
+    optModel->RemoveJob(job);
+    return resultCase;
+  }
   AnlModel* resultModel = resultCase->ResultAnlModel();
   if (resultModel) OpenModelInCad(resultModel);
   State();

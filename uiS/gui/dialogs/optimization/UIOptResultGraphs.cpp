@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 
 #include "amg/CaeArray.h"
 #include "amg/CaeGraph.h"
@@ -26,6 +27,10 @@ constexpr int kConstraints = 2;
 constexpr int kMaxConstraint = 3;
 constexpr int kSingleConstraint = 1;
 constexpr int kSeveralConstraints = 2;
+constexpr int kNoScaling = 0;
+constexpr int kSecondScaling = 1;   // bounds, feasibility
+constexpr int kOptimumScaling = 2;  // normalised to the optimum (or initial) value
+constexpr int kValueScaling = 3;    // normalised to the typed value
 
 std::array<UIOptGraphRecord, 3> FreshRecords() {
   std::array<UIOptGraphRecord, 3> fresh{};
@@ -63,24 +68,58 @@ CaeGraph* Shown(CaeGraph* graph, int show) {
 CaeGraph* SensitivityOrTrend(UIOptGraphPage page, int show) {
   OptResultCase* resultCase = Checked(UIPickOptResultCase(), false);
   if (!resultCase) return nullptr;
-  const UIOptGraphRecord& r = records[page];
-  const CaeArray<int> variables = Positions(r.marks);
-  const CaeArray<int> constraints = Positions(r.constraintMarks);
-  const bool trend = page == kOptLocalTrendPage;
-  CaeGraph* graph = nullptr;
-  if (r.data == kObjective)
-    graph = trend ? resultCase->ObjectiveLocalTrendGraph(&variables, r.scaling, r.normalization)
-                  : resultCase->ObjectiveSensitivityGraph(&variables, r.scaling, r.normalization);
-  else if (r.data == kSingleConstraint)
-    graph = trend ? resultCase->ConstraintLocalTrendGraph(r.constraint, &variables, r.scaling)
-                  : resultCase->ConstraintSensitivityGraph(r.constraint, &variables, r.scaling);
-  else if (r.data == kSeveralConstraints)
-    graph = trend ? resultCase->VariableLocalTrendGraph(r.variable, &constraints, r.scaling)
-                  : resultCase->VariableSensitivityGraph(r.variable, &constraints, r.scaling);
-  return Shown(graph, show);
+  return Shown(UIOptBuildGraph(*resultCase, page, records[page]), show);
 }
 
 }  // namespace
+
+CaeGraph* UIOptBuildGraph(OptResultCase& resultCase, UIOptGraphPage page, const UIOptGraphRecord& r) {
+  const CaeArray<int> marks = Positions(r.marks);
+  if (page == kOptHistoryPage) {
+    if (r.data == kObjective) return resultCase.ObjectiveHistory(r.scaling, r.normalization);
+    if (r.data == kVariables) return resultCase.VariableHistory(&marks, r.scaling, r.normalization);
+    if (r.data == kConstraints) return resultCase.ConstraintHistory(&marks, r.scaling);
+    if (r.data == kMaxConstraint) return resultCase.MaxConstraintHistory();
+    return nullptr;
+  }
+  const CaeArray<int> constraints = Positions(r.constraintMarks);
+  const bool trend = page == kOptLocalTrendPage;
+  if (r.data == kObjective)
+    return trend ? resultCase.ObjectiveLocalTrendGraph(&marks, r.scaling, r.normalization)
+                 : resultCase.ObjectiveSensitivityGraph(&marks, r.scaling, r.normalization);
+  if (r.data == kSingleConstraint)
+    return trend ? resultCase.ConstraintLocalTrendGraph(r.constraint, &marks, r.scaling)
+                 : resultCase.ConstraintSensitivityGraph(r.constraint, &marks, r.scaling);
+  if (r.data == kSeveralConstraints)
+    return trend ? resultCase.VariableLocalTrendGraph(r.variable, &constraints, r.scaling)
+                 : resultCase.VariableSensitivityGraph(r.variable, &constraints, r.scaling);
+  return nullptr;
+}
+
+UIOptScalingChoices UIOptHistoryScaling(int data, int scaling) {
+  UIOptScalingChoices c;
+  c.scaling = scaling;
+  c.offered[kNoScaling] = data != kMaxConstraint;
+  if (!c.offered[kNoScaling] && c.scaling == kNoScaling) c.scaling = kSecondScaling;
+  c.offered[kSecondScaling] = data != kObjective;
+  if (!c.offered[kSecondScaling] && c.scaling == kSecondScaling) c.scaling = kNoScaling;
+  const bool normalised = data != kConstraints && data != kMaxConstraint;
+  c.offered[kOptimumScaling] = c.offered[kValueScaling] = normalised;
+  if (!normalised && (c.scaling == kOptimumScaling || c.scaling == kValueScaling)) c.scaling = kSecondScaling;
+  c.feasibility = data == kConstraints || data == kMaxConstraint;
+  return c;
+}
+
+UIOptScalingChoices UIOptResponseScaling(int response, int scaling) {
+  UIOptScalingChoices c;
+  c.scaling = scaling;
+  if (c.scaling == kSecondScaling && response == kObjective) c.scaling = kNoScaling;
+  if ((c.scaling == kOptimumScaling || c.scaling == kValueScaling) && response > kObjective) c.scaling = kSecondScaling;
+  c.offered[kSecondScaling] = response > kObjective;
+  c.offered[kOptimumScaling] = c.offered[kValueScaling] = response == kObjective;
+  c.feasibility = true;
+  return c;
+}
 
 UIOptGraphRecord& UIOptGraphState(UIOptGraphPage page) { return records[page]; }
 
@@ -104,14 +143,7 @@ CaeGraph* UIOptShowHistoryGraph(int show) {
   }
   OptResultCase* resultCase = Checked(model->CurrentOptResultCase(), true);
   if (!resultCase) return nullptr;
-  const UIOptGraphRecord& r = records[kOptHistoryPage];
-  const CaeArray<int> marked = Positions(r.marks);
-  CaeGraph* graph = nullptr;
-  if (r.data == kObjective) graph = resultCase->ObjectiveHistory(r.scaling, r.normalization);
-  if (r.data == kVariables) graph = resultCase->VariableHistory(&marked, r.scaling, r.normalization);
-  if (r.data == kConstraints) graph = resultCase->ConstraintHistory(&marked, r.scaling);
-  if (r.data == kMaxConstraint) graph = resultCase->MaxConstraintHistory();
-  return Shown(graph, show);
+  return Shown(UIOptBuildGraph(*resultCase, kOptHistoryPage, records[kOptHistoryPage]), show);
 }
 
 CaeGraph* UIOptShowSensitivityGraph(int show) { return SensitivityOrTrend(kOptSensitivityPage, show); }
@@ -258,11 +290,8 @@ int UIOptResultSheet(OptModel* model, OptResultCase* resultCase) {
   pageIndex = shown;
   const COptGraphPageBase& last = ReadBack(pages, shown);
   if (!last.m_bGraph && !last.m_bReport) return 0;
-  CaeGraph* graph = BuildShown(shown, last.m_bGraph);
-  if (graph) {
-    graph->Report(std::filesystem::path(last.m_reportName.Text()));
-    delete graph;
-  }
+  std::unique_ptr<CaeGraph> graph(BuildShown(shown, last.m_bGraph));
+  if (graph) graph->Report(std::filesystem::path(last.m_reportName.Text()));
   return 1;
 }
 

@@ -35,6 +35,23 @@ CaeGraph* UIOptShowLocalTrendGraph(int show);
 
 class OptModel;
 class OptResultCase;
+
+// The engine's graph of `page`'s kind from a record over a result set (a new graph, or null when
+// the engine has nothing to draw): the one table of the ten graph operations.
+CaeGraph* UIOptBuildGraph(OptResultCase& resultCase, UIOptGraphPage page, const UIOptGraphRecord& record);
+
+// The scaling choices a kind of graph data leaves: which of the four are offered, the scaling a
+// chosen one becomes when it is not, and whether the second reads "Constraint feasibility"
+// (else "Upper and lower bounds").
+struct UIOptScalingChoices {
+  bool offered[4] = {true, true, true, true};
+  int scaling = 0;
+  bool feasibility = false;
+};
+// History data: 0 objective, 1 design variables, 2 design constraints, 3 maximum constraint.
+UIOptScalingChoices UIOptHistoryScaling(int data, int scaling);
+// Sensitivity or local trend of 0 the objective, 1 one constraint, 2 several constraints.
+UIOptScalingChoices UIOptResponseScaling(int response, int scaling);
 // The optimisation graph sheet over the result set (picked when null) of the model (picked when
 // null): 1 when the user asked for a graph or a report (done before answering), else 0.
 int UIOptResultSheet(OptModel* model, OptResultCase* resultCase);

@@ -3,19 +3,17 @@
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadResources.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "res/ResourceIds.h"
 
 namespace {
 
 constexpr DWORD_PTR kHelpBase = 0x20000;
-constexpr int kNoScaling = 0;
-constexpr int kSecondScaling = 1;   // bounds, feasibility
-constexpr int kOptimumScaling = 2;  // normalised to the optimum (or initial) value
-constexpr int kValueScaling = 3;    // normalised to the typed value
+constexpr int kSecondScaling = 1;  // bounds, feasibility
+constexpr int kValueScaling = 3;   // normalised to the typed value
 constexpr int kObjectiveData = 0;
 constexpr int kVariablesData = 1;
 constexpr int kConstraintsData = 2;
-constexpr int kMaxConstraintData = 3;
 constexpr int kSeveralConstraints = 2;
 
 // Ticks from the marks (entries beyond the list are dropped); the marks are then emptied.
@@ -30,13 +28,46 @@ std::vector<int> MarksOf(const CCheckListBox& list) {
   return marks;
 }
 
-bool AnyTicked(const CCheckListBox& list) {
+void Enable(CWnd& page, int id, bool on) {
+  if (CWnd* control = page.GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
+}
+
+}  // namespace
+
+int UIOptFillResultNames(CCheckListBox& list, OptResultCase* resultCase, bool variables) {
+  list.ResetContent();
+  const int count = !resultCase ? 0 : variables ? resultCase->NumResultVariable() : resultCase->NumResultConstraint();
+  for (int i = 0; i < count; ++i) {
+    const OptResultData* record = variables ? resultCase->ResultVariable(i) : resultCase->ResultConstraint(i);
+    list.SetCheck(list.AddString(record->Name().Text()), 1);
+  }
+  return count;
+}
+
+bool UIOptAnyTicked(const CCheckListBox& list) {
   for (int i = 0; i < list.GetCount(); ++i)
     if (list.GetCheck(i)) return true;
   return false;
 }
 
-}  // namespace
+std::vector<int> UIOptTickedPositions(const CCheckListBox& list) {
+  std::vector<int> positions;
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (list.GetCheck(i)) positions.push_back(i);
+  return positions;
+}
+
+void UIOptEnableNormalization(CWnd& page) {
+  const auto* value = static_cast<CButton*>(page.GetDlgItem(IDC_OPT_SCALE_VALUE));
+  Enable(page, IDC_OPT_SCALE_NORMALIZATION, value && value->GetCheck());
+}
+
+void UIOptShowScalingChoices(CWnd& page, const UIOptScalingChoices& choices) {
+  const int ids[] = {IDC_OPT_SCALE_NONE, IDC_OPT_SCALE_SECOND, IDC_OPT_SCALE_OPTIMUM, IDC_OPT_SCALE_VALUE};
+  for (int i = 0; i < 4; ++i) Enable(page, ids[i], choices.offered[i]);
+  page.SetDlgItemText(IDC_OPT_SCALE_SECOND,
+                      resLoadString(choices.feasibility ? IDS_OPT_SCALE_FEASIBILITY : IDS_OPT_SCALE_BOUNDS).Text());
+}
 
 // ---- both pages ----------------------------------------------------------------------------
 
@@ -54,10 +85,7 @@ void COptGraphPageBase::EnableControl(int id, bool on) {
   if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
 }
 
-void COptGraphPageBase::EnableNormalization() {
-  const auto* value = static_cast<CButton*>(GetDlgItem(IDC_OPT_SCALE_VALUE));
-  EnableControl(IDC_OPT_SCALE_NORMALIZATION, value && value->GetCheck());
-}
+void COptGraphPageBase::EnableNormalization() { UIOptEnableNormalization(*this); }
 
 BOOL COptGraphPageBase::OnSetActive() {
   m_bVisited = 1;
@@ -138,17 +166,8 @@ BOOL COptHistPP::OnInitDialog() {
 }
 
 void COptHistPP::FillGraphList(int data) {
-  OptResultCase* resultCase = ResultCase();
-  m_list.ResetContent();
-  const bool variables = data == kVariablesData;
-  const int count = !resultCase                ? 0
-                    : variables                ? resultCase->NumResultVariable()
-                    : data == kConstraintsData ? resultCase->NumResultConstraint()
-                                               : 0;
-  for (int i = 0; i < count; ++i) {
-    const OptResultData* record = variables ? resultCase->ResultVariable(i) : resultCase->ResultConstraint(i);
-    m_list.SetCheck(m_list.AddString(record->Name().Text()), 1);
-  }
+  const bool listed = data == kVariablesData || data == kConstraintsData;
+  const int count = UIOptFillResultNames(m_list, listed ? ResultCase() : nullptr, data == kVariablesData);
   m_list.EnableWindow(count > 0 ? TRUE : FALSE);
   UpdateGraphButtons();
   UpdateScaling();
@@ -157,7 +176,8 @@ void COptHistPP::FillGraphList(int data) {
 int COptHistPP::UpdateGraphButtons() {
   const auto* objective = static_cast<CButton*>(GetDlgItem(IDC_OPT_GRAPH_OBJECTIVE));
   const auto* maximum = static_cast<CButton*>(GetDlgItem(IDC_OPT_GRAPH_MAX_CONSTRAINT));
-  const bool chosen = (objective && objective->GetCheck()) || (maximum && maximum->GetCheck()) || AnyTicked(m_list);
+  const bool chosen =
+      (objective && objective->GetCheck()) || (maximum && maximum->GetCheck()) || UIOptAnyTicked(m_list);
   EnableControl(IDC_OPT_GRAPH_BUTTON, chosen);
   EnableControl(IDC_OPT_REPORT_BUTTON, chosen);
   return chosen ? 1 : 0;
@@ -165,18 +185,9 @@ int COptHistPP::UpdateGraphButtons() {
 
 void COptHistPP::UpdateScaling() {
   UpdateData(TRUE);
-  const int g = m_nGraphData;
-  EnableControl(IDC_OPT_SCALE_NONE, g != kMaxConstraintData);
-  if (g == kMaxConstraintData && m_nScaling == kNoScaling) m_nScaling = kSecondScaling;
-  EnableControl(IDC_OPT_SCALE_SECOND, g != kObjectiveData);
-  if (g == kObjectiveData && m_nScaling == kSecondScaling) m_nScaling = kNoScaling;
-  const bool normalised = g != kConstraintsData && g != kMaxConstraintData;
-  EnableControl(IDC_OPT_SCALE_OPTIMUM, normalised);
-  EnableControl(IDC_OPT_SCALE_VALUE, normalised);
-  if (!normalised && (m_nScaling == kOptimumScaling || m_nScaling == kValueScaling)) m_nScaling = kSecondScaling;
-  const bool constraints = g == kConstraintsData || g == kMaxConstraintData;
-  SetDlgItemText(IDC_OPT_SCALE_SECOND,
-                 resLoadString(constraints ? IDS_OPT_SCALE_FEASIBILITY : IDS_OPT_SCALE_BOUNDS).Text());
+  const UIOptScalingChoices choices = UIOptHistoryScaling(m_nGraphData, m_nScaling);
+  m_nScaling = choices.scaling;
+  UIOptShowScalingChoices(*this, choices);
   UpdateData(FALSE);
   EnableNormalization();
 }
@@ -256,9 +267,9 @@ int COptSensPP::UpdateGraphButtons() {
   const int g = IsDlgButtonChecked(IDC_OPT_SENS_SEVERAL) ? 2 : IsDlgButtonChecked(IDC_OPT_SENS_SINGLE) ? 1 : 0;
   const auto* variable = static_cast<CComboBox*>(GetDlgItem(IDC_OPT_SENS_VARIABLE));
   const auto* constraint = static_cast<CComboBox*>(GetDlgItem(IDC_OPT_SENS_CONSTRAINT));
-  const bool complete = (g == 0 && AnyTicked(m_variables)) ||
-                        (g == 1 && constraint->GetCurSel() >= 0 && AnyTicked(m_variables)) ||
-                        (g == 2 && AnyTicked(m_constraints) && variable->GetCurSel() >= 0);
+  const bool complete = (g == 0 && UIOptAnyTicked(m_variables)) ||
+                        (g == 1 && constraint->GetCurSel() >= 0 && UIOptAnyTicked(m_variables)) ||
+                        (g == 2 && UIOptAnyTicked(m_constraints) && variable->GetCurSel() >= 0);
   EnableControl(IDC_OPT_GRAPH_BUTTON, complete);
   EnableControl(IDC_OPT_REPORT_BUTTON, complete);
   return complete ? 1 : 0;
@@ -266,11 +277,9 @@ int COptSensPP::UpdateGraphButtons() {
 
 void COptSensPP::UpdateScaling(int graphOf) {
   UpdateData(TRUE);
-  if (m_nScaling == kSecondScaling && graphOf == 0) m_nScaling = kNoScaling;
-  if ((m_nScaling == kOptimumScaling || m_nScaling == kValueScaling) && graphOf > 0) m_nScaling = kSecondScaling;
-  EnableControl(IDC_OPT_SCALE_SECOND, graphOf > 0);
-  EnableControl(IDC_OPT_SCALE_OPTIMUM, graphOf == 0);
-  EnableControl(IDC_OPT_SCALE_VALUE, graphOf == 0);
+  const UIOptScalingChoices choices = UIOptResponseScaling(graphOf, m_nScaling);
+  m_nScaling = choices.scaling;
+  UIOptShowScalingChoices(*this, choices);
   UpdateData(FALSE);
   EnableNormalization();
 }

@@ -10,6 +10,18 @@
 
 class OptModel;
 class OptResultCase;
+struct UIOptScalingChoices;
+
+// What the graph pages of the results sheet and of the results wizard share.
+// Fills a check list with the names of the result set's design variables (or constraints), each
+// ticked; the count of lines.
+int UIOptFillResultNames(CCheckListBox& list, OptResultCase* resultCase, bool variables);
+bool UIOptAnyTicked(const CCheckListBox& list);
+std::vector<int> UIOptTickedPositions(const CCheckListBox& list);
+// The scaling radios (1101 to 1104) of `page` offered as `choices` say, with the second one's
+// text; the normalisation edit enabled only while "Normalized to:" is checked.
+void UIOptShowScalingChoices(CWnd& page, const UIOptScalingChoices& choices);
+void UIOptEnableNormalization(CWnd& page);
 
 // The sheet: which graph page was shown last (0 history, 1 sensitivity, 2 local trend).
 class COptGraphSheet;

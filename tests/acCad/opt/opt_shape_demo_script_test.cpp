@@ -1,0 +1,142 @@
+// The shipped shape optimisation demo (data/demo/opt_shape.scr) in the host program: the plate
+// driven by the "Designer" globals Width and HoleD, least mass with von Mises at the hole below
+// 100 MPa, run for real. The mass falls while the stress limit, slack at the start, becomes
+// active; "CAEP_OPT_RES_TAB" reads the ended run into the completed dialog (its message, cycle
+// count and final values); the history and sensitivity are drawn and written as the run's cycles;
+// Update Model writes the final cycle to the globals and U takes them back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "png_image.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::has;
+using kestrum::test::ProgramRun;
+using kestrum::test::shownWindows;
+using kestrum::test::TempDir;
+
+struct Cycle {
+  double width, hole, mass, maxConstraint;
+};
+
+std::vector<Cycle> PrintedCycles(const std::string& output) {
+  std::vector<Cycle> cycles;
+  const std::regex line(
+      R"(Design cycle \d+: Width = ([-0-9.e+]+) HoleD = ([-0-9.e+]+), objective ([-0-9.e+]+), maximum constraint ([-0-9.e+]+))");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    cycles.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return cycles;
+}
+
+// The values "PARAM list" printed for a global, in order.
+std::vector<double> Listed(const std::string& output, const std::string& global) {
+  std::vector<double> values;
+  const std::regex line("Designer " + global + R"( = ([-0-9.e+]+))");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    values.push_back(std::stod((*it)[1]));
+  return values;
+}
+
+// The values of one series of a graph's text, by cycle.
+std::vector<double> Series(const std::string& report, const std::string& name) {
+  std::vector<double> values;
+  const std::size_t at = report.find("Series\t" + name + "\t");
+  if (at == std::string::npos) return values;
+  std::size_t line = report.find('\n', at) + 1;
+  while (line < report.size() && report[line] != '\n' && report.compare(line, 6, "Series") != 0) {
+    int cycle = 0;
+    double value = 0;
+    if (std::sscanf(report.c_str() + line, "%d\t%lf", &cycle, &value) == 2) values.push_back(value);
+    const std::size_t next = report.find('\n', line);
+    if (next == std::string::npos) break;
+    line = next + 1;
+  }
+  return values;
+}
+
+std::string Fixed(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, value);
+  return text;
+}
+
+TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResultsAreShown) {
+  TempDir dir;
+  const ProgramRun r =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", ""));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
+
+  // Objective and constraint: the mass falls; the limit, slack at the start, ends near binding.
+  const std::vector<Cycle> cycles = PrintedCycles(r.output);
+  ASSERT_GE(cycles.size(), 3u) << r.output;
+  const Cycle& first = cycles.front();
+  const Cycle& last = cycles.back();
+  EXPECT_EQ(first.width, 100.0);
+  EXPECT_EQ(first.hole, 30.0);
+  EXPECT_LT(first.maxConstraint, -0.2) << "the stress starts well below the limit";
+  EXPECT_LT(last.mass, 0.8 * first.mass);
+  EXPECT_LT(std::abs(last.maxConstraint), 0.15) << "the stress limit is active at the end";
+  EXPECT_GE(last.width, 70.0);
+  EXPECT_LE(last.hole, 40.0);
+
+  // The completed dialog: the run's message, its cycle count, the final mass and variables.
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 3u) << r.output;
+  const int n = static_cast<int>(cycles.size()) - 1;
+  EXPECT_TRUE(has(shown[0], "Shape Optimization Completed")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "Number of design cycles: " + std::to_string(n) + ".")) << shown[0];
+  EXPECT_TRUE(has(shown[0], " " + Fixed(last.mass, 2) + " Kg")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "Width  " + Fixed(last.width, 2) + " mm")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "Design &Variable(s)")) << "the history sheet opened\n" << shown[1];
+
+  // The history and sensitivity as text: every cycle of the run, in order.
+  const std::string history = kestrum::test::readFile(dir.path() / "opt-shape-history.txt");
+  const std::vector<double> widths = Series(history, "Width"), holes = Series(history, "HoleD");
+  ASSERT_EQ(widths.size(), cycles.size()) << history;
+  ASSERT_EQ(holes.size(), cycles.size()) << history;
+  for (std::size_t k = 0; k < cycles.size(); ++k) {
+    EXPECT_NEAR(widths[k], cycles[k].width, 1e-3 * cycles[k].width) << k;
+    EXPECT_NEAR(holes[k], cycles[k].hole, 1e-3 * cycles[k].hole) << k;
+  }
+  const std::string sensitivity = kestrum::test::readFile(dir.path() / "opt-shape-sensitivity.txt");
+  const std::vector<double> perWidth = Series(sensitivity, "Objective / Width");
+  ASSERT_EQ(perWidth.size(), cycles.size()) << sensitivity;
+  // The mass per mm of width: density times length times thickness, 7850 kg/m3 x 0.2 m x 0.01 m.
+  for (double d : perWidth) EXPECT_NEAR(d, 7850.0 * 0.2 * 0.01 * 1e-3, 1e-5);
+  EXPECT_FALSE(Series(sensitivity, "Objective / HoleD").empty()) << sensitivity;
+
+  // The graph windows' pictures: drawn, not blank.
+  for (const char* file : {"opt-shape-history.png", "opt-shape-sensitivity.png"}) {
+    AcGiImage image;
+    ASSERT_TRUE(kestrum::test::readPng(dir.path() / file, image)) << file;
+    int drawn = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) drawn += image.at(x, y) == kAcGiBackground ? 0 : 1;
+    EXPECT_GT(drawn, image.width * image.height / 50) << file;
+  }
+
+  // Update Model offers the starting design and every cycle, the last chosen; it writes that cycle
+  // to the globals and U takes the starting ones back.
+  EXPECT_TRUE(has(shown[2], "[Initial design|Design cycle 1|")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "*Design cycle " + std::to_string(n) + "]")) << shown[2];
+  const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
+  ASSERT_EQ(width.size(), 3u) << r.output;
+  ASSERT_EQ(hole.size(), 3u) << r.output;
+  EXPECT_EQ(width[0], 100.0);
+  EXPECT_NEAR(width[1], last.width, 1e-3);
+  EXPECT_NEAR(hole[1], last.hole, 1e-3);
+  EXPECT_EQ(width[2], 100.0);
+  EXPECT_EQ(hole[2], 30.0);
+}
+
+}  // namespace

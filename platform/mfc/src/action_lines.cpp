@@ -245,13 +245,20 @@ bool ActionLineDriver::handleLineWithoutWindow(const ActionLine& line) {
 }
 
 std::optional<ActionLine> ActionLineDriver::takePutBack() {
-  std::optional<ActionLine> line = std::move(putBack_);
-  putBack_.reset();
+  // A held "@" line was read before any put-back line, so it comes first.
+  std::optional<ActionLine>& first = held_ ? held_ : putBack_;
+  std::optional<ActionLine> line = std::move(first);
+  first.reset();
   return line;
 }
 
 std::optional<ActionLine> ActionLineDriver::nextActionLine(const std::string& waitingText) {
   if (putBack_) return std::nullopt;  // the host has a line of its own to handle first
+  if (held_) {
+    std::optional<ActionLine> line = std::move(held_);
+    held_.reset();
+    return line;
+  }
   if (interactive_ && print_) print_(waitingText);
   std::optional<ActionLine> line = next_ ? next_() : std::nullopt;
   if (!line) return std::nullopt;
@@ -375,6 +382,25 @@ bool ActionLineDriver::onModalIdle(CWnd& window) {
     if (actOnWindow(hwnd, *line)) return true;
   }
   return true;
+}
+
+bool ActionLineDriver::onBusyWindow(CWnd& window) {
+  if (putBack_) return false;  // the host's own line comes next
+  if (!held_) held_ = next_ ? next_() : std::nullopt;
+  if (!held_) return false;
+  if (!isActionLine(held_->text)) {
+    putBack_ = std::move(held_);
+    held_.reset();
+    return false;
+  }
+  const Parsed p = parse(held_->text);
+  int id = 0;
+  const bool waits = p.verb == "wait" && !p.all.empty();
+  const CWnd* control = p.verb == "click" && resolveId(p.first, id) ? window.GetDlgItem(id) : nullptr;
+  if (!waits && !(control && control->IsWindowEnabled())) return false;
+  const ActionLine line = std::move(*held_);
+  held_.reset();
+  return actOnWindow(window.m_hWnd, line);
 }
 
 int ActionLineDriver::onMessageBox(const MessageBoxRequest& box) {

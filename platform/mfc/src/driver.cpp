@@ -17,6 +17,11 @@ thread_local std::vector<HWND> modalStack;
 UserDriver* installUserDriver(UserDriver* driver) { return installed.exchange(driver); }
 UserDriver* userDriver() { return installed.load(); }
 
+bool offerBusyWindow(CWnd& window) {
+  UserDriver* driver = userDriver();
+  return driver && driver->onBusyWindow(window);
+}
+
 std::vector<HWND> modalWindows() {
   std::vector<HWND> live;
   for (HWND h : modalStack)

@@ -331,11 +331,12 @@ int IntegerAfter(const std::string& text, const std::string& label) {
 
 // The shipped h-adaptive example: the plate held by rollers as plate_hole_adaptive.study holds it,
 // solved through "CAEP_ANALYZE" with adaptivity on; the script answers the box of the last pass's
-// job and the run's outcome. It refines as often as the study and ends near the study's error: the
-// meshes agree in the first pass, then drift apart, because the sheet's size bounds (which the
-// study has not) and last-digit differences of the millimetre part's coordinates steer the
-// refinement. Only the last pass's results are kept: one result set, no job, and of the passes'
-// scratch folders only the one the result set still reads from.
+// job and the run's outcome. It refines as often as the study and ends within 1 % of the study's
+// error. The refinement goes below the sheet's minimum size as the study's does (the study has no
+// minimum); the meshes still part in their last digits, because the drawing keeps the mesher's
+// metre coordinates in millimetres, and the refinement amplifies that. Only the last pass's
+// results are kept: one result set, no job, and of the passes' scratch folders only the one the
+// result set still reads from.
 TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastPass) {
   TempDir dir;
   std::filesystem::create_directories(dir / "scratch");
@@ -379,7 +380,7 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   ASSERT_TRUE(solved) << solved.problem().Describe();
   ASSERT_FALSE(solved->adaptErrors.empty());
   EXPECT_EQ(refinements, static_cast<int>(solved->adaptErrors.size()) - 1) << outcome;
-  EXPECT_NEAR(error, solved->maxErrorEstimate, 0.02 * solved->maxErrorEstimate) << outcome;
+  EXPECT_NEAR(error, solved->maxErrorEstimate, 0.01 * solved->maxErrorEstimate) << outcome;
 }
 
 // The number of folders in `folder`.
@@ -389,6 +390,25 @@ int FolderCount(const std::filesystem::path& folder) {
   return folders;
 }
 
+// A "Solver Program" that counts its runs in `passes` and runs `second` (shell) before the
+// solver on the second run.
+std::string SecondPassSolver(const std::filesystem::path& passes, const std::string& second) {
+  const std::string count = "'" + passes.string() + "'";
+  return "n=$(( $(cat " + count + " 2>/dev/null || echo 0) + 1 )); echo $n > " + count + "\nif [ $n -eq 2 ]; then " +
+         second + "; fi\nexec ccx \"$@\"\n";
+}
+
+// The shipped h-adaptive example up to its sheet's target, then `tail`; empty when the script changed.
+std::string AdaptiveSheetThen(const std::string& tail) {
+  const std::string script = ShippedScript("data/demo/solve_plate_adaptive.scr");
+  const std::string target = "@set IDC_ADAPT_TARGET 4\n";
+  const std::size_t at = script.find(target + "@click IDOK\n");
+  return at == std::string::npos ? std::string() : script.substr(0, at + target.size()) + tail;
+}
+
+// The shipped h-adaptive example up to its submission, then `tail`; empty when the script changed.
+std::string AdaptiveRunThen(const std::string& tail) { return AdaptiveSheetThen("@click IDOK\n" + tail); }
+
 // An adaptive run whose second pass ends without results (its solver fails): the box gives the
 // solver's reason and no outcome of the run; the first pass's job and folder go, because the
 // mesh it solved was refined away; the failed pass stays as the only job, Failed and without a
@@ -397,18 +417,11 @@ int FolderCount(const std::filesystem::path& folder) {
 TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThroughASaveAndReopen) {
   TempDir dir;
   const std::filesystem::path passes = dir / "passes";
-  OwnSolver solver(dir, "n=$(( $(cat '" + passes.string() + "' 2>/dev/null || echo 0) + 1 )); echo $n > '" +
-                            passes.string() +
-                            "'\n"
-                            "if [ $n -eq 2 ]; then echo ' *ERROR: out of memory'; exit 3; fi\n"
-                            "exec ccx \"$@\"\n");
-  std::string script = ShippedScript("data/demo/solve_plate_adaptive.scr");
-  const std::string submit = "@set IDC_ADAPT_TARGET 4\n@click IDOK\n";
-  const std::size_t submitted = script.find(submit);
-  ASSERT_NE(submitted, std::string::npos);
+  OwnSolver solver(dir, SecondPassSolver(passes, "echo ' *ERROR: out of memory'; exit 3"));
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
-  script = script.substr(0, submitted + submit.size()) + "@click IDOK\n" + explorer +
-           "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\n" + explorer + "QUIT\nN\n";
+  const std::string script = AdaptiveRunThen("@click IDOK\n" + explorer + "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\n" +
+                                             explorer + "QUIT\nN\n");
+  ASSERT_FALSE(script.empty());
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(kestrum::test::readFile(passes), "2\n") << "no pass after the failed one";
@@ -433,6 +446,70 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
   const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
   EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
   EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
+}
+
+// Cancel on the progress dialog of an adaptive run, pressed by the script while the second pass's
+// solver runs (a wrapper that would sleep for minutes first): that solver is stopped, no pass
+// follows, and the boxes say so. No results of the run are shown or kept: the first pass's job
+// and folder go with its refined-away mesh; the stopped pass stays as the only job, Failed
+// (cancelled), with the deck of the refined mesh in the only scratch folder.
+TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJob) {
+  TempDir dir;
+  const std::string finished = (dir / "finished").string();
+  OwnSolver solver(dir, SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
+  // The first pass's solve ends within the first wait; the second pass's solver has started its
+  // sleep when Cancel is pressed. Two boxes follow: the stopped job's and the run's outcome.
+  const std::string script = AdaptiveRunThen(
+      "@wait 15\n@wait 2\n@click IDCANCEL\n@click IDOK\n@click IDOK\n"
+      "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  ASSERT_FALSE(script.empty());
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(kestrum::test::readFile(dir / "passes"), "2\n") << "no pass after the cancelled one";
+  EXPECT_FALSE(std::filesystem::exists(finished)) << "the second pass's solver was stopped";
+  EXPECT_NE(run.output.find("The analysis PlateJob2 failed: the analysis was cancelled."), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Adaptive analysis: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Analysis job completed successfully"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("ignored"), std::string::npos) << "every line reached its window\n" << run.output;
+  const std::string tree = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER"));
+  ASSERT_FALSE(tree.empty()) << run.output;
+  EXPECT_NE(tree.find("Analysis Job PlateJob2: Failed"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+  ASSERT_EQ(FolderCount(dir / "scratch"), 1);
+  const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
+  EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
+  EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
+}
+
+// An adaptive run asked for a later time says it cannot wait and runs now: its one pass (the
+// target is above the first pass's error) ends before the command does, with its result set.
+TEST(SolveScript, AnAdaptiveRunAskedForLaterSaysSoAndRunsAtOnce) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
+  const std::time_t later = std::time(nullptr) + 3600;
+  std::tm local{};
+  localtime_r(&later, &local);
+  const std::string script = AdaptiveSheetThen(
+      "@set IDC_ADAPT_TARGET 20\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_DELAYED on\n@set IDC_EXEC_YEAR " +
+      std::to_string(local.tm_year + 1900) + "\n@set IDC_EXEC_MONTH " + std::to_string(local.tm_mon + 1) +
+      "\n@set IDC_EXEC_DAY " + std::to_string(local.tm_mday) + "\n@set IDC_EXEC_HOUR " + std::to_string(local.tm_hour) +
+      "\n@set IDC_EXEC_MINUTE " + std::to_string(local.tm_min) +
+      "\n@click IDOK\n@click IDOK\n@click IDOK\n@click IDOK\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  ASSERT_FALSE(script.empty());
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t refused = run.output.find("Adaptive analysis may not be run delayed execution.");
+  const std::size_t ran = run.output.find("Adaptive analysis: 1 analyses, the mesh refined 0 times.");
+  ASSERT_NE(refused, std::string::npos) << run.output;
+  ASSERT_NE(ran, std::string::npos) << run.output;
+  EXPECT_LT(refused, ran) << "said first, then run";
+  EXPECT_NE(run.output.find("Analysis job completed successfully"), std::string::npos) << run.output;
+  const std::string tree = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER"));
+  EXPECT_NE(tree.find("PlateStress*"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("Analysis Job"), std::string::npos) << "nothing left pending\n" << tree;
 }
 
 }  // namespace

@@ -377,3 +377,81 @@ const WaitCase kWaitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+const char* const kBusyDialog = R"(
+DIALOG 900 "Working" SIZE 120 40
+  LTEXT IDC_STATIC "Solving" 7 7 100 8
+  PUSHBUTTON IDCANCEL "Cancel" 35 20 50 14
+END
+)";
+
+// A progress dialog: modeless, up while work runs; Cancel only counts.
+class BusyDialog : public CDialog {
+ public:
+  BusyDialog() : CDialog(900) {}
+  int cancels = 0;
+  void OnCancel() override { ++cancels; }
+};
+
+struct BusyCase {
+  const char* name;
+  const char* line;
+  bool cancelEnabled;
+  bool acted;
+  int cancels;
+  const char* leftForTheHost;  // what takePutBack gives after two offers
+};
+
+class ActionLineBusy : public ::testing::TestWithParam<BusyCase> {};
+
+// A busy window takes only its own enabled buttons' clicks and timed waits; every other line is
+// kept, unreported, for whoever reads next, and no further line is read meanwhile.
+TEST_P(ActionLineBusy, TakesOnlyLinesMeantForIt) {
+  const BusyCase& c = GetParam();
+  mfctest::ResourceScope resources(kBusyDialog);
+  Script script({c.line, "@click IDOK"});
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  BusyDialog busy;
+  ASSERT_TRUE(busy.Create(900));
+  busy.ShowWindow(SW_SHOW);
+  busy.GetDlgItem(IDCANCEL)->EnableWindow(c.cancelEnabled ? TRUE : FALSE);
+  EXPECT_EQ(mfc::offerBusyWindow(busy), c.acted);
+  // A kept line is not read again; after an act the next offer reads the next line and keeps it.
+  EXPECT_FALSE(mfc::offerBusyWindow(busy));
+  EXPECT_EQ(busy.cancels, c.cancels);
+  EXPECT_EQ(script.pending.size(), c.acted ? 0u : 1u);
+  const auto left = driver.takePutBack();
+  EXPECT_EQ(left ? left->text : std::string(), c.leftForTheHost);
+  EXPECT_EQ(script.output, "");
+  busy.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ActionLineBusy,
+                         ::testing::Values(BusyCase{"Cancel", "@click IDCANCEL", true, true, 1, "@click IDOK"},
+                                           BusyCase{"Wait", "@wait 0", true, true, 0, "@click IDOK"},
+                                           BusyCase{"DisabledCancel", "@click IDCANCEL", false, false, 0,
+                                                    "@click IDCANCEL"},
+                                           BusyCase{"AControlItHasNot", "@click IDOK", true, false, 0, "@click IDOK"},
+                                           BusyCase{"BareWait", "@wait", true, false, 0, "@wait"},
+                                           BusyCase{"Show", "@show", true, false, 0, "@show"},
+                                           BusyCase{"HostLine", "MESH", true, false, 0, "MESH"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line the busy window kept answers the next box, before any later line.
+TEST(ActionLines, ALineKeptByABusyWindowAnswersTheNextBox) {
+  mfctest::ResourceScope resources(kBusyDialog);
+  Script script({"@click IDNO", "@click IDYES"});
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  BusyDialog busy;
+  ASSERT_TRUE(busy.Create(900));
+  EXPECT_FALSE(mfc::offerBusyWindow(busy));
+  busy.DestroyWindow();
+  EXPECT_EQ(AfxMessageBox("Replace the mesh?", MB_YESNO), IDNO);
+  EXPECT_EQ(AfxMessageBox("Replace the mesh?", MB_YESNO), IDYES);
+}
+
+}  // namespace

@@ -49,6 +49,12 @@ struct ProgressSteps {
     return CancelState();
   }
 
+  // A pump while outside work runs (a solver): the user's driver may press Cancel first.
+  static int PumpWhileWorking() {
+    if (currentDialog) mfc::offerBusyWindow(*currentDialog);
+    return Pump();
+  }
+
   static void Open(const CaeString& title) {
     if (currentDialog) return;
     CadInterface* cad = CadInterface::GetCurrent();
@@ -249,7 +255,7 @@ int UIProgressControl(int code, void* argument) {
     case 12: return currentDialog ? ProgressSteps::OverallPercent(IntArgument(argument)) : entryResult;
     case 14: ProgressSteps::Wait(IntArgument(argument)); break;
     case 15: return currentDialog ? ProgressSteps::QueryCancel(IntArgument(argument)) : entryResult;
-    case 16: return currentDialog ? ProgressSteps::Pump() : entryResult;
+    case 16: return currentDialog ? ProgressSteps::PumpWhileWorking() : entryResult;
     case 17: ProgressSteps::IterationCaption(IntArgument(argument)); break;
     default: break;
   }

@@ -175,11 +175,21 @@ double Extent(const TopoDS_Shape& shape) {
   return std::max({x1 - x0, y1 - y0, z1 - z0});
 }
 
+// The mesh's minimum bounds its own sizes (default, curvature); a refinement by the results' error
+// estimate asks for the sizes the results need, below that minimum where they must.
+double SmallestSize(const MeshSettings& s) {
+  if (!(s.minSize > 0)) return 0.0;
+  double smallest = s.minSize;
+  for (const std::array<double, 16>& tet : s.sizeField)
+    for (std::size_t corner = 12; corner < tet.size(); ++corner) smallest = std::min(smallest, tet[corner]);
+  return smallest;
+}
+
 void ApplySizes(const MeshSettings& s, double extent) {
   double size = s.defaultSize > 0 ? s.defaultSize : extent / 10.0;
   if (s.maxSize > 0) size = std::min(size, s.maxSize);
   gmsh::option::setNumber("Mesh.MeshSizeMax", size);
-  gmsh::option::setNumber("Mesh.MeshSizeMin", s.minSize > 0 ? s.minSize : 0.0);
+  gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s));
   gmsh::option::setNumber("Mesh.MeshSizeFromCurvature",
                           s.anglePerElement > 0 ? std::ceil(2 * M_PI / s.anglePerElement) : 0);
   // Imported points carry sizes of their own that would override the default size.

@@ -30,8 +30,11 @@
 // quotes around it are removed. A line naming a control the window lacks, one that does not fit
 // what waits, or an "@" line when nothing waits, is reported as "line N: ..." and ignored.
 // A line that is not an "@" line while a window waits is put back for the host, and the window is
-// cancelled; so is the end of the input. After an act the window handles its messages before the
-// next line is read.
+// cancelled; so is the end of the input.
+// A busy window (a progress dialog while a solver runs) takes the next line only when it is
+// "@click ID" of one of its own enabled controls (its Cancel) or "@wait SECONDS" (the work goes on
+// meanwhile); any other "@" line is kept for the window that waits next, unread by the busy one. After an act the
+// window handles its messages before the next line is read.
 #pragma once
 #include <functional>
 #include <optional>
@@ -70,6 +73,7 @@ class ActionLineDriver : public UserDriver {
   int onMessageBox(const MessageBoxRequest& box) override;
   std::optional<std::string> onFileDialog(const FileDialogRequest& dialog) override;
   UINT onPopupMenu(const CMenu& menu, CWnd* owner) override;
+  bool onBusyWindow(CWnd& window) override;
 
  private:
   // The next "@" line, or nothing (end of input, or a host line, which is put back).
@@ -81,6 +85,7 @@ class ActionLineDriver : public UserDriver {
   std::function<std::optional<ActionLine>()> next_;
   std::function<void(const std::string&)> print_;
   std::optional<ActionLine> putBack_;
+  std::optional<ActionLine> held_;  // an "@" line a busy window read but left for the next window
   std::function<HWND()> fallback_;
   std::function<int()> pendingWork_;
   HWND chosen_ = nullptr;  // "@window"

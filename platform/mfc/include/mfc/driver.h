@@ -45,6 +45,10 @@ class UserDriver {
   virtual std::optional<std::string> onFileDialog(const FileDialogRequest& dialog) = 0;
   // The chosen command id, or 0 to dismiss the menu.
   virtual UINT onPopupMenu(const CMenu& menu, CWnd* owner) = 0;
+  // A modeless window that stays up while the program works outside any message loop (a
+  // progress dialog while a solver runs) offers itself between waits: the driver may act on it
+  // (press its Cancel) and returns true when it did. Nothing acts by default.
+  virtual bool onBusyWindow(CWnd& /*window*/) { return false; }
 };
 
 // Installs `driver` (null removes it) and returns the previous one; the caller keeps ownership.
@@ -62,6 +66,9 @@ class ScopedUserDriver {
  private:
   UserDriver* previous_;
 };
+
+// Offers a busy window to the installed driver (see UserDriver::onBusyWindow); true when it acted.
+bool offerBusyWindow(CWnd& window);
 
 // The modal windows running now, innermost last (the one a driver acts on).
 std::vector<HWND> modalWindows();

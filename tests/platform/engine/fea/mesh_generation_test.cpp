@@ -44,6 +44,21 @@ class MeshGenerationTest : public FeaTest {
     return area;
   }
 
+  // A size field on the mesh's tetrahedra: 0.1 at corners beyond x = 1.5, 0.5 elsewhere.
+  static std::vector<AmgMesh::SizeTet> SmallNearTheFarEnd(const AmgMesh& mesh) {
+    std::vector<AmgMesh::SizeTet> field;
+    CaeList<CaeElem> elements;
+    mesh.Elements(elements);
+    for (CaeElem* e : elements) {
+      AmgMesh::SizeTet& tet = field.emplace_back();
+      for (int i = 0; i < 4; ++i) {
+        tet.corners[i] = e->Node(i)->Coordinate();
+        tet.sizes[i] = tet.corners[i][0] > 1.5 ? 0.1 : 0.5;
+      }
+    }
+    return field;
+  }
+
   // The mean length of the element edges on a face.
   static double MeanEdge(const AmgMesh& mesh, int face) {
     std::vector<CaeElemRef> faces;
@@ -163,17 +178,7 @@ TEST_F(MeshGenerationTest, LocalSizesRefineTheMeshWhereAsked) {
 TEST_F(MeshGenerationTest, ASizeFieldOnTetrahedraRefinesWhereItIsSmall) {
   AmgMesh mesh;
   ASSERT_EQ(Mesh(mesh, box, 0.5, 1)->MeshIt(), 1);
-  std::vector<AmgMesh::SizeTet> field;
-  CaeList<CaeElem> elements;
-  mesh.Elements(elements);
-  for (CaeElem* e : elements) {
-    AmgMesh::SizeTet& tet = field.emplace_back();
-    for (int i = 0; i < 4; ++i) {
-      tet.corners[i] = e->Node(i)->Coordinate();
-      tet.sizes[i] = tet.corners[i][0] > 1.5 ? 0.1 : 0.5;
-    }
-  }
-  mesh.SetSizeField(std::move(field));
+  mesh.SetSizeField(SmallNearTheFarEnd(mesh));
   EXPECT_TRUE(mesh.HasSizeField());
   ASSERT_EQ(mesh.MeshIt(), 1);
   EXPECT_LT(MeanEdge(mesh, 2), 0.2) << "x = 2 follows the field";
@@ -182,6 +187,23 @@ TEST_F(MeshGenerationTest, ASizeFieldOnTetrahedraRefinesWhereItIsSmall) {
   EXPECT_FALSE(mesh.HasSizeField());
   ASSERT_EQ(mesh.MeshIt(), 1);
   EXPECT_GT(MeanEdge(mesh, 2), 0.3);
+}
+
+// The mesh's minimum size bounds its own sizes, a local size among them, but not an error-estimate
+// field, which asks for what the results need.
+TEST_F(MeshGenerationTest, TheMinimumSizeBoundsLocalSizesButNotASizeField) {
+  AmgMesh local, fielded;
+  Mesh(local, box, 0.5, 1)->AddLocalSize(CaeTopoRef::kFace, 2, 0.1);
+  local.SetMinSize(0.3);
+  ASSERT_EQ(local.MeshIt(), 1);
+  EXPECT_GT(MeanEdge(local, 2), 0.2) << "the local size stops at the minimum";
+
+  ASSERT_EQ(Mesh(fielded, box, 0.5, 1)->MeshIt(), 1);
+  fielded.SetSizeField(SmallNearTheFarEnd(fielded));
+  fielded.SetMinSize(0.3);
+  ASSERT_EQ(fielded.MeshIt(), 1);
+  EXPECT_LT(MeanEdge(fielded, 2), 0.2) << "x = 2 follows the field below the minimum";
+  EXPECT_GT(MeanEdge(fielded, 1), 0.3) << "x = 0 keeps the default size";
 }
 
 TEST_F(MeshGenerationTest, CurvatureScalingRefinesCurvedFaces) {

@@ -513,7 +513,10 @@ int iterations(int fallback) {
 }
 
 BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(15));
-BENCHMARK(BM_Open)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
+// The small drawing's OPEN takes a few milliseconds, where the load of a shared machine moves a
+// median of seven most: it is opened more often.
+BENCHMARK(BM_Open)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
+BENCHMARK(BM_Open)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
 BENCHMARK(BM_TenTimesTheObjects)->Iterations(1);
 
 // The host with the add-in loaded, a private configuration and a copy of the shipped material

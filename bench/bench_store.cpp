@@ -327,6 +327,7 @@ struct Scale {
   int objects = 0;
   int storeObjects = 0;
   double saveAs = 0, open = 0;
+  double saveAsProcessor = 0, openProcessor = 0;
 };
 std::map<int, Scale> scales;
 
@@ -376,6 +377,7 @@ void BM_SaveAs(benchmark::State& state) {
     if (!saved || !written) state.SkipWithError("a save failed");
   }
   drawing.saveAs = median(saves);
+  drawing.saveAsProcessor = median(saveProcessor);
   state.counters["objects"] = drawing.objects;
   state.counters["store_objects"] = drawing.storeObjects;
   state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
@@ -480,6 +482,9 @@ void BM_Open(benchmark::State& state) {
   state.counters["ratio_to_host_open"] = drawing.open / hostOpen;
   state.counters["ratio_to_plain_read"] = drawing.open / median(reads);
   state.counters["ratio_to_fresh_read"] = drawing.open / median(freshReads);
+  drawing.openProcessor = median(opens, processor);
+  state.counters["open_cpu_ms"] = drawing.openProcessor * 1e3;
+  state.counters["host_open_cpu_ms"] = median(hostOpens, processor) * 1e3;
   state.counters["cpu_ratio_to_host_open"] = median(opens, processor) / median(hostOpens, processor);
   state.counters["message_boxes"] = driver.boxes - boxesBefore;
 }
@@ -496,6 +501,9 @@ void BM_TenTimesTheObjects(benchmark::State& state) {
   state.counters["store_object_ratio"] = static_cast<double>(tenTimes.storeObjects) / once.storeObjects;
   state.counters["saveas_ratio"] = tenTimes.saveAs / once.saveAs;
   state.counters["open_ratio"] = tenTimes.open / once.open;
+  // The same in processor time, which other processes on the machine move less.
+  state.counters["saveas_cpu_ratio"] = tenTimes.saveAsProcessor / once.saveAsProcessor;
+  state.counters["open_cpu_ratio"] = tenTimes.openProcessor / once.openProcessor;
 }
 
 // Iterations of a measure; BENCH_ITERATIONS asks for more (for a profile of one measure).
@@ -505,7 +513,10 @@ int iterations(int fallback) {
 }
 
 BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(15));
-BENCHMARK(BM_Open)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(5));
+// The small drawing's OPEN takes a few milliseconds, where the load of a shared machine moves a
+// median of seven most: it is opened more often.
+BENCHMARK(BM_Open)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
+BENCHMARK(BM_Open)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
 BENCHMARK(BM_TenTimesTheObjects)->Iterations(1);
 
 // The host with the add-in loaded, a private configuration and a copy of the shipped material
@@ -546,7 +557,11 @@ int main(int argc, char** argv) {
   mcadResetServices();
   mfc::installUserDriver(nullptr);
   benchmark::Shutdown();
+  // BENCH_KEEP keeps the drawings, to compare the bytes of two builds' saves.
   std::error_code ignored;
-  fs::remove_all(scratchFolder(), ignored);
+  if (std::getenv("BENCH_KEEP"))
+    std::fprintf(stderr, "drawings kept in %s\n", scratchFolder().c_str());
+  else
+    fs::remove_all(scratchFolder(), ignored);
   return started ? 0 : 1;
 }

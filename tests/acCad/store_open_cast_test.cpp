@@ -57,6 +57,31 @@ TEST(StoreOpenCast, EachClassGetsWhatDynamicCastGivesInAnyOrder) {
   EXPECT_EQ(dbCrossCast<CaeActive>(nullptr), nullptr);
 }
 
+// From another base than the drawing's part: down to the object's class and across to a
+// sibling base, as the restoration of conditions and the Explorer's sub-model state cast.
+TEST(StoreOpenCast, FromAnotherBaseDownAndAcrossAsDynamicCast) {
+  PartAfter after;
+  PartFirst first;
+  PartLater later;
+  DerivedAfter derived;
+  NoPart none;
+  std::vector<AcDbObject*> objects = {&after, &first, &later, &derived, &none};
+  for (int pass = 0; pass < 2; ++pass)
+    for (AcDbObject* object : objects) {
+      const std::string name = typeid(*object).name();
+      auto* part = dynamic_cast<CaeActive*>(object);
+      if (part) {
+        EXPECT_EQ(dbCrossCast<PartLater>(part), dynamic_cast<PartLater*>(part)) << name << ", pass " << pass;
+        EXPECT_EQ(dbCrossCast<PartAfter>(part), dynamic_cast<PartAfter*>(part)) << name << ", pass " << pass;
+        EXPECT_EQ(dbCrossCast<Middle>(part), dynamic_cast<Middle*>(part)) << name << ", pass " << pass;
+      }
+      if (auto* middle = dynamic_cast<Middle*>(object)) {
+        EXPECT_EQ(dbCrossCast<CaeActive>(middle), part) << name << ", pass " << pass;
+      }
+    }
+  EXPECT_EQ(dbCrossCast<PartLater>(static_cast<CaeActive*>(nullptr)), nullptr);
+}
+
 TEST(StoreOpenCast, TheFoundPartIsTheObjectsOwn) {
   PartLater first, second;
   second.MarkAsErased();

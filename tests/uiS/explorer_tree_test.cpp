@@ -2,6 +2,7 @@
 // item offers, the context menu, the guarded request and the actions that work on the store.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,6 +487,22 @@ TEST_F(ExplorerTest, DeletingAResultSetAndAJobErasesThem) {
   }
   EXPECT_TRUE(set->IsMarkedAsErased());
   EXPECT_TRUE(job->IsMarkedAsErased());
+}
+
+// Labels of any length come out whole: a short one from the room on the stack, a long one (a
+// long job name) formatted again into room of its size.
+TEST(ExplorerLabels, FormatGivesTheWholeTextWhateverItsLength) {
+  struct Case {
+    std::string name;
+    double value;
+  };
+  for (const Case& c : {Case{"", 0.0}, Case{"Job 1", 1234.5}, Case{std::string(254, 'j'), -2.5e-7},
+                        Case{std::string(255, 'k'), 1.0}, Case{std::string(600, 'x'), 3.0e12}}) {
+    SCOPED_TRACE(c.name.size());
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3e", c.value);
+    EXPECT_EQ(std::string(ExpFormat("%s: %.3e", c.name.c_str(), c.value).Text()), c.name + ": " + value);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "db/dbDict.h"
 #include "db/dbMatLib.h"
 #include "db/dbMesh.h"
+#include "db/dbOpen.h"
 #include "db/dbResultSet.h"
 #include "db/dbSubModel.h"
 #include "fea/AnlControl.h"
@@ -145,10 +146,11 @@ MaterialLibrary* AcCadInterface::OpenMaterialLibrary(const CaeString& path) {
 
 SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
   SubModelState state = CadInterface::GetSubModelState(subModel);
-  auto* filed = dynamic_cast<CaepAnlSubModelObj*>(subModel);
+  // Asked for every sub-model each time the Explorer is filled: the casts are found once per class.
+  auto* filed = dbCrossCast<CaepAnlSubModelObj>(subModel);
   if (!filed) return state;
   state.material = filed->MaterialName();
-  if (auto* mesh = dynamic_cast<CaepMeshEnt*>(filed->Mesh()); mesh && mesh->AwaitingRestore()) {
+  if (auto* mesh = dbCrossCast<CaepMeshEnt>(filed->Mesh()); mesh && mesh->AwaitingRestore()) {
     state.meshDeferred = !mesh->RestoresAsGenerated();
     state.meshNeedsUpdate = mesh->Modified() != 0;
   }

@@ -120,7 +120,8 @@ void DbFields::String(CaeString& text) {
     DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
     return;
   }
-  std::string read;
+  // One buffer for every string read: a drawing's records hold hundreds of thousands of them.
+  thread_local std::string read;
   DB_CHECK_FILER(dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read));
   text = CaeString(read);
 }

@@ -60,19 +60,19 @@ namespace {
 // Each condition entity finishes its restoration through its own resolver; a condition of another
 // kind of entity has nothing to restore.
 void restoreModelLbc(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepModelLbcEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepModelLbcEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreModelTemp(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepModelTempEnt*>(condition)) entity->RebuildNodalTemps();
+  if (auto* entity = dbCrossCast<CaepModelTempEnt>(condition)) entity->RebuildNodalTemps();
 }
 void restoreConvection(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcConvEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcConvEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreHeatGeneration(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcHtGenEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcHtGenEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreLbc(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcEnt>(condition)) entity->ResolveTopoRef();
 }
 
 void restore(AttBaseLbc* condition, AttLbcCase::Category category) {

@@ -73,14 +73,14 @@ template <class T>
 T* CaepAnlModelObj::Member(const std::vector<AcDbObjectId>& ids, int index, bool openErased) {
   CAE_CHECK(index >= 0 && index < static_cast<int>(ids.size()));
   AcDbObject* object = dbOpenMember(database(), ids[static_cast<std::size_t>(index)], AcDb::kForRead, openErased);
-  return dynamic_cast<T*>(object);
+  return dbCrossCast<T>(object);
 }
 
 template <class T>
 T* CaepAnlModelObj::LiveMember(const std::vector<AcDbObjectId>& ids, int index) {
   int live = 0;
   for (AcDbObjectId id : ids)
-    if (auto* member = dynamic_cast<T*>(dbOpenLive(database(), id, AcDb::kForRead))) {
+    if (auto* member = dbCrossCast<T>(dbOpenLive(database(), id, AcDb::kForRead))) {
       if (live == index) return member;
       ++live;
     }
@@ -91,7 +91,7 @@ template <class T>
 int CaepAnlModelObj::CountMarked(const std::vector<AcDbObjectId>& ids) {
   int live = 0;
   for (AcDbObjectId id : ids)
-    if (dynamic_cast<T*>(dbOpenLive(database(), id, AcDb::kForRead))) ++live;
+    if (dbCrossCast<T>(dbOpenLive(database(), id, AcDb::kForRead))) ++live;
   return live;
 }
 

@@ -29,12 +29,12 @@ class DbTransaction {
   AcDbDatabase* database_;
 };
 
-// `object` as its base `To` beside AcDbObject (null when it has none), as dynamic_cast gives it.
-// A cast across the hierarchy walks every base class on each call, which was most of the time of
-// listing a drawing's sets and models; the distance between the two bases is the same for every
-// object of one dynamic type, so it is found once per type.
-template <class To>
-To* dbCrossCast(AcDbObject* object) {
+// `object` as its base `To` beside its base `From` (null when it has none), as dynamic_cast gives
+// it. A cast across the hierarchy walks every base class on each call, which was most of the time
+// of listing a drawing's sets and models; the distance between the two bases is the same for every
+// object of one dynamic type, so it is found once per type. `From` must occur once in the type.
+template <class To, class From>
+To* dbCrossCast(From* object) {
   if (!object) return nullptr;
   constexpr std::ptrdiff_t kNoBase = std::numeric_limits<std::ptrdiff_t>::min();
   thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> distances;
@@ -44,6 +44,11 @@ To* dbCrossCast(AcDbObject* object) {
       entry->second = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
   }
   return entry->second == kNoBase ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + entry->second);
+}
+
+template <class To>
+To* dbCrossCast(std::nullptr_t) {
+  return nullptr;
 }
 
 // Opens a member through the active transaction of `database`. Null, quietly, for an id that is

@@ -75,7 +75,7 @@ void CaepAnlSubModelObj::rxInit() {
 // ---- mesh -------------------------------------------------------------------------------------
 
 AmgMesh* CaepAnlSubModelObj::Mesh() {
-  return dynamic_cast<AmgMesh*>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
+  return dbCrossCast<AmgMesh>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
 }
 
 void CaepAnlSubModelObj::SetMesh(AmgMesh* mesh) {

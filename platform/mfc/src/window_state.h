@@ -57,6 +57,7 @@ struct TreeNode {
   TreeNode* parent = nullptr;
   std::vector<TreeNode*> children;
   bool expanded = false;
+  std::uint64_t liveMark = 0;  // the table's current fill while the node is one of its items; 0 once given back
 };
 
 struct TabEntry {

@@ -2,6 +2,7 @@
 // lists, menus and popup menus, and the text rendering of a window.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,31 @@ TEST_F(ControlsTest, ManyItemsStayFoundByHandleAfterDeletionsAndARefill) {
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_FALSE(tree->contains(sets[1]));
   }
+}
+
+// A handle is one of the tree's items only when it is exactly one: an address inside an item, one
+// beside the tree's items or one of an emptied fill is not, over a tree of many blocks of items.
+TEST_F(ControlsTest, OnlyTheTreesOwnItemsAreItsItems) {
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 2000; ++i) items.push_back(tree->InsertItem("Item", 0, 0));
+  int onStack = 0;
+  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, std::size_t{1999}}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(tree->contains(items[i]));
+    const auto address = reinterpret_cast<std::uintptr_t>(items[i]);
+    for (std::uintptr_t inside : {address + 1, address + 8, address - 8})
+      EXPECT_FALSE(tree->contains(reinterpret_cast<HTREEITEM>(inside))) << std::hex << inside;
+  }
+  EXPECT_FALSE(tree->contains(reinterpret_cast<HTREEITEM>(&onStack)));
+  EXPECT_FALSE(tree->contains(reinterpret_cast<HTREEITEM>(std::uintptr_t{64})));
+  EXPECT_EQ(tree->GetItemText(reinterpret_cast<HTREEITEM>(reinterpret_cast<std::uintptr_t>(items[3]) + 8)), CString());
+  ASSERT_TRUE(tree->DeleteAllItems());
+  HTREEITEM next = tree->InsertItem("Next", 0, 0);
+  EXPECT_TRUE(tree->contains(next));
+  EXPECT_EQ(tree->GetCount(), 1u);
+  for (std::size_t i = 1; i < items.size(); i += 199) EXPECT_FALSE(tree->contains(items[i])) << i;
+  ASSERT_TRUE(tree->DeleteAllItems());
 }
 
 // Items made after a delete or an emptying of the tree start bare, whatever the items before them

@@ -21,14 +21,21 @@
 #include "fea/FerState.h"
 #include "gui/utils/UIFerSAPI.h"
 
+// Labels are formatted once into room on the stack; only a longer one is formatted again into
+// room of its size (a fill of a large tree formats one label per item).
 CaeString ExpFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  char room[256];
+  const int length = std::vsnprintf(room, sizeof room, format, copy);
   va_end(copy);
-  std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1);
+  if (length < 0 || static_cast<std::size_t>(length) < sizeof room) {
+    va_end(args);
+    return CaeString(length < 0 ? "" : room);
+  }
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
   std::vsnprintf(buffer.data(), buffer.size(), format, args);
   va_end(args);
   return CaeString(buffer.data());

@@ -89,6 +89,7 @@ class AcDbDwgFiler {
   Acad::ErrorStatus fail();
   void putTagged(Adesk::UInt8 tag, const void* data, std::size_t size);
   void appendRaw(const void* data, std::size_t size);
+  Acad::ErrorStatus writeText(std::string_view text);
   Acad::ErrorStatus getTagged(Adesk::UInt8 tag, void* data, std::size_t size);
   Acad::ErrorStatus writeId(Adesk::UInt8 tag, const AcDbObjectId& id);
   Acad::ErrorStatus readId(Adesk::UInt8 tag, AcDbObjectId* id);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +25,51 @@ class AcDbStub {
   Adesk::UInt64 abortMark = 0;  // serial of the innermost transaction frame holding its saved state
 };
 
+// The stubs of a database, in the order they were made, at addresses that never change. They lie
+// in large blocks side by side: the file writer and the id readers walk them in order, and stubs
+// scattered over the heap in small blocks cost a cache miss each.
+class AcDbStubStore {
+ public:
+  static constexpr std::size_t kBlock = 4096;
+
+  AcDbStub& emplace_back() {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<AcDbStub[]>(kBlock));
+    return (*this)[size_++];
+  }
+  AcDbStub& operator[](std::size_t index) { return blocks_[index / kBlock][index % kBlock]; }
+  const AcDbStub& operator[](std::size_t index) const { return blocks_[index / kBlock][index % kBlock]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+  template <class Stub>
+  class Iterator {
+   public:
+    Iterator(const std::unique_ptr<AcDbStub[]>* blocks, std::size_t index) : blocks_(blocks), index_(index) {}
+    Stub& operator*() const { return blocks_[index_ / kBlock][index_ % kBlock]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const std::unique_ptr<AcDbStub[]>* blocks_;
+    std::size_t index_;
+  };
+  Iterator<AcDbStub> begin() { return {blocks_.data(), 0}; }
+  Iterator<AcDbStub> end() { return {blocks_.data(), size_}; }
+  Iterator<const AcDbStub> begin() const { return {blocks_.data(), 0}; }
+  Iterator<const AcDbStub> end() const { return {blocks_.data(), size_}; }
+
+ private:
+  std::vector<std::unique_ptr<AcDbStub[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 struct AcDbDatabase::Impl {
   explicit Impl(AcDbDatabase* owner);
 
@@ -42,7 +86,7 @@ struct AcDbDatabase::Impl {
   void ensureStandardObjects();
 
   AcDbDatabase* self;
-  std::deque<AcDbStub> stubs;
+  AcDbStubStore stubs;
   // Handles are handed out densely from 1, so most are found by index; files may bring others.
   static constexpr Adesk::UInt64 kDenseHandles = Adesk::UInt64{1} << 24;
   std::vector<AcDbStub*> byDenseHandle;

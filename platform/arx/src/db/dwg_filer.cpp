@@ -103,15 +103,19 @@ KESTRUM_FILER_SCALAR(UInt64, Adesk::UInt64, kTagUInt64)
 KESTRUM_FILER_SCALAR(Double, double, kTagDouble)
 #undef KESTRUM_FILER_SCALAR
 
-Acad::ErrorStatus AcDbDwgFiler::writeString(const char* text) { return writeString(std::string(text ? text : "")); }
-
-Acad::ErrorStatus AcDbDwgFiler::writeString(const std::string& text) {
+// Written straight from the caller's text: a copy into a std::string first was an allocation
+// per string field of every record saved.
+Acad::ErrorStatus AcDbDwgFiler::writeText(std::string_view text) {
   if (!beginCall() || reading_) return fail();
   auto size = static_cast<Adesk::UInt32>(text.size());
   putTagged(kTagString, &size, sizeof size);
   appendRaw(text.data(), text.size());
   return Acad::eOk;
 }
+
+Acad::ErrorStatus AcDbDwgFiler::writeString(const char* text) { return writeText(text ? text : ""); }
+
+Acad::ErrorStatus AcDbDwgFiler::writeString(const std::string& text) { return writeText(text); }
 
 Acad::ErrorStatus AcDbDwgFiler::readString(std::string* text) {
   if (!beginCall() || !text) return fail();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "arx/dbdatabase.h"
 #include "test_thing.h"
 
@@ -91,6 +95,32 @@ TEST_F(Objects, AddAndAppendGiveIdsAndOwners) {
   EXPECT_EQ(db.getAcDbObjectId(lookedUp, false, entity.handle()), Acad::eOk);
   EXPECT_EQ(lookedUp, entity);
   EXPECT_EQ(db.getAcDbObjectId(lookedUp, false, AcDbHandle(999999)), Acad::eUnknownHandle);
+}
+
+// The database keeps its objects' records in large blocks: ids handed out before many later
+// additions still open their own object, and every object is listed once, in handle order.
+TEST_F(Objects, IdsStayValidAndListedInOrderAcrossManyAdditions) {
+  constexpr int kThings = 10000;
+  std::vector<AcDbObjectId> ids;
+  for (int i = 0; i < kThings; ++i) ids.push_back(addThing(db, "t" + std::to_string(i), i));
+  for (int i : {0, 1, 4095, 4096, 4097, 8191, 8192, kThings - 1}) {
+    SCOPED_TRACE(i);
+    TestThing* thing = nullptr;
+    ASSERT_EQ(acdbOpenObject(thing, ids[static_cast<std::size_t>(i)], AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(thing->count(), i);
+    EXPECT_EQ(thing->objectId(), ids[static_cast<std::size_t>(i)]);
+    thing->close();
+    AcDbObjectId lookedUp;
+    ASSERT_EQ(db.getAcDbObjectId(lookedUp, false, ids[static_cast<std::size_t>(i)].handle()), Acad::eOk);
+    EXPECT_EQ(lookedUp, ids[static_cast<std::size_t>(i)]);
+  }
+  const std::vector<AcDbObjectId> listed = db.objectIds();
+  ASSERT_EQ(static_cast<int>(listed.size()), db.numObjects());
+  ASSERT_GT(listed.size(), std::size_t{kThings});
+  for (std::size_t i = 1; i < listed.size(); ++i) ASSERT_LT(listed[i - 1].handle(), listed[i].handle()) << i;
+  const auto firstThing = std::find(listed.begin(), listed.end(), ids.front());
+  ASSERT_NE(firstThing, listed.end());
+  EXPECT_TRUE(std::equal(ids.begin(), ids.end(), firstThing));
 }
 
 TEST_F(Objects, DirectOpenStatuses) {

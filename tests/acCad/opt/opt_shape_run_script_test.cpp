@@ -5,10 +5,16 @@
 // result set are kept through SAVEAS, CLOSE and OPEN. With a von Mises limit the cycles follow the
 // study tool's run of the same problem, and Update Model (undone by UNDO 1) writes the final one.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -258,5 +264,137 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   const double startCover = CoveredPixels(start), finalCover = CoveredPixels(finalImage);
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
+}
+// ---- the designs of a cycle solved side by side ----
+
+// A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's
+// folder): it notes in solves.log when each solve starts and ends (job name, pid, seconds since
+// the epoch) and runs the real solver after waiting: the first cycle's solves `delay` seconds, the
+// others one second (longer than the host takes to prepare a design, as a solve of a fine mesh is).
+// `oneAtATime` makes the solves take turns through a lock, as a design-by-design run has them.
+class LoggingSolver {
+ public:
+  LoggingSolver(const TempDir& dir, int delay, bool oneAtATime) : log_(dir / "solves.log") {
+    const std::filesystem::path program = dir / "solver.sh", configuration = dir / "kestrum.ini";
+    std::filesystem::create_directories(dir / "scratch");
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << (oneAtATime ? "exec 9>'" + (dir / "solver.lock").string() + "'\nflock 9\n" : "")
+                           << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n"
+                           << "case \"$2\" in *_c0_*) sleep " << delay << ";; *) sleep 1;; esac\n"
+                           << "ccx \"$@\"\nstatus=$?\n"
+                           << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::ofstream(configuration) << "[User]\nSolver Program=" << program.string()
+                                 << "\nScratch Directory=" << (dir / "scratch").string() << "\n";
+    if (const char* previous = std::getenv("KESTRUM_CONFIG")) previous_ = previous;
+    setenv("KESTRUM_CONFIG", configuration.c_str(), 1);
+  }
+  ~LoggingSolver() {
+    if (previous_.empty())
+      unsetenv("KESTRUM_CONFIG");
+    else
+      setenv("KESTRUM_CONFIG", previous_.c_str(), 1);
+  }
+  LoggingSolver(const LoggingSolver&) = delete;
+  LoggingSolver& operator=(const LoggingSolver&) = delete;
+
+  struct Solve {
+    long pid = 0;
+    double start = 0.0;
+    double end = -1.0;  // -1: it never ended
+  };
+  // The solves by job name.
+  std::map<std::string, Solve> Solves() const {
+    std::map<std::string, Solve> solves;
+    std::ifstream in(log_);
+    std::string what, name;
+    long pid = 0;
+    double at = 0.0;
+    while (in >> what >> name >> pid >> at) {
+      if (what == "start") solves[name] = {pid, at, -1.0};
+      if (what == "end") solves[name].end = at;
+    }
+    return solves;
+  }
+
+ private:
+  std::filesystem::path log_;
+  std::string previous_;
+};
+
+// Seconds since the epoch at which a file was last written; -1 when it is missing.
+double WrittenAt(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return -1.0;
+  return static_cast<double>(st.st_mtim.tv_sec) + 1e-9 * static_cast<double>(st.st_mtim.tv_nsec);
+}
+
+// The printed design-cycle lines, whole.
+std::vector<std::string> CycleLines(const std::string& output) {
+  std::vector<std::string> lines;
+  const std::regex line(R"(Design cycle \d+:[^\n]*)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back(it->str());
+  return lines;
+}
+
+// The stress-limited run with the solves of each cycle (the design and its thickness step) side by
+// side and with them taking turns: the same cycles to the last digit printed. Side by side, the
+// host answers a command while the first cycle's solves run, and each cycle's two solves overlap.
+TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
+  std::vector<std::string> histories[2];
+  for (const bool oneAtATime : {true, false}) {
+    SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
+    TempDir dir;
+    // The Explorer polls the job every 3 s: one poll falls within WAIT 4 and starts both solves.
+    LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
+    const ProgramRun r = runHostScript(
+        dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nDXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+    std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
+    history = CycleLines(r.output);
+
+    // Design d of cycle k is the job "..._c<k>_<d>": 0 the design, 1 its step.
+    const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
+    ASSERT_EQ(solves.size(), 2 * history.size()) << r.output;
+    for (const auto& [name, solve] : solves) {
+      EXPECT_GT(solve.end, solve.start) << name;
+      if (name.back() != '0') continue;
+      const auto step = solves.find(name.substr(0, name.size() - 1) + "1");
+      ASSERT_NE(step, solves.end()) << name;
+      const bool overlap = step->second.start < solve.end && solve.start < step->second.end;
+      EXPECT_EQ(overlap, !oneAtATime) << name;
+    }
+    if (oneAtATime) continue;
+    double firstStart = 1e300, firstEnd = 1e300;
+    for (const auto& [name, solve] : solves) {
+      firstStart = std::min(firstStart, solve.start);
+      firstEnd = std::min(firstEnd, solve.end);
+    }
+    const double served = WrittenAt(dir / "mid.dxf");
+    EXPECT_GT(served, firstStart) << "DXFOUT came after the first solves started";
+    EXPECT_LT(served, firstEnd) << "DXFOUT was served while they ran";
+  }
+  ASSERT_GE(histories[0].size(), 2u);
+  EXPECT_EQ(histories[0], histories[1]);
+}
+
+// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own, none is
+// left running, and the host does not wait for them.
+TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
+  TempDir dir;
+  LoggingSolver solver(dir, 60, false);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solvers were waited for";
+  const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
+  EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
+  for (const auto& [name, solve] : solves) {
+    EXPECT_LT(solve.end, 0.0) << name << " ended on its own";
+    EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " still runs";
+  }
 }
 }  // namespace

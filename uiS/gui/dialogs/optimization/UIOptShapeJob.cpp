@@ -190,9 +190,9 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       std::this_thread::sleep_for(std::chrono::milliseconds(AnlJob::kWaitNap));
     return out;
   }
-  // Each design is written to the part, remeshed and its deck written on this thread, one design
-  // per call, and its solver started; the solvers of a cycle's designs run side by side while the
-  // host goes on between calls.
+  // Each design is written to the part, remeshed and its deck written on this thread, and its
+  // solver started; the solvers of a cycle's designs run side by side while the host goes on
+  // between calls.
   bool Begin(const std::vector<std::vector<double>>& designs, bool, std::vector<OptEvaluation>& out) override {
     designs_ = designs;
     solves_.clear();
@@ -204,12 +204,9 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   bool Continue(std::vector<OptEvaluation>& out) override {
     for (DesignSolve& solve : solves_)
       if (solve.job && !solve.ended) Collect(solve);
-    if (next_ < designs_.size() && FirstFailed() == solves_.size() && Running() < slots_) {
-      StartDesign(next_);
-      ++next_;
-      // A design that failed before its solver started is known now; one that started is
-      // collected at the next call.
-    }
+    // Every design a slot is free for starts at once: the job may be polled seldom (the
+    // Explorer's timer) while its solvers take far longer than a design's preparation.
+    while (next_ < designs_.size() && FirstFailed() == solves_.size() && Running() < slots_) StartDesign(next_++);
     const std::size_t failed = FirstFailed();
     for (std::size_t d = 0; d < failed; ++d)
       if (!solves_[d].ended) return false;

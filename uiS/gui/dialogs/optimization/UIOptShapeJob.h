@@ -1,6 +1,6 @@
 // A shape optimisation job run in the add-in: the engine's optimiser works on a thread of its own
 // and hands each design cycle's designs (the design and its forward-difference steps) to the
-// host's thread. There, at each poll of the job, this evaluator writes the next design's values
+// host's thread. There, at a poll of the job, this evaluator writes each design's values in turn
 // to the part with one SetDesignVariableValues (the part rebuilt once, conditions and mesh
 // controls re-resolved), remakes the live meshes, takes what the responses need from them, writes
 // one deck for every analysis case of the model and starts its solver; the designs' solvers run

@@ -271,6 +271,72 @@ TEST(OptBackgroundRun, StoppingEndsTheRunWithItsLastGoodDesign) {
   }
 }
 
+// Answers a cycle's designs over several polls, one more design ready at each call, as solver
+// processes ending one by one would.
+class SpreadEvaluator : public FunctionEvaluator {
+ public:
+  using FunctionEvaluator::FunctionEvaluator;
+  bool Begin(const std::vector<std::vector<double>>& designs, bool withSteps,
+             std::vector<OptEvaluation>& out) override {
+    threads.push_back(std::this_thread::get_id());
+    answers_ = Evaluate(designs, withSteps);
+    left_ = answers_.size();
+    return Continue(out);
+  }
+  bool Continue(std::vector<OptEvaluation>& out) override {
+    threads.push_back(std::this_thread::get_id());
+    ++continues;
+    if (left_ > 0) --left_;
+    if (left_ > 0) return false;
+    out = answers_;
+    return true;
+  }
+  std::vector<std::thread::id> threads;
+  int continues = 0;
+
+ private:
+  std::vector<OptEvaluation> answers_;
+  std::size_t left_ = 0;
+};
+
+// Designs answered over several polls give the cycles of designs answered at once, evaluated on
+// the polling thread only; a poll hands over what is ready and returns.
+TEST(OptBackgroundRun, DesignsAnsweredOverSeveralPollsGiveTheSameCycles) {
+  const Cantilever c;
+  const std::vector<OptRunVariable> variables{{"T", 0.004, 0.03, 0.012}, {"b", 0.02, 0.06, 0.04}};
+  auto responses = [&c](const std::vector<double>& x) {
+    OptEvaluation e;
+    e.ok = true;
+    e.objective = c.density * c.L * x[0] * x[1];
+    e.constraints = {6.0 * c.F * (c.L - c.a) / (x[1] * x[0] * x[0])};
+    return e;
+  };
+  auto run = [&](OptDesignEvaluator& evaluator) {
+    OptBackgroundRun background(std::make_unique<OptShapeRun>(
+        variables, std::vector<OptRunConstraint>{{"s", -OptBounds::kUnbounded, c.s}}, Settings(15)));
+    background.Start(evaluator);
+    while (!background.Poll()) {}
+    return std::make_pair(background.Run().Cycles(), background.Run().ExitCode());
+  };
+  FunctionEvaluator atOnce(responses);
+  SpreadEvaluator spread(responses);
+  const auto [expected, expectedCode] = run(atOnce);
+  const auto [cycles, code] = run(spread);
+  EXPECT_EQ(code, expectedCode);
+  ASSERT_GE(expected.size(), 2u);
+  ASSERT_EQ(cycles.size(), expected.size());
+  for (std::size_t k = 0; k < cycles.size(); ++k) {
+    EXPECT_EQ(cycles[k].design, expected[k].design) << k;
+    EXPECT_EQ(cycles[k].objective, expected[k].objective) << k;
+    EXPECT_EQ(cycles[k].constraints, expected[k].constraints) << k;
+    EXPECT_EQ(cycles[k].objectiveSensitivity, expected[k].objectiveSensitivity) << k;
+    EXPECT_EQ(cycles[k].constraintSensitivity, expected[k].constraintSensitivity) << k;
+  }
+  // Three designs a cycle (the design and two steps), one handed over per Continue.
+  EXPECT_EQ(spread.continues, 3 * spread.cycles);
+  for (std::thread::id id : spread.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
 // The run's cycles written to a result case, saved as a history file and read back into a fresh one.
 TEST_F(FeaTest, OptHistorySurvivesSaveAndInitialize) {
   const Cantilever c;

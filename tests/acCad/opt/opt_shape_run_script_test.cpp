@@ -265,6 +265,25 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
 }
+// The maximum shear, half the spread of the principal stresses, limited to 75 MPa on the same top
+// face: there the stress is nearly uniaxial (the free surface carries none across it), so the
+// shear is half the bending stress 6 F (L - a) / (b T^2) and the run ends near the thickness at
+// which that is 75 MPa: T = sqrt(6 F (L - a) / (2 b tau)) = 12.25 mm (F 1000 N, L - a 150 mm, b 40 mm).
+TEST(OptShapeRunScript, MaximumShearLimitedRunEndsAtTheClosedFormThickness) {
+  TempDir dir;
+  std::string limit = kStressLimit;
+  const std::string vonMises = "\"von Mises\"", limitLine = "IDC_OPT_CON_LIMIT 150";
+  limit.replace(limit.find(vonMises), vonMises.size(), "\"max shear\"");
+  limit.replace(limit.find(limitLine), limitLine.size(), "IDC_OPT_CON_LIMIT 75");
+  const ProgramRun r = runHostScript(dir, PlateStudy() + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  EXPECT_NEAR(cycles.back().t, std::sqrt(6.0 * 1000.0 * 150.0 / (2.0 * 40.0 * 75.0)), 0.03 * 12.247) << r.output;
+}
+
 // ---- the designs of a cycle solved side by side ----
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's

@@ -27,12 +27,30 @@ double OptMeshVolume(const AmgMesh& mesh) {
   return volume;
 }
 
+namespace {
+
+// Components 1 and 3 of a stress or strain are its greatest and least principal values.
+constexpr int kGreatestPrincipal = 1;
+constexpr int kLeastPrincipal = 3;
+
+bool ValueAt(const FerResult& result, int subset, long id, int component, double& value) {
+  if (component != kOptMaxShear) return result.NodeValue(subset, id, component, value);
+  double greatest = 0.0, least = 0.0;
+  if (!result.NodeValue(subset, id, kGreatestPrincipal, greatest) ||
+      !result.NodeValue(subset, id, kLeastPrincipal, least))
+    return false;
+  value = 0.5 * (greatest - least);
+  return true;
+}
+
+}  // namespace
+
 bool OptNodeExtreme(const FerResult& result, int subset, int component, const std::vector<long>& nodes, bool largest,
                     double& value) {
   bool found = false;
   for (long id : nodes) {
     double at = 0.0;
-    if (!result.NodeValue(subset, id, component, at) || !std::isfinite(at)) continue;
+    if (!ValueAt(result, subset, id, component, at) || !std::isfinite(at)) continue;
     if (!found || (largest ? at > value : at < value)) value = at;
     found = true;
   }

@@ -1,5 +1,5 @@
 // Shape optimisation runs against closed forms: the optimiser, its forward differences, the exit
-// codes of failed and interrupted runs, the records and the history file.
+// codes of failed and interrupted runs, the records and the history file; responses read from results.
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "amg/CaeGraph.h"
+#include "fea/FerResult.h"
 #include "fea/OptBackgroundRun.h"
+#include "fea/OptResponses.h"
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
 #include "test_env.h"
@@ -335,6 +337,49 @@ TEST(OptBackgroundRun, DesignsAnsweredOverSeveralPollsGiveTheSameCycles) {
   // Three designs a cycle (the design and two steps), one handed over per Continue.
   EXPECT_EQ(spread.continues, 3 * spread.cycles);
   for (std::thread::id id : spread.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// The maximum shear of a stress state is half the spread of its principal values: sigma / 2 in
+// uniaxial tension, tau in pure shear, none under hydrostatic pressure. The extreme over nodes
+// skips nodes without values, and finds nothing when none has one.
+TEST(OptResponses, MaximumShearIsHalfThePrincipalSpread) {
+  struct State {
+    long node;
+    double vonMises, p1, p2, p3;
+  };
+  const State states[] = {
+      {1, 100.0, 100.0, 0.0, 0.0},    // uniaxial tension sigma = 100
+      {2, 69.282, 40.0, 0.0, -40.0},  // pure shear tau = 40 (von Mises sqrt(3) tau)
+      {3, 0.0, -30.0, -30.0, -30.0},  // hydrostatic pressure 30
+  };
+  FerResult stress(FerQtyStress);
+  std::vector<long> ids;
+  std::vector<double> values;
+  for (const State& s : states) {
+    ids.push_back(s.node);
+    // von Mises, P1-P3, then six components the maximum shear does not read.
+    for (double v : {s.vonMises, s.p1, s.p2, s.p3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) values.push_back(v);
+  }
+  stress.SetNodalData(0, ids, values);
+  const struct {
+    std::vector<long> nodes;
+    bool largest;
+    bool found;
+    double expected;
+  } cases[] = {
+      {{1}, true, true, 50.0},       {{2}, true, true, 40.0},       {{3}, true, true, 0.0},
+      {{1, 2, 3}, true, true, 50.0}, {{1, 2, 3}, false, true, 0.0}, {{2, 99}, true, true, 40.0},
+      {{99}, true, false, 0.0},      {{}, false, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    double value = -1.0;
+    EXPECT_EQ(OptNodeExtreme(stress, 0, kOptMaxShear, c.nodes, c.largest, value), c.found) << c.nodes.size();
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(value, c.expected) << c.nodes.size();
+    }
+  }
+  double none = 0.0;
+  EXPECT_FALSE(OptNodeExtreme(stress, 1, kOptMaxShear, {1}, true, none)) << "no such subset";
 }
 
 // The run's cycles written to a result case, saved as a history file and read back into a fresh one.

@@ -62,7 +62,8 @@ double MeshedVolume(AnlModel& model) {
 }
 
 // The result component a response's flags name (global axes): stress and strain components are
-// von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX; displacements X, Y, Z, magnitude. -1: none.
+// von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX, and the maximum shear read from P1 and P3;
+// displacements X, Y, Z, magnitude. -1: none.
 int ResultComponent(OptResponseType type, int flags) {
   if (type == OptDisplacementMagnitude) return 3;
   if (type == OptDisplacement) {
@@ -78,6 +79,7 @@ int ResultComponent(OptResponseType type, int flags) {
     case 8: return 1;
     case 16: return 2;
     case 32: return 3;
+    case 64: return kOptMaxShear;
     case 1: return 4;
     case 2: return 5;
     case 4: return 6;
@@ -96,7 +98,8 @@ bool OnGlobalAxes(const OptFunction& function, int component) {
   if (!system) return true;
   const OptResponseType type = function.ResponseType();
   if (type == OptDisplacementMagnitude) return true;
-  if ((type == OptStress || type == OptStrain) && component >= 0 && component <= 3) return true;
+  if ((type == OptStress || type == OptStrain) && (component == kOptMaxShear || (component >= 0 && component <= 3)))
+    return true;
   return std::string(system->KindName()) == "cartesian" && system->GetTransform().IsIdentity();
 }
 
@@ -126,6 +129,7 @@ FerQuantityType ResultQuantity(OptResponseType type) {
 struct ResponsePlan {
   const OptFunction* function = nullptr;
   bool known = false;
+  bool readable = true;  // false: a response shape runs do not read
   double value = 0.0;
   int subset = 0;
   int component = 0;
@@ -326,7 +330,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     plans.push_back(PlanOf(*objective, 0));
     for (const ConstraintRow& row : rows_) plans.push_back(PlanOf(*row.constraint, row.subset));
     for (const ResponsePlan& plan : plans)
-      if (!plan.known && plan.component < 0) return why = NotRead(*plan.function), false;
+      if (!plan.known && !plan.readable) return why = NotRead(*plan.function), false;
     return true;
   }
 
@@ -343,9 +347,9 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       return plan;
     }
     plan.component = ResultComponent(type, function.Components());
-    if (plan.component < 0 || !OnGlobalAxes(function, plan.component) || type == OptFrequency ||
+    if (plan.component == -1 || !OnGlobalAxes(function, plan.component) || type == OptFrequency ||
         type == OptLoadFactor) {
-      plan.component = -1;
+      plan.readable = false;
       return plan;
     }
     for (AmgMesh* mesh : simulation_.LiveMeshes()) {

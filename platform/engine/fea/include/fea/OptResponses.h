@@ -15,8 +15,12 @@ double OptElementVolume(const CaeElem& element);
 // The summed volume of the mesh's solid elements.
 double OptMeshVolume(const AmgMesh& mesh);
 
+// The component OptNodeExtreme reads as the maximum shear of a stress or strain: half the spread
+// of the principal values, (P1 - P3) / 2, the same on any axes.
+inline constexpr int kOptMaxShear = -2;
+
 // The largest (or, `largest` false, the least) value of a component of a result's subset at the
-// listed nodes; false when none of them has a value.
+// listed nodes (kOptMaxShear: the maximum shear); false when none of them has a value.
 bool OptNodeExtreme(const FerResult& result, int subset, int component, const std::vector<long>& nodes, bool largest,
                     double& value);
 

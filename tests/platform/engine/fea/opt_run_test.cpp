@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeGraph.h"
 #include "fea/FerResult.h"
 #include "fea/OptBackgroundRun.h"
@@ -380,6 +381,58 @@ TEST(OptResponses, MaximumShearIsHalfThePrincipalSpread) {
   }
   double none = 0.0;
   EXPECT_FALSE(OptNodeExtreme(stress, 1, kOptMaxShear, {1}, true, none)) << "no such subset";
+}
+
+// Results read on a system's own axes turn onto them: on axes turned 45 degrees about Z a uniaxial
+// stress of 100 along X is 50 along each new axis with a shear of -50, a displacement (1, 2, 3)
+// reads (3/sqrt2, 1/sqrt2, 3); on a cylinder's axes a node on its Y axis has its radial axis along
+// Y, so a stress of 80 along Y is radial. Components the same on any axes pass through.
+TEST(OptResponses, ComponentsOnAxesOfTheirOwnAreTurned) {
+  const double h = std::sqrt(0.5);
+  const OptNodeAxes turned{CaeVector(h, h, 0), CaeVector(-h, h, 0), CaeVector(0, 0, 1)};
+  CaeVector cylinder[3];
+  CaeCoordSysCylindric().LocalAxesAt(CaeVector(0, 2, 0), cylinder);
+  const OptNodeAxes radial{cylinder[0], cylinder[1], cylinder[2]};
+
+  FerResult stress(FerQtyStress);
+  // Node 1: 100 along X; node 2: 80 along Y (von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX).
+  stress.SetNodalData(0, {1, 2}, {100, 100, 0, 0, 100, 0, 0, 0, 0, 0, 80, 80, 0, 0, 0, 80, 0, 0, 0, 0});
+  FerResult displacement(FerQtyDisplacement);
+  displacement.SetNodalData(0, {1}, {1, 2, 3, std::sqrt(14.0)});
+  const struct {
+    const FerResult* result;
+    long node;
+    const OptNodeAxes* axes;
+    int component;
+    double expected;
+  } cases[] = {
+      {&stress, 1, &turned, 4, 50.0},
+      {&stress, 1, &turned, 5, 50.0},
+      {&stress, 1, &turned, 6, 0.0},
+      {&stress, 1, &turned, 7, -50.0},
+      {&stress, 1, &turned, 8, 0.0},
+      {&stress, 1, &turned, 0, 100.0},
+      {&stress, 2, &radial, 4, 80.0},
+      {&stress, 2, &radial, 5, 0.0},
+      {&stress, 2, &radial, 7, 0.0},
+      {&displacement, 1, &turned, 0, 3 * h},
+      {&displacement, 1, &turned, 1, h},
+      {&displacement, 1, &turned, 2, 3.0},
+      {&displacement, 1, &turned, 3, std::sqrt(14.0)},
+  };
+  for (const auto& c : cases) {
+    double value = 0.0;
+    ASSERT_TRUE(OptNodeExtremeOnAxes(*c.result, 0, c.component, {c.node}, {*c.axes}, true, value))
+        << c.node << " " << c.component;
+    EXPECT_NEAR(value, c.expected, 1e-12) << c.node << " " << c.component;
+  }
+  // The extreme over both nodes, each on its own axes; axes that do not match the nodes read nothing.
+  double value = 0.0;
+  EXPECT_TRUE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned, radial}, true, value));
+  EXPECT_NEAR(value, 80.0, 1e-12);
+  EXPECT_TRUE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned, radial}, false, value));
+  EXPECT_NEAR(value, 50.0, 1e-12);
+  EXPECT_FALSE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned}, true, value));
 }
 
 // The run's cycles written to a result case, saved as a history file and read back into a fresh one.

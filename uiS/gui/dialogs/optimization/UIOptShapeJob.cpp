@@ -92,7 +92,8 @@ int ResultComponent(OptResponseType type, int flags) {
 
 // Whether a component read on global axes is the function's: without a system, in an unmoved
 // Cartesian one (what a constraint made without one keeps), or for a component the same on any
-// axes (von Mises, principal values, displacement magnitude).
+// axes (von Mises, principal values, maximum shear, displacement magnitude). Else it is read on
+// the system's axes at each node.
 bool OnGlobalAxes(const OptFunction& function, int component) {
   const CaeCoordSys* system = function.CoordSys();
   if (!system) return true;
@@ -135,6 +136,7 @@ struct ResponsePlan {
   int component = 0;
   bool largest = true;
   std::vector<long> nodes;
+  std::vector<OptNodeAxes> axes;  // one per node when read off the global axes
 };
 
 // One design of a cycle on its way: its solver job while it runs, then its evaluation.
@@ -347,18 +349,25 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       return plan;
     }
     plan.component = ResultComponent(type, function.Components());
-    if (plan.component == -1 || !OnGlobalAxes(function, plan.component) || type == OptFrequency ||
-        type == OptLoadFactor) {
+    if (plan.component == -1 || type == OptFrequency || type == OptLoadFactor) {
       plan.readable = false;
       return plan;
     }
+    // Off the global axes, each node's own axes in the function's system, taken from this mesh.
+    const CaeCoordSys* system = OnGlobalAxes(function, plan.component) ? nullptr : function.CoordSys();
     for (AmgMesh* mesh : simulation_.LiveMeshes()) {
       CaeList<CaeNode> nodes;
       if (function.GetTopoRef())
         mesh->NodesOnTopo(function.GetTopoRef(), nodes, 0);
       else
         mesh->Nodes(nodes);
-      for (CaeNode* node : nodes) plan.nodes.push_back(node->Id());
+      for (CaeNode* node : nodes) {
+        plan.nodes.push_back(node->Id());
+        if (!system) continue;
+        OptNodeAxes axes;
+        system->LocalAxesAt(node->Coordinate(), axes.data());
+        plan.axes.push_back(axes);
+      }
     }
     double lower = 0.0, upper = 0.0;
     function.Bounds(lower, upper);
@@ -378,8 +387,11 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       if (!plan.known) {
         FerResult* result = set.FindResult(ResultQuantity(plan.function->ResponseType()));
         if (!result) return e.reason = NotRead(*plan.function), e;
-        if (!OptNodeExtreme(*result, plan.subset, plan.component, plan.nodes, plan.largest, value))
-          return e.reason = "no result at the geometry of " + std::string(plan.function->Name().Str()), e;
+        const bool found = plan.axes.empty()
+                               ? OptNodeExtreme(*result, plan.subset, plan.component, plan.nodes, plan.largest, value)
+                               : OptNodeExtremeOnAxes(*result, plan.subset, plan.component, plan.nodes, plan.axes,
+                                                      plan.largest, value);
+        if (!found) return e.reason = "no result at the geometry of " + std::string(plan.function->Name().Str()), e;
       }
       values.push_back(value);
     }

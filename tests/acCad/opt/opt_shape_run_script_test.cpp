@@ -284,6 +284,38 @@ TEST(OptShapeRunScript, MaximumShearLimitedRunEndsAtTheClosedFormThickness) {
   EXPECT_NEAR(cycles.back().t, std::sqrt(6.0 * 1000.0 * 150.0 / (2.0 * 40.0 * 75.0)), 0.03 * 12.247) << r.output;
 }
 
+// The plate as a vibration model, its first mode at least 250 Hz: its bending frequency in the
+// thickness, f1 = (1.8751^2 / (2 pi L^2)) sqrt(E T^2 / (12 rho)), grows with T, so the least mass
+// ends near the T at which f1 is 250 Hz (L 200 mm, S275's E 210 GPa and density 7850 kg/m3);
+// the starting design's mode is within 2% of the formula.
+TEST(OptShapeRunScript, FrequencyLimitedRunEndsAtTheClosedFormThickness) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  const std::string stress = "IDC_TYPE_STRESS";
+  plate.replace(plate.find(stress), stress.size(), "IDC_TYPE_VIBRATION");
+  // No load: a vibration model has none. Its analysis result set is a vibration one.
+  const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
+  plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
+  const std::string resultSet = "CAEP_OPT_ANLRES_CASE\n";
+  plate.replace(plate.find(resultSet), resultSet.size(), resultSet + "@select IDC_OPT_RESULT_SET_TYPE Vibration\n");
+  const std::string limit =
+      "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Mode1\n@set IDC_OPT_CON_LIMIT 250\n@check IDC_OPT_CON_GREATER on\n"
+      "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n@check "
+      "IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
+  const ProgramRun r = runHostScript(dir, plate + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  const double perThickness = 1.87510 * 1.87510 / (2.0 * M_PI * 0.2 * 0.2) * std::sqrt(2.1e11 / (12.0 * 7850.0));
+  EXPECT_NEAR(cycles.back().t, 1000.0 * 250.0 / perThickness, 0.02 * 11.97) << r.output;
+  // The first cycle's scaled constraint, (250 - f1) / 250, gives its frequency.
+  const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
+  ASSERT_FALSE(scaled.empty());
+  EXPECT_NEAR(250.0 * (1.0 - scaled.front()), perThickness * 0.016, 0.02 * perThickness * 0.016) << r.output;
+}
+
 // ---- the designs of a cycle solved side by side ----
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's

@@ -131,6 +131,7 @@ struct ResponsePlan {
   const OptFunction* function = nullptr;
   bool known = false;
   bool readable = true;  // false: a response shape runs do not read
+  int mode = 0;          // 1 and up: the value of that mode (a frequency or load factor)
   double value = 0.0;
   int subset = 0;
   int component = 0;
@@ -349,7 +350,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       return plan;
     }
     plan.component = ResultComponent(type, function.Components());
-    if (plan.component == -1 || type == OptFrequency || type == OptLoadFactor) {
+    if (type == OptFrequency || type == OptLoadFactor) {
+      // A mode's value, from a model whose analysis gives it: vibration frequencies, buckling factors.
+      plan.mode = function.ModeNumber();
+      plan.readable = plan.mode >= 1 && simulation_.Type() == (type == OptFrequency ? AnlVibration : AnlBuckling);
+      return plan;
+    }
+    if (plan.component == -1) {
       plan.readable = false;
       return plan;
     }
@@ -384,7 +391,11 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     std::vector<double> values;
     for (const ResponsePlan& plan : plans) {
       double value = plan.value;
-      if (!plan.known) {
+      if (plan.mode > 0) {
+        FerResultSubSet* mode = plan.mode <= set.NumSubSets() ? set.GetSubSet(plan.mode - 1) : nullptr;
+        if (!mode) return e.reason = "the results have no mode " + std::to_string(plan.mode), e;
+        value = mode->GetValue();
+      } else if (!plan.known) {
         FerResult* result = set.FindResult(ResultQuantity(plan.function->ResponseType()));
         if (!result) return e.reason = NotRead(*plan.function), e;
         const bool found = plan.axes.empty()

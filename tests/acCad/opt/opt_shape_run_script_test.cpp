@@ -320,20 +320,28 @@ TEST(OptShapeRunScript, FrequencyLimitedRunEndsAtTheClosedFormThickness) {
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's
 // folder): it notes in solves.log when each solve starts and ends (job name, pid, seconds since
-// the epoch) and runs the real solver after waiting: the first cycle's solves `delay` seconds, the
-// others one second (longer than the host takes to prepare a design, as a solve of a fine mesh is).
-// `oneAtATime` makes the solves take turns through a lock, as a design-by-design run has them.
+// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits up to 20 s
+// for its step ("..._1") to start, so that they overlap whenever they can, however slow the
+// host; the first cycle's solves also wait `delay` seconds. `oneAtATime` makes the solves take
+// turns through a lock, as a design-by-design run has them.
 class LoggingSolver {
  public:
   LoggingSolver(const TempDir& dir, int delay, bool oneAtATime) : log_(dir / "solves.log") {
     const std::filesystem::path program = dir / "solver.sh", configuration = dir / "kestrum.ini";
+    const std::string marks = (dir / "started_").string();
     std::filesystem::create_directories(dir / "scratch");
-    std::ofstream(program) << "#!/bin/sh\n"
-                           << (oneAtATime ? "exec 9>'" + (dir / "solver.lock").string() + "'\nflock 9\n" : "")
-                           << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n"
-                           << "case \"$2\" in *_c0_*) sleep " << delay << ";; *) sleep 1;; esac\n"
-                           << "ccx \"$@\"\nstatus=$?\n"
-                           << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
+    std::ofstream out(program);
+    out << "#!/bin/sh\n"
+        << (oneAtATime ? "exec 9>'" + (dir / "solver.lock").string() + "'\nflock 9\n" : "")
+        << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n";
+    if (!oneAtATime)
+      out << "touch '" << marks << "'\"$2\"\n"
+          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 200 ]; do "
+          << "sleep 0.1; i=$((i+1)); done;; esac\n"
+          << "case \"$2\" in *_c0_*) sleep " << delay << ";; esac\n";
+    out << "ccx \"$@\"\nstatus=$?\n"
+        << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
+    out.close();
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     std::ofstream(configuration) << "[User]\nSolver Program=" << program.string()
                                  << "\nScratch Directory=" << (dir / "scratch").string() << "\n";

@@ -316,6 +316,38 @@ TEST(OptShapeRunScript, FrequencyLimitedRunEndsAtTheClosedFormThickness) {
   EXPECT_NEAR(250.0 * (1.0 - scaled.front()), perThickness * 0.016, 0.02 * perThickness * 0.016) << r.output;
 }
 
+// The plate as a buckling model, pushed along its length by 10 kN at its free end, its first
+// load factor at least 8: as a cantilever column its critical load is pi^2 E I / (4 L^2) with
+// I = b T^3 / 12, so the least mass ends near T = cbrt(48 * 8 * 10 kN * L^2 / (pi^2 E b)); the
+// starting design's factor is within 2% of the formula.
+TEST(OptShapeRunScript, LoadFactorLimitedRunEndsAtTheClosedFormThickness) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"IDC_TYPE_STRESS", "IDC_TYPE_BUCKLING"},
+           {"IDC_LOAD_VALUE1 0\n", "IDC_LOAD_VALUE1 -10000\n"},
+           {"IDC_LOAD_VALUE3 -1000\n", "IDC_LOAD_VALUE3 0\n"},
+           {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Buckling\n"}})
+    plate.replace(plate.find(from), from.size(), to);
+  const std::string limit =
+      "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Mode1\n@set IDC_OPT_CON_LIMIT 8\n@check IDC_OPT_CON_GREATER on\n"
+      "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE \"load factor\"\n@set IDC_OPT_RESP_MODE 1\n"
+      "@check IDC_OPT_RESP_SETS BucklingResultSet1 on\n@click IDOK\n";
+  const ProgramRun r = runHostScript(dir, plate + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  const double expected = 1000.0 * std::cbrt(48.0 * 8.0 * 10000.0 * 0.2 * 0.2 / (M_PI * M_PI * 2.1e11 * 0.04));
+  EXPECT_NEAR(cycles.back().t, expected, 0.02 * expected) << r.output;
+  // The first cycle's scaled constraint, (8 - factor) / 8, gives its load factor.
+  const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
+  ASSERT_FALSE(scaled.empty());
+  const double startFactor = M_PI * M_PI * 2.1e11 * 0.04 * std::pow(0.016, 3) / 12.0 / (4.0 * 0.04) / 10000.0;
+  EXPECT_NEAR(8.0 * (1.0 - scaled.front()), startFactor, 0.02 * startFactor) << r.output;
+}
+
 // ---- the designs of a cycle solved side by side ----
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's

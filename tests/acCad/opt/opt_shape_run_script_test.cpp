@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <regex>
@@ -265,87 +266,88 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
 }
-// The maximum shear, half the spread of the principal stresses, limited to 75 MPa on the same top
-// face: there the stress is nearly uniaxial (the free surface carries none across it), so the
-// shear is half the bending stress 6 F (L - a) / (b T^2) and the run ends near the thickness at
-// which that is 75 MPa: T = sqrt(6 F (L - a) / (2 b tau)) = 12.25 mm (F 1000 N, L - a 150 mm, b 40 mm).
-TEST(OptShapeRunScript, MaximumShearLimitedRunEndsAtTheClosedFormThickness) {
-  TempDir dir;
-  std::string limit = kStressLimit;
-  const std::string vonMises = "\"von Mises\"", limitLine = "IDC_OPT_CON_LIMIT 150";
-  limit.replace(limit.find(vonMises), vonMises.size(), "\"max shear\"");
-  limit.replace(limit.find(limitLine), limitLine.size(), "IDC_OPT_CON_LIMIT 75");
-  const ProgramRun r = runHostScript(dir, PlateStudy() + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
-  const std::vector<CycleLine> cycles = Cycles(r.output);
-  ASSERT_GE(cycles.size(), 2u) << r.output;
-  EXPECT_NEAR(cycles.back().t, std::sqrt(6.0 * 1000.0 * 150.0 / (2.0 * 40.0 * 75.0)), 0.03 * 12.247) << r.output;
-}
-
-// The plate as a vibration model, its first mode at least 250 Hz: its bending frequency in the
-// thickness, f1 = (1.8751^2 / (2 pi L^2)) sqrt(E T^2 / (12 rho)), grows with T, so the least mass
-// ends near the T at which f1 is 250 Hz (L 200 mm, S275's E 210 GPa and density 7850 kg/m3);
-// the starting design's mode is within 2% of the formula.
-TEST(OptShapeRunScript, FrequencyLimitedRunEndsAtTheClosedFormThickness) {
-  TempDir dir;
-  std::string plate = PlateStudy();
-  const std::string stress = "IDC_TYPE_STRESS";
-  plate.replace(plate.find(stress), stress.size(), "IDC_TYPE_VIBRATION");
-  // No load: a vibration model has none. Its analysis result set is a vibration one.
-  const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
-  plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
-  const std::string resultSet = "CAEP_OPT_ANLRES_CASE\n";
-  plate.replace(plate.find(resultSet), resultSet.size(), resultSet + "@select IDC_OPT_RESULT_SET_TYPE Vibration\n");
-  const std::string limit =
-      "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Mode1\n@set IDC_OPT_CON_LIMIT 250\n@check IDC_OPT_CON_GREATER on\n"
-      "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n@check "
-      "IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
-  const ProgramRun r = runHostScript(dir, plate + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
-  const std::vector<CycleLine> cycles = Cycles(r.output);
-  ASSERT_GE(cycles.size(), 2u) << r.output;
-  const double perThickness = 1.87510 * 1.87510 / (2.0 * M_PI * 0.2 * 0.2) * std::sqrt(2.1e11 / (12.0 * 7850.0));
-  EXPECT_NEAR(cycles.back().t, 1000.0 * 250.0 / perThickness, 0.02 * 11.97) << r.output;
-  // The first cycle's scaled constraint, (250 - f1) / 250, gives its frequency.
-  const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
-  ASSERT_FALSE(scaled.empty());
-  EXPECT_NEAR(250.0 * (1.0 - scaled.front()), perThickness * 0.016, 0.02 * perThickness * 0.016) << r.output;
-}
-
-// The plate as a buckling model, pushed along its length by 10 kN at its free end, its first
-// load factor at least 8: as a cantilever column its critical load is pi^2 E I / (4 L^2) with
-// I = b T^3 / 12, so the least mass ends near T = cbrt(48 * 8 * 10 kN * L^2 / (pi^2 E b)); the
-// starting design's factor is within 2% of the formula.
-TEST(OptShapeRunScript, LoadFactorLimitedRunEndsAtTheClosedFormThickness) {
-  TempDir dir;
-  std::string plate = PlateStudy();
-  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"IDC_TYPE_STRESS", "IDC_TYPE_BUCKLING"},
-           {"IDC_LOAD_VALUE1 0\n", "IDC_LOAD_VALUE1 -10000\n"},
-           {"IDC_LOAD_VALUE3 -1000\n", "IDC_LOAD_VALUE3 0\n"},
-           {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Buckling\n"}})
-    plate.replace(plate.find(from), from.size(), to);
-  const std::string limit =
-      "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Mode1\n@set IDC_OPT_CON_LIMIT 8\n@check IDC_OPT_CON_GREATER on\n"
-      "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE \"load factor\"\n@set IDC_OPT_RESP_MODE 1\n"
-      "@check IDC_OPT_RESP_SETS BucklingResultSet1 on\n@click IDOK\n";
-  const ProgramRun r = runHostScript(dir, plate + limit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
-  const std::vector<CycleLine> cycles = Cycles(r.output);
-  ASSERT_GE(cycles.size(), 2u) << r.output;
-  const double expected = 1000.0 * std::cbrt(48.0 * 8.0 * 10000.0 * 0.2 * 0.2 / (M_PI * M_PI * 2.1e11 * 0.04));
-  EXPECT_NEAR(cycles.back().t, expected, 0.02 * expected) << r.output;
-  // The first cycle's scaled constraint, (8 - factor) / 8, gives its load factor.
-  const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
-  ASSERT_FALSE(scaled.empty());
-  const double startFactor = M_PI * M_PI * 2.1e11 * 0.04 * std::pow(0.016, 3) / 12.0 / (4.0 * 0.04) / 10000.0;
-  EXPECT_NEAR(8.0 * (1.0 - scaled.front()), startFactor, 0.02 * startFactor) << r.output;
+// Responses limited at a value the closed forms of the plate turn into a thickness: the least
+// mass ends near it, and the starting design's response (read back from cycle 0's scaled
+// constraint, (limit - value) / limit below a lower bound, (value - limit) / limit above an upper
+// one) is within 2% of the formula. L 200 mm, b 40 mm, S275's E 210 GPa and density 7850 kg/m3.
+//  - Maximum shear, half the spread of the principal stresses, at most 75 MPa on the outer part's
+//    top face: there the stress is nearly uniaxial (the free surface carries none across it), so
+//    the shear is half the bending stress 6 F (L - a) / (b T^2), F 1000 N, L - a 150 mm.
+//  - A vibration model (no loads), mode 1 at least 250 Hz: f1 = (1.8751^2 / (2 pi L^2)) sqrt(E T^2 / (12 rho)).
+//  - A buckling model pushed along its length by 10 kN at its free end, load factor 1 at least 8:
+//    a cantilever column's critical load pi^2 E I / (4 L^2), I = b T^3 / 12.
+TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
+  constexpr double E = 2.1e11, rho = 7850.0, L = 0.2, b = 0.04, T0 = 0.016;
+  const double shearAt = 0.5 * 6.0 * 1000.0 * 0.15 / b / 1e6;                                          // MPa x T^2
+  const double frequencyPer = 1.87510 * 1.87510 / (2.0 * M_PI * L * L) * std::sqrt(E / (12.0 * rho));  // Hz / T
+  const double factorPer = M_PI * M_PI * E * b / 12.0 / (4.0 * L * L) / 10000.0;                       // per T^3
+  const struct {
+    const char* name;
+    bool loaded;                                             // false: the plate's load goes
+    std::vector<std::pair<std::string, std::string>> edits;  // of the plate's lines
+    std::string response;                                    // the constraint's Response page lines
+    double limit;
+    bool greater;
+    std::function<double(double)> response_of;  // the closed form at a thickness (m)
+    double thickness;                           // where it meets the limit (m)
+  } cases[] = {
+      {"maximum shear",
+       true,
+       {},
+       "@select IDC_OPT_RESP_COMPONENT \"max shear\"\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+       "cantilever/outer/top\n",
+       75.0,
+       false,
+       [&](double t) { return shearAt / (t * t); },
+       std::sqrt(shearAt / 75.0)},
+      {"frequency",
+       false,
+       {{"IDC_TYPE_STRESS", "IDC_TYPE_VIBRATION"},
+        {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n"}},
+       "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n@check IDC_OPT_RESP_SETS VibrationResultSet1 "
+       "on\n",
+       250.0,
+       true,
+       [&](double t) { return frequencyPer * t; },
+       250.0 / frequencyPer},
+      {"load factor",
+       true,
+       {{"IDC_TYPE_STRESS", "IDC_TYPE_BUCKLING"},
+        {"IDC_LOAD_VALUE1 0\n", "IDC_LOAD_VALUE1 -10000\n"},
+        {"IDC_LOAD_VALUE3 -1000\n", "IDC_LOAD_VALUE3 0\n"},
+        {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Buckling\n"}},
+       "@select IDC_OPT_RESP_TYPE \"load factor\"\n@set IDC_OPT_RESP_MODE 1\n"
+       "@check IDC_OPT_RESP_SETS BucklingResultSet1 on\n",
+       8.0,
+       true,
+       [&](double t) { return factorPer * t * t * t; },
+       std::cbrt(8.0 / factorPer)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string plate = PlateStudy();
+    if (!c.loaded) {
+      const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
+      plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
+    }
+    for (const auto& [from, to] : c.edits) plate.replace(plate.find(from), from.size(), to);
+    const std::string constraint = "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Limit\n@set IDC_OPT_CON_LIMIT " +
+                                   std::to_string(c.limit) + "\n" +
+                                   (c.greater ? "@check IDC_OPT_CON_GREATER on\n" : "") +
+                                   "@select IDC_SHEET_TABS Response\n" + c.response + "@click IDOK\n";
+    const ProgramRun r = runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+    EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+    const std::vector<CycleLine> cycles = Cycles(r.output);
+    ASSERT_GE(cycles.size(), 2u) << r.output;
+    EXPECT_NEAR(cycles.back().t, 1000.0 * c.thickness, 0.02 * 1000.0 * c.thickness) << r.output;
+    const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
+    ASSERT_FALSE(scaled.empty());
+    const double start = c.limit * (c.greater ? 1.0 - scaled.front() : 1.0 + scaled.front());
+    EXPECT_NEAR(start, c.response_of(T0), 0.02 * c.response_of(T0)) << r.output;
+  }
 }
 
 // ---- the designs of a cycle solved side by side ----

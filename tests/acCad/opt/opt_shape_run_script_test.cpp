@@ -432,10 +432,12 @@ std::vector<std::string> CycleLines(const std::string& output) {
 }
 
 // The stress-limited run with the solves of each cycle (the design and its thickness step) side by
-// side and with them taking turns: the same cycles to the last digit printed. Side by side, the
-// host answers a command while the first cycle's solves run, and each cycle's two solves overlap.
+// side and with them taking turns: the same cycles, to the last digit of their history files.
+// Side by side, the host answers a command while the first cycle's solves run, and each cycle's
+// two solves overlap.
 TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   std::vector<std::string> histories[2];
+  std::string historyFiles[2];  // every digit of every cycle, sensitivities too
   for (const bool oneAtATime : {true, false}) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
     TempDir dir;
@@ -447,6 +449,8 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
     std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
     history = CycleLines(r.output);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (entry.path().extension() == ".hst") historyFiles[oneAtATime ? 0 : 1] = kestrum::test::readFile(entry.path());
 
     // Design d of cycle k is the job "..._c<k>_<d>": 0 the design, 1 its step.
     const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
@@ -471,6 +475,8 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   }
   ASSERT_GE(histories[0].size(), 2u);
   EXPECT_EQ(histories[0], histories[1]);
+  EXPECT_TRUE(has(historyFiles[0], "sensitivity")) << historyFiles[0];
+  EXPECT_EQ(historyFiles[0], historyFiles[1]);
 }
 
 // A drawing closed mid-run stops every solver of the cycle at once: none ends on its own, none is

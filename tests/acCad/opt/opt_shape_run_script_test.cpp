@@ -350,6 +350,27 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
   }
 }
 
+// The bending stress along the plate limited on the top face through a component read on axes of
+// the constraint's own: turned about Z so that its y is the global -x, its sigma y is the bending stress
+// and the run ends near the stress limit's closed-form 12.25 mm; read on the global axes, sigma y is
+// the stress across the plate's width, far below the limit, and the plate would thin to 5 mm.
+TEST(OptShapeRunScript, AComponentOnTheConstraintsOwnAxesIsTurned) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n";
+  plate.replace(plate.find(load), load.size(), kestrum::test::arxLoadLines({"opt_module"}));
+  std::string limit = kStressLimit;
+  const std::string vonMises = "\"von Mises\"";
+  limit.replace(limit.find(vonMises), vonMises.size(), "\"sigma y\"");
+  const ProgramRun r = runHostScript(dir, plate + limit + "OPTCONAXES\nCAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "The axes of Top are turned.")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  EXPECT_NEAR(cycles.back().t, 12.247, 0.03 * 12.247) << r.output;
+}
+
 // ---- the designs of a cycle solved side by side ----
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's

@@ -266,6 +266,15 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
 }
+// Runs the plate's script to the end of its optimisation, which must converge: its output.
+ProgramRun ConvergedRun(const TempDir& dir, const std::string& script) {
+  const ProgramRun r = runHostScript(dir, script + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  return r;
+}
+
 // Responses limited at a value the closed forms of the plate turn into a thickness: the least
 // mass ends near it, and the starting design's response (read back from cycle 0's scaled
 // constraint, (limit - value) / limit below a lower bound, (value - limit) / limit above an upper
@@ -336,10 +345,7 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
                                    std::to_string(c.limit) + "\n" +
                                    (c.greater ? "@check IDC_OPT_CON_GREATER on\n" : "") +
                                    "@select IDC_SHEET_TABS Response\n" + c.response + "@click IDOK\n";
-    const ProgramRun r = runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
-    EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+    const ProgramRun r = ConvergedRun(dir, plate + constraint);
     const std::vector<CycleLine> cycles = Cycles(r.output);
     ASSERT_GE(cycles.size(), 2u) << r.output;
     EXPECT_NEAR(cycles.back().t, 1000.0 * c.thickness, 0.02 * 1000.0 * c.thickness) << r.output;
@@ -362,10 +368,8 @@ TEST(OptShapeRunScript, AComponentOnTheConstraintsOwnAxesIsTurned) {
   std::string limit = kStressLimit;
   const std::string vonMises = "\"von Mises\"";
   limit.replace(limit.find(vonMises), vonMises.size(), "\"sigma y\"");
-  const ProgramRun r = runHostScript(dir, plate + limit + "OPTCONAXES\nCAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const ProgramRun r = ConvergedRun(dir, plate + limit + "OPTCONAXES\n");
   EXPECT_TRUE(has(r.output, "The axes of Top are turned.")) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   const std::vector<CycleLine> cycles = Cycles(r.output);
   ASSERT_GE(cycles.size(), 2u) << r.output;
   EXPECT_NEAR(cycles.back().t, 12.247, 0.03 * 12.247) << r.output;

@@ -5,10 +5,17 @@
 // result set are kept through SAVEAS, CLOSE and OPEN. With a von Mises limit the cycles follow the
 // study tool's run of the same problem, and Update Model (undone by UNDO 1) writes the final one.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -258,5 +265,260 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   const double startCover = CoveredPixels(start), finalCover = CoveredPixels(finalImage);
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
+}
+// Runs the plate's script to the end of its optimisation, which must converge: its output.
+ProgramRun ConvergedRun(const TempDir& dir, const std::string& script) {
+  const ProgramRun r = runHostScript(dir, script + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "not read by shape runs")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  return r;
+}
+
+// Responses limited at a value the closed forms of the plate turn into a thickness: the least
+// mass ends near it, and the starting design's response (read back from cycle 0's scaled
+// constraint, (limit - value) / limit below a lower bound, (value - limit) / limit above an upper
+// one) is within 2% of the formula. L 200 mm, b 40 mm, S275's E 210 GPa and density 7850 kg/m3.
+//  - Maximum shear, half the spread of the principal stresses, at most 75 MPa on the outer part's
+//    top face: there the stress is nearly uniaxial (the free surface carries none across it), so
+//    the shear is half the bending stress 6 F (L - a) / (b T^2), F 1000 N, L - a 150 mm.
+//  - A vibration model (no loads), mode 1 at least 250 Hz: f1 = (1.8751^2 / (2 pi L^2)) sqrt(E T^2 / (12 rho)).
+//  - A buckling model pushed along its length by 10 kN at its free end, load factor 1 at least 8:
+//    a cantilever column's critical load pi^2 E I / (4 L^2), I = b T^3 / 12.
+TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
+  constexpr double E = 2.1e11, rho = 7850.0, L = 0.2, b = 0.04, T0 = 0.016;
+  const double shearAt = 0.5 * 6.0 * 1000.0 * 0.15 / b / 1e6;                                          // MPa x T^2
+  const double frequencyPer = 1.87510 * 1.87510 / (2.0 * M_PI * L * L) * std::sqrt(E / (12.0 * rho));  // Hz / T
+  const double factorPer = M_PI * M_PI * E * b / 12.0 / (4.0 * L * L) / 10000.0;                       // per T^3
+  const struct {
+    const char* name;
+    bool loaded;                                             // false: the plate's load goes
+    std::vector<std::pair<std::string, std::string>> edits;  // of the plate's lines
+    std::string response;                                    // the constraint's Response page lines
+    double limit;
+    bool greater;
+    std::function<double(double)> response_of;  // the closed form at a thickness (m)
+    double thickness;                           // where it meets the limit (m)
+  } cases[] = {
+      {"maximum shear",
+       true,
+       {},
+       "@select IDC_OPT_RESP_COMPONENT \"max shear\"\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+       "cantilever/outer/top\n",
+       75.0,
+       false,
+       [&](double t) { return shearAt / (t * t); },
+       std::sqrt(shearAt / 75.0)},
+      {"frequency",
+       false,
+       {{"IDC_TYPE_STRESS", "IDC_TYPE_VIBRATION"},
+        {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n"}},
+       "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n@check IDC_OPT_RESP_SETS VibrationResultSet1 "
+       "on\n",
+       250.0,
+       true,
+       [&](double t) { return frequencyPer * t; },
+       250.0 / frequencyPer},
+      {"load factor",
+       true,
+       {{"IDC_TYPE_STRESS", "IDC_TYPE_BUCKLING"},
+        {"IDC_LOAD_VALUE1 0\n", "IDC_LOAD_VALUE1 -10000\n"},
+        {"IDC_LOAD_VALUE3 -1000\n", "IDC_LOAD_VALUE3 0\n"},
+        {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Buckling\n"}},
+       "@select IDC_OPT_RESP_TYPE \"load factor\"\n@set IDC_OPT_RESP_MODE 1\n"
+       "@check IDC_OPT_RESP_SETS BucklingResultSet1 on\n",
+       8.0,
+       true,
+       [&](double t) { return factorPer * t * t * t; },
+       std::cbrt(8.0 / factorPer)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string plate = PlateStudy();
+    if (!c.loaded) {
+      const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
+      plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
+    }
+    for (const auto& [from, to] : c.edits) plate.replace(plate.find(from), from.size(), to);
+    const std::string constraint = "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Limit\n@set IDC_OPT_CON_LIMIT " +
+                                   std::to_string(c.limit) + "\n" +
+                                   (c.greater ? "@check IDC_OPT_CON_GREATER on\n" : "") +
+                                   "@select IDC_SHEET_TABS Response\n" + c.response + "@click IDOK\n";
+    const ProgramRun r = ConvergedRun(dir, plate + constraint);
+    const std::vector<CycleLine> cycles = Cycles(r.output);
+    ASSERT_GE(cycles.size(), 2u) << r.output;
+    EXPECT_NEAR(cycles.back().t, 1000.0 * c.thickness, 0.02 * 1000.0 * c.thickness) << r.output;
+    const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
+    ASSERT_FALSE(scaled.empty());
+    const double start = c.limit * (c.greater ? 1.0 - scaled.front() : 1.0 + scaled.front());
+    EXPECT_NEAR(start, c.response_of(T0), 0.02 * c.response_of(T0)) << r.output;
+  }
+}
+
+// The bending stress along the plate limited on the top face through a component read on axes of
+// the constraint's own: turned about Z so that its y is the global -x, its sigma y is the bending stress
+// and the run ends near the stress limit's closed-form 12.25 mm; read on the global axes, sigma y is
+// the stress across the plate's width, far below the limit, and the plate would thin to 5 mm.
+TEST(OptShapeRunScript, AComponentOnTheConstraintsOwnAxesIsTurned) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n";
+  plate.replace(plate.find(load), load.size(), kestrum::test::arxLoadLines({"opt_module"}));
+  std::string limit = kStressLimit;
+  const std::string vonMises = "\"von Mises\"";
+  limit.replace(limit.find(vonMises), vonMises.size(), "\"sigma y\"");
+  const ProgramRun r = ConvergedRun(dir, plate + limit + "OPTCONAXES\n");
+  EXPECT_TRUE(has(r.output, "The axes of Top are turned.")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  EXPECT_NEAR(cycles.back().t, 12.247, 0.03 * 12.247) << r.output;
+}
+
+// ---- the designs of a cycle solved side by side ----
+
+// A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's
+// folder): it notes in solves.log when each solve starts and ends (job name, pid, seconds since
+// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits up to 20 s
+// for its step ("..._1") to start, so that they overlap whenever they can, however slow the
+// host; the first cycle's solves also wait `delay` seconds. `oneAtATime` makes the solves take
+// turns through a lock, as a design-by-design run has them.
+class LoggingSolver {
+ public:
+  LoggingSolver(const TempDir& dir, int delay, bool oneAtATime) : log_(dir / "solves.log") {
+    const std::filesystem::path program = dir / "solver.sh", configuration = dir / "kestrum.ini";
+    const std::string marks = (dir / "started_").string();
+    std::filesystem::create_directories(dir / "scratch");
+    std::ofstream out(program);
+    out << "#!/bin/sh\n"
+        << (oneAtATime ? "exec 9>'" + (dir / "solver.lock").string() + "'\nflock 9\n" : "")
+        << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n";
+    if (!oneAtATime)
+      out << "touch '" << marks << "'\"$2\"\n"
+          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 200 ]; do "
+          << "sleep 0.1; i=$((i+1)); done;; esac\n"
+          << "case \"$2\" in *_c0_*) sleep " << delay << ";; esac\n";
+    out << "ccx \"$@\"\nstatus=$?\n"
+        << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
+    out.close();
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::ofstream(configuration) << "[User]\nSolver Program=" << program.string()
+                                 << "\nScratch Directory=" << (dir / "scratch").string() << "\n";
+    if (const char* previous = std::getenv("KESTRUM_CONFIG")) previous_ = previous;
+    setenv("KESTRUM_CONFIG", configuration.c_str(), 1);
+  }
+  ~LoggingSolver() {
+    if (previous_.empty())
+      unsetenv("KESTRUM_CONFIG");
+    else
+      setenv("KESTRUM_CONFIG", previous_.c_str(), 1);
+  }
+  LoggingSolver(const LoggingSolver&) = delete;
+  LoggingSolver& operator=(const LoggingSolver&) = delete;
+
+  struct Solve {
+    long pid = 0;
+    double start = 0.0;
+    double end = -1.0;  // -1: it never ended
+  };
+  // The solves by job name.
+  std::map<std::string, Solve> Solves() const {
+    std::map<std::string, Solve> solves;
+    std::ifstream in(log_);
+    std::string what, name;
+    long pid = 0;
+    double at = 0.0;
+    while (in >> what >> name >> pid >> at) {
+      if (what == "start") solves[name] = {pid, at, -1.0};
+      if (what == "end") solves[name].end = at;
+    }
+    return solves;
+  }
+
+ private:
+  std::filesystem::path log_;
+  std::string previous_;
+};
+
+// Seconds since the epoch at which a file was last written; -1 when it is missing.
+double WrittenAt(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return -1.0;
+  return static_cast<double>(st.st_mtim.tv_sec) + 1e-9 * static_cast<double>(st.st_mtim.tv_nsec);
+}
+
+// The printed design-cycle lines, whole.
+std::vector<std::string> CycleLines(const std::string& output) {
+  std::vector<std::string> lines;
+  const std::regex line(R"(Design cycle \d+:[^\n]*)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back(it->str());
+  return lines;
+}
+
+// The stress-limited run with the solves of each cycle (the design and its thickness step) side by
+// side and with them taking turns: the same cycles, to the last digit of their history files.
+// Side by side, the host answers a command while the first cycle's solves run, and each cycle's
+// two solves overlap.
+TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
+  std::vector<std::string> histories[2];
+  std::string historyFiles[2];  // every digit of every cycle, sensitivities too
+  for (const bool oneAtATime : {true, false}) {
+    SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
+    TempDir dir;
+    // The Explorer polls the job every 3 s: one poll falls within WAIT 4 and starts both solves.
+    LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
+    const ProgramRun r = runHostScript(
+        dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nDXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+    std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
+    history = CycleLines(r.output);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (entry.path().extension() == ".hst") historyFiles[oneAtATime ? 0 : 1] = kestrum::test::readFile(entry.path());
+
+    // Design d of cycle k is the job "..._c<k>_<d>": 0 the design, 1 its step.
+    const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
+    ASSERT_EQ(solves.size(), 2 * history.size()) << r.output;
+    for (const auto& [name, solve] : solves) {
+      EXPECT_GT(solve.end, solve.start) << name;
+      if (name.back() != '0') continue;
+      const auto step = solves.find(name.substr(0, name.size() - 1) + "1");
+      ASSERT_NE(step, solves.end()) << name;
+      const bool overlap = step->second.start < solve.end && solve.start < step->second.end;
+      EXPECT_EQ(overlap, !oneAtATime) << name;
+    }
+    if (oneAtATime) continue;
+    double firstStart = 1e300, firstEnd = 1e300;
+    for (const auto& [name, solve] : solves) {
+      firstStart = std::min(firstStart, solve.start);
+      firstEnd = std::min(firstEnd, solve.end);
+    }
+    const double served = WrittenAt(dir / "mid.dxf");
+    EXPECT_GT(served, firstStart) << "DXFOUT came after the first solves started";
+    EXPECT_LT(served, firstEnd) << "DXFOUT was served while they ran";
+  }
+  ASSERT_GE(histories[0].size(), 2u);
+  EXPECT_EQ(histories[0], histories[1]);
+  EXPECT_TRUE(has(historyFiles[0], "sensitivity")) << historyFiles[0];
+  EXPECT_EQ(historyFiles[0], historyFiles[1]);
+}
+
+// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own, none is
+// left running, and the host does not wait for them.
+TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
+  TempDir dir;
+  LoggingSolver solver(dir, 60, false);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solvers were waited for";
+  const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
+  EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
+  for (const auto& [name, solve] : solves) {
+    EXPECT_LT(solve.end, 0.0) << name << " ended on its own";
+    EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " still runs";
+  }
 }
 }  // namespace

@@ -12,6 +12,7 @@ class OptBackgroundRun::Proxy : public OptDesignEvaluator {
     owner_.request_ = {designs, withSteps};
     owner_.pending_ = true;
     owner_.hasAnswer_ = false;
+    owner_.requested_.notify_all();
     owner_.answered_.wait(lock, [this] { return owner_.hasAnswer_ || owner_.stop_; });
     owner_.pending_ = false;
     if (!owner_.hasAnswer_) return Stopped(designs.size());
@@ -53,11 +54,20 @@ void OptBackgroundRun::Start(OptDesignEvaluator& evaluator) {
     run_->Run(*proxy_);
     std::lock_guard lock(mutex_);
     ended_ = true;
+    requested_.notify_all();
   });
 }
 
 bool OptBackgroundRun::Poll() {
   if (!host_) return true;
+  // Twice at most: the optimiser's next request, made as soon as it has an answer, is begun in
+  // the same poll rather than at the next one.
+  for (int round = 0; round < 2 && PollOnce(); ++round) {}
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool OptBackgroundRun::PollOnce() {
   std::deque<OptCycle> done;
   Request request;
   bool evaluate = false;
@@ -65,30 +75,43 @@ bool OptBackgroundRun::Poll() {
     std::lock_guard lock(mutex_);
     done.swap(cycles_);
     evaluate = pending_ && !hasAnswer_ && !stop_;
-    if (evaluate) request = request_;
+    if (evaluate && !evaluating_) request = request_;
   }
   for (const OptCycle& cycle : done) host_->CycleDone(cycle);
+  bool answered = false;
   if (host_->Interrupted()) {
     Stop();
+    evaluating_ = false;
   } else if (evaluate) {
-    std::vector<OptEvaluation> answer = host_->Evaluate(request.designs, request.withSteps);
-    std::lock_guard lock(mutex_);
-    answer_ = std::move(answer);
-    hasAnswer_ = true;
-    answered_.notify_all();
+    std::vector<OptEvaluation> answer;
+    answered = evaluating_ ? host_->Continue(answer) : host_->Begin(request.designs, request.withSteps, answer);
+    evaluating_ = !answered;
+    if (answered) {
+      std::lock_guard lock(mutex_);
+      answer_ = std::move(answer);
+      hasAnswer_ = true;
+      answered_.notify_all();
+    }
+  } else {
+    evaluating_ = false;
   }
-  std::lock_guard lock(mutex_);
-  if (!ended_) return false;
+  std::unique_lock lock(mutex_);
+  if (answered)
+    requested_.wait_for(lock, kNextRequestWait, [this] { return (pending_ && !hasAnswer_) || ended_ || stop_; });
+  if (!ended_) return answered;
   // Cycles recorded after the last poll still reach the host.
+  done.clear();
   done.swap(cycles_);
+  lock.unlock();
   for (const OptCycle& cycle : done) host_->CycleDone(cycle);
-  return true;
+  return false;
 }
 
 void OptBackgroundRun::Stop() {
   std::lock_guard lock(mutex_);
   stop_ = true;
   answered_.notify_all();
+  requested_.notify_all();
 }
 
 bool OptBackgroundRun::Ended() const {

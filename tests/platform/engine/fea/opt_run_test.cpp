@@ -1,13 +1,16 @@
 // Shape optimisation runs against closed forms: the optimiser, its forward differences, the exit
-// codes of failed and interrupted runs, the records and the history file.
+// codes of failed and interrupted runs, the records and the history file; responses read from results.
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeGraph.h"
+#include "fea/FerResult.h"
 #include "fea/OptBackgroundRun.h"
+#include "fea/OptResponses.h"
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
 #include "test_env.h"
@@ -269,6 +272,167 @@ TEST(OptBackgroundRun, StoppingEndsTheRunWithItsLastGoodDesign) {
                                                              std::vector<OptRunConstraint>{}, Settings(15)));
     abandoned.Start(idle);
   }
+}
+
+// Answers a cycle's designs over several polls, one more design ready at each call, as solver
+// processes ending one by one would.
+class SpreadEvaluator : public FunctionEvaluator {
+ public:
+  using FunctionEvaluator::FunctionEvaluator;
+  bool Begin(const std::vector<std::vector<double>>& designs, bool withSteps,
+             std::vector<OptEvaluation>& out) override {
+    threads.push_back(std::this_thread::get_id());
+    answers_ = Evaluate(designs, withSteps);
+    left_ = answers_.size();
+    return Continue(out);
+  }
+  bool Continue(std::vector<OptEvaluation>& out) override {
+    threads.push_back(std::this_thread::get_id());
+    ++continues;
+    if (left_ > 0) --left_;
+    if (left_ > 0) return false;
+    out = answers_;
+    return true;
+  }
+  std::vector<std::thread::id> threads;
+  int continues = 0;
+
+ private:
+  std::vector<OptEvaluation> answers_;
+  std::size_t left_ = 0;
+};
+
+// Designs answered over several polls give the cycles of designs answered at once, evaluated on
+// the polling thread only; a poll hands over what is ready and returns.
+TEST(OptBackgroundRun, DesignsAnsweredOverSeveralPollsGiveTheSameCycles) {
+  const Cantilever c;
+  const std::vector<OptRunVariable> variables{{"T", 0.004, 0.03, 0.012}, {"b", 0.02, 0.06, 0.04}};
+  auto responses = [&c](const std::vector<double>& x) {
+    OptEvaluation e;
+    e.ok = true;
+    e.objective = c.density * c.L * x[0] * x[1];
+    e.constraints = {6.0 * c.F * (c.L - c.a) / (x[1] * x[0] * x[0])};
+    return e;
+  };
+  auto run = [&](OptDesignEvaluator& evaluator) {
+    OptBackgroundRun background(std::make_unique<OptShapeRun>(
+        variables, std::vector<OptRunConstraint>{{"s", -OptBounds::kUnbounded, c.s}}, Settings(15)));
+    background.Start(evaluator);
+    while (!background.Poll()) {}
+    return std::make_pair(background.Run().Cycles(), background.Run().ExitCode());
+  };
+  FunctionEvaluator atOnce(responses);
+  SpreadEvaluator spread(responses);
+  const auto [expected, expectedCode] = run(atOnce);
+  const auto [cycles, code] = run(spread);
+  EXPECT_EQ(code, expectedCode);
+  ASSERT_GE(expected.size(), 2u);
+  ASSERT_EQ(cycles.size(), expected.size());
+  for (std::size_t k = 0; k < cycles.size(); ++k) {
+    EXPECT_EQ(cycles[k].design, expected[k].design) << k;
+    EXPECT_EQ(cycles[k].objective, expected[k].objective) << k;
+    EXPECT_EQ(cycles[k].constraints, expected[k].constraints) << k;
+    EXPECT_EQ(cycles[k].objectiveSensitivity, expected[k].objectiveSensitivity) << k;
+    EXPECT_EQ(cycles[k].constraintSensitivity, expected[k].constraintSensitivity) << k;
+  }
+  // Three designs a cycle (the design and two steps), one handed over per Continue.
+  EXPECT_EQ(spread.continues, 3 * spread.cycles);
+  for (std::thread::id id : spread.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// The maximum shear of a stress state is half the spread of its principal values: sigma / 2 in
+// uniaxial tension, tau in pure shear, none under hydrostatic pressure. The extreme over nodes
+// skips nodes without values, and finds nothing when none has one.
+TEST(OptResponses, MaximumShearIsHalfThePrincipalSpread) {
+  struct State {
+    long node;
+    double vonMises, p1, p2, p3;
+  };
+  const State states[] = {
+      {1, 100.0, 100.0, 0.0, 0.0},    // uniaxial tension sigma = 100
+      {2, 69.282, 40.0, 0.0, -40.0},  // pure shear tau = 40 (von Mises sqrt(3) tau)
+      {3, 0.0, -30.0, -30.0, -30.0},  // hydrostatic pressure 30
+  };
+  FerResult stress(FerQtyStress);
+  std::vector<long> ids;
+  std::vector<double> values;
+  for (const State& s : states) {
+    ids.push_back(s.node);
+    // von Mises, P1-P3, then six components the maximum shear does not read.
+    for (double v : {s.vonMises, s.p1, s.p2, s.p3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) values.push_back(v);
+  }
+  stress.SetNodalData(0, ids, values);
+  const struct {
+    std::vector<long> nodes;
+    bool largest;
+    bool found;
+    double expected;
+  } cases[] = {
+      {{1}, true, true, 50.0},       {{2}, true, true, 40.0},       {{3}, true, true, 0.0},
+      {{1, 2, 3}, true, true, 50.0}, {{1, 2, 3}, false, true, 0.0}, {{2, 99}, true, true, 40.0},
+      {{99}, true, false, 0.0},      {{}, false, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    double value = -1.0;
+    EXPECT_EQ(OptNodeExtreme(stress, 0, kOptMaxShear, c.nodes, c.largest, value), c.found) << c.nodes.size();
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(value, c.expected) << c.nodes.size();
+    }
+  }
+  double none = 0.0;
+  EXPECT_FALSE(OptNodeExtreme(stress, 1, kOptMaxShear, {1}, true, none)) << "no such subset";
+}
+
+// Results read on a system's own axes turn onto them: on axes turned 45 degrees about Z a uniaxial
+// stress of 100 along X is 50 along each new axis with a shear of -50, a displacement (1, 2, 3)
+// reads (3/sqrt2, 1/sqrt2, 3); on a cylinder's axes a node on its Y axis has its radial axis along
+// Y, so a stress of 80 along Y is radial. Components the same on any axes pass through.
+TEST(OptResponses, ComponentsOnAxesOfTheirOwnAreTurned) {
+  const double h = std::sqrt(0.5);
+  const OptNodeAxes turned{CaeVector(h, h, 0), CaeVector(-h, h, 0), CaeVector(0, 0, 1)};
+  CaeVector cylinder[3];
+  CaeCoordSysCylindric().LocalAxesAt(CaeVector(0, 2, 0), cylinder);
+  const OptNodeAxes radial{cylinder[0], cylinder[1], cylinder[2]};
+
+  FerResult stress(FerQtyStress);
+  // Node 1: 100 along X; node 2: 80 along Y (von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX).
+  stress.SetNodalData(0, {1, 2}, {100, 100, 0, 0, 100, 0, 0, 0, 0, 0, 80, 80, 0, 0, 0, 80, 0, 0, 0, 0});
+  FerResult displacement(FerQtyDisplacement);
+  displacement.SetNodalData(0, {1}, {1, 2, 3, std::sqrt(14.0)});
+  const struct {
+    const FerResult* result;
+    long node;
+    const OptNodeAxes* axes;
+    int component;
+    double expected;
+  } cases[] = {
+      {&stress, 1, &turned, 4, 50.0},
+      {&stress, 1, &turned, 5, 50.0},
+      {&stress, 1, &turned, 6, 0.0},
+      {&stress, 1, &turned, 7, -50.0},
+      {&stress, 1, &turned, 8, 0.0},
+      {&stress, 1, &turned, 0, 100.0},
+      {&stress, 2, &radial, 4, 80.0},
+      {&stress, 2, &radial, 5, 0.0},
+      {&stress, 2, &radial, 7, 0.0},
+      {&displacement, 1, &turned, 0, 3 * h},
+      {&displacement, 1, &turned, 1, h},
+      {&displacement, 1, &turned, 2, 3.0},
+      {&displacement, 1, &turned, 3, std::sqrt(14.0)},
+  };
+  for (const auto& c : cases) {
+    double value = 0.0;
+    ASSERT_TRUE(OptNodeExtremeOnAxes(*c.result, 0, c.component, {c.node}, {*c.axes}, true, value))
+        << c.node << " " << c.component;
+    EXPECT_NEAR(value, c.expected, 1e-12) << c.node << " " << c.component;
+  }
+  // The extreme over both nodes, each on its own axes; axes that do not match the nodes read nothing.
+  double value = 0.0;
+  EXPECT_TRUE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned, radial}, true, value));
+  EXPECT_NEAR(value, 80.0, 1e-12);
+  EXPECT_TRUE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned, radial}, false, value));
+  EXPECT_NEAR(value, 50.0, 1e-12);
+  EXPECT_FALSE(OptNodeExtremeOnAxes(stress, 0, 4, {1, 2}, {turned}, true, value));
 }
 
 // The run's cycles written to a result case, saved as a history file and read back into a fresh one.

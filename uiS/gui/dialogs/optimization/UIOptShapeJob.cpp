@@ -1,11 +1,14 @@
 #include "gui/dialogs/optimization/UIOptShapeJob.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "amg/CaeCoordSys.h"
@@ -59,7 +62,8 @@ double MeshedVolume(AnlModel& model) {
 }
 
 // The result component a response's flags name (global axes): stress and strain components are
-// von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX; displacements X, Y, Z, magnitude. -1: none.
+// von Mises, P1-P3, XX, YY, ZZ, XY, YZ, ZX, and the maximum shear read from P1 and P3;
+// displacements X, Y, Z, magnitude. -1: none.
 int ResultComponent(OptResponseType type, int flags) {
   if (type == OptDisplacementMagnitude) return 3;
   if (type == OptDisplacement) {
@@ -75,6 +79,7 @@ int ResultComponent(OptResponseType type, int flags) {
     case 8: return 1;
     case 16: return 2;
     case 32: return 3;
+    case 64: return kOptMaxShear;
     case 1: return 4;
     case 2: return 5;
     case 4: return 6;
@@ -87,13 +92,15 @@ int ResultComponent(OptResponseType type, int flags) {
 
 // Whether a component read on global axes is the function's: without a system, in an unmoved
 // Cartesian one (what a constraint made without one keeps), or for a component the same on any
-// axes (von Mises, principal values, displacement magnitude).
+// axes (von Mises, principal values, maximum shear, displacement magnitude). Else it is read on
+// the system's axes at each node.
 bool OnGlobalAxes(const OptFunction& function, int component) {
   const CaeCoordSys* system = function.CoordSys();
   if (!system) return true;
   const OptResponseType type = function.ResponseType();
   if (type == OptDisplacementMagnitude) return true;
-  if ((type == OptStress || type == OptStrain) && component >= 0 && component <= 3) return true;
+  if ((type == OptStress || type == OptStrain) && (component == kOptMaxShear || (component >= 0 && component <= 3)))
+    return true;
   return std::string(system->KindName()) == "cartesian" && system->GetTransform().IsIdentity();
 }
 
@@ -117,6 +124,38 @@ FerQuantityType ResultQuantity(OptResponseType type) {
   }
 }
 
+// What reading one response of a solved design needs, taken from the design's own mesh before
+// the next design replaces it: a value known at once (mass, volume), or the extreme of a result
+// component over the nodes of the function's geometry.
+struct ResponsePlan {
+  const OptFunction* function = nullptr;
+  bool known = false;
+  bool readable = true;  // false: a response shape runs do not read
+  int mode = 0;          // 1 and up: the value of that mode (a frequency or load factor)
+  double value = 0.0;
+  int subset = 0;
+  int component = 0;
+  bool largest = true;
+  std::vector<long> nodes;
+  std::vector<OptNodeAxes> axes;  // one per node when read off the global axes
+};
+
+// One design of a cycle on its way: its solver job while it runs, then its evaluation.
+struct DesignSolve {
+  std::unique_ptr<AnlDrvJob> job;
+  std::vector<ResponsePlan> plans;  // the objective's, then one per constraint row
+  OptEvaluation result;
+  bool ended = false;
+};
+
+std::string NotRead(const OptFunction& function) {
+  return "the response " + std::string(function.ResponseText().Str()) + " of " + function.Name().Str() +
+         " is not read by shape runs";
+}
+
+// As many solver processes side by side as the machine has cores, one equation-solver thread each.
+int SolverSlots() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
  public:
   ShapeWork(OptModel& model, AnlJob& job, OptResultCase& results, std::vector<UIOptVariableValue> start,
@@ -128,7 +167,9 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         base_(job.BaseName().Str()),
         history_(HistoryFile(job)),
         start_(std::move(start)),
-        rows_(std::move(rows)) {}
+        rows_(std::move(rows)),
+        slots_(SolverSlots()) {}
+  ~ShapeWork() override { StopSolvers(); }
 
   // --- AnlJobWork: on the host's thread, from the job's status refresh ---
   bool Advance() override {
@@ -144,21 +185,48 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   void Stop() override {
     stopped_ = true;
     background_->Stop();
+    StopSolvers();
   }
   bool Usable() const override { return exitCode_ >= OptExitConverged && exitCode_ <= OptExitStopped; }
   std::string Failure() const override { return exitMessage_; }
 
   // --- OptDesignEvaluator: designs arrive on the host's thread ---
-  std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool) override {
-    std::vector<OptEvaluation> out(designs.size());
-    const int cycle = cycles_++;
-    for (std::size_t d = 0; d < designs.size(); ++d) {
-      out[d] = EvaluateDesign(designs[d], cycle, static_cast<int>(d));
-      if (out[d].ok) continue;
-      for (std::size_t rest = d + 1; rest < designs.size(); ++rest) out[rest].reason = out[d].reason;
-      break;
-    }
+  std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool withSteps) override {
+    std::vector<OptEvaluation> out;
+    for (bool done = Begin(designs, withSteps, out); !done; done = Continue(out))
+      std::this_thread::sleep_for(std::chrono::milliseconds(AnlJob::kWaitNap));
     return out;
+  }
+  // Each design is written to the part, remeshed and its deck written on this thread, and its
+  // solver started; the solvers of a cycle's designs run side by side while the host goes on
+  // between calls.
+  bool Begin(const std::vector<std::vector<double>>& designs, bool, std::vector<OptEvaluation>& out) override {
+    designs_ = designs;
+    solves_.clear();
+    solves_.resize(designs.size());
+    next_ = 0;
+    cycle_ = cycles_++;
+    return Continue(out);
+  }
+  bool Continue(std::vector<OptEvaluation>& out) override {
+    for (DesignSolve& solve : solves_)
+      if (solve.job && !solve.ended) Collect(solve);
+    // Every design a slot is free for starts at once: the job may be polled seldom (the
+    // Explorer's timer) while its solvers take far longer than a design's preparation.
+    while (next_ < designs_.size() && FirstFailed() == solves_.size() && Running() < slots_) StartDesign(next_++);
+    const std::size_t failed = FirstFailed();
+    for (std::size_t d = 0; d < failed; ++d)
+      if (!solves_[d].ended) return false;
+    // Everything before the first failure is in, as a design-by-design run would have it: the
+    // rest share its reason, and their solvers stop.
+    StopSolvers();
+    out.clear();
+    for (std::size_t d = 0; d < solves_.size(); ++d) {
+      out.push_back(d < failed ? solves_[d].result : OptEvaluation{});
+      if (d >= failed) out.back().reason = solves_[failed].result.reason;
+    }
+    solves_.clear();
+    return true;
   }
   bool Interrupted() override { return stopped_; }
   void CycleDone(const OptCycle& cycle) override {
@@ -185,31 +253,68 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text.c_str());
   }
 
-  // Writes the design, remakes the meshes, solves and reads the responses.
-  OptEvaluation EvaluateDesign(const std::vector<double>& design, int cycle, int index) {
-    OptEvaluation e;
+  // The first design that ended without an evaluation; the design count when none did.
+  std::size_t FirstFailed() const {
+    for (std::size_t d = 0; d < solves_.size(); ++d)
+      if (solves_[d].ended && !solves_[d].result.ok) return d;
+    return solves_.size();
+  }
+
+  int Running() const {
+    int running = 0;
+    for (const DesignSolve& solve : solves_) running += solve.job && !solve.ended ? 1 : 0;
+    return running;
+  }
+
+  // Stops every solver still running and removes its files.
+  void StopSolvers() {
+    for (DesignSolve& solve : solves_) {
+      if (!solve.job) continue;
+      solve.job->CleanUp();
+      solve.job.reset();
+    }
+  }
+
+  static void Fail(DesignSolve& solve, std::string reason) {
+    solve.result = OptEvaluation{};
+    solve.result.reason = std::move(reason);
+    solve.ended = true;
+  }
+
+  // Writes the design, remakes the meshes, takes what its responses need and starts its solver.
+  void StartDesign(std::size_t index) {
+    DesignSolve& solve = solves_[index];
     CadInterface* cad = CadInterface::GetCurrent();
-    if (!cad) return e.reason = "the drawing was closed", e;
-    if (!WriteDesign(*cad, design)) return e.reason = "the part could not be rebuilt with this design", e;
+    if (!cad) return Fail(solve, "the drawing was closed");
+    if (!WriteDesign(*cad, designs_[index])) return Fail(solve, "the part could not be rebuilt with this design");
     for (AmgMesh* mesh : simulation_.LiveMeshes())
-      if (mesh->NumNodes() == 0) return e.reason = "the part could not be meshed with this design", e;
-    AnlDrvJob job;
-    job.Create(CaeString(base_ + "_c" + std::to_string(cycle) + "_" + std::to_string(index)));
+      if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
+    std::string why;
+    if (!Plan(solve.plans, why)) return Fail(solve, why);
+    solve.job = std::make_unique<AnlDrvJob>();
+    solve.job->Create(CaeString(base_ + "_c" + std::to_string(cycle_) + "_" + std::to_string(index)));
     std::unique_ptr<AnlWriter> writer(model_.DeckWriter(AnlCodeSolve));
     model_.SetWriterOptions(writer.get());
     CaeString message;
-    if (!writer->CreateDeck(&job, CaeString(), message, 1))
-      return e.reason = "the deck could not be written: " + std::string(message.Str()), e;
-    job.SetThreads(1);
-    job.Run();
-    if (OptWaitForJobs({&job})) {
-      e.reason = "the solver failed: " + std::string(job.FailureReason().Str());
-      job.CleanUp();
-      return e;
+    if (!writer->CreateDeck(solve.job.get(), CaeString(), message, 1)) {
+      solve.job->CleanUp();
+      solve.job.reset();
+      return Fail(solve, "the deck could not be written: " + std::string(message.Str()));
     }
-    e = Responses(job);
-    job.CleanUp();
-    return e;
+    solve.job->SetThreads(1);
+    solve.job->Run();
+  }
+
+  // Looks at a design's solver without waiting; once it has ended, reads its responses.
+  void Collect(DesignSolve& solve) {
+    solve.job->Poll();
+    if (solve.job->IsPending()) return;
+    if (!solve.job->HaveResults())
+      Fail(solve, "the solver failed: " + std::string(solve.job->FailureReason().Str()));
+    else
+      solve.result = Responses(*solve.job, solve.plans), solve.ended = true;
+    solve.job->CleanUp();
+    solve.job.reset();
   }
 
   bool WriteDesign(CadInterface& cad, const std::vector<double>& design) {
@@ -220,53 +325,91 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     return true;
   }
 
-  OptEvaluation Responses(AnlJob& job) {
-    OptEvaluation e;
-    FerResultSet set(CaeString("design"));
-    if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), simulation_.Type(), job.UnitSystem(), set);
-        !read)
-      return e.reason = read.problem().Describe(), e;
+  // The plans of the objective and of every constraint row, on the design now in the drawing.
+  bool Plan(std::vector<ResponsePlan>& plans, std::string& why) {
+    plans.clear();
     OptObjective* objective = model_.Objective();
-    std::string why;
-    if (!objective || !Value(*objective, 0, set, e.objective, why)) return e.reason = why, e;
-    for (const ConstraintRow& row : rows_) {
-      double value = 0.0;
-      if (!Value(*row.constraint, row.subset, set, value, why)) return e.reason = why, e;
-      e.constraints.push_back(value);
-    }
-    e.ok = true;
-    return e;
+    if (!objective) return why = "the optimization model has no objective", false;
+    plans.push_back(PlanOf(*objective, 0));
+    for (const ConstraintRow& row : rows_) plans.push_back(PlanOf(*row.constraint, row.subset));
+    for (const ResponsePlan& plan : plans)
+      if (!plan.known && !plan.readable) return why = NotRead(*plan.function), false;
+    return true;
   }
 
   // A response over the function's geometry (else every node): the largest where an upper bound
-  // (or the objective) reads it, the least where only a lower bound does.
-  bool Value(const OptFunction& function, int subset, FerResultSet& set, double& value, std::string& why) {
+  // (or the objective) reads it, the least where only a lower bound does. Component -1: not read.
+  ResponsePlan PlanOf(const OptFunction& function, int subset) {
+    ResponsePlan plan;
+    plan.function = &function;
+    plan.subset = subset;
     const OptResponseType type = function.ResponseType();
-    if (type == OptMass) return value = MeshedMass(simulation_), true;
-    if (type == OptVolume) return value = MeshedVolume(simulation_), true;
-    const int component = ResultComponent(type, function.Components());
-    FerResult* result = set.FindResult(ResultQuantity(type));
-    if (component < 0 || !OnGlobalAxes(function, component) || !result || type == OptFrequency ||
-        type == OptLoadFactor) {
-      why = "the response " + std::string(function.ResponseText().Str()) + " of " + function.Name().Str() +
-            " is not read by shape runs";
-      return false;
+    if (type == OptMass || type == OptVolume) {
+      plan.known = true;
+      plan.value = type == OptMass ? MeshedMass(simulation_) : MeshedVolume(simulation_);
+      return plan;
     }
-    std::vector<long> ids;
+    plan.component = ResultComponent(type, function.Components());
+    if (type == OptFrequency || type == OptLoadFactor) {
+      // A mode's value, from a model whose analysis gives it: vibration frequencies, buckling factors.
+      plan.mode = function.ModeNumber();
+      plan.readable = plan.mode >= 1 && simulation_.Type() == (type == OptFrequency ? AnlVibration : AnlBuckling);
+      return plan;
+    }
+    if (plan.component == -1) {
+      plan.readable = false;
+      return plan;
+    }
+    // Off the global axes, each node's own axes in the function's system, taken from this mesh.
+    const CaeCoordSys* system = OnGlobalAxes(function, plan.component) ? nullptr : function.CoordSys();
     for (AmgMesh* mesh : simulation_.LiveMeshes()) {
       CaeList<CaeNode> nodes;
       if (function.GetTopoRef())
         mesh->NodesOnTopo(function.GetTopoRef(), nodes, 0);
       else
         mesh->Nodes(nodes);
-      for (CaeNode* node : nodes) ids.push_back(node->Id());
+      for (CaeNode* node : nodes) {
+        plan.nodes.push_back(node->Id());
+        if (!system) continue;
+        OptNodeAxes axes;
+        system->LocalAxesAt(node->Coordinate(), axes.data());
+        plan.axes.push_back(axes);
+      }
     }
     double lower = 0.0, upper = 0.0;
     function.Bounds(lower, upper);
-    const bool largest = upper < OptBounds::kUnbounded || lower <= -OptBounds::kUnbounded;
-    if (OptNodeExtreme(*result, subset, component, ids, largest, value)) return true;
-    why = "no result at the geometry of " + std::string(function.Name().Str());
-    return false;
+    plan.largest = upper < OptBounds::kUnbounded || lower <= -OptBounds::kUnbounded;
+    return plan;
+  }
+
+  OptEvaluation Responses(AnlJob& job, const std::vector<ResponsePlan>& plans) {
+    OptEvaluation e;
+    FerResultSet set(CaeString("design"));
+    if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), simulation_.Type(), job.UnitSystem(), set);
+        !read)
+      return e.reason = read.problem().Describe(), e;
+    std::vector<double> values;
+    for (const ResponsePlan& plan : plans) {
+      double value = plan.value;
+      if (plan.mode > 0) {
+        FerResultSubSet* mode = plan.mode <= set.NumSubSets() ? set.GetSubSet(plan.mode - 1) : nullptr;
+        if (!mode) return e.reason = "the results have no mode " + std::to_string(plan.mode), e;
+        value = mode->GetValue();
+      } else if (!plan.known) {
+        FerResult* result = set.FindResult(ResultQuantity(plan.function->ResponseType()));
+        if (!result) return e.reason = NotRead(*plan.function), e;
+        const bool found = plan.axes.empty()
+                               ? OptNodeExtreme(*result, plan.subset, plan.component, plan.nodes, plan.largest, value)
+                               : OptNodeExtremeOnAxes(*result, plan.subset, plan.component, plan.nodes, plan.axes,
+                                                      plan.largest, value);
+        if (!found) return e.reason = "no result at the geometry of " + std::string(plan.function->Name().Str()), e;
+      }
+      values.push_back(value);
+    }
+    e.objective = values.front();
+    e.constraints.assign(values.begin() + 1, values.end());
+    e.ok = true;
+    return e;
   }
 
   // The part and meshes back at the starting design; the run's end on the result set.
@@ -297,6 +440,12 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::string history_;
   std::vector<UIOptVariableValue> start_;
   std::vector<ConstraintRow> rows_;
+  int slots_;
+  // The cycle being evaluated: its designs, their solves, the next to start.
+  std::vector<std::vector<double>> designs_;
+  std::vector<DesignSolve> solves_;
+  std::size_t next_ = 0;
+  int cycle_ = 0;
   int cycles_ = 0;
   bool started_ = false;
   bool stopped_ = false;

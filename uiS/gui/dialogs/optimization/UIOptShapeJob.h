@@ -1,11 +1,15 @@
 // A shape optimisation job run in the add-in: the engine's optimiser works on a thread of its own
-// and hands each design cycle's designs to the host's thread, where this evaluator writes the
-// design's values to the part with one SetDesignVariableValues (the part rebuilt once, conditions
-// and mesh controls re-resolved), remakes the live meshes, writes one deck for every analysis
-// case of the model, runs the solver and reads the responses. The job polls it: its status in the
-// Explorer, WAIT waiting for it. Each cycle is recorded on the result set, appended to its history
-// file and printed on the command line; a failed cycle ends the run with its reason, the last good
-// design final. At the end the part and meshes are back at the starting design.
+// and hands each design cycle's designs (the design and its forward-difference steps) to the
+// host's thread. There, at a poll of the job, this evaluator writes each design's values in turn
+// to the part with one SetDesignVariableValues (the part rebuilt once, conditions and mesh
+// controls re-resolved), remakes the live meshes, takes what the responses need from them, writes
+// one deck for every analysis case of the model and starts its solver; the designs' solvers run
+// side by side (up to the machine's cores, one thread each) while the host answers between polls,
+// and each is read as soon as a poll sees it end. The job polls it: its status in the Explorer,
+// WAIT waiting for it; stopping it (interrupt, drawing closed) stops every solver. Each cycle is
+// recorded on the result set, appended to its history file and printed on the command line; a
+// failed cycle ends the run with its reason, the last good design final. At the end the part and
+// meshes are back at the starting design.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 // thread touches the drawing and the part modeller (and hears of each recorded cycle).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -24,7 +25,8 @@ class OptBackgroundRun {
   // Starts the optimiser on its worker and returns at once. `evaluator` is called on the host's
   // thread only, from Poll; it must outlive the run.
   void Start(OptDesignEvaluator& evaluator);
-  // On the host's thread: delivers recorded cycles, evaluates a design waiting for it, and answers
+  // On the host's thread: delivers recorded cycles, takes the evaluation of the designs waiting
+  // for it a step further (the evaluator's Begin, then Continue at each later poll), and answers
   // whether the run has ended. A poll that finds the evaluator interrupted stops the run.
   bool Poll();
   // Ends the run at its next cycle (interrupt, drawing closed, add-in unloaded).
@@ -35,6 +37,11 @@ class OptBackgroundRun {
 
  private:
   class Proxy;
+  // How long a poll that answered waits for the optimiser's next request.
+  static constexpr std::chrono::milliseconds kNextRequestWait{200};
+  // One round of Poll: true when it answered and the run goes on (another round may begin the
+  // next request).
+  bool PollOnce();
   struct Request {
     std::vector<std::vector<double>> designs;
     bool withSteps = true;
@@ -46,6 +53,8 @@ class OptBackgroundRun {
   std::thread worker_;
   mutable std::mutex mutex_;
   std::condition_variable answered_;
+  std::condition_variable requested_;
+  bool evaluating_ = false;  // the host's thread only: Begin called, Continue not yet done
   bool pending_ = false;
   bool stop_ = false;
   bool ended_ = false;

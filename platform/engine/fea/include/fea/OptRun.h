@@ -87,6 +87,18 @@ class OptDesignEvaluator {
   virtual bool Interrupted() { return false; }
   // Each recorded cycle, as it is recorded (history file, command line).
   virtual void CycleDone(const OptCycle&) {}
+  // Evaluation spread over several calls, for a thread that must stay responsive while the
+  // analyses run as solver processes side by side: Begin starts on the designs and Continue takes
+  // them further, neither waiting for a solver; each answers true, with one evaluation per design
+  // in `out`, once every one is in. By default Begin evaluates them at once through Evaluate.
+  virtual bool Begin(const std::vector<std::vector<double>>& designs, bool withSteps, std::vector<OptEvaluation>& out) {
+    out = Evaluate(designs, withSteps);
+    return true;
+  }
+  virtual bool Continue(std::vector<OptEvaluation>& out) {
+    out.clear();
+    return true;
+  }
 };
 
 // The scaled value of constraint bounds at a response value: the largest of (value - upper) /

@@ -1,0 +1,48 @@
+// A module for the host program that gives the current optimisation model's first design
+// constraint a coordinate system of its own, as a constraint made through the CAD interface with
+// one has: the sheets do not set one yet. It is never part of the add-in.
+//   OPTCONAXES   turns the constraint's axes about Z: x along the global y, y along -x
+#include "amg/CaeCoordSys.h"
+#include "amg/CaeTransform.h"
+#include "arx/accmd.h"
+#include "arx/rxdlinkr.h"
+#include "fea/AnlControl.h"
+#include "fea/OptModel.h"
+
+#include "../test_module_support.h"
+
+namespace {
+
+constexpr char kGroup[] = "KESTRUM_OPT_TESTS";
+
+void optConAxes() {
+  kestrum::test_module::inTransaction([] {
+    AnlControl* control = AnlControl::GetCurrent();
+    OptModel* model = control ? control->CurrentOptModel() : nullptr;
+    OptConstraint* constraint = model ? model->FirstConstraint(1) : nullptr;
+    if (!constraint) {
+      acutPrintf("\nNo design constraint.\n");
+      return;
+    }
+    const CaeTransform turned(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+    constraint->CoordSys(new CaeCoordSysCartesian(turned));
+    acutPrintf("\nThe axes of %s are turned.\n", constraint->Name().Str().c_str());
+  });
+}
+
+}  // namespace
+
+// Its own attach and detach: the linker would otherwise find the add-in's through this module.
+extern "C" __attribute__((visibility("default"))) int acrxModuleAttach() { return 1; }
+extern "C" __attribute__((visibility("default"))) void acrxModuleDetach() {}
+
+extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, void* appPkt) {
+  if (msg == AcRx::kInitAppMsg) {
+    acedRegCmds->addCommand(kGroup, "OPTCONAXES", "OPTCONAXES", ACRX_CMD_MODAL, optConAxes);
+    acrxDynamicLinker->unlockApplication(appPkt);
+    acrxDynamicLinker->registerAppMDIAware(appPkt);
+  } else if (msg == AcRx::kUnloadAppMsg) {
+    acedRegCmds->removeGroup(kGroup);
+  }
+  return AcRx::kRetOK;
+}

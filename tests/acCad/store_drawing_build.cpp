@@ -125,7 +125,8 @@ StoreDrawing buildStoreDrawing(AcApDocument* document, const std::filesystem::pa
     constrained->SetText(2, CaeString("third"));
     constrained->SetJobValue(-3);
     stress->AddJob(constrained);
-    storeAddResultSet(stress, "Stresses");
+    // A Concept run's design beside a plain analysis set: what the run made of a set is filed.
+    storeAddResultSet(stress, "Stresses")->SetModelConcept(1);
 
     modal->SetId(8);
     CaepAnlSubModelObj* body = storeAddSubModel(db, modal, "S275");

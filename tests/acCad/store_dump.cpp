@@ -88,7 +88,8 @@ std::string dumpResultSet(CaepResultCaseObj* set) {
   std::ostringstream out;
   out << "results " << quoted(set->Name()) << " modal " << set->IsModal() << " type " << set->AnalType() << ' '
       << quoted(set->AnalTypeName()) << " subsets " << quoted(set->SubSetName()) << " units " << set->SubSetUnits()
-      << " erased " << set->IsMarkedAsErased() << " values";
+      << " erased " << set->IsMarkedAsErased() << " model-shape " << set->IsModelShape() << " model-concept "
+      << set->IsModelConcept() << " values";
   for (int i = 0; i < set->NumSubSets(); ++i) out << ' ' << number(set->GetSubSet(i)->GetValue());
   for (FerResult* result = set->FirstResult(); result; result = set->NextResult()) {
     auto* file = dynamic_cast<FerFileResult*>(result);

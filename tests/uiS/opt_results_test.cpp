@@ -16,6 +16,7 @@
 #include "explorer_fixture.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlModel.h"
+#include "fea/CaeElem.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/OptModel.h"
@@ -24,6 +25,7 @@
 #include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 #include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
+#include "gui/dialogs/optimization/UIOptSubmit.h"
 #include "gui/dialogs/results/UIResTabPS.h"
 #include "gui/dialogs/units/UISetupState.h"
 #include "mfc/propsheet.h"
@@ -217,13 +219,28 @@ TEST_F(OptResultsTest, TheCompletedDialogShowsTheFinalCycleAndTheRunsMessage) {
     mfc::userClick(w.GetSafeHwnd(), IDOK);
   });
   EXPECT_EQ(UIOptCompleted(run, 0), 1) << "an informing dialog keeps the results";
-  // A Concept run at 60 per cent of its initial volume.
+  // A Concept run at 60 per cent of its initial volume: its volume record holds the fraction of
+  // the result model's meshed volume; its objective, the compliance, is no volume.
   opt->Type(CaeOptConcept);
-  run->Objective()->SetValue(0, 50.0);
-  run->Objective()->SetValue(kCycles, 30.0);
+  OptResultData* volume = run->NewResConstraint();
+  volume->Name(CaeString(kOptConceptVolumeName));
+  volume->SetValue(0, 0.5);
+  volume->SetValue(kCycles, 0.6);
+  // The result model's mesh: one tetrahedron of volume 6.
+  CaeList<CaeNode> nodes;
+  CaeNode* corners[] = {new CaeNode(CaeVector(0, 0, 0), 1), new CaeNode(CaeVector(6, 0, 0), 2),
+                        new CaeNode(CaeVector(0, 6, 0), 3), new CaeNode(CaeVector(0, 0, 1), 4)};
+  for (CaeNode* node : corners) nodes.Append(node);
+  CaeList<CaeElem> elements;
+  elements.Append(CaeElem::Create(corners, 4, CaeElemSolid, CaeShapeTri, CaeElemLinear, 1));
+  ASSERT_EQ(resultModel->LiveMeshes().size(), 1u);
+  resultModel->LiveMeshes()[0]->AddNodes(nodes);
+  resultModel->LiveMeshes()[0]->AddElements(elements);
+  const double meshed = 6.0;
   Then([&](CWnd& w) {
     EXPECT_EQ(Text(w, IDC_OPT_DONE_PERCENT), " 60.0 %");
-    EXPECT_EQ(Text(w, IDC_OPT_DONE_VOLUME), " 30.0 kg");
+    EXPECT_NEAR(std::stod(std::string(Text(w, IDC_OPT_DONE_VOLUME))), 0.6 * meshed, 0.01 * meshed)
+        << Text(w, IDC_OPT_DONE_VOLUME);
     EXPECT_EQ(Text(w, IDOK), "Close");
     mfc::userClick(w.GetSafeHwnd(), IDOK);
   });

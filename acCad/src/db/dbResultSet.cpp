@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr Adesk::UInt16 kWorkAreaVersion = 100;
+
+// What an optimisation run made of a set, filed in the header's reserved number (older drawings
+// wrote 0: an analysis set).
+enum class SetKind : int { Analysis = 0, ModelShape = 1, ModelConcept = 2 };
 constexpr const char* kDataFileExtension = ".kres";
 
 // A count or code filed as unsigned, kept by the engine as int.
@@ -122,7 +126,9 @@ void CaepResultCaseObj::File(DbFields& fields) const {
   Adesk::Int32 hasSubSets = HasSubSets(), modal = IsModal(), analType = AnalType();
   CaeString typeName = AnalTypeName(), subSetName = SubSetName(), reservedText;
   Adesk::Int32 subSetUnits = SubSetUnits();
-  double reservedValue = 0.0;
+  double kind = static_cast<double>(IsModelConcept() ? SetKind::ModelConcept
+                                    : IsModelShape() ? SetKind::ModelShape
+                                                     : SetKind::Analysis);
   fields.String(name);
   fields.Int32(hasSubSets);
   fields.Int32(modal);
@@ -131,7 +137,7 @@ void CaepResultCaseObj::File(DbFields& fields) const {
   fields.Int32(subSetUnits);
   fields.String(subSetName);
   fields.String(reservedText);
-  fields.Double(reservedValue);
+  fields.Double(kind);
   Adesk::Int32 count = NumSubSets();
   fields.Count(count);
   for (int i = 0; i < count; ++i) {
@@ -179,7 +185,7 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
   fields.UInt16(version);
   CaeString name, typeName, subSetName, reservedText;
   Adesk::Int32 hasSubSets = 0, modal = 0, analType = 0, subSetUnits = 0;
-  double reservedValue = 0.0;
+  double kind = 0.0;
   fields.String(name);
   fields.Int32(hasSubSets);
   fields.Int32(modal);
@@ -188,8 +194,10 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
   fields.Int32(subSetUnits);
   fields.String(subSetName);
   fields.String(reservedText);
-  fields.Double(reservedValue);
+  fields.Double(kind);
   CAE_CHECK(analType >= 0 && analType <= 3 && subSetUnits >= 0 && subSetUnits < 256);
+  CAE_CHECK(kind == static_cast<double>(SetKind::Analysis) || kind == static_cast<double>(SetKind::ModelShape) ||
+            kind == static_cast<double>(SetKind::ModelConcept));
   Adesk::Int32 count = 0;
   fields.Count(count);
   std::vector<double> values;
@@ -253,6 +261,8 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
   Clear();
   Create(name);
   Modal(modal);
+  SetModelShape(kind == static_cast<double>(SetKind::ModelShape) ? 1 : 0);
+  SetModelConcept(kind == static_cast<double>(SetKind::ModelConcept) ? 1 : 0);
   SetAnalType(analType);
   SetAnlTypName(typeName);
   SetSubSetUnits(static_cast<CaeUnitType>(subSetUnits));

@@ -186,4 +186,49 @@ TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
   }
 }
 
+// The numbers a dialog's static shows, one per "@show" that printed it: "static <id> \" <number>
+// <unit>\"".
+std::vector<double> ShownNumbers(const std::string& output, const std::string& id, const std::string& unit) {
+  std::vector<double> numbers;
+  const std::regex shown("static " + id + " \" ([-0-9.eE+]+) " + unit + "\"");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), shown); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::stod((*it)[1].str()));
+  return numbers;
+}
+
+// The completed dialog shows the run's final volume (the plate's 128000 mm^3 at the final volume
+// fraction) and that fraction as the percentage of the initial volume. Saved, closed and opened,
+// the drawing still has the run: its history is kept with the drawing and read into the records
+// a reopened result set prepares, and the results sheet still animates the design, its set still
+// the run's model-concept set.
+TEST(OptConceptScript, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
+  TempDir dir;
+  const std::string results = "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n@show\n@click IDOK\n";
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + results +
+               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nCAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+  EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
+
+  const std::string resultsFile = ResultsFileNamed(r.output);
+  ASSERT_FALSE(resultsFile.empty()) << r.output;
+  // The history kept with the drawing, in the folder of its external files.
+  const std::filesystem::path history =
+      dir / "beam" / OptConceptHistoryFile(std::filesystem::path(resultsFile).replace_extension()).filename();
+  auto cycles = opt_history::Read(history);
+  ASSERT_TRUE(cycles) << cycles.problem().Describe();
+  ASSERT_FALSE(cycles->empty());
+  const double fraction = cycles->back().constraints.at(0);
+  constexpr double kPlateVolume = 200.0 * 40.0 * 16.0;  // mm^3
+
+  const std::vector<double> volumes = ShownNumbers(r.output, "1603", "mm\\^3");
+  const std::vector<double> percents = ShownNumbers(r.output, "1099", "%");
+  ASSERT_EQ(volumes.size(), 1u) << r.output;
+  ASSERT_EQ(percents.size(), 1u) << r.output;
+  EXPECT_NEAR(volumes[0], fraction * kPlateVolume, 0.005 * kPlateVolume);
+  EXPECT_NEAR(percents[0], 100.0 * fraction, 0.1);
+  EXPECT_EQ(kestrum::test::countOf(r.output, "[*VRML|Animation]"), 2) << r.output;
+}
+
 }  // namespace

@@ -273,11 +273,32 @@ void OptResultCase::ClearRecords() {
   constraints_.clear();
 }
 
+namespace {
+
+// A Concept run records what its history file holds: the compliance as the objective and the
+// volume fraction as its one constraint, whatever the model's objective and controls are.
+void PrepareConcept(OptResultCase& results) {
+  OptResultData* objective = results.NewObjective();
+  objective->Name(CaeString(kOptConceptObjectiveName));
+  objective->responseText = CaeString(kOptConceptObjectiveName);
+  results.NewMaxConstraint()->Name(CaeString("Maximum constraint"));
+  OptResultData* volume = results.NewResConstraint();
+  volume->Name(CaeString(kOptConceptVolumeName));
+  volume->responseText = CaeString(kOptConceptVolumeName);
+  volume->anlRCName = CaeString(kOptConceptVolumeName);
+  volume->lower = 0.0;
+  volume->upper = 1.0;
+  volume->SetId(1);
+}
+
+}  // namespace
+
 void OptResultCase::Prepare() {
   ClearRecords();
   initialized_ = 0;
   ::OptModel* model = Owner();
   if (!model) return;
+  if (model->Type() == CaeOptConcept) return PrepareConcept(*this);
   if (OptObjective* objective = model->Objective()) {
     OptResultData* record = NewObjective();
     record->Name(objective->Name());

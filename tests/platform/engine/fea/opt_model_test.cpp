@@ -10,7 +10,9 @@
 #include "fea/AnlResltCase.h"
 #include "fea/AnlWriter.h"
 #include "fea/OptModel.h"
+#include "fea/OptRun.h"
 #include "fea_fixture.h"
+#include "test_env.h"
 
 namespace {
 
@@ -197,6 +199,55 @@ TEST_F(OptModelTest, ResultCasesAreNamedOwnedAndPrepared) {
   EXPECT_EQ(model.NumOptResultCases(), 2) << "erased result cases are still counted";
   EXPECT_EQ(model.FirstOptResultCase(1), first);
   EXPECT_EQ(model.NextOptResultCase(), nullptr);
+}
+
+// A Concept run's records are what its history file holds, whatever the model's objective and
+// controls: the compliance as the objective and the volume fraction as the one constraint. A case
+// read back from a drawing, which keeps no records of an ended run, prepares the same ones and
+// reads the run's history into them.
+TEST_F(OptModelTest, ConceptResultCasesRecordComplianceAndVolume) {
+  OptModel model(CaeString("Concept"));
+  model.Type(CaeOptConcept);
+  OptObjective objective(CaeString("Target"), OptVolume);
+  model.SetObjective(&objective);
+  OptConstraint freeze(CaeString("control1"), 0, nullptr, OptVolume, nullptr);
+  OptConstraint priority(CaeString("control2"), 0, nullptr, OptVolume, nullptr);
+  model.AddConstraint(&freeze);
+  model.AddConstraint(&priority);
+  AnlResltCase statics(CaeString("Static"));
+  model.AddAnlResultCase(&statics);
+
+  OptResultCase* run = model.NewOptResultCase(CaeString("job1"), CaeString("Run1"));
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(run->Objective(), nullptr);
+  EXPECT_EQ(run->Objective()->Name(), kOptConceptObjectiveName);
+  EXPECT_FALSE(run->Objective()->responseText.IsEmpty()) << "a pending run's records are filed";
+  EXPECT_EQ(run->NumResultVariable(), 0);
+  ASSERT_EQ(run->NumResultConstraint(), 1) << "the controls are not responses of the run";
+  const OptResultData& volume = *run->ResultConstraint(0);
+  EXPECT_EQ(volume.Name(), kOptConceptVolumeName);
+  EXPECT_FALSE(volume.responseText.IsEmpty());
+  EXPECT_FALSE(volume.anlRCName.IsEmpty());
+
+  kestrum::test::TempDir dir;
+  const std::filesystem::path history = dir / "job1_history.txt";
+  ASSERT_TRUE(Succeeded(opt_history::Start(history, 0, 1)));
+  const double compliance[] = {3.0, 2.0, 1.5}, fraction[] = {0.5, 0.5, 0.49};
+  for (int k = 0; k < 3; ++k) {
+    OptCycle cycle;
+    cycle.index = k;
+    cycle.objective = compliance[k];
+    cycle.constraints = {fraction[k]};
+    ASSERT_TRUE(Succeeded(opt_history::Append(history, cycle)));
+  }
+  run->ClearRecords();
+  ASSERT_EQ(run->InitializeData(CaeString(history.string())), 1) << (Messages().empty() ? "" : Messages().back().text);
+  EXPECT_EQ(run->Initialized(), 1);
+  EXPECT_EQ(run->NumCycles(), 2);
+  EXPECT_EQ(run->Objective()->Name(), kOptConceptObjectiveName);
+  EXPECT_EQ(run->Objective(2), 1.5);
+  ASSERT_EQ(run->NumResultConstraint(), 1);
+  EXPECT_EQ(run->ResultConstraint(0)->Value(2), 0.49);
 }
 
 TEST_F(OptModelTest, FunctionResultCasesAreListedOnce) {

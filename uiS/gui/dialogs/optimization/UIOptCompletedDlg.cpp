@@ -1,8 +1,11 @@
 #include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 
+#include "amg/CaeUnit.h"
 #include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadResources.h"
+#include "fea/AnlModel.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/optimization/UIOptSubmit.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -40,7 +43,19 @@ void ShowCycleValues(CWnd& dialog, const OptResultCase& resultCase, int cycle) {
   FillVariables(dialog, resultCase, cycle);
 }
 
+CaeString HostUnitName(int unitType) {
+  CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
+  return table ? table->HostShortText(unitType) : CaeString();
+}
+
 }  // namespace
+
+const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase) {
+  for (int i = 0; i < resultCase.NumResultConstraint(); ++i)
+    if (const OptResultData* record = resultCase.ResultConstraint(i); record->Name() == kOptConceptVolumeName)
+      return record;
+  return nullptr;
+}
 
 CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle) {
   const OptResultData* record = resultCase.Objective();
@@ -93,14 +108,17 @@ void COptCompletedDlg::ShowShapeValues(int cycle, bool usable) {
     Enable(*this, id, usable);
 }
 
+// A Concept run records its volume as a fraction of the design elements' volume: the final
+// volume is that share of the result model's meshed volume, in the host's volume unit.
 void COptCompletedDlg::ShowConceptValues(int cycle) {
-  const OptResultData* record = m_pResultCase->Objective();
+  const OptResultData* record = UIOptConceptVolumeRecord(*m_pResultCase);
   if (!record) return;
-  SetDlgItemText(IDC_OPT_DONE_VOLUME, UIOptObjectiveText(*m_pResultCase, cycle));
-  const double initial = record->Value(0);
-  const double percent = initial == 0.0 ? initial : kPerCent * record->Value(cycle) / initial;
+  const double fraction = record->Value(cycle);
+  if (AnlModel* model = m_pResultCase->ResultAnlModel())
+    SetDlgItemText(IDC_OPT_DONE_VOLUME,
+                   ValueText(fraction * UIOptMeshedVolume(*model), kValueDigits, HostUnitName(CaeUtVolume)));
   CString number, text;
-  CadFormatValue(number, percent, kValueDigits);
+  CadFormatValue(number, kPerCent * fraction, kValueDigits);
   text.Format(" %s %%", static_cast<const char*>(number));
   SetDlgItemText(IDC_OPT_DONE_PERCENT, text);
 }

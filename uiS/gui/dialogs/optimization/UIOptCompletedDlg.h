@@ -5,6 +5,7 @@
 #include "mfc/afx.h"
 
 class OptResultCase;
+class OptResultData;
 
 class COptCompletedDlg : public CDialog {
  public:
@@ -53,5 +54,7 @@ class CUpdateModelDlg : public CDialog {
 // The value texts both dialogs show for a design cycle: objective, maximum constraint (per cent)
 // and one line per design variable.
 CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle);
+// A Concept run's volume record (its values fractions of the design elements' volume), or null.
+const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase);
 CString UIOptMaxConstraintText(const OptResultCase& resultCase, int cycle);
 CString UIOptVariableLine(const OptResultCase& resultCase, int variable, int cycle);

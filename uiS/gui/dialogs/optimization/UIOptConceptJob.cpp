@@ -12,6 +12,7 @@
 #include "fea/OptConceptJob.h"
 #include "fea/OptModel.h"
 #include "fea/OptRun.h"
+#include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
 #include "res/ResourceIds.h"
 
@@ -49,6 +50,20 @@ OptResultCase* ResultSetOf(const AnlConstrJob& job, OptModel*& owner) {
     for (OptResultCase* set = model->FirstOptResultCase(1); set; set = model->NextOptResultCase())
       if (set->AnlJobName() == job.BaseName()) return owner = model, set;
   return nullptr;
+}
+
+// The run's history kept where the drawing keeps its external files, so that it moves with the
+// drawing and outlives the job's folder; the history where it is when it cannot be copied.
+std::filesystem::path KeptHistory(const std::filesystem::path& history) {
+  const AnlControl* control = AnlControl::GetCurrent();
+  if (!control || control->Location().IsEmpty()) return history;
+  const std::filesystem::path folder = PathOf(control->Location());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path kept = folder / history.filename();
+  auto text = kestrum::ReadWholeFile(history);
+  if (error || !text || !kestrum::writeFileAtomically(kept, *text)) return history;
+  return kept;
 }
 
 }  // namespace
@@ -91,11 +106,9 @@ void UIOptConceptRunEnded(AnlConstrJob& job) {
   OptModel* owner = nullptr;
   OptResultCase* set = ResultSetOf(job, owner);
   if (!set) return;
-  // The records are the run's: the compliance as the objective, the volume fraction beside it.
-  set->ClearRecords();
-  set->NewObjective()->Name(CaeString("Compliance"));
-  set->NewResConstraint()->Name(CaeString("Volume"));
-  const std::filesystem::path history = OptConceptHistoryFile(PathOf(job.BaseName()));
+  // The records are those a reopened drawing prepares again before reading the kept history.
+  set->Prepare();
+  const std::filesystem::path history = KeptHistory(OptConceptHistoryFile(PathOf(job.BaseName())));
   if (auto cycles = opt_history::Read(history))
     for (const OptCycle& cycle : *cycles) OptRecordCycle(*set, cycle);
   set->SetResultAnlModel(owner->AnlModel());

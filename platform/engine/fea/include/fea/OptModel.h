@@ -256,6 +256,11 @@ class OptResultData : public virtual CaeName {
 };
 
 // The results of one optimisation run.
+// The records of a Concept run: its objective (the compliance) and its one constraint (the
+// volume, as a fraction of the design elements' volume).
+inline constexpr const char* kOptConceptObjectiveName = "Compliance";
+inline constexpr const char* kOptConceptVolumeName = "Volume";
+
 class OptResultCase : public virtual CaeActive, public virtual CaeName {
  public:
   OptResultCase();
@@ -288,7 +293,8 @@ class OptResultCase : public virtual CaeActive, public virtual CaeName {
 
   // Sets up the result records from the owner model: the objective, the maximum constraint, one
   // record per live design variable and one per (live constraint, analysis result case it is
-  // evaluated on), each named, with a response text and a case name, as a drawing files them.
+  // evaluated on), each named, with a response text and a case name, as a drawing files them;
+  // a Concept model's: the compliance, the maximum constraint and the volume fraction.
   // The run has not been read yet: initialised stays 0.
   void Prepare();
   // Processing a finished run needs the solver's results; it reports "not available yet" and

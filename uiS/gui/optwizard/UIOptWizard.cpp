@@ -390,5 +390,3 @@ int UIOptWizardSubmit() {
   if (cad) cad->RebuildExplorer();
   return result;
 }
-
-int UIOptWizardResults() { return UINotAvailableYet("The optimization results wizard"); }

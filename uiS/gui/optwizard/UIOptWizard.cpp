@@ -21,7 +21,6 @@
 #include "gui/optwizard/UIOptProblemSheet.h"
 #include "gui/optwizard/UIOptWizConPS.h"
 #include "gui/optwizard/UIOptWizardKind.h"
-#include "gui/utils/UINotAvailable.h"
 #include "gui/wizard/UIAnalysisWizard.h"
 #include "gui/wizard/UIPageEventAdapter.h"
 #include "res/ResourceIds.h"

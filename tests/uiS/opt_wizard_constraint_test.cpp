@@ -84,15 +84,9 @@ class StepCad : public ExplorerCad {
   AcBrEntity* pickResult = nullptr;
 };
 
-Step Click(int id) {
-  return [id](CWnd& w) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
-}
-Step Set(int id, std::string text) {
-  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSetText(w.m_hWnd, id, text), "") << id; };
-}
-Step Choose(int id, std::string text) {
-  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSelect(w.m_hWnd, id, text), "") << text; };
-}
+const auto Click = uistest::ClickStep;
+const auto Set = uistest::SetStep;
+const auto Choose = uistest::ChooseStep;
 // The template of the step's page that shows.
 UINT ActiveTemplate(COptWizConPS& s) {
   const CPropertyPage* page = s.GetActivePage();

@@ -99,9 +99,7 @@ class OptWizardResultsTest : public ExplorerTest {
   std::optional<ResourceSetter> resources_;
 };
 
-Step Click(int id) {
-  return [id](CWnd& w) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
-}
+const auto Click = uistest::ClickStep;
 
 // Showing or choosing a set without data changes nothing: only Finish removes it.
 TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishesOnIt) {

@@ -14,6 +14,7 @@
 #include "gui/optwizard/UIOptWizResPS.h"
 #include "gui/optwizard/UIOptWizard.h"
 #include "gui/optwizard/UIOptWizardKind.h"
+#include "mfc/log.h"
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
@@ -254,6 +255,36 @@ TEST_F(OptWizardResultsTest, TheBeginAndUpdatePagesOfferWhatTheSetHolds) {
   EXPECT_EQ(cycles, (std::vector<std::string>{"Initial design", "Design cycle 1", "Design cycle 2", "Design cycle 3"}));
   EXPECT_EQ(chosen, "Design cycle 3");
   EXPECT_FALSE(meshEnabled);
+}
+
+// The info button asks for the help of the run's kind and exit code; Concept has none for 2 and 4.
+TEST_F(OptWizardResultsTest, TheInfoButtonAsksForTheExitCodesHelp) {
+  const struct {
+    int kind, exit;
+    const char* help;  // null: no help asked
+  } cases[] = {
+      {0, 1, "data 0x8000001d"}, {0, 4, "data 0x80000020"}, {0, 6, "data 0x80000022"},
+      {1, 1, "data 0x80000024"}, {1, 2, nullptr},           {1, 6, "data 0x80000027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " exit " + std::to_string(c.exit));
+    OptModel* model = Model(c.kind);
+    OptResultCase* set = Run(*model, "Run", c.exit, 2, {3, 2, 1});
+    model->SetCurrentOptResultCase(set);
+    bool asked = false, anyHelp = false;
+    Queue({[&](CWnd& w) {
+             mfc::clearLog();
+             mfc::userClick(w.m_hWnd, IDC_ORW_INFO);
+             for (const std::string& line : mfc::logLines()) {
+               anyHelp = anyHelp || line.find("data 0x") != std::string::npos;
+               asked = asked || (c.help && line.find(c.help) != std::string::npos);
+             }
+           },
+           Click(IDCANCEL)});
+    UIOptWizardResults();
+    EXPECT_EQ(asked, c.help != nullptr);
+    EXPECT_EQ(anyHelp, c.help != nullptr);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // limit, "another?"), "&Change View" parking the step behind the select prompt and the prompt's
 // OK resuming it and reopening the wizard after the step; Cancel, Escape, Back on the first page
 // and input that ends leave the saved drawing byte-identical; bad names, limits and mode numbers
-// keep the page.
+// keep the page, as does a pick escaped or of another kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,7 +194,7 @@ TEST(OptWizardConstraintScript, LeavingTheStepWithoutFinishChangesNothing) {
   }
 }
 
-TEST(OptWizardConstraintScript, BadNamesLimitsAndModeNumbersKeepThePage) {
+TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
   struct Row {
     const char* what;
     const char* lines;     // typed before the message
@@ -215,11 +215,16 @@ TEST(OptWizardConstraintScript, BadNamesLimitsAndModeNumbersKeepThePage) {
        "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT abc\n@click "
        "ID_WIZNEXT\n",
        "Please enter a number.", "page 338 "},
-  };
+      {"pick escaped", "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n^[\n",
+       "Select geometry (face):", "page 336 "},
+      {"a face key for a vertex",
+       "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_OWC_VERTEX\n@click ID_WIZNEXT\nplate/hole1/side\n^[\n",
+       "is a face, not a vertex", "page 336 "}};
   for (const Row& row : rows) {
     TempDir dir;
+    const bool box = row.page != std::string("page 336 ");  // a pick says why on the command line
     const ProgramRun r = run(dir, prologue(false) + "@click IDC_OPT_WIZ_STEP\n" + row.lines +
-                                      "@click IDOK\n"  // the message box
+                                      (box ? "@click IDOK\n" : "") +  // the message box
                                       "@show\n"
                                       "@click IDCANCEL\n"
                                       "SAVEAS after.dwg\n");

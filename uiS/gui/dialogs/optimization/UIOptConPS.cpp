@@ -128,7 +128,7 @@ BOOL COptConPP::OnKillActive() {
 }
 
 BOOL COptConPP::OnApply() {
-  if (!HasLimit() && m_pSheet && m_pSheet->m_pGeometryPage) {
+  if (m_nTemplateId == IDD_OPT_CONTROL && m_pSheet && m_pSheet->m_pGeometryPage) {
     if (m_hWnd) UpdateData(TRUE);
     m_pSheet->UpdateGeometryPage();
     if (!m_pSheet->m_pGeometryPage->m_pGeometry) {

@@ -1,5 +1,6 @@
 #include "explorer_fixture.h"
 
+#include <gtest/gtest.h>
 #include <strings.h>
 
 #include "amg/CaeMaterial.h"
@@ -16,6 +17,7 @@
 #include "mfc/render.h"
 #include "mfc/resource_module.h"
 #include "mfc/resources.h"
+#include "mfc/user_actions.h"
 #include "test_env.h"
 
 namespace uistest {
@@ -224,6 +226,16 @@ AnlJob* ExplorerTest::Job(AnlModel* model, const char* name, AnlStatus status) {
   job->SetName(name);
   job->SetStatus(status);
   return job;
+}
+
+ExplorerUser::Step ClickStep(int id) {
+  return [id](CWnd& w) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
+}
+ExplorerUser::Step SetStep(int id, std::string text) {
+  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSetText(w.m_hWnd, id, text), "") << id; };
+}
+ExplorerUser::Step ChooseStep(int id, std::string text) {
+  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSelect(w.m_hWnd, id, text), "") << text; };
 }
 
 }  // namespace uistest

@@ -74,6 +74,12 @@ class ExplorerUser : public mfc::UserDriver {
   std::vector<mfc::MessageBoxRequest> boxes_;
 };
 
+// Steps the user takes on a queued modal window (a sheet: the controls of its active page too);
+// each expects the action to be possible.
+ExplorerUser::Step ClickStep(int id);
+ExplorerUser::Step SetStep(int id, std::string text);
+ExplorerUser::Step ChooseStep(int id, std::string text);
+
 enum class HostMode { Normal, ResultSets };
 
 // A dialog holding the tree (control 1198) with the settings of the Explorer dialog, or those of

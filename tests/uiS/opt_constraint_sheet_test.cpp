@@ -104,15 +104,9 @@ class ConstraintCad : public ExplorerCad {
   }
 };
 
-Step Click(int id) {
-  return [id](CWnd& w) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
-}
-Step Set(int id, std::string text) {
-  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSetText(w.m_hWnd, id, text), "") << id; };
-}
-Step Choose(int id, std::string text) {
-  return [id, text](CWnd& w) { EXPECT_EQ(mfc::userSelect(w.m_hWnd, id, text), "") << text; };
-}
+const auto Click = uistest::ClickStep;
+const auto Set = uistest::SetStep;
+const auto Choose = uistest::ChooseStep;
 Step Tab(std::string name) { return Choose(AFX_IDC_TAB_CONTROL, std::move(name)); }
 
 class OptConstraintSheetTest : public ExplorerTest {

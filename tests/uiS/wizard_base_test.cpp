@@ -161,6 +161,20 @@ TEST_F(PictureTest, ReloadReplacesThePictureAndDrawsItAtOnce) {
   EXPECT_EQ(drawn[0].rfind("blt bitmap dib 20x10", 0), 0u) << drawn[0];
 }
 
+// A page whose window is made again (a wizard sheet run once more) attaches its picture again:
+// the first bitmap and palette are freed (LSan), the second is drawn.
+TEST_F(PictureTest, AttachingAgainFreesTheFirstPicture) {
+  CPagePicture picture;
+  picture.Attach(pictures_, &page_, 1005, 501);
+  picture.Attach(pictures_, &page_, 1005, 502);
+  ASSERT_TRUE(picture.HasBitmap());
+  EXPECT_EQ(picture.Palette(), nullptr) << "the second picture's own (absent) palette";
+  picture.Paint();
+  const std::vector<std::string> drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].rfind("blt bitmap dib 20x10", 0), 0u) << drawn[0];
+}
+
 TEST(CPagePicture, ThePaletteCopiesTheColourTableAndHasNoneAboveEightBits) {
   // A 4-bit header with its 16-entry table.
   std::vector<unsigned char> bytes(sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD));

@@ -4,6 +4,7 @@
 // ends and the page's poll then enables "&Results"; the command reopens the wizard there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,50 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
   // The same model is current: the wizard reopens on the results page.
   EXPECT_TRUE(has(shown[4], "*5. Results Processing")) << shown[4];
   EXPECT_TRUE(has(shown[4], "page 883 \"5. Results Processing\"\n")) << shown[4];
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+// The results step on a real Concept run: the exit page reports how the run ended, the final
+// volume and its share of the initial one; the VRML page's Finish writes the conceptual design;
+// the wizard's Finish is then offered.
+TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
+  TempDir dir;
+  const ProgramRun r =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
+                                            "CAEP_OPT_WIZARD_TOPO\n"
+                                            "@click IDC_OPT_WIZ_STEP\n"
+                                            "@click IDC_OPT_WIZ_STEP\n"
+                                            "@click ID_WIZNEXT\n"
+                                            "@set IDC_OPT_PD_NAME Lighter\n"
+                                            "@click ID_WIZFINISH\n"
+                                            "@click IDC_OPT_WIZ_NEXT\n"
+                                            "@click IDC_OPT_WIZ_NEXT\n"
+                                            "@click IDC_OPT_WIZ_STEP\n"
+                                            "@click ID_WIZNEXT\n"
+                                            "@click ID_WIZFINISH\n"
+                                            "@wait\n"
+                                            "@wait 3\n"
+                                            "@click IDC_OPT_WIZ_STEP\n"
+                                            "@show\n"
+                                            "@click ID_WIZNEXT\n"
+                                            "@set IDC_VRML_FILE design.wrl\n"
+                                            "@click ID_WIZFINISH\n"
+                                            "@show\n"
+                                            "@click IDOK\n"
+                                            "QUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 2u) << r.output;
+  EXPECT_TRUE(has(shown[0], "page 920 ")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "Number of design cycles: ")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1099 \" ")) << "the share of the initial volume\n" << shown[0];
+  EXPECT_FALSE(has(shown[0], "static 1603 \"\"")) << "the final volume\n" << shown[0];
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
+  // Back on the wizard: Finish is offered.
+  EXPECT_TRUE(has(shown[1], "*5. Results Processing (image 0)")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "button 1195 \"&Finish\"")) << shown[1];
+  EXPECT_FALSE(has(shown[1], "button 1195 \"&Finish\" disabled")) << shown[1];
+  EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 

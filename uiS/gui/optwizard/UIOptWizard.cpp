@@ -19,8 +19,8 @@
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/optwizard/UIOptProblemSheet.h"
+#include "gui/optwizard/UIOptWizConPS.h"
 #include "gui/optwizard/UIOptWizardKind.h"
-#include "gui/utils/UINotAvailable.h"
 #include "gui/wizard/UIAnalysisWizard.h"
 #include "gui/wizard/UIPageEventAdapter.h"
 #include "res/ResourceIds.h"
@@ -345,9 +345,16 @@ int UIOptWizardCommand(int kind) {
   return 0;
 }
 
+void UIOptReopenWizard(int startPage, int kind) {
+  if (!lastPage) lastPage = std::make_unique<std::array<int, kKinds>>();
+  const int k = kind == 1 ? 1 : 0;
+  (*lastPage)[k] = UIOptRunWizard(startPage, k);
+}
+
 int UIOptWizardLastPage(int kind) { return lastPage && kind >= 0 && kind < kKinds ? (*lastPage)[kind] : 0; }
 
 void UIOptResetWizardState() {
+  UIOptResetWizardConstraintState();
   lastPage.reset();
   variablePage = 3;
   constraintPage = 5;
@@ -382,5 +389,3 @@ int UIOptWizardSubmit() {
   if (cad) cad->RebuildExplorer();
   return result;
 }
-
-int UIOptWizardResults() { return UINotAvailableYet("The optimization results wizard"); }

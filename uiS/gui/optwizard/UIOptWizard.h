@@ -64,6 +64,9 @@ class COptWizPP : public CPropertyPage {
 // Builds and runs the wizard of the kind opened at `startPage`; the index of the page last
 // activated.
 int UIOptRunWizard(int startPage, int kind);
+// Runs the wizard again after a step that ended it (a parked pick resumed) and remembers the page
+// it is left on, as the wizard command does.
+void UIOptReopenWizard(int startPage, int kind);
 // The page the wizard of a kind was last left on; all back to 0 (module load and unload).
 int UIOptWizardLastPage(int kind);
 void UIOptResetWizardState();

@@ -77,6 +77,8 @@ void CPagePicture::LoadDib(HINSTANCE module, UINT bitmapId) {
 
 void CPagePicture::Attach(HINSTANCE module, CWnd* page, int placeholderId, UINT bitmapId) {
   owner_ = page;
+  // A page whose window is made again (a wizard run again) attaches again: the old picture goes.
+  DeleteObjects();
   LoadDib(module, bitmapId);
   CWnd* placeholder = page ? page->GetDlgItem(placeholderId) : nullptr;
   if (!placeholder) return;

@@ -9,10 +9,7 @@
 #include "fea/AnlResltCase.h"
 #include "fea/AttLbcCase.h"
 #include "fea/OptModel.h"
-#include "gui/utils/UINotAvailable.h"
 #include "res/ResourceIds.h"
-
-int UIOptWizardConstraint() { return UINotAvailableYet("New design constraints"); }
 
 namespace {
 

@@ -52,8 +52,8 @@ COptConPP::COptConPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId
 
 void COptConPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
-  DDX_Text(dx, IDC_OPT_CON_NAME, m_strName);
-  DDX_Radio(dx, IDC_OPT_CON_LESS, m_nSense);
+  if (HasName()) DDX_Text(dx, IDC_OPT_CON_NAME, m_strName);
+  if (HasSense()) DDX_Radio(dx, m_nSenseId, m_nSense);
   if (HasLimit()) DDX_Text(dx, IDC_OPT_CON_LIMIT, m_dLimit);
 }
 
@@ -62,6 +62,7 @@ void COptConPP::ShowThisPage() {
 }
 
 bool COptConPP::NameAccepted(bool leaving) {
+  if (!HasName()) return true;
   CString name;
   GetDlgItemText(IDC_OPT_CON_NAME, name);
   // An empty name passes CadIsValidName but cannot be filed.
@@ -127,7 +128,7 @@ BOOL COptConPP::OnKillActive() {
 }
 
 BOOL COptConPP::OnApply() {
-  if (!HasLimit() && m_pSheet && m_pSheet->m_pGeometryPage) {
+  if (m_nTemplateId == IDD_OPT_CONTROL && m_pSheet && m_pSheet->m_pGeometryPage) {
     if (m_hWnd) UpdateData(TRUE);
     m_pSheet->UpdateGeometryPage();
     if (!m_pSheet->m_pGeometryPage->m_pGeometry) {
@@ -162,7 +163,9 @@ ON_LBN_SELCHANGE(IDC_OPT_RESP_TYPE, OnResponseChanged)
 ON_BN_CLICKED(IDC_OPT_RESP_DEFINE, OnDefine)
 END_MESSAGE_MAP()
 
-COptRespPP::COptRespPP() : CPropertyPage(IDD_OPT_RESPONSE) { m_psp.dwFlags |= PSP_HASHELP; }
+COptRespPP::COptRespPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 OptModel* COptRespPP::Model() const {
   OptConstraint* constraint = m_pSheet ? m_pSheet->m_pConstraint : nullptr;
@@ -178,6 +181,7 @@ void COptRespPP::DoDataExchange(CDataExchange* dx) {
 }
 
 void COptRespPP::FillResultSets() {
+  if (!HasResultSets()) return;
   m_list.ResetContent();
   OptModel* model = Model();
   OptConstraint* constraint = m_pSheet ? m_pSheet->m_pConstraint : nullptr;
@@ -229,6 +233,11 @@ void COptRespPP::OnSelectResponse() {
   for (int id : {IDC_OPT_RESP_COMPONENT_LABEL, IDC_OPT_RESP_COMPONENT})
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(COptConPS::IsLocal(type));
   FillComponents(type, 0);
+  OnResponseShown(type);
+  if (!HasResultSets()) {
+    if (m_pSheet) m_pSheet->UpdateGeometryPage();
+    return;
+  }
 
   // Each set by its own line, in model order: names that share a beginning are other sets.
   bool anyValid = false;
@@ -253,7 +262,7 @@ void COptRespPP::OnSelectResponse() {
 }
 
 BOOL COptRespPP::OnInitDialog() {
-  m_list.SubclassDlgItem(IDC_OPT_RESP_SETS, this);
+  if (HasResultSets()) m_list.SubclassDlgItem(IDC_OPT_RESP_SETS, this);
   FillResultSets();
   if (m_pSheet) {
     m_nModeNumber = m_pSheet->m_nModeNumber;
@@ -295,7 +304,7 @@ BOOL COptRespPP::OnKillActive() {
     s.UpdateGeometryPage();
   }
   m_marks.clear();
-  if (NeedsResultSets(m_pSheet ? m_pSheet->m_nResponseType : OptMass)) {
+  if (HasResultSets() && NeedsResultSets(m_pSheet ? m_pSheet->m_nResponseType : OptMass)) {
     bool ticked = false;
     for (int i = 0; i < m_list.GetCount(); ++i) ticked = ticked || (m_list.IsEnabled(i) && m_list.GetCheck(i));
     if (!ticked) {
@@ -327,7 +336,7 @@ void COptRespPP::OnDefine() {
 
 BOOL COptRespPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + IDD_OPT_RESPONSE, HELP_CONTEXT);
+    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
     return TRUE;
   }
   return CPropertyPage::OnNotify(wParam, lParam, result);
@@ -349,6 +358,16 @@ COptConPS::COptConPS(UINT constraintTemplate, const char* caption, CWnd* parent,
       m_conPage(constraintTemplate),
       m_symbolPage(IDD_SYMBOL_MATE_REL) {
   AddMemberPages();
+}
+
+COptConPS::COptConPS(CWnd* parent, UINT captionId, UINT symbolTemplate)
+    : CGenericPS(captionId, parent, 0),
+      m_dDefaultSize(CaeUnit::HostToNative(CaeUtLength, kDefaultHostSize)),
+      m_conPage(IDD_OPT_CONSTRAINT),
+      m_symbolPage(symbolTemplate) {
+  m_conPage.m_pSheet = this;
+  m_respPage.m_pSheet = this;
+  m_symbolPage.m_bScaledAllowed = FALSE;
 }
 
 void COptConPS::AddMemberPages() {

@@ -29,7 +29,10 @@ class COptConPP : public CPropertyPage {
 
   explicit COptConPP(UINT templateId);
 
-  bool HasLimit() const { return m_nTemplateId == IDD_OPT_CONSTRAINT; }
+  // The wizard splits the page in two: its name page has no limit, its limit page no name.
+  bool HasLimit() const { return m_nTemplateId == IDD_OPT_CONSTRAINT || m_nTemplateId == IDD_OPT_WIZ_CON_LIMIT; }
+  bool HasName() const { return m_nTemplateId != IDD_OPT_WIZ_CON_LIMIT; }
+  bool HasSense() const { return m_nTemplateId != IDD_OPT_WIZ_CON_NAME; }
   // The response title, name and unit (constraint template only).
   void UpdateResponseText();
   // "- applies to a face" and so on, or for a control without geometry "- Geometry selection required.".
@@ -43,6 +46,7 @@ class COptConPP : public CPropertyPage {
 
   COptConPS* m_pSheet = nullptr;
   UINT m_nTemplateId;
+  int m_nSenseId = IDC_OPT_CON_LESS;  // the first radio of the sense group
   CString m_strName;
   int m_nSense = kLessThan;
   double m_dLimit = 1.0;  // host units
@@ -64,7 +68,9 @@ class COptRespPP : public CPropertyPage {
   static constexpr int kMinMode = 1;
   static constexpr int kMaxMode = 100000;
 
-  COptRespPP();
+  explicit COptRespPP(UINT templateId = IDD_OPT_RESPONSE);
+  // The wizard's response page has no result-set list: its constraint is in every result set.
+  bool HasResultSets() const { return m_nTemplateId == IDD_OPT_RESPONSE; }
 
   // Lists the non-erased analysis result sets of the constraint's model, ticked where the
   // constraint is evaluated; one disabled line "no valid result sets defined" when there is none.
@@ -81,6 +87,7 @@ class COptRespPP : public CPropertyPage {
   void DoDataExchange(CDataExchange* dx) override;
 
   COptConPS* m_pSheet = nullptr;
+  UINT m_nTemplateId;
   std::vector<int> m_marks;  // one per line of the result-set list, 1 ticked
   CCheckListBox m_list;
   BOOL m_bFilled = FALSE;
@@ -91,6 +98,8 @@ class COptRespPP : public CPropertyPage {
  protected:
   void OnDefine();
   void OnResponseChanged() { OnSelectResponse(); }
+  // After a response was chosen (response type); the wizard's page changes its picture.
+  virtual void OnResponseShown(int) {}
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -137,6 +146,10 @@ class COptConPS : public CGenericPS {
   std::unique_ptr<COptSelGeomPP> m_pGeometryPage;
   // Owned (deleted with the sheet) while m_bModify is FALSE.
   OptConstraint* m_pConstraint = nullptr;
+
+ protected:
+  // For a sheet that adds pages of its own (the wizard): no member page is added.
+  COptConPS(CWnd* parent, UINT captionId, UINT symbolTemplate);
 
  private:
   void AddMemberPages();

@@ -24,6 +24,7 @@
 #include "gui/dialogs/common/UISelectPromptDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptConPS.h"
+#include "gui/optwizard/UIOptWizConPS.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ void UIOptResetConstraintState() {
 }
 
 void UIOptConstraintDrawingChanged(int closing) {
+  UIOptWizardConstraintDrawingChanged(closing);
   if (Kept().sheet && (closing || Kept().drawing != CadCurrentAnlControl())) UIOptResetConstraintState();
 }
 

@@ -14,6 +14,10 @@ constexpr UINT kGeometryHelpTemplate = 300;
 
 bool HasBit(int mask, int kind) { return (mask & (1 << kind)) != 0; }
 
+// The wizard page's hint per geometry kind.
+constexpr UINT kHints[] = {IDS_OPT_WIZ_GEOM_HINT_NONE, IDS_OPT_WIZ_GEOM_HINT_SOLID, IDS_OPT_WIZ_GEOM_HINT_FACE,
+                           IDS_OPT_WIZ_GEOM_HINT_EDGE, IDS_OPT_WIZ_GEOM_HINT_VERTEX};
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptSelGeomPP, CPropertyPage)
@@ -48,13 +52,42 @@ BOOL COptSelGeomPP::PickGeometry(int kind) {
     m_pGeometry = picked;
   }
   m_nKind = kind;
-  if (CPropertySheet* owner = sheet()) owner->SetActivePage(0);
+  if (CPropertySheet* owner = sheet(); owner && !m_bWizard) owner->SetActivePage(0);
   return TRUE;
 }
 
+void COptSelGeomPP::Choose(int kind) {
+  if (!m_bWizard) {
+    PickGeometry(kind);
+    return;
+  }
+  m_nRadio = kind;
+  ShowHint(kind);
+}
+
+void COptSelGeomPP::ShowHint(int kind) {
+  if (kind < kAllSolids || kind > kVertex) return;
+  SetDlgItemText(IDC_OPT_WIZ_GEOM_HINT, resLoadString(kHints[kind]).Text());
+}
+
+void COptSelGeomPP::DoDataExchange(CDataExchange* dx) {
+  CPropertyPage::DoDataExchange(dx);
+  if (m_bWizard) DDX_Radio(dx, IDC_GEOM_ALL_SOLIDS, m_nRadio);
+}
+
+LRESULT COptSelGeomPP::OnWizardNext() {
+  if (!m_bWizard) return CPropertyPage::OnWizardNext();
+  if (m_nRadio <= kAllSolids) {
+    m_nKind = kAllSolids;
+    m_pGeometry = nullptr;
+    return IDD_OPT_WIZ_CON_LIMIT;
+  }
+  return PickGeometry(m_nRadio) ? 0 : -1;
+}
+
 BOOL COptSelGeomPP::OnInitDialog() {
-  if (CWnd* changeView = GetDlgItem(IDC_GEOM_CHANGE_VIEW))
-    changeView->ShowWindow(m_bShowChangeView ? SW_SHOW : SW_HIDE);
+  for (int id : {IDC_GEOM_CHANGE_VIEW, IDC_OPT_WIZ_GEOM_CHANGE_VIEW_TEXT})
+    if (CWnd* changeView = GetDlgItem(id)) changeView->ShowWindow(m_bShowChangeView ? SW_SHOW : SW_HIDE);
   return CPropertyPage::OnInitDialog();
 }
 
@@ -75,13 +108,23 @@ BOOL COptSelGeomPP::OnSetActive() {
   ShowButton(IDC_GEOM_VERTEX, IDC_GEOM_VERTEX_PICTURE, kVertex);
   if (CWnd* prompt = GetDlgItem(IDC_GEOM_PROMPT)) prompt->SetWindowText(m_strPrompt);
   if (CWnd* selection = GetDlgItem(IDC_GEOM_SELECTION)) selection->SetWindowText(m_strSelection);
-  return CPropertyPage::OnSetActive();
+  if (m_bWizard) {
+    if (CPropertySheet* owner = sheet()) {
+      owner->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+      if (!m_strTitle.IsEmpty()) owner->SetTitle(m_strTitle);
+    }
+    // The radio of a kind that cannot be picked here is not offered.
+    if (m_nRadio >= 0 && !HasBit(m_nEnableMask, m_nRadio)) m_nRadio = -1;
+  }
+  const BOOL result = CPropertyPage::OnSetActive();
+  if (m_bWizard) ShowHint(m_nRadio);
+  return result;
 }
 
 BOOL COptSelGeomPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + kGeometryHelpTemplate, HELP_CONTEXT);
+    UIShowHelp(m_nHelpContext ? m_nHelpContext : kHelpBase + kGeometryHelpTemplate, HELP_CONTEXT);
     if (result) *result = 1;
     return TRUE;
   }
@@ -95,7 +138,7 @@ void COptSelGeomPP::OnChangeView() {
   CWnd* main = cad ? CWnd::FromHandle(cad->GetMainWindow()) : nullptr;
   cmdSaveIndex(m_nResumeCommand);
   cmdSetPickPending();
-  if (CPropertySheet* owner = sheet()) owner->EndDialog(IDOK);
+  if (CPropertySheet* owner = sheet()) owner->EndDialog(m_bWizard ? ID_WIZFINISH : IDOK);
   auto prompt = std::make_unique<CSelectPromptDlg>(main);
   if (prompt->Show()) prompt.release();  // it deletes itself with its window
 }

@@ -25,6 +25,9 @@ class COptSelGeomPP : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // In a wizard the buttons only choose; Next picks (All Solids skips to the limit page).
+  LRESULT OnWizardNext() override;
+  void DoDataExchange(CDataExchange* dx) override;
 
   UINT m_nTemplateId;
   int m_nKind = kAllSolids;
@@ -35,16 +38,22 @@ class COptSelGeomPP : public CPropertyPage {
   AcBrEntity* m_pGeometry = nullptr;  // null: all solids, or nothing chosen yet
   CString m_strPrompt;
   CString m_strSelection;
+  BOOL m_bWizard = FALSE;
+  int m_nRadio = -1;             // wizard only: the kind chosen, picked on Next
+  CString m_strTitle;            // wizard only: the sheet's title while the page shows
+  DWORD_PTR m_nHelpContext = 0;  // 0: the template's own
 
  protected:
-  void OnAllSolids() { PickGeometry(kAllSolids); }
-  void OnSolid() { PickGeometry(kSolid); }
-  void OnFace() { PickGeometry(kFace); }
-  void OnEdge() { PickGeometry(kEdge); }
-  void OnVertex() { PickGeometry(kVertex); }
+  void OnAllSolids() { Choose(kAllSolids); }
+  void OnSolid() { Choose(kSolid); }
+  void OnFace() { Choose(kFace); }
+  void OnEdge() { Choose(kEdge); }
+  void OnVertex() { Choose(kVertex); }
   void OnChangeView();
   DECLARE_MESSAGE_MAP()
 
  private:
+  void Choose(int kind);
+  void ShowHint(int kind);
   void ShowButton(int id, int pictureId, int kind);
 };

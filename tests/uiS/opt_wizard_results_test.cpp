@@ -1,0 +1,290 @@
+// The optimisation wizard's results step run in-process on scripted result sets: the exit page's
+// report (exit message, design cycles, values at the last cycle, Concept volume and share), the
+// choices the begin page offers, the update page's cycle list, and a result set without data,
+// which leaves the drawing only when the wizard finishes on it (Cancel or input that ends keep it).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cadInterface/CadResources.h"
+#include "explorer_fixture.h"
+#include "fea/OptModel.h"
+#include "gui/optwizard/UIOptWizResPS.h"
+#include "gui/optwizard/UIOptWizard.h"
+#include "gui/optwizard/UIOptWizardKind.h"
+#include "mfc/log.h"
+#include "mfc/propsheet.h"
+#include "mfc/user_actions.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+using uistest::ExplorerTest;
+using Step = uistest::ExplorerUser::Step;
+
+std::string Text(CWnd& w, int id) {
+  auto& sheet = dynamic_cast<CPropertySheet&>(w);
+  CString text;
+  sheet.GetActivePage()->GetDlgItemText(id, text);
+  return static_cast<const char*>(text);
+}
+
+bool Enabled(CWnd& w, int id) {
+  CWnd* control = dynamic_cast<CPropertySheet&>(w).GetActivePage()->GetDlgItem(id);
+  return control && control->IsWindowEnabled();
+}
+
+std::vector<std::string> Lines(CWnd& w, int id) {
+  auto* list = static_cast<CListBox*>(dynamic_cast<CPropertySheet&>(w).GetActivePage()->GetDlgItem(id));
+  std::vector<std::string> lines;
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    CString line;
+    list->GetText(i, line);
+    lines.emplace_back(static_cast<const char*>(line));
+  }
+  return lines;
+}
+
+// A live (not erased) result set of the model by name.
+bool Listed(OptModel& model, const char* name) {
+  for (OptResultCase* set = model.FirstOptResultCase(1); set; set = model.NextOptResultCase())
+    if (!set->IsMarkedAsErased() && std::string(set->Name().Text()) == name) return true;
+  return false;
+}
+
+class OptWizardResultsTest : public ExplorerTest {
+ protected:
+  void SetUp() override {
+    ExplorerTest::SetUp();
+    resources_.emplace(1);
+    UIOptResetWizardState();
+  }
+  void TearDown() override {
+    UIResetOptWizardKind();
+    resources_.reset();
+    ExplorerTest::TearDown();
+  }
+  OptModel* Model(int kind) {
+    OptModel* model = control.NewOptModel(CaeString(kind ? "Lighter" : "Shape"));
+    model->Type(kind ? CaeOptConcept : CaeOptShape);
+    control.SetCurrentOptModel(model);
+    UISetOptWizardKind(kind);
+    return model;
+  }
+  // A run that ended with `exit` after `cycles` cycles; the objective and one variable (x) go
+  // through the values given per cycle (cycle 0 first).
+  OptResultCase* Run(OptModel& model, const char* name, int exit, int cycles, std::vector<double> objective = {},
+                     std::vector<double> variable = {}) {
+    OptResultCase* set = model.NewOptResultCase(CaeString("job"), CaeString(name));
+    set->SetExitCode(exit);
+    set->SetExitMessage(CaeString("Converged."));
+    set->NumCycles(cycles);
+    set->SetHasHistory(cycles > 0);
+    if (!objective.empty()) {
+      OptResultData* record = set->NewObjective();
+      for (size_t c = 0; c < objective.size(); ++c) record->SetValue(static_cast<int>(c), objective[c]);
+    }
+    if (!variable.empty()) {
+      OptResultData* record = set->NewResVariable();
+      record->SetName(CaeString("x"));
+      for (size_t c = 0; c < variable.size(); ++c) record->SetValue(static_cast<int>(c), variable[c]);
+    }
+    return set;
+  }
+  void Queue(const std::vector<Step>& steps) {
+    for (const Step& step : steps) driver.steps.push_back(step);
+  }
+
+  std::optional<ResourceSetter> resources_;
+};
+
+const auto Click = uistest::ClickStep;
+
+// Showing or choosing a set without data changes nothing: only Finish removes it.
+TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishesOnIt) {
+  struct Row {
+    const char* what;
+    int kind, exit;
+    std::vector<Step> leave;
+    bool removed;
+  };
+  const Row rows[] = {
+      {"shape exit 4, cancel", 0, 4, {Click(IDCANCEL)}, false},
+      {"shape exit 4, input ends", 0, 4, {}, false},
+      {"shape exit 4, finish", 0, 4, {Click(ID_WIZFINISH)}, true},
+      {"concept exit 5, cancel", 1, 5, {Click(IDCANCEL)}, false},
+      {"concept exit 5, finish", 1, 5, {Click(ID_WIZFINISH)}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OptModel* model = Model(row.kind);
+    Run(*model, "Empty", row.exit, 0);
+    bool listedWhileShown = false, finishOffered = false, nextOffered = true;
+    std::string message;
+    Queue({[&](CWnd& w) {
+      listedWhileShown = Listed(*model, "Empty");
+      message = Text(w, IDC_ORW_MESSAGE);
+      finishOffered = w.GetDlgItem(ID_WIZFINISH)->IsWindowEnabled();
+      nextOffered = w.GetDlgItem(ID_WIZNEXT)->IsWindowEnabled();
+    }});
+    Queue(row.leave);
+    const int answer = UIOptWizardResults();
+    EXPECT_TRUE(driver.steps.empty());
+    driver.steps.clear();
+    EXPECT_TRUE(listedWhileShown) << "shown, not yet removed";
+    EXPECT_TRUE(finishOffered);
+    EXPECT_FALSE(nextOffered) << "nothing to look at: only Finish";
+    EXPECT_EQ(message, "Converged. There is no result data.");
+    EXPECT_EQ(!Listed(*model, "Empty"), row.removed);
+    EXPECT_EQ(answer, row.removed ? 0 : 1) << "whether something is left to show";
+  }
+}
+
+TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
+  struct Row {
+    const char* what;
+    int kind, exit, cycles;
+    bool sensitivity;
+    std::vector<double> objective, variable;
+    std::string message, objectiveText, percent;
+    std::vector<std::string> variables;
+  };
+  const Row rows[] = {
+      {"12 cycles, exit 1",
+       0,
+       1,
+       12,
+       false,
+       {10, 9, 8, 7, 6, 5, 4, 3, 2, 1.5, 1.25, 1.125, 1.0625},
+       {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2.125},
+       "Converged. Number of design cycles: 12.",
+       "",
+       "",
+       {}},
+      {"exit 3 says the message alone", 0, 3, 2, false, {}, {}, "Converged.", "", "", {}},
+      {"only sensitivity",
+       0,
+       1,
+       0,
+       true,
+       {},
+       {},
+       "Only sensitivity analysis was performed. There is no design cycle history data. ",
+       "",
+       "",
+       {}},
+      {"concept 100 to 60",
+       1,
+       1,
+       2,
+       false,
+       {100, 80, 60},
+       {},
+       "Converged. Number of design cycles: 2.",
+       "",
+       " 60.0 %",
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OptModel* model = Model(row.kind);
+    OptResultCase* set = Run(*model, row.what, row.exit, row.cycles, row.objective, row.variable);
+    set->SetHasSensitivity(row.sensitivity);
+    model->SetCurrentOptResultCase(set);
+    std::string message, percent;
+    std::vector<std::string> variables;
+    Queue({[&](CWnd& w) {
+             message = Text(w, IDC_ORW_MESSAGE);
+             if (row.kind) percent = Text(w, IDC_ORW_PERCENT);
+             variables = Lines(w, IDC_ORW_VARIABLES);
+           },
+           Click(IDCANCEL)});
+    UIOptWizardResults();
+    EXPECT_EQ(message, row.message);
+    EXPECT_EQ(percent, row.percent);
+    if (!row.variable.empty()) {
+      ASSERT_EQ(variables.size(), 1u);
+      EXPECT_EQ(variables[0], "x  2.125 ") << "the value at the last cycle, 3 digits";
+    }
+    EXPECT_TRUE(Listed(*model, row.what)) << "Cancel keeps the set";
+  }
+}
+
+// Only sensitivity: no history graph, no update, the bar chart chosen. With 3 cycles the update
+// page lists the initial design and each cycle, the last chosen; without a result model the mesh
+// box is cleared and disabled.
+TEST_F(OptWizardResultsTest, TheBeginAndUpdatePagesOfferWhatTheSetHolds) {
+  OptModel* model = Model(0);
+  OptResultCase* sensitivityOnly = Run(*model, "Sens", 1, 0);
+  sensitivityOnly->SetHasSensitivity(1);
+  model->SetCurrentOptResultCase(sensitivityOnly);
+  std::string enabled;
+  bool sensitivityChosen = false;
+  Queue({Click(ID_WIZNEXT),
+         [&](CWnd& w) {
+           for (int id : {IDC_ORW_HISTORY, IDC_ORW_SENSITIVITY, IDC_ORW_LOCAL_TREND, IDC_ORW_UPDATE})
+             enabled += Enabled(w, id) ? '1' : '.';
+           auto* button =
+               static_cast<CButton*>(dynamic_cast<CPropertySheet&>(w).GetActivePage()->GetDlgItem(IDC_ORW_SENSITIVITY));
+           sensitivityChosen = button && button->GetCheck() == BST_CHECKED;
+         },
+         Click(IDCANCEL)});
+  UIOptWizardResults();
+  EXPECT_EQ(enabled, ".11.");
+  EXPECT_TRUE(sensitivityChosen);
+
+  OptResultCase* three = Run(*model, "Three", 1, 3, {4, 3, 2, 1}, {1, 2, 3, 4});
+  model->SetCurrentOptResultCase(three);
+  std::vector<std::string> cycles;
+  bool meshEnabled = true;
+  std::string chosen;
+  Queue({Click(ID_WIZNEXT), Click(IDC_ORW_UPDATE), Click(ID_WIZNEXT),
+         [&](CWnd& w) {
+           cycles = Lines(w, IDC_ORW_CYCLES);
+           meshEnabled = Enabled(w, IDC_ORW_UPDATE_MESH);
+           auto* list =
+               static_cast<CListBox*>(dynamic_cast<CPropertySheet&>(w).GetActivePage()->GetDlgItem(IDC_ORW_CYCLES));
+           CString line;
+           if (list && list->GetCurSel() >= 0) list->GetText(list->GetCurSel(), line);
+           chosen = static_cast<const char*>(line);
+         },
+         Click(IDCANCEL)});
+  UIOptWizardResults();
+  EXPECT_EQ(cycles, (std::vector<std::string>{"Initial design", "Design cycle 1", "Design cycle 2", "Design cycle 3"}));
+  EXPECT_EQ(chosen, "Design cycle 3");
+  EXPECT_FALSE(meshEnabled);
+}
+
+// The info button asks for the help of the run's kind and exit code; Concept has none for 2 and 4.
+TEST_F(OptWizardResultsTest, TheInfoButtonAsksForTheExitCodesHelp) {
+  const struct {
+    int kind, exit;
+    const char* help;  // null: no help asked
+  } cases[] = {
+      {0, 1, "data 0x8000001d"}, {0, 4, "data 0x80000020"}, {0, 6, "data 0x80000022"},
+      {1, 1, "data 0x80000024"}, {1, 2, nullptr},           {1, 6, "data 0x80000027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " exit " + std::to_string(c.exit));
+    OptModel* model = Model(c.kind);
+    OptResultCase* set = Run(*model, "Run", c.exit, 2, {3, 2, 1});
+    model->SetCurrentOptResultCase(set);
+    bool asked = false, anyHelp = false;
+    Queue({[&](CWnd& w) {
+             mfc::clearLog();
+             mfc::userClick(w.m_hWnd, IDC_ORW_INFO);
+             for (const std::string& line : mfc::logLines()) {
+               anyHelp = anyHelp || line.find("data 0x") != std::string::npos;
+               asked = asked || (c.help && line.find(c.help) != std::string::npos);
+             }
+           },
+           Click(IDCANCEL)});
+    UIOptWizardResults();
+    EXPECT_EQ(asked, c.help != nullptr);
+    EXPECT_EQ(anyHelp, c.help != nullptr);
+  }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/OptModel.h"
+#include "fea/OptRun.h"
 #include "fev/FerWndOGLDisp.h"
 #include "gui/utils/UIFerSAPI.h"
 #include "gui/utils/UIResults.h"
@@ -403,8 +404,8 @@ TEST_F(ResultsDisplayTest, AnOptimisationJobsResultsGoToTheModelOfItsCase) {
   EXPECT_EQ(display.RedrawCount(), redraws) << "the result pages draw what they need later";
 }
 
-// A job no result case ran, or whose case ended with an error, is refused: the job stays and no
-// set is made.
+// A job no result case ran, or whose case ended without a usable design, is refused: the job stays
+// and no set is made.
 TEST_F(ResultsDisplayTest, AnOptimisationJobWithoutAGoodCaseIsRefusedAndKept) {
   AnlModel* model = control.NewAnlModel(CaeString("Bracket"), AnlStress);
   kestrum::test::TempDir dir;
@@ -412,7 +413,7 @@ TEST_F(ResultsDisplayTest, AnOptimisationJobWithoutAGoodCaseIsRefusedAndKept) {
   OptModel opt(CaeString("Shape"));
   OptResultCase* failed = opt.NewOptResultCase(base("failed_run"), CaeString("Failed"));
   failed->SetResultAnlModel(model);
-  failed->SetExitCode(3);
+  failed->SetExitCode(OptExitNothingUsable);
   OptResultCase* erased = opt.NewOptResultCase(base("erased_run"), CaeString("Erased"));
   erased->SetResultAnlModel(model);
   erased->MarkAsErased();

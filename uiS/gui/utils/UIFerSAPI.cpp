@@ -152,12 +152,13 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       resultCase = candidate;
       break;
     }
-  // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded); any
-  // other case is still waiting for its results, unless it is a shape run's, which records its
-  // end and its cycles as it runs and leaves no results file to read.
+  // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded), a shape
+  // run's as it runs (it leaves no results file to read); a shape case still at 0 waits for its
+  // results. A run that left no usable design has nothing to show.
   const bool conceptRun = optModel->Type() == CaeOptConcept;
+  const int exitCode = resultCase ? resultCase->ExitCode() : OptExitNotRun;
   CAE_CHECK(resultCase != nullptr &&
-            (!conceptRun || (resultCase->ExitCode() >= OptExitConverged && resultCase->ExitCode() <= OptExitStopped)));
+            (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));
   optModel->SetCurrentOptResultCase(resultCase);
   if (!conceptRun && resultCase->ExitCode() != 0) {
     optModel->RemoveJob(job);

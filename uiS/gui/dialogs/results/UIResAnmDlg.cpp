@@ -52,7 +52,10 @@ void CResAnmDlg::StopAnimation() {
   state.AnimateStop();
   StoreSettings();
   state.AnimateStop();
+  const bool wasShowingAFrame = state.IsAnimationInitialized();
   state.AnimateDone();
+  // A finished animation leaves the window on the static picture, not on the frame it stopped at.
+  if (wasShowingAFrame) state.UpdateImage();
   finished_ = true;
 }
 

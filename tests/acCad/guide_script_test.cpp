@@ -155,4 +155,68 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
   EXPECT_NE(out.find("+Drawing1_RS*", tree), std::string::npos) << out.substr(tree, 300);
 }
 
+// "&Change View" on the load step's geometry page parks the wizard behind the select prompt.
+// While the pick is pending another command is refused with a beep and opens nothing; the
+// prompt's OK reopens the wizard on its geometry page with the set name and the kind chosen
+// before, and Next then picks as usual.
+TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResumesTheStep) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "PART plate_with_hole\n"
+                                                "CAEP_STRESS_WIZARD\n"
+                                                "@click IDC_GUIDE_BEGIN\n"
+                                                "@click IDC_GUIDE_DEFINE\n"
+                                                "@click 12324\n"
+                                                "@click 12325\n"
+                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
+                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
+                                                "@set IDC_LW_NAME Parked\n"
+                                                "@click 12324\n"
+                                                "@click IDC_LW_GEOM_EDGE\n"
+                                                "@click IDC_CW_CHANGE_VIEW\n"
+                                                "CAEP_MODEL\n"
+                                                "@show\n"
+                                                "@click IDOK\n"
+                                                "@show\n"
+                                                "@click IDC_LW_GEOM_FACE\n"
+                                                "@click 12324\n"
+                                                "plate/plate/right\n"
+                                                "@click IDC_LW_FACE_TOTAL\n"
+                                                "@click 12324\n"
+                                                "@set IDC_LW_VECTOR_X 1000\n"
+                                                "@click 12324\n"
+                                                "@click 12325\n"
+                                                "@window \"Stress Wizard\"\n"
+                                                "@show\n"
+                                                "CAEP_EXPLORER\n"
+                                                "@show\n"
+                                                "@click IDCANCEL\n"
+                                                "LIST\n"
+                                                "QUIT\n"
+                                                "N\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const std::size_t refused = out.find("Command: CAEP_MODEL");
+  ASSERT_NE(refused, std::string::npos) << out;
+  const std::size_t nextCommand = out.find("Command: @show", refused);
+  ASSERT_NE(nextCommand, std::string::npos) << out;
+  const std::string between = out.substr(refused, nextCommand - refused);
+  EXPECT_NE(between.find("beep 0"), std::string::npos) << between;
+  EXPECT_EQ(kestrum::test::countOf(out, "beep"), 1) << out;
+  // The prompt is still what waits: the command opened nothing.
+  EXPECT_EQ(out.find("dialog 852 \"", nextCommand), out.find("dialog", nextCommand)) << out.substr(nextCommand, 300);
+
+  const std::size_t resumed = out.find("Command: @click IDOK", nextCommand);
+  const std::size_t page = out.find("page 119 \"How Loads are Applied\"\n", resumed);
+  ASSERT_NE(page, std::string::npos) << out.substr(resumed, 1200);
+  EXPECT_NE(out.find("radio 1058 \"&Edge\" checked", page), std::string::npos) << out.substr(page, 600);
+
+  const std::size_t guide = out.find("Command: @show", out.find("@window \"Stress Wizard\"", page));
+  EXPECT_NE(TabsAfter(out, guide).find("3. Loads (image 3)"), std::string::npos) << TabsAfter(out, guide);
+  const std::size_t tree = out.find("dialog 234", guide);
+  ASSERT_NE(tree, std::string::npos) << out;
+  EXPECT_NE(out.find("+Parked", tree), std::string::npos) << out.substr(tree, 400);
+  EXPECT_NE(out.find("CaepLbcEnt (1)", tree), std::string::npos) << out;
+}
+
 }  // namespace

@@ -3,7 +3,13 @@
 // an undo, each drawing keeps its own marks, and unloading the add-in with the guide open is clean.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "arx/gidisplay.h"
+#include "png_image.h"
 
 #include "test_env.h"
 
@@ -12,6 +18,32 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
+
+// The guide opened on a new part, its problem defined, and the load step's wizard started.
+const std::string kOpenLoadStep =
+    "PART plate_with_hole\n"
+    "CAEP_STRESS_WIZARD\n"
+    "@click IDC_GUIDE_BEGIN\n"
+    "@click IDC_GUIDE_DEFINE\n"
+    "@click 12324\n"
+    "@click 12325\n"
+    "@select IDC_SHEET_TABS \"3. Loads\"\n"
+    "@click IDC_GUIDE_LOADS_BUTTON\n";
+// On the load wizard's pick: the plate's right face, a total force of 1000, Finish.
+const std::string kTotalForceOnTheRight =
+    "plate/plate/right\n"
+    "@click IDC_LW_FACE_TOTAL\n"
+    "@click 12324\n"
+    "@set IDC_LW_VECTOR_X 1000\n"
+    "@click 12324\n"
+    "@click 12325\n";
+// The guide's window, then the Explorer's, shown.
+const std::string kShowGuideAndExplorer =
+    "@window \"Stress Wizard\"\n"
+    "@show\n"
+    "CAEP_EXPLORER\n"
+    "@show\n"
+    "@click IDCANCEL\n";
 
 // The first line of the guide's tab strip printed after position `from` of `out`.
 std::string TabsAfter(const std::string& out, std::size_t from) {
@@ -104,23 +136,10 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
 // face, makes its condition and marks its tab.
 TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkTheirTabs) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
-                                                "PART plate_with_hole\n"
-                                                "CAEP_STRESS_WIZARD\n"
-                                                "@click IDC_GUIDE_BEGIN\n"
-                                                "@click IDC_GUIDE_DEFINE\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
                                                 "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
-                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
-                                                "@click 12324\n"
-                                                "@click 12324\n"
-                                                "plate/plate/right\n"
-                                                "@click IDC_LW_FACE_TOTAL\n"
-                                                "@click 12324\n"
-                                                "@set IDC_LW_VECTOR_X 1000\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n"
+                                                "@click 12324\n" +
+                                                kTotalForceOnTheRight +
                                                 "@window \"Stress Wizard\"\n"
                                                 "@show\n"
                                                 "@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
@@ -130,12 +149,8 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
                                                 "@click IDC_RW_FIXED\n"
                                                 "@click 12324\n"
                                                 "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@window \"Stress Wizard\"\n"
-                                                "@show\n"
-                                                "CAEP_EXPLORER\n"
-                                                "@show\n"
-                                                "@click IDCANCEL\n"
+                                                "@click 12325\n" +
+                                                kShowGuideAndExplorer +
                                                 "QUIT\n"
                                                 "N\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -161,15 +176,7 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
 // before, and Next then picks as usual.
 TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResumesTheStep) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
-                                                "PART plate_with_hole\n"
-                                                "CAEP_STRESS_WIZARD\n"
-                                                "@click IDC_GUIDE_BEGIN\n"
-                                                "@click IDC_GUIDE_DEFINE\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
-                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
                                                 "@set IDC_LW_NAME Parked\n"
                                                 "@click 12324\n"
                                                 "@click IDC_LW_GEOM_EDGE\n"
@@ -179,18 +186,8 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
                                                 "@click IDOK\n"
                                                 "@show\n"
                                                 "@click IDC_LW_GEOM_FACE\n"
-                                                "@click 12324\n"
-                                                "plate/plate/right\n"
-                                                "@click IDC_LW_FACE_TOTAL\n"
-                                                "@click 12324\n"
-                                                "@set IDC_LW_VECTOR_X 1000\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@window \"Stress Wizard\"\n"
-                                                "@show\n"
-                                                "CAEP_EXPLORER\n"
-                                                "@show\n"
-                                                "@click IDCANCEL\n"
+                                                "@click 12324\n" +
+                                                kTotalForceOnTheRight + kShowGuideAndExplorer +
                                                 "LIST\n"
                                                 "QUIT\n"
                                                 "N\n");
@@ -217,6 +214,59 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
   ASSERT_NE(tree, std::string::npos) << out;
   EXPECT_NE(out.find("+Parked", tree), std::string::npos) << out.substr(tree, 400);
   EXPECT_NE(out.find("CaepLbcEnt (1)", tree), std::string::npos) << out;
+}
+
+// The resources' guide pictures are 150 x 165 8-bit DIBs whose grey table gives index i the grey
+// i, and whose bottom-up rows hold index (column + row) % 256: seen from the top, the grey at
+// (x, y) is (x + 164 - y) % 256.
+bool HoldsGuidePictureAt(const AcGiImage& image, int left, int top) {
+  constexpr int kWidth = 150, kHeight = 165;
+  if (left < 0 || top < 0 || left + kWidth > image.width || top + kHeight > image.height) return false;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const auto grey = static_cast<std::uint8_t>((x + kHeight - 1 - y) % 256);
+      if (!(image.at(left + x, top + y) == AcGiImage::Pixel{grey, grey, grey})) return false;
+    }
+  return true;
+}
+
+// A picture of the guide on two of its pages: each page's DIB sits, pixel for pixel in the
+// colours of its table, at one place in the window, the same on both pages (their placeholders
+// share a position), inside the page's left half.
+TEST(GuideScript, APictureOfTwoGuidePagesShowsEachPagesDibInItsTableColoursAtThePlaceholder) {
+  TempDir dir;
+  const std::string units = (dir / "units.png").string();
+  const std::string loads = (dir / "loads.png").string();
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "PART plate_with_hole\n"
+                                                "CAEP_STRESS_WIZARD\n"
+                                                "@click IDC_GUIDE_BEGIN\n"
+                                                "@select IDC_SHEET_TABS \"2. Units\"\n"
+                                                "@png \"Stress Wizard\" " +
+                                                units +
+                                                "\n"
+                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
+                                                "@png \"Stress Wizard\" " +
+                                                loads +
+                                                "\n"
+                                                "@click IDCANCEL\n"
+                                                "QUIT\n"
+                                                "N\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::pair<int, int>> places;
+  for (const std::string& file : {units, loads}) {
+    SCOPED_TRACE(file);
+    AcGiImage image;
+    ASSERT_TRUE(kestrum::test::readPng(file, image)) << run.output;
+    std::vector<std::pair<int, int>> found;
+    for (int top = 0; top < image.height; ++top)
+      for (int left = 0; left < image.width; ++left)
+        if (HoldsGuidePictureAt(image, left, top)) found.emplace_back(left, top);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(found[0].first, image.width / 2);
+    places.push_back(found[0]);
+  }
+  EXPECT_EQ(places[0], places[1]);
 }
 
 }  // namespace

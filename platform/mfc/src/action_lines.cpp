@@ -19,6 +19,7 @@
 #include "mfc/resources.h"
 #include "mfc/user_actions.h"
 #include "mfc/winapi.h"
+#include "mfc/window_drawing.h"
 #include "window_internal.h"
 
 namespace mfc {
@@ -142,6 +143,8 @@ std::string userPicture(const std::string& arguments) {
   const CWnd* object = CWnd::FromHandlePermanent(window);
   if (object && object->SavePicture(*file, error)) return std::string();
   if (saveHostedPicture(window, *file, error)) return std::string();
+  // A window without a picture of its own is drawn as it stands: its controls and their pixels.
+  if (mfc::saveWindowImage(window, *file, error)) return std::string();
   return "the picture was not saved: " + error;
 }
 

@@ -133,12 +133,18 @@ bool saveHostedPicture(HWND window, const std::string& path, std::string& error)
   return false;
 }
 
-// "@png TITLE FILE": the window's own picture, else that of a control it hosts.
-std::string userPicture(const std::string& arguments) {
+// "@png [TITLE] FILE": the window's own picture, else that of a control it hosts, else the window
+// drawn as it stands; without a title, the waiting window's.
+std::string userPicture(HWND waiting, const std::string& arguments) {
   auto [title, file] = firstAndRest(arguments);
-  if (!file || file->empty()) return "@png needs a window title and a file";
-  HWND window = windowTitled(title);
-  if (!window) return "there is no window \"" + title + "\"";
+  if (title.empty()) return "@png needs a file, after a window title or alone for the waiting window";
+  HWND window = waiting;
+  if (!file || file->empty()) {
+    file = title;
+  } else {
+    window = windowTitled(title);
+    if (!window) return "there is no window \"" + title + "\"";
+  }
   std::string error = "the window has no picture";
   const CWnd* object = CWnd::FromHandlePermanent(window);
   if (object && object->SavePicture(*file, error)) return std::string();
@@ -290,7 +296,7 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
     return true;
   }
   if (p.verb == "png") {
-    error = userPicture(p.allRaw);
+    error = userPicture(hwnd, p.allRaw);
   } else if (p.verb == "wait") {
     error = userWait(p.all, pendingWork_);
   } else if (p.verb == "sys") {

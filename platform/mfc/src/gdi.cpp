@@ -5,6 +5,7 @@
 
 #include "kestrum/raster.h"
 
+#include "mfc/controls.h"
 #include "mfc/log.h"
 #include "mfc/winapi.h"
 #include "mfc/window_drawing.h"
@@ -14,6 +15,8 @@
 #include "window_state.h"
 
 namespace {
+
+std::vector<std::uint8_t> dibPixelsOf(const BITMAPINFO& info);
 
 HINSTANCE holderOf(HINSTANCE module, const std::string& key, UINT id, ResourceType type) {
   if (module) return module;
@@ -28,7 +31,13 @@ HBITMAP loadBitmapKey(HINSTANCE module, const std::string& key, UINT id, const s
     mfc::log("warning: bitmap " + label + " is not in the resource module");
     return nullptr;
   }
-  return new HBITMAP__{"bitmap " + label, picture->width, picture->height, picture->bitsPerPixel, {}};
+  auto* bitmap = new HBITMAP__{"bitmap " + label, picture->width, picture->height, picture->bitsPerPixel, {}};
+  // The resource's DIB gives the pixels.
+  const HRSRC found = key.empty() || key[0] == '#' ? FindResource(holder, MAKEINTRESOURCE(id), RT_BITMAP)
+                                                   : FindResource(holder, key.c_str(), RT_BITMAP);
+  const auto* info = static_cast<const BITMAPINFO*>(found ? LockResource(LoadResource(holder, found)) : nullptr);
+  if (info) bitmap->rgb = dibPixelsOf(*info);
+  return bitmap;
 }
 
 }  // namespace
@@ -205,6 +214,30 @@ void paintVisible(HWND window) {
   for (HWND child : std::vector<HWND>(window->children)) paintVisible(child);
 }
 
+// Each tab's box and, where its image list has pixels, its image.
+void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
+  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  if (window->kind != WindowKind::Tab || window->tabs.empty()) return;
+  auto* tabs = static_cast<CTabCtrl*>(CWnd::FromHandle(window));
+  for (int i = 0; i < static_cast<int>(window->tabs.size()); ++i) {
+    RECT box{};
+    if (!tabs->GetItemRect(i, &box)) continue;
+    for (int x = box.left; x < box.right; ++x)
+      for (int y : {box.top, static_cast<int>(box.bottom) - 1})
+        if (image.Contains(origin.x + x, origin.y + y)) image.Set(origin.x + x, origin.y + y, kEdge);
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t>* pixels =
+        mfc::detail::tabImagePixels(window, window->tabs[static_cast<std::size_t>(i)].image, width, height);
+    if (!pixels) continue;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = &(*pixels)[static_cast<std::size_t>((y * width + x) * 3)];
+        const int px = origin.x + box.left + 3 + x, py = origin.y + box.top + 2 + y;
+        if (image.Contains(px, py)) image.Set(px, py, {p[0], p[1], p[2]});
+      }
+  }
+}
+
 // The window and its visible descendants, drawn at `origin` (the window's client origin).
 void paintWindow(kestrum::raster::Image& image, HWND window, POINT origin, bool top) {
   constexpr kestrum::raster::Rgb kFace{212, 208, 200};
@@ -218,6 +251,7 @@ void paintWindow(kestrum::raster::Image& image, HWND window, POINT origin, bool 
       if (image.Contains(origin.x + x, origin.y + y) && (edge || top))
         image.Set(origin.x + x, origin.y + y, edge ? kEdge : kFace);
     }
+  paintTabs(image, window, origin);
   for (HWND child : window->children) {
     if (!mfc::detail::isLive(child) || !(child->style & WS_VISIBLE)) continue;
     paintWindow(image, child, POINT{origin.x + child->rect.left, origin.y + child->rect.top}, false);
@@ -348,6 +382,14 @@ std::vector<std::uint8_t> dibPixels(const BITMAPINFOHEADER& header, const unsign
     }
   }
   return rgb;
+}
+
+// The pixels of a packed DIB: the header, its colour table, then the rows.
+std::vector<std::uint8_t> dibPixelsOf(const BITMAPINFO& info) {
+  const int depth = info.bmiHeader.biBitCount;
+  const std::size_t table = depth >= 1 && depth <= 8 ? std::size_t{1} << depth : 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
+  return dibPixels(info.bmiHeader, bytes + info.bmiHeader.biSize + sizeof(RGBQUAD) * table, &info);
 }
 
 }  // namespace

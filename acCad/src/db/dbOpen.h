@@ -62,8 +62,8 @@ To* dbCrossCast(AcDbObject* object) {
 // Opens a member through the active transaction of `database`. Null, quietly, for an id that is
 // null, erased (unless `openErased`) or never opens (permanently erased); an object in hand
 // (DbObjectInHand) is given as it is; any other failure, and no active transaction, is a
-// consistency check. The engine part's erased mark is brought in line
-// with the drawing's (an aborted transaction restores only the drawing's).
+// consistency check. The engine part's erased mark is brought in line with the drawing's (an
+// aborted transaction restores only the drawing's).
 AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
 // As dbOpenMember, then null too when the engine part carries the erased mark.
 AcDbObject* dbOpenLive(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode);

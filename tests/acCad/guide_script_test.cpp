@@ -3,7 +3,14 @@
 // an undo, each drawing keeps its own marks, and unloading the add-in with the guide open is clean.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "arx/gidisplay.h"
+#include "png_image.h"
 
 #include "test_env.h"
 
@@ -12,6 +19,32 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
+
+// The guide opened on a new part, its problem defined, and the load step's wizard started.
+const std::string kOpenLoadStep =
+    "PART plate_with_hole\n"
+    "CAEP_STRESS_WIZARD\n"
+    "@click IDC_GUIDE_BEGIN\n"
+    "@click IDC_GUIDE_DEFINE\n"
+    "@click 12324\n"
+    "@click 12325\n"
+    "@select IDC_SHEET_TABS \"3. Loads\"\n"
+    "@click IDC_GUIDE_LOADS_BUTTON\n";
+// On the load wizard's pick: the plate's right face, a total force of 1000, Finish.
+const std::string kTotalForceOnTheRight =
+    "plate/plate/right\n"
+    "@click IDC_LW_FACE_TOTAL\n"
+    "@click 12324\n"
+    "@set IDC_LW_VECTOR_X 1000\n"
+    "@click 12324\n"
+    "@click 12325\n";
+// The guide's window, then the Explorer's, shown.
+const std::string kShowGuideAndExplorer =
+    "@window \"Stress Wizard\"\n"
+    "@show\n"
+    "CAEP_EXPLORER\n"
+    "@show\n"
+    "@click IDCANCEL\n";
 
 // The first line of the guide's tab strip printed after position `from` of `out`.
 std::string TabsAfter(const std::string& out, std::size_t from) {
@@ -104,23 +137,10 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
 // face, makes its condition and marks its tab.
 TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkTheirTabs) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
-                                                "PART plate_with_hole\n"
-                                                "CAEP_STRESS_WIZARD\n"
-                                                "@click IDC_GUIDE_BEGIN\n"
-                                                "@click IDC_GUIDE_DEFINE\n"
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
                                                 "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
-                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
-                                                "@click 12324\n"
-                                                "@click 12324\n"
-                                                "plate/plate/right\n"
-                                                "@click IDC_LW_FACE_TOTAL\n"
-                                                "@click 12324\n"
-                                                "@set IDC_LW_VECTOR_X 1000\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n"
+                                                "@click 12324\n" +
+                                                kTotalForceOnTheRight +
                                                 "@window \"Stress Wizard\"\n"
                                                 "@show\n"
                                                 "@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
@@ -130,12 +150,8 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
                                                 "@click IDC_RW_FIXED\n"
                                                 "@click 12324\n"
                                                 "@click 12324\n"
-                                                "@click 12325\n"
-                                                "@window \"Stress Wizard\"\n"
-                                                "@show\n"
-                                                "CAEP_EXPLORER\n"
-                                                "@show\n"
-                                                "@click IDCANCEL\n"
+                                                "@click 12325\n" +
+                                                kShowGuideAndExplorer +
                                                 "QUIT\n"
                                                 "N\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -153,6 +169,115 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
   ASSERT_NE(tree, std::string::npos) << out;
   EXPECT_NE(out.find("+Drawing1_LS*", tree), std::string::npos) << out.substr(tree, 300);
   EXPECT_NE(out.find("+Drawing1_RS*", tree), std::string::npos) << out.substr(tree, 300);
+}
+
+// "&Change View" on the load step's geometry page parks the wizard behind the select prompt.
+// While the pick is pending another command is refused with a beep and opens nothing; the
+// prompt's OK reopens the wizard on its geometry page with the set name and the kind chosen
+// before, and Next then picks as usual.
+TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResumesTheStep) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
+                                                "@set IDC_LW_NAME Parked\n"
+                                                "@click 12324\n"
+                                                "@click IDC_LW_GEOM_EDGE\n"
+                                                "@click IDC_CW_CHANGE_VIEW\n"
+                                                "CAEP_MODEL\n"
+                                                "@show\n"
+                                                "@click IDOK\n"
+                                                "@show\n"
+                                                "@click IDC_LW_GEOM_FACE\n"
+                                                "@click 12324\n" +
+                                                kTotalForceOnTheRight + kShowGuideAndExplorer +
+                                                "LIST\n"
+                                                "QUIT\n"
+                                                "N\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const std::size_t refused = out.find("Command: CAEP_MODEL");
+  ASSERT_NE(refused, std::string::npos) << out;
+  const std::size_t nextCommand = out.find("Command: @show", refused);
+  ASSERT_NE(nextCommand, std::string::npos) << out;
+  const std::string between = out.substr(refused, nextCommand - refused);
+  EXPECT_NE(between.find("beep 0"), std::string::npos) << between;
+  EXPECT_EQ(kestrum::test::countOf(out, "beep"), 1) << out;
+  // The prompt is still what waits: the command opened nothing.
+  EXPECT_EQ(out.find("dialog 852 \"", nextCommand), out.find("dialog", nextCommand)) << out.substr(nextCommand, 300);
+
+  const std::size_t resumed = out.find("Command: @click IDOK", nextCommand);
+  const std::size_t page = out.find("page 119 \"How Loads are Applied\"\n", resumed);
+  ASSERT_NE(page, std::string::npos) << out.substr(resumed, 1200);
+  EXPECT_NE(out.find("radio 1058 \"&Edge\" checked", page), std::string::npos) << out.substr(page, 600);
+
+  const std::size_t guide = out.find("Command: @show", out.find("@window \"Stress Wizard\"", page));
+  EXPECT_NE(TabsAfter(out, guide).find("3. Loads (image 3)"), std::string::npos) << TabsAfter(out, guide);
+  const std::size_t tree = out.find("dialog 234", guide);
+  ASSERT_NE(tree, std::string::npos) << out;
+  EXPECT_NE(out.find("+Parked", tree), std::string::npos) << out.substr(tree, 400);
+  EXPECT_NE(out.find("CaepLbcEnt (1)", tree), std::string::npos) << out;
+}
+
+// The resources' pictures are 8-bit DIBs whose grey table gives index i the grey i, and whose
+// bottom-up rows hold index (column + row) % 256: seen from the top, the grey at (x, y) of a
+// picture `height` high is (x + height - 1 - y) % 256. The guide's page pictures are 150 x 165,
+// the tab's check mark 16 x 16.
+bool HoldsPictureAt(const AcGiImage& image, int left, int top, int width, int height) {
+  if (left < 0 || top < 0 || left + width > image.width || top + height > image.height) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto grey = static_cast<std::uint8_t>((x + height - 1 - y) % 256);
+      if (!(image.at(left + x, top + y) == AcGiImage::Pixel{grey, grey, grey})) return false;
+    }
+  return true;
+}
+
+// Where the picture lies in `image`, among rows above `below`.
+std::vector<std::pair<int, int>> PlacesOf(const AcGiImage& image, int width, int height, int below) {
+  std::vector<std::pair<int, int>> found;
+  for (int top = 0; top + height <= std::min(below, image.height); ++top)
+    for (int left = 0; left + width <= image.width; ++left)
+      if (HoldsPictureAt(image, left, top, width, height)) found.emplace_back(left, top);
+  return found;
+}
+
+// A picture of the guide on two of its pages: each page's DIB sits, pixel for pixel in the
+// colours of its table, at one place in the window, the same on both pages (their placeholders
+// share a position), inside the page's left half; in the tab strip above it the one tab marked
+// done, the first, shows the check mark.
+TEST(GuideScript, APictureOfTwoGuidePagesShowsEachPagesDibInItsTableColoursAtThePlaceholder) {
+  TempDir dir;
+  const std::string units = (dir / "units.png").string();
+  const std::string loads = (dir / "loads.png").string();
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "PART plate_with_hole\n"
+                                                "CAEP_STRESS_WIZARD\n"
+                                                "@click IDC_GUIDE_BEGIN\n"
+                                                "@select IDC_SHEET_TABS \"2. Units\"\n"
+                                                "@png \"Stress Wizard\" " +
+                                                units +
+                                                "\n"
+                                                "@select IDC_SHEET_TABS \"3. Loads\"\n"
+                                                "@png \"Stress Wizard\" " +
+                                                loads +
+                                                "\n"
+                                                "@click IDCANCEL\n"
+                                                "QUIT\n"
+                                                "N\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::pair<int, int>> places;
+  for (const std::string& file : {units, loads}) {
+    SCOPED_TRACE(file);
+    AcGiImage image;
+    ASSERT_TRUE(kestrum::test::readPng(file, image)) << run.output;
+    const std::vector<std::pair<int, int>> found = PlacesOf(image, 150, 165, image.height);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(found[0].first, image.width / 2);
+    const std::vector<std::pair<int, int>> marks = PlacesOf(image, 16, 16, found[0].second);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_LT(marks[0].first, 16) << "on the first tab";
+    places.push_back(found[0]);
+  }
+  EXPECT_EQ(places[0], places[1]);
 }
 
 }  // namespace

@@ -261,6 +261,44 @@ TEST_F(LbcEntityTest, ErasingTheOnlyRestraintClearsTheRestraintsStepNotTheLoads)
   EXPECT_EQ(UIGetWizardTabState(3), 1);
 }
 
+// An erase through a plain open for write, with no transaction anywhere (as a host command or
+// another add-in may erase), is an erase like any other: the engine part carries the mark, the
+// step follows with the last live load, nothing is reported, and an undo brings both back.
+TEST_F(LbcEntityTest, AnEraseThroughAPlainOpenOutsideAnyTransactionClearsTheStepAsACommandDoes) {
+  const AcDbObjectId first = addPressure(2.0, "plate/top");
+  const AcDbObjectId second = addPressure(3.0, "plate/right");
+  const AcDbObjectId fixed = addFixed();
+  UISetWizardTabState(3, 1);
+  UISetWizardTabState(4, 1);
+  auto eraseOutside = [](AcDbObjectId id) {
+    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
+    db()->beginUndoGroup("plain erase");
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(object->erase(), Acad::eOk);
+    EXPECT_EQ(object->close(), Acad::eOk);
+    db()->endUndoGroup();
+  };
+  cadhost::clearPrintedText();
+  eraseOutside(first);
+  EXPECT_EQ(UIGetWizardTabState(3), 1) << "another load is still live";
+  eraseOutside(second);
+  EXPECT_EQ(UIGetWizardTabState(3), 0) << "the last live load went";
+  EXPECT_EQ(UIGetWizardTabState(4), 1);
+  eraseOutside(fixed);
+  EXPECT_EQ(UIGetWizardTabState(4), 0);
+  EXPECT_EQ(cadhost::printedText(), "");
+  asCommand([&] {
+    EXPECT_EQ(loadSet()->CountLbcs(1), 0);
+    EXPECT_TRUE(open<CaepBaseLbcEnt>(second)->Condition().IsMarkedAsErased());
+  });
+
+  command("UNDO 3");  // the check above, then the last two erases
+  EXPECT_EQ(UIGetWizardTabState(3), 1);
+  EXPECT_EQ(UIGetWizardTabState(4), 1);
+  asCommand([&] { EXPECT_EQ(loadSet()->CountLbcs(1), 1); });
+}
+
 // ---- undo keeps a condition drawn -------------------------------------------------------------
 
 TEST_F(LbcEntityTest, AnUndoThatReReadsAConditionLeavesItResolvedOnItsFace) {

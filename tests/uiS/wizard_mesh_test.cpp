@@ -7,6 +7,7 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopoDS_Shape.hxx>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -100,8 +101,13 @@ class WizardCad : public uistest::RecordingCad {
     owned.emplace_back(mesh);
   }
 
+  // A CAD that works on what was selected before the command: the selection while there is one.
+  CaeString* GetPreselection() override { return preselected ? &selection : nullptr; }
+
   std::filesystem::path library;
   std::string storedLocation;
+  bool preselected = false;
+  CaeString selection{"the solid selected before the command"};
   std::vector<CaeTopoRef*> picks;
   std::vector<Handed> handed;
   std::vector<std::unique_ptr<AmgMesh>> owned;
@@ -411,6 +417,68 @@ TEST_F(MeshWizardTest, ARePickedSolidGetsItsOwnEstimateSliderAndControls) {
   EXPECT_EQ(cad.deletedMeshes, 2);
 }
 
+// Under a CAD preselection the material page takes the solid at once and moves straight to the
+// element size: the geometry page never shows, Back returns to the material page and frees that
+// mesh, and a preselection that yields no solid keeps the material page. Without a selection the
+// geometry page asks for the pick as usual.
+TEST_F(MeshWizardTest, APreselectedSolidIsTakenAtOnceWithoutTheGeometryPage) {
+  const struct {
+    const char* what;
+    bool preselected;
+    bool existing;  // which material page
+    bool solid;     // the preselection yields a solid
+    UINT after;     // the page after the material page's Next
+  } rows[] = {
+      {"existing material", true, true, true, IDD_AMG_ELEM_SIZE},
+      {"new material", true, false, true, IDD_AMG_ELEM_SIZE},
+      {"nothing selected", false, true, true, IDD_AMG_GEOM_PICK},
+      {"no solid in the selection", true, true, false, IDD_AMG_MAT_LIST},
+  };
+  int deletedBefore = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cad.preselected = row.preselected;
+    cad.picks.clear();
+    if (row.solid) cad.picks = {&body, &otherBody};
+    const size_t picksBefore = cad.picks.size();
+    UINT after = 0, back = 0;
+    bool meshHeld = false, meshAfterBack = true;
+    std::vector<UINT> pages;
+    run({Intro(row.existing), [&](CWnd& w) {
+           if (row.existing)
+             Next(w);
+           else
+             NewMaterial(std::string("Pre") + (row.preselected ? "1" : "0"), 293.15, 2e11)(w);
+           after = Active(w);
+           meshHeld = Wizard(w).WorkingMesh() != nullptr;
+           for (int i = 0; i < Sheet(w).GetPageCount(); ++i)
+             pages.push_back(static_cast<CWizBasePP*>(Sheet(w).GetPage(i))->TemplateId());
+           if (after == static_cast<UINT>(IDD_AMG_ELEM_SIZE)) {
+             Back(w);
+             back = Active(w);
+             meshAfterBack = Wizard(w).WorkingMesh() != nullptr;
+           }
+           Cancel(w);
+         }});
+    EXPECT_EQ(UIRunMeshWizard(), 0);
+    EXPECT_EQ(after, row.after);
+    const bool geometryPageInSheet =
+        std::find(pages.begin(), pages.end(), static_cast<UINT>(IDD_AMG_GEOM_PICK)) != pages.end();
+    EXPECT_EQ(geometryPageInSheet, !row.preselected);
+    if (row.preselected) {
+      EXPECT_EQ(picksBefore - cad.picks.size(), row.solid ? 1u : 0u) << "one pick of the selection";
+      EXPECT_EQ(meshHeld, row.solid);
+    }
+    if (row.after == static_cast<UINT>(IDD_AMG_ELEM_SIZE)) {
+      EXPECT_EQ(back, static_cast<UINT>(row.existing ? IDD_AMG_MAT_LIST : IDD_AMG_MAT_PROPS));
+      EXPECT_FALSE(meshAfterBack) << "Back frees the solid taken at once";
+      EXPECT_EQ(cad.deletedMeshes, deletedBefore + 1);
+    }
+    EXPECT_TRUE(cad.handed.empty());
+    deletedBefore = cad.deletedMeshes;
+  }
+}
+
 // ---- the material pages ----
 
 TEST_F(MeshWizardTest, AnEmptyLibraryShowsTheRootOnlyAndNextRefuses) {
@@ -712,6 +780,58 @@ TEST_F(MeshWizardTest, TheExtractionPageRefusesBoundsAndCountsItsMethodCannotUse
       EXPECT_EQ(settings.method, UIWizardModeMethod(row.radio - IDC_AMG_FREQ_LOWEST));
     }
   }
+}
+
+// The identification page's title names the simulation by the model's type, and the extraction
+// page's the frequencies or load factors by the guide's kind; the title bar shows each while its
+// page is active and the wizard's own caption again on the execution page.
+TEST_F(MeshWizardTest, TheAnalysisPagesTitleTheWizardByTheSimulationType) {
+  const struct {
+    int type;
+    const char* ident;
+    const char* extraction;  // empty: no extraction page
+  } rows[] = {
+      {0, "Stress Simulation Parameters", ""},
+      {1, "Vibration Simulation Parameters", "Frequency Extraction Parameters"},
+      {2, "Buckling Simulation Parameters", "Load Factor Extraction Parameters"},
+      {3, "Heat Transfer Simulation Parameters", ""},
+  };
+  const int kindBefore = UIGetWizardKind();
+  auto title = [](CWnd& w) {
+    CString text;
+    w.GetWindowText(text);
+    return std::string(static_cast<const char*>(text));
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    control_.SetCurrentAnlModel(
+        control_.NewAnlModel(CaeString(("Study" + std::to_string(row.type)).c_str()), static_cast<AnlType>(row.type)));
+    UISetWizardKind(row.type);
+    cad.picks = {&body};
+    std::string before, ident, extraction, execution;
+    run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); },
+         [&](CWnd& w) {
+           before = title(w);
+           Next(w);
+           ASSERT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ANAL_IDENT));
+           ident = title(w);
+           Next(w);
+           if (Active(w) == static_cast<UINT>(IDD_AMG_ANAL_FREQ)) {
+             extraction = title(w);
+             Next(w);
+           }
+           EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ANAL_EXEC));
+           execution = title(w);
+           Cancel(w);
+         }});
+    UIRunMeshWizard();
+    const std::string caption = resLoadString(IDS_AMG_WIZARD_CAPTION).c_str();
+    EXPECT_EQ(before, caption);
+    EXPECT_EQ(ident, row.ident);
+    EXPECT_EQ(extraction, row.extraction);
+    EXPECT_EQ(execution, caption);
+  }
+  UISetWizardKind(kindBefore);
 }
 
 // Cancel on any page before a hand-over: the library file is as before, nothing reaches the

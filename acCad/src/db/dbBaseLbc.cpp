@@ -18,6 +18,7 @@
 #include "cadInterface/CadInterface.h"
 #include "db/dbFiling.h"
 #include "db/dbLbcSet.h"
+#include "db/dbOpen.h"
 #include "db/dbTransform.h"
 #include "fea/AnlControl.h"
 #include "fea/AttLbcCase.h"
@@ -282,6 +283,8 @@ Acad::ErrorStatus CaepBaseLbcEnt::subOpen(AcDb::OpenMode mode) {
 Acad::ErrorStatus CaepBaseLbcEnt::subErase(Adesk::Boolean erasing) {
   if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
   transition_ = erasing ? Transition::Erasing : Transition::Unerasing;
+  // The caller may hold this entity open for write outside any transaction; the sets still count it.
+  const DbObjectInHand inHand(*this);
   try {
     MarkEngineErased(erasing);
     topologyLost_ = 0;

@@ -1,5 +1,7 @@
 #include "db/dbOpen.h"
 
+#include <vector>
+
 #include "amg/CaeActive.h"
 #include "amg/CaeMsgCall.h"
 #include "arx/dbdatabase.h"
@@ -13,6 +15,25 @@ DbTransaction::DbTransaction(AcDbDatabase* database) : database_(database) {
 
 DbTransaction::~DbTransaction() { database_->transactionManager()->endTransaction(); }
 
+namespace {
+// The objects in hand, the newest last (an erase may erase others in turn).
+std::vector<AcDbObject*>& objectsInHand() {
+  thread_local std::vector<AcDbObject*> objects;
+  return objects;
+}
+}  // namespace
+
+DbObjectInHand::DbObjectInHand(AcDbObject& object) { objectsInHand().push_back(&object); }
+
+DbObjectInHand::~DbObjectInHand() { objectsInHand().pop_back(); }
+
+AcDbObject* DbObjectInHand::Find(AcDbObjectId id) {
+  const std::vector<AcDbObject*>& objects = objectsInHand();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if ((*it)->objectId() == id) return *it;
+  return nullptr;
+}
+
 AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   CAE_CHECK(database != nullptr);
   if (id.isNull()) return nullptr;
@@ -21,7 +42,8 @@ AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode
   AcDbObject* object = nullptr;
   const Acad::ErrorStatus status = transactions->getObject(object, id, mode, openErased);
   if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return nullptr;
-  CAE_CHECK(status == Acad::eOk);
+  if (status == Acad::eWasOpenForWrite) object = DbObjectInHand::Find(id);
+  CAE_CHECK(status == Acad::eOk || object != nullptr);
   if (auto* marks = dbCrossCast<CaeActive>(object)) dbFollowErasedState(*marks, *object);
   return object;
 }

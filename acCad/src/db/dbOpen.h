@@ -29,6 +29,19 @@ class DbTransaction {
   AcDbDatabase* database_;
 };
 
+// While it lives, `object` (held open for write by its caller outside any transaction, as a plain
+// acdbOpenObject gives it, while its own erase runs) is what dbOpenMember gives for its id: the
+// host refuses to open an object a second time while it is open for write that way.
+class DbObjectInHand {
+ public:
+  explicit DbObjectInHand(AcDbObject& object);
+  ~DbObjectInHand();
+  DbObjectInHand(const DbObjectInHand&) = delete;
+  DbObjectInHand& operator=(const DbObjectInHand&) = delete;
+  // The object in hand for `id`, or null.
+  static AcDbObject* Find(AcDbObjectId id);
+};
+
 // `object` as its base `To` beside its base `From` (null when it has none), as dynamic_cast gives
 // it. A cast across the hierarchy walks every base class on each call, which was most of the time
 // of listing a drawing's sets and models; the distance between the two bases is the same for every
@@ -52,9 +65,10 @@ To* dbCrossCast(std::nullptr_t) {
 }
 
 // Opens a member through the active transaction of `database`. Null, quietly, for an id that is
-// null, erased (unless `openErased`) or never opens (permanently erased); any other failure, and
-// no active transaction, is a consistency check. The engine part's erased mark is brought in line
-// with the drawing's (an aborted transaction restores only the drawing's).
+// null, erased (unless `openErased`) or never opens (permanently erased); an object in hand
+// (DbObjectInHand) is given as it is; any other failure, and no active transaction, is a
+// consistency check. The engine part's erased mark is brought in line with the drawing's (an
+// aborted transaction restores only the drawing's).
 AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
 // As dbOpenMember, then null too when the engine part carries the erased mark.
 AcDbObject* dbOpenLive(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode);

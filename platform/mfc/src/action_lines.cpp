@@ -19,6 +19,7 @@
 #include "mfc/resources.h"
 #include "mfc/user_actions.h"
 #include "mfc/winapi.h"
+#include "mfc/window_drawing.h"
 #include "window_internal.h"
 
 namespace mfc {
@@ -132,16 +133,24 @@ bool saveHostedPicture(HWND window, const std::string& path, std::string& error)
   return false;
 }
 
-// "@png TITLE FILE": the window's own picture, else that of a control it hosts.
-std::string userPicture(const std::string& arguments) {
+// "@png [TITLE] FILE": the window's own picture, else that of a control it hosts, else the window
+// drawn as it stands; without a title, the waiting window's.
+std::string userPicture(HWND waiting, const std::string& arguments) {
   auto [title, file] = firstAndRest(arguments);
-  if (!file || file->empty()) return "@png needs a window title and a file";
-  HWND window = windowTitled(title);
-  if (!window) return "there is no window \"" + title + "\"";
+  if (title.empty()) return "@png needs a file, after a window title or alone for the waiting window";
+  HWND window = waiting;
+  if (!file || file->empty()) {
+    file = title;
+  } else {
+    window = windowTitled(title);
+    if (!window) return "there is no window \"" + title + "\"";
+  }
   std::string error = "the window has no picture";
   const CWnd* object = CWnd::FromHandlePermanent(window);
   if (object && object->SavePicture(*file, error)) return std::string();
   if (saveHostedPicture(window, *file, error)) return std::string();
+  // A window without a picture of its own is drawn as it stands: its controls and their pixels.
+  if (mfc::saveWindowImage(window, *file, error)) return std::string();
   return "the picture was not saved: " + error;
 }
 
@@ -294,7 +303,7 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
     return true;
   }
   if (p.verb == "png") {
-    error = userPicture(p.allRaw);
+    error = userPicture(hwnd, p.allRaw);
   } else if (p.verb == "wait") {
     error = userWait(p.all, pendingWork_);
   } else if (p.verb == "sys") {

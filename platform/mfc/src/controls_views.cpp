@@ -19,6 +19,7 @@ struct ImageListData {
   UINT flags = 0;
   std::vector<std::string> images;
   CImageList* owner = nullptr;
+  std::vector<std::vector<std::uint8_t>> pixels;  // beside `images`: each image's RGB, or none
 };
 
 namespace {
@@ -447,6 +448,7 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
   auto* list = new CImageList;
   list->Create(16 + static_cast<int>(item->text.size()) * kCharWidth, 16, ILC_COLOR, 1, 1);
   list->m_hImageList->images.push_back("drag " + item->text);
+  list->m_hImageList->pixels.emplace_back();
   return list;
 }
 
@@ -515,6 +517,15 @@ CImageList* CTabCtrl::SetImageList(CImageList* list) {
   return previous;
 }
 
+const std::vector<std::uint8_t>* mfc::detail::tabImagePixels(HWND tab, int index, int& width, int& height) {
+  const ImageListData* list = isLive(tab) ? tab->tabImages : nullptr;
+  if (!list || index < 0 || index >= static_cast<int>(list->pixels.size())) return nullptr;
+  const std::vector<std::uint8_t>& pixels = list->pixels[static_cast<size_t>(index)];
+  width = list->cx;
+  height = list->cy;
+  return pixels.empty() ? nullptr : &pixels;
+}
+
 CImageList* CTabCtrl::GetImageList() const { return live(this) ? CImageList::FromHandle(m_hWnd->tabImages) : nullptr; }
 
 BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
@@ -562,21 +573,38 @@ CImageList::~CImageList() { DeleteImageList(); }
 
 BOOL CImageList::Create(int cx, int cy, UINT flags, int, int) {
   if (m_hImageList || cx <= 0 || cy <= 0) return FALSE;
-  m_hImageList = new ImageListData{cx, cy, flags, {}, this};
+  m_hImageList = new ImageListData{cx, cy, flags, {}, this, {}};
   return TRUE;
 }
 
 int CImageList::Add(HICON icon) {
   if (!m_hImageList || !icon) return -1;
   m_hImageList->images.push_back(icon->name);
+  m_hImageList->pixels.emplace_back();
   return static_cast<int>(m_hImageList->images.size()) - 1;
 }
 
 int CImageList::Add(CBitmap* bitmap, COLORREF) {
   if (!m_hImageList || !bitmap || !bitmap->m_hObject) return -1;
   int first = static_cast<int>(m_hImageList->images.size());
-  int count = std::max(1, bitmap->m_hObject->width / m_hImageList->cx);
-  for (int i = 0; i < count; ++i) m_hImageList->images.push_back(bitmap->m_hObject->name + "/" + std::to_string(i));
+  const HBITMAP__& strip = *bitmap->m_hObject;
+  int count = std::max(1, strip.width / m_hImageList->cx);
+  const int cx = std::min(m_hImageList->cx, strip.width);
+  const int cy = std::min(m_hImageList->cy, strip.height);
+  for (int i = 0; i < count; ++i) {
+    m_hImageList->images.push_back(strip.name + "/" + std::to_string(i));
+    // The strip's pixels are cut into images of the list's width; a smaller image is padded black.
+    std::vector<std::uint8_t> image;
+    if (!strip.rgb.empty()) {
+      image.assign(static_cast<size_t>(m_hImageList->cx * m_hImageList->cy * 3), 0);
+      for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx && i * m_hImageList->cx + x < strip.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            image[static_cast<size_t>((y * m_hImageList->cx + x) * 3 + c)] =
+                strip.rgb[static_cast<size_t>((y * strip.width + i * m_hImageList->cx + x) * 3 + c)];
+    }
+    m_hImageList->pixels.push_back(std::move(image));
+  }
   return first;
 }
 
@@ -586,10 +614,12 @@ BOOL CImageList::Remove(int index) {
   if (!m_hImageList) return FALSE;
   if (index == -1) {
     m_hImageList->images.clear();
+    m_hImageList->pixels.clear();
     return TRUE;
   }
   if (index < 0 || index >= GetImageCount()) return FALSE;
   m_hImageList->images.erase(m_hImageList->images.begin() + index);
+  m_hImageList->pixels.erase(m_hImageList->pixels.begin() + index);
   return TRUE;
 }
 

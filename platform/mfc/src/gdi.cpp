@@ -1,8 +1,13 @@
 #include "mfc/gdi.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "kestrum/raster.h"
+
+#include "mfc/controls.h"
 #include "mfc/log.h"
+#include "mfc/winapi.h"
 #include "mfc/window_drawing.h"
 #include "mfc/wnd.h"
 #include "text_format.h"
@@ -10,6 +15,8 @@
 #include "window_state.h"
 
 namespace {
+
+std::vector<std::uint8_t> dibPixelsOf(const BITMAPINFO& info);
 
 HINSTANCE holderOf(HINSTANCE module, const std::string& key, UINT id, ResourceType type) {
   if (module) return module;
@@ -24,7 +31,13 @@ HBITMAP loadBitmapKey(HINSTANCE module, const std::string& key, UINT id, const s
     mfc::log("warning: bitmap " + label + " is not in the resource module");
     return nullptr;
   }
-  return new HBITMAP__{"bitmap " + label, picture->width, picture->height, picture->bitsPerPixel};
+  auto* bitmap = new HBITMAP__{"bitmap " + label, picture->width, picture->height, picture->bitsPerPixel, {}};
+  // The resource's DIB gives the pixels.
+  const HRSRC found = key.empty() || key[0] == '#' ? FindResource(holder, MAKEINTRESOURCE(id), RT_BITMAP)
+                                                   : FindResource(holder, key.c_str(), RT_BITMAP);
+  const auto* info = static_cast<const BITMAPINFO*>(found ? LockResource(LoadResource(holder, found)) : nullptr);
+  if (info) bitmap->rgb = dibPixelsOf(*info);
+  return bitmap;
 }
 
 }  // namespace
@@ -167,6 +180,111 @@ std::unordered_map<HDC, HWND>& windowContexts() {
 }
 }  // namespace
 
+namespace {
+// A blit of a bitmap with pixels onto a window's context stays with the window; the blits it
+// covers whole go.
+void keepBlit(HDC dc, int x, int y, int width, int height, const HBITMAP__& bitmap) {
+  auto found = windowContexts().find(dc);
+  if (found == windowContexts().end() || !mfc::detail::isLive(found->second) || bitmap.rgb.empty()) return;
+  width = std::min(width, bitmap.width);
+  height = std::min(height, bitmap.height);
+  if (width <= 0 || height <= 0) return;
+  HWND window = found->second;
+  HWND__::Blit blit;
+  blit.at = RECT{x, y, x + width, y + height};
+  blit.rgb.resize(static_cast<std::size_t>(width * height * 3));
+  for (int row = 0; row < height; ++row)
+    std::copy_n(&bitmap.rgb[static_cast<std::size_t>(row * bitmap.width * 3)], width * 3,
+                &blit.rgb[static_cast<std::size_t>(row * width * 3)]);
+  auto& blits = window->blits;
+  blits.erase(std::remove_if(blits.begin(), blits.end(),
+                             [&](const HWND__::Blit& old) {
+                               return old.at.left >= blit.at.left && old.at.top >= blit.at.top &&
+                                      old.at.right <= blit.at.right && old.at.bottom <= blit.at.bottom;
+                             }),
+              blits.end());
+  blits.push_back(std::move(blit));
+}
+
+// A screen shows every visible window painted: each gets its paint before the picture is taken.
+void paintVisible(HWND window) {
+  if (!mfc::detail::isLive(window) || !(window->style & WS_VISIBLE)) return;
+  window->needsPaint = false;
+  ::SendMessage(window, WM_PAINT, 0, 0);
+  for (HWND child : std::vector<HWND>(window->children)) paintVisible(child);
+}
+
+// Each tab's box and, where its image list has pixels, its image.
+void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
+  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  if (window->kind != WindowKind::Tab || window->tabs.empty()) return;
+  auto* tabs = static_cast<CTabCtrl*>(CWnd::FromHandle(window));
+  for (int i = 0; i < static_cast<int>(window->tabs.size()); ++i) {
+    RECT box{};
+    if (!tabs->GetItemRect(i, &box)) continue;
+    for (int x = box.left; x < box.right; ++x)
+      for (int y : {box.top, static_cast<int>(box.bottom) - 1})
+        if (image.Contains(origin.x + x, origin.y + y)) image.Set(origin.x + x, origin.y + y, kEdge);
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t>* pixels =
+        mfc::detail::tabImagePixels(window, window->tabs[static_cast<std::size_t>(i)].image, width, height);
+    if (!pixels) continue;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = &(*pixels)[static_cast<std::size_t>((y * width + x) * 3)];
+        const int px = origin.x + box.left + 3 + x, py = origin.y + box.top + 2 + y;
+        if (image.Contains(px, py)) image.Set(px, py, {p[0], p[1], p[2]});
+      }
+  }
+}
+
+// The window and its visible descendants, drawn at `origin` (the window's client origin).
+void paintWindow(kestrum::raster::Image& image, HWND window, POINT origin, bool top) {
+  constexpr kestrum::raster::Rgb kFace{212, 208, 200};
+  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  const int width = window->rect.right - window->rect.left;
+  const int height = window->rect.bottom - window->rect.top;
+  const bool control = !top && window->kind != WindowKind::Dialog;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool edge = control && (x == 0 || y == 0 || x == width - 1 || y == height - 1);
+      if (image.Contains(origin.x + x, origin.y + y) && (edge || top))
+        image.Set(origin.x + x, origin.y + y, edge ? kEdge : kFace);
+    }
+  paintTabs(image, window, origin);
+  for (HWND child : window->children) {
+    if (!mfc::detail::isLive(child) || !(child->style & WS_VISIBLE)) continue;
+    paintWindow(image, child, POINT{origin.x + child->rect.left, origin.y + child->rect.top}, false);
+  }
+  // What the window blitted last lies over its controls, as its own paint drew it.
+  for (const HWND__::Blit& blit : window->blits) {
+    const int w = blit.at.right - blit.at.left;
+    for (int y = blit.at.top; y < blit.at.bottom; ++y)
+      for (int x = blit.at.left; x < blit.at.right; ++x) {
+        const std::uint8_t* p = &blit.rgb[static_cast<std::size_t>(((y - blit.at.top) * w + (x - blit.at.left)) * 3)];
+        if (image.Contains(origin.x + x, origin.y + y)) image.Set(origin.x + x, origin.y + y, {p[0], p[1], p[2]});
+      }
+  }
+}
+}  // namespace
+
+bool mfc::saveWindowImage(HWND window, const std::string& path, std::string& error) {
+  if (!mfc::detail::isLive(window)) {
+    error = "the window is gone";
+    return false;
+  }
+  const int width = window->rect.right - window->rect.left;
+  const int height = window->rect.bottom - window->rect.top;
+  if (width <= 0 || height <= 0) {
+    error = "the window has no size";
+    return false;
+  }
+  paintVisible(window);
+  kestrum::raster::Image image(width, height, {255, 255, 255});
+  paintWindow(image, window, POINT{0, 0}, true);
+  return kestrum::raster::WritePng(image, path, error);
+}
+
 HDC GetDC(HWND window) {
   HDC dc = (new CDC)->GetSafeHdc();
   if (window) windowContexts()[dc] = window;
@@ -230,11 +348,63 @@ UINT RealizePalette(HDC dc) {
   return count;
 }
 
-HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD, const void*, const BITMAPINFO*, UINT) {
+namespace {
+
+// The RGB pixels of DIB `bits` (rows padded to 4 bytes, bottom-up unless the height is negative),
+// top row first; empty for a depth other than 1, 4, 8, 24 or 32. Indexed depths look their
+// colours up in the table (2^depth entries; biClrUsed is not consulted).
+std::vector<std::uint8_t> dibPixels(const BITMAPINFOHEADER& header, const unsigned char* bits, const BITMAPINFO* info) {
+  const int depth = header.biBitCount;
+  const bool indexed = depth == 1 || depth == 4 || depth == 8;
+  if (!bits || !(indexed || depth == 24 || depth == 32) || (indexed && !info)) return {};
+  const long width = header.biWidth;
+  const long height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  const std::size_t stride = static_cast<std::size_t>((width * depth + 31) / 32 * 4);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
+  const RGBQUAD* table = indexed ? info->bmiColors : nullptr;  // the table runs past the one declared entry
+  for (long y = 0; y < height; ++y) {
+    const unsigned char* row = bits + stride * static_cast<std::size_t>(header.biHeight < 0 ? y : height - 1 - y);
+    for (long x = 0; x < width; ++x) {
+      std::uint8_t* out = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+      if (indexed) {
+        const long bit = x * depth;
+        const int index = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
+        const RGBQUAD& colour = table[index];
+        out[0] = colour.rgbRed;
+        out[1] = colour.rgbGreen;
+        out[2] = colour.rgbBlue;
+      } else {
+        const unsigned char* pixel = row + x * (depth / 8);
+        out[0] = pixel[2];
+        out[1] = pixel[1];
+        out[2] = pixel[0];
+      }
+    }
+  }
+  return rgb;
+}
+
+// The pixels of a packed DIB: the header, its colour table, then the rows.
+std::vector<std::uint8_t> dibPixelsOf(const BITMAPINFO& info) {
+  const int depth = info.bmiHeader.biBitCount;
+  const std::size_t table = depth >= 1 && depth <= 8 ? std::size_t{1} << depth : 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
+  return dibPixels(info.bmiHeader, bytes + info.bmiHeader.biSize + sizeof(RGBQUAD) * table, &info);
+}
+
+}  // namespace
+
+HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT) {
   if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
   LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-  return new HBITMAP__{mfc::detail::format("bitmap dib %dx%d", header->biWidth, height), header->biWidth, height,
-                       header->biBitCount};
+  auto* bitmap = new HBITMAP__{mfc::detail::format("bitmap dib %dx%d", header->biWidth, height),
+                               header->biWidth,
+                               height,
+                               header->biBitCount,
+                               {}};
+  if (init & CBM_INIT) bitmap->rgb = dibPixels(*header, static_cast<const unsigned char*>(bits), info);
+  return bitmap;
 }
 
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
@@ -251,6 +421,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int, int, DWO
   if (!target || !source || !source->selectedBitmap) return FALSE;
   target->record(
       mfc::detail::format("blt %s at %d,%d size %dx%d", source->selectedBitmap->name.c_str(), x, y, width, height));
+  keepBlit(dst, x, y, width, height, *source->selectedBitmap);
   return TRUE;
 }
 

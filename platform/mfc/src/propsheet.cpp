@@ -47,6 +47,7 @@ const mfc::DialogTemplate* CPropertyPage::pageTemplate() const {
 }
 
 std::string CPropertyPage::caption() const {
+  if (m_psp.dwFlags & PSP_USETITLE) return m_psp.pszTitle;
   if (captionId_) return mfc::loadResourceString(AfxGetResourceHandle(), captionId_, nullptr);
   const mfc::DialogTemplate* t = pageTemplate();
   return t ? t->caption : std::string();
@@ -233,7 +234,7 @@ void CPropertySheet::SetWizardButtons(DWORD flags) {
 
 void CPropertySheet::SetTitle(const char* title, UINT) {
   m_psh.pszCaption = title ? title : "";
-  if (isLive(m_hWnd)) ::SetWindowText(m_hWnd, m_psh.pszCaption.c_str());
+  showTitle();
 }
 
 void CPropertySheet::EndDialog(int result) {
@@ -348,6 +349,15 @@ void CPropertySheet::showActive() {
     if (page->m_hWnd) ::ShowWindow(page->m_hWnd, i == active_ ? SW_SHOW : SW_HIDE);
   }
   if (CTabCtrl* tab = GetTabControl(); tab && active_ >= 0) tab->SetCurSel(active_);
+  if (IsWizard()) showTitle();
+}
+
+void CPropertySheet::showTitle() {
+  if (!isLive(m_hWnd)) return;
+  // A wizard's title bar reads the active page's own title, or the sheet's caption when it has none.
+  const CPropertyPage* page = IsWizard() ? GetPage(active_) : nullptr;
+  const bool titled = page && (page->m_psp.dwFlags & PSP_USETITLE);
+  ::SetWindowText(m_hWnd, titled ? page->m_psp.pszTitle.c_str() : m_psh.pszCaption.c_str());
 }
 
 bool CPropertySheet::applyAll(bool fromOK) {

@@ -54,5 +54,8 @@ bool driverModalIdle(CWnd& window);
 // The stack of running modal loops (driver.cpp).
 void pushModal(HWND hwnd);
 void popModal(HWND hwnd);
+// The pixels (RGB, top row first) of image `index` of a tab control's image list, with its size;
+// null when the image has none (controls_views.cpp).
+const std::vector<std::uint8_t>* tabImagePixels(HWND tab, int index, int& width, int& height);
 
 }  // namespace mfc::detail

@@ -122,4 +122,10 @@ struct HWND__ {
   bool tooltipActive = false;
   std::vector<MSG> relayed;        // mouse messages relayed to a tooltip control, oldest first
   std::vector<std::string> drawn;  // operations of released GetDC contexts of this window
+  // Pixels blitted onto the window (client coordinates), oldest first; a blit covers older ones.
+  struct Blit {
+    RECT at{};
+    std::vector<std::uint8_t> rgb;
+  };
+  std::vector<Blit> blits;
 };

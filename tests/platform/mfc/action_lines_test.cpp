@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "mfc_fixture.h"
 
@@ -313,6 +317,50 @@ TEST(ActionLines, SpinArrowsAndSheetTabsByName) {
             "line 4: @spin needs 'up' or 'down'\n"
             "line 5: control 1100 is not an up-down control; ignored\n"
             "line 7: tab control 12320 has no tab 'Nowhere'; ignored\n");
+}
+
+// "@png FILE" writes the waiting window as it stands, "@png TITLE FILE" the window of that title;
+// a line without a file, or naming no window, is reported and writes nothing.
+TEST(ActionLines, PngWritesTheWaitingWindowOrTheNamedOne) {
+  mfctest::ResourceScope resources(kUnitDialog);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "action_lines_png";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string waiting = (folder / "waiting.png").string();
+  const std::string named = (folder / "named.png").string();
+  Script script({
+      "@png " + waiting,
+      "@png \"Drawing Length Unit\" " + named,
+      "@png",
+      "@png Nowhere " + (folder / "nowhere.png").string(),
+      "@click IDOK",
+  });
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  UnitDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(script.output,
+            "line 3: @png needs a file, after a window title or alone for the waiting window; ignored\n"
+            "line 4: there is no window \"Nowhere\"; ignored\n");
+  // A PNG file: its signature, then the header chunk with the window's width and height.
+  auto header = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes(24);
+    in.read(reinterpret_cast<char*>(bytes.data()), 24);
+    return in ? bytes : std::vector<unsigned char>();
+  };
+  const std::vector<unsigned char> first = header(waiting);
+  ASSERT_EQ(first.size(), 24u);
+  EXPECT_EQ(std::vector<unsigned char>(first.begin(), first.begin() + 8),
+            (std::vector<unsigned char>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+  const auto bigEndian = [&](int at) {
+    return (first[at] << 24) | (first[at + 1] << 16) | (first[at + 2] << 8) | first[at + 3];
+  };
+  EXPECT_GT(bigEndian(16), 186) << "the dialog's width in pixels";
+  EXPECT_GT(bigEndian(20), 90);
+  EXPECT_EQ(header(named), first) << "the same window";
+  EXPECT_FALSE(std::filesystem::exists(folder / "nowhere.png"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // table, a palette from it, realised and drawn with BitBlt, all as recorded operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +65,59 @@ TEST(Pictures, AnEightBitBitmapResourceIsPaintedWithItsOwnPalette) {
   EXPECT_EQ(static_cast<const BITMAPINFOHEADER*>(named)->biBitCount, 4);
   EXPECT_EQ(FindResource(resources.handle(), MAKEINTRESOURCE(275), RT_BITMAP), nullptr);
   EXPECT_EQ(mfc::logLines().back(), "warning: resource 275 is not in the resource module");
+}
+
+// A bitmap made from DIB bits keeps its pixels as RGB from the top row down: indexed depths
+// through the colour table (2^depth entries, biClrUsed not consulted), 24 and 32 bits from their
+// blue-green-red bytes; rows are padded to 4 bytes and bottom-up unless the height is negative.
+// Without CBM_INIT, or at a depth it cannot read, it keeps none.
+TEST(Pictures, ADibBitmapKeepsItsPixelsInTheColoursOfItsTable) {
+  const RGBQUAD kRed{0, 0, 255, 0}, kGreen{0, 255, 0, 0}, kBlue{255, 0, 0, 0}, kWhite{255, 255, 255, 0};
+  using Rgb = std::vector<std::uint8_t>;
+  // 3 x 2 pictures whose top row is red, green, blue and bottom row white, blue, red.
+  const Rgb expected{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0};
+  struct Row {
+    const char* name;
+    WORD depth;
+    bool topDown;
+    DWORD init;
+    std::vector<RGBQUAD> table;
+    std::vector<unsigned char> bits;  // rows as stored
+    Rgb rgb;
+  };
+  const std::vector<unsigned char> bottomUp8{3, 2, 0, 0, 0, 1, 2, 0};  // white blue red | red green blue
+  const Row rows[] = {
+      {"8 bits bottom-up", 8, false, CBM_INIT, {kRed, kGreen, kBlue, kWhite}, bottomUp8, expected},
+      {"8 bits top-down", 8, true, CBM_INIT, {kRed, kGreen, kBlue, kWhite}, {0, 1, 2, 0, 3, 2, 0, 0}, expected},
+      {"4 bits", 4, false, CBM_INIT, {kRed, kGreen, kBlue, kWhite}, {0x32, 0x00, 0, 0, 0x01, 0x20, 0, 0}, expected},
+      {"24 bits",
+       24,
+       false,
+       CBM_INIT,
+       {},
+       {255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},
+       expected},
+      {"no bits asked for", 8, false, 0, {kRed, kGreen, kBlue, kWhite}, bottomUp8, {}},
+      {"16 bits", 16, false, CBM_INIT, {}, std::vector<unsigned char>(16, 0), {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The header and a full table of 2^depth entries (unused ones black), as a resource holds them.
+    const size_t entries = row.depth <= 8 ? size_t{1} << row.depth : 0;
+    std::vector<unsigned char> block(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * std::max<size_t>(entries, 1));
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = BITMAPINFOHEADER{};
+    info->bmiHeader.biWidth = 3;
+    info->bmiHeader.biHeight = row.topDown ? -2 : 2;
+    info->bmiHeader.biBitCount = row.depth;
+    info->bmiHeader.biClrUsed = 2;  // not consulted
+    RGBQUAD* table = info->bmiColors;
+    for (size_t i = 0; i < row.table.size(); ++i) table[i] = row.table[i];
+    HBITMAP bitmap = CreateDIBitmap(nullptr, &info->bmiHeader, row.init, row.bits.data(), info, DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->rgb, row.rgb);
+    DeleteObject(bitmap);
+  }
 }
 
 }  // namespace

@@ -556,3 +556,72 @@ TEST(SheetTabs, TooltipRecordsRelayedMessagesAndFindsTheInnermostWindow) {
 }
 
 }  // namespace
+
+// A page's own title (PSP_USETITLE) names its tab in place of the template's caption, and a
+// wizard's title bar reads it while the page is active; a page without one shows the sheet's
+// caption, also after SetTitle.
+TEST(SheetTitles, APagesOwnTitleNamesItsTabAndAWizardsTitleBarWhileItIsActive) {
+  mfctest::ResourceScope resources(kPages);
+  auto windowText = [](CWnd& w) {
+    CString text;
+    w.GetWindowText(text);
+    return std::string(static_cast<const char*>(text));
+  };
+  Events events;
+  RecordingPage plain(301, "A", events), titled(302, "B", events);
+  titled.m_psp.dwFlags |= PSP_USETITLE;
+  titled.m_psp.pszTitle = "Own Title";
+  EXPECT_EQ(plain.caption(), "Alpha");
+  EXPECT_EQ(titled.caption(), "Own Title");
+
+  CPropertySheet tabbed("Sheet");
+  tabbed.AddPage(&plain);
+  tabbed.AddPage(&titled);
+  std::vector<std::string> tabTitles;
+  std::string tabbedTitle;
+  mfctest::StepDriver driver;
+  driver.add([&](CWnd& w) {
+    CTabCtrl* tabs = tabbed.GetTabControl();
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+      char text[64] = {};
+      TCITEM item;
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      tabs->GetItem(i, &item);
+      tabTitles.push_back(text);
+    }
+    tabbed.SetActivePage(1);
+    tabbedTitle = windowText(w);
+  });
+  driver.click(IDCANCEL);
+  mfc::ScopedUserDriver installed(&driver);
+  tabbed.DoModal();
+  EXPECT_EQ(tabTitles, (std::vector<std::string>{"Alpha", "Own Title"}));
+  EXPECT_EQ(tabbedTitle, "Sheet") << "a tabbed sheet keeps its caption";
+
+  RecordingPage first(301, "W1", events), second(302, "W2", events), third(303, "W3", events);
+  second.m_psp.dwFlags |= PSP_USETITLE;
+  second.m_psp.pszTitle = "Second Step";
+  CPropertySheet wizard("Wizard");
+  wizard.AddPage(&first);
+  wizard.AddPage(&second);
+  wizard.AddPage(&third);
+  wizard.SetWizardMode();
+  std::vector<std::string> titles;
+  auto note = [&](CWnd& w) { titles.push_back(windowText(w)); };
+  driver.add([&](CWnd& w) {
+    note(w);
+    wizard.PressButton(PSBTN_NEXT);
+    note(w);
+    wizard.SetTitle("Renamed");
+    note(w);
+    wizard.PressButton(PSBTN_NEXT);
+    note(w);
+    wizard.PressButton(PSBTN_BACK);
+    note(w);
+  });
+  driver.click(IDCANCEL);
+  wizard.DoModal();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Wizard", "Second Step", "Second Step", "Renamed", "Second Step"}));
+}

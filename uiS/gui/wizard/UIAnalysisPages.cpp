@@ -60,6 +60,15 @@ bool Checked(CWnd& page, int id) {
   return button && button->GetCheck() == BST_CHECKED;
 }
 
+// The page's own title, which the wizard's title bar shows while the page is active.
+void UseTitle(CPropertyPage& page, unsigned stringId) {
+  page.m_psp.dwFlags |= PSP_USETITLE;
+  page.m_psp.pszTitle = resLoadString(stringId).c_str();
+}
+
+// The simulation-parameters caption of each analysis type, in type order.
+constexpr unsigned kParameterTitles[] = {IDS_SHEET_STRESS, IDS_SHEET_VIBRATION, IDS_SHEET_BUCKLING, IDS_SHEET_HEAT};
+
 // The deck writer's method code of each radio index.
 constexpr int kMethodCodes[] = {AnlWriter::kModesLowest, AnlWriter::kModesAllInRange, AnlWriter::kModesAbove,
                                 AnlWriter::kModesLowestInRange};
@@ -94,7 +103,9 @@ int UIWizardModeMethod(int radioIndex) {
 
 CANL_IdentPP::CANL_IdentPP()
     : CCondWizPage(IDD_AMG_ANAL_IDENT, PSWIZB_NEXT, kHelpTemplateBase + IDD_AMG_ANAL_IDENT),
-      analysisType(CurrentType()) {}
+      analysisType(CurrentType()) {
+  if (analysisType >= kStress && analysisType <= kHeat) UseTitle(*this, kParameterTitles[analysisType]);
+}
 
 CANL_IdentPP::~CANL_IdentPP() {
   DeleteResultCases();
@@ -161,7 +172,9 @@ END_MESSAGE_MAP()
 
 CANL_FreqPP::CANL_FreqPP()
     : CCondWizPage(IDD_AMG_ANAL_FREQ, PSWIZB_BACK | PSWIZB_NEXT,
-                   UIGetWizardKind() == kVibration ? kHelpVibrationModes : kHelpTemplateBase + IDD_AMG_ANAL_FREQ) {}
+                   UIGetWizardKind() == kVibration ? kHelpVibrationModes : kHelpTemplateBase + IDD_AMG_ANAL_FREQ) {
+  UseTitle(*this, UIGetWizardKind() == kVibration ? IDS_AMG_FREQUENCY_PARAMETERS : IDS_AMG_LOAD_FACTOR_PARAMETERS);
+}
 
 void CANL_FreqPP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);

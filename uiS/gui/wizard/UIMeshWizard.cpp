@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "amg/CaeExcept.h"
 #include "amg/CaeList.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
@@ -238,11 +239,11 @@ void CMaterialPageBase::OnBrowse() {
   if (Browse()) AfterBrowse();
 }
 
-void CMaterialPageBase::ReplaceFollowingPages() {
-  if (CAMGWizPS* sheet = Sheet()) {
-    sheet->RemoveExtraPages();
-    sheet->AddMeshPages();
-  }
+bool CMaterialPageBase::ReplaceFollowingPages() {
+  CAMGWizPS* sheet = Sheet();
+  if (!sheet) return false;
+  sheet->RemoveExtraPages();
+  return sheet->AddMeshPages();
 }
 
 int CMaterialPageBase::Ask(const CString& text, UINT type) {
@@ -364,7 +365,7 @@ LRESULT CMAT_ListPP::OnWizardNext() {
   }
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->SetMaterialLibraryLocation(location_);
   UICurrentMaterialName = selectedName;
-  ReplaceFollowingPages();
+  if (!ReplaceFollowingPages()) return -1;
   return CWizBasePP::OnWizardNext();
 }
 
@@ -495,7 +496,7 @@ LRESULT CMat_PropsPP::OnWizardNext() {
   UICurrentMaterialName = name;
   currentMaterialTemperature = nativeTemperature;
   GiveBackLibrary();  // a replaced material is written now
-  ReplaceFollowingPages();
+  if (!ReplaceFollowingPages()) return -1;
   return CWizBasePP::OnWizardNext();
 }
 
@@ -555,9 +556,26 @@ void CAMGWizPS::AddMaterialPage(bool existing) {
     FillSlot(props_);
 }
 
-void CAMGWizPS::AddMeshPages() {
-  FillSlot(geom_);
+bool CAMGWizPS::AddMeshPages() {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad || cad->UsesPreselection() != 1 || !cad->GetPreselection()) {
+    FillSlot(geom_);
+    FillSlot(size_);
+    return true;
+  }
+  RemoveSlot(geom_);
+  geom_ = std::make_unique<CAMG_GeomPickPP>();  // never added: it holds the working mesh
+  try {
+    geom_->PickGeometry();
+  } catch (const CaeExcept& error) {
+    cad->PrintMessage((std::string("\n") + error.String().Text()).c_str());
+  }
+  if (!geom_->WorkingMesh()) {
+    geom_.reset();
+    return false;
+  }
   FillSlot(size_);
+  return true;
 }
 
 void CAMGWizPS::AddIdentificationPage() { FillSlot(ident_); }

@@ -76,8 +76,9 @@ class CMaterialPageBase : public CCondWizPage {
   // Asks for another library file; an unreadable one is reported and the library in use kept.
   // True when the page now uses the chosen file.
   bool Browse();
-  // The later pages of the sheet are replaced by a geometry and an element-size page.
-  void ReplaceFollowingPages();
+  // The later pages of the sheet are replaced by a geometry and an element-size page (or, under
+  // a CAD preselection, the solid is taken at once); false when that pick yielded nothing.
+  bool ReplaceFollowingPages();
   // A task-modal box owned by the host's main window; the sheet is active again afterwards.
   int Ask(const CString& text, UINT type);
   void OnBrowse();
@@ -160,7 +161,10 @@ class CAMGWizPS : public CPropertySheet {
   void RemoveAnalysisPages();
   // Each adder replaces the page of its slot.
   void AddMaterialPage(bool existing);
-  void AddMeshPages();
+  // The geometry and element-size pages. Under a CAD preselection the solid is taken at once: the
+  // geometry page only holds the working mesh and is never shown, and the element-size page
+  // follows; false (no element-size page) when that pick yields nothing.
+  bool AddMeshPages();
   void AddIdentificationPage();
   void AddFrequencyPage();
   void AddExecutionPage();

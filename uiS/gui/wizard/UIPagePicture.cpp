@@ -13,13 +13,19 @@ bool IsKnownDepth(int bitCount) {
   return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
 }
 
-// Whether `size` bytes hold the header, the colour table and at least the rows' start. A damaged
-// resource must not make the bitmap read past its end.
+// Whether `size` bytes hold the header, the colour table and every row. A damaged resource must
+// not make the bitmap read past its end.
 bool IsWholeDib(const BITMAPINFOHEADER& header, std::size_t size) {
   if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size) return false;
   if (!IsKnownDepth(header.biBitCount) || header.biWidth <= 0 || header.biHeight == 0) return false;
   const std::size_t table = sizeof(RGBQUAD) * static_cast<std::size_t>(TableEntries(header.biBitCount));
-  return header.biSize + table <= size;
+  if (header.biSize + table > size) return false;
+  const std::size_t width = static_cast<std::size_t>(header.biWidth);
+  const std::size_t height =
+      static_cast<std::size_t>(header.biHeight < 0 ? -static_cast<long>(header.biHeight) : header.biHeight);
+  const std::size_t stride = (width * static_cast<std::size_t>(header.biBitCount) + 31) / 32 * 4;
+  const std::size_t rows = size - header.biSize - table;
+  return height <= rows / stride;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Pictures and drawing as bookkeeping: icons and bitmaps loaded from the resource modules keep
 // their size and colour depth; palettes count their entries; device contexts record what was
-// drawn on them, in order, so tests and renderings can see it. Nothing is rasterised.
+// drawn on them, in order, so tests and renderings can see it. A bitmap made from DIB bits keeps
+// its pixels, and blitting it onto a window keeps them there for the window's picture.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ struct HBITMAP__ {
   int width = 0;
   int height = 0;
   int bitsPerPixel = 8;
+  // The pixels as RGB, top row first, when the bitmap was made from bits (CreateDIBitmap with
+  // CBM_INIT); empty otherwise.
+  std::vector<std::uint8_t> rgb;
 };
 
 // Loads icon `id` from `module` (null: the current resource search); null and a logged warning

@@ -32,8 +32,9 @@
 class CPropertySheet;
 
 struct PROPSHEETPAGE {
-  DWORD dwFlags = 0;                // PSP_HASHELP, PSP_DLGINDIRECT
+  DWORD dwFlags = 0;                // PSP_HASHELP, PSP_DLGINDIRECT, PSP_USETITLE
   const void* pResource = nullptr;  // with PSP_DLGINDIRECT: template bytes (see CDialog::InitModalIndirect)
+  std::string pszTitle;             // with PSP_USETITLE: the page's title, in place of the template's caption
 };
 
 class CPropertyPage : public CDialog {
@@ -52,7 +53,9 @@ class CPropertyPage : public CDialog {
   void CancelToClose();
   // The sheet this page is on (also before its window exists), or null.
   CPropertySheet* sheet() const { return sheet_; }
-  // The tab caption: the caption string when given, else the template's caption.
+  // The page's title: pszTitle under PSP_USETITLE, else the caption string when given, else the
+  // template's caption. A tab shows it; a wizard shows a PSP_USETITLE title in its title bar while
+  // the page is active.
   std::string caption() const;
 
   // Overridables, in a stable order.
@@ -151,6 +154,8 @@ class CPropertySheet : public CWnd {
   // Activates `index` trying further pages in `direction` (+1 or -1) on refusal.
   bool activate(int index, int direction);
   void showActive();
+  // The title bar: the sheet's caption, or in a wizard the active page's PSP_USETITLE title.
+  void showTitle();
   bool applyAll(bool fromOK);
   void onOK();
   void onApplyNow();

@@ -375,6 +375,7 @@ enum : DWORD {
   PSH_MODELESS = 0x400,
   PSH_WIZARD = 0x20,
   PSP_DLGINDIRECT = 0x1,
+  PSP_USETITLE = 0x8,
   PSP_HASHELP = 0x20,
 };
 // Timer ids are the caller's; SetTimer failure returns 0.

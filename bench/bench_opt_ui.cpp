@@ -5,7 +5,10 @@
 // times the yardstick.
 // (a) Update Model of a plate whose eight holes follow eight "Designer" globals, each a design
 // variable: a design cycle applied to the part (variables only) against the eight values set
-// through the part modeller's API and one regeneration. Aim: at most 1.3 times.
+// through the part modeller's API and one regeneration. Aim: at most 1.3 times. Update Model ends
+// with the drawing shown (its last step regenerates the display, which triangulates the rebuilt
+// part); the modeller's side leaves the display as it was, so a third time adds to it the display
+// brought up to date, the same work shown (update_vs_shown_ratio).
 // The counters give the times and the ratios; run with --benchmark_counters_tabular=true.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 #include "CadInterface/AcCadEntry.h"
 #include "amg/CaeEngine.h"
 #include "arx/acdocman.h"
+#include "arx/gidisplay.h"
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
 #include "arx/rxdlinkr.h"
@@ -236,7 +240,7 @@ void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
     return;
   }
   CadInterface* cad = CadInterface::GetCurrent();
-  double update = 0, modeller = 0;
+  double update = 0, modeller = 0, shown = 0;
   int n = 0;
   for (auto _ : state) {
     // Each write changes the part: Update Model to cycle 1, the modeller back to cycle 0.
@@ -257,14 +261,19 @@ void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
     for (AmiObjectKey* part : g.parts)
       if (amiRegen(part, 0) != Ami::eOk) state.SkipWithError("the part did not regenerate");
     const auto t2 = Clock::now();
+    acgiDisplayOf(acDocManagerPtr()->curDocument()->database()).update();
+    const auto t3 = Clock::now();
     update += Ms(t1 - t0);
     modeller += Ms(t2 - t1);
+    shown += Ms(t3 - t1);
     ++n;
   }
   if (n == 0) return;
   state.counters["update_model_ms"] = update / n;
   state.counters["modeller_ms"] = modeller / n;
   state.counters["update_ratio"] = modeller > 0 ? update / modeller : 0;
+  state.counters["modeller_shown_ms"] = shown / n;
+  state.counters["update_vs_shown_ratio"] = shown > 0 ? update / shown : 0;
 }
 BENCHMARK(BM_UpdateModelVsModellerWrites)->Unit(benchmark::kMillisecond)->Iterations(20);
 

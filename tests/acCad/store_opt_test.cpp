@@ -37,6 +37,7 @@
 #include "fea/AnlResltCase.h"
 #include "fea/OptModel.h"
 #include "frame_support.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
 #include "mcad/amiapp.h"
 #include "mcad/amiparam.h"
 #include "mcad/amipart.h"
@@ -541,6 +542,51 @@ TEST_F(OptStoreTest, ConstraintsDrawCubesOnTheirGeometry) {
   AcGiDisplayList resolved(db());
   resolved.regenerate();
   for (const Row& row : rows) EXPECT_EQ(resolved.primitivesOf(row.id).size(), perCube * row.cubes) << row.name;
+}
+
+int buildsOf(AcDbObjectId part) {
+  AmiPartEntity* entity = nullptr;
+  if (acdbOpenObject(entity, part, AcDb::kForRead) != Acad::eOk) return -1;
+  const int builds = entity->buildCount();
+  entity->close();
+  return builds;
+}
+
+// Update Model builds the part once and triangulates it once for the drawing, which then shows the
+// new design; a regeneration after it finds nothing to redo.
+TEST_F(OptStoreTest, UpdateModelBuildsAndDrawsThePartOnce) {
+  command(buildStudy);
+  AcDbObjectId slab;
+  command([&] { slab = addSlab(dir.path()); });
+  ASSERT_FALSE(slab.isNull()) << cadhost::printedText();
+  type("REGENALL");
+  AcGiDisplayList& display = acgiDisplayOf(db());
+  const int builds = buildsOf(slab), triangulations = display.triangulationCount(slab);
+  ASSERT_EQ(triangulations, 1);
+  int applied = -1;
+  command([&] {
+    OptResultCase* run = control()->CurrentOptModel()->NewOptResultCase(CaeString("job2"), CaeString("Run"));
+    ASSERT_NE(run, nullptr);
+    run->Prepare();
+    ASSERT_EQ(run->NumResultVariable(), 1);
+    run->ResultVariable(0)->SetValue(0, 10.0);
+    run->ResultVariable(0)->SetValue(1, 14.0);
+    run->NumCycles(1);
+    run->SetHasHistory(1);
+    run->SetInitialized(1);
+    applied = UIOptApplyDesignCycle(run, 1, kOptApplyVariablesOnly);
+  });
+  ASSERT_EQ(applied, 1) << cadhost::printedText();
+  EXPECT_DOUBLE_EQ(globalValue("T"), 14.0);
+  EXPECT_EQ(buildsOf(slab) - builds, 1);
+  EXPECT_EQ(display.triangulationCount(slab) - triangulations, 1);
+  type("REGENALL");
+  EXPECT_EQ(buildsOf(slab) - builds, 1);
+  EXPECT_EQ(display.triangulationCount(slab) - triangulations, 1) << "nothing changed since";
+  ASSERT_EQ(display.primitivesOf(slab).size(), 1u);
+  double longest = 0.0;
+  for (const AcGePoint3d& p : display.primitivesOf(slab)[0].points) longest = std::max(longest, p.x);
+  EXPECT_NEAR(longest, 14.0, 1e-9) << "the slab shown is T long";
 }
 
 }  // namespace

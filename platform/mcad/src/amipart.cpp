@@ -116,6 +116,7 @@ void AmiPartEntity::adopt(std::unique_ptr<mcadkernel::Part> part) const {
 
 void AmiPartEntity::ensureBuilt() const {
   if (built_ && builtGlobalsStamp_ == designerStamp(database())) return;
+  ++buildCount_;
   try {
     adopt(mcadkernel::readPart(definition_, componentName_, globalsOf(database())));
   } catch (const mcadkernel::KernelError& error) {
@@ -159,6 +160,7 @@ void AmiPartEntity::changeDefinition(const std::function<void(mcadkernel::Part&)
   ensureBuilt();
   if (!part_) throw mcadkernel::KernelError("Part " + componentName_ + " cannot be built: " + buildError_);
   assertWriteEnabled();
+  ++buildCount_;
   change(*part_);  // the kernel leaves the part as it was when this throws
   definition_ = mcadkernel::partFileText(*part_);
   adopt(std::move(part_));
@@ -193,7 +195,8 @@ bool AmiPartEntity::pendingParameterValue(const std::string& name, double& value
 }
 
 void AmiPartEntity::regenerate() {
-  built_ = false;
+  // A part built from the current definition and globals is current: building it again, before
+  // the pending values are applied in a build of their own, would only repeat the work.
   ensureBuilt();
   if (!part_) {
     pendingValues_.clear();

@@ -28,22 +28,23 @@ double valueOf(const AmiParamKey& key) {
   return value;
 }
 
+const std::string kBar =
+    "part bar\n"
+    "param L = Base*2\n"
+    "param W = L/5\n"
+    "param H = 8\n"
+    "box body corner=(0, 0, 0) size=(L, W, H)\n";
+
 class ParamsTest : public PartDrawingTest {
  protected:
   // A part with dependent parameters and a global, placed twice.
   void SetUp() override {
     PartDrawingTest::SetUp();
     mcadDefineGlobals(db(), {{"Base", "50"}, {"Unused", "1"}});
-    std::string text =
-        "part bar\n"
-        "param L = Base*2\n"
-        "param W = L/5\n"
-        "param H = 8\n"
-        "box body corner=(0, 0, 0) size=(L, W, H)\n";
-    bar = mcadAddPart(db(), "", text, gp_Trsf());
+    bar = mcadAddPart(db(), "", kBar, gp_Trsf());
     gp_Trsf shifted;
     shifted.SetTranslation(gp_Vec(0, 100, 0));
-    moved = mcadAddPart(db(), "", text, shifted);
+    moved = mcadAddPart(db(), "", kBar, shifted);
   }
   AcDbObjectId bar, moved;
 };
@@ -150,6 +151,49 @@ TEST_F(ParamsTest, SettingValuesRegeneratesAndMassPropertiesFollow) {
   EXPECT_EQ(amiGetMassProps(&face, props), Ami::eWrongKeyType);
   EXPECT_EQ(amiRegen(&face), Ami::eWrongKeyType);
   active->release();
+}
+
+// A regeneration builds the part once with what was written without one, and not at all when
+// nothing was: the values written all show in the part's volume.
+TEST_F(ParamsTest, RegenerationBuildsThePartOnceWithWhatWasWritten) {
+  struct Case {
+    const char* name;
+    const char* parameter;  // null: nothing written
+    bool global;
+    double value;
+    int builds;
+    double volume;
+  };
+  const Case cases[] = {
+      {"nothing written", nullptr, false, 0.0, 0, 100.0 * 20.0 * 8.0},
+      {"a part parameter", "H", false, 10.0, 1, 100.0 * 20.0 * 10.0},
+      {"a global", "Base", true, 30.0, 1, 60.0 * 12.0 * 8.0},
+  };
+  auto buildsOf = [&](AcDbObjectId id) {
+    AmiPartEntity* entity = nullptr;
+    EXPECT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+    const int builds = entity ? entity->buildCount() : -1;
+    if (entity) entity->close();
+    return builds;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mcadDefineGlobals(db(), {{"Base", "50"}});
+    const AcDbObjectId id = mcadAddPart(db(), "", kBar, gp_Trsf());
+    AmiObjectKey part(Ami::kPartKey, id);
+    AmiMassProps props;
+    ASSERT_EQ(amiGetMassProps(&part, props), Ami::eOk);  // built and current
+    if (c.parameter) {
+      AmiParamKey key(c.global ? db() : nullptr, c.global ? AcDbObjectId::kNull : id, c.parameter);
+      ASSERT_EQ(amiSetParamValue(&key, c.value, Ami::kParamNoRegen), Ami::eOk);
+    }
+    const int before = buildsOf(id);
+    ASSERT_EQ(amiRegen(&part), Ami::eOk);
+    EXPECT_EQ(buildsOf(id) - before, c.builds);
+    ASSERT_EQ(amiGetMassProps(&part, props), Ami::eOk);
+    EXPECT_EQ(buildsOf(id) - before, c.builds) << "the regenerated part is current";
+    EXPECT_NEAR(props.volume, c.volume, 1e-6);
+  }
 }
 
 TEST_F(ParamsTest, RefusedValuesLeaveThePartsAsTheyWere) {

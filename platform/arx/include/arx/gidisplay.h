@@ -7,7 +7,9 @@
 // An entity that implements AcDbBrepSource (a solid) and records nothing itself is recorded as a
 // shell of its shape's triangulation, in its own colour. update() redraws only entities that are
 // new, erased or flagged by recordGraphicsModified since they were last drawn (the flag is
-// cleared); regenerate() redraws everything.
+// cleared); regenerate() redraws everything. A solid's triangulation depends on its shape alone:
+// it is kept while the entity gives the same shape, so a redraw triangulates only a solid whose
+// shape was rebuilt, moved or replaced since.
 //
 // Rendering: an orthographic view along the viewport's direction, fitted to the drawing's extents,
 // on a dark background; faces flat-shaded in their colour (lit from the viewer), edges and
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "arx/gi.h"
 
 class AcDbDatabase;
+class TopoDS_Shape;
 
 // One recorded primitive. Shell face lists are kept as given; a mesh keeps rows and columns.
 struct AcGiPrimitive {
@@ -77,14 +81,22 @@ class AcGiDisplayList {
   const std::map<AcDbObjectId, std::vector<AcGiPrimitive>>& entries() const { return entries_; }
   // How many times each entity's worldDraw has run (for callers that check redraws).
   int drawCount(const AcDbObjectId& entity) const;
+  // How many times an entity's solid has been triangulated (for callers that check the cost of a
+  // redraw).
+  int triangulationCount(const AcDbObjectId& entity) const;
 
  private:
+  struct SolidShell;
   void draw(const AcDbObjectId& id);
+  bool solidShellOf(const AcDbObjectId& id, const TopoDS_Shape& shape, Adesk::UInt16 color, AcGiPrimitive& shell);
+  void forgetHiddenSolids();
   AcDbDatabase* database_;
   AcGiView view_;
   bool stale_ = true;
   std::map<AcDbObjectId, std::vector<AcGiPrimitive>> entries_;
   std::map<AcDbObjectId, int> drawCounts_;
+  std::map<AcDbObjectId, std::shared_ptr<const SolidShell>> solidShells_;
+  std::map<AcDbObjectId, int> triangulationCounts_;
 };
 
 // An RGB picture, row 0 at the top.

@@ -1,3 +1,5 @@
+#include <TopoDS_Shape.hxx>
+
 #include <map>
 
 #include "arx/dbbrep.h"
@@ -124,10 +126,39 @@ void AcGiDisplayList::draw(const AcDbObjectId& id) {
   const auto* solid = dynamic_cast<const AcDbBrepSource*>(entity);
   if (primitives.empty() && solid && solid->brepShape()) {
     AcGiPrimitive shell;
-    if (acgi::solidShell(*solid->brepShape(), colors.entityColor, shell)) primitives.push_back(std::move(shell));
+    if (solidShellOf(id, *solid->brepShape(), colors.entityColor, shell)) primitives.push_back(std::move(shell));
   }
   entity->clearGraphicsModified();
   entity->close();
+}
+
+// The shape a triangulation was made of, held so that its identity cannot pass to another shape.
+struct AcGiDisplayList::SolidShell {
+  TopoDS_Shape shape;
+  AcGiPrimitive shell;
+  bool drawn = false;  // false: the shape gives nothing to draw
+};
+
+bool AcGiDisplayList::solidShellOf(const AcDbObjectId& id, const TopoDS_Shape& shape, Adesk::UInt16 color,
+                                   AcGiPrimitive& shell) {
+  std::shared_ptr<const SolidShell>& kept = solidShells_[id];
+  if (!kept || !kept->shape.IsEqual(shape)) {
+    auto made = std::make_shared<SolidShell>();
+    made->shape = shape;
+    made->drawn = acgi::solidShell(shape, color, made->shell);
+    ++triangulationCounts_[id];
+    kept = std::move(made);
+  }
+  if (!kept->drawn) return false;
+  shell = kept->shell;
+  shell.color = color;
+  return true;
+}
+
+// Triangulations of solids no longer shown are let go with their shapes.
+void AcGiDisplayList::forgetHiddenSolids() {
+  for (auto it = solidShells_.begin(); it != solidShells_.end();)
+    it = entries_.count(it->first) ? std::next(it) : solidShells_.erase(it);
 }
 
 namespace {
@@ -153,6 +184,7 @@ void AcGiDisplayList::regenerate() {
   RegenerationScope numbered;
   entries_.clear();
   for (const AcDbObjectId& id : database_->objectIds()) draw(id);
+  forgetHiddenSolids();
   stale_ = false;
 }
 
@@ -172,6 +204,7 @@ void AcGiDisplayList::update() {
     entity->close();
     if (!known || modified) draw(id);
   }
+  forgetHiddenSolids();
 }
 
 void AcGiDisplayList::drawInViewport(const AcDbObjectId& id, const std::function<void(AcGiViewportDraw&)>& drawing) {
@@ -194,6 +227,11 @@ const std::vector<AcGiPrimitive>& AcGiDisplayList::primitivesOf(const AcDbObject
 int AcGiDisplayList::drawCount(const AcDbObjectId& entity) const {
   auto found = drawCounts_.find(entity);
   return found == drawCounts_.end() ? 0 : found->second;
+}
+
+int AcGiDisplayList::triangulationCount(const AcDbObjectId& entity) const {
+  auto found = triangulationCounts_.find(entity);
+  return found == triangulationCounts_.end() ? 0 : found->second;
 }
 
 namespace {

@@ -40,6 +40,8 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   // The built part; null when its definition cannot be built now (buildError() says why).
   const mcadkernel::Part* part() const;
   const std::string& buildError() const;
+  // How many times this entity's part has been built (for callers that check the cost of a change).
+  int buildCount() const { return buildCount_; }
 
   // The part's solid moved by the placement (null shape pointer when there is none).
   const TopoDS_Shape* brepShape() const override;
@@ -56,8 +58,9 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   void setPendingParameterValue(const std::string& name, double value);
   // The value written without rebuilding; false when the parameter has none.
   bool pendingParameterValue(const std::string& name, double& value) const;
-  // Rebuilds against the current global parameters and the pending values; throws KernelError
-  // when that fails (the pending values are dropped and the definition stays as it was).
+  // Rebuilds against the current global parameters and the pending values, once, and not at all
+  // when the part is current and nothing is pending; throws KernelError when that fails (the
+  // pending values are dropped and the definition stays as it was).
   void regenerate();
 
   // Component name, definition text, placement (12 numbers, row by row).
@@ -81,6 +84,7 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   mutable bool built_ = false;
   std::vector<std::pair<std::string, double>> pendingValues_;
   mutable unsigned long long builtGlobalsStamp_ = 0;
+  mutable int buildCount_ = 0;
 };
 
 // Builds a part from part-file text against the drawing's globals and appends it to model space

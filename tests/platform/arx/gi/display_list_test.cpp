@@ -9,6 +9,7 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -229,6 +230,93 @@ TEST_F(DisplayListTest, SolidTriangulationIsBoundedWhateverTheSolid) {
     EXPECT_LE(triangles, 20000u);
     for (const AcGePoint3d& p : primitives[0].points)
       ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  }
+}
+
+// A solid is triangulated again only when its shape changed: redraws, view and colour changes
+// reuse the triangulation, and what is shown is what a fresh list draws of the same drawing.
+TEST_F(DisplayListTest, ASolidIsTriangulatedAgainOnlyWhenItsShapeChanged) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+  gp_Trsf shift;
+  shift.SetTranslation(gp_Vec(100, 0, 0));
+  auto withSolid = [&](AcDbObjectId id, const std::function<void(TestSolid&)>& change) {
+    TestSolid* solid = nullptr;
+    ASSERT_EQ(acdbOpenObject(solid, id, AcDb::kForWrite), Acad::eOk);
+    change(*solid);
+    solid->recordGraphicsModified();
+    solid->close();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(AcDbObjectId, AcGiDisplayList&)> step;
+    int triangulations;
+  };
+  const Case cases[] = {
+      {"regenerated again", [](AcDbObjectId, AcGiDisplayList& list) { list.regenerate(); }, 1},
+      {"flagged and updated",
+       [&](AcDbObjectId id, AcGiDisplayList& list) { withSolid(id, [](TestSolid&) {}), list.update(); }, 1},
+      {"another view",
+       [](AcDbObjectId, AcGiDisplayList& list) {
+         AcGiView view = list.view();
+         view.direction = AcGeVector3d(0, 0, 1);
+         view.regenType = AcGi::kAcGiShadedDisplay;
+         list.setView(view);
+         list.update();
+       },
+       1},
+      {"another colour",
+       [&](AcDbObjectId id, AcGiDisplayList& list) {
+         withSolid(id, [](TestSolid& solid) { solid.setColorIndex(3); });
+         list.regenerate();
+       },
+       1},
+      {"the same shape set again",
+       [&](AcDbObjectId id, AcGiDisplayList& list) {
+         withSolid(id, [&](TestSolid& solid) { solid.setShape(box); });
+         list.regenerate();
+       },
+       1},
+      {"another shape",
+       [&](AcDbObjectId id, AcGiDisplayList& list) {
+         withSolid(id, [](TestSolid& solid) { solid.setShape(BRepPrimAPI_MakeBox(10, 20, 40).Shape()); });
+         list.regenerate();
+       },
+       2},
+      {"moved",
+       [&](AcDbObjectId id, AcGiDisplayList& list) {
+         withSolid(id, [&](TestSolid& solid) { solid.setShape(box.Moved(TopLoc_Location(shift))); });
+         list.update();
+       },
+       2},
+      {"hidden, then shown",
+       [&](AcDbObjectId id, AcGiDisplayList& list) {
+         withSolid(id, [](TestSolid& solid) { solid.setVisibility(AcDb::kInvisible); });
+         list.update();
+         EXPECT_TRUE(list.primitivesOf(id).empty());
+         withSolid(id, [](TestSolid& solid) { solid.setVisibility(AcDb::kVisible); });
+         list.update();
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbDatabase db;
+    AcDbObjectId id = addSolid(db, box, 1);
+    AcGiDisplayList list(&db);
+    list.regenerate();
+    c.step(id, list);
+    EXPECT_EQ(list.triangulationCount(id), c.triangulations);
+    AcGiDisplayList fresh(&db, list.view());
+    fresh.regenerate();
+    ASSERT_EQ(list.primitivesOf(id).size(), 1u);
+    ASSERT_EQ(fresh.primitivesOf(id).size(), 1u);
+    const AcGiPrimitive& shown = list.primitivesOf(id)[0];
+    const AcGiPrimitive& drawn = fresh.primitivesOf(id)[0];
+    EXPECT_EQ(shown.color, drawn.color);
+    EXPECT_EQ(shown.faceList, drawn.faceList);
+    ASSERT_EQ(shown.points.size(), drawn.points.size());
+    for (std::size_t i = 0; i < shown.points.size(); ++i)
+      ASSERT_TRUE(shown.points[i].isEqualTo(drawn.points[i])) << "point " << i;
   }
 }
 

@@ -1,9 +1,10 @@
-// The shipped shape optimisation demo (data/demo/opt_shape.scr) in the host program: the plate
-// driven by the "Designer" globals Width and HoleD, least mass with von Mises at the hole below
-// 100 MPa, run for real. The mass falls while the stress limit, slack at the start, becomes
-// active; "CAEP_OPT_RES_TAB" reads the ended run into the completed dialog (its message, cycle
-// count and final values); the history and sensitivity are drawn and written as the run's cycles;
-// Update Model writes the final cycle to the globals and U takes them back.
+// The shipped shape optimisation demo (data/demo/opt_shape.scr) in the host program, all through
+// the optimisation wizard: the plate driven by the "Designer" globals Width and HoleD, least mass
+// with von Mises at the hole below 100 MPa, run for real. The mass falls while the stress limit,
+// slack at the start, becomes active; the results page's poll offers "&Results" once the run has
+// ended; the wizard reopens on the results step, whose first page says how the run ended (its
+// message, cycle count and final values); the history and sensitivity are drawn and written as the
+// run's cycles; the update page writes the final cycle to the globals and U takes them back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +68,7 @@ std::string Fixed(double value, int digits) {
   return text;
 }
 
-TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResultsAreShown) {
+TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndItsResultsStepShowsAndAppliesIt) {
   TempDir dir;
   const ProgramRun r =
       kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", ""));
@@ -88,16 +89,24 @@ TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResult
   EXPECT_GE(last.width, 70.0);
   EXPECT_LE(last.hole, 40.0);
 
-  // The completed dialog: the run's message, its cycle count, the final mass and variables.
+  // Solve keeps the default stress result set; the poll offers the results once the run ended;
+  // the wizard reopens on the results step, which reads the ended run.
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), 3u) << r.output;
+  ASSERT_EQ(shown.size(), 5u) << r.output;
+  EXPECT_TRUE(has(shown[0], "*StressResultSet")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "button 1046 \"&Results\" default focus")) << shown[1];
+  EXPECT_TRUE(has(shown[2], "*6. Results Processing")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "page 326 \"6. Results Processing\"\n")) << shown[2];
   const int n = static_cast<int>(cycles.size()) - 1;
-  EXPECT_TRUE(has(shown[0], "Shape Optimization Completed")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "Number of design cycles: " + std::to_string(n) + ".")) << shown[0];
-  EXPECT_TRUE(has(shown[0], " " + Fixed(last.mass, 2) + " Kg")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "Width  " + Fixed(last.width, 2) + " mm")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "Design &Variable(s)")) << "the history sheet opened\n" << shown[1];
+  EXPECT_TRUE(has(shown[3], "page 349 \"Optimization Results\"\n")) << shown[3];
+  std::smatch ended;
+  ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+)"))) << r.output;
+  EXPECT_TRUE(
+      has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
+      << shown[3];
+  EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " Kg")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "Width  " + Fixed(last.width, 2) + " mm")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[3];
 
   // The history and sensitivity as text: every cycle of the run, in order.
   const std::string history = kestrum::test::readFile(dir.path() / "opt-shape-history.txt");
@@ -125,10 +134,11 @@ TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResult
     EXPECT_GT(drawn, image.width * image.height / 50) << file;
   }
 
-  // Update Model offers the starting design and every cycle, the last chosen; it writes that cycle
+  // The update page offers the starting design and every cycle, the last chosen; it writes that cycle
   // to the globals and U takes the starting ones back.
-  EXPECT_TRUE(has(shown[2], "[Initial design|Design cycle 1|")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "*Design cycle " + std::to_string(n) + "]")) << shown[2];
+  EXPECT_TRUE(has(shown[4], "page 356 \"Update the Model\"\n")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "[Initial design|Design cycle 1|")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "*Design cycle " + std::to_string(n) + "]")) << shown[4];
   const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
   ASSERT_EQ(width.size(), 3u) << r.output;
   ASSERT_EQ(hole.size(), 3u) << r.output;

@@ -425,4 +425,43 @@ TEST_F(OptWizardResultsTest, EachBeginChoiceRoutesThroughItsPagesAndBack) {
   }
 }
 
+// Back on the exit page another run is chosen: the graph pages list that run's names, not those of
+// the run they showed before.
+TEST_F(OptWizardResultsTest, TheGraphPagesListTheNamesOfTheRunChosenLast) {
+  OptModel* model = Model(0);
+  OptResultCase* first = Run(*model, "First", 1, 2, {3, 2, 1}, {1, 2, 3});
+  OptResultCase* second = Run(*model, "Second", 1, 2, {3, 2, 1}, {4, 5, 6});
+  second->ResultVariable(0)->SetName(CaeString("y"));
+  for (OptResultCase* set : {first, second}) set->SetHasSensitivity(1);
+  model->SetCurrentOptResultCase(first);
+  std::vector<std::string> history[2], variables[2];
+  Queue({[&](CWnd& w) {
+           auto click = [&](int id) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
+           for (int pass = 0; pass < 2; ++pass) {
+             if (pass == 1) {
+               EXPECT_EQ(mfc::userSelect(w.m_hWnd, IDC_ORW_SETS, "Second"), "");
+             }
+             click(ID_WIZNEXT);
+             click(IDC_ORW_HISTORY);
+             click(ID_WIZNEXT);
+             if (pass == 0) click(IDC_RES_OPT_HIST_VARIABLES);
+             history[pass] = Lines(w, IDC_RES_OPT_HIST_LIST);
+             click(ID_WIZBACK);
+             click(IDC_ORW_SENSITIVITY);
+             click(ID_WIZNEXT);
+             click(ID_WIZNEXT);
+             variables[pass] = Lines(w, IDC_RES_OPT_SENS_VARIABLES);
+             for (int i = 0; i < 3; ++i) click(ID_WIZBACK);
+           }
+         },
+         Click(IDCANCEL)});
+  UIOptWizardResults();
+  EXPECT_TRUE(driver.steps.empty());
+  driver.steps.clear();
+  EXPECT_EQ(history[0], std::vector<std::string>{"x"});
+  EXPECT_EQ(history[1], std::vector<std::string>{"y"});
+  EXPECT_EQ(variables[0], std::vector<std::string>{"x"});
+  EXPECT_EQ(variables[1], std::vector<std::string>{"y"});
+}
+
 }  // namespace

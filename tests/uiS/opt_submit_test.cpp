@@ -248,6 +248,36 @@ TEST_F(OptSubmitTest, CancelChangesNothing) {
   EXPECT_EQ(opt->NumOptResultCases(), 0);
 }
 
+// The wizard's Solve sheet offers the result sets the run needs (here a copy of the static case
+// for a stress constraint); leaving it by Cancel or Back on its first page registers nothing and
+// frees what was offered (LSan sees the rest).
+TEST_F(OptSubmitTest, TheWizardsOfferedSetsGoWhenItsSheetIsLeft) {
+  Study(CaeOptShape);
+  OptConstraint stress(CaeString("limit"), 128, nullptr, OptStress, nullptr);
+  opt->AddConstraint(&stress);
+  stress.Owner(opt);
+  ASSERT_EQ(UIOptDefaultResultSets(*opt, control).size(), 1u);
+  for (int button : {IDCANCEL, ID_WIZBACK}) {
+    SCOPED_TRACE(button);
+    bool offered = false;
+    Then([&](CWnd& sheet) {
+      auto* tree =
+          static_cast<CTreeCtrl*>(static_cast<CPropertySheet&>(sheet).GetActivePage()->GetDlgItem(IDC_SUBMIT_TREE));
+      offered = tree && tree->GetCount() > 0;
+      mfc::userClick(sheet.m_hWnd, button);
+    });
+    EXPECT_EQ(UIOptSubmitShape(opt, 1), 0) << Shown();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(driver.steps.empty());
+    driver.steps.clear();
+    EXPECT_EQ(opt->NumJobs(), 0);
+    EXPECT_EQ(opt->NumOptResultCases(), 0);
+    int cases = 0;
+    for (AnlResltCase* rc = opt->FirstAnlResultCase(1); rc; rc = opt->NextAnlResultCase()) ++cases;
+    EXPECT_EQ(cases, 1) << "the model keeps its own case only";
+  }
+}
+
 // The pages show the fractions as percentages and write back what the person typed; an
 // untouched percentage keeps its stored value exactly.
 TEST_F(OptSubmitTest, ADeckToAFileTakesThePagesSettingsAndStartsNothing) {

@@ -4,6 +4,8 @@
 // which leaves the drawing only when the wizard finishes on it (Cancel or input that ends keep it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
+#include "test_env.h"
 
 namespace {
 
@@ -285,6 +288,180 @@ TEST_F(OptWizardResultsTest, TheInfoButtonAsksForTheExitCodesHelp) {
     EXPECT_EQ(asked, c.help != nullptr);
     EXPECT_EQ(anyHelp, c.help != nullptr);
   }
+}
+
+// Where Next, Back and "&Yes" lead on a shape set with a history and sensitivities, by begin
+// choice: into the choice's graph pages, from their graph page on to "More results?", and back
+// the same way; the update choice goes to the update page. The graph page writes the graph of
+// the wizard's set, and a second pass through "&Yes" gets the graph pages of its new choice.
+TEST_F(OptWizardResultsTest, EachBeginChoiceRoutesThroughItsPagesAndBack) {
+  enum : UINT {
+    kBegin = IDD_OPT_WIZ_RES_BEGIN,
+    kHistory = IDD_RES_OPT_HIST_DATA,
+    kResponse = IDD_RES_OPT_SENS_DATA,
+    kVariables = IDD_RES_OPT_SENS_VARIABLES,
+    kScale = IDD_RES_OPT_HIST_SCALE,
+    kGraph = IDD_RES_OPT_GRAPH,
+    kMore = IDD_OPT_WIZ_RES_MORE,
+    kUpdate = IDD_OPT_WIZ_RES_UPDATE,
+  };
+  struct Move {
+    int control;  // a begin radio, Next, Back or "&Yes"
+    UINT page;    // the page it leads to
+  };
+  struct Row {
+    const char* what;
+    std::vector<Move> moves;
+    std::vector<std::string> reports;  // the default report name on each arrival at the graph page
+  };
+  const int next = ID_WIZNEXT, back = ID_WIZBACK;
+  const Row rows[] = {
+      {"history",
+       {{IDC_ORW_HISTORY, kBegin},
+        {next, kHistory},
+        {next, kScale},
+        {next, kGraph},
+        {back, kScale},
+        {back, kHistory},
+        {back, kBegin},
+        {next, kHistory},
+        {next, kScale},
+        {next, kGraph},
+        {next, kMore},
+        {back, kGraph},
+        {next, kMore},
+        {IDC_ORW_MORE_YES, kBegin}},
+       {"History.txt", "History.txt", "History.txt"}},
+      {"sensitivity",
+       {{IDC_ORW_SENSITIVITY, kBegin},
+        {next, kResponse},
+        {next, kVariables},
+        {next, kScale},
+        {back, kVariables},
+        {back, kResponse},
+        {back, kBegin},
+        {next, kResponse},
+        {next, kVariables},
+        {next, kScale},
+        {next, kGraph},
+        {next, kMore},
+        {back, kGraph}},
+       {"Sensitivity.txt", "Sensitivity.txt"}},
+      {"local trend",
+       {{IDC_ORW_LOCAL_TREND, kBegin},
+        {next, kResponse},
+        {next, kVariables},
+        {next, kScale},
+        {next, kGraph},
+        {next, kMore},
+        {back, kGraph},
+        {back, kScale},
+        {back, kVariables}},
+       {"LocalTrend.txt", "LocalTrend.txt"}},
+      {"update", {{IDC_ORW_UPDATE, kBegin}, {next, kUpdate}, {back, kBegin}, {next, kUpdate}}, {}},
+      {"history, then sensitivity",
+       {{IDC_ORW_HISTORY, kBegin},
+        {next, kHistory},
+        {next, kScale},
+        {next, kGraph},
+        {next, kMore},
+        {IDC_ORW_MORE_YES, kBegin},
+        {IDC_ORW_SENSITIVITY, kBegin},
+        {next, kResponse},
+        {next, kVariables},
+        {next, kScale},
+        {next, kGraph},
+        {next, kMore},
+        {back, kGraph}},
+       {"History.txt", "Sensitivity.txt", "Sensitivity.txt"}},
+  };
+  const kestrum::test::TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    OptModel* model = Model(0);
+    OptResultCase* set = Run(*model, row.what, 1, 2, {3, 2, 1}, {1, 2, 3});
+    set->SetHasSensitivity(1);
+    for (int c = 0; c <= 2; ++c) set->Objective()->SetSensitivity(c, 0, 0.5 + c);
+    model->SetCurrentOptResultCase(set);
+    std::vector<UINT> reached;
+    std::vector<std::string> reports;
+    int graphs = 0, written = 0;
+    Queue({[&](CWnd& w) {
+             auto& sheet = dynamic_cast<CPropertySheet&>(w);
+             EXPECT_EQ(mfc::userClick(w.m_hWnd, ID_WIZNEXT), "");
+             for (const Move& move : row.moves) {
+               // What a page needs before Next: something to graph, a file for the graph.
+               const UINT on = sheet.GetActivePage()->m_nIDTemplate;
+               if (move.control == ID_WIZNEXT && on == kHistory) {
+                 EXPECT_EQ(mfc::userClick(w.m_hWnd, IDC_RES_OPT_HIST_OBJECTIVE), "");
+               }
+               if (move.control == ID_WIZNEXT && on == kVariables) {
+                 EXPECT_EQ(mfc::userCheckEntry(w.m_hWnd, IDC_RES_OPT_SENS_VARIABLES, "x", true), "");
+               }
+               const std::filesystem::path file = dir.path() / (std::to_string(graphs) + ".txt");
+               if (move.control == ID_WIZNEXT && on == kGraph) {
+                 EXPECT_EQ(mfc::userClick(w.m_hWnd, IDC_RES_OPT_FILE_CHOICE), "");
+                 EXPECT_EQ(mfc::userSetText(w.m_hWnd, IDC_RES_OPT_FILE, file.string()), "");
+               }
+               EXPECT_EQ(mfc::userClick(w.m_hWnd, move.control), "");
+               reached.push_back(sheet.GetActivePage()->m_nIDTemplate);
+               if (on == kGraph && reached.back() == kMore) {
+                 ++graphs;
+                 written += kestrum::test::readFile(file).find("Objective") != std::string::npos ? 1 : 0;
+               }
+               if (reached.back() == kGraph && on != kGraph) reports.push_back(Text(w, IDC_RES_OPT_FILE));
+             }
+           },
+           Click(IDCANCEL)});
+    UIOptWizardResults();
+    EXPECT_TRUE(driver.steps.empty());
+    driver.steps.clear();
+    std::vector<UINT> expected;
+    for (const Move& move : row.moves) expected.push_back(move.page);
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(reports, row.reports);
+    EXPECT_EQ(written, static_cast<int>(std::count(expected.begin(), expected.end(), kMore)))
+        << "each graph written from the wizard's set";
+  }
+}
+
+// Back on the exit page another run is chosen: the graph pages list that run's names, not those of
+// the run they showed before.
+TEST_F(OptWizardResultsTest, TheGraphPagesListTheNamesOfTheRunChosenLast) {
+  OptModel* model = Model(0);
+  OptResultCase* first = Run(*model, "First", 1, 2, {3, 2, 1}, {1, 2, 3});
+  OptResultCase* second = Run(*model, "Second", 1, 2, {3, 2, 1}, {4, 5, 6});
+  second->ResultVariable(0)->SetName(CaeString("y"));
+  for (OptResultCase* set : {first, second}) set->SetHasSensitivity(1);
+  model->SetCurrentOptResultCase(first);
+  std::vector<std::string> history[2], variables[2];
+  Queue({[&](CWnd& w) {
+           auto click = [&](int id) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; };
+           for (int pass = 0; pass < 2; ++pass) {
+             if (pass == 1) {
+               EXPECT_EQ(mfc::userSelect(w.m_hWnd, IDC_ORW_SETS, "Second"), "");
+             }
+             click(ID_WIZNEXT);
+             click(IDC_ORW_HISTORY);
+             click(ID_WIZNEXT);
+             if (pass == 0) click(IDC_RES_OPT_HIST_VARIABLES);
+             history[pass] = Lines(w, IDC_RES_OPT_HIST_LIST);
+             click(ID_WIZBACK);
+             click(IDC_ORW_SENSITIVITY);
+             click(ID_WIZNEXT);
+             click(ID_WIZNEXT);
+             variables[pass] = Lines(w, IDC_RES_OPT_SENS_VARIABLES);
+             for (int i = 0; i < 3; ++i) click(ID_WIZBACK);
+           }
+         },
+         Click(IDCANCEL)});
+  UIOptWizardResults();
+  EXPECT_TRUE(driver.steps.empty());
+  driver.steps.clear();
+  EXPECT_EQ(history[0], std::vector<std::string>{"x"});
+  EXPECT_EQ(history[1], std::vector<std::string>{"y"});
+  EXPECT_EQ(variables[0], std::vector<std::string>{"x"});
+  EXPECT_EQ(variables[1], std::vector<std::string>{"y"});
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The shipped shape optimisation demo (data/demo/opt_shape.scr) in the host program: the plate
-// driven by the "Designer" globals Width and HoleD, least mass with von Mises at the hole below
-// 100 MPa, run for real. The mass falls while the stress limit, slack at the start, becomes
-// active; "CAEP_OPT_RES_TAB" reads the ended run into the completed dialog (its message, cycle
-// count and final values); the history and sensitivity are drawn and written as the run's cycles;
-// Update Model writes the final cycle to the globals and U takes them back.
+// The shipped shape optimisation demo (data/demo/opt_shape.scr) in the host program, all through
+// the optimisation wizard: the plate driven by the "Designer" globals Width and HoleD, least mass
+// with von Mises at the hole below 100 MPa, run for real. The mass falls while the stress limit,
+// slack at the start, becomes active; the results page's poll offers "&Results" once the run has
+// ended; the wizard reopens on the results step, whose first page says how the run ended (its
+// message, cycle count and final values); the history and sensitivity are drawn and written as the
+// run's cycles; the update page writes the final cycle to the globals and U takes them back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,13 +62,21 @@ std::vector<double> Series(const std::string& report, const std::string& name) {
   return values;
 }
 
+// The demo up to the end of its first wizard pass: the run defined, solved, waited for.
+std::string DemoRunOnly() {
+  const std::string demo = kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", "");
+  const std::string wizard = "\nCAEP_OPT_WIZARD\n";
+  const std::size_t second = demo.find(wizard, demo.find(wizard) + 1);
+  return second == std::string::npos ? "" : demo.substr(0, second + 1);
+}
+
 std::string Fixed(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", digits, value);
   return text;
 }
 
-TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResultsAreShown) {
+TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndItsResultsStepShowsAndAppliesIt) {
   TempDir dir;
   const ProgramRun r =
       kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", ""));
@@ -88,16 +97,24 @@ TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResult
   EXPECT_GE(last.width, 70.0);
   EXPECT_LE(last.hole, 40.0);
 
-  // The completed dialog: the run's message, its cycle count, the final mass and variables.
+  // Solve keeps the default stress result set; the poll offers the results once the run ended;
+  // the wizard reopens on the results step, which reads the ended run.
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), 3u) << r.output;
+  ASSERT_EQ(shown.size(), 5u) << r.output;
+  EXPECT_TRUE(has(shown[0], "*StressResultSet")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "button 1046 \"&Results\" default focus")) << shown[1];
+  EXPECT_TRUE(has(shown[2], "*6. Results Processing")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "page 326 \"6. Results Processing\"\n")) << shown[2];
   const int n = static_cast<int>(cycles.size()) - 1;
-  EXPECT_TRUE(has(shown[0], "Shape Optimization Completed")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "Number of design cycles: " + std::to_string(n) + ".")) << shown[0];
-  EXPECT_TRUE(has(shown[0], " " + Fixed(last.mass, 2) + " Kg")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "Width  " + Fixed(last.width, 2) + " mm")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "Design &Variable(s)")) << "the history sheet opened\n" << shown[1];
+  EXPECT_TRUE(has(shown[3], "page 349 \"Optimization Results\"\n")) << shown[3];
+  std::smatch ended;
+  ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+)"))) << r.output;
+  EXPECT_TRUE(
+      has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
+      << shown[3];
+  EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " Kg")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "Width  " + Fixed(last.width, 2) + " mm")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[3];
 
   // The history and sensitivity as text: every cycle of the run, in order.
   const std::string history = kestrum::test::readFile(dir.path() / "opt-shape-history.txt");
@@ -125,10 +142,11 @@ TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResult
     EXPECT_GT(drawn, image.width * image.height / 50) << file;
   }
 
-  // Update Model offers the starting design and every cycle, the last chosen; it writes that cycle
+  // The update page offers the starting design and every cycle, the last chosen; it writes that cycle
   // to the globals and U takes the starting ones back.
-  EXPECT_TRUE(has(shown[2], "[Initial design|Design cycle 1|")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "*Design cycle " + std::to_string(n) + "]")) << shown[2];
+  EXPECT_TRUE(has(shown[4], "page 356 \"Update the Model\"\n")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "[Initial design|Design cycle 1|")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "*Design cycle " + std::to_string(n) + "]")) << shown[4];
   const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
   ASSERT_EQ(width.size(), 3u) << r.output;
   ASSERT_EQ(hole.size(), 3u) << r.output;
@@ -137,6 +155,74 @@ TEST(OptShapeDemoScript, TheRunLowersTheMassUntilTheStressLimitBindsAndItsResult
   EXPECT_NEAR(hole[1], last.hole, 1e-3);
   EXPECT_EQ(width[2], 100.0);
   EXPECT_EQ(hole[2], 30.0);
+}
+
+// After the run, on the results step: leaving it without applying saves the drawing byte for byte
+// as before. With the simulation model solved, applying the last cycle asks whether its results
+// may go with a remade mesh: Cancel writes nothing, No writes the globals and keeps the results,
+// Yes writes them and removes the results; U takes each back.
+TEST(OptShapeDemoScript, TheUpdatePageAppliesACycleByTheAnswerAndLeavingWithoutApplyingChangesNothing) {
+  const std::string results = "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n";
+  const std::string update = results + "@click ID_WIZNEXT\n@click IDC_ORW_UPDATE\n@click ID_WIZNEXT\n";
+  const struct {
+    const char* what;
+    std::string lines;
+  } leave[] = {
+      {"cancel on the exit page", results + "@click IDCANCEL\n"},
+      {"back on the exit page", results + "@click ID_WIZBACK\n"},
+      {"cancel on the update page", update + "@click IDCANCEL\n"},
+      {"back from the update page to the exit page, cancel",
+       update + "@click ID_WIZBACK\n@click ID_WIZBACK\n@click IDCANCEL\n"},
+      {"a history written, finish",
+       results + "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_RES_OPT_HIST_OBJECTIVE\n@click ID_WIZNEXT\n"
+                 "@click ID_WIZNEXT\n@click IDC_RES_OPT_FILE_CHOICE\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"},
+  };
+  const struct {
+    const char* answer;
+    bool written, resultsKept;
+  } apply[] = {{"IDCANCEL", false, true}, {"IDNO", true, true}, {"IDYES", true, false}};
+
+  // The first visit reads the ended run; the drawing is saved after it.
+  std::string script = DemoRunOnly() + results + "@click IDCANCEL\n@click IDOK\nSAVEAS before.dwg\n";
+  for (std::size_t i = 0; i < std::size(leave); ++i)
+    script += leave[i].lines + "@click IDOK\nSAVEAS leave" + std::to_string(i) + ".dwg\n";
+  script +=
+      "CAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_EXPLORER\n"
+      "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@menu Close\n";
+  for (const auto& row : apply)
+    script += update + "@click ID_WIZNEXT\n@click " + row.answer +
+              "\n@click ID_WIZFINISH\n@click IDOK\nPARAM list\nCAEP_EXPLORER\n@show\n@menu Close\nU\nU\n";
+  script += "PARAM list\nQUIT\nN\n";
+  TempDir dir;
+  const ProgramRun r = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
+
+  const std::string before = kestrum::test::readFile(dir.path() / "before.dwg");
+  ASSERT_FALSE(before.empty()) << r.output;
+  for (std::size_t i = 0; i < std::size(leave); ++i)
+    EXPECT_TRUE(before == kestrum::test::readFile(dir.path() / ("leave" + std::to_string(i) + ".dwg")))
+        << leave[i].what << ": the drawing is byte-identical";
+
+  const std::vector<Cycle> cycles = PrintedCycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  EXPECT_EQ(kestrum::test::countOf(r.output, "message box [Kestrum Inside] Updating the mesh will delete"),
+            static_cast<int>(std::size(apply)))
+      << r.output;
+  const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
+  ASSERT_EQ(width.size(), std::size(apply) + 2) << r.output;
+  ASSERT_EQ(hole.size(), width.size()) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), std::size(apply) + 2) << r.output;
+  for (std::size_t i = 0; i < std::size(apply); ++i) {
+    SCOPED_TRACE(apply[i].answer);
+    EXPECT_NEAR(width[i + 1], apply[i].written ? cycles.back().width : 100.0, 1e-3);
+    EXPECT_NEAR(hole[i + 1], apply[i].written ? cycles.back().hole : 30.0, 1e-3);
+    EXPECT_EQ(has(shown[i + 2], "PlateStress*"), apply[i].resultsKept) << shown[i + 2];
+  }
+  EXPECT_EQ(width.back(), 100.0) << "U takes the cycle back";
+  EXPECT_EQ(hole.back(), 30.0);
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ BOOL CResOptBeginPP::OnSetActive() {
 
 LRESULT CResOptBeginPP::OnWizardNext() {
   if (m_nChoice == kUpdate) return IDD_OPT_WIZ_RES_UPDATE;
+  m_sheet.ShareWithGraphs();
   const UINT graph = m_sheet.GraphPageFor(m_nChoice);
   return graph ? static_cast<LRESULT>(graph) : -1;
 }
@@ -343,8 +344,7 @@ void CResOptMorePP::OnYesAgain() {
 }
 
 LRESULT CResOptMorePP::OnWizardBack() {
-  if (m_sheet.m_beginPage.m_nChoice == CResOptBeginPP::kUpdate) return IDD_OPT_WIZ_RES_UPDATE;
-  return 0;
+  return m_sheet.m_beginPage.m_nChoice == CResOptBeginPP::kUpdate ? IDD_OPT_WIZ_RES_UPDATE : IDD_RES_OPT_GRAPH;
 }
 
 // ---- the sheet and the step ---------------------------------------------------------------------
@@ -370,6 +370,12 @@ void COptWizResPS::AddPages(int kind) {
     AddPage(&m_vrmlPage);
   } else {
     AddPage(&m_beginPage);
+    m_graphs.context.kind = kind;
+    m_graphs.context.beginPage = IDD_OPT_WIZ_RES_BEGIN;
+    m_graphs.context.morePage = IDD_OPT_WIZ_RES_MORE;
+    m_graphs.AddTo(*this);
+    m_nHistoryPage = IDD_RES_OPT_HIST_DATA;
+    m_nResponsePage = IDD_RES_OPT_SENS_DATA;
     AddPage(&m_updatePage);
     AddPage(&m_morePage);
   }
@@ -380,6 +386,11 @@ UINT COptWizResPS::GraphPageFor(int choice) const {
   if (choice == CResOptBeginPP::kHistory) return m_nHistoryPage;
   if (choice == CResOptBeginPP::kSensitivity || choice == CResOptBeginPP::kLocalTrend) return m_nResponsePage;
   return 0;
+}
+
+void COptWizResPS::ShareWithGraphs() {
+  m_graphs.context.resultCase = m_pResultCase;
+  m_graphs.context.begin = m_beginPage.m_nChoice;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // drawing when the wizard finishes on it; Cancel leaves it.
 #pragma once
 
+#include "gui/dialogs/optimization/UIOptResultGraphsWizard.h"
 #include "gui/dialogs/optimization/UIOptVarPP.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/results/UIResOptVRMLPP.h"
@@ -87,7 +88,8 @@ class CResOptUpdatePP : public CPropertyPage {
   CPagePicture m_picture;
 };
 
-// "More results?": "&Yes" goes back to the begin page; Back to the page the choice came from.
+// "More results?": "&Yes" goes back to the begin page; Back to the update page or to the graph
+// page the choice came through.
 class CResOptMorePP : public COptMorePP {
  public:
   explicit CResOptMorePP(COptWizResPS& sheet);
@@ -111,6 +113,8 @@ class COptWizResPS : public CGenericPS {
 
   // The page a begin choice leads to: 0 none (the graph pages are not in the sheet).
   UINT GraphPageFor(int choice) const;
+  // Hands the graph pages the set shown and the begin page's choice before they are entered.
+  void ShareWithGraphs();
 
   int m_nKind;
   OptResultCase* m_pResultCase = nullptr;
@@ -118,11 +122,11 @@ class COptWizResPS : public CGenericPS {
   OptResultCase* m_pEmptySet = nullptr;
   CResOptExitCodePP m_exitPage;
   CResOptBeginPP m_beginPage;
+  CResOptGraphPages m_graphs;
   CResOptUpdatePP m_updatePage;
   CResOptVRMLPP m_vrmlPage;
   CResOptMorePP m_morePage;
-  // The first pages of the history and of the sensitivity and local-trend graphs, when the sheet
-  // holds them.
+  // The first pages of the history and of the sensitivity and local-trend graphs (shape only).
   UINT m_nHistoryPage = 0;
   UINT m_nResponsePage = 0;
 };

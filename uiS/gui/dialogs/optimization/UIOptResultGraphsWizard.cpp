@@ -79,6 +79,12 @@ LRESULT CResOptGraphPageBase::Refuse() {
 
 DWORD CResOptGraphPageBase::HelpContext() const { return kHelpTemplateBase + m_nTemplateId; }
 
+bool CResOptGraphPageBase::TakeNewSet() {
+  if (m_pFilledFrom == m_pages.context.resultCase) return false;
+  m_pFilledFrom = m_pages.context.resultCase;
+  return true;
+}
+
 bool CResOptGraphPageBase::LocalTrend() const { return m_pages.context.begin == kLocalTrend; }
 
 BOOL CResOptGraphPageBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -116,8 +122,15 @@ BOOL CResOptHistDataPP::OnInitDialog() {
   CResOptGraphPageBase::OnInitDialog();
   ShowPicture(IDB_RES_OPT_HIST_CONSTRAINTS);
   m_list.SubclassDlgItem(IDC_RES_OPT_HIST_LIST, this);
+  TakeNewSet();
   SelectData(m_nData);
   return TRUE;
+}
+
+BOOL CResOptHistDataPP::OnSetActive() {
+  // Another set chosen on an earlier page: its own names, nothing ticked.
+  if (TakeNewSet()) SelectData(m_nData);
+  return CResOptGraphPageBase::OnSetActive();
 }
 
 void CResOptHistDataPP::SelectData(int choice) {
@@ -161,10 +174,15 @@ BOOL CResOptSensData1PP::OnInitDialog() {
   ShowPicture(IDB_RES_OPT_SENS_OBJECTIVE);
   m_list.SubclassDlgItem(IDC_RES_OPT_SENS_CONSTRAINTS, this);
   SelectChoice(m_nChoice);
+  TakeNewSet();
+  FillNames();
+  return TRUE;
+}
+
+void CResOptSensData1PP::FillNames() {
   UIOptFillResultNames(m_list, m_pages.context.resultCase, false);
   FillCombo(static_cast<CComboBox*>(GetDlgItem(IDC_RES_OPT_SENS_CONSTRAINT)), m_pages.context.resultCase, false);
   m_nConstraint = 0;
-  return TRUE;
 }
 
 void CResOptSensData1PP::SelectChoice(int choice) {
@@ -178,6 +196,7 @@ void CResOptSensData1PP::SelectChoice(int choice) {
 }
 
 BOOL CResOptSensData1PP::OnSetActive() {
+  if (TakeNewSet()) FillNames();
   const bool trend = LocalTrend();
   SetSheetTitle(*this, trend ? IDS_RES_OPT_TREND_DATA_TITLE : IDS_RES_OPT_SENS_DATA_TITLE);
   SetDlgItemText(IDC_RES_OPT_PROMPT,
@@ -215,13 +234,19 @@ BOOL CResOptSensData2PP::OnInitDialog() {
   CResOptGraphPageBase::OnInitDialog();
   ShowPicture(IDB_RES_OPT_SENS_VARIABLES);
   m_list.SubclassDlgItem(IDC_RES_OPT_SENS_VARIABLES, this);
-  UIOptFillResultNames(m_list, m_pages.context.resultCase, true);
-  FillCombo(static_cast<CComboBox*>(GetDlgItem(IDC_RES_OPT_SENS_VARIABLE)), m_pages.context.resultCase, true);
-  m_nVariable = 0;
+  TakeNewSet();
+  FillNames();
   return TRUE;
 }
 
+void CResOptSensData2PP::FillNames() {
+  UIOptFillResultNames(m_list, m_pages.context.resultCase, true);
+  FillCombo(static_cast<CComboBox*>(GetDlgItem(IDC_RES_OPT_SENS_VARIABLE)), m_pages.context.resultCase, true);
+  m_nVariable = 0;
+}
+
 BOOL CResOptSensData2PP::OnSetActive() {
+  if (TakeNewSet()) FillNames();
   const bool trend = LocalTrend();
   SetSheetTitle(*this, trend ? IDS_RES_OPT_TREND_VARIABLES_TITLE : IDS_RES_OPT_SENS_VARIABLES_TITLE);
   SetDlgItemText(IDC_RES_OPT_PROMPT,

@@ -42,12 +42,16 @@ class CResOptGraphPageBase : public CPropertyPage {
   virtual DWORD HelpContext() const;
   void OnPaint();
   bool LocalTrend() const;
+  // Whether the wizard's set is another than the one the page's lists were filled from; the
+  // caller fills them from it now.
+  bool TakeNewSet();
   DECLARE_MESSAGE_MAP()
 
   CResOptGraphPages& m_pages;
   UINT m_nTemplateId;
 
  private:
+  const OptResultCase* m_pFilledFrom = nullptr;
   UINT m_nPicture = 0;
   CPagePicture m_picture;
 };
@@ -62,6 +66,7 @@ class CResOptHistDataPP : public CResOptGraphPageBase {
 
   void SelectData(int choice);
   BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
   void DoDataExchange(CDataExchange* dx) override;
   LRESULT OnWizardNext() override;
   LRESULT OnWizardBack() override;
@@ -96,6 +101,9 @@ class CResOptSensData1PP : public CResOptGraphPageBase {
   void OnOneConstraint() { SelectChoice(1); }
   void OnSeveralConstraints() { SelectChoice(2); }
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void FillNames();
 };
 
 class CResOptSensData2PP : public CResOptGraphPageBase {
@@ -114,6 +122,9 @@ class CResOptSensData2PP : public CResOptGraphPageBase {
  protected:
   DWORD HelpContext() const override;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void FillNames();
 };
 
 class CResOptHistScalePP : public CResOptGraphPageBase {

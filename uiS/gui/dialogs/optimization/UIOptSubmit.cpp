@@ -252,6 +252,14 @@ std::vector<std::unique_ptr<AnlResltCase>> TakeCases(CSubmitOverviewPP& page) {
   return cases;
 }
 
+// A tree that never committed hands back the offered cases themselves: `taken` owns those.
+void OwnOnce(std::vector<std::unique_ptr<AnlResltCase>>& offered,
+             const std::vector<std::unique_ptr<AnlResltCase>>& taken) {
+  for (std::unique_ptr<AnlResltCase>& rc : offered)
+    for (const std::unique_ptr<AnlResltCase>& back : taken)
+      if (back.get() == rc.get()) static_cast<void>(rc.release());
+}
+
 // The wizard's result sets replace the model's: registered with the model, the objective tied
 // to the first modal or buckling one its response reads, every constraint in all of them.
 void RegisterWizardSets(OptModel& model, std::vector<std::unique_ptr<AnlResltCase>>& kept) {
@@ -422,13 +430,14 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   const bool wizardMode = wizard != 0;
   ShapeSheet s(wizardMode);
   bool offered = false;
+  // Owned here: the tree shows them and commits copies of its own.
+  std::vector<std::unique_ptr<AnlResltCase>> defaults;
   if (wizardMode) {
-    std::vector<std::unique_ptr<AnlResltCase>> defaults;
     if (control) defaults = UIOptDefaultResultSets(*model, *control);
     if (!defaults.empty()) {
       s.input.m_bSelect = 1;
       s.input.m_bOptimization = TRUE;
-      for (std::unique_ptr<AnlResltCase>& rc : defaults) s.input.m_tree.ResultCases.push_back(rc.release());
+      for (std::unique_ptr<AnlResltCase>& rc : defaults) s.input.m_tree.ResultCases.push_back(rc.get());
       s.sheet.AddPage(&s.input);
       offered = true;
     }
@@ -442,7 +451,9 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   OptParameters parameters;
   std::vector<std::unique_ptr<AnlResltCase>> kept;
   std::tm start{};
-  if (!ShowSheet(s, *model, wizardMode, parameters, kept, start)) return 0;
+  const bool accepted = ShowSheet(s, *model, wizardMode, parameters, kept, start);
+  OwnOnce(defaults, kept);
+  if (!accepted) return 0;
   if (offered) RegisterWizardSets(*model, kept);
   s.general.ToParameters(parameters);
   model->Parameters(parameters);

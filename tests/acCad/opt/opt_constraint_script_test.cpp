@@ -113,16 +113,17 @@ TEST(OptConstraintScript, CancelEscapeAndInputEndingWhileTheSheetWaitsChangeNoth
   const std::string typed = "@set IDC_OPT_CON_NAME Typed\n@set IDC_OPT_CON_LIMIT 99\n";
   const std::string picked = typed + kPickHoleSide;
   const Row rows[] = {{"cancel", "@click IDCANCEL\n"},
-                      {"escape", "@key Escape\n"},
+                      {"escape", "@key IDCANCEL Escape\n"},
                       {"input ends", ""},
                       {"typed, cancel", typed + "@click IDCANCEL\n"},
-                      {"picked, escape", picked + "@key Escape\n"},
+                      {"picked, escape", picked + "@key IDCANCEL Escape\n"},
                       {"picked, input ends", picked}};
   for (const Row& row : rows) {
     TempDir dir;
     const ProgramRun r = run(dir, prologue() + "CAEP_OPT_CONSTRAINT\n" + row.lines + "SAVEAS after.dwg\n");
     EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
     EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
+    EXPECT_FALSE(has(r.output, "unknown control id")) << row.what << ": every line reached the dialog\n" << r.output;
   }
 }
 

@@ -91,7 +91,7 @@ TEST(OptVariableScript, BadBoundsKeepThePageAndMakeNothing) {
 }
 
 TEST(OptVariableScript, CancelAndEscapeMakeNothingAndUndoTakesAVariableBack) {
-  for (const char* end : {"@click IDCANCEL\n", "@key Escape\n"}) {
+  for (const char* end : {"@click IDCANCEL\n", "@key IDCANCEL Escape\n"}) {
     TempDir dir;
     const ProgramRun r = run(dir, std::string("CAEP_OPT_VARIABLE\n") +
                                       "@select IDC_OPT_VAR_PARAMS HoleD\n"
@@ -109,6 +109,7 @@ TEST(OptVariableScript, CancelAndEscapeMakeNothingAndUndoTakesAVariableBack) {
                                       "@show\n"
                                       "@click IDCANCEL\n");
     EXPECT_EQ(r.exitCode, 0) << end << r.output;
+    EXPECT_FALSE(has(r.output, "unknown control id")) << end << ": every line reached the dialog\n" << r.output;
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 3u) << end << r.output;
     EXPECT_TRUE(has(shown[0], "[*Width|HoleD]")) << end << shown[0];

@@ -175,11 +175,11 @@ TEST(OptWizardConstraintScript, LeavingTheStepWithoutFinishChangesNothing) {
                               "@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 99\n";
   const Row rows[] = {
       {"cancel", false, "@click IDCANCEL\n"},
-      {"escape", false, "@key Escape\n"},
+      {"escape", false, "@key IDCANCEL Escape\n"},
       {"back on the first page", false, "@click ID_WIZBACK\n"},
       {"input ends", false, ""},
       {"picked, cancel on the limit", false, toLimit + "@click IDCANCEL\n"},
-      {"picked, escape on the last page", false, toLimit + "@click ID_WIZNEXT\n@key Escape\n"},
+      {"picked, escape on the last page", false, toLimit + "@click ID_WIZNEXT\n@key IDCANCEL Escape\n"},
       {"control: cancel on the geometry", true, typed + "@click IDCANCEL\n"},
       {"control: back on the first page", true, "@click ID_WIZBACK\n"},
       {"control: change view, the prompt left waiting", true, typed + "@click IDC_OWC_CHANGE_VIEW\n"},
@@ -191,6 +191,7 @@ TEST(OptWizardConstraintScript, LeavingTheStepWithoutFinishChangesNothing) {
     EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
     EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
     EXPECT_FALSE(has(r.output, "General Error")) << row.what << r.output;
+    EXPECT_FALSE(has(r.output, "unknown control id")) << row.what << ": every line reached the dialog\n" << r.output;
   }
 }
 

@@ -432,6 +432,25 @@ double median(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes
   return median(values);
 }
 
+// The quickest and slowest of one part of the runs.
+double quickest(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes&)) {
+  double best = runs.empty() ? 0.0 : part(runs.front());
+  for (const OpenTimes& times : runs) best = std::min(best, part(times));
+  return best;
+}
+double slowest(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes&)) {
+  double worst = 0.0;
+  for (const OpenTimes& times : runs) worst = std::max(worst, part(times));
+  return worst;
+}
+
+// The machine's load over the last minute, as the system counts it: the ratios of the two scales
+// are only comparable when it was alike for both. -1 when the system does not tell.
+double machineLoad() {
+  double load[1] = {-1.0};
+  return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 void BM_Open(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   Scale& drawing = storeDrawing(scale);
@@ -448,6 +467,7 @@ void BM_Open(benchmark::State& state) {
   std::vector<double> reads, freshReads;
   std::string bytes;
   int boxesBefore = driver.boxes;
+  const double loadBefore = machineLoad();
   for (auto _ : state) {
     bool opened = false, hostOpened = false;
     opens.push_back(openAndClose(path, drawing.objects, opened));
@@ -487,6 +507,13 @@ void BM_Open(benchmark::State& state) {
   state.counters["host_open_cpu_ms"] = median(hostOpens, processor) * 1e3;
   state.counters["cpu_ratio_to_host_open"] = median(opens, processor) / median(hostOpens, processor);
   state.counters["message_boxes"] = driver.boxes - boxesBefore;
+  // The spread: the quickest and slowest OPEN, in wall and in processor time.
+  state.counters["open_min_ms"] = quickest(opens, total) * 1e3;
+  state.counters["open_max_ms"] = slowest(opens, total) * 1e3;
+  state.counters["open_cpu_min_ms"] = quickest(opens, processor) * 1e3;
+  state.counters["open_cpu_max_ms"] = slowest(opens, processor) * 1e3;
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = machineLoad();
 }
 
 // Ten times the objects against once: the medians measured above.

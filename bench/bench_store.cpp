@@ -432,6 +432,25 @@ double median(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes
   return median(values);
 }
 
+// The quickest and slowest of one part of the runs.
+double quickest(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes&)) {
+  double best = runs.empty() ? 0.0 : part(runs.front());
+  for (const OpenTimes& times : runs) best = std::min(best, part(times));
+  return best;
+}
+double slowest(const std::vector<OpenTimes>& runs, double (*part)(const OpenTimes&)) {
+  double worst = 0.0;
+  for (const OpenTimes& times : runs) worst = std::max(worst, part(times));
+  return worst;
+}
+
+// The machine's load over the last minute, as the system counts it: the ratios of the two scales
+// are only comparable when it was alike for both. -1 when the system does not tell.
+double machineLoad() {
+  double load[1] = {-1.0};
+  return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 void BM_Open(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   Scale& drawing = storeDrawing(scale);
@@ -448,6 +467,7 @@ void BM_Open(benchmark::State& state) {
   std::vector<double> reads, freshReads;
   std::string bytes;
   int boxesBefore = driver.boxes;
+  const double loadBefore = machineLoad();
   for (auto _ : state) {
     bool opened = false, hostOpened = false;
     opens.push_back(openAndClose(path, drawing.objects, opened));
@@ -487,6 +507,13 @@ void BM_Open(benchmark::State& state) {
   state.counters["host_open_cpu_ms"] = median(hostOpens, processor) * 1e3;
   state.counters["cpu_ratio_to_host_open"] = median(opens, processor) / median(hostOpens, processor);
   state.counters["message_boxes"] = driver.boxes - boxesBefore;
+  // The spread: the quickest and slowest OPEN, in wall and in processor time.
+  state.counters["open_min_ms"] = quickest(opens, total) * 1e3;
+  state.counters["open_max_ms"] = slowest(opens, total) * 1e3;
+  state.counters["open_cpu_min_ms"] = quickest(opens, processor) * 1e3;
+  state.counters["open_cpu_max_ms"] = slowest(opens, processor) * 1e3;
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = machineLoad();
 }
 
 // Ten times the objects against once: the medians measured above.
@@ -506,6 +533,47 @@ void BM_TenTimesTheObjects(benchmark::State& state) {
   state.counters["open_cpu_ratio"] = tenTimes.openProcessor / once.openProcessor;
 }
 
+// OPEN of both scales in turn. The load of a shared machine moves over minutes, so the two
+// scales measured one after the other above may meet different loads; here every round opens
+// both within a second. Each scale's drawing is current while it is opened, as above, and the
+// small drawing is opened once untimed first, so that its timed OPEN follows one of its own size.
+// The ratios of the medians, and the quickest, median and slowest ratio of single rounds.
+void BM_OpenInTurn(benchmark::State& state) {
+  Scale& once = storeDrawing(1);
+  Scale& tenTimes = storeDrawing(10);
+  const std::string small = scaled("turn-store", 1), large = scaled("turn-store", 10);
+  fs::copy_file(scaled("store", 1), small, fs::copy_options::overwrite_existing);
+  fs::copy_file(scaled("store", 10), large, fs::copy_options::overwrite_existing);
+  std::vector<OpenTimes> smallOpens, largeOpens;
+  std::vector<double> rounds;
+  const double loadBefore = machineLoad();
+  for (auto _ : state) {
+    bool warmed = false, smallOpened = false, largeOpened = false;
+    acDocManagerPtr()->activateDocument(once.doc);
+    openAndClose(small, once.objects, warmed);
+    smallOpens.push_back(openAndClose(small, once.objects, smallOpened));
+    acDocManagerPtr()->activateDocument(tenTimes.doc);
+    largeOpens.push_back(openAndClose(large, tenTimes.objects, largeOpened));
+    state.SetIterationTime(smallOpens.back().total() + largeOpens.back().total());
+    rounds.push_back(largeOpens.back().total() / smallOpens.back().total());
+    if (!warmed || !smallOpened || !largeOpened) state.SkipWithError("an open failed");
+  }
+  auto total = [](const OpenTimes& times) { return times.total(); };
+  auto processor = [](const OpenTimes& times) { return times.processor; };
+  state.counters["object_ratio"] = static_cast<double>(tenTimes.objects) / once.objects;
+  state.counters["open_1_ms"] = median(smallOpens, total) * 1e3;
+  state.counters["open_10_ms"] = median(largeOpens, total) * 1e3;
+  state.counters["open_ratio"] = median(largeOpens, total) / median(smallOpens, total);
+  state.counters["open_cpu_ratio"] = median(largeOpens, processor) / median(smallOpens, processor);
+  state.counters["post_load_ratio"] = median(largeOpens, [](const OpenTimes& times) { return times.postLoad; }) /
+                                      median(smallOpens, [](const OpenTimes& times) { return times.postLoad; });
+  state.counters["round_ratio_min"] = *std::min_element(rounds.begin(), rounds.end());
+  state.counters["round_ratio_median"] = median(rounds);
+  state.counters["round_ratio_max"] = *std::max_element(rounds.begin(), rounds.end());
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = machineLoad();
+}
+
 // Iterations of a measure; BENCH_ITERATIONS asks for more (for a profile of one measure).
 int iterations(int fallback) {
   const char* asked = std::getenv("BENCH_ITERATIONS");
@@ -518,6 +586,7 @@ BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_Open)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
 BENCHMARK(BM_Open)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
 BENCHMARK(BM_TenTimesTheObjects)->Iterations(1);
+BENCHMARK(BM_OpenInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(9));
 
 // The host with the add-in loaded, a private configuration and a copy of the shipped material
 // library as the drawings' library.

@@ -14,6 +14,18 @@ struct SavedState {
 
 Adesk::UInt64 nextFrameSerial = 1;
 
+// The end of the outermost transaction visits every object it opened, in the order they were
+// opened, not where they lie: in a drawing larger than the processor's cache each visit waits
+// for memory. The open state of an object this many places ahead is asked for early instead.
+constexpr std::size_t kCloseAhead = 8;
+
+void prefetchOpenState(const AcDbObject* object) {
+  if (!object) return;
+  // The open state spans the object's first two cache lines.
+  __builtin_prefetch(object, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+}
+
 }  // namespace
 
 struct AcDbTransactionManager::Frame {
@@ -90,7 +102,10 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
     }
   } else {
     for (AcDbStub* stub : frame->added) stub->addedDepth = 0;
-    for (AcDbStub* stub : frame->opened) {
+    const std::vector<AcDbStub*>& opened = frame->opened;
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      if (i + kCloseAhead < opened.size()) prefetchOpenState(opened[i + kCloseAhead]->object);
+      AcDbStub* stub = opened[i];
       stub->resident = false;
       if (!stub->object) continue;
       AcDbObjectAccess::setTransactionWrite(stub->object, false);

@@ -323,6 +323,36 @@ TEST(SolveScript, AFinishedJobOpensFromTheExplorerAndUndoBringsItBack) {
   EXPECT_EQ(MeshLine(back), MeshLine(afterWait)) << back;
 }
 
+// Saving a solved drawing under one name and then another: each save writes the result data
+// beside its drawing without a word (the earlier drawings keep theirs), and the last name's
+// drawing opens with its results.
+TEST(SolveScript, SavingUnderNewNamesTakesTheResultsAlongWithoutAWord) {
+  TempDir dir;
+  const std::string script = ShippedUpTo("CAEP_EXPLORER",
+                                         "CAEP_EXPLORER\n"
+                                         "@dblclick 1198 \"Analysis Job PlateJob1: Completed\"\n"
+                                         "@menu Close\n"
+                                         "SAVEAS a.dwg\nSAVEAS b.dwg\nSAVEAS c.dwg\nCLOSE\nOPEN c.dwg\n"
+                                         "CAEP_EXPLORER\n@show\n@dblclick 1198 PlateStress*\n@menu Close\n"
+                                         "WINDOWS show \"Results Processor\"\nQUIT\nN\n");
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("Could not move"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("message box"), std::string::npos) << run.output;
+  const std::size_t reopened = run.output.find("Command: OPEN c.dwg");
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  const std::string shown = Section(run.output, "window \"Results Processor\"", reopened);
+  EXPECT_NE(shown.find("Result set: PlateStress"), std::string::npos) << run.output;
+  EXPECT_NE(shown.find("Stress (Von Mises)"), std::string::npos) << shown;
+  // Each drawing saved keeps its own copy of the data.
+  for (const char* folder : {"a", "b", "c"}) {
+    int dataFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / folder))
+      dataFiles += entry.path().extension() == ".kres";
+    EXPECT_EQ(dataFiles, 1) << folder;
+  }
+}
+
 // The number after `label` in `text` as an integer, or -1.
 int IntegerAfter(const std::string& text, const std::string& label) {
   const double value = After(text, label);

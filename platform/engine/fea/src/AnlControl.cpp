@@ -1,6 +1,9 @@
 #include "fea/AnlControl.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "EngineReset.h"
@@ -77,6 +80,26 @@ void AnlControl::OnExit() {
   ClearCurrentResultSet();
 }
 
+namespace {
+
+// Whether `a` and `b` are both regular files holding the same bytes.
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(a, error) || !std::filesystem::is_regular_file(b, error)) return false;
+  if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error) return false;
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  std::array<char, 65536> x, y;
+  while (first && second) {
+    first.read(x.data(), x.size());
+    second.read(y.data(), y.size());
+    if (first.gcount() != second.gcount() || !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
+      return false;
+  }
+  return first.eof() && second.eof();
+}
+
+}  // namespace
+
 int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
   namespace fs = std::filesystem;
   const fs::path from = ToPath(oldLocation);
@@ -89,7 +112,9 @@ int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString&
   for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
     const fs::path target = to / entry.path().filename();
     std::error_code moveError;
-    if (fs::exists(target, moveError)) {
+    if (SameBytes(entry.path(), target)) {
+      continue;  // saving already wrote this copy there; the old drawing keeps its own
+    } else if (fs::exists(target, moveError)) {
       moveError = std::make_error_code(std::errc::file_exists);
     } else {
       fs::rename(entry.path(), target, moveError);

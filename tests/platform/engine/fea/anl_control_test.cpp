@@ -293,12 +293,23 @@ TEST_F(AnlControlTest, AFileInTheWayStaysAndIsReported) {
   WriteFile(dir / "old" / "a.dat", "moved");
   WriteFile(dir / "old" / "b.dat", "source");
   WriteFile(dir / "new" / "b.dat", "already there");
+  WriteFile(dir / "old" / "c.dat", "the same");
+  WriteFile(dir / "new" / "c.dat", "the same");
+  WriteFile(dir / "old" / "d.dat", "the same!");
+  WriteFile(dir / "new" / "d.dat", "the same?");
   AnlControl control;
   EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "new").string())), 0);
   EXPECT_EQ(kestrum::test::readFile(dir / "new" / "a.dat"), "moved");
   EXPECT_EQ(kestrum::test::readFile(dir / "new" / "b.dat"), "already there") << "nothing is overwritten";
   EXPECT_EQ(kestrum::test::readFile(dir / "old" / "b.dat"), "source") << "nothing is lost";
   EXPECT_TRUE(Logged(1, "b.dat"));
+  // A copy saving already wrote is not in the way: both stay, without a word.
+  EXPECT_EQ(kestrum::test::readFile(dir / "old" / "c.dat"), "the same");
+  EXPECT_EQ(kestrum::test::readFile(dir / "new" / "c.dat"), "the same");
+  EXPECT_FALSE(Logged(1, "c.dat"));
+  // Same size, other bytes: in the way.
+  EXPECT_EQ(kestrum::test::readFile(dir / "old" / "d.dat"), "the same!");
+  EXPECT_TRUE(Logged(1, "d.dat"));
 }
 
 }  // namespace

@@ -21,3 +21,7 @@ void UIOptConceptRunEnded(AnlConstrJob& job);
 // The simulation model that holds a Concept run's final design: "Concept_" and the name of its
 // optimisation result set.
 CaeString UIOptConceptDesignModelName(const OptResultCase& set);
+
+// Removes the history a run of `set` kept in the folder of the drawing's external files, when it
+// is there: the run's results are discarded. True when a file was removed.
+bool UIOptRemoveKeptHistory(const OptResultCase& set);

@@ -264,18 +264,30 @@ int DifferingPixels(const AcGiImage& a, const AcGiImage& b) {
 // The run's final design is a drawing object: a mesh of the kept elements on the optimisation
 // objects' layer, drawn with the part (the simulation's mesh layer is off in every picture, so
 // that only the design shows as a mesh). Switching the optimisation layer off hides it. Saved,
-// closed and opened, the mesh is on that layer again and drawn as before.
+// closed and opened, the mesh is on that layer again and drawn as before. The results sheet
+// writes the design's VRML scene, and the simulation model and its conceptual design stay the
+// ones shown; the Explorer lists the design's model under the run.
 TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingAndOpening) {
   TempDir dir;
   const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nLIST\n" + meshOff +
+      dir, BeamStudy() +
+               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
+               "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
+               meshOff +
                "PNGOUT design.png -1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png -1,-1,1\nLAYER\nON\nCAE_OPT\n"
                "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nLIST\n" +
                meshOff + "PNGOUT reopened.png -1,-1,1\nLIST\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "could not be written")) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Concept_OptResults1.wrl")) << r.output;
+  EXPECT_TRUE(has(r.output, "Result set: OptResults1\nLoad Case 1\nMaterial (Density)")) << r.output;
+  const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
+  ASSERT_EQ(trees.size(), 1u) << r.output;
+  EXPECT_TRUE(has(trees[0], "  Beam* [")) << "still the current model: " << trees[0];
+  EXPECT_TRUE(has(trees[0], "    OptResults1* [icon 466]\n            +Concept_OptResults1 [")) << trees[0];
 
   const std::vector<std::vector<std::string>> listed = MeshLayersListed(r.output);
   ASSERT_EQ(listed.size(), 3u) << r.output;

@@ -82,8 +82,11 @@ void MakeDesignModel(OptResultCase& set, AnlModel& simulation, const std::vector
   AmgMesh* mesh = design->NewMesh(nullptr);
   if (!mesh) return;
   OptConceptCopyKept(simulation, kept, *mesh);
-  // Its material is the simulation's (the first sub-model's: the design elements share the deck's).
-  AnlSubModel* source = simulation.NumSubModels() > 0 ? simulation.GetSubModel(0) : nullptr;
+  // Its material is the simulation's (the first live sub-model's: the design elements share the deck's).
+  AnlSubModel* source = nullptr;
+  for (int i = 0; i < simulation.NumSubModels() && !source; ++i)
+    if (AnlSubModel* candidate = simulation.GetSubModel(i); candidate && !candidate->IsMarkedAsErased())
+      source = candidate;
   AnlSubModel* sub = design->NumSubModels() > 0 ? design->GetSubModel(0) : nullptr;
   if (source && sub && source->GetMaterial() && !sub->GetMaterial())
     sub->AssignMaterial(new CaeMaterial(*source->GetMaterial()));

@@ -476,4 +476,40 @@ TEST_F(RegenerateTest, UndoAndRedoOfARegenerationRestoreExactly) {
   EXPECT_EQ(made.model->NumSubModels(), subModels + 2);
 }
 
+// A run that remeshes once per design leaves one erased sub-model per mesh and cycle in the
+// model's list. Forgetting the erased ones made after a point keeps the live ones and everything
+// listed before it (a sub-model the user erased stays listed, so undo can bring it back), in order.
+TEST_F(RegenerateTest, ForgettingErasedSubModelsKeepsTheLiveOnesAndThoseListedBefore) {
+  Made made = makeThree(true);
+  asCommand([&] { dbOpenMember(db(), made.meshes[2]->objectId(), AcDb::kForWrite)->erase(); });
+  const int start = made.model->NumSubModels();
+  AcDbObjectId live = made.meshes[0]->objectId();
+  constexpr int kCycles = 3;
+  for (int cycle = 0; cycle < kCycles; ++cycle)
+    asCommand([&] {
+      CaepMeshEnt* replacement = CaepMeshEnt::cast(dbOpenMember(db(), live, AcDb::kForWrite))->Regenerate(nullptr);
+      ASSERT_NE(replacement, nullptr) << cadhost::printedText();
+      live = replacement->objectId();
+    });
+  ASSERT_EQ(made.model->NumSubModels(), start + kCycles);
+  asCommand([&] { made.model->ForgetErasedSubModels(start); });
+
+  const std::vector<AcDbObjectId> listed = made.model->SubModelIds();
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(start + 1));
+  EXPECT_EQ(std::vector<AcDbObjectId>(listed.begin(), listed.begin() + start), made.subs) << "those before, in order";
+  {
+    DbTransaction transaction(db());
+    auto* last = CaepAnlSubModelObj::cast(dbOpenMember(db(), listed.back(), AcDb::kForRead, true));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->MeshId(), live) << "the live replacement";
+    EXPECT_EQ(made.model->NumLiveSubModels(), 2);
+  }
+
+  // Nothing to forget, or a position past the list: the list stays.
+  for (int position : {start, start + 1, -1}) {
+    asCommand([&] { made.model->ForgetErasedSubModels(position); });
+    EXPECT_EQ(made.model->SubModelIds(), listed) << position;
+  }
+}
+
 }  // namespace

@@ -411,6 +411,7 @@ int CadInterface::MaxNameLength() { return 9999; }
 int CadInterface::AcceptsFreeNames() { return 1; }
 int CadInterface::PickPoint(double*) { return 0; }
 int CadInterface::FlushGraphics() { return 0; }
+int CadInterface::PutOnOptimizationLayer(AmgMesh*) { return 0; }
 void CadInterface::PrepareUndo(int) {}
 int CadInterface::RegenAll() { return 0; }
 

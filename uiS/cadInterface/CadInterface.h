@@ -355,6 +355,9 @@ class CadInterface {
   virtual AnlResltCase* GetObjectiveResultCase(OptFunction* objective);
   // IDS_PRODUCT_TITLE, the product's full title.
   virtual CaeString& GetProductTitle2(CaeString& title);
+  // Puts a mesh that shows an optimisation's design on the layer of the optimisation objects, so
+  // that it can be shown apart from the meshes of the part; 0 when it cannot.
+  virtual int PutOnOptimizationLayer(AmgMesh* mesh);
 
  private:
   int QueryPreselection();

@@ -37,6 +37,7 @@
 #include "lbc/acLbcCmd.h"
 #include "res/ResourceIds.h"
 #include "util/acDeferredPasses.h"
+#include "util/acLayer.h"
 #include "util/acSelect.h"
 
 namespace {
@@ -363,6 +364,16 @@ int AcCadInterface::UsesPreselection() { return 0; }
 int AcCadInterface::GetProductTitle(CaeString& title) {
   resLoadString(title, IDS_PRODUCT_TITLE);
   return 1;
+}
+
+int AcCadInterface::PutOnOptimizationLayer(AmgMesh* mesh) {
+  auto* entity = dynamic_cast<AcDbEntity*>(mesh);
+  if (!entity || !entity->database()) return 0;
+  AcDbObjectId layer;
+  acGetLayer(acCaeLayerName(kCaeLayerOpt), layer);
+  DbTransaction transaction(entity->database());
+  auto* open = AcDbEntity::cast(dbOpenMember(entity->database(), entity->objectId(), AcDb::kForWrite));
+  return open && open->setLayer(layer, true) == Acad::eOk ? 1 : 0;
 }
 
 int AcCadInterface::FlushGraphics() {

@@ -37,6 +37,7 @@ class AcCadInterface : public CadInterface {
   int UsesPreselection() override;                 // 0
   int GetProductTitle(CaeString& title) override;  // IDS_PRODUCT_TITLE
   int FlushGraphics() override;
+  int PutOnOptimizationLayer(AmgMesh* mesh) override;
   int RegenAll() override;  // runs IDS_REGENALL_COMMAND "_.REGENALL"; an empty text is a consistency check
   void GetUcsTransform(CaeTransform& transform) override;
 

@@ -37,6 +37,10 @@ constexpr char kClassName[] = "CaepMeshEnt";
 constexpr int kStateModified = 1;
 constexpr int kStateNotAssociated = 2;
 constexpr int kStateRemeshRequired = 4;  // a refinement changed since the mesh was made
+// Entity properties are not filed: a mesh showing an optimised design keeps its layer by this.
+constexpr int kStateOnOptimizationLayer = 8;
+
+bool onOptimizationLayer(const AcDbEntity& entity) { return entity.layer() == acCaeLayerName(kCaeLayerOpt); }
 
 AmiObjectKey* copyKey(const AmiObjectKey* key) {
   AmiKey* copy = nullptr;
@@ -335,7 +339,8 @@ void CaepMeshEnt::WriteFields(Record& record) const {
   record.putInt16(GetMSNRefinement());
   record.putInt16(GetGeometryAssociativity());
   record.putInt16((modified_ ? kStateModified : 0) | (AmgMesh::Associated() ? 0 : kStateNotAssociated) |
-                  (GetRemeshRequired() ? kStateRemeshRequired : 0));
+                  (GetRemeshRequired() ? kStateRemeshRequired : 0) |
+                  (onOptimizationLayer(*this) ? kStateOnOptimizationLayer : 0));
   const int faces = faceKeys_.Count(), edges = edgeKeys_.Count(), vertices = vertexKeys_.Count();
   record.putInt32(faces);
   record.putInt32(edges);
@@ -445,6 +450,7 @@ void CaepMeshEnt::ReadFields(Record& record) {
   modified_ = (state & kStateModified) ? 1 : 0;
   associated_ = (state & kStateNotAssociated) ? 0 : 1;
   SetRemeshRequired(state & kStateRemeshRequired);
+  readLayer_ = (state & kStateOnOptimizationLayer) ? kCaeLayerOpt : kCaeLayerMesh;
   const int faces = record.getCount(), edges = record.getCount(), vertices = record.getCount();
   CAE_CHECK(static_cast<long>(faces) + edges + vertices <= DbFields::kMaxCount);
   std::map<long, CaeNode*> table;
@@ -532,10 +538,10 @@ void CaepMeshEnt::RestoreEngineMesh() {
   // mesh: a solve uses it as it is. Only a mesh without them waits to be made when next needed.
   if (!detached && !modified_ && NumNodes() > 0 && NumElements() > 0) SetGenerated(1);
   if (!Generated()) SetDeferred(1);
-  // Entity properties are not filed: a reopened mesh goes back on its layer.
+  // Entity properties are not filed: a reopened mesh goes back on the layer it was filed from.
   if (database() && isWriteEnabled()) {
     AcDbObjectId layer;
-    acGetLayer(acCaeLayerName(kCaeLayerMesh), layer);
+    acGetLayer(acCaeLayerName(readLayer_), layer);
     if (!layer.isNull()) setLayer(layer, true);
   }
 }

@@ -21,6 +21,7 @@
 #include "arx/gi.h"
 #include "fea/AmgMesh.h"
 #include "topo/acTopoUtil.h"
+#include "util/acLayer.h"
 
 class AcDbDwgFiler;
 class AmiObjectKey;
@@ -191,6 +192,7 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   int modified_ = 0;
   int associated_ = 1;
   int awaitingRestore_ = 0;
+  int readLayer_ = kCaeLayerMesh;  // the layer it was filed from: the meshes' or the optimisation objects'
   int topologyLost_ = 0;
   int pStartOrder_ = 0;
   int pMaxOrder_ = 0;

@@ -221,6 +221,17 @@ void CaepAnlModelObj::DeleteSubModel(AnlSubModel* subModel) {
 
 AnlSubModel* CaepAnlModelObj::GetSubModel(int index) { return Member<AnlSubModel>(subModelIds_, index, true); }
 
+void CaepAnlModelObj::ForgetErasedSubModels(int position) {
+  if (position < 0 || position >= NumSubModels()) return;
+  DbTransaction transaction(database());
+  std::vector<AcDbObjectId> kept(subModelIds_.begin(), subModelIds_.begin() + position);
+  for (auto id = subModelIds_.begin() + position; id != subModelIds_.end(); ++id)
+    if (dbOpenLive(database(), *id, AcDb::kForRead)) kept.push_back(*id);
+  if (kept.size() == subModelIds_.size()) return;
+  dbWriteEnable(*this);
+  subModelIds_ = std::move(kept);
+}
+
 void CaepAnlModelObj::EraseSubModel(AnlSubModel* subModel) {
   auto* object = dynamic_cast<AcDbObject*>(subModel);
   CAE_CHECK(object != nullptr);

@@ -49,6 +49,7 @@ class CaepAnlModelObj : public AcDbObject, public AnlModel {
   void DeleteSubModel(AnlSubModel* subModel) override;
   int NumSubModels() override { return static_cast<int>(subModelIds_.size()); }
   AnlSubModel* GetSubModel(int index) override;
+  void ForgetErasedSubModels(int position) override;
   void AddConstraint(AmgConstraint* constraint) override;
   void DeleteConstraint(AmgConstraint* constraint) override;
   int NumConstraints() override { return static_cast<int>(constraintIds_.size()); }

@@ -17,6 +17,7 @@
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
+#include "png_image.h"
 #include "test_env.h"
 
 namespace {
@@ -229,6 +230,108 @@ TEST(OptConceptScript, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   EXPECT_NEAR(volumes[0], fraction * kPlateVolume, 0.005 * kPlateVolume);
   EXPECT_NEAR(percents[0], 100.0 * fraction, 0.1);
   EXPECT_EQ(kestrum::test::countOf(r.output, "[*VRML|Animation]"), 2) << r.output;
+}
+
+// The layers "LIST" printed for the drawing's mesh entities, in its order, one list per LIST.
+std::vector<std::vector<std::string>> MeshLayersListed(const std::string& output) {
+  std::vector<std::vector<std::string>> lists;
+  static const std::regex kHeading("\nCaepMeshEnt \\((\\d+)\\)\n");
+  static const std::regex kLayer("layer \"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), kHeading); it != std::sregex_iterator(); ++it) {
+    std::vector<std::string> layers;
+    std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+    for (int i = 0; i < std::stoi((*it)[1].str()); ++i) {
+      const std::size_t end = output.find('\n', at);
+      std::smatch layer;
+      const std::string line = output.substr(at, end - at);
+      if (std::regex_search(line, layer, kLayer)) layers.push_back(layer[1].str());
+      at = end + 1;
+    }
+    lists.push_back(layers);
+  }
+  return lists;
+}
+
+// Pixels where two pictures of the same size differ.
+int DifferingPixels(const AcGiImage& a, const AcGiImage& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += a.at(x, y) == b.at(x, y) ? 0 : 1;
+  return differ;
+}
+
+// The run's final design is a drawing object: a mesh of the kept elements on the optimisation
+// objects' layer, drawn with the part (the simulation's mesh layer is off in every picture, so
+// that only the design shows as a mesh). Switching the optimisation layer off hides it. Saved,
+// closed and opened, the mesh is on that layer again and drawn as before. The results sheet
+// writes the design's VRML scene, and the simulation model and its conceptual design stay the
+// ones shown; the Explorer lists the design's model under the run.
+TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingAndOpening) {
+  TempDir dir;
+  const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, BeamStudy() +
+               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
+               "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
+               meshOff +
+               "PNGOUT design.png -1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png -1,-1,1\nLAYER\nON\nCAE_OPT\n"
+               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nLIST\n" +
+               meshOff + "PNGOUT reopened.png -1,-1,1\nLIST\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "could not be written")) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Concept_OptResults1.wrl")) << r.output;
+  EXPECT_TRUE(has(r.output, "Result set: OptResults1\nLoad Case 1\nMaterial (Density)")) << r.output;
+  const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
+  ASSERT_EQ(trees.size(), 1u) << r.output;
+  EXPECT_TRUE(has(trees[0], "  Beam* [")) << "still the current model: " << trees[0];
+  EXPECT_TRUE(has(trees[0], "    OptResults1* [icon 466]\n            +Concept_OptResults1 [")) << trees[0];
+
+  const std::vector<std::vector<std::string>> listed = MeshLayersListed(r.output);
+  ASSERT_EQ(listed.size(), 3u) << r.output;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    SCOPED_TRACE(k == 0 ? "after the run" : k == 1 ? "opened" : "opened, after a command");
+    EXPECT_EQ(std::count(listed[k].begin(), listed[k].end(), "CAE_OPT"), 1) << r.output;
+    EXPECT_GE(std::count(listed[k].begin(), listed[k].end(), "CAE_MESH"), 1) << r.output;
+  }
+
+  AcGiImage design, hidden, reopened;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "design.png", design)) << r.output;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "hidden.png", hidden)) << r.output;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "reopened.png", reopened)) << r.output;
+  const int shown = DifferingPixels(design, hidden);
+  EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
+  EXPECT_LT(DifferingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
+}
+
+// Discarding the run in the completed dialog removes what it left with the drawing: the history
+// kept in the folder of the drawing's external files and the design's model. Keeping it keeps both.
+TEST(OptConceptScript, DiscardingTheRunRemovesItsKeptHistory) {
+  struct Choice {
+    const char* name;
+    const char* click;
+    bool kept;
+  };
+  for (const Choice& choice :
+       {Choice{"keep", "IDC_OPT_DONE_KEEP", true}, Choice{"discard", "IDC_OPT_DONE_DISCARD", false}}) {
+    SCOPED_TRACE(choice.name);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click " +
+                 choice.click + "\n@click IDOK\n" + (choice.kept ? "@click IDOK\n" : "") +
+                 "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string results = ResultsFileNamed(r.output);
+    ASSERT_FALSE(results.empty()) << r.output;
+    const std::filesystem::path history =
+        dir / "beam" / OptConceptHistoryFile(std::filesystem::path(results).replace_extension()).filename();
+    EXPECT_EQ(std::filesystem::exists(history), choice.kept) << history;
+    const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
+    ASSERT_FALSE(trees.empty()) << r.output;
+    EXPECT_EQ(has(trees.back(), "Concept_OptResults1"), choice.kept) << trees.back();
+  }
 }
 
 }  // namespace

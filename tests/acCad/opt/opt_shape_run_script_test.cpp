@@ -140,6 +140,40 @@ TEST(OptShapeRunScript, LeastMassRunsToTheLowerBoundAndLeavesThePartAsItWas) {
   EXPECT_NEAR(again.front().mass, cycles.front().mass, 1e-9);
 }
 
+// The sub-models a drawing's simulation model lists in its DXF entry (its first list of ids).
+int ListedSubModels(const std::string& dxf, const std::string& model) {
+  std::istringstream in(dxf);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    const auto trim = [](std::string text) {
+      text.erase(0, text.find_first_not_of(" \r"));
+      text.erase(text.find_last_not_of(" \r") + 1);
+      return text;
+    };
+    pairs.emplace_back(trim(code), trim(value));
+  }
+  for (std::size_t i = 0; i + 3 < pairs.size(); ++i)
+    if (pairs[i] == std::make_pair(std::string("100"), std::string("CaepAnlModelObj"))) {
+      std::size_t at = i + 1;
+      while (at < pairs.size() && pairs[at] != std::make_pair(std::string("1"), model)) ++at;
+      if (at + 2 < pairs.size() && pairs[at + 2].first == "90") return std::stoi(pairs[at + 2].second);
+    }
+  return -1;
+}
+
+// Each design of a run remeshes the plate, erasing the meshes and sub-models of the one before:
+// the ended run leaves the model listing the sub-model the user made (erased by the first remesh,
+// kept for undo) and the live one, however many designs it remeshed.
+TEST(OptShapeRunScript, TheRunsRemeshesLeaveOnlyTheLiveSubModelListedBesideTheUsers) {
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nDXFOUT plate.dxf\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
+  ASSERT_GE(Cycles(r.output).size(), 3u) << r.output;
+  EXPECT_EQ(ListedSubModels(kestrum::test::readFile(dir / "plate.dxf"), "Plate"), 2) << r.output;
+}
+
 // The study tool's run of the same problem: the shipped least-mass study with the add-in's mesh size.
 std::vector<CycleLine> StudyCycles() {
   const std::filesystem::path file = kestrum::test::sourcePath("data/studies/cantilever_plate_shape.study");

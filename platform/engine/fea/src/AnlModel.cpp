@@ -567,6 +567,13 @@ int AnlModel::NumSubModels() { return static_cast<int>(subModels_.size()); }
 
 AnlSubModel* AnlModel::GetSubModel(int index) { return At(subModels_, index); }
 
+void AnlModel::ForgetErasedSubModels(int position) {
+  if (position < 0 || position >= NumSubModels()) return;
+  const auto from = subModels_.begin() + position;
+  subModels_.erase(std::remove_if(from, subModels_.end(), [](AnlSubModel* sub) { return sub->IsMarkedAsErased(); }),
+                   subModels_.end());
+}
+
 void AnlModel::AddConstraint(AmgConstraint* constraint) { AddOnce(constraints_, constraint); }
 
 void AnlModel::DeleteConstraint(AmgConstraint* constraint) {

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "DatReader.h"
 #include "amg/CaeList.h"
@@ -107,6 +109,38 @@ std::vector<OptConceptElement> OptConceptElements(AnlModel& model) {
     }
   }
   return out;
+}
+
+int OptConceptCopyKept(AnlModel& model, const std::vector<long>& kept, AmgMesh& design) {
+  const std::unordered_set<long> wanted(kept.begin(), kept.end());
+  std::map<const CaeNode*, CaeNode*> copies;
+  CaeList<CaeNode> nodes;
+  CaeList<CaeElem> elements;
+  for (AmgMesh* mesh : model.LiveMeshes()) {
+    CaeList<CaeElem> own;
+    mesh->Elements(own);
+    for (CaeElem* element : own) {
+      if (!element || element->Type() != CaeElemSolid || !wanted.count(element->Id())) continue;
+      CaeNode* corners[CaeElem::kMaxNodes];
+      for (int i = 0; i < element->NumNodes(); ++i) {
+        CaeNode*& copy = copies[element->Node(i)];
+        if (!copy) {
+          copy = new CaeNode(element->Node(i)->Coordinate(), element->Node(i)->Id());
+          nodes.Append(copy);
+        }
+        corners[i] = copy;
+      }
+      if (CaeElem* copy = CaeElem::Create(corners, element->NumNodes(), element->Type(), element->Shape(),
+                                          element->Order(), element->Id()))
+        elements.Append(copy);
+    }
+  }
+  const int copied = elements.Count();
+  design.SetAssociated(0);
+  design.AddNodes(nodes);
+  design.AddElements(elements);
+  design.SetGenerated(1);
+  return copied;
 }
 
 double OptConceptFilterRadius(const std::vector<OptConceptElement>& elements) {

@@ -354,7 +354,8 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
   const double perFrame =
       speed > 0 ? std::clamp(1.0 / speed, kShortestFrameSeconds, kLongestFrameSeconds) : kShortestFrameSeconds;
   options.cycleSeconds = perFrame * frames;
-  if (FerShowsNoResult(settings)) {
+  // Without a result set the view can only show the open model bare, whatever its settings keep.
+  if (FerShowsNoResult(settings) || !ferInterface->GetResultSet()) {
     CaeString modelName;
     const std::shared_ptr<const FerMesh> mesh = ferInterface->ModelMesh(modelName);
     if (!modelName.IsEmpty()) {

@@ -58,6 +58,31 @@ TEST_F(AnlModelTest, SubModelsAndTheirMeshKind) {
   EXPECT_EQ(model.NumNodes(0), 0);
 }
 
+// Erased sub-models at and after a position leave the list; those before stay, erased or not.
+TEST_F(AnlModelTest, ForgettingErasedSubModelsKeepsThoseBeforeThePosition) {
+  AnlModel model(CaeString("Bracket"), AnlStress);
+  std::vector<AnlSubModel*> subs;
+  for (int i = 0; i < 5; ++i) subs.push_back(model.NewSubModel());
+  model.DeleteSubModel(subs[0]);
+  model.DeleteSubModel(subs[2]);
+  model.DeleteSubModel(subs[4]);
+  const struct {
+    int position;
+    std::vector<AnlSubModel*> listed;
+  } cases[] = {
+      {5, {subs[0], subs[1], subs[2], subs[3], subs[4]}},
+      {-1, {subs[0], subs[1], subs[2], subs[3], subs[4]}},
+      {2, {subs[0], subs[1], subs[3]}},
+      {0, {subs[1], subs[3]}},
+  };
+  for (const auto& c : cases) {
+    model.ForgetErasedSubModels(c.position);
+    std::vector<AnlSubModel*> listed;
+    for (int i = 0; i < model.NumSubModels(); ++i) listed.push_back(model.GetSubModel(i));
+    EXPECT_EQ(listed, c.listed) << "from " << c.position;
+  }
+}
+
 TEST_F(AnlModelTest, MaterialIsTheSubModelsOwnCopy) {
   AnlSubModel sub;
   EXPECT_EQ(sub.GetMaterial(), nullptr);

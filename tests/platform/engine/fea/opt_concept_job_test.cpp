@@ -2,6 +2,7 @@
 // results file, and the run behind the job (with the solver, stopped, and restored from a file).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeUnit.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
+#include "fea/AnlModel.h"
+#include "fea/CaeElem.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
@@ -55,6 +59,87 @@ std::vector<OptConceptElement> BeamElements() {
     elements.push_back(e);
   }
   return elements;
+}
+
+// The kept elements of a model's live meshes copied into an empty mesh: each with its own nodes
+// (ids and places as they were), nothing else; a shell element or an erased sub-model's element
+// is no design element and never copied, whatever the ids asked.
+TEST(OptConceptDesign, CopiesTheKeptSolidElementsWithTheirNodes) {
+  AnlModel model(CaeString("Beam"), AnlStress);
+  // Two tetrahedra sharing a face (nodes 1-3), a third apart, a shell triangle; and a tetrahedron
+  // of an erased sub-model whose id (1) is asked for as well.
+  const auto meshOf = [&](AnlSubModel* sub, std::vector<std::pair<long, CaeVector>> places,
+                          std::vector<std::pair<long, std::vector<int>>> solids, long shell) {
+    AmgMesh* mesh = model.NewMesh(nullptr);
+    sub->SetMesh(mesh);
+    std::vector<CaeNode*> nodes;
+    CaeList<CaeNode> nodeList;
+    for (const auto& [id, at] : places) nodeList.Append(nodes.emplace_back(new CaeNode(at, id)));
+    CaeList<CaeElem> elements;
+    for (const auto& [id, corners] : solids) {
+      CaeNode* picked[4];
+      for (int i = 0; i < 4; ++i) picked[i] = nodes[static_cast<std::size_t>(corners[static_cast<std::size_t>(i)])];
+      elements.Append(CaeElem::Create(picked, 4, CaeElemSolid, CaeShapeTri, CaeElemLinear, id));
+    }
+    if (shell) elements.Append(CaeElem::Create(nodes.data(), 3, CaeElemShell, CaeShapeTri, CaeElemLinear, shell));
+    mesh->AddNodes(nodeList);
+    mesh->AddElements(elements);
+    return mesh;
+  };
+  meshOf(model.NewSubModel(),
+         {{1, CaeVector(0, 0, 0)},
+          {2, CaeVector(1, 0, 0)},
+          {3, CaeVector(0, 1, 0)},
+          {4, CaeVector(0, 0, 1)},
+          {5, CaeVector(0, 0, -1)},
+          {6, CaeVector(5, 0, 0)},
+          {7, CaeVector(6, 0, 0)},
+          {8, CaeVector(5, 1, 0)},
+          {9, CaeVector(5, 0, 1)}},
+         {{10, {0, 1, 2, 3}}, {11, {0, 1, 2, 4}}, {12, {5, 6, 7, 8}}}, 13);
+  AnlSubModel* gone = model.NewSubModel();
+  meshOf(gone, {{21, CaeVector(9, 0, 0)}, {22, CaeVector(9, 1, 0)}, {23, CaeVector(9, 0, 1)}, {24, CaeVector(8, 0, 0)}},
+         {{1, {0, 1, 2, 3}}}, 0);
+  model.DeleteSubModel(gone);
+
+  struct Case {
+    const char* what;
+    std::vector<long> kept;
+    std::vector<long> elements, nodes;
+  };
+  const Case cases[] = {
+      {"two sharing a face", {10, 11}, {10, 11}, {1, 2, 3, 4, 5}},
+      {"one apart", {12}, {12}, {6, 7, 8, 9}},
+      {"a shell, an erased one's and unknown ids", {13, 1, 99}, {}, {}},
+      {"none", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AmgMesh design;
+    EXPECT_EQ(OptConceptCopyKept(model, c.kept, design), static_cast<int>(c.elements.size()));
+    CaeList<CaeElem> elements;
+    design.Elements(elements);
+    std::vector<long> elementIds;
+    for (CaeElem* e : elements) {
+      elementIds.push_back(e->Id());
+      EXPECT_EQ(e->Type(), CaeElemSolid);
+      EXPECT_EQ(e->NumNodes(), 4);
+    }
+    std::sort(elementIds.begin(), elementIds.end());
+    EXPECT_EQ(elementIds, c.elements);
+    CaeList<CaeNode> nodes;
+    design.Nodes(nodes);
+    std::vector<long> nodeIds;
+    for (CaeNode* n : nodes) {
+      nodeIds.push_back(n->Id());
+      if (n->Id() == 6) {
+        EXPECT_EQ(n->Coordinate().X(), 5.0) << "in its place";
+      }
+    }
+    std::sort(nodeIds.begin(), nodeIds.end());
+    EXPECT_EQ(nodeIds, c.nodes) << "each node once";
+    EXPECT_EQ(design.Associated(), 0) << "on no geometry";
+  }
 }
 
 // Each group's elements get a material whose modulus is scaled and a section of their own; the

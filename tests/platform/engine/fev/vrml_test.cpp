@@ -278,7 +278,9 @@ TEST_F(VrmlTest, AStepHistorysFramesCarryEachSubsetsColours) {
   }
 }
 
-// What a view without results shows: the model's bare mesh in the plain colour.
+// What a view without results shows: the model's bare mesh in the plain colour. A view whose
+// settings still colour a result but that displays no result set (the results of another model
+// were current) shows the bare mesh too.
 class BareModel : public CaeFerInterface {
  public:
   std::shared_ptr<const FerMesh> ModelMesh(CaeString& modelName) override {
@@ -288,22 +290,30 @@ class BareModel : public CaeFerInterface {
 };
 
 TEST_F(VrmlTest, AViewWithoutResultsExportsTheBareMesh) {
-  BareModel bare;
-  state_.SetInterface(&bare);
-  FerDispSettings settings;
+  FerDispSettings hidden;
   FerColorSetting color;
   color.Visible(0);
-  settings.SetColorSettings(color);
-  window_.SetSettings(settings);
-  window_.Redraw();
-  const VrmlScene scene = Export(dir_ / "plate.wrl", 0, 0, 8, 0);
-  ASSERT_TRUE(scene.errors.empty()) << scene.errors.front();
-  const VrmlFrame frame = VrmlFramesOf(scene).front();
-  EXPECT_EQ(frame.points.size(), 3u * 12);
-  for (std::size_t i = 1; i < frame.colors.size() / 3; ++i)
-    EXPECT_TRUE(std::equal(frame.colors.begin(), frame.colors.begin() + 3, frame.colors.begin() + 3 * i))
-        << "one plain colour";
-  EXPECT_EQ(scene.All("WorldInfo").front()->Field("title")->strings.front(), "Plate");
+  hidden.SetColorSettings(color);
+  const struct {
+    const char* name;
+    FerDispSettings settings;
+  } views[] = {{"nothing shown", hidden}, {"a colour display of no set", ContourSettings(8)}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    BareModel bare;
+    state_.SetInterface(&bare);
+    state_.KeepResultSet(nullptr);
+    window_.SetSettings(view.settings);
+    window_.Redraw();
+    const VrmlScene scene = Export(dir_ / "plate.wrl", 0, 0, 8, 0);
+    ASSERT_TRUE(scene.errors.empty()) << scene.errors.front();
+    const VrmlFrame frame = VrmlFramesOf(scene).front();
+    EXPECT_EQ(frame.points.size(), 3u * 12);
+    for (std::size_t i = 1; i < frame.colors.size() / 3; ++i)
+      EXPECT_TRUE(std::equal(frame.colors.begin(), frame.colors.begin() + 3, frame.colors.begin() + 3 * i))
+          << "one plain colour";
+    EXPECT_EQ(scene.All("WorldInfo").front()->Field("title")->strings.front(), "Plate");
+  }
 }
 
 // Bad requests: a message, nothing written, an existing file left as it was.

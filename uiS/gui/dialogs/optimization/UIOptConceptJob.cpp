@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
@@ -66,7 +68,45 @@ std::filesystem::path KeptHistory(const std::filesystem::path& history) {
   return kept;
 }
 
+// The final design as a drawing object: a simulation model beside the run's, whose one mesh
+// holds the elements the run kept, on no geometry. Nothing when the run kept none or the name is
+// taken.
+void MakeDesignModel(OptResultCase& set, AnlModel& simulation, const std::vector<long>& kept) {
+  AnlControl* control = AnlControl::GetCurrent();
+  if (!control || kept.empty()) return;
+  // Making a model makes it current: the person's current model stays so.
+  AnlModel* current = control->CurrentAnlModel();
+  AnlModel* design = control->NewAnlModel(UIOptConceptDesignModelName(set), simulation.Type());
+  if (current) control->SetCurrentAnlModel(current);
+  if (!design) return;
+  AmgMesh* mesh = design->NewMesh(nullptr);
+  if (!mesh) return;
+  OptConceptCopyKept(simulation, kept, *mesh);
+  // Its material is the simulation's (the first live sub-model's: the design elements share the deck's).
+  AnlSubModel* source = nullptr;
+  for (int i = 0; i < simulation.NumSubModels() && !source; ++i)
+    if (AnlSubModel* candidate = simulation.GetSubModel(i); candidate && !candidate->IsMarkedAsErased())
+      source = candidate;
+  AnlSubModel* sub = design->NumSubModels() > 0 ? design->GetSubModel(0) : nullptr;
+  if (source && sub && source->GetMaterial() && !sub->GetMaterial())
+    sub->AssignMaterial(new CaeMaterial(*source->GetMaterial()));
+  if (CadInterface* cad = CadInterface::GetCurrent()) cad->PutOnOptimizationLayer(mesh);
+  set.SetSecondAnlModel(design);
+}
+
 }  // namespace
+
+CaeString UIOptConceptDesignModelName(const OptResultCase& set) { return CaeString("Concept_") + set.Name(); }
+
+bool UIOptRemoveKeptHistory(const OptResultCase& set) {
+  const AnlControl* control = AnlControl::GetCurrent();
+  if (!control || control->Location().IsEmpty() || set.FileName().IsEmpty()) return false;
+  const std::filesystem::path file = PathOf(set.FileName());
+  std::error_code error;
+  // Only the copy the run kept beside the drawing: a history elsewhere is the job's own.
+  if (!std::filesystem::equivalent(file.parent_path(), PathOf(control->Location()), error) || error) return false;
+  return std::filesystem::remove(file, error) && !error;
+}
 
 bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, CaeString& reason) {
   auto* conceptJob = dynamic_cast<AnlConstrJob*>(&job);
@@ -112,6 +152,9 @@ void UIOptConceptRunEnded(AnlConstrJob& job) {
   if (auto cycles = opt_history::Read(history))
     for (const OptCycle& cycle : *cycles) OptRecordCycle(*set, cycle);
   set->SetResultAnlModel(owner->AnlModel());
+  const OptConceptJobRun* run = job.ConceptRun();
+  if (run && owner->AnlModel() && job.ConceptExitCode() >= OptExitConverged && run->Usable())
+    MakeDesignModel(*set, *owner->AnlModel(), run->Run().KeptElements());
   set->SetFileName(CaeString(history.string()));
   set->SetExitMessage(CaeString(job.ConceptExitMessage()));
   set->SetExitCode(job.ConceptExitCode());

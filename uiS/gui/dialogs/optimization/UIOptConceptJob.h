@@ -6,6 +6,7 @@
 class AnlConstrJob;
 class AnlJob;
 class OptModel;
+class OptResultCase;
 
 // Gives the model's Concept job (its deck written) the optimiser's run over the design elements
 // of the model's meshes: target fraction `targetFraction` of their volume, the model's run
@@ -13,5 +14,14 @@ class OptModel;
 bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, CaeString& reason);
 
 // The run of `job` has ended (on the host's thread): the optimisation result set of the job
-// records its history, exit code and message, and the message goes to the command line.
+// records its history, exit code and message, and the message goes to the command line. A usable
+// run's final design becomes the set's second model (see UIOptConceptDesignModelName).
 void UIOptConceptRunEnded(AnlConstrJob& job);
+
+// The simulation model that holds a Concept run's final design: "Concept_" and the name of its
+// optimisation result set.
+CaeString UIOptConceptDesignModelName(const OptResultCase& set);
+
+// Removes the history a run of `set` kept in the folder of the drawing's external files, when it
+// is there: the run's results are discarded. True when a file was removed.
+bool UIOptRemoveKeptHistory(const OptResultCase& set);

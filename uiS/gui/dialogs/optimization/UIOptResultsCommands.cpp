@@ -15,6 +15,7 @@
 #include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptCompletedDlg.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/utils/UIPickers.h"
 #include "res/ResourceIds.h"
@@ -198,6 +199,7 @@ int UIOptCompleted(OptResultCase* resultCase, int choice) {
   } else {
     UIOptDeleteShapeResultSet(resultCase);
   }
+  UIOptRemoveKeptHistory(*resultCase);
   if (AnlModel* second = resultCase->SecondAnlModel())
     if (AnlControl* control = AnlControl::GetCurrent()) control->DeleteAnlModel(second);
   return 0;

@@ -163,6 +163,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       : background_(std::make_unique<OptBackgroundRun>(std::move(run))),
         model_(model),
         simulation_(*model.AnlModel()),
+        subModelsAtStart_(simulation_.NumSubModels()),
         results_(results),
         base_(job.BaseName().Str()),
         history_(HistoryFile(job)),
@@ -419,6 +420,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     exitCode_ = run.ExitCode();
     exitMessage_ = run.ExitMessage();
     if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting());
+    // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
+    simulation_.ForgetErasedSubModels(subModelsAtStart_);
     results_.SetExitCode(exitCode_);
     results_.SetExitMessage(CaeString(exitMessage_));
     results_.SetFileName(CaeString(history_));
@@ -435,6 +438,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
 
   OptModel& model_;
   AnlModel& simulation_;
+  int subModelsAtStart_;
   OptResultCase& results_;
   std::string base_;
   std::string history_;

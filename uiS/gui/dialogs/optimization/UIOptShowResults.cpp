@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadUiServices.h"
+#include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
@@ -39,6 +41,27 @@ bool TakeNewestRun(OptModel& model, int type, OptResultCase*& resultCase) {
   return true;
 }
 
+// The model and result set shown before the sheet: its VRML page opens the run's second model to
+// export the design, and the person goes on with what was shown.
+class ShownBefore {
+ public:
+  ShownBefore() {
+    AnlControl* control = AnlControl::GetCurrent();
+    model_ = control ? control->CurrentAnlModel() : nullptr;
+    set_ = control ? control->CurrentResultSet() : nullptr;
+  }
+  void Restore() const {
+    AnlControl* control = AnlControl::GetCurrent();
+    if (!control || !model_ || control->CurrentAnlModel() == model_ || model_->IsMarkedAsErased()) return;
+    CadOpenModel(model_->Name().Text(), model_->Type());
+    if (set_ && !set_->IsMarkedAsErased()) UIShowResultSet(set_, model_, 0);
+  }
+
+ private:
+  AnlModel* model_;
+  FerResultSet* set_;
+};
+
 }  // namespace
 
 int UIOptShowResults(int kind, int takeNewest) {
@@ -69,6 +92,8 @@ int UIOptShowResults(int kind, int takeNewest) {
     else
       sheet.RemovePage(&sheet.m_colorPage);
   }
+  ShownBefore before;
   sheet.DoModal();
+  before.Restore();
   return 1;
 }

@@ -208,6 +208,9 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   virtual void DeleteSubModel(AnlSubModel* subModel);
   virtual int NumSubModels();
   virtual AnlSubModel* GetSubModel(int index);
+  // Drops from the list the erased sub-models at `position` and after (made and replaced since
+  // the list was that long, as each remesh of a run does); those before stay for undo.
+  virtual void ForgetErasedSubModels(int position);
   virtual void AddConstraint(AmgConstraint* constraint);
   virtual void DeleteConstraint(AmgConstraint* constraint);
   virtual int NumConstraints();

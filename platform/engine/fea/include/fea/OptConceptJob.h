@@ -22,11 +22,16 @@
 #include "fea/OptConcept.h"
 #include "kestrum/result.h"
 
+class AmgMesh;
 class AnlModel;
 
 // The design elements of a model: the solid elements of its live meshes, each with its corners'
 // centroid and volume (a tetrahedron's corners come first), in the meshes' units.
 std::vector<OptConceptElement> OptConceptElements(AnlModel& model);
+// Copies the solid elements of the model's live meshes whose ids are in `kept`, with their nodes
+// (ids and coordinates as they are), into `design`, which holds nothing yet and lies on no geometry.
+// Answers the number of elements copied.
+int OptConceptCopyKept(AnlModel& model, const std::vector<long>& kept, AmgMesh& design);
 // A filter radius for elements of their size: one and a half times the edge of a regular
 // tetrahedron of their mean volume; 0 without elements.
 double OptConceptFilterRadius(const std::vector<OptConceptElement>& elements);

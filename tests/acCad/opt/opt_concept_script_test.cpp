@@ -308,7 +308,7 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
 
 // Discarding the run in the completed dialog removes what it left with the drawing: the history
 // kept in the folder of the drawing's external files and the design's model. Keeping it keeps both.
-TEST(OptConceptScript, DiscardingTheRunRemovesItsKeptHistory) {
+TEST(OptConceptScript, ADiscardedRunComesBackWholeWithUndo) {
   struct Choice {
     const char* name;
     const char* click;
@@ -318,19 +318,27 @@ TEST(OptConceptScript, DiscardingTheRunRemovesItsKeptHistory) {
        {Choice{"keep", "IDC_OPT_DONE_KEEP", true}, Choice{"discard", "IDC_OPT_DONE_DISCARD", false}}) {
     SCOPED_TRACE(choice.name);
     TempDir dir;
+    const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
     const ProgramRun r = kestrum::test::runHostScript(
         dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click " +
-                 choice.click + "\n@click IDOK\n" + (choice.kept ? "@click IDOK\n" : "") +
-                 "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+                 choice.click + "\n@click IDOK\n" + (choice.kept ? "@click IDOK\n" : "") + explorer +
+                 (choice.kept ? "" : "UNDO 2\n") + explorer + "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string results = ResultsFileNamed(r.output);
     ASSERT_FALSE(results.empty()) << r.output;
     const std::filesystem::path history =
         dir / "beam" / OptConceptHistoryFile(std::filesystem::path(results).replace_extension()).filename();
-    EXPECT_EQ(std::filesystem::exists(history), choice.kept) << history;
-    const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
-    ASSERT_FALSE(trees.empty()) << r.output;
-    EXPECT_EQ(has(trees.back(), "Concept_OptResults1"), choice.kept) << trees.back();
+    EXPECT_TRUE(std::filesystem::exists(history)) << history;
+    // The Explorer after the choice, the Explorer after UNDO (discard only), then the run's results.
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_GE(shown.size(), 3u) << r.output;
+    const std::string& afterChoice = shown[shown.size() - 3];
+    const std::string& afterUndo = shown[shown.size() - 2];
+    EXPECT_EQ(has(afterChoice, "Concept_OptResults1"), choice.kept) << afterChoice;
+    EXPECT_TRUE(has(afterUndo, "[icon 466]")) << "the run is back after UNDO\n" << afterUndo;
+    EXPECT_TRUE(has(shown.back(), "OptResults1")) << "its results open\n" << shown.back();
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+    EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
   }
 }
 

@@ -98,16 +98,6 @@ void MakeDesignModel(OptResultCase& set, AnlModel& simulation, const std::vector
 
 CaeString UIOptConceptDesignModelName(const OptResultCase& set) { return CaeString("Concept_") + set.Name(); }
 
-bool UIOptRemoveKeptHistory(const OptResultCase& set) {
-  const AnlControl* control = AnlControl::GetCurrent();
-  if (!control || control->Location().IsEmpty() || set.FileName().IsEmpty()) return false;
-  const std::filesystem::path file = PathOf(set.FileName());
-  std::error_code error;
-  // Only the copy the run kept beside the drawing: a history elsewhere is the job's own.
-  if (!std::filesystem::equivalent(file.parent_path(), PathOf(control->Location()), error) || error) return false;
-  return std::filesystem::remove(file, error) && !error;
-}
-
 bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, CaeString& reason) {
   auto* conceptJob = dynamic_cast<AnlConstrJob*>(&job);
   ::AnlModel* simulation = model.AnlModel();

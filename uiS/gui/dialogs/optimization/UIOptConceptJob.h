@@ -22,6 +22,3 @@ void UIOptConceptRunEnded(AnlConstrJob& job);
 // optimisation result set.
 CaeString UIOptConceptDesignModelName(const OptResultCase& set);
 
-// Removes the history a run of `set` kept in the folder of the drawing's external files, when it
-// is there: the run's results are discarded. True when a file was removed.
-bool UIOptRemoveKeptHistory(const OptResultCase& set);

@@ -199,7 +199,7 @@ int UIOptCompleted(OptResultCase* resultCase, int choice) {
   } else {
     UIOptDeleteShapeResultSet(resultCase);
   }
-  UIOptRemoveKeptHistory(*resultCase);
+  // The kept history stays with the drawing: UNDO brings a discarded run back whole.
   if (AnlModel* second = resultCase->SecondAnlModel())
     if (AnlControl* control = AnlControl::GetCurrent()) control->DeleteAnlModel(second);
   return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_env.h"
 
@@ -46,7 +47,16 @@ std::string MarksAfter(const std::string& out, std::size_t from) {
   return tabs;
 }
 
-TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
+// A page of a step wizard: how the guide reaches it from the drawing of `setup`, with something
+// typed or chosen on it, and a control of the page to press Esc on.
+struct WizardPage {
+  const char* page;
+  Before setup;
+  std::string lines;
+  const char* escOn;
+};
+
+std::vector<WizardPage> EveryWizardPage() {
   const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
   // With conditions in the set, a wizard asks for more after the name page; Yes leads on.
   const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
@@ -54,43 +64,77 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
   const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
   const std::string restraintGeometry = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n";
   const std::string restraintType = restraintGeometry + "@click 12324\nplate/plate/left\n";
-  const struct {
-    const char* page;
-    Before setup;
-    std::string lines;  // from the guide to the page, with something typed or chosen on it
-  } rows[] = {
-      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n"},
-      {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n"},
-      {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n"},
-      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n"},
-      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n"},
-      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n"},
-      {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n"},
-      {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n"},
-      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n"},
-      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n"},
-      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n"},
-      {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n"},
-      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n"},
+  const std::string analyze = "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n";
+  const std::string material = analyze + "@click 12324\n@select IDC_AMG_LIST_TREE S275\n";
+  // The picked solid gives the wizard a working mesh of its own.
+  const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
+  return {
+      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n", "1010"},
+      {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n",
+       "1015"},
+      {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n", "IDC_UNITWIZ_ENGLISH"},
+      {"analyze, material kind", Before::Defined, analyze + "@click 1021\n", "1021"},
+      {"analyze, existing material", Before::Defined, material, "IDC_AMG_LIST_TREE"},
+      {"analyze, geometry", Before::Defined, material + "@click 12324\n", "1002"},
+      {"analyze, element size", Before::Defined, size, "1593"},
+      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n", "1015"},
+      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
+      {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
+      {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n",
+       "1064"},
+      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n", "1016"},
+      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
+      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n", "1090"},
+      {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n", "IDC_RW_FIXED"},
+      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n", "12323"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.page);
+}
+
+// Cancel, Esc on the page and the title bar's Close, on every page of every step wizard, one host
+// run per drawing the wizards start from: after each the saved drawing is the one saved before
+// and the guide keeps its marks.
+TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
+  const struct {
+    const char* way;
+    std::string (*lines)(const WizardPage&);
+  } ways[] = {
+      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
+      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
+      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
+  };
+  const std::vector<WizardPage> pages = EveryWizardPage();
+  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned}) {
     TempDir dir;
-    const ProgramRun run =
-        runHostScript(dir, arxLoadLines() + Guide(row.setup) + kGuide + "@show\nSAVEAS before.dwg\n" + row.lines +
-                               "@show\n@click IDCANCEL\n" + kGuide + "@show\nSAVEAS after.dwg\nQUIT\nN\n");
+    std::string script = arxLoadLines() + Guide(setup) + kGuide + "@show\nSAVEAS before.dwg\n";
+    std::vector<std::string> names;  // "page, way" of each saved drawing after.N.dwg
+    for (const WizardPage& page : pages) {
+      if (page.setup != setup) continue;
+      for (const auto& way : ways) {
+        const std::string saved = "after" + std::to_string(names.size()) + ".dwg";
+        names.push_back(std::string(page.page) + ", " + way.way);
+        script += page.lines + way.lines(page) + kGuide + "@show\nSAVEAS " + saved + "\n";
+      }
+    }
+    const ProgramRun run = runHostScript(dir, script + "QUIT\nN\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
     EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
-    EXPECT_EQ(out.find("cancelled"), std::string::npos) << "the Cancel came from the script\n" << out;
+    EXPECT_EQ(out.find("cancelled"), std::string::npos) << "each way out came from the script\n" << out;
     const std::string before = kestrum::test::readFile(dir / "before.dwg");
     ASSERT_FALSE(before.empty()) << out;
-    EXPECT_TRUE(before == kestrum::test::readFile(dir / "after.dwg")) << "the saved drawing changed";
     const std::size_t opened = out.find("Command: SAVEAS before.dwg");
-    const std::size_t cancelled = out.find("@click IDCANCEL", opened);
-    ASSERT_NE(cancelled, std::string::npos) << out;
-    EXPECT_EQ(MarksAfter(out, cancelled), MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", opened)))
-        << "the marks stay";
+    ASSERT_NE(opened, std::string::npos) << out;
+    const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", opened));
+    EXPECT_NE(marks, "");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const std::string saved = "after" + std::to_string(i) + ".dwg";
+      EXPECT_TRUE(before == kestrum::test::readFile(dir / saved)) << "the saved drawing changed";
+      const std::size_t left = out.find("Command: SAVEAS " + saved);
+      ASSERT_NE(left, std::string::npos) << out;
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+    }
   }
 }
 

@@ -138,6 +138,24 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
   }
 }
 
+// The script ending while a step wizard waits on any page cancels the wizard: the host says so
+// once, ends cleanly, and nothing the wizard held (a working mesh among it) is left behind (LSan
+// fails the run otherwise).
+TEST(GuideCancelScript, TheEndOfInputOnAnyPageOfAStepWizardCancelsItCleanly) {
+  for (const WizardPage& page : EveryWizardPage()) {
+    SCOPED_TRACE(page.page);
+    TempDir dir;
+    const ProgramRun run = runHostScript(dir, arxLoadLines() + Guide(page.setup) + kGuide + page.lines);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string& out = run.output;
+    EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
+    EXPECT_EQ(kestrum::test::countOf(out, "cancelled"), 1) << out;
+    const std::size_t left = out.find("the user driver left dialog '");
+    ASSERT_NE(left, std::string::npos) << out;
+    EXPECT_EQ(out.find("Command: ", out.find('\n', left)), out.rfind("Command: ")) << "the last prompt is the host's";
+  }
+}
+
 // The Loads step made a total force on the right face in a new load set; U takes both back, as
 // the Explorer shows.
 TEST(GuideCancelScript, UndoAfterTheLoadsStepRemovesWhatItMade) {

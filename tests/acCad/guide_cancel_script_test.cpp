@@ -16,24 +16,31 @@ using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
 
 // How far the drawing is before a wizard opens.
-enum class Before { Guide, Defined, Conditioned };
+enum class Before { Guide, Defined, Conditioned, Meshed };
 
 const char kGuide[] = "@window \"Stress Wizard\"\n";
 const char kLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n@click 12324\n@click 12325\n";
+// The Analyze step's wizard left by Cancel on its identification page: the Next of its element-size
+// page handed the mesh over, and what a Next made stays.
+const char kMeshedStep[] =
+    "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
+    "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
+    "@click 12324\n@click IDCANCEL\n";
 const char kRestraintStep[] =
     "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/left\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n@click 12325\n";
 
 // The guide open on the plate; then the problem-definition step done in millimetres; then a load
 // and a restraint made by their steps (so that their sets exist: leaving a set's name page
-// selects or makes the set, and what a Next made stays after a Cancel).
+// selects or makes the set, and what a Next made stays after a Cancel); or the part meshed.
 std::string Guide(Before setup) {
   std::string lines = "NEW\nPART plate_with_hole\nCAEP_STRESS_WIZARD\n@click IDC_GUIDE_BEGIN\n";
   if (setup == Before::Guide) return lines;
   lines += "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 millimeter\n@click 12325\n";
   if (setup == Before::Conditioned) lines += std::string(kGuide) + kLoadStep + kGuide + kRestraintStep;
+  if (setup == Before::Meshed) lines += std::string(kGuide) + kMeshedStep;
   return lines;
 }
 
@@ -77,6 +84,9 @@ std::vector<WizardPage> EveryWizardPage() {
       {"analyze, existing material", Before::Defined, material, "IDC_AMG_LIST_TREE"},
       {"analyze, geometry", Before::Defined, material + "@click 12324\n", "1002"},
       {"analyze, element size", Before::Defined, size, "1593"},
+      // With the part meshed, the wizard opens on the identification page.
+      {"analyze, identification", Before::Meshed, analyze, "1176"},
+      {"analyze, execution", Before::Meshed, analyze + "@click 12324\n@click 1010\n", "1010"},
       {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n", "1015"},
       {"loads, more loads", Before::Conditioned, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
       {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
@@ -104,7 +114,7 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
       {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
   };
   const std::vector<WizardPage> pages = EveryWizardPage();
-  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned}) {
+  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed}) {
     TempDir dir;
     std::string script = arxLoadLines() + Guide(setup) + kGuide + "@show\nSAVEAS before.dwg\n";
     std::vector<std::string> names;  // "page, way" of each saved drawing after.N.dwg

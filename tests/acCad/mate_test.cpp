@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "CadInterface/AcCadInterface.h"
+#include "amg/CaeActive.h"
 #include "amg/CaeExcept.h"
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbfiler.h"
 #include "arx/dbsymtb.h"
+#include "arx/dbtrans.h"
 #include "arx/hostcmds.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadTransactionScope.h"
@@ -190,6 +192,49 @@ TEST_F(MateTest, ErasingAnyOfTheThreeErasesAllThreeAndEachWayBringsThemBack) {
       });
     }
   }
+}
+
+// Any of the three erased through a plain open for write with no transaction anywhere erases all
+// three as a command does, reports nothing, and an undo brings all three back.
+TEST_F(MateTest, AnEraseOfAnyOfTheThreeThroughAPlainOpenOutsideAnyTransactionErasesAllThree) {
+  const int joint = makePair("Joint", face(base, "plate/top"), face(arm, "base/bottom"));
+  AcDbObjectId ids[3];
+  asCommand([&] {
+    const Three three = open(joint);
+    ids[0] = three.pair->objectId();
+    ids[1] = three.first->objectId();
+    ids[2] = three.second->objectId();
+  });
+  // Erased flags of the pair and its relations, in the drawing and the engine (read only: no undo
+  // step of its own).
+  const auto state = [&] {
+    std::vector<bool> flags;
+    DbTransaction transaction(db());
+    for (AcDbObjectId id : ids) {
+      AcDbObject* object = dbOpenMember(db(), id, AcDb::kForRead, true);
+      auto* marks = dynamic_cast<CaeActive*>(object);
+      flags.push_back(object && object->isErased());
+      flags.push_back(marks && marks->IsMarkedAsErased());
+    }
+    return flags;
+  };
+  const char* const names[] = {"pair", "first relation", "second relation"};
+  for (int target = 0; target < 3; ++target) {
+    SCOPED_TRACE(names[target]);
+    ASSERT_EQ(state(), std::vector<bool>(6, false));
+    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
+    cadhost::clearPrintedText();
+    db()->beginUndoGroup("plain erase");
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, ids[target], AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(object->erase(), Acad::eOk);
+    EXPECT_EQ(object->close(), Acad::eOk);
+    db()->endUndoGroup();
+    EXPECT_EQ(cadhost::printedText(), "");
+    EXPECT_EQ(state(), std::vector<bool>(6, true));
+    command("U");
+  }
+  EXPECT_EQ(state(), std::vector<bool>(6, false));
 }
 
 // ---- records -----------------------------------------------------------------------------------

@@ -272,22 +272,13 @@ TEST_F(LbcEntityTest, AnEraseThroughAPlainOpenOutsideAnyTransactionClearsTheStep
   const AcDbObjectId fixed = addFixed();
   UISetWizardTabState(3, 1);
   UISetWizardTabState(4, 1);
-  auto eraseOutside = [](AcDbObjectId id) {
-    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
-    db()->beginUndoGroup("plain erase");
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
-    EXPECT_EQ(object->erase(), Acad::eOk);
-    EXPECT_EQ(object->close(), Acad::eOk);
-    db()->endUndoGroup();
-  };
   cadhost::clearPrintedText();
-  eraseOutside(first);
+  eraseThroughAPlainOpen(first);
   EXPECT_EQ(UIGetWizardTabState(3), 1) << "another load is still live";
-  eraseOutside(second);
+  eraseThroughAPlainOpen(second);
   EXPECT_EQ(UIGetWizardTabState(3), 0) << "the last live load went";
   EXPECT_EQ(UIGetWizardTabState(4), 1);
-  eraseOutside(fixed);
+  eraseThroughAPlainOpen(fixed);
   EXPECT_EQ(UIGetWizardTabState(4), 0);
   EXPECT_EQ(cadhost::printedText(), "");
   asCommand([&] {
@@ -307,19 +298,7 @@ TEST_F(LbcEntityTest, ASetErasedThroughAPlainOpenOutsideAnyTransactionTakesItsMe
   const AcDbObjectId first = addPressure(2.0, "plate/top");
   const AcDbObjectId second = addPressure(3.0, "plate/right");
   const AcDbObjectId set = loadSet()->objectId();
-  // Erased flags of the set and its two loads, in the drawing and the engine.
-  const auto state = [&] {
-    std::vector<bool> flags;
-    asCommand([&] {
-      for (AcDbObjectId id : {set, first, second}) {
-        AcDbObject* object = dbOpenMember(db(), id, AcDb::kForRead, true);
-        auto* marks = dynamic_cast<CaeActive*>(object);
-        flags.push_back(object && object->isErased());
-        flags.push_back(marks && marks->IsMarkedAsErased());
-      }
-    });
-    return flags;
-  };
+  const auto state = [&] { return erasedFlags({set, first, second}); };
   const std::vector<bool> live(6, false);
   ASSERT_EQ(state(), live);
   asCommand([&] { ASSERT_EQ(open<AcDbObject>(set)->erase(), Acad::eOk); });
@@ -328,14 +307,8 @@ TEST_F(LbcEntityTest, ASetErasedThroughAPlainOpenOutsideAnyTransactionTakesItsMe
   command("U");
   ASSERT_EQ(state(), live);
 
-  ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
   cadhost::clearPrintedText();
-  db()->beginUndoGroup("plain erase");
-  AcDbObject* object = nullptr;
-  ASSERT_EQ(acdbOpenObject(object, set, AcDb::kForWrite), Acad::eOk);
-  EXPECT_EQ(object->erase(), Acad::eOk);
-  EXPECT_EQ(object->close(), Acad::eOk);
-  db()->endUndoGroup();
+  eraseThroughAPlainOpen(set);
   EXPECT_EQ(cadhost::printedText(), "");
   EXPECT_EQ(state(), inCommand);
   command("U");

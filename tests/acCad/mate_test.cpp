@@ -205,31 +205,13 @@ TEST_F(MateTest, AnEraseOfAnyOfTheThreeThroughAPlainOpenOutsideAnyTransactionEra
     ids[1] = three.first->objectId();
     ids[2] = three.second->objectId();
   });
-  // Erased flags of the pair and its relations, in the drawing and the engine (read only: no undo
-  // step of its own).
-  const auto state = [&] {
-    std::vector<bool> flags;
-    DbTransaction transaction(db());
-    for (AcDbObjectId id : ids) {
-      AcDbObject* object = dbOpenMember(db(), id, AcDb::kForRead, true);
-      auto* marks = dynamic_cast<CaeActive*>(object);
-      flags.push_back(object && object->isErased());
-      flags.push_back(marks && marks->IsMarkedAsErased());
-    }
-    return flags;
-  };
+  const auto state = [&] { return erasedFlags({ids[0], ids[1], ids[2]}); };
   const char* const names[] = {"pair", "first relation", "second relation"};
   for (int target = 0; target < 3; ++target) {
     SCOPED_TRACE(names[target]);
     ASSERT_EQ(state(), std::vector<bool>(6, false));
-    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
     cadhost::clearPrintedText();
-    db()->beginUndoGroup("plain erase");
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, ids[target], AcDb::kForWrite), Acad::eOk);
-    EXPECT_EQ(object->erase(), Acad::eOk);
-    EXPECT_EQ(object->close(), Acad::eOk);
-    db()->endUndoGroup();
+    eraseThroughAPlainOpen(ids[target]);
     EXPECT_EQ(cadhost::printedText(), "");
     EXPECT_EQ(state(), std::vector<bool>(6, true));
     command("U");

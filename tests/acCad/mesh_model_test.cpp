@@ -311,18 +311,8 @@ TEST_F(MeshModelTest, AnEraseThroughAPlainOpenOutsideAnyTransactionGoesAsInAComm
     });
     return made;
   };
-  // Erased flags of the mesh, its sub-model and the result set, in the drawing and the engine.
-  const auto state = [&](const Made& made) {
-    DbTransaction transaction(db());
-    std::vector<bool> flags;
-    for (AcDbObjectId id : {made.mesh, made.sub, made.results}) {
-      AcDbObject* object = dbOpenMember(db(), id, AcDb::kForRead, true);
-      auto* marks = dynamic_cast<CaeActive*>(object);
-      flags.push_back(object && object->isErased());
-      flags.push_back(marks && marks->IsMarkedAsErased());
-    }
-    return flags;
-  };
+  // The mesh, its sub-model and the result set.
+  const auto state = [](const Made& made) { return erasedFlags({made.mesh, made.sub, made.results}); };
   const std::vector<bool> live(6, false);
   const struct {
     const char* erased;
@@ -340,14 +330,8 @@ TEST_F(MeshModelTest, AnEraseThroughAPlainOpenOutsideAnyTransactionGoesAsInAComm
     command("U");
     ASSERT_EQ(state(made), live);
 
-    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
     cadhost::clearPrintedText();
-    db()->beginUndoGroup("plain erase");
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, made.*row.id, AcDb::kForWrite), Acad::eOk);
-    EXPECT_EQ(object->erase(), Acad::eOk);
-    EXPECT_EQ(object->close(), Acad::eOk);
-    db()->endUndoGroup();
+    eraseThroughAPlainOpen(made.*row.id);
     EXPECT_EQ(cadhost::printedText(), "");
     EXPECT_EQ(state(made), inCommand);
     command("U");

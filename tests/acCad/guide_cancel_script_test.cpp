@@ -81,6 +81,8 @@ std::vector<WizardPage> EveryWizardPage() {
        "1015"},
       {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n", "IDC_UNITWIZ_ENGLISH"},
       {"analyze, material kind", Before::Defined, analyze + "@click 1021\n", "1021"},
+      {"analyze, new material", Before::Defined,
+       analyze + "@click 1021\n@click 12324\n@set 1031 Scratch\n@set 1023 1\n", "1031"},
       {"analyze, existing material", Before::Defined, material, "IDC_AMG_LIST_TREE"},
       {"analyze, geometry", Before::Defined, material + "@click 12324\n", "1002"},
       {"analyze, element size", Before::Defined, size, "1593"},

@@ -16,9 +16,11 @@ using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
 
 // How far the drawing is before a wizard opens.
-enum class Before { Guide, Defined, Conditioned, Meshed };
+// Heated: the heat-transfer guide's drawing with a convection load and a temperature restraint.
+enum class Before { Guide, Defined, Conditioned, Meshed, Heated };
 
 const char kGuide[] = "@window \"Stress Wizard\"\n";
+const char kHeatGuide[] = "@window \"Heat Transfer Wizard\"\n";
 const char kLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n@click 12324\n@click 12325\n";
@@ -28,6 +30,12 @@ const char kMeshedStep[] =
     "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
     "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
     "@click 12324\n@click IDCANCEL\n";
+const char kHeatLoadStep[] =
+    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
+    "plate/plate/right\n@click 1321\n@click 12324\n@set 1412 293.15\n@set 1413 25\n@click 12324\n@click 12325\n";
+const char kHeatRestraintStep[] =
+    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
+    "plate/plate/left\n@set 1320 373.15\n@click 12324\n@click 12325\n";
 const char kRestraintStep[] =
     "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/left\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n@click 12325\n";
@@ -36,13 +44,19 @@ const char kRestraintStep[] =
 // and a restraint made by their steps (so that their sets exist: leaving a set's name page
 // selects or makes the set, and what a Next made stays after a Cancel); or the part meshed.
 std::string Guide(Before setup) {
-  std::string lines = "NEW\nPART plate_with_hole\nCAEP_STRESS_WIZARD\n@click IDC_GUIDE_BEGIN\n";
+  const bool heat = setup == Before::Heated;
+  std::string lines = std::string("NEW\nPART plate_with_hole\n") +
+                      (heat ? "CAEP_THERM_WIZARD\n" : "CAEP_STRESS_WIZARD\n") + "@click IDC_GUIDE_BEGIN\n";
   if (setup == Before::Guide) return lines;
   lines += "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 millimeter\n@click 12325\n";
   if (setup == Before::Conditioned) lines += std::string(kGuide) + kLoadStep + kGuide + kRestraintStep;
   if (setup == Before::Meshed) lines += std::string(kGuide) + kMeshedStep;
+  if (heat) lines += std::string(kHeatGuide) + kHeatLoadStep + kHeatGuide + kHeatRestraintStep;
   return lines;
 }
+
+// The line that brings the guide of `setup`'s drawing forward.
+std::string GuideWindow(Before setup) { return setup == Before::Heated ? kHeatGuide : kGuide; }
 
 // The marks of the first guide tab strip printed after position `from` (the tab that is active,
 // starred, may differ).
@@ -75,7 +89,15 @@ std::vector<WizardPage> EveryWizardPage() {
   const std::string material = analyze + "@click 12324\n@select IDC_AMG_LIST_TREE S275\n";
   // The picked solid gives the wizard a working mesh of its own.
   const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
+  const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
+  const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
   return {
+      {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},
+      {"heat loads, heat flux value", Before::Heated, heatLoadKind + "@click 1319\n@click 12324\n@set 1071 5\n",
+       "1071"},
+      {"heat loads, convection values", Before::Heated,
+       heatLoadKind + "@click 1321\n@click 12324\n@set 1412 300\n@set 1413 5\n", "1413"},
+      {"heat restraints, temperature", Before::Heated, heatRestraintValue + "@set 1320 400\n", "1320"},
       {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n", "1010"},
       {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n",
        "1015"},
@@ -116,16 +138,16 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
       {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
   };
   const std::vector<WizardPage> pages = EveryWizardPage();
-  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed}) {
+  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated}) {
     TempDir dir;
-    std::string script = arxLoadLines() + Guide(setup) + kGuide + "@show\nSAVEAS before.dwg\n";
+    std::string script = arxLoadLines() + Guide(setup) + GuideWindow(setup) + "@show\nSAVEAS before.dwg\n";
     std::vector<std::string> names;  // "page, way" of each saved drawing after.N.dwg
     for (const WizardPage& page : pages) {
       if (page.setup != setup) continue;
       for (const auto& way : ways) {
         const std::string saved = "after" + std::to_string(names.size()) + ".dwg";
         names.push_back(std::string(page.page) + ", " + way.way);
-        script += page.lines + way.lines(page) + kGuide + "@show\nSAVEAS " + saved + "\n";
+        script += page.lines + way.lines(page) + GuideWindow(setup) + "@show\nSAVEAS " + saved + "\n";
       }
     }
     const ProgramRun run = runHostScript(dir, script + "QUIT\nN\n");
@@ -157,7 +179,8 @@ TEST(GuideCancelScript, TheEndOfInputOnAnyPageOfAStepWizardCancelsItCleanly) {
   for (const WizardPage& page : EveryWizardPage()) {
     SCOPED_TRACE(page.page);
     TempDir dir;
-    const ProgramRun run = runHostScript(dir, arxLoadLines() + Guide(page.setup) + kGuide + page.lines);
+    const ProgramRun run =
+        runHostScript(dir, arxLoadLines() + Guide(page.setup) + GuideWindow(page.setup) + page.lines);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
     EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;

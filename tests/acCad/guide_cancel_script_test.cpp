@@ -16,20 +16,25 @@ using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
 
 // How far the drawing is before a wizard opens.
-// Heated: the heat-transfer guide's drawing with a convection load and a temperature restraint.
-enum class Before { Guide, Defined, Conditioned, Meshed, Heated };
+// Heated: the heat-transfer guide's drawing with a convection load and a temperature restraint;
+// Vibrating: the vibration guide's drawing, meshed.
+enum class Before { Guide, Defined, Conditioned, Meshed, Heated, Vibrating };
 
 const char kGuide[] = "@window \"Stress Wizard\"\n";
 const char kHeatGuide[] = "@window \"Heat Transfer Wizard\"\n";
+const char kVibrationGuide[] = "@window \"Vibration Wizard\"\n";
 const char kLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n@click 12324\n@click 12325\n";
 // The Analyze step's wizard left by Cancel on its identification page: the Next of its element-size
 // page handed the mesh over, and what a Next made stays.
-const char kMeshedStep[] =
-    "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
-    "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
-    "@click 12324\n@click IDCANCEL\n";
+// `tab` is the Analyze step's tab.
+std::string MeshedStep(const std::string& tab) {
+  return "@select IDC_SHEET_TABS \"" + tab +
+         "\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
+         "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
+         "@click 12324\n@click IDCANCEL\n";
+}
 const char kHeatLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/right\n@click 1321\n@click 12324\n@set 1412 293.15\n@set 1413 25\n@click 12324\n@click 12325\n";
@@ -45,18 +50,25 @@ const char kRestraintStep[] =
 // selects or makes the set, and what a Next made stays after a Cancel); or the part meshed.
 std::string Guide(Before setup) {
   const bool heat = setup == Before::Heated;
+  const bool vibration = setup == Before::Vibrating;
   std::string lines = std::string("NEW\nPART plate_with_hole\n") +
-                      (heat ? "CAEP_THERM_WIZARD\n" : "CAEP_STRESS_WIZARD\n") + "@click IDC_GUIDE_BEGIN\n";
+                      (heat        ? "CAEP_THERM_WIZARD\n"
+                       : vibration ? "CAEP_VIB_WIZARD\n"
+                                   : "CAEP_STRESS_WIZARD\n") +
+                      "@click IDC_GUIDE_BEGIN\n";
   if (setup == Before::Guide) return lines;
   lines += "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 millimeter\n@click 12325\n";
   if (setup == Before::Conditioned) lines += std::string(kGuide) + kLoadStep + kGuide + kRestraintStep;
-  if (setup == Before::Meshed) lines += std::string(kGuide) + kMeshedStep;
+  if (setup == Before::Meshed) lines += kGuide + MeshedStep("6. Analyze");
+  if (vibration) lines += kVibrationGuide + MeshedStep("5. Analyze");
   if (heat) lines += std::string(kHeatGuide) + kHeatLoadStep + kHeatGuide + kHeatRestraintStep;
   return lines;
 }
 
 // The line that brings the guide of `setup`'s drawing forward.
-std::string GuideWindow(Before setup) { return setup == Before::Heated ? kHeatGuide : kGuide; }
+std::string GuideWindow(Before setup) {
+  return setup == Before::Heated ? kHeatGuide : setup == Before::Vibrating ? kVibrationGuide : kGuide;
+}
 
 // The marks of the first guide tab strip printed after position `from` (the tab that is active,
 // starred, may differ).
@@ -92,6 +104,8 @@ std::vector<WizardPage> EveryWizardPage() {
   const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
   const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
   return {
+      {"vibration analyze, frequency extraction", Before::Vibrating,
+       "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n@set 1105 5\n", "1105"},
       {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},
       {"heat loads, heat flux value", Before::Heated, heatLoadKind + "@click 1319\n@click 12324\n@set 1071 5\n",
        "1071"},
@@ -138,7 +152,8 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
       {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
   };
   const std::vector<WizardPage> pages = EveryWizardPage();
-  for (Before setup : {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated}) {
+  for (Before setup :
+       {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated, Before::Vibrating}) {
     TempDir dir;
     std::string script = arxLoadLines() + Guide(setup) + GuideWindow(setup) + "@show\nSAVEAS before.dwg\n";
     std::vector<std::string> names;  // "page, way" of each saved drawing after.N.dwg

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_env.h"
 
@@ -15,25 +16,58 @@ using kestrum::test::runHostScript;
 using kestrum::test::TempDir;
 
 // How far the drawing is before a wizard opens.
-enum class Before { Guide, Defined, Conditioned };
+// Heated: the heat-transfer guide's drawing with a convection load and a temperature restraint;
+// Vibrating: the vibration guide's drawing, meshed.
+enum class Before { Guide, Defined, Conditioned, Meshed, Heated, Vibrating };
 
 const char kGuide[] = "@window \"Stress Wizard\"\n";
+const char kHeatGuide[] = "@window \"Heat Transfer Wizard\"\n";
+const char kVibrationGuide[] = "@window \"Vibration Wizard\"\n";
 const char kLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n@click 12324\n@click 12325\n";
+// The Analyze step's wizard left by Cancel on its identification page: the Next of its element-size
+// page handed the mesh over, and what a Next made stays.
+// `tab` is the Analyze step's tab.
+std::string MeshedStep(const std::string& tab) {
+  return "@select IDC_SHEET_TABS \"" + tab +
+         "\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
+         "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
+         "@click 12324\n@click IDCANCEL\n";
+}
+const char kHeatLoadStep[] =
+    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
+    "plate/plate/right\n@click 1321\n@click 12324\n@set 1412 293.15\n@set 1413 25\n@click 12324\n@click 12325\n";
+const char kHeatRestraintStep[] =
+    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
+    "plate/plate/left\n@set 1320 373.15\n@click 12324\n@click 12325\n";
 const char kRestraintStep[] =
     "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
     "plate/plate/left\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n@click 12325\n";
 
 // The guide open on the plate; then the problem-definition step done in millimetres; then a load
 // and a restraint made by their steps (so that their sets exist: leaving a set's name page
-// selects or makes the set, and what a Next made stays after a Cancel).
+// selects or makes the set, and what a Next made stays after a Cancel); or the part meshed.
 std::string Guide(Before setup) {
-  std::string lines = "NEW\nPART plate_with_hole\nCAEP_STRESS_WIZARD\n@click IDC_GUIDE_BEGIN\n";
+  const bool heat = setup == Before::Heated;
+  const bool vibration = setup == Before::Vibrating;
+  std::string lines = std::string("NEW\nPART plate_with_hole\n") +
+                      (heat        ? "CAEP_THERM_WIZARD\n"
+                       : vibration ? "CAEP_VIB_WIZARD\n"
+                                   : "CAEP_STRESS_WIZARD\n") +
+                      "@click IDC_GUIDE_BEGIN\n";
   if (setup == Before::Guide) return lines;
   lines += "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 millimeter\n@click 12325\n";
   if (setup == Before::Conditioned) lines += std::string(kGuide) + kLoadStep + kGuide + kRestraintStep;
+  if (setup == Before::Meshed) lines += kGuide + MeshedStep("6. Analyze");
+  if (vibration) lines += kVibrationGuide + MeshedStep("5. Analyze");
+  if (heat) lines += std::string(kHeatGuide) + kHeatLoadStep + kHeatGuide + kHeatRestraintStep;
   return lines;
+}
+
+// The line that brings the guide of `setup`'s drawing forward.
+std::string GuideWindow(Before setup) {
+  return setup == Before::Heated ? kHeatGuide : setup == Before::Vibrating ? kVibrationGuide : kGuide;
 }
 
 // The marks of the first guide tab strip printed after position `from` (the tab that is active,
@@ -46,7 +80,16 @@ std::string MarksAfter(const std::string& out, std::size_t from) {
   return tabs;
 }
 
-TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
+// A page of a step wizard: how the guide reaches it from the drawing of `setup`, with something
+// typed or chosen on it, and a control of the page to press Esc on.
+struct WizardPage {
+  const char* page;
+  Before setup;
+  std::string lines;
+  const char* escOn;
+};
+
+std::vector<WizardPage> EveryWizardPage() {
   const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
   // With conditions in the set, a wizard asks for more after the name page; Yes leads on.
   const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
@@ -54,43 +97,112 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
   const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
   const std::string restraintGeometry = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n";
   const std::string restraintType = restraintGeometry + "@click 12324\nplate/plate/left\n";
-  const struct {
-    const char* page;
-    Before setup;
-    std::string lines;  // from the guide to the page, with something typed or chosen on it
-  } rows[] = {
-      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n"},
-      {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n"},
-      {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n"},
-      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n"},
-      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n"},
-      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n"},
-      {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n"},
-      {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n"},
-      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n"},
-      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n"},
-      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n"},
-      {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n"},
-      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n"},
+  const std::string analyze = "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n";
+  const std::string material = analyze + "@click 12324\n@select IDC_AMG_LIST_TREE S275\n";
+  // The picked solid gives the wizard a working mesh of its own.
+  const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
+  const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
+  const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
+  return {
+      {"vibration analyze, frequency extraction", Before::Vibrating,
+       "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n@set 1105 5\n", "1105"},
+      {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},
+      {"heat loads, heat flux value", Before::Heated, heatLoadKind + "@click 1319\n@click 12324\n@set 1071 5\n",
+       "1071"},
+      {"heat loads, convection values", Before::Heated,
+       heatLoadKind + "@click 1321\n@click 12324\n@set 1412 300\n@set 1413 5\n", "1413"},
+      {"heat restraints, temperature", Before::Heated, heatRestraintValue + "@set 1320 400\n", "1320"},
+      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n", "1010"},
+      {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n",
+       "1015"},
+      {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n", "IDC_UNITWIZ_ENGLISH"},
+      {"analyze, material kind", Before::Defined, analyze + "@click 1021\n", "1021"},
+      {"analyze, new material", Before::Defined,
+       analyze + "@click 1021\n@click 12324\n@set 1031 Scratch\n@set 1023 1\n", "1031"},
+      {"analyze, existing material", Before::Defined, material, "IDC_AMG_LIST_TREE"},
+      {"analyze, geometry", Before::Defined, material + "@click 12324\n", "1002"},
+      {"analyze, element size", Before::Defined, size, "1593"},
+      // With the part meshed, the wizard opens on the identification page.
+      {"analyze, identification", Before::Meshed, analyze, "1176"},
+      {"analyze, execution", Before::Meshed, analyze + "@click 12324\n@click 1010\n", "1010"},
+      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n", "1015"},
+      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
+      {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
+      {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n",
+       "1064"},
+      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n", "1016"},
+      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
+      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n", "1090"},
+      {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n", "IDC_RW_FIXED"},
+      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n", "12323"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.page);
+}
+
+// Cancel, Esc on the page and the title bar's Close, on every page of every step wizard, one host
+// run per drawing the wizards start from: after each the saved drawing is the one saved before
+// and the guide keeps its marks.
+TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
+  const struct {
+    const char* way;
+    std::string (*lines)(const WizardPage&);
+  } ways[] = {
+      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
+      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
+      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
+  };
+  const std::vector<WizardPage> pages = EveryWizardPage();
+  for (Before setup :
+       {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated, Before::Vibrating}) {
     TempDir dir;
-    const ProgramRun run =
-        runHostScript(dir, arxLoadLines() + Guide(row.setup) + kGuide + "@show\nSAVEAS before.dwg\n" + row.lines +
-                               "@show\n@click IDCANCEL\n" + kGuide + "@show\nSAVEAS after.dwg\nQUIT\nN\n");
+    std::string script = arxLoadLines() + Guide(setup) + GuideWindow(setup) + "@show\nSAVEAS before.dwg\n";
+    std::vector<std::string> names;  // "page, way" of each saved drawing after.N.dwg
+    for (const WizardPage& page : pages) {
+      if (page.setup != setup) continue;
+      for (const auto& way : ways) {
+        const std::string saved = "after" + std::to_string(names.size()) + ".dwg";
+        names.push_back(std::string(page.page) + ", " + way.way);
+        script += page.lines + way.lines(page) + GuideWindow(setup) + "@show\nSAVEAS " + saved + "\n";
+      }
+    }
+    const ProgramRun run = runHostScript(dir, script + "QUIT\nN\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
     EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
-    EXPECT_EQ(out.find("cancelled"), std::string::npos) << "the Cancel came from the script\n" << out;
+    EXPECT_EQ(out.find("cancelled"), std::string::npos) << "each way out came from the script\n" << out;
     const std::string before = kestrum::test::readFile(dir / "before.dwg");
     ASSERT_FALSE(before.empty()) << out;
-    EXPECT_TRUE(before == kestrum::test::readFile(dir / "after.dwg")) << "the saved drawing changed";
     const std::size_t opened = out.find("Command: SAVEAS before.dwg");
-    const std::size_t cancelled = out.find("@click IDCANCEL", opened);
-    ASSERT_NE(cancelled, std::string::npos) << out;
-    EXPECT_EQ(MarksAfter(out, cancelled), MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", opened)))
-        << "the marks stay";
+    ASSERT_NE(opened, std::string::npos) << out;
+    const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", opened));
+    EXPECT_NE(marks, "");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const std::string saved = "after" + std::to_string(i) + ".dwg";
+      EXPECT_TRUE(before == kestrum::test::readFile(dir / saved)) << "the saved drawing changed";
+      const std::size_t left = out.find("Command: SAVEAS " + saved);
+      ASSERT_NE(left, std::string::npos) << out;
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+    }
+  }
+}
+
+// The script ending while a step wizard waits on any page cancels the wizard: the host says so
+// once, ends cleanly, and nothing the wizard held (a working mesh among it) is left behind (LSan
+// fails the run otherwise).
+TEST(GuideCancelScript, TheEndOfInputOnAnyPageOfAStepWizardCancelsItCleanly) {
+  for (const WizardPage& page : EveryWizardPage()) {
+    SCOPED_TRACE(page.page);
+    TempDir dir;
+    const ProgramRun run =
+        runHostScript(dir, arxLoadLines() + Guide(page.setup) + GuideWindow(page.setup) + page.lines);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string& out = run.output;
+    EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
+    EXPECT_EQ(kestrum::test::countOf(out, "cancelled"), 1) << out;
+    const std::size_t left = out.find("the user driver left dialog '");
+    ASSERT_NE(left, std::string::npos) << out;
+    EXPECT_EQ(out.find("Command: ", out.find('\n', left)), out.rfind("Command: ")) << "the last prompt is the host's";
   }
 }
 

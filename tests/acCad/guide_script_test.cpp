@@ -217,6 +217,46 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
   EXPECT_NE(out.find("CaepLbcEnt (1)", tree), std::string::npos) << out;
 }
 
+// The vibration guide, asked for while a load set is current (the stress guide's Loads step made
+// it): the model converted, the guide has seven tabs numbered 1 to 6 with no Loads step, the set
+// is no longer current in the Explorer, and the stress guide asked for again shows step 3 clear.
+TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsStep3) {
+  TempDir dir;
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@click IDCANCEL\n";
+  const ProgramRun run = runHostScript(
+      dir, kestrum::test::arxLoadLines() + kOpenLoadStep + "@click 12324\n@click 12324\n" + kTotalForceOnTheRight +
+               "@window \"Stress Wizard\"\n@show\n" + explorer + "CAEP_VIB_WIZARD\n@click 1128\n@show\n" + explorer +
+               "CAEP_STRESS_WIZARD\n@click 1128\n@show\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
+  const std::size_t stress = out.find("Command: @show", out.find("@window \"Stress Wizard\""));
+  ASSERT_NE(stress, std::string::npos) << out;
+  EXPECT_NE(TabsAfter(out, stress).find("3. Loads (image 3)"), std::string::npos) << TabsAfter(out, stress);
+  const std::size_t current = out.find("dialog 234", stress);
+  ASSERT_NE(current, std::string::npos) << out;
+  EXPECT_NE(out.find("_LS* [", current), std::string::npos) << out.substr(current, 300);
+
+  const std::size_t vibration = out.find("Command: CAEP_VIB_WIZARD", current);
+  ASSERT_NE(vibration, std::string::npos) << out;
+  EXPECT_NE(out.find("dialog \"Vibration Wizard\"", vibration), std::string::npos) << out.substr(vibration, 600);
+  EXPECT_EQ(TabsAfter(out, vibration),
+            "tab 12320 \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. Restraints|"
+            "4. Mating Relations|5. Analyze|6. Results Processing]");
+  const std::size_t closed = out.find("dialog 234", vibration);
+  ASSERT_NE(closed, std::string::npos) << out;
+  const std::size_t closedEnd = out.find("Command:", closed);
+  EXPECT_NE(out.substr(closed, closedEnd - closed).find("_LS ["), std::string::npos)
+      << out.substr(closed, closedEnd - closed);
+
+  const std::size_t back = out.find("Command: CAEP_STRESS_WIZARD", closed);
+  ASSERT_NE(back, std::string::npos) << out;
+  EXPECT_EQ(TabsAfter(out, back),
+            "tab 12320 \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. Loads|4. Restraints|"
+            "5. Mating Relations|6. Analyze|7. Results Processing]")
+      << "step 3 is clear";
+}
+
 // The resources' pictures are 8-bit DIBs whose grey table gives index i the grey i, and whose
 // bottom-up rows hold index (column + row) % 256: seen from the top, the grey at (x, y) of a
 // picture `height` high is (x + height - 1 - y) % 256. The guide's page pictures are 150 x 165,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CadInterface/AcCadApplication.h"
+#include "amg/CaeActive.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeExcept.h"
 #include "amg/CaeTransform.h"
@@ -30,6 +31,7 @@
 #include "db/dbLbcSet.h"
 #include "db/dbModelLbc.h"
 #include "db/dbModelTemp.h"
+#include "db/dbOpen.h"
 #include "fea/AttCodes.h"
 #include "fea/CaeFunc.h"
 #include "gui/wizard/UIWizard.h"
@@ -270,22 +272,13 @@ TEST_F(LbcEntityTest, AnEraseThroughAPlainOpenOutsideAnyTransactionClearsTheStep
   const AcDbObjectId fixed = addFixed();
   UISetWizardTabState(3, 1);
   UISetWizardTabState(4, 1);
-  auto eraseOutside = [](AcDbObjectId id) {
-    ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
-    db()->beginUndoGroup("plain erase");
-    AcDbObject* object = nullptr;
-    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
-    EXPECT_EQ(object->erase(), Acad::eOk);
-    EXPECT_EQ(object->close(), Acad::eOk);
-    db()->endUndoGroup();
-  };
   cadhost::clearPrintedText();
-  eraseOutside(first);
+  eraseThroughAPlainOpen(first);
   EXPECT_EQ(UIGetWizardTabState(3), 1) << "another load is still live";
-  eraseOutside(second);
+  eraseThroughAPlainOpen(second);
   EXPECT_EQ(UIGetWizardTabState(3), 0) << "the last live load went";
   EXPECT_EQ(UIGetWizardTabState(4), 1);
-  eraseOutside(fixed);
+  eraseThroughAPlainOpen(fixed);
   EXPECT_EQ(UIGetWizardTabState(4), 0);
   EXPECT_EQ(cadhost::printedText(), "");
   asCommand([&] {
@@ -297,6 +290,29 @@ TEST_F(LbcEntityTest, AnEraseThroughAPlainOpenOutsideAnyTransactionClearsTheStep
   EXPECT_EQ(UIGetWizardTabState(3), 1);
   EXPECT_EQ(UIGetWizardTabState(4), 1);
   asCommand([&] { EXPECT_EQ(loadSet()->CountLbcs(1), 1); });
+}
+
+// A load set erased through a plain open for write with no transaction anywhere takes its loads
+// along as the same erase in a command does, reports nothing, and an undo brings them back.
+TEST_F(LbcEntityTest, ASetErasedThroughAPlainOpenOutsideAnyTransactionTakesItsMembersAsACommandDoes) {
+  const AcDbObjectId first = addPressure(2.0, "plate/top");
+  const AcDbObjectId second = addPressure(3.0, "plate/right");
+  const AcDbObjectId set = loadSet()->objectId();
+  const auto state = [&] { return erasedFlags({set, first, second}); };
+  const std::vector<bool> live(6, false);
+  ASSERT_EQ(state(), live);
+  asCommand([&] { ASSERT_EQ(open<AcDbObject>(set)->erase(), Acad::eOk); });
+  const std::vector<bool> inCommand = state();
+  EXPECT_EQ(inCommand, std::vector<bool>(6, true));
+  command("U");
+  ASSERT_EQ(state(), live);
+
+  cadhost::clearPrintedText();
+  eraseThroughAPlainOpen(set);
+  EXPECT_EQ(cadhost::printedText(), "");
+  EXPECT_EQ(state(), inCommand);
+  command("U");
+  EXPECT_EQ(state(), live);
 }
 
 // ---- undo keeps a condition drawn -------------------------------------------------------------

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "CadInterface/AcCadInterface.h"
+#include "amg/CaeActive.h"
 #include "amg/CaeExcept.h"
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbfiler.h"
 #include "arx/dbsymtb.h"
+#include "arx/dbtrans.h"
 #include "arx/hostcmds.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadTransactionScope.h"
@@ -190,6 +192,31 @@ TEST_F(MateTest, ErasingAnyOfTheThreeErasesAllThreeAndEachWayBringsThemBack) {
       });
     }
   }
+}
+
+// Any of the three erased through a plain open for write with no transaction anywhere erases all
+// three as a command does, reports nothing, and an undo brings all three back.
+TEST_F(MateTest, AnEraseOfAnyOfTheThreeThroughAPlainOpenOutsideAnyTransactionErasesAllThree) {
+  const int joint = makePair("Joint", face(base, "plate/top"), face(arm, "base/bottom"));
+  AcDbObjectId ids[3];
+  asCommand([&] {
+    const Three three = open(joint);
+    ids[0] = three.pair->objectId();
+    ids[1] = three.first->objectId();
+    ids[2] = three.second->objectId();
+  });
+  const auto state = [&] { return erasedFlags({ids[0], ids[1], ids[2]}); };
+  const char* const names[] = {"pair", "first relation", "second relation"};
+  for (int target = 0; target < 3; ++target) {
+    SCOPED_TRACE(names[target]);
+    ASSERT_EQ(state(), std::vector<bool>(6, false));
+    cadhost::clearPrintedText();
+    eraseThroughAPlainOpen(ids[target]);
+    EXPECT_EQ(cadhost::printedText(), "");
+    EXPECT_EQ(state(), std::vector<bool>(6, true));
+    command("U");
+  }
+  EXPECT_EQ(state(), std::vector<bool>(6, false));
 }
 
 // ---- records -----------------------------------------------------------------------------------

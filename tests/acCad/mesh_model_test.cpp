@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "amg/CaeActive.h"
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
 #include "arx/acdocman.h"
 #include "arx/acutads.h"
+#include "arx/dbdatabase.h"
+#include "arx/dbtrans.h"
 #include "arx/gidisplay.h"
 #include "arx/hostcmds.h"
 #include "db/dbControl.h"
@@ -25,6 +28,7 @@
 #include "db/dbMeshUse.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
+#include "db/dbResultSet.h"
 #include "db/dbSubModel.h"
 #include "fea/AnlResltCase.h"
 #include "fea/AnlWriter.h"
@@ -282,6 +286,57 @@ TEST_F(MeshModelTest, MeshUsesArePostedAndGoAndComeBackWithTheirMesh) {
   asCommand([&] { CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite, true))->UnErase(); });
   EXPECT_EQ(state(), live);
   EXPECT_EQ(UIGetWizardTabState(kAnalyzeStep), 1);
+}
+
+// An erase through a plain open for write with no transaction anywhere (as a host command or
+// another add-in may erase) takes what the same erase takes in a command, in the drawing and in
+// the engine, reports nothing, and an undo brings all back.
+TEST_F(MeshModelTest, AnEraseThroughAPlainOpenOutsideAnyTransactionGoesAsInACommand) {
+  makeDrawingSets("Plain", AnlStress, "Loads", "Fixed");
+  struct Made {
+    AcDbObjectId model, mesh, sub, results;
+  };
+  const auto make = [&] {
+    Made made;
+    asCommand([&] {
+      CaepAnlModelObj* model = currentModel();
+      CaepMeshEnt* mesh = meshIn(*model, bodyOf(plate), 20.0, 1);
+      ASSERT_NE(mesh, nullptr);
+      made.model = model->objectId();
+      made.mesh = mesh->objectId();
+      made.sub = mesh->FindSubModel()->objectId();
+      auto* results = dynamic_cast<CaepResultCaseObj*>(model->NewResultSet(CaeString("Plain results")));
+      ASSERT_NE(results, nullptr);
+      made.results = results->objectId();
+    });
+    return made;
+  };
+  // The mesh, its sub-model and the result set.
+  const auto state = [](const Made& made) { return erasedFlags({made.mesh, made.sub, made.results}); };
+  const std::vector<bool> live(6, false);
+  const struct {
+    const char* erased;
+    AcDbObjectId Made::*id;
+  } rows[] = {
+      {"mesh", &Made::mesh}, {"sub-model", &Made::sub}, {"result set", &Made::results}, {"model", &Made::model}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.erased);
+    const Made made = make();
+    ASSERT_FALSE(made.results.isNull());
+    ASSERT_EQ(state(made), live);
+    asCommand([&] { ASSERT_EQ(dbOpenMember(db(), made.*row.id, AcDb::kForWrite)->erase(), Acad::eOk); });
+    const std::vector<bool> inCommand = state(made);
+    EXPECT_TRUE(inCommand[0] || inCommand[4]) << "the erase took something";
+    command("U");
+    ASSERT_EQ(state(made), live);
+
+    cadhost::clearPrintedText();
+    eraseThroughAPlainOpen(made.*row.id);
+    EXPECT_EQ(cadhost::printedText(), "");
+    EXPECT_EQ(state(made), inCommand);
+    command("U");
+    EXPECT_EQ(state(made), live) << "the undo brings back what the erase took";
+  }
 }
 
 // A drawing keeps its erased objects and saves them: an undone mesh command, an erased mesh and

@@ -175,6 +175,45 @@ TEST_F(PictureTest, AttachingAgainFreesTheFirstPicture) {
   EXPECT_EQ(drawn[0].rfind("blt bitmap dib 20x10", 0), 0u) << drawn[0];
 }
 
+// A bitmap resource whose header asks for more than its bytes hold (or for what no bitmap is)
+// leaves the picture empty: nothing is read past the resource's end (ASan) and nothing is drawn.
+TEST_F(PictureTest, ADamagedBitmapResourceLeavesThePictureEmpty) {
+  const HRSRC resource = FindResource(pictures_, MAKEINTRESOURCE(501), RT_BITMAP);
+  ASSERT_NE(resource, nullptr);
+  // The module's own bytes, damaged in place for each case and mended after it.
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<void*>(static_cast<const void*>(resource)));
+  const BITMAPINFOHEADER whole = *header;
+  ASSERT_EQ(whole.biHeight, 30);
+  const struct {
+    const char* damage;
+    std::function<void(BITMAPINFOHEADER&)> apply;
+  } cases[] = {
+      {"one row more than the resource holds", [](BITMAPINFOHEADER& h) { h.biHeight = 31; }},
+      {"one row more, top-down", [](BITMAPINFOHEADER& h) { h.biHeight = -31; }},
+      {"a row wider than the resource's rows", [](BITMAPINFOHEADER& h) { h.biWidth = 44; }},
+      {"a deeper pixel than the rows were made for", [](BITMAPINFOHEADER& h) { h.biBitCount = 24; }},
+      {"a header longer than the resource", [](BITMAPINFOHEADER& h) { h.biSize = 0x7FFFFFFF; }},
+      {"a header shorter than a header", [](BITMAPINFOHEADER& h) { h.biSize = 12; }},
+      {"a depth no bitmap has", [](BITMAPINFOHEADER& h) { h.biBitCount = 7; }},
+      {"no columns", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }},
+      {"no rows", [](BITMAPINFOHEADER& h) { h.biHeight = 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    c.apply(*header);
+    CPagePicture picture;
+    picture.Attach(pictures_, &page_, 1005, 501);
+    EXPECT_FALSE(picture.HasBitmap());
+    EXPECT_EQ(picture.Palette(), nullptr);
+    picture.Paint();
+    EXPECT_TRUE(Drawn().empty());
+    *header = whole;
+  }
+  CPagePicture mended;
+  mended.Attach(pictures_, &page_, 1005, 501);
+  EXPECT_TRUE(mended.HasBitmap()) << "the same bytes whole give the picture";
+}
+
 TEST(CPagePicture, ThePaletteCopiesTheColourTableAndHasNoneAboveEightBits) {
   // A 4-bit header with its 16-entry table.
   std::vector<unsigned char> bytes(sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD));

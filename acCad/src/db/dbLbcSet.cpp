@@ -220,7 +220,9 @@ Acad::ErrorStatus CaepLbcSetObj::subErase(Adesk::Boolean erasing) {
     return Acad::eOk;
   }
   MarkAsErased();
-  // The members go with the set; un-erasing the set leaves them to their own undo.
+  // The members go with the set; un-erasing the set leaves them to their own undo. The caller may
+  // hold the set open for write outside any transaction; the members still reach it.
+  const DbObjectInHand inHand(*this);
   try {
     DbTransaction transaction(database());
     ForEachMember(AcDb::kForWrite, false, [](AcDbObjectId, AttBaseLbc* condition) {

@@ -101,6 +101,9 @@ void CaepMateRelEnt::UnErase() {
 
 Acad::ErrorStatus CaepMateRelEnt::subErase(Adesk::Boolean erasing) {
   if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
+  // The caller may hold this relation open for write outside any transaction; the pair still
+  // reaches it.
+  const DbObjectInHand inHand(*this);
   try {
     // The history brings each of the three back by its own record.
     if (!isUndoing() && database()) {

@@ -156,6 +156,9 @@ Acad::ErrorStatus CaepMateRelPair::subErase(Adesk::Boolean erasing) {
     erasing ? CaeActive::MarkAsErased() : MarkAsNotErased();
     return Acad::eOk;
   }
+  // The caller may hold the pair open for write outside any transaction; the relations still
+  // reach it.
+  const DbObjectInHand inHand(*this);
   try {
     erasing ? CaeActive::MarkAsErased() : MarkAsNotErased();
     CascadeToRelations(erasing);

@@ -456,6 +456,9 @@ Acad::ErrorStatus CaepAnlModelObj::subErase(Adesk::Boolean erasing) {
   MarkAsErased();
   // Undo and redo replay the members' own erasures, recorded when the cascade first ran.
   if (isUndoing()) return Acad::eOk;
+  // The caller may hold this object open for write outside any transaction; the members still
+  // reach it.
+  const DbObjectInHand inHand(*this);
   try {
     DbTransaction transaction(database());
     for (const std::vector<AcDbObjectId>* ids : {&subModelIds_, &constraintIds_, &jobIds_, &resultSetIds_, &pairIds_})

@@ -171,6 +171,9 @@ Acad::ErrorStatus CaepAnlSubModelObj::subErase(Adesk::Boolean erasing) {
   MarkAsErased();
   // Undo and redo replay the erasures of the mesh, jobs and result sets themselves.
   if (isUndoing()) return Acad::eOk;
+  // The caller may hold this object open for write outside any transaction; the members still
+  // reach it.
+  const DbObjectInHand inHand(*this);
   try {
     DbTransaction transaction(database());
     AcDbObject* mesh = OpenMeshEntity();

@@ -6,6 +6,7 @@
 #include "arx/dbentity.h"
 #include "arx/dbsymtb.h"
 #include "arx/dbtrans.h"
+#include "db/dbOpen.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ AcDbObject* acOpenObject(AcDbObjectId id, Acad::ErrorStatus& status, int toleran
   const auto openMode = mode == AcDb::kForWrite ? AcDb::kForWrite : AcDb::kForRead;
   AcDbObject* object = nullptr;
   status = transactions->getObject(object, id, openMode, openErased);
+  // Held open for write outside any transaction while its own erase runs: given as it is.
+  if (AcDbObject* inHand = status == Acad::eWasOpenForWrite ? DbObjectInHand::Find(id) : nullptr) {
+    status = Acad::eOk;
+    return inHand;
+  }
   // Open for write directly by someone else: a reader may still look at it, a writer may not.
   if (status == Acad::eWasOpenForWrite && openMode == AcDb::kForRead)
     status = transactions->getObject(object, id, AcDb::kForRead, openErased);

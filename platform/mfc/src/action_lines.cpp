@@ -307,15 +307,17 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
   } else if (p.verb == "wait") {
     error = userWait(p.all, pendingWork_);
   } else if (p.verb == "sys") {
-    // "@sys minimize|maximize|dblclick": the window's system menu or a double click on its title.
+    // "@sys minimize|maximize|dblclick|close": the window's system menu or a double click on its title.
     if (p.all == "minimize") {
       ::SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (p.all == "maximize") {
       ::SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     } else if (p.all == "dblclick") {
       ::SendMessage(hwnd, WM_NCLBUTTONDBLCLK, 0, 0);
+    } else if (p.all == "close") {
+      ::SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else {
-      report(line, "@sys needs minimize, maximize or dblclick");
+      report(line, "@sys needs minimize, maximize, dblclick or close");
       return false;
     }
   } else if (p.verb == "menu") {

@@ -290,6 +290,9 @@ static void sendDialogKeyCommand(HWND control, UINT virtualKey) {
   if (!isLive(control) || (control->kind == WindowKind::Edit && (control->style & ES_MULTILINE))) return;
   HWND dialog = control->parent;
   if (!isLive(dialog) || dialog->kind != WindowKind::Dialog) return;
+  // A page is a child dialog: the keys go to the sheet or dialog that holds it.
+  while ((dialog->style & WS_CHILD) && isLive(dialog->parent) && dialog->parent->kind == WindowKind::Dialog)
+    dialog = dialog->parent;
   const int id = virtualKey == VK_ESCAPE ? IDCANCEL : dialog->defId;
   ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
 }

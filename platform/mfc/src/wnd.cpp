@@ -608,6 +608,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow();
       return 0;
     case WM_PAINT: m_hWnd->needsPaint = false; return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) ::SendMessage(m_hWnd, WM_CLOSE, 0, 0);
+      return 0;
     case WM_QUERYNEWPALETTE: return FALSE;
     case DM_SETDEFID: m_hWnd->defId = static_cast<int>(wParam); return TRUE;
     case DM_GETDEFID: return MAKELONG(static_cast<WORD>(m_hWnd->defId), 0x534B);

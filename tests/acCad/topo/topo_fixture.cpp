@@ -1,15 +1,18 @@
 #include "topo_fixture.h"
 
 #include "CadInterface/AcCadEntry.h"
+#include "amg/CaeActive.h"
 #include "amg/CaeEngine.h"
 #include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "arx/brtrav.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbsymtb.h"
+#include "arx/dbtrans.h"
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
 #include "arx/rxdlinkr.h"
+#include "db/dbOpen.h"
 #include "mcad/amiapp.h"
 #include "mcad/amipart.h"
 #include "mfc/afx.h"
@@ -56,6 +59,28 @@ AcDbDatabase* TopoTest::db() { return acDocManagerPtr()->curDocument()->database
 void TopoTest::command(const std::string& line) {
   cadhost::queueText(line);
   ASSERT_TRUE(cadhost::runNextCommand()) << line;
+}
+
+void TopoTest::eraseThroughAPlainOpen(AcDbObjectId id) {
+  ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
+  db()->beginUndoGroup("plain erase");
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(object->erase(), Acad::eOk);
+  EXPECT_EQ(object->close(), Acad::eOk);
+  db()->endUndoGroup();
+}
+
+std::vector<bool> TopoTest::erasedFlags(const std::vector<AcDbObjectId>& ids) {
+  std::vector<bool> flags;
+  DbTransaction transaction(db());
+  for (AcDbObjectId id : ids) {
+    AcDbObject* object = dbOpenMember(db(), id, AcDb::kForRead, true);
+    auto* marks = dynamic_cast<CaeActive*>(object);
+    flags.push_back(object && object->isErased());
+    flags.push_back(marks && marks->IsMarkedAsErased());
+  }
+  return flags;
 }
 
 std::string TopoTest::fixturePath(const std::string& file) {

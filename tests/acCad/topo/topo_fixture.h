@@ -68,6 +68,13 @@ class TopoTest : public ::testing::Test {
   AcTopoRef* faceOf(AcDbObjectId solid, int index);
   AcTopoRef* edgeOf(AcDbObjectId solid, int index);
 
+  // Erases `id` as a host command or another add-in may: opened for write with acdbOpenObject,
+  // outside any transaction, in an undo group of its own.
+  static void eraseThroughAPlainOpen(AcDbObjectId id);
+  // Per id, whether the drawing holds it erased and whether its engine part carries the mark;
+  // read in a transaction of its own, so no undo step is made.
+  static std::vector<bool> erasedFlags(const std::vector<AcDbObjectId>& ids);
+
  private:
   mfc::ScopedUserDriver* driverScope_ = nullptr;
   QuietDriver driver_;

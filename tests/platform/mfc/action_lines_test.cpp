@@ -319,6 +319,41 @@ TEST(ActionLines, SpinArrowsAndSheetTabsByName) {
             "line 7: tab control 12320 has no tab 'Nowhere'; ignored\n");
 }
 
+// Esc on a control of a page and the title bar's Close each leave a sheet as its Cancel does;
+// Enter on the page's edit presses the sheet's default button; "@sys" names only what it knows.
+TEST(ActionLines, EscOnAPageAndTheTitleBarsCloseCancelTheSheetEnterPressesItsDefault) {
+  const struct {
+    const char* way;
+    std::vector<std::string> lines;
+    int ended;
+  } cases[] = {
+      // Each ends with the other button: a sheet the key left open takes that line instead.
+      {"Esc on the page's edit", {"@key IDC_COUNT Escape", "@click IDOK"}, IDCANCEL},
+      {"Close in the title bar", {"@sys close", "@click IDOK"}, IDCANCEL},
+      {"Enter on the page's edit", {"@key IDC_COUNT Enter", "@click IDCANCEL"}, IDOK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    mfctest::ResourceScope resources(kSpinSheet);
+    Script script(c.lines);
+    mfc::ActionLineDriver driver = script.driver();
+    mfc::ScopedUserDriver installed(&driver);
+    CountPage count;
+    CPropertySheet sheet("Sheet");
+    sheet.AddPage(&count);
+    EXPECT_EQ(sheet.DoModal(), c.ended);
+    EXPECT_EQ(script.output, "");
+    EXPECT_EQ(script.pending.size(), 1u) << "the button line is left over";
+  }
+  mfctest::ResourceScope resources(kUnitDialog);
+  Script script({"@sys shut", "@sys close"});
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  UnitDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(script.output, "line 1: @sys needs minimize, maximize, dblclick or close\n");
+}
+
 // "@png FILE" writes the waiting window as it stands, "@png TITLE FILE" the window of that title;
 // a line without a file, or naming no window, is reported and writes nothing.
 TEST(ActionLines, PngWritesTheWaitingWindowOrTheNamedOne) {

@@ -1,4 +1,4 @@
-// Pictures of the shape optimisation wizard taken with @png in the host program: each step page
+// Pictures of the shape and Concept optimisation wizards taken with @png in the host program: each step page
 // and each page of the problem-definition and constraint steps shows its own bitmap, pixel for
 // pixel, at its placeholder; the tab strip carries the check mark on exactly the tabs of the
 // steps the current optimisation model has done.
@@ -26,10 +26,6 @@ int TabImageOffset(const std::vector<std::string>& labels, int tab) {
   return left + 3;
 }
 
-const std::vector<std::string> kShapeTabs = {"Introduction",         "1. Problem Definition", "2. Objective",
-                                             "3. Variables",         "4. Constraints",        "5. Solve",
-                                             "6. Results Processing"};
-
 // The placeholder's box, 150 x 165 pixels with its top-left corner at the picture's: where the
 // picture leaves the box's right and bottom edges uncovered they show the control outline.
 bool InPlaceholderAt(const AcGiImage& image, int left, int top, int width, int height) {
@@ -50,61 +46,96 @@ struct Picture {
   bool wizard;              // a page of the wizard itself (its pictures share one place)
 };
 
+// One wizard kind's run: its command and tabs, the constraint step's tab, the title of its name
+// page and one pass that files an item from there, and the tabs marked once the model is defined
+// and once an item is filed.
+struct WizardRun {
+  const char* kind;
+  const char* command;
+  const char* caption;
+  std::vector<std::string> tabs;
+  const char* itemTab;
+  const char* nameTitle;
+  const char* itemPass;
+  std::vector<int> definedMarks, filedMarks;
+};
+
+const WizardRun kRuns[] = {
+    {"shape",
+     "CAEP_OPT_WIZARD",
+     "Shape Optimization Wizard",
+     {"Introduction", "1. Problem Definition", "2. Objective", "3. Variables", "4. Constraints", "5. Solve",
+      "6. Results Processing"},
+     "4. Constraints",
+     "Design Constraint Name",
+     // The mass below 3: no geometry to pick.
+     "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 3\n"
+     "@click ID_WIZNEXT\n@click ID_WIZFINISH\n",
+     {1, 2},
+     {1, 2, 4}},  // no design variable yet: the variables tab stays unmarked
+    {"Concept",
+     "CAEP_OPT_WIZARD_TOPO",
+     "Concept Optimization Wizard",
+     {"Introduction", "1. Problem Definition", "2. Objective", "3. Controls", "4. Solve", "5. Results Processing"},
+     "3. Controls",
+     "Concept Control Name",
+     // A Freeze control on the hole's side.
+     "@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/hole1/side\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n",
+     {1, 2},
+     {1, 2, 3}},
+};
+
 TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneStepsTheirMarks) {
-  TempDir dir;
-  auto png = [&](const char* title, const char* file) {
-    return std::string("@png \"") + title + "\" " + (dir.path() / file).string() + "\n";
-  };
-  const ProgramRun r = kestrum::test::runHostScript(
-      dir, kestrum::test::arxLoadLines() + "PART plate_with_hole\nCAEP_MODEL\n@click IDOK\n" + "CAEP_OPT_WIZARD\n" +
-               png("Shape Optimization Wizard", "intro.png") +
-               "@click IDC_OPT_WIZ_STEP\n"    // Begin
-               "@click IDC_OPT_WIZ_STEP\n" +  // Define
-               png("Problem Definition Wizard", "begin.png") +
-               "@click ID_WIZNEXT\n" + png("Problem Definition Wizard", "info.png") + "@click ID_WIZFINISH\n" +
-               png("Shape Optimization Wizard", "objective.png") +
-               "@select IDC_SHEET_TABS \"4. Constraints\"\n"
-               "@click IDC_OPT_WIZ_STEP\n" +
-               png("Design Constraint Name", "name.png") +
-               "@click ID_WIZNEXT\n"
-               "@select IDC_OWC_RESP_TYPE mass\n"
-               "@click ID_WIZNEXT\n"
-               "@set IDC_OWC_LIMIT 3\n"
-               "@click ID_WIZNEXT\n"
-               "@click ID_WIZFINISH\n" +
-               png("Shape Optimization Wizard", "solve.png") + "@click IDOK\nQUIT\nNo\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  const Picture pictures[] = {
-      {"intro.png", 150, 165, {}, true},          // nothing done yet
-      {"begin.png", 100, 110, {}, false},         // a new model: its bitmap at the begin page's placeholder
-      {"info.png", 100, 110, {}, false},          // the name and simulation model page
-      {"objective.png", 150, 165, {1, 2}, true},  // a model: problem and objective done
-      {"name.png", 150, 165, {}, false},          // the constraint step's name page
-      {"solve.png", 150, 165, {1, 2, 4}, true},   // a constraint, no design variable yet
-  };
-  std::vector<std::pair<int, int>> wizardPlaces;
-  for (const Picture& p : pictures) {
-    SCOPED_TRACE(p.file);
-    AcGiImage image;
-    ASSERT_TRUE(kestrum::test::readPng(dir.path() / p.file, image)) << r.output;
-    const std::vector<std::pair<int, int>> found = kestrum::test::picturePlaces(image, p.width, p.height, image.height);
-    ASSERT_EQ(found.size(), 1u) << "one page picture";
-    const auto [left, top] = found[0];
-    EXPECT_LT(left, image.width / 3) << "on the page's left, where its placeholder is";
-    EXPECT_TRUE(InPlaceholderAt(image, left, top, p.width, p.height));
-    if (p.wizard) wizardPlaces.push_back(found[0]);
-    const std::vector<std::pair<int, int>> marks = kestrum::test::picturePlaces(image, 16, 16, top);
-    ASSERT_EQ(marks.size(), p.marked.size());
-    for (size_t i = 1; i < marks.size(); ++i) {
-      EXPECT_EQ(marks[i].second, marks[0].second) << "one tab row";
-      EXPECT_EQ(marks[i].first - marks[0].first,
-                TabImageOffset(kShapeTabs, p.marked[i]) - TabImageOffset(kShapeTabs, p.marked[0]))
-          << "the mark of tab " << p.marked[i];
+  for (const WizardRun& run : kRuns) {
+    SCOPED_TRACE(run.kind);
+    TempDir dir;
+    auto png = [&](const std::string& title, const char* file) {
+      return "@png \"" + title + "\" " + (dir.path() / file).string() + "\n";
+    };
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, kestrum::test::arxLoadLines() + "PART plate_with_hole\nCAEP_MODEL\n@click IDOK\n" + run.command + "\n" +
+                 png(run.caption, "intro.png") +
+                 "@click IDC_OPT_WIZ_STEP\n"    // Begin
+                 "@click IDC_OPT_WIZ_STEP\n" +  // Define
+                 png("Problem Definition Wizard", "begin.png") +
+                 "@click ID_WIZNEXT\n" + png("Problem Definition Wizard", "info.png") + "@click ID_WIZFINISH\n" +
+                 png(run.caption, "objective.png") + "@select IDC_SHEET_TABS \"" + run.itemTab + "\"\n" +
+                 "@click IDC_OPT_WIZ_STEP\n" + png(run.nameTitle, "name.png") + run.itemPass +
+                 png(run.caption, "solve.png") + "@click IDOK\nQUIT\nNo\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Picture pictures[] = {
+        {"intro.png", 150, 165, {}, true},   // nothing done yet
+        {"begin.png", 100, 110, {}, false},  // a new model: its bitmap at the begin page's placeholder
+        {"info.png", 100, 110, {}, false},   // the name and simulation model page
+        {"objective.png", 150, 165, run.definedMarks, true},
+        {"name.png", 150, 165, {}, false},  // the constraint step's name page
+        {"solve.png", 150, 165, run.filedMarks, true},
+    };
+    std::vector<std::pair<int, int>> wizardPlaces;
+    for (const Picture& p : pictures) {
+      SCOPED_TRACE(p.file);
+      AcGiImage image;
+      ASSERT_TRUE(kestrum::test::readPng(dir.path() / p.file, image)) << r.output;
+      const std::vector<std::pair<int, int>> found =
+          kestrum::test::picturePlaces(image, p.width, p.height, image.height);
+      ASSERT_EQ(found.size(), 1u) << "one page picture";
+      const auto [left, top] = found[0];
+      EXPECT_LT(left, image.width / 3) << "on the page's left, where its placeholder is";
+      EXPECT_TRUE(InPlaceholderAt(image, left, top, p.width, p.height));
+      if (p.wizard) wizardPlaces.push_back(found[0]);
+      const std::vector<std::pair<int, int>> marks = kestrum::test::picturePlaces(image, 16, 16, top);
+      ASSERT_EQ(marks.size(), p.marked.size());
+      for (size_t i = 1; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].second, marks[0].second) << "one tab row";
+        EXPECT_EQ(marks[i].first - marks[0].first,
+                  TabImageOffset(run.tabs, p.marked[i]) - TabImageOffset(run.tabs, p.marked[0]))
+            << "the mark of tab " << p.marked[i];
+      }
     }
+    ASSERT_EQ(wizardPlaces.size(), 3u);
+    EXPECT_EQ(wizardPlaces[1], wizardPlaces[0]);
+    EXPECT_EQ(wizardPlaces[2], wizardPlaces[0]);
   }
-  ASSERT_EQ(wizardPlaces.size(), 3u);
-  EXPECT_EQ(wizardPlaces[1], wizardPlaces[0]);
-  EXPECT_EQ(wizardPlaces[2], wizardPlaces[0]);
 }
 
 }  // namespace

@@ -100,15 +100,16 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
                  png("Problem Definition Wizard", "begin.png") +
                  "@click ID_WIZNEXT\n" + png("Problem Definition Wizard", "info.png") + "@click ID_WIZFINISH\n" +
                  png(run.caption, "objective.png") + "@select IDC_SHEET_TABS \"" + run.itemTab + "\"\n" +
-                 "@click IDC_OPT_WIZ_STEP\n" + png(run.nameTitle, "name.png") + run.itemPass +
-                 png(run.caption, "solve.png") + "@click IDOK\nQUIT\nNo\n");
+                 png(run.caption, "items.png") + "@click IDC_OPT_WIZ_STEP\n" + png(run.nameTitle, "name.png") +
+                 run.itemPass + png(run.caption, "solve.png") + "@click IDOK\nQUIT\nNo\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const Picture pictures[] = {
         {"intro.png", 150, 165, {}, true},   // nothing done yet
         {"begin.png", 100, 110, {}, false},  // a new model: its bitmap at the begin page's placeholder
         {"info.png", 100, 110, {}, false},   // the name and simulation model page
         {"objective.png", 150, 165, run.definedMarks, true},
-        {"name.png", 150, 165, {}, false},  // the constraint step's name page
+        {"items.png", 150, 165, run.definedMarks, true},  // the constraints or controls page
+        {"name.png", 150, 165, {}, false},                // the constraint step's name page
         {"solve.png", 150, 165, run.filedMarks, true},
     };
     std::vector<std::pair<int, int>> wizardPlaces;
@@ -132,9 +133,8 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
             << "the mark of tab " << p.marked[i];
       }
     }
-    ASSERT_EQ(wizardPlaces.size(), 3u);
-    EXPECT_EQ(wizardPlaces[1], wizardPlaces[0]);
-    EXPECT_EQ(wizardPlaces[2], wizardPlaces[0]);
+    ASSERT_EQ(wizardPlaces.size(), 4u);
+    for (const auto& place : wizardPlaces) EXPECT_EQ(place, wizardPlaces[0]);
   }
 }
 

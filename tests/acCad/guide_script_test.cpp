@@ -257,29 +257,6 @@ TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsSte
       << "step 3 is clear";
 }
 
-// The resources' pictures are 8-bit DIBs whose grey table gives index i the grey i, and whose
-// bottom-up rows hold index (column + row) % 256: seen from the top, the grey at (x, y) of a
-// picture `height` high is (x + height - 1 - y) % 256. The guide's page pictures are 150 x 165,
-// the tab's check mark 16 x 16.
-bool HoldsPictureAt(const AcGiImage& image, int left, int top, int width, int height) {
-  if (left < 0 || top < 0 || left + width > image.width || top + height > image.height) return false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const auto grey = static_cast<std::uint8_t>((x + height - 1 - y) % 256);
-      if (!(image.at(left + x, top + y) == AcGiImage::Pixel{grey, grey, grey})) return false;
-    }
-  return true;
-}
-
-// Where the picture lies in `image`, among rows above `below`.
-std::vector<std::pair<int, int>> PlacesOf(const AcGiImage& image, int width, int height, int below) {
-  std::vector<std::pair<int, int>> found;
-  for (int top = 0; top + height <= std::min(below, image.height); ++top)
-    for (int left = 0; left + width <= image.width; ++left)
-      if (HoldsPictureAt(image, left, top, width, height)) found.emplace_back(left, top);
-  return found;
-}
-
 // A picture of the guide on two of its pages: each page's DIB sits, pixel for pixel in the
 // colours of its table, at one place in the window, the same on both pages (their placeholders
 // share a position), inside the page's left half; in the tab strip above it the one tab marked
@@ -309,10 +286,10 @@ TEST(GuideScript, APictureOfTwoGuidePagesShowsEachPagesDibInItsTableColoursAtThe
     SCOPED_TRACE(file);
     AcGiImage image;
     ASSERT_TRUE(kestrum::test::readPng(file, image)) << run.output;
-    const std::vector<std::pair<int, int>> found = PlacesOf(image, 150, 165, image.height);
+    const std::vector<std::pair<int, int>> found = kestrum::test::picturePlaces(image, 150, 165, image.height);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_LT(found[0].first, image.width / 2);
-    const std::vector<std::pair<int, int>> marks = PlacesOf(image, 16, 16, found[0].second);
+    const std::vector<std::pair<int, int>> marks = kestrum::test::picturePlaces(image, 16, 16, found[0].second);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_LT(marks[0].first, 16) << "on the first tab";
     places.push_back(found[0]);

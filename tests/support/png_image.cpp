@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kestrum::test {
@@ -27,6 +29,24 @@ GreenCyanTally tallyGreenAndCyan(const AcGiImage& image) {
       if (p.g > p.r + 60 && p.b > p.r + 60 && std::abs(p.g - p.b) < 60) ++t.cyan;
     }
   return t;
+}
+
+bool holdsPictureAt(const AcGiImage& image, int left, int top, int width, int height) {
+  if (left < 0 || top < 0 || left + width > image.width || top + height > image.height) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto grey = static_cast<std::uint8_t>((x + height - 1 - y) % 256);
+      if (!(image.at(left + x, top + y) == AcGiImage::Pixel{grey, grey, grey})) return false;
+    }
+  return true;
+}
+
+std::vector<std::pair<int, int>> picturePlaces(const AcGiImage& image, int width, int height, int below) {
+  std::vector<std::pair<int, int>> found;
+  for (int top = 0; top + height <= std::min(below, image.height); ++top)
+    for (int left = 0; left + width <= image.width; ++left)
+      if (holdsPictureAt(image, left, top, width, height)) found.emplace_back(left, top);
+  return found;
 }
 
 }  // namespace kestrum::test

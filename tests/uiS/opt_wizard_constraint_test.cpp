@@ -314,4 +314,26 @@ TEST_F(OptWizardConstraintTest, AParkedControlResumesOrGoesWithItsDrawing) {
   }
 }
 
+// The step run again after its drawing gave way to another without a word: the kept sheet holds
+// the first drawing's objects, so it goes, as Cancel, and the step works on the drawing now current
+// (without an optimisation model there: 743, nothing made).
+TEST_F(OptWizardConstraintTest, ASheetParkedInAnotherDrawingIsNotResumedThere) {
+  Model(1);
+  Queue({Set(IDC_OWC_NAME, "Parked"), Click(ID_WIZNEXT), Click(IDC_OWC_CHANGE_VIEW)});
+  EXPECT_EQ(UIOptWizardConstraint(), 0);
+  ASSERT_NE(UIOptWizardConstraintSheet(), nullptr);
+  AnlControl other("other");
+  other.SetCurrent();
+  cmdClearPickPending();
+  cad.pending = 1;
+  cad.pickResult = kFace;
+  EXPECT_EQ(UIOptWizardConstraint(), 0);
+  EXPECT_EQ(UIOptWizardConstraintSheet(), nullptr);
+  EXPECT_TRUE(cad.filed.empty());
+  ASSERT_FALSE(driver.boxes().empty());
+  EXPECT_EQ(driver.boxes().back().text, "An open optimization model is required before issuing this command.");
+  control.SetCurrent();
+  CSelectPromptDlg::CloseOpen();
+}
+
 }  // namespace

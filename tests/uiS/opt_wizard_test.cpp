@@ -14,6 +14,7 @@
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/UIOptProblemSheet.h"
 #include "gui/optwizard/UIOptWizard.h"
 #include "gui/optwizard/UIOptWizardKind.h"
@@ -612,5 +613,55 @@ TEST_F(OptWizardTest, AnExistingModelOfTheKindIsOfferedAndRelinkedToTheChosenSim
   EXPECT_EQ(shape->AnlModel(), bracket);
   EXPECT_EQ(control.CurrentOptModel(), shape);
 }
+
+// ---- where the steps' sheets open ----
+
+struct PlaceCase {
+  const char* name;
+  int kind;
+  int (*step)();
+  UINT key;       // the remembered-position entry the sheet records and opens at
+  UINT otherKey;  // a first page that must not give the entry (0: none)
+};
+
+class StepSheetPlace : public OptWizardTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// A step's sheet moved and left opens there the next time, under its own entry.
+TEST_P(StepSheetPlace, OpensWhereItWasLastLeft) {
+  const PlaceCase& c = GetParam();
+  UIResetSheetPositions();
+  control.SetCurrentAnlModel(control.NewAnlModel("Plate", AnlStress));
+  control.SetCurrentOptModel(Model("Lighter", c.kind == 1 ? CaeOptConcept : CaeOptShape));
+  UISetOptWizardKind(c.kind);
+  Then([](CWnd& w) {
+    w.SetWindowPos(nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    mfc::userClick(w.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(c.step(), 0);
+  RECT recorded{};
+  ASSERT_TRUE(UISheetPosition(static_cast<int>(c.key), recorded));
+  EXPECT_EQ(recorded.left, 100);
+  EXPECT_EQ(recorded.top, 50);
+  if (c.otherKey) {
+    EXPECT_FALSE(UISheetPosition(static_cast<int>(c.otherKey), recorded));
+  }
+  RECT opened{};
+  Then([&opened](CWnd& w) {
+    w.GetWindowRect(&opened);
+    mfc::userClick(w.m_hWnd, IDCANCEL);
+  });
+  c.step();
+  EXPECT_EQ(opened.left, 100);
+  EXPECT_EQ(opened.top, 50);
+  UIResetSheetPositions();
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"ProblemDefinition", 0, UIOptWizardProblemSheet, IDD_OPT_PD_INFO, IDD_OPT_PD_BEGIN},
+    {"ShapeConstraints", 0, UIOptWizardConstraint, IDD_OPT_WIZ_CON_NAME, 0},
+    {"ConceptControls", 1, UIOptWizardConstraint, IDD_OPT_WIZ_CON_NAME, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, StepSheetPlace, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

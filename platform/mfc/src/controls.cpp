@@ -122,7 +122,13 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool&
         notifyParent(hwnd, BN_CLICKED);
         return 0;
       }
-      if (message == BM_SETIMAGE) return 0;
+      if (message == BM_SETIMAGE) {
+        // Kept by name: the picture itself stays its owner's.
+        if (wParam == IMAGE_ICON && lParam) hwnd->buttonImage = reinterpret_cast<HICON>(lParam)->name;
+        if (wParam == IMAGE_BITMAP && lParam) hwnd->buttonImage = reinterpret_cast<HBITMAP>(lParam)->name;
+        if (!lParam) hwnd->buttonImage.clear();
+        return 0;
+      }
       break;
     case WindowKind::Static:
       if (message == STM_SETIMAGE) return 0;

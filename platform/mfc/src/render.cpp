@@ -110,6 +110,7 @@ void renderWindowInto(std::ostringstream& out, HWND h, const std::string& indent
         out << (h->check == BST_CHECKED ? " checked" : h->check == BST_INDETERMINATE ? " indeterminate" : " unchecked");
       if (h->parent && h->parent->defId == h->id && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
         out << " default";
+      if (!h->buttonImage.empty()) out << " [" << h->buttonImage << "]";
       break;
     }
     case WindowKind::ComboBox:

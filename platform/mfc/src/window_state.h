@@ -115,6 +115,7 @@ struct HWND__ {
   TreeNode* treeSelected = nullptr;
   std::vector<TabEntry> tabs;
   void* imageList = nullptr;           // CImageList* for list and tree controls, HBITMAP for statics
+  std::string buttonImage;             // the icon or bitmap a button shows, by name ("icon 457")
   ImageListData* tabImages = nullptr;  // a tab control's image list, by handle
   HWND buddy = nullptr;
   std::unique_ptr<mfc::HostedControl> hosted;       // outside controls (ole.h)

@@ -238,4 +238,40 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
   }
 }
 
+// A control parked for "&Change View" goes, as Cancel, with its prompt when its drawing is closed
+// or left: nothing resumes it, the step starts afresh and the drawing is as it was.
+TEST(OptWizardConstraintScript, AParkedControlGoesWithItsDrawing) {
+  struct Row {
+    const char* what;
+    const char* leave;
+  };
+  // Another drawing made current (NEW), then closed again, brings the first one back.
+  const Row rows[] = {{"close", "CLOSE\nOPEN before.dwg\n"}, {"switch", "NEW\nCLOSE\n"}};
+  for (const Row& row : rows) {
+    TempDir dir;
+    const ProgramRun r = run(dir, prologue(true) +
+                                      "@click IDC_OPT_WIZ_STEP\n"
+                                      "@set IDC_OWC_NAME Parked\n"
+                                      "@click ID_WIZNEXT\n"
+                                      "@click IDC_OWC_CHANGE_VIEW\n" +
+                                      row.leave +
+                                      "@show\n"
+                                      "CAEP_OPT_WIZARD_TOPO\n"
+                                      "@select IDC_SHEET_TABS \"3. Controls\"\n"
+                                      "@click IDC_OPT_WIZ_STEP\n"
+                                      "@show\n"
+                                      "@click IDCANCEL\n"
+                                      "@click IDOK\n"
+                                      "SAVEAS after.dwg\n");
+    EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
+    const std::vector<std::string> shown = shownWindows(r.output);
+    ASSERT_EQ(shown.size(), 2u) << row.what << r.output;
+    EXPECT_FALSE(has(shown[0], "dialog 852")) << row.what << ": the prompt went\n" << shown[0];
+    EXPECT_TRUE(has(activePage(shown[1]), "page 303 ")) << row.what << ": a fresh pass\n" << shown[1];
+    EXPECT_TRUE(has(shown[1], "edit 1030 \"control1\"")) << row.what << shown[1];
+    EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
+    EXPECT_FALSE(has(r.output, "General Error")) << row.what << r.output;
+  }
+}
+
 }  // namespace

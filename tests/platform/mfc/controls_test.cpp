@@ -378,6 +378,17 @@ TEST_F(ControlsTest, RenderShowsKindsIdsValuesAndStates) {
   EXPECT_NE(text.find("\n  check 1006 \"Grid\" checked\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  button 1007 \"Apply\" disabled\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  spin 1003 \"\" pos 7 range 100..0\n"), std::string::npos) << text;
+
+  // A button's picture is shown by name, also after its owner has freed it; clearing removes it.
+  auto* apply = static_cast<CButton*>(dialog.GetDlgItem(1007));
+  HICON icon = LoadIcon(nullptr, 152);
+  apply->SetIcon(icon);
+  DestroyIcon(icon);
+  text = mfc::renderWindow(dialog.m_hWnd);
+  EXPECT_NE(text.find("\n  button 1007 \"Apply\" [icon 152] disabled\n"), std::string::npos) << text;
+  apply->SetIcon(nullptr);
+  text = mfc::renderWindow(dialog.m_hWnd);
+  EXPECT_NE(text.find("\n  button 1007 \"Apply\" disabled\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ COptWizConPS::COptWizConPS(int kind, UINT captionId, CWnd* parent)
   m_objRespPage.m_pSheet = this;
   m_limitPage.m_pSheet = this;
   m_pGeometryPage = std::make_unique<COptSelGeomPP>(IDD_OPT_WIZ_CON_GEOMETRY);
+  // Both kinds open where either was last left, whichever page they start on.
+  m_nPositionKey = IDD_OPT_WIZ_CON_NAME;
   AddPages(kind);
 }
 

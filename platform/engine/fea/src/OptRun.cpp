@@ -188,7 +188,7 @@ const OptCycle* OptShapeRun::Cycle(const double* x) {
 }
 
 bool OptShapeRun::Converged(const OptCycle& previous, const OptCycle& current) const {
-  if (current.maxConstraint > std::max(0.0, parameters_.maxConstraintViolation)) return false;
+  if (current.maxConstraint > MaxViolation()) return false;
   const double change = std::fabs(current.objective - previous.objective);
   const bool objective = (parameters_.relativeObjectiveChange > 0 &&
                           change <= parameters_.relativeObjectiveChange * std::fabs(current.objective)) ||
@@ -279,20 +279,46 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
     exitMessage_ = OptExitText(exitCode_);
     return exitCode_;
   }
-  final_ = x;
-  const auto sameDesign = [&x](const OptCycle& c) { return c.design == x; };
-  const auto finalCycle = std::find_if(cycles_.rbegin(), cycles_.rend(), sameDesign);
-  const double violation = finalCycle != cycles_.rend() ? finalCycle->maxConstraint : 0.0;
-  const bool criterion = result == NLOPT_FTOL_REACHED || result == NLOPT_XTOL_REACHED || result == NLOPT_SUCCESS;
-  const bool feasible = violation <= std::max(0.0, parameters_.maxConstraintViolation);
   if (result < 0 && result != NLOPT_FORCED_STOP && result != NLOPT_ROUNDOFF_LIMITED) {
     exitCode_ = OptExitNotRun;
     exitMessage_ = std::string("the optimiser failed: ") + nlopt_result_to_string(result);
     return exitCode_;
   }
-  exitCode_ = criterion && feasible ? OptExitConverged : OptExitNotConverged;
+  const bool criterion = result == NLOPT_FTOL_REACHED || result == NLOPT_XTOL_REACHED || result == NLOPT_SUCCESS;
+  const std::size_t chosen = FinalCycle();
+  const OptCycle& final = cycles_[chosen];
+  final_ = final.design;
+  exitCode_ =
+      criterion && final.design == x && final.maxConstraint <= MaxViolation() ? OptExitConverged : OptExitNotConverged;
   exitMessage_ = OptExitText(exitCode_);
+  if (chosen + 1 != cycles_.size()) {
+    // The last recorded cycle is the run's final design to whoever reads the records: the chosen
+    // design is recorded again as that cycle, with the responses it had.
+    OptCycle again = final;
+    again.index = static_cast<int>(cycles_.size());
+    cycles_.push_back(std::move(again));
+    evaluator.CycleDone(cycles_.back());
+    exitMessage_ += "; the final design is cycle " + std::to_string(final.index) + "'s";
+  }
   return exitCode_;
+}
+
+double OptShapeRun::MaxViolation() const { return std::max(0.0, parameters_.maxConstraintViolation); }
+
+std::size_t OptShapeRun::FinalCycle() const {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < cycles_.size(); ++k) {
+    const OptCycle& c = cycles_[k];
+    const OptCycle& b = cycles_[best];
+    const bool feasible = c.maxConstraint <= MaxViolation();
+    const bool bestFeasible = b.maxConstraint <= MaxViolation();
+    // Ties go to the later cycle, the optimiser's latest word on the design.
+    if (feasible && bestFeasible   ? c.objective <= b.objective
+        : feasible || bestFeasible ? feasible
+                                   : c.maxConstraint <= b.maxConstraint)
+      best = k;
+  }
+  return best;
 }
 
 // --- records -------------------------------------------------------------------------------

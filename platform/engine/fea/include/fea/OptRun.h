@@ -129,8 +129,11 @@ class OptShapeRun {
   // "<reason> (cycle n)" for a failed cycle, else the exit code's text.
   const std::string& ExitMessage() const { return exitMessage_; }
   const std::vector<OptCycle>& Cycles() const { return cycles_; }
-  // The final design: the optimum found, or the last good cycle's design after a failure; the
-  // starting design when none was evaluated.
+  // The final design: the converged design; else the least objective among the cycles within the
+  // maximum violation, or, when none is, the cycle nearest to it; the last good cycle's design
+  // after a failure; the starting design when none was evaluated. When the final design is not
+  // the last cycle's, it is recorded once more as the last cycle (no analysis), so that the last
+  // recorded cycle is always the final design.
   const std::vector<double>& FinalDesign() const { return final_; }
   // The algorithm that ran ("MMA", "SLSQP", "COBYLA").
   const char* Algorithm() const { return algorithm_; }
@@ -140,6 +143,10 @@ class OptShapeRun {
   // Evaluates a design (once per distinct design; repeated queries answer from the last).
   const OptCycle* Cycle(const double* x);
   double MaxConstraint(const std::vector<double>& values) const;
+  // The maximum violation a feasible design may have.
+  double MaxViolation() const;
+  // The recorded cycle whose design is final after a run that ended without failing.
+  std::size_t FinalCycle() const;
   // Whether the change from one cycle to the next meets a criterion, the design being feasible
   // within the maximum violation.
   bool Converged(const OptCycle& previous, const OptCycle& current) const;

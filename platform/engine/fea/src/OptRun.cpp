@@ -82,8 +82,8 @@ struct OptShapeRunCallbacks {
     if (!cycle) return std::numeric_limits<double>::max();
     if (gradient)
       for (unsigned i = 0; i < n; ++i)
-        gradient[i] = cycle->objectiveSensitivity.empty() ? 0.0 : cycle->objectiveSensitivity[i];
-    return cycle->objective;
+        gradient[i] = cycle->objectiveSensitivity.empty() ? 0.0 : cycle->objectiveSensitivity[i] * run->objectiveScale_;
+    return cycle->objective * run->objectiveScale_;
   }
 
   static void Constraints(unsigned m, double* result, unsigned n, const double* x, double* gradient, void* data) {
@@ -237,7 +237,14 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
   }
   nlopt_set_maxeval(opt, maxCycles_);
   if (parameters_.relativeObjectiveChange > 0) nlopt_set_ftol_rel(opt, parameters_.relativeObjectiveChange);
-  if (parameters_.absoluteObjectiveChange > 0) nlopt_set_ftol_abs(opt, parameters_.absoluteObjectiveChange);
+  // The objective as the optimiser sees it: relative to the starting design's, as the constraints
+  // are relative to their limits, so that its units do not weigh it against them.
+  if (!sensitivityOnly) {
+    const OptCycle* start = Cycle(x.data());
+    if (start && std::fabs(start->objective) > kSmallestLimit) objectiveScale_ = 1.0 / std::fabs(start->objective);
+  }
+  if (parameters_.absoluteObjectiveChange > 0)
+    nlopt_set_ftol_abs(opt, parameters_.absoluteObjectiveChange * objectiveScale_);
   if (parameters_.relativeVariableChange > 0) nlopt_set_xtol_rel(opt, parameters_.relativeVariableChange);
   if (!steps_) {
     std::vector<double> initialStep;
@@ -249,7 +256,7 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
   nlopt_result result = NLOPT_SUCCESS;
   if (sensitivityOnly) {
     Cycle(x.data());
-  } else {
+  } else if (!failed_ && !interrupted_) {  // the starting design was evaluated above
     result = nlopt_optimize(opt, x.data(), &best);
   }
   nlopt_destroy(opt);
@@ -294,11 +301,11 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
   if (chosen + 1 != cycles_.size()) {
     // The last recorded cycle is the run's final design to whoever reads the records: the chosen
     // design is recorded again as that cycle, with the responses it had.
-    OptCycle again = final;
+    exitMessage_ += "; the final design is cycle " + std::to_string(final.index) + "'s";
+    OptCycle again = final;  // a copy: the push may move the cycles
     again.index = static_cast<int>(cycles_.size());
     cycles_.push_back(std::move(again));
     evaluator.CycleDone(cycles_.back());
-    exitMessage_ += "; the final design is cycle " + std::to_string(final.index) + "'s";
   }
   return exitCode_;
 }

@@ -165,49 +165,74 @@ TEST(OptRun, TheFinalDesignIsTheBestFeasibleCycleAndRecordedLast) {
     const char* what;
     double noise;
     double limit;
-    bool feasible;  // some design in the bounds meets the limit
+    bool feasible;                 // some design in the bounds meets the limit
+    int fewestCycles, mostCycles;  // runs with each design-cycle limit between
   };
   const Case cases[] = {
-      {"exact responses", 0.0, 90.0, true},
-      {"remeshing noise", 0.03, 90.0, true},
-      {"strong remeshing noise", 0.08, 90.0, true},
-      {"a limit no design meets", 0.03, 20.0, false},
+      {"exact responses", 0.0, 90.0, true, 10, 10},
+      {"remeshing noise", 0.03, 90.0, true, 10, 10},
+      {"strong remeshing noise", 0.08, 90.0, true, 10, 10},
+      {"a limit no design meets", 0.03, 20.0, false, 10, 10},
+      // Some of these end with the records' allocation full: recording the final design grows it.
+      {"remeshing noise, fewer cycles", 0.03, 90.0, true, 1, 9},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    HolePlate plate;
-    plate.noise = k.noise;
-    FunctionEvaluator evaluator([&plate](const std::vector<double>& x) { return plate.Responses(x); });
-    OptParameters p = Settings(10);
-    p.maxConstraintViolation = 0.003;
-    OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
-                    {{"stress", -OptBounds::kUnbounded, k.limit}}, p);
-    const int code = run.Run(evaluator);
-    ASSERT_TRUE(code == OptExitConverged || code == OptExitNotConverged) << run.ExitMessage();
-    const std::vector<OptCycle>& cycles = run.Cycles();
-    const OptCycle& last = cycles.back();
-    EXPECT_EQ(last.design, run.FinalDesign());
-    EXPECT_EQ(evaluator.done.back(), last.index) << "the evaluator heard of the final record";
-    EXPECT_EQ(last.constraints[0], plate.Stress(last.design[0], last.design[1]));
-    double leastViolation = cycles.front().maxConstraint, leastFeasibleMass = 1e30;
-    for (const OptCycle& c : cycles) {
-      leastViolation = std::min(leastViolation, c.maxConstraint);
-      if (c.maxConstraint <= p.maxConstraintViolation) leastFeasibleMass = std::min(leastFeasibleMass, c.objective);
-    }
-    if (k.feasible) {
-      EXPECT_LE(last.maxConstraint, p.maxConstraintViolation) << run.ExitMessage();
-      // A converged run ends on its converged design; else the least feasible mass is final.
-      if (code != OptExitConverged) {
-        EXPECT_EQ(last.objective, leastFeasibleMass);
+  for (const Case& k : cases)
+    for (int maxCycles = k.fewestCycles; maxCycles <= k.mostCycles; ++maxCycles) {
+      SCOPED_TRACE(std::string(k.what) + ", cycles " + std::to_string(maxCycles));
+      HolePlate plate;
+      plate.noise = k.noise;
+      FunctionEvaluator evaluator([&plate](const std::vector<double>& x) { return plate.Responses(x); });
+      OptParameters p = Settings(maxCycles);
+      p.maxConstraintViolation = 0.003;
+      OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                      {{"stress", -OptBounds::kUnbounded, k.limit}}, p);
+      const int code = run.Run(evaluator);
+      ASSERT_TRUE(code == OptExitConverged || code == OptExitNotConverged) << run.ExitMessage();
+      const std::vector<OptCycle>& cycles = run.Cycles();
+      const OptCycle& last = cycles.back();
+      EXPECT_EQ(last.design, run.FinalDesign());
+      EXPECT_EQ(evaluator.done.back(), last.index) << "the evaluator heard of the final record";
+      EXPECT_EQ(last.constraints[0], plate.Stress(last.design[0], last.design[1]));
+      double leastViolation = cycles.front().maxConstraint, leastFeasibleMass = 1e30;
+      for (const OptCycle& c : cycles) {
+        leastViolation = std::min(leastViolation, c.maxConstraint);
+        if (c.maxConstraint <= p.maxConstraintViolation) leastFeasibleMass = std::min(leastFeasibleMass, c.objective);
       }
-    } else {
-      EXPECT_EQ(code, OptExitNotConverged);
-      EXPECT_EQ(last.maxConstraint, leastViolation);
+      if (k.feasible) {
+        EXPECT_LE(last.maxConstraint, p.maxConstraintViolation) << run.ExitMessage();
+        // A converged run ends on its converged design; else the least feasible mass is final.
+        if (code != OptExitConverged) {
+          EXPECT_EQ(last.objective, leastFeasibleMass);
+        }
+      } else {
+        EXPECT_EQ(code, OptExitNotConverged);
+        EXPECT_EQ(last.maxConstraint, leastViolation);
+      }
+      if (code == OptExitConverged) {
+        EXPECT_EQ(static_cast<int>(cycles.size()), evaluator.cycles) << "nothing recorded twice";
+      }
     }
-    if (code == OptExitConverged) {
-      EXPECT_EQ(static_cast<int>(cycles.size()), evaluator.cycles) << "nothing recorded twice";
-    }
+}
+
+// The objective weighs against the constraints by its relative change, as they do by theirs:
+// mass in grams or in kilograms, the run visits the same designs.
+TEST(OptRun, TheObjectivesUnitsDoNotChangeTheRun) {
+  const HolePlate plate;
+  std::vector<std::vector<OptCycle>> runs;
+  for (double unit : {1.0, 1000.0}) {
+    FunctionEvaluator evaluator([&plate, unit](const std::vector<double>& x) {
+      OptEvaluation e = plate.Responses(x);
+      e.objective *= unit;
+      return e;
+    });
+    OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                    {{"stress", -OptBounds::kUnbounded, 90.0}}, Settings(10));
+    run.Run(evaluator);
+    runs.push_back(run.Cycles());
   }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (std::size_t k = 0; k < runs[0].size(); ++k)
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(runs[0][k].design[i], runs[1][k].design[i], 1e-6) << "cycle " << k;
 }
 
 TEST(OptRun, StepsStayInsideTheBounds) {

@@ -158,6 +158,7 @@ class OptShapeRun {
   bool slsqp_ = false;
   bool steps_ = true;
   double stepFraction_ = 1e-3;
+  double objectiveScale_ = 1.0;
   int maxCycles_ = 1;
   std::vector<OptCycle> cycles_;
   int lastGood_ = -1;

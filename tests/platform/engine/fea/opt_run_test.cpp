@@ -235,6 +235,29 @@ TEST(OptRun, TheObjectivesUnitsDoNotChangeTheRun) {
     for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(runs[0][k].design[i], runs[1][k].design[i], 1e-6) << "cycle " << k;
 }
 
+// With remeshing noise on the stress, steps of the remeshed size end on lighter designs than tiny
+// ones, over many noise patterns (each a slightly longer plate).
+TEST(OptRun, RemeshedStepsOutrunTheNoise) {
+  auto meanFinalMass = [](double stepFraction) {
+    double sum = 0.0;
+    const int patterns = 20;
+    for (int k = 0; k < patterns; ++k) {
+      HolePlate plate;
+      plate.noise = 0.03;
+      plate.L += 0.37 * k;
+      FunctionEvaluator evaluator([&plate](const std::vector<double>& x) { return plate.Responses(x); });
+      OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                      {{"stress", -OptBounds::kUnbounded, 90.0}}, Settings(10));
+      run.SetStepFraction(stepFraction);
+      run.Run(evaluator);
+      sum += run.Cycles().back().objective / plate.Mass(100.0, 30.0);
+    }
+    return sum / patterns;
+  };
+  const double tiny = meanFinalMass(1e-3), remeshed = meanFinalMass(kOptRemeshedStepFraction);
+  EXPECT_LT(remeshed, tiny - 0.02) << "final mass over the starting one: " << remeshed << " against " << tiny;
+}
+
 TEST(OptRun, StepsStayInsideTheBounds) {
   OptShapeRun run({{"T", 1.0, 3.0, 2.0}}, {}, Settings(5));
   EXPECT_GT(run.Step(0, 1.0), 0.0);

@@ -110,9 +110,9 @@ double OptScaledConstraint(const OptRunConstraint& constraint, double value);
 std::string OptCheckProblem(const std::vector<OptRunVariable>& variables,
                             const std::vector<OptRunConstraint>& constraints);
 
-// The forward-difference step (fraction of a variable's range) for an evaluator that remeshes each
-// stepped design: remeshing moves a nodal extreme by a few percent at random, which a smaller step
-// turns into sensitivities of any size and sign.
+// The forward-difference step (fraction of a variable's range) for an evaluator that remeshes its
+// stepped designs: remeshing moves a nodal extreme by a few percent at random, which a smaller
+// step turns into sensitivities of any size and sign.
 inline constexpr double kOptRemeshedStepFraction = 0.02;
 
 // A shape optimisation run (minimising the objective).

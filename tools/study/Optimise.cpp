@@ -151,13 +151,9 @@ kestrum::Result<Summary> Optimise(const Description& description, const std::fil
   if (const std::string problem = OptCheckProblem(variables, constraints); !problem.empty())
     return ProblemIn(description, problem, description.optimiseLine);
 
+  // A new optimisation model's settings, so that a study runs as the add-in would.
   OptParameters parameters;
   parameters.shapeMaxCycles = description.maxCycles;
-  parameters.relativeObjectiveChange = 1e-4;
-  parameters.absoluteObjectiveChange = 0.0;
-  parameters.relativeVariableChange = 1e-4;
-  parameters.constraintViolatedTolerance = 1e-3;
-  parameters.maxConstraintViolation = 3e-3;
   std::error_code ignored;
   std::filesystem::create_directories(workDir, ignored);
 
@@ -168,6 +164,7 @@ kestrum::Result<Summary> Optimise(const Description& description, const std::fil
   for (const OptRunConstraint& c : constraints) run.constraints.push_back(c.name);
   StudyEvaluator evaluator(description, workDir, progress, summary);
   OptShapeRun optimiser(variables, constraints, parameters);
+  optimiser.SetStepFraction(kOptRemeshedStepFraction);  // as the add-in's
   run.exitCode = optimiser.Run(evaluator);
   run.exitMessage = optimiser.ExitMessage();
   run.algorithm = optimiser.Algorithm();

@@ -205,6 +205,21 @@ int pendingJobs() {
   return running || explorerTabShowsPending() ? 1 : 0;
 }
 
+// A running optimisation job's own poll, beside the Explorer's 3000 ms one: the job's steps (a
+// design written and remeshed, its solvers started, their results read) follow one another within
+// this period instead of one per Explorer poll.
+constexpr UINT_PTR kOptJobPollTimer = 0x4b4f;
+constexpr UINT kOptJobPollMs = 250;
+
+void pollOptimisationJob(HWND, UINT, UINT_PTR, DWORD) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad || !AnlControl::GetCurrent()) return;
+  CadTransactionScope scope(*cad);
+  scope.Start();
+  UIFindOptModelJob(kUIJobPending);  // finding a pending job polls it
+  scope.Commit();
+}
+
 void loadBrepLibrary(void* appPkt) {
   if (!acrxClassDictionary()->has("AcBrEntity")) acrxDynamicLinker->loadModule("acbr15.dll", true);
   acrxDynamicLinker->unlockApplication(appPkt);
@@ -233,6 +248,7 @@ bool acOnInitApp() {
     activateOpenDocuments(*CadGetApplication());
     registerCommands();
     cadhost::addPendingWorkReporter(kApplicationName, pendingJobs);
+    ::SetTimer(nullptr, kOptJobPollTimer, kOptJobPollMs, &pollOptimisationJob);
     initialised = 1;
     new AcCadVersionInfo(kDataVersion, kBuildText, kPlatformText);
     return true;
@@ -248,6 +264,7 @@ bool acOnInitApp() {
 void acOnUnloadApp() {
   if (!initialised) return;
   cadhost::removePendingWorkReporter(kApplicationName);
+  ::KillTimer(nullptr, kOptJobPollTimer);
   if (sceneReactionRegistered) {
     // The callback lives in this module: it must not outlive the unload.
     amiRemoveEventReactions(applicationId);

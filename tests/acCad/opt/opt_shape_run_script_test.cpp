@@ -556,3 +556,19 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   }
 }
 }  // namespace
+
+// A running shape job is polled by its own timer, not only by the Explorer's 3000 ms one and by
+// WAIT's wait for pending work: a few seconds of plain waiting carry it through several cycles,
+// each step starting when the last has ended.
+TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
+  TempDir dir;
+  const ProgramRun r = runHostScript(
+      dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 3\nPARAM list\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::size_t waited = r.output.find("Command: WAIT 3");
+  ASSERT_NE(waited, std::string::npos) << r.output;
+  const std::size_t after = r.output.find("Command: PARAM list", waited);
+  ASSERT_NE(after, std::string::npos) << r.output;
+  EXPECT_GE(Cycles(r.output.substr(waited, after - waited)).size(), 2u) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended")) << r.output;
+}

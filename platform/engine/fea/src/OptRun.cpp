@@ -82,8 +82,8 @@ struct OptShapeRunCallbacks {
     if (!cycle) return std::numeric_limits<double>::max();
     if (gradient)
       for (unsigned i = 0; i < n; ++i)
-        gradient[i] = cycle->objectiveSensitivity.empty() ? 0.0 : cycle->objectiveSensitivity[i];
-    return cycle->objective;
+        gradient[i] = cycle->objectiveSensitivity.empty() ? 0.0 : cycle->objectiveSensitivity[i] * run->objectiveScale_;
+    return cycle->objective * run->objectiveScale_;
   }
 
   static void Constraints(unsigned m, double* result, unsigned n, const double* x, double* gradient, void* data) {
@@ -188,7 +188,7 @@ const OptCycle* OptShapeRun::Cycle(const double* x) {
 }
 
 bool OptShapeRun::Converged(const OptCycle& previous, const OptCycle& current) const {
-  if (current.maxConstraint > std::max(0.0, parameters_.maxConstraintViolation)) return false;
+  if (current.maxConstraint > MaxViolation()) return false;
   const double change = std::fabs(current.objective - previous.objective);
   const bool objective = (parameters_.relativeObjectiveChange > 0 &&
                           change <= parameters_.relativeObjectiveChange * std::fabs(current.objective)) ||
@@ -237,7 +237,14 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
   }
   nlopt_set_maxeval(opt, maxCycles_);
   if (parameters_.relativeObjectiveChange > 0) nlopt_set_ftol_rel(opt, parameters_.relativeObjectiveChange);
-  if (parameters_.absoluteObjectiveChange > 0) nlopt_set_ftol_abs(opt, parameters_.absoluteObjectiveChange);
+  // The objective as the optimiser sees it: relative to the starting design's, as the constraints
+  // are relative to their limits, so that its units do not weigh it against them.
+  if (!sensitivityOnly) {
+    const OptCycle* start = Cycle(x.data());
+    if (start && std::fabs(start->objective) > kSmallestLimit) objectiveScale_ = 1.0 / std::fabs(start->objective);
+  }
+  if (parameters_.absoluteObjectiveChange > 0)
+    nlopt_set_ftol_abs(opt, parameters_.absoluteObjectiveChange * objectiveScale_);
   if (parameters_.relativeVariableChange > 0) nlopt_set_xtol_rel(opt, parameters_.relativeVariableChange);
   if (!steps_) {
     std::vector<double> initialStep;
@@ -249,7 +256,7 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
   nlopt_result result = NLOPT_SUCCESS;
   if (sensitivityOnly) {
     Cycle(x.data());
-  } else {
+  } else if (!failed_ && !interrupted_) {  // the starting design was evaluated above
     result = nlopt_optimize(opt, x.data(), &best);
   }
   nlopt_destroy(opt);
@@ -279,20 +286,46 @@ int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
     exitMessage_ = OptExitText(exitCode_);
     return exitCode_;
   }
-  final_ = x;
-  const auto sameDesign = [&x](const OptCycle& c) { return c.design == x; };
-  const auto finalCycle = std::find_if(cycles_.rbegin(), cycles_.rend(), sameDesign);
-  const double violation = finalCycle != cycles_.rend() ? finalCycle->maxConstraint : 0.0;
-  const bool criterion = result == NLOPT_FTOL_REACHED || result == NLOPT_XTOL_REACHED || result == NLOPT_SUCCESS;
-  const bool feasible = violation <= std::max(0.0, parameters_.maxConstraintViolation);
   if (result < 0 && result != NLOPT_FORCED_STOP && result != NLOPT_ROUNDOFF_LIMITED) {
     exitCode_ = OptExitNotRun;
     exitMessage_ = std::string("the optimiser failed: ") + nlopt_result_to_string(result);
     return exitCode_;
   }
-  exitCode_ = criterion && feasible ? OptExitConverged : OptExitNotConverged;
+  const bool criterion = result == NLOPT_FTOL_REACHED || result == NLOPT_XTOL_REACHED || result == NLOPT_SUCCESS;
+  const std::size_t chosen = FinalCycle();
+  const OptCycle& final = cycles_[chosen];
+  final_ = final.design;
+  exitCode_ =
+      criterion && final.design == x && final.maxConstraint <= MaxViolation() ? OptExitConverged : OptExitNotConverged;
   exitMessage_ = OptExitText(exitCode_);
+  if (chosen + 1 != cycles_.size()) {
+    // The last recorded cycle is the run's final design to whoever reads the records: the chosen
+    // design is recorded again as that cycle, with the responses it had.
+    exitMessage_ += "; the final design is cycle " + std::to_string(final.index) + "'s";
+    OptCycle again = final;  // a copy: the push may move the cycles
+    again.index = static_cast<int>(cycles_.size());
+    cycles_.push_back(std::move(again));
+    evaluator.CycleDone(cycles_.back());
+  }
   return exitCode_;
+}
+
+double OptShapeRun::MaxViolation() const { return std::max(0.0, parameters_.maxConstraintViolation); }
+
+std::size_t OptShapeRun::FinalCycle() const {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < cycles_.size(); ++k) {
+    const OptCycle& c = cycles_[k];
+    const OptCycle& b = cycles_[best];
+    const bool feasible = c.maxConstraint <= MaxViolation();
+    const bool bestFeasible = b.maxConstraint <= MaxViolation();
+    // Ties go to the later cycle, the optimiser's latest word on the design.
+    if (feasible && bestFeasible   ? c.objective <= b.objective
+        : feasible || bestFeasible ? feasible
+                                   : c.maxConstraint <= b.maxConstraint)
+      best = k;
+  }
+  return best;
 }
 
 // --- records -------------------------------------------------------------------------------

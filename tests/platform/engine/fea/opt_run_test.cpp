@@ -134,6 +134,130 @@ TEST(OptRun, TwoVariablesMeetALinearConstraint) {
   EXPECT_EQ(evaluator.stepsSeen, 2 * evaluator.cycles);
 }
 
+// A plate (length 200 mm, thickness 10 mm) pulled with 20 kN, its width W and hole diameter D the
+// variables: least mass with the stress at the hole, Kt(D/W) F / ((W - D) T) (Heywood's factor on
+// the net section), at most the limit. Remeshing every design adds noise to that stress that a
+// small forward-difference step turns into a gradient of the wrong size and sign; `noise` is its
+// size relative to the stress, a fixed pseudo-random function of the design.
+struct HolePlate {
+  double L = 200.0, T = 10.0, F = 20000.0, density = 7.85e-6, noise = 0.0;
+  double Mass(double W, double D) const { return density * T * (L * W - std::acos(-1.0) * D * D / 4.0); }
+  double Stress(double W, double D) const {
+    const double r = D / W;
+    const double kt = 3.0 - 3.14 * r + 3.667 * r * r - 1.527 * r * r * r;
+    const double hash = std::sin(12.9898 * W + 78.233 * D) * 43758.5453;
+    return kt * F / ((W - D) * T) * (1.0 + noise * 2.0 * (hash - std::floor(hash) - 0.5));
+  }
+  OptEvaluation Responses(const std::vector<double>& x) const {
+    OptEvaluation e;
+    e.ok = true;
+    e.objective = Mass(x[0], x[1]);
+    e.constraints = {Stress(x[0], x[1])};
+    return e;
+  }
+};
+
+// Whatever the optimiser's last moves, the run's last recorded cycle is its final design, within
+// the maximum violation whenever a cycle was (the least mass of those unless the run converged);
+// with none, the cycle nearest to it.
+TEST(OptRun, TheFinalDesignIsTheBestFeasibleCycleAndRecordedLast) {
+  struct Case {
+    const char* what;
+    double noise;
+    double limit;
+    bool feasible;                 // some design in the bounds meets the limit
+    int fewestCycles, mostCycles;  // runs with each design-cycle limit between
+  };
+  const Case cases[] = {
+      {"exact responses", 0.0, 90.0, true, 10, 10},
+      {"remeshing noise", 0.03, 90.0, true, 10, 10},
+      {"strong remeshing noise", 0.08, 90.0, true, 10, 10},
+      {"a limit no design meets", 0.03, 20.0, false, 10, 10},
+      // Some of these end with the records' allocation full: recording the final design grows it.
+      {"remeshing noise, fewer cycles", 0.03, 90.0, true, 1, 9},
+  };
+  for (const Case& k : cases)
+    for (int maxCycles = k.fewestCycles; maxCycles <= k.mostCycles; ++maxCycles) {
+      SCOPED_TRACE(std::string(k.what) + ", cycles " + std::to_string(maxCycles));
+      HolePlate plate;
+      plate.noise = k.noise;
+      FunctionEvaluator evaluator([&plate](const std::vector<double>& x) { return plate.Responses(x); });
+      OptParameters p = Settings(maxCycles);
+      p.maxConstraintViolation = 0.003;
+      OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                      {{"stress", -OptBounds::kUnbounded, k.limit}}, p);
+      const int code = run.Run(evaluator);
+      ASSERT_TRUE(code == OptExitConverged || code == OptExitNotConverged) << run.ExitMessage();
+      const std::vector<OptCycle>& cycles = run.Cycles();
+      const OptCycle& last = cycles.back();
+      EXPECT_EQ(last.design, run.FinalDesign());
+      EXPECT_EQ(evaluator.done.back(), last.index) << "the evaluator heard of the final record";
+      EXPECT_EQ(last.constraints[0], plate.Stress(last.design[0], last.design[1]));
+      double leastViolation = cycles.front().maxConstraint, leastFeasibleMass = 1e30;
+      for (const OptCycle& c : cycles) {
+        leastViolation = std::min(leastViolation, c.maxConstraint);
+        if (c.maxConstraint <= p.maxConstraintViolation) leastFeasibleMass = std::min(leastFeasibleMass, c.objective);
+      }
+      if (k.feasible) {
+        EXPECT_LE(last.maxConstraint, p.maxConstraintViolation) << run.ExitMessage();
+        // A converged run ends on its converged design; else the least feasible mass is final.
+        if (code != OptExitConverged) {
+          EXPECT_EQ(last.objective, leastFeasibleMass);
+        }
+      } else {
+        EXPECT_EQ(code, OptExitNotConverged);
+        EXPECT_EQ(last.maxConstraint, leastViolation);
+      }
+      if (code == OptExitConverged) {
+        EXPECT_EQ(static_cast<int>(cycles.size()), evaluator.cycles) << "nothing recorded twice";
+      }
+    }
+}
+
+// The objective weighs against the constraints by its relative change, as they do by theirs:
+// mass in grams or in kilograms, the run visits the same designs.
+TEST(OptRun, TheObjectivesUnitsDoNotChangeTheRun) {
+  const HolePlate plate;
+  std::vector<std::vector<OptCycle>> runs;
+  for (double unit : {1.0, 1000.0}) {
+    FunctionEvaluator evaluator([&plate, unit](const std::vector<double>& x) {
+      OptEvaluation e = plate.Responses(x);
+      e.objective *= unit;
+      return e;
+    });
+    OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                    {{"stress", -OptBounds::kUnbounded, 90.0}}, Settings(10));
+    run.Run(evaluator);
+    runs.push_back(run.Cycles());
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (std::size_t k = 0; k < runs[0].size(); ++k)
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(runs[0][k].design[i], runs[1][k].design[i], 1e-6) << "cycle " << k;
+}
+
+// With remeshing noise on the stress, steps of the remeshed size end on lighter designs than tiny
+// ones, over many noise patterns (each a slightly longer plate).
+TEST(OptRun, RemeshedStepsOutrunTheNoise) {
+  auto meanFinalMass = [](double stepFraction) {
+    double sum = 0.0;
+    const int patterns = 20;
+    for (int k = 0; k < patterns; ++k) {
+      HolePlate plate;
+      plate.noise = 0.03;
+      plate.L += 0.37 * k;
+      FunctionEvaluator evaluator([&plate](const std::vector<double>& x) { return plate.Responses(x); });
+      OptShapeRun run({{"Width", 60.0, 110.0, 100.0}, {"HoleD", 20.0, 45.0, 30.0}},
+                      {{"stress", -OptBounds::kUnbounded, 90.0}}, Settings(10));
+      run.SetStepFraction(stepFraction);
+      run.Run(evaluator);
+      sum += run.Cycles().back().objective / plate.Mass(100.0, 30.0);
+    }
+    return sum / patterns;
+  };
+  const double tiny = meanFinalMass(1e-3), remeshed = meanFinalMass(kOptRemeshedStepFraction);
+  EXPECT_LT(remeshed, tiny - 0.02) << "final mass over the starting one: " << remeshed << " against " << tiny;
+}
+
 TEST(OptRun, StepsStayInsideTheBounds) {
   OptShapeRun run({{"T", 1.0, 3.0, 2.0}}, {}, Settings(5));
   EXPECT_GT(run.Step(0, 1.0), 0.0);

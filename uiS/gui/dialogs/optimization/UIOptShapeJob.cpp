@@ -493,6 +493,7 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   }
   if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
   auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
+  run->SetStepFraction(kOptRemeshedStepFraction);  // every design, stepped ones too, is remeshed
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
   return {};
 }

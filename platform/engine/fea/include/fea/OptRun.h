@@ -110,6 +110,11 @@ double OptScaledConstraint(const OptRunConstraint& constraint, double value);
 std::string OptCheckProblem(const std::vector<OptRunVariable>& variables,
                             const std::vector<OptRunConstraint>& constraints);
 
+// The forward-difference step (fraction of a variable's range) for an evaluator that remeshes its
+// stepped designs: remeshing moves a nodal extreme by a few percent at random, which a smaller
+// step turns into sensitivities of any size and sign.
+inline constexpr double kOptRemeshedStepFraction = 0.02;
+
 // A shape optimisation run (minimising the objective).
 class OptShapeRun {
  public:
@@ -129,8 +134,11 @@ class OptShapeRun {
   // "<reason> (cycle n)" for a failed cycle, else the exit code's text.
   const std::string& ExitMessage() const { return exitMessage_; }
   const std::vector<OptCycle>& Cycles() const { return cycles_; }
-  // The final design: the optimum found, or the last good cycle's design after a failure; the
-  // starting design when none was evaluated.
+  // The final design: the converged design; else the least objective among the cycles within the
+  // maximum violation, or, when none is, the cycle nearest to it; the last good cycle's design
+  // after a failure; the starting design when none was evaluated. When the final design is not
+  // the last cycle's, it is recorded once more as the last cycle (no analysis), so that the last
+  // recorded cycle is always the final design.
   const std::vector<double>& FinalDesign() const { return final_; }
   // The algorithm that ran ("MMA", "SLSQP", "COBYLA").
   const char* Algorithm() const { return algorithm_; }
@@ -140,6 +148,10 @@ class OptShapeRun {
   // Evaluates a design (once per distinct design; repeated queries answer from the last).
   const OptCycle* Cycle(const double* x);
   double MaxConstraint(const std::vector<double>& values) const;
+  // The maximum violation a feasible design may have.
+  double MaxViolation() const;
+  // The recorded cycle whose design is final after a run that ended without failing.
+  std::size_t FinalCycle() const;
   // Whether the change from one cycle to the next meets a criterion, the design being feasible
   // within the maximum violation.
   bool Converged(const OptCycle& previous, const OptCycle& current) const;
@@ -151,6 +163,7 @@ class OptShapeRun {
   bool slsqp_ = false;
   bool steps_ = true;
   double stepFraction_ = 1e-3;
+  double objectiveScale_ = 1.0;
   int maxCycles_ = 1;
   std::vector<OptCycle> cycles_;
   int lastGood_ = -1;

@@ -108,7 +108,9 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
   const int n = static_cast<int>(cycles.size()) - 1;
   EXPECT_TRUE(has(shown[3], "page 349 \"Optimization Results\"\n")) << shown[3];
   std::smatch ended;
-  ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+)"))) << r.output;
+  ASSERT_TRUE(std::regex_search(
+      r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+(?:; the final design is cycle \\d+'s)?)")))
+      << r.output;
   EXPECT_TRUE(
       has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
       << shown[3];

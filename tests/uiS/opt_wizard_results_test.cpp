@@ -13,6 +13,7 @@
 #include "cadInterface/CadResources.h"
 #include "explorer_fixture.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/UIOptWizResPS.h"
 #include "gui/optwizard/UIOptWizard.h"
 #include "gui/optwizard/UIOptWizardKind.h"
@@ -258,6 +259,32 @@ TEST_F(OptWizardResultsTest, TheBeginAndUpdatePagesOfferWhatTheSetHolds) {
   EXPECT_EQ(cycles, (std::vector<std::string>{"Initial design", "Design cycle 1", "Design cycle 2", "Design cycle 3"}));
   EXPECT_EQ(chosen, "Design cycle 3");
   EXPECT_FALSE(meshEnabled);
+}
+
+// The step's sheet opens where it was last left, remembered under the begin page's entry.
+TEST_F(OptWizardResultsTest, TheSheetOpensWhereItWasLastLeft) {
+  UIResetSheetPositions();
+  OptModel* model = Model(0);
+  model->SetCurrentOptResultCase(Run(*model, "Run", 1, 2, {3, 2, 1}));
+  Queue({[](CWnd& w) {
+    w.SetWindowPos(nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    mfc::userClick(w.m_hWnd, IDCANCEL);
+  }});
+  UIOptWizardResults();
+  RECT recorded{};
+  ASSERT_TRUE(UISheetPosition(IDD_OPT_WIZ_RES_BEGIN, recorded));
+  EXPECT_EQ(recorded.left, 100);
+  EXPECT_EQ(recorded.top, 50);
+  EXPECT_FALSE(UISheetPosition(IDD_OPT_WIZ_RES_EXIT, recorded));
+  RECT opened{};
+  Queue({[&opened](CWnd& w) {
+    w.GetWindowRect(&opened);
+    mfc::userClick(w.m_hWnd, IDCANCEL);
+  }});
+  UIOptWizardResults();
+  EXPECT_EQ(opened.left, 100);
+  EXPECT_EQ(opened.top, 50);
+  UIResetSheetPositions();
 }
 
 // The info button asks for the help of the run's kind and exit code; Concept has none for 2 and 4.

@@ -425,6 +425,7 @@ int UIOptWizardResults() {
   OptResultCase* set = ResultSetToShow(*model);
   if (!set) return 0;
   COptWizResPS sheet(UIGetOptWizardKind(), IDS_PD_WIZARD_CAPTION);
+  sheet.m_nPositionKey = IDD_OPT_WIZ_RES_BEGIN;  // remembered under the begin page, not the exit page
   sheet.m_pResultCase = set;
   sheet.DoModal();
   return sheet.m_pResultCase || UINewestJob(kLiveJobs) || HasEndedSet(*model) ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "gui/optwizard/UIOptWizardKind.h"
 #include "mfc/log.h"
 #include "mfc/propsheet.h"
+#include "mfc/render.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
 #include "test_env.h"
@@ -259,6 +260,16 @@ TEST_F(OptWizardResultsTest, TheBeginAndUpdatePagesOfferWhatTheSetHolds) {
   EXPECT_EQ(cycles, (std::vector<std::string>{"Initial design", "Design cycle 1", "Design cycle 2", "Design cycle 3"}));
   EXPECT_EQ(chosen, "Design cycle 3");
   EXPECT_FALSE(meshEnabled);
+}
+
+// The exit page's info button shows the information icon.
+TEST_F(OptWizardResultsTest, TheInfoButtonShowsTheInformationIcon) {
+  OptModel* model = Model(0);
+  model->SetCurrentOptResultCase(Run(*model, "Run", 1, 2, {3, 2, 1}));
+  std::string shown;
+  Queue({[&shown](CWnd& w) { shown = mfc::renderWindow(w.m_hWnd); }, Click(IDCANCEL)});
+  UIOptWizardResults();
+  EXPECT_TRUE(kestrum::test::has(shown, "button 1628 \"?\" [icon 457]")) << shown;
 }
 
 // The step's sheet opens where it was last left, remembered under the begin page's entry.

@@ -94,8 +94,16 @@ void CResOptExitCodePP::FillResultCaseCombo() {
     if (Shown(set)) combo->AddString(set->Name().Text());
 }
 
+CResOptExitCodePP::~CResOptExitCodePP() {
+  if (m_hInfo) ::DestroyIcon(m_hInfo);
+}
+
 BOOL CResOptExitCodePP::OnInitDialog() {
   FillResultCaseCombo();
+  if (auto* info = static_cast<CButton*>(GetDlgItem(IDC_ORW_INFO)); info && !m_hInfo) {
+    m_hInfo = ::LoadIcon(AfxFindResourceHandle(IDI_ORW_INFO, RT_GROUP_ICON), IDI_ORW_INFO);
+    if (m_hInfo) info->SetIcon(m_hInfo);
+  }
   return CPropertyPage::OnInitDialog();
 }
 

@@ -20,6 +20,9 @@ class OptResultCase;
 class CResOptExitCodePP : public CPropertyPage {
  public:
   CResOptExitCodePP(UINT templateId, COptWizResPS& sheet);
+  ~CResOptExitCodePP() override;
+  CResOptExitCodePP(const CResOptExitCodePP&) = delete;
+  CResOptExitCodePP& operator=(const CResOptExitCodePP&) = delete;
   // The live result sets with a non-zero exit code of the drawing's current optimisation model.
   void FillResultCaseCombo();
   // Shows the sheet's result set; one without any data is marked for removal on Finish.
@@ -44,6 +47,7 @@ class CResOptExitCodePP : public CPropertyPage {
  private:
   bool IsConcept() const { return m_nTemplateId == IDD_OPT_WIZ_RES_EXIT_TOPO; }
   COptWizResPS& m_sheet;
+  HICON m_hInfo = nullptr;  // the info button's icon, ours to destroy
 };
 
 class CResOptBeginPP : public CPropertyPage {

@@ -103,7 +103,26 @@ std::vector<WizardPage> EveryWizardPage() {
   const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
   const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
   const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
+  const std::string edgeLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_EDGE\n@click 12324\nplate/plate/front|plate/top\n";
+  const std::string vertexLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n";
+  const std::string bodyLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_BODY\n@click 12324\nplate/hole1/side|plate/bottom\n";
   return {
+      {"heat loads, set name", Before::Heated, loads + "@set 1015 Other\n", "1015"},
+      {"heat loads, more loads", Before::Heated, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+      {"heat loads, geometry", Before::Heated, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
+      {"heat restraints, set name", Before::Heated, restraints + "@set 1016 Other\n", "1016"},
+      {"heat restraints, more restraints", Before::Heated, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
+      {"heat restraints, geometry", Before::Heated, restraintGeometry + "@click 1090\n", "1090"},
+      {"loads, edge load type", Before::Conditioned, edgeLoadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
+      {"loads, edge distributed force value", Before::Conditioned, edgeLoadType + "@click 12324\n@set 1066 40\n",
+       "1066"},
+      {"loads, vertex load type", Before::Conditioned, vertexLoadType + "@click IDC_LW_FACE_DISPLACEMENT\n",
+       "IDC_LW_FACE_DISPLACEMENT"},
+      {"loads, point load value", Before::Conditioned, vertexLoadType + "@click 12324\n@set 1064 250\n", "1064"},
+      {"loads, body load type", Before::Conditioned, bodyLoadType + "@click IDC_LW_BODY_SPIN\n", "IDC_LW_BODY_SPIN"},
       {"vibration analyze, frequency extraction", Before::Vibrating,
        "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n@set 1105 5\n", "1105"},
       {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},

@@ -206,6 +206,76 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
   }
 }
 
+// Pages reached only after a Next that made something: a load or restraint (the value and symbol
+// pages create), a new set (the name page makes it), or the mesh handed over (the element-size
+// page). One host run per page and way: the drawing is copied just before the way out, and the
+// drawing saved after it is that copy (what the Next made stays); the copy differs from the
+// drawing before the wizard, the marks stay and nothing the wizard held is left behind (LSan).
+TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
+  const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
+  const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
+  const std::string moreLoads = loadGeometry + "@click 12324\n";
+  const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
+  const std::string moreRestraints = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n@click 12324\n";
+  const std::string material =
+      "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
+      "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\n"
+      "plate/hole1/side|plate/bottom\n@set 1593 20\n@click 12324\n";
+  const std::vector<WizardPage> pages = {
+      {"loads, geometry after a new set", Before::Defined, loads + "@set 1015 Fresh\n@click 12324\n",
+       "IDC_LW_GEOM_FACE"},
+      {"restraints, geometry after a new set", Before::Defined, restraints + "@set 1016 Fresh\n@click 12324\n", "1090"},
+      {"loads, more after a face load", Before::Conditioned,
+       moreLoads + "plate/plate/front\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 300\n@click 12324\n",
+       "IDC_LW_MORE_YES"},
+      {"loads, more after a point load", Before::Conditioned,
+       loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n@click 12324\n"
+                      "@set 1064 250\n@click 12324\n",
+       "IDC_LW_MORE_YES"},
+      {"restraints, more after a symbol", Before::Conditioned,
+       moreRestraints + "plate/plate/front\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n", "IDC_RW_MORE_YES"},
+      {"heat loads, more after a heat flux", Before::Heated,
+       moreLoads + "plate/plate/front\n@click 1319\n@click 12324\n@set 1071 5\n@click 12324\n", "IDC_LW_MORE_YES"},
+      {"heat restraints, more after a temperature", Before::Heated,
+       moreRestraints + "plate/plate/front\n@set 1320 350\n@click 12324\n", "IDC_RW_MORE_YES"},
+      {"analyze, identification after the mesh", Before::Defined, material, "1176"},
+      {"analyze, execution after the mesh", Before::Defined, material + "@click 12324\n@click 1010\n", "1010"},
+  };
+  const struct {
+    const char* way;
+    std::string (*lines)(const WizardPage&);
+  } ways[] = {
+      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
+      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
+      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
+  };
+  for (const WizardPage& page : pages) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(page.page) + ", " + way.way);
+      TempDir dir;
+      const std::string guide = GuideWindow(page.setup);
+      const ProgramRun run = runHostScript(
+          dir, arxLoadLines() + Guide(page.setup) + guide + "@show\nSAVEAS opened.dwg\n" + page.lines +
+                   "@savecopy before.dwg\n" + way.lines(page) + guide + "@show\nSAVEAS after.dwg\nQUIT\nN\n");
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      const std::string& out = run.output;
+      EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
+      EXPECT_EQ(out.find("cancelled"), std::string::npos) << "the way out came from the script\n" << out;
+      const std::string opened = kestrum::test::readFile(dir / "opened.dwg");
+      const std::string before = kestrum::test::readFile(dir / "before.dwg");
+      ASSERT_FALSE(before.empty()) << out;
+      EXPECT_FALSE(before == opened) << "the Next made nothing";
+      EXPECT_TRUE(before == kestrum::test::readFile(dir / "after.dwg")) << "the saved drawing changed";
+      const std::size_t start = out.find("Command: SAVEAS opened.dwg");
+      const std::size_t left = out.find("Command: SAVEAS after.dwg");
+      ASSERT_NE(left, std::string::npos) << out;
+      const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", start));
+      EXPECT_NE(marks, "");
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+    }
+  }
+}
+
 // The script ending while a step wizard waits on any page cancels the wizard: the host says so
 // once, ends cleanly, and nothing the wizard held (a working mesh among it) is left behind (LSan
 // fails the run otherwise).

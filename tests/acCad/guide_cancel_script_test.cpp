@@ -83,7 +83,7 @@ std::string MarksAfter(const std::string& out, std::size_t from) {
 // A page of a step wizard: how the guide reaches it from the drawing of `setup`, with something
 // typed or chosen on it, and a control of the page to press Esc on.
 struct WizardPage {
-  const char* page;
+  std::string page;
   Before setup;
   std::string lines;
   const char* escOn;
@@ -109,13 +109,7 @@ std::vector<WizardPage> EveryWizardPage() {
       loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n";
   const std::string bodyLoadType =
       loadGeometry + "@click IDC_LW_GEOM_BODY\n@click 12324\nplate/hole1/side|plate/bottom\n";
-  return {
-      {"heat loads, set name", Before::Heated, loads + "@set 1015 Other\n", "1015"},
-      {"heat loads, more loads", Before::Heated, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
-      {"heat loads, geometry", Before::Heated, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
-      {"heat restraints, set name", Before::Heated, restraints + "@set 1016 Other\n", "1016"},
-      {"heat restraints, more restraints", Before::Heated, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
-      {"heat restraints, geometry", Before::Heated, restraintGeometry + "@click 1090\n", "1090"},
+  std::vector<WizardPage> pages = {
       {"loads, edge load type", Before::Conditioned, edgeLoadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
       {"loads, edge distributed force value", Before::Conditioned, edgeLoadType + "@click 12324\n@set 1066 40\n",
        "1066"},
@@ -144,32 +138,42 @@ std::vector<WizardPage> EveryWizardPage() {
       // With the part meshed, the wizard opens on the identification page.
       {"analyze, identification", Before::Meshed, analyze, "1176"},
       {"analyze, execution", Before::Meshed, analyze + "@click 12324\n@click 1010\n", "1010"},
-      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n", "1015"},
-      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
-      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
       {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
       {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n",
        "1064"},
-      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n", "1016"},
-      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
-      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n", "1090"},
       {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n", "IDC_RW_FIXED"},
       {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n", "12323"},
   };
+  // The name, more and geometry pages are the same in the stress and the heat chains.
+  for (Before setup : {Before::Conditioned, Before::Heated}) {
+    const std::string chain = setup == Before::Heated ? "heat " : "";
+    const std::vector<WizardPage> shared = {
+        {chain + "loads, set name", setup, loads + "@set 1015 Other\n", "1015"},
+        {chain + "loads, more loads", setup, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+        {chain + "loads, geometry", setup, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
+        {chain + "restraints, set name", setup, restraints + "@set 1016 Other\n", "1016"},
+        {chain + "restraints, more restraints", setup, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
+        {chain + "restraints, geometry", setup, restraintGeometry + "@click 1090\n", "1090"},
+    };
+    pages.insert(pages.end(), shared.begin(), shared.end());
+  }
+  return pages;
 }
+
+// The ways out of a wizard's page: its Cancel, Esc on a control of the page, the title bar's Close.
+const struct {
+  const char* way;
+  std::string (*lines)(const WizardPage&);
+} ways[] = {
+    {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
+    {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
+    {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
+};
 
 // Cancel, Esc on the page and the title bar's Close, on every page of every step wizard, one host
 // run per drawing the wizards start from: after each the saved drawing is the one saved before
 // and the guide keeps its marks.
 TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
-  const struct {
-    const char* way;
-    std::string (*lines)(const WizardPage&);
-  } ways[] = {
-      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
-      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
-      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
-  };
   const std::vector<WizardPage> pages = EveryWizardPage();
   for (Before setup :
        {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated, Before::Vibrating}) {
@@ -240,14 +244,6 @@ TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
        moreRestraints + "plate/plate/front\n@set 1320 350\n@click 12324\n", "IDC_RW_MORE_YES"},
       {"analyze, identification after the mesh", Before::Defined, material, "1176"},
       {"analyze, execution after the mesh", Before::Defined, material + "@click 12324\n@click 1010\n", "1010"},
-  };
-  const struct {
-    const char* way;
-    std::string (*lines)(const WizardPage&);
-  } ways[] = {
-      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
-      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
-      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
   };
   for (const WizardPage& page : pages) {
     for (const auto& way : ways) {

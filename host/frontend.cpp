@@ -70,6 +70,7 @@ void FrontEnd::install() {
   chart::RegisterChartControl();
   driver_->setFallbackWindow(cadhost::currentBrowserTabWindow);
   driver_->setPendingWork(cadhost::pendingWork);
+  driver_->setDrawingCopier(cadhost::copyCurrentDrawing);
   cadhost::addFrontEndCommands();
   installed_ = true;
 }
@@ -79,6 +80,7 @@ void FrontEnd::uninstall() {
   cadhost::setUserActionHandler(nullptr);
   driver_->setFallbackWindow(nullptr);
   driver_->setPendingWork(nullptr);
+  driver_->setDrawingCopier(nullptr);
   cadhost::setInputSource(nullptr);
   mfc::setLogSink(nullptr);
   mfc::installUserDriver(previousDriver_);

@@ -83,7 +83,7 @@ std::string MarksAfter(const std::string& out, std::size_t from) {
 // A page of a step wizard: how the guide reaches it from the drawing of `setup`, with something
 // typed or chosen on it, and a control of the page to press Esc on.
 struct WizardPage {
-  const char* page;
+  std::string page;
   Before setup;
   std::string lines;
   const char* escOn;
@@ -103,7 +103,20 @@ std::vector<WizardPage> EveryWizardPage() {
   const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
   const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
   const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
-  return {
+  const std::string edgeLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_EDGE\n@click 12324\nplate/plate/front|plate/top\n";
+  const std::string vertexLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n";
+  const std::string bodyLoadType =
+      loadGeometry + "@click IDC_LW_GEOM_BODY\n@click 12324\nplate/hole1/side|plate/bottom\n";
+  std::vector<WizardPage> pages = {
+      {"loads, edge load type", Before::Conditioned, edgeLoadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
+      {"loads, edge distributed force value", Before::Conditioned, edgeLoadType + "@click 12324\n@set 1066 40\n",
+       "1066"},
+      {"loads, vertex load type", Before::Conditioned, vertexLoadType + "@click IDC_LW_FACE_DISPLACEMENT\n",
+       "IDC_LW_FACE_DISPLACEMENT"},
+      {"loads, point load value", Before::Conditioned, vertexLoadType + "@click 12324\n@set 1064 250\n", "1064"},
+      {"loads, body load type", Before::Conditioned, bodyLoadType + "@click IDC_LW_BODY_SPIN\n", "IDC_LW_BODY_SPIN"},
       {"vibration analyze, frequency extraction", Before::Vibrating,
        "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n@set 1105 5\n", "1105"},
       {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},
@@ -125,32 +138,42 @@ std::vector<WizardPage> EveryWizardPage() {
       // With the part meshed, the wizard opens on the identification page.
       {"analyze, identification", Before::Meshed, analyze, "1176"},
       {"analyze, execution", Before::Meshed, analyze + "@click 12324\n@click 1010\n", "1010"},
-      {"loads, set name", Before::Conditioned, loads + "@set 1015 Other\n", "1015"},
-      {"loads, more loads", Before::Conditioned, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
-      {"loads, geometry", Before::Conditioned, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
       {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
       {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n",
        "1064"},
-      {"restraints, set name", Before::Conditioned, restraints + "@set 1016 Other\n", "1016"},
-      {"restraints, more restraints", Before::Conditioned, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
-      {"restraints, geometry", Before::Conditioned, restraintGeometry + "@click 1090\n", "1090"},
       {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n", "IDC_RW_FIXED"},
       {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n", "12323"},
   };
+  // The name, more and geometry pages are the same in the stress and the heat chains.
+  for (Before setup : {Before::Conditioned, Before::Heated}) {
+    const std::string chain = setup == Before::Heated ? "heat " : "";
+    const std::vector<WizardPage> shared = {
+        {chain + "loads, set name", setup, loads + "@set 1015 Other\n", "1015"},
+        {chain + "loads, more loads", setup, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+        {chain + "loads, geometry", setup, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
+        {chain + "restraints, set name", setup, restraints + "@set 1016 Other\n", "1016"},
+        {chain + "restraints, more restraints", setup, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
+        {chain + "restraints, geometry", setup, restraintGeometry + "@click 1090\n", "1090"},
+    };
+    pages.insert(pages.end(), shared.begin(), shared.end());
+  }
+  return pages;
 }
+
+// The ways out of a wizard's page: its Cancel, Esc on a control of the page, the title bar's Close.
+const struct {
+  const char* way;
+  std::string (*lines)(const WizardPage&);
+} ways[] = {
+    {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
+    {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
+    {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
+};
 
 // Cancel, Esc on the page and the title bar's Close, on every page of every step wizard, one host
 // run per drawing the wizards start from: after each the saved drawing is the one saved before
 // and the guide keeps its marks.
 TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
-  const struct {
-    const char* way;
-    std::string (*lines)(const WizardPage&);
-  } ways[] = {
-      {"Cancel", [](const WizardPage&) { return std::string("@click IDCANCEL\n"); }},
-      {"Esc", [](const WizardPage& page) { return "@key " + std::string(page.escOn) + " Escape\n"; }},
-      {"Close", [](const WizardPage&) { return std::string("@sys close\n"); }},
-  };
   const std::vector<WizardPage> pages = EveryWizardPage();
   for (Before setup :
        {Before::Guide, Before::Defined, Before::Conditioned, Before::Meshed, Before::Heated, Before::Vibrating}) {
@@ -182,6 +205,68 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
       EXPECT_TRUE(before == kestrum::test::readFile(dir / saved)) << "the saved drawing changed";
       const std::size_t left = out.find("Command: SAVEAS " + saved);
       ASSERT_NE(left, std::string::npos) << out;
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+    }
+  }
+}
+
+// Pages reached only after a Next that made something: a load or restraint (the value and symbol
+// pages create), a new set (the name page makes it), or the mesh handed over (the element-size
+// page). One host run per page and way: the drawing is copied just before the way out, and the
+// drawing saved after it is that copy (what the Next made stays); the copy differs from the
+// drawing before the wizard, the marks stay and nothing the wizard held is left behind (LSan).
+TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
+  const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
+  const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
+  const std::string moreLoads = loadGeometry + "@click 12324\n";
+  const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
+  const std::string moreRestraints = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n@click 12324\n";
+  const std::string material =
+      "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
+      "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\n"
+      "plate/hole1/side|plate/bottom\n@set 1593 20\n@click 12324\n";
+  const std::vector<WizardPage> pages = {
+      {"loads, geometry after a new set", Before::Defined, loads + "@set 1015 Fresh\n@click 12324\n",
+       "IDC_LW_GEOM_FACE"},
+      {"restraints, geometry after a new set", Before::Defined, restraints + "@set 1016 Fresh\n@click 12324\n", "1090"},
+      {"loads, more after a face load", Before::Conditioned,
+       moreLoads + "plate/plate/front\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 300\n@click 12324\n",
+       "IDC_LW_MORE_YES"},
+      {"loads, more after a point load", Before::Conditioned,
+       loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n@click 12324\n"
+                      "@set 1064 250\n@click 12324\n",
+       "IDC_LW_MORE_YES"},
+      {"restraints, more after a symbol", Before::Conditioned,
+       moreRestraints + "plate/plate/front\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n", "IDC_RW_MORE_YES"},
+      {"heat loads, more after a heat flux", Before::Heated,
+       moreLoads + "plate/plate/front\n@click 1319\n@click 12324\n@set 1071 5\n@click 12324\n", "IDC_LW_MORE_YES"},
+      {"heat restraints, more after a temperature", Before::Heated,
+       moreRestraints + "plate/plate/front\n@set 1320 350\n@click 12324\n", "IDC_RW_MORE_YES"},
+      {"analyze, identification after the mesh", Before::Defined, material, "1176"},
+      {"analyze, execution after the mesh", Before::Defined, material + "@click 12324\n@click 1010\n", "1010"},
+  };
+  for (const WizardPage& page : pages) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(page.page) + ", " + way.way);
+      TempDir dir;
+      const std::string guide = GuideWindow(page.setup);
+      const ProgramRun run = runHostScript(
+          dir, arxLoadLines() + Guide(page.setup) + guide + "@show\nSAVEAS opened.dwg\n" + page.lines +
+                   "@savecopy before.dwg\n" + way.lines(page) + guide + "@show\nSAVEAS after.dwg\nQUIT\nN\n");
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      const std::string& out = run.output;
+      EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
+      EXPECT_EQ(out.find("cancelled"), std::string::npos) << "the way out came from the script\n" << out;
+      const std::string opened = kestrum::test::readFile(dir / "opened.dwg");
+      const std::string before = kestrum::test::readFile(dir / "before.dwg");
+      ASSERT_FALSE(before.empty()) << out;
+      EXPECT_FALSE(before == opened) << "the Next made nothing";
+      EXPECT_TRUE(before == kestrum::test::readFile(dir / "after.dwg")) << "the saved drawing changed";
+      const std::size_t start = out.find("Command: SAVEAS opened.dwg");
+      const std::size_t left = out.find("Command: SAVEAS after.dwg");
+      ASSERT_NE(left, std::string::npos) << out;
+      const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", start));
+      EXPECT_NE(marks, "");
       EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
     }
   }

@@ -61,8 +61,9 @@ bool isActionLine(const std::string& text) {
   return !t.empty() && t[0] == '@';
 }
 
-const char* const kVerbs[] = {"set", "select", "check", "click", "menu",  "file",   "show", "dblclick", "rclick",
-                              "key", "edit",   "drag",  "spin",  "mouse", "window", "png",  "wait",     "sys"};
+const char* const kVerbs[] = {"set",      "select", "check", "click", "menu",    "file", "show",
+                              "dblclick", "rclick", "key",   "edit",  "drag",    "spin", "mouse",
+                              "window",   "png",    "wait",  "sys",   "savecopy"};
 
 // The first word of `text` (a double-quoted one may hold blanks) and the rest, unquoted.
 std::pair<std::string, std::optional<std::string>> firstAndRest(const std::string& text) {
@@ -239,8 +240,25 @@ void ActionLineDriver::report(const ActionLine& line, const std::string& what) {
     log(text);  // printed once: hosts often echo the log as well
 }
 
+void ActionLineDriver::saveCopy(const ActionLine& line) {
+  const std::string path = parse(line.text).all;
+  if (!copier_) {
+    report(line, "@savecopy needs a host that writes its drawing; ignored");
+    return;
+  }
+  if (path.empty()) {
+    report(line, "@savecopy needs a file; ignored");
+    return;
+  }
+  if (const std::string error = copier_(path); !error.empty()) report(line, error + "; ignored");
+}
+
 bool ActionLineDriver::handleLineWithoutWindow(const ActionLine& line) {
   if (!isActionLine(line.text)) return false;
+  if (parse(line.text).verb == "savecopy") {
+    saveCopy(line);
+    return true;
+  }
   if (chosen_ && !detail::isLive(chosen_)) chosen_ = nullptr;
   HWND panel = chosen_ ? chosen_ : waitingModelessWindow();
   if (!panel && fallback_) panel = fallback_();
@@ -287,6 +305,10 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
   if (p.verb == "show") {
     if (print_) print_(renderWindow(hwnd));
     return false;
+  }
+  if (p.verb == "savecopy") {
+    saveCopy(line);
+    return false;  // the window was not touched
   }
   if (p.verb == "file") {
     report(line, "no file dialog is waiting; ignored");

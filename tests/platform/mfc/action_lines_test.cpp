@@ -135,6 +135,47 @@ TEST(ActionLines, BadLinesAreReportedWithTheirNumbersAndIgnored) {
             "line 7: combo box 1000 is a drop-down list: select an entry; ignored\n");
 }
 
+// "@savecopy FILE" hands FILE to the host's copier while a dialog waits, and the dialog waits on
+// with what was typed into it; the host's failure, a missing file and a host without a copier
+// are reported and ignored.
+TEST(ActionLines, SaveCopyAsksTheHostForACopyWhileTheDialogWaits) {
+  mfctest::ResourceScope resources(kUnitDialog);
+  Script script({
+      "@set IDC_NAME Typed",
+      "@savecopy copy.dwg",
+      "@savecopy \"two words.dwg\"",
+      "@savecopy",
+      "@savecopy /full/disk.dwg",
+      "@click IDOK",
+  });
+  mfc::ActionLineDriver driver = script.driver();
+  std::vector<std::string> copies;
+  driver.setDrawingCopier([&](const std::string& path) {
+    copies.push_back(path);
+    return path == "/full/disk.dwg" ? std::string("the disk is full") : std::string();
+  });
+  mfc::ScopedUserDriver installed(&driver);
+  UnitDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.name, "Typed");
+  EXPECT_EQ(copies, (std::vector<std::string>{"copy.dwg", "two words.dwg", "/full/disk.dwg"}));
+  EXPECT_EQ(script.output,
+            "line 4: @savecopy needs a file; ignored\n"
+            "line 5: the disk is full; ignored\n");
+
+  // With no window waiting the line still reaches the host; a host without a copier says so.
+  Script bare({});
+  mfc::ActionLineDriver plain = bare.driver();
+  EXPECT_TRUE(plain.handleLineWithoutWindow({"@savecopy a.dwg", 7}));
+  EXPECT_EQ(bare.output, "line 7: @savecopy needs a host that writes its drawing; ignored\n");
+  plain.setDrawingCopier([&](const std::string& path) {
+    copies.push_back(path);
+    return std::string();
+  });
+  EXPECT_TRUE(plain.handleLineWithoutWindow({"@savecopy b.dwg", 8}));
+  EXPECT_EQ(copies.back(), "b.dwg");
+}
+
 TEST(ActionLines, MessageBoxesAndFileDialogsAreAnsweredInTurn) {
   mfctest::ResourceScope resources(kUnitDialog);
   Script script({

@@ -103,6 +103,8 @@ class AcDbDatabase : public AcRxObject {
   // dwgOutFields fails stops the save (eFilerError) and the previous file stays as it was; a file
   // that cannot be written gives eFileAccessErr.
   Acad::ErrorStatus saveAs(const std::string& path, std::vector<std::string>* messages = nullptr);
+  // The same file as saveAs writes, as a copy: filename() and the unsaved changes stay.
+  Acad::ErrorStatus writeCopy(const std::string& path, std::vector<std::string>* messages = nullptr);
   // Reads into a database built without the default drawing (else eInvalidContext). Returns eOk
   // when the file was read, even if some records were skipped (each is in `messages`); a file
   // that cannot be opened gives eFileNotFound, a foreign, truncated or newer file eBadDwgHeader,

@@ -72,4 +72,9 @@ void removePendingWorkReporter(const std::string& appName);
 // The sum of every reporter's answer (a reporter that throws counts 0 and is reported).
 int pendingWork();
 
+// Writes the current drawing's file to `path` as a copy, whatever command or window waits: the
+// drawing keeps its name and its unsaved changes, and no application hears of a save. Empty
+// when written, else what went wrong.
+std::string copyCurrentDrawing(const std::string& path);
+
 }  // namespace cadhost

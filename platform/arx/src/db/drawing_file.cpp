@@ -364,6 +364,14 @@ bool loadRecord(AcDbDatabase* db, const RecordView& record, std::size_t index, c
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const std::string& path, std::vector<std::string>* messages) {
+  const Acad::ErrorStatus status = writeCopy(path, messages);
+  if (status != Acad::eOk) return status;
+  impl_->filename = path;
+  impl_->savedChanges = impl_->changes;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::writeCopy(const std::string& path, std::vector<std::string>* messages) {
   Impl& d = *impl_;
   std::string problem, error;
   const bool saved = kestrum::writeFileAtomically(
@@ -381,8 +389,6 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const std::string& path, std::vector<std:
     report(messages, error);
     return Acad::eFileAccessErr;
   }
-  d.filename = path;
-  d.savedChanges = d.changes;
   return Acad::eOk;
 }
 

@@ -354,4 +354,15 @@ void registerBuiltinCommands() {
   registerDrawingCommands();
 }
 
+std::string copyCurrentDrawing(const std::string& path) {
+  AcApDocument* doc = currentDocument();
+  if (!doc) return "no drawing is open";
+  if (path.empty()) return "a copy needs a file name";
+  std::vector<std::string> messages;
+  if (doc->database()->writeCopy(path, &messages) == Acad::eOk) return std::string();
+  std::string error;
+  for (const std::string& message : messages) error += (error.empty() ? "" : " ") + message;
+  return error.empty() ? "cannot write \"" + path + "\"" : error;
+}
+
 }  // namespace cadhost

@@ -21,6 +21,8 @@
 //                       window waits (until it is destroyed or another is chosen)
 //   @png TITLE FILE     writes the picture of the window of that title (or of the first control
 //                       in it that draws one) as a PNG file
+//   @savecopy FILE      has the host write a copy of its current drawing to FILE, whatever waits
+//                       (the window is not touched; the drawing keeps its name and changes)
 //   @wait [SECONDS]     lets timers and posted messages run for SECONDS (0.5 is half a second) of the toolkit's
 //                       clock (the test clock moves at once); bare, until the host reports no
 //                       pending work (a run under way), as its WAIT does
@@ -66,6 +68,9 @@ class ActionLineDriver : public UserDriver {
   void setFallbackWindow(std::function<HWND()> window) { fallback_ = std::move(window); }
   // How much work the host's applications still have under way, for a bare "@wait".
   void setPendingWork(std::function<int()> pending) { pendingWork_ = std::move(pending); }
+  // How the host writes a copy of its current drawing for "@savecopy": empty when written,
+  // else what went wrong.
+  void setDrawingCopier(std::function<std::string(const std::string&)> copier) { copier_ = std::move(copier); }
   // A line the driver read but left for the host (put back), if any; taking it clears it.
   std::optional<ActionLine> takePutBack();
 
@@ -81,6 +86,7 @@ class ActionLineDriver : public UserDriver {
   void report(const ActionLine& line, const std::string& what);
   // Carries out one "@" line on a window; true when it acted (not @show, not a reported fault).
   bool actOnWindow(HWND hwnd, const ActionLine& line);
+  void saveCopy(const ActionLine& line);
 
   std::function<std::optional<ActionLine>()> next_;
   std::function<void(const std::string&)> print_;
@@ -88,6 +94,7 @@ class ActionLineDriver : public UserDriver {
   std::optional<ActionLine> held_;  // an "@" line a busy window read but left for the next window
   std::function<HWND()> fallback_;
   std::function<int()> pendingWork_;
+  std::function<std::string(const std::string&)> copier_;
   HWND chosen_ = nullptr;  // "@window"
   bool interactive_ = false;
 };

@@ -110,6 +110,21 @@ TEST_F(DrawingFiles, SaveAndOpenRoundTrip) {
   EXPECT_GT(added.handle(), b.handle());
 }
 
+// A copy is the file saveAs writes, but the drawing keeps its name and its unsaved changes.
+TEST_F(DrawingFiles, ACopyWritesTheSavedBytesAndKeepsTheNameAndTheChanges) {
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  addThing(db, "after the save", 3);
+  ASSERT_TRUE(db.hasUnsavedChanges());
+  const std::filesystem::path copy = dir / "copy.dwg";
+  ASSERT_EQ(db.writeCopy(copy.string()), Acad::eOk);
+  EXPECT_EQ(db.filename(), path.string());
+  EXPECT_TRUE(db.hasUnsavedChanges());
+  const std::filesystem::path saved = dir / "saved.dwg";
+  ASSERT_EQ(db.saveAs(saved.string()), Acad::eOk);
+  EXPECT_TRUE(readFile(copy) == readFile(saved)) << "the copy differs from the saved drawing";
+  EXPECT_FALSE(readFile(copy) == readFile(path)) << "the copy missed the change";
+}
+
 // A drawing of several megabytes is written in pieces: it reads back whole, and saving what was
 // read gives the same bytes.
 TEST_F(DrawingFiles, ALargeDrawingSavesInPiecesAndReadsBackWhole) {

@@ -21,4 +21,3 @@ void UIOptConceptRunEnded(AnlConstrJob& job);
 // The simulation model that holds a Concept run's final design: "Concept_" and the name of its
 // optimisation result set.
 CaeString UIOptConceptDesignModelName(const OptResultCase& set);
-

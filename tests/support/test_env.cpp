@@ -96,4 +96,9 @@ std::vector<std::string> shownWindows(const std::string& output) {
   return shown;
 }
 
+bool savedDrawingUnchanged(const TempDir& dir) {
+  const std::string before = readFile(dir / "before.dwg");
+  return !before.empty() && before == readFile(dir / "after.dwg");
+}
+
 }  // namespace kestrum::test

@@ -53,6 +53,9 @@ ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 bool has(const std::string& text, const std::string& part);
 // How often `part` occurs in `text`, overlaps included.
 int countOf(const std::string& text, const std::string& part);
+// Whether the drawings a script saved as before.dwg and after.dwg in `dir` hold the same bytes (and
+// the first was written at all).
+bool savedDrawingUnchanged(const TempDir& dir);
 // What each "@show" of a host run printed, in order (each from its "@show" line to the next "@" line).
 std::vector<std::string> shownWindows(const std::string& output);
 

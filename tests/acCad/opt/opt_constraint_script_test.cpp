@@ -16,7 +16,6 @@
 namespace {
 
 using kestrum::test::ProgramRun;
-using kestrum::test::readFile;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
@@ -37,11 +36,6 @@ std::string prologue() {
 }
 
 ProgramRun run(const TempDir& dir, const std::string& body) { return runHostScript(dir, body + "QUIT\nNo\n"); }
-
-bool unchanged(const TempDir& dir) {
-  const std::string before = readFile(dir.path() / "before.dwg");
-  return !before.empty() && before == readFile(dir.path() / "after.dwg");
-}
 
 const char kPickHoleSide[] =
     "@select IDC_SHEET_TABS Geometry\n"
@@ -122,7 +116,8 @@ TEST(OptConstraintScript, CancelEscapeAndInputEndingWhileTheSheetWaitsChangeNoth
     TempDir dir;
     const ProgramRun r = run(dir, prologue() + "CAEP_OPT_CONSTRAINT\n" + row.lines + "SAVEAS after.dwg\n");
     EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
-    EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << ": the drawing is byte-identical\n"
+                                                           << r.output;
     EXPECT_FALSE(has(r.output, "unknown control id")) << row.what << ": every line reached the dialog\n" << r.output;
   }
 }
@@ -153,7 +148,7 @@ TEST(OptConstraintScript, BadNamesLimitsAndPicksKeepThePageAndMakeNothing) {
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 1u) << row.what << r.output;
     EXPECT_TRUE(has(shown[0], "page 298 \"Constraint\"\n")) << row.what << ": the page stays\n" << shown[0];
-    EXPECT_TRUE(unchanged(dir)) << row.what << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << r.output;
   }
 }
 
@@ -172,7 +167,7 @@ TEST(OptConstraintScript, WithoutAnOptimizationModelNothingOpens) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(kestrum::test::countOf(r.output, "An open optimization model is required"), 2) << r.output;
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
-  EXPECT_TRUE(unchanged(dir)) << r.output;
+  EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << r.output;
 }
 
 // ESC, and a key of another kind then ESC, leave the face picked before; a limit of -2.5 is taken.
@@ -233,7 +228,7 @@ TEST(OptConstraintScript, AParkedSheetGoesWithItsDrawing) {
     EXPECT_FALSE(has(shown[0], "dialog 852")) << row.what << ": the prompt went\n" << shown[0];
     EXPECT_TRUE(has(shown[1], "edit 1030 \"constraint1\"")) << row.what << ": a fresh sheet\n" << shown[1];
     EXPECT_FALSE(has(r.output, "beep")) << row.what << r.output;
-    EXPECT_TRUE(unchanged(dir)) << row.what << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << r.output;
   }
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 using kestrum::test::has;
 using kestrum::test::ProgramRun;
-using kestrum::test::readFile;
 using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
@@ -32,11 +31,6 @@ std::string prologue(bool isConcept) {
 }
 
 ProgramRun run(const TempDir& dir, const std::string& body) { return runHostScript(dir, body + "QUIT\nNo\n"); }
-
-bool unchanged(const TempDir& dir) {
-  const std::string before = readFile(dir.path() / "before.dwg");
-  return !before.empty() && before == readFile(dir.path() / "after.dwg");
-}
 
 // The line of the page that shows ("page <id> ..." without "hidden").
 std::string activePage(const std::string& shown) {
@@ -189,7 +183,8 @@ TEST(OptWizardConstraintScript, LeavingTheStepWithoutFinishChangesNothing) {
     const ProgramRun r =
         run(dir, prologue(row.isConcept) + "@click IDC_OPT_WIZ_STEP\n" + row.lines + "SAVEAS after.dwg\n");
     EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
-    EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << ": the drawing is byte-identical\n"
+                                                           << r.output;
     EXPECT_FALSE(has(r.output, "General Error")) << row.what << r.output;
     EXPECT_FALSE(has(r.output, "unknown control id")) << row.what << ": every line reached the dialog\n" << r.output;
   }
@@ -234,7 +229,7 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 1u) << row.what << r.output;
     EXPECT_EQ(activePage(shown[0]).rfind(row.page, 0), 0u) << row.what << ": the page stays\n" << shown[0];
-    EXPECT_TRUE(unchanged(dir)) << row.what << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << r.output;
   }
 }
 
@@ -269,7 +264,8 @@ TEST(OptWizardConstraintScript, AParkedControlGoesWithItsDrawing) {
     EXPECT_FALSE(has(shown[0], "dialog 852")) << row.what << ": the prompt went\n" << shown[0];
     EXPECT_TRUE(has(activePage(shown[1]), "page 303 ")) << row.what << ": a fresh pass\n" << shown[1];
     EXPECT_TRUE(has(shown[1], "edit 1030 \"control1\"")) << row.what << shown[1];
-    EXPECT_TRUE(unchanged(dir)) << row.what << ": the drawing is byte-identical\n" << r.output;
+    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << ": the drawing is byte-identical\n"
+                                                           << r.output;
     EXPECT_FALSE(has(r.output, "General Error")) << row.what << r.output;
   }
 }

@@ -5,10 +5,11 @@
 // times the yardstick.
 // (a) Update Model of a plate whose eight holes follow eight "Designer" globals, each a design
 // variable: a design cycle applied to the part (variables only) against the eight values set
-// through the part modeller's API and one regeneration. Aim: at most 1.3 times. Update Model ends
-// with the drawing shown (its last step regenerates the display, which triangulates the rebuilt
-// part); the modeller's side leaves the display as it was, so a third time adds to it the display
-// brought up to date, the same work shown (update_vs_shown_ratio).
+// through the part modeller's API and one host regeneration. A regeneration in the host brings the
+// drawing's display up to date (it triangulates the rebuilt part), and so does Update Model's last
+// step, so the yardstick is the eight writes, the part regenerated and the display updated:
+// row BM_UpdateModelVsWritesAndHostRegen, aim at most 1.3 times. The modeller's writes and the
+// part's regeneration alone, display not counted, are reported beside it (BM_UpdateModelVsModellerOnly).
 // The counters give the times and the ratios; run with --benchmark_counters_tabular=true.
 #include <benchmark/benchmark.h>
 
@@ -231,8 +232,10 @@ bool OpenEightGlobals(EightGlobals& g) {
   return !g.parts.empty();
 }
 
-void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
-  // Made once per process: repetitions reuse the host, the plate and the run.
+// Times Update Model to cycle 1 against the modeller writing cycle 0 back and regenerating the
+// part; the yardstick takes in the display update when `withDisplay` (the host's regeneration).
+void UpdateModelAgainst(benchmark::State& state, bool withDisplay) {
+  // Made once per process: both rows and their repetitions reuse the host, the plate and the run.
   static EightGlobals g;
   static const bool ready = OpenEightGlobals(g);
   if (!ready) {
@@ -240,7 +243,7 @@ void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
     return;
   }
   CadInterface* cad = CadInterface::GetCurrent();
-  double update = 0, modeller = 0, shown = 0;
+  double update = 0, yardstick = 0;
   int n = 0;
   for (auto _ : state) {
     // Each write changes the part: Update Model to cycle 1, the modeller back to cycle 0.
@@ -261,21 +264,26 @@ void BM_UpdateModelVsModellerWrites(benchmark::State& state) {
     for (AmiObjectKey* part : g.parts)
       if (amiRegen(part, 0) != Ami::eOk) state.SkipWithError("the part did not regenerate");
     const auto t2 = Clock::now();
+    // Both rows leave the display up to date, so each Update Model starts from the same state.
     acgiDisplayOf(acDocManagerPtr()->curDocument()->database()).update();
     const auto t3 = Clock::now();
     update += Ms(t1 - t0);
-    modeller += Ms(t2 - t1);
-    shown += Ms(t3 - t1);
+    yardstick += Ms((withDisplay ? t3 : t2) - t1);
     ++n;
   }
   if (n == 0) return;
   state.counters["update_model_ms"] = update / n;
-  state.counters["modeller_ms"] = modeller / n;
-  state.counters["update_ratio"] = modeller > 0 ? update / modeller : 0;
-  state.counters["modeller_shown_ms"] = shown / n;
-  state.counters["update_vs_shown_ratio"] = shown > 0 ? update / shown : 0;
+  state.counters["yardstick_ms"] = yardstick / n;
+  state.counters["ratio"] = yardstick > 0 ? update / yardstick : 0;
 }
-BENCHMARK(BM_UpdateModelVsModellerWrites)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The aim's row: the eight writes and one host regeneration, display brought up to date.
+void BM_UpdateModelVsWritesAndHostRegen(benchmark::State& state) { UpdateModelAgainst(state, true); }
+BENCHMARK(BM_UpdateModelVsWritesAndHostRegen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Reported beside it: the modeller's writes and the part's regeneration alone.
+void BM_UpdateModelVsModellerOnly(benchmark::State& state) { UpdateModelAgainst(state, false); }
+BENCHMARK(BM_UpdateModelVsModellerOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

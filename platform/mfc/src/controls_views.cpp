@@ -528,31 +528,62 @@ const std::vector<std::uint8_t>* mfc::detail::tabImagePixels(HWND tab, int index
 
 CImageList* CTabCtrl::GetImageList() const { return live(this) ? CImageList::FromHandle(m_hWnd->tabImages) : nullptr; }
 
+namespace {
+constexpr int kTabRowHeight = 20;
+constexpr int kTabArrowWidth = 16;  // each of the two scroll arrows
+int tabWidth(const TabEntry& tab) { return static_cast<int>(tab.text.size()) * kCharWidth + 12; }
+}  // namespace
+
+mfc::detail::TabStrip mfc::detail::tabStrip(HWND tab) {
+  TabStrip strip;
+  if (!isLive(tab)) return strip;
+  const int width = static_cast<int>(tab->rect.right - tab->rect.left);
+  strip.limit = width - 2;
+  const int usable = std::max(1, width - 4);
+  int total = 0;
+  for (const TabEntry& entry : tab->tabs) total += tabWidth(entry);
+  if (tab->style & TCS_MULTILINE) {
+    int left = 2, row = 0;
+    for (const TabEntry& entry : tab->tabs) {
+      if (left > 2 && left - 2 + tabWidth(entry) > usable) {
+        ++row;
+        left = 2;
+      }
+      strip.boxes.push_back(RECT{left, 2 + row * kTabRowHeight, left + tabWidth(entry), 22 + row * kTabRowHeight});
+      left += tabWidth(entry);
+    }
+    strip.rows = row + 1;
+    return strip;
+  }
+  int shift = 0;
+  if (total > usable) {
+    strip.scrolls = true;
+    strip.arrows = RECT{width - 2 - 2 * kTabArrowWidth, 2, width - 2, 22};
+    strip.limit = strip.arrows.left;
+    // Scrolled only as far as the selected tab needs to end before the arrows.
+    int end = 2;
+    for (int i = 0; i <= tab->curSel && i < static_cast<int>(tab->tabs.size()); ++i)
+      end += tabWidth(tab->tabs[static_cast<size_t>(i)]);
+    for (int first = 0; end - shift > strip.limit && first < tab->curSel; ++first)
+      shift += tabWidth(tab->tabs[static_cast<size_t>(first)]);
+  }
+  int left = 2 - shift;
+  for (const TabEntry& entry : tab->tabs) {
+    strip.boxes.push_back(RECT{left, 2, left + tabWidth(entry), 22});
+    left += tabWidth(entry);
+  }
+  return strip;
+}
+
 BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
   if (!live(this) || !rect || index < 0 || index >= GetItemCount()) return FALSE;
-  int left = 2;
-  for (int i = 0; i < index; ++i)
-    left += static_cast<int>(m_hWnd->tabs[static_cast<size_t>(i)].text.size()) * kCharWidth + 12;
-  *rect = RECT{left, 2, left + static_cast<int>(m_hWnd->tabs[static_cast<size_t>(index)].text.size()) * kCharWidth + 12,
-               22};
+  *rect = tabStrip(m_hWnd).boxes[static_cast<size_t>(index)];
   return TRUE;
 }
 
 int CTabCtrl::GetRowCount() const {
   if (!live(this) || m_hWnd->tabs.empty()) return 1;
-  if (!(m_hWnd->style & TCS_MULTILINE)) return 1;
-  const int width = std::max(1, static_cast<int>(m_hWnd->rect.right - m_hWnd->rect.left) - 4);
-  int rows = 1;
-  int used = 0;
-  for (const TabEntry& tab : m_hWnd->tabs) {
-    const int tabWidth = static_cast<int>(tab.text.size()) * kCharWidth + 12;
-    if (used > 0 && used + tabWidth > width) {
-      ++rows;
-      used = 0;
-    }
-    used += tabWidth;
-  }
-  return rows;
+  return tabStrip(m_hWnd).rows;
 }
 
 // ---- CImageList ----

@@ -214,17 +214,42 @@ void paintVisible(HWND window) {
   for (HWND child : std::vector<HWND>(window->children)) paintVisible(child);
 }
 
-// Each tab's box and, where its image list has pixels, its image.
+// Sets the pixel at `x`, `y` of a control drawn at `origin` when it lies in `clip` (control
+// coordinates) and in the picture.
+void setClipped(kestrum::raster::Image& image, POINT origin, const RECT& clip, int x, int y, kestrum::raster::Rgb rgb) {
+  if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+  if (image.Contains(origin.x + x, origin.y + y)) image.Set(origin.x + x, origin.y + y, rgb);
+}
+
+// The two scroll arrows of a tab row: outlined boxes with a left and a right pointing triangle.
+void paintTabArrows(kestrum::raster::Image& image, POINT origin, const RECT& clip, const RECT& arrows) {
+  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  constexpr kestrum::raster::Rgb kInk{0, 0, 0};
+  const int half = (arrows.right - arrows.left) / 2;
+  for (int side = 0; side < 2; ++side) {
+    const int left = arrows.left + side * half, right = left + half;
+    for (int x = left; x < right; ++x)
+      for (int y = arrows.top; y < arrows.bottom; ++y)
+        if (x == left || x == right - 1 || y == arrows.top || y == arrows.bottom - 1)
+          setClipped(image, origin, clip, x, y, kEdge);
+    const int midX = (left + right) / 2, midY = (arrows.top + arrows.bottom) / 2;
+    for (int d = 0; d < 4; ++d)
+      for (int y = midY - d; y <= midY + d; ++y)
+        setClipped(image, origin, clip, side == 0 ? midX - 2 + d : midX + 1 - d, y, kInk);
+  }
+}
+
+// Each tab's box and, where its image list has pixels, its image; what lies out of the strip's
+// view (scrolled away, or under the scroll arrows) is not drawn.
 void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
   constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
   if (window->kind != WindowKind::Tab || window->tabs.empty()) return;
-  auto* tabs = static_cast<CTabCtrl*>(CWnd::FromHandle(window));
-  for (int i = 0; i < static_cast<int>(window->tabs.size()); ++i) {
-    RECT box{};
-    if (!tabs->GetItemRect(i, &box)) continue;
+  const mfc::detail::TabStrip strip = mfc::detail::tabStrip(window);
+  const RECT clip{2, 0, strip.limit, static_cast<LONG>(window->rect.bottom - window->rect.top)};
+  for (int i = 0; i < static_cast<int>(strip.boxes.size()); ++i) {
+    const RECT& box = strip.boxes[static_cast<std::size_t>(i)];
     for (int x = box.left; x < box.right; ++x)
-      for (int y : {box.top, static_cast<int>(box.bottom) - 1})
-        if (image.Contains(origin.x + x, origin.y + y)) image.Set(origin.x + x, origin.y + y, kEdge);
+      for (int y : {box.top, static_cast<int>(box.bottom) - 1}) setClipped(image, origin, clip, x, y, kEdge);
     int width = 0, height = 0;
     const std::vector<std::uint8_t>* pixels =
         mfc::detail::tabImagePixels(window, window->tabs[static_cast<std::size_t>(i)].image, width, height);
@@ -232,10 +257,21 @@ void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* p = &(*pixels)[static_cast<std::size_t>((y * width + x) * 3)];
-        const int px = origin.x + box.left + 3 + x, py = origin.y + box.top + 2 + y;
-        if (image.Contains(px, py)) image.Set(px, py, {p[0], p[1], p[2]});
+        setClipped(image, origin, clip, box.left + 3 + x, box.top + 2 + y, {p[0], p[1], p[2]});
       }
   }
+  if (strip.scrolls)
+    paintTabArrows(image, origin, RECT{0, 0, static_cast<LONG>(window->rect.right - window->rect.left), clip.bottom},
+                   strip.arrows);
+}
+
+// A closed drop-down combo box shows its edit part only; its template height is the list's when
+// dropped.
+int drawnHeight(HWND window, int height) {
+  constexpr int kClosedComboDialogUnits = 12;  // the edit height of the templates' fields
+  const DWORD type = window->style & 0x3;
+  if (window->kind != WindowKind::ComboBox || (type != CBS_DROPDOWN && type != CBS_DROPDOWNLIST)) return height;
+  return std::min(height, dialogUnitsToPixelsY(kClosedComboDialogUnits));
 }
 
 // The window and its visible descendants, drawn at `origin` (the window's client origin).
@@ -243,7 +279,7 @@ void paintWindow(kestrum::raster::Image& image, HWND window, POINT origin, bool 
   constexpr kestrum::raster::Rgb kFace{212, 208, 200};
   constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
   const int width = window->rect.right - window->rect.left;
-  const int height = window->rect.bottom - window->rect.top;
+  const int height = drawnHeight(window, window->rect.bottom - window->rect.top);
   const bool control = !top && window->kind != WindowKind::Dialog;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

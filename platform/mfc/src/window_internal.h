@@ -57,5 +57,17 @@ void popModal(HWND hwnd);
 // The pixels (RGB, top row first) of image `index` of a tab control's image list, with its size;
 // null when the image has none (controls_views.cpp).
 const std::vector<std::uint8_t>* tabImagePixels(HWND tab, int index, int& width, int& height);
+// A tab control's tabs as laid out (controls_views.cpp). Stacked tabs (TCS_MULTILINE) wrap into
+// rows; a single row that cannot hold them all scrolls, with its arrows at the right end, so
+// that the selected tab shows. Boxes are in the control's client coordinates; parts left of 2 or
+// right of `limit` are out of view.
+struct TabStrip {
+  std::vector<RECT> boxes;
+  int rows = 1;
+  int limit = 0;
+  bool scrolls = false;
+  RECT arrows{};  // the two scroll arrows side by side, when `scrolls`
+};
+TabStrip tabStrip(HWND tab);
 
 }  // namespace mfc::detail

@@ -26,6 +26,20 @@ int TabImageOffset(const std::vector<std::string>& labels, int tab) {
   return left + 3;
 }
 
+// The stand-in's tab row scrolls when its tabs do not fit the strip (the sheet less 7 pixels a
+// side): tabs leave the view from the left until the active one ends before the two 16-pixel
+// scroll arrows at the strip's right end. The first tab in view.
+int FirstTabInView(const std::vector<std::string>& labels, int active, int sheetWidth) {
+  const int strip = sheetWidth - 14;
+  const int all = TabImageOffset(labels, static_cast<int>(labels.size())) - 3;
+  if (active < 0 || all - 2 <= strip - 4) return 0;
+  const int limit = strip - 2 - 32;
+  const int end = TabImageOffset(labels, active + 1) - 3;
+  int first = 0;
+  while (first < active && end - (TabImageOffset(labels, first) - 3 - 2) > limit) ++first;
+  return first;
+}
+
 // The placeholder's box, 150 x 165 pixels with its top-left corner at the picture's: where the
 // picture leaves the box's right and bottom edges uncovered they show the control outline.
 bool InPlaceholderAt(const AcGiImage& image, int left, int top, int width, int height) {
@@ -43,7 +57,7 @@ struct Picture {
   const char* file;
   int width, height;        // the page's bitmap
   std::vector<int> marked;  // the wizard's tabs with a check mark (none for the step sheets)
-  bool wizard;              // a page of the wizard itself (its pictures share one place)
+  int tab;                  // the wizard's active tab; -1 for the step sheets
 };
 
 // One wizard kind's run: its command and tabs, the constraint step's tab, the title of its name
@@ -55,6 +69,7 @@ struct WizardRun {
   const char* caption;
   std::vector<std::string> tabs;
   const char* itemTab;
+  int itemIndex, solveIndex;  // the tabs of the constraint and Solve steps
   const char* nameTitle;
   const char* itemPass;
   std::vector<int> definedMarks, filedMarks;
@@ -67,6 +82,8 @@ const WizardRun kRuns[] = {
      {"Introduction", "1. Problem Definition", "2. Objective", "3. Variables", "4. Constraints", "5. Solve",
       "6. Results Processing"},
      "4. Constraints",
+     4,
+     5,
      "Design Constraint Name",
      // The mass below 3: no geometry to pick.
      "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 3\n"
@@ -78,6 +95,8 @@ const WizardRun kRuns[] = {
      "Concept Optimization Wizard",
      {"Introduction", "1. Problem Definition", "2. Objective", "3. Controls", "4. Solve", "5. Results Processing"},
      "3. Controls",
+     3,
+     4,
      "Concept Control Name",
      // A Freeze control on the hole's side.
      "@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/hole1/side\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n",
@@ -104,13 +123,13 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
                  run.itemPass + png(run.caption, "solve.png") + "@click IDOK\nQUIT\nNo\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const Picture pictures[] = {
-        {"intro.png", 150, 165, {}, true},   // nothing done yet
-        {"begin.png", 100, 110, {}, false},  // a new model: its bitmap at the begin page's placeholder
-        {"info.png", 100, 110, {}, false},   // the name and simulation model page
-        {"objective.png", 150, 165, run.definedMarks, true},
-        {"items.png", 150, 165, run.definedMarks, true},  // the constraints or controls page
-        {"name.png", 150, 165, {}, false},                // the constraint step's name page
-        {"solve.png", 150, 165, run.filedMarks, true},
+        {"intro.png", 150, 165, {}, 0},   // nothing done yet
+        {"begin.png", 100, 110, {}, -1},  // a new model: its bitmap at the begin page's placeholder
+        {"info.png", 100, 110, {}, -1},   // the name and simulation model page
+        {"objective.png", 150, 165, run.definedMarks, 2},
+        {"items.png", 150, 165, run.definedMarks, run.itemIndex},  // the constraints or controls page
+        {"name.png", 150, 165, {}, -1},                            // the constraint step's name page
+        {"solve.png", 150, 165, run.filedMarks, run.solveIndex},
     };
     std::vector<std::pair<int, int>> wizardPlaces;
     for (const Picture& p : pictures) {
@@ -123,14 +142,19 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
       const auto [left, top] = found[0];
       EXPECT_LT(left, image.width / 3) << "on the page's left, where its placeholder is";
       EXPECT_TRUE(InPlaceholderAt(image, left, top, p.width, p.height));
-      if (p.wizard) wizardPlaces.push_back(found[0]);
+      if (p.tab >= 0) wizardPlaces.push_back(found[0]);
+      // The marks of the tabs in view: those scrolled out to show the active tab show none.
+      const int first = FirstTabInView(run.tabs, p.tab, image.width);
+      std::vector<int> shown;
+      for (int tab : p.marked)
+        if (tab >= first) shown.push_back(tab);
       const std::vector<std::pair<int, int>> marks = kestrum::test::picturePlaces(image, 16, 16, top);
-      ASSERT_EQ(marks.size(), p.marked.size());
+      ASSERT_EQ(marks.size(), shown.size());
       for (size_t i = 1; i < marks.size(); ++i) {
         EXPECT_EQ(marks[i].second, marks[0].second) << "one tab row";
         EXPECT_EQ(marks[i].first - marks[0].first,
-                  TabImageOffset(run.tabs, p.marked[i]) - TabImageOffset(run.tabs, p.marked[0]))
-            << "the mark of tab " << p.marked[i];
+                  TabImageOffset(run.tabs, shown[i]) - TabImageOffset(run.tabs, shown[0]))
+            << "the mark of tab " << shown[i];
       }
     }
     ASSERT_EQ(wizardPlaces.size(), 4u);

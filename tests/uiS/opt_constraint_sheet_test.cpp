@@ -14,126 +14,48 @@
 
 #include "cadInterface/CadCommands.h"
 #include "cadInterface/CadResources.h"
-#include "explorer_fixture.h"
 #include "fea/AnlResltCase.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/common/UISelectPromptDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptConPS.h"
 #include "mfc/user_actions.h"
+#include "opt_fixture.h"
 #include "res/ResourceIds.h"
 
 namespace {
 
-using uistest::ExplorerCad;
 using uistest::ExplorerTest;
 using Step = uistest::ExplorerUser::Step;
 
-// A picked face stand-in: the commands only hand it on.
-int faceStandIn = 0;
-AcBrEntity* const kFace = reinterpret_cast<AcBrEntity*>(&faceStandIn);
-constexpr int kFaceKind = 2;
-
-// What the CAD was asked to file.
-struct Filed {
-  std::string name;
-  int response = -1;
-  int mode = 0;
-  int components = 0;
-  double lower = 0.0, upper = 0.0;
-  int generic = 0;
-  std::string cases;  // "S1|M1"
-  AcBrEntity* geometry = nullptr;
-  int colour = 0;
-  OptConstraint* replaced = nullptr;
-};
-
-class ConstraintCad : public ExplorerCad {
- public:
-  AcBrEntity* PickEntity(int kind) override { return kind == kFaceKind ? kFace : nullptr; }
-  int GetTopologyKind(AcBrEntity* entity) override { return entity == kFace ? kFaceKind : 0; }
-  AcBrEntity* GetBrepOfAttribute(CaeAttrib*) override { return ownGeometry; }
-  int IsRequestPending() override { return pending; }
-  int GetCommandResult(AcBrEntity** result, int* cancelled) override {
-    pending = 0;
-    *result = nullptr;
-    *cancelled = 1;
-    return 1;
-  }
-  OptConstraint* CreateOptConstraint(OptFunction* definition, AcBrEntity* entity, double, int colour) override {
-    Record(*dynamic_cast<OptConstraint*>(definition), entity, colour, nullptr);
-    // Filed in the model, so that the next name counts it.
-    kept.push_back(std::make_unique<OptConstraint>(1));
-    definition->Owner()->AddConstraint(kept.back().get());
-    return kept.back().get();
-  }
-  void UpdateOptConstraint(OptConstraint* old, OptFunction* definition, AcBrEntity* entity, double,
-                           int colour) override {
-    Record(*dynamic_cast<OptConstraint*>(definition), entity, colour, old);
-  }
-  AnlResltCase* AddAnalysisResultCase(OptModel* model, AnlResltCase* from) override {
-    sets.push_back(std::make_unique<AnlResltCase>(from->Name(), 0));
-    sets.back()->Type(from->Type());
-    model->AddAnlResultCase(sets.back().get());
-    setsAddedTo.push_back(model);
-    return sets.back().get();
-  }
-
-  std::vector<Filed> filed;
-  std::vector<std::unique_ptr<OptConstraint>> kept;
-  std::vector<std::unique_ptr<AnlResltCase>> sets;
-  std::vector<OptModel*> setsAddedTo;
-  AcBrEntity* ownGeometry = nullptr;
-  int pending = 0;
-
- private:
-  void Record(OptConstraint& c, AcBrEntity* entity, int colour, OptConstraint* old) {
-    Filed f;
-    f.name = c.Name().Text();
-    f.response = c.ResponseType();
-    f.mode = c.ModeNumber();
-    f.components = c.Components();
-    c.Bounds(f.lower, f.upper);
-    f.generic = c.GenericIVal();
-    for (AnlResltCase* rc = c.Owner()->FirstAnlResultCase(0); rc; rc = c.Owner()->NextAnlResultCase())
-      if (c.InResultCase(rc)) f.cases += (f.cases.empty() ? "" : "|") + std::string(rc->Name().Text());
-    f.geometry = entity;
-    f.colour = colour;
-    f.replaced = old;
-    filed.push_back(f);
-  }
-};
+using uistest::ConstraintCad;
+using uistest::kFace;
+using Filed = uistest::FiledConstraint;
 
 const auto Click = uistest::ClickStep;
 const auto Set = uistest::SetStep;
 const auto Choose = uistest::ChooseStep;
 Step Tab(std::string name) { return Choose(AFX_IDC_TAB_CONTROL, std::move(name)); }
 
-class OptConstraintSheetTest : public ExplorerTest {
+class OptConstraintSheetTest : public uistest::OptModelTest {
  protected:
   void SetUp() override {
     ExplorerTest::SetUp();
-    resources_.emplace(1);
-    control.SetCurrentLoadCase(control.NewLoadCase("Loads"));
-    control.SetCurrentRestraintCase(control.NewRestraintCase("Fixed"));
-    control.SetCurrentAnlModel(control.NewAnlModel("Plate", AnlStress));
-    shape = control.NewOptModel(CaeString("Shape"));
+    SetUpModels("Plate", "Shape");
+    shape = opt;
     statics.Type(AnlResltStatic);
     modal.Type(AnlResltModal);
     shape->AddAnlResultCase(&statics);
     shape->AddAnlResultCase(&modal);
-    control.SetCurrentOptModel(shape);
   }
   void TearDown() override {
     UIOptResetConstraintState();
-    resources_.reset();
-    ExplorerTest::TearDown();
+    OptModelTest::TearDown();
   }
   void Queue(const std::vector<Step>& steps) {
     for (const Step& step : steps) driver.steps.push_back(step);
   }
 
-  std::optional<ResourceSetter> resources_;
   ConstraintCad cad;  // the current interface while the test runs
   OptModel* shape = nullptr;
   AnlResltCase statics{"S1", 0}, modal{"M1", 0};
@@ -175,14 +97,7 @@ TEST_F(OptConstraintSheetTest, NewConstraintFilesWhatTheSheetHolds) {
     driver.steps.clear();
     ASSERT_EQ(cad.filed.size(), row.filed);
     if (!row.filed) continue;
-    const Filed& f = cad.filed[0];
-    EXPECT_EQ(f.name, row.expected.name);
-    EXPECT_EQ(f.response, row.expected.response);
-    EXPECT_EQ(f.mode, row.expected.mode);
-    EXPECT_DOUBLE_EQ(f.lower, row.expected.lower);
-    EXPECT_DOUBLE_EQ(f.upper, row.expected.upper);
-    EXPECT_EQ(f.cases, row.expected.cases);
-    EXPECT_EQ(f.geometry, nullptr);
+    uistest::ExpectFiled(cad.filed[0], row.expected);
     // Erased, so that the next row's name counts from 1 again.
     for (auto& made : cad.kept) made->MarkAsErased();
   }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "cadInterface/CadResources.h"
-#include "explorer_fixture.h"
 #include "fea/AnlResltCase.h"
 #include "fea/AttLbcCase.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "mfc/user_actions.h"
+#include "opt_fixture.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -36,20 +36,11 @@ class ResultSetCad : public ExplorerCad {
   std::vector<std::pair<std::string, AnlResltType>> replaced;
 };
 
-class OptResultSetDialogTest : public ExplorerTest {
+class OptResultSetDialogTest : public uistest::OptModelTest {
  protected:
   void SetUp() override {
     ExplorerTest::SetUp();
-    resources_.emplace(1);
-    control.SetCurrentLoadCase(control.NewLoadCase("Loads"));
-    control.SetCurrentRestraintCase(control.NewRestraintCase("Fixed"));
-    control.SetCurrentAnlModel(control.NewAnlModel("Bracket", AnlStress));
-    opt = control.NewOptModel(CaeString("Study"));
-    control.SetCurrentOptModel(opt);
-  }
-  void TearDown() override {
-    resources_.reset();
-    ExplorerTest::TearDown();
+    SetUpModels("Bracket", "Study");
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -61,9 +52,7 @@ class OptResultSetDialogTest : public ExplorerTest {
     driver.steps.push_back([id](CWnd& w) { EXPECT_EQ(mfc::userClick(w.m_hWnd, id), "") << id; });
   }
 
-  std::optional<ResourceSetter> resources_;
   ResultSetCad resultSetCad;  // the current interface while the test runs
-  OptModel* opt = nullptr;
 };
 
 TEST_F(OptResultSetDialogTest, OkAddsTheProposedSetAndAddAsksForAnother) {

@@ -16,7 +16,6 @@
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadCommands.h"
 #include "cadInterface/CadResources.h"
-#include "explorer_fixture.h"
 #include "fea/AnlResltCase.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/common/UISelectPromptDlg.h"
@@ -26,63 +25,18 @@
 #include "gui/optwizard/UIOptWizardKind.h"
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
+#include "opt_fixture.h"
 #include "res/ResourceIds.h"
 
 namespace {
 
-using uistest::ExplorerCad;
 using uistest::ExplorerTest;
 using Step = uistest::ExplorerUser::Step;
 
-int faceStandIn = 0;
-AcBrEntity* const kFace = reinterpret_cast<AcBrEntity*>(&faceStandIn);
-constexpr int kFaceKind = 2;
+using uistest::ConstraintCad;
+using uistest::kFace;
+using Filed = uistest::FiledConstraint;
 constexpr double kBig = OptBounds::kUnbounded;
-
-struct Filed {
-  std::string name;
-  int response = -1;
-  int mode = 0;
-  double lower = 0.0, upper = 0.0;
-  int generic = -1;
-  std::string cases;
-  AcBrEntity* geometry = nullptr;
-};
-
-class StepCad : public ExplorerCad {
- public:
-  AcBrEntity* PickEntity(int kind) override { return kind == kFaceKind ? kFace : nullptr; }
-  int GetTopologyKind(AcBrEntity* entity) override { return entity == kFace ? kFaceKind : 0; }
-  int IsRequestPending() override { return pending; }
-  int GetCommandResult(AcBrEntity** result, int* cancelled) override {
-    pending = 0;
-    *result = pickResult;
-    *cancelled = pickResult ? 0 : 1;
-    return 1;
-  }
-  OptConstraint* CreateOptConstraint(OptFunction* definition, AcBrEntity* entity, double, int) override {
-    auto& c = *dynamic_cast<OptConstraint*>(definition);
-    Filed f;
-    f.name = c.Name().Text();
-    f.response = c.ResponseType();
-    f.mode = c.ModeNumber();
-    c.Bounds(f.lower, f.upper);
-    f.generic = c.GenericIVal();
-    for (AnlResltCase* rc = c.Owner()->FirstAnlResultCase(0); rc; rc = c.Owner()->NextAnlResultCase())
-      if (c.InResultCase(rc)) f.cases += (f.cases.empty() ? "" : "|") + std::string(rc->Name().Text());
-    f.geometry = entity;
-    filed.push_back(f);
-    // Filed in the model, so that the next name counts it.
-    kept.push_back(std::make_unique<OptConstraint>(1));
-    definition->Owner()->AddConstraint(kept.back().get());
-    return kept.back().get();
-  }
-
-  std::vector<Filed> filed;
-  std::vector<std::unique_ptr<OptConstraint>> kept;
-  int pending = 0;
-  AcBrEntity* pickResult = nullptr;
-};
 
 const auto Click = uistest::ClickStep;
 const auto Set = uistest::SetStep;
@@ -135,7 +89,7 @@ class OptWizardConstraintTest : public ExplorerTest {
   }
 
   std::optional<ResourceSetter> resources_;
-  StepCad cad;
+  ConstraintCad cad;
   AnlResltCase statics{"S1", 0}, modal{"M1", 0};
 };
 
@@ -160,22 +114,22 @@ TEST_F(OptWizardConstraintTest, TheStepFilesOnlyOnFinishAndAnswersWhetherItMadeA
       {"all solids, finished",
        {next, next, next, next, Click(ID_WIZFINISH)},
        1,
-       {{"constraint1", OptStress, 1, -kBig, limit, 0, "S1|M1", nullptr}}},
+       {{"constraint1", OptStress, 1, 0, -kBig, limit, 0, "S1|M1", nullptr}}},
       {"frequency of mode 3 below 5",
        {Set(IDC_OWC_NAME, "Freq"), next, Choose(IDC_OWC_RESP_TYPE, "frequency"), Set(IDC_OWC_MODE, "3"), next,
         Set(IDC_OWC_LIMIT, "5"), next, Click(ID_WIZFINISH)},
        1,
-       {{"Freq", OptFrequency, 3, -kBig, Native(OptFrequency, 5.0), 0, "S1|M1", nullptr}}},
+       {{"Freq", OptFrequency, 3, 0, -kBig, Native(OptFrequency, 5.0), 0, "S1|M1", nullptr}}},
       {"a face, greater than 250, then another cancelled",
        {next, next, Click(IDC_OWC_FACE), next, next, Click(IDC_OPT_WIZ_CON_GREATER), Set(IDC_OWC_LIMIT, "250"), next,
         Click(IDC_OWC_MORE_YES), Set(IDC_OWC_NAME, "Second"), Click(IDCANCEL)},
        1,
-       {{"constraint1", OptStress, 1, Native(OptStress, 250.0), kBig, 0, "S1|M1", kFace}}},
+       {{"constraint1", OptStress, 1, 0, Native(OptStress, 250.0), kBig, 0, "S1|M1", kFace}}},
       {"two passes count their names on",
        {next, next, next, next, Click(IDC_OWC_MORE_YES), next, next, next, next, Click(ID_WIZFINISH)},
        1,
-       {{"constraint1", OptStress, 1, -kBig, limit, 0, "S1|M1", nullptr},
-        {"constraint2", OptStress, 1, -kBig, limit, 0, "S1|M1", nullptr}}},
+       {{"constraint1", OptStress, 1, 0, -kBig, limit, 0, "S1|M1", nullptr},
+        {"constraint2", OptStress, 1, 0, -kBig, limit, 0, "S1|M1", nullptr}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -186,17 +140,7 @@ TEST_F(OptWizardConstraintTest, TheStepFilesOnlyOnFinishAndAnswersWhetherItMadeA
     driver.steps.clear();
     EXPECT_EQ(UIOptWizardConstraintSheet(), nullptr) << "the sheet goes with the step";
     ASSERT_EQ(cad.filed.size(), row.expected.size());
-    for (size_t i = 0; i < row.expected.size(); ++i) {
-      const Filed& f = cad.filed[i];
-      const Filed& e = row.expected[i];
-      EXPECT_EQ(f.name, e.name);
-      EXPECT_EQ(f.response, e.response);
-      EXPECT_EQ(f.mode, e.mode);
-      EXPECT_DOUBLE_EQ(f.lower, e.lower);
-      EXPECT_DOUBLE_EQ(f.upper, e.upper);
-      EXPECT_EQ(f.cases, e.cases);
-      EXPECT_EQ(f.geometry, e.geometry);
-    }
+    for (size_t i = 0; i < row.expected.size(); ++i) uistest::ExpectFiled(cad.filed[i], row.expected[i]);
     // Erased, so that the next row's name counts from 1 again.
     for (auto& made : cad.kept) made->MarkAsErased();
   }

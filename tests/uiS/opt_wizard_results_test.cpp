@@ -12,7 +12,10 @@
 
 #include "cadInterface/CadResources.h"
 #include "explorer_fixture.h"
+#include "fea/AnlModel.h"
+#include "fea/FerState.h"
 #include "fea/OptModel.h"
+#include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/UIOptWizResPS.h"
 #include "gui/optwizard/UIOptWizard.h"
@@ -58,6 +61,16 @@ bool Listed(OptModel& model, const char* name) {
     if (!set->IsMarkedAsErased() && std::string(set->Name().Text()) == name) return true;
   return false;
 }
+
+// A live simulation model of the drawing by name.
+AnlModel* FindModel(AnlControl& control, const char* name) {
+  for (AnlModel* model = control.FirstAnlModel(); model; model = control.NextAnlModel())
+    if (!model->IsMarkedAsErased() && std::string(model->Name().Text()) == name) return model;
+  return nullptr;
+}
+
+void Escape(CWnd& w) { w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+void Close(CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 class OptWizardResultsTest : public ExplorerTest {
  protected:
@@ -107,7 +120,8 @@ class OptWizardResultsTest : public ExplorerTest {
 
 const auto Click = uistest::ClickStep;
 
-// Showing or choosing a set without data changes nothing: only Finish removes it.
+// Showing or choosing a set without data changes nothing: only Finish removes it, with the second
+// simulation model of its run; every other way out leaves the set, its model and the current set.
 TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishesOnIt) {
   struct Row {
     const char* what;
@@ -117,15 +131,23 @@ TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishes
   };
   const Row rows[] = {
       {"shape exit 4, cancel", 0, 4, {Click(IDCANCEL)}, false},
+      {"shape exit 4, escape", 0, 4, {Escape}, false},
+      {"shape exit 4, close", 0, 4, {Close}, false},
+      {"shape exit 4, back", 0, 4, {Click(ID_WIZBACK)}, false},
       {"shape exit 4, input ends", 0, 4, {}, false},
       {"shape exit 4, finish", 0, 4, {Click(ID_WIZFINISH)}, true},
       {"concept exit 5, cancel", 1, 5, {Click(IDCANCEL)}, false},
+      {"concept exit 5, escape", 1, 5, {Escape}, false},
+      {"concept exit 5, close", 1, 5, {Close}, false},
+      {"concept exit 5, back", 1, 5, {Click(ID_WIZBACK)}, false},
+      {"concept exit 5, input ends", 1, 5, {}, false},
       {"concept exit 5, finish", 1, 5, {Click(ID_WIZFINISH)}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     OptModel* model = Model(row.kind);
-    Run(*model, "Empty", row.exit, 0);
+    OptResultCase* empty = Run(*model, "Empty", row.exit, 0);
+    empty->SetSecondAnlModel(control.NewAnlModel("Empty shape", AnlStress));
     bool listedWhileShown = false, finishOffered = false, nextOffered = true;
     std::string message;
     Queue({[&](CWnd& w) {
@@ -143,7 +165,67 @@ TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishes
     EXPECT_FALSE(nextOffered) << "nothing to look at: only Finish";
     EXPECT_EQ(message, "Converged. There is no result data.");
     EXPECT_EQ(!Listed(*model, "Empty"), row.removed);
+    EXPECT_EQ(FindModel(control, "Empty shape") == nullptr, row.removed) << "the run's second model";
+    if (!row.removed) {
+      EXPECT_EQ(model->CurrentOptResultCase(), empty) << "the set shown stays the current one";
+    }
     EXPECT_EQ(answer, row.removed ? 0 : 1) << "whether something is left to show";
+    if (AnlModel* left = FindModel(control, "Empty shape")) control.DeleteAnlModel(left);
+  }
+}
+
+// The results display the VRML page shows the run's shape in, while it lives.
+class ShapeDisplay {
+ public:
+  ShapeDisplay() {
+    FerState::SetState(&state_);
+    state_.SetInterface(&interface_);
+    FerDisplay::SetCurrent(&display_);
+  }
+  ~ShapeDisplay() {
+    FerDisplay::UnSetCurrent(&display_);
+    FerState::SetState(nullptr);
+  }
+  ShapeDisplay(const ShapeDisplay&) = delete;
+  ShapeDisplay& operator=(const ShapeDisplay&) = delete;
+
+ private:
+  CaeFerInterface interface_;
+  FerState state_;
+  FerWndOGLDisp display_;
+};
+
+// The Concept VRML page shows the run's shape (its second simulation model); however the step
+// ends, the model shown before is the current one again.
+TEST_F(OptWizardResultsTest, TheStepEndsOnTheModelShownBeforeTheVrmlPage) {
+  const ShapeDisplay display;
+  AnlModel* plate = control.NewAnlModel("Plate", AnlStress);
+  control.SetCurrentAnlModel(plate);
+  OptModel* model = Model(1);
+  OptResultCase* run = Run(*model, "Run", 1, 2, {10, 8, 6});
+  AnlModel* shape = control.NewAnlModel("Run shape", AnlStress);
+  run->SetSecondAnlModel(shape);
+  const struct {
+    const char* way;
+    std::vector<Step> leave;
+  } ways[] = {
+      {"cancel", {Click(IDCANCEL)}},
+      {"escape", {Escape}},
+      {"close", {Close}},
+      {"back twice", {Click(ID_WIZBACK), Click(ID_WIZBACK)}},
+      {"input ends", {}},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    AnlModel* shown = nullptr;
+    Queue({Click(ID_WIZNEXT), [&](CWnd&) { shown = control.CurrentAnlModel(); }});
+    Queue(way.leave);
+    UIOptWizardResults();
+    EXPECT_TRUE(driver.steps.empty());
+    driver.steps.clear();
+    EXPECT_EQ(shown, shape) << "the VRML page shows the run's shape";
+    EXPECT_EQ(control.CurrentAnlModel(), plate);
+    EXPECT_TRUE(Listed(*model, "Run"));
   }
 }
 

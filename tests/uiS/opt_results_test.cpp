@@ -18,9 +18,7 @@
 #include "fea/AnlModel.h"
 #include "fea/CaeElem.h"
 #include "fea/FerResult.h"
-#include "fea/FerState.h"
 #include "fea/OptModel.h"
-#include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 #include "gui/dialogs/optimization/UIOptResultGraphs.h"
@@ -31,6 +29,7 @@
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
+#include "results_view_fixture.h"
 #include "test_env.h"
 
 namespace {
@@ -665,24 +664,7 @@ TEST_F(OptResultsTest, AConceptHistoryOffersOnlyTheObjective) {
 
 namespace {
 
-// The results display the sheet's pages read, current while it lives.
-class ResultsDisplay {
- public:
-  ResultsDisplay() {
-    FerState::SetState(&state_);
-    state_.SetInterface(&interface_);
-    FerDisplay::SetCurrent(&display_);
-  }
-  ~ResultsDisplay() {
-    FerDisplay::UnSetCurrent(&display_);
-    FerState::SetState(nullptr);
-  }
-
- private:
-  CaeFerInterface interface_;
-  FerState state_;
-  FerWndOGLDisp display_;
-};
+using uistest::ResultsDisplay;
 
 // The results sheet of a kept run: which pages it keeps and what they were given.
 TEST_F(OptResultsTest, TheResultsSheetKeepsOnlyThePagesTheRunHasResultsFor) {

@@ -13,9 +13,7 @@
 #include "cadInterface/CadResources.h"
 #include "explorer_fixture.h"
 #include "fea/AnlModel.h"
-#include "fea/FerState.h"
 #include "fea/OptModel.h"
-#include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/UIOptWizResPS.h"
 #include "gui/optwizard/UIOptWizard.h"
@@ -25,6 +23,7 @@
 #include "mfc/render.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
+#include "results_view_fixture.h"
 #include "test_env.h"
 
 namespace {
@@ -174,31 +173,10 @@ TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishes
   }
 }
 
-// The results display the VRML page shows the run's shape in, while it lives.
-class ShapeDisplay {
- public:
-  ShapeDisplay() {
-    FerState::SetState(&state_);
-    state_.SetInterface(&interface_);
-    FerDisplay::SetCurrent(&display_);
-  }
-  ~ShapeDisplay() {
-    FerDisplay::UnSetCurrent(&display_);
-    FerState::SetState(nullptr);
-  }
-  ShapeDisplay(const ShapeDisplay&) = delete;
-  ShapeDisplay& operator=(const ShapeDisplay&) = delete;
-
- private:
-  CaeFerInterface interface_;
-  FerState state_;
-  FerWndOGLDisp display_;
-};
-
 // The Concept VRML page shows the run's shape (its second simulation model); however the step
 // ends, the model shown before is the current one again.
 TEST_F(OptWizardResultsTest, TheStepEndsOnTheModelShownBeforeTheVrmlPage) {
-  const ShapeDisplay display;
+  const uistest::ResultsDisplay display;  // the VRML page shows the run's shape in it
   AnlModel* plate = control.NewAnlModel("Plate", AnlStress);
   control.SetCurrentAnlModel(plate);
   OptModel* model = Model(1);

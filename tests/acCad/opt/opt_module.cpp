@@ -2,11 +2,15 @@
 // constraint a coordinate system of its own, as a constraint made through the CAD interface with
 // one has: the sheets do not set one yet. It is never part of the add-in.
 //   OPTCONAXES   turns the constraint's axes about Z: x along the global y, y along -x
+//   OPTEMPTYRUN  gives the current optimisation model two runs: "Kept", of two design cycles and
+//                made current, and "Empty", which ended without result data (exit 5 for Concept,
+//                4 for shape) and whose second simulation model is "Empty shape"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
 #include "arx/accmd.h"
 #include "arx/rxdlinkr.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlModel.h"
 #include "fea/OptModel.h"
 
 #include "../test_module_support.h"
@@ -30,6 +34,27 @@ void optConAxes() {
   });
 }
 
+void optEmptyRun() {
+  kestrum::test_module::inTransaction([] {
+    AnlControl* control = AnlControl::GetCurrent();
+    OptModel* model = control ? control->CurrentOptModel() : nullptr;
+    if (!model) {
+      acutPrintf("\nNo optimisation model.\n");
+      return;
+    }
+    OptResultCase* kept = model->NewOptResultCase(CaeString("job1"), CaeString("Kept"));
+    kept->SetExitCode(1);
+    kept->SetExitMessage(CaeString("Converged."));
+    kept->NumCycles(2);
+    model->SetCurrentOptResultCase(kept);
+    OptResultCase* empty = model->NewOptResultCase(CaeString("job2"), CaeString("Empty"));
+    empty->SetExitCode(model->Type() == CaeOptConcept ? 5 : 4);
+    empty->SetExitMessage(CaeString("The run was stopped."));
+    empty->SetSecondAnlModel(control->NewAnlModel(CaeString("Empty shape"), AnlStress));
+    acutPrintf("\nThe runs Kept and Empty are filed.\n");
+  });
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -39,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) void acrxModuleDetach() {}
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, void* appPkt) {
   if (msg == AcRx::kInitAppMsg) {
     acedRegCmds->addCommand(kGroup, "OPTCONAXES", "OPTCONAXES", ACRX_CMD_MODAL, optConAxes);
+    acedRegCmds->addCommand(kGroup, "OPTEMPTYRUN", "OPTEMPTYRUN", ACRX_CMD_MODAL, optEmptyRun);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

@@ -115,4 +115,51 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
+// A Concept run that ended without results, chosen on the results step's exit page: every way out
+// but Finish leaves the saved drawing byte-identical; Finish removes the run and its second model.
+TEST(OptWizardScript, AnEmptyRunLeavesTheDrawingOnlyWhenTheResultsStepFinishesOnIt) {
+  const struct {
+    const char* way;
+    const char* lines;
+    bool removed;
+  } rows[] = {
+      {"Cancel", "@click IDCANCEL\n", false},
+      {"Close", "@sys close\n", false},
+      {"Back", "@click ID_WIZBACK\n", false},
+      {"Finish", "@click ID_WIZFINISH\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.way);
+    TempDir dir;
+    std::string script = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE");
+    const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n";
+    script.replace(script.find(load), load.size(), kestrum::test::arxLoadLines({"opt_module"}));
+    const ProgramRun r = kestrum::test::runHostScript(dir, script +
+                                                               "CAEP_OPT_WIZARD_TOPO\n"
+                                                               "@click IDC_OPT_WIZ_STEP\n"
+                                                               "@click IDC_OPT_WIZ_STEP\n"
+                                                               "@click ID_WIZNEXT\n"
+                                                               "@set IDC_OPT_PD_NAME Lighter\n"
+                                                               "@click ID_WIZFINISH\n"
+                                                               "@click IDOK\n"
+                                                               "OPTEMPTYRUN\n"
+                                                               "SAVEAS before.dwg\n"
+                                                               "CAEP_OPT_WIZARD_TOPO\n"
+                                                               "@select IDC_SHEET_TABS \"5. Results Processing\"\n"
+                                                               "@click IDC_OPT_WIZ_STEP\n"
+                                                               "@select IDC_ORW_SETS Empty\n"
+                                                               "@show\n" +
+                                                               row.lines +
+                                                               "@click IDOK\n"
+                                                               "SAVEAS after.dwg\n"
+                                                               "QUIT\nN\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> shown = shownWindows(r.output);
+    ASSERT_EQ(shown.size(), 1u) << r.output;
+    EXPECT_TRUE(has(shown[0], "The run was stopped. There is no result data.")) << shown[0];
+    EXPECT_EQ(kestrum::test::savedDrawingUnchanged(dir), !row.removed) << r.output;
+    EXPECT_FALSE(has(r.output, "ignored")) << r.output;
+  }
+}
+
 }  // namespace

@@ -18,6 +18,16 @@ using kestrum::test::TempDir;
 
 using kestrum::test::has;
 
+// The Concept wizard opened, Begin, and a new model "Lighter" defined on the current simulation
+// model; the wizard then waits on its objective page.
+const char* const kDefineLighter =
+    "CAEP_OPT_WIZARD_TOPO\n"
+    "@click IDC_OPT_WIZ_STEP\n"
+    "@click IDC_OPT_WIZ_STEP\n"
+    "@click ID_WIZNEXT\n"
+    "@set IDC_OPT_PD_NAME Lighter\n"
+    "@click ID_WIZFINISH\n";
+
 TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThePoll) {
   TempDir dir;
   const ProgramRun r = kestrum::test::runHostScript(
@@ -76,29 +86,23 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
 // the wizard's Finish is then offered.
 TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   TempDir dir;
-  const ProgramRun r =
-      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
-                                            "CAEP_OPT_WIZARD_TOPO\n"
-                                            "@click IDC_OPT_WIZ_STEP\n"
-                                            "@click IDC_OPT_WIZ_STEP\n"
-                                            "@click ID_WIZNEXT\n"
-                                            "@set IDC_OPT_PD_NAME Lighter\n"
-                                            "@click ID_WIZFINISH\n"
-                                            "@click IDC_OPT_WIZ_NEXT\n"
-                                            "@click IDC_OPT_WIZ_NEXT\n"
-                                            "@click IDC_OPT_WIZ_STEP\n"
-                                            "@click ID_WIZNEXT\n"
-                                            "@click ID_WIZFINISH\n"
-                                            "@wait\n"
-                                            "@wait 3\n"
-                                            "@click IDC_OPT_WIZ_STEP\n"
-                                            "@show\n"
-                                            "@click ID_WIZNEXT\n"
-                                            "@set IDC_VRML_FILE design.wrl\n"
-                                            "@click ID_WIZFINISH\n"
-                                            "@show\n"
-                                            "@click IDOK\n"
-                                            "QUIT\nN\n");
+  const ProgramRun r = kestrum::test::runHostScript(
+      dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") + kDefineLighter +
+               "@click IDC_OPT_WIZ_NEXT\n"
+               "@click IDC_OPT_WIZ_NEXT\n"
+               "@click IDC_OPT_WIZ_STEP\n"
+               "@click ID_WIZNEXT\n"
+               "@click ID_WIZFINISH\n"
+               "@wait\n"
+               "@wait 3\n"
+               "@click IDC_OPT_WIZ_STEP\n"
+               "@show\n"
+               "@click ID_WIZNEXT\n"
+               "@set IDC_VRML_FILE design.wrl\n"
+               "@click ID_WIZFINISH\n"
+               "@show\n"
+               "@click IDOK\n"
+               "QUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
@@ -134,13 +138,7 @@ TEST(OptWizardScript, AnEmptyRunLeavesTheDrawingOnlyWhenTheResultsStepFinishesOn
     std::string script = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE");
     const std::string load = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() + "\n";
     script.replace(script.find(load), load.size(), kestrum::test::arxLoadLines({"opt_module"}));
-    const ProgramRun r = kestrum::test::runHostScript(dir, script +
-                                                               "CAEP_OPT_WIZARD_TOPO\n"
-                                                               "@click IDC_OPT_WIZ_STEP\n"
-                                                               "@click IDC_OPT_WIZ_STEP\n"
-                                                               "@click ID_WIZNEXT\n"
-                                                               "@set IDC_OPT_PD_NAME Lighter\n"
-                                                               "@click ID_WIZFINISH\n"
+    const ProgramRun r = kestrum::test::runHostScript(dir, script + kDefineLighter +
                                                                "@click IDOK\n"
                                                                "OPTEMPTYRUN\n"
                                                                "SAVEAS before.dwg\n"

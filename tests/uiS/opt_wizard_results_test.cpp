@@ -1,7 +1,8 @@
 // The optimisation wizard's results step run in-process on scripted result sets: the exit page's
 // report (exit message, design cycles, values at the last cycle, Concept volume and share), the
-// choices the begin page offers, the update page's cycle list, and a result set without data,
-// which leaves the drawing only when the wizard finishes on it (Cancel or input that ends keep it).
+// choices the begin page offers, the update page's cycle list, a result set without data, which
+// leaves the drawing only when the wizard finishes on it (every other way out keeps it), and the
+// model shown before the Concept VRML page opened the run's shape, current again at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>

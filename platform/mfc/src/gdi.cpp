@@ -239,7 +239,7 @@ void paintTabArrows(kestrum::raster::Image& image, POINT origin, const RECT& cli
   }
 }
 
-// Each tab's box and, where its image list has pixels, its image; what lies out of the strip's
+// Each tab's outline and, where its image list has pixels, its image; what lies out of the strip's
 // view (scrolled away, or under the scroll arrows) is not drawn.
 void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
   constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
@@ -250,6 +250,13 @@ void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
     const RECT& box = strip.boxes[static_cast<std::size_t>(i)];
     for (int x = box.left; x < box.right; ++x)
       for (int y : {box.top, static_cast<int>(box.bottom) - 1}) setClipped(image, origin, clip, x, y, kEdge);
+    // Its left side, and its right one where no tab follows it in the row: one line between two tabs.
+    const bool last =
+        i + 1 == static_cast<int>(strip.boxes.size()) || strip.boxes[static_cast<std::size_t>(i) + 1].left != box.right;
+    for (int y = box.top; y < box.bottom; ++y) {
+      setClipped(image, origin, clip, box.left, y, kEdge);
+      if (last) setClipped(image, origin, clip, box.right - 1, y, kEdge);
+    }
     int width = 0, height = 0;
     const std::vector<std::uint8_t>* pixels =
         mfc::detail::tabImagePixels(window, window->tabs[static_cast<std::size_t>(i)].image, width, height);

@@ -250,9 +250,9 @@ void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
     const RECT& box = strip.boxes[static_cast<std::size_t>(i)];
     for (int x = box.left; x < box.right; ++x)
       for (int y : {box.top, static_cast<int>(box.bottom) - 1}) setClipped(image, origin, clip, x, y, kEdge);
-    // Its left side, and its right one where no tab follows it in the row: one line between two tabs.
-    const bool last =
-        i + 1 == static_cast<int>(strip.boxes.size()) || strip.boxes[static_cast<std::size_t>(i) + 1].left != box.right;
+    // Its left side, and its right one where no tab follows it in view: one line between two tabs.
+    const bool last = i + 1 == static_cast<int>(strip.boxes.size()) ||
+                      strip.boxes[static_cast<std::size_t>(i) + 1].left != box.right || box.right >= strip.limit;
     for (int y = box.top; y < box.bottom; ++y) {
       setClipped(image, origin, clip, box.left, y, kEdge);
       if (last) setClipped(image, origin, clip, box.right - 1, y, kEdge);

@@ -119,6 +119,12 @@ TEST(WindowPictures, TabStripStaysInsideTheSheetAndShowsTheActiveTab) {
       EXPECT_LT(strip.left + x, strip.right - 2);
       EXPECT_EQ(image.at(strip.left + x, strip.top + active.top), kEdge) << "active tab's edge at " << x;
     }
+    // Its sides, so that a person tells it from its neighbours.
+    const int middle = strip.top + (active.top + active.bottom) / 2;
+    EXPECT_EQ(image.at(strip.left + active.left, middle), kEdge) << "left side";
+    EXPECT_TRUE(image.at(strip.left + active.right - 1, middle) == kEdge ||
+                image.at(strip.left + active.right, middle) == kEdge)
+        << "right side, its own or the next tab's left one";
     const RECT arrows{strip.right - 2 - 32, strip.top + 2, strip.right - 2, strip.top + 22};
     EXPECT_EQ(AnyOf(image, arrows, kInk), c.arrows);
   }

@@ -2,6 +2,9 @@
 // constraint a coordinate system of its own, as a constraint made through the CAD interface with
 // one has: the sheets do not set one yet. It is never part of the add-in.
 //   OPTCONAXES   turns the constraint's axes about Z: x along the global y, y along -x
+//   OPTCONPRIORITY  makes the model's last live constraint a Priority control, as a control made
+//                through the CAD interface with that kind is: the Concept command's sheet and the
+//                wizard make Freeze controls only.
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
 #include "arx/accmd.h"
@@ -30,6 +33,21 @@ void optConAxes() {
   });
 }
 
+void optConPriority() {
+  kestrum::test_module::inTransaction([] {
+    AnlControl* control = AnlControl::GetCurrent();
+    OptModel* model = control ? control->CurrentOptModel() : nullptr;
+    OptConstraint* last = nullptr;
+    for (OptConstraint* c = model ? model->FirstConstraint(1) : nullptr; c; c = model->NextConstraint()) last = c;
+    if (!last) {
+      acutPrintf("\nNo concept control.\n");
+      return;
+    }
+    last->GenericIVal(OptConstraint::kPriority);
+    acutPrintf("\n%s is a Priority control.\n", last->Name().Str().c_str());
+  });
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -39,6 +57,7 @@ extern "C" __attribute__((visibility("default"))) void acrxModuleDetach() {}
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, void* appPkt) {
   if (msg == AcRx::kInitAppMsg) {
     acedRegCmds->addCommand(kGroup, "OPTCONAXES", "OPTCONAXES", ACRX_CMD_MODAL, optConAxes);
+    acedRegCmds->addCommand(kGroup, "OPTCONPRIORITY", "OPTCONPRIORITY", ACRX_CMD_MODAL, optConPriority);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

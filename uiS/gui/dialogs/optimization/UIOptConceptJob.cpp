@@ -111,6 +111,7 @@ bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, Ca
     reason = "the model has no solid elements to optimise";
     return false;
   }
+  OptConceptApplyControls(model, *simulation, setup.elements);
   setup.settings = Settings(model.Parameters(), targetFraction);
   setup.settings.filterRadius = OptConceptFilterRadius(setup.elements);
   auto deck = kestrum::ReadWholeFile(PathOf(job.DeckName()));

@@ -485,4 +485,49 @@ TEST(OptConceptScript, ADiscardedRunComesBackWholeWithUndo) {
   }
 }
 
+// A discarded run's kept history stays with the saved drawing while an UNDO of this session can
+// bring the run back, and the run then reads it; the first save after the drawing was opened
+// again (its undo history gone) removes it. A kept run's history stays through all of it.
+TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
+  const std::string results = "CAEP_OPT_RES_TAB_TOPO\n";
+  const std::string discard = results + "@click IDC_OPT_DONE_DISCARD\n@click IDOK\n";
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  const std::string reopen = "QSAVE\nCLOSE\nOPEN beam.dwg\nQSAVE\n";
+  struct Row {
+    const char* what;
+    std::string steps;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"kept", results + "@click IDC_OPT_DONE_KEEP\n@click IDOK\n@click IDOK\n" + reopen + explorer, true},
+      {"discarded",
+       discard + "QSAVE\nUNDO 1\n" + explorer + results + "@show\n" + discard.substr(results.size()) + reopen +
+           explorer,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + "QUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string resultsFile = ResultsFileNamed(r.output);
+    ASSERT_FALSE(resultsFile.empty()) << r.output;
+    const std::filesystem::path history =
+        dir / "beam" / OptConceptHistoryFile(std::filesystem::path(resultsFile).replace_extension()).filename();
+    EXPECT_EQ(std::filesystem::exists(history), row.kept) << history;
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+    EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_FALSE(shown.empty()) << r.output;
+    EXPECT_EQ(has(shown.back(), "OptResults1 [icon 466]"), row.kept) << "the reopened drawing\n" << shown.back();
+    if (!row.kept) {
+      ASSERT_GE(shown.size(), 3u) << r.output;
+      EXPECT_TRUE(has(shown[0], "OptResults1 [icon 466]")) << "the run is back after UNDO\n" << shown[0];
+      EXPECT_TRUE(has(shown[1], "Number of design cycles: ")) << "its history read again\n" << shown[1];
+      EXPECT_FALSE(has(shown[1], "static 1603 \"\"")) << "its final volume\n" << shown[1];
+    }
+  }
+}
+
 }  // namespace

@@ -52,6 +52,12 @@ std::string BeamStudy(const std::string& loads = kestrum::test::arxLoadLines(),
          "CAEP_OPT_OBJECTIVE_TOPO\n@set IDC_OPT_OBJ_TARGET 50\n@click IDOK\n";
 }
 
+// A concept control made by command on a face (the command makes Freeze controls).
+std::string ControlOn(const char* face) {
+  return std::string("CAEP_OPT_CONSTRAINT_TOPO\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n") + face +
+         "\n@click IDOK\n";
+}
+
 // The results file the end of the run names on the command line.
 std::string ResultsFileNamed(const std::string& output) {
   std::smatch found;
@@ -246,14 +252,10 @@ TEST(OptConceptScript, TheRunKeepsWhatAFreezeControlHoldsAndRemovesWhatAPriority
     std::string controls;
     Outcome outcome;
   };
-  const auto control = [](const char* face) {
-    return std::string("CAEP_OPT_CONSTRAINT_TOPO\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n") + face +
-           "\n@click IDOK\n";
-  };
   const Row rows[] = {
       {"no control", "", kWebEmptied},
-      {"Freeze on the web", control("cantilever/web/bottom"), kWebKept},
-      {"Priority on the flange", control("cantilever/upper/back") + "OPTCONPRIORITY\n", kFlangeRemoved},
+      {"Freeze on the web", ControlOn("cantilever/web/bottom"), kWebKept},
+      {"Priority on the flange", ControlOn("cantilever/upper/back") + "OPTCONPRIORITY\n", kFlangeRemoved},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -291,28 +293,33 @@ TEST(OptConceptScript, TheRunKeepsWhatAFreezeControlHoldsAndRemovesWhatAPriority
   }
 }
 
-// A control whose face a part edit took stops the submission before any job, the check naming
-// it: the beam's pad sticks out above it until the edit moves it inside, where the union swallows
-// its faces. Its face back (the edit undone), the run goes.
-TEST(OptConceptScript, AControlWhoseGeometryIsLostStopsTheRunBeforeAnyJob) {
+// Controls the run cannot honour stop the submission before any job, saying why: a control
+// whose face a part edit took (the beam's pad sticks out above it until the edit moves it inside,
+// where the union swallows its faces), named by the model's check; Freeze controls that alone
+// keep more than the target volume (the top and bottom faces of the outer box touch nearly every
+// element there). Its face back (the edit undone), the run goes.
+TEST(OptConceptScript, ControlsTheRunCannotHonourStopTheSubmissionBeforeAnyJob) {
   constexpr char kPadBeamPart[] =
       "part cantilever\n"
       "param L = 200\nparam B = 40\nparam A = 50\nparam T = 16\nparam Y = 40\n"
       "box inner corner=(0, 0, 0) size=(A, B, T)\n"
       "box outer corner=(A, 0, 0) size=(L - A, B, T)\n"
       "box pad corner=(100, Y, 4) size=(20, 4, 8)\n";
-  const std::string control =
-      "CAEP_OPT_CONSTRAINT_TOPO\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\ncantilever/pad/back\n"
-      "@click IDOK\n";
+  const std::string padInside = "PARAM\nSet\ncantilever/Y\n20\n";
   const std::string submit = "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\n";
   struct Row {
     const char* what;
     std::string steps;
-    bool refused;
+    std::vector<std::string> said;  // none: submitted
   };
   const Row rows[] = {
-      {"lost", control + "PARAM\nSet\ncantilever/Y\n20\n" + submit + "@click IDOK\n", true},
-      {"lost, then back", control + "PARAM\nSet\ncantilever/Y\n20\nUNDO 1\n" + submit, false},
+      {"lost",
+       ControlOn("cantilever/pad/back") + padInside + submit + "@click IDOK\n",
+       {"The control control1 does not apply to any geometry.", "The analysis can not be performed."}},
+      {"lost, then back", ControlOn("cantilever/pad/back") + padInside + "UNDO 1\n" + submit, {}},
+      {"frozen beyond the target",
+       ControlOn("cantilever/outer/bottom") + ControlOn("cantilever/outer/top") + submit + "@click IDOK\n",
+       {"The solver could not be started: the frozen elements alone exceed the target volume"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -321,12 +328,15 @@ TEST(OptConceptScript, AControlWhoseGeometryIsLostStopsTheRunBeforeAnyJob) {
     const ProgramRun r =
         kestrum::test::runHostScript(dir, BeamStudy(kestrum::test::arxLoadLines(), "pad_beam.part") + row.steps +
                                               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
-    EXPECT_EQ(has(r.output, "The control control1 does not apply to any geometry."), row.refused) << r.output;
-    EXPECT_EQ(has(r.output, "The analysis can not be performed."), row.refused) << r.output;
-    EXPECT_EQ(has(r.output, "Analysis submitted"), !row.refused) << r.output;
+    for (const std::string& text : row.said) EXPECT_TRUE(has(r.output, text)) << text << "\n" << r.output;
+    const bool refused = !row.said.empty();
+    EXPECT_EQ(has(r.output, "Analysis submitted"), !refused) << r.output;
     const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
     ASSERT_EQ(trees.size(), 1u) << r.output;
-    EXPECT_EQ(has(trees[0], "Analysis Job"), !row.refused) << "no job before the check passed: " << trees[0];
+    EXPECT_EQ(has(trees[0], "Analysis Job"), !refused) << "no job is left behind: " << trees[0];
+    if (refused) {
+      EXPECT_FALSE(has(trees[0], "OptResults")) << "nor a result set: " << trees[0];
+    }
   }
 }
 

@@ -237,12 +237,12 @@ Densities DensitiesWithin(const FerResultSet& set, const CaeVector& low, const C
   return d;
 }
 
-// Controls made by command on the beam's middle span. Unhindered, the run empties the middle of
-// the web and keeps the flanges. A Freeze control on the web's side face keeps every element with
-// a node on it: each node inside the face keeps density 1. A Priority control (the command makes a
-// Freeze control; a test module makes it Priority, as the CAD interface can) on the upper flange's
-// outer face removes its elements: each node inside the face has the least density. The picture,
-// from below, shows the kept design on the web's side face.
+// Controls made by command or in the wizard on the beam's middle span. Unhindered, the run empties
+// the middle of the web and keeps the flanges. A Freeze control on the web's side face keeps every
+// element with a node on it: each node inside the face keeps density 1. A Priority control (the
+// command and the wizard make Freeze controls; a test module makes it Priority, as the CAD
+// interface can) on the upper flange's outer face removes its elements: each node inside the face
+// has the least density. The picture, from below, shows the kept design on the web's side face.
 TEST(OptConceptScript, TheRunKeepsWhatAFreezeControlHoldsAndRemovesWhatAPriorityControlNames) {
   const CaeVector webFace(0.0505, 0.0145, 0.0), webFaceEnd(0.1495, 0.0255, 1e-6);
   const CaeVector flangeFace(0.0505, 0.04 - 1e-6, 0.0005), flangeFaceEnd(0.1495, 0.04, 0.0155);
@@ -255,6 +255,11 @@ TEST(OptConceptScript, TheRunKeepsWhatAFreezeControlHoldsAndRemovesWhatAPriority
   const Row rows[] = {
       {"no control", "", kWebEmptied},
       {"Freeze on the web", ControlOn("cantilever/web/bottom"), kWebKept},
+      {"Freeze on the web from the wizard",
+       "CAEP_OPT_WIZARD_TOPO\n@select IDC_SHEET_TABS \"3. Controls\"\n@click IDC_OPT_WIZ_STEP\n@set IDC_OWC_NAME Web\n"
+       "@click ID_WIZNEXT\n@click ID_WIZNEXT\ncantilever/web/bottom\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+       "@click IDOK\n",
+       kWebKept},
       {"Priority on the flange", ControlOn("cantilever/upper/back") + "OPTCONPRIORITY\n", kFlangeRemoved},
   };
   for (const Row& row : rows) {

@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -241,7 +246,7 @@ TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
 
 // The controls of a Concept model mark the design elements of a meshed 2 x 1 x 1 box (TopExp
 // numbers its faces x=0, x=2, y=0, y=1, z=0, z=1): each control the elements with a corner on its
-// face, found here from the corners' places. Freeze keeps them, Priority removes them, Freeze wins
+// face, edge or vertex, found here from the corners' places. Freeze keeps them, Priority removes them, Freeze wins
 // where both meet; erased and inactive controls and a control without geometry mark nothing.
 TEST_F(FeaTest, TheControlsMarkTheElementsOnTheirGeometry) {
   study::ShapeBody body(BRepPrimAPI_MakeBox(2.0, 1.0, 1.0).Shape());
@@ -254,7 +259,7 @@ TEST_F(FeaTest, TheControlsMarkTheElementsOnTheirGeometry) {
   ASSERT_GT(design.size(), 20u);
 
   // The elements with a corner where `on` holds.
-  auto touching = [&](bool (*on)(const CaeVector&)) {
+  auto touching = [&](const std::function<bool(const CaeVector&)>& on) {
     std::set<long> ids;
     CaeList<CaeElem> elements;
     mesh->Elements(elements);
@@ -273,30 +278,53 @@ TEST_F(FeaTest, TheControlsMarkTheElementsOnTheirGeometry) {
     if (!atRight.count(id)) frontNotRight.insert(id);
   ASSERT_FALSE(atRight.empty());
   ASSERT_LT(frontNotRight.size(), atFront.size()) << "the two faces share elements";
+  // The first edge and the first vertex of the box, whatever they are.
+  TopTools_IndexedMapOfShape edges, vertices;
+  TopExp::MapShapes(body.Shape(), TopAbs_EDGE, edges);
+  TopExp::MapShapes(body.Shape(), TopAbs_VERTEX, vertices);
+  TopoDS_Vertex first, last;
+  TopExp::Vertices(TopoDS::Edge(edges(1)), first, last);
+  const auto point = [](const TopoDS_Vertex& v) {
+    const gp_Pnt p = BRep_Tool::Pnt(v);
+    return CaeVector(p.X(), p.Y(), p.Z());
+  };
+  const CaeVector a = point(first), b = point(last), corner = point(TopoDS::Vertex(vertices(1)));
+  const std::set<long> onEdge = touching(
+      [&](const CaeVector& p) { return std::fabs((p - a).Length() + (p - b).Length() - (b - a).Length()) < 1e-9; });
+  const std::set<long> atCorner = touching([&](const CaeVector& p) { return (p - corner).Length() < 1e-9; });
+  ASSERT_FALSE(atCorner.empty());
+  ASSERT_LT(atCorner.size(), onEdge.size());
 
   enum State { kLive, kErased, kInactive };
   struct Control {
-    int face;  // 0: no geometry
+    int topology;  // CaeTopoRef's kind
+    int index;     // 0: no geometry
     int kind;
     State state;
   };
+  constexpr int kFace = CaeTopoRef::kFace, kEdge = CaeTopoRef::kEdge, kVertex = CaeTopoRef::kVertex;
   struct Case {
     const char* what;
     std::vector<Control> controls;
     std::set<long> frozen, removed;
   };
   const Case cases[] = {
-      {"Freeze on x=2", {{2, OptConstraint::kFreeze, kLive}}, atRight, {}},
-      {"Priority on x=0", {{1, OptConstraint::kPriority, kLive}}, {}, atLeft},
+      {"Freeze on x=2", {{kFace, 2, OptConstraint::kFreeze, kLive}}, atRight, {}},
+      {"Priority on x=0", {{kFace, 1, OptConstraint::kPriority, kLive}}, {}, atLeft},
       {"Freeze wins over Priority",
-       {{3, OptConstraint::kPriority, kLive}, {2, OptConstraint::kFreeze, kLive}},
+       {{kFace, 3, OptConstraint::kPriority, kLive}, {kFace, 2, OptConstraint::kFreeze, kLive}},
        atRight,
        frontNotRight},
-      {"two Freezes", {{2, OptConstraint::kFreeze, kLive}, {3, OptConstraint::kFreeze, kLive}}, rightOrFront, {}},
+      {"two Freezes",
+       {{kFace, 2, OptConstraint::kFreeze, kLive}, {kFace, 3, OptConstraint::kFreeze, kLive}},
+       rightOrFront,
+       {}},
+      {"Freeze on an edge", {{kEdge, 1, OptConstraint::kFreeze, kLive}}, onEdge, {}},
+      {"Priority on a vertex", {{kVertex, 1, OptConstraint::kPriority, kLive}}, {}, atCorner},
       {"erased, inactive, no geometry",
-       {{2, OptConstraint::kFreeze, kErased},
-        {1, OptConstraint::kPriority, kInactive},
-        {0, OptConstraint::kFreeze, kLive}},
+       {{kFace, 2, OptConstraint::kFreeze, kErased},
+        {kFace, 1, OptConstraint::kPriority, kInactive},
+        {kFace, 0, OptConstraint::kFreeze, kLive}},
        {},
        {}},
   };
@@ -306,7 +334,7 @@ TEST_F(FeaTest, TheControlsMarkTheElementsOnTheirGeometry) {
     OptModel model;
     model.Type(CaeOptConcept);
     for (const Control& control : c.controls) {
-      CaeTopoRef* where = control.face ? body.Ref(CaeTopoRef::kFace, control.face) : nullptr;
+      CaeTopoRef* where = control.index ? body.Ref(control.topology, control.index) : nullptr;
       auto& made =
           owned.emplace_back(std::make_unique<OptConstraint>(CaeString("control"), 0, nullptr, OptMass, where));
       made->GenericIVal(control.kind);

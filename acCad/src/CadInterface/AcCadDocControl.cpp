@@ -8,6 +8,7 @@
 #include "cadInterface/CadApplication.h"
 #include "cadInterface/CadResources.h"
 #include "db/dbControl.h"
+#include "db/dbOptResult.h"
 #include "fea/AnlControl.h"
 #include "fev/FerWndOGLDisp.h"
 #include "gui/explorer/CExpTab.h"
@@ -98,6 +99,8 @@ int AcCadDocControl::DrawingSaved(const char* path) {
     // Without an extension the files' folder would be the drawing file itself: they stay put.
     control->Name(names.name);
   }
+  if (auto* stored = dynamic_cast<CaepAnlControl*>(control); stored && Document())
+    dbOptPurgeDiscardedHistories(Document()->database(), *stored);
   control->MarkAsSaved();
   return 1;
 }

@@ -63,7 +63,9 @@ class CaepOptConstraint : public OptConstraint, public AcDbEntity, public AcTopo
 
   // ---- re-resolution (AcTopoAttribObject) ----
   AmiObjectKey* TopoKey() const override { return topoKey_; }
-  bool TopologyLost() const override { return topologyLost_ != 0 || geometryMissing_; }
+  // The flag is not filed: an undo that brings the constraint back live leaves it set, so it
+  // counts only while the constraint is erased.
+  bool TopologyLost() const override { return (topologyLost_ != 0 && isErased()) || geometryMissing_; }
   void ReviveTopology() override;
 
   // ---- engine side ----
@@ -72,6 +74,7 @@ class CaepOptConstraint : public OptConstraint, public AcDbEntity, public AcTopo
   void UponTopoRefErase() override;
   // A constraint whose filed key does not resolve stays marked erased for the engine.
   void MarkAsNotErased() override;
+  bool GeometryLost() const override { return TopologyLost(); }
   ::OptModel* Owner() const override;
   void Owner(::OptModel* model) override;
   void AddAnlResultCase(AnlResltCase* resultCase) override;

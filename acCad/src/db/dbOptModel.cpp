@@ -526,6 +526,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       resultCase->SetOwner(model);
       resultCase->setOwnerId(model->objectId());
       resultCase->MarkAsNotCurrent();
+      resultCase->NoteOpened();
     }
   } catch (const CaeExcept& error) {
     acutPrintf("\nTLX Exception: %s", error.String().Text());

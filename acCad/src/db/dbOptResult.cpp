@@ -7,8 +7,10 @@
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
 #include "arx/dbdatabase.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
+#include "db/dbOptModel.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
 
@@ -285,6 +287,25 @@ void CaepOptResultCase::Read(DbFields& fields) {
     record->SetId(read.Id());
   }
   SetPendingRead(1);
+}
+
+int dbOptPurgeDiscardedHistories(AcDbDatabase* db, CaepAnlControl& control) {
+  const std::string location = control.Location().Str();
+  if (!db || location.empty()) return 0;
+  const std::filesystem::path folder(location);
+  int removed = 0;
+  DbTransaction transaction(db);
+  for (const AcDbObjectId& id : control.Ids(DbStoredKind::OptModel)) {
+    auto* model = dynamic_cast<CaepOptModel*>(dbOpenMember(db, id, AcDb::kForRead));
+    if (!model || model->Type() != CaeOptConcept) continue;
+    for (const AcDbObjectId& setId : model->OptResultCaseIds()) {
+      auto* set = dynamic_cast<CaepOptResultCase*>(dbOpenMember(db, setId, AcDb::kForRead, true));
+      if (!set || !set->DiscardedBeforeOpening() || set->FileName().IsEmpty()) continue;
+      std::error_code error;
+      if (std::filesystem::remove(folder / dbOptFileLeaf(set->FileName()).Str(), error)) ++removed;
+    }
+  }
+  return removed;
 }
 
 Acad::ErrorStatus CaepOptResultCase::dwgOutFields(AcDbDwgFiler* filer) const {

@@ -15,6 +15,7 @@
 #include "arx/dbobject.h"
 #include "fea/OptModel.h"
 
+class CaepAnlControl;
 class DbFields;
 
 class CaepOptResultCase : public OptResultCase, public AcDbObject {
@@ -41,6 +42,12 @@ class CaepOptResultCase : public OptResultCase, public AcDbObject {
   ::OptModel* Owner() override;
   void SetOwner(::OptModel* model) override;
 
+  // The post-load pass notes whether the drawing held this run discarded (erased) when opened.
+  void NoteOpened() { erasedWhenOpened_ = isErased(); }
+  // Discarded before the drawing was opened, and still: no undo of this session can bring the
+  // run back, so nothing needs its kept history any more.
+  bool DiscardedBeforeOpening() const { return erasedWhenOpened_ && isErased(); }
+
   // ---- host side ----
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -57,7 +64,14 @@ class CaepOptResultCase : public OptResultCase, public AcDbObject {
   AcDbObjectId ownerId_;
   AcDbObjectId resultModelId_;
   AcDbObjectId secondModelId_;
+  bool erasedWhenOpened_ = false;  // not filed: it is the session's
 };
+
+// Removes the kept histories of the Concept runs the drawing's optimisation models hold
+// discarded before the drawing was opened, from the folder of the drawing's external files (a
+// save calls it: until then a discarded run's history stays, so that UNDO brings the run back
+// whole). Answers how many files went.
+int dbOptPurgeDiscardedHistories(AcDbDatabase* db, CaepAnlControl& control);
 
 // The last component of a file name: the text after its last "\" or "/" (the whole name when it
 // has neither).

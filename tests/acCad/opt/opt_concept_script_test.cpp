@@ -7,7 +7,9 @@
 // drawing's end cuts short stops without harm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,9 +29,12 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
 // The beam modelled, meshed (generated at once), clamped and loaded; a Concept model at 50 %.
-std::string BeamStudy() {
-  return kestrum::test::arxLoadLines() +
-         "PART cantilever_plate\n"
+// `loads` loads the add-in (and test modules), `part` the part's file, whose box `inner` is at
+// the clamp and whose face `loaded` takes the load.
+std::string BeamStudy(const std::string& loads = kestrum::test::arxLoadLines(),
+                      const std::string& part = "cantilever_plate",
+                      const std::string& loaded = "cantilever/outer/right") {
+  return loads + "PART " + part + "\n" +
          "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Beam\n@set IDC_LOAD_SET_NAME Loads\n"
          "@set IDC_RESTRAINT_SET_NAME Fixed\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n"
          "@click IDOK\n"
@@ -40,9 +45,17 @@ std::string BeamStudy() {
          "cantilever/inner/left\n@click IDOK\n"
          "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Tip\n@set IDC_LOAD_VALUE1 0\n"
          "@set IDC_LOAD_VALUE2 -1000\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\ncantilever/outer/right\n@click IDOK\n"
+         "@click IDC_GEOM_FACE\n" +
+         loaded +
+         "\n@click IDOK\n"
          "CAEP_OPT_MODEL\n@select IDC_OPT_MODEL_TYPE \"Concept Optimization\"\n@click IDOK\n"
          "CAEP_OPT_OBJECTIVE_TOPO\n@set IDC_OPT_OBJ_TARGET 50\n@click IDOK\n";
+}
+
+// A concept control made by command on a face (the command makes Freeze controls).
+std::string ControlOn(const char* face) {
+  return std::string("CAEP_OPT_CONSTRAINT_TOPO\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n") + face +
+         "\n@click IDOK\n";
 }
 
 // The results file the end of the run names on the command line.
@@ -183,6 +196,151 @@ TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
     EXPECT_TRUE(std::filesystem::exists(dir / "design.png"));
     if (way.sheet) {
       EXPECT_TRUE(has(r.output, "[*VRML|Animation]")) << "the sheet animates the design: " << r.output;
+    }
+  }
+}
+
+// The cantilever with its middle span in three layers of its depth (a lower flange, a web and an
+// upper flange, each a box, so that each has faces of its own) between a clamped box and a loaded
+// box: 200 mm long, 40 mm deep in y, 16 mm thick in z.
+constexpr char kWebBeamPart[] =
+    "part cantilever\n"
+    "param L = 200\nparam B = 40\nparam A = 50\nparam T = 16\n"
+    "box inner corner=(0, 0, 0) size=(A, B, T)\n"
+    "box lower corner=(A, 0, 0) size=(L - 2*A, 14, T)\n"
+    "box web corner=(A, 14, 0) size=(L - 2*A, 12, T)\n"
+    "box upper corner=(A, 26, 0) size=(L - 2*A, 14, T)\n"
+    "box tip corner=(L - A, 0, 0) size=(A, B, T)\n";
+
+// The densities at the nodes of the run's results file inside a box (metres): their least and
+// their mean; none found leaves the count 0.
+struct Densities {
+  int count = 0;
+  double least = 2.0, mean = 0.0;
+};
+Densities DensitiesWithin(const FerResultSet& set, const CaeVector& low, const CaeVector& high) {
+  Densities d;
+  const FerResult* density = set.FindResult(FerQtyMaterial);
+  if (!density || !set.Mesh()) return d;
+  const FerMesh& mesh = *set.Mesh();
+  for (int n = 0; n < mesh.NumNodes(); ++n) {
+    const double* p = &mesh.coordinates[3 * static_cast<std::size_t>(n)];
+    bool inside = true;
+    for (int k = 0; k < 3; ++k) inside = inside && p[k] >= low[k] && p[k] <= high[k];
+    double value = 0;
+    if (!inside || !density->NodeValue(0, mesh.nodeIds[static_cast<std::size_t>(n)], 0, value)) continue;
+    ++d.count;
+    d.least = std::min(d.least, value);
+    d.mean += value;
+  }
+  if (d.count > 0) d.mean /= d.count;
+  return d;
+}
+
+// Controls made by command or in the wizard on the beam's middle span. Unhindered, the run empties
+// the middle of the web and keeps the flanges. A Freeze control on the web's side face keeps every
+// element with a node on it: each node inside the face keeps density 1. A Priority control (the
+// command and the wizard make Freeze controls; a test module makes it Priority, as the CAD
+// interface can) on the upper flange's outer face removes its elements: each node inside the face
+// has the least density. The picture, from below, shows the kept design on the web's side face.
+TEST(OptConceptScript, TheRunKeepsWhatAFreezeControlHoldsAndRemovesWhatAPriorityControlNames) {
+  const CaeVector webFace(0.0505, 0.0145, 0.0), webFaceEnd(0.1495, 0.0255, 1e-6);
+  const CaeVector flangeFace(0.0505, 0.04 - 1e-6, 0.0005), flangeFaceEnd(0.1495, 0.04, 0.0155);
+  enum Outcome { kWebEmptied, kWebKept, kFlangeRemoved };
+  struct Row {
+    const char* what;
+    std::string controls;
+    Outcome outcome;
+  };
+  const Row rows[] = {
+      {"no control", "", kWebEmptied},
+      {"Freeze on the web", ControlOn("cantilever/web/bottom"), kWebKept},
+      {"Freeze on the web from the wizard",
+       "CAEP_OPT_WIZARD_TOPO\n@select IDC_SHEET_TABS \"3. Controls\"\n@click IDC_OPT_WIZ_STEP\n@set IDC_OWC_NAME Web\n"
+       "@click ID_WIZNEXT\n@click ID_WIZNEXT\ncantilever/web/bottom\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+       "@click IDOK\n",
+       kWebKept},
+      {"Priority on the flange", ControlOn("cantilever/upper/back") + "OPTCONPRIORITY\n", kFlangeRemoved},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::ofstream(dir / "web_beam.part") << kWebBeamPart;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy(kestrum::test::arxLoadLines({"opt_module"}), "web_beam.part", "cantilever/tip/right") +
+                 row.controls +
+                 "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
+                 "LAYER\nOFF\nCAE_MESH\nPNGOUT design.png -1,-1,-1\nQUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "ended: converged") || has(r.output, "ended: ended with the last design")) << r.output;
+    const std::string results = ResultsFileNamed(r.output);
+    ASSERT_FALSE(results.empty()) << r.output;
+    FerResultSet set;
+    ASSERT_TRUE(FrdReader::Read(results, AnlStress, CaeUnitSystem(), set));
+    const Densities web = DensitiesWithin(set, webFace, webFaceEnd);
+    const Densities flange = DensitiesWithin(set, flangeFace, flangeFaceEnd);
+    ASSERT_GT(web.count, 3);
+    ASSERT_GT(flange.count, 3);
+    const std::string said = "web least " + std::to_string(web.least) + " mean " + std::to_string(web.mean) +
+                             ", flange least " + std::to_string(flange.least) + " mean " + std::to_string(flange.mean);
+    switch (row.outcome) {
+      case kWebEmptied:
+        EXPECT_LT(web.mean, 0.5) << said;
+        EXPECT_GT(flange.mean, 0.5) << said;
+        break;
+      case kWebKept:
+        EXPECT_EQ(web.least, 1.0) << said;
+        EXPECT_GT(flange.mean, 0.5) << said;
+        break;
+      case kFlangeRemoved: EXPECT_LT(flange.mean, 2 * OptConceptSettings::kMinDensity) << said; break;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "design.png")) << r.output;
+  }
+}
+
+// Controls the run cannot honour stop the submission before any job, saying why: a control
+// whose face a part edit took (the beam's pad sticks out above it until the edit moves it inside,
+// where the union swallows its faces), named by the model's check; Freeze controls that alone
+// keep more than the target volume (the top and bottom faces of the outer box touch nearly every
+// element there). Its face back (the edit undone), the run goes.
+TEST(OptConceptScript, ControlsTheRunCannotHonourStopTheSubmissionBeforeAnyJob) {
+  constexpr char kPadBeamPart[] =
+      "part cantilever\n"
+      "param L = 200\nparam B = 40\nparam A = 50\nparam T = 16\nparam Y = 40\n"
+      "box inner corner=(0, 0, 0) size=(A, B, T)\n"
+      "box outer corner=(A, 0, 0) size=(L - A, B, T)\n"
+      "box pad corner=(100, Y, 4) size=(20, 4, 8)\n";
+  const std::string padInside = "PARAM\nSet\ncantilever/Y\n20\n";
+  const std::string submit = "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\n";
+  struct Row {
+    const char* what;
+    std::string steps;
+    std::vector<std::string> said;  // none: submitted
+  };
+  const Row rows[] = {
+      {"lost",
+       ControlOn("cantilever/pad/back") + padInside + submit + "@click IDOK\n",
+       {"The control control1 does not apply to any geometry.", "The analysis can not be performed."}},
+      {"lost, then back", ControlOn("cantilever/pad/back") + padInside + "UNDO 1\n" + submit, {}},
+      {"frozen beyond the target",
+       ControlOn("cantilever/outer/bottom") + ControlOn("cantilever/outer/top") + submit + "@click IDOK\n",
+       {"The solver could not be started: the frozen elements alone exceed the target volume"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::ofstream(dir / "pad_beam.part") << kPadBeamPart;
+    const ProgramRun r =
+        kestrum::test::runHostScript(dir, BeamStudy(kestrum::test::arxLoadLines(), "pad_beam.part") + row.steps +
+                                              "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    for (const std::string& text : row.said) EXPECT_TRUE(has(r.output, text)) << text << "\n" << r.output;
+    const bool refused = !row.said.empty();
+    EXPECT_EQ(has(r.output, "Analysis submitted"), !refused) << r.output;
+    const std::vector<std::string> trees = kestrum::test::shownWindows(r.output);
+    ASSERT_EQ(trees.size(), 1u) << r.output;
+    EXPECT_EQ(has(trees[0], "Analysis Job"), !refused) << "no job is left behind: " << trees[0];
+    if (refused) {
+      EXPECT_FALSE(has(trees[0], "OptResults")) << "nor a result set: " << trees[0];
     }
   }
 }
@@ -339,6 +497,51 @@ TEST(OptConceptScript, ADiscardedRunComesBackWholeWithUndo) {
     EXPECT_TRUE(has(shown.back(), "OptResults1")) << "its results open\n" << shown.back();
     EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
     EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
+  }
+}
+
+// A discarded run's kept history stays with the saved drawing while an UNDO of this session can
+// bring the run back, and the run then reads it; the first save after the drawing was opened
+// again (its undo history gone) removes it. A kept run's history stays through all of it.
+TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
+  const std::string results = "CAEP_OPT_RES_TAB_TOPO\n";
+  const std::string discard = results + "@click IDC_OPT_DONE_DISCARD\n@click IDOK\n";
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  const std::string reopen = "QSAVE\nCLOSE\nOPEN beam.dwg\nQSAVE\n";
+  struct Row {
+    const char* what;
+    std::string steps;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"kept", results + "@click IDC_OPT_DONE_KEEP\n@click IDOK\n@click IDOK\n" + reopen + explorer, true},
+      {"discarded",
+       discard + "QSAVE\nUNDO 1\n" + explorer + results + "@show\n" + discard.substr(results.size()) + reopen +
+           explorer,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + "QUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string resultsFile = ResultsFileNamed(r.output);
+    ASSERT_FALSE(resultsFile.empty()) << r.output;
+    const std::filesystem::path history =
+        dir / "beam" / OptConceptHistoryFile(std::filesystem::path(resultsFile).replace_extension()).filename();
+    EXPECT_EQ(std::filesystem::exists(history), row.kept) << history;
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+    EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_FALSE(shown.empty()) << r.output;
+    EXPECT_EQ(has(shown.back(), "OptResults1 [icon 466]"), row.kept) << "the reopened drawing\n" << shown.back();
+    if (!row.kept) {
+      ASSERT_GE(shown.size(), 3u) << r.output;
+      EXPECT_TRUE(has(shown[0], "OptResults1 [icon 466]")) << "the run is back after UNDO\n" << shown[0];
+      EXPECT_TRUE(has(shown[1], "Number of design cycles: ")) << "its history read again\n" << shown[1];
+      EXPECT_FALSE(has(shown[1], "static 1603 \"\"")) << "its final volume\n" << shown[1];
+    }
   }
 }
 

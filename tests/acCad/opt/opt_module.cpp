@@ -5,6 +5,9 @@
 //   OPTEMPTYRUN  gives the current optimisation model two runs: "Kept", of two design cycles and
 //                made current, and "Empty", which ended without result data (exit 5 for Concept,
 //                4 for shape) and whose second simulation model is "Empty shape"
+//   OPTCONPRIORITY  makes the model's last live constraint a Priority control, as a control made
+//                through the CAD interface with that kind is: the Concept command's sheet and the
+//                wizard make Freeze controls only.
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
 #include "arx/accmd.h"
@@ -55,6 +58,21 @@ void optEmptyRun() {
   });
 }
 
+void optConPriority() {
+  kestrum::test_module::inTransaction([] {
+    AnlControl* control = AnlControl::GetCurrent();
+    OptModel* model = control ? control->CurrentOptModel() : nullptr;
+    OptConstraint* last = nullptr;
+    for (OptConstraint* c = model ? model->FirstConstraint(1) : nullptr; c; c = model->NextConstraint()) last = c;
+    if (!last) {
+      acutPrintf("\nNo concept control.\n");
+      return;
+    }
+    last->GenericIVal(OptConstraint::kPriority);
+    acutPrintf("\n%s is a Priority control.\n", last->Name().Str().c_str());
+  });
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -65,6 +83,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
   if (msg == AcRx::kInitAppMsg) {
     acedRegCmds->addCommand(kGroup, "OPTCONAXES", "OPTCONAXES", ACRX_CMD_MODAL, optConAxes);
     acedRegCmds->addCommand(kGroup, "OPTEMPTYRUN", "OPTEMPTYRUN", ACRX_CMD_MODAL, optEmptyRun);
+    acedRegCmds->addCommand(kGroup, "OPTCONPRIORITY", "OPTCONPRIORITY", ACRX_CMD_MODAL, optConPriority);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

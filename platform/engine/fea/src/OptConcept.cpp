@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "fea/OptRun.h"
 
@@ -168,18 +170,24 @@ bool OptConceptRun::BesoConverged(double volume) const {
   return std::fabs(last - before) <= settings_.convergedChange * std::fabs(last);
 }
 
+std::string OptConceptRefusal(const std::vector<OptConceptElement>& elements, const OptConceptSettings& settings) {
+  double totalVolume = 0.0, fixedVolume = 0.0;
+  for (const OptConceptElement& e : elements) {
+    totalVolume += e.volume;
+    if (e.frozen) fixedVolume += e.volume;
+  }
+  if (elements.empty() || !(totalVolume > 0)) return "the model has no elements";
+  if (!(settings.targetFraction > 0 && settings.targetFraction <= 1))
+    return "the target volume lies outside (0, volume]";
+  if (fixedVolume > settings.targetFraction * totalVolume) return "the frozen elements alone exceed the target volume";
+  return {};
+}
+
 int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
   const double totalVolume = TotalVolume();
-  double fixedVolume = 0.0;
-  for (const OptConceptElement& e : elements_)
-    if (e.frozen) fixedVolume += e.volume;
-  if (elements_.empty() || !(totalVolume > 0) || !(settings_.targetFraction > 0 && settings_.targetFraction <= 1) ||
-      fixedVolume > settings_.targetFraction * totalVolume) {
+  if (std::string refusal = OptConceptRefusal(elements_, settings_); !refusal.empty()) {
     exitCode_ = OptExitNotRun;
-    exitMessage_ = elements_.empty() || !(totalVolume > 0) ? "the model has no elements"
-                   : fixedVolume > settings_.targetFraction * totalVolume
-                       ? "the frozen elements alone exceed the target volume"
-                       : "the target volume lies outside (0, volume]";
+    exitMessage_ = std::move(refusal);
     return exitCode_;
   }
   const bool beso = settings_.method == OptConceptMethod::Beso;

@@ -15,6 +15,7 @@
 #include "fea/AnlModel.h"
 #include "fea/CaeElem.h"
 #include "fea/FrdReader.h"
+#include "fea/OptModel.h"
 #include "fea/OptRun.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
@@ -109,6 +110,35 @@ std::vector<OptConceptElement> OptConceptElements(AnlModel& model) {
     }
   }
   return out;
+}
+
+int OptConceptApplyControls(OptModel& model, AnlModel& simulation, std::vector<OptConceptElement>& elements) {
+  std::unordered_map<long, OptConceptElement*> byId;
+  for (OptConceptElement& e : elements) byId.emplace(e.id, &e);
+  std::vector<OptConstraint*> controls;
+  for (OptConstraint* c = model.FirstConstraint(1); c; c = model.NextConstraint()) controls.push_back(c);
+  const std::vector<AmgMesh*> meshes = simulation.LiveMeshes();
+  std::unordered_set<long> marked;
+  for (OptConstraint* control : controls) {
+    CaeTopoRef* ref = control->GetTopoRef();
+    if (!ref) continue;
+    const bool freeze = control->GenericIVal() != OptConstraint::kPriority;
+    for (AmgMesh* mesh : meshes)
+      for (CaeElem* element = mesh->FirstElementOnTopo(ref); element; element = mesh->NextElementOnTopo(ref)) {
+        const auto found = byId.find(element->Id());
+        if (found == byId.end()) continue;
+        OptConceptElement& e = *found->second;
+        if (freeze)
+          e.frozen = true;
+        else
+          e.removed = true;
+        marked.insert(e.id);
+      }
+  }
+  // Freeze wins over Priority.
+  for (OptConceptElement& e : elements)
+    if (e.frozen) e.removed = false;
+  return static_cast<int>(marked.size());
 }
 
 int OptConceptCopyKept(AnlModel& model, const std::vector<long>& kept, AmgMesh& design) {

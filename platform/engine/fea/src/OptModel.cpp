@@ -455,6 +455,13 @@ OptConstraint* OptModel::FirstConstraint(int activeOnly) {
   return FirstOf(constraints_, constraintsActiveOnly_);
 }
 
+std::vector<OptConstraint*> OptModel::ListedConstraints() {
+  FirstConstraint(0);  // a drawing's model lists them all on this walk's start
+  std::vector<OptConstraint*> listed;
+  for (OptConstraint* c : constraints_.Head()) listed.push_back(c);
+  return listed;
+}
+
 OptConstraint* OptModel::NextConstraint() { return NextOf(constraints_, constraintsActiveOnly_); }
 
 int OptModel::MoveConstraint(OptConstraint* moved, OptConstraint* place) {
@@ -565,6 +572,22 @@ OptVariableSet* OptModel::Variables() {
   return control ? control->GetDesignVariables(this) : new OptVariableSet;
 }
 
+namespace {
+
+// A control whose geometry is gone is erased for every other walk, so the walk takes erased ones
+// too: a control erased by a person is passed over, one its geometry took is not.
+void CheckControlGeometry(OptModel& model, fea_detail::CheckReport& report) {
+  for (OptConstraint* c : model.ListedConstraints()) {
+    if (c->GeometryLost() || (c->IsActive() && !c->GetTopoRef())) {
+      CaeArray<CaeString> name;
+      name.Append(c->Name());
+      report.Finding(kFeaMsgControlNoGeometry, name);
+    }
+  }
+}
+
+}  // namespace
+
 int OptModel::CheckModel(CaeArray<CaeString>& messages, CaeArray<std::uint32_t>* codes) {
   fea_detail::CheckReport report(messages, codes);
   ::AnlModel* model = AnlModel();
@@ -576,6 +599,8 @@ int OptModel::CheckModel(CaeArray<CaeString>& messages, CaeArray<std::uint32_t>*
   if (type_ == CaeOptShape) {
     std::unique_ptr<OptVariableSet> variables(Variables());
     if (variables->Count() == 0) report.Finding(kFeaMsgNoDesignVariables);
+  } else {
+    CheckControlGeometry(*this, report);
   }
   return report.Finish(kFeaMsgOptCheckFailed);
 }

@@ -2,13 +2,22 @@
 // results file, and the run behind the job (with the solver, stopped, and restored from a file).
 #include <sys/stat.h>
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
+#include "ShapeRefs.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeUnit.h"
@@ -19,6 +28,7 @@
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
+#include "fea/OptModel.h"
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
 #include "test_env.h"
@@ -232,6 +242,119 @@ TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
   }
   EXPECT_FALSE(OptConceptResultsWithDensities(frd, elements, {1.0})) << "densities of other elements";
   EXPECT_FALSE(OptConceptResultsWithDensities(dir / "missing.frd", elements, {1.0, 0.25}));
+}
+
+// The controls of a Concept model mark the design elements of a meshed 2 x 1 x 1 box (TopExp
+// numbers its faces x=0, x=2, y=0, y=1, z=0, z=1): each control the elements with a corner on its
+// face, edge or vertex, found here from the corners' places. Freeze keeps them, Priority removes them, Freeze wins
+// where both meet; erased and inactive controls and a control without geometry mark nothing.
+TEST_F(FeaTest, TheControlsMarkTheElementsOnTheirGeometry) {
+  study::ShapeBody body(BRepPrimAPI_MakeBox(2.0, 1.0, 1.0).Shape());
+  AnlModel simulation(CaeString("Box"), AnlStress);
+  AmgMesh* mesh = simulation.NewMesh(body.BodyRef());
+  mesh->SetDefaultSize(0.4);
+  ASSERT_EQ(mesh->MeshIt(), 1);
+  simulation.NewSubModel()->SetMesh(mesh);
+  const std::vector<OptConceptElement> design = OptConceptElements(simulation);
+  ASSERT_GT(design.size(), 20u);
+
+  // The elements with a corner where `on` holds.
+  auto touching = [&](const std::function<bool(const CaeVector&)>& on) {
+    std::set<long> ids;
+    CaeList<CaeElem> elements;
+    mesh->Elements(elements);
+    for (CaeElem* e : elements)
+      for (int i = 0; i < 4; ++i)
+        if (on(e->Node(i)->Coordinate())) ids.insert(e->Id());
+    return ids;
+  };
+  const std::set<long> atRight = touching([](const CaeVector& p) { return std::fabs(p.X() - 2.0) < 1e-9; });
+  const std::set<long> atLeft = touching([](const CaeVector& p) { return std::fabs(p.X()) < 1e-9; });
+  const std::set<long> atFront = touching([](const CaeVector& p) { return std::fabs(p.Y()) < 1e-9; });
+  std::set<long> rightOrFront = atRight;
+  rightOrFront.insert(atFront.begin(), atFront.end());
+  std::set<long> frontNotRight;
+  for (long id : atFront)
+    if (!atRight.count(id)) frontNotRight.insert(id);
+  ASSERT_FALSE(atRight.empty());
+  ASSERT_LT(frontNotRight.size(), atFront.size()) << "the two faces share elements";
+  // The first edge and the first vertex of the box, whatever they are.
+  TopTools_IndexedMapOfShape edges, vertices;
+  TopExp::MapShapes(body.Shape(), TopAbs_EDGE, edges);
+  TopExp::MapShapes(body.Shape(), TopAbs_VERTEX, vertices);
+  TopoDS_Vertex first, last;
+  TopExp::Vertices(TopoDS::Edge(edges(1)), first, last);
+  const auto point = [](const TopoDS_Vertex& v) {
+    const gp_Pnt p = BRep_Tool::Pnt(v);
+    return CaeVector(p.X(), p.Y(), p.Z());
+  };
+  const CaeVector a = point(first), b = point(last), corner = point(TopoDS::Vertex(vertices(1)));
+  const std::set<long> onEdge = touching(
+      [&](const CaeVector& p) { return std::fabs((p - a).Length() + (p - b).Length() - (b - a).Length()) < 1e-9; });
+  const std::set<long> atCorner = touching([&](const CaeVector& p) { return (p - corner).Length() < 1e-9; });
+  ASSERT_FALSE(atCorner.empty());
+  ASSERT_LT(atCorner.size(), onEdge.size());
+
+  enum State { kLive, kErased, kInactive };
+  struct Control {
+    int topology;  // CaeTopoRef's kind
+    int index;     // 0: no geometry
+    int kind;
+    State state;
+  };
+  constexpr int kFace = CaeTopoRef::kFace, kEdge = CaeTopoRef::kEdge, kVertex = CaeTopoRef::kVertex;
+  struct Case {
+    const char* what;
+    std::vector<Control> controls;
+    std::set<long> frozen, removed;
+  };
+  const Case cases[] = {
+      {"Freeze on x=2", {{kFace, 2, OptConstraint::kFreeze, kLive}}, atRight, {}},
+      {"Priority on x=0", {{kFace, 1, OptConstraint::kPriority, kLive}}, {}, atLeft},
+      {"Freeze wins over Priority",
+       {{kFace, 3, OptConstraint::kPriority, kLive}, {kFace, 2, OptConstraint::kFreeze, kLive}},
+       atRight,
+       frontNotRight},
+      {"two Freezes",
+       {{kFace, 2, OptConstraint::kFreeze, kLive}, {kFace, 3, OptConstraint::kFreeze, kLive}},
+       rightOrFront,
+       {}},
+      {"Freeze on an edge", {{kEdge, 1, OptConstraint::kFreeze, kLive}}, onEdge, {}},
+      {"Priority on a vertex", {{kVertex, 1, OptConstraint::kPriority, kLive}}, {}, atCorner},
+      {"erased, inactive, no geometry",
+       {{kFace, 2, OptConstraint::kFreeze, kErased},
+        {kFace, 1, OptConstraint::kPriority, kInactive},
+        {kFace, 0, OptConstraint::kFreeze, kLive}},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<OptConstraint>> owned;  // outlives the model's list of them
+    OptModel model;
+    model.Type(CaeOptConcept);
+    for (const Control& control : c.controls) {
+      CaeTopoRef* where = control.index ? body.Ref(control.topology, control.index) : nullptr;
+      auto& made =
+          owned.emplace_back(std::make_unique<OptConstraint>(CaeString("control"), 0, nullptr, OptMass, where));
+      made->GenericIVal(control.kind);
+      model.AddConstraint(made.get());
+      if (control.state == kErased) made->MarkAsErased();
+      if (control.state == kInactive) made->Deactivate();
+    }
+    std::vector<OptConceptElement> elements = design;
+    std::set<long> frozen, removed;
+    const int marked = OptConceptApplyControls(model, simulation, elements);
+    for (const OptConceptElement& e : elements) {
+      if (e.frozen) frozen.insert(e.id);
+      if (e.removed) removed.insert(e.id);
+    }
+    EXPECT_EQ(frozen, c.frozen);
+    EXPECT_EQ(removed, c.removed);
+    std::set<long> either = c.frozen;
+    either.insert(c.removed.begin(), c.removed.end());
+    EXPECT_EQ(marked, static_cast<int>(either.size()));
+  }
 }
 
 class ConceptJobTest : public FeaTest {

@@ -13,6 +13,7 @@
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
 #include "test_env.h"
+#include "topo_ref_stub.h"
 
 namespace {
 
@@ -407,6 +408,61 @@ TEST_F(OptModelTest, CheckModelHeadingThenFindings) {
   EXPECT_EQ(shape.CheckModel(again, &againCodes), 1);
   EXPECT_EQ(again.Count(), 0);
   EXPECT_EQ(againCodes.Count(), 0);
+}
+
+// A constraint whose geometry a part edit took: erased like one a person erased, but known lost.
+class LostConstraint : public OptConstraint {
+ public:
+  bool GeometryLost() const override { return true; }
+};
+
+// A Concept run needs every live control on geometry: a control without geometry, or one whose
+// geometry is gone (erased with it), is named; one a person erased or made inactive is not.
+TEST_F(OptModelTest, CheckModelNamesTheControlsWithoutGeometry) {
+  AnlControl control;
+  control.SetCurrent();
+  AnlModel anl(CaeString("m"), AnlStress);
+  OptObjective objective;
+  kestrum::test::TopoRefStub face;
+  enum State { kLive, kErased, kInactive };
+  struct Row {
+    const char* what;
+    bool lost;
+    bool geometry;
+    State state;
+    bool named;
+  };
+  const Row rows[] = {
+      {"on geometry", false, true, kLive, false},
+      {"without geometry", false, false, kLive, true},
+      {"lost with its geometry", true, false, kErased, true},
+      {"erased by a person", false, false, kErased, false},
+      {"inactive", false, false, kInactive, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::unique_ptr<OptConstraint> made =
+        row.lost ? std::make_unique<LostConstraint>() : std::make_unique<OptConstraint>();
+    made->Name(CaeString("control7"));
+    if (row.geometry) made->SetTopoRef(&face);
+    OptModel model;
+    model.Type(CaeOptConcept);
+    model.SetAnlModel(&anl);
+    model.SetObjective(&objective);
+    model.AddConstraint(made.get());
+    if (row.state == kErased) made->MarkAsErased();
+    if (row.state == kInactive) made->Deactivate();
+    CaeArray<CaeString> messages;
+    CaeArray<std::uint32_t> codes;
+    EXPECT_EQ(model.CheckModel(messages, &codes), row.named ? 0 : 1);
+    if (row.named) {
+      ASSERT_EQ(messages.Count(), 2);
+      EXPECT_EQ(codes[1], 0xc000100cu);
+      EXPECT_EQ(messages[1].Str(), "The control control7 does not apply to any geometry.\r\n");
+    } else {
+      EXPECT_EQ(messages.Count(), 0);
+    }
+  }
 }
 
 TEST_F(OptModelTest, SolverOperationsReportThatTheyAreNotAvailable) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
@@ -111,8 +112,14 @@ bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, Ca
     reason = "the model has no solid elements to optimise";
     return false;
   }
+  OptConceptApplyControls(model, *simulation, setup.elements);
   setup.settings = Settings(model.Parameters(), targetFraction);
   setup.settings.filterRadius = OptConceptFilterRadius(setup.elements);
+  // Refused here, the run leaves no job behind.
+  if (const std::string refusal = OptConceptRefusal(setup.elements, setup.settings); !refusal.empty()) {
+    reason = CaeString(refusal);
+    return false;
+  }
   auto deck = kestrum::ReadWholeFile(PathOf(job.DeckName()));
   if (!deck) {
     reason = CaeString(deck.problem().Describe());

@@ -11,6 +11,7 @@ enum : std::uint32_t {
   kFeaMsgOptResults = 0xc0001001,         // "OptResults": the default names of result sets
   kFeaMsgOptCheckFailed = 0xc0001002,     // "Check of the optimization model failed."
   kFeaMsgNoObjective = 0xc0001003,        // "There is no objective function defined."
+  kFeaMsgControlNoGeometry = 0xc000100c,  // "The control %1 does not apply to any geometry."
   kFeaMsgNoDesignVariables = 0xc0001012,  // "There are no design variables defined."
   kFeaMsgNoSimulationModel = 0xc000101b,  // "There is not a simulation model linked to ..."
   kFeaMsgOptShells = 0xc000101c,          // "Optimization does not support shell elements ..."

@@ -76,6 +76,10 @@ class OptConceptEvaluator {
   virtual void CycleDone(const OptConceptCycle&) {}
 };
 
+// Why a run of these elements with these settings cannot start (no elements, a target outside
+// (0, 1], Freeze controls that alone keep more than the target); empty when it can.
+std::string OptConceptRefusal(const std::vector<OptConceptElement>& elements, const OptConceptSettings& settings);
+
 class OptConceptRun {
  public:
   OptConceptRun(std::vector<OptConceptElement> elements, const OptConceptSettings& settings);

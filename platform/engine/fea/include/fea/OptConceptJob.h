@@ -24,10 +24,18 @@
 
 class AmgMesh;
 class AnlModel;
+class OptModel;
 
 // The design elements of a model: the solid elements of its live meshes, each with its corners'
 // centroid and volume (a tetrahedron's corners come first), in the meshes' units.
 std::vector<OptConceptElement> OptConceptElements(AnlModel& model);
+// Marks the design elements under the optimisation model's live controls: every element with a
+// node on a control's geometry (a face, edge or vertex with its boundary; a body: all of its
+// mesh), the mesh's own walk of what touches the geometry, so that one rule serves every kind of
+// geometry (an edge or vertex has no element face on it). A Freeze control keeps them, a Priority
+// control removes them; an element under both is kept: keeping material asked to go costs volume,
+// removing material asked to stay may cut the part's load path. Answers the elements marked.
+int OptConceptApplyControls(OptModel& model, AnlModel& simulation, std::vector<OptConceptElement>& elements);
 // Copies the solid elements of the model's live meshes whose ids are in `kept`, with their nodes
 // (ids and coordinates as they are), into `design`, which holds nothing yet and lies on no geometry.
 // Answers the number of elements copied.

@@ -159,6 +159,9 @@ class OptObjective : public OptFunction {
 // A design constraint (shape) or concept control (Concept).
 class OptConstraint : public OptFunction {
  public:
+  // A concept control's kind, its generic integer.
+  enum ControlKind : int { kFreeze = 0, kPriority = 1 };
+
   OptConstraint();
   // The in-memory constructor (argument 1): default behaviour.
   explicit OptConstraint(int inMemory);
@@ -179,6 +182,10 @@ class OptConstraint : public OptFunction {
   int InAnyResultCase();
   // Drops the cases that are no longer live analysis result cases of the owner model.
   void BuildResultCaseList();
+
+  // Whether the geometry it was put on is gone (a part edit took it, or a filed reference no
+  // longer resolves): the engine's constraint never loses it; a drawing's knows.
+  virtual bool GeometryLost() const { return false; }
 
   // The single limit of records older than version 200: an upper bound, lower unbounded.
   void SetOldSingleValue(double value) { SetBounds(-kUnbounded, value); }
@@ -404,6 +411,8 @@ class OptModel : public virtual CaeActive, public virtual CaeName {
   // Listed constraints not marked erased (likewise NumAnlResultCases).
   virtual int NumConstraints();
   virtual OptConstraint* FirstConstraint(int activeOnly);
+  // Every listed constraint, erased ones included (the walks pass over those), in list order.
+  std::vector<OptConstraint*> ListedConstraints();
   // The Move operations put `moved` at the list position `place` has before the move (so an
   // item moved from before `place` ends up just after it); 0 when either is not listed. A walk
   // in progress ends.

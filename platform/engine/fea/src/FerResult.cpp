@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "UnitText.h"
 #include "amg/CaeMsgCall.h"
@@ -189,6 +190,7 @@ void FerResult::SetNodalData(int subset, std::vector<long> ids, std::vector<doub
   nodal_[subset].values = std::move(values);
   nodal_[subset].index.clear();
   nodal_[subset].indexed = std::make_shared<std::once_flag>();
+  nodal_[subset].summary = std::make_shared<Nodal::Summary>();
   // Values are not filed with the set: loading them is no change of its record.
   SetCountsOfValues(static_cast<int>(nodal_[subset].ids.size()), NumNodalSubsets());
 }
@@ -262,6 +264,32 @@ bool FerResult::Range(int subset, int component, double& minimum, double& maximu
     maximum = std::max(maximum, values[i]);
   }
   return true;
+}
+
+const FerResult::NodalExtremes* FerResult::NodeExtremes(int subset) const {
+  if (subset < 0 || subset >= NumNodalSubsets()) return nullptr;
+  const Nodal& data = nodal_[static_cast<std::size_t>(subset)];
+  std::call_once(data.summary->made, [&data, components = static_cast<std::size_t>(NumComponents())] {
+    NodalExtremes& made = data.summary->extremes;
+    made.low.fill(std::numeric_limits<double>::infinity());
+    made.high.fill(-std::numeric_limits<double>::infinity());
+    const std::vector<double>& values = data.values;
+    for (std::size_t row = 0; components > 0 && row + components <= values.size(); row += components) {
+      for (std::size_t k = 0; k < components; ++k) {
+        const double v = values[row + k];
+        if (!std::isfinite(v)) continue;
+        made.low[k] = v < made.low[k] ? v : made.low[k];
+        made.high[k] = made.high[k] < v ? v : made.high[k];
+      }
+      if (components < 3) continue;
+      const double* u = &values[row];
+      if (std::isfinite(u[0]) && std::isfinite(u[1]) && std::isfinite(u[2])) {
+        const double square = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+        made.largestSquare = made.largestSquare < square ? square : made.largestSquare;
+      }
+    }
+  });
+  return &data.summary->extremes;
 }
 
 FerResultSet::FerResultSet() = default;

@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -165,6 +166,33 @@ TEST_F(ResultsTest, ResultSetHoldsSubsetsAndResults) {
   EXPECT_EQ(set.NextResult(), nullptr);
   EXPECT_THROW(set.Create(CaeString("again")), CaeExcept) << "only an empty set is named by Create";
   EXPECT_EQ(set.Name(), "BucklingResultSet");
+}
+
+// A result's extremes skip values that are not finite, per component and for the square length
+// of the first three; new values of a subset bring their own extremes, other subsets keep theirs.
+TEST_F(ResultsTest, ExtremesAreOfTheFiniteValuesAndFollowNewValues) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  FerResult displacement(FerQtyDisplacement);
+  // x, y, z, magnitude per node; the third row's length would be the largest but its z is not finite.
+  displacement.SetNodalData(0, {1, 2, 3, 4}, {1, -2, 2, nan, -4, 0, 0, nan, 9, 9, inf, nan, 0, 3, -0.5, inf});
+  displacement.SetNodalData(1, {1}, {7, 0, 0, 7});
+  ASSERT_EQ(displacement.NodeExtremes(2), nullptr);
+  ASSERT_EQ(displacement.NodeExtremes(-1), nullptr);
+  const FerResult::NodalExtremes* first = displacement.NodeExtremes(0);
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    int component;
+    double low, high;
+  };
+  for (const Case& c : {Case{0, -4, 9}, Case{1, -2, 9}, Case{2, -0.5, 2}})
+    EXPECT_TRUE(first->low[c.component] == c.low && first->high[c.component] == c.high) << "component " << c.component;
+  EXPECT_GT(first->low[3], first->high[3]) << "no finite magnitude";
+  EXPECT_EQ(first->largestSquare, 16.0);
+  displacement.SetNodalData(0, {1, 2}, {0.5, 0, 0, 0.5, 0, -1, 0, 1});
+  const FerResult::NodalExtremes* renewed = displacement.NodeExtremes(0);
+  EXPECT_TRUE(renewed->low[1] == -1 && renewed->high[0] == 0.5 && renewed->low[3] == 0.5 && renewed->high[3] == 1);
+  EXPECT_EQ(renewed->largestSquare, 1.0);
+  EXPECT_EQ(displacement.NodeExtremes(1)->largestSquare, 49.0);
 }
 
 TEST_F(ResultsTest, ResultNamesAndQuantityTypes) {

@@ -467,14 +467,14 @@ class Drawing {
   // The positions of the scene's vertices (x, y, z each) in a swing of the view: the frame's
   // factor times the scale and displacement this drawing found, as the picture places them.
   std::vector<double> VertexPositions(double deformFactor) const {
-    std::vector<double> positions;
-    positions.reserve(only_->size() * 3);
+    std::vector<double> positions(only_->size() * 3);
     const double scale = unitScale_ * deformFactor;
     const bool moved = !displacement_[0].empty() && std::isfinite(scale);
     for (std::size_t v = 0; v < only_->size(); ++v) {
       const double* at = &mesh_.coordinates[static_cast<std::size_t>((*only_)[v]) * 3];
-      positions.insert(positions.end(), at, at + 3);
-      if (moved) Displace(v, scale, &positions[positions.size() - 3]);
+      double* xyz = &positions[v * 3];
+      xyz[0] = at[0], xyz[1] = at[1], xyz[2] = at[2];
+      if (moved) Displace(v, scale, xyz);
     }
     return positions;
   }
@@ -509,13 +509,11 @@ class Drawing {
 
   // Whether the result's rows are the mesh's nodes in the mesh's order, row i node i: then the
   // rows are copied without a look at each row's id, and the result's extremes are the view's.
-  bool RowsAreNodes(const std::vector<long>& ids) const {
-    return ids.size() == mesh_.nodeIds.size() && std::equal(ids.begin(), ids.end(), mesh_.nodeIds.begin());
-  }
+  bool RowsAreNodes(const FerResult& result) const { return result.RowsAreMeshNodes(subset_, set_.SharedMesh()); }
 
   // The extremes of the result's subset when its rows are the mesh's nodes; null otherwise.
   const FerResult::NodalExtremes* ExtremesOf(const FerResult& result) const {
-    if (subset_ >= result.NumNodalSubsets() || !RowsAreNodes(result.NodeIds(subset_))) return nullptr;
+    if (subset_ >= result.NumNodalSubsets() || !RowsAreNodes(result)) return nullptr;
     return result.NodeExtremes(subset_);
   }
 
@@ -547,7 +545,7 @@ class Drawing {
     const int components = result.NumComponents();
     if (component >= components) return values;
     const bool rotates = frame.Rotates();
-    if (!rotates && RowsAreNodes(ids)) {
+    if (!rotates && RowsAreNodes(result)) {
       for (std::size_t i = 0; i < ids.size(); ++i) values[i] = data[i * components + component];
       return values;
     }
@@ -578,7 +576,7 @@ class Drawing {
     const std::vector<long>& ids = result.NodeIds(subset_);
     const std::vector<double>& data = result.NodeValues(subset_);
     const std::size_t components = static_cast<std::size_t>(result.NumComponents());
-    if (RowsAreNodes(ids)) {
+    if (RowsAreNodes(result)) {
       for (std::size_t i = 0; i < ids.size(); ++i)
         for (std::size_t k = 0; k < 3; ++k) u[k][i] = data[i * components + k];
       return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,8 @@ constexpr int kPositionDigits = 7, kColorDigits = 4;
 constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactTen = 22, kMostFastDigits = 9;
+// A double's bits: the mantissa's width and the bias of the exponent above it.
+constexpr int kMantissaBits = 52, kExponentBias = 1023;
 // How far from half way the scaled value must be for its rounding to be certain: the scaling is
 // one correctly rounded operation on a value below 1e9, so its error is under 1e-7.
 constexpr double kHalfWayMargin = 1e-6;
@@ -88,6 +91,21 @@ class SceneText {
   }
   std::string Take() { return std::move(text_); }
 
+  // Lines 0 to count - 1, each of at most `most` characters, written in place by `line(at, i)`,
+  // which answers where the line ends. A block of lines is put together in place and added to
+  // the text at once: adding them line by line cost as much as making the lines.
+  template <class Line>
+  void Lines(std::size_t count, std::size_t most, Line line) {
+    constexpr std::size_t kBlock = 256;
+    if (block_.size() < kBlock * most) block_.resize(kBlock * most);
+    for (std::size_t first = 0; first < count; first += kBlock) {
+      const std::size_t end = std::min(count, first + kBlock);
+      char* out = block_.data();
+      for (std::size_t i = first; i < end; ++i) out = line(out, i);
+      text_.append(block_.data(), static_cast<std::size_t>(out - block_.data()));
+    }
+  }
+
   // Writes `values` by `write`, or copies the text written before for values of the same bytes:
   // a scene repeats its face list in every face set, the interpolated loop closes on the first
   // frame's points, and frames often share colours (a swing) or places.
@@ -115,21 +133,24 @@ class SceneText {
     std::size_t bytes, at, length;
   };
   std::string text_;
+  std::vector<char> block_;  // room for a block of lines
   std::vector<Written> written_;
 };
 
-// Each point's line is put together in place and added to the text at once.
+// The most characters of a number's text (as FerGeneralText asks for) and of an index, and of a
+// line of a point, a colour or a face.
+constexpr std::size_t kNumberRoom = 32, kIndexRoom = 11;
+constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, kFaceRoom = 4 * (kIndexRoom + 2) + 4;
+
 void Points(SceneText& out, const std::vector<double>& positions) {
-  char line[128];
-  for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
-    char* at = line;
+  out.Lines(positions.size() / 3, kPointRoom, [&positions](char* at, std::size_t i) {
     for (std::size_t k = 0; k < 3; ++k) {
-      at = FerGeneralText(at, line + sizeof line, positions[i + k], kPositionDigits).ptr;
+      at = FerGeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
       *at++ = k < 2 ? ' ' : ',';
     }
     *at++ = '\n';
-    out << std::string_view(line, static_cast<std::size_t>(at - line));
-  }
+    return at;
+  });
 }
 
 // The text of each 8-bit channel value as a fraction of one: a colour channel has only 256 values,
@@ -149,22 +170,26 @@ const std::array<std::string, 256>& ChannelTexts() {
 
 void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
   const std::array<std::string, 256>& channel = ChannelTexts();
-  for (const kestrum::raster::Rgb& c : colors)
-    out << channel[c.r] << " " << channel[c.g] << " " << channel[c.b] << ",\n";
+  out.Lines(colors.size(), kColorRoom, [&](char* at, std::size_t i) {
+    const kestrum::raster::Rgb c = colors[i];
+    at = std::copy(channel[c.r].begin(), channel[c.r].end(), at);
+    *at++ = ' ';
+    at = std::copy(channel[c.g].begin(), channel[c.g].end(), at);
+    *at++ = ' ';
+    at = std::copy(channel[c.b].begin(), channel[c.b].end(), at);
+    return std::copy_n(",\n", 2, at);
+  });
 }
 
 void CoordIndex(SceneText& out, const std::vector<FerSceneFace>& faces) {
-  char line[96];
-  for (const FerSceneFace& face : faces) {
+  out.Lines(faces.size(), kFaceRoom, [&faces](char* at, std::size_t f) {
     // VRML 1.0 wants a comma between every two values.
-    char* at = line;
-    for (int k = 0; k < 4 && face[k] >= 0; ++k) {
-      at = std::to_chars(at, line + sizeof line, face[k]).ptr;
+    for (int k = 0; k < 4 && faces[f][k] >= 0; ++k) {
+      at = std::to_chars(at, at + kIndexRoom, faces[f][k]).ptr;
       at = std::copy_n(", ", 2, at);
     }
-    at = std::copy_n("-1,\n", 4, at);
-    out << std::string_view(line, static_cast<std::size_t>(at - line));
-  }
+    return std::copy_n("-1,\n", 4, at);
+  });
 }
 
 std::size_t ExpectedSize(const FerScene& scene, int framesWritten) {
@@ -395,10 +420,11 @@ std::to_chars_result FerGeneralText(char* first, char* last, double value, int d
   const double magnitude = std::fabs(value);
   if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
     return library();
-  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below.
-  int binary = 0;
-  std::frexp(magnitude, &binary);
-  int exponent = ((binary - 1) * 78913) >> 18;
+  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
+  // binary exponent read from the number's bits (values below the normal range are the library's).
+  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
+  if (binary < 1 - kExponentBias) return library();
+  int exponent = (binary * 78913) >> 18;
   const double low = kExactTens[digits - 1], high = kExactTens[digits];
   double scaled = 0;
   for (int tries = 0;; ++tries) {

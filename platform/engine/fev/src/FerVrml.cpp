@@ -51,19 +51,60 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Appends `count` digits of `number` (leading zeros kept).
-char* Digits(char* out, std::uint64_t number, int count) {
+// Appends `count` digits of `number` (leading zeros kept). Four at a time from the end, each four
+// as two pairs that do not wait on each other.
+char* Digits(char* out, std::uint32_t number, int count) {
   int i = count;
-  for (; i >= 2; i -= 2, number /= 100) std::copy_n(&kDigitPairs[(number % 100) * 2], 2, out + i - 2);
+  for (; i >= 4; i -= 4, number /= 10000) {
+    const std::uint32_t four = number % 10000;
+    std::memcpy(out + i - 2, &kDigitPairs[(four % 100) * 2], 2);
+    std::memcpy(out + i - 4, &kDigitPairs[(four / 100) * 2], 2);
+  }
+  if (i >= 2) {
+    std::memcpy(out + i - 2, &kDigitPairs[(number % 100) * 2], 2);
+    number /= 100;
+    i -= 2;
+  }
   if (i == 1) out[0] = static_cast<char>('0' + number % 10);
   return out + count;
 }
 
-// Drops the zeros that end a fraction, and its point when nothing is left of it.
-char* TrimFraction(char* point, char* end) {
-  while (end > point + 1 && end[-1] == '0') --end;
-  return end == point + 1 ? point : end;
+// Up to 16 characters in a register, the first in the lowest byte.
+__extension__ using Chars16 = unsigned __int128;
+
+// The eight digits of `number` (below 10^8) as characters: its halves, their hundreds and their
+// tens are split off side by side in the lanes of one word, where a division per pair of digits
+// made each wait on the one before.
+std::uint64_t EightDigits(std::uint32_t number) {
+  const std::uint64_t merged = (number / 10000) | (static_cast<std::uint64_t>(number % 10000) << 32);
+  const std::uint64_t top = ((merged * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // each lane / 100
+  const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
+  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000FULL;  // each lane / 10
+  tens += (hundreds - 10 * tens) << 8;
+  return tens | 0x3030303030303030ULL;
 }
+
+// The `count` (1 to 9) digits of a number that is not zero as characters, and how many of them
+// end it as zeros: counted in the word's bytes, as a loop over the written text waited on each
+// character it read back.
+struct DigitText {
+  Chars16 chars;
+  int zeros;
+};
+
+DigitText DigitsOf(std::uint32_t number, int count) {
+  constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
+  if (count <= 8) {
+    const std::uint64_t eight = EightDigits(number);
+    return {eight >> (8 * (8 - count)), std::countl_zero(eight ^ kZeroChars) / 8};
+  }
+  constexpr std::uint32_t kEightDigits = 100000000;
+  const std::uint64_t eight = EightDigits(number % kEightDigits), marks = eight ^ kZeroChars;
+  return {(Chars16{eight} << 8) | static_cast<std::uint8_t>('0' + number / kEightDigits),
+          marks ? std::countl_zero(marks) / 8 : 8};
+}
+
+void Put(char* at, Chars16 chars) { std::memcpy(at, &chars, sizeof chars); }
 
 class SceneText {
  public:
@@ -448,31 +489,36 @@ std::to_chars_result FerGeneralText(char* first, char* last, double value, int d
   }
   char* out = first;
   if (value < 0) *out++ = '-';
+  // The digits are put in 16-byte pieces from a register (a store each): the bytes past them are
+  // overwritten or left beyond the end, within the 32 characters asked for. A fraction keeps its
+  // digits up to the last that is not zero, and its point only with some.
+  const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
+  auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
   if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
-    char text[kMostFastDigits];
-    Digits(text, number, digits);
-    *out++ = text[0];
-    char* point = out;
-    *out++ = '.';
-    out = TrimFraction(point, std::copy(text + 1, text + digits, out));
+    *out++ = static_cast<char>(text.chars & 0xFF);
+    if (const int fraction = kept(digits - 1); fraction > 0) {
+      *out = '.';
+      Put(out + 1, text.chars >> 8);
+      out += 1 + fraction;
+    }
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
     const int size = std::abs(exponent);
-    return {Digits(out, static_cast<std::uint64_t>(size), size >= 100 ? 3 : 2), std::errc{}};
+    return {Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2), std::errc{}};
   }
   if (exponent < 0) {  // 0.000ddd
-    *out++ = '0';
-    char* point = out;
-    *out++ = '.';
-    out = std::fill_n(out, -exponent - 1, '0');
-    return {TrimFraction(point, Digits(out, number, digits)), std::errc{}};
+    std::memcpy(out, "0.000", 5);
+    out += 1 - exponent;
+    Put(out, text.chars);
+    return {out + kept(digits), std::errc{}};
   }
-  char text[kMostFastDigits];
-  Digits(text, number, digits);
-  out = std::copy(text, text + exponent + 1, out);
-  char* point = out;
-  *out++ = '.';
-  return {TrimFraction(point, std::copy(text + exponent + 1, text + digits, out)), std::errc{}};
+  Put(out, text.chars);
+  out += exponent + 1;
+  const int fraction = kept(digits - exponent - 1);
+  if (fraction == 0) return {out, std::errc{}};
+  *out = '.';
+  Put(out + 1, text.chars >> (8 * (exponent + 1)));
+  return {out + 1 + fraction, std::errc{}};
 }
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {

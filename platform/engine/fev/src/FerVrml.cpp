@@ -34,6 +34,14 @@ constexpr int kPositionDigits = 7, kColorDigits = 4;
 constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactTen = 22, kMostFastDigits = 9;
+// The doubles nearest the powers of ten from 10^-22 to 10^22 (a division of exact values is
+// rounded correctly).
+constexpr std::array<double, 2 * kLargestExactTen + 1> kTens = [] {
+  std::array<double, 2 * kLargestExactTen + 1> tens{};
+  for (int k = -kLargestExactTen; k <= kLargestExactTen; ++k)
+    tens[static_cast<std::size_t>(k + kLargestExactTen)] = k >= 0 ? kExactTens[k] : 1.0 / kExactTens[-k];
+  return tens;
+}();
 // A double's bits: the mantissa's width and the bias of the exponent above it.
 constexpr int kMantissaBits = 52, kExponentBias = 1023;
 // How far from half way the scaled value must be for its rounding to be certain: the scaling is
@@ -75,7 +83,7 @@ __extension__ using Chars16 = unsigned __int128;
 // The eight digits of `number` (below 10^8) as characters: its halves, their hundreds and their
 // tens are split off side by side in the lanes of one word, where a division per pair of digits
 // made each wait on the one before.
-std::uint64_t EightDigits(std::uint32_t number) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t number) {
   const std::uint64_t merged = (number / 10000) | (static_cast<std::uint64_t>(number % 10000) << 32);
   const std::uint64_t top = ((merged * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // each lane / 100
   const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
@@ -92,7 +100,7 @@ struct DigitText {
   int zeros;
 };
 
-DigitText DigitsOf(std::uint32_t number, int count) {
+[[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
   constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
   if (count <= 8) {
     const std::uint64_t eight = EightDigits(number);
@@ -106,6 +114,78 @@ DigitText DigitsOf(std::uint32_t number, int count) {
 
 void Put(char* at, Chars16 chars) { std::memcpy(at, &chars, sizeof chars); }
 
+// FerGeneralText, made here so that a scene's lists have it in line (a call of the library's
+// exported function could not be).
+inline std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
+  const double magnitude = std::fabs(value);
+  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
+    return library();
+  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
+  // binary exponent read from the number's bits (values below the normal range are the library's).
+  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
+  if (binary < 1 - kExponentBias) return library();
+  int exponent = (binary * 78913) >> 18;
+  // The estimate is the exponent or one below it: one comparison (without a branch to guess)
+  // settles it for the powers the table holds; the loop below makes certain.
+  if (exponent + 1 >= -kLargestExactTen && exponent + 1 <= kLargestExactTen)
+    exponent += magnitude >= kTens[static_cast<std::size_t>(exponent + 1 + kLargestExactTen)] ? 1 : 0;
+  const double low = kExactTens[digits - 1], high = kExactTens[digits];
+  double scaled = 0;
+  for (int tries = 0;; ++tries) {
+    const int shift = digits - 1 - exponent;
+    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
+    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
+    if (scaled < low)
+      --exponent;
+    else if (scaled >= high)
+      ++exponent;
+    else
+      break;
+  }
+  const auto whole = static_cast<std::uint64_t>(scaled);  // below 10^9
+  const double part = scaled - static_cast<double>(whole);
+  if (std::fabs(part - 0.5) < kHalfWayMargin) return library();
+  auto number = whole + (part > 0.5 ? 1 : 0);
+  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  if (number == lowest * 10) {  // rounded up to the next power of ten
+    number = lowest;
+    ++exponent;
+  }
+  char* out = first;
+  if (value < 0) *out++ = '-';
+  // The digits are put in 16-byte pieces from a register (a store each): the bytes past them are
+  // overwritten or left beyond the end, within the 32 characters asked for. A fraction keeps its
+  // digits up to the last that is not zero, and its point only with some.
+  const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
+  auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
+  if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
+    *out++ = static_cast<char>(text.chars & 0xFF);
+    if (const int fraction = kept(digits - 1); fraction > 0) {
+      *out = '.';
+      Put(out + 1, text.chars >> 8);
+      out += 1 + fraction;
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int size = std::abs(exponent);
+    return {Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2), std::errc{}};
+  }
+  if (exponent < 0) {  // 0.000ddd
+    std::memcpy(out, "0.000", 5);
+    out += 1 - exponent;
+    Put(out, text.chars);
+    return {out + kept(digits), std::errc{}};
+  }
+  Put(out, text.chars);
+  out += exponent + 1;
+  const int fraction = kept(digits - exponent - 1);
+  if (fraction == 0) return {out, std::errc{}};
+  *out = '.';
+  Put(out + 1, text.chars >> (8 * (exponent + 1)));
+  return {out + 1 + fraction, std::errc{}};
+}
+
 class SceneText {
  public:
   explicit SceneText(std::size_t expected) { text_.reserve(expected); }
@@ -116,7 +196,7 @@ class SceneText {
   SceneText& Number(double value, int digits) {
     char buffer[32];
     if (!std::isfinite(value)) value = 0.0;
-    const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
+    const auto result = GeneralText(buffer, buffer + sizeof buffer, value, digits);
     text_.append(buffer, result.ptr);
     return *this;
   }
@@ -186,7 +266,7 @@ constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, k
 void Points(SceneText& out, const std::vector<double>& positions) {
   out.Lines(positions.size() / 3, kPointRoom, [&positions](char* at, std::size_t i) {
     for (std::size_t k = 0; k < 3; ++k) {
-      at = FerGeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
+      at = GeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
       *at++ = k < 2 ? ' ' : ',';
     }
     *at++ = '\n';
@@ -457,68 +537,7 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
 }  // namespace
 
 std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits) {
-  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
-  const double magnitude = std::fabs(value);
-  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
-    return library();
-  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
-  // binary exponent read from the number's bits (values below the normal range are the library's).
-  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
-  if (binary < 1 - kExponentBias) return library();
-  int exponent = (binary * 78913) >> 18;
-  const double low = kExactTens[digits - 1], high = kExactTens[digits];
-  double scaled = 0;
-  for (int tries = 0;; ++tries) {
-    const int shift = digits - 1 - exponent;
-    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
-    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
-    if (scaled < low)
-      --exponent;
-    else if (scaled >= high)
-      ++exponent;
-    else
-      break;
-  }
-  const double whole = std::floor(scaled);
-  if (std::fabs(scaled - whole - 0.5) < kHalfWayMargin) return library();
-  auto number = static_cast<std::uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
-  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
-  if (number == lowest * 10) {  // rounded up to the next power of ten
-    number = lowest;
-    ++exponent;
-  }
-  char* out = first;
-  if (value < 0) *out++ = '-';
-  // The digits are put in 16-byte pieces from a register (a store each): the bytes past them are
-  // overwritten or left beyond the end, within the 32 characters asked for. A fraction keeps its
-  // digits up to the last that is not zero, and its point only with some.
-  const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
-  auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
-  if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
-    *out++ = static_cast<char>(text.chars & 0xFF);
-    if (const int fraction = kept(digits - 1); fraction > 0) {
-      *out = '.';
-      Put(out + 1, text.chars >> 8);
-      out += 1 + fraction;
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int size = std::abs(exponent);
-    return {Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2), std::errc{}};
-  }
-  if (exponent < 0) {  // 0.000ddd
-    std::memcpy(out, "0.000", 5);
-    out += 1 - exponent;
-    Put(out, text.chars);
-    return {out + kept(digits), std::errc{}};
-  }
-  Put(out, text.chars);
-  out += exponent + 1;
-  const int fraction = kept(digits - exponent - 1);
-  if (fraction == 0) return {out, std::errc{}};
-  *out = '.';
-  Put(out + 1, text.chars >> (8 * (exponent + 1)));
-  return {out + 1 + fraction, std::errc{}};
+  return GeneralText(first, last, value, digits);
 }
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {

@@ -77,9 +77,6 @@ char* Digits(char* out, std::uint32_t number, int count) {
   return out + count;
 }
 
-// Up to 16 characters in a register, the first in the lowest byte.
-__extension__ using Chars16 = unsigned __int128;
-
 // The eight digits of `number` (below 10^8) as characters: its halves, their hundreds and their
 // tens are split off side by side in the lanes of one word, where a division per pair of digits
 // made each wait on the one before.
@@ -92,27 +89,35 @@ __extension__ using Chars16 = unsigned __int128;
   return tens | 0x3030303030303030ULL;
 }
 
-// The `count` (1 to 9) digits of a number that is not zero as characters, and how many of them
-// end it as zeros: counted in the word's bytes, as a loop over the written text waited on each
-// character it read back.
+// The `count` (1 to 9) digits of a number that is not zero as characters, the first eight in a
+// word (the first in its lowest byte) and a ninth apart, and how many of them end it as zeros:
+// counted in the word's bytes, as a loop over the written text waited on each character it read
+// back.
 struct DigitText {
-  Chars16 chars;
-  int zeros;
+  std::uint64_t eight;
+  char ninth;
+  int count, zeros;
 };
 
 [[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
   constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
   if (count <= 8) {
     const std::uint64_t eight = EightDigits(number);
-    return {eight >> (8 * (8 - count)), std::countl_zero(eight ^ kZeroChars) / 8};
+    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero(eight ^ kZeroChars) / 8};
   }
   constexpr std::uint32_t kEightDigits = 100000000;
-  const std::uint64_t eight = EightDigits(number % kEightDigits), marks = eight ^ kZeroChars;
-  return {(Chars16{eight} << 8) | static_cast<std::uint8_t>('0' + number / kEightDigits),
+  const std::uint64_t rest = EightDigits(number % kEightDigits), marks = rest ^ kZeroChars;
+  return {(rest << 8) | static_cast<std::uint8_t>('0' + number / kEightDigits), static_cast<char>(rest >> 56), count,
           marks ? std::countl_zero(marks) / 8 : 8};
 }
 
-void Put(char* at, Chars16 chars) { std::memcpy(at, &chars, sizeof chars); }
+// Puts the digits from the `skip`-th (0 to 8) on at `at`: a store of eight bytes from a register
+// (those past the digits are overwritten or left beyond the end), and the ninth digit.
+void PutDigits(char* at, const DigitText& text, int skip) {
+  const std::uint64_t word = skip < 8 ? text.eight >> (8 * skip) : 0;
+  std::memcpy(at, &word, sizeof word);
+  if (text.count > 8) at[8 - skip] = text.ninth;
+}
 
 // FerGeneralText, made here so that a scene's lists have it in line (a call of the library's
 // exported function could not be).
@@ -154,16 +159,15 @@ inline std::to_chars_result GeneralText(char* first, char* last, double value, i
   }
   char* out = first;
   if (value < 0) *out++ = '-';
-  // The digits are put in 16-byte pieces from a register (a store each): the bytes past them are
-  // overwritten or left beyond the end, within the 32 characters asked for. A fraction keeps its
+  // The digits are put in pieces of eight bytes, within the 32 characters asked for. A fraction keeps its
   // digits up to the last that is not zero, and its point only with some.
   const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
   auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
   if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
-    *out++ = static_cast<char>(text.chars & 0xFF);
+    *out++ = static_cast<char>(text.eight & 0xFF);
     if (const int fraction = kept(digits - 1); fraction > 0) {
       *out = '.';
-      Put(out + 1, text.chars >> 8);
+      PutDigits(out + 1, text, 1);
       out += 1 + fraction;
     }
     *out++ = 'e';
@@ -174,15 +178,15 @@ inline std::to_chars_result GeneralText(char* first, char* last, double value, i
   if (exponent < 0) {  // 0.000ddd
     std::memcpy(out, "0.000", 5);
     out += 1 - exponent;
-    Put(out, text.chars);
+    PutDigits(out, text, 0);
     return {out + kept(digits), std::errc{}};
   }
-  Put(out, text.chars);
+  PutDigits(out, text, 0);
   out += exponent + 1;
   const int fraction = kept(digits - exponent - 1);
   if (fraction == 0) return {out, std::errc{}};
   *out = '.';
-  Put(out + 1, text.chars >> (8 * (exponent + 1)));
+  PutDigits(out + 1, text, exponent + 1);
   return {out + 1 + fraction, std::errc{}};
 }
 

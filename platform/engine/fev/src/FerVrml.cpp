@@ -99,8 +99,10 @@ struct DigitText {
   int count, zeros;
 };
 
+// Eight '0' characters in a word.
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
+
 [[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
-  constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
   if (count <= 8) {
     const std::uint64_t eight = EightDigits(number);
     return {eight >> (8 * (8 - count)), 0, count, std::countl_zero(eight ^ kZeroChars) / 8};
@@ -306,11 +308,22 @@ void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
   });
 }
 
+// An index's digits, from one word as a number's are, without its leading zeros.
+char* IndexText(char* at, int value) {
+  constexpr int kWordDigits = 8, kWordTop = 100000000;
+  if (value < 0 || value >= kWordTop) return std::to_chars(at, at + kIndexRoom, value).ptr;
+  const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
+  const int leading = std::min(kWordDigits - 1, std::countr_zero(eight ^ kZeroChars) / 8);
+  const std::uint64_t word = eight >> (8 * leading);
+  std::memcpy(at, &word, sizeof word);
+  return at + kWordDigits - leading;
+}
+
 void CoordIndex(SceneText& out, const std::vector<FerSceneFace>& faces) {
   out.Lines(faces.size(), kFaceRoom, [&faces](char* at, std::size_t f) {
     // VRML 1.0 wants a comma between every two values.
     for (int k = 0; k < 4 && faces[f][k] >= 0; ++k) {
-      at = std::to_chars(at, at + kIndexRoom, faces[f][k]).ptr;
+      at = IndexText(at, faces[f][k]);
       at = std::copy_n(", ", 2, at);
     }
     return std::copy_n("-1,\n", 4, at);

@@ -229,14 +229,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%d nodes; the window's picture first: %.1f ms; aim: each export at most 3x writing its bytes\n",
               TheScene().nodes, 1e3 * TheScene().windowSeconds);
-  std::printf("%-24s %10s %10s %10s %7s %12s %12s %9s\n", "export", "bytes", "export ms", "write ms", "ratio",
-              "export cpu", "write cpu", "cpu ratio");
+  std::printf("%-24s %10s %10s %10s %7s %12s %12s %9s %13s\n", "export", "bytes", "export ms", "write ms", "ratio",
+              "export cpu", "write cpu", "cpu ratio", "cpu spread");
   for (const auto& [index, t] : g_timings) {
     const double exported = Median(t.exportSeconds), written = Median(t.baselineSeconds);
     const double exportedCpu = Median(t.exportProcessor), writtenCpu = Median(t.baselineProcessor);
-    std::printf("%-24s %10ju %10.1f %10.1f %7.2f %12.1f %12.1f %9.2f\n", kCases[index].name, t.bytes, 1e3 * exported,
-                1e3 * written, written > 0 ? exported / written : 0.0, 1e3 * exportedCpu, 1e3 * writtenCpu,
-                writtenCpu > 0 ? exportedCpu / writtenCpu : 0.0);
+    // The spread: the lowest and highest processor ratio of an export to the write that followed it.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < t.exportProcessor.size(); ++i)
+      if (t.baselineProcessor[i] > 0) ratios.push_back(t.exportProcessor[i] / t.baselineProcessor[i]);
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-24s %10ju %10.1f %10.1f %7.2f %12.1f %12.1f %9.2f %6.2f-%-6.2f\n", kCases[index].name, t.bytes,
+                1e3 * exported, 1e3 * written, written > 0 ? exported / written : 0.0, 1e3 * exportedCpu,
+                1e3 * writtenCpu, writtenCpu > 0 ? exportedCpu / writtenCpu : 0.0, ratios.empty() ? 0.0 : *lowest,
+                ratios.empty() ? 0.0 : *highest);
   }
   benchmark::Shutdown();
   return 0;

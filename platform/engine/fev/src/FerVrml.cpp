@@ -310,8 +310,20 @@ void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
 
 // An index's digits, from one word as a number's are, without its leading zeros.
 char* IndexText(char* at, int value) {
-  constexpr int kWordDigits = 8, kWordTop = 100000000;
+  constexpr int kWordDigits = 8, kWordTop = 100000000, kPairsTop = 10000;
   if (value < 0 || value >= kWordTop) return std::to_chars(at, at + kIndexRoom, value).ptr;
+  if (value < kPairsTop) {  // most scenes' indexes: two pairs of digits
+    const auto pairs = static_cast<std::uint32_t>(value);
+    std::uint32_t four = 0;
+    std::memcpy(&four, &kDigitPairs[(pairs / 100) * 2], 2);
+    std::uint16_t low = 0;
+    std::memcpy(&low, &kDigitPairs[(pairs % 100) * 2], 2);
+    four |= static_cast<std::uint32_t>(low) << 16;
+    const int leading = value < 10 ? 3 : value < 100 ? 2 : value < 1000 ? 1 : 0;
+    four >>= 8 * leading;
+    std::memcpy(at, &four, sizeof four);
+    return at + 4 - leading;
+  }
   const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
   const int leading = std::min(kWordDigits - 1, std::countr_zero(eight ^ kZeroChars) / 8);
   const std::uint64_t word = eight >> (8 * leading);

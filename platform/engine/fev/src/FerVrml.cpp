@@ -77,16 +77,19 @@ char* Digits(char* out, std::uint32_t number, int count) {
   return out + count;
 }
 
-// The eight digits of `number` (below 10^8) as characters: its halves, their hundreds and their
-// tens are split off side by side in the lanes of one word, where a division per pair of digits
-// made each wait on the one before.
+// The two characters of a pair of digits (below 100) in the low bytes of a word.
+[[gnu::always_inline]] inline std::uint64_t PairChars(std::uint32_t pair) {
+  std::uint16_t chars = 0;
+  std::memcpy(&chars, &kDigitPairs[static_cast<std::size_t>(pair) * 2], sizeof chars);
+  return chars;
+}
+
+// The eight digits of `number` (below 10^8) as characters in a word, the first in its lowest
+// byte: its four pairs are looked up side by side, where a division per pair made each wait on
+// the one before.
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t number) {
-  const std::uint64_t merged = (number / 10000) | (static_cast<std::uint64_t>(number % 10000) << 32);
-  const std::uint64_t top = ((merged * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // each lane / 100
-  const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
-  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000FULL;  // each lane / 10
-  tens += (hundreds - 10 * tens) << 8;
-  return tens | 0x3030303030303030ULL;
+  const std::uint32_t high = number / 10000, low = number % 10000;
+  return PairChars(high / 100) | PairChars(high % 100) << 16 | PairChars(low / 100) << 32 | PairChars(low % 100) << 48;
 }
 
 // The `count` (1 to 9) digits of a number that is not zero as characters, the first eight in a

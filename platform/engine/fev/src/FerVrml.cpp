@@ -77,6 +77,9 @@ char* Digits(char* out, std::uint32_t number, int count) {
   return out + count;
 }
 
+// Characters are put together in words as they lie in memory, the first in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "digit words assume little-endian order");
+
 // The two characters of a pair of digits (below 100) in the low bytes of a word.
 [[gnu::always_inline]] inline std::uint64_t PairChars(std::uint32_t pair) {
   std::uint16_t chars = 0;

@@ -3,9 +3,11 @@
 // and stress field (no solve); the view shows von Mises contours on the deformed shape. Timed:
 // FerState::ExportVRML as VRML 1.0, 2.0, 2.0 interpolated and 2.0 by 10 frames, and the HTML
 // summary report with every quantity ticked (pictures apart: the results benchmark covers
-// drawing). The baseline, alternating with each export, writes the same bytes through the same
-// atomic writer (fsync included). The aim is each at most 3x its baseline; sizes, median times
-// of seven (BENCH_ITERATIONS asks for another count) and their ratios are printed at the end.
+// drawing). As in a designer's session the results window has shown the set before it is exported:
+// its picture is drawn once first (its time is printed too). The baseline, alternating with each
+// export, writes the same bytes through the same atomic writer (fsync included). The aim is each at most 3x its
+// baseline; sizes, median times of seven (BENCH_ITERATIONS asks for another count) and their ratios are printed at the
+// end.
 #include <benchmark/benchmark.h>
 #include <gmsh.h>
 
@@ -25,6 +27,7 @@
 #include "fea/FerReport.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
+#include "fev/FerRender.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
 
@@ -103,12 +106,15 @@ std::unique_ptr<FerResultSet> PlateResults() {
   return set;
 }
 
+constexpr int kWindowWidth = 800, kWindowHeight = 600;
+
 // The results state with the plate displayed: von Mises on the deformed shape.
 struct Scene {
   FerState state;
   CaeFerInterface ferInterface;
   FerDisplay display;
   int nodes = 0;
+  double windowSeconds = 0;  // drawing the window's picture
   Scene() {
     CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     FerState::SetState(&state);
@@ -120,6 +126,10 @@ struct Scene {
     settings.SetResultSet(CaeString("Plate"));
     display.SetSettings(settings);
     state.DefaultDisplay(0);
+    const auto start = std::chrono::steady_clock::now();
+    const FerPicture picture = FerRenderView(display.Settings(), set, "", kWindowWidth, kWindowHeight);
+    windowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!picture.legend.banded) std::fprintf(stderr, "the window shows no contours\n");
   }
 };
 
@@ -217,15 +227,22 @@ int main(int argc, char** argv) {
   Register();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\n%d nodes; aim: each export at most 3x writing its bytes\n", TheScene().nodes);
-  std::printf("%-24s %10s %10s %10s %7s %12s %12s %9s\n", "export", "bytes", "export ms", "write ms", "ratio",
-              "export cpu", "write cpu", "cpu ratio");
+  std::printf("\n%d nodes; the window's picture first: %.1f ms; aim: each export at most 3x writing its bytes\n",
+              TheScene().nodes, 1e3 * TheScene().windowSeconds);
+  std::printf("%-24s %10s %10s %10s %7s %12s %12s %9s %13s\n", "export", "bytes", "export ms", "write ms", "ratio",
+              "export cpu", "write cpu", "cpu ratio", "cpu spread");
   for (const auto& [index, t] : g_timings) {
     const double exported = Median(t.exportSeconds), written = Median(t.baselineSeconds);
     const double exportedCpu = Median(t.exportProcessor), writtenCpu = Median(t.baselineProcessor);
-    std::printf("%-24s %10ju %10.1f %10.1f %7.2f %12.1f %12.1f %9.2f\n", kCases[index].name, t.bytes, 1e3 * exported,
-                1e3 * written, written > 0 ? exported / written : 0.0, 1e3 * exportedCpu, 1e3 * writtenCpu,
-                writtenCpu > 0 ? exportedCpu / writtenCpu : 0.0);
+    // The spread: the lowest and highest processor ratio of an export to the write that followed it.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < t.exportProcessor.size(); ++i)
+      if (t.baselineProcessor[i] > 0) ratios.push_back(t.exportProcessor[i] / t.baselineProcessor[i]);
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-24s %10ju %10.1f %10.1f %7.2f %12.1f %12.1f %9.2f %6.2f-%-6.2f\n", kCases[index].name, t.bytes,
+                1e3 * exported, 1e3 * written, written > 0 ? exported / written : 0.0, 1e3 * exportedCpu,
+                1e3 * writtenCpu, writtenCpu > 0 ? exportedCpu / writtenCpu : 0.0, ratios.empty() ? 0.0 : *lowest,
+                ratios.empty() ? 0.0 : *highest);
   }
   benchmark::Shutdown();
   return 0;

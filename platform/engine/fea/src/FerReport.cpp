@@ -29,75 +29,6 @@ namespace {
 
 constexpr int kHeading = 2;
 
-// ---- extremes of a table's columns ------------------------------------------------------------
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Rows taken at a time: each block's extremes are found without branches, and the first row that
-// holds a column's extreme is then looked for in the first block reaching it only.
-constexpr std::size_t kExtremeBlock = 64;
-// Columns taken at a time: as many as a result has.
-constexpr std::size_t kExtremeGroup = FerResult::kMaxComponents;
-
-// The first row from `begin` to `end` whose value in the column at `column` is `value`.
-std::size_t FirstRowOf(const double* column, std::size_t stride, std::size_t begin, std::size_t end, double value) {
-  for (std::size_t n = begin; n < end; ++n)
-    if (column[n * stride] == value) return n;
-  return end;
-}
-
-// Of `Columns` columns at `values` (rows `stride` apart), the row of each one's first smallest and
-// first largest finite value, or `rows` when it has none. A fixed count of columns lets each row's
-// comparisons run side by side; with the running extremes in memory and a branch per value the
-// search read the table at a fraction of the speed.
-template <std::size_t Columns>
-void GroupExtremes(const double* values, std::size_t rows, std::size_t stride, std::size_t* lows, std::size_t* highs) {
-  std::array<double, Columns> lowest, highest;
-  std::array<std::size_t, Columns> lowBlock, highBlock;
-  lowest.fill(kInfinity), highest.fill(-kInfinity), lowBlock.fill(rows), highBlock.fill(rows);
-  for (std::size_t start = 0; start < rows; start += kExtremeBlock) {
-    const std::size_t end = std::min(rows, start + kExtremeBlock);
-    std::array<double, Columns> low, high;
-    low.fill(kInfinity), high.fill(-kInfinity);
-    for (std::size_t n = start; n < end; ++n) {
-      const double* row = values + n * stride;
-      for (std::size_t c = 0; c < Columns; ++c) {
-        // NaN and the infinity on the wrong side stand for no value; selections, not branches.
-        const double v = row[c], forLow = v > -kInfinity ? v : kInfinity, forHigh = v < kInfinity ? v : -kInfinity;
-        low[c] = forLow < low[c] ? forLow : low[c];
-        high[c] = high[c] < forHigh ? forHigh : high[c];
-      }
-    }
-    for (std::size_t c = 0; c < Columns; ++c) {
-      if (low[c] < lowest[c]) lowest[c] = low[c], lowBlock[c] = start;
-      if (high[c] > highest[c]) highest[c] = high[c], highBlock[c] = start;
-    }
-  }
-  for (std::size_t c = 0; c < Columns; ++c) {
-    lows[c] = highs[c] = rows;
-    if (lowBlock[c] < rows)
-      lows[c] = FirstRowOf(values + c, stride, lowBlock[c], std::min(rows, lowBlock[c] + kExtremeBlock), lowest[c]);
-    if (highBlock[c] < rows)
-      highs[c] = FirstRowOf(values + c, stride, highBlock[c], std::min(rows, highBlock[c] + kExtremeBlock), highest[c]);
-  }
-}
-
-using GroupSearch = void (*)(const double*, std::size_t, std::size_t, std::size_t*, std::size_t*);
-
-template <std::size_t... Counts>
-constexpr std::array<GroupSearch, sizeof...(Counts)> GroupSearches(std::index_sequence<Counts...>) {
-  return {GroupExtremes<Counts + 1>...};
-}
-
-// The rows of each of a table's `width` columns' first smallest and first largest finite value
-// (`rows` where a column has none), found in one reading of the table.
-void ColumnExtremes(const double* values, std::size_t rows, std::size_t width, std::size_t* lows, std::size_t* highs) {
-  static constexpr auto kSearches = GroupSearches(std::make_index_sequence<kExtremeGroup>());
-  for (std::size_t first = 0; first < width; first += kExtremeGroup) {
-    const std::size_t count = std::min(kExtremeGroup, width - first);
-    kSearches[count - 1](values + first, rows, width, lows + first, highs + first);
-  }
-}
-
 CaeTextLine Line(const CaeString& text, int size = 1) {
   CaeTextLine line;
   line.Add(CaeText(text, size));
@@ -392,14 +323,13 @@ void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResult
     }
     return CaeString::Format(" at node %ld", node);
   };
-  // The rows of each component's first smallest and first largest finite value, found in one pass
-  // over the rows (a pass per component read the whole table once for each).
-  const std::size_t width = static_cast<std::size_t>(std::max(components, 0)), none = ids.size();
-  std::vector<std::size_t> lows(width, none), highs(width, none);
-  ColumnExtremes(values.data(), ids.size(), width, lows.data(), highs.data());
+  // The rows of each component's first smallest and first largest finite value: the result keeps
+  // them (a view of the values found them already).
+  const FerResult::NodalExtremes& extremes = *result.NodeExtremes(subset);
   for (int c = 0; c < components; ++c) {
-    const std::size_t low = lows[static_cast<std::size_t>(c)], high = highs[static_cast<std::size_t>(c)];
-    if (low == none) continue;
+    const std::size_t low = extremes.lowRow[static_cast<std::size_t>(c)];
+    const std::size_t high = extremes.highRow[static_cast<std::size_t>(c)];
+    if (low >= ids.size()) continue;
     lines.push_back(Line(result.CompName(c) + ": minimum " + WithUnit(values[low * components + c], result.UnitType()) +
                          place(low) + ", maximum " + WithUnit(values[high * components + c], result.UnitType()) +
                          place(high)));

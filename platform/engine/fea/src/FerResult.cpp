@@ -1,8 +1,11 @@
 #include "fea/FerResult.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <utility>
 
 #include "UnitText.h"
 #include "amg/CaeMsgCall.h"
@@ -11,6 +14,75 @@
 #include "fea/FerSettings.h"
 
 namespace {
+
+// ---- extremes of a table's columns ------------------------------------------------------------
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Rows taken at a time: each block's extremes are found without branches, and the first row that
+// holds a column's extreme is then looked for in the first block reaching it only.
+constexpr std::size_t kExtremeBlock = 64;
+// Columns taken at a time: as many as a result has.
+constexpr std::size_t kExtremeGroup = FerResult::kMaxComponents;
+
+// The first row from `begin` to `end` whose value in the column at `column` is `value`.
+std::size_t FirstRowOf(const double* column, std::size_t stride, std::size_t begin, std::size_t end, double value) {
+  for (std::size_t n = begin; n < end; ++n)
+    if (column[n * stride] == value) return n;
+  return end;
+}
+
+// Of `Columns` columns at `values` (rows `stride` apart), the row of each one's first smallest and
+// first largest finite value, or `rows` when it has none. A fixed count of columns lets each row's
+// comparisons run side by side; with the running extremes in memory and a branch per value the
+// search read the table at a fraction of the speed.
+template <std::size_t Columns>
+void GroupExtremes(const double* values, std::size_t rows, std::size_t stride, std::size_t* lows, std::size_t* highs) {
+  std::array<double, Columns> lowest, highest;
+  std::array<std::size_t, Columns> lowBlock, highBlock;
+  lowest.fill(kInfinity), highest.fill(-kInfinity), lowBlock.fill(rows), highBlock.fill(rows);
+  for (std::size_t start = 0; start < rows; start += kExtremeBlock) {
+    const std::size_t end = std::min(rows, start + kExtremeBlock);
+    std::array<double, Columns> low, high;
+    low.fill(kInfinity), high.fill(-kInfinity);
+    for (std::size_t n = start; n < end; ++n) {
+      const double* row = values + n * stride;
+      for (std::size_t c = 0; c < Columns; ++c) {
+        // NaN and the infinity on the wrong side stand for no value; selections, not branches.
+        const double v = row[c], forLow = v > -kInfinity ? v : kInfinity, forHigh = v < kInfinity ? v : -kInfinity;
+        low[c] = forLow < low[c] ? forLow : low[c];
+        high[c] = high[c] < forHigh ? forHigh : high[c];
+      }
+    }
+    for (std::size_t c = 0; c < Columns; ++c) {
+      if (low[c] < lowest[c]) lowest[c] = low[c], lowBlock[c] = start;
+      if (high[c] > highest[c]) highest[c] = high[c], highBlock[c] = start;
+    }
+  }
+  for (std::size_t c = 0; c < Columns; ++c) {
+    lows[c] = highs[c] = rows;
+    if (lowBlock[c] < rows)
+      lows[c] = FirstRowOf(values + c, stride, lowBlock[c], std::min(rows, lowBlock[c] + kExtremeBlock), lowest[c]);
+    if (highBlock[c] < rows)
+      highs[c] = FirstRowOf(values + c, stride, highBlock[c], std::min(rows, highBlock[c] + kExtremeBlock), highest[c]);
+  }
+}
+
+using GroupSearch = void (*)(const double*, std::size_t, std::size_t, std::size_t*, std::size_t*);
+
+template <std::size_t... Counts>
+constexpr std::array<GroupSearch, sizeof...(Counts)> GroupSearches(std::index_sequence<Counts...>) {
+  return {GroupExtremes<Counts + 1>...};
+}
+
+// The rows of each of a table's `width` columns' first smallest and first largest finite value
+// (`rows` where a column has none), found in one reading of the table.
+void ColumnExtremes(const double* values, std::size_t rows, std::size_t width, std::size_t* lows, std::size_t* highs) {
+  static constexpr auto kSearches = GroupSearches(std::make_index_sequence<kExtremeGroup>());
+  for (std::size_t first = 0; first < width; first += kExtremeGroup) {
+    const std::size_t count = std::min(kExtremeGroup, width - first);
+    kSearches[count - 1](values + first, rows, width, lows + first, highs + first);
+  }
+}
 
 struct Quantity {
   int type;
@@ -189,6 +261,7 @@ void FerResult::SetNodalData(int subset, std::vector<long> ids, std::vector<doub
   nodal_[subset].values = std::move(values);
   nodal_[subset].index.clear();
   nodal_[subset].indexed = std::make_shared<std::once_flag>();
+  nodal_[subset].summary = std::make_shared<Nodal::Summary>();
   // Values are not filed with the set: loading them is no change of its record.
   SetCountsOfValues(static_cast<int>(nodal_[subset].ids.size()), NumNodalSubsets());
 }
@@ -262,6 +335,46 @@ bool FerResult::Range(int subset, int component, double& minimum, double& maximu
     maximum = std::max(maximum, values[i]);
   }
   return true;
+}
+
+const FerResult::NodalExtremes* FerResult::NodeExtremes(int subset) const {
+  if (subset < 0 || subset >= NumNodalSubsets()) return nullptr;
+  const Nodal& data = nodal_[static_cast<std::size_t>(subset)];
+  std::call_once(data.summary->made, [&data, components = static_cast<std::size_t>(NumComponents())] {
+    NodalExtremes& made = data.summary->extremes;
+    const std::vector<double>& values = data.values;
+    const std::size_t rows = components ? values.size() / components : 0;
+    made.lowRow.fill(rows);
+    made.highRow.fill(rows);
+    ColumnExtremes(values.data(), rows, components, made.lowRow.data(), made.highRow.data());
+    made.low.fill(kInfinity);
+    made.high.fill(-kInfinity);
+    for (std::size_t c = 0; c < components; ++c) {
+      if (made.lowRow[c] < rows) made.low[c] = values[made.lowRow[c] * components + c];
+      if (made.highRow[c] < rows) made.high[c] = values[made.highRow[c] * components + c];
+    }
+    for (std::size_t row = 0; components >= 3 && row < rows; ++row) {
+      const double* u = &values[row * components];
+      if (std::isfinite(u[0]) && std::isfinite(u[1]) && std::isfinite(u[2])) {
+        const double square = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+        made.largestSquare = made.largestSquare < square ? square : made.largestSquare;
+      }
+    }
+  });
+  return &data.summary->extremes;
+}
+
+bool FerResult::RowsAreMeshNodes(int subset, const std::shared_ptr<const FerMesh>& mesh) const {
+  if (subset < 0 || subset >= NumNodalSubsets() || !mesh) return false;
+  const Nodal& data = nodal_[static_cast<std::size_t>(subset)];
+  Nodal::Summary& summary = *data.summary;
+  const std::lock_guard<std::mutex> lock(summary.lock);
+  if (summary.mesh.lock() != mesh || summary.meshNodes != mesh->nodeIds.size()) {
+    summary.mesh = mesh;
+    summary.meshNodes = mesh->nodeIds.size();
+    summary.rowsAreNodes = data.ids == mesh->nodeIds;
+  }
+  return summary.rowsAreNodes;
 }
 
 FerResultSet::FerResultSet() = default;

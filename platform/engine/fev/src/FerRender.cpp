@@ -190,22 +190,56 @@ Outline OuterFaces(const FerMesh& mesh, const NodeIndex& index) {
   return outline;
 }
 
+// The outer faces over the vertices they use: `nodeOfVertex` maps a vertex to its mesh node index.
+struct SceneTopology {
+  std::vector<FerSceneFace> faces;
+  std::vector<int> nodeOfVertex;
+};
+
+SceneTopology SceneFaces(const FerMesh& mesh, const Outline& outline) {
+  SceneTopology topology;
+  std::vector<int> vertexOfNode(static_cast<std::size_t>(mesh.NumNodes()), -1);
+  for (const Face& face : outline.faces) {
+    FerSceneFace mapped = {-1, -1, -1, -1};
+    for (int k = 0; k < 4 && face[k] >= 0; ++k) {
+      int& vertex = vertexOfNode[static_cast<std::size_t>(face[k])];
+      if (vertex < 0) {
+        vertex = static_cast<int>(topology.nodeOfVertex.size());
+        topology.nodeOfVertex.push_back(face[k]);
+      }
+      mapped[k] = vertex;
+    }
+    topology.faces.push_back(mapped);
+  }
+  return topology;
+}
+
 // The mesh's node index, asked for only when the outer faces are to be found.
 using IndexOfMesh = std::function<const NodeIndex&()>;
 
-// The outer faces of the mesh drawn last: each frame of an animation, a view drawn again and each
-// export of a view ask for the same mesh's, and finding them was most of the time of a scene's
-// build. Kept while the mesh lives (a weak reference) with the sizes it had, so that a mesh
-// changed in place is not taken for the same one.
-class OutlineCache {
+// What is found of the mesh drawn last: each frame of an animation, a view drawn again and each
+// export of a view ask for the same mesh's outer faces, scene vertices and size, and finding them
+// was most of the time of a scene's build. Each is made when first asked for.
+struct MeshFacts {
+  std::shared_ptr<const Outline> outline;
+  std::shared_ptr<const SceneTopology> topology;
+  std::optional<double> size;
+};
+
+// Kept while the mesh lives (a weak reference) with the sizes it had, so that a mesh changed in
+// place is not taken for the same one.
+class MeshCache {
  public:
-  std::shared_ptr<const Outline> Of(const std::shared_ptr<const FerMesh>& mesh, const IndexOfMesh& index) {
+  // Calls `use` with the facts of `mesh` (empty when another mesh was asked for last), locked.
+  template <class Use>
+  auto With(const std::shared_ptr<const FerMesh>& mesh, Use use) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (outline_ && mesh_.lock() == mesh && sizes_ == SizesOf(*mesh)) return outline_;
-    outline_ = std::make_shared<const Outline>(OuterFaces(*mesh, index()));
-    mesh_ = mesh;
-    sizes_ = SizesOf(*mesh);
-    return outline_;
+    if (mesh_.lock() != mesh || sizes_ != SizesOf(*mesh)) {
+      facts_ = MeshFacts{};
+      mesh_ = mesh;
+      sizes_ = SizesOf(*mesh);
+    }
+    return use(facts_);
   }
 
  private:
@@ -216,12 +250,47 @@ class OutlineCache {
   std::mutex mutex_;
   std::weak_ptr<const FerMesh> mesh_;
   std::array<std::size_t, 4> sizes_{};
-  std::shared_ptr<const Outline> outline_;
+  MeshFacts facts_;
 };
 
+MeshCache& TheMeshCache() {
+  static MeshCache cache;
+  return cache;
+}
+
 std::shared_ptr<const Outline> OuterFacesOf(const std::shared_ptr<const FerMesh>& mesh, const IndexOfMesh& index) {
-  static OutlineCache cache;
-  return cache.Of(mesh, index);
+  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
+    if (!facts.outline) facts.outline = std::make_shared<const Outline>(OuterFaces(*mesh, index()));
+    return facts.outline;
+  });
+}
+
+// The scene vertices of `outline`, the outer faces of `mesh`.
+std::shared_ptr<const SceneTopology> SceneFacesOf(const std::shared_ptr<const FerMesh>& mesh, const Outline& outline) {
+  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
+    if (!facts.topology) facts.topology = std::make_shared<const SceneTopology>(SceneFaces(*mesh, outline));
+    return facts.topology;
+  });
+}
+
+// The length of the diagonal of the box round the mesh's nodes.
+double DiagonalOf(const FerMesh& mesh) {
+  double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::max()};
+  double high[3] = {-low[0], -low[1], -low[2]};
+  for (std::size_t i = 0; i + 2 < mesh.coordinates.size(); i += 3)
+    for (int k = 0; k < 3; ++k)
+      low[k] = std::min(low[k], mesh.coordinates[i + k]), high[k] = std::max(high[k], mesh.coordinates[i + k]);
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) sum += (high[k] - low[k]) * (high[k] - low[k]);
+  return std::sqrt(sum);
+}
+
+double DiagonalOf(const std::shared_ptr<const FerMesh>& mesh) {
+  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
+    if (!facts.size) facts.size = DiagonalOf(*mesh);
+    return *facts.size;
+  });
 }
 
 // ---- values ---------------------------------------------------------------------------------
@@ -364,7 +433,9 @@ class Drawing {
         materialAllowable_(materialAllowable) {}
 
   void Draw() {
-    Prepare(true);
+    LoadOutline();
+    Prepare();
+    PlaceNodes();
     ComputeSymbols();
     std::vector<double> fitted = deformed_;
     if (showUndeformed_) fitted.insert(fitted.end(), mesh_.coordinates.begin(), mesh_.coordinates.end());
@@ -378,38 +449,41 @@ class Drawing {
     picture_.nodesDrawn = mesh_.NumNodes();
   }
 
-  // The outer faces (when asked: a scene's later frames share the first's), the
-  // drawn positions and the values and colours, without drawing.
-  // A scene places only the nodes it shows (PositionsAt): without `placeAll` the drawn position of
-  // every node is not worked out.
-  void Prepare(bool outline, bool placeAll = true) {
-    if (outline) outline_ = OuterFacesOf(set_.SharedMesh(), [this]() -> const NodeIndex& { return Index(); });
+  // The outer faces; a scene's later frames share the first's.
+  void LoadOutline() {
+    outline_ = OuterFacesOf(set_.SharedMesh(), [this]() -> const NodeIndex& { return Index(); });
+  }
+  // The displacement and the values and colours, without placing or drawing. With `vertexNodes`
+  // (a scene's vertices' nodes, kept by the caller while the drawing lives) they are kept for
+  // those nodes only, in that order: a scene shows a small part of the nodes, and the rows of the
+  // rest are not read when the result's own extremes give the view's range and scale.
+  void Prepare(const std::vector<int>* vertexNodes = nullptr) {
+    only_ = vertexNodes;
     subset_ = std::clamp(settings_.GetResultSubSet() - 1, 0, std::max(0, set_.NumSubSets() - 1));
     ComputeDisplacements();
-    if (placeAll) PlaceNodes();
     ComputeColours();
   }
   const Outline& OuterOutline() const { return *outline_; }
-  // The positions of `nodes` (x, y, z each) in another swing of the same view: the frame's factor
-  // times the scale and displacement this drawing found, as Prepare would place them.
-  std::vector<double> PositionsAt(double deformFactor, const std::vector<int>& nodes) const {
-    std::vector<double> positions;
-    positions.reserve(nodes.size() * 3);
+  // The positions of the scene's vertices (x, y, z each) in a swing of the view: the frame's
+  // factor times the scale and displacement this drawing found, as the picture places them.
+  std::vector<double> VertexPositions(double deformFactor) const {
+    std::vector<double> positions(only_->size() * 3);
     const double scale = unitScale_ * deformFactor;
     const bool moved = !displacement_[0].empty() && std::isfinite(scale);
-    for (int node : nodes) {
-      const double* at = &mesh_.coordinates[static_cast<std::size_t>(node) * 3];
-      positions.insert(positions.end(), at, at + 3);
-      if (moved) Displace(node, scale, &positions[positions.size() - 3]);
+    for (std::size_t v = 0; v < only_->size(); ++v) {
+      const double* at = &mesh_.coordinates[static_cast<std::size_t>((*only_)[v]) * 3];
+      double* xyz = &positions[v * 3];
+      xyz[0] = at[0], xyz[1] = at[1], xyz[2] = at[2];
+      if (moved) Displace(v, scale, xyz);
     }
     return positions;
   }
 
   bool Banded() const { return banded_; }
-  // The colour the picture gives a node where it is a face's corner.
-  Rgb NodeColor(int node) const {
+  // The colour the picture gives a scene vertex.
+  Rgb VertexColor(std::size_t vertex) const {
     if (!banded_) return kPlain;
-    const double value = values_[static_cast<std::size_t>(node)];
+    const double value = values_[vertex];
     return std::isnan(value) ? kNoValue : bands_.ColorOf(value);
   }
 
@@ -434,9 +508,31 @@ class Drawing {
   }
 
   // Whether the result's rows are the mesh's nodes in the mesh's order, row i node i: then the
-  // rows are copied without a look at each row's id.
-  bool RowsAreNodes(const std::vector<long>& ids) const {
-    return ids.size() == mesh_.nodeIds.size() && std::equal(ids.begin(), ids.end(), mesh_.nodeIds.begin());
+  // rows are copied without a look at each row's id, and the result's extremes are the view's.
+  bool RowsAreNodes(const FerResult& result) const { return result.RowsAreMeshNodes(subset_, set_.SharedMesh()); }
+
+  // The extremes of the result's subset when its rows are the mesh's nodes; null otherwise.
+  const FerResult::NodalExtremes* ExtremesOf(const FerResult& result) const {
+    if (subset_ >= result.NumNodalSubsets() || !RowsAreNodes(result)) return nullptr;
+    return result.NodeExtremes(subset_);
+  }
+
+  // A component of the rows of the scene's vertices' nodes, in global axes; the rows are the nodes.
+  std::vector<double> VertexRows(const FerResult& result, int component) const {
+    const std::vector<double>& data = result.NodeValues(subset_);
+    const auto components = static_cast<std::size_t>(result.NumComponents());
+    std::vector<double> values(only_->size());
+    for (std::size_t v = 0; v < values.size(); ++v)
+      values[v] = data[static_cast<std::size_t>((*only_)[v]) * components + static_cast<std::size_t>(component)];
+    return values;
+  }
+
+  // Per-node values taken to the scene's vertices.
+  std::vector<double> ToVertices(const std::vector<double>& byNode) const {
+    if (byNode.empty()) return {};
+    std::vector<double> values(only_->size());
+    for (std::size_t v = 0; v < values.size(); ++v) values[v] = byNode[static_cast<std::size_t>((*only_)[v])];
+    return values;
   }
 
   // A component of the result's subset at each node (NaN where the result has no value), in the
@@ -449,7 +545,7 @@ class Drawing {
     const int components = result.NumComponents();
     if (component >= components) return values;
     const bool rotates = frame.Rotates();
-    if (!rotates && RowsAreNodes(ids)) {
+    if (!rotates && RowsAreNodes(result)) {
       for (std::size_t i = 0; i < ids.size(); ++i) values[i] = data[i * components + component];
       return values;
     }
@@ -468,14 +564,19 @@ class Drawing {
   }
 
   // The first three components of the result's subset at each node (NaN where it has no value),
-  // in global axes: one pass over the result's rows.
-  void NodeVectors(const FerResult& result, std::vector<double> (&u)[3]) const {
+  // in global axes: one pass over the result's rows. `byVertex` (the rows are the nodes): at the
+  // scene's vertices only.
+  void NodeVectors(const FerResult& result, std::vector<double> (&u)[3], bool byVertex) const {
+    if (byVertex) {
+      for (int k = 0; k < 3; ++k) u[k] = VertexRows(result, k);
+      return;
+    }
     for (std::vector<double>& component : u) component.assign(static_cast<std::size_t>(mesh_.NumNodes()), kNaN);
     if (subset_ >= result.NumNodalSubsets() || result.NumComponents() < 3) return;
     const std::vector<long>& ids = result.NodeIds(subset_);
     const std::vector<double>& data = result.NodeValues(subset_);
     const std::size_t components = static_cast<std::size_t>(result.NumComponents());
-    if (RowsAreNodes(ids)) {
+    if (RowsAreNodes(result)) {
       for (std::size_t i = 0; i < ids.size(); ++i)
         for (std::size_t k = 0; k < 3; ++k) u[k][i] = data[i * components + k];
       return;
@@ -536,24 +637,44 @@ class Drawing {
     }
   }
 
+  // A scene's values are those of its vertices.
   void ComputeColours() {
+    if (!ColourValues() && only_) values_ = ToVertices(values_);
+  }
+
+  // Whether the view's range of a result's nodal values is the range of its rows: values in global
+  // axes, by node, taken as they are.
+  bool RangeIsResults(const FerColorSetting& color, const FerResult& result, const ComponentFrame& frame,
+                      bool safety) const {
+    const bool elementValues = result.CanAverage() && !color.IsAveraged() && subset_ < result.NumElementSubsets() &&
+                               !result.ElementIds(subset_).empty();
+    return !frame.Rotates() && !safety && !elementValues;
+  }
+
+  // The values, legend and bands; true when the values were read for the scene's vertices only.
+  bool ColourValues() {
     FerLegend& legend = picture_.legend;
     legend.setName = set_.Name().Str();
     legend.subset = SubsetText(set_, subset_);
     const FerColorSetting color = settings_.GetColorSettings();
-    if (!color.IsVisible()) return;
+    if (!color.IsVisible()) return false;
     const FerResult* result = set_.FindResult(color.GetResult());
     if (!result) {
       picture_.status =
           std::string("The result set has no ") + FerQuantityName(color.GetResult()) + ": the mesh is shown.";
-      return;
+      return false;
     }
     const ComponentFrame frame(color);
     NoteFrame(frame);
     const int component = LowestBit(color.GetComponent());
-    values_ = NodeValues(*result, component, frame);
-    PerElementValues(color, *result, component, frame);
     const bool safety = color.FactorOfSafetyUsed() && result->QuantityType() == FerQtyStress;
+    extremes_ = component < result->NumComponents() && RangeIsResults(color, *result, frame, safety)
+                    ? ExtremesOf(*result)
+                    : nullptr;
+    component_ = component;
+    const bool byVertex = only_ && extremes_;
+    values_ = byVertex ? VertexRows(*result, component) : NodeValues(*result, component, frame);
+    PerElementValues(color, *result, component, frame);
     CaeUnitType unit = result->UnitType();
     if (safety) {
       const double allowable = color.FactorOfSafetyUsed() == 2 && materialAllowable_ > 0
@@ -574,7 +695,7 @@ class Drawing {
       if (errorValues_) legend.component += " error";
     }
     double minimum = 0, maximum = 0;
-    if (!DataRange(minimum, maximum)) return;
+    if (!DataRange(minimum, maximum)) return byVertex;
     // An unstressed point is as safe as the safest one drawn.
     if (safety) {
       for (double& v : values_)
@@ -598,6 +719,7 @@ class Drawing {
       for (int i = 0; i <= count; ++i) legend.edges.push_back(host(bands_.Edge(i)));
     if (HasShells())
       picture_.notes.push_back("Shell surfaces: the results hold one value per node, the same on top and bottom.");
+    return byVertex;
   }
 
   // Unaveraged colours take the result's own element values, one colour per element; error
@@ -623,9 +745,12 @@ class Drawing {
     }
   }
 
-  // The range of what is drawn: the element values when they are drawn, else the nodal ones.
+  // The range of what is drawn: the element values when they are drawn, else the nodal ones
+  // (the result's own extremes when they are those of the view).
   bool DataRange(double& minimum, double& maximum) const {
-    const auto [low, high] = FiniteRange(elementValues_.empty() ? values_ : elementValues_);
+    const auto [low, high] = extremes_ ? std::pair(extremes_->low[static_cast<std::size_t>(component_)],
+                                                   extremes_->high[static_cast<std::size_t>(component_)])
+                                       : FiniteRange(elementValues_.empty() ? values_ : elementValues_);
     minimum = low, maximum = high;
     return low <= high;
   }
@@ -656,7 +781,8 @@ class Drawing {
     const int component = LowestBit(deformed.GetComponent());
     const bool oneDirection = deformed.GetComponent() != 0 && component < 3;
     std::vector<double>* u = displacement_;
-    NodeVectors(*displacement, displacement_);
+    const FerResult::NodalExtremes* extremes = ExtremesOf(*displacement);
+    NodeVectors(*displacement, displacement_, only_ && extremes);
     if (oneDirection)
       for (int k = 0; k < 3; ++k)
         if (k != component) std::fill(u[k].begin(), u[k].end(), 0.0);
@@ -664,15 +790,12 @@ class Drawing {
     if (deformed.GetMethod() == FerScalePercent) {
       // The root of the largest square: the root keeps their order, and one root is cheaper than
       // one per node.
-      double largestSquare = 0;
-      for (int i = 0; i < mesh_.NumNodes(); ++i)
-        if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i])) {
-          const double square = u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i];
-          largestSquare = largestSquare < square ? square : largestSquare;
-        }
-      const double largest = std::sqrt(largestSquare);
+      const double largest =
+          std::sqrt(extremes ? LargestSquare(*extremes, oneDirection ? component : -1) : LargestSquare(displacement_));
       unitScale_ = largest > 0 ? deformed.GetPercent() / 100.0 * ModelSize() / largest : 0.0;
     }
+    if (only_ && !extremes)
+      for (int k = 0; k < 3; ++k) u[k] = ToVertices(u[k]);
     const double scale = unitScale_ * deformFactor_;
     if (!std::isfinite(scale)) return;
     picture_.deformationScale = scale;
@@ -680,32 +803,42 @@ class Drawing {
     undeformedColor_ = FerColorRgb(deformed.GetUndeformedColor());
   }
 
+  // The largest square length of the displacement at the nodes where it is finite.
+  double LargestSquare(const std::vector<double> (&u)[3]) const {
+    double largestSquare = 0;
+    for (std::size_t i = 0; i < u[0].size(); ++i)
+      if (std::isfinite(u[0][i]) && std::isfinite(u[1][i]) && std::isfinite(u[2][i])) {
+        const double square = u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i];
+        largestSquare = largestSquare < square ? square : largestSquare;
+      }
+    return largestSquare;
+  }
+  // The same from the result's extremes, along one axis when `axis` is 0 to 2: the largest square
+  // of one component is that of its smallest or largest value.
+  static double LargestSquare(const FerResult::NodalExtremes& extremes, int axis) {
+    if (axis < 0) return extremes.largestSquare;
+    const double low = extremes.low[static_cast<std::size_t>(axis)],
+                 high = extremes.high[static_cast<std::size_t>(axis)];
+    if (!(low <= high)) return 0;
+    return std::max(low * low, high * high);
+  }
+
   // The drawn position of every node.
   void PlaceNodes() {
     deformed_ = mesh_.coordinates;
     const double scale = unitScale_ * deformFactor_;
     if (displacement_[0].empty() || !std::isfinite(scale)) return;
-    for (int i = 0; i < mesh_.NumNodes(); ++i) Displace(i, scale, &deformed_[static_cast<std::size_t>(i) * 3]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(mesh_.NumNodes()); ++i) Displace(i, scale, &deformed_[i * 3]);
   }
 
-  // Moves a node's position (x, y, z at `xyz`) by its displacement times `scale`, each component
-  // the displacement has.
-  void Displace(int node, double scale, double* xyz) const {
-    for (int k = 0; k < 3; ++k)
-      if (std::isfinite(displacement_[k][node])) xyz[k] += scale * displacement_[k][node];
+  // Moves a position (x, y, z at `xyz`) by the displacement at `slot` (a node, or a scene's
+  // vertex) times `scale`, each component the displacement has.
+  void Displace(std::size_t slot, double scale, double* xyz) const {
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::isfinite(displacement_[k][slot])) xyz[k] += scale * displacement_[k][slot];
   }
 
-  double ModelSize() const {
-    double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                     std::numeric_limits<double>::max()};
-    double high[3] = {-low[0], -low[1], -low[2]};
-    for (std::size_t i = 0; i + 2 < mesh_.coordinates.size(); i += 3)
-      for (int k = 0; k < 3; ++k)
-        low[k] = std::min(low[k], mesh_.coordinates[i + k]), high[k] = std::max(high[k], mesh_.coordinates[i + k]);
-    double sum = 0;
-    for (int k = 0; k < 3; ++k) sum += (high[k] - low[k]) * (high[k] - low[k]);
-    return std::sqrt(sum);
-  }
+  double ModelSize() const { return DiagonalOf(set_.SharedMesh()); }
 
   // ---- symbols ----
 
@@ -925,6 +1058,10 @@ class Drawing {
   mutable std::optional<NodeIndex> index_;  // made when first asked for
   std::shared_ptr<const Outline> outline_ = std::make_shared<const Outline>();
   int subset_ = 0;
+  const std::vector<int>* only_ = nullptr;  // a scene's vertices' nodes
+  // The colours' component and its extremes over the result's rows when they are the view's range.
+  int component_ = 0;
+  const FerResult::NodalExtremes* extremes_ = nullptr;
   std::vector<double> values_;
   std::vector<double> elementValues_;  // by element when element values are drawn
   bool errorValues_ = false;
@@ -1113,36 +1250,11 @@ FerPicture FerRenderModel(const FerDispSettings& settings, const FerMesh* mesh, 
 
 namespace {
 
-// The outer faces over the vertices they use: `vertexOfNode` maps a mesh node index to its
-// vertex (-1 when no face uses it), `nodeOfVertex` the other way.
-struct SceneTopology {
-  std::vector<FerSceneFace> faces;
-  std::vector<int> nodeOfVertex;
-};
-
-SceneTopology SceneFaces(const FerMesh& mesh, const Outline& outline) {
-  SceneTopology topology;
-  std::vector<int> vertexOfNode(static_cast<std::size_t>(mesh.NumNodes()), -1);
-  for (const Face& face : outline.faces) {
-    FerSceneFace mapped = {-1, -1, -1, -1};
-    for (int k = 0; k < 4 && face[k] >= 0; ++k) {
-      int& vertex = vertexOfNode[static_cast<std::size_t>(face[k])];
-      if (vertex < 0) {
-        vertex = static_cast<int>(topology.nodeOfVertex.size());
-        topology.nodeOfVertex.push_back(face[k]);
-      }
-      mapped[k] = vertex;
-    }
-    topology.faces.push_back(mapped);
-  }
-  return topology;
-}
-
-FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor, const std::vector<int>& nodeOfVertex) {
+FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor, std::size_t vertices) {
   FerSceneFrame frame;
-  frame.positions = drawing.PositionsAt(deformFactor, nodeOfVertex);
-  frame.colors.reserve(nodeOfVertex.size());
-  for (int node : nodeOfVertex) frame.colors.push_back(drawing.NodeColor(node));
+  frame.positions = drawing.VertexPositions(deformFactor);
+  frame.colors.reserve(vertices);
+  for (std::size_t v = 0; v < vertices; ++v) frame.colors.push_back(drawing.VertexColor(v));
   return frame;
 }
 
@@ -1156,25 +1268,28 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
   if (views[0].subset > 0) firstSettings.SetResultSubSet(views[0].subset);
   FerPicture firstPicture;
   Drawing first(firstSettings, set, firstPicture, views[0].deformFactor, materialAllowable);
-  first.Prepare(true, false);
-  const SceneTopology topology = SceneFaces(*set.Mesh(), first.OuterOutline());
+  first.LoadOutline();
+  const std::shared_ptr<const SceneTopology> shared = SceneFacesOf(set.SharedMesh(), first.OuterOutline());
+  const SceneTopology& topology = *shared;
+  const std::size_t vertices = topology.nodeOfVertex.size();
+  first.Prepare(&topology.nodeOfVertex);
   scene.faces = topology.faces;
   scene.contoured = first.Banded();
   scene.description = firstPicture.Describe();
-  scene.frames.push_back(SceneFrame(first, views[0].deformFactor, topology.nodeOfVertex));
+  scene.frames.push_back(SceneFrame(first, views[0].deformFactor, vertices));
   for (std::size_t i = 1; i < views.size(); ++i) {
     // A swing of the first frame's subset has its colours and only moves: the values are not
     // looked up again, and only the scene's vertices are placed.
     if (views[i].subset == views[0].subset) {
-      scene.frames.push_back({first.PositionsAt(views[i].deformFactor, topology.nodeOfVertex), scene.frames[0].colors});
+      scene.frames.push_back({first.VertexPositions(views[i].deformFactor), scene.frames[0].colors});
       continue;
     }
     FerDispSettings frameSettings = settings;
     if (views[i].subset > 0) frameSettings.SetResultSubSet(views[i].subset);
     FerPicture picture;
     Drawing drawing(frameSettings, set, picture, views[i].deformFactor, materialAllowable);
-    drawing.Prepare(false, false);
-    scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor, topology.nodeOfVertex));
+    drawing.Prepare(&topology.nodeOfVertex);
+    scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor, vertices));
   }
   return scene;
 }

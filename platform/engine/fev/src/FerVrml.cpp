@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,16 @@ constexpr int kPositionDigits = 7, kColorDigits = 4;
 constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactTen = 22, kMostFastDigits = 9;
+// The doubles nearest the powers of ten from 10^-22 to 10^22 (a division of exact values is
+// rounded correctly).
+constexpr std::array<double, 2 * kLargestExactTen + 1> kTens = [] {
+  std::array<double, 2 * kLargestExactTen + 1> tens{};
+  for (int k = -kLargestExactTen; k <= kLargestExactTen; ++k)
+    tens[static_cast<std::size_t>(k + kLargestExactTen)] = k >= 0 ? kExactTens[k] : 1.0 / kExactTens[-k];
+  return tens;
+}();
+// A double's bits: the mantissa's width and the bias of the exponent above it.
+constexpr int kMantissaBits = 52, kExponentBias = 1023;
 // How far from half way the scaled value must be for its rounding to be certain: the scaling is
 // one correctly rounded operation on a value below 1e9, so its error is under 1e-7.
 constexpr double kHalfWayMargin = 1e-6;
@@ -48,18 +59,143 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Appends `count` digits of `number` (leading zeros kept).
-char* Digits(char* out, std::uint64_t number, int count) {
+// Appends `count` digits of `number` (leading zeros kept). Four at a time from the end, each four
+// as two pairs that do not wait on each other.
+char* Digits(char* out, std::uint32_t number, int count) {
   int i = count;
-  for (; i >= 2; i -= 2, number /= 100) std::copy_n(&kDigitPairs[(number % 100) * 2], 2, out + i - 2);
+  for (; i >= 4; i -= 4, number /= 10000) {
+    const std::uint32_t four = number % 10000;
+    std::memcpy(out + i - 2, &kDigitPairs[(four % 100) * 2], 2);
+    std::memcpy(out + i - 4, &kDigitPairs[(four / 100) * 2], 2);
+  }
+  if (i >= 2) {
+    std::memcpy(out + i - 2, &kDigitPairs[(number % 100) * 2], 2);
+    number /= 100;
+    i -= 2;
+  }
   if (i == 1) out[0] = static_cast<char>('0' + number % 10);
   return out + count;
 }
 
-// Drops the zeros that end a fraction, and its point when nothing is left of it.
-char* TrimFraction(char* point, char* end) {
-  while (end > point + 1 && end[-1] == '0') --end;
-  return end == point + 1 ? point : end;
+// Characters are put together in words as they lie in memory, the first in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "digit words assume little-endian order");
+
+// The two characters of a pair of digits (below 100) in the low bytes of a word.
+[[gnu::always_inline]] inline std::uint64_t PairChars(std::uint32_t pair) {
+  std::uint16_t chars = 0;
+  std::memcpy(&chars, &kDigitPairs[static_cast<std::size_t>(pair) * 2], sizeof chars);
+  return chars;
+}
+
+// The eight digits of `number` (below 10^8) as characters in a word, the first in its lowest
+// byte: its four pairs are looked up side by side, where a division per pair made each wait on
+// the one before.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t number) {
+  const std::uint32_t high = number / 10000, low = number % 10000;
+  return PairChars(high / 100) | PairChars(high % 100) << 16 | PairChars(low / 100) << 32 | PairChars(low % 100) << 48;
+}
+
+// The `count` (1 to 9) digits of a number that is not zero as characters, the first eight in a
+// word (the first in its lowest byte) and a ninth apart, and how many of them end it as zeros:
+// counted in the word's bytes, as a loop over the written text waited on each character it read
+// back.
+struct DigitText {
+  std::uint64_t eight;
+  char ninth;
+  int count, zeros;
+};
+
+// Eight '0' characters in a word.
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
+
+[[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
+  if (count <= 8) {
+    const std::uint64_t eight = EightDigits(number);
+    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero(eight ^ kZeroChars) / 8};
+  }
+  constexpr std::uint32_t kEightDigits = 100000000;
+  const std::uint64_t rest = EightDigits(number % kEightDigits), marks = rest ^ kZeroChars;
+  return {(rest << 8) | static_cast<std::uint8_t>('0' + number / kEightDigits), static_cast<char>(rest >> 56), count,
+          marks ? std::countl_zero(marks) / 8 : 8};
+}
+
+// Puts the digits from the `skip`-th (0 to 8) on at `at`: a store of eight bytes from a register
+// (those past the digits are overwritten or left beyond the end), and the ninth digit.
+void PutDigits(char* at, const DigitText& text, int skip) {
+  const std::uint64_t word = skip < 8 ? text.eight >> (8 * skip) : 0;
+  std::memcpy(at, &word, sizeof word);
+  if (text.count > 8) at[8 - skip] = text.ninth;
+}
+
+// FerGeneralText, made here so that a scene's lists have it in line (a call of the library's
+// exported function could not be).
+inline std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
+  const double magnitude = std::fabs(value);
+  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
+    return library();
+  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
+  // binary exponent read from the number's bits (values below the normal range are the library's).
+  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
+  if (binary < 1 - kExponentBias) return library();
+  int exponent = (binary * 78913) >> 18;
+  // The estimate is the exponent or one below it: one comparison (without a branch to guess)
+  // settles it for the powers the table holds; the loop below makes certain.
+  if (exponent + 1 >= -kLargestExactTen && exponent + 1 <= kLargestExactTen)
+    exponent += magnitude >= kTens[static_cast<std::size_t>(exponent + 1 + kLargestExactTen)] ? 1 : 0;
+  const double low = kExactTens[digits - 1], high = kExactTens[digits];
+  double scaled = 0;
+  for (int tries = 0;; ++tries) {
+    const int shift = digits - 1 - exponent;
+    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
+    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
+    if (scaled < low)
+      --exponent;
+    else if (scaled >= high)
+      ++exponent;
+    else
+      break;
+  }
+  const auto whole = static_cast<std::uint64_t>(scaled);  // below 10^9
+  const double part = scaled - static_cast<double>(whole);
+  if (std::fabs(part - 0.5) < kHalfWayMargin) return library();
+  auto number = whole + (part > 0.5 ? 1 : 0);
+  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  if (number == lowest * 10) {  // rounded up to the next power of ten
+    number = lowest;
+    ++exponent;
+  }
+  char* out = first;
+  if (value < 0) *out++ = '-';
+  // The digits are put in pieces of eight bytes, within the 32 characters asked for. A fraction keeps its
+  // digits up to the last that is not zero, and its point only with some.
+  const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
+  auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
+  if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
+    *out++ = static_cast<char>(text.eight & 0xFF);
+    if (const int fraction = kept(digits - 1); fraction > 0) {
+      *out = '.';
+      PutDigits(out + 1, text, 1);
+      out += 1 + fraction;
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int size = std::abs(exponent);
+    return {Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2), std::errc{}};
+  }
+  if (exponent < 0) {  // 0.000ddd
+    std::memcpy(out, "0.000", 5);
+    out += 1 - exponent;
+    PutDigits(out, text, 0);
+    return {out + kept(digits), std::errc{}};
+  }
+  PutDigits(out, text, 0);
+  out += exponent + 1;
+  const int fraction = kept(digits - exponent - 1);
+  if (fraction == 0) return {out, std::errc{}};
+  *out = '.';
+  PutDigits(out + 1, text, exponent + 1);
+  return {out + 1 + fraction, std::errc{}};
 }
 
 class SceneText {
@@ -72,7 +208,7 @@ class SceneText {
   SceneText& Number(double value, int digits) {
     char buffer[32];
     if (!std::isfinite(value)) value = 0.0;
-    const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
+    const auto result = GeneralText(buffer, buffer + sizeof buffer, value, digits);
     text_.append(buffer, result.ptr);
     return *this;
   }
@@ -87,6 +223,21 @@ class SceneText {
     return *this;
   }
   std::string Take() { return std::move(text_); }
+
+  // Lines 0 to count - 1, each of at most `most` characters, written in place by `line(at, i)`,
+  // which answers where the line ends. A block of lines is put together in place and added to
+  // the text at once: adding them line by line cost as much as making the lines.
+  template <class Line>
+  void Lines(std::size_t count, std::size_t most, Line line) {
+    constexpr std::size_t kBlock = 256;
+    if (block_.size() < kBlock * most) block_.resize(kBlock * most);
+    for (std::size_t first = 0; first < count; first += kBlock) {
+      const std::size_t end = std::min(count, first + kBlock);
+      char* out = block_.data();
+      for (std::size_t i = first; i < end; ++i) out = line(out, i);
+      text_.append(block_.data(), static_cast<std::size_t>(out - block_.data()));
+    }
+  }
 
   // Writes `values` by `write`, or copies the text written before for values of the same bytes:
   // a scene repeats its face list in every face set, the interpolated loop closes on the first
@@ -115,21 +266,24 @@ class SceneText {
     std::size_t bytes, at, length;
   };
   std::string text_;
+  std::vector<char> block_;  // room for a block of lines
   std::vector<Written> written_;
 };
 
-// Each point's line is put together in place and added to the text at once.
+// The most characters of a number's text (as FerGeneralText asks for) and of an index, and of a
+// line of a point, a colour or a face.
+constexpr std::size_t kNumberRoom = 32, kIndexRoom = 11;
+constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, kFaceRoom = 4 * (kIndexRoom + 2) + 4;
+
 void Points(SceneText& out, const std::vector<double>& positions) {
-  char line[128];
-  for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
-    char* at = line;
+  out.Lines(positions.size() / 3, kPointRoom, [&positions](char* at, std::size_t i) {
     for (std::size_t k = 0; k < 3; ++k) {
-      at = FerGeneralText(at, line + sizeof line, positions[i + k], kPositionDigits).ptr;
+      at = GeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
       *at++ = k < 2 ? ' ' : ',';
     }
     *at++ = '\n';
-    out << std::string_view(line, static_cast<std::size_t>(at - line));
-  }
+    return at;
+  });
 }
 
 // The text of each 8-bit channel value as a fraction of one: a colour channel has only 256 values,
@@ -149,22 +303,49 @@ const std::array<std::string, 256>& ChannelTexts() {
 
 void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
   const std::array<std::string, 256>& channel = ChannelTexts();
-  for (const kestrum::raster::Rgb& c : colors)
-    out << channel[c.r] << " " << channel[c.g] << " " << channel[c.b] << ",\n";
+  out.Lines(colors.size(), kColorRoom, [&](char* at, std::size_t i) {
+    const kestrum::raster::Rgb c = colors[i];
+    at = std::copy(channel[c.r].begin(), channel[c.r].end(), at);
+    *at++ = ' ';
+    at = std::copy(channel[c.g].begin(), channel[c.g].end(), at);
+    *at++ = ' ';
+    at = std::copy(channel[c.b].begin(), channel[c.b].end(), at);
+    return std::copy_n(",\n", 2, at);
+  });
+}
+
+// An index's digits, from one word as a number's are, without its leading zeros.
+char* IndexText(char* at, int value) {
+  constexpr int kWordDigits = 8, kWordTop = 100000000, kPairsTop = 10000;
+  if (value < 0 || value >= kWordTop) return std::to_chars(at, at + kIndexRoom, value).ptr;
+  if (value < kPairsTop) {  // most scenes' indexes: two pairs of digits
+    const auto pairs = static_cast<std::uint32_t>(value);
+    std::uint32_t four = 0;
+    std::memcpy(&four, &kDigitPairs[(pairs / 100) * 2], 2);
+    std::uint16_t low = 0;
+    std::memcpy(&low, &kDigitPairs[(pairs % 100) * 2], 2);
+    four |= static_cast<std::uint32_t>(low) << 16;
+    const int leading = value < 10 ? 3 : value < 100 ? 2 : value < 1000 ? 1 : 0;
+    four >>= 8 * leading;
+    std::memcpy(at, &four, sizeof four);
+    return at + 4 - leading;
+  }
+  const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
+  const int leading = std::min(kWordDigits - 1, std::countr_zero(eight ^ kZeroChars) / 8);
+  const std::uint64_t word = eight >> (8 * leading);
+  std::memcpy(at, &word, sizeof word);
+  return at + kWordDigits - leading;
 }
 
 void CoordIndex(SceneText& out, const std::vector<FerSceneFace>& faces) {
-  char line[96];
-  for (const FerSceneFace& face : faces) {
+  out.Lines(faces.size(), kFaceRoom, [&faces](char* at, std::size_t f) {
     // VRML 1.0 wants a comma between every two values.
-    char* at = line;
-    for (int k = 0; k < 4 && face[k] >= 0; ++k) {
-      at = std::to_chars(at, line + sizeof line, face[k]).ptr;
+    for (int k = 0; k < 4 && faces[f][k] >= 0; ++k) {
+      at = IndexText(at, faces[f][k]);
       at = std::copy_n(", ", 2, at);
     }
-    at = std::copy_n("-1,\n", 4, at);
-    out << std::string_view(line, static_cast<std::size_t>(at - line));
-  }
+    return std::copy_n("-1,\n", 4, at);
+  });
 }
 
 std::size_t ExpectedSize(const FerScene& scene, int framesWritten) {
@@ -391,62 +572,7 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
 }  // namespace
 
 std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits) {
-  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
-  const double magnitude = std::fabs(value);
-  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
-    return library();
-  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below.
-  int binary = 0;
-  std::frexp(magnitude, &binary);
-  int exponent = ((binary - 1) * 78913) >> 18;
-  const double low = kExactTens[digits - 1], high = kExactTens[digits];
-  double scaled = 0;
-  for (int tries = 0;; ++tries) {
-    const int shift = digits - 1 - exponent;
-    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
-    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
-    if (scaled < low)
-      --exponent;
-    else if (scaled >= high)
-      ++exponent;
-    else
-      break;
-  }
-  const double whole = std::floor(scaled);
-  if (std::fabs(scaled - whole - 0.5) < kHalfWayMargin) return library();
-  auto number = static_cast<std::uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
-  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
-  if (number == lowest * 10) {  // rounded up to the next power of ten
-    number = lowest;
-    ++exponent;
-  }
-  char* out = first;
-  if (value < 0) *out++ = '-';
-  if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
-    char text[kMostFastDigits];
-    Digits(text, number, digits);
-    *out++ = text[0];
-    char* point = out;
-    *out++ = '.';
-    out = TrimFraction(point, std::copy(text + 1, text + digits, out));
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int size = std::abs(exponent);
-    return {Digits(out, static_cast<std::uint64_t>(size), size >= 100 ? 3 : 2), std::errc{}};
-  }
-  if (exponent < 0) {  // 0.000ddd
-    *out++ = '0';
-    char* point = out;
-    *out++ = '.';
-    out = std::fill_n(out, -exponent - 1, '0');
-    return {TrimFraction(point, Digits(out, number, digits)), std::errc{}};
-  }
-  char text[kMostFastDigits];
-  Digits(text, number, digits);
-  out = std::copy(text, text + exponent + 1, out);
-  char* point = out;
-  *out++ = '.';
-  return {TrimFraction(point, std::copy(text + exponent + 1, text + digits, out)), std::errc{}};
+  return GeneralText(first, last, value, digits);
 }
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {

@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -165,6 +166,68 @@ TEST_F(ResultsTest, ResultSetHoldsSubsetsAndResults) {
   EXPECT_EQ(set.NextResult(), nullptr);
   EXPECT_THROW(set.Create(CaeString("again")), CaeExcept) << "only an empty set is named by Create";
   EXPECT_EQ(set.Name(), "BucklingResultSet");
+}
+
+// A result's extremes skip values that are not finite, per component and for the square length
+// of the first three; new values of a subset bring their own extremes, other subsets keep theirs.
+TEST_F(ResultsTest, ExtremesAreOfTheFiniteValuesAndFollowNewValues) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  FerResult displacement(FerQtyDisplacement);
+  // x, y, z, magnitude per node; the third row's length would be the largest but its z is not finite.
+  displacement.SetNodalData(0, {1, 2, 3, 4}, {1, -2, 2, nan, -4, 0, 0, nan, 9, 9, inf, nan, 0, 3, -0.5, inf});
+  displacement.SetNodalData(1, {1}, {7, 0, 0, 7});
+  ASSERT_EQ(displacement.NodeExtremes(2), nullptr);
+  ASSERT_EQ(displacement.NodeExtremes(-1), nullptr);
+  const FerResult::NodalExtremes* first = displacement.NodeExtremes(0);
+  ASSERT_NE(first, nullptr);
+  struct Case {
+    int component;
+    double low, high;
+    std::size_t lowRow, highRow;
+  };
+  for (const Case& c : {Case{0, -4, 9, 1, 2}, Case{1, -2, 9, 0, 2}, Case{2, -0.5, 2, 3, 0}}) {
+    const auto k = static_cast<std::size_t>(c.component);
+    EXPECT_TRUE(first->low[k] == c.low && first->high[k] == c.high) << "component " << c.component;
+    EXPECT_TRUE(first->lowRow[k] == c.lowRow && first->highRow[k] == c.highRow) << "component " << c.component;
+  }
+  EXPECT_GT(first->low[3], first->high[3]) << "no finite magnitude";
+  EXPECT_TRUE(first->lowRow[3] == 4 && first->highRow[3] == 4) << "no row holds a finite magnitude";
+  EXPECT_EQ(first->largestSquare, 16.0);
+  displacement.SetNodalData(0, {1, 2}, {0.5, 0, 0, 0.5, 0, -1, 0, 1});
+  const FerResult::NodalExtremes* renewed = displacement.NodeExtremes(0);
+  EXPECT_TRUE(renewed->low[1] == -1 && renewed->high[0] == 0.5 && renewed->low[3] == 0.5 && renewed->high[3] == 1);
+  EXPECT_EQ(renewed->largestSquare, 1.0);
+  EXPECT_TRUE(renewed->lowRow[2] == 0 && renewed->highRow[2] == 0) << "the first of equal values";
+  EXPECT_EQ(displacement.NodeExtremes(1)->largestSquare, 49.0);
+}
+
+// Whether a result's rows are a mesh's nodes in its order is answered for each mesh asked about,
+// whichever was asked before, and again for new values.
+TEST_F(ResultsTest, RowsAreAMeshsNodesOnlyInItsOrder) {
+  auto meshOf = [](std::vector<long> ids) {
+    auto mesh = std::make_shared<FerMesh>();
+    mesh->nodeIds = std::move(ids);
+    mesh->coordinates.assign(mesh->nodeIds.size() * 3, 0.0);
+    return std::shared_ptr<const FerMesh>(std::move(mesh));
+  };
+  const std::shared_ptr<const FerMesh> ordered = meshOf({4, 7, 9}), other = meshOf({7, 4, 9}),
+                                       longer = meshOf({4, 7, 9, 10});
+  FerResult temperature(FerQtyTemperature);
+  temperature.SetNodalData(0, {4, 7, 9}, {1, 2, 3});
+  struct Case {
+    const char* name;
+    const std::shared_ptr<const FerMesh>& mesh;
+    int subset;
+    bool same;
+  };
+  for (const Case& c : {Case{"its order", ordered, 0, true}, Case{"another order", other, 0, false},
+                        Case{"its order again", ordered, 0, true}, Case{"more nodes", longer, 0, false},
+                        Case{"no such subset", ordered, 1, false}})
+    EXPECT_EQ(temperature.RowsAreMeshNodes(c.subset, c.mesh), c.same) << c.name;
+  EXPECT_FALSE(temperature.RowsAreMeshNodes(0, nullptr));
+  temperature.SetNodalData(0, {7, 4, 9}, {2, 1, 3});
+  EXPECT_FALSE(temperature.RowsAreMeshNodes(0, ordered)) << "new values in another order";
+  EXPECT_TRUE(temperature.RowsAreMeshNodes(0, other));
 }
 
 TEST_F(ResultsTest, ResultNamesAndQuantityTypes) {

@@ -3,6 +3,7 @@
 // safety, a set that is gone, and the window's picture as a PNG (printing included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -270,7 +271,9 @@ TEST_F(RenderTest, TheWindowDrawsAtEachRedrawAndPrintsItsPictureAsAPng) {
 namespace {
 
 // Two hexahedra side by side (x from 0 to 2) sharing the face at x = 1, node ids `ids` (mesh
-// order), with von Mises 100 x and a lift of 0.1 x along z listed in the order `listed`.
+// order), with von Mises 100 x and a lift of 0.1 x along z listed in the order `listed`. A
+// thirteenth id is a node inside the bar that no face shows (as a mid-side node inside a solid),
+// with the largest stress and lift of all.
 std::unique_ptr<FerResultSet> Bar(const std::vector<long>& ids, const std::vector<int>& listed) {
   auto set = std::make_unique<FerResultSet>(CaeString("Cube"));
   auto mesh = std::make_shared<FerMesh>();
@@ -278,6 +281,7 @@ std::unique_ptr<FerResultSet> Bar(const std::vector<long>& ids, const std::vecto
     const double corner[3] = {static_cast<double>(i % 3), static_cast<double>(i / 3 % 2), static_cast<double>(i / 6)};
     mesh->coordinates.insert(mesh->coordinates.end(), corner, corner + 3);
   }
+  if (ids.size() > 12) mesh->coordinates.insert(mesh->coordinates.end(), {1.0, 0.5, 0.5});
   mesh->nodeIds = ids;
   mesh->elementIds = {1, 2};
   mesh->elementTypes = {FerMesh::kHex8, FerMesh::kHex8};
@@ -289,10 +293,12 @@ std::unique_ptr<FerResultSet> Bar(const std::vector<long>& ids, const std::vecto
   for (int i : listed) {
     const double x = mesh->coordinates[static_cast<std::size_t>(i) * 3];
     resultIds.push_back(ids[i]);
+    const bool inner = i == 12;
     std::vector<double> s(10, 0.0);
-    s[0] = 100.0 * x;
+    s[0] = inner ? 500.0 : 100.0 * x;
     stress.insert(stress.end(), s.begin(), s.end());
-    displacement.insert(displacement.end(), {0.0, 0.0, 0.1 * x, 0.1 * x});
+    const double lift = inner ? 2.0 : 0.1 * x;
+    displacement.insert(displacement.end(), {0.0, 0.0, lift, lift});
   }
   fevtest::AddStressAndDisplacement(*set, mesh, resultIds, stress, displacement);
   return set;
@@ -328,6 +334,65 @@ TEST_F(RenderTest, TheSceneDoesNotDependOnHowTheNodesAreNumberedOrListed) {
     ASSERT_EQ(scene.frames.size(), 1u) << c.name;
     EXPECT_EQ(scene.frames[0].positions, expected.frames[0].positions) << c.name;
     EXPECT_EQ(scene.frames[0].colors, expected.frames[0].colors) << c.name;
+  }
+}
+
+// A scene shows the outer faces' nodes only, but its colour range and the scale of a deformation
+// by percentage are those of the window, over every node: the same whether the results list the
+// nodes in the mesh's order (the scene then reads its own nodes' rows only) or otherwise.
+TEST_F(RenderTest, TheScenesRangeAndScaleAreTheWindowsOverNodesItDoesNotShow) {
+  std::vector<long> ids;
+  std::vector<int> forwards, backwards;
+  for (int i = 0; i < 13; ++i) {
+    ids.push_back(i + 1);
+    forwards.push_back(i);
+    backwards.insert(backwards.begin(), i);
+  }
+  struct Case {
+    const char* name;
+    bool contours;
+    FerScale method;
+    int component;         // of the displacement; 0 moves along the whole vector
+    double highest, lift;  // the legend's maximum, the drawn lift of the bar's far end
+  };
+  // The inner node lifts 2 and the far end 0.2: by percentage the largest lift, the inner node's,
+  // is 10% of the bar's diagonal (the square root of 6).
+  const double diagonal = std::sqrt(6.0), byPercent = 0.1 * diagonal / 2.0 * 0.2;
+  const Case cases[] = {{"contours only", true, FerScaleFactor, 0, 500, 0},
+                        {"by factor", true, FerScaleFactor, 0, 500, 0.2 * 3},
+                        {"by percentage", true, FerScalePercent, 0, 500, byPercent},
+                        {"by percentage along z", false, FerScalePercent, 1 << 2, 0, byPercent},
+                        {"by percentage along x", true, FerScalePercent, 1 << 0, 500, 0}};
+  for (const Case& c : cases) {
+    FerDispSettings settings = StressSettings();
+    FerColorSetting color = settings.GetColorSettings();
+    color.Visible(c.contours ? 1 : 0);
+    settings.SetColorSettings(color);
+    FerDeformedSetting deformed;
+    deformed.SetResult(FerQtyDisplacement);
+    deformed.Visible(c.lift > 0 || c.method == FerScalePercent ? 1 : 0);
+    deformed.SetMethod(c.method);
+    deformed.SetFactor(3.0);
+    deformed.SetPercent(10.0);
+    deformed.SetComponent(c.component);
+    settings.SetDeformedSettings(deformed);
+    const FerScene ordered = FerBuildScene(settings, *Bar(ids, forwards), {FerSceneView{}});
+    const FerScene listed = FerBuildScene(settings, *Bar(ids, backwards), {FerSceneView{}});
+    ASSERT_EQ(ordered.frames.size(), 1u) << c.name;
+    ASSERT_EQ(ordered.frames[0].positions.size(), 12u * 3) << c.name << ": the inner node is no vertex";
+    EXPECT_EQ(ordered.description, listed.description) << c.name;
+    EXPECT_EQ(ordered.frames[0].positions, listed.frames[0].positions) << c.name;
+    EXPECT_EQ(ordered.frames[0].colors, listed.frames[0].colors) << c.name;
+    const std::vector<double>& p = ordered.frames[0].positions;
+    double farTop = -1;  // the highest corner of the far end
+    for (std::size_t v = 0; v < 12; ++v)
+      if (p[v * 3] == 2.0) farTop = std::max(farTop, p[v * 3 + 2]);
+    EXPECT_NEAR(farTop, 1.0 + c.lift, 1e-12) << c.name;
+    // The legend's line of the range names the inner node's stress as the maximum.
+    bool named = false;
+    for (const std::string& line : ordered.description)
+      named = named || line.find("Max " + std::to_string(static_cast<int>(c.highest))) != std::string::npos;
+    EXPECT_EQ(named, c.contours) << c.name;
   }
 }
 

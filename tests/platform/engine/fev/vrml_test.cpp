@@ -442,6 +442,31 @@ TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
 // The scene's numbers are the library's general form, character for character: the values where
 // a quick formatter goes wrong (half way between two roundings, a power of ten reached by rounding,
 // the edges between fixed and scientific form, far exponents, signs) and a wide spread of others.
+// Face indexes are written in full whatever their count of digits: each face's line reads back
+// as the indexes it was made of, in both versions.
+TEST(VrmlText, FaceIndexesOfEveryLengthReadBackWhole) {
+  const std::vector<int> indexes = {0,     7,     9,      10,      42,       99,       100,       305,
+                                    999,   1000,  4096,   9999,    10000,    65536,    99999,     100000,
+                                    12345, 10203, 999999, 1000000, 12345678, 99999999, 100000000, 2147483647};
+  FerScene scene;
+  for (std::size_t i = 0; i + 2 < indexes.size(); i += 3)
+    scene.faces.push_back({indexes[i], indexes[i + 1], indexes[i + 2], i % 2 ? indexes[i] : -1});
+  scene.frames = {{{0, 0, 0, 1, 0, 0, 0, 1, 0}, std::vector<Rgb>(3, Rgb{10, 20, 30})}};
+  for (const bool version1 : {false, true}) {
+    FerVrmlOptions options;
+    options.version1 = version1;
+    const VrmlScene read = ReadVrml(FerVrmlText(scene, options));
+    const std::vector<const kestrum::test::VrmlNode*> faceSets = read.All("IndexedFaceSet");
+    ASSERT_EQ(faceSets.size(), 1u) << "version 1: " << version1;
+    std::vector<double> expected;
+    for (const FerSceneFace& face : scene.faces) {
+      for (int k = 0; k < 4 && face[k] >= 0; ++k) expected.push_back(face[k]);
+      expected.push_back(-1);
+    }
+    EXPECT_EQ(faceSets.front()->Field("coordIndex")->numbers, expected) << "version 1: " << version1;
+  }
+}
+
 TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
   auto library = [](double value, int digits) {
     char buffer[64];

@@ -7,6 +7,7 @@
 // native units): a fixed number of components per node, in the order of CompName.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -212,6 +213,23 @@ class FerResult : public virtual CaeActive {
   bool ElementValue(int subset, long id, int component, double& value) const;
   // The smallest and largest value of a component over a subset's nodes; false when empty.
   bool Range(int subset, int component, double& minimum, double& maximum) const;
+  // What views and reports of a subset's nodal values need of all of them, worked out in one
+  // reading and kept with the values (which only change as a whole): each component's smallest
+  // and largest finite value (low above high when it has none) and the first rows holding them
+  // (the row count when there is none), and the largest squared length of the first three
+  // components over the rows where all three are finite (0 when there is none). A view then
+  // reads only the rows it shows.
+  struct NodalExtremes {
+    std::array<double, kMaxComponents> low{}, high{};
+    std::array<std::size_t, kMaxComponents> lowRow{}, highRow{};
+    double largestSquare = 0;
+  };
+  // Null when the subset has no nodal values.
+  const NodalExtremes* NodeExtremes(int subset) const;
+  // Whether the subset's rows are the nodes of `mesh` in its order, row i node i. The answer is
+  // kept with the values for the mesh asked about last, while it lives and keeps its node count:
+  // each view of the values asks again.
+  bool RowsAreMeshNodes(int subset, const std::shared_ptr<const FerMesh>& mesh) const;
   // Information about the component the data setting names (its lowest bit) over the nodes of
   // `subset` (1-based, as the view counts), values multiplied by `scale`. Type 3 gives two items:
   // the smallest value, then the largest, each with its node. Answers the number of items (0 for
@@ -250,6 +268,16 @@ class FerResult : public virtual CaeActive {
     // design doctor's worker reads values while the window thread draws them).
     mutable std::unordered_map<long, std::size_t> index;
     mutable std::shared_ptr<std::once_flag> indexed = std::make_shared<std::once_flag>();
+    // Made on first use; new values come with a new one.
+    struct Summary {
+      std::once_flag made;
+      NodalExtremes extremes;
+      std::mutex lock;  // over the mesh the rows were compared with and the answer
+      std::weak_ptr<const FerMesh> mesh;
+      std::size_t meshNodes = 0;
+      bool rowsAreNodes = false;
+    };
+    mutable std::shared_ptr<Summary> summary = std::make_shared<Summary>();
   };
   static bool Lookup(const Nodal& data, int components, long id, int component, double& value);
   // The nodes of the current model with their value of this temperature result (see CreateEnv).

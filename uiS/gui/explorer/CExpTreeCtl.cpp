@@ -127,6 +127,10 @@ CExpTreeCtl& CExpTreeCtl::EnableContextMenu(int on) {
   contextMenuEnabled_ = on;
   return *this;
 }
+CExpTreeCtl& CExpTreeCtl::DeferFill() {
+  fillDeferred_ = 1;
+  return *this;
+}
 
 void CExpTreeCtl::PreSubclassWindow() {
   imageList_ = std::make_unique<CImageList>();
@@ -140,7 +144,7 @@ void CExpTreeCtl::PreSubclassWindow() {
     }
   }
   SetImageList(imageList_.get(), TVSIL_NORMAL);
-  Refresh();
+  if (!fillDeferred_) Refresh();
   CTreeCtrl::PreSubclassWindow();
 }
 
@@ -203,6 +207,7 @@ void CExpTreeCtl::RestoreSelection(const std::vector<int>& path) {
 }
 
 void CExpTreeCtl::Refresh() {
+  fillDeferred_ = 0;
   const std::vector<int> path = SelectionPath();
   // Factors are kept per item; a handle of the old tree may come back for another item.
   ScaleFactors.clear();

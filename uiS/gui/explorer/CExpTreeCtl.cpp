@@ -73,9 +73,14 @@ constexpr int kKindIcons[kExpKindCount] = {
 
 CaeString Marked(const CaeString& name, bool marked) { return marked ? name + "*" : name; }
 
+// "JOB NAME: STATE", joined rather than formatted: a drawing's fill labels every job.
 CaeString JobLabel(const AnlJob& job, unsigned stateId) {
-  return ExpFormat("%s %s: %s", resLoadString(IDS_EXP_ANALYSIS_JOB).Text(), job.Name().Text(),
-                   resLoadString(stateId).Text());
+  CaeString label = resLoadString(IDS_EXP_ANALYSIS_JOB);
+  label += ' ';
+  label += job.Name();
+  label += ": ";
+  label += resLoadString(stateId);
+  return label;
 }
 
 // The short name of the host unit of a base quantity; empty for other unit types.

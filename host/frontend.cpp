@@ -44,9 +44,10 @@ std::optional<mfc::ActionLine> FrontEnd::readLine() {
 }
 
 bool FrontEnd::nextHostLine(std::string& line) {
-  // A line the driver read while a window waited, but which was the command line's.
-  std::optional<mfc::ActionLine> next = driver_->takePutBack();
   mfc::pumpMessages();  // windows and timers live on while the command line waits
+  // A line the driver read while a window waited, but which was the command line's: also one read
+  // by a box the pump above showed.
+  std::optional<mfc::ActionLine> next = driver_->takePutBack();
   if (!next) next = readLine();
   if (!next) return false;
   line = next->text;

@@ -17,13 +17,17 @@
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
 #include "arx/rxdlinkr.h"
+#include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
 #include "frame_support.h"
+#include "gui/explorer/CExpTab.h"
 #include "mcad/amiapp.h"
 #include "mfc/driver.h"
+#include "mfc/render.h"
+#include "mfc/winapi.h"
 #include "store_drawing_build.h"
 #include "store_drawing_dump.h"
 #include "store_host.h"
@@ -211,6 +215,39 @@ TEST_F(StoreRoundTripTest, OpenBringsAMaterialOnlyThePartModellersFileHasIntoThe
   // The shipped file and the part modeller's file are read, never written.
   EXPECT_EQ(kestrum::test::readFile(kestrum::test::sourcePath("data/zq_fea.mat")), shipped);
   EXPECT_EQ(kestrum::test::readFile(root / "MDT" / "zq_fea.mat"), modellerFile);
+}
+
+// The Explorer's tab of a drawing just opened: the post-load pass at the first command end
+// rebuilds the tree, so the tab is made empty and filled by that rebuild alone, unless the tab is
+// painted before it (a look right after OPEN), which fills it then. Either way, after the first
+// command the tree is the one a rebuild makes, item for item.
+TEST_F(StoreRoundTripTest, AnOpenedDrawingsExplorerTabIsFilledByThePostLoadPassOrItsFirstPaint) {
+  makeA();
+  const char* objects[] = {"Bracket", "Housing modes", "Loads", "Fixed"};
+  for (const bool lookFirst : {false, true}) {
+    SCOPED_TRACE(lookFirst ? "painted before the first command" : "not painted before the first command");
+    cadhost::queueText("OPEN " + (dir / "a.dwg").string() + "\nLIST\n");
+    ASSERT_TRUE(cadhost::runNextCommand());
+    AcApDocument* opened = acDocManagerPtr()->curDocument();
+    CExpTab* tab = nullptr;
+    for (const AmiBrowserTab& candidate : amiBrowserTabs(opened))
+      if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) tab = explorer;
+    ASSERT_NE(tab, nullptr) << cadhost::printedText();
+    const auto shown = [&] { return mfc::renderWindow(tab->GetSafeHwnd()); };
+    const std::string read = shown();
+    for (const char* name : objects) EXPECT_FALSE(contains(read, name)) << name << "\n" << read;
+    if (lookFirst) {
+      mfc::pumpMessages();
+      const std::string painted = shown();
+      for (const char* name : objects) EXPECT_TRUE(contains(painted, name)) << name << "\n" << painted;
+    }
+    ASSERT_TRUE(cadhost::runNextCommand());
+    const std::string afterPass = shown();
+    for (const char* name : objects) EXPECT_TRUE(contains(afterPass, name)) << name << "\n" << afterPass;
+    CadInterface::GetCurrent()->RebuildExplorer();
+    EXPECT_EQ(shown(), afterPass);
+    ASSERT_TRUE(acDocManagerPtr()->closeDocument(opened));
+  }
 }
 
 }  // namespace

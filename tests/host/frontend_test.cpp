@@ -183,6 +183,45 @@ TEST_F(FrontEndTest, TimersRunWhileTheCommandLineWaitsAndWaitMovesTheClock) {
   EXPECT_EQ(cadhost::failedLines(), 0) << output();
 }
 
+// A window whose timer tick tells the user something once, as a job ending while the command
+// line waits does.
+class TellingWindow : public CWnd {
+ public:
+  TellingWindow() { CreateEx(0, "TellingWindow", "tells", 0, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~TellingWindow() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  void OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    ++told;
+    MessageBox("The job ended.", "Job");
+  }
+  int told = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TellingWindow, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The box shows before the next line is read; the line it reads is not for it, and is still the
+// next command, whether or not the box's question had an answer line.
+TEST_F(FrontEndTest, ALineReadByABoxShownBetweenCommandsIsStillTheNextCommand) {
+  TestClock clock;
+  start("LAYER new A\nLAYER new Late\nLAYER new Last\n");
+  TellingWindow window;
+  ASSERT_TRUE(cadhost::runNextCommand());
+  ASSERT_TRUE(hasLayer("A"));
+  ASSERT_EQ(window.SetTimer(1, 3000), 1u);
+  mfc::advanceClock(3000);
+  ASSERT_TRUE(cadhost::runNextCommand());
+  EXPECT_EQ(window.told, 1);
+  EXPECT_TRUE(hasLayer("Late")) << output();
+  ASSERT_TRUE(cadhost::runNextCommand());
+  EXPECT_TRUE(hasLayer("Last")) << output();
+  EXPECT_EQ(cadhost::failedLines(), 0) << output();
+}
+
 TEST_F(FrontEndTest, WaitWithoutSecondsPumpsUntilNoApplicationReportsWork) {
   TestClock clock;
   start("WAIT\nWAIT\n");

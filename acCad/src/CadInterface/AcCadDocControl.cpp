@@ -16,6 +16,7 @@
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 #include "topo/acTopoTables.h"
+#include "util/acEditor.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void AcCadDocControl::AddExplorerTab() {
   const CaeString title = tabTitle();
   auto tab = std::make_unique<CExpTab>();
   tab->SetAnlControl(GetData() ? GetData()->GetAnlControl() : nullptr);
+  // The post-load pass still to run rebuilds the tree: a fill now would be thrown away.
+  if (acReconcilePending()) tab->DeferFill();
   {
     ResourceSetter resources(1);
     if (!tab->Create(CExpTab::kTemplateId)) return;

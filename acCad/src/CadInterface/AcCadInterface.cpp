@@ -146,14 +146,20 @@ MaterialLibrary* AcCadInterface::OpenMaterialLibrary(const CaeString& path) {
 }
 
 SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
-  SubModelState state = CadInterface::GetSubModelState(subModel);
-  // Asked for every sub-model each time the Explorer is filled: the casts are found once per class.
+  // Asked for every sub-model each time the Explorer is filled: the casts are found once per class,
+  // and the mesh is opened once.
   auto* filed = dbCrossCast<CaepAnlSubModelObj>(subModel);
-  if (!filed) return state;
+  if (!filed) return CadInterface::GetSubModelState(subModel);
+  SubModelState state;
   state.material = filed->MaterialName();
-  if (auto* mesh = dbCrossCast<CaepMeshEnt>(filed->Mesh()); mesh && mesh->AwaitingRestore()) {
-    state.meshDeferred = !mesh->RestoresAsGenerated();
-    state.meshNeedsUpdate = mesh->Modified() != 0;
+  AmgMesh* mesh = filed->Mesh();
+  if (!mesh) return state;
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh); entity && entity->AwaitingRestore()) {
+    state.meshDeferred = !entity->RestoresAsGenerated();
+    state.meshNeedsUpdate = entity->Modified() != 0;
+  } else {
+    state.meshDeferred = mesh->Deferred() && !mesh->Generated();
+    state.meshNeedsUpdate = mesh->NeedsUpdate() != 0;
   }
   return state;
 }

@@ -120,10 +120,19 @@ void DbFields::String(CaeString& text) {
     DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
     return;
   }
+  text = CaeString(readString());
+}
+
+void DbFields::SkipString() {
+  CAE_CHECK(reading_);
+  readString();
+}
+
+const std::string& DbFields::readString() {
   // One buffer for every string read: a drawing's records hold hundreds of thousands of them.
   thread_local std::string read;
   DB_CHECK_FILER(dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read));
-  text = CaeString(read);
+  return read;
 }
 
 void DbFields::Id(AcDbObjectId& id, Ref kind) {

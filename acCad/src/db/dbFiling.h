@@ -99,6 +99,8 @@ class DbFields {
   // A value read must be finite.
   void Double(double& value);
   void String(CaeString& text);
+  // Reads a string the reader has no use for, without keeping it.
+  void SkipString();
   void Id(AcDbObjectId& id, Ref kind);
   // A count read must lie in 0..kMaxCount.
   void Count(Adesk::Int32& count);
@@ -108,6 +110,9 @@ class DbFields {
   static constexpr Adesk::Int32 kMaxCount = 1 << 20;
 
  private:
+  // The next string read, in a buffer the next read reuses.
+  const std::string& readString();
+
   AcDbDwgFiler* dwg_ = nullptr;
   AcDbDxfFiler* dxf_ = nullptr;
   bool reading_;

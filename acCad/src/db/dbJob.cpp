@@ -39,7 +39,12 @@ void fileNames(DbFields& fields, const AnlJob& job, CaeString& baseName) {
     names[3] = job.ErrorFile(), names[4] = job.AnlDir();
     baseName = job.BaseName();
   }
-  for (CaeString& name : names) fields.String(name);
+  for (CaeString& name : names) {
+    if (fields.Reading())
+      fields.SkipString();
+    else
+      fields.String(name);
+  }
   fields.String(baseName);
 }
 

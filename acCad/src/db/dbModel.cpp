@@ -411,7 +411,7 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
     }
     for (CaepAnlSubModelObj* sub : opened)
       if (!sub->isErased())
-        if (auto* mesh = dynamic_cast<AmgMesh*>(dbOpenMember(database(), sub->MeshId(), AcDb::kForRead)))
+        if (auto* mesh = dbCrossCast<AmgMesh>(dbOpenMember(database(), sub->MeshId(), AcDb::kForRead)))
           mesh->MakeUncurrent();  // the engine part only
     for (AcDbObjectId id : constraintIds_) {
       // One its topology took was filed so: the part is watched, so that its return brings it back.

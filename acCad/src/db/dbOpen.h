@@ -50,13 +50,26 @@ template <class To, class From>
 To* dbCrossCast(From* object) {
   if (!object) return nullptr;
   constexpr std::ptrdiff_t kNoBase = std::numeric_limits<std::ptrdiff_t>::min();
-  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> distances;
-  auto [entry, added] = distances.try_emplace(&typeid(*object), kNoBase);
-  if (added) {
-    if (To* cast = dynamic_cast<To*>(object))
-      entry->second = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
+  // Objects of one type tend to come in runs (a drawing's records, a model's sub-models): the last
+  // type's distance is kept beside the table, which is looked up only when the type changes.
+  struct Distances {
+    const std::type_info* lastType = nullptr;
+    std::ptrdiff_t lastDistance = kNoBase;
+    std::unordered_map<const std::type_info*, std::ptrdiff_t> byType;
+  };
+  thread_local Distances distances;
+  const std::type_info* type = &typeid(*object);
+  if (type != distances.lastType) {
+    auto [entry, added] = distances.byType.try_emplace(type, kNoBase);
+    if (added) {
+      if (To* cast = dynamic_cast<To*>(object))
+        entry->second = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
+    }
+    distances.lastType = type;
+    distances.lastDistance = entry->second;
   }
-  return entry->second == kNoBase ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + entry->second);
+  const std::ptrdiff_t distance = distances.lastDistance;
+  return distance == kNoBase ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + distance);
 }
 
 template <class To>

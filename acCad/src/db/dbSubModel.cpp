@@ -292,7 +292,7 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& 
       mesh = OpenMeshEntity(AcDb::kForWrite);
     if (mesh) {
       dbRestoreEngineMesh(mesh);
-      if (auto* marks = dynamic_cast<CaeActive*>(mesh)) marks->MarkAsNotCurrent();
+      if (auto* marks = dbCrossCast<CaeActive>(mesh)) marks->MarkAsNotCurrent();
     }
 
     if (found) {

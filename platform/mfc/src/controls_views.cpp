@@ -226,7 +226,7 @@ bool CTreeCtrl::contains(HTREEITEM item) const { return live(this) && item && m_
 HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
   if (!live(this)) return nullptr;
   TreeNode* parentNode = (parent == TVI_ROOT || parent == nullptr) ? nullptr : parent;
-  if (parentNode && !contains(parentNode)) return nullptr;
+  if (parentNode && !m_hWnd->treeNodes.contains(parentNode)) return nullptr;
   TreeNode* node = m_hWnd->treeNodes.add();
   node->text = text ? text : "";
   node->image = image;

@@ -22,6 +22,7 @@ bool PendingAfterCheck(AnlJob* job, int check) {
 
 BEGIN_MESSAGE_MAP(CExpTab, CDialog)
 ON_WM_TIMER()
+ON_WM_PAINT()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -39,6 +40,7 @@ BOOL CExpTab::OnInitDialog() {
   tree_.Docked = 1;
   // The fill of the tree and the count may meet a damaged drawing: the tab and its poll live on.
   ExpRunGuarded([this] { tree_.SubclassDlgItem(IDC_EXPLORER_TREE, this); });
+  if (tree_.FillDeferred()) Invalidate();  // the first paint fills the tree if nothing did before
   RECT client{};
   GetClientRect(&client);
   FitTree(client.right - client.left, client.bottom - client.top);
@@ -96,6 +98,21 @@ void CExpTab::Poll() {
     if (CountPendingJobs(1) != before) Refresh();
   }
   transaction.Commit();
+}
+
+// The fill left for later, if nothing did it yet; the tab of a drawing in the background waits
+// for its own drawing, whose objects the tree lists.
+void CExpTab::OnPaint() {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (tree_.FillDeferred() && cad && (!control_ || control_ == AnlControl::GetCurrent())) {
+    ExpRunGuarded([&] {
+      CadTransactionScope transaction(*cad);
+      transaction.Start();
+      Refresh();
+      transaction.Commit();
+    });
+  }
+  Default();
 }
 
 void CExpTab::OnSize(UINT type, int cx, int cy) {

@@ -26,6 +26,11 @@ class CExpTab : public CDialog {
   // Rebuilds the tree from the current analysis control and counts the pending jobs again
   // without asking the jobs for their status.
   void Refresh();
+  // Made for a drawing whose post-load pass is still to run and rebuild the tree: the window is
+  // made with the tree empty, and the tree is filled by that rebuild, or when the tab is painted
+  // before it, so that a look at the tab right after the drawing is read still shows its objects.
+  // Given before the window is made.
+  void DeferFill() { tree_.DeferFill(); }
   // Counts the pending jobs of the current simulation and optimisation models (with `check`, each
   // job's status refreshed first) and keeps the count.
   int CountPendingJobs(int check);
@@ -40,6 +45,7 @@ class CExpTab : public CDialog {
   // Enter and Esc arrive as the commands IDOK and IDCANCEL: swallowed, the tab stays.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id);
+  void OnPaint();
   void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 

@@ -73,9 +73,14 @@ constexpr int kKindIcons[kExpKindCount] = {
 
 CaeString Marked(const CaeString& name, bool marked) { return marked ? name + "*" : name; }
 
+// "JOB NAME: STATE", joined rather than formatted: a drawing's fill labels every job.
 CaeString JobLabel(const AnlJob& job, unsigned stateId) {
-  return ExpFormat("%s %s: %s", resLoadString(IDS_EXP_ANALYSIS_JOB).Text(), job.Name().Text(),
-                   resLoadString(stateId).Text());
+  CaeString label = resLoadString(IDS_EXP_ANALYSIS_JOB);
+  label += ' ';
+  label += job.Name();
+  label += ": ";
+  label += resLoadString(stateId);
+  return label;
 }
 
 // The short name of the host unit of a base quantity; empty for other unit types.
@@ -127,6 +132,10 @@ CExpTreeCtl& CExpTreeCtl::EnableContextMenu(int on) {
   contextMenuEnabled_ = on;
   return *this;
 }
+CExpTreeCtl& CExpTreeCtl::DeferFill() {
+  fillDeferred_ = 1;
+  return *this;
+}
 
 void CExpTreeCtl::PreSubclassWindow() {
   imageList_ = std::make_unique<CImageList>();
@@ -140,7 +149,7 @@ void CExpTreeCtl::PreSubclassWindow() {
     }
   }
   SetImageList(imageList_.get(), TVSIL_NORMAL);
-  Refresh();
+  if (!fillDeferred_) Refresh();
   CTreeCtrl::PreSubclassWindow();
 }
 
@@ -203,6 +212,7 @@ void CExpTreeCtl::RestoreSelection(const std::vector<int>& path) {
 }
 
 void CExpTreeCtl::Refresh() {
+  fillDeferred_ = 0;
   const std::vector<int> path = SelectionPath();
   // Factors are kept per item; a handle of the old tree may come back for another item.
   ScaleFactors.clear();

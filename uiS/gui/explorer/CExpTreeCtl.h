@@ -182,6 +182,10 @@ class CExpTreeCtl : public CTreeCtrl {
   // ---- the tree (building) ----
   // Rebuilds the whole tree from the current analysis control, keeping the selected item's place.
   void Refresh();
+  // Leaves the tree empty when its window is made: its host fills it later with Refresh.
+  CExpTreeCtl& DeferFill();
+  // Whether the tree still waits for its first fill.
+  bool FillDeferred() const { return fillDeferred_ != 0; }
   // The kind 1 to 38 of an item; 0 when its image is in no position of the kind table.
   int GetItemKind(HTREEITEM item) const;
   // The label without the current mark (a last character "*").
@@ -351,6 +355,7 @@ class CExpTreeCtl : public CTreeCtrl {
   int dragEnabled_ = 1;
   int doubleClickEnabled_ = 0;
   int contextMenuEnabled_ = 0;
+  int fillDeferred_ = 0;
   std::unique_ptr<CImageList> dragImage_;
   std::array<int, kExpKindCount> KindTable{};
   HTREEITEM currentModelItem_ = nullptr;

@@ -26,6 +26,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -48,6 +49,7 @@
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/MeshCarry.h"
 #include "fea/OptResponses.h"
 #include "kestrum/text.h"
 #include "mcadkernel/error.h"
@@ -1102,9 +1104,10 @@ AxisMap MapBetween(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 
 }  // namespace
 
-bool Design::CarriesOnto(const Design& other) const {
-  const TopoDS_Shape& a = parts_->geometry.Shape();
-  const TopoDS_Shape& b = other.parts_->geometry.Shape();
+namespace {
+
+// Whether `b` is `a` moved axis by axis: every vertex where the map between their boxes takes it.
+bool AxisWiseMove(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   const std::vector<gp_Pnt> from = Vertices(a), to = Vertices(b);
   if (from.size() != to.size() || from.empty()) return false;
   const AxisMap map = MapBetween(a, b);
@@ -1114,30 +1117,41 @@ bool Design::CarriesOnto(const Design& other) const {
   return true;
 }
 
-kestrum::Result<AnlJob*> Design::Start(const std::filesystem::path& folder, int threads, const Design* onto) {
+}  // namespace
+
+kestrum::Result<std::vector<CaeVector>> Design::Carry(const Design& other) const {
+  const Parts& p = *parts_;
+  if (!p.mesh) return ProblemAt(*p.description, "the design has no mesh");
+  const TopoDS_Shape& a = p.geometry.Shape();
+  const TopoDS_Shape& b = other.parts_->geometry.Shape();
+  if (!AxisWiseMove(a, b)) return AmgCarryMesh(*p.mesh, a, b);
+  const AxisMap map = MapBetween(a, b);
+  std::vector<CaeVector> positions;
+  CaeList<CaeNode> nodes;
+  p.mesh->Nodes(nodes);
+  for (CaeNode* node : nodes) {
+    const CaeVector& c = node->Coordinate();
+    const gp_Pnt q = map.Apply(gp_Pnt(c.X(), c.Y(), c.Z()));
+    positions.emplace_back(q.X(), q.Y(), q.Z());
+  }
+  return positions;
+}
+
+kestrum::Result<AnlJob*> Design::Start(const std::filesystem::path& folder, int threads,
+                                       const std::vector<CaeVector>* positions) {
   Parts& p = *parts_;
   const Description& description = *p.description;
   if (!p.mesh) return ProblemAt(description, "the design has no mesh");
   // Carried nodes: moved for the deck, put back after it.
-  std::vector<std::pair<CaeNode*, CaeVector>> moved;
-  if (onto) {
-    const AxisMap map = MapBetween(p.geometry.Shape(), onto->parts_->geometry.Shape());
-    CaeList<CaeNode> nodes;
-    p.mesh->Nodes(nodes);
-    for (CaeNode* node : nodes) {
-      const CaeVector& c = node->Coordinate();
-      moved.emplace_back(node, c);
-      const gp_Pnt q = map.Apply(gp_Pnt(c.X(), c.Y(), c.Z()));
-      node->Coordinate(CaeVector(q.X(), q.Y(), q.Z()));
-    }
-  }
+  std::optional<AmgCarriedNodes> carried;
+  if (positions) carried.emplace(*p.mesh, *positions);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   p.model->model.SetJobThreads(threads);
   CaeString message;
   AnlJob* job = p.model->model.SubmitAnalysis(p.writer.get(), CaeString((folder / "design.inp").string()), nullptr, 0,
                                               message, AnlCodeSolve);
-  for (auto& [node, coordinate] : moved) node->Coordinate(coordinate);
+  carried.reset();
   if (!job) return ProblemAt(description, "the deck could not be written: " + std::string(message.Str()));
   return job;
 }

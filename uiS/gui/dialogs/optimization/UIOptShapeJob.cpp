@@ -1,8 +1,11 @@
 #include "gui/dialogs/optimization/UIOptShapeJob.h"
 
+#include <TopoDS_Shape.hxx>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "fea/CaeElem.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/MeshCarry.h"
 #include "fea/OptBackgroundRun.h"
 #include "fea/OptModel.h"
 #include "fea/OptResponses.h"
@@ -282,12 +286,22 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.ended = true;
   }
 
-  // Writes the design, remakes the meshes, takes what its responses need and starts its solver.
+  // Writes the design, takes what its responses need and starts its solver. The cycle's design
+  // is meshed anew; a step design takes the cycle's meshes carried onto it (their nodes moved for
+  // as long as its responses are planned and its deck written), and is meshed anew only when a
+  // carry is refused.
   void StartDesign(std::size_t index) {
     DesignSolve& solve = solves_[index];
     CadInterface* cad = CadInterface::GetCurrent();
     if (!cad) return Fail(solve, "the drawing was closed");
-    if (!WriteDesign(*cad, designs_[index])) return Fail(solve, "the part could not be rebuilt with this design");
+    const bool step = index > 0;
+    if (!WriteDesign(*cad, designs_[index], !step))
+      return Fail(solve, "the part could not be rebuilt with this design");
+    std::vector<std::unique_ptr<AmgCarriedNodes>> carried;
+    if (!step)
+      KeepCycleMeshes();
+    else if (!CarryCycleMeshes(carried))
+      UIOptRemakeMeshes(*cad, simulation_);
     for (AmgMesh* mesh : simulation_.LiveMeshes())
       if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
     std::string why;
@@ -306,6 +320,50 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.job->Run();
   }
 
+  // The cycle design's live meshes and the bodies they were made on, for its steps to carry.
+  void KeepCycleMeshes() {
+    cycleMeshes_.clear();
+    AmgShapeSource* source = AmgShapeSource::GetCurrent();
+    for (AmgMesh* mesh : simulation_.LiveMeshes()) {
+      CycleMesh kept{mesh, FirstSerial(*mesh), TopoDS_Shape()};
+      if (!source || !source->BodyShape(mesh->GetTopoRef(), kept.body)) {
+        cycleMeshes_.clear();
+        return;
+      }
+      cycleMeshes_.push_back(std::move(kept));
+    }
+  }
+
+  // Every live mesh, still the cycle's, carried onto the design now in the drawing; false (nothing
+  // moved) when a mesh changed or a carry is refused.
+  bool CarryCycleMeshes(std::vector<std::unique_ptr<AmgCarriedNodes>>& carried) {
+    const std::vector<AmgMesh*> live = simulation_.LiveMeshes();
+    AmgShapeSource* source = AmgShapeSource::GetCurrent();
+    if (!source || cycleMeshes_.empty() || live.size() != cycleMeshes_.size()) return false;
+    std::vector<std::vector<CaeVector>> positions;
+    for (std::size_t m = 0; m < live.size(); ++m) {
+      const CycleMesh& kept = cycleMeshes_[m];
+      TopoDS_Shape body;
+      if (live[m] != kept.mesh || FirstSerial(*live[m]) != kept.firstSerial ||
+          !source->BodyShape(live[m]->GetTopoRef(), body))
+        return false;
+      kestrum::Result<std::vector<CaeVector>> moved = AmgCarryMesh(*live[m], kept.body, body);
+      if (!moved) return false;
+      positions.push_back(std::move(moved).value());
+    }
+    for (std::size_t m = 0; m < live.size(); ++m)
+      carried.push_back(std::make_unique<AmgCarriedNodes>(*live[m], positions[m]));
+    return true;
+  }
+
+  // Tells a mesh from a later one made at the same address.
+  static std::uint64_t FirstSerial(const AmgMesh& mesh) {
+    CaeList<CaeNode> nodes;
+    mesh.Nodes(nodes);
+    for (CaeNode* node : nodes) return node->Serial();
+    return 0;
+  }
+
   // Looks at a design's solver without waiting; once it has ended, reads its responses.
   void Collect(DesignSolve& solve) {
     solve.job->Poll();
@@ -318,11 +376,11 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.job.reset();
   }
 
-  bool WriteDesign(CadInterface& cad, const std::vector<double>& design) {
+  bool WriteDesign(CadInterface& cad, const std::vector<double>& design, bool remesh) {
     std::vector<UIOptVariableValue> values = start_;
     for (std::size_t i = 0; i < values.size() && i < design.size(); ++i) values[i].value = design[i];
     if (!UIOptWriteVariableValues(cad, values, true)) return false;
-    UIOptRemakeMeshes(cad, simulation_);
+    if (remesh) UIOptRemakeMeshes(cad, simulation_);
     return true;
   }
 
@@ -419,7 +477,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     const OptShapeRun& run = background_->Run();
     exitCode_ = run.ExitCode();
     exitMessage_ = run.ExitMessage();
-    if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting());
+    if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting(), true);
     // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
     simulation_.ForgetErasedSubModels(subModelsAtStart_);
     results_.SetExitCode(exitCode_);
@@ -449,6 +507,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::vector<std::vector<double>> designs_;
   std::vector<DesignSolve> solves_;
   std::size_t next_ = 0;
+  // The cycle design's meshes as made, which its steps carry.
+  struct CycleMesh {
+    AmgMesh* mesh;
+    std::uint64_t firstSerial;
+    TopoDS_Shape body;
+  };
+  std::vector<CycleMesh> cycleMeshes_;
   int cycle_ = 0;
   int cycles_ = 0;
   bool started_ = false;
@@ -493,7 +558,7 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   }
   if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
   auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
-  run->SetStepFraction(kOptRemeshedStepFraction);  // every design, stepped ones too, is remeshed
+  run->SetStepFraction(kOptCarriedStepFraction);  // the steps carry their cycle's meshes
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
   return {};
 }

@@ -14,13 +14,18 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "amg/CaeTopoRef.h"
+#include "amg/CaeUnit.h"
 #include "fea/AmgMesh.h"
+#include "fea/FerResult.h"
+#include "fea/FrdReader.h"
 #include "fea/MeshCarry.h"
 #include "fea/OptResponses.h"
+#include "fea/OptShapeField.h"
 #include "fea_fixture.h"
 
 namespace {
@@ -157,6 +162,56 @@ TEST_F(MeshCarryTest, AMeshThatDoesNotKnowItsFacesIsRefused) {
   ASSERT_FALSE(carried);
   EXPECT_NE(carried.problem().message.find("does not know which faces"), std::string::npos)
       << carried.problem().message;
+}
+
+// The field a shape run leaves: read back by the results reader, each node's vector is the way
+// from the starting mesh onto the larger hole's design.
+TEST_F(MeshCarryTest, TheShapeFieldReadsBackAsEachNodesWayOntoTheNewDesign) {
+  MeshPlate(15.0, 10.0);
+  auto carried = AmgCarryMesh(mesh, from, Plate(18.0, 11.0));
+  ASSERT_TRUE(carried) << carried.problem().message;
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "shape-field.frd";
+  const kestrum::Status written = OptWriteShapeField(file, {{&mesh, *carried}});
+  ASSERT_TRUE(written) << written.problem().message;
+  FerResultSet set(CaeString("Shape"));
+  const kestrum::Status read = FrdReader::Read(file.string(), AnlStress, CaeUnitSystem(), set);
+  ASSERT_TRUE(read) << read.problem().Describe();
+  FerResult* field = set.FindResult(FerQtyDisplacement);
+  ASSERT_NE(field, nullptr);
+  CaeList<CaeNode> nodes;
+  mesh.Nodes(nodes);
+  std::size_t i = 0;
+  double largest = 0.0;
+  for (CaeNode* n : nodes) {
+    const CaeVector way = (*carried)[i++] - n->Coordinate();
+    for (int k = 0; k < 3; ++k) {
+      double value = 0.0;
+      ASSERT_TRUE(field->NodeValue(0, n->Id(), k, value)) << "node " << n->Id();
+      EXPECT_NEAR(value, way[k], 1e-5 * (1.0 + std::fabs(way[k]))) << "node " << n->Id() << " component " << k;
+    }
+    largest = std::max(largest, way.Length());
+  }
+  // The hole's edge moves 3 mm out and the top face 1 mm up.
+  EXPECT_NEAR(largest, std::hypot(3.0, 1.0), 0.05);
+  std::filesystem::remove(file);
+}
+
+TEST_F(MeshCarryTest, AShapeFieldThatDoesNotFitItsMeshIsNotWritten) {
+  MeshPlate(15.0, 10.0);
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "shape-field-refused.frd";
+  std::filesystem::remove(file);
+  std::vector<CaeVector> tooFew(static_cast<std::size_t>(mesh.NumNodes()) - 1);
+  std::vector<CaeVector> notFinite(static_cast<std::size_t>(mesh.NumNodes()), CaeVector(0, 0, 0));
+  notFinite[3] = CaeVector(std::nan(""), 0, 0);
+  struct Row {
+    const char* name;
+    std::vector<OptShapeFieldPart> parts;
+  };
+  const Row rows[] = {{"no mesh", {}}, {"too few positions", {{&mesh, tooFew}}}, {"not finite", {{&mesh, notFinite}}}};
+  for (const Row& row : rows) {
+    EXPECT_FALSE(OptWriteShapeField(file, row.parts)) << row.name;
+    EXPECT_FALSE(std::filesystem::exists(file)) << row.name;
+  }
 }
 
 TEST(TetQuality, RegularIsOneFlatIsZeroInvertedIsNegative) {

@@ -31,6 +31,7 @@
 #include "fea/OptModel.h"
 #include "fea/OptResponses.h"
 #include "fea/OptRun.h"
+#include "fea/OptShapeField.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 
 namespace {
@@ -170,6 +171,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         subModelsAtStart_(simulation_.NumSubModels()),
         results_(results),
         base_(job.BaseName().Str()),
+        resultsFile_(job.ResultsFile().Str()),
         history_(HistoryFile(job)),
         start_(std::move(start)),
         rows_(std::move(rows)),
@@ -477,7 +479,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     const OptShapeRun& run = background_->Run();
     exitCode_ = run.ExitCode();
     exitMessage_ = run.ExitMessage();
-    if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting(), true);
+    if (CadInterface* cad = CadInterface::GetCurrent()) {
+      // The final design's bodies, then the part and meshes back at the start, carried onto them.
+      std::vector<TopoDS_Shape> finalBodies;
+      if (Usable() && WriteDesign(*cad, run.FinalDesign(), false)) finalBodies = LiveBodies();
+      WriteDesign(*cad, Starting(), true);
+      if (Usable()) WriteShapeField(finalBodies);
+    }
     // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
     simulation_.ForgetErasedSubModels(subModelsAtStart_);
     results_.SetExitCode(exitCode_);
@@ -486,6 +494,42 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     results_.SetResultAnlModel(&simulation_);
     results_.SetInitialized(1);
     Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_);
+  }
+
+  // The bodies the live meshes lie on, as the part is now; empty when one has none.
+  std::vector<TopoDS_Shape> LiveBodies() {
+    std::vector<TopoDS_Shape> bodies;
+    AmgShapeSource* source = AmgShapeSource::GetCurrent();
+    for (AmgMesh* mesh : simulation_.LiveMeshes()) {
+      TopoDS_Shape body;
+      if (!source || !source->BodyShape(mesh->GetTopoRef(), body)) return {};
+      bodies.push_back(body);
+    }
+    return bodies;
+  }
+
+  // The model-shape field into the job's results file: the live meshes (the starting design's)
+  // carried onto the final design's bodies. Without it the run still stands; the command line
+  // says why it has no final shape to show.
+  void WriteShapeField(const std::vector<TopoDS_Shape>& finalBodies) {
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    const std::vector<TopoDS_Shape> startBodies = LiveBodies();
+    std::string why;
+    if (meshes.empty() || finalBodies.size() != meshes.size() || startBodies.size() != meshes.size())
+      why = "the meshes of the final design are not those of the start";
+    std::vector<OptShapeFieldPart> parts;
+    for (std::size_t m = 0; why.empty() && m < meshes.size(); ++m) {
+      kestrum::Result<std::vector<CaeVector>> carried = AmgCarryMesh(*meshes[m], startBodies[m], finalBodies[m]);
+      if (!carried)
+        why = carried.problem().message;
+      else
+        parts.push_back({meshes[m], std::move(carried).value()});
+    }
+    if (why.empty())
+      if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written)
+        why = written.problem().Describe();
+    if (!why.empty())
+      Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")");
   }
 
   std::vector<double> Starting() const {
@@ -499,6 +543,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   int subModelsAtStart_;
   OptResultCase& results_;
   std::string base_;
+  std::string resultsFile_;
   std::string history_;
   std::vector<UIOptVariableValue> start_;
   std::vector<ConstraintRow> rows_;

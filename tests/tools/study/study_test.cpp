@@ -442,6 +442,35 @@ TEST_F(StudyTest, AnUnbuildableDesignEndsTheRunWithItsReason) {
   EXPECT_LT(o.cycles.back().objective, o.cycles.front().objective);
 }
 
+// The plate with a hole pulled at its right end, its hole's diameter D and its width W the
+// variables: each step design takes its cycle's mesh carried onto it (a wider plate is the same
+// plate stretched across; a larger hole is not, and is carried by the general carry), none is
+// meshed on its own. Without mesh noise the sensitivities of the end's displacement follow the
+// physics at a small step: a strip's stretch goes as 1 / W (local trend -1, a little less where
+// the clamped end holds its width), and a larger hole weakens the plate a little (a small positive
+// trend). Remeshed steps of that size give trends of any sign and size.
+TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowThePhysics) {
+  const study::Summary s =
+      Run("part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
+          "force plate/right 1000 0 0\noptimise shape 1\nvariable D 20 60\nvariable W 80 120\nobjective mass\n"
+          "constraint displacement plate/right 1.0e-6\n");
+  ASSERT_TRUE(s.optimisation);
+  const study::OptimisationSummary& o = *s.optimisation;
+  ASSERT_FALSE(o.cycles.empty()) << o.exitMessage;
+  EXPECT_EQ(o.remeshedSteps, 0);
+  EXPECT_EQ(o.carriedSteps, 2 * static_cast<int>(o.cycles.size()));
+  for (const OptCycle& c : o.cycles) {
+    SCOPED_TRACE("cycle " + std::to_string(c.index));
+    ASSERT_EQ(c.constraintSensitivity.size(), 1u);
+    const double hole = c.LocalTrend(c.constraintSensitivity[0][0], 0, c.constraints[0]);
+    const double width = c.LocalTrend(c.constraintSensitivity[0][1], 1, c.constraints[0]);
+    EXPECT_GT(hole, 0.05);
+    EXPECT_LT(hole, 0.6);
+    EXPECT_GT(width, -1.2);
+    EXPECT_LT(width, -0.75);
+  }
+}
+
 // A cantilever beam (200 mm long, 50 mm deep, 10 mm thick), clamped at one end and loaded at the
 // other, keeping half its volume: bending wants material far from the neutral axis, so the
 // flanges stay and the web thins. Away from the clamp and the load, the mean density of the

@@ -1,11 +1,13 @@
 // Whole studies through the engine (gmsh mesh, CalculiX deck and job, results file) checked
 // against closed-form solutions, and the study description's errors.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Design.h"
 #include "Study.h"
 #include "amg/CaeConfig.h"
 #include "fea_fixture.h"
@@ -468,6 +470,52 @@ TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowTheP
     EXPECT_LT(hole, 0.6);
     EXPECT_GT(width, -1.2);
     EXPECT_LT(width, -0.75);
+  }
+}
+
+// A design's mesh carried onto other designs of the plate with a hole: a wider plate by the
+// axis-wise map (every node scaled across), a slightly larger hole by the general carry, a hole
+// that leaves only thin strips beside it refused (the caller then meshes that design anew).
+TEST_F(StudyTest, ADesignsMeshIsCarriedOntoNearDesignsAndRefusedForFarOnes) {
+  const kestrum::Result<study::Description> parsed = study::ParseStudy(
+      "part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
+      "force plate/right 1000 0 0\n",
+      StudyFile());
+  ASSERT_TRUE(parsed) << parsed.problem().Describe();
+  auto base = study::Design::Make(*parsed, {});
+  ASSERT_TRUE(base) << base.problem().Describe();
+  ASSERT_TRUE((*base)->Mesh());
+  struct Row {
+    const char* name;
+    study::ParameterValues values;
+    bool carried;
+    double widthScale;  // the y extent of the carried nodes over the base's
+  };
+  const Row rows[] = {
+      {"wider plate", {{"W", 110.0}}, true, 1.1},
+      {"larger hole", {{"D", 33.0}}, true, 1.0},
+      {"hole to the edges", {{"D", 96.0}}, false, 0.0},
+  };
+  double baseWidth = 0.0;
+  {
+    auto same = (*base)->Carry(**base);
+    ASSERT_TRUE(same) << same.problem().message;
+    for (const CaeVector& p : *same) baseWidth = std::max(baseWidth, p.Y());
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto other = study::Design::Make(*parsed, row.values);
+    ASSERT_TRUE(other) << other.problem().Describe();
+    auto carried = (*base)->Carry(**other);
+    ASSERT_EQ(static_cast<bool>(carried), row.carried) << (carried ? "" : carried.problem().message);
+    if (!row.carried) {
+      EXPECT_NE(carried.problem().message.find("cannot carry the mesh"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(carried->size(), static_cast<std::size_t>((*base)->Nodes()));
+    double width = 0.0;
+    for (const CaeVector& p : *carried) width = std::max(width, p.Y());
+    EXPECT_NEAR(width, row.widthScale * baseWidth, 1e-9 * baseWidth);
   }
 }
 

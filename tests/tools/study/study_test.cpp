@@ -473,6 +473,29 @@ TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowTheP
   }
 }
 
+// The cantilever plate's bending stress on the top of its outer part, 6 F (L - a) / (b T^2), has
+// local trends (percent change per percent change of each variable) -2 in T, -1 in b, -a / (L - a)
+// in a and L / (L - a) in L: with L 200 mm and a 50 mm, -1/3 and 4/3. The steps in T and b stretch
+// the cycle's mesh axis-wise, those in a and L (only part of the plate moves) go through the
+// general carry; every one of the four follows the formula.
+TEST_F(StudyTest, TheCantileversStressSensitivitiesFollowTheBendingFormula) {
+  const study::Summary s =
+      Run("part cantilever_plate.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.005\nrestrain inner/left\n"
+          "force outer/right 0 0 -1000\noptimise shape 1\nvariable T 10 20\nvariable B 30 50\nvariable A 40 60\n"
+          "variable L 180 220\nobjective mass\nconstraint stress outer/top 150e6\n");
+  ASSERT_TRUE(s.optimisation);
+  const study::OptimisationSummary& o = *s.optimisation;
+  ASSERT_FALSE(o.cycles.empty()) << o.exitMessage;
+  EXPECT_EQ(o.remeshedSteps, 0);
+  const OptCycle& start = o.cycles.front();
+  ASSERT_EQ(start.constraintSensitivity.size(), 1u);
+  const double trends[4] = {-2.0, -1.0, -50.0 / 150.0, 200.0 / 150.0};
+  for (int i = 0; i < 4; ++i) {
+    const double trend = start.LocalTrend(start.constraintSensitivity[0][i], i, start.constraints[0]);
+    EXPECT_NEAR(trend, trends[i], 0.02 * std::fabs(trends[i])) << o.variables[i];
+  }
+}
+
 // A design's mesh carried onto other designs of the plate with a hole: a wider plate by the
 // axis-wise map (every node scaled across), a slightly larger hole by the general carry, a hole
 // that leaves only thin strips beside it refused (the caller then meshes that design anew).

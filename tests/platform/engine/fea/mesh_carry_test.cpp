@@ -61,12 +61,12 @@ double DistanceToFace(const TopoDS_Face& face, const CaeVector& v, double tolera
 
 class MeshCarryTest : public FeaTest {
  protected:
-  // A quadratic mesh of the plate (about 6 mm elements).
-  void MeshPlate(double radius, double thickness) {
+  // A mesh of the plate (about 6 mm elements), quadratic unless asked.
+  void MeshPlate(double radius, double thickness, int order = 2) {
     from = Plate(radius, thickness);
     mesh.SetShape(from);
     mesh.SetDefaultSize(6.0);
-    mesh.SetElementOrder(2);
+    mesh.SetElementOrder(order);
     ASSERT_EQ(mesh.MeshIt(), 1);
   }
   TopoDS_Shape from;
@@ -77,12 +77,13 @@ struct Carried {
   const char* name;
   double radius;
   double thickness;
+  int order = 2;
 };
 
 class MeshCarryDesigns : public MeshCarryTest, public testing::WithParamInterface<Carried> {};
 
 TEST_P(MeshCarryDesigns, BoundaryNodesOnTheNewFacesVolumeKeptNothingTurned) {
-  MeshPlate(15.0, 10.0);
+  MeshPlate(15.0, 10.0, GetParam().order);
   const TopoDS_Shape onto = Plate(GetParam().radius, GetParam().thickness);
   auto carried = AmgCarryMesh(mesh, from, onto);
   ASSERT_TRUE(carried) << carried.problem().message;
@@ -121,7 +122,7 @@ TEST_P(MeshCarryDesigns, BoundaryNodesOnTheNewFacesVolumeKeptNothingTurned) {
 INSTANTIATE_TEST_SUITE_P(Plate, MeshCarryDesigns,
                          testing::Values(Carried{"LargerHole", 18.0, 10.0}, Carried{"SmallerHole", 12.0, 10.0},
                                          Carried{"ThickerPlate", 15.0, 12.0}, Carried{"ThinnerPlate", 15.0, 8.5},
-                                         Carried{"BothAtOnce", 17.0, 11.0}),
+                                         Carried{"BothAtOnce", 17.0, 11.0}, Carried{"LinearLargerHole", 18.0, 10.0, 1}),
                          [](const testing::TestParamInfo<Carried>& info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -153,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(Plate, MeshCarryRefusals,
                                          Refused{"PlateFlattened", 15.0, 1.0, "an element would"},
                                          Refused{"NoHole", 0.0, 10.0, "differ in topology"}),
                          [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST_F(MeshCarryTest, AShellMeshIsRefused) {
+  from = Plate(15.0, 10.0);
+  mesh.SetShape(from);
+  mesh.SetDefaultSize(6.0);
+  mesh.SetElementType(CaeElemShell);
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  auto carried = AmgCarryMesh(mesh, from, Plate(16.0, 10.0));
+  ASSERT_FALSE(carried);
+  EXPECT_NE(carried.problem().message.find("only solid meshes"), std::string::npos) << carried.problem().message;
+}
 
 TEST_F(MeshCarryTest, AMeshThatDoesNotKnowItsFacesIsRefused) {
   MeshPlate(15.0, 10.0);

@@ -325,36 +325,43 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   // The cycle design's live meshes and the bodies they were made on, for its steps to carry.
   void KeepCycleMeshes() {
     cycleMeshes_.clear();
-    AmgShapeSource* source = AmgShapeSource::GetCurrent();
-    for (AmgMesh* mesh : simulation_.LiveMeshes()) {
-      CycleMesh kept{mesh, FirstSerial(*mesh), TopoDS_Shape()};
-      if (!source || !source->BodyShape(mesh->GetTopoRef(), kept.body)) {
-        cycleMeshes_.clear();
-        return;
-      }
-      cycleMeshes_.push_back(std::move(kept));
-    }
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    const std::vector<TopoDS_Shape> bodies = LiveBodies();
+    if (bodies.size() != meshes.size()) return;
+    for (std::size_t m = 0; m < meshes.size(); ++m)
+      cycleMeshes_.push_back({meshes[m], FirstSerial(*meshes[m]), bodies[m]});
   }
 
   // Every live mesh, still the cycle's, carried onto the design now in the drawing; false (nothing
   // moved) when a mesh changed or a carry is refused.
   bool CarryCycleMeshes(std::vector<std::unique_ptr<AmgCarriedNodes>>& carried) {
     const std::vector<AmgMesh*> live = simulation_.LiveMeshes();
-    AmgShapeSource* source = AmgShapeSource::GetCurrent();
-    if (!source || cycleMeshes_.empty() || live.size() != cycleMeshes_.size()) return false;
-    std::vector<std::vector<CaeVector>> positions;
+    if (cycleMeshes_.empty() || live.size() != cycleMeshes_.size()) return false;
+    std::vector<TopoDS_Shape> from;
     for (std::size_t m = 0; m < live.size(); ++m) {
-      const CycleMesh& kept = cycleMeshes_[m];
-      TopoDS_Shape body;
-      if (live[m] != kept.mesh || FirstSerial(*live[m]) != kept.firstSerial ||
-          !source->BodyShape(live[m]->GetTopoRef(), body))
-        return false;
-      kestrum::Result<std::vector<CaeVector>> moved = AmgCarryMesh(*live[m], kept.body, body);
-      if (!moved) return false;
-      positions.push_back(std::move(moved).value());
+      if (live[m] != cycleMeshes_[m].mesh || FirstSerial(*live[m]) != cycleMeshes_[m].firstSerial) return false;
+      from.push_back(cycleMeshes_[m].body);
     }
+    std::vector<std::vector<CaeVector>> positions;
+    std::string why;
+    if (!CarryLiveMeshes(from, LiveBodies(), positions, why)) return false;
     for (std::size_t m = 0; m < live.size(); ++m)
       carried.push_back(std::make_unique<AmgCarriedNodes>(*live[m], positions[m]));
+    return true;
+  }
+
+  // The live meshes, made on the bodies `from`, carried onto the bodies `onto` (one each): their
+  // node positions; false with the reason when a mesh has no body or a carry is refused.
+  bool CarryLiveMeshes(const std::vector<TopoDS_Shape>& from, const std::vector<TopoDS_Shape>& onto,
+                       std::vector<std::vector<CaeVector>>& positions, std::string& why) {
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    if (meshes.empty() || from.size() != meshes.size() || onto.size() != meshes.size())
+      return why = "a mesh has no body to be carried from or onto", false;
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+      kestrum::Result<std::vector<CaeVector>> moved = AmgCarryMesh(*meshes[m], from[m], onto[m]);
+      if (!moved) return why = moved.problem().message, false;
+      positions.push_back(std::move(moved).value());
+    }
     return true;
   }
 
@@ -512,22 +519,15 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   // carried onto the final design's bodies. Without it the run still stands; the command line
   // says why it has no final shape to show.
   void WriteShapeField(const std::vector<TopoDS_Shape>& finalBodies) {
-    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
-    const std::vector<TopoDS_Shape> startBodies = LiveBodies();
+    std::vector<std::vector<CaeVector>> positions;
     std::string why;
-    if (meshes.empty() || finalBodies.size() != meshes.size() || startBodies.size() != meshes.size())
-      why = "the meshes of the final design are not those of the start";
-    std::vector<OptShapeFieldPart> parts;
-    for (std::size_t m = 0; why.empty() && m < meshes.size(); ++m) {
-      kestrum::Result<std::vector<CaeVector>> carried = AmgCarryMesh(*meshes[m], startBodies[m], finalBodies[m]);
-      if (!carried)
-        why = carried.problem().message;
-      else
-        parts.push_back({meshes[m], std::move(carried).value()});
-    }
-    if (why.empty())
+    if (CarryLiveMeshes(LiveBodies(), finalBodies, positions, why)) {
+      std::vector<OptShapeFieldPart> parts;
+      const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+      for (std::size_t m = 0; m < meshes.size(); ++m) parts.push_back({meshes[m], std::move(positions[m])});
       if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written)
         why = written.problem().Describe();
+    }
     if (!why.empty())
       Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")");
   }

@@ -44,6 +44,16 @@ class StudyTest : public FeaTest {
     return summary ? kestrum::Problem() : summary.problem();
   }
 
+  // A shape run none of whose step designs had to be meshed on its own: its optimisation.
+  study::OptimisationSummary CarriedShapeRun(const std::string& text) {
+    const study::Summary s = Run(text);
+    EXPECT_TRUE(s.optimisation);
+    if (!s.optimisation) return {};
+    EXPECT_FALSE(s.optimisation->cycles.empty()) << s.optimisation->exitMessage;
+    EXPECT_EQ(s.optimisation->remeshedSteps, 0);
+    return *s.optimisation;
+  }
+
   kestrum::test::TempDir work;
 };
 
@@ -452,14 +462,11 @@ TEST_F(StudyTest, AnUnbuildableDesignEndsTheRunWithItsReason) {
 // the clamped end holds its width), and a larger hole weakens the plate a little (a small positive
 // trend). Remeshed steps of that size give trends of any sign and size.
 TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowThePhysics) {
-  const study::Summary s =
-      Run("part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
-          "force plate/right 1000 0 0\noptimise shape 1\nvariable D 20 60\nvariable W 80 120\nobjective mass\n"
-          "constraint displacement plate/right 1.0e-6\n");
-  ASSERT_TRUE(s.optimisation);
-  const study::OptimisationSummary& o = *s.optimisation;
-  ASSERT_FALSE(o.cycles.empty()) << o.exitMessage;
-  EXPECT_EQ(o.remeshedSteps, 0);
+  const study::OptimisationSummary o = CarriedShapeRun(
+      "part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
+      "force plate/right 1000 0 0\noptimise shape 1\nvariable D 20 60\nvariable W 80 120\nobjective mass\n"
+      "constraint displacement plate/right 1.0e-6\n");
+  ASSERT_FALSE(o.cycles.empty());
   EXPECT_EQ(o.carriedSteps, 2 * static_cast<int>(o.cycles.size()));
   for (const OptCycle& c : o.cycles) {
     SCOPED_TRACE("cycle " + std::to_string(c.index));
@@ -479,14 +486,11 @@ TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowTheP
 // the cycle's mesh axis-wise, those in a and L (only part of the plate moves) go through the
 // general carry; every one of the four follows the formula.
 TEST_F(StudyTest, TheCantileversStressSensitivitiesFollowTheBendingFormula) {
-  const study::Summary s =
-      Run("part cantilever_plate.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.005\nrestrain inner/left\n"
-          "force outer/right 0 0 -1000\noptimise shape 1\nvariable T 10 20\nvariable B 30 50\nvariable A 40 60\n"
-          "variable L 180 220\nobjective mass\nconstraint stress outer/top 150e6\n");
-  ASSERT_TRUE(s.optimisation);
-  const study::OptimisationSummary& o = *s.optimisation;
-  ASSERT_FALSE(o.cycles.empty()) << o.exitMessage;
-  EXPECT_EQ(o.remeshedSteps, 0);
+  const study::OptimisationSummary o = CarriedShapeRun(
+      "part cantilever_plate.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.005\nrestrain inner/left\n"
+      "force outer/right 0 0 -1000\noptimise shape 1\nvariable T 10 20\nvariable B 30 50\nvariable A 40 60\n"
+      "variable L 180 220\nobjective mass\nconstraint stress outer/top 150e6\n");
+  ASSERT_FALSE(o.cycles.empty());
   const OptCycle& start = o.cycles.front();
   ASSERT_EQ(start.constraintSensitivity.size(), 1u);
   const double trends[4] = {-2.0, -1.0, -50.0 / 150.0, 200.0 / 150.0};

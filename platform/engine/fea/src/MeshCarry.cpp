@@ -44,6 +44,24 @@ void MapShapes(const TopoDS_Shape& shape, ShapeMaps& maps) {
   TopExp::MapShapes(shape, TopAbs_FACE, maps[2]);
 }
 
+// The new design's sub-shapes renumbered as the old design's (by the match); false when the match
+// does not pair them one to one.
+bool Renumber(const ShapeMaps& onto, const AmgShapeMatch& match, ShapeMaps& renumbered) {
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<int>& index = match.index[k];
+    if (index.empty()) {
+      renumbered[k] = onto[k];
+      continue;
+    }
+    if (static_cast<int>(index.size()) != onto[k].Extent()) return false;
+    for (int i : index) {
+      if (i < 1 || i > onto[k].Extent() || renumbered[k].Contains(onto[k](i))) return false;
+      renumbered[k].Add(onto[k](i));
+    }
+  }
+  return true;
+}
+
 // Why the two shapes cannot be matched sub-shape by sub-shape (empty when they can).
 std::string TopologyDifference(const ShapeMaps& a, const ShapeMaps& b) {
   for (int k = 0; k < 3; ++k)
@@ -375,14 +393,16 @@ double AmgTetQuality(const CaeVector& a, const CaeVector& b, const CaeVector& c,
 }
 
 kestrum::Result<std::vector<CaeVector>> AmgCarryMesh(const AmgMesh& mesh, const TopoDS_Shape& from,
-                                                     const TopoDS_Shape& onto) {
+                                                     const TopoDS_Shape& onto, const AmgShapeMatch* match) {
   if (mesh.NumNodes() == 0) return CannotCarry("the mesh has no nodes");
   if (from.IsNull() || onto.IsNull()) return CannotCarry("a design has no geometry");
-  ShapeMaps a, b;
+  ShapeMaps a, b, matched;
   MapShapes(from, a);
   MapShapes(onto, b);
-  if (std::string why = TopologyDifference(a, b); !why.empty()) return CannotCarry(why);
-  return Carrier(mesh, a, b, Diagonal(onto)).Run();
+  if (match && !Renumber(b, *match, matched)) return CannotCarry("the designs' faces cannot be paired by their names");
+  const ShapeMaps& target = match ? matched : b;
+  if (std::string why = TopologyDifference(a, target); !why.empty()) return CannotCarry(why);
+  return Carrier(mesh, a, target, Diagonal(onto)).Run();
 }
 
 AmgCarriedNodes::AmgCarriedNodes(const AmgMesh& mesh, const std::vector<CaeVector>& positions) {

@@ -5,12 +5,15 @@
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -154,6 +157,52 @@ INSTANTIATE_TEST_SUITE_P(Plate, MeshCarryRefusals,
                                          Refused{"PlateFlattened", 15.0, 1.0, "an element would"},
                                          Refused{"NoHole", 0.0, 10.0, "differ in topology"}),
                          [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+// The same design with its faces listed in the opposite order (so its TopExp numbering differs
+// throughout): sub-shapes then pair by the match a persistent naming gives, not by index.
+TopoDS_Shape Renumbered(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  for (int f = faces.Extent(); f >= 1; --f) builder.Add(shell, faces(f));
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  return solid;
+}
+
+TEST_F(MeshCarryTest, SubShapesPairByTheGivenMatchWhenTheirNumberingDiffers) {
+  MeshPlate(15.0, 10.0);
+  const TopoDS_Shape onto = Plate(18.0, 10.0);
+  const TopoDS_Shape renumbered = Renumbered(onto);
+  AmgShapeMatch match;
+  const TopAbs_ShapeEnum kinds[3] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE};
+  for (int k = 0; k < 3; ++k) {
+    TopTools_IndexedMapOfShape original, other;
+    TopExp::MapShapes(onto, kinds[k], original);
+    TopExp::MapShapes(renumbered, kinds[k], other);
+    ASSERT_EQ(original.Extent(), other.Extent());
+    for (int i = 1; i <= original.Extent(); ++i) match.index[k].push_back(other.FindIndex(original(i)));
+  }
+  ASSERT_NE(match.index[2].front(), 1) << "the faces are numbered otherwise";
+
+  auto expected = AmgCarryMesh(mesh, from, onto);
+  ASSERT_TRUE(expected) << expected.problem().message;
+  auto matched = AmgCarryMesh(mesh, from, renumbered, &match);
+  ASSERT_TRUE(matched) << matched.problem().message;
+  ASSERT_EQ(matched->size(), expected->size());
+  for (std::size_t i = 0; i < expected->size(); ++i)
+    ASSERT_LT(((*matched)[i] - (*expected)[i]).Length(), 1e-9 * kLength) << "node " << i;
+
+  EXPECT_FALSE(AmgCarryMesh(mesh, from, renumbered)) << "paired by index, the faces do not fit";
+  AmgShapeMatch short_ = match;
+  short_.index[2].pop_back();
+  auto refused = AmgCarryMesh(mesh, from, renumbered, &short_);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.problem().message.find("cannot be paired"), std::string::npos) << refused.problem().message;
+}
 
 TEST_F(MeshCarryTest, AShellMeshIsRefused) {
   from = Plate(15.0, 10.0);

@@ -399,6 +399,8 @@ TopoDS_Shape MakeShape(const Description& description) {
 
 // The study's solid: a shape built from a geometry statement, or a part read from its file and
 // scaled to metres, whose persistent face names then select faces.
+constexpr TopAbs_ShapeEnum kSubShapeKinds[3] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE};
+
 class Geometry {
  public:
   // `values` set parameters of the part (in one rebuild; a refused one is the reason).
@@ -435,6 +437,34 @@ class Geometry {
     value = part_->parameters().value(name);
     return true;
   }
+
+  // The persistent names of Shape()'s sub-shapes of a kind (0 vertex, 1 edge, 2 face), in TopExp
+  // order (empty for one without); nothing without a part.
+  std::vector<std::string> SubShapeNames(int kind) const {
+    std::vector<std::string> names;
+    if (!part_) return names;
+    TopTools_IndexedMapOfShape scaled, original;
+    TopExp::MapShapes(shape_, kSubShapeKinds[kind], scaled);
+    TopExp::MapShapes(part_->shape(), kSubShapeKinds[kind], original);
+    names.resize(static_cast<std::size_t>(scaled.Extent()));
+    for (int i = 1; i <= original.Extent(); ++i)
+      if (const int at = scaled.FindIndex(scaled_->ModifiedShape(original(i))); at > 0)
+        names[static_cast<std::size_t>(at - 1)] = part_->nameOf(original(i));
+    return names;
+  }
+  // The TopExp indexes in Shape() of the sub-shapes of a kind with these names (0: none).
+  std::vector<int> IndexesOf(int kind, const std::vector<std::string>& names) const {
+    std::vector<int> indexes(names.size(), 0);
+    if (!part_) return indexes;
+    TopTools_IndexedMapOfShape scaled;
+    TopExp::MapShapes(shape_, kSubShapeKinds[kind], scaled);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const TopoDS_Shape original = names[i].empty() ? TopoDS_Shape() : part_->resolve(names[i]);
+      if (!original.IsNull()) indexes[i] = scaled.FindIndex(scaled_->ModifiedShape(original));
+    }
+    return indexes;
+  }
+  bool HasPart() const { return part_ != nullptr; }
 
   // The faces (TopExp indexes of Shape()) a persistent name selects: the face of that name, or the
   // pieces "NAME#1", "NAME#2" ... of a face that a later feature split. The host prints names with
@@ -1124,7 +1154,14 @@ kestrum::Result<std::vector<CaeVector>> Design::Carry(const Design& other) const
   if (!p.mesh) return ProblemAt(*p.description, "the design has no mesh");
   const TopoDS_Shape& a = p.geometry.Shape();
   const TopoDS_Shape& b = other.parts_->geometry.Shape();
-  if (!AxisWiseMove(a, b)) return AmgCarryMesh(*p.mesh, a, b);
+  if (!AxisWiseMove(a, b)) {
+    // A part's faces, edges and vertices are found again by their persistent names.
+    if (!p.geometry.HasPart() || !other.parts_->geometry.HasPart()) return AmgCarryMesh(*p.mesh, a, b);
+    AmgShapeMatch match;
+    for (int kind = 0; kind < 3; ++kind)
+      match.index[kind] = other.parts_->geometry.IndexesOf(kind, p.geometry.SubShapeNames(kind));
+    return AmgCarryMesh(*p.mesh, a, b, &match);
+  }
   const AxisMap map = MapBetween(a, b);
   std::vector<CaeVector> positions;
   CaeList<CaeNode> nodes;

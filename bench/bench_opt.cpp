@@ -6,8 +6,9 @@
 //    at most 0.10 of the cycle time (median).
 //  - Concept: a cantilever beam of about 20,000 linear tetrahedra, 10 cycles; the same split.
 //  - Parallel steps: the first cycle of a 4-variable shape run (the design and its four steps
-//    solved side by side, one solver thread each) against one analysis. Aim: within 1.5 times
-//    one analysis; one after another they would take 5 analyses.
+//    solved side by side, one solver thread each, the steps on the cycle's mesh carried onto
+//    them) against one analysis. Aim: within 1.5 times one analysis; one after another they
+//    would take 5 analyses.
 // The solver runs with one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -142,6 +143,9 @@ void BM_ParallelSteps(benchmark::State& state) {
   state.counters["cycle_solve_s"] = o.solveSeconds.front();
   state.counters["cycle_solve_over_one"] = solve > 0 ? o.solveSeconds.front() / solve : 0.0;
   state.counters["one_after_another_over_one"] = o.analyses.front();
+  // The step designs that took the cycle's mesh carried onto them, and those meshed on their own.
+  state.counters["carried_steps"] = o.carriedSteps;
+  state.counters["remeshed_steps"] = o.remeshedSteps;
   state.counters["cycle_s"] = o.cycleSeconds.front();
   state.counters["baseline_analysis_s"] = baseline;
 }

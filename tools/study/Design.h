@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Study.h"
+#include "amg/CaeVector.h"
 #include "kestrum/result.h"
 
 class AnlJob;
@@ -47,12 +48,15 @@ class Design {
   // The strain energies of the listed elements in a finished job's results, and the compliance
   // (twice their sum).
   kestrum::Result<std::vector<double>> ReadEnergies(AnlJob& job, const std::vector<long>& elements, double& compliance);
-  // Whether `other` is this design moved axis by axis (each coordinate scaled and shifted, every
-  // vertex of the solid in its place): this design's mesh then carries exactly onto it.
-  bool CarriesOnto(const Design& other) const;
+  // This design's mesh carried onto `other` (same part, other parameter values): its node
+  // positions, in the mesh's node order. A design moved axis by axis (each coordinate scaled and
+  // shifted, every vertex of the solid in its place) takes that map exactly; any other goes
+  // through AmgCarryMesh, which refuses a change of topology or an element turned or degraded.
+  kestrum::Result<std::vector<CaeVector>> Carry(const Design& other) const;
   // Writes a deck into `folder` and starts the solver on `threads` threads: this design's mesh,
-  // its nodes carried onto `onto` when given (CarriesOnto must hold), else as meshed.
-  kestrum::Result<AnlJob*> Start(const std::filesystem::path& folder, int threads, const Design* onto = nullptr);
+  // at `positions` when given (from Carry), else as meshed.
+  kestrum::Result<AnlJob*> Start(const std::filesystem::path& folder, int threads,
+                                 const std::vector<CaeVector>* positions = nullptr);
   // The responses of a finished job of this design's mesh, the solid being `shape` (this design,
   // or the one its nodes were carried onto). The job's files are removed unless `keep`.
   kestrum::Result<DesignResponses> Read(AnlJob& job, const Design& shape, bool keep);

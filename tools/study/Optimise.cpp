@@ -2,6 +2,7 @@
 // cycle rebuilt, meshed and solved here, the sensitivity steps solved side by side.
 #include <chrono>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -64,24 +65,28 @@ class StudyEvaluator : public OptDesignEvaluator {
     nodes_ = base.Nodes();
 
     // The cycle's design and its steps, solved side by side on one solver thread each; a step
-    // carries the cycle's mesh when its solid is an axis-wise move of the cycle's (no mesh noise
-    // in the differences), else it is meshed on its own.
+    // carries the cycle's mesh onto its solid (no mesh noise in the differences), and is meshed on
+    // its own only when the carry is refused.
     const int threads = designs.size() > 1 ? 1 : 0;
     std::vector<Design*> meshOf(designs.size(), &base);
     std::vector<AnlJob*> jobs;
     const Clock::time_point solveStart = Clock::now();
     for (std::size_t d = 0; d < designs.size(); ++d) {
-      const Design* onto = nullptr;
-      if (d > 0 && base.CarriesOnto(*shapes[d])) {
-        onto = shapes[d].get();
-      } else if (d > 0) {
+      std::optional<std::vector<CaeVector>> positions;
+      if (d > 0) {
         meshStart = Clock::now();
-        if (kestrum::Status meshed = shapes[d]->Mesh(); !meshed) return failAll(meshed.problem().message);
+        if (auto carried = base.Carry(*shapes[d])) {
+          positions = std::move(carried).value();
+          ++summary_.carriedSteps;
+        } else {
+          ++summary_.remeshedSteps;
+          if (kestrum::Status meshed = shapes[d]->Mesh(); !meshed) return failAll(meshed.problem().message);
+          meshOf[d] = shapes[d].get();
+        }
         meshSeconds += Since(meshStart);
-        meshOf[d] = shapes[d].get();
       }
       const std::string name = d == 0 ? std::string("design") : "step" + std::to_string(d);
-      auto job = meshOf[d]->Start(folder / name, threads, onto);
+      auto job = meshOf[d]->Start(folder / name, threads, positions ? &*positions : nullptr);
       if (!job) return failAll(job.problem().message);
       jobs.push_back(*job);
     }
@@ -164,7 +169,7 @@ kestrum::Result<Summary> Optimise(const Description& description, const std::fil
   for (const OptRunConstraint& c : constraints) run.constraints.push_back(c.name);
   StudyEvaluator evaluator(description, workDir, progress, summary);
   OptShapeRun optimiser(variables, constraints, parameters);
-  optimiser.SetStepFraction(kOptRemeshedStepFraction);  // as the add-in's
+  optimiser.SetStepFraction(kOptCarriedStepFraction);  // as the add-in's: the steps carry the cycle's mesh
   run.exitCode = optimiser.Run(evaluator);
   run.exitMessage = optimiser.ExitMessage();
   run.algorithm = optimiser.Algorithm();

@@ -26,6 +26,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -48,6 +49,7 @@
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/MeshCarry.h"
 #include "fea/OptResponses.h"
 #include "kestrum/text.h"
 #include "mcadkernel/error.h"
@@ -397,6 +399,8 @@ TopoDS_Shape MakeShape(const Description& description) {
 
 // The study's solid: a shape built from a geometry statement, or a part read from its file and
 // scaled to metres, whose persistent face names then select faces.
+constexpr TopAbs_ShapeEnum kSubShapeKinds[3] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE};
+
 class Geometry {
  public:
   // `values` set parameters of the part (in one rebuild; a refused one is the reason).
@@ -433,6 +437,34 @@ class Geometry {
     value = part_->parameters().value(name);
     return true;
   }
+
+  // The persistent names of Shape()'s sub-shapes of a kind (0 vertex, 1 edge, 2 face), in TopExp
+  // order (empty for one without); nothing without a part.
+  std::vector<std::string> SubShapeNames(int kind) const {
+    std::vector<std::string> names;
+    if (!part_) return names;
+    TopTools_IndexedMapOfShape scaled, original;
+    TopExp::MapShapes(shape_, kSubShapeKinds[kind], scaled);
+    TopExp::MapShapes(part_->shape(), kSubShapeKinds[kind], original);
+    names.resize(static_cast<std::size_t>(scaled.Extent()));
+    for (int i = 1; i <= original.Extent(); ++i)
+      if (const int at = scaled.FindIndex(scaled_->ModifiedShape(original(i))); at > 0)
+        names[static_cast<std::size_t>(at - 1)] = part_->nameOf(original(i));
+    return names;
+  }
+  // The TopExp indexes in Shape() of the sub-shapes of a kind with these names (0: none).
+  std::vector<int> IndexesOf(int kind, const std::vector<std::string>& names) const {
+    std::vector<int> indexes(names.size(), 0);
+    if (!part_) return indexes;
+    TopTools_IndexedMapOfShape scaled;
+    TopExp::MapShapes(shape_, kSubShapeKinds[kind], scaled);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const TopoDS_Shape original = names[i].empty() ? TopoDS_Shape() : part_->resolve(names[i]);
+      if (!original.IsNull()) indexes[i] = scaled.FindIndex(scaled_->ModifiedShape(original));
+    }
+    return indexes;
+  }
+  bool HasPart() const { return part_ != nullptr; }
 
   // The faces (TopExp indexes of Shape()) a persistent name selects: the face of that name, or the
   // pieces "NAME#1", "NAME#2" ... of a face that a later feature split. The host prints names with
@@ -1102,9 +1134,10 @@ AxisMap MapBetween(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 
 }  // namespace
 
-bool Design::CarriesOnto(const Design& other) const {
-  const TopoDS_Shape& a = parts_->geometry.Shape();
-  const TopoDS_Shape& b = other.parts_->geometry.Shape();
+namespace {
+
+// Whether `b` is `a` moved axis by axis: every vertex where the map between their boxes takes it.
+bool AxisWiseMove(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   const std::vector<gp_Pnt> from = Vertices(a), to = Vertices(b);
   if (from.size() != to.size() || from.empty()) return false;
   const AxisMap map = MapBetween(a, b);
@@ -1114,30 +1147,48 @@ bool Design::CarriesOnto(const Design& other) const {
   return true;
 }
 
-kestrum::Result<AnlJob*> Design::Start(const std::filesystem::path& folder, int threads, const Design* onto) {
+}  // namespace
+
+kestrum::Result<std::vector<CaeVector>> Design::Carry(const Design& other) const {
+  const Parts& p = *parts_;
+  if (!p.mesh) return ProblemAt(*p.description, "the design has no mesh");
+  const TopoDS_Shape& a = p.geometry.Shape();
+  const TopoDS_Shape& b = other.parts_->geometry.Shape();
+  if (!AxisWiseMove(a, b)) {
+    // A part's faces, edges and vertices are found again by their persistent names.
+    if (!p.geometry.HasPart() || !other.parts_->geometry.HasPart()) return AmgCarryMesh(*p.mesh, a, b);
+    AmgShapeMatch match;
+    for (int kind = 0; kind < 3; ++kind)
+      match.index[kind] = other.parts_->geometry.IndexesOf(kind, p.geometry.SubShapeNames(kind));
+    return AmgCarryMesh(*p.mesh, a, b, &match);
+  }
+  const AxisMap map = MapBetween(a, b);
+  std::vector<CaeVector> positions;
+  CaeList<CaeNode> nodes;
+  p.mesh->Nodes(nodes);
+  for (CaeNode* node : nodes) {
+    const CaeVector& c = node->Coordinate();
+    const gp_Pnt q = map.Apply(gp_Pnt(c.X(), c.Y(), c.Z()));
+    positions.emplace_back(q.X(), q.Y(), q.Z());
+  }
+  return positions;
+}
+
+kestrum::Result<AnlJob*> Design::Start(const std::filesystem::path& folder, int threads,
+                                       const std::vector<CaeVector>* positions) {
   Parts& p = *parts_;
   const Description& description = *p.description;
   if (!p.mesh) return ProblemAt(description, "the design has no mesh");
   // Carried nodes: moved for the deck, put back after it.
-  std::vector<std::pair<CaeNode*, CaeVector>> moved;
-  if (onto) {
-    const AxisMap map = MapBetween(p.geometry.Shape(), onto->parts_->geometry.Shape());
-    CaeList<CaeNode> nodes;
-    p.mesh->Nodes(nodes);
-    for (CaeNode* node : nodes) {
-      const CaeVector& c = node->Coordinate();
-      moved.emplace_back(node, c);
-      const gp_Pnt q = map.Apply(gp_Pnt(c.X(), c.Y(), c.Z()));
-      node->Coordinate(CaeVector(q.X(), q.Y(), q.Z()));
-    }
-  }
+  std::optional<AmgCarriedNodes> carried;
+  if (positions) carried.emplace(*p.mesh, *positions);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   p.model->model.SetJobThreads(threads);
   CaeString message;
   AnlJob* job = p.model->model.SubmitAnalysis(p.writer.get(), CaeString((folder / "design.inp").string()), nullptr, 0,
                                               message, AnlCodeSolve);
-  for (auto& [node, coordinate] : moved) node->Coordinate(coordinate);
+  carried.reset();
   if (!job) return ProblemAt(description, "the deck could not be written: " + std::string(message.Str()));
   return job;
 }

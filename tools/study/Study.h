@@ -160,6 +160,10 @@ struct OptimisationSummary {
   std::vector<double> solveSeconds;
   // The analyses the cycle ran side by side (1 + one per variable with sensitivities).
   std::vector<int> analyses;
+  // Shape: the step designs that took their cycle's mesh carried onto them, and those meshed on
+  // their own because the carry was refused.
+  int carriedSteps = 0;
+  int remeshedSteps = 0;
   // Concept: each cycle's volume fraction and compliance, the elements and their final densities.
   std::vector<OptConceptCycle> conceptCycles;
   std::vector<OptConceptElement> elements;

@@ -111,6 +111,8 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
   ASSERT_TRUE(std::regex_search(
       r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+(?:; the final design is cycle \\d+'s)?)")))
       << r.output;
+  // Its steps carry each cycle's mesh, so their differences hold no mesh noise: the run converges.
+  EXPECT_EQ(ended[1].str(), "converged") << r.output;
   EXPECT_TRUE(
       has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
       << shown[3];

@@ -300,6 +300,51 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
 }
+// The ended run leaves its final shape: on the starting mesh, each node's way onto the final
+// design, as the run's model-shape result set (named as the run). The results sheet offers it on
+// its Animation page and the results window shows it at its true size: the top face comes down
+// by the thickness given up (16 mm to about 12.25 mm), the clamped bottom stays. Saved, closed
+// and opened, the set is still the run's and shows the same way from the Explorer.
+TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
+  TempDir dir;
+  const std::string window = "WINDOWS show \"Results Processor\"\nWINDOWS png \"Results Processor\" ";
+  const ProgramRun r = runHostScript(
+      dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+               "CAEP_OPT_RES_TAB\n@click IDOK\n@show\n@click IDOK\n" + window + "shape.png\n" +
+               "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
+               "CAEP_EXPLORER\n@dblclick 1198 \"Initial design*\"\n@menu Close\n" + window + "reopened.png\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
+  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_FALSE(cycles.empty()) << r.output;
+  const double givenUp = 16.0 - cycles.back().t;
+  ASSERT_GT(givenUp, 3.0) << r.output;
+
+  EXPECT_EQ(kestrum::test::countOf(r.output, "[*Graphs|Animation]"), 2) << r.output;
+  EXPECT_EQ(kestrum::test::countOf(r.output, "Result set: OptResults1\nLoad Case 1\nDisplacement (Magnitude) [mm]"), 2)
+      << r.output;
+  const std::vector<double> largest = Captured(r.output, R"(Displacement \(Magnitude\) \[mm\]\nMin 0  Max ([0-9.]+))");
+  ASSERT_EQ(largest.size(), 2u) << r.output;
+  for (double way : largest) EXPECT_NEAR(way, givenUp, 0.005 * givenUp);
+  EXPECT_EQ(kestrum::test::countOf(r.output, "Deformed x 1\n"), 2) << r.output;
+
+  // Each picture shows the top face in the ramp's top colour and the bottom in its lowest.
+  for (const char* name : {"shape.png", "reopened.png"}) {
+    AcGiImage image;
+    ASSERT_TRUE(kestrum::test::readPng(dir / name, image)) << name;
+    double top = 0, bottom = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const AcGiImage::Pixel p = image.at(x, y);
+        top += p.r > 200 && p.g < 60 && p.b < 60 ? 1 : 0;
+        bottom += p.b > 200 && p.r < 60 && p.g < 60 ? 1 : 0;
+      }
+    EXPECT_GT(top, 0.1 * image.width * image.height) << name;
+    EXPECT_GT(bottom, 0.002 * image.width * image.height) << name;
+  }
+}
+
 // Runs the plate's script to the end of its optimisation, which must converge: its output.
 ProgramRun ConvergedRun(const TempDir& dir, const std::string& script) {
   const ProgramRun r = runHostScript(dir, script + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");

@@ -1,11 +1,13 @@
 // Whole studies through the engine (gmsh mesh, CalculiX deck and job, results file) checked
 // against closed-form solutions, and the study description's errors.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Design.h"
 #include "Study.h"
 #include "amg/CaeConfig.h"
 #include "fea_fixture.h"
@@ -40,6 +42,16 @@ class StudyTest : public FeaTest {
     const kestrum::Result<study::Summary> summary = study::Run(*parsed, work.path());
     EXPECT_FALSE(summary.ok()) << text;
     return summary ? kestrum::Problem() : summary.problem();
+  }
+
+  // A shape run none of whose step designs had to be meshed on its own: its optimisation.
+  study::OptimisationSummary CarriedShapeRun(const std::string& text) {
+    const study::Summary s = Run(text);
+    EXPECT_TRUE(s.optimisation);
+    if (!s.optimisation) return {};
+    EXPECT_FALSE(s.optimisation->cycles.empty()) << s.optimisation->exitMessage;
+    EXPECT_EQ(s.optimisation->remeshedSteps, 0);
+    return *s.optimisation;
   }
 
   kestrum::test::TempDir work;
@@ -440,6 +452,98 @@ TEST_F(StudyTest, AnUnbuildableDesignEndsTheRunWithItsReason) {
     EXPECT_NEAR(c.objective, kDensity * (0.2 * 0.1 - M_PI * d * d / 4) * 0.01, 1e-6 * c.objective);
   }
   EXPECT_LT(o.cycles.back().objective, o.cycles.front().objective);
+}
+
+// The plate with a hole pulled at its right end, its hole's diameter D and its width W the
+// variables: each step design takes its cycle's mesh carried onto it (a wider plate is the same
+// plate stretched across; a larger hole is not, and is carried by the general carry), none is
+// meshed on its own. Without mesh noise the sensitivities of the end's displacement follow the
+// physics at a small step: a strip's stretch goes as 1 / W (local trend -1, a little less where
+// the clamped end holds its width), and a larger hole weakens the plate a little (a small positive
+// trend). Remeshed steps of that size give trends of any sign and size.
+TEST_F(StudyTest, StepDesignsCarryTheirCyclesMeshAndTheirSensitivitiesFollowThePhysics) {
+  const study::OptimisationSummary o = CarriedShapeRun(
+      "part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
+      "force plate/right 1000 0 0\noptimise shape 1\nvariable D 20 60\nvariable W 80 120\nobjective mass\n"
+      "constraint displacement plate/right 1.0e-6\n");
+  ASSERT_FALSE(o.cycles.empty());
+  EXPECT_EQ(o.carriedSteps, 2 * static_cast<int>(o.cycles.size()));
+  for (const OptCycle& c : o.cycles) {
+    SCOPED_TRACE("cycle " + std::to_string(c.index));
+    ASSERT_EQ(c.constraintSensitivity.size(), 1u);
+    const double hole = c.LocalTrend(c.constraintSensitivity[0][0], 0, c.constraints[0]);
+    const double width = c.LocalTrend(c.constraintSensitivity[0][1], 1, c.constraints[0]);
+    EXPECT_GT(hole, 0.05);
+    EXPECT_LT(hole, 0.6);
+    EXPECT_GT(width, -1.2);
+    EXPECT_LT(width, -0.75);
+  }
+}
+
+// The cantilever plate's bending stress on the top of its outer part, 6 F (L - a) / (b T^2), has
+// local trends (percent change per percent change of each variable) -2 in T, -1 in b, -a / (L - a)
+// in a and L / (L - a) in L: with L 200 mm and a 50 mm, -1/3 and 4/3. The steps in T and b stretch
+// the cycle's mesh axis-wise, those in a and L (only part of the plate moves) go through the
+// general carry; every one of the four follows the formula.
+TEST_F(StudyTest, TheCantileversStressSensitivitiesFollowTheBendingFormula) {
+  const study::OptimisationSummary o = CarriedShapeRun(
+      "part cantilever_plate.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.005\nrestrain inner/left\n"
+      "force outer/right 0 0 -1000\noptimise shape 1\nvariable T 10 20\nvariable B 30 50\nvariable A 40 60\n"
+      "variable L 180 220\nobjective mass\nconstraint stress outer/top 150e6\n");
+  ASSERT_FALSE(o.cycles.empty());
+  const OptCycle& start = o.cycles.front();
+  ASSERT_EQ(start.constraintSensitivity.size(), 1u);
+  const double trends[4] = {-2.0, -1.0, -50.0 / 150.0, 200.0 / 150.0};
+  for (int i = 0; i < 4; ++i) {
+    const double trend = start.LocalTrend(start.constraintSensitivity[0][i], i, start.constraints[0]);
+    EXPECT_NEAR(trend, trends[i], 0.02 * std::fabs(trends[i])) << o.variables[i];
+  }
+}
+
+// A design's mesh carried onto other designs of the plate with a hole: a wider plate by the
+// axis-wise map (every node scaled across), a slightly larger hole by the general carry, a hole
+// that leaves only thin strips beside it refused (the caller then meshes that design anew).
+TEST_F(StudyTest, ADesignsMeshIsCarriedOntoNearDesignsAndRefusedForFarOnes) {
+  const kestrum::Result<study::Description> parsed = study::ParseStudy(
+      "part plate_with_hole.part mm\nmaterial steel 2.1e11 0.3 7850\nmesh 0.008\nrestrain plate/left\n"
+      "force plate/right 1000 0 0\n",
+      StudyFile());
+  ASSERT_TRUE(parsed) << parsed.problem().Describe();
+  auto base = study::Design::Make(*parsed, {});
+  ASSERT_TRUE(base) << base.problem().Describe();
+  ASSERT_TRUE((*base)->Mesh());
+  struct Row {
+    const char* name;
+    study::ParameterValues values;
+    bool carried;
+    double widthScale;  // the y extent of the carried nodes over the base's
+  };
+  const Row rows[] = {
+      {"wider plate", {{"W", 110.0}}, true, 1.1},
+      {"larger hole", {{"D", 33.0}}, true, 1.0},
+      {"hole to the edges", {{"D", 96.0}}, false, 0.0},
+  };
+  double baseWidth = 0.0;
+  {
+    auto same = (*base)->Carry(**base);
+    ASSERT_TRUE(same) << same.problem().message;
+    for (const CaeVector& p : *same) baseWidth = std::max(baseWidth, p.Y());
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto other = study::Design::Make(*parsed, row.values);
+    ASSERT_TRUE(other) << other.problem().Describe();
+    auto carried = (*base)->Carry(**other);
+    ASSERT_EQ(static_cast<bool>(carried), row.carried) << (carried ? "" : carried.problem().message);
+    if (!row.carried) {
+      EXPECT_NE(carried.problem().message.find("cannot carry the mesh"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(carried->size(), static_cast<std::size_t>((*base)->Nodes()));
+    double width = 0.0;
+    for (const CaeVector& p : *carried) width = std::max(width, p.Y());
+    EXPECT_NEAR(width, row.widthScale * baseWidth, 1e-9 * baseWidth);
+  }
 }
 
 // A cantilever beam (200 mm long, 50 mm deep, 10 mm thick), clamped at one end and loaded at the

@@ -1,5 +1,6 @@
 #include "gui/utils/UIFerSAPI.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -153,26 +154,34 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       break;
     }
   // A Concept run's case records how it ended when the run ends (UIOptConceptRunEnded), a shape
-  // run's as it runs (it leaves no results file to read); a shape case still at 0 waits for its
-  // results. A run that left no usable design has nothing to show.
+  // run's as it runs; a shape case still at 0 waits for its results. An ended shape run's
+  // results file holds its model-shape field (the way onto the final design), when it could be
+  // made. A run that left no usable design has nothing to show.
   const bool conceptRun = optModel->Type() == CaeOptConcept;
   const int exitCode = resultCase ? resultCase->ExitCode() : OptExitNotRun;
   CAE_CHECK(resultCase != nullptr &&
             (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));
   optModel->SetCurrentOptResultCase(resultCase);
-  if (!conceptRun && resultCase->ExitCode() != 0) {
+  std::error_code noFile;
+  const bool shapeField = !conceptRun && resultCase->ExitCode() != 0 &&
+                          std::filesystem::exists(std::filesystem::path(job->ResultsFile().Str()), noFile);
+  if (!conceptRun && resultCase->ExitCode() != 0 && !shapeField) {
     optModel->RemoveJob(job);
     return resultCase;
   }
   AnlModel* resultModel = resultCase->ResultAnlModel();
   if (resultModel) OpenModelInCad(resultModel);
   State();
-  // A Concept run's file holds the conceptual design: its set is the run's model-concept set.
-  FerResultSet* set = ReadResults(*job, resultModel, conceptRun ? UIOptShapeResultSetName(*resultCase) : CaeString());
+  // A Concept run's file holds the conceptual design, an ended shape run's the final shape: the
+  // set is the run's model-concept or model-shape set.
+  const bool design = conceptRun || shapeField;
+  FerResultSet* set = ReadResults(*job, resultModel, design ? UIOptShapeResultSetName(*resultCase) : CaeString());
   // As for a simulation job: without a set the job and its files stay; the reader said why.
   if (!set) return nullptr;
   if (conceptRun)
     set->SetModelConcept(1);
+  else if (shapeField)
+    set->SetModelShape(1);
   else
     resultCase->ProcessResults();
   UISetResultSet(set->Name());

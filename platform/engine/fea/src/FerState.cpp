@@ -274,6 +274,11 @@ int FerState::DefaultDisplay(int redraw) {
   FerDeformedSetting deformed = settings.GetDeformedSettings();
   deformed.SetResult(FerQtyDisplacement);
   deformed.Visible(!thermal && !design && set->FindResult(FerQtyDisplacement) != nullptr);
+  // A model shape carries the nodes onto the final design: shown at its true size.
+  if (set->IsModelShape()) {
+    deformed.SetMethod(FerScaleFactor);
+    deformed.SetFactor(1.0);
+  }
   settings.SetDeformedSettings(deformed);
   interface_->SetFerSettings(display, settings);
   if (redraw) UpdateImage();

@@ -1,8 +1,11 @@
 #include "gui/dialogs/optimization/UIOptShapeJob.h"
 
+#include <TopoDS_Shape.hxx>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
@@ -23,10 +26,12 @@
 #include "fea/CaeElem.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/MeshCarry.h"
 #include "fea/OptBackgroundRun.h"
 #include "fea/OptModel.h"
 #include "fea/OptResponses.h"
 #include "fea/OptRun.h"
+#include "fea/OptShapeField.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 
 namespace {
@@ -166,6 +171,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         subModelsAtStart_(simulation_.NumSubModels()),
         results_(results),
         base_(job.BaseName().Str()),
+        resultsFile_(job.ResultsFile().Str()),
         history_(HistoryFile(job)),
         start_(std::move(start)),
         rows_(std::move(rows)),
@@ -282,12 +288,22 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.ended = true;
   }
 
-  // Writes the design, remakes the meshes, takes what its responses need and starts its solver.
+  // Writes the design, takes what its responses need and starts its solver. The cycle's design
+  // is meshed anew; a step design takes the cycle's meshes carried onto it (their nodes moved for
+  // as long as its responses are planned and its deck written), and is meshed anew only when a
+  // carry is refused.
   void StartDesign(std::size_t index) {
     DesignSolve& solve = solves_[index];
     CadInterface* cad = CadInterface::GetCurrent();
     if (!cad) return Fail(solve, "the drawing was closed");
-    if (!WriteDesign(*cad, designs_[index])) return Fail(solve, "the part could not be rebuilt with this design");
+    const bool step = index > 0;
+    if (!WriteDesign(*cad, designs_[index], !step))
+      return Fail(solve, "the part could not be rebuilt with this design");
+    std::vector<std::unique_ptr<AmgCarriedNodes>> carried;
+    if (!step)
+      KeepCycleMeshes();
+    else if (!CarryCycleMeshes(carried))
+      UIOptRemakeMeshes(*cad, simulation_);
     for (AmgMesh* mesh : simulation_.LiveMeshes())
       if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
     std::string why;
@@ -306,6 +322,57 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.job->Run();
   }
 
+  // The cycle design's live meshes and the bodies they were made on, for its steps to carry.
+  void KeepCycleMeshes() {
+    cycleMeshes_.clear();
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    const std::vector<TopoDS_Shape> bodies = LiveBodies();
+    if (bodies.size() != meshes.size()) return;
+    for (std::size_t m = 0; m < meshes.size(); ++m)
+      cycleMeshes_.push_back({meshes[m], FirstSerial(*meshes[m]), bodies[m]});
+  }
+
+  // Every live mesh, still the cycle's, carried onto the design now in the drawing; false (nothing
+  // moved) when a mesh changed or a carry is refused.
+  bool CarryCycleMeshes(std::vector<std::unique_ptr<AmgCarriedNodes>>& carried) {
+    const std::vector<AmgMesh*> live = simulation_.LiveMeshes();
+    if (cycleMeshes_.empty() || live.size() != cycleMeshes_.size()) return false;
+    std::vector<TopoDS_Shape> from;
+    for (std::size_t m = 0; m < live.size(); ++m) {
+      if (live[m] != cycleMeshes_[m].mesh || FirstSerial(*live[m]) != cycleMeshes_[m].firstSerial) return false;
+      from.push_back(cycleMeshes_[m].body);
+    }
+    std::vector<std::vector<CaeVector>> positions;
+    std::string why;
+    if (!CarryLiveMeshes(from, LiveBodies(), positions, why)) return false;
+    for (std::size_t m = 0; m < live.size(); ++m)
+      carried.push_back(std::make_unique<AmgCarriedNodes>(*live[m], positions[m]));
+    return true;
+  }
+
+  // The live meshes, made on the bodies `from`, carried onto the bodies `onto` (one each): their
+  // node positions; false with the reason when a mesh has no body or a carry is refused.
+  bool CarryLiveMeshes(const std::vector<TopoDS_Shape>& from, const std::vector<TopoDS_Shape>& onto,
+                       std::vector<std::vector<CaeVector>>& positions, std::string& why) {
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    if (meshes.empty() || from.size() != meshes.size() || onto.size() != meshes.size())
+      return why = "a mesh has no body to be carried from or onto", false;
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+      kestrum::Result<std::vector<CaeVector>> moved = AmgCarryMesh(*meshes[m], from[m], onto[m]);
+      if (!moved) return why = moved.problem().message, false;
+      positions.push_back(std::move(moved).value());
+    }
+    return true;
+  }
+
+  // Tells a mesh from a later one made at the same address.
+  static std::uint64_t FirstSerial(const AmgMesh& mesh) {
+    CaeList<CaeNode> nodes;
+    mesh.Nodes(nodes);
+    for (CaeNode* node : nodes) return node->Serial();
+    return 0;
+  }
+
   // Looks at a design's solver without waiting; once it has ended, reads its responses.
   void Collect(DesignSolve& solve) {
     solve.job->Poll();
@@ -318,11 +385,11 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.job.reset();
   }
 
-  bool WriteDesign(CadInterface& cad, const std::vector<double>& design) {
+  bool WriteDesign(CadInterface& cad, const std::vector<double>& design, bool remesh) {
     std::vector<UIOptVariableValue> values = start_;
     for (std::size_t i = 0; i < values.size() && i < design.size(); ++i) values[i].value = design[i];
     if (!UIOptWriteVariableValues(cad, values, true)) return false;
-    UIOptRemakeMeshes(cad, simulation_);
+    if (remesh) UIOptRemakeMeshes(cad, simulation_);
     return true;
   }
 
@@ -419,7 +486,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     const OptShapeRun& run = background_->Run();
     exitCode_ = run.ExitCode();
     exitMessage_ = run.ExitMessage();
-    if (CadInterface* cad = CadInterface::GetCurrent()) WriteDesign(*cad, Starting());
+    if (CadInterface* cad = CadInterface::GetCurrent()) {
+      // The final design's bodies, then the part and meshes back at the start, carried onto them.
+      std::vector<TopoDS_Shape> finalBodies;
+      if (Usable() && WriteDesign(*cad, run.FinalDesign(), false)) finalBodies = LiveBodies();
+      WriteDesign(*cad, Starting(), true);
+      if (Usable()) WriteShapeField(finalBodies);
+    }
     // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
     simulation_.ForgetErasedSubModels(subModelsAtStart_);
     results_.SetExitCode(exitCode_);
@@ -428,6 +501,35 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     results_.SetResultAnlModel(&simulation_);
     results_.SetInitialized(1);
     Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_);
+  }
+
+  // The bodies the live meshes lie on, as the part is now; empty when one has none.
+  std::vector<TopoDS_Shape> LiveBodies() {
+    std::vector<TopoDS_Shape> bodies;
+    AmgShapeSource* source = AmgShapeSource::GetCurrent();
+    for (AmgMesh* mesh : simulation_.LiveMeshes()) {
+      TopoDS_Shape body;
+      if (!source || !source->BodyShape(mesh->GetTopoRef(), body)) return {};
+      bodies.push_back(body);
+    }
+    return bodies;
+  }
+
+  // The model-shape field into the job's results file: the live meshes (the starting design's)
+  // carried onto the final design's bodies. Without it the run still stands; the command line
+  // says why it has no final shape to show.
+  void WriteShapeField(const std::vector<TopoDS_Shape>& finalBodies) {
+    std::vector<std::vector<CaeVector>> positions;
+    std::string why;
+    if (CarryLiveMeshes(LiveBodies(), finalBodies, positions, why)) {
+      std::vector<OptShapeFieldPart> parts;
+      const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+      for (std::size_t m = 0; m < meshes.size(); ++m) parts.push_back({meshes[m], std::move(positions[m])});
+      if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written)
+        why = written.problem().Describe();
+    }
+    if (!why.empty())
+      Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")");
   }
 
   std::vector<double> Starting() const {
@@ -441,6 +543,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   int subModelsAtStart_;
   OptResultCase& results_;
   std::string base_;
+  std::string resultsFile_;
   std::string history_;
   std::vector<UIOptVariableValue> start_;
   std::vector<ConstraintRow> rows_;
@@ -449,6 +552,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::vector<std::vector<double>> designs_;
   std::vector<DesignSolve> solves_;
   std::size_t next_ = 0;
+  // The cycle design's meshes as made, which its steps carry.
+  struct CycleMesh {
+    AmgMesh* mesh;
+    std::uint64_t firstSerial;
+    TopoDS_Shape body;
+  };
+  std::vector<CycleMesh> cycleMeshes_;
   int cycle_ = 0;
   int cycles_ = 0;
   bool started_ = false;
@@ -493,7 +603,7 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   }
   if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
   auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
-  run->SetStepFraction(kOptRemeshedStepFraction);  // every design, stepped ones too, is remeshed
+  run->SetStepFraction(kOptCarriedStepFraction);  // the steps carry their cycle's meshes
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
   return {};
 }

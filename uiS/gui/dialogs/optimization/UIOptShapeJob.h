@@ -2,7 +2,9 @@
 // and hands each design cycle's designs (the design and its forward-difference steps) to the
 // host's thread. There, at a poll of the job, this evaluator writes each design's values in turn
 // to the part with one SetDesignVariableValues (the part rebuilt once, conditions and mesh
-// controls re-resolved), remakes the live meshes, takes what the responses need from them, writes
+// controls re-resolved), remakes the live meshes for the cycle's design and carries them onto
+// each step design (remade only when a carry is refused, so that the differences hold no mesh
+// noise), takes what the responses need from them, writes
 // one deck for every analysis case of the model and starts its solver; the designs' solvers run
 // side by side (up to the machine's cores, one thread each) while the host answers between polls,
 // and each is read as soon as a poll sees it end. The job polls it: its status in the Explorer,

@@ -114,6 +114,10 @@ std::string OptCheckProblem(const std::vector<OptRunVariable>& variables,
 // stepped designs: remeshing moves a nodal extreme by a few percent at random, which a smaller
 // step turns into sensitivities of any size and sign.
 inline constexpr double kOptRemeshedStepFraction = 0.02;
+// The step for an evaluator that carries the cycle's mesh onto its stepped designs (see
+// AmgCarryMesh): the differences are smooth, so the step only has to stay well above the
+// solver's printed precision while its truncation error stays small.
+inline constexpr double kOptCarriedStepFraction = 2e-3;
 
 // A shape optimisation run (minimising the objective).
 class OptShapeRun {

@@ -708,6 +708,62 @@ TEST_F(OptResultsTest, TheResultsSheetKeepsOnlyThePagesTheRunHasResultsFor) {
   }
 }
 
+// The Concept results sheet opens on its VRML page, which shows the run's second model to export
+// the design; however the sheet ends, the model and result set shown before it are current again.
+TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
+  ResultsDisplay display;
+  const kestrum::test::TempDir dir;
+  const std::string file = (dir.path() / "design.wrl").string();
+  auto toFile = [&](CWnd& w) {
+    dynamic_cast<CPropertySheet&>(w).GetActivePage()->SetDlgItemText(IDC_VRML_FILE, file.c_str());
+  };
+  auto click = [](int id) { return [id](CWnd& w) { w.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }; };
+  const struct {
+    const char* way;
+    std::vector<std::function<void(CWnd&)>> leave;
+  } ways[] = {
+      {"OK", {toFile, click(IDOK)}},
+      {"Apply, then OK", {toFile, click(ID_APPLY_NOW), click(IDOK)}},
+      {"Results Off", {click(IDCANCEL)}},
+      {"Esc", {[](CWnd& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); }}},
+      {"the close box", {[](CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }}},
+      {"input ends", {}},
+  };
+  // The models are found by name: one set-up serves every way out.
+  opt->Type(CaeOptConcept);
+  FerResultSet* const shown = working->NewResultSet(CaeString("Shown"));
+  const struct {
+    const char* what;
+    AnlModel* model;
+    FerResultSet* set;
+  } befores[] = {
+      {"a result set shown", working, shown}, {"the model alone", working, nullptr}, {"no model", nullptr, nullptr}};
+  for (const auto& before : befores) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.way) + ", " + before.what);
+      control.SetCurrentOptModel(opt);
+      opt->SetCurrentOptResultCase(run);
+      if (before.model)
+        control.SetCurrentAnlModel(before.model);
+      else
+        control.ClearCurrentAnlModel();
+      if (before.set)
+        control.SetCurrentResultSet(before.set);
+      else
+        control.ClearCurrentResultSet();
+      AnlModel* during = nullptr;
+      Then([&](CWnd&) { during = control.CurrentAnlModel(); });
+      for (const auto& step : way.leave) Then(step);
+      EXPECT_EQ(UIOptShowResults(1, 0), 1);
+      EXPECT_TRUE(driver.steps.empty());
+      driver.steps.clear();
+      EXPECT_EQ(during, second) << "the VRML page shows the run's second model";
+      EXPECT_EQ(control.CurrentAnlModel(), before.model);
+      EXPECT_EQ(control.CurrentResultSet(), before.set);
+    }
+  }
+}
+
 TEST_F(OptResultsTest, TheResultsSheetNeedsAModelAndAnInitialisedRun) {
   struct Case {
     const char* what;

@@ -53,6 +53,11 @@ class ResultsCad : public ExplorerCad {
     return 1;
   }
   void SetDocControl(int mode) override { modes.push_back(mode); }
+  void ShowResultsWindow(int show) override {
+    resultsWindow = show;
+    ExplorerCad::ShowResultsWindow(show);
+  }
+  int resultsWindow = -1;  // the last shown (1) or hidden (0)
   int UpdateMesh(AmgMesh*&) override { return ++meshesRemade; }
   std::vector<OptVariable*>* variables = nullptr;
   bool refuseWrite = false;
@@ -709,7 +714,8 @@ TEST_F(OptResultsTest, TheResultsSheetKeepsOnlyThePagesTheRunHasResultsFor) {
 }
 
 // The Concept results sheet opens on its VRML page, which shows the run's second model to export
-// the design; however the sheet ends, the model and result set shown before it are current again.
+// the design; however the sheet ends, the model and result set shown before it are current again,
+// and the set shows in the results window again after OK only ("Results Off" means what it says).
 TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
   ResultsDisplay display;
   const kestrum::test::TempDir dir;
@@ -721,13 +727,14 @@ TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
   const struct {
     const char* way;
     std::vector<std::function<void(CWnd&)>> leave;
+    bool resultsOn;  // the result set shown before is shown again; every other way leaves results off
   } ways[] = {
-      {"OK", {toFile, click(IDOK)}},
-      {"Apply, then OK", {toFile, click(ID_APPLY_NOW), click(IDOK)}},
-      {"Results Off", {click(IDCANCEL)}},
-      {"Esc", {[](CWnd& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); }}},
-      {"the close box", {[](CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }}},
-      {"input ends", {}},
+      {"OK", {toFile, click(IDOK)}, true},
+      {"Apply, then OK", {toFile, click(ID_APPLY_NOW), click(IDOK)}, true},
+      {"Results Off", {click(IDCANCEL)}, false},
+      {"Esc", {[](CWnd& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); }}, false},
+      {"the close box", {[](CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }}, false},
+      {"input ends", {}, false},
   };
   // The models are found by name: one set-up serves every way out.
   opt->Type(CaeOptConcept);
@@ -760,6 +767,7 @@ TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
       EXPECT_EQ(during, second) << "the VRML page shows the run's second model";
       EXPECT_EQ(control.CurrentAnlModel(), before.model);
       EXPECT_EQ(control.CurrentResultSet(), before.set);
+      EXPECT_EQ(resultsCad.resultsWindow, before.set && way.resultsOn ? 1 : 0) << "the results window";
     }
   }
 }

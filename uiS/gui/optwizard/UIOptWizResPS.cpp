@@ -438,6 +438,9 @@ int UIOptWizardResults() {
   sheet.m_pResultCase = set;
   // The Concept VRML page opens the run's second model; the step ends with the model shown before
   // open again.
-  UIOptKeepShownModel([&] { sheet.DoModal(); }, false);
+  UIOptKeepShownModel([&] {
+    sheet.DoModal();
+    return false;
+  });
   return sheet.m_pResultCase || UINewestJob(kLiveJobs) || HasEndedSet(*model) ? 1 : 0;
 }

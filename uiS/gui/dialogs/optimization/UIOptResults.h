@@ -62,6 +62,7 @@ void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model);
 
 // Runs `show` (a sheet one of whose pages may open another simulation model: the Concept VRML
 // page opens the run's second one), then makes the model that was current before current again,
-// with its result set (`showSet`: shown in the results window again), also when `show` throws; a
-// model opened meanwhile is closed when none was current. A model deleted meanwhile stays closed.
-void UIOptKeepShownModel(const std::function<void()>& show, bool showSet);
+// with its result set, also when `show` throws; the set shows in the results window again when
+// `show` returns true. A model opened meanwhile is closed when none was current; a model deleted
+// meanwhile stays closed.
+void UIOptKeepShownModel(const std::function<bool()>& show);

@@ -110,17 +110,18 @@ int UIOptShowResults(int kind, int takeNewest) {
       sheet.RemovePage(&sheet.m_colorPage);
   }
   // Its VRML page opens the run's second model to export the design; the person goes on with what
-  // was shown.
-  UIOptKeepShownModel([&] { sheet.DoModal(); }, true);
+  // was shown, its results off unless the sheet ended with OK.
+  UIOptKeepShownModel([&] { return sheet.DoModal() == IDOK; });
   return 1;
 }
 
-void UIOptKeepShownModel(const std::function<void()>& show, bool showSet) {
+void UIOptKeepShownModel(const std::function<bool()>& show) {
   const ShownModel before;
+  bool showSet = false;
   try {
-    show();
+    showSet = show();
   } catch (...) {
-    before.Restore(showSet);
+    before.Restore(false);
     throw;
   }
   before.Restore(showSet);

@@ -53,6 +53,11 @@ class ResultsCad : public ExplorerCad {
     return 1;
   }
   void SetDocControl(int mode) override { modes.push_back(mode); }
+  void ShowResultsWindow(int show) override {
+    resultsWindow = show;
+    ExplorerCad::ShowResultsWindow(show);
+  }
+  int resultsWindow = -1;  // the last shown (1) or hidden (0)
   int UpdateMesh(AmgMesh*&) override { return ++meshesRemade; }
   std::vector<OptVariable*>* variables = nullptr;
   bool refuseWrite = false;
@@ -705,6 +710,65 @@ TEST_F(OptResultsTest, TheResultsSheetKeepsOnlyThePagesTheRunHasResultsFor) {
       w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(UIOptShowResults(c.kind == CaeOptConcept ? 1 : 0, 0), 1) << c.what;
+  }
+}
+
+// The Concept results sheet opens on its VRML page, which shows the run's second model to export
+// the design; however the sheet ends, the model and result set shown before it are current again,
+// and the set shows in the results window again after OK only ("Results Off" means what it says).
+TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
+  ResultsDisplay display;
+  const kestrum::test::TempDir dir;
+  const std::string file = (dir.path() / "design.wrl").string();
+  auto toFile = [&](CWnd& w) {
+    dynamic_cast<CPropertySheet&>(w).GetActivePage()->SetDlgItemText(IDC_VRML_FILE, file.c_str());
+  };
+  auto click = [](int id) { return [id](CWnd& w) { w.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }; };
+  const struct {
+    const char* way;
+    std::vector<std::function<void(CWnd&)>> leave;
+    bool resultsOn;  // the result set shown before is shown again; every other way leaves results off
+  } ways[] = {
+      {"OK", {toFile, click(IDOK)}, true},
+      {"Apply, then OK", {toFile, click(ID_APPLY_NOW), click(IDOK)}, true},
+      {"Results Off", {click(IDCANCEL)}, false},
+      {"Esc", {[](CWnd& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); }}, false},
+      {"the close box", {[](CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }}, false},
+      {"input ends", {}, false},
+  };
+  // The models are found by name: one set-up serves every way out.
+  opt->Type(CaeOptConcept);
+  FerResultSet* const shown = working->NewResultSet(CaeString("Shown"));
+  const struct {
+    const char* what;
+    AnlModel* model;
+    FerResultSet* set;
+  } befores[] = {
+      {"a result set shown", working, shown}, {"the model alone", working, nullptr}, {"no model", nullptr, nullptr}};
+  for (const auto& before : befores) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.way) + ", " + before.what);
+      control.SetCurrentOptModel(opt);
+      opt->SetCurrentOptResultCase(run);
+      if (before.model)
+        control.SetCurrentAnlModel(before.model);
+      else
+        control.ClearCurrentAnlModel();
+      if (before.set)
+        control.SetCurrentResultSet(before.set);
+      else
+        control.ClearCurrentResultSet();
+      AnlModel* during = nullptr;
+      Then([&](CWnd&) { during = control.CurrentAnlModel(); });
+      for (const auto& step : way.leave) Then(step);
+      EXPECT_EQ(UIOptShowResults(1, 0), 1);
+      EXPECT_TRUE(driver.steps.empty());
+      driver.steps.clear();
+      EXPECT_EQ(during, second) << "the VRML page shows the run's second model";
+      EXPECT_EQ(control.CurrentAnlModel(), before.model);
+      EXPECT_EQ(control.CurrentResultSet(), before.set);
+      EXPECT_EQ(resultsCad.resultsWindow, before.set && way.resultsOn ? 1 : 0) << "the results window";
+    }
   }
 }
 

@@ -175,7 +175,7 @@ TEST_F(OptWizardResultsTest, AnEmptySetLeavesTheDrawingOnlyWhenTheWizardFinishes
 }
 
 // The Concept VRML page shows the run's shape (its second simulation model); however the step
-// ends, the model shown before is the current one again.
+// ends, the model shown before is the current one again, or none when none was.
 TEST_F(OptWizardResultsTest, TheStepEndsOnTheModelShownBeforeTheVrmlPage) {
   const uistest::ResultsDisplay display;  // the VRML page shows the run's shape in it
   AnlModel* plate = control.NewAnlModel("Plate", AnlStress);
@@ -194,17 +194,23 @@ TEST_F(OptWizardResultsTest, TheStepEndsOnTheModelShownBeforeTheVrmlPage) {
       {"back twice", {Click(ID_WIZBACK), Click(ID_WIZBACK)}},
       {"input ends", {}},
   };
-  for (const auto& way : ways) {
-    SCOPED_TRACE(way.way);
-    AnlModel* shown = nullptr;
-    Queue({Click(ID_WIZNEXT), [&](CWnd&) { shown = control.CurrentAnlModel(); }});
-    Queue(way.leave);
-    UIOptWizardResults();
-    EXPECT_TRUE(driver.steps.empty());
-    driver.steps.clear();
-    EXPECT_EQ(shown, shape) << "the VRML page shows the run's shape";
-    EXPECT_EQ(control.CurrentAnlModel(), plate);
-    EXPECT_TRUE(Listed(*model, "Run"));
+  for (AnlModel* before : {plate, static_cast<AnlModel*>(nullptr)}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.way) + (before ? ", the plate shown before" : ", no model shown before"));
+      if (before)
+        control.SetCurrentAnlModel(before);
+      else
+        control.ClearCurrentAnlModel();
+      AnlModel* shown = nullptr;
+      Queue({Click(ID_WIZNEXT), [&](CWnd&) { shown = control.CurrentAnlModel(); }});
+      Queue(way.leave);
+      UIOptWizardResults();
+      EXPECT_TRUE(driver.steps.empty());
+      driver.steps.clear();
+      EXPECT_EQ(shown, shape) << "the VRML page shows the run's shape";
+      EXPECT_EQ(control.CurrentAnlModel(), before);
+      EXPECT_TRUE(Listed(*model, "Run"));
+    }
   }
 }
 

@@ -177,6 +177,10 @@ LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool&
           return static_cast<CTabCtrl*>(CWnd::FromHandle(hwnd))
               ->GetItemRect(static_cast<int>(index), reinterpret_cast<RECT*>(lParam));
         case TCM_GETROWCOUNT: return static_cast<CTabCtrl*>(CWnd::FromHandle(hwnd))->GetRowCount();
+        case TCM_ADJUSTRECT:
+          static_cast<CTabCtrl*>(CWnd::FromHandle(hwnd))
+              ->AdjustRect(wParam != 0 ? TRUE : FALSE, reinterpret_cast<RECT*>(lParam));
+          return 0;
         case TCM_SETMINTABWIDTH:
         case TCM_SETITEMSIZE: return 0;
         default: break;

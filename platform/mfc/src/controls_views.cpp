@@ -586,6 +586,13 @@ int CTabCtrl::GetRowCount() const {
   return tabStrip(m_hWnd).rows;
 }
 
+void CTabCtrl::AdjustRect(BOOL larger, RECT* rect) const {
+  if (!rect) return;
+  // Two pixels above the rows and two below them, as the rows are drawn.
+  const int rows = 4 + GetRowCount() * kTabRowHeight;
+  rect->top += larger ? -rows : rows;
+}
+
 // ---- CImageList ----
 
 namespace {

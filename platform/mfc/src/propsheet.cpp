@@ -11,9 +11,10 @@ using namespace mfc::detail;
 
 namespace {
 
-constexpr int kTabHeight = 24;
 constexpr int kButtonBar = 40;
 constexpr int kMargin = 7;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonGap = 6;
 
 struct SheetButton {
   int id;
@@ -23,6 +24,45 @@ struct SheetButton {
 const SheetButton kTabbedButtons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
 const SheetButton kWizardButtons[] = {
     {ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"}, {ID_WIZFINISH, "Finish"}, {IDCANCEL, "Cancel"}, {IDHELP, "Help"}};
+
+// A button of the bar and its left edge, counted from the bar's right end (the sheet's right edge
+// less the margin).
+struct PlacedButton {
+  SheetButton button;
+  bool visible;
+  int fromRight;
+};
+
+// The bar right-aligned: a hidden Help leaves its place to the buttons before it and lies under
+// the last of them; Finish takes Next's place, which follows Back without a gap.
+std::vector<PlacedButton> barButtons(bool wizard, bool hasHelp, bool noApply) {
+  std::vector<PlacedButton> bar;
+  int width = 0;  // of the places taken so far, right to left
+  auto place = [&](const SheetButton& b, bool visible, bool sharesPlace, int gap) {
+    if (!sharesPlace) width += (width > 0 ? gap : 0) + kButtonWidth;
+    bar.push_back({b, visible, std::max(width, kButtonWidth)});
+  };
+  if (wizard) {
+    for (int i = 4; i >= 0; --i) {
+      const SheetButton& b = kWizardButtons[i];
+      const bool shares = (b.id == IDHELP && !hasHelp) || b.id == ID_WIZNEXT;
+      place(b, b.id != ID_WIZFINISH && (b.id != IDHELP || hasHelp), shares, b.id == ID_WIZBACK ? 0 : kButtonGap);
+    }
+    return bar;
+  }
+  for (int i = 3; i >= 0; --i) {
+    const SheetButton& b = kTabbedButtons[i];
+    if (b.id == ID_APPLY_NOW && noApply) continue;
+    place(b, b.id != IDHELP || hasHelp, b.id == IDHELP && !hasHelp, kButtonGap);
+  }
+  return bar;
+}
+
+int barWidth(const std::vector<PlacedButton>& bar) {
+  int width = 0;
+  for (const PlacedButton& b : bar) width = std::max(width, b.fromRight);
+  return width;
+}
 
 }  // namespace
 
@@ -59,10 +99,7 @@ bool CPropertyPage::createWindow(CPropertySheet& sheet) {
   modified_ = false;
   HWND hwnd = createFromTemplate(sheet.m_hWnd, true);
   if (!hwnd) return false;
-  RECT sheetClient;
-  sheet.GetClientRect(&sheetClient);
-  int top = sheet.IsWizard() ? kMargin : kTabHeight + kMargin;
-  hwnd->rect = RECT{kMargin, top, sheetClient.right - kMargin, sheetClient.bottom - kButtonBar};
+  hwnd->rect = sheet.pageArea();
   return true;
 }
 
@@ -148,6 +185,7 @@ void CPropertySheet::forgetPage(CPropertyPage* page) {
   if (index < 0) return;
   pages_.erase(pages_.begin() + index);
   if (CTabCtrl* tab = isLive(m_hWnd) ? GetTabControl() : nullptr) tab->DeleteItem(index);
+  followTabRows();
   if (active_ > index)
     --active_;
   else if (active_ == index)
@@ -163,7 +201,9 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
   if (!page) return;
   page->sheet_ = this;
   pages_.push_back(page);
-  if (isLive(m_hWnd)) addTab(static_cast<int>(pages_.size()) - 1, page);
+  if (!isLive(m_hWnd)) return;
+  addTab(static_cast<int>(pages_.size()) - 1, page);
+  followTabRows();
 }
 
 void CPropertySheet::RemovePage(CPropertyPage* page) { RemovePage(GetPageIndex(page)); }
@@ -271,38 +311,65 @@ HWND CPropertySheet::createSheetWindow(HWND owner, DWORD style, bool child) {
     pageWidth = std::max(pageWidth, dialogUnitsToPixelsX(t->cx));
     pageHeight = std::max(pageHeight, dialogUnitsToPixelsY(t->cy));
   }
-  int width = pageWidth + 2 * kMargin;
-  int height = pageHeight + (IsWizard() ? kMargin : kTabHeight + kMargin) + kButtonBar;
-  RECT rect = child ? RECT{0, 0, width, height}
-                    : RECT{(1024 - width) / 2, (768 - height) / 2, (1024 + width) / 2, (768 + height) / 2};
-  HWND hwnd = createWindow("#32770", m_psh.pszCaption, style & ~WS_VISIBLE, 0, rect, owner, 0, this);
+  bool hasHelp = (m_psh.dwFlags & PSH_HASHELP) != 0;
+  for (CPropertyPage* page : pages_) hasHelp = hasHelp || (page->m_psp.dwFlags & PSP_HASHELP);
+  const std::vector<PlacedButton> bar = barButtons(IsWizard(), hasHelp, (m_psh.dwFlags & PSH_NOAPPLYNOW) != 0);
+  // Never narrower than its buttons need.
+  const int width = std::max(pageWidth, barWidth(bar)) + 2 * kMargin;
+  HWND hwnd = createWindow("#32770", m_psh.pszCaption, style & ~WS_VISIBLE, 0, RECT{0, 0, width, 0}, owner, 0, this);
   hwnd->kind = WindowKind::Dialog;
-  RECT tabRect{kMargin, kMargin, width - kMargin, height - kButtonBar};
   // Stacked tabs wrap into rows (TCS_MULTILINE) until a sheet turns them off.
   const DWORD tabStyle =
       WS_CHILD | (IsWizard() ? DWORD{0} : DWORD{WS_VISIBLE}) | (stackedTabs_ ? DWORD{TCS_MULTILINE} : 0);
-  createWindow("SysTabControl32", "", tabStyle, 0, tabRect, hwnd, AFX_IDC_TAB_CONTROL, nullptr);
-  int x = kMargin;
-  bool hasHelp = (m_psh.dwFlags & PSH_HASHELP) != 0;
-  for (CPropertyPage* page : pages_) hasHelp = hasHelp || (page->m_psp.dwFlags & PSP_HASHELP);
-  auto addButton = [&](const SheetButton& b, bool visible) {
-    RECT r{x, height - kButtonBar + 8, x + 75, height - kButtonBar + 30};
-    x += 81;
-    DWORD buttonStyle = WS_CHILD | WS_TABSTOP | (visible ? DWORD{WS_VISIBLE} : DWORD{0}) |
-                        (b.id == IDOK ? DWORD{BS_DEFPUSHBUTTON} : DWORD{BS_PUSHBUTTON});
-    createWindow("Button", b.text, buttonStyle, 0, r, hwnd, b.id, nullptr);
-  };
-  if (IsWizard()) {
-    for (const SheetButton& b : kWizardButtons) addButton(b, b.id != ID_WIZFINISH && (b.id != IDHELP || hasHelp));
-  } else {
-    for (const SheetButton& b : kTabbedButtons) {
-      if (b.id == ID_APPLY_NOW && (m_psh.dwFlags & PSH_NOAPPLYNOW)) continue;
-      addButton(b, b.id != IDHELP || hasHelp);
-    }
-    ::EnableWindow(::GetDlgItem(hwnd, ID_APPLY_NOW), FALSE);
-  }
+  HWND tabs = createWindow("SysTabControl32", "", tabStyle, 0, RECT{kMargin, kMargin, width - kMargin, kMargin}, hwnd,
+                           AFX_IDC_TAB_CONTROL, nullptr);
   for (int i = 0; i < GetPageCount(); ++i) addTab(i, pages_[static_cast<size_t>(i)]);
+  // The tallest page fits under the tab rows, as many as the sheet's width makes.
+  RECT area{kMargin, kMargin, width - kMargin, kMargin + pageHeight};
+  if (!IsWizard()) {
+    GetTabControl()->AdjustRect(TRUE, &area);
+    area.bottom += kMargin - area.top;
+    area.top = kMargin;
+  }
+  tabs->rect = area;
+  const int height = area.bottom + kButtonBar;
+  hwnd->rect = child ? RECT{0, 0, width, height}
+                     : RECT{(1024 - width) / 2, (768 - height) / 2, (1024 + width) / 2, (768 + height) / 2};
+  for (const PlacedButton& b : bar) {
+    const int left = width - kMargin - b.fromRight;
+    DWORD buttonStyle = WS_CHILD | WS_TABSTOP | (b.visible ? DWORD{WS_VISIBLE} : DWORD{0}) |
+                        (b.button.id == IDOK ? DWORD{BS_DEFPUSHBUTTON} : DWORD{BS_PUSHBUTTON});
+    createWindow("Button", b.button.text, buttonStyle, 0,
+                 RECT{left, height - kButtonBar + 8, left + kButtonWidth, height - kButtonBar + 30}, hwnd, b.button.id,
+                 nullptr);
+  }
+  if (!IsWizard()) ::EnableWindow(::GetDlgItem(hwnd, ID_APPLY_NOW), FALSE);
   return hwnd;
+}
+
+// Where a page shows: under the tab rows (in a wizard, under the margin) down to the button bar.
+RECT CPropertySheet::pageArea() const {
+  RECT client{};
+  GetClientRect(&client);
+  RECT area{kMargin, kMargin, client.right - kMargin, client.bottom - kButtonBar};
+  CTabCtrl* tabs = IsWizard() ? nullptr : GetTabControl();
+  if (!tabs) return area;
+  RECT shown = tabs->m_hWnd->rect;  // a child's rectangle is in its parent's client coordinates
+  tabs->AdjustRect(FALSE, &shown);
+  area.top = shown.top;
+  return area;
+}
+
+// Tabs come and go while the sheet runs, and a sheet may unstack them: the pages' tops follow the
+// tab rows when a tab is added or removed and when a page is activated.
+void CPropertySheet::followTabRows() {
+  if (!isLive(m_hWnd) || IsWizard()) return;
+  const int top = pageArea().top;
+  for (CPropertyPage* page : pages_) {
+    if (!isLive(page->m_hWnd) || page->m_hWnd->rect.top == top) continue;
+    const RECT r = page->m_hWnd->rect;
+    page->MoveWindow(r.left, top, r.right - r.left, std::max(0, static_cast<int>(r.bottom) - top));
+  }
 }
 
 void CPropertySheet::addTab(int index, CPropertyPage* page) {
@@ -344,6 +411,7 @@ bool CPropertySheet::activate(int index, int direction) {
 
 void CPropertySheet::showActive() {
   if (!isLive(m_hWnd)) return;
+  followTabRows();
   for (int i = 0; i < GetPageCount(); ++i) {
     CPropertyPage* page = pages_[static_cast<size_t>(i)];
     if (page->m_hWnd) ::ShowWindow(page->m_hWnd, i == active_ ? SW_SHOW : SW_HIDE);

@@ -1,7 +1,7 @@
 // Pictures of the shape and Concept optimisation wizards taken with @png in the host program: each step page
 // and each page of the problem-definition and constraint steps shows its own bitmap, pixel for
 // pixel, at its placeholder; the tab strip carries the check mark on exactly the tabs of the
-// steps the current optimisation model has done.
+// steps the current optimisation model has done; the sheet's buttons end at its right margin.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,17 @@ bool InPlaceholderAt(const AcGiImage& image, int left, int top, int width, int h
     if (!(image.at(left + kBoxWidth - 1, top + y) == edge)) return false;
   for (int x = width < kBoxWidth ? 0 : kBoxWidth; x < kBoxWidth; ++x)
     if (!(image.at(left + x, top + kBoxHeight - 1) == edge)) return false;
+  return true;
+}
+
+// The stand-in's sheet buttons, 22 pixels high, end 10 pixels above the sheet's bottom and 7
+// before its right edge: across their middle row the last one's right side, then the face.
+bool ButtonsEndAtTheRightMargin(const AcGiImage& image) {
+  const AcGiImage::Pixel edge{128, 128, 128}, face{212, 208, 200};
+  const int middle = image.height - 21;
+  if (!(image.at(image.width - 8, middle) == edge)) return false;
+  for (int x = image.width - 7; x < image.width; ++x)
+    if (!(image.at(x, middle) == face)) return false;
   return true;
 }
 
@@ -142,6 +153,7 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
       const auto [left, top] = found[0];
       EXPECT_LT(left, image.width / 3) << "on the page's left, where its placeholder is";
       EXPECT_TRUE(InPlaceholderAt(image, left, top, p.width, p.height));
+      EXPECT_TRUE(ButtonsEndAtTheRightMargin(image));
       if (p.tab >= 0) wizardPlaces.push_back(found[0]);
       // The marks of the tabs in view: those scrolled out to show the active tab show none.
       const int first = FirstTabInView(run.tabs, p.tab, image.width);

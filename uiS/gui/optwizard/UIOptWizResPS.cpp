@@ -417,32 +417,6 @@ OptResultCase* ResultSetToShow(OptModel& model) {
   return found;
 }
 
-// The drawing's current simulation model and result set when the step begins. The Concept VRML
-// page opens the run's second model; the step ends with the model shown before open again.
-class ShownModel {
- public:
-  ShownModel()
-      : control_(AnlControl::GetCurrent()),
-        model_(control_ ? control_->CurrentAnlModel() : nullptr),
-        set_(control_ ? control_->CurrentResultSet() : nullptr) {}
-  void Restore() const {
-    if (!model_ || control_->CurrentAnlModel() == model_ || !StillThere()) return;
-    CadOpenModel(model_->Name().Text(), -1);
-    if (set_ && control_->CurrentAnlModel() == model_) control_->SetCurrentResultSet(set_);
-  }
-
- private:
-  // Finishing on an empty set deletes its second model, which may be the one shown before.
-  bool StillThere() const {
-    for (AnlModel* model = control_->FirstAnlModel(); model; model = control_->NextAnlModel())
-      if (model == model_ && !model->IsMarkedAsErased()) return true;
-    return false;
-  }
-  AnlControl* control_;
-  AnlModel* model_;
-  FerResultSet* set_;
-};
-
 bool HasEndedSet(OptModel& model) {
   for (OptResultCase* set = model.FirstOptResultCase(1); set; set = model.NextOptResultCase())
     if (Shown(set)) return true;
@@ -462,13 +436,11 @@ int UIOptWizardResults() {
   COptWizResPS sheet(UIGetOptWizardKind(), IDS_PD_WIZARD_CAPTION);
   sheet.m_nPositionKey = IDD_OPT_WIZ_RES_BEGIN;  // remembered under the begin page, not the exit page
   sheet.m_pResultCase = set;
-  const ShownModel before;
-  try {
+  // The Concept VRML page opens the run's second model; the step ends with the model shown before
+  // open again.
+  UIOptKeepShownModel([&] {
     sheet.DoModal();
-  } catch (...) {
-    before.Restore();
-    throw;
-  }
-  before.Restore();
+    return false;
+  });
   return sheet.m_pResultCase || UINewestJob(kLiveJobs) || HasEndedSet(*model) ? 1 : 0;
 }

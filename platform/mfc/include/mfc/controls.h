@@ -346,6 +346,9 @@ class CTabCtrl : public CWnd {
   // With TCS_MULTILINE the tabs wrap into as many rows as the control's width needs (at least
   // one); without it they form one scrolling row.
   int GetRowCount() const;
+  // Between the control's window rectangle (larger FALSE: in, the area a page shows in out) and
+  // that area (TRUE): the area lies below the tab rows, across the control's width.
+  void AdjustRect(BOOL larger, RECT* rect) const;
 };
 
 enum : UINT { ILC_MASK = 0x1, ILC_COLOR = 0x0, ILC_COLOR8 = 0x8, ILC_COLOR24 = 0x18 };

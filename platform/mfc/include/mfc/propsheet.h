@@ -149,6 +149,9 @@ class CPropertySheet : public CWnd {
   friend class CPropertyPage;
   HWND createSheetWindow(HWND owner, DWORD style, bool child);
   void addTab(int index, CPropertyPage* page);
+  // Where a page shows in the sheet's client area.
+  RECT pageArea() const;
+  void followTabRows();
   LRESULT notifyPage(CPropertyPage* page, int code, LPARAM lParam = 0);
   bool killActive();
   // Activates `index` trying further pages in `direction` (+1 or -1) on refusal.

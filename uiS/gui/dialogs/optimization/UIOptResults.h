@@ -1,6 +1,7 @@
 // Using the results of an optimisation run: keep, discard or apply a finished run, set the part
 // to a chosen design cycle.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "amg/CaeString.h"
@@ -58,3 +59,10 @@ struct UIOptVariableValue {
 bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariableValue>& values, bool meshMode);
 // Remakes the model's live meshes from the part as it is.
 void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model);
+
+// Runs `show` (a sheet one of whose pages may open another simulation model: the Concept VRML
+// page opens the run's second one), then makes the model that was current before current again,
+// with its result set, also when `show` throws; the set shows in the results window again when
+// `show` returns true. A model opened meanwhile is closed when none was current; a model deleted
+// meanwhile stays closed.
+void UIOptKeepShownModel(const std::function<bool()>& show);

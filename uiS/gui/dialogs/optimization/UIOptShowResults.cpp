@@ -1,5 +1,6 @@
 // "CAEP_OPT_RES_TAB" and "CAEP_OPT_RES_TAB_TOPO": a finished run read in (and settled in the
 // completed dialog), then the results sheet over its optimisation result set.
+#include <algorithm>
 #include <vector>
 
 #include "cadInterface/CadAppControl.h"
@@ -41,23 +42,39 @@ bool TakeNewestRun(OptModel& model, int type, OptResultCase*& resultCase) {
   return true;
 }
 
-// The model and result set shown before the sheet: its VRML page opens the run's second model to
-// export the design, and the person goes on with what was shown.
-class ShownBefore {
+// The drawing's current simulation model and result set when made.
+class ShownModel {
  public:
-  ShownBefore() {
-    AnlControl* control = AnlControl::GetCurrent();
-    model_ = control ? control->CurrentAnlModel() : nullptr;
-    set_ = control ? control->CurrentResultSet() : nullptr;
-  }
-  void Restore() const {
-    AnlControl* control = AnlControl::GetCurrent();
-    if (!control || !model_ || control->CurrentAnlModel() == model_ || model_->IsMarkedAsErased()) return;
-    CadOpenModel(model_->Name().Text(), model_->Type());
-    if (set_ && !set_->IsMarkedAsErased()) UIShowResultSet(set_, model_, 0);
+  ShownModel()
+      : control_(AnlControl::GetCurrent()),
+        model_(control_ ? control_->CurrentAnlModel() : nullptr),
+        set_(control_ ? control_->CurrentResultSet() : nullptr) {}
+  void Restore(bool showSet) const {
+    if (!control_ || control_->CurrentAnlModel() == model_) return;
+    if (!model_) {
+      CadCloseModel();
+      return;
+    }
+    if (!StillThere()) return;
+    CadOpenModel(model_->Name().Text(), -1);
+    if (!set_ || control_->CurrentAnlModel() != model_) return;
+    const std::vector<FerResultSet*> live = UIOptLiveResultSets(*model_);
+    if (std::find(live.begin(), live.end(), set_) == live.end()) return;
+    if (showSet)
+      UIShowResultSet(set_, model_, 0);
+    else
+      control_->SetCurrentResultSet(set_);
   }
 
  private:
+  // Looked for among the drawing's models, not through the pointer: a wizard that finishes on an
+  // empty run deletes its second model, which may be the one shown before.
+  bool StillThere() const {
+    for (AnlModel* model = control_->FirstAnlModel(); model; model = control_->NextAnlModel())
+      if (model == model_ && !model->IsMarkedAsErased()) return true;
+    return false;
+  }
+  AnlControl* control_;
   AnlModel* model_;
   FerResultSet* set_;
 };
@@ -92,8 +109,20 @@ int UIOptShowResults(int kind, int takeNewest) {
     else
       sheet.RemovePage(&sheet.m_colorPage);
   }
-  ShownBefore before;
-  sheet.DoModal();
-  before.Restore();
+  // Its VRML page opens the run's second model to export the design; the person goes on with what
+  // was shown, its results off unless the sheet ended with OK.
+  UIOptKeepShownModel([&] { return sheet.DoModal() == IDOK; });
   return 1;
+}
+
+void UIOptKeepShownModel(const std::function<bool()>& show) {
+  const ShownModel before;
+  bool showSet = false;
+  try {
+    showSet = show();
+  } catch (...) {
+    before.Restore(false);
+    throw;
+  }
+  before.Restore(showSet);
 }

@@ -1,0 +1,322 @@
+// The Explorer's actions on optimisation objects in the host program, driven by "@" lines on the
+// cantilever plate whose thickness is the "Designer" global T, after a real shape run: Properties
+// opens each object's own dialog and Cancel leaves the saved drawing byte-identical; Delete takes
+// the object with what hangs on it and U brings all back; a graph entry opens its graph; the
+// results sheet's "Ad&vanced..." opens the full optimisation result sheet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::has;
+using kestrum::test::ProgramRun;
+using kestrum::test::runHostScript;
+using kestrum::test::shownWindows;
+using kestrum::test::TempDir;
+
+// The plate clamped at its inner end, loaded at its outer end, meshed coarsely; a shape model
+// with the mass objective, T as design variable and a stress result set; saved as plate.dwg.
+std::string PlateStudy(std::initializer_list<const char*> modules = {}) {
+  return kestrum::test::arxLoadLines(modules) +
+         "PART cantilever_designer.asm\n"
+         "CAEP_MODEL\n"
+         "@check IDC_MODEL_NEW on\n"
+         "@set IDC_MODEL_NAME Plate\n"
+         "@set IDC_LOAD_SET_NAME Loads\n"
+         "@set IDC_RESTRAINT_SET_NAME Fixed\n"
+         "@check IDC_TYPE_STRESS on\n"
+         "@select IDC_MODEL_UNIT millimeter\n"
+         "@click IDOK\n"
+         "CAEP_MESH\n"
+         "cantilever/inner/left|inner/top\n"
+         "@select IDC_MESH_MATERIAL S275\n"
+         "@set IDC_MESH_SIZE 10\n"
+         "@click IDOK\n"
+         "CAEP_REST_TAB\n"
+         "@set IDC_ATT_NAME Clamp\n"
+         "@check IDC_REST_FIXED_T1 on\n"
+         "@check IDC_REST_FIXED_T2 on\n"
+         "@check IDC_REST_FIXED_T3 on\n"
+         "@select IDC_SHEET_TABS Geometry\n"
+         "@click IDC_GEOM_FACE\n"
+         "cantilever/inner/left\n"
+         "@click IDOK\n"
+         "CAEP_LOAD_TAB\n"
+         "@select IDC_LOAD_TYPE \"Total Force\"\n"
+         "@set IDC_ATT_NAME Tip\n"
+         "@set IDC_LOAD_VALUE1 0\n"
+         "@set IDC_LOAD_VALUE2 0\n"
+         "@set IDC_LOAD_VALUE3 -1000\n"
+         "@select IDC_SHEET_TABS Geometry\n"
+         "@click IDC_GEOM_FACE\n"
+         "cantilever/outer/right\n"
+         "@click IDOK\n"
+         "CAEP_OPT_MODEL\n"
+         "@click IDOK\n"
+         "CAEP_OPT_OBJECTIVE\n"
+         "@select IDC_OPT_OBJ_RESPONSE mass\n"
+         "@click IDOK\n"
+         "CAEP_OPT_VARIABLE\n"
+         "@set IDC_OPT_VAR_LOWER 5\n"
+         "@set IDC_OPT_VAR_UPPER 30\n"
+         "@click IDOK\n"
+         "CAEP_OPT_ANLRES_CASE\n"
+         "@click IDOK\n"
+         "SAVEAS plate.dwg\n";
+}
+
+// The study solved: the run OptResults1 ends with its design cycles.
+std::string SolvedPlate(std::initializer_list<const char*> modules = {}) {
+  return PlateStudy(modules) + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n";
+}
+
+// A design constraint on the loaded face, made after the run (a shape run does not read stresses).
+const char kLimit[] =
+    "CAEP_OPT_CONSTRAINT\n"
+    "@set IDC_OPT_CON_NAME Limit\n"
+    "@set IDC_OPT_CON_LIMIT 250\n"
+    "@select IDC_SHEET_TABS Geometry\n"
+    "@click IDC_GEOM_FACE\n"
+    "cantilever/outer/right\n"
+    "@click IDOK\n";
+
+const char kModel[] = "plate/Drawing1_OptModel*";
+
+// The part of `output` after the first occurrence of `mark` from `from` on, up to the next prompt.
+std::string after(const std::string& output, const std::string& mark, std::size_t from = 0) {
+  const std::size_t start = output.find(mark, from);
+  if (start == std::string::npos) return "";
+  const std::size_t end = output.find("\nCommand:", start + mark.size());
+  return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Properties of each kind of optimisation object (and of the simulation model) shows that
+// object's dialog; leaving it without OK changes nothing in the drawing.
+TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) {
+  struct Row {
+    const char* kind;
+    std::string before;  // lines run before the drawing is saved the first time
+    std::string path;
+    const char* leave;
+    std::vector<const char*> shown;
+  };
+  const std::string model = kModel;
+  const std::string openRun = "@dblclick 1198 \"" + model + "/OptResults1\"\n";
+  const std::vector<Row> rows = {
+      {"simulation model",
+       "",
+       "plate/Plate*",
+       "@click IDCANCEL\n",
+       {"dialog 276 \"Simulation Type\"", "radio 1112 \"&Stress\" checked"}},
+      {"result set",
+       "",
+       model + "/StressResultSet1",
+       "@click IDCANCEL\n",
+       {"dialog 283 \"Modify Result Set\"", "*StressResultSet1 [icon 152]", "combo 1485 \"Stress\""}},
+      {"design variable",
+       "",
+       "plate/Design Variables/T",
+       "@key IDCANCEL Escape\n",
+       {"dialog \"Modify Design Variable\"", "static 1097 \" T\"", "edit 1015 \"30.0\"", "edit 1016 \"5.00\""}},
+      {"objective",
+       "",
+       model + "/Objective",
+       "@click IDCANCEL\n",
+       {"dialog \"Modify Objective Function\"", "list 1151 \"\" [*mass|"}},
+      {"design constraint",
+       "",
+       model + "/Design Constraints/Limit",
+       "@click IDCANCEL\n",
+       {"dialog \"Modify Design Constraint\"", "edit 1030 \"Limit\"", "edit 1083 \"250\""}},
+      {"optimisation result set",
+       "",
+       model + "/OptResults1",
+       "@click IDOK\n",
+       {"dialog 286 \"Shape Optimization Completed\"", "static 1631 \" OptResults1\"", "Number of design cycles: 2.",
+        "list 1017 \"\" [T  5.000 mm]"}},
+      {"history entry",
+       openRun,
+       model + "/OptResults1*/Design History",
+       "@click IDCANCEL\n",
+       {"dialog \"Shape Optimization Results\"", "[*History (image 0)|", "page 287 \"History\""}},
+      {"sensitivity entry",
+       "",
+       model + "/OptResults1*/Design Sensitivity",
+       "@click IDCANCEL\n",
+       {"dialog \"Shape Optimization Results\"", "|*Sensitivity (image 1)|"}},
+      {"local-trend entry",
+       "",
+       model + "/OptResults1*/Design Local Trend",
+       "@click IDCANCEL\n",
+       {"dialog \"Shape Optimization Results\"", "|*Local Trend (image 2)]"}},
+  };
+  TempDir dir;
+  // The first save after a run files its data; the rows compare saves made after that one.
+  std::string script = SolvedPlate() + kLimit + "@savecopy settled.dwg\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    script += row.before + "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + row.path +
+              "\"\n@menu Properties...\n@show\n" + row.leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
+  }
+  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), rows.size()) << r.output;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].kind);
+    for (const char* text : rows[i].shown) EXPECT_TRUE(has(shown[i], text)) << text << "\n" << shown[i];
+    const std::string before = kestrum::test::readFile(dir / ("b" + std::to_string(i) + ".dwg"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before == kestrum::test::readFile(dir / ("a" + std::to_string(i) + ".dwg")))
+        << "the drawing is byte-identical";
+  }
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
+}
+
+// A drawing just opened links its objectives and constraints to their models at its first
+// command; Properties in the tab before any command still shows their sheets.
+TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraintSheets) {
+  TempDir dir;
+  const ProgramRun r = runHostScript(dir, PlateStudy() + kLimit +
+                                              "QSAVE\n"
+                                              "CLOSE\n"
+                                              "OPEN plate.dwg\n"
+                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Objective\"\n"
+                                              "@menu Properties...\n"
+                                              "@show\n"
+                                              "@click IDCANCEL\n"
+                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
+                                              "@menu Properties...\n"
+                                              "@show\n"
+                                              "@click IDCANCEL\n"
+                                              "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 2u) << r.output;
+  EXPECT_TRUE(has(shown[0], "dialog \"Modify Objective Function\"")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "dialog \"Modify Design Constraint\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "edit 1030 \"Limit\"")) << shown[1];
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+// Delete takes the object and what hangs on it (an emptied folder, the simulation model a run made
+// for its designs); U brings it all back.
+TEST(ExplorerOptScript, DeleteTakesTheObjectWithItsCascadeAndUndoBringsItBack) {
+  struct Row {
+    const char* kind;
+    std::string path;
+    std::vector<const char*> gone;  // tab lines absent after Delete
+    std::vector<const char*> back;  // tab lines present again after U
+    std::vector<const char*> kept;  // tab lines present after Delete
+  };
+  const std::string model = kModel;
+  const std::vector<Row> rows = {
+      {"design variable",
+       "plate/Design Variables/T",
+       {"Design Variables [icon 277]"},
+       {"+Design Variables [icon 277]"},
+       {"Drawing1_OptModel* [icon 276]"}},
+      {"design constraint",
+       model + "/Design Constraints/Limit",
+       {"Design Constraints [icon 283]"},
+       {"+Design Constraints [icon 283]"},
+       {"Objective [icon 280]"}},
+      // A second model left behind would be listed at the root.
+      {"optimisation result set",
+       model + "/Empty",
+       {"Empty [icon 281]", "Empty shape"},
+       {"+Empty [icon 281]"},
+       {"OptResults1 [icon 281]", "Kept* [icon 281]"}},
+      {"optimisation model",
+       model,
+       {"Drawing1_OptModel", "Empty shape", "StressResultSet1", "OptResults1"},
+       {"Drawing1_OptModel* [icon 276]", "+Empty [icon 281]", "+OptResults1 [icon 281]"},
+       {"Plate* [icon 275]", "+Design Variables [icon 277]"}},
+  };
+  TempDir dir;
+  // The tab as text; U after it undoes the Delete (the tab's listing is no command of the add-in).
+  const std::string showTree = "BROWSERTABS show\n";
+  std::string script = SolvedPlate({"opt_module"}) + "OPTEMPTYRUN\n" + kLimit;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    script += "@select 1198 \"" + rows[i].path + "\"\n@key 1198 Delete\n" + showTree + "U\n" + showTree;
+  }
+  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "The runs Kept and Empty are filed.")) << r.output;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].kind);
+    at = r.output.find("Command: @key 1198 Delete", at + 1);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
+    const std::size_t undo = r.output.find("Command: U\n", at);
+    ASSERT_NE(undo, std::string::npos) << r.output;
+    EXPECT_TRUE(has(r.output.substr(undo, 100), "FEA_EXPLORER undone")) << r.output.substr(undo, 100);
+    const std::string undone = after(r.output, "Command: BROWSERTABS show", undo);
+    for (const char* line : rows[i].gone) EXPECT_FALSE(has(deleted, line)) << line << "\n" << deleted;
+    for (const char* line : rows[i].back) EXPECT_TRUE(has(undone, line)) << line << "\n" << undone;
+    for (const char* line : rows[i].kept) EXPECT_TRUE(has(deleted, line)) << line << "\n" << deleted;
+  }
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+// The history entry's Properties open the graph sheet on its History page, whose "&Graph" draws the
+// chosen history; opening the entry draws the remembered one again in a graph window. The results
+// sheet's "Ad&vanced..." opens the full sheet over the same run.
+TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet) {
+  TempDir dir;
+  const std::string entry = std::string(kModel) + "/OptResults1";
+  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick 1198 \"" + entry +
+                                              "/Design History\"\n"
+                                              "@menu Properties...\n"
+                                              "@show\n"
+                                              "@click IDC_OPT_GRAPH_OBJECTIVE\n"
+                                              "@click IDC_OPT_GRAPH_BUTTON\n"
+                                              "@click IDCANCEL\n"
+                                              "WINDOWS list\n"
+                                              "@click IDCANCEL\n"
+                                              "@dblclick 1198 \"" +
+                                              entry +
+                                              "*/Design History\"\n"
+                                              "WINDOWS list\n"
+                                              "@png history.png\n"
+                                              "@click IDCANCEL\n"
+                                              "CAEP_OPT_RES_TAB\n"
+                                              "@click IDOK\n"
+                                              "@click IDC_RES_ADVANCED\n"
+                                              "@show\n"
+                                              "@click IDCANCEL\n"
+                                              "@click IDCANCEL\n"
+                                              "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 2u) << r.output;
+  // Properties: the sheet on the entry's page over the run.
+  EXPECT_TRUE(has(shown[0], "dialog \"Shape Optimization Results\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "[*History (image 0)|")) << shown[0];
+  // "&Graph" drew the objective's history; the Open drew it again from what the sheet remembered.
+  const std::size_t graphed = r.output.find("Command: WINDOWS list");
+  ASSERT_NE(graphed, std::string::npos) << r.output;
+  EXPECT_TRUE(has(after(r.output, "Top-level windows", graphed), "\"Objective History\" shown")) << r.output;
+  const std::size_t opened = r.output.find("Command: WINDOWS list", graphed + 1);
+  ASSERT_NE(opened, std::string::npos) << r.output;
+  EXPECT_EQ(kestrum::test::countOf(after(r.output, "Top-level windows", opened), "\"Objective History\""), 2)
+      << r.output.substr(opened);
+  EXPECT_GT(std::filesystem::file_size(dir / "history.png"), 1000u) << r.output;
+  // "Ad&vanced..." on the results sheet's Graphs page: the full sheet with its three pages.
+  EXPECT_TRUE(has(shown[1], "dialog \"Shape Optimization Results\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "[*History (image 0)|Sensitivity (image 1)|Local Trend (image 2)]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "page 287 \"History\"")) << shown[1];
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+}  // namespace

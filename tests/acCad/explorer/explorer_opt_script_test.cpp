@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../opt/cantilever_plate_study.h"
 #include "test_env.h"
 
 namespace {
@@ -19,55 +20,9 @@ using kestrum::test::runHostScript;
 using kestrum::test::shownWindows;
 using kestrum::test::TempDir;
 
-// The plate clamped at its inner end, loaded at its outer end, meshed coarsely; a shape model
-// with the mass objective, T as design variable and a stress result set; saved as plate.dwg.
+// The cantilever plate's shape study, saved as plate.dwg.
 std::string PlateStudy(std::initializer_list<const char*> modules = {}) {
-  return kestrum::test::arxLoadLines(modules) +
-         "PART cantilever_designer.asm\n"
-         "CAEP_MODEL\n"
-         "@check IDC_MODEL_NEW on\n"
-         "@set IDC_MODEL_NAME Plate\n"
-         "@set IDC_LOAD_SET_NAME Loads\n"
-         "@set IDC_RESTRAINT_SET_NAME Fixed\n"
-         "@check IDC_TYPE_STRESS on\n"
-         "@select IDC_MODEL_UNIT millimeter\n"
-         "@click IDOK\n"
-         "CAEP_MESH\n"
-         "cantilever/inner/left|inner/top\n"
-         "@select IDC_MESH_MATERIAL S275\n"
-         "@set IDC_MESH_SIZE 10\n"
-         "@click IDOK\n"
-         "CAEP_REST_TAB\n"
-         "@set IDC_ATT_NAME Clamp\n"
-         "@check IDC_REST_FIXED_T1 on\n"
-         "@check IDC_REST_FIXED_T2 on\n"
-         "@check IDC_REST_FIXED_T3 on\n"
-         "@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\n"
-         "cantilever/inner/left\n"
-         "@click IDOK\n"
-         "CAEP_LOAD_TAB\n"
-         "@select IDC_LOAD_TYPE \"Total Force\"\n"
-         "@set IDC_ATT_NAME Tip\n"
-         "@set IDC_LOAD_VALUE1 0\n"
-         "@set IDC_LOAD_VALUE2 0\n"
-         "@set IDC_LOAD_VALUE3 -1000\n"
-         "@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\n"
-         "cantilever/outer/right\n"
-         "@click IDOK\n"
-         "CAEP_OPT_MODEL\n"
-         "@click IDOK\n"
-         "CAEP_OPT_OBJECTIVE\n"
-         "@select IDC_OPT_OBJ_RESPONSE mass\n"
-         "@click IDOK\n"
-         "CAEP_OPT_VARIABLE\n"
-         "@set IDC_OPT_VAR_LOWER 5\n"
-         "@set IDC_OPT_VAR_UPPER 30\n"
-         "@click IDOK\n"
-         "CAEP_OPT_ANLRES_CASE\n"
-         "@click IDOK\n"
-         "SAVEAS plate.dwg\n";
+  return kestrum::test::CantileverPlateStudy(kestrum::test::arxLoadLines(modules)) + "SAVEAS plate.dwg\n";
 }
 
 // The study solved: the run OptResults1 ends with its design cycles.
@@ -204,6 +159,44 @@ TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraint
   EXPECT_TRUE(has(shown[0], "dialog \"Modify Objective Function\"")) << shown[0];
   EXPECT_TRUE(has(shown[1], "dialog \"Modify Design Constraint\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "edit 1030 \"Limit\"")) << shown[1];
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+// OK on a variable's or a constraint's sheet relabels its item: an open variable keeps its mark
+// after the sheet replaced it, a renamed constraint shows its new name; the values are kept.
+TEST(ExplorerOptScript, OkOnAVariableOrConstraintSheetRelabelsItsItem) {
+  TempDir dir;
+  const ProgramRun r = runHostScript(dir, PlateStudy() + kLimit +
+                                              "@rclick 1198 \"plate/Design Variables/T\"\n"
+                                              "@menu Open\n"
+                                              "@rclick 1198 \"plate/Design Variables/T*\"\n"
+                                              "@menu Properties...\n"
+                                              "@set IDC_OPT_VAR_UPPER 25\n"
+                                              "@click IDOK\n"
+                                              "BROWSERTABS show\n"
+                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
+                                              "@menu Properties...\n"
+                                              "@set IDC_OPT_CON_NAME Cap\n"
+                                              "@click IDOK\n"
+                                              "BROWSERTABS show\n"
+                                              "@rclick 1198 \"plate/Design Variables/T*\"\n"
+                                              "@menu Properties...\n"
+                                              "@show\n"
+                                              "@click IDCANCEL\n"
+                                              "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::size_t edited = r.output.find("Command: BROWSERTABS show");
+  ASSERT_NE(edited, std::string::npos) << r.output;
+  const std::string variable = after(r.output, "Command: BROWSERTABS show", edited);
+  EXPECT_TRUE(has(variable, "T* [icon 278]")) << variable;
+  const std::string constraint = after(r.output, "Command: BROWSERTABS show", edited + 1);
+  EXPECT_TRUE(has(constraint, "Cap [icon 279]")) << constraint;
+  EXPECT_FALSE(has(constraint, "Limit")) << constraint;
+  EXPECT_TRUE(has(constraint, "T* [icon 278]")) << constraint;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 1u) << r.output;
+  EXPECT_TRUE(has(shown[0], "edit 1015 \"25.0\"")) << shown[0];
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 

@@ -103,11 +103,15 @@ Part* OwnedBy(Part* part, OptModel* model) {
   return part;
 }
 
-// The sheet may replace the variable; the item then names the one now in its place.
+// The sheet replaces the variable by a new one in its place; an open (marked) variable stays open.
 void EditVariable(CExpTreeCtl& tree, HTREEITEM item) {
-  if (!UIOptEditParameterVariable(tree.VariableOfItem(item), nullptr, 1)) return;
-  if (OptVariable* variable = tree.VariableOfItem(item))
-    tree.SetItemText(item, (variable->IsMarkedAsCurrent() ? variable->Name() + "*" : variable->Name()).Text());
+  OptVariable* edited = tree.VariableOfItem(item);
+  const bool open = edited && edited->IsMarkedAsCurrent();
+  if (!UIOptEditParameterVariable(edited, nullptr, 1)) return;
+  OptVariable* variable = tree.VariableOfItem(item);
+  if (!variable) return;
+  if (open) variable->MarkAsCurrent();
+  tree.SetItemText(item, (variable->IsMarkedAsCurrent() ? variable->Name() + "*" : variable->Name()).Text());
 }
 
 // A result set added through the sheet has an item of its own: only then is the tree rebuilt.

@@ -312,4 +312,98 @@ TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
+// A Concept model of the plate with a hole: a 50 % target, a control on the hole's side and two
+// runs from the test module, "Kept" (current) and "Empty", whose second model is "Empty shape".
+std::string ConceptStudy() {
+  return kestrum::test::arxLoadLines({"opt_module"}) +
+         "PART plate_with_hole\n"
+         "CAEP_MODEL\n"
+         "@click IDOK\n"
+         "CAEP_OPT_MODEL_TOPO\n"
+         "@click IDOK\n"
+         "CAEP_OPT_OBJECTIVE_TOPO\n"
+         "@set IDC_OPT_OBJ_TARGET 50\n"
+         "@click IDOK\n"
+         "CAEP_OPT_CONSTRAINT_TOPO\n"
+         "@select IDC_SHEET_TABS Geometry\n"
+         "@click IDC_GEOM_FACE\n"
+         "plate/hole1/side\n"
+         "@click IDOK\n"
+         "OPTEMPTYRUN\n"
+         "SAVEAS c.dwg\n";
+}
+
+// The Concept kinds: Properties of the control, the objective and a run that has no data show the
+// control's sheet, the objective's sheet and the message naming what is missing, and leave the
+// drawing as it was; Delete of the control, the run and the model take them (the run's second
+// model with it) and U brings them back.
+TEST(ExplorerOptScript, ConceptControlsObjectiveAndRunsHaveTheirPropertiesAndDelete) {
+  struct Properties {
+    const char* kind;
+    const char* path;
+    const char* leave;
+    std::vector<const char*> shown;
+  };
+  const std::vector<Properties> properties = {
+      {"control",
+       "c/Drawing1_OptModel*/Concept Controls/control1",
+       "@click IDCANCEL\n",
+       {"dialog \"Modify Concept Control\"", "edit 1030 \"control1\""}},
+      {"objective",
+       "c/Drawing1_OptModel*/Objective",
+       "@key IDCANCEL Escape\n",
+       {"dialog \"Modify Objective Function\"", "page 866 \"Objective\"", "edit 1518 \"50\""}},
+      {"run without data",
+       "c/Drawing1_OptModel*/Empty",
+       "@click IDOK\n",
+       {"message box \"Kestrum Inside\" \"The current optimization result set in the current optimization model "
+        "has not been initialized.\""}},
+  };
+  struct Deletion {
+    const char* kind;
+    const char* path;
+    std::vector<const char*> gone;
+    std::vector<const char*> back;
+  };
+  const std::vector<Deletion> deletions = {
+      {"control", "c/Drawing1_OptModel*/Concept Controls/control1", {"Concept Controls"}, {"+Concept Controls"}},
+      {"run", "c/Drawing1_OptModel*/Empty", {"Empty"}, {"+Empty [icon 466]"}},
+      {"model", "c/Drawing1_OptModel*", {"Drawing1_OptModel", "Empty shape"}, {"Drawing1_OptModel* [icon 464]"}},
+  };
+  TempDir dir;
+  std::string script = ConceptStudy();
+  for (std::size_t i = 0; i < properties.size(); ++i)
+    script += "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + properties[i].path +
+              "\"\n@menu Properties...\n@show\n" + properties[i].leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
+  for (const Deletion& row : deletions)
+    script +=
+        "@select 1198 \"" + std::string(row.path) + "\"\n@key 1198 Delete\nBROWSERTABS show\nU\nBROWSERTABS show\n";
+  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "The runs Kept and Empty are filed.")) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), properties.size()) << r.output;
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    SCOPED_TRACE(properties[i].kind);
+    for (const char* text : properties[i].shown) EXPECT_TRUE(has(shown[i], text)) << text << "\n" << shown[i];
+    const std::string before = kestrum::test::readFile(dir / ("b" + std::to_string(i) + ".dwg"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before == kestrum::test::readFile(dir / ("a" + std::to_string(i) + ".dwg")))
+        << "the drawing is byte-identical";
+  }
+  std::size_t at = 0;
+  for (const Deletion& row : deletions) {
+    SCOPED_TRACE(row.kind);
+    at = r.output.find("Command: @key 1198 Delete", at + 1);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
+    const std::string undone = after(r.output, "Command: BROWSERTABS show", r.output.find("Command: U\n", at));
+    for (const char* line : row.gone) EXPECT_FALSE(has(deleted, line)) << line << "\n" << deleted;
+    EXPECT_TRUE(has(deleted, "Drawing1_Model* [icon 275]")) << deleted;
+    for (const char* line : row.back) EXPECT_TRUE(has(undone, line)) << line << "\n" << undone;
+  }
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
 }  // namespace

@@ -200,6 +200,32 @@ TEST(ExplorerOptScript, OkOnAVariableOrConstraintSheetRelabelsItsItem) {
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
+// Properties of a result set under a closed optimisation model make that model current first; the
+// tab shows it marked even when the result set's dialog is cancelled.
+TEST(ExplorerOptScript, PropertiesOfAResultSetMakeItsClosedModelCurrent) {
+  TempDir dir;
+  const ProgramRun r = runHostScript(dir, PlateStudy() +
+                                              "@rclick 1198 \"plate/Drawing1_OptModel*\"\n"
+                                              "@menu Close\n"
+                                              "BROWSERTABS show\n"
+                                              "@rclick 1198 \"plate/Drawing1_OptModel/StressResultSet1\"\n"
+                                              "@menu Properties...\n"
+                                              "@show\n"
+                                              "@click IDCANCEL\n"
+                                              "BROWSERTABS show\n"
+                                              "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::size_t closed = r.output.find("Command: BROWSERTABS show");
+  ASSERT_NE(closed, std::string::npos) << r.output;
+  EXPECT_TRUE(has(after(r.output, "Command: BROWSERTABS show", closed), "Drawing1_OptModel [icon 276]")) << r.output;
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), 1u) << r.output;
+  EXPECT_TRUE(has(shown[0], "dialog 283 \"Modify Result Set\"")) << shown[0];
+  const std::string reopened = after(r.output, "Command: BROWSERTABS show", closed + 1);
+  EXPECT_TRUE(has(reopened, "Drawing1_OptModel* [icon 276]")) << reopened;
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+}
+
 // Delete takes the object and what hangs on it (an emptied folder, the simulation model a run made
 // for its designs); U brings it all back.
 TEST(ExplorerOptScript, DeleteTakesTheObjectWithItsCascadeAndUndoBringsItBack) {

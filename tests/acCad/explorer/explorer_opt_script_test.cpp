@@ -50,19 +50,81 @@ std::string after(const std::string& output, const std::string& mark, std::size_
   return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Properties of one tab item: the lines run before the drawing is saved the first time, the item,
+// how its dialog is left, and texts the dialog shows.
+struct PropertiesRow {
+  const char* kind;
+  std::string before;
+  std::string path;
+  const char* leave;
+  std::vector<const char*> shown;
+};
+
+// Each row's Properties between two copies of the drawing, b<i>.dwg and a<i>.dwg.
+std::string PropertiesLines(const std::vector<PropertiesRow>& rows) {
+  std::string lines;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    lines += rows[i].before + "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + rows[i].path +
+             "\"\n@menu Properties...\n@show\n" + rows[i].leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
+  return lines;
+}
+
+// Each row's dialog showed its texts, and the drawing was saved byte-identical around it.
+void ExpectPropertiesRows(const TempDir& dir, const ProgramRun& r, const std::vector<PropertiesRow>& rows) {
+  const std::vector<std::string> shown = shownWindows(r.output);
+  ASSERT_EQ(shown.size(), rows.size()) << r.output;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].kind);
+    for (const char* text : rows[i].shown) EXPECT_TRUE(has(shown[i], text)) << text << "\n" << shown[i];
+    const std::string before = kestrum::test::readFile(dir / ("b" + std::to_string(i) + ".dwg"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before == kestrum::test::readFile(dir / ("a" + std::to_string(i) + ".dwg")))
+        << "the drawing is byte-identical";
+  }
+}
+
+// Delete of one tab item: tab lines absent after Delete, present again after U, and present after
+// Delete.
+struct DeleteRow {
+  const char* kind;
+  std::string path;
+  std::vector<const char*> gone;
+  std::vector<const char*> back;
+  std::vector<const char*> kept;
+};
+
+// Each row's Delete and U, the tab listed after each (the listing is no command of the add-in, so
+// U undoes the Delete).
+std::string DeleteLines(const std::vector<DeleteRow>& rows) {
+  std::string lines;
+  for (const DeleteRow& row : rows)
+    lines += "@select 1198 \"" + row.path + "\"\n@key 1198 Delete\nBROWSERTABS show\nU\nBROWSERTABS show\n";
+  return lines;
+}
+
+void ExpectDeleteRows(const ProgramRun& r, const std::vector<DeleteRow>& rows) {
+  std::size_t at = 0;
+  for (const DeleteRow& row : rows) {
+    SCOPED_TRACE(row.kind);
+    at = r.output.find("Command: @key 1198 Delete", at + 1);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
+    const std::size_t undo = r.output.find("Command: U\n", at);
+    ASSERT_NE(undo, std::string::npos) << r.output;
+    EXPECT_TRUE(has(r.output.substr(undo, 100), "FEA_EXPLORER undone")) << r.output.substr(undo, 100);
+    const std::string undone = after(r.output, "Command: BROWSERTABS show", undo);
+    for (const char* line : row.gone) EXPECT_FALSE(has(deleted, line)) << line << "\n" << deleted;
+    for (const char* line : row.back) EXPECT_TRUE(has(undone, line)) << line << "\n" << undone;
+    for (const char* line : row.kept) EXPECT_TRUE(has(deleted, line)) << line << "\n" << deleted;
+  }
+}
+
 // Properties of each kind of optimisation object (and of the simulation model) shows that
 // object's dialog; leaving it without OK changes nothing in the drawing.
 TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) {
-  struct Row {
-    const char* kind;
-    std::string before;  // lines run before the drawing is saved the first time
-    std::string path;
-    const char* leave;
-    std::vector<const char*> shown;
-  };
   const std::string model = kModel;
   const std::string openRun = "@dblclick 1198 \"" + model + "/OptResults1\"\n";
-  const std::vector<Row> rows = {
+  const std::vector<PropertiesRow> rows = {
       {"simulation model",
        "",
        "plate/Plate*",
@@ -112,25 +174,11 @@ TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) 
   };
   TempDir dir;
   // The first save after a run files its data; the rows compare saves made after that one.
-  std::string script = SolvedPlate() + kLimit + "@savecopy settled.dwg\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    script += row.before + "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + row.path +
-              "\"\n@menu Properties...\n@show\n" + row.leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
-  }
-  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, SolvedPlate() + kLimit + "@savecopy settled.dwg\n" + PropertiesLines(rows) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
-  const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), rows.size()) << r.output;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].kind);
-    for (const char* text : rows[i].shown) EXPECT_TRUE(has(shown[i], text)) << text << "\n" << shown[i];
-    const std::string before = kestrum::test::readFile(dir / ("b" + std::to_string(i) + ".dwg"));
-    ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(before == kestrum::test::readFile(dir / ("a" + std::to_string(i) + ".dwg")))
-        << "the drawing is byte-identical";
-  }
+  ExpectPropertiesRows(dir, r, rows);
   EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
@@ -229,15 +277,8 @@ TEST(ExplorerOptScript, PropertiesOfAResultSetMakeItsClosedModelCurrent) {
 // Delete takes the object and what hangs on it (an emptied folder, the simulation model a run made
 // for its designs); U brings it all back.
 TEST(ExplorerOptScript, DeleteTakesTheObjectWithItsCascadeAndUndoBringsItBack) {
-  struct Row {
-    const char* kind;
-    std::string path;
-    std::vector<const char*> gone;  // tab lines absent after Delete
-    std::vector<const char*> back;  // tab lines present again after U
-    std::vector<const char*> kept;  // tab lines present after Delete
-  };
   const std::string model = kModel;
-  const std::vector<Row> rows = {
+  const std::vector<DeleteRow> rows = {
       {"design variable",
        "plate/Design Variables/T",
        {"Design Variables [icon 277]"},
@@ -261,29 +302,11 @@ TEST(ExplorerOptScript, DeleteTakesTheObjectWithItsCascadeAndUndoBringsItBack) {
        {"Plate* [icon 275]", "+Design Variables [icon 277]"}},
   };
   TempDir dir;
-  // The tab as text; U after it undoes the Delete (the tab's listing is no command of the add-in).
-  const std::string showTree = "BROWSERTABS show\n";
-  std::string script = SolvedPlate({"opt_module"}) + "OPTEMPTYRUN\n" + kLimit;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    script += "@select 1198 \"" + rows[i].path + "\"\n@key 1198 Delete\n" + showTree + "U\n" + showTree;
-  }
-  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, SolvedPlate({"opt_module"}) + "OPTEMPTYRUN\n" + kLimit + DeleteLines(rows) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "The runs Kept and Empty are filed.")) << r.output;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].kind);
-    at = r.output.find("Command: @key 1198 Delete", at + 1);
-    ASSERT_NE(at, std::string::npos) << r.output;
-    const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
-    const std::size_t undo = r.output.find("Command: U\n", at);
-    ASSERT_NE(undo, std::string::npos) << r.output;
-    EXPECT_TRUE(has(r.output.substr(undo, 100), "FEA_EXPLORER undone")) << r.output.substr(undo, 100);
-    const std::string undone = after(r.output, "Command: BROWSERTABS show", undo);
-    for (const char* line : rows[i].gone) EXPECT_FALSE(has(deleted, line)) << line << "\n" << deleted;
-    for (const char* line : rows[i].back) EXPECT_TRUE(has(undone, line)) << line << "\n" << undone;
-    for (const char* line : rows[i].kept) EXPECT_TRUE(has(deleted, line)) << line << "\n" << deleted;
-  }
+  ExpectDeleteRows(r, rows);
   EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
@@ -364,70 +387,45 @@ std::string ConceptStudy() {
 // drawing as it was; Delete of the control, the run and the model take them (the run's second
 // model with it) and U brings them back.
 TEST(ExplorerOptScript, ConceptControlsObjectiveAndRunsHaveTheirPropertiesAndDelete) {
-  struct Properties {
-    const char* kind;
-    const char* path;
-    const char* leave;
-    std::vector<const char*> shown;
-  };
-  const std::vector<Properties> properties = {
+  const std::vector<PropertiesRow> properties = {
       {"control",
+       "",
        "c/Drawing1_OptModel*/Concept Controls/control1",
        "@click IDCANCEL\n",
        {"dialog \"Modify Concept Control\"", "edit 1030 \"control1\""}},
       {"objective",
+       "",
        "c/Drawing1_OptModel*/Objective",
        "@key IDCANCEL Escape\n",
        {"dialog \"Modify Objective Function\"", "page 866 \"Objective\"", "edit 1518 \"50\""}},
       {"run without data",
+       "",
        "c/Drawing1_OptModel*/Empty",
        "@click IDOK\n",
        {"message box \"Kestrum Inside\" \"The current optimization result set in the current optimization model "
         "has not been initialized.\""}},
   };
-  struct Deletion {
-    const char* kind;
-    const char* path;
-    std::vector<const char*> gone;
-    std::vector<const char*> back;
-  };
-  const std::vector<Deletion> deletions = {
-      {"control", "c/Drawing1_OptModel*/Concept Controls/control1", {"Concept Controls"}, {"+Concept Controls"}},
-      {"run", "c/Drawing1_OptModel*/Empty", {"Empty"}, {"+Empty [icon 466]"}},
-      {"model", "c/Drawing1_OptModel*", {"Drawing1_OptModel", "Empty shape"}, {"Drawing1_OptModel* [icon 464]"}},
+  const std::vector<DeleteRow> deletions = {
+      {"control",
+       "c/Drawing1_OptModel*/Concept Controls/control1",
+       {"Concept Controls"},
+       {"+Concept Controls"},
+       {"Drawing1_Model* [icon 275]"}},
+      // A second model left behind would be listed at the root.
+      {"run", "c/Drawing1_OptModel*/Empty", {"Empty"}, {"+Empty [icon 466]"}, {"Drawing1_Model* [icon 275]"}},
+      {"model",
+       "c/Drawing1_OptModel*",
+       {"Drawing1_OptModel", "Empty shape"},
+       {"Drawing1_OptModel* [icon 464]"},
+       {"Drawing1_Model* [icon 275]"}},
   };
   TempDir dir;
-  std::string script = ConceptStudy();
-  for (std::size_t i = 0; i < properties.size(); ++i)
-    script += "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + properties[i].path +
-              "\"\n@menu Properties...\n@show\n" + properties[i].leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
-  for (const Deletion& row : deletions)
-    script +=
-        "@select 1198 \"" + std::string(row.path) + "\"\n@key 1198 Delete\nBROWSERTABS show\nU\nBROWSERTABS show\n";
-  const ProgramRun r = runHostScript(dir, script + "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, ConceptStudy() + PropertiesLines(properties) + DeleteLines(deletions) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "The runs Kept and Empty are filed.")) << r.output;
-  const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), properties.size()) << r.output;
-  for (std::size_t i = 0; i < properties.size(); ++i) {
-    SCOPED_TRACE(properties[i].kind);
-    for (const char* text : properties[i].shown) EXPECT_TRUE(has(shown[i], text)) << text << "\n" << shown[i];
-    const std::string before = kestrum::test::readFile(dir / ("b" + std::to_string(i) + ".dwg"));
-    ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(before == kestrum::test::readFile(dir / ("a" + std::to_string(i) + ".dwg")))
-        << "the drawing is byte-identical";
-  }
-  std::size_t at = 0;
-  for (const Deletion& row : deletions) {
-    SCOPED_TRACE(row.kind);
-    at = r.output.find("Command: @key 1198 Delete", at + 1);
-    ASSERT_NE(at, std::string::npos) << r.output;
-    const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
-    const std::string undone = after(r.output, "Command: BROWSERTABS show", r.output.find("Command: U\n", at));
-    for (const char* line : row.gone) EXPECT_FALSE(has(deleted, line)) << line << "\n" << deleted;
-    EXPECT_TRUE(has(deleted, "Drawing1_Model* [icon 275]")) << deleted;
-    for (const char* line : row.back) EXPECT_TRUE(has(undone, line)) << line << "\n" << undone;
-  }
+  ExpectPropertiesRows(dir, r, properties);
+  ExpectDeleteRows(r, deletions);
   EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }

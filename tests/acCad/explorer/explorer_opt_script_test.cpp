@@ -361,6 +361,38 @@ TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
+// Closing a run and opening it again starts its graph pages afresh: the objective chosen before is
+// forgotten, and the history's first choice (the design constraints, of which the run has none)
+// draws nothing.
+TEST(ExplorerOptScript, ClosingAndOpeningARunForgetsTheGraphChoices) {
+  TempDir dir;
+  const std::string entry = std::string(kModel) + "/OptResults1";
+  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick 1198 \"" + entry +
+                                              "/Design History\"\n"
+                                              "@menu Properties...\n"
+                                              "@click IDC_OPT_GRAPH_OBJECTIVE\n"
+                                              "@click IDC_OPT_GRAPH_BUTTON\n"
+                                              "@click IDCANCEL\n"
+                                              "@click IDCANCEL\n"
+                                              "@rclick 1198 \"" +
+                                              entry +
+                                              "*\"\n"
+                                              "@menu Close\n"
+                                              "@dblclick 1198 \"" +
+                                              entry +
+                                              "/Design History\"\n"
+                                              "BROWSERTABS show\n"
+                                              "WINDOWS list\n"
+                                              "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // Opened again: the run is current, and no graph window is up.
+  EXPECT_TRUE(has(after(r.output, "Command: BROWSERTABS show"), "OptResults1* [icon 281]")) << r.output;
+  const std::string windows = after(r.output, "Top-level windows");
+  EXPECT_TRUE(has(windows, "\"Objective History\" hidden")) << windows;
+  EXPECT_FALSE(has(windows, "\"Objective History\" shown")) << windows;
+  EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+}
+
 // A Concept model of the plate with a hole: a 50 % target, a control on the hole's side and two
 // runs from the test module, "Kept" (current) and "Empty", whose second model is "Empty shape".
 std::string ConceptStudy() {

@@ -215,6 +215,7 @@ int CExpTreeCtl::CloseItem(HTREEITEM item) {
       OptModel* model = OptModelOfItem(GetParentItem(item));
       if (resultCase && model && model->CurrentOptResultCase() == resultCase) {
         model->SetCurrentOptResultCase(nullptr);
+        UIOptResetGraphState(static_cast<int>(model->Type()));
         bits = kOpenRebuild;
       }
       cad->RefreshAfterCommand();

@@ -330,6 +330,10 @@ class CExpTreeCtl : public CTreeCtrl {
   void DeleteResultSetItem(HTREEITEM item);
   void DeleteJobItem(HTREEITEM item);
   void DeleteConditionItem(HTREEITEM item);
+  void DeleteVariableItem(HTREEITEM item);
+  void DeleteConstraintItem(HTREEITEM item);
+  void DeleteOptModelItem(HTREEITEM item);
+  void DeleteOptResultCaseItem(HTREEITEM item);
   void DeleteFolderChildren(HTREEITEM item);
   void RemoveItemAndEmptyFolder(HTREEITEM item);
 

@@ -19,12 +19,12 @@
 #include "gui/commands/UICommandHandlers.h"
 #include "gui/dialogs/common/UITextRetrievalDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/explorer/CExpTreeCtl.h"
 #include "gui/explorer/ExpTreeSupport.h"
 #include "gui/utils/UIFerSAPI.h"
-#include "gui/utils/UINotAvailable.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/services.h"
 #include "res/ResourceIds.h"
@@ -136,6 +136,7 @@ int CExpTreeCtl::OpenItem(HTREEITEM item) {
       OptModel* model = OptModelOfItem(item);
       if (!model || model == control->CurrentOptModel()) return 0;
       control->SetCurrentOptModel(model);
+      UIOptResetGraphState(static_cast<int>(model->Type()));
       return kOpenFlush | kOpenRebuild;
     }
     case kExpVariable:
@@ -150,7 +151,12 @@ int CExpTreeCtl::OpenItem(HTREEITEM item) {
     case kExpSensitivityGraph:
     case kExpLocalTrendGraph: {
       const int bits = OpenItem(parent);
-      UINotAvailableYet("The optimisation graph");
+      if (kind == kExpHistoryGraph)
+        UIOptShowHistoryGraph(1);
+      else if (kind == kExpSensitivityGraph)
+        UIOptShowSensitivityGraph(1);
+      else
+        UIOptShowLocalTrendGraph(1);
       return bits;
     }
     case kExpOptResultMesh: {
@@ -176,6 +182,8 @@ int CExpTreeCtl::OpenOptResultCase(HTREEITEM item) {
     control->SetCurrentOptModel(model);
     bits |= kOpenFlush | kOpenRebuild;
   }
+  // Another result set or model: the graph pages start afresh for it.
+  if (bits & kOpenRebuild) UIOptResetGraphState(static_cast<int>(model->Type()));
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->RefreshAfterCommand();
   return bits;
 }
@@ -207,6 +215,7 @@ int CExpTreeCtl::CloseItem(HTREEITEM item) {
       OptModel* model = OptModelOfItem(GetParentItem(item));
       if (resultCase && model && model->CurrentOptResultCase() == resultCase) {
         model->SetCurrentOptResultCase(nullptr);
+        UIOptResetGraphState(static_cast<int>(model->Type()));
         bits = kOpenRebuild;
       }
       cad->RefreshAfterCommand();
@@ -353,13 +362,13 @@ void CExpTreeCtl::DeleteItem(HTREEITEM item) {
       RemoveItemAndEmptyFolder(item);
       break;
     }
-    case kExpVariable:
+    case kExpVariable: DeleteVariableItem(item); break;
     case kExpConstraint:
-    case kExpControl:
+    case kExpControl: DeleteConstraintItem(item); break;
     case kExpShapeModel:
-    case kExpConceptModel:
+    case kExpConceptModel: DeleteOptModelItem(item); break;
     case kExpShapeOptResult:
-    case kExpConceptOptResult: UINotAvailableYet("Deleting optimisation objects"); break;
+    case kExpConceptOptResult: DeleteOptResultCaseItem(item); break;
     default: break;
   }
 }
@@ -486,4 +495,58 @@ void CExpTreeCtl::RemoveItemAndEmptyFolder(HTREEITEM item) {
   HTREEITEM folder = GetParentItem(item);
   CTreeCtrl::DeleteItem(item);
   if (folder && !GetChildItem(folder)) CTreeCtrl::DeleteItem(folder);
+}
+
+namespace {
+
+// The simulation models the runs made for their designs go with the runs; the CAD closes the
+// model when none is current any more.
+void DeleteSecondModels(AnlControl& control, const std::vector<OptResultCase*>& runs) {
+  for (OptResultCase* run : runs)
+    if (AnlModel* second = run->SecondAnlModel(); second && !second->IsMarkedAsErased()) control.DeleteAnlModel(second);
+  if (!control.CurrentAnlModel()) CadCloseModel();
+}
+
+}  // namespace
+
+void CExpTreeCtl::DeleteVariableItem(HTREEITEM item) {
+  if (GetItemKind(GetParentItem(item)) != kExpVariableFolder) return;
+  AnlControl* control = AnlControl::GetCurrent();
+  if (OptVariable* variable = VariableOfItem(item); variable && control) control->DeleteOptVariable(variable);
+  RemoveItemAndEmptyFolder(item);
+}
+
+void CExpTreeCtl::DeleteConstraintItem(HTREEITEM item) {
+  HTREEITEM folder = GetParentItem(item);
+  const int folderKind = GetItemKind(folder);
+  if (folderKind != kExpConstraintFolder && folderKind != kExpControlFolder) return;
+  OptModel* model = OptModelOfItem(GetParentItem(folder));
+  if (OptConstraint* constraint = ConstraintOfItem(item); model && constraint) model->RemoveConstraint(constraint);
+  RemoveItemAndEmptyFolder(item);
+}
+
+void CExpTreeCtl::DeleteOptModelItem(HTREEITEM item) {
+  if (GetItemKind(GetParentItem(item)) != kExpRoot) return;
+  AnlControl* control = AnlControl::GetCurrent();
+  OptModel* model = OptModelOfItem(item);
+  if (control && model) {
+    std::vector<OptResultCase*> cases;
+    for (OptResultCase* rc = model->FirstOptResultCase(0); rc; rc = model->NextOptResultCase())
+      if (!rc->IsMarkedAsErased()) cases.push_back(rc);
+    DeleteSecondModels(*control, cases);
+    control->DeleteOptModel(model);
+  }
+  CTreeCtrl::DeleteItem(item);
+}
+
+void CExpTreeCtl::DeleteOptResultCaseItem(HTREEITEM item) {
+  AnlControl* control = AnlControl::GetCurrent();
+  OptModel* model = OptModelOfItem(GetParentItem(item));
+  if (control && model) {
+    if (OptResultCase* resultCase = OptResultCaseOfItem(item)) {
+      DeleteSecondModels(*control, {resultCase});
+      model->RemoveOptResultCase(resultCase);
+    }
+  }
+  CTreeCtrl::DeleteItem(item);
 }

@@ -20,12 +20,13 @@
 #include "gui/dialogs/lbc/UIAttCommands.h"
 #include "gui/dialogs/mesh/UIMeshPS.h"
 #include "gui/dialogs/model/UIMateRelPP.h"
+#include "gui/dialogs/model/UIModTypeDlg.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/doctor/UIDoctor.h"
 #include "gui/explorer/CExpTreeCtl.h"
 #include "gui/explorer/ExpTreeSupport.h"
-#include "gui/utils/UINotAvailable.h"
 #include "mfc/services.h"
 #include "res/ResourceIds.h"
 
@@ -68,6 +69,83 @@ bool CExpTreeCtl::EditScaleFactor(HTREEITEM item) {
   return true;
 }
 
+namespace {
+
+// Flags that end a Properties action.
+struct PropertiesEnd {
+  bool rebuild;
+  bool flush;
+};
+
+int AnlResultCaseCount(OptModel* model) { return model ? model->NumAnlResultCases() : 0; }
+
+// An analysis result set of a shape model: its model made current first, when the tree does not
+// mark it so.
+bool EditAnlResultSet(CExpTreeCtl& tree, HTREEITEM item) {
+  HTREEITEM parent = tree.GetParentItem(item);
+  OptModel* model = tree.OptModelOfItem(parent);
+  AnlResltCase* resultCase = tree.AnlResultCaseOfItem(item);
+  AnlControl* control = AnlControl::GetCurrent();
+  if (!model || !resultCase || !control) return false;
+  bool changed = false;
+  if (!tree.IsItemCurrent(parent)) {
+    control->SetCurrentOptModel(model);
+    changed = true;
+  }
+  return UIOptResultSetDialog(model, resultCase, 1) != 0 || changed;
+}
+
+// A drawing just read links its objectives and constraints to their models before its first
+// command; an Explorer action may come first, and the item's model is the part's owner.
+template <class Part>
+Part* OwnedBy(Part* part, OptModel* model) {
+  if (part && model && !part->Owner()) part->Owner(model);
+  return part;
+}
+
+// The sheet replaces the variable by a new one in its place; an open (marked) variable stays open.
+void EditVariable(CExpTreeCtl& tree, HTREEITEM item) {
+  OptVariable* edited = tree.VariableOfItem(item);
+  const bool open = edited && edited->IsMarkedAsCurrent();
+  if (!UIOptEditParameterVariable(edited, nullptr, 1)) return;
+  OptVariable* variable = tree.VariableOfItem(item);
+  if (!variable) return;
+  if (open) variable->MarkAsCurrent();
+  tree.SetItemText(item, (variable->IsMarkedAsCurrent() ? variable->Name() + "*" : variable->Name()).Text());
+}
+
+// A result set added through the sheet has an item of its own: only then is the tree rebuilt.
+PropertiesEnd EditConstraint(CExpTreeCtl& tree, HTREEITEM item) {
+  OptModel* model = tree.OptModelOfItem(tree.GetParentItem(tree.GetParentItem(item)));
+  const int cases = AnlResultCaseCount(model);
+  if (!UIOptConstraintSheet(OwnedBy(tree.ConstraintOfItem(item), model), 1)) return {false, false};
+  if (AnlResultCaseCount(model) != cases) return {true, true};
+  if (OptConstraint* constraint = tree.ConstraintOfItem(item)) tree.SetItemText(item, constraint->Name().Text());
+  return {false, true};
+}
+
+bool EditObjective(CExpTreeCtl& tree, HTREEITEM item) {
+  OptModel* model = tree.OptModelOfItem(tree.GetParentItem(item));
+  const int cases = AnlResultCaseCount(model);
+  OptObjective* objective = OwnedBy(tree.ObjectiveOfItem(item), model);
+  return objective && UIOptObjectiveSheet(objective, 1, 0) && AnlResultCaseCount(model) != cases;
+}
+
+// The graph sheet opens on the entry's page over its (now current) optimisation result set.
+void RunGraphSheet(CExpTreeCtl& tree, HTREEITEM item) {
+  switch (tree.GetItemKind(item)) {
+    case kExpHistoryGraph: {
+      OptModel* model = tree.OptModelOfItem(tree.GetParentItem(tree.GetParentItem(item)));
+      UIOptHistoryGraphCommand(model ? static_cast<int>(model->Type()) : static_cast<int>(CaeOptShape));
+      break;
+    }
+    case kExpSensitivityGraph: UIOptSensitivityGraphCommand(); break;
+    default: UIOptLocalTrendGraphCommand(); break;
+  }
+}
+
+}  // namespace
+
 void CExpTreeCtl::DoProperties() {
   HTREEITEM item = GetSelectedItem();
   CadInterface* cad = CadInterface::GetCurrent();
@@ -76,7 +154,7 @@ void CExpTreeCtl::DoProperties() {
   bool flush = false;
   switch (GetItemKind(item)) {
     case kExpModel:
-      UINotAvailableYet("The simulation type dialog");
+      UISetModelType(ModelOfItem(item));
       flush = true;
       break;
     case kExpMesh:
@@ -107,22 +185,34 @@ void CExpTreeCtl::DoProperties() {
       if (AnlMateRelPair* pair = MateRelationOfItem(item)) UIEditMateRelation(pair);
       flush = true;
       break;
-    case kExpConstraint:
-    case kExpControl:
-      if (OptConstraint* constraint = ConstraintOfItem(item)) UIOptConstraintSheet(constraint, 1);
-      break;
-    case kExpResultCase:
+    case kExpResultCase: rebuild = EditAnlResultSet(*this, item); break;
     case kExpVariable:
+      rebuild = false;
+      EditVariable(*this, item);
+      break;
+    case kExpConstraint:
+    case kExpControl: {
+      const PropertiesEnd end = EditConstraint(*this, item);
+      rebuild = end.rebuild;
+      flush = end.flush;
+      break;
+    }
     case kExpShapeObjective:
-    case kExpConceptObjective:
+    case kExpConceptObjective: rebuild = EditObjective(*this, item); break;
     case kExpShapeOptResult:
     case kExpConceptOptResult:
+      rebuild = false;
+      UIOptCompleted(OptResultCaseOfItem(item), 0);
+      break;
     case kExpHistoryGraph:
     case kExpSensitivityGraph:
-    case kExpLocalTrendGraph:
-      UINotAvailableYet("The optimisation property sheets");
-      rebuild = false;
+    case kExpLocalTrendGraph: {
+      const int bits = OpenItem(GetParentItem(item));
+      rebuild = (bits & kOpenRebuild) != 0;
+      flush = (bits & kOpenFlush) != 0;
+      RunGraphSheet(*this, item);
       break;
+    }
     default: rebuild = false; break;
   }
   if (rebuild) Refresh();

@@ -6,6 +6,5 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
-#include "gui/utils/UINotAvailable.h"
 #include "mfc/wintypes.h"
 #include "res/ResourceIds.h"

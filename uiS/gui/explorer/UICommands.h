@@ -1,7 +1,6 @@
 // Commands and services of the Explorer, model and solving subsystem that the frame calls.
 //
-// The command handlers answer an int that the dispatcher does not use. Until their dialogs are
-// part of the system they only say on the command line that the command is not available yet.
+// The command handlers answer an int that the dispatcher does not use.
 #pragma once
 #include "amg/CaeString.h"
 #include "cadInterface/CadUiServices.h"

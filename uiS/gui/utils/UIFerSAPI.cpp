@@ -20,7 +20,6 @@
 #include "fev/FerRender.h"
 #include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
-#include "gui/utils/UINotAvailable.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
 #include "mfc/print.h"

@@ -1,5 +1,4 @@
-// Optimisation entry points that the frame's commands call. Until the optimisation dialogs are
-// part of the system each says on the command line that it is not available yet and answers 0.
+// Optimisation entry points that the frame's commands, the Explorer and the results pages call.
 // Kinds: 0 shape, 1 Concept.
 #pragma once
 #include "gui/dialogs/optimization/UIOptSubmit.h"

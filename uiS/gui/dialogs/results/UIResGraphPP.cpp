@@ -6,9 +6,9 @@
 #include "cadInterface/CadResources.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/optimization/UIOptResultGraphs.h"
 #include "gui/dialogs/results/UIResPageSupport.h"
 #include "gui/utils/UIFerSAPI.h"
-#include "gui/utils/UINotAvailable.h"
 #include "mfc/ddx.h"
 #include "res/ResourceIds.h"
 
@@ -133,7 +133,11 @@ CaeGraph* CResGraphPP::MakeGraph() {
   return nullptr;
 }
 
-void CResGraphPP::OnAdvanced() { UINotAvailableYet("The optimization result sheet"); }
+// The full sheet again after each graph or report it made, until the user closes it.
+void CResGraphPP::OnAdvanced() {
+  if (!m_pResultCase) return;
+  while (UIOptResultSheet(m_pResultCase->Owner(), m_pResultCase)) {}
+}
 
 BOOL CResGraphPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;

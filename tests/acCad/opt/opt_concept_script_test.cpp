@@ -584,4 +584,40 @@ TEST(OptConceptScript, UndoTakesTheRunsDesignModelBackWithItsEndAndRedoBringsItB
   }
 }
 
+// A run whose end UNDO took back is still an ended run: its results command records the end in
+// its set then, within the command's own undo step. In the session the job still holds the run:
+// the set gets the run's exit and its design model again. In a drawing saved and opened meanwhile
+// only the run's history is left: the set ends with the last design it holds, without a design
+// model. Either way the results open and the Explorer lists the ended run.
+TEST(OptConceptScript, AResultsCommandRecordsTheEndThatUndoTookBack) {
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  struct Row {
+    const char* what;
+    const char* steps;
+    const char* exit;  // the exit the results command shows
+    bool designModel;  // the set has its design model below it
+  };
+  const Row rows[] = {
+      {"in the session", "", "converged", true},
+      {"saved and opened", "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n", "last design", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nUNDO 1\n" + row.steps +
+                 "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDC_OPT_DONE_KEEP\n@click IDOK\n@click IDOK\n" + explorer +
+                 "QUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
+    EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_EQ(shown.size(), 2u) << r.output;
+    EXPECT_TRUE(has(shown[0], row.exit)) << "the completed dialog\n" << shown[0];
+    EXPECT_TRUE(has(shown[1], "OptResults1* [icon 466]")) << shown[1];
+    EXPECT_EQ(has(shown[1], "Concept_OptResults1"), row.designModel) << shown[1];
+  }
+}
+
 }  // namespace

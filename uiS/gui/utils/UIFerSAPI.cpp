@@ -18,6 +18,7 @@
 #include "fea/OptRun.h"
 #include "fev/FerRender.h"
 #include "fev/FerWndOGLDisp.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/utils/UINotAvailable.h"
 #include "gui/utils/UIResults.h"
@@ -156,6 +157,11 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   // run's as it runs (it leaves no results file to read); a shape case still at 0 waits for its
   // results. A run that left no usable design has nothing to show.
   const bool conceptRun = optModel->Type() == CaeOptConcept;
+  // A Concept set that does not hold its ended run's end (UNDO took it back) gets it here, in this
+  // command's undo step; a history that cannot be read has been reported.
+  if (conceptRun && resultCase && resultCase->ExitCode() == OptExitRunning &&
+      !UIOptConceptProcessEnd(*job, *optModel, *resultCase))
+    return nullptr;
   const int exitCode = resultCase ? resultCase->ExitCode() : OptExitNotRun;
   CAE_CHECK(resultCase != nullptr &&
             (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));

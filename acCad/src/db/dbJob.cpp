@@ -5,6 +5,7 @@
 
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
+#include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
@@ -188,7 +189,37 @@ void CaepAnlConstrJobObj::AboutToChange() {
   if (database()) dbWriteEnable(*this);
 }
 
-void CaepAnlConstrJobObj::ConceptRunEnded() { UIOptConceptRunEnded(*this); }
+namespace {
+
+// The undo step of a Concept run's end.
+constexpr char kConceptEndStep[] = "CAEP_OPT_CONCEPT_END";
+
+// A write lock of the drawing's document for as long as it lives: outside any command it makes
+// what happens meanwhile one undo step; inside one, the command's step holds it.
+class DocumentStep {
+ public:
+  DocumentStep(AcDbDatabase* db, const char* name) : doc_(db ? acDocManagerPtr()->document(db) : nullptr) {
+    if (doc_ && acDocManagerPtr()->lockDocument(doc_, AcAp::kWrite, name) != Acad::eOk) doc_ = nullptr;
+  }
+  ~DocumentStep() {
+    if (doc_) acDocManagerPtr()->unlockDocument(doc_);
+  }
+  DocumentStep(const DocumentStep&) = delete;
+  DocumentStep& operator=(const DocumentStep&) = delete;
+
+ private:
+  AcApDocument* doc_;
+};
+
+}  // namespace
+
+// The run ends while no command runs: its records and its design model are one undo step, so
+// that UNDO takes them back before the submission that made the result set, and no design model
+// outlives its set.
+void CaepAnlConstrJobObj::ConceptRunEnded() {
+  const DocumentStep step(database(), kConceptEndStep);
+  UIOptConceptRunEnded(*this);
+}
 
 Acad::ErrorStatus CaepAnlConstrJobObj::subErase(Adesk::Boolean erasing) {
   if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;

@@ -545,4 +545,79 @@ TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
   }
 }
 
+// The run's end, which comes while no command runs, is one undo step of its own: UNDO takes back
+// the run's records and its design model before the submission that made the set, so that no
+// design model outlives its run, in the session or in the saved drawing; REDO brings both back.
+// An ended run's set is listed with its design model below it ("+"); the design model never
+// shows at the drawing's level.
+TEST(OptConceptScript, UndoTakesTheRunsDesignModelBackWithItsEndAndRedoBringsItBack) {
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  struct Row {
+    const char* what;
+    const char* steps;
+    bool ended;  // the run's set is listed as ended, with its design model
+  };
+  const Row rows[] = {
+      {"the end undone", "UNDO 1\n", false},
+      {"the submission undone", "UNDO 2\n", false},
+      {"the submission redone", "UNDO 2\nREDO\n", false},
+      {"both redone", "UNDO 2\nREDO\nREDO\n", true},
+      {"the end redone", "UNDO 1\nREDO\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + explorer +
+                 "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n" + explorer + "QUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_EQ(shown.size(), 2u) << r.output;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      SCOPED_TRACE(k == 0 ? "in the session" : "saved and opened");
+      EXPECT_FALSE(has(shown[k], "Concept_OptResults1")) << "no design model at the drawing's level\n" << shown[k];
+      EXPECT_EQ(has(shown[k], "          +OptResults1 [icon 466]\n"), row.ended) << shown[k];
+    }
+    EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+  }
+}
+
+// A run whose end UNDO took back is still an ended run: its results command records the end in
+// its set then, within the command's own undo step. In the session the job still holds the run:
+// the set gets the run's exit and its design model again. In a drawing saved and opened meanwhile
+// only the run's history is left: the set ends with the last design it holds, without a design
+// model. Either way the results open and the Explorer lists the ended run.
+TEST(OptConceptScript, AResultsCommandRecordsTheEndThatUndoTookBack) {
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  struct Row {
+    const char* what;
+    const char* steps;
+    const char* exit;  // the exit the results command shows
+    bool designModel;  // the set has its design model below it
+  };
+  const Row rows[] = {
+      {"in the session", "", "converged", true},
+      {"saved and opened", "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n", "last design", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun r = kestrum::test::runHostScript(
+        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nUNDO 1\n" + row.steps +
+                 "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDC_OPT_DONE_KEEP\n@click IDOK\n@click IDOK\n" + explorer +
+                 "QUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
+    EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+    EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
+    ASSERT_EQ(shown.size(), 2u) << r.output;
+    EXPECT_TRUE(has(shown[0], row.exit)) << "the completed dialog\n" << shown[0];
+    EXPECT_TRUE(has(shown[1], "OptResults1* [icon 466]")) << shown[1];
+    EXPECT_EQ(has(shown[1], "Concept_OptResults1"), row.designModel) << shown[1];
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fea/OptRun.h"
 #include "fev/FerRender.h"
 #include "fev/FerWndOGLDisp.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
@@ -157,6 +158,11 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   // results file holds its model-shape field (the way onto the final design), when it could be
   // made. A run that left no usable design has nothing to show.
   const bool conceptRun = optModel->Type() == CaeOptConcept;
+  // A Concept set that does not hold its ended run's end (UNDO took it back) gets it here, in this
+  // command's undo step; a history that cannot be read has been reported.
+  if (conceptRun && resultCase && resultCase->ExitCode() == OptExitRunning &&
+      !UIOptConceptProcessEnd(*job, *optModel, *resultCase))
+    return nullptr;
   const int exitCode = resultCase ? resultCase->ExitCode() : OptExitNotRun;
   CAE_CHECK(resultCase != nullptr &&
             (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));

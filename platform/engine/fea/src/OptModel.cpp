@@ -14,6 +14,7 @@
 #include "fea/AnlResltCase.h"
 #include "fea/AnlWriter.h"
 #include "fea/FeaMessages.h"
+#include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
 
 CAE_DEFINE_TYPE_INFO(OptFunction, CaeAttrib)
@@ -339,8 +340,18 @@ void OptResultCase::Prepare() {
 }
 
 int OptResultCase::ProcessResults() {
-  FeaReportNotAvailable("Processing optimisation results");
-  return 0;
+  ::OptModel* model = Owner();
+  CaeString file = fileName_;
+  // A Concept run keeps its history beside its job's files, named after the job.
+  if (file.IsEmpty() && model && model->Type() == CaeOptConcept && !anlJobName_.IsEmpty())
+    file = CaeString(OptConceptHistoryFile(std::filesystem::path(anlJobName_.Str())).string());
+  if (!InitializeData(file)) return 0;
+  fileName_ = file;
+  // How the run ended is not in its history: its cycles say whether it left a design.
+  if (exitCode_ == OptExitRunning) exitCode_ = HasHistory() ? OptExitLastDesign : OptExitNothingUsable;
+  if (exitMessage_.IsEmpty()) exitMessage_ = CaeString(OptExitText(exitCode_));
+  if (model && !ResultAnlModel()) SetResultAnlModel(model->AnlModel());
+  return 1;
 }
 
 int OptResultCase::InitializeData(const CaeString& file) {

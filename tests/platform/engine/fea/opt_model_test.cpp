@@ -1,5 +1,8 @@
 // Optimisation models: defaults, the objective's name, walks over constraints and result cases,
 // jobs, checks, and the operations that wait for the solver.
+#include <fstream>
+#include <string>
+
 #include "amg/CaeExcept.h"
 #include "amg/CaeGraph.h"
 #include "amg/CaeMsgCall.h"
@@ -9,6 +12,7 @@
 #include "fea/AnlModel.h"
 #include "fea/AnlResltCase.h"
 #include "fea/AnlWriter.h"
+#include "fea/OptConceptJob.h"
 #include "fea/OptModel.h"
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
@@ -249,6 +253,82 @@ TEST_F(OptModelTest, ConceptResultCasesRecordComplianceAndVolume) {
   EXPECT_EQ(run->Objective(2), 1.5);
   ASSERT_EQ(run->NumResultConstraint(), 1);
   EXPECT_EQ(run->ResultConstraint(0)->Value(2), 0.49);
+}
+
+// Processing a finished Concept run builds its end from what the run left: the history beside its
+// job's files (or the one the case names) read into the records, the file name, the simulation
+// model as the result model and an exit code from the cycles when the case had none. A history
+// that is missing or damaged is reported and changes neither the exit code, the file nor a link.
+TEST_F(OptModelTest, ProcessingAFinishedConceptRunRecordsItsEndFromItsHistory) {
+  enum class History { None, Cycles, NoCycles, Damaged, OtherProblem };
+  struct Row {
+    const char* what;
+    History history;
+    bool named;  // the case names the file (else it is found beside the job's files)
+    int exitBefore;
+    int answer;
+    int exitAfter;
+  };
+  const Row rows[] = {
+      {"cycles, found beside the job", History::Cycles, false, OptExitRunning, 1, OptExitLastDesign},
+      {"cycles, named by the case", History::Cycles, true, OptExitRunning, 1, OptExitLastDesign},
+      {"an exit already recorded", History::Cycles, false, OptExitConverged, 1, OptExitConverged},
+      {"no cycles", History::NoCycles, false, OptExitRunning, 1, OptExitNothingUsable},
+      {"no history", History::None, false, OptExitRunning, 0, OptExitRunning},
+      {"a damaged history", History::Damaged, false, OptExitRunning, 0, OptExitRunning},
+      {"a history of another problem", History::OtherProblem, false, OptExitRunning, 0, OptExitRunning},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    kestrum::test::TempDir dir;
+    OptModel model(CaeString("Concept"));
+    model.Type(CaeOptConcept);
+    AnlModel simulation(CaeString("Beam"), AnlStress);
+    model.SetAnlModel(&simulation);
+    const std::string base = (dir / "job1").string();
+    const std::filesystem::path history = row.named ? dir / "kept.txt" : OptConceptHistoryFile(base);
+    const int constraints = row.history == History::OtherProblem ? 2 : 1;
+    if (row.history != History::None) {
+      ASSERT_TRUE(Succeeded(opt_history::Start(history, 0, constraints)));
+    }
+    if (row.history == History::Cycles || row.history == History::OtherProblem) {
+      const double compliance[] = {3.0, 2.0}, fraction[] = {0.5, 0.49};
+      for (int k = 0; k < 2; ++k) {
+        OptCycle cycle;
+        cycle.index = k;
+        cycle.objective = compliance[k];
+        cycle.constraints.assign(static_cast<std::size_t>(constraints), fraction[k]);
+        ASSERT_TRUE(Succeeded(opt_history::Append(history, cycle)));
+      }
+    }
+    if (row.history == History::Damaged) std::ofstream(history, std::ios::app) << "cycle x\n";
+    OptResultCase* run = model.NewOptResultCase(CaeString(base), CaeString("Run1"));
+    ASSERT_NE(run, nullptr);
+    if (row.named) run->SetFileName(CaeString(history.string()));
+    run->SetExitCode(row.exitBefore);
+    const std::size_t messagesBefore = Messages().size();
+    ASSERT_EQ(run->ProcessResults(), row.answer);
+    EXPECT_EQ(run->ExitCode(), row.exitAfter);
+    EXPECT_EQ(run->SecondAnlModel(), nullptr) << "the design model is the add-in's";
+    if (row.answer == 1) {
+      EXPECT_EQ(Messages().size(), messagesBefore) << Messages().back().text;
+      EXPECT_EQ(run->FileName(), CaeString(history.string()));
+      EXPECT_EQ(run->ResultAnlModel(), &simulation);
+      EXPECT_EQ(run->Initialized(), 1);
+      EXPECT_FALSE(run->ExitMessage().IsEmpty());
+      if (row.history == History::Cycles) {
+        EXPECT_EQ(run->NumCycles(), 1);
+        EXPECT_EQ(run->Objective(1), 2.0);
+        EXPECT_EQ(run->ResultConstraint(0)->Value(1), 0.49);
+      }
+    } else {
+      ASSERT_EQ(Messages().size(), messagesBefore + 1);
+      EXPECT_NE(Messages().back().text.find(history.string()), std::string::npos) << Messages().back().text;
+      EXPECT_TRUE(run->FileName().IsEmpty());
+      EXPECT_EQ(run->ResultAnlModel(), nullptr);
+      EXPECT_EQ(run->Initialized(), 0);
+    }
+  }
 }
 
 TEST_F(OptModelTest, FunctionResultCasesAreListedOnce) {

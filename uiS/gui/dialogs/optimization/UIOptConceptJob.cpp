@@ -95,6 +95,23 @@ void MakeDesignModel(OptResultCase& set, AnlModel& simulation, const std::vector
   set.SetSecondAnlModel(design);
 }
 
+// The run's end in its set: its records, history, result and design models, exit code and message.
+void RecordEnd(AnlConstrJob& job, OptModel& owner, OptResultCase& set) {
+  // The records are those a reopened drawing prepares again before reading the kept history.
+  set.Prepare();
+  const std::filesystem::path history = KeptHistory(OptConceptHistoryFile(PathOf(job.BaseName())));
+  if (auto cycles = opt_history::Read(history))
+    for (const OptCycle& cycle : *cycles) OptRecordCycle(set, cycle);
+  set.SetResultAnlModel(owner.AnlModel());
+  const OptConceptJobRun* run = job.ConceptRun();
+  if (run && owner.AnlModel() && job.ConceptExitCode() >= OptExitConverged && run->Usable())
+    MakeDesignModel(set, *owner.AnlModel(), run->Run().KeptElements());
+  set.SetFileName(CaeString(history.string()));
+  set.SetExitMessage(CaeString(job.ConceptExitMessage()));
+  set.SetExitCode(job.ConceptExitCode());
+  set.SetInitialized(1);
+}
+
 }  // namespace
 
 CaeString UIOptConceptDesignModelName(const OptResultCase& set) { return CaeString("Concept_") + set.Name(); }
@@ -141,19 +158,14 @@ void UIOptConceptRunEnded(AnlConstrJob& job) {
     cad->PrintMessage(static_cast<const char*>(text));
   }
   OptModel* owner = nullptr;
-  OptResultCase* set = ResultSetOf(job, owner);
-  if (!set) return;
-  // The records are those a reopened drawing prepares again before reading the kept history.
-  set->Prepare();
-  const std::filesystem::path history = KeptHistory(OptConceptHistoryFile(PathOf(job.BaseName())));
-  if (auto cycles = opt_history::Read(history))
-    for (const OptCycle& cycle : *cycles) OptRecordCycle(*set, cycle);
-  set->SetResultAnlModel(owner->AnlModel());
-  const OptConceptJobRun* run = job.ConceptRun();
-  if (run && owner->AnlModel() && job.ConceptExitCode() >= OptExitConverged && run->Usable())
-    MakeDesignModel(*set, *owner->AnlModel(), run->Run().KeptElements());
-  set->SetFileName(CaeString(history.string()));
-  set->SetExitMessage(CaeString(job.ConceptExitMessage()));
-  set->SetExitCode(job.ConceptExitCode());
-  set->SetInitialized(1);
+  if (OptResultCase* set = ResultSetOf(job, owner)) RecordEnd(job, *owner, *set);
+}
+
+bool UIOptConceptProcessEnd(AnlJob& job, OptModel& model, OptResultCase& set) {
+  auto* conceptJob = dynamic_cast<AnlConstrJob*>(&job);
+  if (conceptJob && conceptJob->ConceptRun() && conceptJob->ConceptExitCode() != OptExitRunning) {
+    RecordEnd(*conceptJob, model, set);
+    return true;
+  }
+  return set.ProcessResults() != 0;
 }

@@ -18,6 +18,12 @@ bool UIOptGiveConceptRun(OptModel& model, AnlJob& job, double targetFraction, Ca
 // run's final design becomes the set's second model (see UIOptConceptDesignModelName).
 void UIOptConceptRunEnded(AnlConstrJob& job);
 
+// Records the end of the ended run of `job` in its optimisation result set `set` of `model`, for a
+// set that does not hold it (UNDO took the end back): as the run's end records it while the job
+// holds its run, else from what the run left (OptResultCase::ProcessResults: no design model
+// then). False, with the reason reported, when the run's history cannot be read.
+bool UIOptConceptProcessEnd(AnlJob& job, OptModel& model, OptResultCase& set);
+
 // The simulation model that holds a Concept run's final design: "Concept_" and the name of its
 // optimisation result set.
 CaeString UIOptConceptDesignModelName(const OptResultCase& set);

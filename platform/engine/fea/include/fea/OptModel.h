@@ -304,8 +304,12 @@ class OptResultCase : public virtual CaeActive, public virtual CaeName {
   // a Concept model's: the compliance, the maximum constraint and the volume fraction.
   // The run has not been read yet: initialised stays 0.
   void Prepare();
-  // Processing a finished run needs the solver's results; it reports "not available yet" and
-  // answers 0.
+  // Records a finished run from what it left: its history file (FileName(), else a Concept run's
+  // history beside its job's files) read as InitializeData reads it; the owner's simulation model
+  // as the result model when the case has none; the second model as it was. A case whose exit
+  // code is still 0 ends with the last design (3) when the history has cycles, else with nothing
+  // usable (5). A history that cannot be read is reported as InitializeData reports it, answers 0
+  // and changes no exit code, file name or link.
   int ProcessResults();
   // Reads the run's history file (see fea/OptRun.h) into the prepared records: values and
   // sensitivities of every cycle; then the case is initialised. A missing or damaged file, or one

@@ -38,6 +38,7 @@
 #include "mcad/amiapp.h"
 #include "mfc/winapi.h"
 #include "own_config.h"
+#include "script_host.h"
 
 namespace {
 
@@ -76,46 +77,6 @@ const char kSubmit[] =
 
 const char kRead[] = "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@menu Close\n";
 
-// The host with the part modeller and the add-in, fed by one script; each step's commands are
-// run and timed on their own.
-class Host {
- public:
-  explicit Host(const std::string& script) : input_(script) {
-    CaeEngine::ResetState();
-    frontEnd_ = std::make_unique<cadhost::FrontEnd>(input_, false, false, [this](const std::string& t) { out_ += t; });
-    frontEnd_->install();
-    cadhost::setPrintEcho([this](std::string_view t) { out_ += t; });
-    cadhost::setScriptMode(true);
-    cadhost::startHost(true);
-    ok_ = mcadLoadApiModule() && acrxModuleAttach() &&
-          acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint);
-  }
-  ~Host() {
-    cadhost::setPrintEcho({});
-    cadhost::shutdownHost();
-    acrxModuleDetach();
-    cadhost::clearInput();
-    frontEnd_.reset();
-  }
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-
-  // Runs `commands` commands; seconds taken.
-  double Run(int commands) {
-    const auto start = Clock::now();
-    for (int i = 0; i < commands && ok_; ++i) ok_ = cadhost::runNextCommand() && cadhost::failedLines() == 0;
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  bool Ok() const { return ok_; }
-  const std::string& Output() const { return out_; }
-
- private:
-  std::istringstream input_;
-  std::string out_;
-  std::unique_ptr<cadhost::FrontEnd> frontEnd_;
-  bool ok_ = false;
-};
-
 // Waits on the submitted job itself (not on the Explorer's poll, which shows its end up to 3000 ms
 // later); seconds taken.
 double WaitOnJob() {
@@ -141,7 +102,7 @@ bool RunAddIn(AddInRun& run, std::string& why) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
-  Host host(std::string(kSetUp) + kCheck + kSubmit + kRead + "BROWSERTABS show\n");
+  ScriptHost host(std::string(kSetUp) + kCheck + kSubmit + kRead + "BROWSERTABS show\n");
   host.Run(5);  // PART, CAEP_MODEL, CAEP_MESH, CAEP_REST_TAB, CAEP_LOAD_TAB
   run.check = host.Run(1);
   run.submit = host.Run(1);

@@ -463,3 +463,30 @@ TEST(ExplorerOptScript, ConceptControlsObjectiveAndRunsHaveTheirPropertiesAndDel
 }
 
 }  // namespace
+
+// Opening an ended run's job reads its results, then the completed dialog says how the run ended:
+// keeping the run keeps it listed, discarding it takes it from the model. Either way the job goes.
+TEST(ExplorerOptScript, OpeningAnEndedRunsJobShowsHowItEndedAndADiscardedRunGoes) {
+  struct Choice {
+    const char* name;
+    const char* click;
+    bool kept;
+  };
+  for (const Choice& choice :
+       {Choice{"keep", "IDC_OPT_DONE_KEEP", true}, Choice{"discard", "IDC_OPT_DONE_DISCARD", false}}) {
+    SCOPED_TRACE(choice.name);
+    TempDir dir;
+    const ProgramRun r =
+        runHostScript(dir, SolvedPlate() + "@dblclick 1198 \"" + kModel +
+                               "/Analysis Job Drawing1_OptModelJob1: Completed\"\n@show\n" + "@click " + choice.click +
+                               "\n@click IDOK\nBROWSERTABS show\nQUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> shown = shownWindows(r.output);
+    ASSERT_FALSE(shown.empty()) << r.output;
+    EXPECT_TRUE(has(shown.front(), "Number of design cycles:")) << shown.front();
+    const std::string tab = after(r.output, "Command: BROWSERTABS show");
+    EXPECT_EQ(has(tab, "OptResults1"), choice.kept) << tab;
+    EXPECT_FALSE(has(tab, "Analysis Job Drawing1_OptModelJob1")) << tab;
+    EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
+  }
+}

@@ -115,11 +115,13 @@ int CExpTreeCtl::OpenItem(HTREEITEM item) {
         ExpShowJobResults(job, model);
         UISetWizardTabState(kStepResults, 1);
       } else if (OptModel* optModel = OptModelOfItem(parent)) {
-        // The run's design (a Concept run's densities) is shown as a result set opened here is.
+        // The run's design (a Concept run's densities) is shown as a result set opened here is;
+        // the completed dialog then says how the run ended, and a run discarded there goes.
         if (OptResultCase* resultCase = UIShowOptJobResults(job, optModel, 0)) {
           if (FerResultSet* design = UIOptFindShapeResultSet(resultCase))
             ExpShowResultSet(design, resultCase->ResultAnlModel());
           UISetWizardTabState(kStepResults, 1);
+          if (!UIOptCompleted(resultCase, 1)) optModel->RemoveOptResultCase(resultCase);
         }
       } else {
         CAE_GENERAL_ERROR();

@@ -60,6 +60,13 @@ std::string loadLines() { return kestrum::test::arxLoadLines({"store_module"}); 
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The Explorer's tab among a drawing's browser tabs; null when it has none.
+CExpTab* explorerTabOf(AcApDocument* document) {
+  for (const AmiBrowserTab& candidate : amiBrowserTabs(document))
+    if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) return explorer;
+  return nullptr;
+}
+
 class StoreRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,9 +236,7 @@ TEST_F(StoreRoundTripTest, AnOpenedDrawingsExplorerTabIsFilledByThePostLoadPassO
     cadhost::queueText("OPEN " + (dir / "a.dwg").string() + "\nLIST\n");
     ASSERT_TRUE(cadhost::runNextCommand());
     AcApDocument* opened = acDocManagerPtr()->curDocument();
-    CExpTab* tab = nullptr;
-    for (const AmiBrowserTab& candidate : amiBrowserTabs(opened))
-      if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) tab = explorer;
+    CExpTab* tab = explorerTabOf(opened);
     ASSERT_NE(tab, nullptr) << cadhost::printedText();
     const auto shown = [&] { return mfc::renderWindow(tab->GetSafeHwnd()); };
     const std::string read = shown();
@@ -265,9 +270,7 @@ TEST_F(StoreRoundTripTest, AHiddenExplorerTabIsBuiltOnlyWhenShownOrItsTreeIsAske
     cadhost::queueText("OPEN " + (dir / "a.dwg").string() + "\nLIST\n");
     ASSERT_TRUE(cadhost::runNextCommand());
     AcApDocument* opened = acDocManagerPtr()->curDocument();
-    CExpTab* tab = nullptr;
-    for (const AmiBrowserTab& candidate : amiBrowserTabs(opened))
-      if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) tab = explorer;
+    CExpTab* tab = explorerTabOf(opened);
     ASSERT_NE(tab, nullptr) << cadhost::printedText();
     // Read without the tab's own accessor, which would fill a stale tree.
     auto* tree = static_cast<CTreeCtrl*>(tab->GetDlgItem(IDC_EXPLORER_TREE));

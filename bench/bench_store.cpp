@@ -58,6 +58,7 @@
 #include "fea/AttLbcDescript.h"
 #include "fea/FerResult.h"
 #include "mcad/amiapp.h"
+#include "mfc/afx.h"
 #include "mfc/driver.h"
 
 namespace fs = std::filesystem;
@@ -398,6 +399,7 @@ void BM_SaveAs(benchmark::State& state) {
 // on a loaded machine the wall clock also counts the time other processes held the processor.
 struct OpenTimes {
   double records = 0, postLoad = 0, processor = 0;
+  bool tabsShown = false;  // whether the opened drawing's browser tabs were shown at the first command
   double total() const { return records + postLoad; }
 };
 
@@ -407,15 +409,30 @@ double processorSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Hides the current drawing's browser tabs, as the browser does with the pages of a drawing that
+// are not on top; whether any is shown at the first command.
+bool hideBrowserTabs(bool hide) {
+  bool shown = false;
+  for (const AmiBrowserTab& tab : amiBrowserTabs()) {
+    auto* window = static_cast<CWnd*>(tab.window);
+    if (!window || !window->GetSafeHwnd()) continue;
+    shown = shown || window->IsWindowVisible();
+    if (hide) window->ShowWindow(SW_HIDE);
+  }
+  return shown && !hide;
+}
+
 // Opens `path` with OPEN and runs the first command, whose end runs the post-load pass; the
-// drawing is checked (every object read) and closed again outside the time taken.
-OpenTimes openAndClose(const std::string& path, int objects, bool& ok) {
+// drawing is checked (every object read) and closed again outside the time taken. With
+// `hiddenTabs`, the drawing's browser tabs are hidden before the first command.
+OpenTimes openAndClose(const std::string& path, int objects, bool& ok, bool hiddenTabs = false) {
   const int before = acDocManagerPtr()->documentCount();
   OpenTimes times;
   const double processorStart = processorSeconds();
   Clock::time_point start = Clock::now();
   ok = run("OPEN", {path}) == RTNORM;
   times.records = seconds(start);
+  times.tabsShown = hideBrowserTabs(hiddenTabs);
   start = Clock::now();
   ok = run("BENCHNOP") == RTNORM && ok;
   times.postLoad = seconds(start);
@@ -451,8 +468,10 @@ double machineLoad() {
   return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
 }
 
+// Arguments: the scale, and 1 to hide the opened drawing's browser tabs before its first command.
 void BM_Open(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
+  const bool hiddenTabs = state.range(1) != 0;
   Scale& drawing = storeDrawing(scale);
   // Copies that are not open, so that OPEN reads them rather than activating the open drawing.
   const std::string path = scaled("open-store", scale), plainPath = scaled("open-plain", scale);
@@ -470,7 +489,7 @@ void BM_Open(benchmark::State& state) {
   const double loadBefore = machineLoad();
   for (auto _ : state) {
     bool opened = false, hostOpened = false;
-    opens.push_back(openAndClose(path, drawing.objects, opened));
+    opens.push_back(openAndClose(path, drawing.objects, opened, hiddenTabs));
     state.SetIterationTime(opens.back().total());
     hostOpens.push_back(openAndClose(plainPath, drawing.objects, hostOpened));
     Clock::time_point start = Clock::now();
@@ -487,23 +506,28 @@ void BM_Open(benchmark::State& state) {
   }
   auto total = [](const OpenTimes& times) { return times.total(); };
   auto processor = [](const OpenTimes& times) { return times.processor; };
-  drawing.open = median(opens, total);
+  const double open = median(opens, total);
   const double hostOpen = median(hostOpens, total);
+  state.counters["explorer_tab_shown"] = opens.empty() ? 0.0 : static_cast<double>(opens.back().tabsShown);
   state.counters["objects"] = drawing.objects;
   state.counters["store_objects"] = drawing.storeObjects;
   state.counters["MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
   state.counters["host_MB"] = static_cast<double>(fs::file_size(plainPath)) / 1e6;
-  state.counters["open_ms"] = drawing.open * 1e3;
+  state.counters["open_ms"] = open * 1e3;
   state.counters["records_ms"] = median(opens, [](const OpenTimes& times) { return times.records; }) * 1e3;
   state.counters["post_load_ms"] = median(opens, [](const OpenTimes& times) { return times.postLoad; }) * 1e3;
   state.counters["host_open_ms"] = hostOpen * 1e3;
   state.counters["plain_read_ms"] = median(reads) * 1e3;
   state.counters["fresh_read_ms"] = median(freshReads) * 1e3;
-  state.counters["ratio_to_host_open"] = drawing.open / hostOpen;
-  state.counters["ratio_to_plain_read"] = drawing.open / median(reads);
-  state.counters["ratio_to_fresh_read"] = drawing.open / median(freshReads);
-  drawing.openProcessor = median(opens, processor);
-  state.counters["open_cpu_ms"] = drawing.openProcessor * 1e3;
+  state.counters["ratio_to_host_open"] = open / hostOpen;
+  state.counters["ratio_to_plain_read"] = open / median(reads);
+  state.counters["ratio_to_fresh_read"] = open / median(freshReads);
+  state.counters["open_cpu_ms"] = median(opens, processor) * 1e3;
+  // The scales are compared with their tabs shown, as a drawing opens.
+  if (!hiddenTabs) {
+    drawing.open = open;
+    drawing.openProcessor = median(opens, processor);
+  }
   state.counters["host_open_cpu_ms"] = median(hostOpens, processor) * 1e3;
   state.counters["cpu_ratio_to_host_open"] = median(opens, processor) / median(hostOpens, processor);
   state.counters["message_boxes"] = driver.boxes - boxesBefore;
@@ -583,8 +607,9 @@ int iterations(int fallback) {
 BENCHMARK(BM_SaveAs)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(15));
 // The small drawing's OPEN takes a few milliseconds, where the load of a shared machine moves a
 // median of seven most: it is opened more often.
-BENCHMARK(BM_Open)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
-BENCHMARK(BM_Open)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
+BENCHMARK(BM_Open)->Args({1, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
+BENCHMARK(BM_Open)->Args({10, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(7));
+BENCHMARK(BM_Open)->Args({1, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(21));
 BENCHMARK(BM_TenTimesTheObjects)->Iterations(1);
 BENCHMARK(BM_OpenInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(9));
 

@@ -60,6 +60,13 @@ std::string loadLines() { return kestrum::test::arxLoadLines({"store_module"}); 
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The Explorer's tab among a drawing's browser tabs; null when it has none.
+CExpTab* explorerTabOf(AcApDocument* document) {
+  for (const AmiBrowserTab& candidate : amiBrowserTabs(document))
+    if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) return explorer;
+  return nullptr;
+}
+
 class StoreRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,9 +236,7 @@ TEST_F(StoreRoundTripTest, AnOpenedDrawingsExplorerTabIsFilledByThePostLoadPassO
     cadhost::queueText("OPEN " + (dir / "a.dwg").string() + "\nLIST\n");
     ASSERT_TRUE(cadhost::runNextCommand());
     AcApDocument* opened = acDocManagerPtr()->curDocument();
-    CExpTab* tab = nullptr;
-    for (const AmiBrowserTab& candidate : amiBrowserTabs(opened))
-      if (auto* explorer = dynamic_cast<CExpTab*>(static_cast<CWnd*>(candidate.window))) tab = explorer;
+    CExpTab* tab = explorerTabOf(opened);
     ASSERT_NE(tab, nullptr) << cadhost::printedText();
     const auto shown = [&] { return mfc::renderWindow(tab->GetSafeHwnd()); };
     const std::string read = shown();
@@ -246,6 +251,46 @@ TEST_F(StoreRoundTripTest, AnOpenedDrawingsExplorerTabIsFilledByThePostLoadPassO
     for (const char* name : objects) EXPECT_TRUE(contains(afterPass, name)) << name << "\n" << afterPass;
     CadInterface::GetCurrent()->RebuildExplorer();
     EXPECT_EQ(shown(), afterPass);
+    ASSERT_TRUE(acDocManagerPtr()->closeDocument(opened));
+  }
+}
+
+// A drawing opened while its Explorer tab is hidden (its browser page not the one shown): the
+// post-load pass builds no tree nobody can see, and the tree is built when the tab is shown or
+// when its tree is asked for, equal to the one an explicit rebuild makes.
+TEST_F(StoreRoundTripTest, AHiddenExplorerTabIsBuiltOnlyWhenShownOrItsTreeIsAskedFor) {
+  makeA();
+  const char* objects[] = {"Bracket", "Housing modes", "Loads", "Fixed"};
+  struct Case {
+    const char* name;
+    bool askTree;  // the tree asked for while hidden, rather than the tab shown
+  };
+  for (const Case& c : {Case{"shown", false}, Case{"tree asked for", true}}) {
+    SCOPED_TRACE(c.name);
+    cadhost::queueText("OPEN " + (dir / "a.dwg").string() + "\nLIST\n");
+    ASSERT_TRUE(cadhost::runNextCommand());
+    AcApDocument* opened = acDocManagerPtr()->curDocument();
+    CExpTab* tab = explorerTabOf(opened);
+    ASSERT_NE(tab, nullptr) << cadhost::printedText();
+    // Read without the tab's own accessor, which would fill a stale tree.
+    auto* tree = static_cast<CTreeCtrl*>(tab->GetDlgItem(IDC_EXPLORER_TREE));
+    ASSERT_NE(tree, nullptr);
+    tab->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(cadhost::runNextCommand());
+    mfc::pumpMessages();
+    EXPECT_EQ(tree->GetCount(), 0U);
+    if (c.askTree) {
+      EXPECT_GT(tab->Tree().GetCount(), 0U);
+      tab->ShowWindow(SW_SHOW);
+    } else {
+      tab->ShowWindow(SW_SHOW);
+      EXPECT_EQ(tree->GetCount(), 0U);  // filled by the paint, not by the showing itself
+      mfc::pumpMessages();
+    }
+    const std::string seen = mfc::renderWindow(tab->GetSafeHwnd());
+    for (const char* name : objects) EXPECT_TRUE(contains(seen, name)) << name << "\n" << seen;
+    CadInterface::GetCurrent()->RebuildExplorer();
+    EXPECT_EQ(mfc::renderWindow(tab->GetSafeHwnd()), seen);
     ASSERT_TRUE(acDocManagerPtr()->closeDocument(opened));
   }
 }

@@ -50,8 +50,17 @@ BOOL CExpTab::OnInitDialog() {
 }
 
 void CExpTab::Refresh() {
-  tree_.Refresh();
+  // A tree nobody can see is not built: showing the tab paints it, and the paint fills it.
+  if (::IsWindow(m_hWnd) && !IsWindowVisible())
+    tree_.DeferFill();
+  else
+    tree_.Refresh();
   CountPendingJobs(0);
+}
+
+CExpTreeCtl& CExpTab::Tree() {
+  FillIfStale();
+  return tree_;
 }
 
 int CExpTab::CountPendingJobs(int check) {
@@ -74,6 +83,7 @@ int CExpTab::CountPendingJobs(int check) {
 
 LRESULT CExpTab::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) return 1;
+  if (message == WM_SHOWWINDOW && wParam && tree_.FillDeferred()) Invalidate();
   return CDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -100,18 +110,21 @@ void CExpTab::Poll() {
   transaction.Commit();
 }
 
-// The fill left for later, if nothing did it yet; the tab of a drawing in the background waits
-// for its own drawing, whose objects the tree lists.
-void CExpTab::OnPaint() {
+void CExpTab::FillIfStale() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (tree_.FillDeferred() && cad && (!control_ || control_ == AnlControl::GetCurrent())) {
-    ExpRunGuarded([&] {
-      CadTransactionScope transaction(*cad);
-      transaction.Start();
-      Refresh();
-      transaction.Commit();
-    });
-  }
+  if (!tree_.FillDeferred() || !cad || (control_ && control_ != AnlControl::GetCurrent())) return;
+  ExpRunGuarded([&] {
+    CadTransactionScope transaction(*cad);
+    transaction.Start();
+    tree_.Refresh();
+    CountPendingJobs(0);
+    transaction.Commit();
+  });
+}
+
+// The fill left for later, if nothing did it yet and the tab is seen.
+void CExpTab::OnPaint() {
+  if (IsWindowVisible()) FillIfStale();
   Default();
 }
 

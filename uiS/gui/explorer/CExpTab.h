@@ -24,7 +24,9 @@ class CExpTab : public CDialog {
   AnlControl* GetAnlControl() const { return control_; }
 
   // Rebuilds the tree from the current analysis control and counts the pending jobs again
-  // without asking the jobs for their status.
+  // without asking the jobs for their status. A hidden tab (its window, or the browser page
+  // holding it, not shown) only marks its tree stale: it is filled when the tab is shown and
+  // painted, or when its tree is asked for.
   void Refresh();
   // Made for a drawing whose post-load pass is still to run and rebuild the tree: the window is
   // made with the tree empty, and the tree is filled by that rebuild, or when the tab is painted
@@ -37,12 +39,14 @@ class CExpTab : public CDialog {
   // The count kept by the last CountPendingJobs.
   int PendingJobs() const { return pendingJobs_; }
 
-  CExpTreeCtl& Tree() { return tree_; }
+  // The tree, filled first if it is stale and its drawing is the current one.
+  CExpTreeCtl& Tree();
 
   BOOL OnInitDialog() override;
 
  protected:
-  // Enter and Esc arrive as the commands IDOK and IDCANCEL: swallowed, the tab stays.
+  // Enter and Esc arrive as the commands IDOK and IDCANCEL: swallowed, the tab stays. A tab shown
+  // again with a stale tree is painted, which fills it.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id);
   void OnPaint();
@@ -51,6 +55,8 @@ class CExpTab : public CDialog {
 
  private:
   void Poll();
+  // Fills a stale tree when the tab's drawing is the current one; a tab in the background waits.
+  void FillIfStale();
   void FitTree(int width, int height);
 
   CExpTreeCtl tree_;

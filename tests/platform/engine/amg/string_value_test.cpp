@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 #include "amg/CaeFlags.h"
 #include "amg/CaeLocale.h"
@@ -33,6 +34,37 @@ TEST(StringTest, AppendAndTruncate) {
   EXPECT_EQ(s.Str(), "Model");
   s.Truncate(50);
   EXPECT_EQ(s.Str(), "Model");
+}
+
+// Joining leaves both sides as they were, keeps bytes after a zero, and takes a null text as empty;
+// texts past the short-text buffer are joined whole.
+TEST(StringTest, JoinedTextsKeepEveryByteOfBothSides) {
+  const std::string longName(40, 'j');
+  struct Case {
+    CaeString left;
+    CaeString right;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {CaeString(), CaeString(), ""},
+      {CaeString("job"), CaeString(), "job"},
+      {CaeString(), CaeString(".inp"), ".inp"},
+      {CaeString(longName), CaeString(".frd"), longName + ".frd"},
+      {CaeString("a\0b", 3), CaeString("c\0", 2), std::string("a\0bc\0", 5)},
+      {CaeString(longName), CaeString(longName), longName + longName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.joined);
+    EXPECT_EQ((c.left + c.right).Str(), c.joined);
+    EXPECT_EQ((c.left + c.right.Text()).Str(), std::string(c.left.Str()) + c.right.Text());
+  }
+  CaeString self(longName);
+  self = self + self;
+  EXPECT_EQ(self.Str(), longName + longName);
+  const CaeString kept("base");
+  EXPECT_EQ((kept + static_cast<const char*>(nullptr)).Str(), "base");
+  EXPECT_EQ((kept + ".dat").Str(), "base.dat");
+  EXPECT_EQ(kept.Str(), "base");
 }
 
 TEST(StringTest, NumbersInTheCLocale) {

@@ -48,13 +48,17 @@ class CaeString {
   friend bool operator<(const CaeString& a, const CaeString& b) { return a.bytes_ < b.bytes_; }
   friend bool operator==(const CaeString& a, const char* b) { return a.bytes_ == std::string_view(b ? b : ""); }
   friend bool operator!=(const CaeString& a, const char* b) { return !(a == b); }
-  friend CaeString operator+(const CaeString& a, const CaeString& b) {
-    CaeString r(a);
-    r.Append(b.View());
-    return r;
-  }
-  friend CaeString operator+(const CaeString& a, const char* b) { return a + CaeString(b); }
+  friend CaeString operator+(const CaeString& a, const CaeString& b) { return Joined(a, b.View()); }
+  friend CaeString operator+(const CaeString& a, const char* b) { return Joined(a, b ? b : ""); }
 
  private:
+  // One allocation for the joined text: a file name and its extension are joined by the thousand.
+  static CaeString Joined(const CaeString& a, std::string_view b) {
+    CaeString r;
+    r.bytes_.reserve(a.bytes_.size() + b.size());
+    r.bytes_.append(a.bytes_).append(b);
+    return r;
+  }
+
   std::string bytes_;
 };

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -439,6 +440,398 @@ TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
 
 }  // namespace
 
+// A scene of four vertices whose numbers are the cases a formatter gets wrong: zero and minus
+// zero, signs, the edges between fixed and scientific form, halfway cases of seven digits
+// (4096.1875 rounds up, 1234.5625 down to the even digit), a rounding that reaches the next power
+// of ten, far exponents and a value below the normal range; colours of the channel's ends and
+// middle. Its text in every version is pinned to the byte: the export's files are compared
+// against files written before, and a faster writer must not move a character.
+FerScene PinnedScene(bool colorsChange) {
+  FerScene scene;
+  scene.faces = {{0, 1, 2, 3}, {0, 3, 2, -1}};
+  scene.description = {"Result set: \"Pinned\"", "Min -2.5  Max 1e+22"};
+  const std::vector<double> first = {0.0,      -0.0,   1.5,   -2.25e-05, 4096.1875,  1234.5625,
+                                     99999995, 0.0001, 1e-05, 1234567.0, 12345678.0, 9999999.6};
+  const std::vector<double> second = {-1e-300, 0.12345675, -7.25, 0.1,      1.0 / 3.0, -2.0 / 3.0,
+                                      1e22,    1.5e12,     -0.5,  123.4565, 0.015,     4.9e-324};
+  const std::vector<Rgb> colors = {{0, 0, 0}, {255, 255, 255}, {1, 2, 127}, {128, 254, 51}};
+  const std::vector<Rgb> others = {{51, 102, 153}, {204, 0, 255}, {3, 250, 64}, {17, 34, 68}};
+  scene.frames = {{first, colors}, {second, colorsChange ? others : colors}, {first, colors}};
+  return scene;
+}
+
+TEST(VrmlText, EveryVersionsTextIsPinnedToTheByte) {
+  struct Case {
+    const char* name;
+    bool version1, animate, byFrames, colorsChange;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1.0", true, false, false, true, R"vrml(#VRML V1.0 ascii
+
+Separator {
+Info { string "Plate \"A\" \\ 1; Result set: \"Pinned\"; Min -2.5  Max 1e+22" }
+ShapeHints { vertexOrdering UNKNOWN_ORDERING shapeType UNKNOWN_SHAPE_TYPE }
+MaterialBinding { value PER_VERTEX_INDEXED }
+Material { diffuseColor [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+Coordinate3 { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+IndexedFaceSet { coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+] }
+}
+)vrml"},
+      {"2.0", false, false, false, true, R"vrml(#VRML V2.0 utf8
+
+WorldInfo {
+  title "Plate \"A\" \\ 1"
+  info [ "Result set: \"Pinned\"", "Min -2.5  Max 1e+22" ]
+}
+NavigationInfo { type [ "EXAMINE", "ANY" ] }
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord Coordinate { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+)vrml"},
+      {"2.0 interpolated, one colouring", false, true, false, false, R"vrml(#VRML V2.0 utf8
+
+WorldInfo {
+  title "Plate \"A\" \\ 1"
+  info [ "Result set: \"Pinned\"", "Min -2.5  Max 1e+22" ]
+}
+NavigationInfo { type [ "EXAMINE", "ANY" ] }
+DEF KestrumClock TimeSensor { cycleInterval 0.75 loop TRUE }
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord Coordinate { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+DEF KestrumMotion CoordinateInterpolator {
+  key [ 0, 0.333333333, 0.666666667, 1 ]
+  keyValue [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+-1e-300 0.1234568 -7.25,
+0.1 0.3333333 -0.6666667,
+1e+22 1.5e+12 -0.5,
+123.4565 0.015 4.940656e-324,
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumMotion.set_fraction
+ROUTE KestrumMotion.value_changed TO KestrumCoord.set_point
+)vrml"},
+      {"2.0 interpolated, colours by frame", false, true, false, true, R"vrml(#VRML V2.0 utf8
+
+WorldInfo {
+  title "Plate \"A\" \\ 1"
+  info [ "Result set: \"Pinned\"", "Min -2.5  Max 1e+22" ]
+}
+NavigationInfo { type [ "EXAMINE", "ANY" ] }
+DEF KestrumClock TimeSensor { cycleInterval 0.75 loop TRUE }
+DEF KestrumFrame0 Transform {
+  center 5e+07 6172839 5000000
+  scale 1 1 1
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord Coordinate { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow0 PositionInterpolator {
+  key [ 0, 0.333333333, 0.333333333, 1 ]
+  keyValue [ 1 1 1, 1 1 1, 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow0.set_fraction
+ROUTE KestrumShow0.value_changed TO KestrumFrame0.set_scale
+DEF KestrumFrame1 Transform {
+  center 5e+07 6172839 5000000
+  scale 1e-06 1e-06 1e-06
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord USE KestrumCoord
+    color Color { color [
+0.2 0.4 0.6,
+0.8 0 1,
+0.01176 0.9804 0.251,
+0.06667 0.1333 0.2667,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow1 PositionInterpolator {
+  key [ 0, 0.333333333, 0.333333333, 0.666666667, 0.666666667, 1 ]
+  keyValue [ 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06, 1 1 1, 1 1 1, 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow1.set_fraction
+ROUTE KestrumShow1.value_changed TO KestrumFrame1.set_scale
+DEF KestrumFrame2 Transform {
+  center 5e+07 6172839 5000000
+  scale 1e-06 1e-06 1e-06
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord USE KestrumCoord
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow2 PositionInterpolator {
+  key [ 0, 0.666666667, 0.666666667, 1 ]
+  keyValue [ 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06, 1 1 1, 1 1 1 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow2.set_fraction
+ROUTE KestrumShow2.value_changed TO KestrumFrame2.set_scale
+DEF KestrumMotion CoordinateInterpolator {
+  key [ 0, 0.333333333, 0.666666667, 1 ]
+  keyValue [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+-1e-300 0.1234568 -7.25,
+0.1 0.3333333 -0.6666667,
+1e+22 1.5e+12 -0.5,
+123.4565 0.015 4.940656e-324,
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumMotion.set_fraction
+ROUTE KestrumMotion.value_changed TO KestrumCoord.set_point
+)vrml"},
+      {"2.0 by frames", false, true, true, true, R"vrml(#VRML V2.0 utf8
+
+WorldInfo {
+  title "Plate \"A\" \\ 1"
+  info [ "Result set: \"Pinned\"", "Min -2.5  Max 1e+22" ]
+}
+NavigationInfo { type [ "EXAMINE", "ANY" ] }
+DEF KestrumClock TimeSensor { cycleInterval 0.75 loop TRUE }
+DEF KestrumFrame0 Transform {
+  center 5e+07 6172839 5000000
+  scale 1 1 1
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord0 Coordinate { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow0 PositionInterpolator {
+  key [ 0, 0.333333333, 0.333333333, 1 ]
+  keyValue [ 1 1 1, 1 1 1, 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow0.set_fraction
+ROUTE KestrumShow0.value_changed TO KestrumFrame0.set_scale
+DEF KestrumFrame1 Transform {
+  center 5e+07 6172839 5000000
+  scale 1e-06 1e-06 1e-06
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord1 Coordinate { point [
+-1e-300 0.1234568 -7.25,
+0.1 0.3333333 -0.6666667,
+1e+22 1.5e+12 -0.5,
+123.4565 0.015 4.940656e-324,
+] }
+    color Color { color [
+0.2 0.4 0.6,
+0.8 0 1,
+0.01176 0.9804 0.251,
+0.06667 0.1333 0.2667,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow1 PositionInterpolator {
+  key [ 0, 0.333333333, 0.333333333, 0.666666667, 0.666666667, 1 ]
+  keyValue [ 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06, 1 1 1, 1 1 1, 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow1.set_fraction
+ROUTE KestrumShow1.value_changed TO KestrumFrame1.set_scale
+DEF KestrumFrame2 Transform {
+  center 5e+07 6172839 5000000
+  scale 1e-06 1e-06 1e-06
+  children [
+Shape {
+  appearance Appearance { material Material { } }
+  geometry IndexedFaceSet {
+    solid FALSE
+    colorPerVertex TRUE
+    coord DEF KestrumCoord2 Coordinate { point [
+0 -0 1.5,
+-2.25e-05 4096.188 1234.562,
+1e+08 0.0001 1e-05,
+1234567 1.234568e+07 1e+07,
+] }
+    color Color { color [
+0 0 0,
+1 1 1,
+0.003922 0.007843 0.498,
+0.502 0.9961 0.2,
+] }
+    coordIndex [
+0, 1, 2, 3, -1,
+0, 3, 2, -1,
+]
+  }
+}
+  ]
+}
+DEF KestrumShow2 PositionInterpolator {
+  key [ 0, 0.666666667, 0.666666667, 1 ]
+  keyValue [ 1e-06 1e-06 1e-06, 1e-06 1e-06 1e-06, 1 1 1, 1 1 1 ]
+}
+ROUTE KestrumClock.fraction_changed TO KestrumShow2.set_fraction
+ROUTE KestrumShow2.value_changed TO KestrumFrame2.set_scale
+)vrml"},
+  };
+  for (const Case& c : cases) {
+    FerVrmlOptions options;
+    options.version1 = c.version1;
+    options.animate = c.animate;
+    options.byFrames = c.byFrames;
+    options.cycleSeconds = 0.75;
+    options.title = "Plate \"A\" \\ 1";
+    const std::string text = FerVrmlText(PinnedScene(c.colorsChange), options);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_TRUE(ReadVrml(text).errors.empty()) << c.name;
+  }
+}
+
 // The scene's numbers are the library's general form, character for character: the values where
 // a quick formatter goes wrong (half way between two roundings, a power of ten reached by rounding,
 // the edges between fixed and scientific form, far exponents, signs) and a wide spread of others.
@@ -478,6 +871,12 @@ TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
     const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
     return std::string(buffer, result.ptr);
   };
+  // The library's general form with a precision is printf's "%.*g" in the "C" locale.
+  auto printed = [](double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return std::string(buffer);
+  };
   const double edges[] = {
       0.0,        -0.0,   1.0,       -1.0,           0.5,           0.25,         1.5,
       2.5,        0.125,  1234567.5, 1234568.5,      12345675.0,    9999999.5,    9999999.4999,
@@ -490,6 +889,7 @@ TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
     for (double value : edges) {
       EXPECT_EQ(ours(value, digits), library(value, digits)) << value << " with " << digits << " digits";
       EXPECT_EQ(ours(-value, digits), library(-value, digits)) << -value << " with " << digits << " digits";
+      EXPECT_EQ(ours(value, digits), printed(value, digits)) << value << " with " << digits << " digits";
     }
   // Every magnitude a scene's positions, keys and times take, and beyond.
   std::uint64_t state = 88172645463325252ull;

@@ -127,49 +127,67 @@ void PutDigits(char* at, const DigitText& text, int skip) {
   if (text.count > 8) at[8 - skip] = text.ninth;
 }
 
-// FerGeneralText, made here so that a scene's lists have it in line (a call of the library's
-// exported function could not be).
-inline std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
-  auto library = [&] { return std::to_chars(first, last, value, std::chars_format::general, digits); };
+// A number as its significant digits: the value is (-1 if negative) x number x 10^(exponent -
+// digits + 1), `number` holding `digits` digits (the first not zero). Not `certain` where a
+// quick look cannot be sure of the library's digits: values below the normal range, far
+// exponents, a decimal within a hair of half way, more than 9 digits. Zero is certain, with
+// number 0.
+struct Decimal {
+  std::uint32_t number;
+  int exponent;
+  bool negative, certain;
+};
+
+// Adding 2^52 to a value below it rounds the value to a whole number (the nearest, in the
+// current rounding mode, which is to nearest): one addition where a conversion to an integer
+// and back waited on each other.
+constexpr double kRoundingAddend = 4503599627370496.0;
+
+[[gnu::always_inline]] inline Decimal DecimalOf(double value, int digits) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
   const double magnitude = std::fabs(value);
-  if (digits < 1 || digits > kMostFastDigits || !std::isfinite(value) || magnitude == 0.0 || last - first < 32)
-    return library();
+  if (magnitude == 0.0) return {0, 0, negative, true};
   // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
-  // binary exponent read from the number's bits (values below the normal range are the library's).
+  // binary exponent read from the number's bits (values below the normal range, infinities and
+  // NaNs fall outside the table).
   const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
-  if (binary < 1 - kExponentBias) return library();
   int exponent = (binary * 78913) >> 18;
+  if (digits < 1 || digits > kMostFastDigits || binary < 1 - kExponentBias || exponent + 1 < -kLargestExactTen ||
+      exponent + 1 > kLargestExactTen)
+    return {0, 0, negative, false};
   // The estimate is the exponent or one below it: one comparison (without a branch to guess)
-  // settles it for the powers the table holds; the loop below makes certain.
-  if (exponent + 1 >= -kLargestExactTen && exponent + 1 <= kLargestExactTen)
-    exponent += magnitude >= kTens[static_cast<std::size_t>(exponent + 1 + kLargestExactTen)] ? 1 : 0;
-  const double low = kExactTens[digits - 1], high = kExactTens[digits];
-  double scaled = 0;
-  for (int tries = 0;; ++tries) {
-    const int shift = digits - 1 - exponent;
-    if (tries == 3 || shift > kLargestExactTen || shift < -kLargestExactTen) return library();
-    scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
-    if (scaled < low)
-      --exponent;
-    else if (scaled >= high)
-      ++exponent;
-    else
-      break;
-  }
-  const auto whole = static_cast<std::uint64_t>(scaled);  // below 10^9
-  const double part = scaled - static_cast<double>(whole);
-  if (std::fabs(part - 0.5) < kHalfWayMargin) return library();
-  auto number = whole + (part > 0.5 ? 1 : 0);
-  const auto lowest = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  // settles it, but for a value between a power of ten and the double nearest it, which the
+  // range check below sends to the library.
+  exponent += magnitude >= kTens[static_cast<std::size_t>(exponent + 1 + kLargestExactTen)] ? 1 : 0;
+  const int shift = digits - 1 - exponent;
+  if (shift > kLargestExactTen || shift < -kLargestExactTen) return {0, 0, negative, false};
+  // One correctly rounded operation on a value below 1e9: its error is under 1e-7.
+  const double scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
+  const double rounded = (scaled + kRoundingAddend) - kRoundingAddend;
+  const bool certain = scaled >= kExactTens[digits - 1] && scaled < kExactTens[digits] &&
+                       std::fabs(scaled - rounded) < 0.5 - kHalfWayMargin;
+  auto number = static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded));
+  const auto lowest = static_cast<std::uint32_t>(kExactTens[digits - 1]);
   if (number == lowest * 10) {  // rounded up to the next power of ten
     number = lowest;
     ++exponent;
   }
-  char* out = first;
-  if (value < 0) *out++ = '-';
-  // The digits are put in pieces of eight bytes, within the 32 characters asked for. A fraction keeps its
-  // digits up to the last that is not zero, and its point only with some.
-  const DigitText text = DigitsOf(static_cast<std::uint32_t>(number), digits);
+  return {number, exponent, negative, certain};
+}
+
+// The general form of a certain Decimal at `out`, which has room for 32 characters; answers
+// where it ends. The digits are put in pieces of eight bytes. A fraction keeps its digits up to
+// the last that is not zero, and its point only with some.
+[[gnu::always_inline]] inline char* PutGeneral(char* out, const Decimal& decimal, int digits) {
+  *out = '-';
+  out += decimal.negative ? 1 : 0;
+  if (decimal.number == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  const int exponent = decimal.exponent;
+  const DigitText text = DigitsOf(decimal.number, digits);
   auto kept = [&text](int fraction) { return fraction - std::min(text.zeros, fraction); };
   if (exponent < -4 || exponent >= digits) {  // scientific: d.ddd, then e and at least two digits
     *out++ = static_cast<char>(text.eight & 0xFF);
@@ -181,21 +199,31 @@ inline std::to_chars_result GeneralText(char* first, char* last, double value, i
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
     const int size = std::abs(exponent);
-    return {Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2), std::errc{}};
+    return Digits(out, static_cast<std::uint32_t>(size), size >= 100 ? 3 : 2);
   }
   if (exponent < 0) {  // 0.000ddd
     std::memcpy(out, "0.000", 5);
     out += 1 - exponent;
     PutDigits(out, text, 0);
-    return {out + kept(digits), std::errc{}};
+    return out + kept(digits);
   }
   PutDigits(out, text, 0);
   out += exponent + 1;
   const int fraction = kept(digits - exponent - 1);
-  if (fraction == 0) return {out, std::errc{}};
+  if (fraction == 0) return out;
   *out = '.';
   PutDigits(out + 1, text, exponent + 1);
-  return {out + 1 + fraction, std::errc{}};
+  return out + 1 + fraction;
+}
+
+// FerGeneralText, made here so that a scene's numbers have it in line (a call of the library's
+// exported function could not be).
+inline std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+  constexpr std::ptrdiff_t kRoom = 32;
+  const Decimal decimal = DecimalOf(value, digits);
+  if (!decimal.certain || last - first < kRoom)
+    return std::to_chars(first, last, value, std::chars_format::general, digits);
+  return {PutGeneral(first, decimal, digits), std::errc{}};
 }
 
 class SceneText {
@@ -224,19 +252,28 @@ class SceneText {
   }
   std::string Take() { return std::move(text_); }
 
+  // The most lines of a block.
+  static constexpr std::size_t kBlockLines = 256;
+
   // Lines 0 to count - 1, each of at most `most` characters, written in place by `line(at, i)`,
-  // which answers where the line ends. A block of lines is put together in place and added to
-  // the text at once: adding them line by line cost as much as making the lines.
-  template <class Line>
-  void Lines(std::size_t count, std::size_t most, Line line) {
-    constexpr std::size_t kBlock = 256;
-    if (block_.size() < kBlock * most) block_.resize(kBlock * most);
-    for (std::size_t first = 0; first < count; first += kBlock) {
-      const std::size_t end = std::min(count, first + kBlock);
+  // which answers where the line ends; before each block of lines from `first` to `end`,
+  // `prepare(first, end)`. A block of lines is put together in place and added to the text at
+  // once: adding them line by line cost as much as making the lines.
+  template <class Prepare, class Line>
+  void Lines(std::size_t count, std::size_t most, Prepare prepare, Line line) {
+    if (block_.size() < kBlockLines * most) block_.resize(kBlockLines * most);
+    for (std::size_t first = 0; first < count; first += kBlockLines) {
+      const std::size_t end = std::min(count, first + kBlockLines);
+      prepare(first, end);
       char* out = block_.data();
       for (std::size_t i = first; i < end; ++i) out = line(out, i);
       text_.append(block_.data(), static_cast<std::size_t>(out - block_.data()));
     }
+  }
+  template <class Line>
+  void Lines(std::size_t count, std::size_t most, Line line) {
+    Lines(
+        count, most, [](std::size_t, std::size_t) {}, line);
   }
 
   // Writes `values` by `write`, or copies the text written before for values of the same bytes:
@@ -275,15 +312,28 @@ class SceneText {
 constexpr std::size_t kNumberRoom = 32, kIndexRoom = 11;
 constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, kFaceRoom = 4 * (kIndexRoom + 2) + 4;
 
+// A block's numbers are taken apart into digits first and written after: each number's chain
+// of steps is long, and two short loops let the processor work on more numbers at once than one
+// loop doing both (it took the writing of a point 40 % longer).
 void Points(SceneText& out, const std::vector<double>& positions) {
-  out.Lines(positions.size() / 3, kPointRoom, [&positions](char* at, std::size_t i) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      at = GeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
-      *at++ = k < 2 ? ' ' : ',';
-    }
-    *at++ = '\n';
-    return at;
-  });
+  std::array<Decimal, SceneText::kBlockLines * 3> decimals;
+  out.Lines(
+      positions.size() / 3, kPointRoom,
+      [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first * 3; i < end * 3; ++i)
+          decimals[i - first * 3] = DecimalOf(positions[i], kPositionDigits);
+      },
+      [&](char* at, std::size_t i) {
+        const std::size_t inBlock = i % SceneText::kBlockLines * 3;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const Decimal& decimal = decimals[inBlock + k];
+          at = decimal.certain ? PutGeneral(at, decimal, kPositionDigits)
+                               : GeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
+          *at++ = k < 2 ? ' ' : ',';
+        }
+        *at++ = '\n';
+        return at;
+      });
 }
 
 // The text of each 8-bit channel value as a fraction of one: a colour channel has only 256 values,

@@ -130,8 +130,8 @@ void PutDigits(char* at, const DigitText& text, int skip) {
 // A number as its significant digits: the value is (-1 if negative) x number x 10^(exponent -
 // digits + 1), `number` holding `digits` digits (the first not zero). Not `certain` where a
 // quick look cannot be sure of the library's digits: values below the normal range, far
-// exponents, a decimal within a hair of half way, more than 9 digits. Zero is certain, with
-// number 0.
+// exponents, infinities and NaNs, a decimal within a hair of half way, more than 9 digits. Zero
+// is certain, with number 0.
 struct Decimal {
   std::uint32_t number;
   int exponent;
@@ -147,22 +147,22 @@ constexpr double kRoundingAddend = 4503599627370496.0;
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const double magnitude = std::fabs(value);
-  if (magnitude == 0.0) return {0, 0, negative, true};
   // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
-  // binary exponent read from the number's bits (values below the normal range, infinities and
-  // NaNs fall outside the table).
+  // binary exponent read from the number's bits. Zero, values below the normal range, infinities
+  // and NaNs have exponents far outside the table, and the one test of the table's range sends
+  // them all aside.
   const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
   int exponent = (binary * 78913) >> 18;
-  if (digits < 1 || digits > kMostFastDigits || binary < 1 - kExponentBias || exponent + 1 < -kLargestExactTen ||
-      exponent + 1 > kLargestExactTen)
-    return {0, 0, negative, false};
+  const int estimatedShift = digits - 1 - exponent;  // or one less, once the exponent is settled
+  if (digits < 1 || digits > kMostFastDigits || exponent + 1 < -kLargestExactTen || exponent + 1 > kLargestExactTen ||
+      estimatedShift - 1 < -kLargestExactTen || estimatedShift > kLargestExactTen)
+    return {0, 0, negative, magnitude == 0.0};
   // The estimate is the exponent or one below it: one comparison (without a branch to guess)
   // settles it, but for a value between a power of ten and the double nearest it, which the
   // range check below sends to the library.
   exponent += magnitude >= kTens[static_cast<std::size_t>(exponent + 1 + kLargestExactTen)] ? 1 : 0;
-  const int shift = digits - 1 - exponent;
-  if (shift > kLargestExactTen || shift < -kLargestExactTen) return {0, 0, negative, false};
   // One correctly rounded operation on a value below 1e9: its error is under 1e-7.
+  const int shift = digits - 1 - exponent;
   const double scaled = shift >= 0 ? magnitude * kExactTens[shift] : magnitude / kExactTens[-shift];
   const double rounded = (scaled + kRoundingAddend) - kRoundingAddend;
   const bool certain = scaled >= kExactTens[digits - 1] && scaled < kExactTens[digits] &&

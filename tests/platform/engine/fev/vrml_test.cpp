@@ -835,6 +835,32 @@ ROUTE KestrumShow2.value_changed TO KestrumFrame2.set_scale
 // The scene's numbers are the library's general form, character for character: the values where
 // a quick formatter goes wrong (half way between two roundings, a power of ten reached by rounding,
 // the edges between fixed and scientific form, far exponents, signs) and a wide spread of others.
+// A long list of points is written a block at a time: every point of a list that spans several
+// blocks (and ends part-way into one) is the library's text of its three numbers, in its place.
+TEST(VrmlText, PointsOfManyBlocksAreEachTheirOwnNumbers) {
+  constexpr int kPoints = 700;
+  FerScene scene;
+  std::string expected;
+  std::vector<double>& positions = scene.frames.emplace_back().positions;
+  for (int i = 0; i < kPoints; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      // Signs, magnitudes and zeros that change from number to number.
+      const double value =
+          (i + k) % 7 == 0 ? 0.0 : std::pow(-1.0, i + k) * (i + 1) * std::pow(10.0, (i * 3 + k) % 13 - 8);
+      positions.push_back(value);
+      char buffer[32];
+      expected.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7).ptr);
+      expected += k < 2 ? " " : ",\n";
+    }
+  }
+  scene.frames.front().colors.assign(kPoints, Rgb{10, 20, 30});
+  scene.faces = {{0, 1, kPoints - 1, -1}};
+  const std::string text = FerVrmlText(scene, FerVrmlOptions());
+  const std::size_t start = text.find("point [\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(text.substr(start + 8, expected.size() + 2), expected + "] ");
+}
+
 // Face indexes are written in full whatever their count of digits: each face's line reads back
 // as the indexes it was made of, in both versions.
 TEST(VrmlText, FaceIndexesOfEveryLengthReadBackWhole) {

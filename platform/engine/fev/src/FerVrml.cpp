@@ -80,19 +80,21 @@ char* Digits(char* out, std::uint32_t number, int count) {
 // Characters are put together in words as they lie in memory, the first in the lowest byte.
 static_assert(std::endian::native == std::endian::little, "digit words assume little-endian order");
 
-// The two characters of a pair of digits (below 100) in the low bytes of a word.
-[[gnu::always_inline]] inline std::uint64_t PairChars(std::uint32_t pair) {
-  std::uint16_t chars = 0;
-  std::memcpy(&chars, &kDigitPairs[static_cast<std::size_t>(pair) * 2], sizeof chars);
+// The four digits of each number below 10^4 as characters in a word, the first in its lowest
+// byte (40 KB): a number's eight digits are two looked up side by side, where four pairs of
+// digits took twice the divisions and loads.
+constexpr int kFourDigitsTop = 10000;
+constexpr std::array<std::uint32_t, kFourDigitsTop> kFourDigitChars = [] {
+  std::array<std::uint32_t, kFourDigitsTop> chars{};
+  for (std::uint32_t i = 0; i < kFourDigitsTop; ++i)
+    chars[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 | ('0' + i % 10) << 24;
   return chars;
-}
+}();
 
-// The eight digits of `number` (below 10^8) as characters in a word, the first in its lowest
-// byte: its four pairs are looked up side by side, where a division per pair made each wait on
-// the one before.
+// The eight digits of `number` (below 10^8) as characters in a word, the first in its lowest byte.
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t number) {
-  const std::uint32_t high = number / 10000, low = number % 10000;
-  return PairChars(high / 100) | PairChars(high % 100) << 16 | PairChars(low / 100) << 32 | PairChars(low % 100) << 48;
+  return kFourDigitChars[number / kFourDigitsTop] | static_cast<std::uint64_t>(kFourDigitChars[number % kFourDigitsTop])
+                                                        << 32;
 }
 
 // The `count` (1 to 9) digits of a number that is not zero as characters, the first eight in a

@@ -368,17 +368,11 @@ void Colors(SceneText& out, const std::vector<kestrum::raster::Rgb>& colors) {
 
 // An index's digits, from one word as a number's are, without its leading zeros.
 char* IndexText(char* at, int value) {
-  constexpr int kWordDigits = 8, kWordTop = 100000000, kPairsTop = 10000;
+  constexpr int kWordDigits = 8, kWordTop = 100000000;
   if (value < 0 || value >= kWordTop) return std::to_chars(at, at + kIndexRoom, value).ptr;
-  if (value < kPairsTop) {  // most scenes' indexes: two pairs of digits
-    const auto pairs = static_cast<std::uint32_t>(value);
-    std::uint32_t four = 0;
-    std::memcpy(&four, &kDigitPairs[(pairs / 100) * 2], 2);
-    std::uint16_t low = 0;
-    std::memcpy(&low, &kDigitPairs[(pairs % 100) * 2], 2);
-    four |= static_cast<std::uint32_t>(low) << 16;
+  if (value < kFourDigitsTop) {  // most scenes' indexes: one four of digits
     const int leading = value < 10 ? 3 : value < 100 ? 2 : value < 1000 ? 1 : 0;
-    four >>= 8 * leading;
+    const std::uint32_t four = kFourDigitChars[static_cast<std::size_t>(value)] >> (8 * leading);
     std::memcpy(at, &four, sizeof four);
     return at + 4 - leading;
   }

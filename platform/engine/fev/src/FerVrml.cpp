@@ -316,7 +316,7 @@ constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, k
 
 // A block's numbers are taken apart into digits first and written after: each number's chain
 // of steps is long, and two short loops let the processor work on more numbers at once than one
-// loop doing both (it took the writing of a point 40 % longer).
+// loop doing both. The library writes the few the quick look is not certain of.
 void Points(SceneText& out, const std::vector<double>& positions) {
   std::array<Decimal, SceneText::kBlockLines * 3> decimals;
   out.Lines(
@@ -329,8 +329,11 @@ void Points(SceneText& out, const std::vector<double>& positions) {
         const std::size_t inBlock = i % SceneText::kBlockLines * 3;
         for (std::size_t k = 0; k < 3; ++k) {
           const Decimal& decimal = decimals[inBlock + k];
-          at = decimal.certain ? PutGeneral(at, decimal, kPositionDigits)
-                               : GeneralText(at, at + kNumberRoom, positions[i * 3 + k], kPositionDigits).ptr;
+          const double value = positions[i * 3 + k];
+          if (decimal.certain)
+            at = PutGeneral(at, decimal, kPositionDigits);
+          else
+            at = std::to_chars(at, at + kNumberRoom, value, std::chars_format::general, kPositionDigits).ptr;
           *at++ = k < 2 ? ' ' : ',';
         }
         *at++ = '\n';

@@ -49,4 +49,12 @@ std::vector<std::pair<int, int>> picturePlaces(const AcGiImage& image, int width
   return found;
 }
 
+int differingPixels(const AcGiImage& a, const AcGiImage& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += a.at(x, y) == b.at(x, y) ? 0 : 1;
+  return differ;
+}
+
 }  // namespace kestrum::test

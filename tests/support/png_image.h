@@ -18,6 +18,9 @@ struct GreenCyanTally {
 };
 GreenCyanTally tallyGreenAndCyan(const AcGiImage& image);
 
+// Pixels where two pictures of the same size differ; -1 when their sizes differ.
+int differingPixels(const AcGiImage& a, const AcGiImage& b);
+
 // The resources' pictures are 8-bit DIBs whose grey table gives index i the grey i, and whose
 // bottom-up rows hold index (column + row) % 256: seen from the top, the grey at (x, y) of a
 // picture `height` high is (x + height - 1 - y) % 256. True when such a picture of that size lies

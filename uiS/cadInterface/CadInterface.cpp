@@ -412,6 +412,7 @@ int CadInterface::AcceptsFreeNames() { return 1; }
 int CadInterface::PickPoint(double*) { return 0; }
 int CadInterface::FlushGraphics() { return 0; }
 int CadInterface::PutOnOptimizationLayer(AmgMesh*) { return 0; }
+std::unique_ptr<CadUndoStep> CadInterface::OpenUndoStep(const char*) { return nullptr; }
 void CadInterface::PrepareUndo(int) {}
 int CadInterface::RegenAll() { return 0; }
 

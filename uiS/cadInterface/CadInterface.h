@@ -95,6 +95,12 @@ enum class ModelQuestion : int {
   ConceptResultCycles = 36,        // concept optimisation results by cycles only
 };
 
+// A step of the drawing's undo history for as long as it lives (CadInterface::OpenUndoStep).
+class CadUndoStep {
+ public:
+  virtual ~CadUndoStep() = default;
+};
+
 class CadInterface {
  public:
   // Becomes the current instance; part-update mode 0, display flags at their defaults.
@@ -358,6 +364,10 @@ class CadInterface {
   // Puts a mesh that shows an optimisation's design on the layer of the optimisation objects, so
   // that it can be shown apart from the meshes of the part; 0 when it cannot.
   virtual int PutOnOptimizationLayer(AmgMesh* mesh);
+  // Work that changes the current drawing while no command runs (a run's end at a poll of its
+  // job): what changes while the answer lives is one undo step named `name`; within a command the
+  // command's step holds it. Base: null, no step.
+  virtual std::unique_ptr<CadUndoStep> OpenUndoStep(const char* name);
 
  private:
   int QueryPreselection();

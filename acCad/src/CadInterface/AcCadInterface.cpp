@@ -37,6 +37,7 @@
 #include "lbc/acLbcCmd.h"
 #include "res/ResourceIds.h"
 #include "util/acDeferredPasses.h"
+#include "util/acDocStep.h"
 #include "util/acLayer.h"
 #include "util/acSelect.h"
 
@@ -380,6 +381,10 @@ int AcCadInterface::PutOnOptimizationLayer(AmgMesh* mesh) {
   DbTransaction transaction(entity->database());
   auto* open = AcDbEntity::cast(dbOpenMember(entity->database(), entity->objectId(), AcDb::kForWrite));
   return open && open->setLayer(layer, true) == Acad::eOk ? 1 : 0;
+}
+
+std::unique_ptr<CadUndoStep> AcCadInterface::OpenUndoStep(const char* name) {
+  return std::make_unique<DocumentStep>(currentControlDocument(), name);
 }
 
 int AcCadInterface::FlushGraphics() {

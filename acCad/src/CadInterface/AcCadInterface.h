@@ -38,6 +38,7 @@ class AcCadInterface : public CadInterface {
   int GetProductTitle(CaeString& title) override;  // IDS_PRODUCT_TITLE
   int FlushGraphics() override;
   int PutOnOptimizationLayer(AmgMesh* mesh) override;
+  std::unique_ptr<CadUndoStep> OpenUndoStep(const char* name) override;  // on the current document
   int RegenAll() override;  // runs IDS_REGENALL_COMMAND "_.REGENALL"; an empty text is a consistency check
   void GetUcsTransform(CaeTransform& transform) override;
 

@@ -5,12 +5,12 @@
 
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
-#include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
 #include "gui/dialogs/optimization/UIOptConceptJob.h"
+#include "util/acDocStep.h"
 
 namespace {
 
@@ -193,23 +193,6 @@ namespace {
 
 // The undo step of a Concept run's end.
 constexpr char kConceptEndStep[] = "CAEP_OPT_CONCEPT_END";
-
-// A write lock of the drawing's document for as long as it lives: outside any command it makes
-// what happens meanwhile one undo step; inside one, the command's step holds it.
-class DocumentStep {
- public:
-  DocumentStep(AcDbDatabase* db, const char* name) : doc_(db ? acDocManagerPtr()->document(db) : nullptr) {
-    if (doc_ && acDocManagerPtr()->lockDocument(doc_, AcAp::kWrite, name) != Acad::eOk) doc_ = nullptr;
-  }
-  ~DocumentStep() {
-    if (doc_) acDocManagerPtr()->unlockDocument(doc_);
-  }
-  DocumentStep(const DocumentStep&) = delete;
-  DocumentStep& operator=(const DocumentStep&) = delete;
-
- private:
-  AcApDocument* doc_;
-};
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
+#include "mesh_layers_listed.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -390,35 +391,6 @@ TEST(OptConceptScript, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   EXPECT_EQ(kestrum::test::countOf(r.output, "[*VRML|Animation]"), 2) << r.output;
 }
 
-// The layers "LIST" printed for the drawing's mesh entities, in its order, one list per LIST.
-std::vector<std::vector<std::string>> MeshLayersListed(const std::string& output) {
-  std::vector<std::vector<std::string>> lists;
-  static const std::regex kHeading("\nCaepMeshEnt \\((\\d+)\\)\n");
-  static const std::regex kLayer("layer \"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), kHeading); it != std::sregex_iterator(); ++it) {
-    std::vector<std::string> layers;
-    std::size_t at = static_cast<std::size_t>(it->position() + it->length());
-    for (int i = 0; i < std::stoi((*it)[1].str()); ++i) {
-      const std::size_t end = output.find('\n', at);
-      std::smatch layer;
-      const std::string line = output.substr(at, end - at);
-      if (std::regex_search(line, layer, kLayer)) layers.push_back(layer[1].str());
-      at = end + 1;
-    }
-    lists.push_back(layers);
-  }
-  return lists;
-}
-
-// Pixels where two pictures of the same size differ.
-int DifferingPixels(const AcGiImage& a, const AcGiImage& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int differ = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) differ += a.at(x, y) == b.at(x, y) ? 0 : 1;
-  return differ;
-}
-
 // The run's final design is a drawing object: a mesh of the kept elements on the optimisation
 // objects' layer, drawn with the part (the simulation's mesh layer is off in every picture, so
 // that only the design shows as a mesh). Switching the optimisation layer off hides it. Saved,
@@ -447,7 +419,7 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
   EXPECT_TRUE(has(trees[0], "  Beam* [")) << "still the current model: " << trees[0];
   EXPECT_TRUE(has(trees[0], "    OptResults1* [icon 466]\n            +Concept_OptResults1 [")) << trees[0];
 
-  const std::vector<std::vector<std::string>> listed = MeshLayersListed(r.output);
+  const std::vector<std::vector<std::string>> listed = kestrum::test::meshLayersListed(r.output);
   ASSERT_EQ(listed.size(), 3u) << r.output;
   for (std::size_t k = 0; k < listed.size(); ++k) {
     SCOPED_TRACE(k == 0 ? "after the run" : k == 1 ? "opened" : "opened, after a command");
@@ -459,9 +431,9 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
   ASSERT_TRUE(kestrum::test::readPng(dir / "design.png", design)) << r.output;
   ASSERT_TRUE(kestrum::test::readPng(dir / "hidden.png", hidden)) << r.output;
   ASSERT_TRUE(kestrum::test::readPng(dir / "reopened.png", reopened)) << r.output;
-  const int shown = DifferingPixels(design, hidden);
+  const int shown = kestrum::test::differingPixels(design, hidden);
   EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
-  EXPECT_LT(DifferingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
+  EXPECT_LT(kestrum::test::differingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
 }
 
 // Discarding the run in the completed dialog removes what it left with the drawing: the history

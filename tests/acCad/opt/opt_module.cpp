@@ -8,10 +8,17 @@
 //   OPTCONPRIORITY  makes the model's last live constraint a Priority control, as a control made
 //                through the CAD interface with that kind is: the Concept command's sheet and the
 //                wizard make Freeze controls only.
+//   OPTDESIGN    lists the drawing's simulation models, then each run of the current optimisation
+//                model: whether it is initialised, its exit code, its second simulation model and
+//                the node count and extent (least and greatest x, y and z) of each of its meshes
+#include <algorithm>
+#include <limits>
+
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
 #include "arx/accmd.h"
 #include "arx/rxdlinkr.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
@@ -73,6 +80,37 @@ void optConPriority() {
   });
 }
 
+void printExtent(const AnlModel& model, AmgMesh& mesh) {
+  CaeList<CaeNode> nodes;
+  mesh.Nodes(nodes);
+  constexpr double kHuge = std::numeric_limits<double>::max();
+  double least[3] = {kHuge, kHuge, kHuge}, greatest[3] = {-kHuge, -kHuge, -kHuge};
+  for (CaeNode* node : nodes)
+    for (int k = 0; k < 3; ++k) {
+      least[k] = std::min(least[k], node->Coordinate()[k]);
+      greatest[k] = std::max(greatest[k], node->Coordinate()[k]);
+    }
+  acutPrintf("\nMesh of %s: %d nodes, x %.6g to %.6g, y %.6g to %.6g, z %.6g to %.6g\n", model.Name().Str().c_str(),
+             nodes.Count(), least[0], greatest[0], least[1], greatest[1], least[2], greatest[2]);
+}
+
+void optDesign() {
+  kestrum::test_module::inTransaction([] {
+    AnlControl* control = AnlControl::GetCurrent();
+    if (!control) return;
+    for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel())
+      acutPrintf("\nSimulation model %s\n", model->Name().Str().c_str());
+    OptModel* model = control->CurrentOptModel();
+    for (OptResultCase* set = model ? model->FirstOptResultCase(1) : nullptr; set; set = model->NextOptResultCase()) {
+      AnlModel* second = set->SecondAnlModel();
+      acutPrintf("\nRun %s: initialized %d, exit %d, second model %s\n", set->Name().Str().c_str(), set->Initialized(),
+                 set->ExitCode(), second ? second->Name().Str().c_str() : "none");
+      if (second)
+        for (AmgMesh* mesh : second->LiveMeshes()) printExtent(*second, *mesh);
+    }
+  });
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -84,6 +122,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "OPTCONAXES", "OPTCONAXES", ACRX_CMD_MODAL, optConAxes);
     acedRegCmds->addCommand(kGroup, "OPTEMPTYRUN", "OPTEMPTYRUN", ACRX_CMD_MODAL, optEmptyRun);
     acedRegCmds->addCommand(kGroup, "OPTCONPRIORITY", "OPTCONPRIORITY", ACRX_CMD_MODAL, optConPriority);
+    acedRegCmds->addCommand(kGroup, "OPTDESIGN", "OPTDESIGN", ACRX_CMD_MODAL, optDesign);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "arx/gidisplay.h"
 #include "cantilever_plate_study.h"
 #include "fea/OptRun.h"
+#include "mesh_layers_listed.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -298,6 +300,159 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
     EXPECT_GT(bottom, 0.002 * image.width * image.height) << name;
   }
 }
+
+// ---- the final design as a drawing object ----
+
+// The plate with the test module loaded too, for OPTDESIGN.
+std::string PlateStudyWithModule() {
+  return kestrum::test::CantileverPlateStudy(kestrum::test::arxLoadLines({"opt_module"}));
+}
+
+// What OPTDESIGN printed of a run: whether it is initialised and its second model ("none").
+struct ListedRun {
+  int initialized;
+  std::string second;
+};
+std::vector<ListedRun> ListedRuns(const std::string& output) {
+  std::vector<ListedRun> runs;
+  const std::regex line(R"(Run OptResults1: initialized (\d), exit -?\d+, second model ([^\n]+)\n)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    runs.push_back({std::stoi((*it)[1]), (*it)[2]});
+  return runs;
+}
+
+// What OPTDESIGN printed of each mesh of a second model: its name and its extent along z.
+struct ListedMesh {
+  std::string model;
+  int nodes;
+  double zLeast, zGreatest;
+};
+std::vector<ListedMesh> ListedMeshes(const std::string& output) {
+  std::vector<ListedMesh> meshes;
+  const std::regex line(R"(Mesh of (\S+): (\d+) nodes, x \S+ to \S+, y \S+ to \S+, z (\S+) to (\S+)\n)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    meshes.push_back({(*it)[1], std::stoi((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return meshes;
+}
+
+// The Explorer's trees that were shown.
+std::vector<std::string> ExplorerTrees(const std::string& output) {
+  std::vector<std::string> trees;
+  for (const std::string& shown : shownWindows(output))
+    if (has(shown, "\"Kestrum Inside Explorer\"")) trees.push_back(shown);
+  return trees;
+}
+
+// The ended run's final design is a drawing object: the simulation model "Shape_OptResults1", the
+// run's second model, which the Explorer lists under the run while the plate stays the current
+// model. Its one mesh, on the optimisation objects' layer, is the starting mesh carried onto the
+// final design: as thick (the plate's z) as the last cycle's T, while the plate's own mesh stays
+// 16 mm thick. Drawn with the part (the simulation's mesh layer off), it shows; switching the
+// optimisation layer off hides it. Saved, closed and opened, all of it is there again.
+TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimizationLayer) {
+  TempDir dir;
+  const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
+  const std::string look = "OPTDESIGN\nLIST\n" + meshOff;
+  // The results command makes the run current: the Explorer shows what is below it.
+  const ProgramRun r = runHostScript(
+      dir, PlateStudyWithModule() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+               "CAEP_OPT_RES_TAB\n@click IDOK\n@click IDOK\n" + kExplorer + look +
+               "PNGOUT design.png 1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png 1,-1,1\nLAYER\nON\nCAE_OPT\n"
+               "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@click IDOK\n" +
+               kExplorer + look + "PNGOUT reopened.png 1,-1,1\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
+  ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_FALSE(cycles.empty()) << r.output;
+  const double finalT = cycles.back().t;
+  ASSERT_LT(finalT, 15.0) << r.output;
+
+  const std::vector<std::string> trees = ExplorerTrees(r.output);
+  ASSERT_EQ(trees.size(), 2u) << r.output;
+  const std::vector<ListedRun> runs = ListedRuns(r.output);
+  ASSERT_EQ(runs.size(), 2u) << r.output;
+  const std::vector<ListedMesh> meshes = ListedMeshes(r.output);
+  ASSERT_EQ(meshes.size(), 2u) << r.output;
+  const std::vector<std::vector<std::string>> layers = kestrum::test::meshLayersListed(r.output);
+  ASSERT_EQ(layers.size(), 2u) << r.output;
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "after the run" : "saved and opened");
+    EXPECT_TRUE(has(trees[k], "  Plate* [")) << "still the current model\n" << trees[k];
+    EXPECT_TRUE(has(trees[k], "OptResults1* [icon 281]\n")) << trees[k];
+    EXPECT_TRUE(has(trees[k], "            +Shape_OptResults1 [")) << "below the run\n" << trees[k];
+    EXPECT_EQ(runs[k].initialized, 1);
+    EXPECT_EQ(runs[k].second, "Shape_OptResults1");
+    EXPECT_EQ(meshes[k].model, "Shape_OptResults1");
+    EXPECT_GT(meshes[k].nodes, 0);
+    EXPECT_NEAR(meshes[k].zGreatest - meshes[k].zLeast, finalT, 1e-3) << r.output;
+    EXPECT_EQ(std::count(layers[k].begin(), layers[k].end(), "CAE_OPT"), 1) << r.output;
+    EXPECT_GE(std::count(layers[k].begin(), layers[k].end(), "CAE_MESH"), 1) << r.output;
+  }
+  // The part and its own mesh are back at the start.
+  EXPECT_FALSE(has(r.output, "Mesh of Plate")) << r.output;
+
+  AcGiImage design, hidden, reopened;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "design.png", design)) << r.output;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "hidden.png", hidden)) << r.output;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "reopened.png", reopened)) << r.output;
+  const int shown = kestrum::test::differingPixels(design, hidden);
+  EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
+  EXPECT_LT(kestrum::test::differingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
+}
+
+// The run's end, which comes while no command runs, is one undo step of its own: UNDO takes back
+// the run's records and its design model before the submission that made the set, so that no
+// design model outlives its run or its end, in the session or in the saved drawing; REDO brings
+// both back. Each row is a run of its own.
+struct UndoRow {
+  const char* name;
+  const char* steps;
+  bool listed;  // the run's set is there
+  bool ended;   // ... initialised, with its design model
+};
+
+class OptShapeRunUndo : public ::testing::TestWithParam<UndoRow> {};
+
+TEST_P(OptShapeRunUndo, TheRunsEndIsOneUndoStepWithItsDesignModel) {
+  const UndoRow& row = GetParam();
+  TempDir dir;
+  const std::string look = "OPTDESIGN\n" + std::string(kExplorer);
+  const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + row.steps +
+                                              look + "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n" + look + "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  const std::size_t reopened = r.output.find("Opened ");
+  ASSERT_NE(reopened, std::string::npos) << r.output;
+  const std::string parts[] = {r.output.substr(0, reopened), r.output.substr(reopened)};
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "in the session" : "saved and opened");
+    const std::string& part = parts[k];
+    const std::vector<ListedRun> runs = ListedRuns(part);
+    ASSERT_EQ(runs.size(), row.listed ? 1u : 0u) << part;
+    if (row.listed) {
+      EXPECT_EQ(runs[0].initialized, row.ended ? 1 : 0) << part;
+      EXPECT_EQ(runs[0].second, row.ended ? "Shape_OptResults1" : "none") << part;
+    }
+    EXPECT_EQ(has(part, "Simulation model Shape_OptResults1\n"), row.ended) << "no design model without its run\n"
+                                                                            << part;
+    // An ended run is listed (its design model below it, folded); a design model never shows at
+    // the drawing's level.
+    const std::vector<std::string> trees = ExplorerTrees(part);
+    ASSERT_EQ(trees.size(), 1u) << part;
+    EXPECT_EQ(has(trees[0], "          +OptResults1 [icon 281]\n"), row.ended) << trees[0];
+    EXPECT_FALSE(has(trees[0], "Shape_OptResults1")) << trees[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OptShapeRunScript, OptShapeRunUndo,
+                         ::testing::Values(UndoRow{"TheEndUndone", "UNDO 1\n", true, false},
+                                           UndoRow{"TheSubmissionUndone", "UNDO 2\n", false, false},
+                                           UndoRow{"TheSubmissionRedone", "UNDO 2\nREDO\n", true, false},
+                                           UndoRow{"BothRedone", "UNDO 2\nREDO\nREDO\n", true, true}),
+                         [](const ::testing::TestParamInfo<UndoRow>& info) { return std::string(info.param.name); });
 
 // Runs the plate's script to the end of its optimisation, which must converge: its output.
 ProgramRun ConvergedRun(const TempDir& dir, const std::string& script) {

@@ -664,3 +664,35 @@ int AmgMesh::MaterialGroup(long element) const {
   const int group = found == elementGroups_.end() ? 0 : found->second;
   return group >= 0 && group < static_cast<int>(groupScales_.size()) ? group : 0;
 }
+
+int AmgMesh::CopyElements(const std::vector<AmgMesh*>& meshes, const std::function<bool(const CaeElem&)>& take,
+                          const std::function<CaeVector(const CaeNode&)>& at) {
+  std::map<const CaeNode*, CaeNode*> copies;
+  CaeList<CaeNode> nodes;
+  CaeList<CaeElem> elements;
+  for (const AmgMesh* mesh : meshes) {
+    CaeList<CaeElem> own;
+    mesh->Elements(own);
+    for (CaeElem* element : own) {
+      if (!element || !take(*element)) continue;
+      CaeNode* corners[CaeElem::kMaxNodes];
+      for (int i = 0; i < element->NumNodes(); ++i) {
+        CaeNode*& copy = copies[element->Node(i)];
+        if (!copy) {
+          copy = new CaeNode(at(*element->Node(i)), element->Node(i)->Id());
+          nodes.Append(copy);
+        }
+        corners[i] = copy;
+      }
+      if (CaeElem* copy = CaeElem::Create(corners, element->NumNodes(), element->Type(), element->Shape(),
+                                          element->Order(), element->Id()))
+        elements.Append(copy);
+    }
+  }
+  const int copied = elements.Count();
+  SetAssociated(0);
+  AddNodes(nodes);
+  AddElements(elements);
+  SetGenerated(1);
+  return copied;
+}

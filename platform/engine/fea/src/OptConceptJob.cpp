@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -143,34 +142,10 @@ int OptConceptApplyControls(OptModel& model, AnlModel& simulation, std::vector<O
 
 int OptConceptCopyKept(AnlModel& model, const std::vector<long>& kept, AmgMesh& design) {
   const std::unordered_set<long> wanted(kept.begin(), kept.end());
-  std::map<const CaeNode*, CaeNode*> copies;
-  CaeList<CaeNode> nodes;
-  CaeList<CaeElem> elements;
-  for (AmgMesh* mesh : model.LiveMeshes()) {
-    CaeList<CaeElem> own;
-    mesh->Elements(own);
-    for (CaeElem* element : own) {
-      if (!element || element->Type() != CaeElemSolid || !wanted.count(element->Id())) continue;
-      CaeNode* corners[CaeElem::kMaxNodes];
-      for (int i = 0; i < element->NumNodes(); ++i) {
-        CaeNode*& copy = copies[element->Node(i)];
-        if (!copy) {
-          copy = new CaeNode(element->Node(i)->Coordinate(), element->Node(i)->Id());
-          nodes.Append(copy);
-        }
-        corners[i] = copy;
-      }
-      if (CaeElem* copy = CaeElem::Create(corners, element->NumNodes(), element->Type(), element->Shape(),
-                                          element->Order(), element->Id()))
-        elements.Append(copy);
-    }
-  }
-  const int copied = elements.Count();
-  design.SetAssociated(0);
-  design.AddNodes(nodes);
-  design.AddElements(elements);
-  design.SetGenerated(1);
-  return copied;
+  return design.CopyElements(
+      model.LiveMeshes(),
+      [&](const CaeElem& element) { return element.Type() == CaeElemSolid && wanted.count(element.Id()) > 0; },
+      [](const CaeNode& node) { return node.Coordinate(); });
 }
 
 double OptConceptFilterRadius(const std::vector<OptConceptElement>& elements) {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "amg/CaeMaterial.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
@@ -15,6 +14,7 @@
 #include "fea/OptConceptJob.h"
 #include "fea/OptModel.h"
 #include "fea/OptRun.h"
+#include "gui/dialogs/optimization/UIOptDesignModel.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
 #include "res/ResourceIds.h"
@@ -69,30 +69,17 @@ std::filesystem::path KeptHistory(const std::filesystem::path& history) {
   return kept;
 }
 
-// The final design as a drawing object: a simulation model beside the run's, whose one mesh
-// holds the elements the run kept, on no geometry. Nothing when the run kept none or the name is
-// taken.
+// The final design as a drawing object: one mesh of the elements the run kept, on no geometry,
+// in the material of the simulation's first live sub-model (the design elements share the
+// deck's). Nothing when the run kept none or the name is taken.
 void MakeDesignModel(OptResultCase& set, AnlModel& simulation, const std::vector<long>& kept) {
-  AnlControl* control = AnlControl::GetCurrent();
-  if (!control || kept.empty()) return;
-  // Making a model makes it current: the person's current model stays so.
-  AnlModel* current = control->CurrentAnlModel();
-  AnlModel* design = control->NewAnlModel(UIOptConceptDesignModelName(set), simulation.Type());
-  if (current) control->SetCurrentAnlModel(current);
-  if (!design) return;
-  AmgMesh* mesh = design->NewMesh(nullptr);
-  if (!mesh) return;
-  OptConceptCopyKept(simulation, kept, *mesh);
-  // Its material is the simulation's (the first live sub-model's: the design elements share the deck's).
+  if (kept.empty()) return;
   AnlSubModel* source = nullptr;
   for (int i = 0; i < simulation.NumSubModels() && !source; ++i)
     if (AnlSubModel* candidate = simulation.GetSubModel(i); candidate && !candidate->IsMarkedAsErased())
       source = candidate;
-  AnlSubModel* sub = design->NumSubModels() > 0 ? design->GetSubModel(0) : nullptr;
-  if (source && sub && source->GetMaterial() && !sub->GetMaterial())
-    sub->AssignMaterial(new CaeMaterial(*source->GetMaterial()));
-  if (CadInterface* cad = CadInterface::GetCurrent()) cad->PutOnOptimizationLayer(mesh);
-  set.SetSecondAnlModel(design);
+  const UIOptDesignMesh mesh{[&](AmgMesh& design) { OptConceptCopyKept(simulation, kept, design); }, source};
+  UIOptMakeDesignModel(set, simulation, UIOptConceptDesignModelName(set), {mesh});
 }
 
 // The run's end in its set: its records, history, result and design models, exit code and message.

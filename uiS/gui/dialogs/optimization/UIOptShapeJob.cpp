@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "amg/CaeCoordSys.h"
@@ -32,9 +33,13 @@
 #include "fea/OptResponses.h"
 #include "fea/OptRun.h"
 #include "fea/OptShapeField.h"
+#include "gui/dialogs/optimization/UIOptDesignModel.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 
 namespace {
+
+// The undo step of a run's end.
+constexpr char kEndStep[] = "CAEP_OPT_SHAPE_END";
 
 // One constrained response of the run: a constraint on one analysis case (its subset in the
 // results), in the order the result set records them.
@@ -486,19 +491,27 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     const OptShapeRun& run = background_->Run();
     exitCode_ = run.ExitCode();
     exitMessage_ = run.ExitMessage();
-    if (CadInterface* cad = CadInterface::GetCurrent()) {
+    CadInterface* cad = CadInterface::GetCurrent();
+    std::vector<std::vector<CaeVector>> finalShape;
+    if (cad) {
       // The final design's bodies, then the part and meshes back at the start, carried onto them.
       std::vector<TopoDS_Shape> finalBodies;
       if (Usable() && WriteDesign(*cad, run.FinalDesign(), false)) finalBodies = LiveBodies();
       WriteDesign(*cad, Starting(), true);
-      if (Usable()) WriteShapeField(finalBodies);
+      if (Usable()) finalShape = FinalShape(finalBodies);
     }
     // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
     simulation_.ForgetErasedSubModels(subModelsAtStart_);
+    // The run's records and its final design are one undo step, so that UNDO takes them back
+    // before the submission that made the result set and no design model outlives its set. The
+    // part and meshes, back as they were at the submission, are no step of it, as no cycle is.
+    const std::unique_ptr<CadUndoStep> step = cad ? cad->OpenUndoStep(kEndStep) : nullptr;
+    // The set's links write-enable it: linked first, it is kept for UNDO as the cycles left it.
+    results_.SetResultAnlModel(&simulation_);
+    if (!finalShape.empty()) MakeDesignModel(finalShape);
     results_.SetExitCode(exitCode_);
     results_.SetExitMessage(CaeString(exitMessage_));
     results_.SetFileName(CaeString(history_));
-    results_.SetResultAnlModel(&simulation_);
     results_.SetInitialized(1);
     Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_);
   }
@@ -515,21 +528,59 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     return bodies;
   }
 
-  // The model-shape field into the job's results file: the live meshes (the starting design's)
-  // carried onto the final design's bodies. Without it the run still stands; the command line
-  // says why it has no final shape to show.
-  void WriteShapeField(const std::vector<TopoDS_Shape>& finalBodies) {
+  // The live meshes (the starting design's) carried onto the final design's bodies: their node
+  // positions, written as the model-shape field into the job's results file. Without them the run
+  // still stands; the command line says why it has no final shape to show. Empty when the carry fails.
+  std::vector<std::vector<CaeVector>> FinalShape(const std::vector<TopoDS_Shape>& finalBodies) {
     std::vector<std::vector<CaeVector>> positions;
     std::string why;
     if (CarryLiveMeshes(LiveBodies(), finalBodies, positions, why)) {
       std::vector<OptShapeFieldPart> parts;
       const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
-      for (std::size_t m = 0; m < meshes.size(); ++m) parts.push_back({meshes[m], std::move(positions[m])});
+      for (std::size_t m = 0; m < meshes.size(); ++m) parts.push_back({meshes[m], positions[m]});
       if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written)
         why = written.problem().Describe();
+    } else {
+      positions.clear();
     }
     if (!why.empty())
       Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")");
+    return positions;
+  }
+
+  // The final design as a drawing object: a copy of each live mesh with its nodes where the carry
+  // put them, in its sub-model's material.
+  void MakeDesignModel(const std::vector<std::vector<CaeVector>>& finalShape) {
+    const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
+    if (meshes.size() != finalShape.size()) return;
+    std::vector<UIOptDesignMesh> parts;
+    for (std::size_t m = 0; m < meshes.size(); ++m)
+      parts.push_back(
+          {[&, m](AmgMesh& design) { CopyCarried(*meshes[m], finalShape[m], design); }, SubModelOf(*meshes[m])});
+    UIOptMakeDesignModel(results_, simulation_, UIOptShapeDesignModelName(results_), parts);
+  }
+
+  // Every element of the mesh into `design`, each node at its carried position (Nodes order).
+  static void CopyCarried(AmgMesh& mesh, const std::vector<CaeVector>& carried, AmgMesh& design) {
+    CaeList<CaeNode> nodes;
+    mesh.Nodes(nodes);
+    std::unordered_map<const CaeNode*, CaeVector> at;
+    std::size_t index = 0;
+    for (CaeNode* node : nodes) at[node] = index < carried.size() ? carried[index++] : node->Coordinate();
+    design.CopyElements(
+        {&mesh}, [](const CaeElem&) { return true; },
+        [&](const CaeNode& node) {
+          const auto found = at.find(&node);
+          return found == at.end() ? node.Coordinate() : found->second;
+        });
+  }
+
+  // The live sub-model whose mesh it is; null when none.
+  AnlSubModel* SubModelOf(AmgMesh& mesh) {
+    for (int i = 0; i < simulation_.NumSubModels(); ++i)
+      if (AnlSubModel* sub = simulation_.GetSubModel(i); sub && !sub->IsMarkedAsErased() && sub->Mesh() == &mesh)
+        return sub;
+    return nullptr;
   }
 
   std::vector<double> Starting() const {
@@ -607,3 +658,5 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
   return {};
 }
+
+CaeString UIOptShapeDesignModelName(const OptResultCase& set) { return CaeString("Shape_") + set.Name(); }

@@ -11,10 +11,14 @@
 // WAIT waiting for it; stopping it (interrupt, drawing closed) stops every solver. Each cycle is
 // recorded on the result set, appended to its history file and printed on the command line; a
 // failed cycle ends the run with its reason, the last good design final. At the end the part and
-// meshes are back at the starting design.
+// meshes are back at the starting design, and a usable run's final design is the result set's
+// second model (see UIOptShapeDesignModelName): a copy of each live mesh carried onto the final
+// design's bodies. The end is one undo step of its own.
 #pragma once
 
 #include <string>
+
+#include "amg/CaeString.h"
 
 class AnlJob;
 class OptModel;
@@ -26,3 +30,7 @@ inline constexpr const char* kUIOptHistoryEnding = ".hst";
 // Makes the job run the model's shape optimisation into the result set (its records prepared):
 // Run then starts it and returns at once. Empty when it can start, else why not (nothing set).
 std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet);
+
+// The simulation model that holds a shape run's final design: "Shape_" and the name of its
+// optimisation result set.
+CaeString UIOptShapeDesignModelName(const OptResultCase& set);

@@ -20,6 +20,7 @@
 // operations are those the drawing's entities override.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -241,6 +242,13 @@ class AmgMesh : public CaeAttrib {
   // shell elements or sizes and order of their own are refused (naming the setting), not meshed
   // without them.
   static int MeshJoined(const std::vector<AmgMesh*>& meshes);
+
+  // A copy that shows a design beside the part (an optimisation's final design): the elements of
+  // `meshes` that `take` takes, with their nodes (ids as they are, each node at `at(node)`, a node
+  // several elements use copied once), into this mesh, which holds nothing yet; it then lies on
+  // no geometry. Answers the number of elements copied.
+  int CopyElements(const std::vector<AmgMesh*>& meshes, const std::function<bool(const CaeElem&)>& take,
+                   const std::function<CaeVector(const CaeNode&)>& at);
 
   // --- virtual operations: the engine's own ---------------------------------------------
   void UponTopoRefDelete() override;

@@ -1316,3 +1316,25 @@ TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellers
 }
 
 }  // namespace
+
+// Every set read from a drawing's file is told the folder beside that drawing; after a save under
+// another name, the sets read are told the new drawing's folder, not the one the last read used.
+TEST_F(StoreModelTest, ResultSetsReadFromAFileAreToldTheFolderOfTheirDrawing) {
+  const AcDbObjectId stress = buildDrawing();
+  const AcDbObjectId set = membersOf(stress).sets[0];
+  auto folderAfterRead = [&] {
+    EXPECT_EQ(readRecord(set, AcDb::kFileFiler, writeRecord(set, AcDb::kFileFiler)), Acad::eOk);
+    AcDbObject* object = nullptr;
+    EXPECT_EQ(acdbOpenObject(object, set, AcDb::kForRead), Acad::eOk);
+    auto* read = dynamic_cast<FerResultSet*>(object);
+    const std::string folder = read ? read->DataFolder() : std::string();
+    if (object) object->close();
+    return folder;
+  };
+  for (const char* name : {"first", "second", "first"}) {
+    const fs::path drawing = dir / (std::string(name) + ".dwg");
+    ASSERT_EQ(acDocManagerPtr()->saveDocument(current(), drawing.string(), true), Acad::eOk);
+    EXPECT_EQ(folderAfterRead(), (dir / name).string() + "/") << name;
+    EXPECT_EQ(folderAfterRead(), (dir / name).string() + "/") << name << ", read again";
+  }
+}

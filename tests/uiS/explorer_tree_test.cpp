@@ -92,6 +92,27 @@ TEST_F(ExplorerTest, ResultSetsShowTheirValueLinesAndTheDisplayedSetIsMarked) {
   EXPECT_NE(text.find("Analysis Job Done: Completed 9"), std::string::npos) << text;
 }
 
+// A value line reads as "%.3e" writes the value: sign, rounding of exact ties and of the last
+// digit into the exponent, and exponents of one to three digits.
+TEST_F(ExplorerTest, ValueLinesReadAsTheScientificFormatWritesTheirValues) {
+  const double values[] = {0.0, -0.0, 1.0625, 1.0635, -2.5e-3, 9.9995e-5, 9.9996e-5, 123456789.0, 1e300, 4.9e-310};
+  AnlModel* model = control.NewAnlModel("Plate", AnlVibration);
+  FerResultSet* modes = model->NewResultSet("Modes");
+  modes->SetSubSetUnits(CaeUtFrequency);
+  for (double value : values) modes->AddSubSet(new FerResultSubSet(value));
+
+  OpenHost();
+  const std::string text = TreeText();
+  std::size_t at = text.find("    Modes 7\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  for (double value : values) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.3e", value);
+    at = text.find(std::string("\n      ") + digits + " ", at);  // the lines in the sets' order
+    ASSERT_NE(at, std::string::npos) << digits << " is not the next value line:\n" << text;
+  }
+}
+
 TEST_F(ExplorerTest, OptimisationObjectsAndTheModelOfAnOptimisationResultSet) {
   AnlModel* base = control.NewAnlModel("Base", AnlStress);
   AnlModel* second = control.NewAnlModel("Cycle", AnlStress);

@@ -28,7 +28,10 @@ constexpr int kMarkersPerEdge = 3;
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepConEnt::desc() { return acrxFindClass(kClassName); }
+AcRxClass* CaepConEnt::desc() {
+  static AcRxClassLookup record(kClassName);
+  return record.get();
+}
 AcRxClass* CaepConEnt::isA() const { return desc(); }
 void CaepConEnt::rxInit() { dbRegisterLbcClass(kClassName, "CAEPCONENT", &CaepConEnt::make); }
 AcRxObject* CaepConEnt::make() { return new (std::nothrow) CaepConEnt(); }

@@ -52,7 +52,10 @@ CaeFunc* dbConstantFunction(int type, const AttLbcDescript& descriptor, const Ca
   return function.release();
 }
 
-AcRxClass* CaepLbcEnt::desc() { return acrxFindClass("CaepLbcEnt"); }
+AcRxClass* CaepLbcEnt::desc() {
+  static AcRxClassLookup record("CaepLbcEnt");
+  return record.get();
+}
 AcRxClass* CaepLbcEnt::isA() const { return desc(); }
 void CaepLbcEnt::rxInit() { dbRegisterLbcClass("CaepLbcEnt", "CAEPLBCENT", &CaepLbcEnt::make); }
 AcRxObject* CaepLbcEnt::make() { return new (std::nothrow) CaepLbcEnt(); }

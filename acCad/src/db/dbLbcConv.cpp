@@ -3,7 +3,10 @@
 #include "fea/AttCodes.h"
 #include "topo/acTopoRef.h"
 
-AcRxClass* CaepLbcConvEnt::desc() { return acrxFindClass("CaepLbcConvEnt"); }
+AcRxClass* CaepLbcConvEnt::desc() {
+  static AcRxClassLookup record("CaepLbcConvEnt");
+  return record.get();
+}
 AcRxClass* CaepLbcConvEnt::isA() const { return desc(); }
 void CaepLbcConvEnt::rxInit() { dbRegisterLbcClass("CaepLbcConvEnt", "CAEPLBCCONVENT", &CaepLbcConvEnt::make); }
 AcRxObject* CaepLbcConvEnt::make() { return new (std::nothrow) CaepLbcConvEnt(); }

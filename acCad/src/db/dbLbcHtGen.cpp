@@ -3,7 +3,10 @@
 #include "fea/AttCodes.h"
 #include "topo/acTopoRef.h"
 
-AcRxClass* CaepLbcHtGenEnt::desc() { return acrxFindClass("CaepLbcHtGenEnt"); }
+AcRxClass* CaepLbcHtGenEnt::desc() {
+  static AcRxClassLookup record("CaepLbcHtGenEnt");
+  return record.get();
+}
 AcRxClass* CaepLbcHtGenEnt::isA() const { return desc(); }
 void CaepLbcHtGenEnt::rxInit() { dbRegisterLbcClass("CaepLbcHtGenEnt", "CAEPLBCHTGENENT", &CaepLbcHtGenEnt::make); }
 AcRxObject* CaepLbcHtGenEnt::make() { return new (std::nothrow) CaepLbcHtGenEnt(); }

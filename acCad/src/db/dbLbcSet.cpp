@@ -122,6 +122,7 @@ AttBaseLbc* CaepLbcSetObj::FirstLbc() {
 
 std::vector<CaeString> CaepLbcSetObj::LiveLbcNames() {
   std::vector<CaeString> names;
+  names.reserve(static_cast<std::size_t>(conditionIds_.length()));  // one allocation per set the Explorer lists
   ForEachMember(AcDb::kForRead, false, [&](AcDbObjectId, AttBaseLbc* condition) {
     if (condition && !condition->IsMarkedAsErased()) names.push_back(condition->Name());
   });

@@ -37,7 +37,10 @@ bool sameKey(const AmiObjectKey* a, const AmiObjectKey* b) {
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMateRelEnt::desc() { return acrxFindClass(kClassName); }
+AcRxClass* CaepMateRelEnt::desc() {
+  static AcRxClassLookup record(kClassName);
+  return record.get();
+}
 AcRxClass* CaepMateRelEnt::isA() const { return desc(); }
 void CaepMateRelEnt::rxInit() { dbRegisterLbcClass(kClassName, "CAEPMATERELENT", dbMakeObject<CaepMateRelEnt>); }
 

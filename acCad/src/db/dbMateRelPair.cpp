@@ -46,7 +46,10 @@ AcDbObjectId postRelation(CaeTopoRef* ref, int colorIndex, double symbolScale, A
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMateRelPair::desc() { return acrxFindClass(kClassName); }
+AcRxClass* CaepMateRelPair::desc() {
+  static AcRxClassLookup record(kClassName);
+  return record.get();
+}
 AcRxClass* CaepMateRelPair::isA() const { return desc(); }
 void CaepMateRelPair::rxInit() { dbRegisterClass(kClassName, "CAEPMATERELPAIR", dbMakeObject<CaepMateRelPair>); }
 

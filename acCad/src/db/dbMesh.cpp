@@ -213,7 +213,10 @@ class CaepMeshEnt::Record {
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMeshEnt::desc() { return acrxFindClass(kClassName); }
+AcRxClass* CaepMeshEnt::desc() {
+  static AcRxClassLookup record(kClassName);
+  return record.get();
+}
 AcRxClass* CaepMeshEnt::isA() const { return desc(); }
 void CaepMeshEnt::rxInit() {
   constexpr int kDrawingVersion = 23;

@@ -21,7 +21,10 @@ Acad::ErrorStatus fileEntityPart(Call&& call) {
 
 }  // namespace
 
-AcRxClass* CaepMeshUse::desc() { return acrxFindClass(kClassName); }
+AcRxClass* CaepMeshUse::desc() {
+  static AcRxClassLookup record(kClassName);
+  return record.get();
+}
 AcRxClass* CaepMeshUse::isA() const { return desc(); }
 void CaepMeshUse::rxInit() {
   constexpr int kDrawingVersion = 23;

@@ -11,7 +11,10 @@ namespace {
 constexpr char kSource[] = "acCad/src/db/dbModelLbc";
 }  // namespace
 
-AcRxClass* CaepModelLbcEnt::desc() { return acrxFindClass("CaepModelLbcEnt"); }
+AcRxClass* CaepModelLbcEnt::desc() {
+  static AcRxClassLookup record("CaepModelLbcEnt");
+  return record.get();
+}
 AcRxClass* CaepModelLbcEnt::isA() const { return desc(); }
 void CaepModelLbcEnt::rxInit() { dbRegisterLbcClass("CaepModelLbcEnt", "CAEPMODELLBCENT", &CaepModelLbcEnt::make); }
 AcRxObject* CaepModelLbcEnt::make() { return new (std::nothrow) CaepModelLbcEnt(); }

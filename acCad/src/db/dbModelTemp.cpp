@@ -50,7 +50,10 @@ bool isWide(int version) { return version >= kLbcWideRecordVersion; }
 
 }  // namespace
 
-AcRxClass* CaepModelTempEnt::desc() { return acrxFindClass("CaepModelTempEnt"); }
+AcRxClass* CaepModelTempEnt::desc() {
+  static AcRxClassLookup record("CaepModelTempEnt");
+  return record.get();
+}
 AcRxClass* CaepModelTempEnt::isA() const { return desc(); }
 void CaepModelTempEnt::rxInit() { dbRegisterLbcClass("CaepModelTempEnt", "CAEPMODELTEMPENT", &CaepModelTempEnt::make); }
 AcRxObject* CaepModelTempEnt::make() { return new (std::nothrow) CaepModelTempEnt(); }

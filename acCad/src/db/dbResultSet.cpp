@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -70,6 +71,28 @@ bool copyWhole(const fs::path& source, const fs::path& target) {
     return false;
   }
   return true;
+}
+
+// The drawing file a database was read from or saved to: its document's name, else its own; empty
+// for a drawing never saved.
+std::string_view drawingPathOf(AcDbDatabase* database) {
+  if (!database) return {};
+  if (AcApDocument* document = acDocManagerPtr()->document(database); document && *document->fileName())
+    return document->fileName();
+  return database->filename();
+}
+
+// dbResultTargetFolder as the engine opens it. Every set read from one drawing's file is told the
+// same folder: the last drawing path's answer is kept rather than derived again for each set.
+std::string readDataFolder(AcDbDatabase* database) {
+  const std::string_view path = drawingPathOf(database);
+  if (path.empty()) return mfc::posixPath(dbResultTargetFolder(database).Str().c_str());
+  thread_local std::string lastPath, lastFolder;
+  if (path != lastPath || lastFolder.empty()) {
+    lastFolder = mfc::posixPath((dbResultDataFolder(std::string(path)) + "\\").c_str());
+    lastPath = path;
+  }
+  return lastFolder;
 }
 
 }  // namespace
@@ -275,7 +298,7 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
                   ? dynamic_cast<FerFileResult*>(FirstResult())->GetDataFileForDB()
                   : firstDataFile);
   if (keptMesh) SetMesh(std::move(keptMesh));
-  if (fromFile) SetDataFolder(mfc::posixPath(dbResultTargetFolder(database()).Str().c_str()));
+  if (fromFile) SetDataFolder(readDataFolder(database()));
 }
 
 std::string dbResultDataFolder(const std::string& drawingPath) {
@@ -287,9 +310,7 @@ std::string dbResultDataFolder(const std::string& drawingPath) {
 }
 
 CaeString dbResultTargetFolder(AcDbDatabase* database) {
-  std::string path;
-  if (AcApDocument* document = database ? acDocManagerPtr()->document(database) : nullptr) path = document->fileName();
-  if (path.empty() && database) path = database->filename();
+  const std::string path(drawingPathOf(database));
   if (path.empty()) {
     const CaepAnlControl* control = dbControlOf(database);
     return control ? control->Location() + "\\" : CaeString("\\");

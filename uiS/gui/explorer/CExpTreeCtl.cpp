@@ -1,7 +1,9 @@
 // Building the Explorer tree: the image list and kind table, the rebuild and the item subtrees.
 #include "gui/explorer/CExpTreeCtl.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
@@ -74,12 +76,12 @@ constexpr int kKindIcons[kExpKindCount] = {
 CaeString Marked(const CaeString& name, bool marked) { return marked ? name + "*" : name; }
 
 // "JOB NAME: STATE", joined rather than formatted: a drawing's fill labels every job.
-CaeString JobLabel(const AnlJob& job, unsigned stateId) {
-  CaeString label = resLoadString(IDS_EXP_ANALYSIS_JOB);
+CaeString JobLabel(const AnlJob& job, unsigned stateId, ExpTextCache& texts) {
+  CaeString label = texts.Text(IDS_EXP_ANALYSIS_JOB);
   label += ' ';
   label += job.Name();
   label += ": ";
-  label += resLoadString(stateId);
+  label += texts.Text(stateId);
   return label;
 }
 
@@ -99,7 +101,15 @@ CaeString ValueLineLabel(const FerResultSet& set, int position) {
   const double native = subSet ? subSet->GetValue() : 0.0;
   const int unitType = static_cast<int>(set.SubSetUnits());
   const double host = CaeUnit::IsKnownType(unitType) ? CaeUnit::NativeToHost(unitType, native) : native;
-  return ExpFormat("%.3e %s ", host, HostUnitName(unitType).Text());
+  // The digits of "%.3e" without a format to parse: a fill labels every value line of every set.
+  char digits[32];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, host, std::chars_format::scientific, 3);
+  std::string label(digits, written.ptr);
+  label += ' ';
+  label += HostUnitName(unitType).Str();
+  label += ' ';
+  return CaeString(label);
 }
 
 }  // namespace
@@ -224,6 +234,8 @@ void CExpTreeCtl::Refresh() {
   if (!control) return;
   ExpMaterialCache materials;
   materials_ = &materials;
+  ExpTextCache texts;
+  texts_ = &texts;
 
   rootItem_ = InsertKindItem(control->Name(), kExpRoot, TVI_ROOT);
   if (ShowLoadSets) {
@@ -257,6 +269,7 @@ void CExpTreeCtl::Refresh() {
   }
   Expand(rootItem_, TVE_EXPAND);
   materials_ = nullptr;
+  texts_ = nullptr;
   if (!path.empty()) RestoreSelection(path);
 }
 
@@ -471,13 +484,15 @@ void CExpTreeCtl::AddJobItem(AnlJob* job, HTREEITEM parent) {
   if (!job || job->IsMarkedAsErased()) return;
   // A status check that fails is reported; the job is listed as last known and the fill goes on.
   ExpRunGuarded([job] { job->Check(); });
+  ExpTextCache ownTexts;
+  ExpTextCache& texts = texts_ ? *texts_ : ownTexts;
   if (job->HaveResults()) {
-    HTREEITEM item = InsertKindItem(JobLabel(*job, IDS_EXP_JOB_COMPLETED), kExpJobWithResults, parent);
+    HTREEITEM item = InsertKindItem(JobLabel(*job, IDS_EXP_JOB_COMPLETED, texts), kExpJobWithResults, parent);
     if (!resultSetMode_ && !selectMode_) SelectItem(item);
     return;
   }
   const unsigned state = job->IsPending() ? IDS_EXP_JOB_PENDING
                          : job->Failed()  ? IDS_EXP_JOB_FAILED
                                           : IDS_EXP_JOB_NOT_RUN;
-  InsertKindItem(JobLabel(*job, state), kExpJob, parent);
+  InsertKindItem(JobLabel(*job, state, texts), kExpJob, parent);
 }

@@ -376,4 +376,5 @@ class CExpTreeCtl : public CTreeCtrl {
   CPoint rightButtonPoint_{0, 0};
   NMTVDISPINFO* editInHand_ = nullptr;
   class ExpMaterialCache* materials_ = nullptr;  // during a rebuild
+  class ExpTextCache* texts_ = nullptr;          // during a rebuild
 };

@@ -122,11 +122,17 @@ bool ExpMaterialCache::Has(const CaeString& name) {
     }
   }
   if (!library_) return false;
-  auto found = answers_.find(name.Text());
+  auto found = answers_.find(name.View());
   if (found != answers_.end()) return found->second;
   const bool has = library_->Find(name) != nullptr;
-  answers_.emplace(name.Text(), has);
+  answers_.emplace(name.Str(), has);
   return has;
+}
+
+const CaeString& ExpTextCache::Text(unsigned id) {
+  auto found = texts_.find(id);
+  if (found == texts_.end()) found = texts_.emplace(id, resLoadString(id)).first;
+  return found->second;
 }
 
 std::vector<AttBaseLbc*> ExpLiveConditions(AttLbcCase& set) {

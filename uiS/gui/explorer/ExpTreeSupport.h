@@ -88,5 +88,15 @@ class ExpMaterialCache {
   };
   bool opened_ = false;
   std::unique_ptr<MaterialLibrary, ReturnLibrary> library_{nullptr, ReturnLibrary{}};
-  std::map<std::string, bool> answers_;
+  std::map<std::string, bool, std::less<>> answers_;  // looked up by the name's own text, not a copy
+};
+
+// Resource texts a rebuild puts on many items (every job's "Analysis job" and its state), each
+// loaded on the first question and kept while this object lives.
+class ExpTextCache {
+ public:
+  const CaeString& Text(unsigned id);
+
+ private:
+  std::map<unsigned, CaeString> texts_;
 };

@@ -35,28 +35,8 @@ void Report(const std::string& text) { CaeMsgCall::Message(1, MSG_MATERIAL_LIBRA
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
 
-// One line of the file: its bytes with the line end, and its text without the line end and
-// trailing blanks.
-struct Line {
-  std::string_view raw;
-  std::string_view text;
-};
-
-std::vector<Line> SplitLines(std::string_view data) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    end = end == std::string_view::npos ? data.size() : end + 1;
-    std::string_view raw = data.substr(start, end - start);
-    std::string_view text = raw;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-      text.remove_suffix(1);
-    lines.push_back({raw, text});
-    start = end;
-  }
-  return lines;
-}
+using Line = kestrum::TextLine;
+using kestrum::SplitLines;
 
 // Kept text may be followed by a material when written back, so a last line without its line end
 // gets one.

@@ -112,4 +112,15 @@ int TextWidth(const std::string& text, int pixelSize) {
   return Walk(text, pixelSize, 0, [](FT_GlyphSlot, int) {});
 }
 
+LineMetrics MetricsOf(int pixelSize) {
+  Font& font = TheFont();
+  std::lock_guard lock(font.Lock());
+  FT_Face face = font.Face(pixelSize);
+  if (!face) return {};
+  // Sizes are in 1/64 pixel; rounded outwards so that a line's pixels lie within them.
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  return {static_cast<int>((metrics.ascender + 63) >> 6), static_cast<int>((-metrics.descender + 63) >> 6),
+          static_cast<int>((metrics.height + 32) >> 6)};
+}
+
 }  // namespace kestrum::raster

@@ -14,6 +14,22 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+std::vector<TextLine> SplitLines(std::string_view data) {
+  std::vector<TextLine> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t end = data.find('\n', start);
+    end = end == std::string_view::npos ? data.size() : end + 1;
+    std::string_view raw = data.substr(start, end - start);
+    std::string_view text = raw;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.remove_suffix(1);
+    lines.push_back({raw, text});
+    start = end;
+  }
+  return lines;
+}
+
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);

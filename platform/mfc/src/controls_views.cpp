@@ -29,8 +29,8 @@ bool rowInRange(const CWnd* w, int index) {
   return live(w) && index >= 0 && index < static_cast<int>(w->m_hWnd->items.size());
 }
 constexpr int kCharWidth = 6;
-constexpr int kRowHeight = 16;
 constexpr int kIndent = 19;
+constexpr int kTreeIconWidth = 16;
 
 }  // namespace
 
@@ -134,8 +134,8 @@ int CListCtrl::GetItemCount() const { return live(this) ? static_cast<int>(m_hWn
 
 int CListCtrl::GetCountPerPage() const {
   if (!live(this)) return 0;
-  int header = (m_hWnd->style & LVS_NOCOLUMNHEADER) ? 0 : 20;
-  return std::max(1, (m_hWnd->rect.bottom - m_hWnd->rect.top - header) / kRowHeight);
+  int header = (m_hWnd->style & LVS_NOCOLUMNHEADER) ? 0 : kListHeaderHeight;
+  return std::max(1, (m_hWnd->rect.bottom - m_hWnd->rect.top - header) / kViewRowHeight);
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const {
@@ -206,12 +206,24 @@ namespace {
 
 std::vector<TreeNode*>& siblingsOf(HWND tree, TreeNode* parent) { return parent ? parent->children : tree->treeRoots; }
 
-void collectVisible(const std::vector<TreeNode*>& nodes, int depth, std::vector<std::pair<TreeNode*, int>>& out) {
+void collectShown(const std::vector<TreeNode*>& nodes, int depth, std::vector<ShownTreeItem>& out) {
   for (TreeNode* node : nodes) {
-    out.emplace_back(node, depth);
-    if (node->expanded) collectVisible(node->children, depth + 1, out);
+    out.push_back(ShownTreeItem{node, depth});
+    if (node->expanded) collectShown(node->children, depth + 1, out);
   }
 }
+
+}  // namespace
+
+std::vector<ShownTreeItem> mfc::detail::shownTreeItems(HWND tree) {
+  std::vector<ShownTreeItem> shown;
+  if (isLive(tree)) collectShown(tree->treeRoots, 0, shown);
+  return shown;
+}
+
+int mfc::detail::treeLabelLeft(int depth) { return kIndent * (depth + 1) + kTreeIconWidth; }
+
+namespace {
 
 void eraseSubtree(HWND tree, TreeNode* node) {
   for (TreeNode* child : std::vector<TreeNode*>(node->children)) eraseSubtree(tree, child);
@@ -397,15 +409,13 @@ CImageList* CTreeCtrl::GetImageList(int) const {
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
   if (!contains(item) || !rect) return FALSE;
-  std::vector<std::pair<TreeNode*, int>> rows;
-  collectVisible(m_hWnd->treeRoots, 0, rows);
+  const std::vector<ShownTreeItem> rows = shownTreeItems(m_hWnd);
   for (size_t row = 0; row < rows.size(); ++row) {
-    if (rows[row].first != item) continue;
-    int depth = rows[row].second;
-    int labelLeft = kIndent * (depth + 1) + 16;
+    if (rows[row].node != item) continue;
+    int labelLeft = treeLabelLeft(rows[row].depth);
     int labelRight = labelLeft + static_cast<int>(item->text.size()) * kCharWidth + 4;
-    rect->top = static_cast<LONG>(row) * kRowHeight;
-    rect->bottom = rect->top + kRowHeight;
+    rect->top = static_cast<LONG>(row) * kViewRowHeight;
+    rect->bottom = rect->top + kViewRowHeight;
     rect->left = textOnly ? labelLeft : 0;
     rect->right = textOnly ? labelRight : m_hWnd->rect.right - m_hWnd->rect.left;
     return TRUE;
@@ -416,13 +426,12 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
 HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
   if (flags) *flags = TVHT_NOWHERE;
   if (!live(this) || point.y < 0) return nullptr;
-  std::vector<std::pair<TreeNode*, int>> rows;
-  collectVisible(m_hWnd->treeRoots, 0, rows);
-  size_t row = static_cast<size_t>(point.y / kRowHeight);
+  const std::vector<ShownTreeItem> rows = shownTreeItems(m_hWnd);
+  size_t row = static_cast<size_t>(point.y / kViewRowHeight);
   if (row >= rows.size()) return nullptr;
   auto [node, depth] = rows[row];
-  int iconLeft = kIndent * (depth + 1);
-  int labelLeft = iconLeft + 16;
+  int labelLeft = treeLabelLeft(depth);
+  int iconLeft = labelLeft - kTreeIconWidth;
   int labelRight = labelLeft + static_cast<int>(node->text.size()) * kCharWidth + 4;
   if (flags) {
     if (point.x < iconLeft)
@@ -531,8 +540,18 @@ CImageList* CTabCtrl::GetImageList() const { return live(this) ? CImageList::Fro
 namespace {
 constexpr int kTabRowHeight = 20;
 constexpr int kTabArrowWidth = 16;  // each of the two scroll arrows
-int tabWidth(const TabEntry& tab) { return static_cast<int>(tab.text.size()) * kCharWidth + 12; }
+constexpr int kTabMargin = 6;       // before a tab's label (or its image) and after its label
+// A tab is as wide as its image and its label need.
+int tabWidth(HWND tab, const TabEntry& entry) {
+  return tabLabelOffset(tab, entry) + static_cast<int>(entry.text.size()) * kCharWidth + kTabMargin;
+}
 }  // namespace
+
+int mfc::detail::tabLabelOffset(HWND tab, const TabEntry& entry) {
+  const ImageListData* list = isLive(tab) ? tab->tabImages : nullptr;
+  const bool image = list && entry.image >= 0 && entry.image < static_cast<int>(list->images.size());
+  return image ? kTabImageMargin + list->cx + kTabImageMargin : kTabMargin;
+}
 
 mfc::detail::TabStrip mfc::detail::tabStrip(HWND tab) {
   TabStrip strip;
@@ -541,16 +560,16 @@ mfc::detail::TabStrip mfc::detail::tabStrip(HWND tab) {
   strip.limit = width - 2;
   const int usable = std::max(1, width - 4);
   int total = 0;
-  for (const TabEntry& entry : tab->tabs) total += tabWidth(entry);
+  for (const TabEntry& entry : tab->tabs) total += tabWidth(tab, entry);
   if (tab->style & TCS_MULTILINE) {
     int left = 2, row = 0;
     for (const TabEntry& entry : tab->tabs) {
-      if (left > 2 && left - 2 + tabWidth(entry) > usable) {
+      if (left > 2 && left - 2 + tabWidth(tab, entry) > usable) {
         ++row;
         left = 2;
       }
-      strip.boxes.push_back(RECT{left, 2 + row * kTabRowHeight, left + tabWidth(entry), 22 + row * kTabRowHeight});
-      left += tabWidth(entry);
+      strip.boxes.push_back(RECT{left, 2 + row * kTabRowHeight, left + tabWidth(tab, entry), 22 + row * kTabRowHeight});
+      left += tabWidth(tab, entry);
     }
     strip.rows = row + 1;
     return strip;
@@ -563,14 +582,14 @@ mfc::detail::TabStrip mfc::detail::tabStrip(HWND tab) {
     // Scrolled only as far as the selected tab needs to end before the arrows.
     int end = 2;
     for (int i = 0; i <= tab->curSel && i < static_cast<int>(tab->tabs.size()); ++i)
-      end += tabWidth(tab->tabs[static_cast<size_t>(i)]);
+      end += tabWidth(tab, tab->tabs[static_cast<size_t>(i)]);
     for (int first = 0; end - shift > strip.limit && first < tab->curSel; ++first)
-      shift += tabWidth(tab->tabs[static_cast<size_t>(first)]);
+      shift += tabWidth(tab, tab->tabs[static_cast<size_t>(first)]);
   }
   int left = 2 - shift;
   for (const TabEntry& entry : tab->tabs) {
-    strip.boxes.push_back(RECT{left, 2, left + tabWidth(entry), 22});
-    left += tabWidth(entry);
+    strip.boxes.push_back(RECT{left, 2, left + tabWidth(tab, entry), 22});
+    left += tabWidth(tab, entry);
   }
   return strip;
 }

@@ -21,7 +21,9 @@ struct ControlClass {
 
 ControlClass controlClass(const ControlTemplate& c) {
   const std::string& k = c.kind;
-  if (k == "LTEXT" || k == "CTEXT" || k == "RTEXT" || k == "PICTURE") return {"Static", 0};
+  if (k == "LTEXT" || k == "PICTURE") return {"Static", SS_LEFT};
+  if (k == "CTEXT") return {"Static", SS_CENTER};
+  if (k == "RTEXT") return {"Static", SS_RIGHT};
   if (k == "EDITTEXT") return {"Edit", WS_TABSTOP};
   if (k == "PUSHBUTTON") return {"Button", BS_PUSHBUTTON | WS_TABSTOP};
   if (k == "DEFPUSHBUTTON") return {"Button", BS_DEFPUSHBUTTON | WS_TABSTOP};

@@ -5,6 +5,7 @@
 
 #include "kestrum/raster.h"
 
+#include "control_text.h"
 #include "mfc/controls.h"
 #include "mfc/log.h"
 #include "mfc/winapi.h"
@@ -239,10 +240,10 @@ void paintTabArrows(kestrum::raster::Image& image, POINT origin, const RECT& cli
   }
 }
 
-// Each tab's outline and, where its image list has pixels, its image; what lies out of the strip's
-// view (scrolled away, or under the scroll arrows) is not drawn.
+// Each tab's outline, its image where its image list has pixels, and its label; what lies out of
+// the strip's view (scrolled away, or under the scroll arrows) is not drawn.
 void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
-  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  constexpr kestrum::raster::Rgb kEdge = mfc::detail::kEdgeColour;
   if (window->kind != WindowKind::Tab || window->tabs.empty()) return;
   const mfc::detail::TabStrip strip = mfc::detail::tabStrip(window);
   const RECT clip{2, 0, strip.limit, static_cast<LONG>(window->rect.bottom - window->rect.top)};
@@ -257,14 +258,16 @@ void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
       setClipped(image, origin, clip, box.left, y, kEdge);
       if (last) setClipped(image, origin, clip, box.right - 1, y, kEdge);
     }
+    const TabEntry& tab = window->tabs[static_cast<std::size_t>(i)];
+    mfc::detail::drawTabLabel(image, window, origin, clip, box, tab);
     int width = 0, height = 0;
-    const std::vector<std::uint8_t>* pixels =
-        mfc::detail::tabImagePixels(window, window->tabs[static_cast<std::size_t>(i)].image, width, height);
+    const std::vector<std::uint8_t>* pixels = mfc::detail::tabImagePixels(window, tab.image, width, height);
     if (!pixels) continue;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* p = &(*pixels)[static_cast<std::size_t>((y * width + x) * 3)];
-        setClipped(image, origin, clip, box.left + 3 + x, box.top + 2 + y, {p[0], p[1], p[2]});
+        setClipped(image, origin, clip, box.left + mfc::detail::kTabImageMargin + x, box.top + 2 + y,
+                   {p[0], p[1], p[2]});
       }
   }
   if (strip.scrolls)
@@ -275,26 +278,32 @@ void paintTabs(kestrum::raster::Image& image, HWND window, POINT origin) {
 // A closed drop-down combo box shows its edit part only; its template height is the list's when
 // dropped.
 int drawnHeight(HWND window, int height) {
-  constexpr int kClosedComboDialogUnits = 12;  // the edit height of the templates' fields
-  const DWORD type = window->style & 0x3;
+  const DWORD type = window->style & CBS_TYPEMASK;
   if (window->kind != WindowKind::ComboBox || (type != CBS_DROPDOWN && type != CBS_DROPDOWNLIST)) return height;
-  return std::min(height, dialogUnitsToPixelsY(kClosedComboDialogUnits));
+  return std::min(height, dialogUnitsToPixelsY(mfc::detail::kComboEditDialogUnits));
+}
+
+bool isGroupBox(HWND window) {
+  return window->kind == WindowKind::Button && (window->style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 // The window and its visible descendants, drawn at `origin` (the window's client origin).
 void paintWindow(kestrum::raster::Image& image, HWND window, POINT origin, bool top) {
-  constexpr kestrum::raster::Rgb kFace{212, 208, 200};
-  constexpr kestrum::raster::Rgb kEdge{128, 128, 128};
+  constexpr kestrum::raster::Rgb kFace = mfc::detail::kFaceColour;
+  constexpr kestrum::raster::Rgb kEdge = mfc::detail::kEdgeColour;
   const int width = window->rect.right - window->rect.left;
   const int height = drawnHeight(window, window->rect.bottom - window->rect.top);
   const bool control = !top && window->kind != WindowKind::Dialog;
-  for (int y = 0; y < height; ++y)
+  // A group box's frame runs through the middle of its title.
+  const int edgeTop = isGroupBox(window) ? std::min(mfc::detail::groupFrameTop(), height - 1) : 0;
+  for (int y = edgeTop; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const bool edge = control && (x == 0 || y == 0 || x == width - 1 || y == height - 1);
+      const bool edge = control && (x == 0 || y == edgeTop || x == width - 1 || y == height - 1);
       if (image.Contains(origin.x + x, origin.y + y) && (edge || top))
         image.Set(origin.x + x, origin.y + y, edge ? kEdge : kFace);
     }
   paintTabs(image, window, origin);
+  mfc::detail::drawWindowText(image, window, origin, height);
   for (HWND child : window->children) {
     if (!mfc::detail::isLive(child) || !(child->style & WS_VISIBLE)) continue;
     paintWindow(image, child, POINT{origin.x + child->rect.left, origin.y + child->rect.top}, false);

@@ -83,12 +83,12 @@ std::string treeImageText(HWND tree, const TreeNode* node) {
   return name.empty() ? std::string() : " [" + name + "]";
 }
 
-void renderTree(std::ostringstream& out, const std::vector<TreeNode*>& nodes, HWND tree, int depth,
-                const std::string& indent) {
-  for (TreeNode* node : nodes) {
-    out << indent << std::string(static_cast<size_t>(depth + 1) * 2, ' ') << (node == tree->treeSelected ? "*" : "")
-        << (!node->children.empty() && !node->expanded ? "+" : "") << node->text << treeImageText(tree, node) << "\n";
-    if (node->expanded) renderTree(out, node->children, tree, depth + 1, indent);
+void renderTree(std::ostringstream& out, HWND tree, const std::string& indent) {
+  for (const ShownTreeItem& item : shownTreeItems(tree)) {
+    const TreeNode* node = item.node;
+    out << indent << std::string(static_cast<size_t>(item.depth + 2) * 2, ' ')
+        << (node == tree->treeSelected ? "*" : "") << (!node->children.empty() && !node->expanded ? "+" : "")
+        << node->text << treeImageText(tree, node) << "\n";
   }
 }
 
@@ -138,7 +138,7 @@ void renderWindowInto(std::ostringstream& out, HWND h, const std::string& indent
   if (!(h->style & WS_VISIBLE)) out << " hidden";
   if (!top && GetFocus() == h) out << " focus";
   out << "\n";
-  if (h->kind == WindowKind::TreeView) renderTree(out, h->treeRoots, h, 1, indent);
+  if (h->kind == WindowKind::TreeView) renderTree(out, h, indent);
   bool collapsed = !top && h->kind == WindowKind::Dialog && !(h->style & WS_VISIBLE);
   if (collapsed) return;
   for (HWND child : h->children) {

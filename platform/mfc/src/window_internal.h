@@ -9,6 +9,10 @@
 #include "mfc/wnd.h"
 #include "window_state.h"
 
+// How a static control lines its text up (the low bits of its style); the dialog templates' LTEXT,
+// CTEXT and RTEXT.
+enum : DWORD { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ALIGNMASK = 0x3 };
+
 namespace mfc::detail {
 
 bool isLive(HWND hwnd);
@@ -69,5 +73,23 @@ struct TabStrip {
   RECT arrows{};  // the two scroll arrows side by side, when `scrolls`
 };
 TabStrip tabStrip(HWND tab);
+// Left of a tab's image and between it and the label.
+inline constexpr int kTabImageMargin = 3;
+// How far into its box a tab's label starts: past the tab's image when its image list has one.
+int tabLabelOffset(HWND tab, const TabEntry& entry);
+
+// The height of a row of a list box, list view or tree view, in pixels.
+inline constexpr int kViewRowHeight = 16;
+// A list view's column header, when it shows one.
+inline constexpr int kListHeaderHeight = 20;
+// A tree's shown items from the top, each with its depth (0 for a root): the items under a
+// collapsed item are not shown (controls_views.cpp).
+struct ShownTreeItem {
+  TreeNode* node = nullptr;
+  int depth = 0;
+};
+std::vector<ShownTreeItem> shownTreeItems(HWND tree);
+// Where a shown tree item's label starts, right of its indent and icon.
+int treeLabelLeft(int depth);
 
 }  // namespace mfc::detail

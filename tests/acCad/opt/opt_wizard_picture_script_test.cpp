@@ -4,6 +4,7 @@
 // steps the current optimisation model has done; the sheet's buttons end at its right margin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,24 +20,28 @@ using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
 // The stand-in's tab strip: tab i starts at 2 plus, for every tab before it, 6 pixels a
-// character of its label and 12; a tab's image sits 3 pixels into it.
-int TabImageOffset(const std::vector<std::string>& labels, int tab) {
+// character of its label and 12, and 16 more for its mark where it shows one (`marked`); a tab's
+// image sits 3 pixels into it.
+int TabImageOffset(const std::vector<std::string>& labels, const std::vector<int>& marked, int tab) {
   int left = 2;
-  for (int i = 0; i < tab; ++i) left += static_cast<int>(labels[static_cast<size_t>(i)].size()) * 6 + 12;
+  for (int i = 0; i < tab; ++i) {
+    const bool mark = std::find(marked.begin(), marked.end(), i) != marked.end();
+    left += static_cast<int>(labels[static_cast<size_t>(i)].size()) * 6 + 12 + (mark ? 16 : 0);
+  }
   return left + 3;
 }
 
 // The stand-in's tab row scrolls when its tabs do not fit the strip (the sheet less 7 pixels a
 // side): tabs leave the view from the left until the active one ends before the two 16-pixel
 // scroll arrows at the strip's right end. The first tab in view.
-int FirstTabInView(const std::vector<std::string>& labels, int active, int sheetWidth) {
+int FirstTabInView(const std::vector<std::string>& labels, const std::vector<int>& marked, int active, int sheetWidth) {
   const int strip = sheetWidth - 14;
-  const int all = TabImageOffset(labels, static_cast<int>(labels.size())) - 3;
+  const int all = TabImageOffset(labels, marked, static_cast<int>(labels.size())) - 3;
   if (active < 0 || all - 2 <= strip - 4) return 0;
   const int limit = strip - 2 - 32;
-  const int end = TabImageOffset(labels, active + 1) - 3;
+  const int end = TabImageOffset(labels, marked, active + 1) - 3;
   int first = 0;
-  while (first < active && end - (TabImageOffset(labels, first) - 3 - 2) > limit) ++first;
+  while (first < active && end - (TabImageOffset(labels, marked, first) - 3 - 2) > limit) ++first;
   return first;
 }
 
@@ -156,7 +161,7 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
       EXPECT_TRUE(ButtonsEndAtTheRightMargin(image));
       if (p.tab >= 0) wizardPlaces.push_back(found[0]);
       // The marks of the tabs in view: those scrolled out to show the active tab show none.
-      const int first = FirstTabInView(run.tabs, p.tab, image.width);
+      const int first = FirstTabInView(run.tabs, p.marked, p.tab, image.width);
       std::vector<int> shown;
       for (int tab : p.marked)
         if (tab >= first) shown.push_back(tab);
@@ -165,7 +170,7 @@ TEST(OptWizardPictureScript, EachPageShowsItsBitmapAtItsPlaceholderAndTheDoneSte
       for (size_t i = 1; i < marks.size(); ++i) {
         EXPECT_EQ(marks[i].second, marks[0].second) << "one tab row";
         EXPECT_EQ(marks[i].first - marks[0].first,
-                  TabImageOffset(run.tabs, shown[i]) - TabImageOffset(run.tabs, shown[0]))
+                  TabImageOffset(run.tabs, p.marked, shown[i]) - TabImageOffset(run.tabs, p.marked, shown[0]))
             << "the mark of tab " << shown[i];
       }
     }

@@ -1,7 +1,8 @@
 // Pictures of windows as the toolkit writes them (saveWindowImage), read back and looked at by
 // place: a sheet's tab strip stays inside the sheet whether its tabs fit, scroll in one row or
 // wrap into rows, and its pages start under the last row; its button bar lies right-aligned
-// inside it; a closed drop-down combo box covers its edit part only.
+// inside it; a closed drop-down combo box covers its edit part only; every control's text shows
+// inside it, lined up as its kind and style say, without mnemonic marks, grey when disabled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,7 +175,9 @@ TEST(WindowPictures, AClosedDropDownComboIsDrawnAsItsEditPartOnly) {
     // group box crosses it.
     EXPECT_EQ(image.at(combo.left, combo.top + c.drawnHigh - 1), kEdge);
     EXPECT_EQ(image.at(combo.left + 1, combo.top + c.drawnHigh - 1), kEdge) << "its bottom edge";
-    const int groupTop = 45, groupBottom = 104;  // the group box's edges cross the combo's column
+    // The group box's edges cross the combo's column: its top runs through the middle of its
+    // title, 6 pixels under the box's top (45).
+    const int groupTop = 51, groupBottom = 104;
     int drawnBelow = -1;
     for (int y = combo.top + c.drawnHigh; y < combo.top + 120 && drawnBelow < 0 && c.drawnHigh < 120; ++y)
       if (y != groupTop && y != groupBottom && !(image.at(combo.left, y) == kFace)) drawnBelow = y;
@@ -320,6 +323,365 @@ TEST(WindowPictures, StackedTabRowsPushThePageDown) {
     for (int y = rowsBottom; y < field.top; ++y) EXPECT_EQ(image.at(x, y), kFace) << "at " << y;
     EXPECT_EQ(image.at(x, field.top), kEdge) << "the field's top edge";
   }
+}
+
+// ---- the texts of controls ----
+
+// Text ink: clearly dark pixels (black text over the face; the outlines' grey is lighter).
+bool IsInk(AcGiImage::Pixel p) { return std::max({p.r, p.g, p.b}) < 100; }
+
+// The smallest box holding every ink pixel inside `box`; empty (right <= left) without ink.
+RECT InkWithin(const AcGiImage& image, const RECT& box) {
+  RECT ink{box.right, box.bottom, box.left, box.top};
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (IsInk(image.at(x, y))) {
+        ink.left = std::min<LONG>(ink.left, x);
+        ink.right = std::max<LONG>(ink.right, x + 1);
+        ink.top = std::min<LONG>(ink.top, y);
+        ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+      }
+  return ink;
+}
+
+// The darkest channel of any pixel in `box`.
+int DarkestIn(const AcGiImage& image, const RECT& box) {
+  int darkest = 255;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const AcGiImage::Pixel p = image.at(x, y);
+      darkest = std::min({darkest, int{p.r}, int{p.g}, int{p.b}});
+    }
+  return darkest;
+}
+
+// The pixels of `box` in `image`, row by row, for comparing two places.
+std::vector<AcGiImage::Pixel> PixelsOf(const AcGiImage& image, const RECT& box) {
+  std::vector<AcGiImage::Pixel> pixels;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) pixels.push_back(image.at(x, y));
+  return pixels;
+}
+
+// A modeless dialog made from a template, its picture taken after `prepare` ran on it.
+struct Shown {
+  AcGiImage image;
+  std::vector<RECT> boxes;  // the controls asked for, in the dialog's coordinates
+};
+
+template <class Prepare>
+Shown ShowDialog(UINT id, const std::vector<int>& controls, const Prepare& prepare) {
+  CDialog dialog(id);
+  Shown shown;
+  EXPECT_TRUE(dialog.Create(id));
+  if (!dialog.m_hWnd) return shown;
+  prepare(dialog);
+  for (int control : controls) shown.boxes.push_back(Within(dialog, *dialog.GetDlgItem(control)));
+  shown.image = Picture(dialog.m_hWnd, "texts");
+  dialog.DestroyWindow();
+  return shown;
+}
+
+// One control of each kind that shows a text, apart from each other; the statics are 60 DLU (90
+// pixels) wide, so that a short label's ink lies in the third its alignment names.
+const char* const kTexts = R"(
+DIALOG 701 "Texts" SIZE 300 200
+  LTEXT 1001 "Ab" 5 5 60 8
+  CTEXT 1002 "Ab" 70 5 60 8
+  RTEXT 1003 "Ab" 135 5 60 8
+  LTEXT 1004 "A label far longer than its control is wide" 200 5 40 8
+  PUSHBUTTON 1005 "OK" 5 20 60 14
+  CHECKBOX 1006 "Ab" 70 20 60 10
+  RADIOBUTTON 1007 "Ab" 135 20 60 10
+  GROUPBOX 1008 "Ab" 200 20 90 30
+  EDITTEXT 1009 "" 5 40 60 12
+  COMBOBOX 1010 "" 70 40 60 60 CBS_DROPDOWNLIST
+  LISTBOX 1011 "" 5 60 60 40
+  LTEXT 1012 "one\ntwo" 135 60 60 20
+  LISTVIEW 1013 "" 70 110 100 40 LVS_REPORT
+  TREEVIEW 1014 "" 180 110 100 40
+END
+)";
+
+enum class Third { Left, Centre, Right };
+
+struct TextCase {
+  const char* name;
+  int id;
+  Third third;  // where the middle of the text's ink lies across the control
+  int high;     // the part of the control the text is drawn in, from its top (0: all of it)
+};
+
+const TextCase kTextCases[] = {
+    {"left text", 1001, Third::Left, 0},
+    {"centred text", 1002, Third::Centre, 0},
+    {"right text", 1003, Third::Right, 0},
+    {"text longer than its label", 1004, Third::Centre, 0},
+    {"push button", 1005, Third::Centre, 0},
+    {"check box", 1006, Third::Left, 0},
+    {"radio button", 1007, Third::Left, 0},
+    {"group box", 1008, Third::Left, 0},
+    {"edit field", 1009, Third::Left, 0},
+    {"closed drop list", 1010, Third::Left, 18},
+    {"list box", 1011, Third::Left, 0},
+    {"two-line label", 1012, Third::Left, 0},
+    {"list view in columns", 1013, Third::Left, 0},
+    {"tree", 1014, Third::Left, 0},
+};
+
+// Each control's text has ink inside the control, in the third its alignment names; no ink lies
+// outside every control (a label longer than its control is cut at its edge).
+TEST(WindowPictures, EachControlsTextShowsInsideItWhereItsAlignmentSays) {
+  mfctest::ResourceScope resources(kTexts);
+  std::vector<int> ids;
+  for (const TextCase& c : kTextCases) ids.push_back(c.id);
+  const Shown shown = ShowDialog(701, ids, [](CDialog& dialog) {
+    dialog.GetDlgItem(1009)->SetWindowText("Ab");
+    auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(1010));
+    combo->AddString("Ab");
+    combo->AddString("Cd");
+    combo->SetCurSel(0);
+    auto* list = static_cast<CListBox*>(dialog.GetDlgItem(1011));
+    for (const char* row : {"Ab", "Cd", "Ef"}) list->AddString(row);
+    auto* view = static_cast<CListCtrl*>(dialog.GetDlgItem(1013));
+    view->InsertColumn(0, "Name", LVCFMT_LEFT, 40);
+    view->InsertColumn(1, "Value", LVCFMT_LEFT, 40);
+    view->InsertItem(0, "Ab");
+    view->SetItemText(0, 1, "1");
+    auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1014));
+    tree->InsertItem("Ab");
+  });
+  ASSERT_GT(shown.image.width, 0);
+  for (std::size_t i = 0; i < std::size(kTextCases); ++i) {
+    const TextCase& c = kTextCases[i];
+    SCOPED_TRACE(c.name);
+    RECT box = shown.boxes[i];
+    if (c.high) box.bottom = box.top + c.high;
+    const RECT ink = InkWithin(shown.image, box);
+    ASSERT_LT(ink.left, ink.right) << "no text drawn";
+    const int middle = (ink.left + ink.right) / 2 - box.left, width = box.right - box.left;
+    const Third third = middle * 3 < width ? Third::Left : middle * 3 < 2 * width ? Third::Centre : Third::Right;
+    if (c.id != 1004) {
+      EXPECT_EQ(third, c.third) << "ink from " << ink.left << " to " << ink.right;
+    }
+  }
+  // Every ink pixel lies in some control, and the closed drop list's only in its edit part.
+  std::vector<RECT> boxes = shown.boxes;
+  boxes[9].bottom = boxes[9].top + kTextCases[9].high;
+  for (int y = 0; y < shown.image.height; ++y)
+    for (int x = 0; x < shown.image.width; ++x) {
+      if (!IsInk(shown.image.at(x, y))) continue;
+      const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const RECT& b) {
+        return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+      });
+      ASSERT_TRUE(inside) << "ink outside every control at " << x << "," << y;
+    }
+}
+
+const char* const kPairs = R"(
+DIALOG 702 "Pairs" SIZE 200 150
+  LTEXT 1001 "&OK" 5 5 60 8
+  LTEXT 1002 "OK" 100 5 60 8
+  LTEXT 1003 "A&B" 5 20 60 8
+  LTEXT 1004 "AB" 100 20 60 8
+  LTEXT 1013 "A&&B" 5 110 60 8
+  LTEXT 1005 "one\ntwo" 5 35 60 20
+  LTEXT 1006 "one" 100 35 60 20
+  LTEXT 1007 "Ab" 5 60 60 8
+  LTEXT 1008 "Ab" 100 60 60 8 WS_DISABLED
+  PUSHBUTTON 1009 "Ab" 5 75 60 14
+  PUSHBUTTON 1010 "Ab" 100 75 60 14 WS_DISABLED
+  CHECKBOX 1011 "Ab" 5 95 60 10
+  CHECKBOX 1012 "Ab" 100 95 60 10 WS_DISABLED
+  LTEXT 1014 "AB" 100 110 60 8
+  LTEXT 1015 "one two" 5 125 20 20
+  LTEXT 1016 "one\ntwo" 100 125 20 20
+END
+)";
+
+// A label with a mnemonic mark shows as the same label without it; "&&" shows one "&".
+TEST(WindowPictures, MnemonicMarksAreNotDrawn) {
+  mfctest::ResourceScope resources(kPairs);
+  const Shown shown = ShowDialog(702, {1001, 1002, 1003, 1004, 1013, 1014}, [](CDialog&) {});
+  ASSERT_GT(shown.image.width, 0);
+  const char* const names[] = {"&OK against OK", "A&B against AB", "A&&B against AB"};
+  for (std::size_t pair = 0; pair < 3; ++pair) {
+    SCOPED_TRACE(names[pair]);
+    const RECT& marked = shown.boxes[2 * pair];
+    const RECT& plain = shown.boxes[2 * pair + 1];
+    const RECT ink = InkWithin(shown.image, plain);
+    ASSERT_LT(ink.left, ink.right) << "the plain label is drawn";
+    const bool same = PixelsOf(shown.image, marked) == PixelsOf(shown.image, plain);
+    EXPECT_EQ(same, pair < 2) << "drawn alike";
+  }
+}
+
+// A label of two lines shows its first line as a label of that line alone does, and its second
+// one under it; a label too narrow for its words breaks between them as at a line break.
+TEST(WindowPictures, ALabelOfTwoLinesShowsEachUnderTheOther) {
+  mfctest::ResourceScope resources(kPairs);
+  const Shown shown = ShowDialog(702, {1005, 1006, 1015, 1016}, [](CDialog&) {});
+  ASSERT_GT(shown.image.width, 0);
+  const RECT& two = shown.boxes[0];
+  const RECT& one = shown.boxes[1];
+  const RECT oneInk = InkWithin(shown.image, one);
+  ASSERT_LT(oneInk.top, oneInk.bottom);
+  const RECT firstLine{two.left, two.top, two.right, oneInk.bottom};
+  EXPECT_TRUE(PixelsOf(shown.image, firstLine) ==
+              PixelsOf(shown.image, RECT{one.left, one.top, one.right, oneInk.bottom}))
+      << "the first line drawn as the one-line label";
+  const RECT secondInk = InkWithin(shown.image, RECT{two.left, oneInk.bottom + 1, two.right, two.bottom});
+  EXPECT_LT(secondInk.top, secondInk.bottom) << "the second line is drawn";
+  EXPECT_EQ(InkWithin(shown.image, RECT{one.left, oneInk.bottom + 1, one.right, one.bottom}).right, one.left)
+      << "the one-line label has nothing under its line";
+  const RECT& wrapped = shown.boxes[2];
+  const RECT& broken = shown.boxes[3];
+  ASSERT_LT(InkWithin(shown.image, broken).top, InkWithin(shown.image, broken).bottom);
+  EXPECT_TRUE(PixelsOf(shown.image, wrapped) == PixelsOf(shown.image, broken)) << "wrapped as at a line break";
+}
+
+// A disabled control's text is grey, where an enabled one's is black; both are drawn.
+TEST(WindowPictures, ADisabledControlsTextIsGrey) {
+  mfctest::ResourceScope resources(kPairs);
+  const std::vector<std::pair<const char*, std::pair<int, int>>> pairs = {
+      {"label", {1007, 1008}}, {"push button", {1009, 1010}}, {"check box", {1011, 1012}}};
+  std::vector<int> ids;
+  for (const auto& [name, pair] : pairs) ids.insert(ids.end(), {pair.first, pair.second});
+  const Shown shown = ShowDialog(702, ids, [](CDialog&) {});
+  ASSERT_GT(shown.image.width, 0);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(pairs[i].first);
+    // Inside the outlines, so that only the text (and a check box's box) is seen.
+    auto inner = [](RECT b) { return RECT{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}; };
+    EXPECT_LT(DarkestIn(shown.image, inner(shown.boxes[2 * i])), 40) << "enabled: black";
+    const int grey = DarkestIn(shown.image, inner(shown.boxes[2 * i + 1]));
+    EXPECT_GE(grey, 100) << "disabled: no black";
+    EXPECT_LE(grey, 140) << "disabled: drawn, in grey";
+  }
+}
+
+const char* const kStates = R"(
+DIALOG 703 "States" SIZE 200 60
+  CHECKBOX 1001 "Ab" 5 5 60 10
+  CHECKBOX 1002 "Ab" 100 5 60 10
+  RADIOBUTTON 1003 "Ab" 5 25 60 10
+  RADIOBUTTON 1004 "Ab" 100 25 60 10
+END
+)";
+
+// A check box and a radio button show whether they are chosen in their box or circle (the 13
+// pixels at their left, centred in their height), and are otherwise drawn alike.
+TEST(WindowPictures, CheckBoxesAndRadioButtonsShowTheirState) {
+  mfctest::ResourceScope resources(kStates);
+  const Shown shown = ShowDialog(703, {1001, 1002, 1003, 1004}, [](CDialog& dialog) {
+    dialog.CheckDlgButton(1001, BST_CHECKED);
+    dialog.CheckDlgButton(1003, BST_CHECKED);
+  });
+  ASSERT_GT(shown.image.width, 0);
+  for (std::size_t pair = 0; pair < 2; ++pair) {
+    SCOPED_TRACE(pair == 0 ? "check box" : "radio button");
+    const RECT& on = shown.boxes[2 * pair];
+    const RECT& off = shown.boxes[2 * pair + 1];
+    auto mark = [](const RECT& b) {
+      const int top = b.top + (b.bottom - b.top - 13) / 2;
+      return RECT{b.left + 1, top, b.left + 14, top + 13};
+    };
+    auto label = [](const RECT& b) { return RECT{b.left + 14, b.top + 1, b.right - 1, b.bottom - 1}; };
+    EXPECT_LT(InkWithin(shown.image, mark(on)).left, InkWithin(shown.image, mark(on)).right) << "chosen: marked";
+    EXPECT_GE(InkWithin(shown.image, mark(off)).left, InkWithin(shown.image, mark(off)).right) << "not chosen: blank";
+    EXPECT_TRUE(PixelsOf(shown.image, label(on)) == PixelsOf(shown.image, label(off))) << "the same label";
+  }
+}
+
+const char* const kRows = R"(
+DIALOG 704 "Rows" SIZE 200 80
+  LISTBOX 1001 "" 5 5 60 40
+  LISTBOX 1002 "" 100 5 60 40
+  TREEVIEW 1003 "" 5 50 60 25
+  TREEVIEW 1004 "" 100 50 60 25
+END
+)";
+
+// A list box shows its rows from its top one: a list scrolled by one row looks as the list
+// without its first row. A tree shows the items under a collapsed item only once it is expanded.
+TEST(WindowPictures, ListsShowTheirShownRowsOnly) {
+  mfctest::ResourceScope resources(kRows);
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "tree expanded" : "tree collapsed");
+    const Shown shown = ShowDialog(704, {1001, 1002, 1003, 1004}, [&](CDialog& dialog) {
+      auto* scrolled = static_cast<CListBox*>(dialog.GetDlgItem(1001));
+      for (const char* row : {"one", "two", "three"}) scrolled->AddString(row);
+      scrolled->SetTopIndex(1);
+      auto* shorter = static_cast<CListBox*>(dialog.GetDlgItem(1002));
+      for (const char* row : {"two", "three"}) shorter->AddString(row);
+      auto* parent = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1003));
+      HTREEITEM root = parent->InsertItem("Root");
+      parent->InsertItem("Child", root);
+      if (expanded) parent->Expand(root, TVE_EXPAND);
+      static_cast<CTreeCtrl*>(dialog.GetDlgItem(1004))->InsertItem("Root");
+    });
+    ASSERT_GT(shown.image.width, 0);
+    auto inner = [](RECT b) { return RECT{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}; };
+    EXPECT_TRUE(PixelsOf(shown.image, inner(shown.boxes[0])) == PixelsOf(shown.image, inner(shown.boxes[1])))
+        << "the scrolled list shows its rows from its second";
+    EXPECT_LT(InkWithin(shown.image, shown.boxes[1]).left, InkWithin(shown.image, shown.boxes[1]).right);
+    const bool same = PixelsOf(shown.image, inner(shown.boxes[2])) == PixelsOf(shown.image, inner(shown.boxes[3]));
+    EXPECT_EQ(same, !expanded) << "the child shows under its expanded parent only";
+  }
+}
+
+// A red 16 by 16 picture for an image list.
+HBITMAP RedSquare() {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = 16;
+  header.biHeight = 16;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  std::vector<unsigned char> bits(16 * 16 * 3);
+  for (std::size_t i = 0; i < bits.size(); i += 3) bits[i + 2] = 255;  // blue, green, red
+  return CreateDIBitmap(nullptr, &header, CBM_INIT, bits.data(), reinterpret_cast<const BITMAPINFO*>(&header),
+                        DIB_RGB_COLORS);
+}
+
+const char* const kTabs = R"(
+DIALOG 705 "Tabs" SIZE 200 80
+  TAB 1001 "" 5 5 190 30
+  TAB 1002 "" 5 40 190 30
+END
+)";
+
+// A tab with an image is as much wider as its image needs: its label shows whole right of the
+// image, as the same label shows on a tab without one.
+TEST(WindowPictures, ATabsLabelIsNotCutShortByItsImage) {
+  mfctest::ResourceScope resources(kTabs);
+  CImageList images;
+  CBitmap red;
+  RECT withImage{}, without{};
+  const Shown shown = ShowDialog(705, {1001, 1002}, [&](CDialog& dialog) {
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR, 1, 1));
+    ASSERT_TRUE(red.Attach(RedSquare()));
+    ASSERT_EQ(images.Add(&red, COLORREF{0}), 0);
+    auto* first = static_cast<CTabCtrl*>(dialog.GetDlgItem(1001));
+    first->SetImageList(&images);
+    first->InsertItem(0, "Loads", 0);
+    first->GetItemRect(0, &withImage);
+    auto* second = static_cast<CTabCtrl*>(dialog.GetDlgItem(1002));
+    second->InsertItem(0, "Loads");
+    second->GetItemRect(0, &without);
+  });
+  ASSERT_GT(shown.image.width, 0);
+  auto onScreen = [](const RECT& tab, const RECT& box) {
+    return RECT{box.left + tab.left + 1, box.top + tab.top + 1, box.left + tab.right - 1, box.top + tab.bottom - 1};
+  };
+  const RECT imaged = onScreen(withImage, shown.boxes[0]), plain = onScreen(without, shown.boxes[1]);
+  const RECT imagedInk = InkWithin(shown.image, imaged), plainInk = InkWithin(shown.image, plain);
+  ASSERT_LT(plainInk.left, plainInk.right) << "the plain tab's label is drawn";
+  EXPECT_EQ(imagedInk.right - imagedInk.left, plainInk.right - plainInk.left) << "the label shows whole";
+  EXPECT_GE(imagedInk.left, imaged.left + 2 + 16) << "right of the image";
+  EXPECT_EQ(withImage.right - withImage.left, without.right - without.left + 16 + 3 - 3)
+      << "wider by the image and its margin";
+  EXPECT_EQ(shown.image.at(imaged.left + 3, imaged.top + 3), (AcGiImage::Pixel{255, 0, 0})) << "the image";
 }
 
 }  // namespace

@@ -22,4 +22,11 @@ int DrawTextUp(Image& image, int baseline, int y, const std::string& text, Rgb c
 // The width `text` takes when drawn.
 int TextWidth(const std::string& text, int pixelSize = kDefaultTextPixels);
 
+// How a line of text stands: `ascent` pixels above its baseline, `descent` below it, and `height`
+// from one line's baseline to the next one's. All 0 without the font.
+struct LineMetrics {
+  int ascent = 0, descent = 0, height = 0;
+};
+LineMetrics MetricsOf(int pixelSize = kDefaultTextPixels);
+
 }  // namespace kestrum::raster

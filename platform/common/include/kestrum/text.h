@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kestrum/result.h"
 
@@ -15,6 +16,16 @@ inline constexpr std::uintmax_t kMaxReadFileBytes = std::uintmax_t{1} << 30;
 
 // `text` without leading and trailing blanks (space, tab, CR, LF, FF, VT).
 std::string_view Trim(std::string_view text);
+
+// One line of a text: its bytes with the line end, and its text without the line end ("\n" or
+// "\r\n") and trailing blanks.
+struct TextLine {
+  std::string_view raw;
+  std::string_view text;
+};
+// The lines of `data`, split after each "\n"; a last line without a line end is one too, and an
+// empty text has none.
+std::vector<TextLine> SplitLines(std::string_view data);
 
 // The whole file as bytes; a Problem naming the file when it cannot be read. Files larger than
 // `limit` bytes are refused rather than read.

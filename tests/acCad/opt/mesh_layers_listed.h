@@ -1,9 +1,14 @@
-// What the host program's LIST printed of the mesh entities, for the script tests of the
-// optimisation runs' design models.
+// What the host program's LIST printed of the mesh entities, and the pictures PNGOUT took, for the
+// script tests of the optimisation runs' design models.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "png_image.h"
 
 namespace kestrum::test {
 
@@ -25,6 +30,18 @@ inline std::vector<std::vector<std::string>> meshLayersListed(const std::string&
     lists.push_back(layers);
   }
   return lists;
+}
+
+// The pictures "design.png" (the optimisation layer on), "hidden.png" (off) and "reopened.png"
+// (the drawing read back) in `dir`: the design model's mesh is drawn, and drawn alike once read back.
+inline void expectDesignDrawnAndReadBackAlike(const std::filesystem::path& dir, const std::string& output) {
+  AcGiImage design, hidden, reopened;
+  ASSERT_TRUE(readPng(dir / "design.png", design)) << output;
+  ASSERT_TRUE(readPng(dir / "hidden.png", hidden)) << output;
+  ASSERT_TRUE(readPng(dir / "reopened.png", reopened)) << output;
+  const int shown = differingPixels(design, hidden);
+  EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
+  EXPECT_LT(differingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
 }
 
 }  // namespace kestrum::test

@@ -427,13 +427,7 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
     EXPECT_GE(std::count(listed[k].begin(), listed[k].end(), "CAE_MESH"), 1) << r.output;
   }
 
-  AcGiImage design, hidden, reopened;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "design.png", design)) << r.output;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "hidden.png", hidden)) << r.output;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "reopened.png", reopened)) << r.output;
-  const int shown = kestrum::test::differingPixels(design, hidden);
-  EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
-  EXPECT_LT(kestrum::test::differingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
+  kestrum::test::expectDesignDrawnAndReadBackAlike(dir.path(), r.output);
 }
 
 // Discarding the run in the completed dialog removes what it left with the drawing: the history

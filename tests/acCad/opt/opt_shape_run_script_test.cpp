@@ -393,13 +393,7 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
   // The part and its own mesh are back at the start.
   EXPECT_FALSE(has(r.output, "Mesh of Plate")) << r.output;
 
-  AcGiImage design, hidden, reopened;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "design.png", design)) << r.output;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "hidden.png", hidden)) << r.output;
-  ASSERT_TRUE(kestrum::test::readPng(dir / "reopened.png", reopened)) << r.output;
-  const int shown = kestrum::test::differingPixels(design, hidden);
-  EXPECT_GT(shown, design.width * design.height / 200) << "the design's mesh is drawn";
-  EXPECT_LT(kestrum::test::differingPixels(design, reopened), shown / 20) << "opened, it is drawn as before";
+  kestrum::test::expectDesignDrawnAndReadBackAlike(dir.path(), r.output);
 }
 
 // The run's end, which comes while no command runs, is one undo step of its own: UNDO takes back

@@ -496,32 +496,43 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
   AcDbDatabase* db = model->database();
   try {
     DbTransaction transaction(db);
-    auto open = [db](AcDbObjectId id) {
+    // A member the drawing no longer holds (one a DXF file could not give back) is passed over:
+    // the rest of the model is linked still.
+    auto open = [db, model](AcDbObjectId id) {
       AcDbObject* object = dbOpenMember(db, id, AcDb::kForWrite, true);
-      OPT_CHECK(object != nullptr);
+      if (!object)
+        acutPrintf("\n%s: member %s no longer exists; it is passed over.", model->Name().Text(),
+                   id.handle().text().c_str());
       return object;
     };
     if (!model->ObjectiveId().isNull()) {
-      AcDbObject* object = open(model->ObjectiveId());
-      auto* objective = dynamic_cast<OptObjective*>(object);
-      OPT_CHECK(objective != nullptr);
-      objective->Owner(model);
-      object->setOwnerId(model->objectId());
+      if (AcDbObject* object = open(model->ObjectiveId())) {
+        auto* objective = dynamic_cast<OptObjective*>(object);
+        OPT_CHECK(objective != nullptr);
+        objective->Owner(model);
+        object->setOwnerId(model->objectId());
+      }
     }
     for (const AcDbObjectId& id : model->ConstraintIds()) {
-      auto* constraint = dynamic_cast<CaepOptConstraint*>(open(id));
+      AcDbObject* object = open(id);
+      if (!object) continue;
+      auto* constraint = dynamic_cast<CaepOptConstraint*>(object);
       OPT_CHECK(constraint != nullptr);
       constraint->Owner(model);
       constraint->ResolveTopoRef();
     }
     for (const AcDbObjectId& id : model->AnlResultCaseIds()) {
-      auto* resultCase = dynamic_cast<CaepAnlResultCase*>(open(id));
+      AcDbObject* object = open(id);
+      if (!object) continue;
+      auto* resultCase = dynamic_cast<CaepAnlResultCase*>(object);
       OPT_CHECK(resultCase != nullptr);
       resultCase->setOwnerId(model->objectId());
       resultCase->TouchEntries();
     }
     for (const AcDbObjectId& id : model->OptResultCaseIds()) {
-      auto* resultCase = dynamic_cast<CaepOptResultCase*>(open(id));
+      AcDbObject* object = open(id);
+      if (!object) continue;
+      auto* resultCase = dynamic_cast<CaepOptResultCase*>(object);
       OPT_CHECK(resultCase != nullptr);
       resultCase->SetOwner(model);
       resultCase->setOwnerId(model->objectId());

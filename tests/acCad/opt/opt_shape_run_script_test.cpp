@@ -396,6 +396,26 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
   kestrum::test::expectDesignDrawnAndReadBackAlike(dir.path(), r.output);
 }
 
+// DXF carries no parts, so the run's constraint on the plate's face cannot be read back from it: the
+// drawing read from the file passes it over with a message when it links the optimisation model,
+// and links the rest, with no error.
+TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, PlateStudyWithModule() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+                             "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" + kExplorer + "QUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  const std::size_t read = r.output.find("Opened ");
+  ASSERT_NE(read, std::string::npos) << r.output;
+  const std::string after = r.output.substr(read);
+  EXPECT_TRUE(
+      std::regex_search(after, std::regex("Drawing1_OptModel: member \\w+ no longer exists; it is passed over")))
+      << after;
+  EXPECT_FALSE(has(after, "General Error")) << after;
+  EXPECT_TRUE(has(after, "OptResults1")) << "the run's set is still listed\n" << after;
+}
+
 // The run's end, which comes while no command runs, is one undo step of its own: UNDO takes back
 // the run's records and its design model before the submission that made the set, so that no
 // design model outlives its run or its end, in the session or in the saved drawing; REDO brings

@@ -292,7 +292,7 @@ std::string withoutMnemonics(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&x" shows x, "&&" one "&"
+    if (text[i] == '&' && ++i == text.size()) break;  // "&x" shows x, "&&" one "&", a last "&" nothing
     shown += text[i];
   }
   return shown;

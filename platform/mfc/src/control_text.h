@@ -17,7 +17,7 @@ inline constexpr kestrum::raster::Rgb kEdgeColour{128, 128, 128};
 inline constexpr int kComboEditDialogUnits = 12;
 
 // `text` as it is shown: "&" marks the next letter as the mnemonic and is not drawn, "&&" shows
-// one "&".
+// one "&"; a menu item's label is matched so as well.
 std::string withoutMnemonics(const std::string& text);
 
 // Where a group box draws its frame's top edge: through the middle of its title.

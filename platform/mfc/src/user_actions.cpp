@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "control_text.h"
 #include "mfc/controls.h"
 #include "mfc/menu.h"
 #include "mfc/propsheet.h"
@@ -115,18 +116,8 @@ const CMenu::Item* findMenuText(const CMenu& menu, const std::string& text) {
 
 }  // namespace
 
-std::string menuTextPlain(const std::string& text) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') plain += text[++i];
-      continue;
-    }
-    if (text[i] == '\t') break;  // accelerator text
-    plain += text[i];
-  }
-  return plain;
-}
+// The label as shown, without the accelerator text after its tab.
+std::string menuTextPlain(const std::string& text) { return withoutMnemonics(text.substr(0, text.find('\t'))); }
 
 HWND findControl(HWND window, int id) {
   if (!isLive(window)) return nullptr;

@@ -106,6 +106,14 @@ int AcCadDocControl::DrawingSaved(const char* path) {
   return 1;
 }
 
+int AcCadDocControl::DrawingCopied(const char* path) {
+  AnlControl* control = GetData() ? GetData()->GetAnlControl() : nullptr;
+  if (!control) return 0;
+  const DrawingNames names = namesOfPath(path ? path : "");
+  if (!names.hasExtension || control->Location().IsEmpty()) return 1;
+  return control->CopyExternalFiles(control->Location(), names.location);
+}
+
 void AcCadDocControl::AddExplorerTab() {
   if (explorerTab_) {
     RefreshExplorerTab();

@@ -3,7 +3,8 @@
 // AcCadDocData creates the drawing's analysis control (CaepAnlControl, made current) and its results window
 // (FerWndOGLDisp, installed as the current display). AcCadDocControl names the analysis control
 // after the drawing file, moves the external analysis files when the drawing is saved under a new
-// name, and owns the Explorer tab it places in the part modeller's browser (group "MApiSys").
+// name (copies them when it is written to DXF), and owns the Explorer tab it places in the part
+// modeller's browser (group "MApiSys").
 #pragma once
 
 #include <memory>
@@ -47,6 +48,10 @@ class AcCadDocControl : public CadDocControl {
   // (not when there was none or it did not change), then marks the control saved. A path without
   // extension only renames: the files keep their location.
   int DrawingSaved(const char* path) override;
+  // The drawing was written to another file (DXF) and keeps its own name: copies of the external
+  // files go to the folder that file's name gives, so that the file read back finds its runs'
+  // histories and results. 1 when every file is there.
+  int DrawingCopied(const char* path);
 
   AcApDocument* Document() { return static_cast<AcApDocument*>(GetDocument()); }
 

@@ -174,6 +174,7 @@ void DbLbcFields::Key(AmiObjectKey*& key) {
   CaeString name;
   String(name);
   Check(isTopologyKeyType(type), __LINE__);
+  if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
     read->release();

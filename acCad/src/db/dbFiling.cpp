@@ -13,6 +13,10 @@ Acad::ErrorStatus dbReportFilingException(const char* text) {
   return Acad::eFilerError;
 }
 
+void dbRefuseKeyOutsideDxf() {
+  throw CaeExcept(CaeString("The part this object is attached to is not in the DXF file."));
+}
+
 AcCadDocData* dbDocDataOf(const AcDbDatabase* database) {
   if (!database) return nullptr;
   CadApplication* application = CadGetApplication();

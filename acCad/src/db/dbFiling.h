@@ -58,6 +58,10 @@ Acad::ErrorStatus dbGuardedFiling(Body&& body);
 // Prints the exception text and answers eFilerError (the catch half of dbGuardedFiling).
 Acad::ErrorStatus dbReportFilingException(const char* text);
 
+// DXF carries no parts, so a topology key read back from it may name an object the file does not
+// hold. That is no consistency check (nothing is damaged): the record is refused with these words.
+[[noreturn]] void dbRefuseKeyOutsideDxf();
+
 template <class Body>
 Acad::ErrorStatus dbGuardedFiling(Body&& body) {
   try {

@@ -79,6 +79,7 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
   CaeString name;
   fields.String(name);
   CON_CHECK(isTopologyKeyType(type));
+  if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
     read->release();

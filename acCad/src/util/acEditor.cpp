@@ -187,6 +187,14 @@ class AcCadEditorReactor : public AcEditorReactor {
     inTransaction(depth, [&] { dbRemoveUnusedResultData(db, actualName ? actualName : ""); });
   }
 
+  void dxfOutComplete(AcDbDatabase* db, const char* fileName) override {
+    ResourceScope scope;
+    int depth = 0;
+    inTransaction(depth, [&] {
+      if (auto* control = dynamic_cast<AcCadDocControl*>(controlOfDatabase(db))) control->DrawingCopied(fileName);
+    });
+  }
+
   void commandWillStart(const char* name) override {
     ResourceScope scope;
     if (equals(name, "REDO") || equals(name, "UNDO") || equals(name, "U")) return;

@@ -110,7 +110,7 @@ TEST(MateScript, APickedRelationSurvivesEditsUndoEraseAndReopen) {
 }
 
 // DXF carries no parts, so a relation's key names nothing there: the relations are skipped with a
-// message when the file is read, and the pair stays, inactive, without a further error.
+// message in words (no consistency check) when the file is read, and the pair stays, inactive, without a further error.
 const char kJointThroughDxf[] =
     "PART plate_and_bracket.asm\n"
     "LBCMODEL Assembly 0\n"
@@ -130,9 +130,8 @@ TEST(MateScript, ThroughDxfThePairStaysInactive) {
   TempDir dir;
   const ProgramRun run = runScript(dir, loadLines() + kJointThroughDxf);
   EXPECT_EQ(countOf(run.output, "Skipped a DXF CAEPMATERELENT"), 2) << run.output;
-  const std::size_t read = run.output.find("Opened ");
-  ASSERT_NE(read, std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("General Error", read), std::string::npos) << run.output.substr(read);
+  EXPECT_EQ(countOf(run.output, "The part this object is attached to is not in the DXF file."), 2) << run.output;
+  EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   const std::vector<std::string> states = outputsOf(run.output, "MATELIST");
   ASSERT_EQ(states.size(), 1u) << run.output;
   EXPECT_NE(states[0].find("Pair 1 \"Joint\" inactive"), std::string::npos) << states[0];

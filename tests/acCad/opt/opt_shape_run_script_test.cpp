@@ -396,24 +396,42 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
   kestrum::test::expectDesignDrawnAndReadBackAlike(dir.path(), r.output);
 }
 
-// DXF carries no parts, so the run's constraint on the plate's face cannot be read back from it: the
-// drawing read from the file passes it over with a message when it links the optimisation model,
-// and links the rest, with no error.
+// DXF carries no parts, so the run's constraint on the plate's face and the plate's conditions
+// cannot be read back from it: each is skipped, in words (no consistency check: nothing is
+// damaged), and the drawing read from the file passes the constraint over when it links the
+// optimisation model, and links the rest. The run's history, kept beside the drawing, is copied
+// beside the DXF file, so the drawing read from it finds it; a file of that name already there is
+// not replaced.
 TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
   TempDir dir;
-  const ProgramRun r =
-      runHostScript(dir, PlateStudyWithModule() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
-                             "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" + kExplorer + "QUIT\nN\n");
+  const std::string history = "Drawing1_OptModelJob1.hst";
+  std::filesystem::create_directories(dir / "other");
+  std::ofstream(dir / "other" / history) << "another drawing's history\n";
+  const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + kStressLimit +
+                                              "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nDXFOUT other.dxf\n"
+                                              "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" +
+                                              kExplorer + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  EXPECT_EQ(kestrum::test::countOf(r.output, "The part this object is attached to is not in the DXF file."), 3)
+      << r.output;
   const std::size_t read = r.output.find("Opened ");
   ASSERT_NE(read, std::string::npos) << r.output;
   const std::string after = r.output.substr(read);
   EXPECT_TRUE(
       std::regex_search(after, std::regex("Drawing1_OptModel: member \\w+ no longer exists; it is passed over")))
       << after;
-  EXPECT_FALSE(has(after, "General Error")) << after;
   EXPECT_TRUE(has(after, "OptResults1")) << "the run's set is still listed\n" << after;
+  EXPECT_FALSE(has(after, "cannot open the history file")) << after;
+
+  const std::string kept = kestrum::test::readFile(dir / "Drawing1" / history);
+  EXPECT_TRUE(has(kept, "kestrum-optimisation-history")) << kept;
+  EXPECT_EQ(kestrum::test::readFile(dir / "run" / history), kept);
+  EXPECT_EQ(kestrum::test::readFile(dir / "other" / history), "another drawing's history\n");
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("Could not copy \\S+Drawing1_OptModelJob1.hst to \\S+other/"
+                                                     "Drawing1_OptModelJob1.hst")))
+      << r.output;
 }
 
 // The run's end, which comes while no command runs, is one undo step of its own: UNDO takes back

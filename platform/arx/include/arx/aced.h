@@ -34,6 +34,9 @@ class AcEditorReactor {
   virtual void beginSave(AcDbDatabase* /*db*/, const char* /*intendedName*/) {}
   virtual void saveComplete(AcDbDatabase* /*db*/, const char* /*actualName*/) {}
   virtual void abortSave(AcDbDatabase* /*db*/) {}
+  // The drawing of `db` was written to the DXF file `fileName` (an absolute path); the drawing
+  // itself keeps its name.
+  virtual void dxfOutComplete(AcDbDatabase* /*db*/, const char* /*fileName*/) {}
   // The drawing of `db` is about to close.
   virtual void beginClose(AcDbDatabase* /*db*/) {}
 };

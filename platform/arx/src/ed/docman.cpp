@@ -32,7 +32,19 @@ struct AcApDocumentAccess {
   static bool& lockUndoGroup(AcApDocument* doc) { return doc->lockUndoGroup_; }
 };
 
+namespace cadhost {
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ignored;
+  auto absolute = std::filesystem::absolute(normalisePath(path), ignored);
+  return absolute.lexically_normal().string();
+}
+
+}  // namespace cadhost
+
 namespace {
+
+using cadhost::absolutePath;
 
 struct DocState {
   std::vector<AcApDocument*> documents;   // open order
@@ -121,12 +133,6 @@ void destroyCurrentDocument(AcApDocument* doc) {
   cadhost::notifyDocReactors("documentDestroyed",
                              [&](AcApDocManagerReactor& r) { r.documentDestroyed(fileName.c_str()); });
   if (!s.activation.empty()) switchTo(s.activation.back(), false);
-}
-
-std::string absolutePath(const std::string& path) {
-  std::error_code ignored;
-  auto absolute = std::filesystem::absolute(cadhost::normalisePath(path), ignored);
-  return absolute.lexically_normal().string();
 }
 
 void printMessages(const std::vector<std::string>& messages) {

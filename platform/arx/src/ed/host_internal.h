@@ -14,6 +14,9 @@ namespace cadhost {
 void notifyEditorReactors(const char* what, const std::function<void(AcEditorReactor&)>& call);
 void notifyDocReactors(const char* what, const std::function<void(AcApDocManagerReactor&)>& call);
 
+// `path` (either separator) made absolute and normal.
+std::string absolutePath(const std::string& path);
+
 // Runs `work`, reporting an exception from it instead of letting it through.
 void guarded(const char* what, const std::function<void()>& work);
 

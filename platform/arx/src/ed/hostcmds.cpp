@@ -125,6 +125,9 @@ int dxfOutCommand() {
     acutPrintf("\nCannot write \"%s\" (%s).\n", path.c_str(), Acad::statusName(written));
     return RTERROR;
   }
+  const std::string full = cadhost::absolutePath(path);
+  AcDbDatabase* db = currentDatabase();
+  cadhost::notifyEditorReactors("dxfOutComplete", [&](AcEditorReactor& r) { r.dxfOutComplete(db, full.c_str()); });
   acutPrintf("\nDXF file written: %s\n", path.c_str());
   return RTNORM;
 }

@@ -97,6 +97,7 @@ constexpr Entry kTable[] = {
      "The load %1 acts where the model is restrained: the supports take it as it is and it moves nothing there.\r\n"},
     {0xc000210a, "The material %1: %2.\r\n"},
     {0xc000210b, "The meshes cannot be made together: %1\r\n"},
+    {0x8000210c, "Could not copy %1 to %2.\r\n"},
 };
 
 }  // namespace

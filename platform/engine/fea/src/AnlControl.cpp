@@ -14,6 +14,7 @@
 #include "fea/FeaMessages.h"
 #include "fea/FerResult.h"
 #include "fea/OptModel.h"
+#include "kestrum/atomic_file.h"
 
 using fea_detail::CountLive;
 using fea_detail::FirstLive;
@@ -98,9 +99,30 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   return first.eof() && second.eof();
 }
 
-}  // namespace
+// Copies `from` to `to` whole: the copy is written aside and renamed into place.
+std::error_code CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::string error;
+  const bool copied = kestrum::writeFileAtomically(
+      to,
+      [&in](int fd) {
+        in.clear();
+        in.seekg(0);
+        std::array<char, 65536> block;
+        while (in.read(block.data(), block.size()) || in.gcount() > 0)
+          if (!kestrum::writeAllTo(fd, std::string_view(block.data(), static_cast<std::size_t>(in.gcount()))))
+            return false;
+        return in.eof();
+      },
+      &error);
+  return copied ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
 
-int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
+enum class Transfer { Move, Copy };
+
+// Moves or copies every file of the folder `oldLocation` into `newLocation`; see MoveExternalFiles.
+int TransferExternalFiles(const CaeString& oldLocation, const CaeString& newLocation, Transfer how) {
   namespace fs = std::filesystem;
   const fs::path from = ToPath(oldLocation);
   const fs::path to = ToPath(newLocation);
@@ -111,21 +133,39 @@ int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString&
   int result = 1;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
     const fs::path target = to / entry.path().filename();
-    std::error_code moveError;
+    std::error_code transferError;
+    if (how == Transfer::Copy && entry.is_directory(transferError)) {
+      // A job's folder: its files are copied into a folder of the same name.
+      if (!TransferExternalFiles(CaeString(entry.path().string()), CaeString(target.string()), how)) result = 0;
+      continue;
+    }
     if (SameBytes(entry.path(), target)) {
       continue;  // saving already wrote this copy there; the old drawing keeps its own
-    } else if (fs::exists(target, moveError)) {
-      moveError = std::make_error_code(std::errc::file_exists);
+    } else if (fs::exists(target, transferError)) {
+      transferError = std::make_error_code(std::errc::file_exists);
+    } else if (how == Transfer::Move) {
+      fs::rename(entry.path(), target, transferError);
     } else {
-      fs::rename(entry.path(), target, moveError);
+      transferError = CopyWhole(entry.path(), target);
     }
-    if (moveError) {
-      CaeMsgCall::Message(1, kFeaMsgCannotMoveFile, {CaeString(entry.path().string()), CaeString(target.string())});
+    if (transferError) {
+      CaeMsgCall::Message(1, how == Transfer::Move ? kFeaMsgCannotMoveFile : kFeaMsgCannotCopyFile,
+                          {CaeString(entry.path().string()), CaeString(target.string())});
       result = 0;
     }
   }
-  if (result) fs::remove(from, error);  // only removes the folder when it is empty
+  if (result && how == Transfer::Move) fs::remove(from, error);  // only removes the folder when it is empty
   return result;
+}
+
+}  // namespace
+
+int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
+  return TransferExternalFiles(oldLocation, newLocation, Transfer::Move);
+}
+
+int AnlControl::CopyExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
+  return TransferExternalFiles(oldLocation, newLocation, Transfer::Copy);
 }
 
 // --- design variables ----------------------------------------------------------------------

@@ -286,6 +286,36 @@ TEST_F(AnlControlTest, MovingExternalFilesToANewLocation) {
   EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "none").string()), CaeString((dir / "new").string())), 1);
 }
 
+// A drawing written to another file keeps its own files: copies go beside the other file, job
+// folders included; what is in the way there stays and is reported, and the rest is copied.
+TEST_F(AnlControlTest, CopyingExternalFilesLeavesTheOriginalsAndReplacesNothing) {
+  kestrum::test::TempDir dir;
+  std::filesystem::create_directories(dir / "old" / "job1");
+  std::filesystem::create_directories(dir / "new");
+  WriteFile(dir / "old" / "job1" / "job1.frd", "one");
+  WriteFile(dir / "old" / "set.dat", "two");
+  WriteFile(dir / "old" / "b.dat", "source");
+  WriteFile(dir / "new" / "b.dat", "already there");
+  WriteFile(dir / "old" / "c.dat", "the same");
+  WriteFile(dir / "new" / "c.dat", "the same");
+  AnlControl control;
+  EXPECT_EQ(control.CopyExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "new").string())), 0);
+  for (const char* folder : {"old", "new"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(kestrum::test::readFile(dir / folder / "job1" / "job1.frd"), "one");
+    EXPECT_EQ(kestrum::test::readFile(dir / folder / "set.dat"), "two");
+    EXPECT_EQ(kestrum::test::readFile(dir / folder / "c.dat"), "the same");
+  }
+  EXPECT_EQ(kestrum::test::readFile(dir / "new" / "b.dat"), "already there") << "nothing is overwritten";
+  EXPECT_EQ(kestrum::test::readFile(dir / "old" / "b.dat"), "source");
+  EXPECT_TRUE(Logged(1, "b.dat"));
+  EXPECT_FALSE(Logged(1, "c.dat"));
+  EXPECT_FALSE(Logged(1, "set.dat"));
+  // With nothing in the way every file is there: 1.
+  EXPECT_EQ(control.CopyExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "third").string())), 1);
+  EXPECT_EQ(kestrum::test::readFile(dir / "third" / "job1" / "job1.frd"), "one");
+}
+
 TEST_F(AnlControlTest, AFileInTheWayStaysAndIsReported) {
   kestrum::test::TempDir dir;
   std::filesystem::create_directories(dir / "old");

@@ -67,6 +67,10 @@ class AnlControl {
   // separator) change nothing. Answers 1 on success; a file that cannot be moved is reported as a
   // warning, the rest are still moved, and the answer is 0.
   int MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
+  // Copies them instead (the drawing was written to another file and stays where it is): each
+  // copy is written whole. A file already there with other bytes is not replaced (it may be
+  // another drawing's): it is reported as a warning, the rest are still copied, and the answer is 0.
+  int CopyExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
 
   // --- virtual list operations, in a stable order ----------------------------------------
   // Puts `moved` at the list position `reference` has before the move (a variable moved from

@@ -41,6 +41,9 @@ enum : std::uint32_t {
   kFeaMsgMaterialValue = 0xc000210a,
   // "The meshes cannot be made together: %1" (a setting joined meshing cannot honour, by name)
   kFeaMsgCannotJoinMeshes = 0xc000210b,
+  // "Could not copy %1 to %2." (warning) An external analysis file was not copied beside the file
+  // the drawing was written to.
+  kFeaMsgCannotCopyFile = 0x8000210c,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -161,6 +161,44 @@ constexpr char kStressLimit[] =
     "@show\n"
     "@click IDOK\n";
 
+// A run saved and opened before its results were looked at shows them then: the completed dialog
+// with its design cycles and the graphs of its history. Its history file says what its columns
+// are, so a constraint deleted after the run (the drawing files an ended run's history by name,
+// not its records) takes nothing from it.
+struct ReopenedRunRow {
+  const char* name;
+  const char* before;  // what is done after the run, before the save
+};
+
+class OptShapeRunReopened : public ::testing::TestWithParam<ReopenedRunRow> {};
+
+TEST_P(OptShapeRunReopened, ShowsItsCyclesOnceOpened) {
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + GetParam().before +
+                             "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n@show\n"
+                             "@click IDOK\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  const std::vector<CycleLine> cycles = Cycles(r.output);
+  ASSERT_GE(cycles.size(), 2u) << r.output;
+  const std::size_t opened = r.output.find("Opened ");
+  ASSERT_NE(opened, std::string::npos) << r.output;
+  const std::string after = r.output.substr(opened);
+  EXPECT_TRUE(has(after, "dialog 286 \"Shape Optimization Completed\"")) << after;
+  EXPECT_TRUE(has(after, " Number of design cycles: " + std::to_string(cycles.size() - 1) + ".")) << after;
+  EXPECT_TRUE(has(after, "|Design Variable History|Design Constraint History|")) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptShapeRunScript, OptShapeRunReopened,
+    ::testing::Values(ReopenedRunRow{"AsItEnded", ""},
+                      ReopenedRunRow{
+                          "AfterItsConstraintWasDeleted",
+                          "CAEP_EXPLORER\n@select 1198 \"Drawing1/Drawing1_OptModel*/Design Constraints/Top\"\n"
+                          "@key 1198 Delete\n@menu Close\n"}),
+    [](const ::testing::TestParamInfo<ReopenedRunRow>& info) { return info.param.name; });
+
 // The number each match of `pattern` captured, in order.
 std::vector<double> Captured(const std::string& output, const char* pattern) {
   std::vector<double> values;
@@ -400,17 +438,18 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
 // cannot be read back from it: each is skipped, in words (no consistency check: nothing is
 // damaged), and the drawing read from the file passes the constraint over when it links the
 // optimisation model, and links the rest. The run's history, kept beside the drawing, is copied
-// beside the DXF file, so the drawing read from it finds it; a file of that name already there is
-// not replaced.
+// beside the DXF file (a file of that name already there is not replaced), so the drawing read from
+// it finds it and shows the run's cycles, its constraint's column among them.
 TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
   TempDir dir;
   const std::string history = "Drawing1_OptModelJob1.hst";
   std::filesystem::create_directories(dir / "other");
   std::ofstream(dir / "other" / history) << "another drawing's history\n";
-  const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + kStressLimit +
-                                              "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nDXFOUT other.dxf\n"
-                                              "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" +
-                                              kExplorer + "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, PlateStudyWithModule() + kStressLimit +
+                             "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nDXFOUT other.dxf\n"
+                             "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" +
+                             kExplorer + "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n@click IDOK\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
@@ -424,6 +463,8 @@ TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
       << after;
   EXPECT_TRUE(has(after, "OptResults1")) << "the run's set is still listed\n" << after;
   EXPECT_FALSE(has(after, "cannot open the history file")) << after;
+  // The history says what its columns are: the run shows its cycles, its constraint's among them.
+  EXPECT_TRUE(has(after, " Number of design cycles: " + std::to_string(Cycles(r.output).size() - 1) + ".")) << after;
 
   const std::string kept = kestrum::test::readFile(dir / "Drawing1" / history);
   EXPECT_TRUE(has(kept, "kestrum-optimisation-history")) << kept;

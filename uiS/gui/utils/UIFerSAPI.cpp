@@ -21,6 +21,8 @@
 #include "fev/FerWndOGLDisp.h"
 #include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
+#include "gui/dialogs/optimization/UIOptShapeJob.h"
+#include "gui/utils/UIPickers.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
 #include "mfc/print.h"
@@ -149,7 +151,7 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->SelectOrCreateOptModel(optModel->Name(), nullptr);
   OptResultCase* resultCase = nullptr;
   for (OptResultCase* candidate = optModel->FirstOptResultCase(1); candidate; candidate = optModel->NextOptResultCase())
-    if (candidate->AnlJobName() == job->BaseName()) {
+    if (UIOptIsRunOfJob(*candidate, *job)) {
       resultCase = candidate;
       break;
     }
@@ -167,6 +169,8 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   CAE_CHECK(resultCase != nullptr &&
             (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));
   optModel->SetCurrentOptResultCase(resultCase);
+  // An ended shape run read back from a drawing has its records in its history only.
+  if (!conceptRun && exitCode != OptExitRunning) UIOptReadWhenNeeded(resultCase);
   std::error_code noFile;
   const bool shapeField = !conceptRun && resultCase->ExitCode() != 0 &&
                           std::filesystem::exists(std::filesystem::path(job->ResultsFile().Str()), noFile);

@@ -82,19 +82,17 @@ AnlJob* NewestLiveJob(Model* model, AnlJob* (Model::*jobAt)(int)) {
   return nullptr;
 }
 
-// Reads the run's history when it is not in memory: never read, or an ended run read back from a
-// drawing (which files only its history file's name, not its records).
-void ReadWhenNeeded(OptResultCase* resultCase) {
-  const bool recordsGone = resultCase->ExitCode() != 0 && !resultCase->MaxConstraintRecord();
-  if (!resultCase->Initialized() || recordsGone) resultCase->InitializeData();
-}
-
 void MakeCurrentResultCase(OptModel* model, OptResultCase* resultCase) {
   model->SetCurrentOptResultCase(resultCase);
-  ReadWhenNeeded(resultCase);
+  UIOptReadWhenNeeded(resultCase);
 }
 
 }  // namespace
+
+void UIOptReadWhenNeeded(OptResultCase* resultCase) {
+  const bool recordsGone = resultCase->ExitCode() != 0 && !resultCase->MaxConstraintRecord();
+  if (!resultCase->Initialized() || recordsGone) resultCase->InitializeData();
+}
 
 AnlModel* UIPickCurrentModel() {
   return PickFamily(&AnlControl::CurrentAnlModel, &AnlControl::SetCurrentAnlModel, UILiveModels(),
@@ -130,7 +128,7 @@ OptResultCase* UIPickOptResultCase() {
   OptModel* model = UIPickOptModel(kAnyOptKind, kMayAsk | kMakeCurrent);
   if (!model) return nullptr;
   if (OptResultCase* current = model->CurrentOptResultCase()) {
-    ReadWhenNeeded(current);
+    UIOptReadWhenNeeded(current);
     return current;
   }
   const std::vector<OptResultCase*> finished = UIFinishedOptResultCases(model);

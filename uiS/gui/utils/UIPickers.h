@@ -16,6 +16,9 @@ AttLbcCase* UIPickRestraintCase();
 // The current optimisation model's current result case, else its only finished live one, else
 // the user's choice among those; made current and its data loaded when not yet.
 OptResultCase* UIPickOptResultCase();
+// Reads the run's history when it is not in memory: never read, or an ended run read back from a
+// drawing (which files only its history file's name, not its records).
+void UIOptReadWhenNeeded(OptResultCase* resultCase);
 
 class CaeGraph;
 // Opens a Graph window for `graph`, which the window owns from then on (a null graph is a

@@ -355,9 +355,14 @@ int OptResultCase::ProcessResults() {
 }
 
 int OptResultCase::InitializeData(const CaeString& file) {
-  // A run read back from a drawing keeps only its file: its records come from the owner.
-  if (!Objective() && !MaxConstraintRecord()) Prepare();
-  auto cycles = opt_history::Read(file.Str());
+  std::vector<opt_history::Record> described;
+  auto cycles = opt_history::Read(file.Str(), &described);
+  // The history says what its numbers are; a run read back from a drawing keeps only its file,
+  // so without that its records come from the owner as it is now.
+  if (cycles && !described.empty())
+    OptAdoptHistoryRecords(*this, described);
+  else if (!Objective() && !MaxConstraintRecord())
+    Prepare();
   std::string problem;
   if (!cycles) problem = cycles.problem().Describe();
   const auto variables = static_cast<std::size_t>(NumResultVariable());
@@ -408,7 +413,8 @@ std::vector<OptCycle> RecordedCycles(const OptResultCase& results) {
 }  // namespace
 
 int OptResultCase::SaveData(const CaeString& file) {
-  kestrum::Status written = opt_history::Start(file.Str(), NumResultVariable(), NumResultConstraint());
+  kestrum::Status written =
+      opt_history::Start(file.Str(), NumResultVariable(), NumResultConstraint(), OptHistoryRecords(*this));
   for (const OptCycle& c : RecordedCycles(*this))
     if (written) written = opt_history::Append(file.Str(), c);
   if (!written) {

@@ -353,6 +353,59 @@ void OptRecordCycle(OptResultCase& results, const OptCycle& cycle) {
   results.NumCycles(std::max(results.NumCycles(), k));
 }
 
+namespace {
+
+opt_history::Record HistoryRecord(opt_history::Record::Kind kind, const OptResultData& data) {
+  opt_history::Record r;
+  r.kind = kind;
+  r.id = data.Id();
+  r.lower = data.lower;
+  r.upper = data.upper;
+  r.name = data.Name().Str();
+  r.response = data.responseText.Str();
+  r.unit = data.unitText.Str();
+  r.resultCase = data.anlRCName.Str();
+  return r;
+}
+
+void AdoptRecord(OptResultData* data, const opt_history::Record& r) {
+  data->SetId(r.id);
+  data->lower = r.lower;
+  data->upper = r.upper;
+  data->Name(CaeString(r.name));
+  data->responseText = CaeString(r.response);
+  data->unitText = CaeString(r.unit);
+  data->anlRCName = CaeString(r.resultCase);
+}
+
+}  // namespace
+
+std::vector<opt_history::Record> OptHistoryRecords(const OptResultCase& results) {
+  using Kind = opt_history::Record::Kind;
+  std::vector<opt_history::Record> records;
+  if (const OptResultData* objective = results.Objective())
+    records.push_back(HistoryRecord(Kind::Objective, *objective));
+  if (const OptResultData* max = results.MaxConstraintRecord()) records.push_back(HistoryRecord(Kind::Max, *max));
+  for (int i = 0; i < results.NumResultVariable(); ++i)
+    records.push_back(HistoryRecord(Kind::Variable, *results.ResultVariable(i)));
+  for (int j = 0; j < results.NumResultConstraint(); ++j)
+    records.push_back(HistoryRecord(Kind::Constraint, *results.ResultConstraint(j)));
+  return records;
+}
+
+void OptAdoptHistoryRecords(OptResultCase& results, const std::vector<opt_history::Record>& records) {
+  using Kind = opt_history::Record::Kind;
+  results.ClearRecords();
+  for (const opt_history::Record& r : records) {
+    switch (r.kind) {
+      case Kind::Objective: AdoptRecord(results.NewObjective(), r); break;
+      case Kind::Max: AdoptRecord(results.NewMaxConstraint(), r); break;
+      case Kind::Variable: AdoptRecord(results.NewResVariable(), r); break;
+      case Kind::Constraint: AdoptRecord(results.NewResConstraint(), r); break;
+    }
+  }
+}
+
 // --- history file --------------------------------------------------------------------------
 
 namespace opt_history {
@@ -382,6 +435,73 @@ kestrum::Problem At(const std::filesystem::path& file, int line, const std::stri
   return kestrum::Problem{message, file.string(), line};
 }
 
+constexpr const char* kKindWords[] = {"objective", "max", "variable", "constraint"};
+
+// A text as one word: "=" then the text with '%', blanks, controls and bytes past ASCII as %XX.
+std::string Encoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string word = "=";
+  for (unsigned char c : text) {
+    if (c > ' ' && c < 127 && c != '%') {
+      word += static_cast<char>(c);
+    } else {
+      word += '%';
+      word += kHex[c >> 4];
+      word += kHex[c & 15];
+    }
+  }
+  return word;
+}
+
+bool Decoded(const std::string& word, std::string& text) {
+  if (word.empty() || word[0] != '=') return false;
+  text.clear();
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    if (word[i] != '%') {
+      text += word[i];
+      continue;
+    }
+    if (i + 2 >= word.size()) return false;
+    int value = 0;
+    for (std::size_t k = i + 1; k <= i + 2; ++k) {
+      const char h = word[k];
+      const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      if (digit < 0) return false;
+      value = value * 16 + digit;
+    }
+    text += static_cast<char>(value);
+    i += 2;
+  }
+  return true;
+}
+
+std::string RecordLine(const Record& r) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(17);
+  out << "record " << kKindWords[static_cast<int>(r.kind)] << ' ' << r.id << ' ' << r.lower << ' ' << r.upper << ' '
+      << Encoded(r.name) << ' ' << Encoded(r.response) << ' ' << Encoded(r.unit) << ' ' << Encoded(r.resultCase)
+      << '\n';
+  return out.str();
+}
+
+// One "record" line after its first word; false when it is not one.
+bool ReadRecord(std::istringstream& in, Record& r) {
+  std::string kind;
+  if (!(in >> kind)) return false;
+  const auto* found = std::find(std::begin(kKindWords), std::end(kKindWords), kind);
+  if (found == std::end(kKindWords)) return false;
+  r.kind = static_cast<Record::Kind>(found - std::begin(kKindWords));
+  if (!(in >> r.id >> r.lower >> r.upper) || !std::isfinite(r.lower) || !std::isfinite(r.upper)) return false;
+  std::string words[4];
+  for (std::string& word : words)
+    if (!(in >> word)) return false;
+  std::string extra;
+  if (in >> extra) return false;
+  return Decoded(words[0], r.name) && Decoded(words[1], r.response) && Decoded(words[2], r.unit) &&
+         Decoded(words[3], r.resultCase);
+}
+
 // Reads `count` finite numbers after `word`.
 bool Numbers(std::istringstream& in, const char* word, std::size_t count, std::vector<double>& out) {
   std::string w;
@@ -394,9 +514,11 @@ bool Numbers(std::istringstream& in, const char* word, std::size_t count, std::v
 
 }  // namespace
 
-kestrum::Status Start(const std::filesystem::path& file, int variables, int constraints) {
+kestrum::Status Start(const std::filesystem::path& file, int variables, int constraints,
+                      const std::vector<Record>& records) {
   std::ostringstream out;
   out << kMagic << ' ' << kVersion << "\nvariables " << variables << "\nconstraints " << constraints << '\n';
+  for (const Record& record : records) out << RecordLine(record);
   std::string error;
   if (!kestrum::writeFileAtomically(file, out.str(), &error)) return At(file, 0, error);
   return kestrum::Ok();
@@ -412,7 +534,7 @@ kestrum::Status Append(const std::filesystem::path& file, const OptCycle& cycle)
   return kestrum::Ok();
 }
 
-kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file) {
+kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file, std::vector<Record>* records) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return At(file, 0, "cannot open the history file");
   std::string text;
@@ -436,9 +558,22 @@ kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file) {
     return At(file, lineNumber, "expected \"constraints M\" (0 to " + std::to_string(kMaxConstraints) + ")");
   const auto n = static_cast<std::size_t>(variables);
   const auto m = static_cast<std::size_t>(constraints);
+  std::vector<Record> described;
+  std::size_t describedVariables = 0, describedConstraints = 0;
   std::vector<OptCycle> cycles;
   while (next(line)) {
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (cycles.empty() && (line >> word) && word == "record") {
+      Record r;
+      if (!ReadRecord(line, r) || described.size() >= n + m + 2)
+        return At(file, lineNumber, "expected \"record KIND ID LOWER UPPER =NAME =RESPONSE =UNIT =CASE\"");
+      describedVariables += r.kind == Record::Kind::Variable;
+      describedConstraints += r.kind == Record::Kind::Constraint;
+      described.push_back(std::move(r));
+      continue;
+    }
+    line.clear();
+    line.seekg(0);
     OptCycle c;
     std::vector<double> one;
     if (!(line >> word >> c.index) || word != "cycle" || c.index != static_cast<int>(cycles.size()) ||
@@ -462,6 +597,11 @@ kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file) {
     if (line >> word) return At(file, lineNumber, "unexpected \"" + word + "\"");
     cycles.push_back(std::move(c));
   }
+  if (!described.empty() && (describedVariables != n || describedConstraints != m))
+    return At(file, 3,
+              "the records describe other than " + std::to_string(n) + " variables and " + std::to_string(m) +
+                  " constraints");
+  if (records) *records = std::move(described);
   return cycles;
 }
 

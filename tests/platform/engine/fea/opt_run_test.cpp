@@ -618,12 +618,68 @@ TEST_F(FeaTest, OptHistorySurvivesSaveAndInitialize) {
   empty.NewObjective();
   EXPECT_EQ(empty.ObjectiveLocalTrendGraph(nullptr, 0, 0.0), nullptr) << "no sensitivities recorded";
 
-  // A file whose counts differ from the records is refused and leaves the case uninitialised.
+  // The file says what its columns are: a case whose records the model has since changed (here a
+  // constraint and a variable gone) reads the run's own.
+  auto changed = std::make_unique<OptResultCase>(CaeString("changed"));
+  changed->NewObjective()->SetName(CaeString("volume"));
+  ASSERT_EQ(changed->InitializeData(file), 1);
+  ASSERT_EQ(changed->NumResultVariable(), 1);
+  ASSERT_EQ(changed->NumResultConstraint(), 1);
+  EXPECT_EQ(changed->Objective()->Name(), CaeString("mass"));
+  EXPECT_EQ(changed->ResultConstraint(0)->Name(), CaeString("stress"));
+  EXPECT_EQ(changed->ResultConstraint(0)->Value(changed->NumCycles()),
+            saved->ResultConstraint(0)->Value(saved->NumCycles()));
+
+  // A file without them (as runs wrote before) whose counts differ from the records is refused and
+  // leaves the case uninitialised.
+  const auto bare = dir / "bare.history";
+  ASSERT_TRUE(Succeeded(opt_history::Start(bare, 1, 1)));
+  for (const OptCycle& cycle : run.Cycles()) ASSERT_TRUE(Succeeded(opt_history::Append(bare, cycle)));
   auto other = std::make_unique<OptResultCase>(CaeString("other"));
   other->NewObjective();
-  EXPECT_EQ(other->InitializeData(file), 0);
+  EXPECT_EQ(other->InitializeData(CaeString(bare.string().c_str())), 0);
   EXPECT_EQ(other->Initialized(), 0);
   EXPECT_TRUE(Logged(1, "does not match"));
+}
+
+// What each column is goes into the file word by word, whatever the texts hold.
+TEST_F(FeaTest, OptHistoryRecordsKeepTheirTextsAndBounds) {
+  using Kind = opt_history::Record::Kind;
+  const std::vector<opt_history::Record> written = {
+      {Kind::Objective, 0, -OptBounds::kUnbounded, OptBounds::kUnbounded, "Mass of the part", "Mass", "kg", ""},
+      {Kind::Max, 0, 0.0, 0.0, "Maximum constraint", "", "", ""},
+      {Kind::Variable, 1, 4.0, 30.0, "T", "", "mm", ""},
+      {Kind::Variable, 2, -1e-300, 1e300, "100% =width", "", "", ""},
+      {Kind::Constraint, 1, -OptBounds::kUnbounded, 150.0, "Top\tface\nline", "von Mises", "MPa", "Load case 1"},
+      {Kind::Constraint, 2, 0.5, 2.0, "Fr\xc3\xa9quence", "%41", "=", "%"},
+  };
+  kestrum::test::TempDir dir;
+  const auto file = dir / "run.history";
+  ASSERT_TRUE(Succeeded(opt_history::Start(file, 2, 2, written)));
+  OptCycle cycle;
+  cycle.design = {10.0, 1.0};
+  cycle.constraints = {100.0, 1.0};
+  ASSERT_TRUE(Succeeded(opt_history::Append(file, cycle)));
+  const std::string text = kestrum::test::readFile(file);
+  EXPECT_NE(text.find("record constraint 1 -1e+20 150 =Top%09face%0Aline =von%20Mises =MPa =Load%20case%201\n"),
+            std::string::npos)
+      << text;
+  std::vector<opt_history::Record> read;
+  auto cycles = opt_history::Read(file, &read);
+  ASSERT_TRUE(cycles.ok()) << cycles.problem().Describe();
+  ASSERT_EQ(cycles->size(), 1u);
+  ASSERT_EQ(read.size(), written.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(written[i].name);
+    EXPECT_EQ(read[i].kind, written[i].kind);
+    EXPECT_EQ(read[i].id, written[i].id);
+    EXPECT_EQ(read[i].lower, written[i].lower);
+    EXPECT_EQ(read[i].upper, written[i].upper);
+    EXPECT_EQ(read[i].name, written[i].name);
+    EXPECT_EQ(read[i].response, written[i].response);
+    EXPECT_EQ(read[i].unit, written[i].unit);
+    EXPECT_EQ(read[i].resultCase, written[i].resultCase);
+  }
 }
 
 TEST_F(FeaTest, DamagedHistoryFilesNameTheirLine) {
@@ -651,6 +707,27 @@ TEST_F(FeaTest, DamagedHistoryFilesNameTheirLine) {
       {"kestrum-optimisation-history 1\nvariables 1\nconstraints 0\ncycle 0 objective 1 max 0 design 2 "
        "constraints extra\n",
        4, "sensitivities"},
+
+      // Records: a kind, three numbers and four "=" words each; as many variables and constraints
+      // as the counts say; only before the cycles.
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord parameter 1 0 1 =T = = =\n", 4,
+       "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 inf =T = = =\n", 4,
+       "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 T = = =\n", 4, "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 =T%4 = = =\n", 4,
+       "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 =T%G1 = = =\n", 4,
+       "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 =T = = = =\n", 4,
+       "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 =T = =\n", 4, "record KIND"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\nrecord variable 1 0 1 =T = = =\n"
+       "record variable 2 0 1 =U = = =\ncycle 0 objective 1 max 0 design 2 constraints\n",
+       3, "records describe"},
+      {"kestrum-optimisation-history 2\nvariables 1\nconstraints 0\ncycle 0 objective 1 max 0 design 2 "
+       "constraints\nrecord variable 1 0 1 =T = = =\n",
+       5, "cycle 1"},
   };
   kestrum::test::TempDir dir;
   for (const Case& k : cases) {

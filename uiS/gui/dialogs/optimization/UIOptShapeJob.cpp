@@ -29,6 +29,7 @@
 #include "fea/FrdReader.h"
 #include "fea/MeshCarry.h"
 #include "fea/OptBackgroundRun.h"
+#include "fea/OptConceptJob.h"
 #include "fea/OptModel.h"
 #include "fea/OptResponses.h"
 #include "fea/OptRun.h"
@@ -243,9 +244,14 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   bool Interrupted() override { return stopped_; }
   void CycleDone(const OptCycle& cycle) override {
     OptRecordCycle(results_, cycle);
-    if (cycle.index == 0)
+    if (cycle.index == 0) {
+      // The set's records describe the history's columns when they are the run's.
+      const bool described = results_.NumResultVariable() == static_cast<int>(cycle.design.size()) &&
+                             results_.NumResultConstraint() == static_cast<int>(cycle.constraints.size());
       (void)opt_history::Start(history_, static_cast<int>(cycle.design.size()),
-                               static_cast<int>(cycle.constraints.size()));
+                               static_cast<int>(cycle.constraints.size()),
+                               described ? OptHistoryRecords(results_) : std::vector<opt_history::Record>());
+    }
     (void)opt_history::Append(history_, cycle);
     std::ostringstream line;
     line.imbue(std::locale::classic());
@@ -657,6 +663,18 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   run->SetStepFraction(kOptCarriedStepFraction);  // the steps carry their cycle's meshes
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
   return {};
+}
+
+bool UIOptIsRunOfJob(const OptResultCase& set, const AnlJob& job) {
+  if (set.AnlJobName() == job.BaseName()) return true;
+  if (!set.AnlJobName().IsEmpty() || set.ExitCode() == OptExitRunning || set.FileName().IsEmpty()) return false;
+  const auto leafOf = [](const CaeString& path) {
+    const std::string text = path.Str();
+    const std::size_t cut = text.find_last_of("\\/");
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+  };
+  const std::string history = leafOf(set.FileName()), base = leafOf(job.BaseName());
+  return history == base + kUIOptHistoryEnding || history == OptConceptHistoryFile(base).string();
 }
 
 CaeString UIOptShapeDesignModelName(const OptResultCase& set) { return CaeString("Shape_") + set.Name(); }

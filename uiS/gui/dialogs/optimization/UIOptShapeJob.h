@@ -31,6 +31,10 @@ inline constexpr const char* kUIOptHistoryEnding = ".hst";
 // Run then starts it and returns at once. Empty when it can start, else why not (nothing set).
 std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet);
 
+// Whether `set` is the run `job` made: by the job's name, or, for an ended run read back from a
+// drawing (which files its history's name, not its job's), by that history's name.
+bool UIOptIsRunOfJob(const OptResultCase& set, const AnlJob& job);
+
 // The simulation model that holds a shape run's final design: "Shape_" and the name of its
 // optimisation result set.
 CaeString UIOptShapeDesignModelName(const OptResultCase& set);

@@ -197,19 +197,43 @@ std::vector<OptScaledRow> OptScaledRows(const std::vector<OptRunConstraint>& con
 // last cycle's number.
 void OptRecordCycle(OptResultCase& results, const OptCycle& cycle);
 
-// The run's history file: readable text, versioned, one line per cycle appended as the run goes.
-//   kestrum-optimisation-history 1
-//   variables N / constraints M
-//   cycle K objective O max C design x1..xN constraints c1..cM [sensitivity o1..oN c11..cMN]
 namespace opt_history {
-inline constexpr int kVersion = 1;
+struct Record;
+}
+// The records of a result case as its history file describes them, and back: AdoptHistoryRecords
+// replaces the case's records (values dropped) with them.
+std::vector<opt_history::Record> OptHistoryRecords(const OptResultCase& results);
+void OptAdoptHistoryRecords(OptResultCase& results, const std::vector<opt_history::Record>& records);
+
+// The run's history file: readable text, versioned, one line per cycle appended as the run goes.
+//   kestrum-optimisation-history 2
+//   variables N / constraints M
+//   record KIND ID LOWER UPPER =NAME =RESPONSE =UNIT =CASE   (what each value is; from version 2)
+//   cycle K objective O max C design x1..xN constraints c1..cM [sensitivity o1..oN c11..cMN]
+// The records make the file say what its numbers are, whatever became of the model since: KIND
+// is objective, max, variable or constraint, texts are percent-encoded after "=". A file without
+// them (version 1, or a run that gave none) leaves that to the reader.
+namespace opt_history {
+inline constexpr int kVersion = 2;
 inline constexpr int kMaxVariables = 1000;
 inline constexpr int kMaxConstraints = 10000;
 inline constexpr int kMaxCycles = 100000;
-// Starts a file for a run (replacing one of that name), atomically.
-kestrum::Status Start(const std::filesystem::path& file, int variables, int constraints);
+// What one column of the history is.
+struct Record {
+  enum class Kind { Objective, Max, Variable, Constraint };
+  Kind kind = Kind::Variable;
+  int id = 0;
+  double lower = 0.0;
+  double upper = 0.0;
+  std::string name, response, unit, resultCase;
+};
+// Starts a file for a run (replacing one of that name), atomically. Records, when given, hold one
+// variable record per variable and one constraint record per constraint, in their order.
+kestrum::Status Start(const std::filesystem::path& file, int variables, int constraints,
+                      const std::vector<Record>& records = {});
 // Appends one cycle.
 kestrum::Status Append(const std::filesystem::path& file, const OptCycle& cycle);
-// Reads every cycle; a damaged file names its line and answers nothing.
-kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file);
+// Reads every cycle (and, when asked, the records; empty when the file has none); a damaged file
+// names its line and answers nothing.
+kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file, std::vector<Record>* records = nullptr);
 }  // namespace opt_history

@@ -360,14 +360,25 @@ std::vector<double> ShownNumbers(const std::string& output, const std::string& i
 // fraction) and that fraction as the percentage of the initial volume. Saved, closed and opened,
 // the drawing still has the run: its history is kept with the drawing and read into the records
 // a reopened result set prepares, and the results sheet still animates the design, its set still
-// the run's model-concept set.
-TEST(OptConceptScript, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
+// the run's model-concept set. A run saved before its results were looked at shows them, its
+// volume and design, once opened.
+struct ConceptReopenedRow {
+  const char* name;
+  bool seenBeforeSaving;
+};
+
+class OptConceptReopened : public ::testing::TestWithParam<ConceptReopenedRow> {};
+
+TEST_P(OptConceptReopened, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   TempDir dir;
   const std::string results = "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n@show\n@click IDOK\n";
+  const bool seen = GetParam().seenBeforeSaving;
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + results +
-               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nCAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
+      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + (seen ? results : "") +
+               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\n" +
+               (seen ? "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n" : results) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "could not be read")) << r.output;
   EXPECT_FALSE(has(r.output, "has not been initialized")) << r.output;
 
@@ -388,8 +399,13 @@ TEST(OptConceptScript, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   ASSERT_EQ(percents.size(), 1u) << r.output;
   EXPECT_NEAR(volumes[0], fraction * kPlateVolume, 0.005 * kPlateVolume);
   EXPECT_NEAR(percents[0], 100.0 * fraction, 0.1);
-  EXPECT_EQ(kestrum::test::countOf(r.output, "[*VRML|Animation]"), 2) << r.output;
+  EXPECT_EQ(kestrum::test::countOf(r.output, "[*VRML|Animation]"), seen ? 2 : 1) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(OptConceptScript, OptConceptReopened,
+                         ::testing::Values(ConceptReopenedRow{"SeenBeforeSaving", true},
+                                           ConceptReopenedRow{"SavedBeforeSeen", false}),
+                         [](const ::testing::TestParamInfo<ConceptReopenedRow>& info) { return info.param.name; });
 
 // The run's final design is a drawing object: a mesh of the kept elements on the optimisation
 // objects' layer, drawn with the part (the simulation's mesh layer is off in every picture, so

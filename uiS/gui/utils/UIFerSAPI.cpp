@@ -169,8 +169,8 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   CAE_CHECK(resultCase != nullptr &&
             (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));
   optModel->SetCurrentOptResultCase(resultCase);
-  // An ended shape run read back from a drawing has its records in its history only.
-  if (!conceptRun && exitCode != OptExitRunning) UIOptReadWhenNeeded(resultCase);
+  // An ended run read back from a drawing has its records in its history only.
+  if (exitCode != OptExitRunning) UIOptReadWhenNeeded(resultCase);
   std::error_code noFile;
   const bool shapeField = !conceptRun && resultCase->ExitCode() != 0 &&
                           std::filesystem::exists(std::filesystem::path(job->ResultsFile().Str()), noFile);

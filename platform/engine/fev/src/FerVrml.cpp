@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,48 +229,54 @@ inline std::to_chars_result GeneralText(char* first, char* last, double value, i
   return {PutGeneral(first, decimal, digits), std::errc{}};
 }
 
+// The scene's text, made in one buffer that lines and numbers are written into in place: the
+// buffer is handed to the file's writer as it is, where a string grown piece by piece copied every
+// block of lines once more and the whole text again to be returned.
 class SceneText {
  public:
-  explicit SceneText(std::size_t expected) { text_.reserve(expected); }
+  explicit SceneText(std::size_t expected)
+      : text_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(expected, 1))),
+        capacity_(std::max<std::size_t>(expected, 1)) {}
   SceneText& operator<<(std::string_view s) {
-    text_ += s;
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
     return *this;
   }
   SceneText& Number(double value, int digits) {
-    char buffer[32];
+    constexpr std::size_t kRoom = 32;
     if (!std::isfinite(value)) value = 0.0;
-    const auto result = GeneralText(buffer, buffer + sizeof buffer, value, digits);
-    text_.append(buffer, result.ptr);
+    char* at = Room(kRoom);
+    End(GeneralText(at, at + kRoom, value, digits).ptr);
     return *this;
   }
   // A string field's text in double quotes; quotes and backslashes escaped, line breaks as blanks.
   SceneText& Quoted(const std::string& value) {
-    text_ += '"';
+    char* at = Room(2 * value.size() + 2);
+    *at++ = '"';
     for (char c : value) {
-      if (c == '"' || c == '\\') text_ += '\\';
-      text_ += (c == '\n' || c == '\r') ? ' ' : c;
+      if (c == '"' || c == '\\') *at++ = '\\';
+      *at++ = (c == '\n' || c == '\r') ? ' ' : c;
     }
-    text_ += '"';
+    *at++ = '"';
+    End(at);
     return *this;
   }
-  std::string Take() { return std::move(text_); }
+  std::string_view View() const { return {text_.get(), size_}; }
 
   // The most lines of a block.
   static constexpr std::size_t kBlockLines = 256;
 
   // Lines 0 to count - 1, each of at most `most` characters, written in place by `line(at, i)`,
   // which answers where the line ends; before each block of lines from `first` to `end`,
-  // `prepare(first, end)`. A block of lines is put together in place and added to the text at
-  // once: adding them line by line cost as much as making the lines.
+  // `prepare(first, end)`.
   template <class Prepare, class Line>
   void Lines(std::size_t count, std::size_t most, Prepare prepare, Line line) {
-    if (block_.size() < kBlockLines * most) block_.resize(kBlockLines * most);
     for (std::size_t first = 0; first < count; first += kBlockLines) {
       const std::size_t end = std::min(count, first + kBlockLines);
       prepare(first, end);
-      char* out = block_.data();
+      char* out = Room((end - first) * most);
       for (std::size_t i = first; i < end; ++i) out = line(out, i);
-      text_.append(block_.data(), static_cast<std::size_t>(out - block_.data()));
+      End(out);
     }
   }
   template <class Line>
@@ -287,16 +294,33 @@ class SceneText {
     const auto writer = reinterpret_cast<AnyWriter>(write);
     for (const Written& w : written_)
       if (w.writer == writer && w.bytes == bytes && (bytes == 0 || std::memcmp(w.values, values.data(), bytes) == 0)) {
-        text_.append(text_, w.at, w.length);
+        char* at = Room(w.length);
+        std::memcpy(at, text_.get() + w.at, w.length);
+        size_ += w.length;
         return *this;
       }
-    const std::size_t at = text_.size();
+    const std::size_t at = size_;
     write(*this, values);
-    written_.push_back({writer, values.data(), bytes, at, text_.size() - at});
+    written_.push_back({writer, values.data(), bytes, at, size_ - at});
     return *this;
   }
 
  private:
+  // Where `more` characters can be written after the text. The expected size is an estimate from
+  // above, so the buffer seldom grows; when it must, it doubles.
+  char* Room(std::size_t more) {
+    if (capacity_ - size_ < more) {
+      const std::size_t capacity = std::max(2 * capacity_, size_ + more);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), text_.get(), size_);
+      text_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return text_.get() + size_;
+  }
+  // The text now ends at `end`, written in the room asked for.
+  void End(const char* end) { size_ = static_cast<std::size_t>(end - text_.get()); }
+
   // A part of the text and the values it was written from (they outlive the text's making).
   using AnyWriter = void (*)();
   struct Written {
@@ -304,8 +328,8 @@ class SceneText {
     const void* values;
     std::size_t bytes, at, length;
   };
-  std::string text_;
-  std::vector<char> block_;  // room for a block of lines
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0, capacity_;
   std::vector<Written> written_;
 };
 
@@ -349,7 +373,7 @@ const std::array<std::string, 256>& ChannelTexts() {
     for (std::size_t i = 0; i < made.size(); ++i) {
       SceneText text(8);
       text.Number(static_cast<double>(i) / 255.0, kColorDigits);
-      made[i] = text.Take();
+      made[i] = text.View();
     }
     return made;
   }();
@@ -405,7 +429,7 @@ std::size_t ExpectedSize(const FerScene& scene, int framesWritten) {
 
 // ---- VRML 1.0 -----------------------------------------------------------------------------------
 
-std::string Version1(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version1(const FerScene& scene, const FerVrmlOptions& options) {
   SceneText out(ExpectedSize(scene, 1));
   const FerSceneFrame& frame = scene.frames.front();
   out << "#VRML V1.0 ascii\n\nSeparator {\n";
@@ -423,7 +447,7 @@ std::string Version1(const FerScene& scene, const FerVrmlOptions& options) {
   out << "] }\nIndexedFaceSet { coordIndex [\n";
   out.Once(scene.faces, CoordIndex);
   out << "] }\n}\n";
-  return out.Take();
+  return out;
 }
 
 // ---- VRML 2.0 -----------------------------------------------------------------------------------
@@ -517,14 +541,14 @@ bool ColorsChange(const FerScene& scene) {
   return false;
 }
 
-std::string Version2Static(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Static(const FerScene& scene, const FerVrmlOptions& options) {
   SceneText out(ExpectedSize(scene, 1));
   Header2(out, scene, options);
   FaceSet(out, scene, scene.frames.front().colors, &scene.frames.front().positions, "KestrumCoord");
-  return out.Take();
+  return out;
 }
 
-std::string Version2Interpolated(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Interpolated(const FerScene& scene, const FerVrmlOptions& options) {
   const int frames = static_cast<int>(scene.frames.size());
   const bool colorsChange = ColorsChange(scene);
   SceneText out(ExpectedSize(scene, colorsChange ? frames : 1) + scene.frames.front().colors.size() * 40 * frames);
@@ -553,10 +577,10 @@ std::string Version2Interpolated(const FerScene& scene, const FerVrmlOptions& op
   out << "]\n}\n";
   out << "ROUTE KestrumClock.fraction_changed TO KestrumMotion.set_fraction\n";
   out << "ROUTE KestrumMotion.value_changed TO KestrumCoord.set_point\n";
-  return out.Take();
+  return out;
 }
 
-std::string Version2Frames(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Frames(const FerScene& scene, const FerVrmlOptions& options) {
   const int frames = static_cast<int>(scene.frames.size());
   SceneText out(ExpectedSize(scene, frames));
   Header2(out, scene, options);
@@ -569,7 +593,7 @@ std::string Version2Frames(const FerScene& scene, const FerVrmlOptions& options)
     out << "  ]\n}\n";
     FrameSwitch(out, i, frames);
   }
-  return out.Take();
+  return out;
 }
 
 // The scene of what the current view shows; empty with the reason when there is none.
@@ -618,6 +642,17 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
   return scene.faces.empty() ? "the result set's mesh has no faces to show" : "";
 }
 
+SceneText SceneTextOf(const FerScene& scene, const FerVrmlOptions& options) {
+  if (scene.frames.empty()) {
+    SceneText out(32);
+    out << (options.version1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n");
+    return out;
+  }
+  if (options.version1) return Version1(scene, options);
+  if (!options.animate) return Version2Static(scene, options);
+  return options.byFrames ? Version2Frames(scene, options) : Version2Interpolated(scene, options);
+}
+
 }  // namespace
 
 std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits) {
@@ -625,10 +660,7 @@ std::to_chars_result FerGeneralText(char* first, char* last, double value, int d
 }
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {
-  if (scene.frames.empty()) return options.version1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n";
-  if (options.version1) return Version1(scene, options);
-  if (!options.animate) return Version2Static(scene, options);
-  return options.byFrames ? Version2Frames(scene, options) : Version2Interpolated(scene, options);
+  return std::string(SceneTextOf(scene, options).View());
 }
 
 int FerState::ExportVRML(const CaeString& file, int animate, int frameMethod, int frames, int version1) {
@@ -647,7 +679,7 @@ int FerState::ExportVRML(const CaeString& file, int animate, int frameMethod, in
   const std::string problem = ViewScene(*this, options.animate, options.animate ? frames : 1, scene, options);
   if (!problem.empty()) return fail(problem);
   std::string error;
-  if (!kestrum::writeFileAtomically(std::filesystem::path(file.Str()), FerVrmlText(scene, options), &error))
+  if (!kestrum::writeFileAtomically(std::filesystem::path(file.Str()), SceneTextOf(scene, options).View(), &error))
     return fail(error);
   return 1;
 }

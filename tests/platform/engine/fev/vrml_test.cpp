@@ -438,6 +438,45 @@ TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
   }
 }
 
+// The text is made in one buffer sized from the scene's lists. A title and a description longer
+// than all of them (with quotes, which the text doubles) make the buffer grow part-way in every
+// version: the text before the growth stays in place and the lists after it read back whole.
+TEST(VrmlText, ATitleLongerThanTheListsLeavesTheTextWhole) {
+  std::string title;
+  for (int i = 0; i < 3000; ++i) title += i % 3 ? static_cast<char>('a' + i % 26) : '"';
+  const std::vector<double> a = {0, 0, 0, 1, 0, 0, 0, 1, 0}, b = {0.5, 0, 0, 1, 0.5, 0, 0, 1, 0.25};
+  FerScene scene;
+  scene.faces = {{0, 1, 2, -1}};
+  scene.description = {std::string(2000, 'd'), "Min 1  Max 2"};
+  scene.frames = {{a, std::vector<Rgb>(3, Rgb{255, 0, 0})}, {b, std::vector<Rgb>(3, Rgb{0, 0, 255})}};
+  struct Case {
+    const char* name;
+    bool version1, animate, byFrames;
+  };
+  const Case cases[] = {{"1.0", true, false, false},
+                        {"2.0", false, false, false},
+                        {"2.0 interpolated", false, true, false},
+                        {"2.0 by frames", false, true, true}};
+  for (const Case& c : cases) {
+    FerVrmlOptions options;
+    options.version1 = c.version1;
+    options.animate = c.animate;
+    options.byFrames = c.byFrames;
+    options.title = title;
+    const VrmlScene read = ReadVrml(FerVrmlText(scene, options));
+    ASSERT_TRUE(read.errors.empty()) << c.name << ": " << read.errors.front();
+    const std::string written = c.version1 ? read.All("Info").front()->Field("string")->strings.front()
+                                           : read.All("WorldInfo").front()->Field("title")->strings.front();
+    EXPECT_EQ(written.substr(0, title.size()), title) << c.name;
+    const std::vector<VrmlFrame> frames = VrmlFramesOf(read);
+    ASSERT_EQ(frames.size(), c.animate ? 2u : 1u) << c.name;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      EXPECT_EQ(frames[i].points, scene.frames[i].positions) << c.name << ", frame " << i;
+    for (const kestrum::test::VrmlNode* faceSet : read.All("IndexedFaceSet"))
+      EXPECT_EQ(faceSet->Field("coordIndex")->numbers, (std::vector<double>{0, 1, 2, -1})) << c.name;
+  }
+}
+
 }  // namespace
 
 // A scene of four vertices whose numbers are the cases a formatter gets wrong: zero and minus

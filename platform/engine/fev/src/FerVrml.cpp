@@ -1,5 +1,6 @@
 #include "fev/FerVrml.h"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -179,6 +180,95 @@ constexpr double kRoundingAddend = 4503599627370496.0;
   return {number, exponent, negative, certain};
 }
 
+// Decimals kept field by field (flags one to a byte), so that four of them are stored at once.
+template <std::size_t N>
+struct DecimalList {
+  std::array<std::uint32_t, N> numbers;
+  std::array<std::int32_t, N> exponents;
+  std::array<std::uint8_t, N> negative, certain;
+
+  Decimal operator[](std::size_t i) const { return {numbers[i], exponents[i], negative[i] != 0, certain[i] != 0}; }
+  void Set(std::size_t i, const Decimal& decimal) {
+    numbers[i] = decimal.number;
+    exponents[i] = decimal.exponent;
+    negative[i] = decimal.negative ? 1 : 0;
+    certain[i] = decimal.certain ? 1 : 0;
+  }
+};
+
+// The four low bits of `mask` as four bytes of 0 or 1, the first bit in the lowest byte.
+inline std::uint32_t BitBytes(int mask) { return (static_cast<std::uint32_t>(mask) * 0x00204081U) & 0x01010101U; }
+
+// The four entries of `table` at `at`, read one by one: a gather instruction waited longer.
+[[gnu::target("avx2")]] inline __m256d Lookup(const double* table, __m128i at) {
+  alignas(16) std::int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
+  return _mm256_setr_pd(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+}
+
+// The Decimals of `count` values (`digits` from 1 to 9), four at a time as DecimalOf gives them:
+// the same operations on four lanes, so the same roundings. A group of four with a value outside
+// the tables' range (zero, far exponents, infinities and NaNs) is taken one by one.
+template <std::size_t N>
+[[gnu::target("avx2")]] void FourAtATime(const double* values, std::size_t count, int digits, DecimalList<N>& out) {
+  // The exponents' working range: the estimate and the settled exponent within the tables.
+  const int lowestExponent = digits - 1 - kLargestExactTen, highestExponent = kLargestExactTen - 1;
+  const __m256d signs = _mm256_set1_pd(-0.0);
+  const __m256d lowestScaled = _mm256_set1_pd(kExactTens[digits - 1]), topScaled = _mm256_set1_pd(kExactTens[digits]);
+  const __m256d addend = _mm256_set1_pd(kRoundingAddend), margin = _mm256_set1_pd(0.5 - kHalfWayMargin);
+  const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0),
+                lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+  const auto lowest = static_cast<std::int32_t>(kExactTens[digits - 1]);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d value = _mm256_loadu_pd(values + i);
+    const __m256d magnitude = _mm256_andnot_pd(signs, value);
+    // The top 32 bits of each magnitude hold its binary exponent.
+    const __m128i top = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(magnitude), highHalves));
+    const __m128i binary = _mm_sub_epi32(_mm_srli_epi32(top, kMantissaBits - 32), _mm_set1_epi32(kExponentBias));
+    __m128i exponent = _mm_srai_epi32(_mm_mullo_epi32(binary, _mm_set1_epi32(78913)), 18);
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_set1_epi32(lowestExponent)),
+                                         _mm_cmpgt_epi32(exponent, _mm_set1_epi32(highestExponent)));
+    if (_mm_movemask_epi8(outside) != 0) {
+      for (std::size_t k = 0; k < 4; ++k) out.Set(i + k, DecimalOf(values[i + k], digits));
+      continue;
+    }
+    const __m256d ten = Lookup(kTens.data() + 1 + kLargestExactTen, exponent);
+    const __m256d above = _mm256_cmp_pd(magnitude, ten, _CMP_GE_OQ);
+    exponent = _mm_sub_epi32(
+        exponent, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(above), lowHalves)));
+    const __m128i shift = _mm_sub_epi32(_mm_set1_epi32(digits - 1), exponent);
+    const __m256d power = Lookup(kExactTens, _mm_abs_epi32(shift));
+    __m256d scaled = _mm256_mul_pd(magnitude, power);
+    if (_mm_movemask_epi8(shift) != 0)  // a negative shift divides
+      scaled =
+          _mm256_blendv_pd(scaled, _mm256_div_pd(magnitude, power), _mm256_castsi256_pd(_mm256_cvtepi32_epi64(shift)));
+    const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(scaled, addend), addend);
+    const __m256d certain = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(scaled, lowestScaled, _CMP_GE_OQ), _mm256_cmp_pd(scaled, topScaled, _CMP_LT_OQ)),
+        _mm256_cmp_pd(_mm256_andnot_pd(signs, _mm256_sub_pd(scaled, rounded)), margin, _CMP_LT_OQ));
+    __m128i number = _mm256_cvttpd_epi32(rounded);
+    const __m128i reachedTen = _mm_cmpeq_epi32(number, _mm_set1_epi32(lowest * 10));  // the next power of ten
+    number = _mm_blendv_epi8(number, _mm_set1_epi32(lowest), reachedTen);
+    exponent = _mm_sub_epi32(exponent, reachedTen);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.numbers[i]), number);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.exponents[i]), exponent);
+    const std::uint32_t negatives = BitBytes(_mm256_movemask_pd(value)),
+                        certains = BitBytes(_mm256_movemask_pd(certain));
+    std::memcpy(&out.negative[i], &negatives, 4);
+    std::memcpy(&out.certain[i], &certains, 4);
+  }
+  for (; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
+}
+
+// The Decimals of `count` values, four at a time where the processor can.
+template <std::size_t N>
+void DecimalsOf(const double* values, std::size_t count, int digits, DecimalList<N>& out) {
+  static const bool fourAtATime = __builtin_cpu_supports("avx2");
+  if (fourAtATime && digits >= 1 && digits <= kMostFastDigits) return FourAtATime(values, count, digits, out);
+  for (std::size_t i = 0; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
+}
+
 // The general form of a certain Decimal at `out`, which has room for 32 characters; answers
 // where it ends. The digits are put in pieces of eight bytes. A fraction keeps its digits up to
 // the last that is not zero, and its point only with some.
@@ -342,17 +432,16 @@ constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, k
 // of steps is long, and two short loops let the processor work on more numbers at once than one
 // loop doing both. The library writes the few the quick look is not certain of.
 void Points(SceneText& out, const std::vector<double>& positions) {
-  std::array<Decimal, SceneText::kBlockLines * 3> decimals;
+  DecimalList<SceneText::kBlockLines * 3> decimals;
   out.Lines(
       positions.size() / 3, kPointRoom,
       [&](std::size_t first, std::size_t end) {
-        for (std::size_t i = first * 3; i < end * 3; ++i)
-          decimals[i - first * 3] = DecimalOf(positions[i], kPositionDigits);
+        DecimalsOf(&positions[first * 3], (end - first) * 3, kPositionDigits, decimals);
       },
       [&](char* at, std::size_t i) {
         const std::size_t inBlock = i % SceneText::kBlockLines * 3;
         for (std::size_t k = 0; k < 3; ++k) {
-          const Decimal& decimal = decimals[inBlock + k];
+          const Decimal decimal = decimals[inBlock + k];
           const double value = positions[i * 3 + k];
           if (decimal.certain)
             at = PutGeneral(at, decimal, kPositionDigits);

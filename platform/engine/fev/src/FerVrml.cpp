@@ -624,9 +624,15 @@ void Clock(SceneText& out, const FerVrmlOptions& options) {
   out.Number(options.cycleSeconds, 6) << " loop TRUE }\n";
 }
 
+// Compared as bytes: a colour is its three channels.
+static_assert(sizeof(kestrum::raster::Rgb) == 3, "a colour is three bytes");
+
 bool ColorsChange(const FerScene& scene) {
+  const std::vector<kestrum::raster::Rgb>& first = scene.frames.front().colors;
   for (const FerSceneFrame& frame : scene.frames)
-    if (frame.colors != scene.frames.front().colors) return true;
+    if (frame.colors.size() != first.size() ||
+        std::memcmp(frame.colors.data(), first.data(), first.size() * sizeof(kestrum::raster::Rgb)) != 0)
+      return true;
   return false;
 }
 

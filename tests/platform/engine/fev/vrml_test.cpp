@@ -438,6 +438,28 @@ TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
   }
 }
 
+// Frames whose colours differ at one vertex only, the last, are frames of their own colours: the
+// interpolated scene gives each its face set, and each reads back with its own colours.
+TEST(VrmlText, FramesThatDifferOnlyInTheLastVertexsColourKeepTheirOwnColours) {
+  const std::vector<double> places = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  FerScene scene;
+  scene.faces = {{0, 1, 2, -1}};
+  scene.frames = {{places, {red, red, red}}, {places, {red, red, blue}}};
+  FerVrmlOptions options;
+  options.animate = true;
+  const VrmlScene read = ReadVrml(FerVrmlText(scene, options));
+  ASSERT_TRUE(read.errors.empty()) << read.errors.front();
+  const std::vector<VrmlFrame> frames = VrmlFramesOf(read);
+  ASSERT_EQ(frames.size(), 2u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(frames[i].colors.size(), 9u) << "frame " << i;
+    const Rgb last = scene.frames[i].colors.back();
+    EXPECT_EQ(frames[i].colors[6], last.r / 255.0) << "frame " << i;
+    EXPECT_EQ(frames[i].colors[8], last.b / 255.0) << "frame " << i;
+  }
+}
+
 // The text is made in one buffer sized from the scene's lists. A title and a description longer
 // than all of them (with quotes, which the text doubles) make the buffer grow part-way in every
 // version: the text before the growth stays in place and the lists after it read back whole.

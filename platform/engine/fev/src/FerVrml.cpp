@@ -115,7 +115,9 @@ constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
 [[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
   if (count <= 8) {
     const std::uint64_t eight = EightDigits(number);
-    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero(eight ^ kZeroChars) / 8};
+    // Not all '0's (the number is not zero): the lowest bit set changes no count and spares the
+    // test for zero.
+    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero((eight ^ kZeroChars) | 1) / 8};
   }
   constexpr std::uint32_t kEightDigits = 100000000;
   const std::uint64_t rest = EightDigits(number % kEightDigits), marks = rest ^ kZeroChars;
@@ -185,14 +187,16 @@ template <std::size_t N>
 struct DecimalList {
   std::array<std::uint32_t, N> numbers;
   std::array<std::int32_t, N> exponents;
-  std::array<std::uint8_t, N> negative, certain;
+  std::array<std::uint8_t, N> flags;  // kNegative and kCertain
 
-  Decimal operator[](std::size_t i) const { return {numbers[i], exponents[i], negative[i] != 0, certain[i] != 0}; }
+  static constexpr std::uint8_t kNegative = 1, kCertain = 2;
+  Decimal operator[](std::size_t i) const {
+    return {numbers[i], exponents[i], (flags[i] & kNegative) != 0, (flags[i] & kCertain) != 0};
+  }
   void Set(std::size_t i, const Decimal& decimal) {
     numbers[i] = decimal.number;
     exponents[i] = decimal.exponent;
-    negative[i] = decimal.negative ? 1 : 0;
-    certain[i] = decimal.certain ? 1 : 0;
+    flags[i] = static_cast<std::uint8_t>((decimal.negative ? kNegative : 0) | (decimal.certain ? kCertain : 0));
   }
 };
 
@@ -253,10 +257,9 @@ template <std::size_t N>
     exponent = _mm_sub_epi32(exponent, reachedTen);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.numbers[i]), number);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.exponents[i]), exponent);
-    const std::uint32_t negatives = BitBytes(_mm256_movemask_pd(value)),
-                        certains = BitBytes(_mm256_movemask_pd(certain));
-    std::memcpy(&out.negative[i], &negatives, 4);
-    std::memcpy(&out.certain[i], &certains, 4);
+    const std::uint32_t flags = BitBytes(_mm256_movemask_pd(value)) * DecimalList<N>::kNegative |
+                                BitBytes(_mm256_movemask_pd(certain)) * DecimalList<N>::kCertain;
+    std::memcpy(&out.flags[i], &flags, sizeof flags);
   }
   for (; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
 }
@@ -440,17 +443,18 @@ void Points(SceneText& out, const std::vector<double>& positions) {
       },
       [&](char* at, std::size_t i) {
         const std::size_t inBlock = i % SceneText::kBlockLines * 3;
-        for (std::size_t k = 0; k < 3; ++k) {
+        auto number = [&](char* to, std::size_t k) {
           const Decimal decimal = decimals[inBlock + k];
-          const double value = positions[i * 3 + k];
-          if (decimal.certain)
-            at = PutGeneral(at, decimal, kPositionDigits);
-          else
-            at = std::to_chars(at, at + kNumberRoom, value, std::chars_format::general, kPositionDigits).ptr;
-          *at++ = k < 2 ? ' ' : ',';
-        }
-        *at++ = '\n';
-        return at;
+          if (decimal.certain) return PutGeneral(to, decimal, kPositionDigits);
+          return std::to_chars(to, to + kNumberRoom, positions[i * 3 + k], std::chars_format::general, kPositionDigits)
+              .ptr;
+        };
+        at = number(at, 0);
+        *at++ = ' ';
+        at = number(at, 1);
+        *at++ = ' ';
+        at = number(at, 2);
+        return std::copy_n(",\n", 2, at);
       });
 }
 

@@ -44,6 +44,9 @@ constexpr std::array<double, 2 * kLargestExactTen + 1> kTens = [] {
     tens[static_cast<std::size_t>(k + kLargestExactTen)] = k >= 0 ? kExactTens[k] : 1.0 / kExactTens[-k];
   return tens;
 }();
+// log10(2) as a fraction of 2^kLog10Of2Shift: a binary exponent times it, shifted down, is the
+// decimal exponent or one below it.
+constexpr int kLog10Of2 = 78913, kLog10Of2Shift = 18;
 // A double's bits: the mantissa's width and the bias of the exponent above it.
 constexpr int kMantissaBits = 52, kExponentBias = 1023;
 // How far from half way the scaled value must be for its rounding to be certain: the scaling is
@@ -153,12 +156,11 @@ constexpr double kRoundingAddend = 4503599627370496.0;
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const double magnitude = std::fabs(value);
-  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
-  // binary exponent read from the number's bits. Zero, values below the normal range, infinities
-  // and NaNs have exponents far outside the table, and the one test of the table's range sends
-  // them all aside.
+  // The decimal exponent from the binary one, put right below; the binary exponent read from the
+  // number's bits. Zero, values below the normal range, infinities and NaNs have exponents far
+  // outside the table, and the one test of the table's range sends them all aside.
   const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
-  int exponent = (binary * 78913) >> 18;
+  int exponent = (binary * kLog10Of2) >> kLog10Of2Shift;
   const int estimatedShift = digits - 1 - exponent;  // or one less, once the exponent is settled
   if (digits < 1 || digits > kMostFastDigits || exponent + 1 < -kLargestExactTen || exponent + 1 > kLargestExactTen ||
       estimatedShift - 1 < -kLargestExactTen || estimatedShift > kLargestExactTen)
@@ -230,7 +232,7 @@ template <std::size_t N>
     // The top 32 bits of each magnitude hold its binary exponent.
     const __m128i top = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(magnitude), highHalves));
     const __m128i binary = _mm_sub_epi32(_mm_srli_epi32(top, kMantissaBits - 32), _mm_set1_epi32(kExponentBias));
-    __m128i exponent = _mm_srai_epi32(_mm_mullo_epi32(binary, _mm_set1_epi32(78913)), 18);
+    __m128i exponent = _mm_srai_epi32(_mm_mullo_epi32(binary, _mm_set1_epi32(kLog10Of2)), kLog10Of2Shift);
     const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_set1_epi32(lowestExponent)),
                                          _mm_cmpgt_epi32(exponent, _mm_set1_epi32(highestExponent)));
     if (_mm_movemask_epi8(outside) != 0) {

@@ -1,6 +1,5 @@
 #include "fev/FerVrml.h"
 
-#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
 #include "fea/FerState.h"
@@ -202,6 +204,7 @@ struct DecimalList {
   }
 };
 
+#if defined(__x86_64__)
 // The four low bits of `mask` as four bytes of 0 or 1, the first bit in the lowest byte.
 inline std::uint32_t BitBytes(int mask) { return (static_cast<std::uint32_t>(mask) * 0x00204081U) & 0x01010101U; }
 
@@ -265,12 +268,15 @@ template <std::size_t N>
   }
   for (; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
 }
+#endif
 
 // The Decimals of `count` values, four at a time where the processor can.
 template <std::size_t N>
 void DecimalsOf(const double* values, std::size_t count, int digits, DecimalList<N>& out) {
+#if defined(__x86_64__)
   static const bool fourAtATime = __builtin_cpu_supports("avx2");
   if (fourAtATime && digits >= 1 && digits <= kMostFastDigits) return FourAtATime(values, count, digits, out);
+#endif
   for (std::size_t i = 0; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
 }
 

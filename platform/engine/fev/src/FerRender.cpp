@@ -462,29 +462,27 @@ class Drawing {
     subset_ = std::clamp(settings_.GetResultSubSet() - 1, 0, std::max(0, set_.NumSubSets() - 1));
     ComputeDisplacements();
     ComputeColours();
+    if (only_) vertexCoordinates_ = VertexCoordinates();
   }
   const Outline& OuterOutline() const { return *outline_; }
   // The positions of the scene's vertices (x, y, z each) in a swing of the view: the frame's
   // factor times the scale and displacement this drawing found, as the picture places them.
   std::vector<double> VertexPositions(double deformFactor) const {
-    std::vector<double> positions(only_->size() * 3);
+    std::vector<double> positions = vertexCoordinates_;
     const double scale = unitScale_ * deformFactor;
-    const bool moved = !displacement_[0].empty() && std::isfinite(scale);
-    for (std::size_t v = 0; v < only_->size(); ++v) {
-      const double* at = &mesh_.coordinates[static_cast<std::size_t>((*only_)[v]) * 3];
-      double* xyz = &positions[v * 3];
-      xyz[0] = at[0], xyz[1] = at[1], xyz[2] = at[2];
-      if (moved) Displace(v, scale, xyz);
-    }
+    if (displacement_[0].empty() || !std::isfinite(scale)) return positions;
+    for (std::size_t v = 0; v < only_->size(); ++v) Displace(v, scale, &positions[v * 3]);
     return positions;
   }
 
   bool Banded() const { return banded_; }
-  // The colour the picture gives a scene vertex.
-  Rgb VertexColor(std::size_t vertex) const {
-    if (!banded_) return kPlain;
-    const double value = values_[vertex];
-    return std::isnan(value) ? kNoValue : bands_.ColorOf(value);
+  // The colours the picture gives the scene's vertices.
+  std::vector<Rgb> VertexColors() const {
+    std::vector<Rgb> colors(only_->size(), kPlain);
+    if (!banded_) return colors;
+    for (std::size_t v = 0; v < colors.size(); ++v)
+      colors[v] = std::isnan(values_[v]) ? kNoValue : bands_.ColorOf(values_[v]);
+    return colors;
   }
 
  private:
@@ -525,6 +523,17 @@ class Drawing {
     for (std::size_t v = 0; v < values.size(); ++v)
       values[v] = data[static_cast<std::size_t>((*only_)[v]) * components + static_cast<std::size_t>(component)];
     return values;
+  }
+
+  // The undeformed positions of the scene's vertices (x, y, z each): gathered from the mesh's
+  // once, where each frame's gathering read the whole mesh's coordinates again.
+  std::vector<double> VertexCoordinates() const {
+    std::vector<double> positions(only_->size() * 3);
+    for (std::size_t v = 0; v < only_->size(); ++v) {
+      const double* at = &mesh_.coordinates[static_cast<std::size_t>((*only_)[v]) * 3];
+      std::copy(at, at + 3, &positions[v * 3]);
+    }
+    return positions;
   }
 
   // Per-node values taken to the scene's vertices.
@@ -568,7 +577,14 @@ class Drawing {
   // scene's vertices only.
   void NodeVectors(const FerResult& result, std::vector<double> (&u)[3], bool byVertex) const {
     if (byVertex) {
-      for (int k = 0; k < 3; ++k) u[k] = VertexRows(result, k);
+      // One pass over the rows: a row's three components are read together.
+      const std::vector<double>& data = result.NodeValues(subset_);
+      const auto components = static_cast<std::size_t>(result.NumComponents());
+      for (std::vector<double>& component : u) component.resize(only_->size());
+      for (std::size_t v = 0; v < only_->size(); ++v) {
+        const double* row = &data[static_cast<std::size_t>((*only_)[v]) * components];
+        for (std::size_t k = 0; k < 3; ++k) u[k][v] = row[k];
+      }
       return;
     }
     for (std::vector<double>& component : u) component.assign(static_cast<std::size_t>(mesh_.NumNodes()), kNaN);
@@ -1069,6 +1085,7 @@ class Drawing {
   // The displacement (x, y and z by node; empty when the shape is not deformed) and the scale of
   // a factor of one.
   std::vector<double> displacement_[3];
+  std::vector<double> vertexCoordinates_;  // a scene's vertices' undeformed positions
   double unitScale_ = 0.0;
   Bands bands_;
   bool banded_ = false;
@@ -1250,11 +1267,10 @@ FerPicture FerRenderModel(const FerDispSettings& settings, const FerMesh* mesh, 
 
 namespace {
 
-FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor, std::size_t vertices) {
+FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor) {
   FerSceneFrame frame;
   frame.positions = drawing.VertexPositions(deformFactor);
-  frame.colors.reserve(vertices);
-  for (std::size_t v = 0; v < vertices; ++v) frame.colors.push_back(drawing.VertexColor(v));
+  frame.colors = drawing.VertexColors();
   return frame;
 }
 
@@ -1271,12 +1287,11 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
   first.LoadOutline();
   const std::shared_ptr<const SceneTopology> shared = SceneFacesOf(set.SharedMesh(), first.OuterOutline());
   const SceneTopology& topology = *shared;
-  const std::size_t vertices = topology.nodeOfVertex.size();
   first.Prepare(&topology.nodeOfVertex);
   scene.faces = topology.faces;
   scene.contoured = first.Banded();
   scene.description = firstPicture.Describe();
-  scene.frames.push_back(SceneFrame(first, views[0].deformFactor, vertices));
+  scene.frames.push_back(SceneFrame(first, views[0].deformFactor));
   for (std::size_t i = 1; i < views.size(); ++i) {
     // A swing of the first frame's subset has its colours and only moves: the values are not
     // looked up again, and only the scene's vertices are placed.
@@ -1289,7 +1304,7 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
     FerPicture picture;
     Drawing drawing(frameSettings, set, picture, views[i].deformFactor, materialAllowable);
     drawing.Prepare(&topology.nodeOfVertex);
-    scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor, vertices));
+    scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor));
   }
   return scene;
 }

@@ -10,9 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
 #include "fea/FerState.h"
@@ -42,6 +46,9 @@ constexpr std::array<double, 2 * kLargestExactTen + 1> kTens = [] {
     tens[static_cast<std::size_t>(k + kLargestExactTen)] = k >= 0 ? kExactTens[k] : 1.0 / kExactTens[-k];
   return tens;
 }();
+// log10(2) as a fraction of 2^kLog10Of2Shift: a binary exponent times it, shifted down, is the
+// decimal exponent or one below it.
+constexpr int kLog10Of2 = 78913, kLog10Of2Shift = 18;
 // A double's bits: the mantissa's width and the bias of the exponent above it.
 constexpr int kMantissaBits = 52, kExponentBias = 1023;
 // How far from half way the scaled value must be for its rounding to be certain: the scaling is
@@ -113,7 +120,9 @@ constexpr std::uint64_t kZeroChars = 0x3030303030303030ULL;
 [[gnu::always_inline]] inline DigitText DigitsOf(std::uint32_t number, int count) {
   if (count <= 8) {
     const std::uint64_t eight = EightDigits(number);
-    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero(eight ^ kZeroChars) / 8};
+    // Not all '0's (the number is not zero): the lowest bit set changes no count and spares the
+    // test for zero.
+    return {eight >> (8 * (8 - count)), 0, count, std::countl_zero((eight ^ kZeroChars) | 1) / 8};
   }
   constexpr std::uint32_t kEightDigits = 100000000;
   const std::uint64_t rest = EightDigits(number % kEightDigits), marks = rest ^ kZeroChars;
@@ -149,12 +158,11 @@ constexpr double kRoundingAddend = 4503599627370496.0;
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const double magnitude = std::fabs(value);
-  // The decimal exponent from the binary one (log10(2) as 78913 / 2^18), put right below; the
-  // binary exponent read from the number's bits. Zero, values below the normal range, infinities
-  // and NaNs have exponents far outside the table, and the one test of the table's range sends
-  // them all aside.
+  // The decimal exponent from the binary one, put right below; the binary exponent read from the
+  // number's bits. Zero, values below the normal range, infinities and NaNs have exponents far
+  // outside the table, and the one test of the table's range sends them all aside.
   const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> kMantissaBits) - kExponentBias;
-  int exponent = (binary * 78913) >> 18;
+  int exponent = (binary * kLog10Of2) >> kLog10Of2Shift;
   const int estimatedShift = digits - 1 - exponent;  // or one less, once the exponent is settled
   if (digits < 1 || digits > kMostFastDigits || exponent + 1 < -kLargestExactTen || exponent + 1 > kLargestExactTen ||
       estimatedShift - 1 < -kLargestExactTen || estimatedShift > kLargestExactTen)
@@ -176,6 +184,100 @@ constexpr double kRoundingAddend = 4503599627370496.0;
     ++exponent;
   }
   return {number, exponent, negative, certain};
+}
+
+// Decimals kept field by field (flags one to a byte), so that four of them are stored at once.
+template <std::size_t N>
+struct DecimalList {
+  std::array<std::uint32_t, N> numbers;
+  std::array<std::int32_t, N> exponents;
+  std::array<std::uint8_t, N> flags;  // kNegative and kCertain
+
+  static constexpr std::uint8_t kNegative = 1, kCertain = 2;
+  Decimal operator[](std::size_t i) const {
+    return {numbers[i], exponents[i], (flags[i] & kNegative) != 0, (flags[i] & kCertain) != 0};
+  }
+  void Set(std::size_t i, const Decimal& decimal) {
+    numbers[i] = decimal.number;
+    exponents[i] = decimal.exponent;
+    flags[i] = static_cast<std::uint8_t>((decimal.negative ? kNegative : 0) | (decimal.certain ? kCertain : 0));
+  }
+};
+
+#if defined(__x86_64__)
+// The four low bits of `mask` as four bytes of 0 or 1, the first bit in the lowest byte.
+inline std::uint32_t BitBytes(int mask) { return (static_cast<std::uint32_t>(mask) * 0x00204081U) & 0x01010101U; }
+
+// The four entries of `table` at `at`, read one by one: a gather instruction waited longer.
+[[gnu::target("avx2")]] inline __m256d Lookup(const double* table, __m128i at) {
+  alignas(16) std::int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), at);
+  return _mm256_setr_pd(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+}
+
+// The Decimals of `count` values (`digits` from 1 to 9), four at a time as DecimalOf gives them:
+// the same operations on four lanes, so the same roundings. A group of four with a value outside
+// the tables' range (zero, far exponents, infinities and NaNs) is taken one by one.
+template <std::size_t N>
+[[gnu::target("avx2")]] void FourAtATime(const double* values, std::size_t count, int digits, DecimalList<N>& out) {
+  // The exponents' working range: the estimate and the settled exponent within the tables.
+  const int lowestExponent = digits - 1 - kLargestExactTen, highestExponent = kLargestExactTen - 1;
+  const __m256d signs = _mm256_set1_pd(-0.0);
+  const __m256d lowestScaled = _mm256_set1_pd(kExactTens[digits - 1]), topScaled = _mm256_set1_pd(kExactTens[digits]);
+  const __m256d addend = _mm256_set1_pd(kRoundingAddend), margin = _mm256_set1_pd(0.5 - kHalfWayMargin);
+  const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 0, 0, 0, 0),
+                lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+  const auto lowest = static_cast<std::int32_t>(kExactTens[digits - 1]);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d value = _mm256_loadu_pd(values + i);
+    const __m256d magnitude = _mm256_andnot_pd(signs, value);
+    // The top 32 bits of each magnitude hold its binary exponent.
+    const __m128i top = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(magnitude), highHalves));
+    const __m128i binary = _mm_sub_epi32(_mm_srli_epi32(top, kMantissaBits - 32), _mm_set1_epi32(kExponentBias));
+    __m128i exponent = _mm_srai_epi32(_mm_mullo_epi32(binary, _mm_set1_epi32(kLog10Of2)), kLog10Of2Shift);
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_set1_epi32(lowestExponent)),
+                                         _mm_cmpgt_epi32(exponent, _mm_set1_epi32(highestExponent)));
+    if (_mm_movemask_epi8(outside) != 0) {
+      for (std::size_t k = 0; k < 4; ++k) out.Set(i + k, DecimalOf(values[i + k], digits));
+      continue;
+    }
+    const __m256d ten = Lookup(kTens.data() + 1 + kLargestExactTen, exponent);
+    const __m256d above = _mm256_cmp_pd(magnitude, ten, _CMP_GE_OQ);
+    exponent = _mm_sub_epi32(
+        exponent, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(above), lowHalves)));
+    const __m128i shift = _mm_sub_epi32(_mm_set1_epi32(digits - 1), exponent);
+    const __m256d power = Lookup(kExactTens, _mm_abs_epi32(shift));
+    __m256d scaled = _mm256_mul_pd(magnitude, power);
+    if (_mm_movemask_epi8(shift) != 0)  // a negative shift divides
+      scaled =
+          _mm256_blendv_pd(scaled, _mm256_div_pd(magnitude, power), _mm256_castsi256_pd(_mm256_cvtepi32_epi64(shift)));
+    const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(scaled, addend), addend);
+    const __m256d certain = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(scaled, lowestScaled, _CMP_GE_OQ), _mm256_cmp_pd(scaled, topScaled, _CMP_LT_OQ)),
+        _mm256_cmp_pd(_mm256_andnot_pd(signs, _mm256_sub_pd(scaled, rounded)), margin, _CMP_LT_OQ));
+    __m128i number = _mm256_cvttpd_epi32(rounded);
+    const __m128i reachedTen = _mm_cmpeq_epi32(number, _mm_set1_epi32(lowest * 10));  // the next power of ten
+    number = _mm_blendv_epi8(number, _mm_set1_epi32(lowest), reachedTen);
+    exponent = _mm_sub_epi32(exponent, reachedTen);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.numbers[i]), number);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.exponents[i]), exponent);
+    const std::uint32_t flags = BitBytes(_mm256_movemask_pd(value)) * DecimalList<N>::kNegative |
+                                BitBytes(_mm256_movemask_pd(certain)) * DecimalList<N>::kCertain;
+    std::memcpy(&out.flags[i], &flags, sizeof flags);
+  }
+  for (; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
+}
+#endif
+
+// The Decimals of `count` values, four at a time where the processor can.
+template <std::size_t N>
+void DecimalsOf(const double* values, std::size_t count, int digits, DecimalList<N>& out) {
+#if defined(__x86_64__)
+  static const bool fourAtATime = __builtin_cpu_supports("avx2");
+  if (fourAtATime && digits >= 1 && digits <= kMostFastDigits) return FourAtATime(values, count, digits, out);
+#endif
+  for (std::size_t i = 0; i < count; ++i) out.Set(i, DecimalOf(values[i], digits));
 }
 
 // The general form of a certain Decimal at `out`, which has room for 32 characters; answers
@@ -228,48 +330,54 @@ inline std::to_chars_result GeneralText(char* first, char* last, double value, i
   return {PutGeneral(first, decimal, digits), std::errc{}};
 }
 
+// The scene's text, made in one buffer that lines and numbers are written into in place: the
+// buffer is handed to the file's writer as it is, where a string grown piece by piece copied every
+// block of lines once more and the whole text again to be returned.
 class SceneText {
  public:
-  explicit SceneText(std::size_t expected) { text_.reserve(expected); }
+  explicit SceneText(std::size_t expected)
+      : text_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(expected, 1))),
+        capacity_(std::max<std::size_t>(expected, 1)) {}
   SceneText& operator<<(std::string_view s) {
-    text_ += s;
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
     return *this;
   }
   SceneText& Number(double value, int digits) {
-    char buffer[32];
+    constexpr std::size_t kRoom = 32;
     if (!std::isfinite(value)) value = 0.0;
-    const auto result = GeneralText(buffer, buffer + sizeof buffer, value, digits);
-    text_.append(buffer, result.ptr);
+    char* at = Room(kRoom);
+    End(GeneralText(at, at + kRoom, value, digits).ptr);
     return *this;
   }
   // A string field's text in double quotes; quotes and backslashes escaped, line breaks as blanks.
   SceneText& Quoted(const std::string& value) {
-    text_ += '"';
+    char* at = Room(2 * value.size() + 2);
+    *at++ = '"';
     for (char c : value) {
-      if (c == '"' || c == '\\') text_ += '\\';
-      text_ += (c == '\n' || c == '\r') ? ' ' : c;
+      if (c == '"' || c == '\\') *at++ = '\\';
+      *at++ = (c == '\n' || c == '\r') ? ' ' : c;
     }
-    text_ += '"';
+    *at++ = '"';
+    End(at);
     return *this;
   }
-  std::string Take() { return std::move(text_); }
+  std::string_view View() const { return {text_.get(), size_}; }
 
   // The most lines of a block.
   static constexpr std::size_t kBlockLines = 256;
 
   // Lines 0 to count - 1, each of at most `most` characters, written in place by `line(at, i)`,
   // which answers where the line ends; before each block of lines from `first` to `end`,
-  // `prepare(first, end)`. A block of lines is put together in place and added to the text at
-  // once: adding them line by line cost as much as making the lines.
+  // `prepare(first, end)`.
   template <class Prepare, class Line>
   void Lines(std::size_t count, std::size_t most, Prepare prepare, Line line) {
-    if (block_.size() < kBlockLines * most) block_.resize(kBlockLines * most);
     for (std::size_t first = 0; first < count; first += kBlockLines) {
       const std::size_t end = std::min(count, first + kBlockLines);
       prepare(first, end);
-      char* out = block_.data();
+      char* out = Room((end - first) * most);
       for (std::size_t i = first; i < end; ++i) out = line(out, i);
-      text_.append(block_.data(), static_cast<std::size_t>(out - block_.data()));
+      End(out);
     }
   }
   template <class Line>
@@ -287,16 +395,33 @@ class SceneText {
     const auto writer = reinterpret_cast<AnyWriter>(write);
     for (const Written& w : written_)
       if (w.writer == writer && w.bytes == bytes && (bytes == 0 || std::memcmp(w.values, values.data(), bytes) == 0)) {
-        text_.append(text_, w.at, w.length);
+        char* at = Room(w.length);
+        std::memcpy(at, text_.get() + w.at, w.length);
+        size_ += w.length;
         return *this;
       }
-    const std::size_t at = text_.size();
+    const std::size_t at = size_;
     write(*this, values);
-    written_.push_back({writer, values.data(), bytes, at, text_.size() - at});
+    written_.push_back({writer, values.data(), bytes, at, size_ - at});
     return *this;
   }
 
  private:
+  // Where `more` characters can be written after the text. The expected size is an estimate from
+  // above, so the buffer seldom grows; when it must, it doubles.
+  char* Room(std::size_t more) {
+    if (capacity_ - size_ < more) {
+      const std::size_t capacity = std::max(2 * capacity_, size_ + more);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), text_.get(), size_);
+      text_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return text_.get() + size_;
+  }
+  // The text now ends at `end`, written in the room asked for.
+  void End(const char* end) { size_ = static_cast<std::size_t>(end - text_.get()); }
+
   // A part of the text and the values it was written from (they outlive the text's making).
   using AnyWriter = void (*)();
   struct Written {
@@ -304,8 +429,8 @@ class SceneText {
     const void* values;
     std::size_t bytes, at, length;
   };
-  std::string text_;
-  std::vector<char> block_;  // room for a block of lines
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0, capacity_;
   std::vector<Written> written_;
 };
 
@@ -318,26 +443,26 @@ constexpr std::size_t kPointRoom = 3 * (kNumberRoom + 1) + 1, kColorRoom = 32, k
 // of steps is long, and two short loops let the processor work on more numbers at once than one
 // loop doing both. The library writes the few the quick look is not certain of.
 void Points(SceneText& out, const std::vector<double>& positions) {
-  std::array<Decimal, SceneText::kBlockLines * 3> decimals;
+  DecimalList<SceneText::kBlockLines * 3> decimals;
   out.Lines(
       positions.size() / 3, kPointRoom,
       [&](std::size_t first, std::size_t end) {
-        for (std::size_t i = first * 3; i < end * 3; ++i)
-          decimals[i - first * 3] = DecimalOf(positions[i], kPositionDigits);
+        DecimalsOf(&positions[first * 3], (end - first) * 3, kPositionDigits, decimals);
       },
       [&](char* at, std::size_t i) {
         const std::size_t inBlock = i % SceneText::kBlockLines * 3;
-        for (std::size_t k = 0; k < 3; ++k) {
-          const Decimal& decimal = decimals[inBlock + k];
-          const double value = positions[i * 3 + k];
-          if (decimal.certain)
-            at = PutGeneral(at, decimal, kPositionDigits);
-          else
-            at = std::to_chars(at, at + kNumberRoom, value, std::chars_format::general, kPositionDigits).ptr;
-          *at++ = k < 2 ? ' ' : ',';
-        }
-        *at++ = '\n';
-        return at;
+        auto number = [&](char* to, std::size_t k) {
+          const Decimal decimal = decimals[inBlock + k];
+          if (decimal.certain) return PutGeneral(to, decimal, kPositionDigits);
+          return std::to_chars(to, to + kNumberRoom, positions[i * 3 + k], std::chars_format::general, kPositionDigits)
+              .ptr;
+        };
+        at = number(at, 0);
+        *at++ = ' ';
+        at = number(at, 1);
+        *at++ = ' ';
+        at = number(at, 2);
+        return std::copy_n(",\n", 2, at);
       });
 }
 
@@ -349,7 +474,7 @@ const std::array<std::string, 256>& ChannelTexts() {
     for (std::size_t i = 0; i < made.size(); ++i) {
       SceneText text(8);
       text.Number(static_cast<double>(i) / 255.0, kColorDigits);
-      made[i] = text.Take();
+      made[i] = text.View();
     }
     return made;
   }();
@@ -405,7 +530,7 @@ std::size_t ExpectedSize(const FerScene& scene, int framesWritten) {
 
 // ---- VRML 1.0 -----------------------------------------------------------------------------------
 
-std::string Version1(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version1(const FerScene& scene, const FerVrmlOptions& options) {
   SceneText out(ExpectedSize(scene, 1));
   const FerSceneFrame& frame = scene.frames.front();
   out << "#VRML V1.0 ascii\n\nSeparator {\n";
@@ -423,7 +548,7 @@ std::string Version1(const FerScene& scene, const FerVrmlOptions& options) {
   out << "] }\nIndexedFaceSet { coordIndex [\n";
   out.Once(scene.faces, CoordIndex);
   out << "] }\n}\n";
-  return out.Take();
+  return out;
 }
 
 // ---- VRML 2.0 -----------------------------------------------------------------------------------
@@ -511,20 +636,26 @@ void Clock(SceneText& out, const FerVrmlOptions& options) {
   out.Number(options.cycleSeconds, 6) << " loop TRUE }\n";
 }
 
+// Compared as bytes: a colour is its three channels.
+static_assert(sizeof(kestrum::raster::Rgb) == 3, "a colour is three bytes");
+
 bool ColorsChange(const FerScene& scene) {
+  const std::vector<kestrum::raster::Rgb>& first = scene.frames.front().colors;
   for (const FerSceneFrame& frame : scene.frames)
-    if (frame.colors != scene.frames.front().colors) return true;
+    if (frame.colors.size() != first.size() ||
+        std::memcmp(frame.colors.data(), first.data(), first.size() * sizeof(kestrum::raster::Rgb)) != 0)
+      return true;
   return false;
 }
 
-std::string Version2Static(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Static(const FerScene& scene, const FerVrmlOptions& options) {
   SceneText out(ExpectedSize(scene, 1));
   Header2(out, scene, options);
   FaceSet(out, scene, scene.frames.front().colors, &scene.frames.front().positions, "KestrumCoord");
-  return out.Take();
+  return out;
 }
 
-std::string Version2Interpolated(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Interpolated(const FerScene& scene, const FerVrmlOptions& options) {
   const int frames = static_cast<int>(scene.frames.size());
   const bool colorsChange = ColorsChange(scene);
   SceneText out(ExpectedSize(scene, colorsChange ? frames : 1) + scene.frames.front().colors.size() * 40 * frames);
@@ -553,10 +684,10 @@ std::string Version2Interpolated(const FerScene& scene, const FerVrmlOptions& op
   out << "]\n}\n";
   out << "ROUTE KestrumClock.fraction_changed TO KestrumMotion.set_fraction\n";
   out << "ROUTE KestrumMotion.value_changed TO KestrumCoord.set_point\n";
-  return out.Take();
+  return out;
 }
 
-std::string Version2Frames(const FerScene& scene, const FerVrmlOptions& options) {
+SceneText Version2Frames(const FerScene& scene, const FerVrmlOptions& options) {
   const int frames = static_cast<int>(scene.frames.size());
   SceneText out(ExpectedSize(scene, frames));
   Header2(out, scene, options);
@@ -569,7 +700,7 @@ std::string Version2Frames(const FerScene& scene, const FerVrmlOptions& options)
     out << "  ]\n}\n";
     FrameSwitch(out, i, frames);
   }
-  return out.Take();
+  return out;
 }
 
 // The scene of what the current view shows; empty with the reason when there is none.
@@ -618,6 +749,17 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
   return scene.faces.empty() ? "the result set's mesh has no faces to show" : "";
 }
 
+SceneText SceneTextOf(const FerScene& scene, const FerVrmlOptions& options) {
+  if (scene.frames.empty()) {
+    SceneText out(32);
+    out << (options.version1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n");
+    return out;
+  }
+  if (options.version1) return Version1(scene, options);
+  if (!options.animate) return Version2Static(scene, options);
+  return options.byFrames ? Version2Frames(scene, options) : Version2Interpolated(scene, options);
+}
+
 }  // namespace
 
 std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits) {
@@ -625,10 +767,7 @@ std::to_chars_result FerGeneralText(char* first, char* last, double value, int d
 }
 
 std::string FerVrmlText(const FerScene& scene, const FerVrmlOptions& options) {
-  if (scene.frames.empty()) return options.version1 ? "#VRML V1.0 ascii\n" : "#VRML V2.0 utf8\n";
-  if (options.version1) return Version1(scene, options);
-  if (!options.animate) return Version2Static(scene, options);
-  return options.byFrames ? Version2Frames(scene, options) : Version2Interpolated(scene, options);
+  return std::string(SceneTextOf(scene, options).View());
 }
 
 int FerState::ExportVRML(const CaeString& file, int animate, int frameMethod, int frames, int version1) {
@@ -647,7 +786,7 @@ int FerState::ExportVRML(const CaeString& file, int animate, int frameMethod, in
   const std::string problem = ViewScene(*this, options.animate, options.animate ? frames : 1, scene, options);
   if (!problem.empty()) return fail(problem);
   std::string error;
-  if (!kestrum::writeFileAtomically(std::filesystem::path(file.Str()), FerVrmlText(scene, options), &error))
+  if (!kestrum::writeFileAtomically(std::filesystem::path(file.Str()), SceneTextOf(scene, options).View(), &error))
     return fail(error);
   return 1;
 }

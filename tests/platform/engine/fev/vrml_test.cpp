@@ -438,6 +438,67 @@ TEST(VrmlText, FramesThatRepeatAnEarlierFramesValuesReadBackAsTheirOwn) {
   }
 }
 
+// Frames whose colours differ at one vertex only, the last, are frames of their own colours: the
+// interpolated scene gives each its face set, and each reads back with its own colours.
+TEST(VrmlText, FramesThatDifferOnlyInTheLastVertexsColourKeepTheirOwnColours) {
+  const std::vector<double> places = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  FerScene scene;
+  scene.faces = {{0, 1, 2, -1}};
+  scene.frames = {{places, {red, red, red}}, {places, {red, red, blue}}};
+  FerVrmlOptions options;
+  options.animate = true;
+  const VrmlScene read = ReadVrml(FerVrmlText(scene, options));
+  ASSERT_TRUE(read.errors.empty()) << read.errors.front();
+  const std::vector<VrmlFrame> frames = VrmlFramesOf(read);
+  ASSERT_EQ(frames.size(), 2u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(frames[i].colors.size(), 9u) << "frame " << i;
+    const Rgb last = scene.frames[i].colors.back();
+    EXPECT_EQ(frames[i].colors[6], last.r / 255.0) << "frame " << i;
+    EXPECT_EQ(frames[i].colors[8], last.b / 255.0) << "frame " << i;
+  }
+}
+
+// The text is made in one buffer sized from the scene's lists. A title and a description longer
+// than all of them (with quotes, which the text doubles) make the buffer grow part-way in every
+// version: the text before the growth stays in place and the lists after it read back whole.
+TEST(VrmlText, ATitleLongerThanTheListsLeavesTheTextWhole) {
+  std::string title;
+  for (int i = 0; i < 3000; ++i) title += i % 3 ? static_cast<char>('a' + i % 26) : '"';
+  const std::vector<double> a = {0, 0, 0, 1, 0, 0, 0, 1, 0}, b = {0.5, 0, 0, 1, 0.5, 0, 0, 1, 0.25};
+  FerScene scene;
+  scene.faces = {{0, 1, 2, -1}};
+  scene.description = {std::string(2000, 'd'), "Min 1  Max 2"};
+  scene.frames = {{a, std::vector<Rgb>(3, Rgb{255, 0, 0})}, {b, std::vector<Rgb>(3, Rgb{0, 0, 255})}};
+  struct Case {
+    const char* name;
+    bool version1, animate, byFrames;
+  };
+  const Case cases[] = {{"1.0", true, false, false},
+                        {"2.0", false, false, false},
+                        {"2.0 interpolated", false, true, false},
+                        {"2.0 by frames", false, true, true}};
+  for (const Case& c : cases) {
+    FerVrmlOptions options;
+    options.version1 = c.version1;
+    options.animate = c.animate;
+    options.byFrames = c.byFrames;
+    options.title = title;
+    const VrmlScene read = ReadVrml(FerVrmlText(scene, options));
+    ASSERT_TRUE(read.errors.empty()) << c.name << ": " << read.errors.front();
+    const std::string written = c.version1 ? read.All("Info").front()->Field("string")->strings.front()
+                                           : read.All("WorldInfo").front()->Field("title")->strings.front();
+    EXPECT_EQ(written.substr(0, title.size()), title) << c.name;
+    const std::vector<VrmlFrame> frames = VrmlFramesOf(read);
+    ASSERT_EQ(frames.size(), c.animate ? 2u : 1u) << c.name;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      EXPECT_EQ(frames[i].points, scene.frames[i].positions) << c.name << ", frame " << i;
+    for (const kestrum::test::VrmlNode* faceSet : read.All("IndexedFaceSet"))
+      EXPECT_EQ(faceSet->Field("coordIndex")->numbers, (std::vector<double>{0, 1, 2, -1})) << c.name;
+  }
+}
+
 }  // namespace
 
 // A scene of four vertices whose numbers are the cases a formatter gets wrong: zero and minus
@@ -886,6 +947,62 @@ TEST(VrmlText, FaceIndexesOfEveryLengthReadBackWhole) {
   }
 }
 
+// Numbers where a quick formatter goes wrong: half way between two roundings, a power of ten
+// reached by rounding, the edges between fixed and scientific form, far exponents, signs.
+const double kNumberEdges[] = {
+    0.0,        -0.0,        1.0,         -1.0,           0.5,           0.25,         1.5,
+    2.5,        0.125,       1234567.5,   1234568.5,      12345675.0,    9999999.5,    9999999.4999,
+    99999995.0, 0.0001,      0.00001,     0.000099999995, 0.00009999999, 1e-5,         9.9999995e-5,
+    1e6,        1e7,         9999999.0,   10000000.0,     123456789.0,   1e21,         1e22,
+    1e23,       1e-22,       1e-23,       1e300,          1e-300,        4.9e-324,     1.7976931348623157e308,
+    0.1,        0.2,         0.3,         1.0 / 3.0,      2.0 / 3.0,     0.0123456789, 100.0,
+    0.07,       0.015,       -0.0125,     1e-6,           3.0e-7,        123.4565,     0.1234565,
+    9999999.6,  0.099999996, 9.9999996e-5};
+
+// A scene's points are taken apart several numbers at a time where the processor can: each of
+// the edge numbers (among neighbours that are no edge, so that they are not set aside with a
+// zero) and a wide spread of others (both signs, every magnitude the quick look takes and some
+// beyond it) is the library's text in its place in the point list.
+TEST(VrmlText, PointsOfEveryMagnitudeAreTheLibrarysNumbers) {
+  std::vector<double> values;
+  for (const double edge : kNumberEdges) values.insert(values.end(), {edge, -edge, 0.5 + edge / 3, -1.25});
+  std::uint64_t state = 2463534242ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    const double mantissa = 1.0 + static_cast<double>(next() % 9000000000ull) / 1e9;  // [1, 10)
+    const int exponent = static_cast<int>(next() % 46) - 22;
+    values.push_back((next() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+  }
+  values.resize(values.size() / 3 * 3);
+  FerScene scene;
+  scene.frames = {{values, std::vector<Rgb>(values.size() / 3, Rgb{10, 20, 30})}};
+  scene.faces = {{0, 1, 2, -1}};
+  const std::string text = FerVrmlText(scene, FerVrmlOptions());
+  std::size_t at = text.find("point [\n");
+  ASSERT_NE(at, std::string::npos);
+  at += 8;
+  int differences = 0;
+  for (std::size_t i = 0; i < values.size() && differences < 10; i += 3) {
+    std::string expected;
+    for (std::size_t k = 0; k < 3; ++k) {
+      char buffer[32];
+      expected.append(buffer,
+                      std::to_chars(buffer, buffer + sizeof buffer, values[i + k], std::chars_format::general, 7).ptr);
+      expected += k < 2 ? " " : ",\n";
+    }
+    const std::size_t end = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    if (line == expected) continue;
+    ++differences;
+    ADD_FAILURE() << "point " << i / 3 << ": " << line << " against " << expected;
+  }
+  EXPECT_EQ(text.compare(at, 2, "] "), 0) << "the list ends after the last point";
+}
+
 TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
   auto library = [](double value, int digits) {
     char buffer[64];
@@ -903,16 +1020,8 @@ TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     return std::string(buffer);
   };
-  const double edges[] = {
-      0.0,        -0.0,   1.0,       -1.0,           0.5,           0.25,         1.5,
-      2.5,        0.125,  1234567.5, 1234568.5,      12345675.0,    9999999.5,    9999999.4999,
-      99999995.0, 0.0001, 0.00001,   0.000099999995, 0.00009999999, 1e-5,         9.9999995e-5,
-      1e6,        1e7,    9999999.0, 10000000.0,     123456789.0,   1e21,         1e22,
-      1e23,       1e-22,  1e-23,     1e300,          1e-300,        4.9e-324,     1.7976931348623157e308,
-      0.1,        0.2,    0.3,       1.0 / 3.0,      2.0 / 3.0,     0.0123456789, 100.0,
-      0.07,       0.015,  -0.0125,   1e-6,           3.0e-7,        123.4565,     0.1234565};
   for (int digits = 1; digits <= 12; ++digits)
-    for (double value : edges) {
+    for (double value : kNumberEdges) {
       EXPECT_EQ(ours(value, digits), library(value, digits)) << value << " with " << digits << " digits";
       EXPECT_EQ(ours(-value, digits), library(-value, digits)) << -value << " with " << digits << " digits";
       EXPECT_EQ(ours(value, digits), printed(value, digits)) << value << " with " << digits << " digits";

@@ -449,7 +449,7 @@ TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
       runHostScript(dir, PlateStudyWithModule() + kStressLimit +
                              "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nDXFOUT other.dxf\n"
                              "DXFOUT run.dxf\nCLOSE\nN\nDXFIN run.dxf\n" +
-                             kExplorer + "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n@click IDOK\nQUIT\nN\n");
+                             kExplorer + "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n@click IDOK\nSAVEAS again.dwg\nQUIT\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
@@ -463,12 +463,14 @@ TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
       << after;
   EXPECT_TRUE(has(after, "OptResults1")) << "the run's set is still listed\n" << after;
   EXPECT_FALSE(has(after, "cannot open the history file")) << after;
+  EXPECT_TRUE(has(after, "Drawing saved as ")) << "the drawing read from DXF saves\n" << after;
   // The history says what its columns are: the run shows its cycles, its constraint's among them.
   EXPECT_TRUE(has(after, " Number of design cycles: " + std::to_string(Cycles(r.output).size() - 1) + ".")) << after;
 
   const std::string kept = kestrum::test::readFile(dir / "Drawing1" / history);
   EXPECT_TRUE(has(kept, "kestrum-optimisation-history")) << kept;
-  EXPECT_EQ(kestrum::test::readFile(dir / "run" / history), kept);
+  // The copy went with the drawing read from the DXF file when it was saved under a name of its own.
+  EXPECT_EQ(kestrum::test::readFile(dir / "again" / history), kept);
   EXPECT_EQ(kestrum::test::readFile(dir / "other" / history), "another drawing's history\n");
   EXPECT_TRUE(std::regex_search(r.output, std::regex("Could not copy \\S+Drawing1_OptModelJob1.hst to \\S+other/"
                                                      "Drawing1_OptModelJob1.hst")))

@@ -97,43 +97,6 @@ class Crc32c {
   Adesk::UInt32 state_ = 0xFFFFFFFFu;
 };
 
-// Reads fixed-size values from a byte range; `ok` turns false at the first overrun.
-class Reader {
- public:
-  explicit Reader(std::string_view data) : data_(data) {}
-  template <class T>
-  T get() {
-    T value{};
-    if (position_ + sizeof value > data_.size()) {
-      ok = false;
-      return value;
-    }
-    std::memcpy(&value, data_.data() + position_, sizeof value);
-    position_ += sizeof value;
-    return value;
-  }
-  std::string_view bytes(std::size_t size) {
-    if (position_ + size > data_.size()) {
-      ok = false;
-      return {};
-    }
-    std::string_view view = data_.substr(position_, size);
-    position_ += size;
-    return view;
-  }
-  std::string_view rest() {
-    std::string_view view = data_.substr(std::min(position_, data_.size()));
-    position_ = data_.size();
-    return view;
-  }
-  bool atEnd() const { return position_ == data_.size(); }
-  bool ok = true;
-
- private:
-  std::string_view data_;
-  std::size_t position_ = 0;
-};
-
 // Records go to and come from the file in pieces of about this size, so that a drawing is never
 // held whole in memory while it is saved or read. A small piece stays in the processor's cache and
 // in the heap: a piece of a megabyte was fresh memory, zeroed and faulted in, at each save, and a
@@ -258,7 +221,8 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
 
 // The payload read forward: from memory each view is part of it; from a file the views lie in
 // one buffer of about a piece, reused from piece to piece (a record larger than a piece widens it).
-// A view is valid until the next take. With a checksum, every byte taken passes through it.
+// A view is valid until the next take. With a checksum, every byte taken passes through it, a
+// window at a time rather than a take at a time (the checksum's cost is mostly per call).
 class PayloadReader {
  public:
   explicit PayloadReader(std::string_view payload) : window_(payload) {}
@@ -273,7 +237,6 @@ class PayloadReader {
     }
     std::string_view piece = window_.substr(at_, size);
     at_ += size;
-    if (crc_) crc_->add(piece);
     return piece;
   }
   template <class T>
@@ -289,6 +252,7 @@ class PayloadReader {
   void drain() {
     ok = readError == 0;
     while (ok && left() > 0) take(static_cast<std::size_t>(std::min<Adesk::UInt64>(left(), kFilePiece)));
+    checkTaken();
   }
   void checksum(Crc32c* crc) { crc_ = crc; }
   bool ok = true;
@@ -296,9 +260,11 @@ class PayloadReader {
 
  private:
   // The bytes not taken yet moved to the front of the buffer, and the buffer filled after them.
-  bool refill(std::size_t size) {
+  // Kept out of line, so that a take stays small enough to be inlined: every record takes twice.
+  [[gnu::noinline]] bool refill(std::size_t size) {
     const std::size_t kept = window_.size() - at_;
     if (!buffer_ || kept + (fileEnd_ - fileAt_) < size) return false;
+    checkTaken();
     std::string& buffer = *buffer_;
     if (kept) std::memmove(buffer.data(), window_.data() + at_, kept);
     if (buffer.size() < std::max(size, kFilePiece)) buffer.resize(std::max(size, kFilePiece));
@@ -314,12 +280,18 @@ class PayloadReader {
       fileAt_ += static_cast<Adesk::UInt64>(got);
     }
     window_ = std::string_view(buffer.data(), filled);
-    at_ = 0;
+    at_ = checked_ = 0;
     return readError == 0 && filled >= size;
+  }
+  // The bytes of the window taken since the last time through the checksum.
+  void checkTaken() {
+    if (crc_ && at_ > checked_) crc_->add(window_.substr(checked_, at_ - checked_));
+    checked_ = at_;
   }
 
   std::string_view window_;
   std::size_t at_ = 0;
+  std::size_t checked_ = 0;  // the window's bytes before this have been through the checksum
   int fd_ = -1;
   Adesk::UInt64 fileAt_ = 0, fileEnd_ = 0;  // the part of the file not yet in the window
   std::string* buffer_ = nullptr;
@@ -341,14 +313,24 @@ PayloadHead readHead(PayloadReader& in) {
   return head;
 }
 
-// The next record's frame, split; false when the framing is inconsistent.
+// The next record's frame, split; false when the framing is inconsistent. The body's head (class
+// name length and name, handle, flags) is taken apart with one check of its size: every record
+// is split twice.
 bool nextRecord(PayloadReader& in, RecordView* record) {
-  Reader body(in.take(in.get<Adesk::UInt32>()));
-  record->className = body.bytes(body.get<Adesk::UInt16>());
-  record->handle = AcDbHandle(body.get<Adesk::UInt64>());
-  record->erased = body.get<Adesk::UInt8>() & 1;
-  record->fields = body.rest();
-  return in.ok && body.ok && !record->handle.isNull();
+  const std::string_view body = in.take(in.get<Adesk::UInt32>());
+  constexpr std::size_t kHandleAndFlags = sizeof(Adesk::UInt64) + sizeof(Adesk::UInt8);
+  Adesk::UInt16 nameLength = 0;
+  if (!in.ok || body.size() < sizeof nameLength) return false;
+  std::memcpy(&nameLength, body.data(), sizeof nameLength);
+  const std::size_t headSize = sizeof nameLength + nameLength + kHandleAndFlags;
+  if (body.size() < headSize) return false;
+  Adesk::UInt64 handle = 0;
+  std::memcpy(&handle, body.data() + sizeof nameLength + nameLength, sizeof handle);
+  record->className = body.substr(sizeof nameLength, nameLength);
+  record->handle = AcDbHandle(handle);
+  record->erased = static_cast<Adesk::UInt8>(body[headSize - 1]) & 1;
+  record->fields = body.substr(headSize);
+  return !record->handle.isNull();
 }
 
 enum class Framing { kSound, kInconsistent, kHandleTwice };
@@ -499,7 +481,7 @@ Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, co
     report(messages, quoted(path) + " is not a drawing file.");
     return Acad::eBadDwgHeader;
   }
-  Reader header(start.substr(sizeof kMagic));
+  PayloadReader header(start.substr(sizeof kMagic));
   auto version = header.get<Adesk::UInt32>();
   *checksum = header.get<Adesk::UInt32>();
   auto length = header.get<Adesk::UInt64>();

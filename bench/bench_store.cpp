@@ -8,11 +8,12 @@
 // times the time. The counters give the ratios; run with --benchmark_counters_tabular=true.
 //
 // Each OPEN follows the close of the other drawing, so its time depends on how much memory the
-// C library kept from that close rather than gave back: the host's OPEN after the store drawing
-// was measured from 14 to 60 ms at ten times the objects with the same host code. For figures
-// that do not depend on it, run with MALLOC_TRIM_THRESHOLD_=4000000000 (nothing is given back).
+// C library kept from that close rather than gave back: memory taken from the system anew is
+// faulted in page by page, at about ten microseconds a page on the virtual machines we measure
+// on. The page faults of the OPENs are counted beside their times.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -399,9 +400,16 @@ void BM_SaveAs(benchmark::State& state) {
 // on a loaded machine the wall clock also counts the time other processes held the processor.
 struct OpenTimes {
   double records = 0, postLoad = 0, processor = 0;
+  double pageFaults = 0;   // the minor page faults of the records and the post-load pass
   bool tabsShown = false;  // whether the opened drawing's browser tabs were shown at the first command
   double total() const { return records + postLoad; }
 };
+
+// Pages of memory this thread has had the system map in so far.
+long pageFaults() {
+  rusage usage{};
+  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 double processorSeconds() {
   timespec now{};
@@ -429,6 +437,7 @@ OpenTimes openAndClose(const std::string& path, int objects, bool& ok, bool hidd
   const int before = acDocManagerPtr()->documentCount();
   OpenTimes times;
   const double processorStart = processorSeconds();
+  const long faultsBefore = pageFaults();
   Clock::time_point start = Clock::now();
   ok = run("OPEN", {path}) == RTNORM;
   times.records = seconds(start);
@@ -437,6 +446,7 @@ OpenTimes openAndClose(const std::string& path, int objects, bool& ok, bool hidd
   ok = run("BENCHNOP") == RTNORM && ok;
   times.postLoad = seconds(start);
   times.processor = processorSeconds() - processorStart;
+  times.pageFaults = static_cast<double>(pageFaults() - faultsBefore);
   AcApDocument* opened = acDocManagerPtr()->curDocument();
   ok = ok && acDocManagerPtr()->documentCount() == before + 1 && opened->database()->numObjects() == objects;
   if (opened && acDocManagerPtr()->documentCount() > before) acDocManagerPtr()->closeDocument(opened);
@@ -536,6 +546,9 @@ void BM_Open(benchmark::State& state) {
   state.counters["open_max_ms"] = slowest(opens, total) * 1e3;
   state.counters["open_cpu_min_ms"] = quickest(opens, processor) * 1e3;
   state.counters["open_cpu_max_ms"] = slowest(opens, processor) * 1e3;
+  auto faults = [](const OpenTimes& times) { return times.pageFaults; };
+  state.counters["open_page_faults"] = median(opens, faults);
+  state.counters["open_page_faults_max"] = slowest(opens, faults);
   state.counters["load_before"] = loadBefore;
   state.counters["load_after"] = machineLoad();
 }

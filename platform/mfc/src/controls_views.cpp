@@ -204,10 +204,10 @@ BOOL CListCtrl::EnsureVisible(int index, BOOL) { return rowInRange(this, index) 
 
 namespace {
 
-std::vector<TreeNode*>& siblingsOf(HWND tree, TreeNode* parent) { return parent ? parent->children : tree->treeRoots; }
+TreeSiblings& siblingsOf(HWND tree, TreeNode* parent) { return parent ? parent->children : tree->treeRoots; }
 
-void collectShown(const std::vector<TreeNode*>& nodes, int depth, std::vector<ShownTreeItem>& out) {
-  for (TreeNode* node : nodes) {
+void collectShown(const TreeSiblings& nodes, int depth, std::vector<ShownTreeItem>& out) {
+  for (TreeNode* node = nodes.first; node; node = node->next) {
     out.push_back(ShownTreeItem{node, depth});
     if (node->expanded) collectShown(node->children, depth + 1, out);
   }
@@ -226,7 +226,10 @@ int mfc::detail::treeLabelLeft(int depth) { return kIndent * (depth + 1) + kTree
 namespace {
 
 void eraseSubtree(HWND tree, TreeNode* node) {
-  for (TreeNode* child : std::vector<TreeNode*>(node->children)) eraseSubtree(tree, child);
+  for (TreeNode *child = node->children.first, *next = nullptr; child; child = next) {
+    next = child->next;
+    eraseSubtree(tree, child);
+  }
   if (tree->treeSelected == node) tree->treeSelected = nullptr;
   tree->treeNodes.erase(node);
 }
@@ -244,18 +247,17 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, 
   node->image = image;
   node->selectedImage = selectedImage;
   node->parent = parentNode;
-  auto& siblings = siblingsOf(m_hWnd, parentNode);
-  auto position = siblings.end();
+  TreeSiblings& siblings = siblingsOf(m_hWnd, parentNode);
+  TreeNode* before = nullptr;  // null: last
   if (after == TVI_FIRST) {
-    position = siblings.begin();
+    before = siblings.first;
   } else if (after == TVI_SORT) {
-    position = std::find_if(siblings.begin(), siblings.end(),
-                            [&](TreeNode* s) { return strcasecmp(s->text.c_str(), node->text.c_str()) > 0; });
-  } else if (after != TVI_LAST) {
-    auto it = std::find(siblings.begin(), siblings.end(), after);
-    if (it != siblings.end()) position = it + 1;
+    before = siblings.first;
+    while (before && strcasecmp(before->text.c_str(), node->text.c_str()) <= 0) before = before->next;
+  } else if (after != TVI_LAST && after != node && m_hWnd->treeNodes.contains(after) && after->parent == parentNode) {
+    before = after->next;  // after one of the siblings; after anything else, last
   }
-  siblings.insert(position, node);
+  linkTreeNode(siblings, node, before);
   return node;
 }
 
@@ -266,42 +268,29 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, HTREEITEM parent, HTREEITEM af
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
   if (item == TVI_ROOT) return DeleteAllItems();
   if (!contains(item)) return FALSE;
-  auto& siblings = siblingsOf(m_hWnd, item->parent);
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+  unlinkTreeNode(siblingsOf(m_hWnd, item->parent), item);
   eraseSubtree(m_hWnd, item);
   return TRUE;
 }
 
 BOOL CTreeCtrl::DeleteAllItems() {
   if (!live(this)) return FALSE;
-  m_hWnd->treeRoots.clear();
+  m_hWnd->treeRoots = {};
   m_hWnd->treeSelected = nullptr;
   m_hWnd->treeNodes.clear();
   return TRUE;
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const {
-  return live(this) && !m_hWnd->treeRoots.empty() ? m_hWnd->treeRoots.front() : nullptr;
-}
+HTREEITEM CTreeCtrl::GetRootItem() const { return live(this) ? m_hWnd->treeRoots.first : nullptr; }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
   if (item == TVI_ROOT || item == nullptr) return GetRootItem();
-  return contains(item) && !item->children.empty() ? item->children.front() : nullptr;
+  return contains(item) ? item->children.first : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
-  if (!contains(item)) return nullptr;
-  auto& siblings = siblingsOf(m_hWnd, item->parent);
-  auto it = std::find(siblings.begin(), siblings.end(), item);
-  return it != siblings.end() && it + 1 != siblings.end() ? *(it + 1) : nullptr;
-}
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const { return contains(item) ? item->next : nullptr; }
 
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM item) const {
-  if (!contains(item)) return nullptr;
-  auto& siblings = siblingsOf(m_hWnd, item->parent);
-  auto it = std::find(siblings.begin(), siblings.end(), item);
-  return it != siblings.begin() && it != siblings.end() ? *(it - 1) : nullptr;
-}
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM item) const { return contains(item) ? item->previous : nullptr; }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const { return contains(item) ? item->parent : nullptr; }
 
@@ -390,9 +379,7 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
   return TRUE;
 }
 
-BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  return contains(item) && !item->children.empty() ? TRUE : FALSE;
-}
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const { return contains(item) && item->children.first ? TRUE : FALSE; }
 
 UINT CTreeCtrl::GetCount() const { return live(this) ? static_cast<UINT>(m_hWnd->treeNodes.size()) : 0; }
 

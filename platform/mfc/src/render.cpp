@@ -87,8 +87,8 @@ void renderTree(std::ostringstream& out, HWND tree, const std::string& indent) {
   for (const ShownTreeItem& item : shownTreeItems(tree)) {
     const TreeNode* node = item.node;
     out << indent << std::string(static_cast<size_t>(item.depth + 2) * 2, ' ')
-        << (node == tree->treeSelected ? "*" : "") << (!node->children.empty() && !node->expanded ? "+" : "")
-        << node->text << treeImageText(tree, node) << "\n";
+        << (node == tree->treeSelected ? "*" : "") << (node->children.first && !node->expanded ? "+" : "") << node->text
+        << treeImageText(tree, node) << "\n";
   }
 }
 

@@ -9,16 +9,30 @@
 namespace {
 constexpr std::size_t kBlockNodes = 512;
 
-// A node taken again: its fields back at their start, its text's and children's room kept.
+// A node taken again: its fields back at their start, its text's room kept.
 void reset(TreeNode& node) {
   node.text.clear();
   node.image = node.selectedImage = 0;
   node.data = 0;
-  node.parent = nullptr;
-  node.children.clear();
+  node.parent = node.previous = node.next = nullptr;
+  node.children = {};
   node.expanded = false;
 }
 }  // namespace
+
+void linkTreeNode(TreeSiblings& siblings, TreeNode* node, TreeNode* before) {
+  TreeNode* after = before ? before->previous : siblings.last;
+  node->previous = after;
+  node->next = before;
+  (after ? after->next : siblings.first) = node;
+  (before ? before->previous : siblings.last) = node;
+}
+
+void unlinkTreeNode(TreeSiblings& siblings, TreeNode* node) {
+  (node->previous ? node->previous->next : siblings.first) = node->next;
+  (node->next ? node->next->previous : siblings.last) = node->previous;
+  node->previous = node->next = nullptr;
+}
 
 TreeNodeTable::TreeNodeTable() = default;
 TreeNodeTable::~TreeNodeTable() = default;

@@ -13,6 +13,12 @@
 #include <vector>
 
 struct TreeNode;
+struct TreeSiblings;
+
+// Links `node` into `siblings` before `before` (at the end when it is null).
+void linkTreeNode(TreeSiblings& siblings, TreeNode* node, TreeNode* before);
+// Takes `node` out of `siblings`.
+void unlinkTreeNode(TreeSiblings& siblings, TreeNode* node);
 
 class TreeNodeTable {
  public:

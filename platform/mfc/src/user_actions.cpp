@@ -65,8 +65,8 @@ bool sameLabel(const TreeNode* node, const std::string& label, bool exactCase) {
 }
 
 // The first item, depth first, whose whole label is `label` (a label may hold "/").
-TreeNode* findLabel(const std::vector<TreeNode*>& nodes, const std::string& label, bool exactCase) {
-  for (TreeNode* node : nodes) {
+TreeNode* findLabel(const TreeSiblings& nodes, const std::string& label, bool exactCase) {
+  for (TreeNode* node = nodes.first; node; node = node->next) {
     if (sameLabel(node, label, exactCase)) return node;
     if (TreeNode* deeper = findLabel(node->children, label, exactCase)) return deeper;
   }
@@ -75,8 +75,8 @@ TreeNode* findLabel(const std::vector<TreeNode*>& nodes, const std::string& labe
 
 // A path "A/B/C" whose first step is an item at any depth; each step takes a whole label that
 // the rest of the path begins with, so labels holding "/" are reached too.
-TreeNode* findPath(const std::vector<TreeNode*>& nodes, const std::string& path, bool exactCase, bool anyDepth) {
-  for (TreeNode* node : nodes) {
+TreeNode* findPath(const TreeSiblings& nodes, const std::string& path, bool exactCase, bool anyDepth) {
+  for (TreeNode* node = nodes.first; node; node = node->next) {
     if (sameLabel(node, path, exactCase)) return node;
     const std::string label = rtrim(node->text);
     const std::string head = path.substr(0, label.size());
@@ -90,7 +90,7 @@ TreeNode* findPath(const std::vector<TreeNode*>& nodes, const std::string& path,
 }
 
 // Exact case first, so that items whose labels differ only in case are told apart.
-TreeNode* findTreeItem(const std::vector<TreeNode*>& nodes, const std::string& path) {
+TreeNode* findTreeItem(const TreeSiblings& nodes, const std::string& path) {
   for (bool exactCase : {true, false}) {
     if (TreeNode* node = findLabel(nodes, path, exactCase)) return node;
     if (TreeNode* node = findPath(nodes, path, exactCase, true)) return node;

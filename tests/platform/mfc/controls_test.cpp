@@ -287,6 +287,77 @@ TEST_F(ControlsTest, ItemsMadeAfterADeleteOrAnEmptyingStartBare) {
   }
 }
 
+// Where an item goes among its siblings: first, last, after a sibling, sorted among them without
+// case; after an item that is not a sibling (another parent's, a deleted one) it goes last. The
+// order is checked both ways, and after a deletion in the middle and at either end.
+TEST_F(ControlsTest, ItemsGoFirstLastAfterASiblingOrSorted) {
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
+  auto labels = [&](HTREEITEM parent) {
+    std::string forwards, backwards;
+    HTREEITEM last = nullptr;
+    for (HTREEITEM item = tree->GetChildItem(parent); item; item = tree->GetNextSiblingItem(item)) {
+      forwards += static_cast<const char*>(tree->GetItemText(item));
+      last = item;
+    }
+    for (HTREEITEM item = last; item; item = tree->GetPrevSiblingItem(item))
+      backwards.insert(0, static_cast<const char*>(tree->GetItemText(item)));
+    EXPECT_EQ(forwards, backwards) << "the siblings read backwards differ";
+    return forwards;
+  };
+  HTREEITEM other = tree->InsertItem("other", 0, 0);
+  HTREEITEM stranger = tree->InsertItem("x", 0, 0, other);
+  HTREEITEM gone = tree->InsertItem("gone", 0, 0, other);
+  ASSERT_TRUE(tree->DeleteItem(gone));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int>> inserts;  // label and where: -1 first, -2 last, -3 sorted,
+                                                       // -4 after another parent's item, -5 after a deleted
+                                                       // one, n after the n-th item inserted
+    const char* order;
+  };
+  const Case cases[] = {
+      {"last", {{"a", -2}, {"b", -2}, {"c", -2}}, "abc"},
+      {"first", {{"a", -1}, {"b", -1}, {"c", -1}}, "cba"},
+      {"after the first", {{"a", -2}, {"b", -2}, {"c", 0}}, "acb"},
+      {"after the last", {{"a", -2}, {"b", -2}, {"c", 1}}, "abc"},
+      {"sorted without case", {{"d", -2}, {"B", -3}, {"a", -3}, {"C", -3}, {"e", -3}}, "aBCde"},
+      {"sorted after equals", {{"b", -2}, {"B", -3}, {"a", -1}}, "abB"},
+      {"after a stranger", {{"a", -2}, {"b", -4}, {"c", -1}}, "cab"},
+      {"after a deleted item", {{"a", -2}, {"b", -5}}, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HTREEITEM parent = tree->InsertItem("parent", 0, 0);
+    std::vector<HTREEITEM> made;
+    for (const auto& [label, where] : c.inserts) {
+      HTREEITEM after = where == -1   ? TVI_FIRST
+                        : where == -2 ? TVI_LAST
+                        : where == -3 ? TVI_SORT
+                        : where == -4 ? stranger
+                        : where == -5 ? gone
+                                      : made[static_cast<std::size_t>(where)];
+      made.push_back(tree->InsertItem(label, 0, 0, parent, after));
+      ASSERT_NE(made.back(), nullptr);
+      EXPECT_EQ(tree->GetParentItem(made.back()), parent);
+    }
+    EXPECT_EQ(labels(parent), c.order);
+    EXPECT_EQ(labels(other), "x");
+    // A deletion in the middle and at either end leaves the others in their order.
+    std::string order = c.order;
+    for (int which = 0; which < 3 && order.size() > 1; ++which) {
+      const std::size_t at = which == 0 ? order.size() / 2 : which == 1 ? 0 : order.size() - 1;
+      HTREEITEM item = tree->GetChildItem(parent);
+      for (std::size_t i = 0; i < at; ++i) item = tree->GetNextSiblingItem(item);
+      ASSERT_TRUE(tree->DeleteItem(item));
+      order.erase(at, 1);
+      EXPECT_EQ(labels(parent), order);
+    }
+    tree->DeleteItem(parent);
+  }
+  // The top items keep their order too.
+  EXPECT_EQ(labels(TVI_ROOT), "other");
+}
+
 TEST_F(ControlsTest, TreeItemsAreFoundThroughLabelsWithSlashesTrailingBlanksAndCase) {
   auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
   HTREEITEM modes = tree->InsertItem("Modes", 0, 0);

@@ -85,6 +85,10 @@ class AcDbTransactionManager {
   struct Frame;
   AcDbDatabase* database_;
   std::vector<std::unique_ptr<Frame>> frames_;
+  // The objects made resident by the active transactions, in the order they were opened; each
+  // frame's own start from its place onwards, so that a nested end hands its objects to the
+  // enclosing frame without moving them.
+  std::vector<AcDbStub*> opened_;
   std::vector<AcDbObjectId> queued_;
   bool graphicsFlushEnabled_ = false;
   int flushes_ = 0;

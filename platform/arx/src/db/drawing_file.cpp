@@ -8,16 +8,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "arx/dbfiler.h"
 #include "database_impl.h"
 #include "kestrum/atomic_file.h"
-#include "kestrum/text.h"
 
 static_assert(std::endian::native == std::endian::little, "the drawing format is written little-endian");
 
@@ -93,48 +97,11 @@ class Crc32c {
   Adesk::UInt32 state_ = 0xFFFFFFFFu;
 };
 
-Adesk::UInt32 crc32(std::string_view data) {
-  Crc32c crc;
-  crc.add(data);
-  return crc.value();
-}
-
-// Reads fixed-size values from a byte range; `ok` turns false at the first overrun.
-class Reader {
- public:
-  explicit Reader(std::string_view data) : data_(data) {}
-  template <class T>
-  T get() {
-    T value{};
-    if (position_ + sizeof value > data_.size()) {
-      ok = false;
-      return value;
-    }
-    std::memcpy(&value, data_.data() + position_, sizeof value);
-    position_ += sizeof value;
-    return value;
-  }
-  std::string_view bytes(std::size_t size) {
-    if (position_ + size > data_.size()) {
-      ok = false;
-      return {};
-    }
-    std::string_view view = data_.substr(position_, size);
-    position_ += size;
-    return view;
-  }
-  std::string_view rest() {
-    std::string_view view = data_.substr(std::min(position_, data_.size()));
-    position_ = data_.size();
-    return view;
-  }
-  bool atEnd() const { return position_ == data_.size(); }
-  bool ok = true;
-
- private:
-  std::string_view data_;
-  std::size_t position_ = 0;
-};
+// Records go to and come from the file in pieces of about this size, so that a drawing is never
+// held whole in memory while it is saved or read. A small piece stays in the processor's cache and
+// in the heap: a piece of a megabyte was fresh memory, zeroed and faulted in, at each save, and a
+// buffer of the whole file was the same at each OPEN of a large drawing.
+constexpr std::size_t kFilePiece = std::size_t{1} << 16;
 
 struct RecordView {
   std::string_view className;
@@ -154,6 +121,11 @@ void report(std::vector<std::string>* messages, std::string text) {
 }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+Acad::ErrorStatus damaged(const std::string& path, std::vector<std::string>* messages) {
+  report(messages, "The drawing file " + quoted(path) + " is damaged (its checksum does not match).");
+  return Acad::eDwgCRCError;
+}
 
 template <class T>
 void putRaw(AcDbDwgFiler& out, T value) {
@@ -189,11 +161,6 @@ bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem)
   return true;
 }
 
-// Records go to the file in pieces of about this size, so that a drawing is never held whole
-// in memory while it is saved. A small piece stays in the processor's cache and in the heap: a
-// piece of a megabyte was fresh memory, zeroed and faulted in, at each save.
-constexpr std::size_t kWritePiece = std::size_t{1} << 16;
-
 // Objects lie scattered over the heap, and reaching each one's first bytes was most of a save's
 // processor time: the object some records ahead is fetched while the current one is written.
 constexpr std::size_t kObjectsAhead = 8;
@@ -216,7 +183,7 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
   for (const AcDbStub& stub : d.stubs)
     if (stub.object) ++count;
   AcDbDwgFiler out(AcDb::kFileFiler, db);
-  AcDbFilerAccess::reserve(out, kWritePiece + kWritePiece / 4);
+  AcDbFilerAccess::reserve(out, kFilePiece + kFilePiece / 4);
   putRaw(out, d.nextHandle);
   for (int i = 0; i < kRootCount; ++i) putRaw(out, rootIds(d, i)->handle().value());
   putRaw(out, count);
@@ -236,7 +203,7 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
     if (!stub.object) continue;
     if (!appendRecord(out, stub, problem)) return false;
     ++written;
-    if (AcDbFilerAccess::used(out) >= kWritePiece && !flush()) return false;
+    if (AcDbFilerAccess::used(out) >= kFilePiece && !flush()) return false;
   }
   if (written != count || d.stubs.size() != stubCount) {
     *problem = "The drawing changed while it was being written.";
@@ -252,53 +219,165 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
   return ::pwrite(fd, filled, kHeaderSize, 0) == static_cast<ssize_t>(kHeaderSize);
 }
 
-Adesk::UInt64 nextHandleOf(std::string_view payload) {
-  Reader in(payload);
-  return in.get<Adesk::UInt64>();
-}
+// The payload read forward: from memory each view is part of it; from a file the views lie in
+// one buffer of about a piece, reused from piece to piece (a record larger than a piece widens it).
+// A view is valid until the next take. With a checksum, every byte taken passes through it, a
+// window at a time rather than a take at a time (the checksum's cost is mostly per call).
+class PayloadReader {
+ public:
+  explicit PayloadReader(std::string_view payload) : window_(payload) {}
+  PayloadReader(int fd, Adesk::UInt64 offset, Adesk::UInt64 length, std::string& buffer)
+      : fd_(fd), fileAt_(offset), fileEnd_(offset + length), buffer_(&buffer) {}
 
-// Splits the payload into records; false when the framing is inconsistent.
-bool splitRecords(std::string_view payload, Adesk::UInt64* nextHandle, Adesk::UInt64 roots[kRootCount],
-                  std::vector<RecordView>* records) {
-  Reader in(payload);
-  *nextHandle = in.get<Adesk::UInt64>();
-  for (int i = 0; i < kRootCount; ++i) roots[i] = in.get<Adesk::UInt64>();
-  auto count = in.get<Adesk::UInt32>();
-  if (!in.ok || count > payload.size()) return false;
-  records->reserve(count);
-  for (Adesk::UInt32 i = 0; i < count && in.ok; ++i) {
-    Reader body(in.bytes(in.get<Adesk::UInt32>()));
-    RecordView record;
-    record.className = body.bytes(body.get<Adesk::UInt16>());
-    record.handle = AcDbHandle(body.get<Adesk::UInt64>());
-    record.erased = body.get<Adesk::UInt8>() & 1;
-    if (!in.ok || !body.ok || record.handle.isNull()) return false;
-    record.fields = body.rest();
-    records->push_back(record);
+  std::string_view take(std::size_t size) {
+    if (!ok) return {};
+    if (window_.size() - at_ < size && !refill(size)) {
+      ok = false;
+      return {};
+    }
+    std::string_view piece = window_.substr(at_, size);
+    at_ += size;
+    return piece;
   }
-  return in.ok && in.atEnd();
+  template <class T>
+  T get() {
+    T value{};
+    const std::string_view bytes = take(sizeof value);
+    if (ok) std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+  }
+  Adesk::UInt64 left() const { return (window_.size() - at_) + (fileEnd_ - fileAt_); }
+  // Takes what is left, a piece at a time (through the checksum). A take past the end took
+  // nothing, so the rest is still there to take.
+  void drain() {
+    ok = readError == 0;
+    while (ok && left() > 0) take(static_cast<std::size_t>(std::min<Adesk::UInt64>(left(), kFilePiece)));
+    checkTaken();
+  }
+  void checksum(Crc32c* crc) { crc_ = crc; }
+  bool ok = true;
+  int readError = 0;  // errno of a failed read of the file
+
+ private:
+  // The bytes not taken yet moved to the front of the buffer, and the buffer filled after them.
+  // Kept out of line, so that a take stays small enough to be inlined: every record takes twice.
+  [[gnu::noinline]] bool refill(std::size_t size) {
+    const std::size_t kept = window_.size() - at_;
+    if (!buffer_ || kept + (fileEnd_ - fileAt_) < size) return false;
+    checkTaken();
+    std::string& buffer = *buffer_;
+    if (kept) std::memmove(buffer.data(), window_.data() + at_, kept);
+    if (buffer.size() < std::max(size, kFilePiece)) buffer.resize(std::max(size, kFilePiece));
+    std::size_t filled = kept;
+    while (filled < buffer.size() && fileAt_ < fileEnd_) {
+      const auto wanted = static_cast<std::size_t>(std::min<Adesk::UInt64>(buffer.size() - filled, fileEnd_ - fileAt_));
+      const ssize_t got = ::pread(fd_, buffer.data() + filled, wanted, static_cast<off_t>(fileAt_));
+      if (got <= 0) {
+        readError = got < 0 ? errno : EIO;
+        break;
+      }
+      filled += static_cast<std::size_t>(got);
+      fileAt_ += static_cast<Adesk::UInt64>(got);
+    }
+    window_ = std::string_view(buffer.data(), filled);
+    at_ = checked_ = 0;
+    return readError == 0 && filled >= size;
+  }
+  // The bytes of the window taken since the last time through the checksum.
+  void checkTaken() {
+    if (crc_ && at_ > checked_) crc_->add(window_.substr(checked_, at_ - checked_));
+    checked_ = at_;
+  }
+
+  std::string_view window_;
+  std::size_t at_ = 0;
+  std::size_t checked_ = 0;  // the window's bytes before this have been through the checksum
+  int fd_ = -1;
+  Adesk::UInt64 fileAt_ = 0, fileEnd_ = 0;  // the part of the file not yet in the window
+  std::string* buffer_ = nullptr;
+  Crc32c* crc_ = nullptr;
+};
+
+// What the payload says before its records.
+struct PayloadHead {
+  Adesk::UInt64 nextHandle = 0;
+  Adesk::UInt64 roots[kRootCount] = {};
+  Adesk::UInt32 count = 0;
+};
+
+PayloadHead readHead(PayloadReader& in) {
+  PayloadHead head;
+  head.nextHandle = in.get<Adesk::UInt64>();
+  for (Adesk::UInt64& root : head.roots) root = in.get<Adesk::UInt64>();
+  head.count = in.get<Adesk::UInt32>();
+  return head;
 }
 
-// Class records by name, looked up once per name while a drawing is read.
+// The next record's frame, split; false when the framing is inconsistent. The body's head (class
+// name length and name, handle, flags) is taken apart with one check of its size: every record
+// is split twice.
+bool nextRecord(PayloadReader& in, RecordView* record) {
+  const std::string_view body = in.take(in.get<Adesk::UInt32>());
+  constexpr std::size_t kHandleAndFlags = sizeof(Adesk::UInt64) + sizeof(Adesk::UInt8);
+  Adesk::UInt16 nameLength = 0;
+  if (!in.ok || body.size() < sizeof nameLength) return false;
+  std::memcpy(&nameLength, body.data(), sizeof nameLength);
+  const std::size_t headSize = sizeof nameLength + nameLength + kHandleAndFlags;
+  if (body.size() < headSize) return false;
+  Adesk::UInt64 handle = 0;
+  std::memcpy(&handle, body.data() + sizeof nameLength + nameLength, sizeof handle);
+  record->className = body.substr(sizeof nameLength, nameLength);
+  record->handle = AcDbHandle(handle);
+  record->erased = static_cast<Adesk::UInt8>(body[headSize - 1]) & 1;
+  record->fields = body.substr(headSize);
+  return !record->handle.isNull();
+}
+
+enum class Framing { kSound, kInconsistent, kHandleTwice };
+
+// The first pass over the payload: every byte through the checksum, the records' framing checked
+// and a stub made for each record's handle, in the order of the records.
+Framing makeStubs(AcDbDatabase::Impl& d, PayloadReader& in, PayloadHead* head) {
+  const Adesk::UInt64 length = in.left();
+  *head = readHead(in);
+  Framing framing = in.ok && head->count <= length ? Framing::kSound : Framing::kInconsistent;
+  if (framing == Framing::kSound) {
+    // Room for the handles in use, but no more than the records justify, whatever the file claims.
+    d.byDenseHandle.reserve(std::min<std::size_t>(head->nextHandle, std::size_t{head->count} * 2 + 1024));
+  }
+  for (Adesk::UInt32 i = 0; i < head->count && framing != Framing::kInconsistent; ++i) {
+    RecordView record;
+    if (!nextRecord(in, &record))
+      framing = Framing::kInconsistent;
+    else if (framing == Framing::kSound && d.stubOf(record.handle))
+      framing = Framing::kHandleTwice;
+    else if (framing == Framing::kSound)
+      d.newStub(record.handle);
+  }
+  if (framing != Framing::kInconsistent && in.left() != 0) framing = Framing::kInconsistent;
+  in.drain();
+  return framing;
+}
+
+// Class records by name, looked up once per name while a drawing is read. The names are kept
+// here: a record's bytes last only until the reader takes the next piece of the file.
 class ClassCache {
  public:
   AcRxClass* find(std::string_view name) {
     if (name == lastName_) return lastClass_;  // records of one class tend to come together
-    lastName_ = name;
-    lastClass_ = lookUp(name);
+    auto it = classes_.find(name);
+    if (it == classes_.end()) it = classes_.emplace(std::string(name), acrxFindClass(std::string(name).c_str())).first;
+    lastName_ = it->first;  // the map's own copy, which stays where it is
+    lastClass_ = it->second;
     return lastClass_;
   }
 
  private:
-  AcRxClass* lookUp(std::string_view name) {
-    auto it = classes_.find(name);
-    if (it != classes_.end()) return it->second;
-    AcRxClass* cls = acrxFindClass(std::string(name).c_str());
-    classes_.emplace(name, cls);
-    return cls;
-  }
-
-  std::unordered_map<std::string_view, AcRxClass*> classes_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::unordered_map<std::string, AcRxClass*, NameHash, std::equal_to<>> classes_;
   std::string_view lastName_;
   AcRxClass* lastClass_ = nullptr;
 };
@@ -392,17 +471,131 @@ Acad::ErrorStatus AcDbDatabase::writeCopy(const std::string& path, std::vector<s
   return Acad::eOk;
 }
 
+namespace {
+
+// The header's checks, on the first bytes of a file of `fileSize` bytes; on success the payload's
+// checksum.
+Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, const std::string& path,
+                              std::vector<std::string>* messages, Adesk::UInt32* checksum) {
+  if (start.size() < sizeof kMagic || std::memcmp(start.data(), kMagic, sizeof kMagic) != 0) {
+    report(messages, quoted(path) + " is not a drawing file.");
+    return Acad::eBadDwgHeader;
+  }
+  PayloadReader header(start.substr(sizeof kMagic));
+  auto version = header.get<Adesk::UInt32>();
+  *checksum = header.get<Adesk::UInt32>();
+  auto length = header.get<Adesk::UInt64>();
+  if (!header.ok || length > fileSize - kHeaderSize) {
+    report(messages, "The drawing file " + quoted(path) + " is truncated.");
+    return Acad::eBadDwgHeader;
+  }
+  if (version != kFormatVersion) {
+    report(messages, "The drawing file " + quoted(path) + " has format version " + std::to_string(version) +
+                         ", which this program cannot read.");
+    return Acad::eBadDwgHeader;
+  }
+  if (length != fileSize - kHeaderSize) return damaged(path, messages);
+  return Acad::eOk;
+}
+
+// Reads the payload into the empty database in two passes over it, so that no more than a piece
+// of it is held at a time: the first checks it whole and makes every record's id, so that
+// references resolve; the second makes each record's object. `open` gives a reader at its start.
+Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std::function<PayloadReader()>& open,
+                              Adesk::UInt32 checksum, const std::string& path, std::vector<std::string>* messages) {
+  const Adesk::UInt64 nextHandleBefore = d.nextHandle;
+  PayloadHead head;
+  Framing framing;
+  {
+    PayloadReader in = open();
+    Crc32c crc;
+    in.checksum(&crc);
+    framing = makeStubs(d, in, &head);
+    if (in.readError != 0 || crc.value() != checksum || framing != Framing::kSound) {
+      d.forgetAllStubs();
+      d.nextHandle = nextHandleBefore;
+      if (in.readError != 0) {
+        report(messages, quoted(path) + " could not be read to the end: " + std::strerror(in.readError) + ".");
+        return Acad::eFileNotFound;
+      }
+      if (crc.value() != checksum) return damaged(path, messages);
+      report(messages,
+             "The drawing file " + quoted(path) + " is damaged (" +
+                 (framing == Framing::kHandleTwice ? "a handle is used twice" : "its records are inconsistent") + ").");
+      return Acad::eDwgCRCError;
+    }
+  }
+  SuppressRecording quiet(d);
+  d.nextHandle = std::max(d.nextHandle, head.nextHandle);
+  // The root ids first, so that a record can look up the tables read before it (its layer).
+  for (int i = 0; i < kRootCount; ++i) *rootIds(d, i) = d.idOf(AcDbHandle(head.roots[i]));
+  PayloadReader in = open();
+  readHead(in);
+  ClassCache classes;
+  ProxyCounts proxies;
+  for (Adesk::UInt32 i = 0; i < head.count; ++i) {
+    AcDbStub* stub = &d.stubs[i];  // the stubs were made for the records, in their order, in an empty database
+    RecordView record;
+    if (!nextRecord(in, &record) || record.handle.value() != stub->handle.value()) {
+      report(messages, "The drawing file " + quoted(path) + " changed while it was read: the objects from record " +
+                           std::to_string(i + 1) + " on were not read.");
+      break;
+    }
+    loadRecord(db, record, i, path, stub, classes, &proxies, messages);
+  }
+  proxies.report(path, messages);
+  return Acad::eOk;
+}
+
+// Closes a file descriptor when it goes out of scope.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const std::string& path, std::vector<std::string>* messages) {
   if (!impl_->stubs.empty()) {
     report(messages, "A drawing can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
-  kestrum::Result<std::string> file = kestrum::ReadWholeFile(path);
-  if (!file) {
-    report(messages, quoted(path) + " " + file.problem().message + ".");
+  OpenFile file(path);
+  struct stat info {};
+  if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = file.fd() >= 0 && S_ISDIR(info.st_mode) ? EISDIR : errno;
+    report(messages, quoted(path) + " cannot be read: " + std::strerror(error) + ".");
     return Acad::eFileNotFound;
   }
-  return readDwgBytes(*file, path, messages);
+  char start[kHeaderSize];
+  const ssize_t got = ::pread(file.fd(), start, kHeaderSize, 0);
+  if (got < 0) {
+    report(messages, quoted(path) + " cannot be read: " + std::strerror(errno) + ".");
+    return Acad::eFileNotFound;
+  }
+  const auto fileSize = static_cast<Adesk::UInt64>(info.st_size);
+  Adesk::UInt32 checksum = 0;
+  const Acad::ErrorStatus status =
+      checkHeader(std::string_view(start, static_cast<std::size_t>(got)), fileSize, path, messages, &checksum);
+  if (status != Acad::eOk) return status;
+  std::string buffer;  // one piece of the file at a time, for both passes
+  const Acad::ErrorStatus read = readPayload(
+      this, *impl_, [&] { return PayloadReader(file.fd(), kHeaderSize, fileSize - kHeaderSize, buffer); }, checksum,
+      path, messages);
+  if (read == Acad::eOk) {
+    impl_->filename = path;
+    impl_->savedChanges = impl_->changes;
+  }
+  return read;
 }
 
 Acad::ErrorStatus AcDbDatabase::readDwgBytes(std::string_view file, const std::string& path,
@@ -412,61 +605,15 @@ Acad::ErrorStatus AcDbDatabase::readDwgBytes(std::string_view file, const std::s
     report(messages, "A drawing can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
-  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
-    report(messages, quoted(path) + " is not a drawing file.");
-    return Acad::eBadDwgHeader;
+  Adesk::UInt32 checksum = 0;
+  const Acad::ErrorStatus status = checkHeader(file, file.size(), path, messages, &checksum);
+  if (status != Acad::eOk) return status;
+  const std::string_view payload = file.substr(kHeaderSize);
+  const Acad::ErrorStatus read = readPayload(
+      this, d, [&] { return PayloadReader(payload); }, checksum, path, messages);
+  if (read == Acad::eOk) {
+    d.filename = path;
+    d.savedChanges = d.changes;
   }
-  Reader header(file.substr(sizeof kMagic));
-  auto version = header.get<Adesk::UInt32>();
-  auto checksum = header.get<Adesk::UInt32>();
-  auto length = header.get<Adesk::UInt64>();
-  if (!header.ok || length > file.size() - kHeaderSize) {
-    report(messages, "The drawing file " + quoted(path) + " is truncated.");
-    return Acad::eBadDwgHeader;
-  }
-  if (version != kFormatVersion) {
-    report(messages, "The drawing file " + quoted(path) + " has format version " + std::to_string(version) +
-                         ", which this program cannot read.");
-    return Acad::eBadDwgHeader;
-  }
-  std::string_view payload = file.substr(kHeaderSize);
-  if (length != payload.size() || crc32(payload) != checksum) {
-    report(messages, "The drawing file " + quoted(path) + " is damaged (its checksum does not match).");
-    return Acad::eDwgCRCError;
-  }
-  Adesk::UInt64 nextHandle = 0;
-  Adesk::UInt64 roots[kRootCount] = {};
-  std::vector<RecordView> records;
-  if (!splitRecords(payload, &nextHandle, roots, &records)) {
-    report(messages, "The drawing file " + quoted(path) + " is damaged (its records are inconsistent).");
-    return Acad::eDwgCRCError;
-  }
-
-  // Every id exists before any record is read, so that references resolve.
-  // Room for the handles in use, but no more than the records justify, whatever the file claims.
-  d.byDenseHandle.reserve(std::min<std::size_t>(nextHandleOf(payload), records.size() * 2 + 1024));
-  std::vector<AcDbStub*> stubs;
-  stubs.reserve(records.size());
-  for (const RecordView& record : records) {
-    if (d.stubOf(record.handle)) {
-      d.forgetAllStubs();
-      report(messages, "The drawing file " + quoted(path) + " is damaged (a handle is used twice).");
-      return Acad::eDwgCRCError;
-    }
-    stubs.push_back(d.newStub(record.handle));
-  }
-  {
-    SuppressRecording quiet(d);
-    d.nextHandle = std::max(d.nextHandle, nextHandle);
-    // The root ids first, so that a record can look up the tables read before it (its layer).
-    for (int i = 0; i < kRootCount; ++i) *rootIds(d, i) = d.idOf(AcDbHandle(roots[i]));
-    ClassCache classes;
-    ProxyCounts proxies;
-    for (std::size_t i = 0; i < records.size(); ++i)
-      loadRecord(this, records[i], i, path, stubs[i], classes, &proxies, messages);
-    proxies.report(path, messages);
-  }
-  d.filename = path;
-  d.savedChanges = d.changes;
-  return Acad::eOk;
+  return read;
 }

@@ -32,7 +32,7 @@ struct AcDbTransactionManager::Frame {
   Frame(AcDbTransactionManager* manager, int depth) : transaction(manager, depth), serial(nextFrameSerial++) {}
   AcTransaction transaction;
   Adesk::UInt64 serial;
-  std::vector<AcDbStub*> opened;  // objects that became resident in this frame
+  std::size_t openedFrom = 0;     // where this frame's objects start among the manager's opened ones
   std::vector<SavedState> saved;  // at most one per object (see the stubs' abort marks)
   std::vector<AcDbStub*> added;
   Adesk::UInt64 undoSerial = 0;  // the undo group and position when the frame started
@@ -47,6 +47,7 @@ AcTransaction* AcDbTransactionManager::startTransaction() {
   auto frame = std::make_unique<Frame>(this, static_cast<int>(frames_.size()) + 1);
   frame->undoSerial = database_->impl().undo.currentSerial();
   frame->undoMark = database_->impl().undo.mark();
+  frame->openedFrom = opened_.size();
   frames_.push_back(std::move(frame));
   return &frames_.back()->transaction;
 }
@@ -73,7 +74,7 @@ Acad::ErrorStatus AcDbTransactionManager::getObject(AcDbObject*& object, AcDbObj
   if (status != Acad::eOk) return status;
   if (!stub->resident) {
     stub->resident = true;
-    frames_.back()->opened.push_back(stub);
+    opened_.push_back(stub);
   }
   if (mode == AcDb::kForWrite) {
     AcDbObjectAccess::setTransactionWrite(found, true);
@@ -90,8 +91,8 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
   if (!frames_.empty()) {
     Frame* parent = frames_.back().get();
     int depth = numActiveTransactions();
-    // The objects stay open until the outermost transaction ends: the parent takes the list.
-    parent->opened.insert(parent->opened.end(), frame->opened.begin(), frame->opened.end());
+    // The objects stay open until the outermost transaction ends: they lie in the parent's part
+    // of the opened objects already.
     for (SavedState& state : frame->saved) {
       state.stub->abortMark = parent->serial;
       if (state.previousMark != parent->serial) parent->saved.push_back(std::move(state));
@@ -102,7 +103,9 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
     }
   } else {
     for (AcDbStub* stub : frame->added) stub->addedDepth = 0;
-    const std::vector<AcDbStub*>& opened = frame->opened;
+    // Taken out first: a reactor told of a close may start a transaction of its own.
+    std::vector<AcDbStub*> opened;
+    opened.swap(opened_);
     for (std::size_t i = 0; i < opened.size(); ++i) {
       if (i + kCloseAhead < opened.size()) prefetchOpenState(opened[i + kCloseAhead]->object);
       AcDbStub* stub = opened[i];
@@ -111,6 +114,9 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
       AcDbObjectAccess::setTransactionWrite(stub->object, false);
       if (!AcDbObjectAccess::isOpen(stub->object)) AcDbObjectAccess::finishClose(stub->object);
     }
+    // The room is kept for the next transaction, unless one started meanwhile.
+    opened.clear();
+    if (opened_.empty()) opened_.swap(opened);
   }
   return Acad::eOk;
 }
@@ -120,6 +126,7 @@ Acad::ErrorStatus AcDbTransactionManager::abortTransaction() {
   std::unique_ptr<Frame> frame = std::move(frames_.back());
   frames_.pop_back();
   AcDbDatabase::Impl& db = database_->impl();
+  const auto from = static_cast<std::ptrdiff_t>(frame->openedFrom), to = static_cast<std::ptrdiff_t>(opened_.size());
   {
     SuppressRecording quiet(db);
     for (SavedState& state : frame->saved) {
@@ -129,7 +136,9 @@ Acad::ErrorStatus AcDbTransactionManager::abortTransaction() {
       AcDbObjectAccess::restore(stub->object, state.fields);
       AcDbObjectAccess::setErasedByHistory(stub->object, state.erased, false);
     }
-    for (AcDbStub* stub : frame->opened) {
+    const std::vector<AcDbStub*> opened(opened_.begin() + from, opened_.begin() + to);
+    opened_.erase(opened_.begin() + from, opened_.begin() + to);
+    for (AcDbStub* stub : opened) {
       stub->resident = false;
       if (!stub->object) continue;
       AcDbObjectAccess::setTransactionWrite(stub->object, false);
@@ -169,9 +178,13 @@ int AcTransaction::numOpenedObjects() const { return AcDbTransactionAccess::numO
 
 int AcDbTransactionAccess::numOpened(const AcDbTransactionManager* manager, int depth) {
   if (depth < 1 || depth > manager->numActiveTransactions()) return 0;
+  const auto frame = static_cast<std::size_t>(depth - 1);
+  const std::size_t from = manager->frames_[frame]->openedFrom;
+  const std::size_t to =
+      frame + 1 < manager->frames_.size() ? manager->frames_[frame + 1]->openedFrom : manager->opened_.size();
   int count = 0;
-  for (const AcDbStub* stub : manager->frames_[static_cast<std::size_t>(depth - 1)]->opened)
-    if (stub->object) ++count;
+  for (std::size_t i = from; i < to; ++i)
+    if (manager->opened_[i]->object) ++count;
   return count;
 }
 

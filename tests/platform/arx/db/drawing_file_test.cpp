@@ -185,6 +185,9 @@ TEST_F(DrawingFiles, DamagedFilesOpenNothingAndStayUntouched) {
   std::vector<std::string> messages;
   EXPECT_EQ(target.readDwgFile((dir / "missing.dwg").string(), &messages), Acad::eFileNotFound);
   EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(target.readDwgFile(dir.path().string(), &messages), Acad::eFileNotFound);  // a folder
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(target.numObjects(true), 0);
   AcDbDatabase full;
   EXPECT_EQ(full.readDwgFile(path.string(), &messages), Acad::eInvalidContext);
 }
@@ -541,6 +544,71 @@ TEST_F(DrawingFiles, EveryDamagedByteFromMemoryIsAnsweredAndNamed) {
   }
   EXPECT_GT(refused, 0);  // the damage was seen, as a whole file or record by record
   EXPECT_GT(partly, 0);
+}
+
+// A record larger than the piece the reader holds of a file at a time reads back whole, between
+// records that share pieces, and the drawing saves again to the same bytes.
+TEST_F(DrawingFiles, ARecordLargerThanAPieceReadsBackWhole) {
+  const std::string large(300'000, 'L');
+  std::vector<AcDbObjectId> things;
+  for (int i = 0; i < 3000; ++i) things.push_back(addThing(db, std::string(40, 's') + std::to_string(i), i));
+  const AcDbObjectId big = addThing(db, large, 7);
+  for (int i = 0; i < 3000; ++i) things.push_back(addThing(db, "after " + std::to_string(i), i));
+  auto loaded = saveAndRead();
+  for (const AcDbObjectId& id : {things.front(), things[2999], big, things[3000], things.back()}) {
+    AcDbObjectId read;
+    ASSERT_EQ(loaded->getAcDbObjectId(read, false, id.handle()), Acad::eOk);
+    EXPECT_EQ(readThing(read, [](TestThing& t) { return t.label(); }),
+              readThing(id, [](TestThing& t) { return t.label(); }));
+  }
+  const std::filesystem::path again = dir / "again.dwg";
+  ASSERT_EQ(loaded->saveAs(again.string()), Acad::eOk);
+  EXPECT_TRUE(readFile(again) == readFile(path)) << "the drawing read back saves to other bytes";
+}
+
+// The reader of a file, which holds a piece of it at a time, answers a damaged drawing as the
+// reader from memory does: the same status, the same messages, the same objects. The damage lies
+// in the first piece, across the boundaries of pieces and at the end.
+TEST_F(DrawingFiles, DamagedFilesAreAnsweredAsFromMemory) {
+  for (int i = 0; i < 2000; ++i) addThing(db, std::string(60, 't') + std::to_string(i), i);
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  const std::string good = readFile(path);
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  ASSERT_GT(good.size(), 3 * kPiece);
+
+  struct Case {
+    const char* name;
+    std::size_t at;
+    bool checksumMatches;
+  };
+  const Case cases[] = {
+      {"a record count", 24 + 8 + 8 * 8, true},
+      {"the first record's length", 24 + 8 + 8 * 8 + 4, true},
+      {"before the first boundary", kPiece - 3, true},
+      {"on the first boundary", kPiece + 24, true},
+      {"after the second boundary", 2 * kPiece + 30, true},
+      {"the last byte", good.size() - 1, true},
+      {"a byte, checksum left", kPiece + 100, false},
+  };
+  for (const Case& c : cases) {
+    for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+      SCOPED_TRACE(std::string(c.name) + ", flip " + std::to_string(flip));
+      std::string damaged = good;
+      damaged[c.at] = static_cast<char>(static_cast<unsigned char>(damaged[c.at]) ^ flip);
+      if (c.checksumMatches) {
+        const std::uint32_t crc = crc32c(std::string_view(damaged).substr(24));
+        std::memcpy(damaged.data() + 12, &crc, 4);
+      }
+      const std::filesystem::path file = dir / "damaged.dwg";
+      writeFile(file, damaged);
+      AcDbDatabase fromFile(false), fromMemory(false);
+      std::vector<std::string> fileMessages, memoryMessages;
+      EXPECT_EQ(fromFile.readDwgFile(file.string(), &fileMessages),
+                fromMemory.readDwgBytes(damaged, file.string(), &memoryMessages));
+      EXPECT_EQ(fileMessages, memoryMessages);
+      EXPECT_EQ(fromFile.numObjects(true), fromMemory.numObjects(true));
+    }
+  }
 }
 
 }  // namespace

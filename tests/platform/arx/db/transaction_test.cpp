@@ -173,4 +173,46 @@ TEST_F(Transactions, OnlyTheInnermostTransactionOpens) {
   EXPECT_EQ(tm->topTransaction(), inner);
 }
 
+// Each transaction counts the objects it made resident: an inner one's go to the enclosing one
+// at its end, an inner abort lets go of its own only, and the outermost end closes them all.
+TEST_F(Transactions, InnerObjectsPassOutwardsAndAnInnerAbortLetsGoOfItsOwn) {
+  const AcDbObjectId c = addThing(db, "c", 3);
+  AcTransaction* outer = tm->startTransaction();
+  TestThing* thingA = get(a, AcDb::kForRead);
+  AcTransaction* inner = tm->startTransaction();
+  TestThing* thingB = get(b, AcDb::kForRead);
+  get(a, AcDb::kForRead);  // resident already: the outer transaction's
+  EXPECT_EQ(outer->numOpenedObjects(), 1);
+  EXPECT_EQ(inner->numOpenedObjects(), 1);
+  ASSERT_EQ(tm->endTransaction(), Acad::eOk);
+  EXPECT_EQ(outer->numOpenedObjects(), 2);
+  EXPECT_TRUE(thingB->isReadEnabled());
+
+  inner = tm->startTransaction();
+  TestThing* thingC = get(c);
+  thingC->setCount(30);
+  EXPECT_EQ(inner->numOpenedObjects(), 1);
+  EXPECT_EQ(outer->numOpenedObjects(), 2);
+  ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
+  EXPECT_EQ(outer->numOpenedObjects(), 2);
+  EXPECT_FALSE(thingC->isReadEnabled());
+  EXPECT_EQ(countOf(c), 3);
+  EXPECT_TRUE(thingA->isReadEnabled());
+  EXPECT_TRUE(thingB->isReadEnabled());
+
+  // The inner frame that follows an abort counts from the enclosing frame's end again.
+  inner = tm->startTransaction();
+  get(c, AcDb::kForRead);
+  EXPECT_EQ(inner->numOpenedObjects(), 1);
+  ASSERT_EQ(tm->endTransaction(), Acad::eOk);
+  EXPECT_EQ(outer->numOpenedObjects(), 3);
+  ASSERT_EQ(tm->endTransaction(), Acad::eOk);
+  for (TestThing* thing : {thingA, thingB, thingC}) EXPECT_FALSE(thing->isReadEnabled()) << thing->label();
+
+  // A new outermost transaction starts with nothing of the last one's.
+  AcTransaction* next = tm->startTransaction();
+  get(b, AcDb::kForRead);
+  EXPECT_EQ(next->numOpenedObjects(), 1);
+}
+
 }  // namespace

@@ -737,7 +737,8 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
     std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
     history = CycleLines(r.output);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    // The drawing's own history: the DXF file written mid-run took a copy of it as it was then.
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "Drawing1"))
       if (entry.path().extension() == ".hst") historyFiles[oneAtATime ? 0 : 1] = kestrum::test::readFile(entry.path());
 
     // Design d of cycle k is the job "..._c<k>_<d>": 0 the design, 1 its step.

@@ -57,13 +57,20 @@ class DbCrossCastTable {
   DbCrossCastTable(const DbCrossCastTable&) = delete;
   DbCrossCastTable& operator=(const DbCrossCastTable&) = delete;
 
-  // The distance kept for `type`, or false when it has none yet.
-  bool Find(const std::type_info* type, std::ptrdiff_t& distance) const {
+  // The distance kept for `type`, or false when it has none yet. Objects of one class tend to come
+  // in runs (a drawing's records, a model's sub-models): the class found last is tried first.
+  bool Find(const std::type_info* type, std::ptrdiff_t& distance) {
+    const std::size_t last = last_.load(std::memory_order_relaxed);
+    if (types_[last].load(std::memory_order_acquire) == type) {
+      distance = distances_[last];
+      return true;
+    }
     for (std::size_t i = 0; i < kRoom; ++i) {
       const std::type_info* kept = types_[i].load(std::memory_order_acquire);
       if (!kept) return false;
       if (kept == type) {
         distance = distances_[i];
+        last_.store(i, std::memory_order_relaxed);
         return true;
       }
     }
@@ -88,6 +95,7 @@ class DbCrossCastTable {
   std::mutex mutex_;
   std::atomic<const std::type_info*> types_[kRoom] = {};
   std::ptrdiff_t distances_[kRoom] = {};
+  std::atomic<std::size_t> last_{0};
 };
 
 // `object` as its base `To` beside its base `From` (null when it has none), as dynamic_cast gives

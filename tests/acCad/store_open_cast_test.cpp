@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeActive.h"
@@ -90,6 +91,39 @@ TEST(StoreOpenCast, TheFoundPartIsTheObjectsOwn) {
   EXPECT_FALSE(dbCrossCast<CaeActive>(&first)->IsMarkedAsErased());
   EXPECT_TRUE(dbCrossCast<CaeActive>(&second)->IsMarkedAsErased());
   EXPECT_EQ(dbCrossCast<Middle>(&second), static_cast<Middle*>(&second));
+}
+
+// More classes than the kept distances have room for: every one, early or late, with or without
+// the part, still gets what dynamic_cast gives, and no class takes another's distance.
+template <int N>
+class NumberedPart : public AcDbEntity, public Middle, public CaeActive {
+ public:
+  char bytes[N % 7 + 1] = {};  // the part sits at a distance of its own in some of them
+};
+template <int N>
+class NumberedNoPart : public AcDbEntity, public Middle {};
+
+template <int... N>
+std::vector<std::unique_ptr<AcDbObject>> numberedObjects(std::integer_sequence<int, N...>) {
+  std::vector<std::unique_ptr<AcDbObject>> objects;
+  // Alternately with and without, so that the classes past the room are of both kinds.
+  ((objects.push_back(std::make_unique<NumberedPart<N>>()), objects.push_back(std::make_unique<NumberedNoPart<N>>())),
+   ...);
+  return objects;
+}
+
+TEST(StoreOpenCast, ClassesBeyondTheKeptRoomAreCastAsDynamicCast) {
+  constexpr int kClasses = 48;  // of each kind: more than the room in all
+  static_assert(2 * kClasses > static_cast<int>(DbCrossCastTable::kRoom));
+  std::vector<std::unique_ptr<AcDbObject>> objects = numberedObjects(std::make_integer_sequence<int, kClasses>());
+  for (int pass = 0; pass < 3; ++pass)
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      AcDbObject* object = objects[pass == 1 ? objects.size() - 1 - k : k].get();
+      const std::string name = typeid(*object).name();
+      EXPECT_EQ(dbCrossCast<CaeActive>(object), dynamic_cast<CaeActive*>(object)) << name << ", pass " << pass;
+      auto* middle = dynamic_cast<Middle*>(object);
+      EXPECT_EQ(dbCrossCast<CaeActive>(middle), dynamic_cast<CaeActive*>(middle)) << name << ", pass " << pass;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "db/dbFiling.h"
 
+#include <algorithm>
+
 #include "CadInterface/AcCadDocControl.h"
 #include "arx/acdocman.h"
 #include "arx/acutads.h"
@@ -184,7 +186,11 @@ void DbFields::Ids(std::vector<AcDbObjectId>& ids, Ref kind) {
     for (AcDbObjectId id : ids) Id(id, kind);
     return;
   }
+  // Room for the ids up front, but no more than a list of usual size: a damaged count, though
+  // bounded, must not take memory before the ids are there to fill it.
+  constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
   std::vector<AcDbObjectId> read;
+  read.reserve(static_cast<std::size_t>(std::min(count, kIdsReservedAtMost)));
   for (Adesk::Int32 i = 0; i < count; ++i) {
     AcDbObjectId id;
     Id(id, kind);

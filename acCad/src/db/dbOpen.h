@@ -2,10 +2,11 @@
 // with erased objects and ids that never open again treated alike, as absent.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
@@ -42,6 +43,61 @@ class DbObjectInHand {
   static AcDbObject* Find(AcDbObjectId id);
 };
 
+// The distances from one base `From` to another base `To` of the classes met so far, one table
+// per pair of bases. A class's distance is written before its type is published, so a reader that
+// sees the type sees the distance; readers take no lock and touch no thread-local storage (which
+// costs a call into the loader per use in a module loaded at run time). Classes beyond the table's
+// room are cast the slow way on every call.
+class DbCrossCastTable {
+ public:
+  static constexpr std::ptrdiff_t kNoBase = std::numeric_limits<std::ptrdiff_t>::min();
+  static constexpr std::size_t kRoom = 64;
+
+  constexpr DbCrossCastTable() = default;
+  DbCrossCastTable(const DbCrossCastTable&) = delete;
+  DbCrossCastTable& operator=(const DbCrossCastTable&) = delete;
+
+  // The distance kept for `type`, or false when it has none yet. Objects of one class tend to come
+  // in runs (a drawing's records, a model's sub-models): the class found last is tried first.
+  bool Find(const std::type_info* type, std::ptrdiff_t& distance) {
+    const std::size_t last = last_.load(std::memory_order_relaxed);
+    if (types_[last].load(std::memory_order_acquire) == type) {
+      distance = distances_[last];
+      return true;
+    }
+    for (std::size_t i = 0; i < kRoom; ++i) {
+      const std::type_info* kept = types_[i].load(std::memory_order_acquire);
+      if (!kept) return false;
+      if (kept == type) {
+        distance = distances_[i];
+        last_.store(i, std::memory_order_relaxed);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Keeps `distance` for `type` while there is room; a type kept already keeps its first distance.
+  void Keep(const std::type_info* type, std::ptrdiff_t distance) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < kRoom; ++i) {
+      const std::type_info* kept = types_[i].load(std::memory_order_relaxed);
+      if (kept == type) return;
+      if (!kept) {
+        distances_[i] = distance;
+        types_[i].store(type, std::memory_order_release);
+        return;
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<const std::type_info*> types_[kRoom] = {};
+  std::ptrdiff_t distances_[kRoom] = {};
+  std::atomic<std::size_t> last_{0};
+};
+
 // `object` as its base `To` beside its base `From` (null when it has none), as dynamic_cast gives
 // it. A cast across the hierarchy walks every base class on each call, which was most of the time
 // of listing a drawing's sets and models; the distance between the two bases is the same for every
@@ -49,27 +105,17 @@ class DbObjectInHand {
 template <class To, class From>
 To* dbCrossCast(From* object) {
   if (!object) return nullptr;
-  constexpr std::ptrdiff_t kNoBase = std::numeric_limits<std::ptrdiff_t>::min();
-  // Objects of one type tend to come in runs (a drawing's records, a model's sub-models): the last
-  // type's distance is kept beside the table, which is looked up only when the type changes.
-  struct Distances {
-    const std::type_info* lastType = nullptr;
-    std::ptrdiff_t lastDistance = kNoBase;
-    std::unordered_map<const std::type_info*, std::ptrdiff_t> byType;
-  };
-  thread_local Distances distances;
+  static DbCrossCastTable table;  // constant-initialised: no guard on each call
   const std::type_info* type = &typeid(*object);
-  if (type != distances.lastType) {
-    auto [entry, added] = distances.byType.try_emplace(type, kNoBase);
-    if (added) {
-      if (To* cast = dynamic_cast<To*>(object))
-        entry->second = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
-    }
-    distances.lastType = type;
-    distances.lastDistance = entry->second;
+  std::ptrdiff_t distance = DbCrossCastTable::kNoBase;
+  if (!table.Find(type, distance)) {
+    To* cast = dynamic_cast<To*>(object);
+    if (cast) distance = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
+    table.Keep(type, distance);
+    return cast;
   }
-  const std::ptrdiff_t distance = distances.lastDistance;
-  return distance == kNoBase ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + distance);
+  return distance == DbCrossCastTable::kNoBase ? nullptr
+                                               : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + distance);
 }
 
 template <class To>

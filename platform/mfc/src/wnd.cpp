@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <set>
 
@@ -22,6 +23,12 @@ std::set<HWND>& liveWindows() {
   static std::set<HWND> live;
   return live;
 }
+// How many windows have gone, counted as each leaves the live set (under the lock, before it is
+// freed); and the window isLive found last, with that count when it did (written under the lock,
+// the window before the count).
+std::atomic<std::uint64_t> windowsGone{0};
+std::atomic<HWND> lastFoundLive{nullptr};
+std::atomic<std::uint64_t> goneWhenFound{0};
 
 // The message each nested WindowProc is handling, for Default().
 struct CurrentMessage {
@@ -43,8 +50,16 @@ std::atomic<std::uintptr_t> currentDocumentTag{0};
 
 bool isLive(HWND hwnd) {
   if (!hwnd) return false;
+  // The window found last is live still while no window has gone since: a tree control asks on
+  // each item it inserts, tens of thousands as a drawing opens. The count is read last, so that a
+  // window gone after the first two reads is caught before the window is touched.
+  const std::uint64_t goneThen = goneWhenFound.load();
+  if (lastFoundLive.load() == hwnd && windowsGone.load() == goneThen) return !hwnd->destroying;
   std::lock_guard lock(liveMutex);
-  return liveWindows().count(hwnd) && !hwnd->destroying;
+  if (!liveWindows().count(hwnd)) return false;
+  lastFoundLive.store(hwnd);
+  goneWhenFound.store(windowsGone.load());
+  return !hwnd->destroying;
 }
 
 std::vector<HWND> liveTopLevelWindows() {
@@ -136,6 +151,7 @@ void destroyWindow(HWND hwnd) {
   {
     std::lock_guard lock(liveMutex);
     liveWindows().erase(hwnd);
+    ++windowsGone;
   }
   delete hwnd;
 }

@@ -466,6 +466,39 @@ TEST_F(ControlsTest, RenderShowsKindsIdsValuesAndStates) {
 
 namespace {
 
+// A tree asks whether its window lives on each item it inserts; a window gone since is no window,
+// whether it was the one asked about last, another was asked about after it, or a new one came.
+TEST(TreeWindows, AWindowGoneIsNoWindowHoweverRecentlyItWasFoundLive) {
+  mfctest::ResourceScope resources(
+      "DIALOG 251 \"Trees\" SIZE 100 60\n  TREEVIEW 1001 \"\" 0 0 50 60\n  TREEVIEW 1002 \"\" 50 0 50 60\nEND\n");
+  enum class Then { Nothing, OtherTreeFilled, NewDialogMade };
+  for (Then then : {Then::Nothing, Then::OtherTreeFilled, Then::NewDialogMade}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    CDialog dialog(251);
+    ASSERT_TRUE(dialog.Create(251));
+    auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1001));
+    auto* otherTree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1002));
+    HWND gone = tree->m_hWnd, other = otherTree->m_hWnd;
+    ASSERT_NE(tree->InsertItem("Model"), nullptr);
+    ASSERT_TRUE(::DestroyWindow(gone));
+    CDialog later(251);
+    if (then == Then::OtherTreeFilled) {
+      EXPECT_NE(otherTree->InsertItem("Loads"), nullptr);
+    }
+    if (then == Then::NewDialogMade) {
+      ASSERT_TRUE(later.Create(251));
+    }
+    const bool addressTakenAnew = later.m_hWnd && (later.m_hWnd == gone || ::GetDlgItem(later.m_hWnd, 1001) == gone ||
+                                                   ::GetDlgItem(later.m_hWnd, 1002) == gone);
+    if (!addressTakenAnew) {
+      EXPECT_FALSE(::IsWindow(gone));
+    }
+    EXPECT_TRUE(::IsWindow(other));
+    later.DestroyWindow();
+    dialog.DestroyWindow();
+  }
+}
+
 TEST(TabImages, TheSheetsTabListIsTakenOverByHandle) {
   mfctest::ResourceScope resources(
       "DIALOG 250 \"Tabs\" SIZE 100 60\n  TAB 1001 \"\" 0 0 100 60\nEND\nICON 290 SIZE 16 16\n");

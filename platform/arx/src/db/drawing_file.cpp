@@ -501,6 +501,7 @@ Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, co
 // Reads the payload into the empty database in two passes over it, so that no more than a piece
 // of it is held at a time: the first checks it whole and makes every record's id, so that
 // references resolve; the second makes each record's object. `open` gives a reader at its start.
+// Read, the drawing is the file `path`, with no changes to save.
 Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std::function<PayloadReader()>& open,
                               Adesk::UInt32 checksum, const std::string& path, std::vector<std::string>* messages) {
   const Adesk::UInt64 nextHandleBefore = d.nextHandle;
@@ -544,6 +545,8 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
     loadRecord(db, record, i, path, stub, classes, &proxies, messages);
   }
   proxies.report(path, messages);
+  d.filename = path;
+  d.savedChanges = d.changes;
   return Acad::eOk;
 }
 
@@ -588,14 +591,9 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const std::string& path, std::vector
       checkHeader(std::string_view(start, static_cast<std::size_t>(got)), fileSize, path, messages, &checksum);
   if (status != Acad::eOk) return status;
   std::string buffer;  // one piece of the file at a time, for both passes
-  const Acad::ErrorStatus read = readPayload(
+  return readPayload(
       this, *impl_, [&] { return PayloadReader(file.fd(), kHeaderSize, fileSize - kHeaderSize, buffer); }, checksum,
       path, messages);
-  if (read == Acad::eOk) {
-    impl_->filename = path;
-    impl_->savedChanges = impl_->changes;
-  }
-  return read;
 }
 
 Acad::ErrorStatus AcDbDatabase::readDwgBytes(std::string_view file, const std::string& path,
@@ -609,11 +607,6 @@ Acad::ErrorStatus AcDbDatabase::readDwgBytes(std::string_view file, const std::s
   const Acad::ErrorStatus status = checkHeader(file, file.size(), path, messages, &checksum);
   if (status != Acad::eOk) return status;
   const std::string_view payload = file.substr(kHeaderSize);
-  const Acad::ErrorStatus read = readPayload(
+  return readPayload(
       this, d, [&] { return PayloadReader(payload); }, checksum, path, messages);
-  if (read == Acad::eOk) {
-    d.filename = path;
-    d.savedChanges = d.changes;
-  }
-  return read;
 }

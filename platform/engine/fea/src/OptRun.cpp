@@ -563,7 +563,8 @@ kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file, s
   std::vector<OptCycle> cycles;
   while (next(line)) {
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (cycles.empty() && (line >> word) && word == "record") {
+    line >> word;  // the line is not blank: it has a first word
+    if (cycles.empty() && word == "record") {
       Record r;
       if (!ReadRecord(line, r) || described.size() >= n + m + 2)
         return At(file, lineNumber, "expected \"record KIND ID LOWER UPPER =NAME =RESPONSE =UNIT =CASE\"");
@@ -572,12 +573,9 @@ kestrum::Result<std::vector<OptCycle>> Read(const std::filesystem::path& file, s
       described.push_back(std::move(r));
       continue;
     }
-    line.clear();
-    line.seekg(0);
     OptCycle c;
     std::vector<double> one;
-    if (!(line >> word >> c.index) || word != "cycle" || c.index != static_cast<int>(cycles.size()) ||
-        c.index >= kMaxCycles)
+    if (word != "cycle" || !(line >> c.index) || c.index != static_cast<int>(cycles.size()) || c.index >= kMaxCycles)
       return At(file, lineNumber, "expected \"cycle " + std::to_string(cycles.size()) + "\"");
     if (!Numbers(line, "objective", 1, one)) return At(file, lineNumber, "expected the objective");
     c.objective = one[0];

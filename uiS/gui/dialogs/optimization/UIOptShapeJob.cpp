@@ -36,6 +36,7 @@
 #include "fea/OptShapeField.h"
 #include "gui/dialogs/optimization/UIOptDesignModel.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
+#include "mfc/win32_files.h"
 
 namespace {
 
@@ -669,9 +670,7 @@ bool UIOptIsRunOfJob(const OptResultCase& set, const AnlJob& job) {
   if (set.AnlJobName() == job.BaseName()) return true;
   if (!set.AnlJobName().IsEmpty() || set.ExitCode() == OptExitRunning || set.FileName().IsEmpty()) return false;
   const auto leafOf = [](const CaeString& path) {
-    const std::string text = path.Str();
-    const std::size_t cut = text.find_last_of("\\/");
-    return cut == std::string::npos ? text : text.substr(cut + 1);
+    return std::filesystem::path(mfc::posixPath(path.c_str())).filename().string();
   };
   const std::string history = leafOf(set.FileName()), base = leafOf(job.BaseName());
   return history == base + kUIOptHistoryEnding || history == OptConceptHistoryFile(base).string();

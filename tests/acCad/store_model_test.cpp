@@ -1106,7 +1106,239 @@ TEST_F(StoreModelTest, ErasingAModelErasesItsMembersAndUndoRestoresThem) {
   EXPECT_FALSE(openForWrite<CaepAnlSubModelObj>(db(), members.subs[1])->IsMarkedAsErased());
 }
 
+// ---- result set records -----------------------------------------------------------------------
+
+// A result set's record written by hand, in the order the set files it.
+struct StoredResult {
+  std::string name;
+  Adesk::UInt16 quantity = 0;
+  Adesk::UInt32 entities = 10;
+  std::string file = "r.kres";
+};
+struct StoredSet {
+  Adesk::Int32 analType = 1;
+  double kind = 0.0;
+  std::vector<double> values;
+  Adesk::Int32 valueCount = -1;  // the count filed; -1: as many as there are
+  std::vector<StoredResult> results;
+  Adesk::Int32 resultCount = -1;
+};
+
+std::string resultSetRecord(AcDbObjectId id, const StoredSet& set) {
+  return handRecord(id, [&](AcDbDwgFiler& filer) {
+    filer.writeUInt16(kDbDataVersion);
+    filer.writeString("Read");
+    filer.writeInt32(set.values.empty() ? 0 : 1);
+    filer.writeInt32(1);
+    filer.writeInt32(set.analType);
+    filer.writeString("Vibration");
+    filer.writeInt32(CaeUtFrequency);
+    filer.writeString("Mode");
+    filer.writeString("");
+    filer.writeDouble(set.kind);
+    filer.writeInt32(set.valueCount >= 0 ? set.valueCount : static_cast<Adesk::Int32>(set.values.size()));
+    for (double value : set.values) {
+      filer.writeDouble(value);
+      filer.writeString("");
+    }
+    filer.writeInt32(set.resultCount >= 0 ? set.resultCount : static_cast<Adesk::Int32>(set.results.size()));
+    for (const StoredResult& result : set.results) {
+      filer.writeString(result.name);
+      filer.writeString(result.file);
+      filer.writeUInt16(1);
+      filer.writeUInt32(result.entities);
+      filer.writeUInt32(1);
+      filer.writeUInt16(result.quantity);
+      filer.writeInt32(0);
+      filer.writeString("X");
+      for (int i = 0; i < 3; ++i) filer.writeUInt16(0);
+      filer.writeUInt16(1);
+      filer.writeUInt32(100);
+      filer.writeUInt16(1);
+      filer.writeUInt32(9);
+    }
+  });
+}
+
+// Runs `use` on the result set opened for write in a transaction of its own.
+void withSet(AcDbObjectId id, const std::function<void(CaepResultCaseObj&)>& use) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  DbTransaction transaction(db);
+  auto* set = CaepResultCaseObj::cast(dbOpenMember(db, id, AcDb::kForWrite));
+  ASSERT_NE(set, nullptr);
+  use(*set);
+}
+
+// What a set holds in memory only: a mesh of two nodes, values of each result at both, and the
+// folder its data file is in.
+void giveMemory(CaepResultCaseObj& set) {
+  auto mesh = std::make_shared<FerMesh>();
+  mesh->nodeIds = {1, 2};
+  mesh->coordinates = {0, 0, 0, 1, 0, 0};
+  set.SetMesh(mesh);
+  for (FerResult* result = set.FirstResult(); result; result = set.NextResult())
+    result->SetNodalData(0, {1, 2}, std::vector<double>(2 * result->NumComponents(), 0.5));
+  set.SetDataFolder(std::string("/kept/"));
+}
+
+// The results of the set that hold values, by name.
+std::string resultsWithValues(CaepResultCaseObj& set) {
+  std::string names;
+  for (FerResult* result = set.FirstResult(); result; result = set.NextResult())
+    if (result->NumNodalSubsets() > 0) names += (names.empty() ? "" : " ") + result->Name().Str();
+  return names;
+}
+
+// A damaged record is refused before anything of the set changes: its filed fields, and its mesh,
+// values and data folder too.
+TEST_F(StoreModelTest, ADamagedResultSetRecordChangesNothingOfTheSet) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  ASSERT_EQ(readRecord(set, AcDb::kFileFiler, writeRecord(set, AcDb::kFileFiler)), Acad::eOk);
+  withSet(set, giveMemory);
+  const StoredResult displacement{"Displacement", FerQtyDisplacement, 10, "run1.disp"};
+  struct Row {
+    const char* name;
+    StoredSet stored;
+  };
+  const Row rows[] = {
+      {"AnalysisTypeOutOfRange", {4, 0.0, {12.5}, -1, {displacement}, -1}},
+      {"UnknownKind", {1, 3.0, {12.5}, -1, {displacement}, -1}},
+      {"ValueCountAboveAnyRealSet", {1, 0.0, {}, DbFields::kMaxCount + 1, {}, -1}},
+      {"ValueCountBeyondTheValues", {1, 0.0, {12.5}, 3, {}, -1}},
+      {"ResultCountBeyondTheResults", {1, 0.0, {12.5}, -1, {displacement}, 2}},
+      // The first result was made before the second was found damaged.
+      {"EntityCountBeyondAnInt",
+       {1, 0.0, {12.5}, -1, {displacement, {"Stress", FerQtyStress, 0x80000000u, "s.kres"}}, -1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = dumpOf(set);
+    cadhost::clearPrintedText();
+    EXPECT_EQ(readRecord(set, AcDb::kFileFiler, resultSetRecord(set, row.stored)), Acad::eFilerError);
+    EXPECT_NE(cadhost::printedText().find("TLX Exception"), std::string::npos) << cadhost::printedText();
+    EXPECT_EQ(dumpOf(set), before);
+    withSet(set, [](CaepResultCaseObj& read) {
+      EXPECT_NE(read.Mesh(), nullptr);
+      EXPECT_EQ(resultsWithValues(read), "Displacement");
+      EXPECT_EQ(read.DataFolder(), "/kept/");
+      EXPECT_EQ(read.DataFile(), "run1.disp");
+    });
+  }
+}
+
+// An undo record gives the set its filed fields back and each result, by its place, the values it
+// had when it has the same name there; the mesh stays. A record read from a file brings neither:
+// the set's data are in the drawing's folder.
+TEST_F(StoreModelTest, AnUndoRecordKeepsTheValuesOfResultsByPlaceAndNameAndAFileRecordNone) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  withSet(set, [](CaepResultCaseObj& added) { added.AddResult(new FerFileResult(FerQtyStress)); });
+  const std::string written = writeRecord(set, AcDb::kFileFiler);
+  const StoredResult displacement{"Displacement", FerQtyDisplacement, 10, "d.kres"},
+      stress{"Stress", FerQtyStress, 10, "s.kres"}, temperature{"Temperature", FerQtyTemperature, 10, "t.kres"};
+  struct Row {
+    const char* name;
+    AcDb::FilerType type;
+    std::string record;
+    const char* withValues;
+    bool meshKept;
+  };
+  const Row rows[] = {
+      {"UndoOfTheSameResults", AcDb::kUndoFiler, written, "Displacement Stress", true},
+      {"UndoWithTheSecondRenamed", AcDb::kUndoFiler,
+       resultSetRecord(set, {1, 0.0, {}, -1, {displacement, temperature}, -1}), "Displacement", true},
+      {"UndoWithTheFirstRenamed", AcDb::kUndoFiler, resultSetRecord(set, {1, 0.0, {}, -1, {temperature, stress}, -1}),
+       "Stress", true},
+      {"UndoWithOneResultLess", AcDb::kUndoFiler, resultSetRecord(set, {1, 0.0, {}, -1, {displacement}, -1}),
+       "Displacement", true},
+      {"FileRecord", AcDb::kFileFiler, written, "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // In memory: the two results as written, each with values.
+    ASSERT_EQ(readRecord(set, AcDb::kFileFiler, written), Acad::eOk);
+    withSet(set, giveMemory);
+    ASSERT_EQ(readRecord(set, row.type, row.record), Acad::eOk) << cadhost::printedText();
+    withSet(set, [&](CaepResultCaseObj& read) {
+      EXPECT_EQ(resultsWithValues(read), row.withValues);
+      EXPECT_EQ(read.Mesh() != nullptr, row.meshKept);
+      EXPECT_EQ(read.DataFolder() == "/kept/", row.type == AcDb::kUndoFiler) << read.DataFolder();
+    });
+  }
+}
+
+// The set's data file is its first result's; a result's name decides its quantity where the
+// engine knows the name, and the stored quantity counts for any other name (an empty name then
+// becomes the quantity's).
+TEST_F(StoreModelTest, AReadSetNamesItsFirstResultsFileAndKnownResultNamesDecideTheQuantity) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  struct Row {
+    StoredResult stored;
+    const char* name;
+    int quantity;
+  };
+  const Row rows[] = {
+      {{"Stress", FerQtyDisplacement, 10, "a.kres"}, "Stress", FerQtyStress},
+      {{"Custom", FerQtyTemperature, 10, "b.kres"}, "Custom", FerQtyTemperature},
+      {{"", FerQtyDisplacement, 10, "c.kres"}, "Displacement", FerQtyDisplacement},
+      {{"", 0, 10, "d.kres"}, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored.file);
+    const StoredResult second{"Temperature", FerQtyTemperature, 10, "second.kres"};
+    ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSetRecord(set, {1, 0.0, {}, -1, {row.stored, second}, -1})),
+              Acad::eOk);
+    withSet(set, [&](CaepResultCaseObj& read) {
+      EXPECT_EQ(read.DataFile(), row.stored.file.c_str());
+      ASSERT_EQ(read.NumResults(), 2);
+      FerResult* first = read.FirstResult();
+      EXPECT_EQ(first->Name(), row.name);
+      EXPECT_EQ(first->QuantityType(), row.quantity);
+      EXPECT_EQ(read.NextResult()->QuantityType(), FerQtyTemperature);
+    });
+  }
+  ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSetRecord(set, {1, 0.0, {12.5}, -1, {}, -1})), Acad::eOk);
+  withSet(set, [](CaepResultCaseObj& read) { EXPECT_TRUE(read.DataFile().IsEmpty()) << "no result, no file"; });
+}
+
+// A set read is write-enabled once for the whole read; what it read still tells it of changes
+// afterwards: a set opened for read through a listing becomes writable before its header, a
+// subset or a result changes.
+TEST_F(StoreModelTest, ChangesToWhatASetReadWriteEnableTheSetOpenedForRead) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  struct Row {
+    const char* name;
+    std::function<void(CaepResultCaseObj&)> change;
+  };
+  const Row rows[] = {
+      {"Header", [](CaepResultCaseObj& read) { read.SetAnalType(2); }},
+      {"Name", [](CaepResultCaseObj& read) { read.Name(CaeString("Renamed")); }},
+      {"Subset", [](CaepResultCaseObj& read) { read.GetSubSet(1)->SetValue(41.0); }},
+      {"Result", [](CaepResultCaseObj& read) { read.FirstResult()->SetMaxEnt(5); }},
+      {"FileResult",
+       [](CaepResultCaseObj& read) {
+         dynamic_cast<FerFileResult*>(read.FirstResult())->SetDataFileFromDB(CaeString("moved.kres"));
+       }},
+  };
+  const std::string record = writeRecord(set, AcDb::kFileFiler);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(readRecord(set, AcDb::kFileFiler, record), Acad::eOk);
+    DbTransaction transaction(db());
+    auto* read = CaepResultCaseObj::cast(dbOpenMember(db(), set, AcDb::kForRead));
+    ASSERT_NE(read, nullptr);
+    ASSERT_FALSE(read->isWriteEnabled());
+    row.change(*read);
+    EXPECT_TRUE(read->isWriteEnabled());
+  }
+}
+
 // ---- version-100 result sets ------------------------------------------------------------------
+
+std::string dataFileOf(AcDbObjectId id) {
+  std::string file;
+  withSet(id, [&](CaepResultCaseObj& set) { file = set.DataFile().Str(); });
+  return file;
+}
 
 std::string resultSet100(AcDbObjectId id, const std::vector<std::string>& dataFiles) {
   return handRecord(id, [&](AcDbDwgFiler& filer) {
@@ -1171,6 +1403,7 @@ TEST_F(StoreModelTest, Version100ResultSetsCopyTheirDataFilesNextToTheDrawing) {
   EXPECT_NE(dump.find("file \"N.dat1\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("file \"N.dat2\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("file \"missing.dat\""), std::string::npos) << dump;
+  EXPECT_EQ(dataFileOf(set), "N.dat1") << "the set names its first result's copy";
   ASSERT_EQ(driver.boxes.size(), 1u);
   EXPECT_NE(driver.boxes[0].find("Could not open file"), std::string::npos) << driver.boxes[0];
   EXPECT_NE(driver.boxes[0].find("J\\missing.dat"), std::string::npos) << driver.boxes[0];
@@ -1180,9 +1413,11 @@ TEST_F(StoreModelTest, Version100ResultSetsCopyTheirDataFilesNextToTheDrawing) {
   // A string without a backslash is all file name, taken from the work area itself.
   ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSet100(set, {"loose.dat"})), Acad::eOk);
   EXPECT_EQ(kestrum::test::readFile(target / "loose.dat"), "loose");
+  EXPECT_EQ(dataFileOf(set), "loose.dat");
   // Later versions touch no file.
   ASSERT_EQ(readRecord(set, AcDb::kFileFiler, writeRecord(set, AcDb::kFileFiler)), Acad::eOk);
   EXPECT_FALSE(fs::exists(target / "loose.dat1"));
+  EXPECT_EQ(dataFileOf(set), "loose.dat");
 }
 
 TEST_F(StoreModelTest, ACopyThatCannotBeWrittenIsWarnedAndLeavesNoPartialFile) {

@@ -1,5 +1,6 @@
 #include "db/dbResultSet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -43,6 +44,22 @@ int boundedInt(Adesk::UInt32 value) {
   return static_cast<int>(value);
 }
 
+// Subsets or results a record read makes room for before it holds them: a damaged count, though
+// bounded, takes no more memory up front than a set of usual size.
+constexpr Adesk::Int32 kReservedAtMost = 256;
+
+// Marks a set's fields as being replaced for its lifetime.
+class Restoring {
+ public:
+  explicit Restoring(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Restoring() { flag_ = false; }
+  Restoring(const Restoring&) = delete;
+  Restoring& operator=(const Restoring&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 void warnCannotOpen(const std::string& path) { CaeMsgCall::Message(1, kCaeMsgCannotOpenFile, {CaeString(path)}); }
 
 // Copies `source` to `target` whole or not at all: the bytes go to a temporary file in the target's
@@ -83,13 +100,17 @@ std::string_view drawingPathOf(AcDbDatabase* database) {
 }
 
 // dbResultTargetFolder as the engine opens it. Every set read from one drawing's file is told the
-// same folder: the last drawing path's answer is kept rather than derived again for each set.
-std::string readDataFolder(AcDbDatabase* database) {
+// same folder, and shares it: the last drawing path's answer is kept rather than derived (and
+// copied) again for each set.
+std::shared_ptr<const std::string> readDataFolder(AcDbDatabase* database) {
   const std::string_view path = drawingPathOf(database);
-  if (path.empty()) return mfc::posixPath(dbResultTargetFolder(database).Str().c_str());
-  thread_local std::string lastPath, lastFolder;
-  if (path != lastPath || lastFolder.empty()) {
-    lastFolder = mfc::posixPath((dbResultDataFolder(std::string(path)) + "\\").c_str());
+  if (path.empty())
+    return std::make_shared<const std::string>(mfc::posixPath(dbResultTargetFolder(database).Str().c_str()));
+  thread_local std::string lastPath;
+  thread_local std::shared_ptr<const std::string> lastFolder;
+  if (path != lastPath || !lastFolder) {
+    lastFolder =
+        std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(std::string(path)) + "\\").c_str()));
     lastPath = path;
   }
   return lastFolder;
@@ -127,7 +148,7 @@ void CaepResultCaseObj::AttachToCurrentModel() {
 }
 
 void CaepResultCaseObj::AboutToChange() {
-  if (database()) dbWriteEnable(*this);
+  if (!restoring_ && database()) dbWriteEnable(*this);
 }
 
 Acad::ErrorStatus CaepResultCaseObj::subErase(Adesk::Boolean erasing) {
@@ -206,7 +227,7 @@ void CaepResultCaseObj::File(DbFields& fields) const {
 void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  CaeString name, typeName, subSetName, reservedText;
+  CaeString name, typeName, subSetName;
   Adesk::Int32 hasSubSets = 0, modal = 0, analType = 0, subSetUnits = 0;
   double kind = 0.0;
   fields.String(name);
@@ -216,27 +237,32 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
   fields.String(typeName);
   fields.Int32(subSetUnits);
   fields.String(subSetName);
-  fields.String(reservedText);
+  fields.SkipString();
   fields.Double(kind);
   CAE_CHECK(analType >= 0 && analType <= 3 && subSetUnits >= 0 && subSetUnits < 256);
   CAE_CHECK(kind == static_cast<double>(SetKind::Analysis) || kind == static_cast<double>(SetKind::ModelShape) ||
             kind == static_cast<double>(SetKind::ModelConcept));
+  // Subsets and results are made as the set keeps them, and handed over whole once the record was
+  // read: a damaged record changes nothing. Room for them up front, as far as a set of usual size.
   Adesk::Int32 count = 0;
   fields.Count(count);
-  std::vector<double> values;
+  std::vector<FerResultSubSet> subSets;
+  subSets.reserve(static_cast<std::size_t>(std::min(count, kReservedAtMost)));
   for (Adesk::Int32 i = 0; i < count; ++i) {
     double value = 0.0;
     fields.Double(value);
-    fields.String(reservedText);
-    values.push_back(value);
+    fields.SkipString();
+    subSets.emplace_back(value);
   }
   Adesk::Int32 resultCount = 0;
   fields.Count(resultCount);
-  std::vector<std::unique_ptr<FerFileResult>> results;
+  std::vector<std::unique_ptr<FerResult>> results;
+  results.reserve(static_cast<std::size_t>(std::min(resultCount, kReservedAtMost)));
+  FerFileResult* first = nullptr;
   std::string sourceFolder;
   for (Adesk::Int32 r = 0; r < resultCount; ++r) {
-    CaeString resultName, dataFile, compName;
-    Adesk::UInt16 field = 0, quantity = 0, reserved = 0, dataType = 0, subSets = 0;
+    CaeString resultName, dataFile;
+    Adesk::UInt16 field = 0, quantity = 0, reserved = 0, dataType = 0, subSetCount = 0;
     Adesk::UInt32 entities = 0, entityType = 0, dataCount = 0, maxEnt = 0;
     Adesk::Int32 unitType = 0;
     fields.String(resultName);
@@ -246,11 +272,11 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
     fields.UInt32(entityType);
     fields.UInt16(quantity);
     fields.Int32(unitType);
-    fields.String(compName);
+    fields.SkipString();  // the component names follow from the quantity
     for (int i = 0; i < 3; ++i) fields.UInt16(reserved);
     fields.UInt16(dataType);
     fields.UInt32(dataCount);
-    fields.UInt16(subSets);
+    fields.UInt16(subSetCount);
     fields.UInt32(maxEnt);
     if (version == kWorkAreaVersion) {
       // The folder of the first result holds every file; a string without a backslash is all name.
@@ -260,20 +286,25 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
       dataFile = CaeString(slash == std::string::npos ? text : text.substr(slash + 1));
     }
     // The name decides the quantity; the stored one counts only for a name the engine does not know.
-    auto result = std::make_unique<FerFileResult>(FerResult::NameToType(resultName));
-    result->SetName(resultName);
-    result->SetDataFileFromDB(dataFile);
+    const int named = FerResult::NameToType(resultName);
+    auto result = std::make_unique<FerFileResult>(named, std::move(resultName));
+    result->SetDataFileFromDB(std::move(dataFile));
     result->SetFieldValue(field);
     result->SetEntityCount(boundedInt(entities));
     result->SetEntityType(boundedInt(entityType));
-    if (result->QuantityType() == 0) result->SetQuantityType(quantity);
+    if (named == 0) result->SetQuantityType(quantity);
     result->SetDataType(dataType);
     result->SetDataCount(boundedInt(dataCount));
-    result->SetSubSetCount(subSets);
+    result->SetSubSetCount(subSetCount);
     result->SetMaxEnt(boundedInt(maxEnt));
+    if (!first) first = result.get();
     results.push_back(std::move(result));
   }
+  if (version == kWorkAreaVersion) Relocate(sourceFolder, results);
 
+  // The record was read whole: the set changes from here on, write-enabled once.
+  AboutToChange();
+  const Restoring restoring(restoring_);
   // An undo record carries the same results as the set in memory: their values and mesh stay.
   std::shared_ptr<const FerMesh> keptMesh = fromFile ? nullptr : SharedMesh();
   if (keptMesh) {
@@ -281,22 +312,16 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
     for (FerResult* old = FirstResult(); old && r < results.size(); old = NextResult(), ++r)
       if (old->Name() == results[r]->Name()) results[r]->TakeValues(*old);
   }
-  Clear();
-  Create(name);
+  Restore(std::move(subSets), std::move(results));
+  Name(name);
   Modal(modal);
   SetModelShape(kind == static_cast<double>(SetKind::ModelShape) ? 1 : 0);
   SetModelConcept(kind == static_cast<double>(SetKind::ModelConcept) ? 1 : 0);
   SetAnalType(analType);
-  SetAnlTypName(typeName);
+  SetAnlTypName(std::move(typeName));
   SetSubSetUnits(static_cast<CaeUnitType>(subSetUnits));
-  SetSubSetName(subSetName);
-  for (double value : values) AddSubSet(new FerResultSubSet(value));
-  const CaeString firstDataFile = results.empty() ? CaeString() : results.front()->GetDataFileForDB();
-  for (auto& result : results) AddResult(result.release());
-  if (version == kWorkAreaVersion) Relocate(sourceFolder);
-  SetDataFile(version == kWorkAreaVersion && FirstResult()
-                  ? dynamic_cast<FerFileResult*>(FirstResult())->GetDataFileForDB()
-                  : firstDataFile);
+  SetSubSetName(std::move(subSetName));
+  SetDataFile(first ? first->GetDataFileForDB() : CaeString());
   if (keptMesh) SetMesh(std::move(keptMesh));
   if (fromFile) SetDataFolder(readDataFolder(database()));
 }
@@ -334,7 +359,9 @@ void warnNotFiled(const FerResultSet& set, const std::string& path, const std::s
                       {CaeString(path), CaeString("the result set \"" + set.Name().Str() + "\": " + why)});
 }
 
-void fileSetData(CaepResultCaseObj& set, const std::string& folder) {
+// `sharedFolder`: the folder, which every set filed there shares.
+void fileSetData(CaepResultCaseObj& set, const std::shared_ptr<const std::string>& sharedFolder) {
+  const std::string& folder = *sharedFolder;
   // Data neither in memory nor in another drawing's folder: there is nothing to file, and the
   // names the record carries stay as they are.
   const bool elsewhere = !set.DataFolder().empty() && set.DataFolder() != folder;
@@ -347,7 +374,7 @@ void fileSetData(CaepResultCaseObj& set, const std::string& folder) {
   fs::create_directory(folder, error);
   if (const kestrum::Status written = FerResultData::Write(path, set); !written)
     return warnNotFiled(set, path.string(), written.problem().message);
-  set.SetDataFolder(folder);
+  set.SetDataFolder(sharedFolder);
 }
 
 }  // namespace
@@ -355,7 +382,8 @@ void fileSetData(CaepResultCaseObj& set, const std::string& folder) {
 void dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
   CaepAnlControl* control = dbControlOf(database);
   if (!control || drawingPath.empty()) return;
-  const std::string folder = mfc::posixPath((dbResultDataFolder(drawingPath) + "\\").c_str());
+  const auto folder =
+      std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(drawingPath) + "\\").c_str()));
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     for (int i = 0; i < model->NumResultSets(); ++i) {
       auto* set = dynamic_cast<CaepResultCaseObj*>(model->GetResultSet(i));
@@ -414,15 +442,16 @@ void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawing
   }
 }
 
-void CaepResultCaseObj::Relocate(const std::string& sourceFolder) {
+void CaepResultCaseObj::Relocate(const std::string& sourceFolder,
+                                 const std::vector<std::unique_ptr<FerResult>>& results) const {
   const std::string target = dbResultTargetFolder(database()).Str();
   CaeString root;
   CaeConfig::GetValue(1, "Root Directory", root);
   std::string source = root.Str() + "\\workarea\\";
   if (!sourceFolder.empty()) source += sourceFolder + "\\";
   const fs::path targetFolder = mfc::posixPath(target.c_str());
-  for (FerResult* result = FirstResult(); result; result = NextResult()) {
-    auto* file = dynamic_cast<FerFileResult*>(result);
+  for (const auto& result : results) {
+    auto* file = dynamic_cast<FerFileResult*>(result.get());
     if (!file) continue;
     const std::string name = file->GetDataFileForDB().Str();
     std::string chosen = name;

@@ -10,7 +10,9 @@
 // file next to the drawing being read (the folder named after the drawing) under a free name.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
@@ -36,7 +38,8 @@ class CaepResultCaseObj : public AcDbObject, public FerResultSet {
   void SetErasedWithSubModel(bool mark) { erasedWithSubModel_ = mark; }
   bool ErasedWithSubModel() const { return erasedWithSubModel_; }
 
-  // A job or set opened for read through a listing is write-enabled before it changes.
+  // A job or set opened for read through a listing is write-enabled before it changes; a set
+  // being read is write-enabled once, before the fields it read replace its own.
   void AboutToChange() override;
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
@@ -48,10 +51,12 @@ class CaepResultCaseObj : public AcDbObject, public FerResultSet {
   void File(DbFields& fields) const;
   // `fromFile`: the fields come from a drawing file (not an undo record).
   void Read(DbFields& fields, bool fromFile);
-  // Copies the data files of a version-100 set from `sourceFolder` of the work area.
-  void Relocate(const std::string& sourceFolder);
+  // Copies the data files of a version-100 set's results from `sourceFolder` of the work area and
+  // names each result's copy.
+  void Relocate(const std::string& sourceFolder, const std::vector<std::unique_ptr<FerResult>>& results) const;
 
   bool erasedWithSubModel_ = false;
+  bool restoring_ = false;  // Read is replacing the fields: already write-enabled
 };
 
 // Where a version-100 set's files go: the folder of the drawing being read (its path without the

@@ -189,10 +189,6 @@ void FerResultSubSet::SetValue(double value) {
   value_ = value;
 }
 
-void FerResult::AboutToChange() {
-  if (set_) set_->AboutToChange();
-}
-
 void FerResult::SetCountsOfValues(int entities, int subsets) {
   entityCount_ = entities;
   subSetCount_ = subsets;
@@ -391,13 +387,18 @@ int FerResultSet::Create(const CaeString& name) {
   return 1;
 }
 
+const std::string& FerResultSet::DataFolder() const {
+  static const std::string none;
+  return dataFolder_ ? *dataFolder_ : none;
+}
+
 bool FerResultSet::LoadData() {
   if (mesh_) return true;
   if (!dataProblem_.empty()) return false;
-  if (dataFile_.IsEmpty() || dataFolder_.empty()) {
+  if (dataFile_.IsEmpty() || DataFolder().empty()) {
     dataProblem_ = "The result set \"" + Name().Str() + "\" has no data filed with the drawing.";
   } else {
-    const std::filesystem::path path = std::filesystem::path(dataFolder_) / dataFile_.Str();
+    const std::filesystem::path path = std::filesystem::path(DataFolder()) / dataFile_.Str();
     if (const kestrum::Status read = FerResultData::Read(path, *this); !read) {
       CaeMsgCall::Message(1, kFeaMsgResultsDamaged, {CaeString(path.string()), CaeString(read.problem().message)});
       dataProblem_ = "The data of the result set \"" + Name().Str() + "\" could not be read: " + read.problem().message;
@@ -407,14 +408,27 @@ bool FerResultSet::LoadData() {
 }
 
 FerResultSubSet* FerResultSet::GetSubSet(int index) const {
-  return index >= 0 && index < NumSubSets() ? subSets_[index].get() : nullptr;
+  // The set owns its subsets as it owns its results: a const set hands them out as they are.
+  return index >= 0 && index < NumSubSets() ? const_cast<FerResultSubSet*>(&subSets_[index]) : nullptr;
 }
 
 void FerResultSet::AddSubSet(FerResultSubSet* subSet) {
   CAE_CHECK(subSet);
+  const std::unique_ptr<FerResultSubSet> owned(subSet);
   AboutToChange();
-  subSet->set_ = this;
-  subSets_.emplace_back(subSet);
+  subSets_.push_back(*owned);
+  subSets_.back().set_ = this;
+}
+
+void FerResultSet::Restore(std::vector<FerResultSubSet> subSets, std::vector<std::unique_ptr<FerResult>> results) {
+  for (const auto& result : results) CAE_CHECK(result);
+  AboutToChange();
+  subSets_ = std::move(subSets);
+  results_ = std::move(results);
+  for (FerResultSubSet& subSet : subSets_) subSet.set_ = this;
+  for (const auto& result : results_) result->set_ = this;
+  mesh_.reset();
+  cursor_ = 0;
 }
 
 void FerResultSet::AddResult(FerResult* result) {

@@ -9,8 +9,11 @@
 #include "test_env.h"
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +169,74 @@ TEST_F(ResultsTest, ResultSetHoldsSubsetsAndResults) {
   EXPECT_EQ(set.NextResult(), nullptr);
   EXPECT_THROW(set.Create(CaeString("again")), CaeExcept) << "only an empty set is named by Create";
   EXPECT_EQ(set.Name(), "BucklingResultSet");
+}
+
+// A set kept elsewhere (a drawing's) counts the changes it is told of.
+class CountingSet : public FerResultSet {
+ public:
+  void AboutToChange() override { ++changes; }
+  int changes = 0;
+};
+
+// Restore takes the subsets and results themselves (no copies) in place of the set's own, with
+// the mesh of the old ones gone, as one change; what it took tells the set of later changes, as
+// what AddSubSet and AddResult took does. A null result is refused and changes nothing.
+TEST_F(ResultsTest, RestoreTakesSubsetsAndResultsWholeAndTheyTellTheSetOfChanges) {
+  CountingSet set;
+  set.AddSubSet(new FerResultSubSet(1.0));
+  set.AddResult(new FerResult(FerQtyStress));
+  set.SetMesh(std::make_shared<FerMesh>());
+  set.SetDataFolder(std::string("/drawings/bracket/"));
+  std::vector<FerResultSubSet> subSets{FerResultSubSet(2.5), FerResultSubSet(40.0)};
+  std::vector<std::unique_ptr<FerResult>> results;
+  results.push_back(std::make_unique<FerFileResult>(FerQtyDisplacement, CaeString("Displacement")));
+  results.push_back(std::make_unique<FerResult>(0, CaeString("Custom")));
+  FerResult* const displacement = results[0].get();
+  FerResult* const custom = results[1].get();
+  const int before = set.changes;
+  set.Restore(std::move(subSets), std::move(results));
+  EXPECT_EQ(set.changes, before + 1);
+  ASSERT_EQ(set.NumSubSets(), 2);
+  EXPECT_EQ(set.GetSubSet(0)->GetValue(), 2.5);
+  EXPECT_EQ(set.GetSubSet(1)->GetValue(), 40.0);
+  EXPECT_EQ(set.FirstResult(), displacement);
+  EXPECT_EQ(set.NextResult(), custom);
+  EXPECT_EQ(set.NextResult(), nullptr);
+  EXPECT_EQ(custom->Name(), "Custom") << "a name is taken as it is";
+  EXPECT_EQ(custom->QuantityType(), 0);
+  EXPECT_EQ(set.FindResult(FerQtyStress), nullptr);
+  EXPECT_EQ(set.Mesh(), nullptr);
+  EXPECT_EQ(set.DataFolder(), "/drawings/bracket/") << "where the data are filed is no part of it";
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"subset value", [&] { set.GetSubSet(1)->SetValue(41.0); }},
+      {"result field", [&] { custom->SetMaxEnt(3); }},
+      {"file result's file", [&] { dynamic_cast<FerFileResult*>(displacement)->SetDataFileFromDB(CaeString("d")); }},
+      {"added subset's value",
+       [&] {
+         set.AddSubSet(new FerResultSubSet(7.0));
+         set.GetSubSet(2)->SetValue(8.0);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const int counted = set.changes;
+    change.make();
+    EXPECT_GT(set.changes, counted);
+  }
+
+  std::vector<std::unique_ptr<FerResult>> withNull;
+  withNull.push_back(std::make_unique<FerResult>(FerQtyTemperature));
+  withNull.push_back(nullptr);
+  const int counted = set.changes;
+  EXPECT_THROW(set.Restore({FerResultSubSet(1.0)}, std::move(withNull)), CaeExcept);
+  EXPECT_EQ(set.changes, counted);
+  EXPECT_EQ(set.NumSubSets(), 3);
+  EXPECT_EQ(set.NumResults(), 2);
 }
 
 // A result's extremes skip values that are not finite, per component and for the square length

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeActive.h"
@@ -129,6 +130,8 @@ class FerResult : public virtual CaeActive {
  public:
   FerResult() = default;
   explicit FerResult(int quantityType);
+  // A result of `quantityType` named `name` as it is (a drawing restoring a result it filed).
+  FerResult(int quantityType, CaeString name) : name_(std::move(name)), quantityType_(quantityType) {}
   ~FerResult() override = default;
 
   // The quantity type of a result name ("Displacement", "Stress", "Strain", "Temperature",
@@ -136,9 +139,9 @@ class FerResult : public virtual CaeActive {
   static int NameToType(const CaeString& name);
 
   const CaeString& Name() const { return name_; }
-  void SetName(const CaeString& name) {
+  void SetName(CaeString name) {
     AboutToChange();
-    name_ = name;
+    name_ = std::move(name);
   }
   int QuantityType() const { return quantityType_; }
   void SetQuantityType(int type);
@@ -255,8 +258,8 @@ class FerResult : public virtual CaeActive {
   int EnvNodeCount();
 
  protected:
-  // Before a field the set files changes: the set holding the result is told.
-  void AboutToChange();
+  // Before a field the set files changes: the set holding the result is told (defined below the set).
+  inline void AboutToChange();
 
  private:
   friend class FerResultSet;
@@ -300,9 +303,9 @@ class FerFileResult : public FerResult {
  public:
   using FerResult::FerResult;
   const CaeString& GetDataFileForDB() const { return dataFile_; }
-  void SetDataFileFromDB(const CaeString& file) {
+  void SetDataFileFromDB(CaeString file) {
     AboutToChange();
-    dataFile_ = file;
+    dataFile_ = std::move(file);
   }
 
  private:
@@ -327,6 +330,10 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     mesh_.reset();
     cursor_ = 0;
   }
+  // Takes these subsets and results in place of the set's own, as they are (no copies; each is
+  // told it belongs to the set), and drops the mesh with the old results: one change of the set.
+  // A drawing restoring the set reads them whole first. Every result must be there (not null).
+  void Restore(std::vector<FerResultSubSet> subSets, std::vector<std::unique_ptr<FerResult>> results);
 
   FerAnlType AnalType() const { return analType_; }
   void SetAnalType(FerAnlType type) {
@@ -334,9 +341,9 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     analType_ = type;
   }
   const CaeString& AnalTypeName() const { return analTypeName_; }
-  void SetAnlTypName(const CaeString& name) {
+  void SetAnlTypName(CaeString name) {
     AboutToChange();
-    analTypeName_ = name;
+    analTypeName_ = std::move(name);
   }
   // Modal: the subsets are vibration or buckling modes.
   int IsModal() const { return modal_; }
@@ -355,7 +362,8 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     modelConcept_ = flag ? 1 : 0;
   }
 
-  // Subsets (owned), with their common name and unit type.
+  // Subsets (owned), with their common name and unit type. A subset's address holds until the next
+  // AddSubSet, Clear or Restore.
   int HasSubSets() const { return NumSubSets() > 0; }
   // Steps through its subsets when animated; a modal set, or a static one with a single load case,
   // swings its shape instead.
@@ -370,9 +378,9 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     subSetUnits_ = type;
   }
   const CaeString& SubSetName() const { return subSetName_; }
-  void SetSubSetName(const CaeString& name) {
+  void SetSubSetName(CaeString name) {
     AboutToChange();
-    subSetName_ = name;
+    subSetName_ = std::move(name);
   }
 
   // The mesh the results were computed on; null when the set has none (a stored set whose data
@@ -386,13 +394,15 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   // when it files the data; a set the results reader just made has no folder: its data are only
   // in memory.
   const CaeString& DataFile() const { return dataFile_; }
-  void SetDataFile(const CaeString& name) {
+  void SetDataFile(CaeString name) {
     AboutToChange();
-    dataFile_ = name;
+    dataFile_ = std::move(name);
   }
-  const std::string& DataFolder() const { return dataFolder_; }
-  void SetDataFolder(const std::string& folder) {
-    dataFolder_ = folder;
+  const std::string& DataFolder() const;
+  void SetDataFolder(std::string folder) { SetDataFolder(std::make_shared<const std::string>(std::move(folder))); }
+  // The same with a folder that other sets (of one drawing) share; null: none.
+  void SetDataFolder(std::shared_ptr<const std::string> folder) {
+    dataFolder_ = std::move(folder);
     dataProblem_.clear();
   }
   // Brings the mesh and values in from the data file when the set has no mesh. False when they
@@ -425,11 +435,15 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   int modelConcept_ = 0;
   CaeUnitType subSetUnits_ = CaeUtNone;
   CaeString subSetName_;
-  std::vector<std::unique_ptr<FerResultSubSet>> subSets_;
+  std::vector<FerResultSubSet> subSets_;  // held whole: each is a number
   std::vector<std::unique_ptr<FerResult>> results_;
   std::shared_ptr<const FerMesh> mesh_;
   CaeString dataFile_;
-  std::string dataFolder_;
+  std::shared_ptr<const std::string> dataFolder_;
   std::string dataProblem_;
   std::size_t cursor_ = 0;
 };
+
+inline void FerResult::AboutToChange() {
+  if (set_) set_->AboutToChange();
+}

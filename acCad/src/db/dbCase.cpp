@@ -1,5 +1,6 @@
 #include "db/dbCase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -18,6 +19,9 @@ namespace {
 
 // Far above any real case, low enough that a damaged count cannot run away.
 constexpr Adesk::Int32 kMaxStoredIds = 1 << 24;
+// Room a list read takes up front: its count, as far as a list of usual size (a damaged count,
+// though bounded, takes no memory before the ids are there to fill it).
+constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
 
 bool isCategory(int category) { return category == AttLbcCase::kLoadSet || category == AttLbcCase::kRestraintSet; }
 
@@ -244,8 +248,8 @@ Acad::ErrorStatus CaepAnlResultCase::subErase(Adesk::Boolean erasing) {
   return Acad::eOk;
 }
 
-void CaepAnlResultCase::Adopt(std::string name, int type, const AcDbObjectIdArray& loads,
-                              const AcDbObjectIdArray& restraints, int nullIds) {
+void CaepAnlResultCase::Adopt(std::string name, int type, AcDbObjectIdArray loads, AcDbObjectIdArray restraints,
+                              int nullIds) {
   CAE_CHECK(type >= AnlStress && type <= AnlHeatTransfer);
   // Made only for a message: most records are read without one.
   auto label = [this] { return dbObjectLabel(this, "CaepAnlResultCase"); };
@@ -257,8 +261,8 @@ void CaepAnlResultCase::Adopt(std::string name, int type, const AcDbObjectIdArra
   Name(CaeString(name));
   Type(static_cast<AnlResltType>(type));
   // A second read (undo, redo, an abort) replaces the lists; it never adds to them.
-  loadIds_ = loads;
-  restraintIds_ = restraints;
+  loadIds_ = std::move(loads);
+  restraintIds_ = std::move(restraints);
   walked_.clear();
   position_ = 0;
   dbFollowErasedState(*this, *this);
@@ -286,12 +290,12 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
     DB_CHECK_FILER(filer->readUInt16(&version));
     DB_CHECK_FILER(filer->readString(&name));
     DB_CHECK_FILER(filer->readInt16(&type));
-    AcDbObjectIdArray lists[2] = {AcDbObjectIdArray(0, 8), AcDbObjectIdArray(0, 8)};
     int nullIds = 0;
-    for (AcDbObjectIdArray& ids : lists) {
+    auto readList = [&] {
       Adesk::Int32 count = 0;
       DB_CHECK_FILER(filer->readInt32(&count));
       CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
+      AcDbObjectIdArray ids(std::min(count, kIdsReservedAtMost), 8);
       for (Adesk::Int32 i = 0; i < count; ++i) {
         AcDbHardOwnershipId id;
         DB_CHECK_FILER(filer->readHardOwnershipId(&id));
@@ -300,8 +304,11 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
         else
           ids.append(id);
       }
-    }
-    Adopt(std::move(name), type, lists[0], lists[1], nullIds);
+      return ids;
+    };
+    AcDbObjectIdArray loads = readList();
+    AcDbObjectIdArray restraints = readList();
+    Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
     return filer->filerStatus();
   });
 }
@@ -332,13 +339,12 @@ Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
     DB_CHECK_FILER(filer->readInt32(90, &version));
     DB_CHECK_FILER(filer->readString(1, &name));
     DB_CHECK_FILER(filer->readInt16(70, &type));
-    AcDbObjectIdArray lists[2] = {AcDbObjectIdArray(0, 8), AcDbObjectIdArray(0, 8)};
     int nullIds = 0;
-    int countCode = 91;
-    for (AcDbObjectIdArray& ids : lists) {
+    auto readList = [&](int countCode) {
       Adesk::Int32 count = 0;
-      DB_CHECK_FILER(filer->readInt32(countCode++, &count));
+      DB_CHECK_FILER(filer->readInt32(countCode, &count));
       CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
+      AcDbObjectIdArray ids(std::min(count, kIdsReservedAtMost), 8);
       for (Adesk::Int32 i = 0; i < count; ++i) {
         AcDbObjectId id;
         DB_CHECK_FILER(filer->readObjectId(360, &id));
@@ -347,8 +353,11 @@ Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
         else
           ids.append(id);
       }
-    }
-    Adopt(std::move(name), type, lists[0], lists[1], nullIds);
+      return ids;
+    };
+    AcDbObjectIdArray loads = readList(91);
+    AcDbObjectIdArray restraints = readList(92);
+    Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
     return filer->filerStatus();
   });
 }

@@ -93,8 +93,8 @@ class CaepAnlResultCase : public AnlResltCase, public AcDbObject {
   int RemoveEntry(AnlLbcCase* entry, const AcDbObjectIdArray& ids);
   int CountEntries(const AcDbObjectIdArray& ids);
   AnlLbcCase* Advance();
-  void Adopt(std::string name, int type, const AcDbObjectIdArray& loads, const AcDbObjectIdArray& restraints,
-             int nullIds);
+  // Takes the lists read (no copies).
+  void Adopt(std::string name, int type, AcDbObjectIdArray loads, AcDbObjectIdArray restraints, int nullIds);
 
   AcDbObjectIdArray loadIds_{0, 8};
   AcDbObjectIdArray restraintIds_{0, 8};

@@ -686,9 +686,14 @@ TEST_F(StoreSetsTest, DamagedRecordsAreRefusedOrRepairedAndReported) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string saved = writeRecord(row.id, AcDb::kFileFiler);
+    const std::string before = dumpOf(row.id);
     cadhost::clearPrintedText();
     EXPECT_EQ(readRecord(row.id, AcDb::kFileFiler, row.bytes), row.status);
     EXPECT_NE(cadhost::printedText().find(row.printed), std::string::npos) << cadhost::printedText();
+    // A refused record changes nothing of the object.
+    if (row.status != Acad::eOk) {
+      EXPECT_EQ(dumpOf(row.id), before);
+    }
     if (*row.dumped) {
       EXPECT_NE(dumpOf(row.id).find(row.dumped), std::string::npos) << dumpOf(row.id);
       // The repaired object writes and reads back as it is.

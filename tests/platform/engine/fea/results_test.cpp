@@ -208,6 +208,7 @@ TEST_F(ResultsTest, RestoreTakesSubsetsAndResultsWholeAndTheyTellTheSetOfChanges
   EXPECT_EQ(set.Mesh(), nullptr);
   EXPECT_EQ(set.DataFolder(), "/drawings/bracket/") << "where the data are filed is no part of it";
 
+  set.AddSubSet(new FerResultSubSet(7.0));
   struct Change {
     const char* name;
     std::function<void()> make;
@@ -216,11 +217,7 @@ TEST_F(ResultsTest, RestoreTakesSubsetsAndResultsWholeAndTheyTellTheSetOfChanges
       {"subset value", [&] { set.GetSubSet(1)->SetValue(41.0); }},
       {"result field", [&] { custom->SetMaxEnt(3); }},
       {"file result's file", [&] { dynamic_cast<FerFileResult*>(displacement)->SetDataFileFromDB(CaeString("d")); }},
-      {"added subset's value",
-       [&] {
-         set.AddSubSet(new FerResultSubSet(7.0));
-         set.GetSubSet(2)->SetValue(8.0);
-       }},
+      {"added subset's value", [&] { set.GetSubSet(2)->SetValue(8.0); }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);

@@ -1,6 +1,8 @@
 #include "db/dbFiling.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "CadInterface/AcCadDocControl.h"
 #include "arx/acdocman.h"
@@ -79,7 +81,7 @@ int dxfIdCode(DbFields::Ref kind) {
 
 void DbFields::UInt16(Adesk::UInt16& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readUInt16(&value) : dwg_->writeUInt16(value));
+    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeUInt16(value));
     return;
   }
   Adesk::Int32 wide = value;
@@ -90,21 +92,21 @@ void DbFields::UInt16(Adesk::UInt16& value) {
 
 void DbFields::Int16(Adesk::Int16& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readInt16(&value) : dwg_->writeInt16(value));
+    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeInt16(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value));
 }
 
 void DbFields::Int32(Adesk::Int32& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readInt32(&value) : dwg_->writeInt32(value));
+    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeInt32(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value));
 }
 
 void DbFields::UInt32(Adesk::UInt32& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readUInt32(&value) : dwg_->writeUInt32(value));
+    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeUInt32(value));
     return;
   }
   // DXF has no unsigned 32-bit code: the bits travel as the signed value.
@@ -115,7 +117,7 @@ void DbFields::UInt32(Adesk::UInt32& value) {
 
 void DbFields::Double(double& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readDouble(&value) : dwg_->writeDouble(value));
+    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeDouble(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value));
   if (reading_) CAE_CHECK(std::isfinite(value));
@@ -126,19 +128,28 @@ void DbFields::String(CaeString& text) {
     DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
     return;
   }
-  text = CaeString(readString());
+  if (dwg_) {
+    // Copied once, from the record's bytes to where the text is kept.
+    std::string_view read;
+    DB_CHECK_FILER(dwg_->readString(&read));
+    text.Clear();
+    text.Append(read);
+    return;
+  }
+  std::string read;
+  DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
+  text = CaeString(read);
 }
 
 void DbFields::SkipString() {
   CAE_CHECK(reading_);
-  readString();
-}
-
-const std::string& DbFields::readString() {
-  // One buffer for every string read: a drawing's records hold hundreds of thousands of them.
-  thread_local std::string read;
-  DB_CHECK_FILER(dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read));
-  return read;
+  if (dwg_) {
+    std::string_view read;
+    DB_CHECK_FILER(dwg_->readString(&read));
+    return;
+  }
+  std::string read;
+  DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
 }
 
 void DbFields::Id(AcDbObjectId& id, Ref kind) {

@@ -114,9 +114,6 @@ class DbFields {
   static constexpr Adesk::Int32 kMaxCount = 1 << 20;
 
  private:
-  // The next string read, in a buffer the next read reuses.
-  const std::string& readString();
-
   AcDbDwgFiler* dwg_ = nullptr;
   AcDbDxfFiler* dxf_ = nullptr;
   bool reading_;

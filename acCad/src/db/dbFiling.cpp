@@ -79,9 +79,11 @@ int dxfIdCode(DbFields::Ref kind) {
 
 }  // namespace
 
-void DbFields::UInt16(Adesk::UInt16& value) {
+void DbFields::Failed() { CAE_GENERAL_ERROR(); }
+
+void DbFields::WriteOrDxf(Adesk::UInt16& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeUInt16(value));
+    DB_CHECK_FILER(dwg_->writeUInt16(value));
     return;
   }
   Adesk::Int32 wide = value;
@@ -90,23 +92,23 @@ void DbFields::UInt16(Adesk::UInt16& value) {
   value = static_cast<Adesk::UInt16>(wide);
 }
 
-void DbFields::Int16(Adesk::Int16& value) {
+void DbFields::WriteOrDxf(Adesk::Int16& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeInt16(value));
+    DB_CHECK_FILER(dwg_->writeInt16(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value));
 }
 
-void DbFields::Int32(Adesk::Int32& value) {
+void DbFields::WriteOrDxf(Adesk::Int32& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeInt32(value));
+    DB_CHECK_FILER(dwg_->writeInt32(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value));
 }
 
-void DbFields::UInt32(Adesk::UInt32& value) {
+void DbFields::WriteOrDxf(Adesk::UInt32& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeUInt32(value));
+    DB_CHECK_FILER(dwg_->writeUInt32(value));
     return;
   }
   // DXF has no unsigned 32-bit code: the bits travel as the signed value.
@@ -115,25 +117,17 @@ void DbFields::UInt32(Adesk::UInt32& value) {
   value = static_cast<Adesk::UInt32>(bits);
 }
 
-void DbFields::Double(double& value) {
+void DbFields::WriteOrDxf(double& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readScalar(&value) : dwg_->writeDouble(value));
+    DB_CHECK_FILER(dwg_->writeDouble(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value));
   if (reading_) CAE_CHECK(std::isfinite(value));
 }
 
-void DbFields::String(CaeString& text) {
+void DbFields::WriteOrDxf(CaeString& text) {
   if (!reading_) {
     DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
-    return;
-  }
-  if (dwg_) {
-    // Copied once, from the record's bytes to where the text is kept.
-    std::string_view read;
-    DB_CHECK_FILER(dwg_->readString(&read));
-    text.Clear();
-    text.Append(read);
     return;
   }
   std::string read;
@@ -141,13 +135,8 @@ void DbFields::String(CaeString& text) {
   text = CaeString(read);
 }
 
-void DbFields::SkipString() {
+void DbFields::SkipDxf() {
   CAE_CHECK(reading_);
-  if (dwg_) {
-    std::string_view read;
-    DB_CHECK_FILER(dwg_->readString(&read));
-    return;
-  }
   std::string read;
   DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
 }

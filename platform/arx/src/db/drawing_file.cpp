@@ -364,9 +364,16 @@ Framing makeStubs(AcDbDatabase::Impl& d, PayloadReader& in, PayloadHead* head) {
 class ClassCache {
  public:
   AcRxClass* find(std::string_view name) {
-    if (recentCount_ > 0 && recent_[0].name == name) return recent_[0].cls;  // records of one class come together
-    // Records of a few classes take turns (an entity and the object that refers to it, a set
-    // and its members): the classes met last are compared before the name is hashed.
+    // Records of one class come together. Before the first record the entry is an empty name,
+    // which names no class.
+    if (recent_[0].name == name) return recent_[0].cls;
+    return findOther(name);
+  }
+
+ private:
+  // Records of a few classes take turns (an entity and the object that refers to it, a set and
+  // its members): the classes met last are compared before the name is hashed.
+  AcRxClass* findOther(std::string_view name) {
     for (std::size_t i = 1; i < recentCount_; ++i) {
       if (recent_[i].name == name) return toFront(i, recent_[i]);
     }
@@ -376,7 +383,6 @@ class ClassCache {
     return toFront(recentCount_ - 1, {it->first, it->second});  // the map's own copy of the name stays put
   }
 
- private:
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
@@ -392,7 +398,7 @@ class ClassCache {
     return found.cls;
   }
   std::unordered_map<std::string, AcRxClass*, NameHash, std::equal_to<>> classes_;
-  std::array<Recent, 8> recent_{};  // the last met first
+  std::array<Recent, 8> recent_{};  // the last met first, recentCount_ of them
   std::size_t recentCount_ = 0;
 };
 

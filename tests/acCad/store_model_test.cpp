@@ -684,6 +684,64 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
     EXPECT_EQ(job->Name(), version > 200 ? "Run A" : "kept");
     EXPECT_EQ(job->JobValue(), version > 200 ? 1234 : 5);
     EXPECT_EQ(job->NumRCNames(), version > 200 ? 2 : 2);  // version 200 leaves the pairs it had
+    CaeString first, second;
+    ASSERT_TRUE(job->GetResltCaseNames(1, first, second));
+    EXPECT_EQ(first, version > 200 ? "L2" : "Snow");
+    EXPECT_EQ(second, version > 200 ? "R2" : "Pinned");
+    EXPECT_EQ(job->ResultsFile(), base + ".frd");
+    EXPECT_EQ(job->AnlDir(), (dir / "old").string());
+  }
+}
+
+// A job record that fails at any of its calls changes nothing of the job; read whole it restores
+// the job, whose setters afterwards still make it ready for a change (a job opened for read is
+// write-enabled, and undo takes the change back).
+TEST_F(StoreModelTest, AJobRecordFailingAtAnyCallChangesNothing) {
+  const AcDbObjectId stress = buildDrawing();
+  const Members members = membersOf(stress);
+  for (AcDbObjectId id : {members.jobs[0], members.jobs[1]}) {
+    const std::string original = dumpOf(id);
+    SCOPED_TRACE(original.substr(0, 20));
+    AcDbDwgFiler out(AcDb::kFileFiler, db());
+    {
+      AcDbObject* object = nullptr;
+      ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+      ASSERT_EQ(object->dwgOutFields(&out), Acad::eOk);
+      object->close();
+    }
+    const std::string record(out.buffer());
+    {
+      DbTransaction transaction(db());
+      auto* job = dynamic_cast<AnlJob*>(dbOpenMember(db(), id, AcDb::kForWrite));
+      ASSERT_NE(job, nullptr);
+      job->Create(CaeString((dir / "elsewhere").string()));
+      job->SetStatus(AnlStatusPending);
+      job->SetName(CaeString("changed"));
+      job->SetJobValue(-1);
+      job->SetResltCaseNames({});
+    }
+    const std::string changed = dumpOf(id);
+    ASSERT_NE(changed, original);
+    for (long failAt = 1; failAt <= out.callCount() + 1; ++failAt) {
+      SCOPED_TRACE(failAt);
+      AcDbObject* object = nullptr;
+      ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+      AcDbDwgFiler in(AcDb::kFileFiler, db(), record);
+      in.setFailAt(failAt);
+      const Acad::ErrorStatus status = object->dwgInFields(&in);
+      object->close();
+      EXPECT_EQ(status, failAt <= out.callCount() ? Acad::eFilerError : Acad::eOk);
+      EXPECT_EQ(dumpOf(id), failAt <= out.callCount() ? changed : original);
+    }
+    {
+      Command command(db(), "LISTED");
+      auto* job = dynamic_cast<AnlJob*>(dbOpenMember(db(), id, AcDb::kForRead));
+      ASSERT_NE(job, nullptr);
+      job->SetJobValue(77);
+    }
+    EXPECT_NE(dumpOf(id), original);
+    ASSERT_EQ(db()->undo(1), 1);
+    EXPECT_EQ(dumpOf(id), original);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbdict.h"
+#include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
@@ -401,6 +403,175 @@ TEST_F(StoreRecordsTest, DamagedUnitsRecordsApplyNothingAndBadLengthCodesAreRepo
     EXPECT_EQ(dataOf(doc)->HostUnitSystem()->GetUnit(CaeUtTemperature),
               row.hostUnitsApplied ? CaeFahrenheit : CaeKelvin);
     EXPECT_NE(cadhost::printedText().find(row.printed), std::string::npos) << cadhost::printedText();
+  }
+}
+
+// Writes with one pass over `write` and reads what it wrote with one over `read`, through a
+// drawing record's filer or through DXF; answers the reading pass's status.
+template <class Write, class Read>
+Acad::ErrorStatus fieldsWrittenAndRead(bool dxf, Write&& write, Read&& read) {
+  auto pass = [](auto& filer, bool reading, auto&& body) {
+    return dbGuardedFiling([&] {
+      DbFields fields(&filer, reading);
+      body(fields);
+      return filer.filerStatus();
+    });
+  };
+  if (dxf) {
+    AcDbDxfFiler out(nullptr);
+    EXPECT_EQ(pass(out, false, write), Acad::eOk);
+    AcDbDxfFiler in(nullptr, out.items());
+    const Acad::ErrorStatus status = pass(in, true, read);
+    EXPECT_TRUE(status != Acad::eOk || in.atEnd());
+    return status;
+  }
+  AcDbDwgFiler out(AcDb::kFileFiler, nullptr);
+  EXPECT_EQ(pass(out, false, write), Acad::eOk);
+  AcDbDwgFiler in(AcDb::kFileFiler, nullptr, out.buffer());
+  const Acad::ErrorStatus status = pass(in, true, read);
+  EXPECT_TRUE(status != Acad::eOk || in.atEnd());
+  return status;
+}
+
+// Each kind of field comes back whole over a value that held something else (a longer text
+// included), from a drawing record and from DXF.
+TEST_F(StoreRecordsTest, FieldsReadEachKindOverWhatTheValueHeld) {
+  struct Values {
+    Adesk::UInt16 u16;
+    Adesk::Int16 i16;
+    Adesk::Int32 i32;
+    Adesk::UInt32 u32;
+    double real;
+    CaeString longText, shortText, empty;
+    Adesk::Int32 count;
+  };
+  const Values written{65000,
+                       -7,
+                       -2000000000,
+                       4000000000u,
+                       -0.1,
+                       CaeString("a text longer than fifteen bytes"),
+                       CaeString("short"),
+                       CaeString(),
+                       3};
+  auto file = [](DbFields& fields, Values& v) {
+    fields.UInt16(v.u16);
+    fields.Int16(v.i16);
+    fields.Int32(v.i32);
+    fields.UInt32(v.u32);
+    fields.Double(v.real);
+    fields.String(v.longText);
+    CaeString skipped("skipped");
+    if (fields.Reading())
+      fields.SkipString();
+    else
+      fields.String(skipped);
+    fields.String(v.shortText);
+    fields.String(v.empty);
+    fields.Count(v.count);
+  };
+  for (bool dxf : {false, true}) {
+    SCOPED_TRACE(dxf ? "DXF" : "drawing record");
+    Values out = written;
+    Values in{1,
+              1,
+              1,
+              1,
+              1.0,
+              CaeString("held before, and longer than the text read"),
+              CaeString("held before, and longer"),
+              CaeString("held"),
+              1};
+    ASSERT_EQ(fieldsWrittenAndRead(
+                  dxf, [&](DbFields& f) { file(f, out); }, [&](DbFields& f) { file(f, in); }),
+              Acad::eOk)
+        << cadhost::printedText();
+    EXPECT_EQ(in.u16, written.u16);
+    EXPECT_EQ(in.i16, written.i16);
+    EXPECT_EQ(in.i32, written.i32);
+    EXPECT_EQ(in.u32, written.u32);
+    EXPECT_EQ(in.real, written.real);
+    EXPECT_EQ(in.longText.Str(), written.longText.Str());
+    EXPECT_EQ(in.shortText.Str(), written.shortText.Str());
+    EXPECT_EQ(in.empty.Str(), "");
+    EXPECT_EQ(in.count, written.count);
+  }
+}
+
+// A field of another kind, a missing one, a count out of bounds or a value that is not finite is
+// a consistency check: the pass answers the filer error and says so.
+TEST_F(StoreRecordsTest, FieldsThatCannotBeReadAreAConsistencyCheck) {
+  struct Row {
+    const char* name;
+    std::function<void(DbFields&)> write;
+    std::function<void(DbFields&)> read;
+  };
+  const Row rows[] = {
+      {"text where an integer is",
+       [](DbFields& f) {
+         CaeString text("text");
+         f.String(text);
+       },
+       [](DbFields& f) {
+         Adesk::Int32 value = 0;
+         f.Int32(value);
+       }},
+      {"integer where a text is skipped",
+       [](DbFields& f) {
+         Adesk::Int32 value = 5;
+         f.Int32(value);
+       },
+       [](DbFields& f) { f.SkipString(); }},
+      {"nothing left", [](DbFields&) {},
+       [](DbFields& f) {
+         Adesk::Int16 value = 0;
+         f.Int16(value);
+       }},
+      {"count beyond the bound",
+       [](DbFields& f) {
+         Adesk::Int32 value = DbFields::kMaxCount + 1;
+         f.Int32(value);
+       },
+       [](DbFields& f) {
+         Adesk::Int32 count = 0;
+         f.Count(count);
+       }},
+      {"negative count",
+       [](DbFields& f) {
+         Adesk::Int32 value = -1;
+         f.Int32(value);
+       },
+       [](DbFields& f) {
+         Adesk::Int32 count = 0;
+         f.Count(count);
+       }},
+      {"value not finite",
+       [](DbFields& f) {
+         double value = std::numeric_limits<double>::infinity();
+         f.Double(value);
+       },
+       [](DbFields& f) {
+         double value = 0;
+         f.Double(value);
+       }},
+      {"integer beyond a 16-bit field",
+       [](DbFields& f) {
+         Adesk::Int32 value = 70000;
+         f.Int32(value);
+       },
+       [](DbFields& f) {
+         Adesk::UInt16 value = 0;
+         f.UInt16(value);
+       }},
+  };
+  for (bool dxf : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(dxf ? "DXF: " : "drawing record: ") + row.name);
+      cadhost::clearPrintedText();
+      EXPECT_EQ(fieldsWrittenAndRead(dxf, row.write, row.read), Acad::eFilerError);
+      EXPECT_NE(cadhost::printedText().find("\nTLX Exception: General Error in"), std::string::npos)
+          << cadhost::printedText();
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "db/dbFiling.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "CadInterface/AcCadDocControl.h"
 #include "arx/acdocman.h"
@@ -77,9 +79,11 @@ int dxfIdCode(DbFields::Ref kind) {
 
 }  // namespace
 
-void DbFields::UInt16(Adesk::UInt16& value) {
+void DbFields::Failed() { CAE_GENERAL_ERROR(); }
+
+void DbFields::WriteOrDxf(Adesk::UInt16& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readUInt16(&value) : dwg_->writeUInt16(value));
+    DB_CHECK_FILER(dwg_->writeUInt16(value));
     return;
   }
   Adesk::Int32 wide = value;
@@ -88,23 +92,23 @@ void DbFields::UInt16(Adesk::UInt16& value) {
   value = static_cast<Adesk::UInt16>(wide);
 }
 
-void DbFields::Int16(Adesk::Int16& value) {
+void DbFields::WriteOrDxf(Adesk::Int16& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readInt16(&value) : dwg_->writeInt16(value));
+    DB_CHECK_FILER(dwg_->writeInt16(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value));
 }
 
-void DbFields::Int32(Adesk::Int32& value) {
+void DbFields::WriteOrDxf(Adesk::Int32& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readInt32(&value) : dwg_->writeInt32(value));
+    DB_CHECK_FILER(dwg_->writeInt32(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value));
 }
 
-void DbFields::UInt32(Adesk::UInt32& value) {
+void DbFields::WriteOrDxf(Adesk::UInt32& value) {
   if (dwg_) {
-    DB_CHECK_FILER(reading_ ? dwg_->readUInt32(&value) : dwg_->writeUInt32(value));
+    DB_CHECK_FILER(dwg_->writeUInt32(value));
     return;
   }
   // DXF has no unsigned 32-bit code: the bits travel as the signed value.
@@ -113,32 +117,28 @@ void DbFields::UInt32(Adesk::UInt32& value) {
   value = static_cast<Adesk::UInt32>(bits);
 }
 
-void DbFields::Double(double& value) {
+void DbFields::WriteOrDxf(double& value) {
   if (dwg_)
-    DB_CHECK_FILER(reading_ ? dwg_->readDouble(&value) : dwg_->writeDouble(value));
+    DB_CHECK_FILER(dwg_->writeDouble(value));
   else
     DB_CHECK_FILER(reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value));
   if (reading_) CAE_CHECK(std::isfinite(value));
 }
 
-void DbFields::String(CaeString& text) {
+void DbFields::WriteOrDxf(CaeString& text) {
   if (!reading_) {
     DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
     return;
   }
-  text = CaeString(readString());
+  std::string read;
+  DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
+  text = CaeString(read);
 }
 
-void DbFields::SkipString() {
+void DbFields::SkipDxf() {
   CAE_CHECK(reading_);
-  readString();
-}
-
-const std::string& DbFields::readString() {
-  // One buffer for every string read: a drawing's records hold hundreds of thousands of them.
-  thread_local std::string read;
-  DB_CHECK_FILER(dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read));
-  return read;
+  std::string read;
+  DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
 }
 
 void DbFields::Id(AcDbObjectId& id, Ref kind) {

@@ -3,8 +3,10 @@
 // filer-error status, and the drawing (document data and analysis control) being filed.
 #pragma once
 
+#include <cmath>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -89,22 +91,38 @@ bool dbReadDxfMarker(AcDbDxfFiler* filer, const char* className);
 class DbFields {
  public:
   enum class Ref { HardOwner, SoftOwner, HardPointer, SoftPointer };
-  DbFields(AcDbDwgFiler* filer, bool reading) : dwg_(filer), reading_(reading) {}
+  DbFields(AcDbDwgFiler* filer, bool reading) : dwg_(filer), dwgIn_(reading ? filer : nullptr), reading_(reading) {}
   DbFields(AcDbDxfFiler* filer, bool reading) : dxf_(filer), reading_(reading) {}
 
   bool Reading() const { return reading_; }
   // The filer behind the pass (one of the two is null), for values the pass does not cover.
   AcDbDwgFiler* DwgFiler() const { return dwg_; }
   AcDbDxfFiler* DxfFiler() const { return dxf_; }
-  void UInt16(Adesk::UInt16& value);
-  void Int16(Adesk::Int16& value);
-  void Int32(Adesk::Int32& value);
-  void UInt32(Adesk::UInt32& value);
+  // A drawing's records are read by the hundred thousand fields: that case is inline.
+  void UInt16(Adesk::UInt16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
+  void Int16(Adesk::Int16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
+  void Int32(Adesk::Int32& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
+  void UInt32(Adesk::UInt32& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
   // A value read must be finite.
-  void Double(double& value);
-  void String(CaeString& text);
+  void Double(double& value) {
+    if (!dwgIn_) return WriteOrDxf(value);
+    Check(dwgIn_->readScalar(&value));
+    if (!std::isfinite(value)) Failed();
+  }
+  void String(CaeString& text) {
+    if (!dwgIn_) return WriteOrDxf(text);
+    // Copied once, from the record's bytes to where the text is kept.
+    std::string_view read;
+    Check(dwgIn_->readString(&read));
+    text.Clear();
+    text.Append(read);
+  }
   // Reads a string the reader has no use for, without keeping it.
-  void SkipString();
+  void SkipString() {
+    if (!dwgIn_) return SkipDxf();
+    std::string_view read;
+    Check(dwgIn_->readString(&read));
+  }
   void Id(AcDbObjectId& id, Ref kind);
   // A count read must lie in 0..kMaxCount.
   void Count(Adesk::Int32& count);
@@ -114,10 +132,22 @@ class DbFields {
   static constexpr Adesk::Int32 kMaxCount = 1 << 20;
 
  private:
-  // The next string read, in a buffer the next read reuses.
-  const std::string& readString();
+  // A failed filer call is a consistency check.
+  static void Check(Acad::ErrorStatus status) {
+    if (status != Acad::eOk) Failed();
+  }
+  [[noreturn]] static void Failed();
+  // The other passes: writing, and DXF.
+  void WriteOrDxf(Adesk::UInt16& value);
+  void WriteOrDxf(Adesk::Int16& value);
+  void WriteOrDxf(Adesk::Int32& value);
+  void WriteOrDxf(Adesk::UInt32& value);
+  void WriteOrDxf(double& value);
+  void WriteOrDxf(CaeString& text);
+  void SkipDxf();
 
   AcDbDwgFiler* dwg_ = nullptr;
+  AcDbDwgFiler* dwgIn_ = nullptr;  // the DWG filer when reading
   AcDbDxfFiler* dxf_ = nullptr;
   bool reading_;
 };

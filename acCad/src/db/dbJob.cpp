@@ -2,6 +2,8 @@
 
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
@@ -32,27 +34,37 @@ void fileState(DbFields& fields, JobState& state, const AcDbObject* job, const c
 }
 
 // Deck, analysis database, results, error file, analysis folder and base name.
-// Read back, the five names are dropped: the engine derives them again from the base name.
-void fileNames(DbFields& fields, const AnlJob& job, CaeString& baseName) {
-  CaeString names[5];
-  if (!fields.Reading()) {
-    names[0] = job.DeckName(), names[1] = job.AnalysisDB(), names[2] = job.ResultsFile();
-    names[3] = job.ErrorFile(), names[4] = job.AnlDir();
-    baseName = job.BaseName();
-  }
-  for (CaeString& name : names) {
-    if (fields.Reading())
-      fields.SkipString();
-    else
-      fields.String(name);
-  }
+void fileNames(DbFields& fields, const AnlJob& job) {
+  CaeString names[6] = {job.DeckName(),  job.AnalysisDB(), job.ResultsFile(),
+                        job.ErrorFile(), job.AnlDir(),     job.BaseName()};
+  for (CaeString& name : names) fields.String(name);
+}
+
+// Read back, the five names are dropped unread: the engine derives them again from the base name.
+CaeString readBaseName(DbFields& fields) {
+  for (int i = 0; i < 5; ++i) fields.SkipString();
+  CaeString baseName;
   fields.String(baseName);
+  return baseName;
 }
 
 // The engine derives every file name from the base name; a job never created keeps none.
-void createFrom(AnlJob& job, const CaeString& baseName) {
-  if (!baseName.IsEmpty() || !job.BaseName().IsEmpty()) job.Create(baseName);
+void createFrom(AnlJob& job, CaeString baseName) {
+  if (!baseName.IsEmpty() || !job.BaseName().IsEmpty()) job.Create(std::move(baseName));
 }
+
+// Set while Read hands a record's values to the engine's setters: the object is made ready for
+// the change once, before them, and each setter need not ask again.
+class Restoring {
+ public:
+  explicit Restoring(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Restoring() { flag_ = false; }
+  Restoring(const Restoring&) = delete;
+  Restoring& operator=(const Restoring&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -68,7 +80,7 @@ void CaepAnlDrvJobObj::rxInit() {
 }
 
 void CaepAnlDrvJobObj::AboutToChange() {
-  if (database()) dbWriteEnable(*this);
+  if (!restoring_ && database()) dbWriteEnable(*this);
 }
 
 Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
@@ -85,8 +97,7 @@ Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
 void CaepAnlDrvJobObj::File(DbFields& fields) const {
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
   fileState(fields, state, this, "CaepAnlDrvJobObj");
-  CaeString baseName;
-  fileNames(fields, *this, baseName);
+  fileNames(fields, *this);
   for (int type : kDbJobUnitOrder) {
     Adesk::Int32 unit = UnitSystem().GetUnit(type);
     fields.Int32(unit);
@@ -110,8 +121,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
   fields.UInt16(version);
   JobState state;
   fileState(fields, state, this, "CaepAnlDrvJobObj");
-  CaeString baseName;
-  fileNames(fields, *this, baseName);
+  CaeString baseName = readBaseName(fields);
   CaeUnitSystem units;
   for (int type : kDbJobUnitOrder) {
     Adesk::Int32 unit = 0;
@@ -138,15 +148,16 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
       pairs.push_back(std::move(pair));
     }
   }
+  AboutToChange();  // once, for every setter below
+  const Restoring restoring(restoring_);
   SetStatus(static_cast<AnlStatus>(state.status));
   SetAnalysisCode(static_cast<AnlCode>(state.code));
-  createFrom(*this, baseName);
+  createFrom(*this, std::move(baseName));
   SetUnitSystem(units);
   if (version > 200) {
     SetName(name);
     SetJobValue(value);
-    ClearResltCaseNames();
-    for (const auto& [first, second] : pairs) AddResltCaseNames(first, second);
+    SetResltCaseNames(std::move(pairs));
   }
 }
 
@@ -186,7 +197,7 @@ void CaepAnlConstrJobObj::rxInit() {
 }
 
 void CaepAnlConstrJobObj::AboutToChange() {
-  if (database()) dbWriteEnable(*this);
+  if (!restoring_ && database()) dbWriteEnable(*this);
 }
 
 namespace {
@@ -216,8 +227,7 @@ Acad::ErrorStatus CaepAnlConstrJobObj::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepAnlConstrJobObj::File(DbFields& fields) const {
-  CaeString baseName;
-  fileNames(fields, *this, baseName);
+  fileNames(fields, *this);
   for (int i = 0; i < 3; ++i) {
     CaeString text = Text(i);
     fields.String(text);
@@ -232,15 +242,16 @@ void CaepAnlConstrJobObj::File(DbFields& fields) const {
 void CaepAnlConstrJobObj::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  CaeString baseName;
-  fileNames(fields, *this, baseName);
+  CaeString baseName = readBaseName(fields);
   CaeString texts[3];
   for (CaeString& text : texts) fields.String(text);
   JobState state;
   fileState(fields, state, this, "CaepAnlConstrJobObj");
   Adesk::Int32 value = 0;
   fields.Int32(value);
-  createFrom(*this, baseName);
+  AboutToChange();  // once, for every setter below
+  const Restoring restoring(restoring_);
+  createFrom(*this, std::move(baseName));
   for (int i = 0; i < 3; ++i) SetText(i, texts[i]);
   SetStatus(static_cast<AnlStatus>(state.status));
   SetAnalysisCode(static_cast<AnlCode>(state.code));

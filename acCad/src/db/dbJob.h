@@ -34,6 +34,8 @@ class CaepAnlDrvJobObj : public AcDbObject, public AnlDrvJob {
   void Read(DbFields& fields);
 
   bool erasedWithSubModel_ = false;
+  // True while Read hands a record's values to the engine's setters (see AboutToChange).
+  bool restoring_ = false;
 };
 
 class CaepAnlConstrJobObj : public AcDbObject, public AnlConstrJob {
@@ -67,6 +69,8 @@ class CaepAnlConstrJobObj : public AcDbObject, public AnlConstrJob {
   void Read(DbFields& fields);
 
   bool erasedWithSubModel_ = false;
+  // True while Read hands a record's values to the engine's setters (see AboutToChange).
+  bool restoring_ = false;
 };
 
 // The unit system a job's record holds, in stored order (types 0, 1, 5, 3, 4, 2, 7, 6); a unit

@@ -12,6 +12,7 @@
 // filer's database; a handle that names no object there reads back as the null id.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ class AcDbDwgFiler {
   Acad::ErrorStatus readDouble(double* value);
   // The caller owns the text (a std::string here, where the host would allocate a buffer).
   Acad::ErrorStatus readString(std::string* text);
+  // The text as a view of the data being read, valid as long as that data: for a reader that
+  // copies it straight to where it keeps it, or drops it. Inline, as readScalar below.
+  Acad::ErrorStatus readString(std::string_view* text);
   // Reads bytes written by writeBytes; the stored size must equal `size`.
   Acad::ErrorStatus readBytes(void* data, Adesk::UInt32 size);
   Acad::ErrorStatus readHardOwnershipId(AcDbHardOwnershipId* id);
@@ -83,14 +87,57 @@ class AcDbDwgFiler {
   Acad::ErrorStatus readPoint3d(AcGePoint3d* point);
   Acad::ErrorStatus readVector3d(AcGeVector3d* vector);
 
+  // The scalar reads above (bool, Int8 to UInt64, double), inline, for readers of many small
+  // fields: the same checks, call count and failures; all but a plain read go to the call.
+  template <class T>
+  Acad::ErrorStatus readScalar(T* value);
+
  private:
   friend class AcDbFilerAccess;  // the drawing writer frames records inside one filer
+  friend bool wellFormedFields(std::string_view fields, Adesk::UInt64* ownerHandle);
+  // One tag per stored kind, so a field read as the wrong kind is caught.
+  enum Tag : Adesk::UInt8 {
+    kTagBool = 1,
+    kTagInt8,
+    kTagInt16,
+    kTagUInt16,
+    kTagInt32,
+    kTagUInt32,
+    kTagUInt64,
+    kTagDouble,
+    kTagString,
+    kTagBytes,
+    kTagHardOwner,
+    kTagSoftOwner,
+    kTagHardPointer,
+    kTagSoftPointer,
+    kTagPoint,
+    kTagVector,
+  };
+  // The tag and the out-of-line read of each scalar kind.
+  static constexpr Tag tagOf(const bool*) { return kTagBool; }
+  static constexpr Tag tagOf(const Adesk::Int8*) { return kTagInt8; }
+  static constexpr Tag tagOf(const Adesk::Int16*) { return kTagInt16; }
+  static constexpr Tag tagOf(const Adesk::UInt16*) { return kTagUInt16; }
+  static constexpr Tag tagOf(const Adesk::Int32*) { return kTagInt32; }
+  static constexpr Tag tagOf(const Adesk::UInt32*) { return kTagUInt32; }
+  static constexpr Tag tagOf(const Adesk::UInt64*) { return kTagUInt64; }
+  static constexpr Tag tagOf(const double*) { return kTagDouble; }
+  Acad::ErrorStatus readCall(bool* value) { return readBool(value); }
+  Acad::ErrorStatus readCall(Adesk::Int8* value) { return readInt8(value); }
+  Acad::ErrorStatus readCall(Adesk::Int16* value) { return readInt16(value); }
+  Acad::ErrorStatus readCall(Adesk::UInt16* value) { return readUInt16(value); }
+  Acad::ErrorStatus readCall(Adesk::Int32* value) { return readInt32(value); }
+  Acad::ErrorStatus readCall(Adesk::UInt32* value) { return readUInt32(value); }
+  Acad::ErrorStatus readCall(Adesk::UInt64* value) { return readUInt64(value); }
+  Acad::ErrorStatus readCall(double* value) { return readDouble(value); }
   bool beginCall();
   Acad::ErrorStatus fail();
   void putTagged(Adesk::UInt8 tag, const void* data, std::size_t size);
   void appendRaw(const void* data, std::size_t size);
   Acad::ErrorStatus writeText(std::string_view text);
   Acad::ErrorStatus getTagged(Adesk::UInt8 tag, void* data, std::size_t size);
+  Acad::ErrorStatus readText(std::string_view* text);
   Acad::ErrorStatus writeId(Adesk::UInt8 tag, const AcDbObjectId& id);
   Acad::ErrorStatus readId(Adesk::UInt8 tag, AcDbObjectId* id);
 
@@ -105,3 +152,31 @@ class AcDbDwgFiler {
   long calls_ = 0;
   long failAt_ = 0;
 };
+
+inline Acad::ErrorStatus AcDbDwgFiler::readString(std::string_view* text) {
+  Adesk::UInt32 size = 0;
+  if (text && failAt_ == 0 && status_ == Acad::eOk && input_.size() - position_ > sizeof size &&
+      static_cast<Adesk::UInt8>(input_[position_]) == kTagString) {
+    std::memcpy(&size, input_.data() + position_ + 1, sizeof size);
+    if (size <= input_.size() - position_ - 1 - sizeof size) {
+      ++calls_;
+      *text = std::string_view(input_.data() + position_ + 1 + sizeof size, size);
+      position_ += 1 + sizeof size + size;
+      return Acad::eOk;
+    }
+  }
+  return readText(text);
+}
+
+template <class T>
+Acad::ErrorStatus AcDbDwgFiler::readScalar(T* value) {
+  // A writing filer has no input, so it takes the call too.
+  if (value && failAt_ == 0 && status_ == Acad::eOk && input_.size() - position_ > sizeof(T) &&
+      static_cast<Adesk::UInt8>(input_[position_]) == tagOf(value)) {
+    ++calls_;
+    std::memcpy(value, input_.data() + position_ + 1, sizeof(T));
+    position_ += 1 + sizeof(T);
+    return Acad::eOk;
+  }
+  return readCall(value);
+}

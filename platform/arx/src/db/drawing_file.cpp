@@ -364,22 +364,42 @@ Framing makeStubs(AcDbDatabase::Impl& d, PayloadReader& in, PayloadHead* head) {
 class ClassCache {
  public:
   AcRxClass* find(std::string_view name) {
-    if (name == lastName_) return lastClass_;  // records of one class tend to come together
-    auto it = classes_.find(name);
-    if (it == classes_.end()) it = classes_.emplace(std::string(name), acrxFindClass(std::string(name).c_str())).first;
-    lastName_ = it->first;  // the map's own copy, which stays where it is
-    lastClass_ = it->second;
-    return lastClass_;
+    // Records of one class come together. Before the first record the entry is an empty name,
+    // which names no class.
+    if (recent_[0].name == name) return recent_[0].cls;
+    return findOther(name);
   }
 
  private:
+  // Records of a few classes take turns (an entity and the object that refers to it, a set and
+  // its members): the classes met last are compared before the name is hashed.
+  AcRxClass* findOther(std::string_view name) {
+    for (std::size_t i = 1; i < recentCount_; ++i) {
+      if (recent_[i].name == name) return toFront(i, recent_[i]);
+    }
+    auto it = classes_.find(name);
+    if (it == classes_.end()) it = classes_.emplace(std::string(name), acrxFindClass(std::string(name).c_str())).first;
+    if (recentCount_ < recent_.size()) ++recentCount_;
+    return toFront(recentCount_ - 1, {it->first, it->second});  // the map's own copy of the name stays put
+  }
+
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
+  struct Recent {
+    std::string_view name;
+    AcRxClass* cls = nullptr;
+  };
+  // Puts `found` first, the entries before place `at` one further.
+  AcRxClass* toFront(std::size_t at, Recent found) {
+    for (std::size_t i = at; i > 0; --i) recent_[i] = recent_[i - 1];
+    recent_[0] = found;
+    return found.cls;
+  }
   std::unordered_map<std::string, AcRxClass*, NameHash, std::equal_to<>> classes_;
-  std::string_view lastName_;
-  AcRxClass* lastClass_ = nullptr;
+  std::array<Recent, 8> recent_{};  // the last met first, recentCount_ of them
+  std::size_t recentCount_ = 0;
 };
 
 // Objects kept as proxies, counted per class in the order the classes first appear.

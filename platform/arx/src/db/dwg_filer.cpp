@@ -4,30 +4,6 @@
 #include "arx/dbfiler.h"
 #include "database_impl.h"
 
-namespace {
-
-// One tag per stored kind, so a field read as the wrong kind is caught.
-enum Tag : Adesk::UInt8 {
-  kTagBool = 1,
-  kTagInt8,
-  kTagInt16,
-  kTagUInt16,
-  kTagInt32,
-  kTagUInt32,
-  kTagUInt64,
-  kTagDouble,
-  kTagString,
-  kTagBytes,
-  kTagHardOwner,
-  kTagSoftOwner,
-  kTagHardPointer,
-  kTagSoftPointer,
-  kTagPoint,
-  kTagVector,
-};
-
-}  // namespace
-
 AcDbDwgFiler::AcDbDwgFiler(AcDb::FilerType type, AcDbDatabase* database)
     : type_(type), database_(database), reading_(false) {}
 
@@ -117,13 +93,20 @@ Acad::ErrorStatus AcDbDwgFiler::writeString(const char* text) { return writeText
 
 Acad::ErrorStatus AcDbDwgFiler::writeString(const std::string& text) { return writeText(text); }
 
-Acad::ErrorStatus AcDbDwgFiler::readString(std::string* text) {
+Acad::ErrorStatus AcDbDwgFiler::readText(std::string_view* text) {
   if (!beginCall() || !text) return fail();
   Adesk::UInt32 size = 0;
   if (getTagged(kTagString, &size, sizeof size) != Acad::eOk) return status_;
-  if (position_ + size > input_.size()) return fail();
-  text->assign(input_.substr(position_, size));
+  if (size > input_.size() - position_) return fail();
+  *text = std::string_view(input_.data() + position_, size);
   position_ += size;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDwgFiler::readString(std::string* text) {
+  std::string_view read;
+  if (readText(text ? &read : nullptr) != Acad::eOk) return status_;
+  text->assign(read.data(), read.size());
   return Acad::eOk;
 }
 
@@ -203,6 +186,7 @@ Acad::ErrorStatus AcDbDwgFiler::readVector3d(AcGeVector3d* vector) {
 }
 
 bool wellFormedFields(std::string_view fields, Adesk::UInt64* ownerHandle) {
+  using enum AcDbDwgFiler::Tag;
   std::size_t at = 0;
   bool first = true;
   while (at < fields.size()) {

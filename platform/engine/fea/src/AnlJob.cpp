@@ -16,6 +16,7 @@
 #include <fstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Balance.h"
 #include "amg/CaeConfig.h"
@@ -38,9 +39,9 @@ std::filesystem::path ToPath(const CaeString& text) {
   return std::filesystem::path(s);
 }
 
-// The folder of a base name, as the path library's parent gives it. Every job read with a drawing
-// is created again from its base name, so the common "folder/name" is cut at its last slash; the
-// rest (a root, doubled or trailing separators, backslashes) goes through the library.
+// The folder of a base name, as the path library's parent gives it. The common "folder/name" is
+// cut at its last slash; the rest (a root, doubled or trailing separators, backslashes) goes
+// through the library.
 CaeString FolderOf(const CaeString& baseName) {
   const std::string& text = baseName.Str();
   const std::size_t slash = text.rfind('/');
@@ -182,8 +183,8 @@ void AnlJob::FailWith(int number, const std::string& reason) {
   errorNumber_ = number;
   reason_ = reason;
   // The reason goes to the end of the error file, which is what a person opens to see why.
-  if (!errorFile_.IsEmpty()) {
-    std::ofstream log(ToPath(errorFile_), std::ios::app);
+  if (const CaeString errorFile = ErrorFile(); !errorFile.IsEmpty()) {
+    std::ofstream log(ToPath(errorFile), std::ios::app);
     log << "\n*** " << reason << "\n";
   }
   if (!offHostThread_)
@@ -192,7 +193,7 @@ void AnlJob::FailWith(int number, const std::string& reason) {
 
 // A results file is complete when the solver wrote its closing record.
 bool AnlJob::ResultsComplete() const {
-  std::ifstream in(ToPath(resultsFile_), std::ios::binary);
+  std::ifstream in(ToPath(ResultsFile()), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -224,7 +225,7 @@ void AnlJob::Finish(int waitStatus) {
     return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(waitStatus)) + ".");
   const int code = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   if (code == 127) return FailWith(kErrNotStarted, "the solver program " + SolverProgram() + " could not be run.");
-  if (const std::string error = SolverError(errorFile_); code != 0 || !error.empty())
+  if (const std::string error = SolverError(ErrorFile()); code != 0 || !error.empty())
     return FailWith(kErrSolver, "the solver reported an error (exit code " + std::to_string(code) + ")" +
                                     (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
@@ -238,7 +239,7 @@ void AnlJob::Finish(int waitStatus) {
 kestrum::Status AnlJob::CheckResults() const {
   const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(ToPath(baseName_ + ".inp"));
   if (!deck) return kestrum::Ok();
-  const auto results = FrdReader::ReadNodalVectors(ToPath(resultsFile_).string());
+  const auto results = FrdReader::ReadNodalVectors(ToPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
   return fea_detail::CheckBalance(*deck, *results);
 }
@@ -287,21 +288,22 @@ int AnlJob::Start() {
     return 1;
   }
   std::error_code error;
-  std::filesystem::remove(ToPath(resultsFile_), error);
+  std::filesystem::remove(ToPath(ResultsFile()), error);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
     FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
     return 0;
   }
-  const int log = ::open(ToPath(errorFile_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const CaeString errorFile = ErrorFile();
+  const int log = ::open(ToPath(errorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (log < 0) {
-    FailWith(kErrNotStarted, "the error file " + std::string(errorFile_.Str()) + " could not be made.");
+    FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
   std::vector<std::string> args = {SolverProgram(), "-i", ToPath(baseName_).filename().string()};
   std::vector<std::string> env = SolverEnvironment(threads_);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-  const std::string dir = SolverFolder(anlDir_).string();
+  const std::string dir = SolverFolder(AnlDir()).string();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
@@ -327,8 +329,9 @@ int AnlJob::Start() {
 
 CaeString AnlJob::FailureReason() const {
   if (!reason_.empty()) return CaeString(reason_);
-  if (errorFile_.IsEmpty()) return CaeString();
-  std::ifstream log(ToPath(errorFile_));
+  const CaeString errorFile = ErrorFile();
+  if (errorFile.IsEmpty()) return CaeString();
+  std::ifstream log(ToPath(errorFile));
   std::string line, last;
   while (std::getline(log, line))
     if (line.rfind("*** ", 0) == 0) last = line.substr(4);
@@ -366,17 +369,18 @@ void AnlJob::AddResltCaseNames(const CaeString& first, const CaeString& second) 
 }
 
 int AnlJob::DoConvert(CaeString& message) {
-  const kestrum::Result<AnlType> type = FrdReader::CheckAgainstDeck(analysisDB_.Str(), deckName_.Str());
+  const CaeString analysisDB = AnalysisDB(), resultsFile = ResultsFile();
+  const kestrum::Result<AnlType> type = FrdReader::CheckAgainstDeck(analysisDB.Str(), DeckName().Str());
   if (!type) {
     message = CaeString(type.problem().Describe());
     return 1;
   }
-  if (resultsFile_.IsEmpty()) {
+  if (resultsFile.IsEmpty()) {
     message = CaeString("the job has no results file");
     return 1;
   }
   std::error_code error;
-  const std::filesystem::path from = ToPath(analysisDB_), to = ToPath(resultsFile_);
+  const std::filesystem::path from = ToPath(analysisDB), to = ToPath(resultsFile);
   if (!std::filesystem::equivalent(from, to, error) &&
       !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error)) {
     message = CaeString("the results cannot be copied to " + to.string() + ": " + error.message());
@@ -388,16 +392,30 @@ int AnlJob::DoConvert(CaeString& message) {
   return 0;
 }
 
-int AnlJob::Create(const CaeString& baseName) {
+int AnlJob::Create(CaeString baseName) {
   AboutToChange();
-  baseName_ = baseName;
-  deckName_ = baseName + ".inp";
-  resultsFile_ = baseName + ".frd";
-  analysisDB_ = baseName + ".dat";
-  errorFile_ = baseName + ".log";
-  anlDir_ = FolderOf(baseName);
+  created_ = true;
+  baseName_ = std::move(baseName);
+  deckName_.reset();
+  analysisDB_.reset();
   return 1;
 }
+
+CaeString AnlJob::DeckName() const {
+  if (deckName_) return *deckName_;
+  return created_ ? baseName_ + ".inp" : CaeString();
+}
+
+CaeString AnlJob::AnalysisDB() const {
+  if (analysisDB_) return *analysisDB_;
+  return created_ ? baseName_ + ".dat" : CaeString();
+}
+
+CaeString AnlJob::ResultsFile() const { return created_ ? baseName_ + ".frd" : CaeString(); }
+
+CaeString AnlJob::ErrorFile() const { return created_ ? baseName_ + ".log" : CaeString(); }
+
+CaeString AnlJob::AnlDir() const { return created_ ? FolderOf(baseName_) : CaeString(); }
 
 CaeString AnlJob::AnlCommand() { return CaeString(); }
 
@@ -411,10 +429,10 @@ int AnlJob::CleanUp() {
   work_.reset();
   StopSolver();
   int removed = 0;
-  for (const CaeString* file : {&deckName_, &resultsFile_, &analysisDB_, &errorFile_}) {
-    if (file->IsEmpty()) continue;
+  for (const CaeString& file : {DeckName(), ResultsFile(), AnalysisDB(), ErrorFile()}) {
+    if (file.IsEmpty()) continue;
     std::error_code error;
-    if (std::filesystem::remove(ToPath(*file), error)) ++removed;
+    if (std::filesystem::remove(ToPath(file), error)) ++removed;
   }
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
@@ -424,7 +442,7 @@ int AnlJob::CleanUp() {
       std::filesystem::remove(ToPath(baseName_ + extension), error);
     }
     std::error_code error;
-    std::filesystem::remove(SolverFolder(anlDir_) / kEquationSolverLog, error);
+    std::filesystem::remove(SolverFolder(AnlDir()) / kEquationSolverLog, error);
   }
   return removed;
 }
@@ -448,7 +466,7 @@ int AnlJob::Run() {
 }
 
 void AnlJob::Check() {
-  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && !resultsFile_.IsEmpty()) {
+  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && created_) {
     std::error_code error;
     if (ResultsComplete())
       ChangeStatus(AnlStatusDone);

@@ -389,6 +389,60 @@ TEST_F(ProxyFiles, DamagedRecordOfAnUnknownClassIsSkipped) {
   }
 }
 
+// Records whose classes take turns, more of them than a reader keeps at hand, and with names of one
+// length: each record is made as its own class (an unknown one kept as a proxy of its name).
+TEST_F(DrawingFiles, RecordsOfClassesTakingTurnsAreEachMadeAsTheirClass) {
+  const char* const classes[] = {"TestThing", "TestThing", "TestThinA", "TestThing", "TestThinB", "TestThinC",
+                                 "TestThinD", "TestThinE", "TestThinF", "TestThinG", "TestThinH", "TestThinI",
+                                 "TestThing", "TestThinA", "TestThing", "TestThinB", "TestThing", "TestThinI"};
+  std::vector<AcDbObjectId> things;
+  for (std::size_t i = 0; i < std::size(classes); ++i)
+    things.push_back(addThing(db, "t" + std::to_string(i), static_cast<Adesk::Int32>(i)));
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  std::string file = readFile(path);
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    std::string head = "TestThing";
+    const Adesk::UInt64 handle = things[i].handle().value();
+    head.append(reinterpret_cast<const char*>(&handle), sizeof handle);
+    const std::size_t record = file.find(head);
+    ASSERT_NE(record, std::string::npos) << i;
+    file.replace(record, 9, classes[i]);
+  }
+  const std::uint32_t crc = crc32c(std::string_view(file).substr(24));
+  std::memcpy(file.data() + 12, &crc, 4);
+
+  AcDbDatabase loaded(false);
+  std::vector<std::string> messages;
+  ASSERT_EQ(loaded.readDwgBytes(file, "turns.dwg", &messages), Acad::eOk);
+  std::vector<std::string> expected;
+  for (const char* name : {"TestThinA", "TestThinB"})
+    expected.push_back(std::string("\"turns.dwg\": 2 object(s) of class ") + name +
+                       " kept as proxies: the application that defines it is not loaded.");
+  for (const char* name : {"TestThinC", "TestThinD", "TestThinE", "TestThinF", "TestThinG", "TestThinH"})
+    expected.push_back(std::string("\"turns.dwg\": 1 object(s) of class ") + name +
+                       " kept as proxies: the application that defines it is not loaded.");
+  expected.push_back(
+      "\"turns.dwg\": 2 object(s) of class TestThinI kept as proxies: the application that defines it is not loaded.");
+  EXPECT_EQ(messages, expected);
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    SCOPED_TRACE(i);
+    AcDbObjectId id;
+    ASSERT_EQ(loaded.getAcDbObjectId(id, false, things[i].handle()), Acad::eOk);
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+    if (std::string_view(classes[i]) == "TestThing") {
+      auto* thing = TestThing::cast(object);
+      ASSERT_NE(thing, nullptr);
+      EXPECT_EQ(thing->label(), "t" + std::to_string(i));
+    } else {
+      auto* proxy = AcDbProxyObject::cast(object);
+      ASSERT_NE(proxy, nullptr);
+      EXPECT_EQ(proxy->originalClassName(), classes[i]);
+    }
+    object->close();
+  }
+}
+
 // DXF has no form for a proxy: it is left out with every reference to it, so that every handle in
 // the file names an object of the file.
 TEST_F(ProxyFiles, DxfOutLeavesProxiesOutAndEveryHandleResolves) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "arx/dbdatabase.h"
 #include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
@@ -134,6 +138,153 @@ TEST(DwgFiler, ReadingTheWrongKindOrPastTheEndFailsAndSticks) {
     Adesk::Int16 v = 0;
     EXPECT_EQ(in.readInt16(&v), Acad::eFilerError) << c.name << ": a failure sticks";
   }
+}
+
+// A string read as a view is the stored bytes, in place; it fails where the copying read fails.
+TEST(DwgFiler, StringViewsAreTheStoredBytesInPlace) {
+  const std::string longText(100, 'x');
+  AcDbDwgFiler out(AcDb::kFileFiler, nullptr);
+  out.writeString("naïve text");
+  out.writeString("");
+  out.writeString(longText);
+  out.writeInt16(7);
+  const std::string_view data = out.buffer();
+  AcDbDwgFiler in(AcDb::kFileFiler, nullptr, data);
+  std::string_view texts[3];
+  for (std::string_view& text : texts) ASSERT_EQ(in.readString(&text), Acad::eOk);
+  EXPECT_EQ(texts[0], "naïve text");
+  EXPECT_EQ(texts[1], "");
+  EXPECT_EQ(texts[2], longText);
+  EXPECT_GE(texts[2].data(), data.data());
+  EXPECT_LE(texts[2].data() + texts[2].size(), data.data() + data.size());
+  EXPECT_EQ(in.callCount(), 3);
+
+  struct Case {
+    const char* name;
+    std::string_view data;
+    int stringsBefore;  // strings read well before the failing read
+    bool integerBefore;
+    long failAt;
+    bool failedBefore;  // an integer read where a string is, before
+    bool nullView;
+  };
+  const Case cases[] = {
+      {"int16 read as a string", data, 3, false, 0, false, false},
+      {"past the end", data, 3, true, 0, false, false},
+      {"text longer than the data", data.substr(0, data.size() - 10), 2, false, 0, false, false},
+      {"text one byte longer than the data", data.substr(0, data.size() - 4), 2, false, 0, false, false},
+      {"failure planted", data, 1, false, 2, false, false},
+      {"earlier failure", data, 0, false, 0, true, false},
+      {"no view to fill", data, 0, false, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbDwgFiler failing(AcDb::kFileFiler, nullptr, c.data);
+    AcDbDwgFiler copying(AcDb::kFileFiler, nullptr, c.data);
+    failing.setFailAt(c.failAt);
+    copying.setFailAt(c.failAt);
+    std::string_view view;
+    std::string copy;
+    for (int i = 0; i < c.stringsBefore; ++i) {
+      ASSERT_EQ(failing.readString(&view), Acad::eOk);
+      ASSERT_EQ(copying.readString(&copy), Acad::eOk);
+    }
+    Adesk::Int16 v = 0;
+    if (c.integerBefore) {
+      ASSERT_EQ(failing.readInt16(&v), Acad::eOk);
+      ASSERT_EQ(copying.readInt16(&v), Acad::eOk);
+    }
+    if (c.failedBefore) {
+      ASSERT_EQ(failing.readInt16(&v), Acad::eFilerError);
+      ASSERT_EQ(copying.readInt16(&v), Acad::eFilerError);
+    }
+    view = "unchanged";
+    copy = "unchanged";
+    EXPECT_EQ(failing.readString(c.nullView ? nullptr : &view), Acad::eFilerError);
+    EXPECT_EQ(copying.readString(c.nullView ? static_cast<std::string*>(nullptr) : &copy), Acad::eFilerError);
+    EXPECT_EQ(view, "unchanged");
+    EXPECT_EQ(copy, "unchanged");
+    EXPECT_EQ(failing.callCount(), copying.callCount());
+    EXPECT_EQ(failing.readString(&view), Acad::eFilerError) << "a failure sticks";
+  }
+}
+
+// The inline scalar read answers as the named read does: value, status, call count and position,
+// read well or failing (wrong kind, past the end, a planted failure, an earlier failure, a
+// writing filer, no value to fill).
+template <class T>
+void expectReadScalarAsNamed(const char* kind, Acad::ErrorStatus (AcDbDwgFiler::*write)(T),
+                             Acad::ErrorStatus (AcDbDwgFiler::*read)(T*), T sample) {
+  SCOPED_TRACE(kind);
+  AcDbDwgFiler out(AcDb::kFileFiler, nullptr);
+  (out.*write)(sample);
+  (out.*write)(sample);
+  const std::string twice(out.buffer());
+  AcDbDwgFiler wrong(AcDb::kFileFiler, nullptr);
+  wrong.writeString("a field of another kind, long enough for any");
+  const std::string other(wrong.buffer());
+  struct Case {
+    const char* name;
+    std::string data;
+    long failAt;
+    int readsBefore;      // well-read values before the one compared
+    bool wrongKindFirst;  // a failed read of another kind first
+    bool writing;
+    bool nullValue;
+    Acad::ErrorStatus status;
+  };
+  const Case cases[] = {
+      {"read well", twice, 0, 1, false, false, false, Acad::eOk},
+      {"failure planted later", twice, 3, 1, false, false, false, Acad::eOk},
+      {"wrong kind", other, 0, 0, false, false, false, Acad::eFilerError},
+      {"past the end", twice, 0, 2, false, false, false, Acad::eFilerError},
+      {"one byte short", twice.substr(0, twice.size() - 1), 0, 1, false, false, false, Acad::eFilerError},
+      {"failure planted", twice, 2, 1, false, false, false, Acad::eFilerError},
+      {"earlier failure", twice, 0, 0, true, false, false, Acad::eFilerError},
+      {"writing filer", "", 0, 0, false, true, false, Acad::eFilerError},
+      {"no value to fill", twice, 0, 0, false, false, true, Acad::eFilerError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&] {
+      return c.writing ? std::make_unique<AcDbDwgFiler>(AcDb::kFileFiler, nullptr)
+                       : std::make_unique<AcDbDwgFiler>(AcDb::kFileFiler, nullptr, c.data);
+    };
+    std::unique_ptr<AcDbDwgFiler> fast = make(), named = make();
+    fast->setFailAt(c.failAt);
+    named->setFailAt(c.failAt);
+    T a{}, b{};
+    for (int i = 0; i < c.readsBefore; ++i) {
+      ASSERT_EQ(fast->readScalar(&a), Acad::eOk);
+      ASSERT_EQ(((*named).*read)(&b), Acad::eOk);
+    }
+    if (c.wrongKindFirst) {
+      std::string text;
+      ASSERT_EQ(fast->readString(&text), Acad::eFilerError);
+      ASSERT_EQ(named->readString(&text), Acad::eFilerError);
+    }
+    a = T{}, b = T{};
+    EXPECT_EQ(fast->readScalar(c.nullValue ? nullptr : &a), c.status);
+    EXPECT_EQ(((*named).*read)(c.nullValue ? nullptr : &b), c.status);
+    EXPECT_EQ(a, b);
+    if (c.status == Acad::eOk) {
+      EXPECT_EQ(a, sample);
+    }
+    EXPECT_EQ(fast->filerStatus(), named->filerStatus());
+    EXPECT_EQ(fast->callCount(), named->callCount());
+    EXPECT_EQ(fast->atEnd(), named->atEnd());
+  }
+}
+
+TEST(DwgFiler, InlineScalarReadsAnswerAsTheNamedReads) {
+  expectReadScalarAsNamed<bool>("bool", &AcDbDwgFiler::writeBool, &AcDbDwgFiler::readBool, true);
+  expectReadScalarAsNamed<Adesk::Int8>("int8", &AcDbDwgFiler::writeInt8, &AcDbDwgFiler::readInt8, -5);
+  expectReadScalarAsNamed<Adesk::Int16>("int16", &AcDbDwgFiler::writeInt16, &AcDbDwgFiler::readInt16, -12345);
+  expectReadScalarAsNamed<Adesk::UInt16>("uint16", &AcDbDwgFiler::writeUInt16, &AcDbDwgFiler::readUInt16, 65000);
+  expectReadScalarAsNamed<Adesk::Int32>("int32", &AcDbDwgFiler::writeInt32, &AcDbDwgFiler::readInt32, -2000000000);
+  expectReadScalarAsNamed<Adesk::UInt32>("uint32", &AcDbDwgFiler::writeUInt32, &AcDbDwgFiler::readUInt32, 4000000000u);
+  expectReadScalarAsNamed<Adesk::UInt64>("uint64", &AcDbDwgFiler::writeUInt64, &AcDbDwgFiler::readUInt64, 1ull << 40);
+  expectReadScalarAsNamed<double>("double", &AcDbDwgFiler::writeDouble, &AcDbDwgFiler::readDouble, -0.1);
 }
 
 // A thing with every field set, as the record the failure tests file.

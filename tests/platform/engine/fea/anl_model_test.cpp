@@ -329,6 +329,71 @@ TEST_F(AnlModelTest, JobFileNamesComeFromTheBaseName) {
   EXPECT_FALSE(job.GetResltCaseNames(1, first, second));
 }
 
+// The five file names through a job's life: none before Create, each derived from the base name,
+// the deck's and database's paths as set until the next Create derives them again.
+TEST_F(AnlModelTest, JobFileNamesFollowCreateAndThePathSetters) {
+  struct Names {
+    const char* deck;
+    const char* db;
+    const char* results;
+    const char* error;
+    const char* dir;
+  };
+  struct Step {
+    const char* name;
+    void (*change)(AnlJob&);
+    Names names;
+  };
+  const Step steps[] = {
+      {"never created", [](AnlJob&) {}, {"", "", "", "", ""}},
+      {"paths set before Create",
+       [](AnlJob& job) {
+         job.DeckName(CaeString("/in/given.inp"));
+         job.AnalysisDB(CaeString("/in/given.frd"));
+       },
+       {"/in/given.inp", "/in/given.frd", "", "", ""}},
+      {"created",
+       [](AnlJob& job) { job.Create(CaeString("/data/run/Stress1")); },
+       {"/data/run/Stress1.inp", "/data/run/Stress1.dat", "/data/run/Stress1.frd", "/data/run/Stress1.log",
+        "/data/run"}},
+      {"deck set",
+       [](AnlJob& job) { job.DeckName(CaeString("/other/deck.inp")); },
+       {"/other/deck.inp", "/data/run/Stress1.dat", "/data/run/Stress1.frd", "/data/run/Stress1.log", "/data/run"}},
+      {"database set",
+       [](AnlJob& job) { job.AnalysisDB(CaeString("")); },
+       {"/other/deck.inp", "", "/data/run/Stress1.frd", "/data/run/Stress1.log", "/data/run"}},
+      {"created again",
+       [](AnlJob& job) { job.Create(CaeString("case")); },
+       {"case.inp", "case.dat", "case.frd", "case.log", ""}},
+      {"created with no base", [](AnlJob& job) { job.Create(CaeString()); }, {".inp", ".dat", ".frd", ".log", ""}},
+  };
+  AnlDrvJob job;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(job);
+    EXPECT_EQ(job.DeckName().Str(), step.names.deck);
+    EXPECT_EQ(job.AnalysisDB().Str(), step.names.db);
+    EXPECT_EQ(job.ResultsFile().Str(), step.names.results);
+    EXPECT_EQ(job.ErrorFile().Str(), step.names.error);
+    EXPECT_EQ(job.AnlDir().Str(), step.names.dir);
+  }
+}
+
+TEST_F(AnlModelTest, ResultCaseNamesAreReplacedAsAWhole) {
+  AnlDrvJob job;
+  job.AddResltCaseNames(CaeString("old"), CaeString("gone"));
+  job.SetResltCaseNames({{CaeString("Loads"), CaeString("Supports")}, {CaeString("Wind"), CaeString("Pinned")}});
+  ASSERT_EQ(job.NumRCNames(), 2);
+  CaeString first, second;
+  EXPECT_TRUE(job.GetResltCaseNames(1, first, second));
+  EXPECT_EQ(first, "Wind");
+  EXPECT_EQ(second, "Pinned");
+  EXPECT_TRUE(job.GetResltCaseNames(0, first, second));
+  EXPECT_EQ(first, "Loads");
+  job.SetResltCaseNames({});
+  EXPECT_EQ(job.NumRCNames(), 0);
+}
+
 TEST_F(AnlModelTest, ARestoredPendingJobIsDoneOnceItsResultsAreComplete) {
   kestrum::test::TempDir dir;
   AnlDrvJob job;

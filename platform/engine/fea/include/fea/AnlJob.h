@@ -21,7 +21,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeActive.h"
@@ -117,12 +119,14 @@ class AnlJob : public virtual CaeActive {
     name_ = name;
   }
   const CaeString& BaseName() const { return baseName_; }
-  const CaeString& DeckName() const { return deckName_; }
-  const CaeString& AnalysisDB() const { return analysisDB_; }
-  const CaeString& ResultsFile() const { return resultsFile_; }
-  const CaeString& ErrorFile() const { return errorFile_; }
-  const CaeString& AnlDir() const { return anlDir_; }
-  // The deck's and database's paths can be changed (a converted job).
+  // The file names Create derives from the base name, made when asked (a job read with its drawing
+  // may never need them); empty for a job never created.
+  CaeString DeckName() const;
+  CaeString AnalysisDB() const;
+  CaeString ResultsFile() const;
+  CaeString ErrorFile() const;
+  CaeString AnlDir() const;
+  // The deck's and database's paths can be changed (a converted job), until the next Create.
   void DeckName(const CaeString& path) {
     AboutToChange();
     deckName_ = path;
@@ -146,10 +150,15 @@ class AnlJob : public virtual CaeActive {
   // 0-based; false (texts unchanged) out of range.
   bool GetResltCaseNames(int index, CaeString& first, CaeString& second) const;
   void AddResltCaseNames(const CaeString& first, const CaeString& second);
-  // Drops every pair (a drawing restoring the job's pairs replaces them).
+  // Drops every pair.
   void ClearResltCaseNames() {
     AboutToChange();
     rcNames_.clear();
+  }
+  // Replaces every pair (a drawing restoring the job's pairs).
+  void SetResltCaseNames(std::vector<std::pair<CaeString, CaeString>> names) {
+    AboutToChange();
+    rcNames_ = std::move(names);
   }
 
   // A job value that drawings file and restore as it was.
@@ -173,7 +182,7 @@ class AnlJob : public virtual CaeActive {
   // value, result-case names), by the setters and by the solver's progress alike: a job kept
   // elsewhere (a drawing's) makes itself ready to record the change.
   virtual void AboutToChange() {}
-  virtual int Create(const CaeString& baseName);
+  virtual int Create(CaeString baseName);
   virtual CaeString AnlCommand();
   virtual CaeString ConvertCommand();
   virtual int AnlCheck();
@@ -219,12 +228,11 @@ class AnlJob : public virtual CaeActive {
   int convertedType_ = -1;
   int jobValue_ = 0;
   CaeString name_;
+  bool created_ = false;
   CaeString baseName_;
-  CaeString deckName_;
-  CaeString analysisDB_;
-  CaeString resultsFile_;
-  CaeString errorFile_;
-  CaeString anlDir_;
+  // Set only by the path setters: Create clears them.
+  std::optional<CaeString> deckName_;
+  std::optional<CaeString> analysisDB_;
   CaeUnitSystem units_;
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;

@@ -2,11 +2,13 @@
 // lists, menus and popup menus, and the text rendering of a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "mfc_fixture.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -237,7 +239,8 @@ TEST_F(ControlsTest, OnlyTheTreesOwnItemsAreItsItems) {
   std::vector<HTREEITEM> items;
   for (int i = 0; i < 2000; ++i) items.push_back(tree->InsertItem("Item", 0, 0));
   int onStack = 0;
-  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, std::size_t{1999}}) {
+  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, TreeNodeTable::kSlabNodes - 1,
+                        TreeNodeTable::kSlabNodes, std::size_t{1999}}) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(tree->contains(items[i]));
     const auto address = reinterpret_cast<std::uintptr_t>(items[i]);
@@ -496,6 +499,105 @@ TEST(TreeWindows, AWindowGoneIsNoWindowHoweverRecentlyItWasFoundLive) {
     EXPECT_TRUE(::IsWindow(other));
     later.DestroyWindow();
     dialog.DestroyWindow();
+  }
+}
+
+// The memory of a tree that goes serves the next tree made: a handle of the tree gone that lies on
+// it is an item of the new tree only when the new tree made an item there.
+TEST(TreeWindows, ATreeGoneLeavesNoItemsInTheTreeThatTakesItsMemory) {
+  mfctest::ResourceScope resources("DIALOG 252 \"Trees\" SIZE 100 60\n  TREEVIEW 1001 \"\" 0 0 100 60\nEND\n");
+  std::vector<HTREEITEM> old;
+  {
+    CDialog dialog(252);
+    ASSERT_TRUE(dialog.Create(252));
+    auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1001));
+    for (int i = 0; i < 3000; ++i) old.push_back(tree->InsertItem(("Old item " + std::to_string(i)).c_str()));
+    dialog.DestroyWindow();
+  }
+  CDialog dialog(252);
+  ASSERT_TRUE(dialog.Create(252));
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1001));
+  std::vector<HTREEITEM> made;
+  HTREEITEM parent = tree->InsertItem("Model");
+  made.push_back(parent);
+  for (int i = 0; i < 4; ++i) made.push_back(tree->InsertItem("Mesh", parent));
+  int reused = 0;
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const bool ours = std::find(made.begin(), made.end(), old[i]) != made.end();
+    reused += ours ? 1 : 0;
+    EXPECT_EQ(tree->contains(old[i]), ours) << "old item " << i;
+  }
+  EXPECT_GT(reused, 0) << "the new tree was expected to take the memory of the tree gone";
+  for (HTREEITEM item : made) EXPECT_TRUE(tree->contains(item));
+  EXPECT_EQ(tree->GetItemText(made[1]), CString("Mesh"));
+  EXPECT_EQ(tree->GetCount(), 5u);
+  // A fill into a second piece of that memory, emptied, and a fill of one item into the first.
+  ASSERT_TRUE(tree->DeleteAllItems());
+  for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes + 5; ++i) ASSERT_NE(tree->InsertItem("Set"), nullptr);
+  ASSERT_TRUE(tree->DeleteAllItems());
+  HTREEITEM last = tree->InsertItem("Last");
+  for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(tree->contains(old[i]), old[i] == last) << "old item " << i;
+  dialog.DestroyWindow();
+}
+
+// A tree that is never emptied, whose items are renamed or deleted and made again over and over,
+// keeps its text room near what its items hold, and every item keeps its own text.
+TEST(TreeNodeTables, RenamesAndDeletionsOfATreeNeverEmptiedKeepItsTextRoomBounded) {
+  struct Case {
+    const char* name;
+    bool remade;  // deleted and made again rather than renamed
+  };
+  for (const Case& c : {Case{"renamed", false}, Case{"deleted and made again", true}}) {
+    SCOPED_TRACE(c.name);
+    auto label = [](std::size_t item, int round) {
+      return "Item " + std::to_string(item) + " renamed " + std::to_string(round) + std::string(round % 7, '+');
+    };
+    TreeNodeTable table;
+    std::vector<TreeNode*> nodes;
+    for (std::size_t i = 0; i < 200; ++i) nodes.push_back(table.add(label(i, 0)));
+    for (int round = 1; round <= 400; ++round) {
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (c.remade) {
+          table.erase(nodes[i]);
+          nodes[i] = table.add(label(i, round));
+        } else {
+          table.setText(nodes[i], label(i, round));
+        }
+        // The items renamed before in this round, and after in the round before, as they were.
+        if (i % 50 != 0) continue;
+        for (std::size_t j = 0; j < nodes.size(); ++j) {
+          ASSERT_EQ(std::string(nodes[j]->text), j <= i ? label(j, round) : label(j, round - 1)) << round << " " << j;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_TRUE(table.contains(nodes[i]));
+    EXPECT_EQ(table.size(), 200u);
+    EXPECT_LE(table.textRoom(), 8 * TreeNodeTable::kSlabBytes) << "what the renames left behind was kept";
+  }
+}
+
+// A text longer than a slab is kept whole, whether the fill before had one as long or not, and so
+// are the texts before and after it; a rename to such a text too.
+TEST(TreeNodeTables, TextsLongerThanASlabAreKeptWhole) {
+  TreeNodeTable table;
+  const std::string longText(2 * TreeNodeTable::kSlabBytes + 5, 'x');
+  struct Fill {
+    const char* name;
+    std::vector<int> longAt;  // the items with a long text
+  };
+  const Fill fills[] = {{"none long", {}}, {"one long in the middle", {1500}}, {"long early and late", {10, 7999}}};
+  for (const Fill& fill : fills) {
+    SCOPED_TRACE(fill.name);
+    table.clear();
+    std::vector<std::pair<TreeNode*, std::string>> made;
+    for (int i = 0; i < 8000; ++i) {  // more text than a slab holds
+      const bool isLong = std::find(fill.longAt.begin(), fill.longAt.end(), i) != fill.longAt.end();
+      std::string text = (isLong ? longText : "Item number ") + std::to_string(i);
+      made.emplace_back(table.add(text), text);
+    }
+    table.setText(made[7].first, longText + "renamed");
+    made[7].second = longText + "renamed";
+    for (const auto& [node, text] : made) ASSERT_EQ(std::string(node->text), text);
   }
 }
 

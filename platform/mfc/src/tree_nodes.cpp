@@ -1,45 +1,14 @@
 #include "tree_nodes.h"
 
 #include <algorithm>
-#include <mutex>
 #include <type_traits>
 
 namespace {
 
 static_assert(std::is_trivially_destructible_v<TreeNode>, "nodes are written over and never destroyed");
 
-// Slabs of tables gone, for the next table. Trees of several threads' windows share it.
-class KeptSlabs {
- public:
-  std::unique_ptr<std::byte[]> take() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!slabs_.empty()) {
-        std::unique_ptr<std::byte[]> slab = std::move(slabs_.back());
-        slabs_.pop_back();
-        return slab;
-      }
-    }
-    return std::unique_ptr<std::byte[]>(new std::byte[TreeNodeTable::kSlabBytes]);
-  }
-  void give(std::unique_ptr<std::byte[]> slab) {
-    std::lock_guard lock(mutex_);
-    if (slabs_.size() < TreeNodeTable::kKeptSlabs) slabs_.push_back(std::move(slab));
-  }
-  std::size_t size() {
-    std::lock_guard lock(mutex_);
-    return slabs_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<std::byte[]>> slabs_;
-};
-
-// Never destroyed: tables may go after static destruction has begun.
-KeptSlabs& slabStore() {
-  static KeptSlabs& kept = *new KeptSlabs;
-  return kept;
+std::unique_ptr<std::byte[]> allocatedSlab(std::size_t bytes) {
+  return std::unique_ptr<std::byte[]>(new std::byte[bytes]);
 }
 
 }  // namespace
@@ -58,15 +27,9 @@ void unlinkTreeNode(TreeSiblings& siblings, TreeNode* node) {
   node->previous = node->next = nullptr;
 }
 
-TreeNodeTable::TreeNodeTable() = default;
+TreeNodeTable::TreeNodeTable(SlabSource source) : source_(source ? source : allocatedSlab) {}
 
-TreeNodeTable::~TreeNodeTable() {
-  for (Slab& slab : nodeSlabs_) slabStore().give(std::move(slab.bytes));
-  for (Slab& slab : textSlabs_)
-    if (slab.size == kSlabBytes) slabStore().give(std::move(slab.bytes));
-}
-
-std::size_t TreeNodeTable::keptSlabs() { return slabStore().size(); }
+TreeNodeTable::~TreeNodeTable() = default;
 
 TreeNode* TreeNodeTable::slot(std::size_t index) const {
   return reinterpret_cast<TreeNode*>(nodeSlabs_[index / kSlabNodes].bytes.get()) + index % kSlabNodes;
@@ -89,7 +52,7 @@ TreeNode* TreeNodeTable::freshSlowly() {
   }
   const std::size_t next = used_ / kSlabNodes;
   if (next == nodeSlabs_.size()) {
-    nodeSlabs_.push_back(Slab{slabStore().take(), kSlabBytes});
+    nodeSlabs_.push_back(Slab{source_(kSlabBytes), kSlabBytes});
     const Start start{reinterpret_cast<std::uintptr_t>(nodeSlabs_.back().bytes.get()), next};
     starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), start,
                                     [](const Start& a, const Start& b) { return a.address < b.address; }),
@@ -179,12 +142,11 @@ std::size_t TreeNodeTable::textRoom() const {
 // Room for `bytes` at the start of the next slab: one kept from an earlier fill, or a new one put
 // there when there is none or it is too small for a text longer than a slab.
 char* TreeNodeTable::room(std::size_t bytes) {
+  const std::size_t size = std::max(bytes, kSlabBytes);
   if (textSlab_ == textSlabs_.size())
-    textSlabs_.push_back(bytes <= kSlabBytes ? Slab{slabStore().take(), kSlabBytes}
-                                             : Slab{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+    textSlabs_.push_back(Slab{source_(size), size});
   else if (textSlabs_[textSlab_].size < bytes)
-    textSlabs_.insert(textSlabs_.begin() + static_cast<std::ptrdiff_t>(textSlab_),
-                      Slab{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+    textSlabs_.insert(textSlabs_.begin() + static_cast<std::ptrdiff_t>(textSlab_), Slab{source_(size), size});
   const Slab& slab = textSlabs_[textSlab_++];
   char* at = reinterpret_cast<char*>(slab.bytes.get());
   textCursor_ = at + bytes;
@@ -203,6 +165,4 @@ void TreeNodeTable::compactTexts() {
     if (node->liveMark == mark_) node->text = store(node->text);
   }
   deadText_ = 0;
-  for (Slab& slab : old)
-    if (slab.size == kSlabBytes) slabStore().give(std::move(slab.bytes));
 }

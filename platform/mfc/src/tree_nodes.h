@@ -5,11 +5,11 @@
 // the slab being filled or the one found last, else a search among the few slabs, rather than a
 // probe into a table of every handle, which a large tree made too big for the processor's cache.
 //
-// Nodes and their texts live in slabs of one size. Emptying the tree keeps the slabs, so that a
-// rebuild neither frees nor allocates: the next fill writes over them, and emptying only starts a
-// new mark. The slabs of a table that goes are kept for the next one (a drawing's tree goes with
-// its drawing, and the next drawing opened builds one as large), up to a bound: memory the system
-// has to map in anew costs more than filling the tree does.
+// Nodes and their texts live in slabs (a text longer than a slab gets one of its own), taken as
+// the allocator gives them: a node is written whole when it is handed out, and a slot never handed
+// out is never read. The nodes are small: a large tree is as many pages as its items take.
+// Emptying the tree keeps the slabs, so that a rebuild neither frees nor allocates: the next fill
+// writes over them, and emptying only starts a new mark.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -52,12 +52,13 @@ void unlinkTreeNode(TreeSiblings& siblings, TreeNode* node);
 
 class TreeNodeTable {
  public:
-  // The byte size of a slab, and how many slabs of tables gone are kept for the next.
   static constexpr std::size_t kSlabBytes = 64 * 1024;
   static constexpr std::size_t kSlabNodes = kSlabBytes / sizeof(TreeNode);
-  static constexpr std::size_t kKeptSlabs = 512;
 
-  TreeNodeTable();
+  // Where slabs come from: the allocator, or memory of known content (tests).
+  using SlabSource = std::unique_ptr<std::byte[]> (*)(std::size_t bytes);
+
+  explicit TreeNodeTable(SlabSource source = nullptr);
   ~TreeNodeTable();
   TreeNodeTable(const TreeNodeTable&) = delete;
   TreeNodeTable& operator=(const TreeNodeTable&) = delete;
@@ -94,8 +95,6 @@ class TreeNodeTable {
   // The bytes of text room the table holds; what renames and deletions left behind is taken back
   // once it outgrows what the live items hold.
   std::size_t textRoom() const;
-  // Slabs kept from tables gone, waiting for the next table.
-  static std::size_t keptSlabs();
 
  private:
   struct Slab {
@@ -135,6 +134,7 @@ class TreeNodeTable {
   bool tooMuchDeadText() const;
   void compactTexts();
 
+  SlabSource source_;
   std::uint64_t mark_ = 1;  // the current fill's mark; a new one at every clear
   std::size_t count_ = 0;
   std::vector<Slab> nodeSlabs_;       // addresses never move while the table lives

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -502,42 +503,46 @@ TEST(TreeWindows, AWindowGoneIsNoWindowHoweverRecentlyItWasFoundLive) {
   }
 }
 
-// The memory of a tree that goes serves the next tree made: a handle of the tree gone that lies on
-// it is an item of the new tree only when the new tree made an item there.
-TEST(TreeWindows, ATreeGoneLeavesNoItemsInTheTreeThatTakesItsMemory) {
-  mfctest::ResourceScope resources("DIALOG 252 \"Trees\" SIZE 100 60\n  TREEVIEW 1001 \"\" 0 0 100 60\nEND\n");
-  std::vector<HTREEITEM> old;
+// The mark every slot of a slab made by `patternedSlab` carries, as if a live item were there.
+std::uint64_t slabPatternMark = 0;
+
+// A slab whose every slot looks like a live item of the fill of mark `slabPatternMark`: memory
+// that held another table's items, or anything else.
+std::unique_ptr<std::byte[]> patternedSlab(std::size_t bytes) {
+  auto slab = std::unique_ptr<std::byte[]>(new std::byte[bytes]);
+  TreeNode look{};
+  look.liveMark = slabPatternMark;
+  for (std::size_t at = 0; at + sizeof look <= bytes; at += sizeof look)
+    std::memcpy(slab.get() + at, &look, sizeof look);
+  return slab;
+}
+
+// A slot the table never handed out is no item, whatever its memory holds: on the slab being
+// filled, and on another slab after the table was emptied and filled again.
+TEST(TreeNodeTables, SlotsNeverHandedOutAreNoItemsWhateverTheirMemoryHolds) {
   {
-    CDialog dialog(252);
-    ASSERT_TRUE(dialog.Create(252));
-    auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1001));
-    for (int i = 0; i < 3000; ++i) old.push_back(tree->InsertItem(("Old item " + std::to_string(i)).c_str()));
-    dialog.DestroyWindow();
+    SCOPED_TRACE("the slab being filled");
+    slabPatternMark = 1;
+    TreeNodeTable table(patternedSlab);
+    TreeNode* first = table.add("Item");
+    for (int i = 1; i < 5; ++i) table.add("Item");
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes; ++i) EXPECT_EQ(table.contains(first + i), i < 5) << i;
   }
-  CDialog dialog(252);
-  ASSERT_TRUE(dialog.Create(252));
-  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1001));
-  std::vector<HTREEITEM> made;
-  HTREEITEM parent = tree->InsertItem("Model");
-  made.push_back(parent);
-  for (int i = 0; i < 4; ++i) made.push_back(tree->InsertItem("Mesh", parent));
-  int reused = 0;
-  for (std::size_t i = 0; i < old.size(); ++i) {
-    const bool ours = std::find(made.begin(), made.end(), old[i]) != made.end();
-    reused += ours ? 1 : 0;
-    EXPECT_EQ(tree->contains(old[i]), ours) << "old item " << i;
+  {
+    SCOPED_TRACE("another slab");
+    slabPatternMark = 2;
+    TreeNodeTable table(patternedSlab);
+    table.add("Item");  // fill 1
+    table.clear();      // fill 2, whose second slab looks like fill 3's items
+    slabPatternMark = 3;
+    std::vector<TreeNode*> made;
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes + 3; ++i) made.push_back(table.add("Item"));
+    TreeNode* second = made[TreeNodeTable::kSlabNodes];  // the second slab's first slot
+    table.clear();                                       // fill 3
+    TreeNode* again = table.add("Again");
+    EXPECT_TRUE(table.contains(again));
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes; ++i) EXPECT_FALSE(table.contains(second + i)) << i;
   }
-  EXPECT_GT(reused, 0) << "the new tree was expected to take the memory of the tree gone";
-  for (HTREEITEM item : made) EXPECT_TRUE(tree->contains(item));
-  EXPECT_EQ(tree->GetItemText(made[1]), CString("Mesh"));
-  EXPECT_EQ(tree->GetCount(), 5u);
-  // A fill into a second piece of that memory, emptied, and a fill of one item into the first.
-  ASSERT_TRUE(tree->DeleteAllItems());
-  for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes + 5; ++i) ASSERT_NE(tree->InsertItem("Set"), nullptr);
-  ASSERT_TRUE(tree->DeleteAllItems());
-  HTREEITEM last = tree->InsertItem("Last");
-  for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(tree->contains(old[i]), old[i] == last) << "old item " << i;
-  dialog.DestroyWindow();
 }
 
 // A tree that is never emptied, whose items are renamed or deleted and made again over and over,

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "amg/CaeMaterial.h"
+#include "amg/CaeUnit.h"
 #include "cadInterface/CadCommands.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
@@ -146,6 +148,114 @@ TEST_F(ExplorerTest, OptimisationObjectsAndTheModelOfAnOptimisationResultSet) {
             "  Topo 14\n"
             "    Result2 24\n")
       << "an exit code 0 hides a result set; a Concept set has no history; the second model is only below its set";
+}
+
+// A sub-model is listed while it and its mesh live, whatever its material, under a simulation
+// model and under the model of an optimisation result set alike; the one after an unlisted one
+// is judged on its own.
+TEST_F(ExplorerTest, ASubModelIsListedOnlyWhileItAndItsMeshLive) {
+  AnlModel* bracket = control.NewAnlModel("Bracket", AnlStress);
+  AnlModel* cycle = control.NewAnlModel("Cycle", AnlStress);
+  for (AnlModel* model : {bracket, cycle}) {
+    AddMesh(model, "Live", "S275");
+    AddMesh(model, "MeshGone", "S275")->MarkAsErased();
+    AddMesh(model, "SubModelGone", "S275");
+    model->GetSubModel(2)->MarkAsErased();
+    model->NewSubModel()->SetName("NoMesh");
+    AddMesh(model, "Missing", "Unobtainium");
+    AddMesh(model, "Again", "S275");
+  }
+  OptModel* shape = control.NewOptModel("Shape");
+  shape->SetAnlModel(bracket);
+  OptResultCase* done = shape->NewOptResultCase("job", "Result1");
+  done->SetExitCode(1);
+  done->SetSecondAnlModel(cycle);
+
+  OpenHost();
+  EXPECT_EQ(TreeText(),
+            "bracket 29\n"
+            "  Bracket 1\n"
+            "    Live 2\n"
+            "    Missing 36\n"
+            "    Again 2\n"
+            "  Shape 13\n"
+            "    Result1 23\n"
+            "      Cycle 34\n"
+            "        Live 35\n"
+            "        Missing 35\n"
+            "        Again 35\n");
+}
+
+// Value lines of sets listed one after the other each show their own value and unit, whether the
+// line before had the same value, the same unit or neither.
+TEST_F(ExplorerTest, ValueLinesOfSuccessiveSetsShowTheirOwnValueAndUnit) {
+  struct Row {
+    const char* set;
+    CaeUnitType units;
+    double value;
+  };
+  const Row rows[] = {{"A", CaeUtFrequency, 12.5}, {"B", CaeUtFrequency, 12.5},  {"C", CaeUtTime, 12.5},
+                      {"D", CaeUtTime, 12.5},      {"E", CaeUtFrequency, 250.0}, {"F", CaeUtFrequency, -0.0},
+                      {"G", CaeUtFrequency, 0.0},  {"H", CaeUtTime, 0.0}};
+  CaeUnitStrTable names;  // current while the test runs
+  names.AddUnit(CaeUnitSystem::GetHostUnit(CaeUtFrequency), "Hertz", "Hz");
+  names.AddUnit(CaeUnitSystem::GetHostUnit(CaeUtTime), "Second", "s");
+  AnlModel* model = control.NewAnlModel("Plate", AnlVibration);
+  for (const Row& row : rows) {
+    FerResultSet* set = model->NewResultSet(row.set);
+    set->SetSubSetUnits(row.units);
+    set->AddSubSet(new FerResultSubSet(row.value));
+  }
+
+  OpenHost();
+  const std::string text = TreeText();
+  std::map<std::string, std::string> line;  // set name -> its value line
+  for (const Row& row : rows) {
+    const std::string head = std::string("    ") + row.set + " 7\n      ";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << row.set << "\n" << text;
+    const std::size_t start = at + head.size();
+    line[row.set] = text.substr(start, text.find(" 10\n", start) - start);
+  }
+  const std::map<std::string, std::string> expected = {
+      {"A", "1.250e+01 Hz "}, {"B", "1.250e+01 Hz "},  {"C", "1.250e+01 s "},  {"D", "1.250e+01 s "},
+      {"E", "2.500e+02 Hz "}, {"F", "-0.000e+00 Hz "}, {"G", "0.000e+00 Hz "}, {"H", "0.000e+00 s "}};
+  EXPECT_EQ(line, expected);
+}
+
+// A job whose status check shows another result set, as a job that ends while the tree is built
+// may.
+class ShowingJob : public AnlJob {
+ public:
+  ShowingJob(AnlControl& control, FerResultSet* shows) : control_(control), shows_(shows) {}
+  void Check() override { control_.SetCurrentResultSet(shows_); }
+
+ private:
+  AnlControl& control_;
+  FerResultSet* shows_;
+};
+
+// The sets listed after a job's status check are marked by what is displayed after it.
+TEST_F(ExplorerTest, SetsListedAfterAJobsCheckAreMarkedByWhatIsDisplayedThen) {
+  AnlModel* first = control.NewAnlModel("First", AnlStress);
+  FerResultSet* before = first->NewResultSet("Before");
+  AnlModel* second = control.NewAnlModel("Second", AnlStress);
+  second->NewResultSet("Before");
+  FerResultSet* after = second->NewResultSet("After");
+  control.SetCurrentResultSet(before);
+  auto* job = Keep(new ShowingJob(control, after));
+  job->SetName("Run");
+  first->AddJob(job);
+
+  OpenHost();
+  EXPECT_EQ(TreeText(),
+            "bracket 29\n"
+            "  First 1\n"
+            "    Before* 7\n"
+            "    Analysis Job Run: Not Run 8\n"
+            "  Second 1\n"
+            "    Before 7\n"
+            "    After* 7\n");
 }
 
 TEST_F(ExplorerTest, TheTreeAsTextShowsEachItemsIcon) {

@@ -329,6 +329,7 @@ SubModelState CadInterface::GetSubModelState(AnlSubModel* subModel) {
   if (!subModel) return state;
   if (CaeMaterial* material = subModel->GetMaterial()) state.material = material->Name();
   if (AmgMesh* mesh = subModel->Mesh()) {
+    state.liveMesh = !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
     state.meshDeferred = mesh->Deferred() && !mesh->Generated();
     state.meshNeedsUpdate = mesh->NeedsUpdate() != 0;
   }

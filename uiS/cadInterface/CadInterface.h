@@ -66,8 +66,10 @@ struct SymbolVisibility {
   int optConstraints = 1;
 };
 
-// A sub-model as the Explorer shows it: the material's name ("" for none) and the mesh's state.
+// A sub-model as the Explorer shows it: whether it is listed at all, the material's name ("" for
+// none) and the mesh's state.
 struct SubModelState {
+  bool liveMesh = false;  // a mesh whose drawing object is not erased, of a sub-model that is not
   CaeString material;
   bool meshDeferred = false;  // waits to be made when next needed
   bool meshNeedsUpdate = false;

@@ -155,6 +155,7 @@ SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
   state.material = filed->MaterialName();
   AmgMesh* mesh = filed->Mesh();
   if (!mesh) return state;
+  state.liveMesh = !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
   if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh); entity && entity->AwaitingRestore()) {
     state.meshDeferred = !entity->RestoresAsGenerated();
     state.meshNeedsUpdate = entity->Modified() != 0;

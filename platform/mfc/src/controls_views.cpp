@@ -1,6 +1,7 @@
 // List view, tree view, tab control, image lists and tooltips.
 #include <strings.h>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -242,8 +243,7 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, 
   if (!live(this)) return nullptr;
   TreeNode* parentNode = (parent == TVI_ROOT || parent == nullptr) ? nullptr : parent;
   if (parentNode && !m_hWnd->treeNodes.contains(parentNode)) return nullptr;
-  TreeNode* node = m_hWnd->treeNodes.add();
-  node->text = text ? text : "";
+  TreeNode* node = m_hWnd->treeNodes.add(text ? text : "");
   node->image = image;
   node->selectedImage = selectedImage;
   node->parent = parentNode;
@@ -253,7 +253,7 @@ HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, 
     before = siblings.first;
   } else if (after == TVI_SORT) {
     before = siblings.first;
-    while (before && strcasecmp(before->text.c_str(), node->text.c_str()) <= 0) before = before->next;
+    while (before && strcasecmp(before->text, node->text) <= 0) before = before->next;
   } else if (after != TVI_LAST && after != node && m_hWnd->treeNodes.contains(after) && after->parent == parentNode) {
     before = after->next;  // after one of the siblings; after anything else, last
   }
@@ -353,7 +353,7 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const { return contains(item) ? C
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const char* text) {
   if (!contains(item)) return FALSE;
-  item->text = text ? text : "";
+  m_hWnd->treeNodes.setText(item, text ? text : "");
   return TRUE;
 }
 
@@ -400,7 +400,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
   for (size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].node != item) continue;
     int labelLeft = treeLabelLeft(rows[row].depth);
-    int labelRight = labelLeft + static_cast<int>(item->text.size()) * kCharWidth + 4;
+    int labelRight = labelLeft + static_cast<int>(std::strlen(item->text)) * kCharWidth + 4;
     rect->top = static_cast<LONG>(row) * kViewRowHeight;
     rect->bottom = rect->top + kViewRowHeight;
     rect->left = textOnly ? labelLeft : 0;
@@ -419,7 +419,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
   auto [node, depth] = rows[row];
   int labelLeft = treeLabelLeft(depth);
   int iconLeft = labelLeft - kTreeIconWidth;
-  int labelRight = labelLeft + static_cast<int>(node->text.size()) * kCharWidth + 4;
+  int labelRight = labelLeft + static_cast<int>(std::strlen(node->text)) * kCharWidth + 4;
   if (flags) {
     if (point.x < iconLeft)
       *flags = TVHT_ONITEMINDENT;
@@ -442,8 +442,8 @@ CEdit* CTreeCtrl::GetEditControl() const {
 CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
   if (!contains(item)) return nullptr;
   auto* list = new CImageList;
-  list->Create(16 + static_cast<int>(item->text.size()) * kCharWidth, 16, ILC_COLOR, 1, 1);
-  list->m_hImageList->images.push_back("drag " + item->text);
+  list->Create(16 + static_cast<int>(std::strlen(item->text)) * kCharWidth, 16, ILC_COLOR, 1, 1);
+  list->m_hImageList->images.push_back(std::string("drag ") + item->text);
   list->m_hImageList->pixels.emplace_back();
   return list;
 }

@@ -332,9 +332,10 @@ std::string userEditTreeLabel(HWND window, int id, const std::string& item, cons
     HWND editor;
     ~EditorGuard() { destroyWindow(editor); }
   } guard{editor};
+  std::string shown = node->text;  // the label as the edit begins; the item keeps its own
   NMTVDISPINFO begin;
   begin.item.hItem = node;
-  begin.item.pszText = node->text.data();
+  begin.item.pszText = shown.data();
   if (notifyParent(control, &begin.hdr, TVN_BEGINLABELEDIT) != 0) return {};
   if (!isLive(control) || !static_cast<CTreeCtrl*>(CWnd::FromHandle(control))->contains(node)) return {};
   std::string label;
@@ -347,7 +348,7 @@ std::string userEditTreeLabel(HWND window, int id, const std::string& item, cons
   end.item.pszText = text ? label.data() : nullptr;
   if (notifyParent(control, &end.hdr, TVN_ENDLABELEDIT) != 0 && text && isLive(control) &&
       static_cast<CTreeCtrl*>(CWnd::FromHandle(control))->contains(node))
-    node->text = label;
+    control->treeNodes.setText(node, label);
   return {};
 }
 

@@ -49,26 +49,6 @@ struct ListEntry {
   std::vector<std::string> subItems;
 };
 
-// An item's children, or the tree's top items, linked through the items themselves: adding an
-// item first, last or after a sibling allocates nothing, and a sibling is one step away.
-struct TreeSiblings {
-  TreeNode* first = nullptr;
-  TreeNode* last = nullptr;
-};
-
-struct TreeNode {
-  std::string text;
-  int image = 0;
-  int selectedImage = 0;
-  DWORD_PTR data = 0;
-  TreeNode* parent = nullptr;
-  TreeNode* previous = nullptr;  // the siblings on either side
-  TreeNode* next = nullptr;
-  TreeSiblings children;
-  bool expanded = false;
-  std::uint64_t liveMark = 0;  // the table's current fill while the node is one of its items; 0 once given back
-};
-
 struct TabEntry {
   std::string text;
   int image = -1;

@@ -207,6 +207,42 @@ TEST(ExplorerScript, ADrawingJustOpenedShowsItsMeshesAsSaved) {
   }
 }
 
+// A mesh deleted from the tab leaves it with its sub-model, and comes back with U: the tab lists
+// a sub-model only while it and its mesh live in the drawing.
+TEST(ExplorerScript, AMeshDeletedFromTheTabLeavesItAndComesBackWithUndo) {
+  TempDir dir;
+  const std::string script = "ARXLOAD " + kestrum::test::buildPath("lib/kestrum.arx").string() +
+                             "\n"
+                             "PART plate_with_hole\n"
+                             "CAEP_MODEL\n@click IDOK\n"
+                             "CAEP_MESH\nplate/plate/right|plate/top\n"
+                             "@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 20\n@check IDC_MESH_DEFER on\n"
+                             "@click IDOK\n"
+                             "BROWSERTABS show\n"
+                             "@select 1198 SubModel1\n"
+                             "@key 1198 Delete\n"
+                             "BROWSERTABS show\n"
+                             "U\n"
+                             "BROWSERTABS show\n"
+                             "QUIT\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const std::string meshed = after(out, "Command: BROWSERTABS show");
+  EXPECT_TRUE(has(meshed, "SubModel1 [icon 476]")) << meshed;
+  const std::size_t deleted = out.find("Command: @key 1198 Delete");
+  ASSERT_NE(deleted, std::string::npos) << out;
+  const std::string afterDelete = after(out.substr(deleted), "Command: BROWSERTABS show");
+  EXPECT_FALSE(has(afterDelete, "SubModel1")) << afterDelete;
+  EXPECT_TRUE(has(afterDelete, "[icon 275]")) << "the model stays:\n" << afterDelete;
+  const std::size_t undone = out.find("Command: U\n", deleted);
+  ASSERT_NE(undone, std::string::npos) << out;
+  const std::string afterUndo = after(out.substr(undone), "Command: BROWSERTABS show");
+  EXPECT_TRUE(has(afterUndo, "SubModel1 [icon 476]")) << afterUndo;
+  EXPECT_FALSE(has(out, "; ignored")) << out;
+  EXPECT_FALSE(has(out, "General Error")) << out;
+}
+
 }  // namespace
 
 // The tab follows every undo, also one after a command that is not the add-in's: here the second

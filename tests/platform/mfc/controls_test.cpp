@@ -2,11 +2,14 @@
 // lists, menus and popup menus, and the text rendering of a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "mfc_fixture.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -237,7 +240,8 @@ TEST_F(ControlsTest, OnlyTheTreesOwnItemsAreItsItems) {
   std::vector<HTREEITEM> items;
   for (int i = 0; i < 2000; ++i) items.push_back(tree->InsertItem("Item", 0, 0));
   int onStack = 0;
-  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, std::size_t{1999}}) {
+  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, TreeNodeTable::kSlabNodes - 1,
+                        TreeNodeTable::kSlabNodes, std::size_t{1999}}) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(tree->contains(items[i]));
     const auto address = reinterpret_cast<std::uintptr_t>(items[i]);
@@ -496,6 +500,109 @@ TEST(TreeWindows, AWindowGoneIsNoWindowHoweverRecentlyItWasFoundLive) {
     EXPECT_TRUE(::IsWindow(other));
     later.DestroyWindow();
     dialog.DestroyWindow();
+  }
+}
+
+// The mark every slot of a slab made by `patternedSlab` carries, as if a live item were there.
+std::uint64_t slabPatternMark = 0;
+
+// A slab whose every slot looks like a live item of the fill of mark `slabPatternMark`: memory
+// that held another table's items, or anything else.
+std::unique_ptr<std::byte[]> patternedSlab(std::size_t bytes) {
+  auto slab = std::unique_ptr<std::byte[]>(new std::byte[bytes]);
+  TreeNode look{};
+  look.liveMark = slabPatternMark;
+  for (std::size_t at = 0; at + sizeof look <= bytes; at += sizeof look)
+    std::memcpy(slab.get() + at, &look, sizeof look);
+  return slab;
+}
+
+// A slot the table never handed out is no item, whatever its memory holds: on the slab being
+// filled, and on another slab after the table was emptied and filled again.
+TEST(TreeNodeTables, SlotsNeverHandedOutAreNoItemsWhateverTheirMemoryHolds) {
+  {
+    SCOPED_TRACE("the slab being filled");
+    slabPatternMark = 1;
+    TreeNodeTable table(patternedSlab);
+    TreeNode* first = table.add("Item");
+    for (int i = 1; i < 5; ++i) table.add("Item");
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes; ++i) EXPECT_EQ(table.contains(first + i), i < 5) << i;
+  }
+  {
+    SCOPED_TRACE("another slab");
+    slabPatternMark = 2;
+    TreeNodeTable table(patternedSlab);
+    table.add("Item");  // fill 1
+    table.clear();      // fill 2, whose second slab looks like fill 3's items
+    slabPatternMark = 3;
+    std::vector<TreeNode*> made;
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes + 3; ++i) made.push_back(table.add("Item"));
+    TreeNode* second = made[TreeNodeTable::kSlabNodes];  // the second slab's first slot
+    table.clear();                                       // fill 3
+    TreeNode* again = table.add("Again");
+    EXPECT_TRUE(table.contains(again));
+    for (std::size_t i = 0; i < TreeNodeTable::kSlabNodes; ++i) EXPECT_FALSE(table.contains(second + i)) << i;
+  }
+}
+
+// A tree that is never emptied, whose items are renamed or deleted and made again over and over,
+// keeps its text room near what its items hold, and every item keeps its own text.
+TEST(TreeNodeTables, RenamesAndDeletionsOfATreeNeverEmptiedKeepItsTextRoomBounded) {
+  struct Case {
+    const char* name;
+    bool remade;  // deleted and made again rather than renamed
+  };
+  for (const Case& c : {Case{"renamed", false}, Case{"deleted and made again", true}}) {
+    SCOPED_TRACE(c.name);
+    auto label = [](std::size_t item, int round) {
+      return "Item " + std::to_string(item) + " renamed " + std::to_string(round) + std::string(round % 7, '+');
+    };
+    TreeNodeTable table;
+    std::vector<TreeNode*> nodes;
+    for (std::size_t i = 0; i < 200; ++i) nodes.push_back(table.add(label(i, 0)));
+    for (int round = 1; round <= 400; ++round) {
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (c.remade) {
+          table.erase(nodes[i]);
+          nodes[i] = table.add(label(i, round));
+        } else {
+          table.setText(nodes[i], label(i, round));
+        }
+        // The items renamed before in this round, and after in the round before, as they were.
+        if (i % 50 != 0) continue;
+        for (std::size_t j = 0; j < nodes.size(); ++j) {
+          ASSERT_EQ(std::string(nodes[j]->text), j <= i ? label(j, round) : label(j, round - 1)) << round << " " << j;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_TRUE(table.contains(nodes[i]));
+    EXPECT_EQ(table.size(), 200u);
+    EXPECT_LE(table.textRoom(), 8 * TreeNodeTable::kSlabBytes) << "what the renames left behind was kept";
+  }
+}
+
+// A text longer than a slab is kept whole, whether the fill before had one as long or not, and so
+// are the texts before and after it; a rename to such a text too.
+TEST(TreeNodeTables, TextsLongerThanASlabAreKeptWhole) {
+  TreeNodeTable table;
+  const std::string longText(2 * TreeNodeTable::kSlabBytes + 5, 'x');
+  struct Fill {
+    const char* name;
+    std::vector<int> longAt;  // the items with a long text
+  };
+  const Fill fills[] = {{"none long", {}}, {"one long in the middle", {1500}}, {"long early and late", {10, 7999}}};
+  for (const Fill& fill : fills) {
+    SCOPED_TRACE(fill.name);
+    table.clear();
+    std::vector<std::pair<TreeNode*, std::string>> made;
+    for (int i = 0; i < 8000; ++i) {  // more text than a slab holds
+      const bool isLong = std::find(fill.longAt.begin(), fill.longAt.end(), i) != fill.longAt.end();
+      std::string text = (isLong ? longText : "Item number ") + std::to_string(i);
+      made.emplace_back(table.add(text), text);
+    }
+    table.setText(made[7].first, longText + "renamed");
+    made[7].second = longText + "renamed";
+    for (const auto& [node, text] : made) ASSERT_EQ(std::string(node->text), text);
   }
 }
 

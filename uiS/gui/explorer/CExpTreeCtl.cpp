@@ -1,7 +1,9 @@
 // Building the Explorer tree: the image list and kind table, the rebuild and the item subtrees.
 #include "gui/explorer/CExpTreeCtl.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -73,16 +75,13 @@ constexpr int kKindIcons[kExpKindCount] = {
     0,
 };
 
-CaeString Marked(const CaeString& name, bool marked) { return marked ? name + "*" : name; }
-
-// "JOB NAME: STATE", joined rather than formatted: a drawing's fill labels every job.
-CaeString JobLabel(const AnlJob& job, unsigned stateId, ExpTextCache& texts) {
-  CaeString label = texts.Text(IDS_EXP_ANALYSIS_JOB);
+// "JOB NAME: STATE" into `label`, joined rather than formatted: a drawing's fill labels every job.
+void JobLabel(const AnlJob& job, unsigned stateId, ExpTextCache& texts, std::string& label) {
+  label.assign(texts.Text(IDS_EXP_ANALYSIS_JOB).View());
   label += ' ';
-  label += job.Name();
+  label += job.Name().View();
   label += ": ";
-  label += texts.Text(stateId);
-  return label;
+  label += texts.Text(stateId).View();
 }
 
 // The short name of the host unit of a base quantity; empty for other unit types.
@@ -92,24 +91,52 @@ CaeString HostUnitName(int unitType) {
   return table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType));
 }
 
-CaeString ValueLineLabel(const FerResultSet& set, int position) {
+}  // namespace
+
+// The text of a value line's value and unit, kept for the next line of the same value and unit
+// while a rebuild lasts (the result sets of a drawing's models mostly hold the same values): the
+// digits are the dearest part of a value line's label.
+struct CExpTreeCtl::ValueText {
+  bool known = false;
+  std::uint64_t bits = 0;  // the native value's: 0.0 and -0.0 read differently
+  int unitType = 0;
+  std::string text;
+};
+
+namespace {
+
+// The label of a set's value line at `position` (1-based) into `label`.
+void ValueLineLabel(const FerResultSet& set, int position, std::string& label, CExpTreeCtl::ValueText* kept) {
   if (set.IsModelShape() || set.IsModelConcept()) {
-    if (position == 1) return resLoadString(IDS_EXP_INITIAL_DESIGN);
-    return ExpFormat("%s %d", resLoadString(IDS_EXP_DESIGN_CYCLE).Text(), position - 1);
+    if (position == 1)
+      label.assign(resLoadString(IDS_EXP_INITIAL_DESIGN).View());
+    else
+      label.assign(ExpFormat("%s %d", resLoadString(IDS_EXP_DESIGN_CYCLE).Text(), position - 1).View());
+    return;
   }
   const FerResultSubSet* subSet = set.GetSubSet(position - 1);
   const double native = subSet ? subSet->GetValue() : 0.0;
   const int unitType = static_cast<int>(set.SubSetUnits());
+  const auto bits = std::bit_cast<std::uint64_t>(native);
+  if (kept && kept->known && kept->bits == bits && kept->unitType == unitType) {
+    label.assign(kept->text);
+    return;
+  }
   const double host = CaeUnit::IsKnownType(unitType) ? CaeUnit::NativeToHost(unitType, native) : native;
   // The digits of "%.3e" without a format to parse: a fill labels every value line of every set.
   char digits[32];
   const std::to_chars_result written =
       std::to_chars(digits, digits + sizeof digits, host, std::chars_format::scientific, 3);
-  std::string label(digits, written.ptr);
+  label.assign(digits, written.ptr);
   label += ' ';
-  label += HostUnitName(unitType).Str();
+  label += HostUnitName(unitType).View();
   label += ' ';
-  return CaeString(label);
+  if (kept) {
+    kept->known = true;
+    kept->bits = bits;
+    kept->unitType = unitType;
+    kept->text = label;
+  }
 }
 
 }  // namespace
@@ -158,6 +185,14 @@ void CExpTreeCtl::PreSubclassWindow() {
       if (icon) ::DestroyIcon(icon);  // the list keeps its own copy
     }
   }
+  kindOfImage_.clear();
+  for (int kind = kExpKindCount - 1; kind > 0; --kind) {
+    const int image = KindTable[static_cast<size_t>(kind)];
+    if (image < 0) continue;
+    if (static_cast<size_t>(image) >= kindOfImage_.size())
+      kindOfImage_.resize(static_cast<size_t>(image) + 1, kExpNone);
+    kindOfImage_[static_cast<size_t>(image)] = kind;
+  }
   SetImageList(imageList_.get(), TVSIL_NORMAL);
   if (!fillDeferred_) Refresh();
   CTreeCtrl::PreSubclassWindow();
@@ -171,9 +206,7 @@ int CExpTreeCtl::GetItemKind(HTREEITEM item) const {
   int image = -1;
   int selected = -1;
   if (!item || !GetItemImage(item, image, selected) || image < 0) return kExpNone;
-  for (int kind = 1; kind < kExpKindCount; ++kind)
-    if (KindTable[static_cast<size_t>(kind)] == image) return kind;
-  return kExpNone;
+  return static_cast<size_t>(image) < kindOfImage_.size() ? kindOfImage_[static_cast<size_t>(image)] : kExpNone;
 }
 
 CaeString CExpTreeCtl::GetItemName(HTREEITEM item) const {
@@ -187,9 +220,17 @@ bool CExpTreeCtl::IsItemCurrent(HTREEITEM item) const {
   return text.GetLength() > 0 && text[text.GetLength() - 1] == '*';
 }
 
-HTREEITEM CExpTreeCtl::InsertKindItem(const CaeString& label, int kind, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM CExpTreeCtl::InsertKindItem(const char* label, int kind, HTREEITEM parent, HTREEITEM after) {
   const int image = ImageOfKind(kind);
-  return InsertItem(label.Text(), image, image, parent, after);
+  return InsertItem(label, image, image, parent, after);
+}
+
+// The name, with the current mark when `marked`, joined in the label room every item reuses.
+HTREEITEM CExpTreeCtl::InsertMarkedItem(const CaeString& name, bool marked, int kind, HTREEITEM parent) {
+  if (!marked) return InsertKindItem(name.Text(), kind, parent);
+  label_.assign(name.View());
+  label_ += '*';
+  return InsertKindItem(label_.c_str(), kind, parent);
 }
 
 // ---- the rebuild ----
@@ -232,44 +273,62 @@ void CExpTreeCtl::Refresh() {
   currentOptModelItem_ = nullptr;
   AnlControl* control = AnlControl::GetCurrent();
   if (!control) return;
-  ExpMaterialCache materials;
-  materials_ = &materials;
-  ExpTextCache texts;
-  texts_ = &texts;
+  {
+    ExpMaterialCache materials;
+    ExpTextCache texts;
+    ValueText valueText;
+    // What a rebuild reads once and keeps, let go however the rebuild ends.
+    struct RebuildScope {
+      CExpTreeCtl& tree;
+      RebuildScope(CExpTreeCtl& tree, ExpMaterialCache& materials, ExpTextCache& texts, ValueText& valueText)
+          : tree(tree) {
+        tree.materials_ = &materials;
+        tree.texts_ = &texts;
+        tree.valueText_ = &valueText;
+        tree.rebuilding_ = true;
+        tree.displayedKnown_ = false;
+      }
+      ~RebuildScope() {
+        tree.materials_ = nullptr;
+        tree.texts_ = nullptr;
+        tree.valueText_ = nullptr;
+        tree.rebuilding_ = false;
+        tree.displayedKnown_ = false;
+      }
+    } scope(*this, materials, texts, valueText);
 
-  rootItem_ = InsertKindItem(control->Name(), kExpRoot, TVI_ROOT);
-  if (ShowLoadSets) {
-    AttLbcCase* current = control->CurrentLoadCase();
-    for (AttLbcCase* set = control->FirstLoadCase(); set; set = control->NextLoadCase())
-      AddLoadSetItem(set, rootItem_, set == current);
+    rootItem_ = InsertKindItem(control->Name(), kExpRoot, TVI_ROOT);
+    if (ShowLoadSets) {
+      AttLbcCase* current = control->CurrentLoadCase();
+      for (AttLbcCase* set = control->FirstLoadCase(); set; set = control->NextLoadCase())
+        AddLoadSetItem(set, rootItem_, set == current);
+    }
+    if (ShowRestraintSets) {
+      AttLbcCase* current = control->CurrentRestraintCase();
+      for (AttLbcCase* set = control->FirstRestraintCase(); set; set = control->NextRestraintCase())
+        AddRestraintSetItem(set, rootItem_, set == current);
+    }
+    if (ShowDesignVariables) {
+      std::unique_ptr<OptVariableSet> variables(control->GetDesignVariables());
+      AddDesignVariableItems(variables.get(), rootItem_);
+    }
+    if (ShowSimulationModels) {
+      AnlModel* current = control->CurrentAnlModel();
+      std::vector<AnlModel*> models;
+      for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel())
+        if (!model->IsMarkedAsErased()) models.push_back(model);
+      for (AnlModel* model : models)
+        if (!IsSecondModelOfOptResult(model)) AddModelItem(model, current, rootItem_);
+    }
+    if (ShowOptModels) {
+      OptModel* current = control->CurrentOptModel();
+      std::vector<OptModel*> models;
+      for (OptModel* model = control->FirstOptModel(); model; model = control->NextOptModel())
+        if (!model->IsMarkedAsErased()) models.push_back(model);
+      for (OptModel* model : models) AddOptModelItems(model, current, control->CurrentAnlModel(), rootItem_);
+    }
+    Expand(rootItem_, TVE_EXPAND);
   }
-  if (ShowRestraintSets) {
-    AttLbcCase* current = control->CurrentRestraintCase();
-    for (AttLbcCase* set = control->FirstRestraintCase(); set; set = control->NextRestraintCase())
-      AddRestraintSetItem(set, rootItem_, set == current);
-  }
-  if (ShowDesignVariables) {
-    std::unique_ptr<OptVariableSet> variables(control->GetDesignVariables());
-    AddDesignVariableItems(variables.get(), rootItem_);
-  }
-  if (ShowSimulationModels) {
-    AnlModel* current = control->CurrentAnlModel();
-    std::vector<AnlModel*> models;
-    for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel())
-      if (!model->IsMarkedAsErased()) models.push_back(model);
-    for (AnlModel* model : models)
-      if (!IsSecondModelOfOptResult(model)) AddModelItem(model, current, rootItem_);
-  }
-  if (ShowOptModels) {
-    OptModel* current = control->CurrentOptModel();
-    std::vector<OptModel*> models;
-    for (OptModel* model = control->FirstOptModel(); model; model = control->NextOptModel())
-      if (!model->IsMarkedAsErased()) models.push_back(model);
-    for (OptModel* model : models) AddOptModelItems(model, current, control->CurrentAnlModel(), rootItem_);
-  }
-  Expand(rootItem_, TVE_EXPAND);
-  materials_ = nullptr;
-  texts_ = nullptr;
   if (!path.empty()) RestoreSelection(path);
 }
 
@@ -288,7 +347,7 @@ bool CExpTreeCtl::IsSecondModelOfOptResult(AnlModel* model) {
 
 void CExpTreeCtl::AddSetItem(AttLbcCase* set, HTREEITEM parent, int marked, int setKind, int conditionKind) {
   if (!set) return;
-  HTREEITEM item = InsertKindItem(Marked(set->Name(), marked != 0), setKind, parent);
+  HTREEITEM item = InsertMarkedItem(set->Name(), marked != 0, setKind, parent);
   for (const CaeString& name : set->LiveLbcNames()) InsertKindItem(name, conditionKind, item);
 }
 
@@ -306,7 +365,7 @@ void CExpTreeCtl::AddDesignVariableItems(OptVariableSet* set, HTREEITEM parent) 
   for (OptVariable* variable = set->FirstVariable(); variable; variable = set->NextVariable()) {
     if (variable->IsMarkedAsErased()) continue;
     if (!folder) folder = InsertKindItem(set->Name(), kExpVariableFolder, parent);
-    InsertKindItem(Marked(variable->Name(), variable->IsMarkedAsCurrent()), kExpVariable, folder);
+    InsertMarkedItem(variable->Name(), variable->IsMarkedAsCurrent(), kExpVariable, folder);
   }
 }
 
@@ -345,7 +404,7 @@ void CExpTreeCtl::AddOptModelItems(OptModel* model, OptModel* current, AnlModel*
   if ((selectMode_ || optMode_) && model != current) return;
   const bool isConcept = static_cast<int>(model->Type()) == 1;
   HTREEITEM item =
-      InsertKindItem(Marked(model->Name(), model == current), isConcept ? kExpConceptModel : kExpShapeModel, root);
+      InsertMarkedItem(model->Name(), model == current, isConcept ? kExpConceptModel : kExpShapeModel, root);
   if (model == current) currentOptModelItem_ = item;
   if (optMode_) {
     ResultCaseTypes.clear();
@@ -379,8 +438,8 @@ void CExpTreeCtl::AddOptResultCaseItems(OptModel* model, AnlModel* currentModel,
   const bool isConcept = static_cast<int>(model->Type()) == 1;
   for (OptResultCase* rc = model->FirstOptResultCase(0); rc; rc = model->NextOptResultCase()) {
     if (rc->IsMarkedAsErased() || rc->ExitCode() == 0) continue;
-    HTREEITEM item = InsertKindItem(Marked(rc->Name(), rc->IsMarkedAsCurrent()),
-                                    isConcept ? kExpConceptOptResult : kExpShapeOptResult, modelItem);
+    HTREEITEM item = InsertMarkedItem(rc->Name(), rc->IsMarkedAsCurrent(),
+                                      isConcept ? kExpConceptOptResult : kExpShapeOptResult, modelItem);
     if (rc->HasHistory() && !isConcept) InsertKindItem(ExpEngineMessage(kExpHistoryMessage), kExpHistoryGraph, item);
     if (rc->HasSensitivity()) {
       InsertKindItem(ExpEngineMessage(kExpSensitivityMessage), kExpSensitivityGraph, item);
@@ -393,12 +452,7 @@ void CExpTreeCtl::AddOptResultCaseItems(OptModel* model, AnlModel* currentModel,
 
 // ---- model subtree ----
 
-int CExpTreeCtl::MeshKind(AnlSubModel* subModel, bool underOptResult) const {
-  if (underOptResult) return kExpOptResultMesh;
-  // Asked through the CAD: a drawing just opened has not restored its sub-models yet.
-  CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) return kExpMeshNeedsUpdate;
-  const SubModelState state = cad->GetSubModelState(subModel);
+int CExpTreeCtl::MeshKind(const SubModelState& state) const {
   if (state.material.IsEmpty() || !materials_ || !materials_->Has(state.material) || state.meshNeedsUpdate)
     return kExpMeshNeedsUpdate;
   if (state.meshDeferred) return kExpMeshDeferred;
@@ -406,11 +460,21 @@ int CExpTreeCtl::MeshKind(AnlSubModel* subModel, bool underOptResult) const {
 }
 
 void CExpTreeCtl::AddMeshItems(AnlModel* model, HTREEITEM modelItem, bool underOptResult) {
+  // Asked through the CAD, which tells in one question whether the sub-model is listed and how: a
+  // drawing just opened has not restored its sub-models yet.
+  CadInterface* cad = underOptResult ? nullptr : CadInterface::GetCurrent();
   const int count = model->NumSubModels();
   for (int index = 0; index < count; ++index) {
     AnlSubModel* subModel = model->GetSubModel(index);
-    if (!ExpHasLiveMesh(subModel)) continue;
-    InsertKindItem(subModel->Name(), MeshKind(subModel, underOptResult), modelItem);
+    int kind = underOptResult ? kExpOptResultMesh : kExpMeshNeedsUpdate;
+    if (cad) {
+      const SubModelState state = cad->GetSubModelState(subModel);
+      if (!state.liveMesh) continue;
+      kind = MeshKind(state);
+    } else if (!ExpHasLiveMesh(subModel)) {
+      continue;
+    }
+    InsertKindItem(subModel->Name(), kind, modelItem);
   }
 }
 
@@ -444,8 +508,7 @@ void CExpTreeCtl::AddModelItem(AnlModel* model, AnlModel* current, HTREEITEM par
   const int parentKind = GetItemKind(parent);
   const bool underOptResult = parentKind == kExpShapeOptResult || parentKind == kExpConceptOptResult;
   const bool marked = model == current;
-  HTREEITEM item =
-      InsertKindItem(Marked(model->Name(), marked), underOptResult ? kExpOptResultModel : kExpModel, parent);
+  HTREEITEM item = InsertMarkedItem(model->Name(), marked, underOptResult ? kExpOptResultModel : kExpModel, parent);
   if (marked) currentModelItem_ = item;
   AddMeshItems(model, item, underOptResult);
   AddRefinementItems(model, item);
@@ -469,14 +532,27 @@ void CExpTreeCtl::AddModelItem(AnlModel* model, AnlModel* current, HTREEITEM par
   if (marked && !selectMode_) Expand(item, TVE_EXPAND);
 }
 
+// Asked once and kept while a rebuild lists result sets; a job's status check forgets it (a job that
+// ends may change what is displayed).
+const CaeString& CExpTreeCtl::DisplayedResultSetName() {
+  if (!displayedKnown_) {
+    displayed_ = ExpDisplayedResultSetName();
+    displayedKnown_ = rebuilding_;
+  }
+  return displayed_;
+}
+
 void CExpTreeCtl::AddResultSetItem(FerResultSet* set, HTREEITEM parent) {
   if (!set || set->IsMarkedAsErased()) return;
-  const CaeString displayed = ExpDisplayedResultSetName();
+  const CaeString& displayed = DisplayedResultSetName();
   const bool isDisplayed = !displayed.IsEmpty() && set->Name() == displayed;
-  HTREEITEM item = InsertKindItem(Marked(set->Name(), isDisplayed), kExpResultSet, parent);
+  HTREEITEM item = InsertMarkedItem(set->Name(), isDisplayed, kExpResultSet, parent);
   const int displayedSubSet = isDisplayed ? ExpDisplayedSubSet() : 0;
-  for (int position = 1; position <= set->NumSubSets(); ++position)
-    InsertKindItem(Marked(ValueLineLabel(*set, position), position == displayedSubSet), kExpValueLine, item);
+  for (int position = 1; position <= set->NumSubSets(); ++position) {
+    ValueLineLabel(*set, position, label_, valueText_);
+    if (position == displayedSubSet) label_ += '*';
+    InsertKindItem(label_.c_str(), kExpValueLine, item);
+  }
   if (isDisplayed && !resultSetMode_ && !selectMode_) Expand(item, TVE_EXPAND);
 }
 
@@ -484,15 +560,18 @@ void CExpTreeCtl::AddJobItem(AnlJob* job, HTREEITEM parent) {
   if (!job || job->IsMarkedAsErased()) return;
   // A status check that fails is reported; the job is listed as last known and the fill goes on.
   ExpRunGuarded([job] { job->Check(); });
+  displayedKnown_ = false;
   ExpTextCache ownTexts;
   ExpTextCache& texts = texts_ ? *texts_ : ownTexts;
   if (job->HaveResults()) {
-    HTREEITEM item = InsertKindItem(JobLabel(*job, IDS_EXP_JOB_COMPLETED, texts), kExpJobWithResults, parent);
+    JobLabel(*job, IDS_EXP_JOB_COMPLETED, texts, label_);
+    HTREEITEM item = InsertKindItem(label_.c_str(), kExpJobWithResults, parent);
     if (!resultSetMode_ && !selectMode_) SelectItem(item);
     return;
   }
   const unsigned state = job->IsPending() ? IDS_EXP_JOB_PENDING
                          : job->Failed()  ? IDS_EXP_JOB_FAILED
                                           : IDS_EXP_JOB_NOT_RUN;
-  InsertKindItem(JobLabel(*job, state, texts), kExpJob, parent);
+  JobLabel(*job, state, texts, label_);
+  InsertKindItem(label_.c_str(), kExpJob, parent);
 }

@@ -18,6 +18,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "amg/CaeString.h"
@@ -39,6 +40,7 @@ class OptObjective;
 class OptResultCase;
 class OptVariable;
 class OptVariableSet;
+struct SubModelState;
 
 // Item kinds: the position of the item's image in the kind table.
 enum ExpKind : int {
@@ -149,6 +151,7 @@ class CExpTreeCtl : public CTreeCtrl {
  public:
   CExpTreeCtl();
   ~CExpTreeCtl() override;
+  struct ValueText;
   CExpTreeCtl(const CExpTreeCtl&) = delete;
   CExpTreeCtl& operator=(const CExpTreeCtl&) = delete;
 
@@ -294,11 +297,16 @@ class CExpTreeCtl : public CTreeCtrl {
     double factor;
   };
 
-  HTREEITEM InsertKindItem(const CaeString& label, int kind, HTREEITEM parent, HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertKindItem(const char* label, int kind, HTREEITEM parent, HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertKindItem(const CaeString& label, int kind, HTREEITEM parent, HTREEITEM after = TVI_LAST) {
+    return InsertKindItem(label.Text(), kind, parent, after);
+  }
+  HTREEITEM InsertMarkedItem(const CaeString& name, bool marked, int kind, HTREEITEM parent);
   void AddSetItem(AttLbcCase* set, HTREEITEM parent, int marked, int setKind, int conditionKind);
   void AddOptModelItems(OptModel* model, OptModel* current, AnlModel* currentModel, HTREEITEM root);
   void AddOptResultCaseItems(OptModel* model, AnlModel* currentModel, HTREEITEM modelItem);
-  int MeshKind(AnlSubModel* subModel, bool underOptResult) const;
+  int MeshKind(const SubModelState& state) const;
+  const CaeString& DisplayedResultSetName();
   void AddMeshItems(AnlModel* model, HTREEITEM modelItem, bool underOptResult);
   void AddRefinementItems(AnlModel* model, HTREEITEM modelItem);
   void AddMateItems(AnlModel* model, HTREEITEM modelItem);
@@ -362,6 +370,7 @@ class CExpTreeCtl : public CTreeCtrl {
   int fillDeferred_ = 0;
   std::unique_ptr<CImageList> dragImage_;
   std::array<int, kExpKindCount> KindTable{};
+  std::vector<int> kindOfImage_;  // KindTable read backwards: the first kind of each image
   HTREEITEM currentModelItem_ = nullptr;
   HTREEITEM currentOptModelItem_ = nullptr;
   HTREEITEM rootItem_ = nullptr;
@@ -377,4 +386,9 @@ class CExpTreeCtl : public CTreeCtrl {
   NMTVDISPINFO* editInHand_ = nullptr;
   class ExpMaterialCache* materials_ = nullptr;  // during a rebuild
   class ExpTextCache* texts_ = nullptr;          // during a rebuild
+  bool rebuilding_ = false;
+  bool displayedKnown_ = false;  // displayed_ holds the displayed result set's name
+  CaeString displayed_;
+  ValueText* valueText_ = nullptr;  // during a rebuild
+  std::string label_;               // the room labels are joined in
 };

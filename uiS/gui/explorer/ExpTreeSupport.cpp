@@ -122,11 +122,12 @@ bool ExpMaterialCache::Has(const CaeString& name) {
     }
   }
   if (!library_) return false;
+  // Sub-models one after the other mostly hold one material.
+  if (last_ && last_->first == name.View()) return last_->second;
   auto found = answers_.find(name.View());
-  if (found != answers_.end()) return found->second;
-  const bool has = library_->Find(name) != nullptr;
-  answers_.emplace(name.Str(), has);
-  return has;
+  if (found == answers_.end()) found = answers_.emplace(name.Str(), library_->Find(name) != nullptr).first;
+  last_ = &*found;
+  return found->second;
 }
 
 const CaeString& ExpTextCache::Text(unsigned id) {

@@ -88,7 +88,8 @@ class ExpMaterialCache {
   };
   bool opened_ = false;
   std::unique_ptr<MaterialLibrary, ReturnLibrary> library_{nullptr, ReturnLibrary{}};
-  std::map<std::string, bool, std::less<>> answers_;  // looked up by the name's own text, not a copy
+  std::map<std::string, bool, std::less<>> answers_;          // looked up by the name's own text, not a copy
+  const std::pair<const std::string, bool>* last_ = nullptr;  // the answer given last
 };
 
 // Resource texts a rebuild puts on many items (every job's "Analysis job" and its state), each

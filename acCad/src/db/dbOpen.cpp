@@ -34,24 +34,38 @@ AcDbObject* DbObjectInHand::Find(AcDbObjectId id) {
   return nullptr;
 }
 
-AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
-  CAE_CHECK(database != nullptr);
-  if (id.isNull()) return nullptr;
-  AcDbTransactionManager* transactions = database->transactionManager();
-  CAE_CHECK(transactions->numActiveTransactions() > 0);
+namespace {
+
+// An opened member and its engine part (null when it has none): one cast serves both the erased
+// mark's follow-up and dbOpenLive's test.
+struct OpenedMember {
   AcDbObject* object = nullptr;
-  const Acad::ErrorStatus status = transactions->getObject(object, id, mode, openErased);
-  if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return nullptr;
+  CaeActive* marks = nullptr;
+};
+
+OpenedMember openMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  CAE_CHECK(database != nullptr);
+  if (id.isNull()) return {};
+  AcDbObject* object = nullptr;
+  // Without an active transaction the host answers eNoActiveTransactions, which fails the check below.
+  const Acad::ErrorStatus status = database->transactionManager()->getObject(object, id, mode, openErased);
+  if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return {};
   if (status == Acad::eWasOpenForWrite) object = DbObjectInHand::Find(id);
   CAE_CHECK(status == Acad::eOk || object != nullptr);
-  if (auto* marks = dbCrossCast<CaeActive>(object)) dbFollowErasedState(*marks, *object);
-  return object;
+  CaeActive* marks = dbCrossCast<CaeActive>(object);
+  if (marks && object->isErased() != marks->IsMarkedAsErased()) dbFollowErasedState(*marks, *object);
+  return {object, marks};
+}
+
+}  // namespace
+
+AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return openMember(database, id, mode, openErased).object;
 }
 
 AcDbObject* dbOpenLive(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode) {
-  AcDbObject* object = dbOpenMember(database, id, mode);
-  auto* marks = dbCrossCast<CaeActive>(object);
-  return marks && marks->IsMarkedAsErased() ? nullptr : object;
+  const OpenedMember opened = openMember(database, id, mode, false);
+  return opened.marks && opened.marks->IsMarkedAsErased() ? nullptr : opened.object;
 }
 
 void dbWriteEnable(AcDbObject& object) {

@@ -32,6 +32,18 @@ class DbTransaction {
   AcDbDatabase* database_;
 };
 
+// While it lives, member opens also ask for the opened object's lines up to its engine part, for
+// a pass that reads every object it opens (the post-load pass): in a drawing larger than the
+// processor's cache it meets each one for the first time. Other opens, which read a few fields of
+// large objects, do without.
+class DbReadAhead {
+ public:
+  DbReadAhead();
+  ~DbReadAhead();
+  DbReadAhead(const DbReadAhead&) = delete;
+  DbReadAhead& operator=(const DbReadAhead&) = delete;
+};
+
 // While it lives, `object` (held open for write by its caller outside any transaction, as a plain
 // acdbOpenObject gives it, while its own erase runs) is what dbOpenMember gives for its id: the
 // host refuses to open an object a second time while it is open for write that way.

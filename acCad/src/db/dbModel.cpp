@@ -397,8 +397,7 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
     // only be merged back into the caller's when it ends: objects stay open until then either way.
     std::optional<DbTransaction> own;
     if (database()->transactionManager()->numActiveTransactions() == 0) own.emplace(database());
-    CaeString stem;
-    acLoadString(IDS_SUBMODEL_NAME, stem);
+    CaeString stem;  // loaded for the first unnamed sub-model: most have names
     // Sub-models whose mesh LoadMaterial did not reach; they stay open until the transaction ends.
     std::vector<CaepAnlSubModelObj*> meshLeft;
     for (std::size_t p = 0; p < subModelIds_.size(); ++p) {
@@ -410,7 +409,10 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
       // The mesh it restores is live and already not current: only its erased mark is left to
       // follow, while the mesh is still at hand.
       AcDbObject* mesh = sub->LoadMaterial(this, materials);
-      if (sub->Name().IsEmpty()) sub->Name(CaeString::Format("%s%d", stem.Text(), static_cast<int>(p + 1)));
+      if (sub->Name().IsEmpty()) {
+        if (stem.IsEmpty()) acLoadString(IDS_SUBMODEL_NAME, stem);
+        sub->Name(CaeString::Format("%s%d", stem.Text(), static_cast<int>(p + 1)));
+      }
       if (!mesh)
         meshLeft.push_back(sub);
       else if (auto* marks = dbCrossCast<CaeActive>(mesh); marks && !sub->isErased())

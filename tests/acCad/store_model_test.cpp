@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -630,6 +632,13 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
     EXPECT_EQ(CaepAnlSubModelObj::CoordSysKind(sub->GetCoordSys()), row.kind);
     ASSERT_NE(sub->GetCoordSys(), nullptr);
     EXPECT_EQ(sub->GetCoordSys()->GetTransform().Component(0, 3), row.placed ? 5.5 : (row.version <= 200 ? 1.5 : 0.0));
+    // A kind filed without its placement stands at the origin, unturned.
+    if (!row.placed && row.version > 200) {
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          EXPECT_EQ(sub->GetCoordSys()->GetTransform().Component(r, c), r == c ? 1.0 : 0.0) << r << " " << c;
+        }
+    }
     sub->LoadMaterial(openForWrite<CaepAnlModelObj>(db(), stress));
     ASSERT_NE(sub->GetMaterial(), nullptr);
     EXPECT_EQ(sub->GetMaterial()->Name(), "Aluminium 6061-T6");
@@ -1520,34 +1529,49 @@ TEST_F(StoreModelTest, LoadMaterialReadsAMeshItDoesNotChange) {
   EXPECT_FALSE(engine->IsMarkedAsCurrent());
 }
 
-TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellersFile) {
-  // Copies of the shipped libraries: the document's and the part modeller's under "Root Directory".
-  const fs::path library = dir / "lib" / "zq_fea.mat";
-  fs::create_directories(library.parent_path());
-  fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), library);
-  const fs::path root = dir / "root";
+// Copies of the shipped libraries in the test's folder, in use: the document's and the part
+// modeller's under "Root Directory"; names of the first, and one only the second has.
+struct Libraries {
+  fs::path document;
+  std::vector<std::string> documentNames;
+  std::string onlyInModeller;
+};
+
+Libraries useLibraryCopies(const fs::path& folder) {
+  Libraries libraries;
+  libraries.document = folder / "lib" / "zq_fea.mat";
+  fs::create_directories(libraries.document.parent_path());
+  fs::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), libraries.document);
+  const fs::path root = folder / "root";
   fs::create_directories(root / "MDT");
   fs::copy_file(kestrum::test::sourcePath("data/MDT/zq_fea.mat"), root / "MDT" / "zq_fea.mat");
-  ASSERT_TRUE(CaeConfig::SetValue("Root Directory", CaeString(root.string()), 1));
-  CadInterface::GetCurrent()->SetMaterialLibraryLocation(library.string().c_str());
+  EXPECT_TRUE(CaeConfig::SetValue("Root Directory", CaeString(root.string()), 1));
+  CadInterface::GetCurrent()->SetMaterialLibraryLocation(libraries.document.string().c_str());
 
-  // A material of the part modeller's file that the document library lacks.
-  std::vector<std::string> documentNames, modellerNames;
-  {
-    MaterialLibrary document(CaeString(library.string()));
-    CaeList<CaeString> names;
-    document.ListNames(names);
-    for (CaeString* name : names) documentNames.push_back(name->Str());
-    AcMatLibrary modeller(CaeString((root / "MDT" / "zq_fea.mat").string()));
-    CaeList<CaeString> more;
-    modeller.ListNames(more);
-    for (CaeString* name : more) modellerNames.push_back(name->Str());
-    for (CaeString* name : names) delete name;
-    for (CaeString* name : more) delete name;
-  }
-  std::string onlyInModeller;
+  std::vector<std::string> modellerNames;
+  MaterialLibrary document(CaeString(libraries.document.string()));
+  CaeList<CaeString> names;
+  document.ListNames(names);
+  for (CaeString* name : names) libraries.documentNames.push_back(name->Str());
+  AcMatLibrary modeller(CaeString((root / "MDT" / "zq_fea.mat").string()));
+  CaeList<CaeString> more;
+  modeller.ListNames(more);
+  for (CaeString* name : more) modellerNames.push_back(name->Str());
+  for (CaeString* name : names) delete name;
+  for (CaeString* name : more) delete name;
   for (const std::string& name : modellerNames)
-    if (std::find(documentNames.begin(), documentNames.end(), name) == documentNames.end()) onlyInModeller = name;
+    if (std::find(libraries.documentNames.begin(), libraries.documentNames.end(), name) ==
+        libraries.documentNames.end())
+      libraries.onlyInModeller = name;
+  return libraries;
+}
+
+TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellersFile) {
+  // A material of the part modeller's file that the document library lacks.
+  const Libraries libraries = useLibraryCopies(dir.path());
+  const fs::path& library = libraries.document;
+  const std::vector<std::string>& documentNames = libraries.documentNames;
+  const std::string& onlyInModeller = libraries.onlyInModeller;
   ASSERT_FALSE(onlyInModeller.empty());
   ASSERT_FALSE(documentNames.empty());
 
@@ -1606,6 +1630,204 @@ TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellers
   MaterialLibrary document(CaeString(library.string()));
   EXPECT_NE(document.Find(CaeString(onlyInModeller)), nullptr);
   EXPECT_EQ(document.Find(CaeString("Unobtainium")), nullptr);
+}
+
+// Every temperature of a material with its nine values, in row order.
+std::vector<double> rowsOf(const CaeMaterial& material) {
+  std::vector<double> out;
+  CaeArray<double> temperatures;
+  material.GetTemps(temperatures);
+  for (int t = 0; t < temperatures.Count(); ++t) {
+    double values[CaeMaterial::kPropCount] = {};
+    EXPECT_EQ(material.GetProp(temperatures[t], values), 1);
+    out.push_back(temperatures[t]);
+    out.insert(out.end(), std::begin(values), std::end(values));
+  }
+  return out;
+}
+
+// One pass asks for the same names again and again, in any order: each answer is the material of
+// the name asked, as a lookup of its own finds it, and is a copy whose rows are its own.
+TEST_F(StoreModelTest, OneSourceAnswersEachNameAsAFreshLookupAndHandsOutCopiesOfTheirOwn) {
+  const Libraries libraries = useLibraryCopies(dir.path());
+  ASSERT_GE(libraries.documentNames.size(), 2u);
+  ASSERT_FALSE(libraries.onlyInModeller.empty());
+  const std::string first = libraries.documentNames[0], second = libraries.documentNames[1],
+                    modeller = libraries.onlyInModeller;
+  DbMaterialSource shared;
+  for (const std::string& name : {first, first, modeller, second, modeller, std::string("Unobtainium"), first,
+                                  std::string("Unobtainium"), second, modeller}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<CaeMaterial> got = shared.Find(CaeString(name));
+    // A lookup of its own reads the library file, where the part modeller's material went as text.
+    std::unique_ptr<CaeMaterial> alone = DbMaterialSource().Find(CaeString(name));
+    ASSERT_EQ(got != nullptr, name != "Unobtainium");
+    ASSERT_EQ(alone != nullptr, got != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(got->Name().Str(), name);
+    const std::vector<double> want = rowsOf(*alone), have = rowsOf(*got);
+    ASSERT_EQ(have.size(), want.size());
+    ASSERT_FALSE(have.empty());
+    for (std::size_t i = 0; i < have.size(); ++i) EXPECT_NEAR(have[i], want[i], 1e-6 * std::abs(want[i])) << i;
+  }
+  // Stored into the document library once, whatever the number of asks.
+  MaterialLibrary document(CaeString(libraries.document.string()));
+  CaeList<CaeString> names;
+  document.ListNames(names);
+  int stored = 0;
+  for (CaeString* name : names) {
+    stored += name->Str() == modeller ? 1 : 0;
+    delete name;
+  }
+  EXPECT_EQ(stored, 1);
+
+  // Two copies of one name: an edit of one changes neither the other nor what the source hands out.
+  std::unique_ptr<CaeMaterial> edited = shared.Find(CaeString(first)), kept = shared.Find(CaeString(first));
+  const std::vector<double> before = rowsOf(*kept);
+  CaeArray<double> temperatures;
+  ASSERT_GT(edited->GetTemps(temperatures), 0);
+  edited->AddProp(temperatures[0], 1, 2, 0.25, 3, 4, 5, 6, 7);
+  EXPECT_NE(rowsOf(*edited), before);
+  EXPECT_EQ(rowsOf(*kept), before);
+  EXPECT_EQ(rowsOf(*shared.Find(CaeString(first))), before);
+}
+
+// Sub-models that a pass gives one library material edit their own rows: the design doctor's
+// yield written into one stays out of the others.
+TEST_F(StoreModelTest, SubModelsGivenOneLibraryMaterialEachEditTheirOwnRows) {
+  const Libraries libraries = useLibraryCopies(dir.path());
+  ASSERT_FALSE(libraries.documentNames.empty());
+  const std::string name = libraries.documentNames.front();
+  const AcDbObjectId stress = buildDrawing();
+  const std::vector<AcDbObjectId> subs = membersOf(stress).subs;
+  ASSERT_GE(subs.size(), 2u);
+  for (AcDbObjectId subId : subs) {
+    AcDbObjectId mesh;
+    {
+      DbTransaction transaction(db());
+      mesh = openForWrite<CaepAnlSubModelObj>(db(), subId)->MeshId();
+    }
+    // As after reading: the name is stored, no rows and no material are held yet.
+    const std::string record = handRecord(subId, [&](AcDbDwgFiler& filer) {
+      filer.writeUInt16(630);
+      filer.writeString("Body");
+      filer.writeInt32(3);
+      filer.writeInt16(1);
+      filer.writeString(name);
+      filer.writeHardPointerId(AcDbHardPointerId(mesh));
+      filer.writeInt16(0);
+      filer.writeInt16(0);
+    });
+    ASSERT_EQ(readRecord(subId, AcDb::kFileFiler, record), Acad::eOk);
+  }
+  Command command(db(), "YIELD");
+  CaepAnlModelObj* model = openForWrite<CaepAnlModelObj>(db(), stress);
+  model->Reconcile();
+  std::vector<CaepAnlSubModelObj*> opened;
+  for (AcDbObjectId subId : subs) opened.push_back(openForWrite<CaepAnlSubModelObj>(db(), subId));
+  ASSERT_NE(opened[0]->GetMaterial(), nullptr);
+  const std::vector<double> before = rowsOf(*opened[0]->GetMaterial());
+  ASSERT_FALSE(before.empty());
+  opened[0]->AboutToChange();
+  CaeArray<double> temperatures;
+  opened[0]->GetMaterial()->GetTemps(temperatures);
+  opened[0]->GetMaterial()->AddProp(temperatures[0], 7850, 2.1e11, 0.3, 9e8, 4.3e8, 53, 1.2e-5, 440);
+  EXPECT_NE(rowsOf(*opened[0]->GetMaterial()), before);
+  for (std::size_t i = 1; i < opened.size(); ++i) {
+    ASSERT_NE(opened[i]->GetMaterial(), nullptr) << i;
+    EXPECT_EQ(rowsOf(*opened[i]->GetMaterial()), before) << i;
+  }
+  std::unique_ptr<CaeMaterial> library = DbMaterialSource().Find(CaeString(name));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(rowsOf(*library), before);
+}
+
+// A member is opened only through an active transaction: outside one, any open of a real id is a
+// consistency check; a null id is passed over quietly either way.
+TEST_F(StoreModelTest, OpeningAMemberOutsideATransactionIsAConsistencyCheck) {
+  const AcDbObjectId stress = buildDrawing();
+  const AcDbObjectId sub = membersOf(stress).subs[0];
+  ASSERT_EQ(db()->transactionManager()->numActiveTransactions(), 0);
+  struct Row {
+    const char* name;
+    std::function<AcDbObject*(AcDbObjectId)> open;
+  };
+  const Row rows[] = {
+      {"for read", [&](AcDbObjectId id) { return dbOpenMember(db(), id, AcDb::kForRead); }},
+      {"for write", [&](AcDbObjectId id) { return dbOpenMember(db(), id, AcDb::kForWrite); }},
+      {"erased too", [&](AcDbObjectId id) { return dbOpenMember(db(), id, AcDb::kForRead, true); }},
+      {"live", [&](AcDbObjectId id) { return dbOpenLive(db(), id, AcDb::kForRead); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_THROW(row.open(sub), CaeExcept);
+    EXPECT_EQ(row.open(AcDbObjectId()), nullptr);
+  }
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, sub, AcDb::kForRead), Acad::eOk) << "no open was left behind";
+  object->close();
+}
+
+// The pass leaves each live sub-model's mesh not current and its erased mark as the drawing has
+// it (an aborted transaction puts back only the drawing's); an erased sub-model's mesh is left.
+TEST_F(StoreModelTest, ReconcileBringsTheMarksOfLiveSubModelsMeshesInLineWithTheDrawing) {
+  const AcDbObjectId stress = buildDrawing();
+  {
+    Command command(db(), "THIRD");
+    storeAddSubModel(db(), openForWrite<CaepAnlModelObj>(db(), stress), "");
+  }
+  const std::vector<AcDbObjectId> subs = membersOf(stress).subs;
+  ASSERT_EQ(subs.size(), 3u);
+  struct Row {
+    const char* name;
+    std::size_t sub;
+    bool staleErased;
+    bool eraseSubModel;
+    bool erasedAfter, currentAfter;
+  };
+  const Row rows[] = {
+      {"live, marked erased and current", 0, true, false, false, false},
+      {"live, marked current", 1, false, false, false, false},
+      {"erased with its sub-model, marked current", 2, false, true, true, true},
+  };
+  auto meshOf = [&](AcDbObjectId subId) {
+    CaepAnlSubModelObj* sub = nullptr;
+    EXPECT_EQ(acdbOpenObject(sub, subId, AcDb::kForRead, true), Acad::eOk);
+    const AcDbObjectId mesh = sub->MeshId();
+    sub->close();
+    return mesh;
+  };
+  // The engine part's marks, read without a member open, which would bring them in line itself.
+  auto withMarks = [&](AcDbObjectId mesh, const std::function<void(CaeActive&)>& use) {
+    AcDbObject* object = nullptr;
+    ASSERT_EQ(acdbOpenObject(object, mesh, AcDb::kForWrite, true), Acad::eOk);
+    auto* marks = dynamic_cast<CaeActive*>(object);
+    if (marks) use(*marks);
+    object->close();
+    ASSERT_NE(marks, nullptr);
+  };
+  for (const Row& row : rows)
+    if (row.eraseSubModel) {
+      Command command(db(), "ERASE");
+      CaepAnlModelObj* model = openForWrite<CaepAnlModelObj>(db(), stress);
+      model->DeleteSubModel(model->GetSubModel(static_cast<int>(row.sub)));
+    }
+  for (const Row& row : rows)
+    withMarks(meshOf(subs[row.sub]), [&](CaeActive& marks) {
+      if (row.staleErased) marks.MarkAsErased();
+      marks.MarkAsCurrent();
+    });
+  {
+    Command command(db(), "RECONCILE");
+    openForWrite<CaepAnlModelObj>(db(), stress)->Reconcile();
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    withMarks(meshOf(subs[row.sub]), [&](CaeActive& marks) {
+      EXPECT_EQ(marks.IsMarkedAsErased(), row.erasedAfter);
+      EXPECT_EQ(marks.IsMarkedAsCurrent(), row.currentAfter);
+    });
+  }
 }
 
 }  // namespace

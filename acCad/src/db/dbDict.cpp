@@ -158,6 +158,7 @@ void dbReconcileStoredObjects() {
   if (!control || !db) return;
   // Models and sets are only read; what the pass changes lives in their members and engine parts.
   DbTransaction transaction(db);
+  const DbReadAhead readAhead;
   DbMaterialSource materials;
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
     if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);

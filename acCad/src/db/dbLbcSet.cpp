@@ -1,5 +1,6 @@
 #include "db/dbLbcSet.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ namespace {
 
 // Far above any real set, low enough that a damaged count cannot run away.
 constexpr Adesk::Int32 kMaxStoredIds = 1 << 24;
+// The room a list read takes up front: a set's usual size, not what a damaged count claims.
+constexpr Adesk::Int32 kReadRoom = 64;
 
 // The names of the live sets of a kind in a drawing's control, other than `self`.
 std::vector<CaeString> liveSetNames(AcDbDatabase* database, DbStoredKind kind, AcDbObjectId self) {
@@ -235,7 +238,7 @@ Acad::ErrorStatus CaepLbcSetObj::subErase(Adesk::Boolean erasing) {
   return Acad::eOk;
 }
 
-void CaepLbcSetObj::Adopt(std::string name, const AcDbObjectIdArray& ids, int nullIds) {
+void CaepLbcSetObj::Adopt(std::string name, AcDbObjectIdArray ids, int nullIds) {
   CAE_CHECK(!objectId().isNull());
   if (nullIds > 0) acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", Label().c_str(), nullIds);
   if (name.empty()) {
@@ -248,7 +251,7 @@ void CaepLbcSetObj::Adopt(std::string name, const AcDbObjectIdArray& ids, int nu
   }
   Name(CaeString(name));
   // A second read (undo, redo, an abort) replaces the members; it never adds to them.
-  conditionIds_ = ids;
+  conditionIds_ = std::move(ids);
   lbcs_.RemoveAll();
   dbFollowErasedState(*this, *this);
   if (CaepAnlControl* control = dbControlOf(database())) control->RegisterId(Kind(), objectId());
@@ -273,7 +276,7 @@ Acad::ErrorStatus CaepLbcSetObj::dwgInFields(AcDbDwgFiler* filer) {
     DB_CHECK_FILER(filer->readString(&name));
     DB_CHECK_FILER(filer->readInt32(&count));
     CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-    AcDbObjectIdArray ids(0, 8);
+    AcDbObjectIdArray ids(std::min(count, kReadRoom), 8);
     int nullIds = 0;
     for (Adesk::Int32 i = 0; i < count; ++i) {
       AcDbSoftPointerId id;
@@ -283,7 +286,7 @@ Acad::ErrorStatus CaepLbcSetObj::dwgInFields(AcDbDwgFiler* filer) {
       else
         ids.append(id);
     }
-    Adopt(std::move(name), ids, nullIds);
+    Adopt(std::move(name), std::move(ids), nullIds);
     return filer->filerStatus();
   });
 }
@@ -310,7 +313,7 @@ Acad::ErrorStatus CaepLbcSetObj::dxfInFields(AcDbDxfFiler* filer) {
     DB_CHECK_FILER(filer->readString(1, &name));
     DB_CHECK_FILER(filer->readInt32(91, &count));
     CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-    AcDbObjectIdArray ids(0, 8);
+    AcDbObjectIdArray ids(std::min(count, kReadRoom), 8);
     int nullIds = 0;
     for (Adesk::Int32 i = 0; i < count; ++i) {
       AcDbObjectId id;
@@ -320,7 +323,7 @@ Acad::ErrorStatus CaepLbcSetObj::dxfInFields(AcDbDxfFiler* filer) {
       else
         ids.append(id);
     }
-    Adopt(std::move(name), ids, nullIds);
+    Adopt(std::move(name), std::move(ids), nullIds);
     return filer->filerStatus();
   });
 }

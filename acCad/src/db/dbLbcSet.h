@@ -98,7 +98,7 @@ class CaepLbcSetObj : public AcDbObject, public AttLbcCase, public DbShownObject
   AttBaseLbc* ConditionOf(AcDbObjectId id, AcDb::OpenMode mode, bool openErased);
   // What was read, applied at once: the name (a default one when empty), the member ids and
   // the registration with the drawing's control.
-  void Adopt(std::string name, const AcDbObjectIdArray& ids, int nullIds);
+  void Adopt(std::string name, AcDbObjectIdArray ids, int nullIds);
   std::string Label() const;
 
   AcDbObjectIdArray conditionIds_{0, 8};

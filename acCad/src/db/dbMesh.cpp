@@ -745,15 +745,16 @@ bool dbMeshIsEngineCopy(AcDbObject* mesh) {
   return entity && entity->CopyMark();
 }
 
+// The post-load pass asks these of every sub-model's mesh: the casts are found once per class.
 void dbRestoreEngineMesh(AcDbObject* mesh) {
-  if (auto* entity = CaepMeshEnt::cast(mesh)) entity->RestoreEngineMesh();
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) entity->RestoreEngineMesh();
 }
 
 bool dbMeshRestoreWrites(AcDbObject* mesh, std::optional<double> shellThickness) {
-  auto* entity = CaepMeshEnt::cast(mesh);
+  auto* entity = dbCrossCast<CaepMeshEnt>(mesh);
   return entity && (entity->AwaitingRestore() || (shellThickness && entity->ShellThickness() != *shellThickness));
 }
 
 void dbSetShellThickness(AcDbObject* mesh, double thickness) {
-  if (auto* entity = CaepMeshEnt::cast(mesh)) entity->SetShellThickness(thickness);
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) entity->SetShellThickness(thickness);
 }

@@ -33,7 +33,10 @@
 namespace {
 
 // The engine model's own default, kept by drawings filed before the tolerance was.
-double defaultMateTolerance() { return AnlModel().GetMateRelTolerance(); }
+double defaultMateTolerance() {
+  static const double tolerance = AnlModel().GetMateRelTolerance();
+  return tolerance;
+}
 
 // The model's name, kept by the engine; an empty one read from a drawing is replaced.
 CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) {
@@ -394,22 +397,28 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
     // only be merged back into the caller's when it ends: objects stay open until then either way.
     std::optional<DbTransaction> own;
     if (database()->transactionManager()->numActiveTransactions() == 0) own.emplace(database());
-    CaeString stem;
-    acLoadString(IDS_SUBMODEL_NAME, stem);
-    // The sub-models stay open until the transaction ends: the mesh loop below reuses them.
-    std::vector<CaepAnlSubModelObj*> opened;
-    opened.reserve(subModelIds_.size());
+    CaeString stem;  // loaded for the first unnamed sub-model: most have names
+    // Sub-models whose mesh LoadMaterial did not reach; they stay open until the transaction ends.
+    std::vector<CaepAnlSubModelObj*> meshLeft;
     for (std::size_t p = 0; p < subModelIds_.size(); ++p) {
       // Open for write only where the pass changes what the sub-model files; the rest is engine state.
-      auto* sub = CaepAnlSubModelObj::cast(dbOpenLive(database(), subModelIds_[p], AcDb::kForRead));
+      auto* sub = dbCrossCast<CaepAnlSubModelObj>(dbOpenLive(database(), subModelIds_[p], AcDb::kForRead));
       if (!sub) continue;
       if (sub->ReconcileWrites(this))
-        sub = CaepAnlSubModelObj::cast(dbOpenLive(database(), subModelIds_[p], AcDb::kForWrite));
-      sub->LoadMaterial(this, materials);
-      if (sub->Name().IsEmpty()) sub->Name(CaeString::Format("%s%d", stem.Text(), static_cast<int>(p + 1)));
-      opened.push_back(sub);
+        sub = dbCrossCast<CaepAnlSubModelObj>(dbOpenLive(database(), subModelIds_[p], AcDb::kForWrite));
+      // The mesh it restores is live and already not current: only its erased mark is left to
+      // follow, while the mesh is still at hand.
+      AcDbObject* mesh = sub->LoadMaterial(this, materials);
+      if (sub->Name().IsEmpty()) {
+        if (stem.IsEmpty()) acLoadString(IDS_SUBMODEL_NAME, stem);
+        sub->Name(CaeString::Format("%s%d", stem.Text(), static_cast<int>(p + 1)));
+      }
+      if (!mesh)
+        meshLeft.push_back(sub);
+      else if (auto* marks = dbCrossCast<CaeActive>(mesh); marks && !sub->isErased())
+        dbFollowErasedState(*marks, *mesh);
     }
-    for (CaepAnlSubModelObj* sub : opened)
+    for (CaepAnlSubModelObj* sub : meshLeft)
       if (!sub->isErased())
         if (auto* mesh = dbCrossCast<AmgMesh>(dbOpenMember(database(), sub->MeshId(), AcDb::kForRead)))
           mesh->MakeUncurrent();  // the engine part only

@@ -259,14 +259,25 @@ AcMatLibrary* DbMaterialSource::ModellerFile() {
   return modeller_.get();
 }
 
+const CaeMaterial* DbMaterialSource::Held(const CaeString& name) {
+  if (lastKept_ && name == lastName_) return last_;
+  const CaeMaterial* held = nullptr;
+  if (MaterialLibrary* library = Library()) held = library->Find(name);
+  if (!held) {
+    AcMatLibrary* modeller = ModellerFile();
+    held = modeller ? modeller->Find(name) : nullptr;
+    if (held)
+      if (MaterialLibrary* library = Library()) library->Store(new CaeMaterial(*held));
+  }
+  lastName_ = name;
+  last_ = held;
+  lastKept_ = true;
+  return held;
+}
+
 std::unique_ptr<CaeMaterial> DbMaterialSource::Find(const CaeString& name) {
-  if (MaterialLibrary* library = Library())
-    if (CaeMaterial* held = library->Find(name)) return std::make_unique<CaeMaterial>(*held);
-  AcMatLibrary* modeller = ModellerFile();
-  CaeMaterial* held = modeller ? modeller->Find(name) : nullptr;
-  if (!held) return nullptr;
-  if (MaterialLibrary* library = Library()) library->Store(new CaeMaterial(*held));
-  return std::make_unique<CaeMaterial>(*held);
+  const CaeMaterial* held = Held(name);
+  return held ? std::make_unique<CaeMaterial>(*held) : nullptr;
 }
 
 void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model) {
@@ -274,7 +285,8 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model) {
   LoadMaterial(model, source);
 }
 
-void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& source) {
+AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& source) {
+  AcDbObject* mesh = nullptr;
   try {
     CAE_CHECK(model != nullptr && !meshId_.isNull());
     if (ownerId() != model->objectId()) {
@@ -287,12 +299,13 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& 
     const bool shell = found && elemDesc_->type == CaeElemShell;
     // The mesh is opened for write only when its restore or the shell thickness changes what it
     // files: a write-open keeps a copy of the mesh for undo and for a transaction abort.
-    AcDbObject* mesh = OpenMeshEntity(AcDb::kForRead);
-    if (mesh && dbMeshRestoreWrites(mesh, shell ? std::optional<double>(propValue_) : std::nullopt))
-      mesh = OpenMeshEntity(AcDb::kForWrite);
-    if (mesh) {
-      dbRestoreEngineMesh(mesh);
-      if (auto* marks = dbCrossCast<CaeActive>(mesh)) marks->MarkAsNotCurrent();
+    AcDbObject* opened = OpenMeshEntity(AcDb::kForRead);
+    if (opened && dbMeshRestoreWrites(opened, shell ? std::optional<double>(propValue_) : std::nullopt))
+      opened = OpenMeshEntity(AcDb::kForWrite);
+    if (opened) {
+      dbRestoreEngineMesh(opened);
+      if (auto* marks = dbCrossCast<CaeActive>(opened)) marks->MarkAsNotCurrent();
+      mesh = opened;
     }
 
     if (found) {
@@ -304,11 +317,11 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& 
 
     // A material is already held when the sub-model was made in this session or re-read under
     // the same name: it stays (the libraries may not even have it).
-    if (GetMaterial()) return;
+    if (GetMaterial()) return mesh;
     if (storedRows_) {
-      AssignMaterial(new CaeMaterial(*storedRows_));
+      AssignMaterial(new CaeMaterial(std::move(*storedRows_)));
       storedRows_.reset();
-      return;
+      return mesh;
     }
     const CaeString name = storedMaterial_;
     std::unique_ptr<CaeMaterial> material = source.Find(name);
@@ -322,7 +335,9 @@ void CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& 
     }
   } catch (const CaeExcept& error) {
     acutPrintf("\nTLX Exception: %s", error.String().Text());
+    mesh = nullptr;
   }
+  return mesh;
 }
 
 // ---- filing -----------------------------------------------------------------------------------
@@ -413,7 +428,7 @@ void CaepAnlSubModelObj::Read(DbFields& fields) {
     }
     if (version > 600 && kind != kDbCoordNone)
       for (double& entry : transform) fields.Double(entry);
-    else
+    else if (kind != kDbCoordNone)
       CaeTransform().ToArray(transform);
   }
   std::optional<CaeMaterial> rows;

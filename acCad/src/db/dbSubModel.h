@@ -59,12 +59,20 @@ class DbMaterialSource {
  private:
   MaterialLibrary* Library();
   AcMatLibrary* ModellerFile();
+  // The material Find copies, or null; what it found for the name asked last is kept.
+  const CaeMaterial* Held(const CaeString& name);
 
   CadInterface* cad_;
   MaterialLibrary* library_ = nullptr;
   bool libraryOpened_ = false;
   std::unique_ptr<AcMatLibrary> modeller_;
   bool modellerOpened_ = false;
+  // A pass asks for one name sub-model after sub-model. What is kept points into the part
+  // modeller's file, which is only read, or into the document library, which changes only when a
+  // material is stored into it, and then the modeller's is kept.
+  CaeString lastName_;
+  const CaeMaterial* last_ = nullptr;
+  bool lastKept_ = false;
 };
 
 class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
@@ -99,8 +107,10 @@ class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
   // the name and string 372; a sub-model that already holds a material (made in this session)
   // keeps it. The first form opens the libraries for this sub-model alone; a pass over many
   // sub-models hands one source to all.
+  // The second form answers the mesh entity it found live and restored (its engine part marked not
+  // current), or null: none, or an engine exception cut the restoration short.
   void LoadMaterial(CaepAnlModelObj* model);
-  void LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& source);
+  AcDbObject* LoadMaterial(CaepAnlModelObj* model, DbMaterialSource& source);
   // Whether LoadMaterial (and the pass's default name) would change what the sub-model files: its
   // owner, its name or its element description. Otherwise it may run on the sub-model open for read.
   bool ReconcileWrites(CaepAnlModelObj* model) const;

@@ -1,6 +1,7 @@
 #include "amg/CaeMaterial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -12,25 +13,40 @@ bool SameTemperature(double a, double b) {
 }  // namespace
 
 int CaeMaterial::FindRow(double temperature) const {
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (SameTemperature(rows_[i].temperature, temperature)) return static_cast<int>(i);
+  if (!rows_) return -1;
+  const std::vector<Row>& rows = *rows_;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (SameTemperature(rows[i].temperature, temperature)) return static_cast<int>(i);
   return -1;
+}
+
+std::vector<CaeMaterial::Row>& CaeMaterial::OwnRows() {
+  if (!rows_) {
+    rows_ = std::make_shared<std::vector<Row>>();
+  } else if (rows_.use_count() > 1) {
+    rows_ = std::make_shared<std::vector<Row>>(*rows_);
+  } else {
+    // The last other sharer let go on another thread: what it read comes before what is written now.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *rows_;
 }
 
 void CaeMaterial::AddProp(double temperature, double density, double modulus, double poisson, double yield,
                           double ultimate, double conductivity, double expansion, double specificHeat) {
   Row row{temperature, density, modulus, poisson, yield, ultimate, conductivity, expansion, specificHeat};
   int existing = FindRow(temperature);
+  std::vector<Row>& rows = OwnRows();
   if (existing >= 0)
-    rows_[static_cast<std::size_t>(existing)] = row;
+    rows[static_cast<std::size_t>(existing)] = row;
   else
-    rows_.push_back(row);
+    rows.push_back(row);
 }
 
 int CaeMaterial::GetProp(double temperature, double values[kPropCount]) const {
   int index = FindRow(temperature);
   if (index < 0) return 0;
-  const Row& row = rows_[static_cast<std::size_t>(index)];
+  const Row& row = (*rows_)[static_cast<std::size_t>(index)];
   values[kDensity] = row.density;
   values[kModulus] = row.modulus;
   values[kShearModulus] = row.modulus / (2.0 * (1.0 + row.poisson));
@@ -46,13 +62,14 @@ int CaeMaterial::GetProp(double temperature, double values[kPropCount]) const {
 int CaeMaterial::DeleteProp(double temperature) {
   int index = FindRow(temperature);
   if (index < 0) return 0;
-  rows_.erase(rows_.begin() + index);
+  std::vector<Row>& rows = OwnRows();
+  rows.erase(rows.begin() + index);
   return 1;
 }
 
 int CaeMaterial::GetTemps(CaeArray<double>& temperatures) const {
   CaeArray<double> result(NumProp());
-  for (int i = 0; i < NumProp(); ++i) result[i] = rows_[static_cast<std::size_t>(i)].temperature;
+  for (int i = 0; i < NumProp(); ++i) result[i] = (*rows_)[static_cast<std::size_t>(i)].temperature;
   temperatures = std::move(result);
   return NumProp();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "amg/CaeMaterial.h"
@@ -64,6 +66,61 @@ TEST(MaterialTest, DeletingAndCopyingRows) {
   m = copy;
   EXPECT_EQ(m.Name().Str(), "Copy");
   EXPECT_EQ(Temps(m), (std::vector<double>{3.0}));
+}
+
+// Copies share rows until one changes its own: whichever of the two is changed, and however,
+// the other keeps every row it had, also once the changed one is gone.
+TEST(MaterialTest, ACopyAndItsOriginalChangeOnlyTheirOwnRows) {
+  struct Edit {
+    const char* name;
+    void (*apply)(CaeMaterial&);
+  };
+  const Edit edits[] = {
+      {"a row at a new temperature", [](CaeMaterial& m) { AddSteel(m, 500.0, 180e9); }},
+      {"a row replaced in place", [](CaeMaterial& m) { AddSteel(m, 293.15, 1.0); }},
+      {"a row deleted", [](CaeMaterial& m) { EXPECT_EQ(m.DeleteProp(400.0), 1); }},
+      {"every row assigned from another", [](CaeMaterial& m) { m = CaeMaterial("Other"); }},
+  };
+  auto rows = [](const CaeMaterial& m) {
+    std::vector<double> out = Temps(m);
+    for (double t : Temps(m)) {
+      double v[CaeMaterial::kPropCount] = {};
+      EXPECT_EQ(m.GetProp(t, v), 1);
+      out.push_back(v[CaeMaterial::kModulus]);
+    }
+    return out;
+  };
+  for (const Edit& edit : edits) {
+    for (bool editCopy : {true, false}) {
+      SCOPED_TRACE(std::string(edit.name) + (editCopy ? " in the copy" : " in the original"));
+      auto original = std::make_unique<CaeMaterial>("Steel");
+      AddSteel(*original, 293.15, 200e9);
+      AddSteel(*original, 400.0, 190e9);
+      const std::vector<double> before = rows(*original);
+      auto copy = std::make_unique<CaeMaterial>(*original);
+      CaeMaterial& changed = editCopy ? *copy : *original;
+      std::unique_ptr<CaeMaterial>& kept = editCopy ? original : copy;
+      edit.apply(changed);
+      EXPECT_NE(rows(changed), before);
+      EXPECT_EQ(rows(*kept), before);
+      // The kept one, alone with its rows now, changes them without touching the other's.
+      const std::vector<double> changedRows = rows(changed);
+      AddSteel(*kept, 600.0, 170e9);
+      EXPECT_EQ(rows(changed), changedRows);
+      (editCopy ? copy : original).reset();
+      AddSteel(*kept, 700.0, 160e9);
+      EXPECT_EQ(kept->NumProp(), 4);
+    }
+  }
+  // A copy of a copy, and of a material without rows.
+  CaeMaterial empty("Empty");
+  CaeMaterial second = empty;
+  AddSteel(second, 300.0, 1.0);
+  EXPECT_EQ(empty.NumProp(), 0);
+  CaeMaterial third = second, fourth = third;
+  EXPECT_EQ(third.DeleteProp(300.0), 1);
+  EXPECT_EQ(second.NumProp(), 1);
+  EXPECT_EQ(fourth.NumProp(), 1);
 }
 
 struct CheckCase {

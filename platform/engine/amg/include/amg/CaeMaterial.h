@@ -6,7 +6,11 @@
 // place. Temperatures match when they differ by at most 1e-9 of their size (at least 1e-9).
 // GetProp answers nine values in the order of the Prop enumeration: the shear modulus is derived,
 // G = E / (2 (1 + nu)).
+//
+// Copies share their rows until one of them changes its own: a drawing gives each of its many
+// sub-models a copy of one library material, and most are never edited.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "amg/CaeArray.h"
@@ -31,7 +35,9 @@ class CaeMaterial : public CaeName {
   CaeMaterial() = default;
   explicit CaeMaterial(const CaeString& name) : CaeName(name) {}
   CaeMaterial(const CaeMaterial&) = default;
+  CaeMaterial(CaeMaterial&&) = default;
   CaeMaterial& operator=(const CaeMaterial&) = default;
+  CaeMaterial& operator=(CaeMaterial&&) = default;
   ~CaeMaterial() override = default;
 
   void AddProp(double temperature, double density, double modulus, double poisson, double yield, double ultimate,
@@ -41,7 +47,7 @@ class CaeMaterial : public CaeName {
   int GetProp(double temperature, double values[kPropCount]) const;
   // Removes the row at `temperature`; 1 when there was one, else 0.
   int DeleteProp(double temperature);
-  int NumProp() const { return static_cast<int>(rows_.size()); }
+  int NumProp() const { return rows_ ? static_cast<int>(rows_->size()) : 0; }
   // The row temperatures in row order; returns their number.
   int GetTemps(CaeArray<double>& temperatures) const;
 
@@ -65,6 +71,9 @@ class CaeMaterial : public CaeName {
     double density, modulus, poisson, yield, ultimate, conductivity, expansion, specificHeat;
   };
   int FindRow(double temperature) const;
+  // The rows for a change: this material's alone from here on.
+  std::vector<Row>& OwnRows();
 
-  std::vector<Row> rows_;
+  // Null while there are none. Never changed while another material shares it.
+  std::shared_ptr<std::vector<Row>> rows_;
 };

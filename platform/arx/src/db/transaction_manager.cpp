@@ -26,6 +26,15 @@ void prefetchOpenState(const AcDbObject* object) {
   __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
 }
 
+// Walks over a drawing's objects mostly follow the order the objects were made in (a model, its
+// sub-models, their meshes ...), and in a drawing larger than the processor's cache each first
+// open waits for memory. The object this many stubs on is asked for early, so that the waits of
+// a walk overlap.
+constexpr std::size_t kOpenAhead = 4;
+static_assert(kOpenAhead <= AcDbStubStore::kTrailing);
+
+void prefetchFollower(const AcDbStub* stub) { prefetchOpenState(stub[kOpenAhead].object); }
+
 }  // namespace
 
 struct AcDbTransactionManager::Frame {
@@ -75,6 +84,7 @@ Acad::ErrorStatus AcDbTransactionManager::getObject(AcDbObject*& object, AcDbObj
   if (!stub->resident) {
     stub->resident = true;
     opened_.push_back(stub);
+    prefetchFollower(stub);
   }
   if (mode == AcDb::kForWrite) {
     AcDbObjectAccess::setTransactionWrite(found, true);

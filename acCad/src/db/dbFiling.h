@@ -86,6 +86,19 @@ std::string dbObjectLabel(const AcDbObject* object, const char* className);
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className);
 bool dbReadDxfMarker(AcDbDxfFiler* filer, const char* className);
 
+// Set while a reader hands a record's values to the engine's setters: the object was made ready
+// for the change once, before them, so that each setter need not ask again.
+class DbRestoring {
+ public:
+  explicit DbRestoring(bool& flag) : flag_(flag) { flag_ = true; }
+  ~DbRestoring() { flag_ = false; }
+  DbRestoring(const DbRestoring&) = delete;
+  DbRestoring& operator=(const DbRestoring&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // One pass over a class's fields, to or from a DWG or a DXF filer, in the same order both ways.
 // Every failed filer call is a consistency check. DXF takes one group code per kind of value.
 class DbFields {

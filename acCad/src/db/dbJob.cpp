@@ -53,19 +53,6 @@ void createFrom(AnlJob& job, CaeString baseName) {
   if (!baseName.IsEmpty() || !job.BaseName().IsEmpty()) job.Create(std::move(baseName));
 }
 
-// Set while Read hands a record's values to the engine's setters: the object is made ready for
-// the change once, before them, and each setter need not ask again.
-class Restoring {
- public:
-  explicit Restoring(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Restoring() { flag_ = false; }
-  Restoring(const Restoring&) = delete;
-  Restoring& operator=(const Restoring&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 // ---- CaepAnlDrvJobObj -------------------------------------------------------------------------
@@ -149,7 +136,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
     }
   }
   AboutToChange();  // once, for every setter below
-  const Restoring restoring(restoring_);
+  const DbRestoring restoring(restoring_);
   SetStatus(static_cast<AnlStatus>(state.status));
   SetAnalysisCode(static_cast<AnlCode>(state.code));
   createFrom(*this, std::move(baseName));
@@ -250,7 +237,7 @@ void CaepAnlConstrJobObj::Read(DbFields& fields) {
   Adesk::Int32 value = 0;
   fields.Int32(value);
   AboutToChange();  // once, for every setter below
-  const Restoring restoring(restoring_);
+  const DbRestoring restoring(restoring_);
   createFrom(*this, std::move(baseName));
   for (int i = 0; i < 3; ++i) SetText(i, texts[i]);
   SetStatus(static_cast<AnlStatus>(state.status));

@@ -48,18 +48,6 @@ int boundedInt(Adesk::UInt32 value) {
 // bounded, takes no more memory up front than a set of usual size.
 constexpr Adesk::Int32 kReservedAtMost = 256;
 
-// Marks a set's fields as being replaced for its lifetime.
-class Restoring {
- public:
-  explicit Restoring(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Restoring() { flag_ = false; }
-  Restoring(const Restoring&) = delete;
-  Restoring& operator=(const Restoring&) = delete;
-
- private:
-  bool& flag_;
-};
-
 void warnCannotOpen(const std::string& path) { CaeMsgCall::Message(1, kCaeMsgCannotOpenFile, {CaeString(path)}); }
 
 // Copies `source` to `target` whole or not at all: the bytes go to a temporary file in the target's
@@ -304,7 +292,7 @@ void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
 
   // The record was read whole: the set changes from here on, write-enabled once.
   AboutToChange();
-  const Restoring restoring(restoring_);
+  const DbRestoring restoring(restoring_);
   // An undo record carries the same results as the set in memory: their values and mesh stay.
   std::shared_ptr<const FerMesh> keptMesh = fromFile ? nullptr : SharedMesh();
   if (keptMesh) {

@@ -126,6 +126,27 @@ class StoreModelTest : public ::testing::Test {
   static AcApDocument* current() { return acDocManagerPtr()->curDocument(); }
   static AcDbDatabase* db() { return current()->database(); }
 
+  // Reads a sub-model record as a file holds it: the material named, no material or rows held
+  // yet; `rest` writes what follows the mesh.
+  static void readSubModelNaming(AcDbObjectId subId, const std::string& material,
+                                 const std::function<void(AcDbDwgFiler&)>& rest) {
+    AcDbObjectId mesh;
+    {
+      DbTransaction transaction(db());
+      mesh = openForWrite<CaepAnlSubModelObj>(db(), subId)->MeshId();
+    }
+    const std::string record = handRecord(subId, [&](AcDbDwgFiler& filer) {
+      filer.writeUInt16(630);
+      filer.writeString("Body");
+      filer.writeInt32(3);
+      filer.writeInt16(1);
+      filer.writeString(material);
+      filer.writeHardPointerId(AcDbHardPointerId(mesh));
+      rest(filer);
+    });
+    ASSERT_EQ(readRecord(subId, AcDb::kFileFiler, record), Acad::eOk);
+  }
+
   // Two models of different types, the stress one populated.
   AcDbObjectId buildDrawing() {
     const AcDbObjectId stress = addModel(db(), "Bracket", AnlStress);
@@ -1584,19 +1605,8 @@ TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellers
        {Row{documentNames.front(), true}, Row{onlyInModeller, true}, Row{"Unobtainium", false}, Row{"", false}}) {
     SCOPED_TRACE(row.material);
     const AcDbObjectId subId = membersOf(stress).subs[0];
-    AcDbObjectId mesh;
-    {
-      DbTransaction transaction(db());
-      mesh = openForWrite<CaepAnlSubModelObj>(db(), subId)->MeshId();
-    }
-    // As after reading: the name is stored, no material or element property is held yet.
-    const std::string record = handRecord(subId, [&](AcDbDwgFiler& filer) {
-      filer.writeUInt16(630);
-      filer.writeString("Body");
-      filer.writeInt32(3);
-      filer.writeInt16(1);
-      filer.writeString(row.material);
-      filer.writeHardPointerId(AcDbHardPointerId(mesh));
+    // No element property is held yet either: only the one the record names.
+    readSubModelNaming(subId, row.material, [](AcDbDwgFiler& filer) {
       filer.writeInt16(1);
       filer.writeInt16(CaeShapeTri);
       filer.writeInt16(CaeElemQuadratic);
@@ -1605,7 +1615,7 @@ TEST_F(StoreModelTest, LoadMaterialLooksInTheDocumentLibraryThenThePartModellers
       filer.writeDouble(1.75);
       filer.writeInt16(0);
     });
-    ASSERT_EQ(readRecord(subId, AcDb::kFileFiler, record), Acad::eOk);
+    if (HasFatalFailure()) return;
     driver.boxes.clear();
     {
       DbTransaction transaction(db());
@@ -1702,23 +1712,11 @@ TEST_F(StoreModelTest, SubModelsGivenOneLibraryMaterialEachEditTheirOwnRows) {
   const std::vector<AcDbObjectId> subs = membersOf(stress).subs;
   ASSERT_GE(subs.size(), 2u);
   for (AcDbObjectId subId : subs) {
-    AcDbObjectId mesh;
-    {
-      DbTransaction transaction(db());
-      mesh = openForWrite<CaepAnlSubModelObj>(db(), subId)->MeshId();
-    }
-    // As after reading: the name is stored, no rows and no material are held yet.
-    const std::string record = handRecord(subId, [&](AcDbDwgFiler& filer) {
-      filer.writeUInt16(630);
-      filer.writeString("Body");
-      filer.writeInt32(3);
-      filer.writeInt16(1);
-      filer.writeString(name);
-      filer.writeHardPointerId(AcDbHardPointerId(mesh));
+    readSubModelNaming(subId, name, [](AcDbDwgFiler& filer) {
       filer.writeInt16(0);
       filer.writeInt16(0);
     });
-    ASSERT_EQ(readRecord(subId, AcDb::kFileFiler, record), Acad::eOk);
+    if (HasFatalFailure()) return;
   }
   Command command(db(), "YIELD");
   CaepAnlModelObj* model = openForWrite<CaepAnlModelObj>(db(), stress);

@@ -27,13 +27,22 @@ void prefetchOpenState(const AcDbObject* object) {
 }
 
 // Walks over a drawing's objects mostly follow the order the objects were made in (a model, its
-// sub-models, their meshes ...), and in a drawing larger than the processor's cache each first
-// open waits for memory. The object this many stubs on is asked for early, so that the waits of
-// a walk overlap.
-constexpr std::size_t kOpenAhead = 4;
+// sub-models, their meshes ...), and in a drawing larger than the processor's cache each open
+// waits for memory. At every open the object this many stubs on is asked for early, so that the
+// waits of a walk overlap; a second walk in the same transaction waits as much as the first.
+constexpr std::size_t kOpenAhead = 8;
 static_assert(kOpenAhead <= AcDbStubStore::kTrailing);
 
-void prefetchFollower(const AcDbStub* stub) { prefetchOpenState(stub[kOpenAhead].object); }
+// A walk reads past an object's open state: an application's classes keep their own part after
+// the host's. Objects made one after another lie side by side, so the lines asked for beyond a
+// small object are mostly its followers'.
+constexpr std::size_t kFollowerLines = 6;
+
+void prefetchFollower(const AcDbStub* stub) {
+  const char* object = reinterpret_cast<const char*>(stub[kOpenAhead].object);
+  if (!object) return;
+  for (std::size_t line = 0; line < kFollowerLines; ++line) __builtin_prefetch(object + 64 * line, 1);
+}
 
 }  // namespace
 
@@ -81,10 +90,10 @@ Acad::ErrorStatus AcDbTransactionManager::getObject(AcDbObject*& object, AcDbObj
     return Acad::eWasOpenForWrite;  // open for write directly, outside the transactions
   Acad::ErrorStatus status = found->subOpen(mode);
   if (status != Acad::eOk) return status;
+  prefetchFollower(stub);
   if (!stub->resident) {
     stub->resident = true;
     opened_.push_back(stub);
-    prefetchFollower(stub);
   }
   if (mode == AcDb::kForWrite) {
     AcDbObjectAccess::setTransactionWrite(found, true);

@@ -274,9 +274,7 @@ bool ActionLineDriver::handleLineWithoutWindow(const ActionLine& line) {
 std::optional<ActionLine> ActionLineDriver::takePutBack() {
   // A held "@" line was read before any put-back line, so it comes first.
   std::optional<ActionLine>& first = held_ ? held_ : putBack_;
-  std::optional<ActionLine> line = std::move(first);
-  first.reset();
-  return line;
+  return std::exchange(first, std::nullopt);
 }
 
 std::optional<ActionLine> ActionLineDriver::nextActionLine(const std::string& waitingText) {

@@ -27,7 +27,7 @@ int pendingWork() {
   const auto current = reporters();  // a reporter may add or remove reporters
   for (const auto& [name, reporter] : current) {
     int count = 0;
-    guarded(name.c_str(), [&] { count = reporter(); });
+    guarded(name.c_str(), [&count, &report = reporter] { count = report(); });
     if (count > 0) total += count;
   }
   return total;

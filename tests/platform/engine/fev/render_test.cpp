@@ -278,7 +278,9 @@ std::unique_ptr<FerResultSet> Bar(const std::vector<long>& ids, const std::vecto
   auto set = std::make_unique<FerResultSet>(CaeString("Cube"));
   auto mesh = std::make_shared<FerMesh>();
   for (int i = 0; i < 12; ++i) {
-    const double corner[3] = {static_cast<double>(i % 3), static_cast<double>(i / 3 % 2), static_cast<double>(i / 6)};
+    // Corners of a 3 x 2 x 2 grid of unit steps: whole-number columns, rows and layers.
+    const int column = i % 3, row = i / 3 % 2, layer = i / 6;
+    const double corner[3] = {static_cast<double>(column), static_cast<double>(row), static_cast<double>(layer)};
     mesh->coordinates.insert(mesh->coordinates.end(), corner, corner + 3);
   }
   if (ids.size() > 12) mesh->coordinates.insert(mesh->coordinates.end(), {1.0, 0.5, 0.5});

@@ -324,12 +324,16 @@ int CadInterface::ReservedTopologyQuery(int) { return 0; }
 // The material library belongs to the analysis model store, which is not part of the system yet.
 MaterialLibrary* CadInterface::OpenMaterialLibrary(const CaeString&) { return nullptr; }
 
+bool CadMeshIsLive(const AmgMesh* mesh, const AnlSubModel* subModel) {
+  return mesh && subModel && !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
+}
+
 SubModelState CadInterface::GetSubModelState(AnlSubModel* subModel) {
   SubModelState state;
   if (!subModel) return state;
   if (CaeMaterial* material = subModel->GetMaterial()) state.material = material->Name();
   if (AmgMesh* mesh = subModel->Mesh()) {
-    state.liveMesh = !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
+    state.liveMesh = CadMeshIsLive(mesh, subModel);
     state.meshDeferred = mesh->Deferred() && !mesh->Generated();
     state.meshNeedsUpdate = mesh->NeedsUpdate() != 0;
   }

@@ -66,6 +66,10 @@ struct SymbolVisibility {
   int optConstraints = 1;
 };
 
+// Whether a sub-model's mesh is listed: a mesh (not null) whose drawing object is not erased, of a
+// sub-model that is not.
+bool CadMeshIsLive(const AmgMesh* mesh, const AnlSubModel* subModel);
+
 // A sub-model as the Explorer shows it: whether it is listed at all, the material's name ("" for
 // none) and the mesh's state.
 struct SubModelState {

@@ -155,7 +155,7 @@ SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
   state.material = filed->MaterialName();
   AmgMesh* mesh = filed->Mesh();
   if (!mesh) return state;
-  state.liveMesh = !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
+  state.liveMesh = CadMeshIsLive(mesh, subModel);
   if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh); entity && entity->AwaitingRestore()) {
     state.meshDeferred = !entity->RestoresAsGenerated();
     state.meshNeedsUpdate = entity->Modified() != 0;

@@ -69,11 +69,7 @@ void ExpReportConsistency(const char* file, int line) {
   }
 }
 
-bool ExpHasLiveMesh(AnlSubModel* subModel) {
-  if (!subModel) return false;
-  AmgMesh* mesh = subModel->Mesh();
-  return mesh && !mesh->IsMarkedAsErased() && !subModel->IsMarkedAsErased();
-}
+bool ExpHasLiveMesh(AnlSubModel* subModel) { return subModel && CadMeshIsLive(subModel->Mesh(), subModel); }
 
 namespace {
 

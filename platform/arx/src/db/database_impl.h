@@ -31,12 +31,9 @@ class AcDbStub {
 class AcDbStubStore {
  public:
   static constexpr std::size_t kBlock = 4096;
-  // Stubs past a block's end that hold no object, so that a stub's followers up to this many
-  // places on can be looked at without asking where its block ends.
-  static constexpr std::size_t kTrailing = 8;
 
   AcDbStub& emplace_back() {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<AcDbStub[]>(kBlock + kTrailing));
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<AcDbStub[]>(kBlock));
     return (*this)[size_++];
   }
   AcDbStub& operator[](std::size_t index) { return blocks_[index / kBlock][index % kBlock]; }

@@ -161,16 +161,6 @@ bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem)
   return true;
 }
 
-// Objects lie scattered over the heap, and reaching each one's first bytes was most of a save's
-// processor time: the object some records ahead is fetched while the current one is written.
-constexpr std::size_t kObjectsAhead = 8;
-
-void prefetchObject(const AcDbObject* object) {
-  if (!object) return;
-  __builtin_prefetch(object);
-  __builtin_prefetch(reinterpret_cast<const char*>(object) + 64);
-}
-
 // Writes the drawing file into `fd`: the payload in pieces through the checksum, then the header
 // over the space left for it. False when a write fails (errno) or an object cannot be written
 // (`problem` says which).
@@ -199,7 +189,6 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
   Adesk::UInt32 written = 0;
   for (std::size_t i = 0; i < stubCount; ++i) {
     const AcDbStub& stub = d.stubs[i];
-    if (i + kObjectsAhead < stubCount) prefetchObject(d.stubs[i + kObjectsAhead].object);
     if (!stub.object) continue;
     if (!appendRecord(out, stub, problem)) return false;
     ++written;

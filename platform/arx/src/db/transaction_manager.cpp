@@ -14,36 +14,6 @@ struct SavedState {
 
 Adesk::UInt64 nextFrameSerial = 1;
 
-// The end of the outermost transaction visits every object it opened, in the order they were
-// opened, not where they lie: in a drawing larger than the processor's cache each visit waits
-// for memory. The open state of an object this many places ahead is asked for early instead.
-constexpr std::size_t kCloseAhead = 8;
-
-void prefetchOpenState(const AcDbObject* object) {
-  if (!object) return;
-  // The open state spans the object's first two cache lines.
-  __builtin_prefetch(object, 1);
-  __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
-}
-
-// Walks over a drawing's objects mostly follow the order the objects were made in (a model, its
-// sub-models, their meshes ...), and in a drawing larger than the processor's cache each open
-// waits for memory. At every open the object this many stubs on is asked for early, so that the
-// waits of a walk overlap; a second walk in the same transaction waits as much as the first.
-constexpr std::size_t kOpenAhead = 8;
-static_assert(kOpenAhead <= AcDbStubStore::kTrailing);
-
-// A walk reads past an object's open state: an application's classes keep their own part after
-// the host's. Objects made one after another lie side by side, so the lines asked for beyond a
-// small object are mostly its followers'.
-constexpr std::size_t kFollowerLines = 6;
-
-void prefetchFollower(const AcDbStub* stub) {
-  const char* object = reinterpret_cast<const char*>(stub[kOpenAhead].object);
-  if (!object) return;
-  for (std::size_t line = 0; line < kFollowerLines; ++line) __builtin_prefetch(object + 64 * line, 1);
-}
-
 }  // namespace
 
 struct AcDbTransactionManager::Frame {
@@ -90,7 +60,6 @@ Acad::ErrorStatus AcDbTransactionManager::getObject(AcDbObject*& object, AcDbObj
     return Acad::eWasOpenForWrite;  // open for write directly, outside the transactions
   Acad::ErrorStatus status = found->subOpen(mode);
   if (status != Acad::eOk) return status;
-  prefetchFollower(stub);
   if (!stub->resident) {
     stub->resident = true;
     opened_.push_back(stub);
@@ -125,9 +94,7 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
     // Taken out first: a reactor told of a close may start a transaction of its own.
     std::vector<AcDbStub*> opened;
     opened.swap(opened_);
-    for (std::size_t i = 0; i < opened.size(); ++i) {
-      if (i + kCloseAhead < opened.size()) prefetchOpenState(opened[i + kCloseAhead]->object);
-      AcDbStub* stub = opened[i];
+    for (AcDbStub* stub : opened) {
       stub->resident = false;
       if (!stub->object) continue;
       AcDbObjectAccess::setTransactionWrite(stub->object, false);

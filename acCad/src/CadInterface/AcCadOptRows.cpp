@@ -272,17 +272,13 @@ OptVariable* AcCadInterface::CreateDesignVariable(OptVariable* prototype, AmiPar
   CAE_CHECK(control != nullptr);
   double lower = 0.0, upper = 0.0;
   prototype->Bounds(lower, upper);
-  auto* variable = new CaepOptVariable(prototype->Name(), prototype->UnitType(), lower, upper, key, 1);
+  auto made = std::make_unique<CaepOptVariable>(prototype->Name(), prototype->UnitType(), lower, upper, key, 1);
   if (prototype->IsMarkedAsCurrent())
-    variable->MarkAsCurrent();
+    made->MarkAsCurrent();
   else
-    variable->MarkAsNotCurrent();
-  try {
-    control->AddOptVariable(variable);
-  } catch (...) {
-    if (variable->objectId().isNull()) delete variable;
-    throw;
-  }
+    made->MarkAsNotCurrent();
+  CaepOptVariable* variable =
+      dbPost(std::move(made), [control](CaepOptVariable& posted) { control->AddOptVariable(&posted); });
   acBindObjectToKey(variable->ParamKey(), variable);
   variable->close();
   return variable;
@@ -370,31 +366,28 @@ OptConstraint* AcCadInterface::CreateOptConstraint(OptFunction* definition, AcBr
   AcTopoRef* reference = entity ? acTopoRefFromBrEntity(entity) : nullptr;
   CaeCoordSys* system = given ? given->Clone() : new CaeCoordSysCartesian(CaeTransform());
   const CaeString name = definition->Name().IsEmpty() ? uniqueConstraintName(model) : definition->Name();
-  auto* constraint =
-      new CaepOptConstraint(name, definition->Components(), system, definition->ResponseType(), reference, 1);
-  try {
-    constraint->GenericIVal(definition->GenericIVal());
-    constraint->GenericFVal(definition->GenericFVal());
-    constraint->ModeNumber(definition->ModeNumber());
+  auto made = std::make_unique<CaepOptConstraint>(name, definition->Components(), system, definition->ResponseType(),
+                                                  reference, 1);
+  CaepOptConstraint* constraint = dbPost(std::move(made), [&](CaepOptConstraint& posted) {
+    posted.GenericIVal(definition->GenericIVal());
+    posted.GenericFVal(definition->GenericFVal());
+    posted.ModeNumber(definition->ModeNumber());
     double lower = 0.0, upper = 0.0;
     definition->Bounds(lower, upper);
-    constraint->SetBounds(lower, upper);
+    posted.SetBounds(lower, upper);
     std::vector<AnlResltCase*> cases;
     for (AnlResltCase* rc = model->FirstAnlResultCase(1); rc; rc = model->NextAnlResultCase()) cases.push_back(rc);
     auto* member = dynamic_cast<OptConstraint*>(definition);
     for (AnlResltCase* rc : cases)
-      if (member && member->InResultCase(rc)) constraint->AddToResultCase(rc);
+      if (member && member->InResultCase(rc)) posted.AddToResultCase(rc);
     if (definition->IsMarkedAsCurrent())
-      constraint->MarkAsCurrent();
+      posted.MarkAsCurrent();
     else
-      constraint->MarkAsNotCurrent();
-    constraint->SetColor(colour);
-    constraint->SetSymbolSize(symbolSize);
-    model->AddConstraint(constraint);
-  } catch (...) {
-    if (constraint->objectId().isNull()) delete constraint;
-    throw;
-  }
+      posted.MarkAsNotCurrent();
+    posted.SetColor(colour);
+    posted.SetSymbolSize(symbolSize);
+    model->AddConstraint(&posted);
+  });
   if (reference) reference->AddAttribute(constraint);
   acBindObjectToKey(constraint->TopoRef(), constraint);
   constraint->close();
@@ -418,18 +411,15 @@ OptObjective* AcCadInterface::AddObjective(OptFunction* definition) {
   CAE_CHECK(model != nullptr);
   // An objective always has a name: the engine's when the definition has none.
   const CaeString name = definition->Name().IsEmpty() ? CaeString(OptObjective::kDefaultName) : definition->Name();
-  auto* objective = new CaepOptObjective(name, definition->ResponseType(), 1);
-  try {
-    objective->GenericIVal(definition->GenericIVal());
-    objective->GenericFVal(definition->GenericFVal());
-    objective->ModeNumber(definition->ModeNumber());
-    auto* stored = dynamic_cast<CaepOptObjective*>(definition);
-    objective->SetAnlResultCase(stored ? stored->AnlResultCase() : definition->FirstAnlResultCase());
-    model->SetObjective(objective);
-  } catch (...) {
-    if (objective->objectId().isNull()) delete objective;
-    throw;
-  }
+  CaepOptObjective* objective =
+      dbPost(std::make_unique<CaepOptObjective>(name, definition->ResponseType(), 1), [&](CaepOptObjective& posted) {
+        posted.GenericIVal(definition->GenericIVal());
+        posted.GenericFVal(definition->GenericFVal());
+        posted.ModeNumber(definition->ModeNumber());
+        auto* stored = dynamic_cast<CaepOptObjective*>(definition);
+        posted.SetAnlResultCase(stored ? stored->AnlResultCase() : definition->FirstAnlResultCase());
+        model->SetObjective(&posted);
+      });
   objective->close();
   return objective;
 }
@@ -446,15 +436,11 @@ OptModel* AcCadInterface::CreateOptimizationModel(int optType, CaeString name, A
   CAE_CHECK(control != nullptr);
   if (name.IsEmpty()) name = UIDefaultOptModelName(CaeString());
   if (!control->AcceptsNewName(DbStoredKind::OptModel, name)) return nullptr;
-  auto* created = new CaepOptModel(name, CaeOptShape, 1);
-  try {
-    created->SetAnlModel(anlModel);
-    created->Type(optType == CaeOptConcept ? CaeOptConcept : CaeOptShape);
-    control->AddOptModel(created);
-  } catch (...) {
-    if (created->objectId().isNull()) delete created;
-    throw;
-  }
+  CaepOptModel* created = dbPost(std::make_unique<CaepOptModel>(name, CaeOptShape, 1), [&](CaepOptModel& posted) {
+    posted.SetAnlModel(anlModel);
+    posted.Type(optType == CaeOptConcept ? CaeOptConcept : CaeOptShape);
+    control->AddOptModel(&posted);
+  });
   created->close();
   Acad::ErrorStatus status = Acad::eOk;
   auto* model = dynamic_cast<CaepOptModel*>(acOpenObject(created->objectId(), status, 0, AcDb::kForWrite));
@@ -518,26 +504,23 @@ int AcCadInterface::SelectOrCreateOptModel(CaeString name, AnlModel* anlModel) {
 
 AnlResltCase* AcCadInterface::AddAnalysisResultCase(OptModel* model, AnlResltCase* definition) {
   CAE_CHECK(model != nullptr && definition != nullptr);
-  auto* created = new CaepAnlResultCase(definition->Name());
-  try {
-    created->Type(definition->Type());
-    model->AddAnlResultCase(created);
-    for (int kind : {0, 1}) {
-      std::vector<std::pair<AttLbcCase*, double>> entries;
-      for (AnlLbcCase* entry = definition->FirstLbcCase(kind); entry; entry = definition->NextLbcCase())
-        entries.emplace_back(entry->LbcCase(), entry->Scale());
-      for (const auto& [set, scale] : entries) {
-        if (!set) continue;
-        if (kind == 0)
-          created->AddLoadCase(set, scale);
-        else
-          created->AddBoundaryCase(set, scale);
-      }
-    }
-  } catch (...) {
-    if (created->objectId().isNull()) delete created;
-    throw;
-  }
+  CaepAnlResultCase* created =
+      dbPost(std::make_unique<CaepAnlResultCase>(definition->Name()), [&](CaepAnlResultCase& posted) {
+        posted.Type(definition->Type());
+        model->AddAnlResultCase(&posted);
+        for (int kind : {0, 1}) {
+          std::vector<std::pair<AttLbcCase*, double>> entries;
+          for (AnlLbcCase* entry = definition->FirstLbcCase(kind); entry; entry = definition->NextLbcCase())
+            entries.emplace_back(entry->LbcCase(), entry->Scale());
+          for (const auto& [set, scale] : entries) {
+            if (!set) continue;
+            if (kind == 0)
+              posted.AddLoadCase(set, scale);
+            else
+              posted.AddBoundaryCase(set, scale);
+          }
+        }
+      });
   created->close();
   return created;
 }

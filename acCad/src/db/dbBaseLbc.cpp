@@ -44,22 +44,6 @@ constexpr int kDxfKeyObject = 330;
 constexpr int kGuideStepLoads = 3;
 constexpr int kGuideStepRestraints = 4;
 
-#define BASE_CHECK(condition) \
-  if (!(condition)) CaeMsgCall::GeneralError(kBaseSource, __LINE__)
-
-bool isTopologyKeyType(Adesk::Int32 type) {
-  switch (type) {
-    case Ami::kObjectKey:
-    case Ami::kVertexKey:
-    case Ami::kEdgeKey:
-    case Ami::kFaceKey:
-    case Ami::kBodyKey:
-    case Ami::kPartKey:
-    case Ami::kCompKey: return true;
-    default: return false;
-  }
-}
-
 // The transaction of the CAD interface for the lifetime of the object.
 class CadTransaction {
  public:
@@ -173,7 +157,7 @@ void DbLbcFields::Key(AmiObjectKey*& key) {
   Check(dxf_->readObjectId(kDxfKeyObject, &object) == Acad::eOk, __LINE__);
   CaeString name;
   String(name);
-  Check(isTopologyKeyType(type), __LINE__);
+  Check(type == Ami::kObjectKey || acIsTopologyKeyType(type), __LINE__);
   if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
@@ -191,7 +175,7 @@ CaepBaseLbcEnt::CaepBaseLbcEnt() { dbWatchModifyUndone(this); }
 
 CaepBaseLbcEnt::CaepBaseLbcEnt(const AttLbcDescript* descriptor, int colorIndex, AmiObjectKey* key, double scale)
     : CaepLbcVis(scale), dataVersion_(kLbcRecordVersion), topoKey_(key) {
-  BASE_CHECK(descriptor != nullptr);
+  CAE_CHECK_AT(kBaseSource, descriptor != nullptr);
   type_ = descriptor->type;
   category_ = descriptor->kind;
   setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
@@ -254,21 +238,21 @@ AttLbcCase* CaepBaseLbcEnt::FindCase(int kind, AttBaseLbc* condition) {
 }
 
 void CaepBaseLbcEnt::AddToCase(AttLbcCase* set, AttBaseLbc* condition) {
-  BASE_CHECK(set != nullptr);
+  CAE_CHECK_AT(kBaseSource, set != nullptr);
   set->AddLbc(condition);
 }
 
 void CaepBaseLbcEnt::AddToCurrentCase(int kind, AttBaseLbc* condition) {
   AnlControl* control = AnlControl::GetCurrent();
-  BASE_CHECK(control != nullptr);
+  CAE_CHECK_AT(kBaseSource, control != nullptr);
   AttLbcCase* set = kind == AttKindRestraint ? control->CurrentRestraintCase() : control->CurrentLoadCase();
-  BASE_CHECK(set != nullptr);
+  CAE_CHECK_AT(kBaseSource, set != nullptr);
   set->AddLbc(condition);
 }
 
 int CaepBaseLbcEnt::IsInCurrentCase(int kind, AttBaseLbc* condition) {
   AnlControl* control = AnlControl::GetCurrent();
-  BASE_CHECK(control != nullptr);
+  CAE_CHECK_AT(kBaseSource, control != nullptr);
   AttLbcCase* set = kind == AttKindRestraint ? control->CurrentRestraintCase() : control->CurrentLoadCase();
   return set && FindCase(kind, condition) == set ? 1 : 0;
 }

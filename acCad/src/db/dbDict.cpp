@@ -13,10 +13,9 @@
 #include "db/dbOptVar.h"
 #include "db/dbRecords.h"
 #include "db/dbSubModel.h"
+#include "util/acPost.h"
 
 namespace {
-
-AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 // Looks `key` up for write, falling back to read when another holds it for write.
 Acad::ErrorStatus lookUp(const AcDbDictionary* owner, const char* key, AcDbObject*& object, AcDb::OpenMode mode) {
@@ -51,7 +50,7 @@ void findOrEnterRecord(AcDbDictionary* dictionary, const char* key, Make make, G
 }  // namespace
 
 void dbCreateCaepDict(AcDbDictionary*& dictionary) {
-  AcDbDatabase* db = workingDatabase();
+  AcDbDatabase* db = acWorkingDatabase();
   CAE_CHECK(db != nullptr);
   AcDbDictionary* named = nullptr;
   CAE_CHECK(db->getNamedObjectsDictionary(named, AcDb::kForWrite) == Acad::eOk);
@@ -96,7 +95,7 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
 
 Acad::ErrorStatus dbGetCaepDict(AcDbDictionary*& dictionary) {
   dictionary = nullptr;
-  AcDbDatabase* db = workingDatabase();
+  AcDbDatabase* db = acWorkingDatabase();
   AcDbDictionary* named = nullptr;
   Acad::ErrorStatus status = db ? db->getNamedObjectsDictionary(named, AcDb::kForWrite) : Acad::eNullObjectPointer;
   if (status == Acad::eWasOpenForWrite) status = db->getNamedObjectsDictionary(named, AcDb::kForRead);
@@ -154,17 +153,16 @@ Acad::ErrorStatus dbGetRestraintCasesDict(AcDbDictionary*& dictionary) {
 
 void dbReconcileStoredObjects() {
   auto* control = dynamic_cast<CaepAnlControl*>(AnlControl::GetCurrent());
-  AcDbDatabase* db = workingDatabase();
+  AcDbDatabase* db = acWorkingDatabase();
   if (!control || !db) return;
   // Models and sets are only read; what the pass changes lives in their members and engine parts.
   DbTransaction transaction(db);
-  const DbReadAhead readAhead;
   DbMaterialSource materials;
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
-    if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
+    if (auto* model = dynamic_cast<CaepAnlModelObj*>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
   for (DbStoredKind kind : {DbStoredKind::LoadCase, DbStoredKind::RestraintCase})
     for (AcDbObjectId id : control->Ids(kind))
-      if (auto* set = dbCrossCast<CaepLbcSetObj>(dbOpenMember(db, id, AcDb::kForRead))) set->Reconcile();
+      if (auto* set = dynamic_cast<CaepLbcSetObj*>(dbOpenMember(db, id, AcDb::kForRead))) set->Reconcile();
   // Optimisation models: owners and geometry of their parts; design variables: unit texts.
   for (AcDbObjectId id : control->Ids(DbStoredKind::OptModel))
     if (auto* model = dynamic_cast<CaepOptModel*>(dbOpenMember(db, id, AcDb::kForRead))) dbOptModelRelinkObjects(model);

@@ -26,9 +26,6 @@ constexpr char kSource[] = "acCad/src/db/dbMateRel";
 constexpr int kDxfPair = 330;
 constexpr int kArrowsPerEdge = 2;
 
-#define MATE_CHECK(condition) \
-  if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__)
-
 bool sameKey(const AmiObjectKey* a, const AmiObjectKey* b) {
   return a && b && a->keyType() == b->keyType() && a->objectId() == b->objectId() && a->name() == b->name();
 }
@@ -48,9 +45,9 @@ CaepMateRelEnt::CaepMateRelEnt() = default;
 
 CaepMateRelEnt::CaepMateRelEnt(CaeTopoRef* ref, int colorIndex, double symbolScale)
     : AttMateRel(ref), dataVersion_(kDataVersion), colorIndex_(colorIndex), symbolScale_(symbolScale) {
-  MATE_CHECK(ref != nullptr);
+  CAE_CHECK_AT(kSource, ref != nullptr);
   key_ = static_cast<AcTopoRef*>(ref)->GetKey();
-  MATE_CHECK(acKeyNotNull(key_));
+  CAE_CHECK_AT(kSource, acKeyNotNull(key_));
 }
 
 CaepMateRelEnt::~CaepMateRelEnt() { ReleaseOwnedKey(); }
@@ -87,7 +84,7 @@ void CaepMateRelEnt::SetPair(AnlMateRelPair* pair) {
     return;
   }
   auto* object = dynamic_cast<AcDbObject*>(pair);
-  MATE_CHECK(object != nullptr);
+  CAE_CHECK_AT(kSource, object != nullptr);
   pairId_ = object->objectId();
 }
 
@@ -147,7 +144,7 @@ void CaepMateRelEnt::UponTopoRefErase() {
 
 void CaepMateRelEnt::ResolveTopoRef() {
   try {
-    MATE_CHECK(acKeyNotNull(key_));
+    CAE_CHECK_AT(kSource, acKeyNotNull(key_));
     AcTopoRef* ref = acTopoRefFromKey(key_);
     SetTopoRef(ref);
     if (ref) {
@@ -193,7 +190,7 @@ void CaepMateRelEnt::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) {
   switch (ref->Kind()) {
     case CaeTopoRef::kEdge: {
       const AcSymbol* symbol = acFindSymbolName("doubleArrow");
-      MATE_CHECK(symbol != nullptr);
+      CAE_CHECK_AT(kSource, symbol != nullptr);
       double params[kArrowsPerEdge];
       acEdgeMarkerParameters(ref, params, kArrowsPerEdge);
       CaeTopoRef* own = GetTopoRef();
@@ -221,7 +218,7 @@ void CaepMateRelEnt::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) {
         DrawSymbol(mode, child);
       break;
     }
-    default: MATE_CHECK(false);
+    default: CAE_CHECK_AT(kSource, false);
   }
 }
 
@@ -310,7 +307,7 @@ Acad::ErrorStatus CaepMateRelEnt::dwgOutFields(AcDbDwgFiler* filer) const {
   assertReadEnabled();
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk)
     return dbGuardedFiling([&] {
-      MATE_CHECK(false);
+      CAE_CHECK_AT(kSource, false);
       return status;
     });
   if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();

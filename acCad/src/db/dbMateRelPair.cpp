@@ -24,9 +24,6 @@ constexpr char kSource[] = "acCad/src/db/dbMateRelPair";
 constexpr int kDxfFirst = 330;
 constexpr int kDxfSecond = 331;
 
-#define PAIR_CHECK(condition) \
-  if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__)
-
 // Appends a new relation on `ref` to model space on the relation layer, lists it on its reference
 // and binds it to its key; the relation is closed again.
 AcDbObjectId postRelation(CaeTopoRef* ref, int colorIndex, double symbolScale, AcDbObjectId layer) {
@@ -38,7 +35,7 @@ AcDbObjectId postRelation(CaeTopoRef* ref, int colorIndex, double symbolScale, A
   posted->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
   static_cast<AcTopoRef*>(ref)->AddAttribute(posted);
   acBindObjectToKey(posted->Key(), posted);
-  PAIR_CHECK(posted->close() == Acad::eOk);
+  CAE_CHECK_AT(kSource, posted->close() == Acad::eOk);
   return id;
 }
 
@@ -58,7 +55,7 @@ CaepMateRelPair::CaepMateRelPair() = default;
 CaepMateRelPair::CaepMateRelPair(CaeTopoRef* first, CaeTopoRef* second, const CaeString& name, int colorIndex,
                                  double symbolScale)
     : dataVersion_(kDataVersion) {
-  PAIR_CHECK(first != nullptr && second != nullptr && !name.IsEmpty());
+  CAE_CHECK_AT(kSource, first != nullptr && second != nullptr && !name.IsEmpty());
   Name(name);
   AcDbObjectId layer;
   acGetLayer(acCaeLayerName(kCaeLayerMateRel), layer);
@@ -72,11 +69,11 @@ CaepMateRelPair::CaepMateRelPair(CaeTopoRef* first, CaeTopoRef* second, const Ca
 // nothing) is absent: null.
 CaepMateRelEnt* CaepMateRelPair::OpenRelation(AcDbObjectId id) {
   if (id.isNull()) return nullptr;
-  PAIR_CHECK(database() != nullptr);
+  CAE_CHECK_AT(kSource, database() != nullptr);
   AcDbObject* object = dbOpenMember(database(), id, AcDb::kForRead, true);
   if (!object) return nullptr;
   auto* relation = CaepMateRelEnt::cast(object);
-  PAIR_CHECK(relation != nullptr);
+  CAE_CHECK_AT(kSource, relation != nullptr);
   return relation;
 }
 
@@ -103,20 +100,20 @@ void CaepMateRelPair::AttachToEntities() {
   DbTransaction transaction(database());
   for (AcDbObjectId id : {firstId_, secondId_}) {
     CaepMateRelEnt* relation = OpenRelation(id);
-    PAIR_CHECK(relation != nullptr);
+    CAE_CHECK_AT(kSource, relation != nullptr);
     relation->SetPair(this);
   }
 }
 
 int CaepMateRelPair::ColorIndex() {
   auto* first = static_cast<CaepMateRelEnt*>(MateRel1());
-  PAIR_CHECK(first != nullptr);
+  CAE_CHECK_AT(kSource, first != nullptr);
   return first->ColorIndex();
 }
 
 double CaepMateRelPair::SymbolScale() {
   auto* first = static_cast<CaepMateRelEnt*>(MateRel1());
-  PAIR_CHECK(first != nullptr);
+  CAE_CHECK_AT(kSource, first != nullptr);
   return first->SymbolScale();
 }
 
@@ -188,7 +185,7 @@ void CaepMateRelPair::UnErase() {
 void CaepMateRelPair::ResolveTopoRefs(CaepAnlModelObj* model) {
   try {
     DbTransaction transaction(database());
-    PAIR_CHECK(model != nullptr && setOwnerId(model->objectId()) == Acad::eOk);
+    CAE_CHECK_AT(kSource, model != nullptr && setOwnerId(model->objectId()) == Acad::eOk);
     if (isErased()) {
       // Saved erased by a side's face: the part is watched, so that the face's return brings the
       // three back (the relation's revival resolves them then).

@@ -1,7 +1,6 @@
 #include "db/dbOpen.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -39,21 +38,6 @@ AcDbObject* DbObjectInHand::Find(AcDbObjectId id) {
 
 namespace {
 
-// Read-aheads alive: the post-load pass runs on the thread that owns the drawings, but a load of an
-// atomic costs no more than a plain one.
-std::atomic<int> readAheadDepth{0};
-
-// Asks for the object's lines past the first, which the open has read, up to its engine part's
-// marks, which are read next; the caller reads its own fields among them. In a drawing larger
-// than the processor's cache each line of an object met for the first time waits for memory:
-// asked for together, they arrive in the time of one.
-void askForBody(const AcDbObject* object, const CaeActive* marks) {
-  constexpr std::ptrdiff_t kLine = 64, kMostLines = 8;
-  const auto* start = reinterpret_cast<const char*>(object);
-  const std::ptrdiff_t end = std::min(reinterpret_cast<const char*>(marks) - start, kMostLines * kLine);
-  for (std::ptrdiff_t at = kLine; at <= end; at += kLine) __builtin_prefetch(start + at);
-}
-
 // An opened member and its engine part (null when it has none): one cast serves both the erased
 // mark's follow-up and dbOpenLive's test.
 struct OpenedMember {
@@ -70,17 +54,12 @@ OpenedMember openMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode 
   if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return {};
   if (status == Acad::eWasOpenForWrite) object = DbObjectInHand::Find(id);
   CAE_CHECK(status == Acad::eOk || object != nullptr);
-  CaeActive* marks = dbCrossCast<CaeActive>(object);
-  if (marks && readAheadDepth.load(std::memory_order_relaxed) > 0) askForBody(object, marks);
+  CaeActive* marks = dynamic_cast<CaeActive*>(object);
   if (marks && object->isErased() != marks->IsMarkedAsErased()) dbFollowErasedState(*marks, *object);
   return {object, marks};
 }
 
 }  // namespace
-
-DbReadAhead::DbReadAhead() { readAheadDepth.fetch_add(1, std::memory_order_relaxed); }
-
-DbReadAhead::~DbReadAhead() { readAheadDepth.fetch_sub(1, std::memory_order_relaxed); }
 
 AcDbObject* dbOpenMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   return openMember(database, id, mode, openErased).object;

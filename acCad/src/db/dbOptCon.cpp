@@ -18,6 +18,7 @@
 #include "topo/acTopoMarkers.h"
 #include "topo/acTopoRef.h"
 #include "util/acObjKey.h"
+#include "util/acPost.h"
 #include "util/acSymbol.h"
 
 namespace {
@@ -32,30 +33,18 @@ constexpr int kSingleValueRecordVersion = 200;
 // DXF group of the key's object (the key's kind and name travel as an Int32 and a String).
 constexpr int kDxfKeyObject = 330;
 
-#define CON_CHECK(condition)                                       \
-  do {                                                             \
-    if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__); \
-  } while (0)
-
-AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
-
-bool isTopologyKeyType(int type) {
-  return type == Ami::kVertexKey || type == Ami::kEdgeKey || type == Ami::kFaceKey || type == Ami::kBodyKey ||
-         type == Ami::kPartKey || type == Ami::kCompKey;
-}
-
 // Writes a key that must not be null; reads one that must be a live-looking object key, owned by
 // the caller.
 void fileKey(DbFields& fields, AmiObjectKey*& key) {
   if (!fields.Reading()) {
-    CON_CHECK(acKeyNotNull(key));
+    CAE_CHECK_AT(kSource, acKeyNotNull(key));
     if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-      CON_CHECK(amiWriteKey(dwg, key) == Ami::eOk);
+      CAE_CHECK_AT(kSource, amiWriteKey(dwg, key) == Ami::eOk);
       return;
     }
     Adesk::Int32 type = key->keyType();
     fields.Int32(type);
-    CON_CHECK(fields.DxfFiler()->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
+    CAE_CHECK_AT(kSource, fields.DxfFiler()->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
     CaeString name(key->name());
     fields.String(name);
     return;
@@ -75,10 +64,10 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
   Adesk::Int32 type = 0;
   fields.Int32(type);
   AcDbObjectId object;
-  CON_CHECK(fields.DxfFiler()->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
+  CAE_CHECK_AT(kSource, fields.DxfFiler()->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
   CaeString name;
   fields.String(name);
-  CON_CHECK(isTopologyKeyType(type));
+  CAE_CHECK_AT(kSource, acIsTopologyKeyType(type));
   if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
@@ -147,7 +136,7 @@ void CaepOptConstraint::SetSymbolSize(double size) {
 
 ::OptModel* CaepOptConstraint::Owner() const {
   if (ownerId_.isNull()) return nullptr;
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   auto* model = dynamic_cast<::OptModel*>(dbOpenMember(db, ownerId_, AcDb::kForWrite));
   return model && !model->IsMarkedAsErased() ? model : nullptr;
 }
@@ -160,7 +149,7 @@ void CaepOptConstraint::Owner(::OptModel* model) {
 
 void CaepOptConstraint::AddAnlResultCase(AnlResltCase* resultCase) {
   auto* object = dynamic_cast<AcDbObject*>(resultCase);
-  CON_CHECK(object != nullptr && !object->objectId().isNull());
+  CAE_CHECK_AT(kSource, object != nullptr && !object->objectId().isNull());
   assertWriteEnabled();
   caseIds_.push_back(object->objectId());
 }
@@ -178,7 +167,7 @@ int CaepOptConstraint::RemoveAnlResultCase(AnlResltCase* resultCase) {
 
 AnlResltCase* CaepOptConstraint::FirstAnlResultCase() {
   resultCases_.RemoveAll();
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   for (const AcDbObjectId& id : caseIds_) {
     auto* resultCase = dynamic_cast<AnlResltCase*>(dbOpenMember(db, id, AcDb::kForWrite));
     if (resultCase && !resultCase->IsMarkedAsErased()) resultCases_.Append(resultCase);
@@ -285,7 +274,7 @@ Acad::ErrorStatus CaepOptConstraint::subErase(Adesk::Boolean erasing) {
 // ---- filing -------------------------------------------------------------------------------------
 
 void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
-  CON_CHECK(!Name().IsEmpty());
+  CAE_CHECK_AT(kSource, !Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   fields.UInt16(version);
   CaeString name = Name();
@@ -322,7 +311,7 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
   const CaeCoordSys* system = CoordSys();
   // The record carries the three kinds only (1.124 refuses a constraint on a face system).
   CaeString kind = system ? CaeString(system->KindName()) : CaeString("cartesian");
-  CON_CHECK(kind == "cartesian" || kind == "cylindric" || kind == "spheric");
+  CAE_CHECK_AT(kSource, kind == "cartesian" || kind == "cylindric" || kind == "spheric");
   CaeTransform transform = system ? system->GetTransform() : CaeTransform();
   fields.String(kind);
   for (int i = 0; i < 4; ++i)
@@ -335,13 +324,13 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
 void CaepOptConstraint::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  CON_CHECK(version <= kDbDataVersion);
+  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
   CaeString name;
   fields.String(name);
   Adesk::Int16 response = 0, modeNumber = 0, generic = 0, single = 0;
   fields.Int16(response);
   fields.Int16(modeNumber);
-  CON_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
+  CAE_CHECK_AT(kSource, response >= OptMass && response <= OptDisplacementMagnitude);
   double genericValue = 0.0;
   std::vector<AcDbObjectId> cases;
   const bool older = version <= kSingleValueRecordVersion;
@@ -377,7 +366,7 @@ void CaepOptConstraint::Read(DbFields& fields) {
       transform.Set(i, j, value);
     }
   CaeCoordSys* system = coordSysOfKind(kind, transform);
-  CON_CHECK(system != nullptr);
+  CAE_CHECK_AT(kSource, system != nullptr);
 
   // Everything was read: apply.
   Name(name);

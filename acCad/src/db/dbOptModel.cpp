@@ -31,18 +31,11 @@ constexpr int kKindRecordVersion = 300;
 // Records above this carry the sensitivity-only flag, the Concept settings and the spares.
 constexpr int kConceptRecordVersion = 200;
 
-#define OPT_CHECK(condition)                                       \
-  do {                                                             \
-    if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__); \
-  } while (0)
-
-AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
-
 template <class Engine>
 AcDbObject* drawingObjectOf(Engine* engine) {
-  OPT_CHECK(engine != nullptr);
+  CAE_CHECK_AT(kSource, engine != nullptr);
   auto* object = dynamic_cast<AcDbObject*>(engine);
-  OPT_CHECK(object != nullptr);
+  CAE_CHECK_AT(kSource, object != nullptr);
   return object;
 }
 
@@ -75,7 +68,7 @@ CaepOptModel::~CaepOptModel() {
 // ---- opening parts ------------------------------------------------------------------------------
 
 AcDbObject* CaepOptModel::OpenPart(AcDbObjectId id, bool erasedToo) const {
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   return dbOpenMember(db, id, AcDb::kForWrite, erasedToo);
 }
 
@@ -86,7 +79,7 @@ void CaepOptModel::Refill(CaeCursorList<Engine>& list, const std::vector<AcDbObj
     AcDbObject* object = OpenPart(id, activeOnly == 0);
     if (!object) continue;
     auto* engine = dynamic_cast<Engine*>(object);
-    OPT_CHECK(engine != nullptr);
+    CAE_CHECK_AT(kSource, engine != nullptr);
     if (activeOnly == 0 || !engine->IsMarkedAsErased()) list.Append(engine);
   }
 }
@@ -113,14 +106,14 @@ int CaepOptModel::MoveId(std::vector<AcDbObjectId>& ids, AcDbObject* moved, AcDb
 }
 
 void CaepOptModel::ErasePart(AcDbObject* part) {
-  OPT_CHECK(part != nullptr);
-  if (AcDbObject* opened = OpenPart(part->objectId())) OPT_CHECK(opened->erase() == Acad::eOk);
+  CAE_CHECK_AT(kSource, part != nullptr);
+  if (AcDbObject* opened = OpenPart(part->objectId())) CAE_CHECK_AT(kSource, opened->erase() == Acad::eOk);
 }
 
 AcDbObjectId CaepOptModel::AddToDrawing(AcDbObject* part) {
   AcDbObjectId id;
   acAddDbObject(part, id, 0);
-  OPT_CHECK(!id.isNull());
+  CAE_CHECK_AT(kSource, !id.isNull());
   return id;
 }
 
@@ -152,16 +145,16 @@ void CaepOptModel::SetObjective(OptObjective* objective) {
   objective->Owner(this);
   AcDbObject* object = drawingObjectOf(objective);
   objectiveId_ = AddToDrawing(object);
-  OPT_CHECK(object->setOwnerId(objectId()) == Acad::eOk);
+  CAE_CHECK_AT(kSource, object->setOwnerId(objectId()) == Acad::eOk);
 }
 
 void CaepOptModel::AddConstraint(OptConstraint* constraint) {
   constraint->Owner(this);
   auto* entity = dynamic_cast<AcDbEntity*>(drawingObjectOf(constraint));
-  OPT_CHECK(entity != nullptr);
+  CAE_CHECK_AT(kSource, entity != nullptr);
   AcDbObjectId id;
   acPostToModelSpace(entity, id, 0);
-  OPT_CHECK(!id.isNull());
+  CAE_CHECK_AT(kSource, !id.isNull());
   assertWriteEnabled();
   constraintIds_.push_back(id);
   AcDbObjectId layer;
@@ -285,7 +278,7 @@ AnlJob* CaepOptModel::FindJob(const CaeString& deckName) {
 }
 
 AnlJob* CaepOptModel::Job(int index) {
-  OPT_CHECK(index >= 0 && index < NumJobs());
+  CAE_CHECK_AT(kSource, index >= 0 && index < NumJobs());
   return dynamic_cast<AnlJob*>(OpenPart(jobIds_[static_cast<std::size_t>(index)]));
 }
 
@@ -315,7 +308,7 @@ Acad::ErrorStatus CaepOptModel::subErase(Adesk::Boolean erasing) {
 // ---- filing -------------------------------------------------------------------------------------
 
 void CaepOptModel::File(DbFields& fields, bool dxf) const {
-  OPT_CHECK(!Name().IsEmpty());
+  CAE_CHECK_AT(kSource, !Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   fields.UInt16(version);
   CaeString name = Name();
@@ -366,7 +359,7 @@ void CaepOptModel::File(DbFields& fields, bool dxf) const {
 void CaepOptModel::Read(DbFields& fields, bool) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  OPT_CHECK(version <= kDbDataVersion);
+  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
   CaeString name;
   fields.String(name);
   Adesk::Int16 kind = 0, shapeCycles = 0;
@@ -376,7 +369,7 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   if (version < kKindRecordVersion) {
     p.sensitivityOnly = kind == 0 ? 1 : 0;
   } else {
-    OPT_CHECK(kind == CaeOptShape || kind == CaeOptConcept);
+    CAE_CHECK_AT(kSource, kind == CaeOptShape || kind == CaeOptConcept);
     type = static_cast<CaeOptType>(kind);
   }
   fields.Int16(shapeCycles);
@@ -423,7 +416,7 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   dbFollowErasedState(*this, *this);
   // Listed once, by the control of the drawing being read (not whichever one is current).
   if (CaepAnlControl* control = dbControlOf(database())) {
-    OPT_CHECK(!objectId().isNull());
+    CAE_CHECK_AT(kSource, !objectId().isNull());
     control->RegisterId(DbStoredKind::OptModel, objectId());
   }
 }
@@ -448,18 +441,11 @@ Acad::ErrorStatus CaepOptModel::dxfInFields(AcDbDxfFiler* filer) {
 
 OptModel* CaepAnlControl::NewOptModel(const CaeString& name) {
   if (!AcceptsNewName(DbStoredKind::OptModel, name)) return nullptr;
-  auto* model = new CaepOptModel(name, CaeOptShape, 1);
-  try {
-    AddOptModel(model);
-  } catch (...) {
-    if (model->objectId().isNull()) delete model;  // never reached the drawing, which would own it
-    throw;
-  }
-  return model;
+  return dbPost(std::make_unique<CaepOptModel>(name, CaeOptShape, 1), [this](OptModel& model) { AddOptModel(&model); });
 }
 
 AnlJob* dbOptModelCreateJob(OptModel* model) {
-  OPT_CHECK(model != nullptr);
+  CAE_CHECK_AT(kSource, model != nullptr);
   AcDbObject* object = nullptr;
   AnlJob* job = nullptr;
   if (model->Type() != CaeOptShape) {
@@ -473,18 +459,18 @@ AnlJob* dbOptModelCreateJob(OptModel* model) {
     job = driven;
   }
   model->AddJob(job);
-  OPT_CHECK(object->close() == Acad::eOk);
+  CAE_CHECK_AT(kSource, object->close() == Acad::eOk);
   Acad::ErrorStatus status = Acad::eOk;
   AcDbObject* reopened = acOpenObject(object->objectId(), status, 0, AcDb::kForWrite);
-  OPT_CHECK(reopened != nullptr);
+  CAE_CHECK_AT(kSource, reopened != nullptr);
   auto* engine = dynamic_cast<AnlJob*>(reopened);
-  OPT_CHECK(engine != nullptr);
+  CAE_CHECK_AT(kSource, engine != nullptr);
   return engine;
 }
 
 void dbOptModelRedrawConstraints(OptModel* model) {
   auto* stored = dynamic_cast<CaepOptModel*>(model);
-  AcDbDatabase* db = stored && stored->database() ? stored->database() : workingDatabase();
+  AcDbDatabase* db = stored && stored->database() ? stored->database() : acWorkingDatabase();
   if (!model || !db) return;
   DbTransaction transaction(db);
   for (OptConstraint* c = model->FirstConstraint(1); c; c = model->NextConstraint())
@@ -508,7 +494,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
     if (!model->ObjectiveId().isNull()) {
       if (AcDbObject* object = open(model->ObjectiveId())) {
         auto* objective = dynamic_cast<OptObjective*>(object);
-        OPT_CHECK(objective != nullptr);
+        CAE_CHECK_AT(kSource, objective != nullptr);
         objective->Owner(model);
         object->setOwnerId(model->objectId());
       }
@@ -517,7 +503,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* constraint = dynamic_cast<CaepOptConstraint*>(object);
-      OPT_CHECK(constraint != nullptr);
+      CAE_CHECK_AT(kSource, constraint != nullptr);
       constraint->Owner(model);
       constraint->ResolveTopoRef();
     }
@@ -525,7 +511,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* resultCase = dynamic_cast<CaepAnlResultCase*>(object);
-      OPT_CHECK(resultCase != nullptr);
+      CAE_CHECK_AT(kSource, resultCase != nullptr);
       resultCase->setOwnerId(model->objectId());
       resultCase->TouchEntries();
     }
@@ -533,7 +519,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* resultCase = dynamic_cast<CaepOptResultCase*>(object);
-      OPT_CHECK(resultCase != nullptr);
+      CAE_CHECK_AT(kSource, resultCase != nullptr);
       resultCase->SetOwner(model);
       resultCase->setOwnerId(model->objectId());
       resultCase->MarkAsNotCurrent();

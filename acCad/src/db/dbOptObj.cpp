@@ -10,6 +10,7 @@
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
 #include "fea/AnlResltCase.h"
+#include "util/acPost.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ constexpr char kSource[] = "acCad/src/db/dbOptObj";
 constexpr char kClassName[] = "CaepOptObjective";
 // Records above this version carry the case link and the generic value.
 constexpr int kLinkRecordVersion = 200;
-
-#define OBJ_CHECK(condition)                                       \
-  do {                                                             \
-    if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__); \
-  } while (0)
-
-AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 bool needsCase(int responseType) { return responseType == OptFrequency || responseType == OptLoadFactor; }
 
@@ -45,7 +39,7 @@ CaepOptObjective::~CaepOptObjective() = default;
 
 ::OptModel* CaepOptObjective::Owner() const {
   if (ownerId_.isNull()) return nullptr;
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   auto* model = dynamic_cast<::OptModel*>(dbOpenMember(db, ownerId_, AcDb::kForWrite));
   return model && !model->IsMarkedAsErased() ? model : nullptr;
 }
@@ -60,7 +54,7 @@ int CaepOptObjective::UseNativeUnits() const { return ResponseType() == OptVolum
 
 AnlResltCase* CaepOptObjective::AnlResultCase() const {
   if (caseId_.isNull()) return nullptr;
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   auto* resultCase = dynamic_cast<AnlResltCase*>(dbOpenMember(db, caseId_, AcDb::kForWrite));
   return resultCase && !resultCase->IsMarkedAsErased() ? resultCase : nullptr;
 }
@@ -73,7 +67,7 @@ void CaepOptObjective::SetAnlResultCase(AnlResltCase* resultCase) {
   const bool buckling = ResponseType() == OptLoadFactor && resultCase->Type() == AnlResltBuckling;
   if (!modal && !buckling) return;
   auto* object = dynamic_cast<AcDbObject*>(resultCase);
-  OBJ_CHECK(object != nullptr);
+  CAE_CHECK_AT(kSource, object != nullptr);
   caseId_ = object->objectId();
 }
 
@@ -102,7 +96,7 @@ Acad::ErrorStatus CaepOptObjective::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepOptObjective::File(DbFields& fields, bool dxf) const {
-  OBJ_CHECK(!Name().IsEmpty());
+  CAE_CHECK_AT(kSource, !Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   Adesk::Int16 generic = static_cast<Adesk::Int16>(GenericIVal());
@@ -130,12 +124,12 @@ void CaepOptObjective::Read(DbFields& fields) {
   CaeString name;
   Adesk::Int16 generic = 0, response = 0, mode = 0;
   fields.UInt16(version);
-  OBJ_CHECK(version <= kDbDataVersion);
+  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
   fields.String(name);
   fields.Int16(generic);
   fields.Int16(response);
   fields.Int16(mode);
-  OBJ_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
+  CAE_CHECK_AT(kSource, response >= OptMass && response <= OptDisplacementMagnitude);
   AcDbObjectId caseId;
   double value = GenericFVal();
   if (version > kLinkRecordVersion) {

@@ -13,6 +13,7 @@
 #include "db/dbOptModel.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
+#include "util/acPost.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr int kFlagRecordVersion = 200;
 // What an empty unit text is filed as.
 constexpr char kNoUnit[] = "**";
 
-#define RES_CHECK(condition)                                       \
-  do {                                                             \
-    if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__); \
-  } while (0)
-
-AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
-
 void fileUnit(DbFields& fields, CaeString& unit) {
   CaeString filed = unit.IsEmpty() ? CaeString(kNoUnit) : unit;
   fields.String(filed);
@@ -38,7 +32,7 @@ void fileUnit(DbFields& fields, CaeString& unit) {
 
 // A name that must not be empty when written.
 void fileName(DbFields& fields, CaeString& name) {
-  if (!fields.Reading()) RES_CHECK(!name.IsEmpty());
+  if (!fields.Reading()) CAE_CHECK_AT(kSource, !name.IsEmpty());
   fields.String(name);
 }
 
@@ -56,7 +50,7 @@ void fileId(DbFields& fields, OptResultData& record) {
 Adesk::Int16 fileCount(DbFields& fields, int count) {
   Adesk::Int16 filed = static_cast<Adesk::Int16>(count);
   fields.Int16(filed);
-  RES_CHECK(filed >= 0 && filed <= CaepOptResultCase::kMaxRecords);
+  CAE_CHECK_AT(kSource, filed >= 0 && filed <= CaepOptResultCase::kMaxRecords);
   return filed;
 }
 
@@ -82,7 +76,7 @@ CaepOptResultCase::~CaepOptResultCase() = default;
 template <class Engine>
 Engine* CaepOptResultCase::OpenLink(AcDbObjectId id) const {
   if (id.isNull()) return nullptr;
-  AcDbDatabase* db = database() ? database() : workingDatabase();
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   auto* engine = dynamic_cast<Engine*>(dbOpenMember(db, id, AcDb::kForWrite));
   return engine && !engine->IsMarkedAsErased() ? engine : nullptr;
 }
@@ -117,7 +111,7 @@ Acad::ErrorStatus CaepOptResultCase::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepOptResultCase::File(DbFields& fields, bool dxf) const {
-  RES_CHECK(!Name().IsEmpty());
+  CAE_CHECK_AT(kSource, !Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   fields.UInt16(version);
@@ -180,7 +174,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   CaeString name;
   fields.UInt16(version);
-  RES_CHECK(version <= kDbDataVersion);
+  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
   fields.String(name);
   AcDbObjectId resultModel, secondModel;
   fields.Id(resultModel, DbFields::Ref::SoftPointer);
@@ -254,7 +248,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   ClearRecords();
   if (hasObjective != 0) {
     OptResultData* objective = NewObjective();
-    RES_CHECK(objective != nullptr);
+    CAE_CHECK_AT(kSource, objective != nullptr);
     objective->Name(objectiveName);
     objective->responseText = objectiveResponse;
     objective->unitText = objectiveUnit;
@@ -262,13 +256,13 @@ void CaepOptResultCase::Read(DbFields& fields) {
   }
   if (hasMax != 0) {
     OptResultData* max = NewMaxConstraint();
-    RES_CHECK(max != nullptr);
+    CAE_CHECK_AT(kSource, max != nullptr);
     max->Name(maxName);
     max->unitText = maxUnit;
   }
   for (const OptResultData& read : variables) {
     OptResultData* record = NewResVariable();
-    RES_CHECK(record != nullptr);
+    CAE_CHECK_AT(kSource, record != nullptr);
     record->Name(read.Name());
     record->unitText = read.unitText;
     record->lower = read.lower;
@@ -277,7 +271,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   }
   for (const OptResultData& read : constraints) {
     OptResultData* record = NewResConstraint();
-    RES_CHECK(record != nullptr);
+    CAE_CHECK_AT(kSource, record != nullptr);
     record->Name(read.Name());
     record->responseText = read.responseText;
     record->unitText = read.unitText;

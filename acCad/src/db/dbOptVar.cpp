@@ -13,6 +13,7 @@
 #include "mcad/amiparam.h"
 #include "topo/acTopoUtil.h"
 #include "util/acObjKey.h"
+#include "util/acPost.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ constexpr char kClassName[] = "CaepOptVariable";
 constexpr int kUnitRecordVersion = 300;
 // DXF group of the parameter's part (null for a global); kind and name travel as Int32 and String.
 constexpr int kDxfKeyPart = 330;
-
-#define VAR_CHECK(condition)                                       \
-  do {                                                             \
-    if (!(condition)) CaeMsgCall::GeneralError(kSource, __LINE__); \
-  } while (0)
 
 void releaseParamKey(AmiParamKey*& key) {
   if (!key) return;
@@ -38,14 +34,14 @@ void releaseParamKey(AmiParamKey*& key) {
 // Writes a key that must not be null; reads one (owned by the caller) that must name something.
 AmiParamKey* fileKey(DbFields& fields, AmiParamKey* key, AcDbDatabase* database) {
   if (!fields.Reading()) {
-    VAR_CHECK(key != nullptr);
+    CAE_CHECK_AT(kSource, key != nullptr);
     if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-      VAR_CHECK(amiWriteKey(dwg, key) == Ami::eOk);
+      CAE_CHECK_AT(kSource, amiWriteKey(dwg, key) == Ami::eOk);
       return key;
     }
     Adesk::Int32 type = Ami::kParamKey;
     fields.Int32(type);
-    VAR_CHECK(fields.DxfFiler()->writeObjectId(kDxfKeyPart, key->partId()) == Acad::eOk);
+    CAE_CHECK_AT(kSource, fields.DxfFiler()->writeObjectId(kDxfKeyPart, key->partId()) == Acad::eOk);
     CaeString name(key->name());
     fields.String(name);
     return key;
@@ -65,10 +61,10 @@ AmiParamKey* fileKey(DbFields& fields, AmiParamKey* key, AcDbDatabase* database)
   Adesk::Int32 type = 0;
   fields.Int32(type);
   AcDbObjectId part;
-  VAR_CHECK(fields.DxfFiler()->readObjectId(kDxfKeyPart, &part) == Acad::eOk);
+  CAE_CHECK_AT(kSource, fields.DxfFiler()->readObjectId(kDxfKeyPart, &part) == Acad::eOk);
   CaeString name;
   fields.String(name);
-  VAR_CHECK(type == Ami::kParamKey && !name.IsEmpty());
+  CAE_CHECK_AT(kSource, type == Ami::kParamKey && !name.IsEmpty());
   return new AmiParamKey(database, part, name.Text());
 }
 
@@ -97,7 +93,7 @@ CaepOptVariable::CaepOptVariable(const CaeString& name, CaeUnitType unitType, do
   SetBounds(lower, upper);
   paramKey_ = key;
   double value = 0.0;
-  VAR_CHECK(amiGetParamValue(key, value) == Ami::eOk);
+  CAE_CHECK_AT(kSource, amiGetParamValue(key, value) == Ami::eOk);
   InitialValue(value);
   unitText_ = OptVariable::UnitText();
 }
@@ -116,10 +112,10 @@ void CaepOptVariable::SetUnitText(const CaeString& text) {
 }
 
 int CaepOptVariable::ApplyValue(double value) {
-  VAR_CHECK(paramKey_ != nullptr);
+  CAE_CHECK_AT(kSource, paramKey_ != nullptr);
   CadInterface* cad = CadInterface::GetCurrent();
-  VAR_CHECK(cad != nullptr);
-  AcDbDatabase* db = database() ? database() : acdbHostApplicationServices()->workingDatabase();
+  CAE_CHECK_AT(kSource, cad != nullptr);
+  AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   DbTransaction transaction(db);
   const double old = InitialValue();
   assertWriteEnabled();
@@ -140,7 +136,7 @@ Acad::ErrorStatus CaepOptVariable::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepOptVariable::File(DbFields& fields) const {
-  VAR_CHECK(!Name().IsEmpty());
+  CAE_CHECK_AT(kSource, !Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   Adesk::Int16 unitType = static_cast<Adesk::Int16>(UnitType());
@@ -166,12 +162,12 @@ void CaepOptVariable::Read(DbFields& fields) {
   Adesk::Int16 unitType = 0, current = 0;
   double lower = 0.0, upper = 0.0, value = 0.0;
   fields.UInt16(version);
-  VAR_CHECK(version <= kDbDataVersion);
+  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
   fields.String(name);
   fields.Int16(unitType);
   const bool withUnit = version >= kUnitRecordVersion;
   if (withUnit) {
-    VAR_CHECK(unitType >= 0 && unitType < CaeUtCount);
+    CAE_CHECK_AT(kSource, unitType >= 0 && unitType < CaeUtCount);
     fields.String(unitText);
   }
   fields.Double(lower);
@@ -194,7 +190,7 @@ void CaepOptVariable::Read(DbFields& fields) {
   dbFollowErasedState(*this, *this);
   // Listed once, by the control of the drawing being read.
   if (CaepAnlControl* control = dbControlOf(database())) {
-    VAR_CHECK(!objectId().isNull());
+    CAE_CHECK_AT(kSource, !objectId().isNull());
     control->RegisterId(DbStoredKind::OptVariable, objectId());
   }
 }
@@ -219,14 +215,8 @@ Acad::ErrorStatus CaepOptVariable::dxfInFields(AcDbDxfFiler* filer) {
 
 OptVariable* CaepAnlControl::NewOptVariable(const CaeString& name) {
   if (!AcceptsNewName(DbStoredKind::OptVariable, name)) return nullptr;
-  auto* variable = new CaepOptVariable(name, static_cast<CaeUnitType>(0));
-  try {
-    AddOptVariable(variable);
-  } catch (...) {
-    if (variable->objectId().isNull()) delete variable;
-    throw;
-  }
-  return variable;
+  return dbPost(std::make_unique<CaepOptVariable>(name, static_cast<CaeUnitType>(0)),
+                [this](OptVariable& variable) { AddOptVariable(&variable); });
 }
 
 void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*>& parts) {
@@ -235,7 +225,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
     acReleaseKey(&part);
     int count = 0;
     AmiKey** users = nullptr;
-    VAR_CHECK(amiGetParamUsers(key, count, users) == Ami::eOk);
+    CAE_CHECK_AT(kSource, amiGetParamUsers(key, count, users) == Ami::eOk);
     for (int i = 0; i < count; ++i) {
       if (auto* parameter = dynamic_cast<AmiParamKey*>(users[i])) {
         dbOptVarCollectUsingParts(parameter, parts);
@@ -244,7 +234,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
         bool listed = false;
         for (AmiObjectKey* collected : parts) {
           bool equivalent = false;
-          VAR_CHECK(amiAreKeysEquivalent(collected, user, equivalent) == Ami::eOk);
+          CAE_CHECK_AT(kSource, amiAreKeysEquivalent(collected, user, equivalent) == Ami::eOk);
           listed = listed || equivalent;
         }
         if (!listed) {
@@ -259,7 +249,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
   }
   for (AmiObjectKey* collected : parts) {
     bool equivalent = false;
-    VAR_CHECK(amiAreKeysEquivalent(collected, part, equivalent) == Ami::eOk);
+    CAE_CHECK_AT(kSource, amiAreKeysEquivalent(collected, part, equivalent) == Ami::eOk);
     if (equivalent) {
       acReleaseKey(&part);
       return;

@@ -75,7 +75,7 @@ void CaepAnlSubModelObj::rxInit() {
 // ---- mesh -------------------------------------------------------------------------------------
 
 AmgMesh* CaepAnlSubModelObj::Mesh() {
-  return dbCrossCast<AmgMesh>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
+  return dynamic_cast<AmgMesh*>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
 }
 
 void CaepAnlSubModelObj::SetMesh(AmgMesh* mesh) {
@@ -260,7 +260,6 @@ AcMatLibrary* DbMaterialSource::ModellerFile() {
 }
 
 const CaeMaterial* DbMaterialSource::Held(const CaeString& name) {
-  if (lastKept_ && name == lastName_) return last_;
   const CaeMaterial* held = nullptr;
   if (MaterialLibrary* library = Library()) held = library->Find(name);
   if (!held) {
@@ -269,9 +268,6 @@ const CaeMaterial* DbMaterialSource::Held(const CaeString& name) {
     if (held)
       if (MaterialLibrary* library = Library()) library->Store(new CaeMaterial(*held));
   }
-  lastName_ = name;
-  last_ = held;
-  lastKept_ = true;
   return held;
 }
 
@@ -304,7 +300,7 @@ AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialS
       opened = OpenMeshEntity(AcDb::kForWrite);
     if (opened) {
       dbRestoreEngineMesh(opened);
-      if (auto* marks = dbCrossCast<CaeActive>(opened)) marks->MarkAsNotCurrent();
+      if (auto* marks = dynamic_cast<CaeActive*>(opened)) marks->MarkAsNotCurrent();
       mesh = opened;
     }
 

@@ -59,7 +59,7 @@ class DbMaterialSource {
  private:
   MaterialLibrary* Library();
   AcMatLibrary* ModellerFile();
-  // The material Find copies, or null; what it found for the name asked last is kept.
+  // The material Find copies, or null.
   const CaeMaterial* Held(const CaeString& name);
 
   CadInterface* cad_;
@@ -67,12 +67,6 @@ class DbMaterialSource {
   bool libraryOpened_ = false;
   std::unique_ptr<AcMatLibrary> modeller_;
   bool modellerOpened_ = false;
-  // A pass asks for one name sub-model after sub-model. What is kept points into the part
-  // modeller's file, which is only read, or into the document library, which changes only when a
-  // material is stored into it, and then the modeller's is kept.
-  CaeString lastName_;
-  const CaeMaterial* last_ = nullptr;
-  bool lastKept_ = false;
 };
 
 class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {

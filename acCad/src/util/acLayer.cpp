@@ -3,14 +3,9 @@
 #include "amg/CaeMsgCall.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbsymtb.h"
+#include "util/acPost.h"
 
 namespace {
-
-AcDbDatabase* workingDatabase() {
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  CAE_CHECK(db != nullptr);
-  return db;
-}
 
 AcDbObjectId continuousLinetype(AcDbDatabase* db) {
   AcDbLinetypeTable* linetypes = nullptr;
@@ -36,7 +31,8 @@ const char* acCaeLayerName(int number) {
 
 void acGetLayer(const char* name, AcDbObjectId& id) {
   CAE_CHECK(name != nullptr);
-  AcDbDatabase* db = workingDatabase();
+  AcDbDatabase* db = acWorkingDatabase();
+  CAE_CHECK(db != nullptr);
   AcDbLayerTable* layers = nullptr;
   CAE_CHECK(db->getLayerTable(layers, AcDb::kForWrite) == Acad::eOk);
   if (layers->getAt(name, id, false) == Acad::eOk) {
@@ -71,7 +67,7 @@ void acGetLayer(const char* name, AcDbObjectId& id) {
 int acShowCaeLayer(int number, int on) {
   const char* name = acCaeLayerName(number);
   if (!name) return 0;
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbDatabase* db = acWorkingDatabase();
   if (!db) return 0;
   AcDbLayerTable* layers = nullptr;
   if (db->getLayerTable(layers, AcDb::kForRead) != Acad::eOk) return 0;

@@ -83,6 +83,11 @@ AmiObjectKey* keyFromBody(const AcBrBrep& body) {
 
 }  // namespace
 
+bool acIsTopologyKeyType(int type) {
+  return type == Ami::kVertexKey || type == Ami::kEdgeKey || type == Ami::kFaceKey || type == Ami::kBodyKey ||
+         type == Ami::kPartKey || type == Ami::kCompKey;
+}
+
 AcBrEntity* acBrepFromKey(const AmiObjectKey* key) {
   if (!key) return nullptr;
   AcBrEntity* entity = nullptr;

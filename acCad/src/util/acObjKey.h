@@ -8,6 +8,9 @@
 class AcBrEntity;
 class AmiObjectKey;
 
+// Whether a stored key kind names part geometry: a vertex, edge, face, body, part or component.
+bool acIsTopologyKeyType(int type);
+
 // A new B-rep entity (owned by the caller) for the subentity or body a key names; a body key that
 // no longer yields a B-rep falls back to the key's object ids. Null for a null key or a key that
 // does not resolve.

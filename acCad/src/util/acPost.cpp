@@ -10,13 +10,16 @@
 
 namespace {
 
-AcDbDatabase* workingDatabase() {
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+// The working drawing, which must be there.
+AcDbDatabase* checkedWorkingDatabase() {
+  AcDbDatabase* db = acWorkingDatabase();
   CAE_CHECK(db != nullptr);
   return db;
 }
 
 }  // namespace
+
+AcDbDatabase* acWorkingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 AcDbTransactionManager* acCurrentTransactionManager() {
   AcApDocManager* manager = acDocManagerPtr();
@@ -25,7 +28,7 @@ AcDbTransactionManager* acCurrentTransactionManager() {
 }
 
 void acPostToModelSpace(AcDbEntity* entity, AcDbObjectId& id, int close) {
-  AcDbDatabase* db = workingDatabase();
+  AcDbDatabase* db = checkedWorkingDatabase();
   AcDbBlockTable* blocks = nullptr;
   CAE_CHECK(db->getBlockTable(blocks, AcDb::kForRead) == Acad::eOk);
   AcDbBlockTableRecord* modelSpace = nullptr;
@@ -51,7 +54,7 @@ void acPostToModelSpace(AcDbEntity* entity, AcDbObjectId& id, int close) {
 void acPostToModelSpaceAndClose(AcDbEntity* entity, AcDbObjectId& id) { acPostToModelSpace(entity, id, 1); }
 
 void acAddDbObject(AcDbObject* object, AcDbObjectId& id, int close) {
-  Acad::ErrorStatus status = workingDatabase()->addAcDbObject(id, object);
+  Acad::ErrorStatus status = checkedWorkingDatabase()->addAcDbObject(id, object);
   CAE_CHECK(status == Acad::eOk || status == Acad::eAlreadyInDb);
   if (status == Acad::eAlreadyInDb) id = object->objectId();
   if (close) CAE_CHECK(object->close() == Acad::eOk);

@@ -8,9 +8,13 @@
 #include "arx/dbid.h"
 #include "arx/status.h"
 
+class AcDbDatabase;
 class AcDbEntity;
 class AcDbObject;
 class AcDbTransactionManager;
+
+// The drawing the host works on now, or null when no drawing is open.
+AcDbDatabase* acWorkingDatabase();
 
 // The transaction manager of the host's current document, or null when no document is open.
 AcDbTransactionManager* acCurrentTransactionManager();

@@ -72,8 +72,10 @@ class CaeMsgCall {
 
 // Reports a consistency check at the current source file and line and raises CaeExcept.
 #define CAE_GENERAL_ERROR() CaeMsgCall::GeneralError(__FILE__, __LINE__)
-// Reports a consistency check when `condition` does not hold.
-#define CAE_CHECK(condition)                                        \
-  do {                                                              \
-    if (!(condition)) CaeMsgCall::GeneralError(__FILE__, __LINE__); \
+// Reports a consistency check at `source` and the current line when `condition` does not hold.
+#define CAE_CHECK_AT(source, condition)                           \
+  do {                                                            \
+    if (!(condition)) CaeMsgCall::GeneralError(source, __LINE__); \
   } while (0)
+// Reports a consistency check at the current source file and line when `condition` does not hold.
+#define CAE_CHECK(condition) CAE_CHECK_AT(__FILE__, condition)

@@ -1,54 +1,14 @@
 #include "tree_nodes.h"
 
 #include <algorithm>
-#include <mutex>
 #include <type_traits>
 
 namespace {
 
 static_assert(std::is_trivially_destructible_v<TreeNode>, "nodes are written over and never destroyed");
 
-// Slabs of trees gone, kept for the trees to come: a drawing opened after another was closed fills
-// its tree in memory already mapped, where the allocator may have given the old tree's pages back
-// to the system and every page of a new tree would fault in anew. Kept up to a bound; the rest go.
-class SpareSlabs {
- public:
-  static SpareSlabs& instance() {
-    static auto* spare = new SpareSlabs;  // never destroyed: trees may outlive static destruction
-    return *spare;
-  }
-
-  std::unique_ptr<std::byte[]> take() {
-    const std::lock_guard lock(mutex_);
-    if (slabs_.empty()) return nullptr;
-    std::unique_ptr<std::byte[]> slab = std::move(slabs_.back());
-    slabs_.pop_back();
-    return slab;
-  }
-  std::size_t size() {
-    const std::lock_guard lock(mutex_);
-    return slabs_.size();
-  }
-  void keep(std::unique_ptr<std::byte[]> slab) {
-    const std::lock_guard lock(mutex_);
-    if (slabs_.size() < TreeNodeTable::kMaxSpareSlabs) slabs_.push_back(std::move(slab));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<std::byte[]>> slabs_;
-};
-
 std::unique_ptr<std::byte[]> allocatedSlab(std::size_t bytes) {
-  if (bytes == TreeNodeTable::kSlabBytes)
-    if (std::unique_ptr<std::byte[]> spare = SpareSlabs::instance().take()) return spare;
   return std::unique_ptr<std::byte[]>(new std::byte[bytes]);
-}
-
-// The slabs of the standard size go back to the spares when they came from the allocator.
-void giveBack(std::vector<TreeNodeTable::Slab>& slabs) {
-  for (TreeNodeTable::Slab& slab : slabs)
-    if (slab.size == TreeNodeTable::kSlabBytes) SpareSlabs::instance().keep(std::move(slab.bytes));
 }
 
 }  // namespace
@@ -69,13 +29,7 @@ void unlinkTreeNode(TreeSiblings& siblings, TreeNode* node) {
 
 TreeNodeTable::TreeNodeTable(SlabSource source) : source_(source ? source : allocatedSlab) {}
 
-std::size_t TreeNodeTable::spareSlabs() { return SpareSlabs::instance().size(); }
-
-TreeNodeTable::~TreeNodeTable() {
-  if (source_ != allocatedSlab) return;
-  giveBack(nodeSlabs_);
-  giveBack(textSlabs_);
-}
+TreeNodeTable::~TreeNodeTable() = default;
 
 TreeNode* TreeNodeTable::slot(std::size_t index) const {
   return reinterpret_cast<TreeNode*>(nodeSlabs_[index / kSlabNodes].bytes.get()) + index % kSlabNodes;

@@ -54,9 +54,6 @@ class TreeNodeTable {
  public:
   static constexpr std::size_t kSlabBytes = 64 * 1024;
   static constexpr std::size_t kSlabNodes = kSlabBytes / sizeof(TreeNode);
-  // Slabs of tables gone that are kept for the tables to come, at the most (16 MB: the tree of a
-  // large drawing).
-  static constexpr std::size_t kMaxSpareSlabs = 256;
 
   struct Slab {
     std::unique_ptr<std::byte[]> bytes;
@@ -99,8 +96,6 @@ class TreeNodeTable {
   // Gives every node back at once; the slabs stay for the next fill.
   void clear();
   std::size_t size() const { return count_; }
-  // How many slabs of tables gone are kept now.
-  static std::size_t spareSlabs();
 
   // The bytes of text room the table holds; what renames and deletions left behind is taken back
   // once it outgrows what the live items hold.

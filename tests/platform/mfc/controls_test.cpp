@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -605,37 +604,6 @@ TEST(TreeNodeTables, TextsLongerThanASlabAreKeptWhole) {
     made[7].second = longText + "renamed";
     for (const auto& [node, text] : made) ASSERT_EQ(std::string(node->text), text);
   }
-}
-
-// A tree made after another was destroyed fills the slabs the other held, and its items are only
-// the ones it made; a destroyed tree larger than the bound leaves no more slabs than the bound.
-TEST(TreeNodeTables, ATreeMadeAfterAnotherWasDestroyedFillsItsSlabs) {
-  std::set<const void*> oldSlabs;
-  const std::size_t spareBefore = TreeNodeTable::spareSlabs();
-  {
-    TreeNodeTable old;  // three slabs of items, one of texts
-    for (std::size_t i = 0; i < 3 * TreeNodeTable::kSlabNodes; ++i) {
-      TreeNode* node = old.add("Old item");
-      if (i % TreeNodeTable::kSlabNodes == 0) oldSlabs.insert(node);
-      if (i == 0) oldSlabs.insert(node->text);
-    }
-  }
-  EXPECT_EQ(TreeNodeTable::spareSlabs(), spareBefore + 4);
-  TreeNodeTable table;
-  TreeNode* first = table.add("New item");
-  EXPECT_EQ(TreeNodeTable::spareSlabs(), spareBefore + 2);
-  EXPECT_EQ(oldSlabs.count(first), 1u) << "the new tree's first item is not at the start of an old slab";
-  EXPECT_EQ(oldSlabs.count(first->text), 1u) << "the new tree's first text is not at the start of an old slab";
-  EXPECT_STREQ(first->text, "New item");
-  EXPECT_EQ(table.size(), 1u);
-  EXPECT_FALSE(table.contains(first + 1)) << "an old item on a reused slab counts as the new tree's";
-
-  {
-    TreeNodeTable large;
-    for (std::size_t i = 0; i < (TreeNodeTable::kMaxSpareSlabs + 20) * TreeNodeTable::kSlabNodes; ++i)
-      large.add("Item");
-  }
-  EXPECT_EQ(TreeNodeTable::spareSlabs(), TreeNodeTable::kMaxSpareSlabs);
 }
 
 TEST(TabImages, TheSheetsTabListIsTakenOverByHandle) {

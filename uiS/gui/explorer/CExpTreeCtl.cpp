@@ -1,7 +1,6 @@
 // Building the Explorer tree: the image list and kind table, the rebuild and the item subtrees.
 #include "gui/explorer/CExpTreeCtl.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -93,20 +92,10 @@ CaeString HostUnitName(int unitType) {
 
 }  // namespace
 
-// The text of a value line's value and unit, kept for the next line of the same value and unit
-// while a rebuild lasts (the result sets of a drawing's models mostly hold the same values): the
-// digits are the dearest part of a value line's label.
-struct CExpTreeCtl::ValueText {
-  bool known = false;
-  std::uint64_t bits = 0;  // the native value's: 0.0 and -0.0 read differently
-  int unitType = 0;
-  std::string text;
-};
-
 namespace {
 
 // The label of a set's value line at `position` (1-based) into `label`.
-void ValueLineLabel(const FerResultSet& set, int position, std::string& label, CExpTreeCtl::ValueText* kept) {
+void ValueLineLabel(const FerResultSet& set, int position, std::string& label) {
   if (set.IsModelShape() || set.IsModelConcept()) {
     if (position == 1)
       label.assign(resLoadString(IDS_EXP_INITIAL_DESIGN).View());
@@ -117,11 +106,6 @@ void ValueLineLabel(const FerResultSet& set, int position, std::string& label, C
   const FerResultSubSet* subSet = set.GetSubSet(position - 1);
   const double native = subSet ? subSet->GetValue() : 0.0;
   const int unitType = static_cast<int>(set.SubSetUnits());
-  const auto bits = std::bit_cast<std::uint64_t>(native);
-  if (kept && kept->known && kept->bits == bits && kept->unitType == unitType) {
-    label.assign(kept->text);
-    return;
-  }
   const double host = CaeUnit::IsKnownType(unitType) ? CaeUnit::NativeToHost(unitType, native) : native;
   // The digits of "%.3e" without a format to parse: a fill labels every value line of every set.
   char digits[32];
@@ -131,12 +115,6 @@ void ValueLineLabel(const FerResultSet& set, int position, std::string& label, C
   label += ' ';
   label += HostUnitName(unitType).View();
   label += ' ';
-  if (kept) {
-    kept->known = true;
-    kept->bits = bits;
-    kept->unitType = unitType;
-    kept->text = label;
-  }
 }
 
 }  // namespace
@@ -276,26 +254,22 @@ void CExpTreeCtl::Refresh() {
   {
     ExpMaterialCache materials;
     ExpTextCache texts;
-    ValueText valueText;
     // What a rebuild reads once and keeps, let go however the rebuild ends.
     struct RebuildScope {
       CExpTreeCtl& tree;
-      RebuildScope(CExpTreeCtl& tree, ExpMaterialCache& materials, ExpTextCache& texts, ValueText& valueText)
-          : tree(tree) {
+      RebuildScope(CExpTreeCtl& tree, ExpMaterialCache& materials, ExpTextCache& texts) : tree(tree) {
         tree.materials_ = &materials;
         tree.texts_ = &texts;
-        tree.valueText_ = &valueText;
         tree.rebuilding_ = true;
         tree.displayedKnown_ = false;
       }
       ~RebuildScope() {
         tree.materials_ = nullptr;
         tree.texts_ = nullptr;
-        tree.valueText_ = nullptr;
         tree.rebuilding_ = false;
         tree.displayedKnown_ = false;
       }
-    } scope(*this, materials, texts, valueText);
+    } scope(*this, materials, texts);
 
     rootItem_ = InsertKindItem(control->Name(), kExpRoot, TVI_ROOT);
     if (ShowLoadSets) {
@@ -549,7 +523,7 @@ void CExpTreeCtl::AddResultSetItem(FerResultSet* set, HTREEITEM parent) {
   HTREEITEM item = InsertMarkedItem(set->Name(), isDisplayed, kExpResultSet, parent);
   const int displayedSubSet = isDisplayed ? ExpDisplayedSubSet() : 0;
   for (int position = 1; position <= set->NumSubSets(); ++position) {
-    ValueLineLabel(*set, position, label_, valueText_);
+    ValueLineLabel(*set, position, label_);
     if (position == displayedSubSet) label_ += '*';
     InsertKindItem(label_.c_str(), kExpValueLine, item);
   }

@@ -151,7 +151,6 @@ class CExpTreeCtl : public CTreeCtrl {
  public:
   CExpTreeCtl();
   ~CExpTreeCtl() override;
-  struct ValueText;
   CExpTreeCtl(const CExpTreeCtl&) = delete;
   CExpTreeCtl& operator=(const CExpTreeCtl&) = delete;
 
@@ -389,6 +388,5 @@ class CExpTreeCtl : public CTreeCtrl {
   bool rebuilding_ = false;
   bool displayedKnown_ = false;  // displayed_ holds the displayed result set's name
   CaeString displayed_;
-  ValueText* valueText_ = nullptr;  // during a rebuild
-  std::string label_;               // the room labels are joined in
+  std::string label_;  // the room labels are joined in
 };

@@ -221,14 +221,9 @@ unsigned CExpTreeCtl::GetCommandFlags() {
   const int parentKind = parent ? GetItemKind(parent) : kExpNone;
   const bool current = IsItemCurrent(item);
   CadInterface* cad = CadInterface::GetCurrent();
-  // A lookup whose owner is gone reports itself; the item then offers what needs no object.
-  auto safely = [](auto lookup) {
-    try {
-      return lookup();
-    } catch (const CaeExcept&) {
-      return decltype(lookup())(nullptr);
-    }
-  };
+  // The object lookups below require the item's owner: an item whose owner is gone offers what needs no object.
+  AnlModel* const ownerModel = ModelOfItem(parent);
+  const bool ownerThere = ownerModel != nullptr || OptModelOfItem(parent) != nullptr;
 
   if (resultSetMode_ || selectMode_) {
     unsigned flags = 0;
@@ -272,13 +267,13 @@ unsigned CExpTreeCtl::GetCommandFlags() {
     case kExpResultSet: {
       unsigned flags = kFlagOpen | kFlagClose | kFlagDelete;
       if (current) flags |= kFlagWriteVrml | kFlagWriteNeutralFile;
-      FerResultSet* set = safely([&] { return ResultSetOfItem(item); });
+      FerResultSet* set = ownerModel ? ResultSetOfItem(item) : nullptr;
       if (set && !set->IsModelShape() && !set->IsModelConcept() && parentKind != kExpOptResultModel)
         flags |= kFlagDesignDoctor;
       return flags;
     }
     case kExpJob: {
-      AnlJob* job = safely([&] { return JobOfItem(item); });
+      AnlJob* job = ownerThere ? JobOfItem(item) : nullptr;
       return kFlagDelete | (job && job->Failed() ? kFlagDesignDoctor : 0u);
     }
     case kExpJobWithResults: return kFlagOpen | kFlagDelete | (parentKind == kExpModel ? kFlagDesignDoctor : 0u);

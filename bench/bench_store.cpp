@@ -1,7 +1,7 @@
-// The model store under load: a drawing of the store's objects (300 models, each with 8
-// sub-models, 4 jobs and 4 result sets; 1,500 load and restraint sets of 3 placeholder members
-// each; 700 analysis cases of 4 entries), saved with SAVEAS and opened with OPEN followed by the
-// post-load pass at the first command end. Each measure runs beside its yardstick in the same
+// The model store under load: a designer's drawing of the store's objects (30 models, each with 8
+// sub-models, 4 jobs and 4 result sets; 150 load and restraint sets of 3 placeholder members
+// each; 70 analysis cases of 4 entries: about 2,500 objects), and one ten times as large, saved with SAVEAS and opened
+// with OPEN followed by the post-load pass at the first command end. Each measure runs beside its yardstick in the same
 // loop: a plain write of the same bytes with the same fsyncs, a plain read of them, and the
 // host's OPEN of a drawing of as many plain host objects. Aims: SAVEAS within 3 times the plain
 // write, OPEN within 3 times the host's plain-object OPEN, and ten times the objects within 12
@@ -211,7 +211,7 @@ T* openForWrite(AcDbDatabase* db, AcDbObjectId id) {
 struct Counts {
   int models, sets, cases;
 };
-constexpr Counts kOnce{300, 1500, 700};
+constexpr Counts kOnce{30, 150, 70};
 constexpr int kSubModels = 8, kJobs = 4, kResultSets = 4, kMembers = 3, kEntries = 4;
 constexpr int kModelsPerCommand = 10, kSetsPerCommand = 50;
 

@@ -18,6 +18,7 @@
 #include "amg/CaeMsgCall.h"
 #include "arx/acdocman.h"
 #include "arx/dbdatabase.h"
+#include "arx/dbtrans.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
@@ -382,14 +383,17 @@ void dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
 
 namespace {
 
-// The sets of every model of the drawing, deleted ones and those of deleted models included.
+// The sets of every model of the drawing, deleted ones and those of deleted models included, and
+// the sets no model lists (a model record whose member ids were damaged drops them): those are
+// still records of the drawing, and nothing took their data into memory.
 struct FolderUse {
-  std::set<std::string> live;               // data file names live sets use
+  std::set<std::string> kept;               // data file names live or unlisted sets use
   std::vector<CaepResultCaseObj*> deleted;  // deleted sets with a data file
 };
 
 FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) {
   FolderUse use;
+  std::set<AcDbObjectId> listed;
   for (AcDbObjectId modelId : control.Ids(DbStoredKind::AnlModel)) {
     AcDbObject* modelObject = dbOpenMember(database, modelId, AcDb::kForRead, true);
     auto* model = dynamic_cast<CaepAnlModelObj*>(modelObject);
@@ -397,12 +401,22 @@ FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) 
     for (AcDbObjectId setId : model->ResultSetIds()) {
       AcDbObject* setObject = dbOpenMember(database, setId, AcDb::kForRead, true);
       auto* set = dynamic_cast<CaepResultCaseObj*>(setObject);
-      if (!set || set->DataFile().IsEmpty()) continue;
+      if (!set) continue;
+      listed.insert(setId);
+      if (set->DataFile().IsEmpty()) continue;
       if (modelObject->isErased() || setObject->isErased())
         use.deleted.push_back(set);
       else
-        use.live.insert(set->DataFile().Str());
+        use.kept.insert(set->DataFile().Str());
     }
+  }
+  // The save just wrote every object, so each one opens for read; only their class is asked.
+  for (AcDbObjectId id : database->objectIds(true)) {
+    AcDbObject* object = nullptr;
+    if (listed.count(id) || database->transactionManager()->getObject(object, id, AcDb::kForRead, true) != Acad::eOk)
+      continue;
+    auto* set = CaepResultCaseObj::cast(object);
+    if (set && !set->DataFile().IsEmpty()) use.kept.insert(set->DataFile().Str());
   }
   return use;
 }
@@ -419,13 +433,13 @@ void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawing
   std::set<std::string> held;  // files a deleted set could not take into memory
   for (CaepResultCaseObj* set : use.deleted) {
     const std::string name = set->DataFile().Str();
-    if (use.live.count(name) || set->DataFolder() != folder) continue;
+    if (use.kept.count(name) || set->DataFolder() != folder) continue;
     if (!fs::is_regular_file(fs::path(folder) / name, error)) continue;
     if (!set->LoadData()) held.insert(name);
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != kDataFileExtension || use.live.count(name) || held.count(name)) continue;
+    if (entry.path().extension() != kDataFileExtension || use.kept.count(name) || held.count(name)) continue;
     fs::remove(entry.path(), error);
   }
 }

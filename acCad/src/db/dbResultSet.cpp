@@ -431,17 +431,15 @@ void dbEndResultFiling(AcDbDatabase* database, bool saved) {
 
 namespace {
 
-// The sets of every model of the drawing, deleted ones and those of deleted models included, and
-// the sets no model lists (a model record whose member ids were damaged drops them): those are
-// still records of the drawing, and nothing took their data into memory.
+// The sets of every model of the drawing, deleted ones and those of deleted models included.
 struct FolderUse {
-  std::set<std::string> kept;               // data file names live or unlisted sets use
+  std::set<std::string> live;               // data file names live sets use
   std::vector<CaepResultCaseObj*> deleted;  // deleted sets with a data file
+  std::set<AcDbObjectId> listed;            // every set a model lists
 };
 
 FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) {
   FolderUse use;
-  std::set<AcDbObjectId> listed;
   for (AcDbObjectId modelId : control.Ids(DbStoredKind::AnlModel)) {
     AcDbObject* modelObject = dbOpenMember(database, modelId, AcDb::kForRead, true);
     auto* model = dynamic_cast<CaepAnlModelObj*>(modelObject);
@@ -450,23 +448,30 @@ FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) 
       AcDbObject* setObject = dbOpenMember(database, setId, AcDb::kForRead, true);
       auto* set = dynamic_cast<CaepResultCaseObj*>(setObject);
       if (!set) continue;
-      listed.insert(setId);
+      use.listed.insert(setId);
       if (set->DataFile().IsEmpty()) continue;
       if (modelObject->isErased() || setObject->isErased())
         use.deleted.push_back(set);
       else
-        use.kept.insert(set->DataFile().Str());
+        use.live.insert(set->DataFile().Str());
     }
   }
-  // The save just wrote every object, so each one opens for read; only their class is asked.
+  return use;
+}
+
+// The data file names of the sets no model lists (a model record whose member ids were damaged
+// drops them): they are still records of the drawing, and nothing took their data into memory.
+// The save just wrote every object, so each one opens for read; only its class is asked.
+std::set<std::string> namesOfUnlistedSets(AcDbDatabase* database, const std::set<AcDbObjectId>& listed) {
+  std::set<std::string> names;
   for (AcDbObjectId id : database->objectIds(true)) {
     AcDbObject* object = nullptr;
     if (listed.count(id) || database->transactionManager()->getObject(object, id, AcDb::kForRead, true) != Acad::eOk)
       continue;
-    auto* set = CaepResultCaseObj::cast(object);
-    if (set && !set->DataFile().IsEmpty()) use.kept.insert(set->DataFile().Str());
+    if (auto* set = CaepResultCaseObj::cast(object); set && !set->DataFile().IsEmpty())
+      names.insert(set->DataFile().Str());
   }
-  return use;
+  return names;
 }
 
 }  // namespace
@@ -481,15 +486,21 @@ void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawing
   std::set<std::string> held;  // files a deleted set could not take into memory
   for (CaepResultCaseObj* set : use.deleted) {
     const std::string name = set->DataFile().Str();
-    if (use.kept.count(name) || set->DataFolder() != folder) continue;
+    if (use.live.count(name) || set->DataFolder() != folder) continue;
     if (!fs::is_regular_file(fs::path(folder) / name, error)) continue;
     if (!set->LoadData()) held.insert(name);
   }
+  std::vector<fs::path> unused;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != FerResultData::kFileExtension || use.kept.count(name) || held.count(name)) continue;
-    fs::remove(entry.path(), error);
+    if (entry.path().extension() == FerResultData::kFileExtension && !use.live.count(name) && !held.count(name))
+      unused.push_back(entry.path());
   }
+  // Only a file no listed set keeps is worth the walk over the whole drawing.
+  if (unused.empty()) return;
+  const std::set<std::string> unlisted = namesOfUnlistedSets(database, use.listed);
+  for (const fs::path& file : unused)
+    if (!unlisted.count(file.filename().string())) fs::remove(file, error);
 }
 
 void CaepResultCaseObj::Relocate(const std::string& sourceFolder,

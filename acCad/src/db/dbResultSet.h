@@ -84,5 +84,6 @@ void dbEndResultFiling(AcDbDatabase* database, bool saved);
 // After the drawing was written to `drawingPath`: removes the data files in its folder that no live
 // result set names any more (deleted sets', and files no set of the drawing names). A deleted set
 // may come back by undo, so it takes its data into memory first and is filed again by the next
-// save; its file stays when the data cannot be read. A set that no model lists keeps its file.
+// save; its file stays when the data cannot be read. A set that no model lists (a damaged model
+// record dropped it) keeps its file.
 void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawingPath);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1826,6 +1827,57 @@ TEST_F(StoreModelTest, ReconcileBringsTheMarksOfLiveSubModelsMeshesInLineWithThe
       EXPECT_EQ(marks.IsMarkedAsCurrent(), row.currentAfter);
     });
   }
+}
+
+// The results data files in a drawing's folder, by name, with their bytes.
+std::map<std::string, std::string> dataFilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    if (entry.path().extension() == ".kres")
+      files[entry.path().filename().string()] = kestrum::test::readFile(entry.path());
+  return files;
+}
+
+// Replaces each 8-byte handle of `from` in a record's fields by `to`.
+void replaceHandle(std::string& fields, AcDbHandle from, Adesk::UInt64 to) {
+  const Adesk::UInt64 value = from.value();
+  const std::string old(reinterpret_cast<const char*>(&value), sizeof value);
+  const std::string replacement(reinterpret_cast<const char*>(&to), sizeof to);
+  for (std::size_t at = fields.find(old); at != std::string::npos; at = fields.find(old, at + sizeof value))
+    fields.replace(at, sizeof value, replacement);
+}
+
+// A model record, checksum consistent, whose member ids name no object (another writer, an edit):
+// the model says so, and its result set, listed by no model now, keeps its data file through the
+// next save.
+TEST_F(StoreModelTest, AModelWhoseMemberIdsNameNoObjectSaysSoAndTheNextSaveKeepsTheirDataFiles) {
+  const AcDbObjectId stress = buildDrawing();
+  const Members members = membersOf(stress);
+  withSet(members.sets[0], giveMemory);
+  const AcDbHandle set = members.sets[0].handle(), sub = members.subs[1].handle();
+  const std::string label = "CaepAnlModelObj " + stress.handle().text();
+  const std::string path = (dir / "a.dwg").string();
+  AcApDocument* original = current();
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(original, path, true), Acad::eOk) << cadhost::printedText();
+  const std::map<std::string, std::string> saved = dataFilesIn(dir / "a");
+  ASSERT_EQ(saved.size(), 1u);
+  acDocManagerPtr()->newDocument();
+  ASSERT_TRUE(acDocManagerPtr()->closeDocument(original));
+  damageDrawing(path, [&](const std::string& name, std::string& fields) {
+    if (name != "CaepAnlModelObj" || fields.find("Bracket modes") != std::string::npos) return;
+    replaceHandle(fields, set, 0x7ffffff0);
+    replaceHandle(fields, sub, 0x7ffffff1);
+  });
+
+  cadhost::clearPrintedText();
+  AcApDocument* opened = acDocManagerPtr()->openDocument(path);
+  ASSERT_NE(opened, nullptr) << cadhost::printedText();
+  EXPECT_NE(cadhost::printedText().find(label + ": 2 member id(s) name no object; they are dropped."),
+            std::string::npos)
+      << cadhost::printedText();
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, path, false), Acad::eOk) << cadhost::printedText();
+  EXPECT_EQ(dataFilesIn(dir / "a"), saved);
 }
 
 }  // namespace

@@ -282,13 +282,15 @@ TEST_F(OptStoreTest, OlderModelRecordsReadByTheirVersion) {
     int version;
     int kindField;
     int kind, sensitivity, conceptCycles;
+    int nullIds = 0;  // in each member list
   };
   const OptParameters defaults;
   const Row rows[] = {{"V200 zero: sensitivity only", 200, 0, CaeOptShape, 1, defaults.conceptMaxCycles},
                       {"V200 non-zero: optimise", 200, 1, CaeOptShape, 0, defaults.conceptMaxCycles},
                       {"V250: own sensitivity field", 250, 0, CaeOptShape, 0, 7},
                       {"V300: the kind", 300, 1, CaeOptConcept, 0, 7},
-                      {"V630", 630, 1, CaeOptConcept, 0, 7}};
+                      {"V630", 630, 1, CaeOptConcept, 0, 7},
+                      {"V630 with member ids that name no object", 630, 1, CaeOptConcept, 0, 7, 1}};
   command([] { ASSERT_NE(control()->NewOptModel(CaeString("M")), nullptr); });
   const AcDbObjectId id = control()->Ids(DbStoredKind::OptModel)[0];
   for (const Row& row : rows) {
@@ -312,12 +314,21 @@ TEST_F(OptStoreTest, OlderModelRecordsReadByTheirVersion) {
       filer.writeDouble(0.0);
       filer.writeInt16(0);
     }
-    for (int list = 0; list < 4; ++list) filer.writeInt32(0);
+    filer.writeInt32(row.nullIds);
+    for (int i = 0; i < row.nullIds; ++i) filer.writeSoftPointerId(AcDbSoftPointerId());
+    for (int list = 1; list < 4; ++list) {
+      filer.writeInt32(row.nullIds);
+      for (int i = 0; i < row.nullIds; ++i) filer.writeHardOwnershipId(AcDbHardOwnershipId());
+    }
     filer.writeHardOwnershipId(AcDbHardOwnershipId());
     filer.writeSoftPointerId(AcDbSoftPointerId());
     const std::string bytes = filer.takeBuffer();
     AcDbDwgFiler reader(AcDb::kFileFiler, db(), bytes);
+    cadhost::clearPrintedText();
     EXPECT_EQ(object->dwgInFields(&reader), Acad::eOk) << cadhost::printedText();
+    const std::string dropped = "CaepOptModel " + id.handle().text() + ": " + std::to_string(4 * row.nullIds) +
+                                " member id(s) name no object; they are dropped.";
+    EXPECT_EQ(cadhost::printedText().find(dropped) != std::string::npos, row.nullIds > 0) << cadhost::printedText();
     auto* model = dynamic_cast<CaepOptModel*>(object);
     EXPECT_EQ(model->Type(), row.kind);
     EXPECT_EQ(model->Parameters().sensitivityOnly, row.sensitivity);

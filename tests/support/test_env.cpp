@@ -68,6 +68,10 @@ std::string arxLoadLines(std::initializer_list<const char*> testModules) {
   return lines;
 }
 
+ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRUM_WRITE_FAULT", suffix.c_str(), 1); }
+
+ScopedWriteFault::~ScopedWriteFault() { ::unsetenv("KESTRUM_WRITE_FAULT"); }
+
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string shippedScriptUpTo(const std::string& relative, const std::string& stopLine) {

@@ -31,6 +31,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// While it lives, every atomic write to a path that ends with `suffix` fails as on a full disk
+// (KESTRUM_WRITE_FAULT, kestrum/atomic_file.h); host programs run meanwhile fail the same way.
+class ScopedWriteFault {
+ public:
+  explicit ScopedWriteFault(const std::string& suffix);
+  ~ScopedWriteFault();
+  ScopedWriteFault(const ScopedWriteFault&) = delete;
+  ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 

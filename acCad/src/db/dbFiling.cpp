@@ -179,22 +179,27 @@ void DbFields::Count(Adesk::Int32& count) {
   CAE_CHECK(count >= 0 && count <= kMaxCount);
 }
 
-void DbFields::Ids(std::vector<AcDbObjectId>& ids, Ref kind) {
+int DbFields::Ids(std::vector<AcDbObjectId>& ids, Ref kind) {
   Adesk::Int32 count = static_cast<Adesk::Int32>(ids.size());
   Count(count);
   if (!reading_) {
     for (AcDbObjectId id : ids) Id(id, kind);
-    return;
+    return 0;
   }
   // Room for the ids up front, but no more than a list of usual size: a damaged count, though
   // bounded, must not take memory before the ids are there to fill it.
   constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
   std::vector<AcDbObjectId> read;
   read.reserve(static_cast<std::size_t>(std::min(count, kIdsReservedAtMost)));
+  int nullIds = 0;
   for (Adesk::Int32 i = 0; i < count; ++i) {
     AcDbObjectId id;
     Id(id, kind);
-    if (!id.isNull()) read.push_back(id);
+    if (id.isNull())
+      ++nullIds;
+    else
+      read.push_back(id);
   }
   ids = std::move(read);
+  return nullIds;
 }

@@ -139,8 +139,9 @@ class DbFields {
   void Id(AcDbObjectId& id, Ref kind);
   // A count read must lie in 0..kMaxCount.
   void Count(Adesk::Int32& count);
-  // A list as a count and its ids; null ids read are dropped.
-  void Ids(std::vector<AcDbObjectId>& ids, Ref kind);
+  // A list as a count and its ids; null ids read (handles that name no object) are dropped, and
+  // their number is answered so that the reader can say so (0 when writing).
+  int Ids(std::vector<AcDbObjectId>& ids, Ref kind);
 
   static constexpr Adesk::Int32 kMaxCount = 1 << 20;
 

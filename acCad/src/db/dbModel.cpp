@@ -512,11 +512,11 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   fields.String(name);
   fields.Int32(id);
   std::vector<AcDbObjectId> subs, sets, jobs, constraints, pairs;
-  fields.Ids(subs, DbFields::Ref::HardOwner);
-  fields.Ids(sets, DbFields::Ref::HardOwner);
-  fields.Ids(jobs, DbFields::Ref::HardOwner);
-  fields.Ids(constraints, DbFields::Ref::HardPointer);
-  if (version > 200) fields.Ids(pairs, DbFields::Ref::SoftOwner);
+  int nullIds = fields.Ids(subs, DbFields::Ref::HardOwner);
+  nullIds += fields.Ids(sets, DbFields::Ref::HardOwner);
+  nullIds += fields.Ids(jobs, DbFields::Ref::HardOwner);
+  nullIds += fields.Ids(constraints, DbFields::Ref::HardPointer);
+  if (version > 200) nullIds += fields.Ids(pairs, DbFields::Ref::SoftOwner);
   double tolerance = defaultMateTolerance();
   if (version >= 630) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {
@@ -525,6 +525,11 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   }
   CAE_CHECK(tolerance > 0.0);
 
+  // The members those ids named (a sub-model, a result set) stay in the drawing, listed by no
+  // model: their data files are kept (dbRemoveUnusedResultData), and the person is told.
+  if (nullIds > 0)
+    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.",
+               dbObjectLabel(this, "CaepAnlModelObj").c_str(), nullIds);
   SetType(static_cast<AnlType>(type));
   if (name.IsEmpty()) {
     name = defaultModelName(database(), this);

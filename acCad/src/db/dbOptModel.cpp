@@ -395,13 +395,16 @@ void CaepOptModel::Read(DbFields& fields, bool) {
     p.spareFlag = spareFlag;
   }
   std::vector<AcDbObjectId> constraints, cases, sets, jobs;
-  fields.Ids(constraints, DbFields::Ref::SoftPointer);
-  fields.Ids(cases, DbFields::Ref::HardOwner);
-  fields.Ids(sets, DbFields::Ref::HardOwner);
-  fields.Ids(jobs, DbFields::Ref::HardOwner);
+  int nullIds = fields.Ids(constraints, DbFields::Ref::SoftPointer);
+  nullIds += fields.Ids(cases, DbFields::Ref::HardOwner);
+  nullIds += fields.Ids(sets, DbFields::Ref::HardOwner);
+  nullIds += fields.Ids(jobs, DbFields::Ref::HardOwner);
   AcDbObjectId objective, model;
   fields.Id(objective, DbFields::Ref::HardOwner);
   fields.Id(model, DbFields::Ref::SoftPointer);
+  if (nullIds > 0)
+    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kClassName).c_str(),
+               nullIds);
 
   // Everything was read: apply. A second read (undo, redo, an abort) replaces; it never appends.
   Name(name);

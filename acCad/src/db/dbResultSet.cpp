@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -18,6 +19,7 @@
 #include "amg/CaeMsgCall.h"
 #include "arx/acdocman.h"
 #include "arx/dbdatabase.h"
+#include "arx/dbtrans.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
@@ -36,7 +38,6 @@ constexpr Adesk::UInt16 kWorkAreaVersion = 100;
 // What an optimisation run made of a set, filed in the header's reserved number (older drawings
 // wrote 0: an analysis set).
 enum class SetKind : int { Analysis = 0, ModelShape = 1, ModelConcept = 2 };
-constexpr const char* kDataFileExtension = ".kres";
 
 // A count or code filed as unsigned, kept by the engine as int.
 int boundedInt(Adesk::UInt32 value) {
@@ -339,7 +340,7 @@ std::string dataFileNameOf(const CaepResultCaseObj& set) {
   std::string name;
   for (char c : set.Name().Str().substr(0, 64))
     name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
-  return name + "_" + set.objectHandle().text() + kDataFileExtension;
+  return name + "_" + set.objectHandle().text() + FerResultData::kFileExtension;
 }
 
 void warnNotFiled(const FerResultSet& set, const std::string& path, const std::string& why) {
@@ -347,37 +348,85 @@ void warnNotFiled(const FerResultSet& set, const std::string& path, const std::s
                       {CaeString(path), CaeString("the result set \"" + set.Name().Str() + "\": " + why)});
 }
 
-// `sharedFolder`: the folder, which every set filed there shares.
-void fileSetData(CaepResultCaseObj& set, const std::shared_ptr<const std::string>& sharedFolder) {
-  const std::string& folder = *sharedFolder;
+// What a save under way filed, from beginSave to its end: the sets whose data are now in the
+// folder, which take it as theirs once the drawing is written, and what the save made, which goes
+// again when the drawing is not written.
+struct ResultFiling {
+  std::shared_ptr<const std::string> folder;  // which every set filed there shares
+  std::vector<AcDbObjectId> filed;
+  std::vector<AcDbObjectId> named;  // sets this save gave a data file name
+  std::vector<fs::path> made;       // data files that were not there before
+  bool madeFolder = false;
+};
+
+std::map<const AcDbDatabase*, ResultFiling>& filings() {
+  static std::map<const AcDbDatabase*, ResultFiling> saves;
+  return saves;
+}
+
+// False when the data were had but could not be written.
+bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
+  const std::string& folder = *filing.folder;
   // Data neither in memory nor in another drawing's folder: there is nothing to file, and the
   // names the record carries stay as they are.
   const bool elsewhere = !set.DataFolder().empty() && set.DataFolder() != folder;
-  if (!set.Mesh() && !elsewhere) return;
-  if (set.DataFile().IsEmpty()) set.SetDataFile(CaeString(dataFileNameOf(set)));
+  if (!set.Mesh() && !elsewhere) return true;
+  if (set.DataFile().IsEmpty()) {
+    set.SetDataFile(CaeString(dataFileNameOf(set)));
+    filing.named.push_back(set.objectId());
+  }
   const fs::path path = fs::path(folder) / set.DataFile().Str();
   std::error_code error;
-  if (set.DataFolder() == folder && fs::is_regular_file(path, error)) return;
-  if (!set.LoadData()) return warnNotFiled(set, path.string(), set.DataProblem());
-  fs::create_directory(folder, error);
-  if (const kestrum::Status written = FerResultData::Write(path, set); !written)
-    return warnNotFiled(set, path.string(), written.problem().message);
-  set.SetDataFolder(sharedFolder);
+  if (set.DataFolder() == folder && fs::is_regular_file(path, error)) return true;
+  if (!set.LoadData()) {
+    warnNotFiled(set, path.string(), set.DataProblem());
+    return true;
+  }
+  if (fs::create_directory(folder, error)) filing.madeFolder = true;
+  const bool existed = fs::exists(path, error);
+  if (const kestrum::Status written = FerResultData::Write(path, set); !written) {
+    warnNotFiled(set, path.string(), written.problem().message);
+    return false;
+  }
+  if (!existed) filing.made.push_back(path);
+  filing.filed.push_back(set.objectId());
+  return true;
 }
 
 }  // namespace
 
-void dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
+bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
+  filings().erase(database);
   CaepAnlControl* control = dbControlOf(database);
-  if (!control || drawingPath.empty()) return;
-  const auto folder =
-      std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(drawingPath) + "\\").c_str()));
+  if (!control || drawingPath.empty()) return true;
+  ResultFiling& filing = filings()[database];
+  filing.folder = std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(drawingPath) + "\\").c_str()));
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     for (int i = 0; i < model->NumResultSets(); ++i) {
       auto* set = dynamic_cast<CaepResultCaseObj*>(model->GetResultSet(i));
-      if (set && !set->IsMarkedAsErased()) fileSetData(*set, folder);
+      if (set && !set->IsMarkedAsErased() && !fileSetData(*set, filing)) return false;
     }
   }
+  return true;
+}
+
+void dbEndResultFiling(AcDbDatabase* database, bool saved) {
+  const auto found = filings().find(database);
+  if (found == filings().end()) return;
+  const ResultFiling filing = std::move(found->second);
+  filings().erase(found);
+  if (saved) {
+    for (AcDbObjectId id : filing.filed)
+      if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForRead, true)))
+        set->SetDataFolder(filing.folder);
+    return;
+  }
+  std::error_code error;
+  for (const fs::path& made : filing.made) fs::remove(made, error);
+  if (filing.madeFolder) fs::remove(*filing.folder, error);  // only when nothing else is in it
+  for (AcDbObjectId id : filing.named)
+    if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForWrite, true)))
+      set->SetDataFile(CaeString());
 }
 
 namespace {
@@ -386,6 +435,7 @@ namespace {
 struct FolderUse {
   std::set<std::string> live;               // data file names live sets use
   std::vector<CaepResultCaseObj*> deleted;  // deleted sets with a data file
+  std::set<AcDbObjectId> listed;            // every set a model lists
 };
 
 FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) {
@@ -397,7 +447,9 @@ FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) 
     for (AcDbObjectId setId : model->ResultSetIds()) {
       AcDbObject* setObject = dbOpenMember(database, setId, AcDb::kForRead, true);
       auto* set = dynamic_cast<CaepResultCaseObj*>(setObject);
-      if (!set || set->DataFile().IsEmpty()) continue;
+      if (!set) continue;
+      use.listed.insert(setId);
+      if (set->DataFile().IsEmpty()) continue;
       if (modelObject->isErased() || setObject->isErased())
         use.deleted.push_back(set);
       else
@@ -405,6 +457,21 @@ FolderUse useOfDataFiles(AcDbDatabase* database, const CaepAnlControl& control) 
     }
   }
   return use;
+}
+
+// The data file names of the sets no model lists (a model record whose member ids were damaged
+// drops them): they are still records of the drawing, and nothing took their data into memory.
+// The save just wrote every object, so each one opens for read; only its class is asked.
+std::set<std::string> namesOfUnlistedSets(AcDbDatabase* database, const std::set<AcDbObjectId>& listed) {
+  std::set<std::string> names;
+  for (AcDbObjectId id : database->objectIds(true)) {
+    AcDbObject* object = nullptr;
+    if (listed.count(id) || database->transactionManager()->getObject(object, id, AcDb::kForRead, true) != Acad::eOk)
+      continue;
+    if (auto* set = CaepResultCaseObj::cast(object); set && !set->DataFile().IsEmpty())
+      names.insert(set->DataFile().Str());
+  }
+  return names;
 }
 
 }  // namespace
@@ -423,11 +490,17 @@ void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawing
     if (!fs::is_regular_file(fs::path(folder) / name, error)) continue;
     if (!set->LoadData()) held.insert(name);
   }
+  std::vector<fs::path> unused;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != kDataFileExtension || use.live.count(name) || held.count(name)) continue;
-    fs::remove(entry.path(), error);
+    if (entry.path().extension() == FerResultData::kFileExtension && !use.live.count(name) && !held.count(name))
+      unused.push_back(entry.path());
   }
+  // Only a file no listed set keeps is worth the walk over the whole drawing.
+  if (unused.empty()) return;
+  const std::set<std::string> unlisted = namesOfUnlistedSets(database, use.listed);
+  for (const fs::path& file : unused)
+    if (!unlisted.count(file.filename().string())) fs::remove(file, error);
 }
 
 void CaepResultCaseObj::Relocate(const std::string& sourceFolder,

@@ -68,12 +68,22 @@ std::string dbResultDataFolder(const std::string& drawingPath);
 
 // Files the data of every live result set of the drawing's models in the folder of the drawing
 // about to be written to `drawingPath`, where that folder does not hold them yet (a set read from
-// another drawing's folder brings them in first). A set whose data cannot be had or written is
-// named in a warning; the drawing is saved all the same and the set shows why when reopened.
-void dbFileResultData(AcDbDatabase* database, const std::string& drawingPath);
+// another drawing's folder brings them in first). A set whose data cannot be had is named in a
+// warning; the drawing is saved all the same and the set shows why when reopened. Data that were
+// had but could not be written (a full disk) are named in a warning and answer false: the drawing
+// must not be written then, or it would name files that are not there. The sets keep the folder
+// they had until dbEndResultFiling.
+bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath);
+
+// Ends the filing dbFileResultData began for the drawing. Once the drawing was written (`saved`),
+// the sets filed take the new folder as theirs. Otherwise the data files the filing wrote where
+// there were none are removed (and the folder it made, when nothing else is in it), and the sets
+// lose the data file names it gave them: the failed save changed nothing.
+void dbEndResultFiling(AcDbDatabase* database, bool saved);
 
 // After the drawing was written to `drawingPath`: removes the data files in its folder that no live
 // result set names any more (deleted sets', and files no set of the drawing names). A deleted set
 // may come back by undo, so it takes its data into memory first and is filed again by the next
-// save; its file stays when the data cannot be read.
+// save; its file stays when the data cannot be read. A set that no model lists (a damaged model
+// record dropped it) keeps its file.
 void dbRemoveUnusedResultData(AcDbDatabase* database, const std::string& drawingPath);

@@ -171,20 +171,34 @@ class AcCadEditorReactor : public AcEditorReactor {
     reconcilePending = true;
   }
 
-  // The result sets' data go beside the drawing before the drawing is written.
+  // The result sets' data go beside the drawing before the drawing is written. A save is whole
+  // or not at all: a drawing naming data files that could not be written is not written.
   void beginSave(AcDbDatabase* db, const char* intendedName) override {
     ResourceScope scope;
     int depth = 0;
-    inTransaction(depth, [&] { dbFileResultData(db, intendedName ? intendedName : ""); });
+    bool whole = true;
+    inTransaction(depth, [&] {
+      whole = false;  // an exception leaves the data unfiled
+      whole = dbFileResultData(db, intendedName ? intendedName : "");
+    });
+    if (!whole) acDocManagerPtr()->vetoSave();
   }
 
-  // Once the drawing is written, the data files it no longer names go (never before: a failed
-  // save leaves the drawing on disk naming them).
+  // Once the drawing is written, its sets take the new folder, and the data files it no longer
+  // names go (never before: a failed save leaves the drawing on disk naming them).
   void saveComplete(AcDbDatabase* db, const char* actualName) override {
     ResourceScope scope;
-    drawingFileWork(db, actualName, false);
     int depth = 0;
+    inTransaction(depth, [&] { dbEndResultFiling(db, true); });
+    drawingFileWork(db, actualName, false);
     inTransaction(depth, [&] { dbRemoveUnusedResultData(db, actualName ? actualName : ""); });
+  }
+
+  // The drawing was not written: what its filing made goes, and the sets stay as they were.
+  void abortSave(AcDbDatabase* db) override {
+    ResourceScope scope;
+    int depth = 0;
+    inTransaction(depth, [&] { dbEndResultFiling(db, false); });
   }
 
   void dxfOutComplete(AcDbDatabase* db, const char* fileName) override {

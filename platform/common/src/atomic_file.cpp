@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -114,6 +115,14 @@ bool linkUnnamed(int fd, const std::filesystem::path& folder, const std::filesys
   return false;
 }
 
+// KESTRUM_WRITE_FAULT (see the header): read at each write, so that a test may set it in turn.
+bool faultInjected(const std::filesystem::path& path) {
+  const char* suffix = std::getenv("KESTRUM_WRITE_FAULT");
+  if (!suffix || !*suffix || !path.native().ends_with(suffix)) return false;
+  errno = ENOSPC;
+  return true;
+}
+
 std::string failure(const std::filesystem::path& path, int error) {
   return "Cannot write \"" + path.string() + "\": " + std::strerror(error) + ".";
 }
@@ -143,7 +152,7 @@ Attempt writeThroughTemporary(const std::filesystem::path& path, const std::file
     *failedErrno = errno;
     return Attempt::kFailed;
   }
-  bool ok = ::fchmod(fd, permissionsFor(path)) == 0 && write(fd) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, permissionsFor(path)) == 0 && write(fd) && !faultInjected(path) && ::fsync(fd) == 0;
   if (ok && unnamed && !linkUnnamed(fd, folder, path, &temporary)) {
     const int linkErrno = errno;
     ::close(fd);

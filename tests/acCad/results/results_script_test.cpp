@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -194,6 +195,62 @@ TEST(ResultsScript, ADeletedSetsDataFileGoesWithTheSaveAndComesBackWithUndo) {
   const std::string before = kestrum::test::readFile(dir / "before.png");
   ASSERT_GT(before.size(), 1000u);
   EXPECT_EQ(kestrum::test::readFile(dir / "after.png"), before) << shown.output;
+}
+
+// A drawing and the results data files in its folder, each with its bytes.
+std::map<std::string, std::string> drawingFiles(const std::filesystem::path& dir, const std::string& name) {
+  std::map<std::string, std::string> files{{name + ".dwg", kestrum::test::readFile(dir / (name + ".dwg"))}};
+  for (const std::filesystem::path& file : dataFiles(dir / name))
+    files[file.filename().string()] = kestrum::test::readFile(file);
+  return files;
+}
+
+// The names and sizes of such files, for a message.
+std::string describe(const std::map<std::string, std::string>& files) {
+  std::string text;
+  for (const auto& [name, bytes] : files) text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+  return text;
+}
+
+// A save is whole or not at all: when a file of the new drawing cannot be written (a full disk),
+// SAVE and SAVEAS fail, the drawing on disk and its results data files stay as they were, and
+// nothing of the new drawing is left.
+TEST(ResultsScript, ASaveThatCannotWriteEveryFileFailsAndLeavesTheDrawingAndItsResults) {
+  struct Case {
+    const char* name;
+    const char* fault;  // the end of the paths whose writes fail
+    std::string lines;  // after the drawing was opened
+  };
+  const Case cases[] = {
+      {"SaveAsWithoutRoomForTheResults", ".kres", "SAVEAS other.dwg\n"},
+      {"SaveAsWithoutRoomForTheDrawing", "other.dwg", "SAVEAS other.dwg\n"},
+      {"SaveOfNewResultsWithoutRoomForThem", ".kres", pair("heat_block") + "QSAVE\n"},
+  };
+  TempDir dir;
+  ASSERT_EQ(runScript(dir, loadLines() + modelLines() + pair("static_beam") + "SAVEAS beam.dwg\nQUIT\n").exitCode, 0);
+  const std::map<std::string, std::string> before = drawingFiles(dir.path(), "beam");
+  ASSERT_EQ(before.size(), 2u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    {
+      const kestrum::test::ScopedWriteFault full(c.fault);
+      run = runScript(dir, loadLines() + "OPEN beam.dwg\n" + c.lines + "QUIT\nN\n");
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot save"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+    const std::map<std::string, std::string> after = drawingFiles(dir.path(), "beam");
+    EXPECT_TRUE(after == before) << describe(after) << "\n" << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.dwg"));
+    EXPECT_TRUE(dataFiles(dir / "other").empty());
+  }
+  // Saved whole, the copy has its results and the first drawing keeps its own.
+  const ProgramRun saved = runScript(dir, loadLines() + "OPEN beam.dwg\nSAVEAS other.dwg\nQUIT\n");
+  ASSERT_EQ(saved.exitCode, 0) << saved.output;
+  const std::map<std::string, std::string> after = drawingFiles(dir.path(), "beam");
+  EXPECT_TRUE(after == before) << describe(after);
+  EXPECT_EQ(dataFiles(dir / "other").size(), 1u);
 }
 
 // A set whose data file is missing, damaged or of another set shows nothing and says why, on the

@@ -24,7 +24,8 @@
 // QSAVE and SAVEAS (commands, so wrapped in command notifications; SAVEAS renames the document
 // after the write succeeded):
 //   E commandWillStart(name) · E beginSave(db, path) · [file written] · E saveComplete(db, path)
-//   · E commandEnded(name). A failed write: E abortSave(db) · E commandFailed(name). A SAVEAS
+//   · E commandEnded(name). A failed write, or a save vetoed by a beginSave notification
+//   (vetoSave): E abortSave(db) · E commandFailed(name). A SAVEAS
 //   whose file name prompt is cancelled: E commandCancelled(name).
 // CLOSE (of the current document):
 //   E beginClose(db) · M 4 · D documentToBeDestroyed(doc) · E databaseToBeDestroyed(db)
@@ -161,6 +162,10 @@ class AcApDocManager : public AcRxObject {
   // saveComplete or abortSave); the command notifications are the command line's. With `rename`
   // (SAVEAS) the document takes the new path. eOk or the database's status; reasons printed.
   Acad::ErrorStatus saveDocument(AcApDocument* doc, const std::string& path, bool rename);
+  // Called by a beginSave notification that cannot make the files the drawing will name (a
+  // full disk): the drawing is not written and the save ends as a failed write does (abortSave,
+  // eFileAccessErr, the command fails). Outside a beginSave it does nothing.
+  void vetoSave();
   // CLOSE of a document (made current first when it is not). False, with a message, while a
   // command runs in any document: a drawing never goes away under a running command.
   bool closeDocument(AcApDocument* doc);

@@ -53,6 +53,8 @@ struct DocState {
   std::vector<AcApDocManagerReactor*> reactors;
   std::vector<void*> resourceHandles;
   int drawingCounter = 0;
+  bool inBeginSave = false;
+  bool saveVetoed = false;
 };
 
 DocState& state() {
@@ -301,10 +303,17 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
   if (!isOpen(doc)) return Acad::eNotApplicable;
   std::string full = absolutePath(path);
   AcDbDatabase* db = doc->database();
+  DocState& s = state();
+  s.inBeginSave = true;
+  s.saveVetoed = false;
   cadhost::notifyEditorReactors("beginSave", [&](AcEditorReactor& r) { r.beginSave(db, full.c_str()); });
+  s.inBeginSave = false;
   std::vector<std::string> messages;
-  Acad::ErrorStatus status = db->saveAs(full, &messages);
-  printMessages(messages);
+  Acad::ErrorStatus status = Acad::eFileAccessErr;
+  if (!s.saveVetoed) {
+    status = db->saveAs(full, &messages);
+    printMessages(messages);
+  }
   if (status != Acad::eOk) {
     acutPrintf("\nCannot save \"%s\" (%s).\n", path.c_str(), Acad::statusName(status));
     notifyDb("abortSave", &AcEditorReactor::abortSave, db);
@@ -313,6 +322,10 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
   if (rename || !doc->isNamedDrawing()) AcApDocumentAccess::rename(doc, full);
   cadhost::notifyEditorReactors("saveComplete", [&](AcEditorReactor& r) { r.saveComplete(db, full.c_str()); });
   return Acad::eOk;
+}
+
+void AcApDocManager::vetoSave() {
+  if (state().inBeginSave) state().saveVetoed = true;
 }
 
 // A drawing cannot go away under a command that is running in it.

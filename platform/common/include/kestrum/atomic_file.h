@@ -16,6 +16,10 @@ namespace kestrum {
 // process umask, read once, applied). Named temporaries of `path` older than this call, left by a
 // save that was killed, are removed. On failure the target is untouched, the temporary file is
 // removed, `error` (when given) says what went wrong, and false is returned.
+//
+// For fault tests of the callers: while the environment variable KESTRUM_WRITE_FAULT is set and
+// not empty, every write whose target path ends with its value fails as on a full disk (ENOSPC),
+// after the contents were written to the temporary file.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
 
 // Writes the file's contents into an open file: true when every byte was written. It may write

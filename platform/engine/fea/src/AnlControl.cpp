@@ -13,6 +13,7 @@
 #include "fea/AttLbcCase.h"
 #include "fea/FeaMessages.h"
 #include "fea/FerResult.h"
+#include "fea/FerResultData.h"
 #include "fea/OptModel.h"
 #include "kestrum/atomic_file.h"
 
@@ -143,7 +144,7 @@ int TransferExternalFiles(const CaeString& oldLocation, const CaeString& newLoca
       continue;  // saving already wrote this copy there; the old drawing keeps its own
     } else if (fs::exists(target, transferError)) {
       transferError = std::make_error_code(std::errc::file_exists);
-    } else if (how == Transfer::Move) {
+    } else if (how == Transfer::Move && entry.path().extension() != FerResultData::kFileExtension) {
       fs::rename(entry.path(), target, transferError);
     } else {
       transferError = CopyWhole(entry.path(), target);

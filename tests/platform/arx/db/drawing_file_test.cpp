@@ -513,6 +513,29 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+// A write fault injected at the file layer (a full disk) fails the save of the files it names,
+// and only those, and leaves the previous drawing and no temporary file.
+TEST_F(DrawingFiles, AFullDiskFailsTheSaveAndLeavesThePreviousFile) {
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  const std::string before = readFile(path);
+  addThing(db, "c", 3);
+  std::vector<std::string> messages;
+  {
+    const kestrum::test::ScopedWriteFault full(".dwg");
+    EXPECT_EQ(db.saveAs(path.string(), &messages), Acad::eFileAccessErr);
+    EXPECT_EQ(db.writeCopy((dir / "other.dwg").string()), Acad::eFileAccessErr);
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("No space left on device"), std::string::npos) << messages[0];
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"part.dwg"});
+  {
+    const kestrum::test::ScopedWriteFault other(".kres");
+    EXPECT_EQ(db.saveAs(path.string()), Acad::eOk);
+  }
+  EXPECT_NE(readFile(path), before);
+}
+
 // A save killed half-way (here by the file-size limit, whose signal ends the process in the
 // middle of writing) leaves the previous drawing and nothing else.
 TEST_F(DrawingFiles, ASaveKilledHalfWayLeavesNoTemporaryFile) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -216,6 +217,38 @@ TEST_F(DocumentTest, ThrowingReactorDoesNotStopTheHostOrOtherReactors) {
   EXPECT_NE(std::find(log.entries.begin(), log.entries.end(), "E:commandEnded REGENALL"), log.entries.end());
   EXPECT_NE(cadhost::printedText().find("documentCreated failed: reactor broke"), std::string::npos);
   EXPECT_NE(cadhost::printedText().find("commandWillStart failed."), std::string::npos);
+}
+
+// Vetoes every save it is told of, as an application that could not write the files the drawing
+// names does.
+struct VetoingReactor : AcEditorReactor {
+  void beginSave(AcDbDatabase*, const char*) override { docs().vetoSave(); }
+};
+
+TEST_F(DocumentTest, ASaveVetoedInBeginSaveWritesNothingAndFailsItsCommand) {
+  TempDir dir;
+  AcApDocument* doc = docs().newDocument();
+  saveAs(dir, "kept.dwg");
+  const std::string kept = (dir / "kept.dwg").string(), bytes = kestrum::test::readFile(kept);
+  VetoingReactor vetoing;
+  acedEditor->addReactor(&vetoing);
+  NotificationLog log;
+  cadhost::clearPrintedText();
+  EXPECT_EQ(type("SAVEAS", {(dir / "new.dwg").string()}), RTERROR);
+  EXPECT_EQ(type("QSAVE"), RTERROR);
+  acedEditor->removeReactor(&vetoing);
+  EXPECT_EQ(log.take(), (Log{"E:commandWillStart SAVEAS", "E:beginSave", "E:abortSave", "E:commandFailed SAVEAS",
+                             "E:commandWillStart QSAVE", "E:beginSave", "E:abortSave", "E:commandFailed QSAVE"}));
+  EXPECT_NE(cadhost::printedText().find("Cannot save \"" + (dir / "new.dwg").string() + "\" (eFileAccessErr)"),
+            std::string::npos)
+      << cadhost::printedText();
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.dwg"));
+  EXPECT_EQ(doc->fileName(), kept);
+  EXPECT_EQ(kestrum::test::readFile(kept), bytes);
+  // A veto outside beginSave stops nothing, nor does the one before.
+  docs().vetoSave();
+  EXPECT_EQ(type("SAVEAS", {(dir / "new.dwg").string()}), RTNORM) << cadhost::printedText();
+  EXPECT_TRUE(std::filesystem::exists(dir / "new.dwg"));
 }
 
 TEST_F(DocumentTest, LocksNestAndResourceHandlesStack) {

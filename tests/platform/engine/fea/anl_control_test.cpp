@@ -282,6 +282,12 @@ TEST_F(AnlControlTest, MovingExternalFilesToANewLocation) {
   EXPECT_EQ(kestrum::test::readFile(dir / "new" / "job1" / "job1.frd"), "one");
   EXPECT_EQ(kestrum::test::readFile(dir / "new" / "set.dat"), "two");
   EXPECT_FALSE(std::filesystem::exists(dir / "old"));
+  // Results data files are named by the drawing left under the old name too: it keeps them.
+  std::filesystem::create_directories(dir / "old");
+  WriteFile(dir / "old" / "set_1A.kres", "results");
+  EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "other").string())), 1);
+  EXPECT_EQ(kestrum::test::readFile(dir / "old" / "set_1A.kres"), "results");
+  EXPECT_EQ(kestrum::test::readFile(dir / "other" / "set_1A.kres"), "results");
   // Nothing to move is not an error.
   EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "none").string()), CaeString((dir / "new").string())), 1);
 }

@@ -65,7 +65,8 @@ class AnlControl {
   // Moves the external analysis files kept in the folder `oldLocation` to the folder
   // `newLocation` (the drawing was saved under a new name). Identical locations (either path
   // separator) change nothing. Answers 1 on success; a file that cannot be moved is reported as a
-  // warning, the rest are still moved, and the answer is 0.
+  // warning, the rest are still moved, and the answer is 0. Results data files (FerResultData.h)
+  // are copied, not moved: the drawing still on disk under the old name names them too.
   int MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
   // Copies them instead (the drawing was written to another file and stays where it is): each
   // copy is written whole. A file already there with other bytes is not replaced (it may be

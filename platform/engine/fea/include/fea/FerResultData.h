@@ -19,6 +19,9 @@ class FerResultSet;
 
 namespace FerResultData {
 
+// The extension of a data file: the drawing names its sets' files, so each drawing keeps its own.
+inline constexpr char kFileExtension[] = ".kres";
+
 // Writes the set's mesh and values to `path` atomically; a Problem when the set has no mesh or
 // the file cannot be written (an existing file is then left as it was).
 kestrum::Status Write(const std::filesystem::path& path, FerResultSet& set);

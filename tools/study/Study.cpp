@@ -188,7 +188,9 @@ bool ParseOptimisation(const std::vector<std::string>& w, int line, Description&
   if (key == "variable") {
     DesignVariable v;
     std::vector<double> bounds;
-    if (w.size() < 2 || !Numbers(w, 2, 2, bounds, why, "a parameter name and two bounds")) return false;
+    const std::string what = "a parameter name and two bounds";
+    if (w.size() < 2) return why = "expected " + what, false;
+    if (!Numbers(w, 2, 2, bounds, why, what)) return false;
     if (!(bounds[0] < bounds[1])) return why = "the lower bound must lie below the upper", false;
     for (const DesignVariable& other : description.variables)
       if (other.name == w[1])

@@ -342,6 +342,7 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"optimise shape 51\n", 4, "design cycles are a whole number from 1 to 50"},
       {"optimise shape 0\n", 4, "design cycles are a whole number"},
       {"variable T 5\n", 4, "a parameter name and two bounds"},
+      {"variable\n", 4, "expected a parameter name and two bounds"},
       {"variable T 5 nan\n", 4, "not a finite number"},
       {"variable T 30 5\n", 4, "lower bound must lie below"},
       {"variable T 5 30\nvariable T 1 2\n", 2, "already a variable (line 1)"},
@@ -366,6 +367,28 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
   const kestrum::Result<study::Description> nanBox = study::ParseStudy("geometry box 1 nan 1\n", "beam.study");
   ASSERT_FALSE(nanBox.ok());
   EXPECT_EQ(nanBox.problem().Describe(), "beam.study:1: \"nan\" is not a finite number");
+}
+
+// Every keyword alone on its line, or with one word after it, is refused with a reason: a refusal
+// that printed only "FILE:1: " left the person guessing which word was missing.
+TEST_F(StudyTest, EveryRefusedLineSaysWhy) {
+  const char* const keywords[] = {"geometry", "part",         "adapt",       "material",   "analysis",   "mesh",
+                                  "modes",    "gravity",      "optimise",    "variable",   "target",     "filter",
+                                  "method",   "freeze",       "objective",   "constraint", "restrain",   "force",
+                                  "pressure", "displacement", "temperature", "flux",       "convection", "refine"};
+  const char* const tails[] = {" T", " x=max", " stress", " 1", " box"};
+  for (const char* keyword : keywords) {
+    const kestrum::Result<study::Description> alone = study::ParseStudy(std::string(keyword) + "\n", "beam.study");
+    ASSERT_FALSE(alone.ok()) << keyword;
+    EXPECT_EQ(alone.problem().line, 1) << keyword;
+    EXPECT_GT(alone.problem().message.size(), 3u) << "\"" << keyword << "\" gave: " << alone.problem().Describe();
+    for (const char* tail : tails) {
+      const std::string line = std::string(keyword) + tail;
+      const kestrum::Result<study::Description> parsed = study::ParseStudy(line + "\n", "beam.study");
+      ASSERT_FALSE(parsed.ok()) << line;  // no geometry, no material at the least
+      EXPECT_GT(parsed.problem().message.size(), 3u) << "\"" << line << "\" gave: " << parsed.problem().Describe();
+    }
+  }
 }
 
 // The reader reads no file: a part file is only named, relative to the study's folder.

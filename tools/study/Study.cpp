@@ -1052,6 +1052,18 @@ kestrum::Result<std::vector<OptConceptElement>> Design::Elements() const {
       for (CaeNode* n : nodes) frozenNodes.insert(n->Id());
     }
   }
+  // The nodes loads and restraints act on: BESO keeps their elements and a path between them.
+  std::set<long> loadedNodes, restrainedNodes;
+  for (const auto& [c, faces] : p.selected) {
+    const bool loads = c->kind == "force" || c->kind == "pressure";
+    const bool holds = c->kind == "restrain" || c->kind == "displacement";
+    if (!loads && !holds) continue;
+    for (int face : faces) {
+      std::vector<CaeNode*> nodes;
+      p.mesh->NodesOnShape(CaeTopoRef::kFace, face, nodes);
+      for (CaeNode* n : nodes) (loads ? loadedNodes : restrainedNodes).insert(n->Id());
+    }
+  }
   std::vector<OptConceptElement> out;
   CaeList<CaeElem> elements;
   p.mesh->Elements(elements);
@@ -1059,6 +1071,12 @@ kestrum::Result<std::vector<OptConceptElement>> Design::Elements() const {
     if (e->NumNodes() < 4) continue;
     OptConceptElement element;
     element.id = e->Id();
+    for (int k = 0; k < 4; ++k) {
+      const long node = e->Node(k)->Id();
+      element.corners.push_back(node);
+      element.loaded = element.loaded || loadedNodes.count(node) > 0;
+      element.restrained = element.restrained || restrainedNodes.count(node) > 0;
+    }
     // The corners of a tetrahedron (a quadratic one lists them first).
     element.centroid =
         (e->Node(0)->Coordinate() + e->Node(1)->Coordinate() + e->Node(2)->Coordinate() + e->Node(3)->Coordinate()) *

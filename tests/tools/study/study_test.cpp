@@ -624,6 +624,28 @@ TEST_F(StudyTest, AConceptBeamKeepsItsFlanges) {
   }
 }
 
+// A stubby cantilever, 120 x 10 x 40 mm, clamped, 1 kN down at its free end, cut to 35% by BESO.
+// Near the tip the bending energy vanishes, so ranking alone once removed the elements that join
+// the loaded end to the rest: the compliance rose from the full part's 0.054 J to millions of
+// joules and the run still called itself converged. The load path now stays whole, and no cycle
+// may be orders above the full part: 35% of a beam in bending is a few times as compliant.
+TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
+  const study::Summary s =
+      Run("geometry box 0.12 0.01 0.04\nmaterial s 2.1e11 0.3 7850\nmesh 0.004 linear\nrestrain x=min\n"
+          "force x=max 0 0 -1000\nfreeze x=max\noptimise concept 40\ntarget 0.35\nmethod beso\n");
+  ASSERT_TRUE(s.optimisation);
+  const study::OptimisationSummary& o = *s.optimisation;
+  EXPECT_EQ(o.exitCode, OptExitConverged) << o.exitMessage;
+  const auto& cycles = o.conceptCycles;
+  ASSERT_GE(cycles.size(), 2u);
+  // Euler-Bernoulli with shear: F L^3 / (3 E I) and a little more, at full volume.
+  const double full = cycles.front().compliance[0];
+  EXPECT_NEAR(full, 0.0537, 0.002);
+  for (const OptConceptCycle& c : cycles) EXPECT_LT(c.compliance[0], 100 * full) << "cycle " << c.index;
+  EXPECT_NEAR(cycles.back().volumeFraction, 0.35, 2e-3);
+  EXPECT_LT(cycles.back().compliance[0], 5 * full);
+}
+
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a
 // study typed in millimetres used to mesh for minutes and gigabytes), with the likely cause.
 TEST_F(StudyTest, AMeshFarTooFineIsRefusedBeforeMeshing) {

@@ -43,6 +43,20 @@ class JobTest : public FeaTest {
 
   std::string Log() { return kestrum::test::readFile(dir / "run" / "case.log"); }
 
+  // Runs the deck in the job's folder with the installed solver: it passes when `logged` is
+  // empty, else fails its results check with `logged` in the log.
+  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged) {
+    AnlDrvJob one;
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1) << name;
+    const bool passes = logged.empty();
+    EXPECT_EQ(one.Wait(), passes ? 1 : 0) << name << ": " << Log();
+    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << name;
+    if (!passes) {
+      EXPECT_NE(Log().find(logged), std::string::npos) << name << ": " << Log();
+    }
+  }
+
   kestrum::test::TempDir dir;
   AnlDrvJob job;
 };
@@ -181,15 +195,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string script = "ccx -i $2 || exit $?";
     if (!r.edit.empty()) script += "; sed -E '" + r.edit + "' $2.frd > $2.tmp && mv $2.tmp $2.frd";
     Solver(script);
-    AnlDrvJob one;
-    one.Create(job.BaseName());
-    ASSERT_EQ(one.Run(), 1) << r.name;
-    const bool passes = std::string(r.logged).empty();
-    EXPECT_EQ(one.Wait(), passes ? 1 : 0) << r.name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << r.name;
-    if (!passes) {
-      EXPECT_NE(Log().find(r.logged), std::string::npos) << r.name << ": " << Log();
-    }
+    SolvesOrFailsItsCheck(r.name, r.logged);
   }
 }
 
@@ -220,15 +226,7 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   for (const Row& r : rows) {
     std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    AnlDrvJob one;
-    one.Create(job.BaseName());
-    ASSERT_EQ(one.Run(), 1) << r.name;
-    const bool passes = std::string(r.logged).empty();
-    EXPECT_EQ(one.Wait(), passes ? 1 : 0) << r.name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << r.name;
-    if (!passes) {
-      EXPECT_NE(Log().find(r.logged), std::string::npos) << r.name << ": " << Log();
-    }
+    SolvesOrFailsItsCheck(r.name, r.logged);
   }
 }
 

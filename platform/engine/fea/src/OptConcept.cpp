@@ -275,15 +275,21 @@ bool OptConceptRun::BesoConverged(double volume) const {
 }
 
 std::string OptConceptRefusal(const std::vector<OptConceptElement>& elements, const OptConceptSettings& settings) {
-  double totalVolume = 0.0, fixedVolume = 0.0;
+  // BESO keeps the elements loads and restraints act on as it keeps frozen ones.
+  const bool beso = settings.method == OptConceptMethod::Beso;
+  double totalVolume = 0.0, frozenVolume = 0.0, heldVolume = 0.0;
   for (const OptConceptElement& e : elements) {
     totalVolume += e.volume;
-    if (e.frozen) fixedVolume += e.volume;
+    if (e.frozen) frozenVolume += e.volume;
+    if (e.frozen || (beso && (e.loaded || e.restrained))) heldVolume += e.volume;
   }
   if (elements.empty() || !(totalVolume > 0)) return "the model has no elements";
   if (!(settings.targetFraction > 0 && settings.targetFraction <= 1))
     return "the target volume lies outside (0, volume]";
-  if (fixedVolume > settings.targetFraction * totalVolume) return "the frozen elements alone exceed the target volume";
+  const double target = settings.targetFraction * totalVolume;
+  if (frozenVolume > target) return "the frozen elements alone exceed the target volume";
+  if (heldVolume > target)
+    return "the frozen elements and those under loads or restraints alone exceed the target volume";
   return {};
 }
 

@@ -273,6 +273,14 @@ TEST(OptConcept, BesoNeverCutsALoadedElementOffItsRestraints) {
     EXPECT_EQ(run.KeptElements(), c.kept);
     for (const OptConceptCycle& cycle : run.Cycles()) EXPECT_GE(cycle.volumeFraction, 0.75 - 1e-9);
   }
+  // The loaded and restrained elements are kept whatever the target: one below them is refused.
+  for (std::size_t e = 1; e < 5; ++e) elements[e].loaded = true;
+  settings.targetFraction = 5.0 / 12 - 0.01;
+  ParallelSprings springs(stiffness);
+  OptConceptRun refused(elements, settings);
+  EXPECT_EQ(refused.Run(springs), OptExitNotRun);
+  EXPECT_EQ(refused.ExitMessage(),
+            "the frozen elements and those under loads or restraints alone exceed the target volume");
 }
 
 }  // namespace

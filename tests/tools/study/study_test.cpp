@@ -583,7 +583,7 @@ TEST_F(StudyTest, AConceptBeamKeepsItsFlanges) {
     int reference;
     double finalRatio;  // the last compliance is below this times the reference cycle's
   };
-  const Method methods[] = {{"method simp\n", 1, 0, 0.5}, {"method beso\n", 7, 7, 1.0}};
+  const Method methods[] = {{"method simp\n", 1, 0, 0.5}, {"method beso\n", 10, 10, 1.0}};
   for (const Method& m : methods) {
     SCOPED_TRACE(m.statement);
     const study::Summary s =
@@ -628,7 +628,7 @@ TEST_F(StudyTest, AConceptBeamKeepsItsFlanges) {
 // Near the tip the bending energy vanishes, so ranking alone once removed the elements that join
 // the loaded end to the rest: the compliance rose from the full part's 0.054 J to millions of
 // joules and the run still called itself converged. The load path now stays whole, and no cycle
-// may be orders above the full part: 35% of a beam in bending is a few times as compliant.
+// may be far above the full part: 35% of a beam in bending is a few times as compliant.
 TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
   const study::Summary s =
       Run("geometry box 0.12 0.01 0.04\nmaterial s 2.1e11 0.3 7850\nmesh 0.004 linear\nrestrain x=min\n"
@@ -641,9 +641,12 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
   // Euler-Bernoulli with shear: F L^3 / (3 E I) and a little more, at full volume.
   const double full = cycles.front().compliance[0];
   EXPECT_NEAR(full, 0.0537, 0.002);
-  for (const OptConceptCycle& c : cycles) EXPECT_LT(c.compliance[0], 100 * full) << "cycle " << c.index;
+  for (const OptConceptCycle& c : cycles) EXPECT_LT(c.compliance[0], 5 * full) << "cycle " << c.index;
   EXPECT_NEAR(cycles.back().volumeFraction, 0.35, 2e-3);
-  EXPECT_LT(cycles.back().compliance[0], 5 * full);
+  // Settled at the target: below the compliance of the cycle that first reached it.
+  const auto first = std::find_if(cycles.begin(), cycles.end(), [](const auto& c) { return c.volumeFraction < 0.352; });
+  ASSERT_NE(first, cycles.end());
+  EXPECT_LT(cycles.back().compliance[0], first->compliance[0]);
 }
 
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a

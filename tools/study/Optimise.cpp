@@ -246,6 +246,10 @@ kestrum::Result<Summary> OptimiseConcept(const Description& description, const s
   settings.targetFraction = description.targetFraction;
   settings.maxCycles = description.maxCycles;
   settings.filterRadius = description.filterRadius > 0 ? description.filterRadius : 1.5 * description.meshSize;
+  // BESO takes off the evolution rate from the first cycle on. A first cut of a fifth left the
+  // tip of a stubby cantilever hanging on a link one element thick: 53 times the full part's
+  // compliance at cycle 1, where steps of the rate keep every cycle within 4 times it.
+  if (settings.method == OptConceptMethod::Beso) settings.firstChange = settings.evolutionRate;
   std::vector<long> ids;
   for (const OptConceptElement& e : *elements) ids.push_back(e.id);
   std::error_code ignored;

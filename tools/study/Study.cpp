@@ -188,7 +188,9 @@ bool ParseOptimisation(const std::vector<std::string>& w, int line, Description&
   if (key == "variable") {
     DesignVariable v;
     std::vector<double> bounds;
-    if (w.size() < 2 || !Numbers(w, 2, 2, bounds, why, "a parameter name and two bounds")) return false;
+    const std::string what = "a parameter name and two bounds";
+    if (w.size() < 2) return why = "expected " + what, false;
+    if (!Numbers(w, 2, 2, bounds, why, what)) return false;
     if (!(bounds[0] < bounds[1])) return why = "the lower bound must lie below the upper", false;
     for (const DesignVariable& other : description.variables)
       if (other.name == w[1])
@@ -1050,6 +1052,18 @@ kestrum::Result<std::vector<OptConceptElement>> Design::Elements() const {
       for (CaeNode* n : nodes) frozenNodes.insert(n->Id());
     }
   }
+  // The nodes loads and restraints act on: BESO keeps their elements and a path between them.
+  std::set<long> loadedNodes, restrainedNodes;
+  for (const auto& [c, faces] : p.selected) {
+    const bool loads = c->kind == "force" || c->kind == "pressure";
+    const bool holds = c->kind == "restrain" || c->kind == "displacement";
+    if (!loads && !holds) continue;
+    for (int face : faces) {
+      std::vector<CaeNode*> nodes;
+      p.mesh->NodesOnShape(CaeTopoRef::kFace, face, nodes);
+      for (CaeNode* n : nodes) (loads ? loadedNodes : restrainedNodes).insert(n->Id());
+    }
+  }
   std::vector<OptConceptElement> out;
   CaeList<CaeElem> elements;
   p.mesh->Elements(elements);
@@ -1057,6 +1071,12 @@ kestrum::Result<std::vector<OptConceptElement>> Design::Elements() const {
     if (e->NumNodes() < 4) continue;
     OptConceptElement element;
     element.id = e->Id();
+    for (int k = 0; k < 4; ++k) {
+      const long node = e->Node(k)->Id();
+      element.corners.push_back(node);
+      element.loaded = element.loaded || loadedNodes.count(node) > 0;
+      element.restrained = element.restrained || restrainedNodes.count(node) > 0;
+    }
     // The corners of a tetrahedron (a quadratic one lists them first).
     element.centroid =
         (e->Node(0)->Coordinate() + e->Node(1)->Coordinate() + e->Node(2)->Coordinate() + e->Node(3)->Coordinate()) *

@@ -342,6 +342,7 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"optimise shape 51\n", 4, "design cycles are a whole number from 1 to 50"},
       {"optimise shape 0\n", 4, "design cycles are a whole number"},
       {"variable T 5\n", 4, "a parameter name and two bounds"},
+      {"variable\n", 4, "expected a parameter name and two bounds"},
       {"variable T 5 nan\n", 4, "not a finite number"},
       {"variable T 30 5\n", 4, "lower bound must lie below"},
       {"variable T 5 30\nvariable T 1 2\n", 2, "already a variable (line 1)"},
@@ -366,6 +367,28 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
   const kestrum::Result<study::Description> nanBox = study::ParseStudy("geometry box 1 nan 1\n", "beam.study");
   ASSERT_FALSE(nanBox.ok());
   EXPECT_EQ(nanBox.problem().Describe(), "beam.study:1: \"nan\" is not a finite number");
+}
+
+// Every keyword alone on its line, or with one word after it, is refused with a reason: a refusal
+// that printed only "FILE:1: " left the person guessing which word was missing.
+TEST_F(StudyTest, EveryRefusedLineSaysWhy) {
+  const char* const keywords[] = {"geometry", "part",         "adapt",       "material",   "analysis",   "mesh",
+                                  "modes",    "gravity",      "optimise",    "variable",   "target",     "filter",
+                                  "method",   "freeze",       "objective",   "constraint", "restrain",   "force",
+                                  "pressure", "displacement", "temperature", "flux",       "convection", "refine"};
+  const char* const tails[] = {" T", " x=max", " stress", " 1", " box"};
+  for (const char* keyword : keywords) {
+    const kestrum::Result<study::Description> alone = study::ParseStudy(std::string(keyword) + "\n", "beam.study");
+    ASSERT_FALSE(alone.ok()) << keyword;
+    EXPECT_EQ(alone.problem().line, 1) << keyword;
+    EXPECT_GT(alone.problem().message.size(), 3u) << "\"" << keyword << "\" gave: " << alone.problem().Describe();
+    for (const char* tail : tails) {
+      const std::string line = std::string(keyword) + tail;
+      const kestrum::Result<study::Description> parsed = study::ParseStudy(line + "\n", "beam.study");
+      ASSERT_FALSE(parsed.ok()) << line;  // no geometry, no material at the least
+      EXPECT_GT(parsed.problem().message.size(), 3u) << "\"" << line << "\" gave: " << parsed.problem().Describe();
+    }
+  }
 }
 
 // The reader reads no file: a part file is only named, relative to the study's folder.
@@ -560,7 +583,7 @@ TEST_F(StudyTest, AConceptBeamKeepsItsFlanges) {
     int reference;
     double finalRatio;  // the last compliance is below this times the reference cycle's
   };
-  const Method methods[] = {{"method simp\n", 1, 0, 0.5}, {"method beso\n", 7, 7, 1.0}};
+  const Method methods[] = {{"method simp\n", 1, 0, 0.5}, {"method beso\n", 10, 10, 1.0}};
   for (const Method& m : methods) {
     SCOPED_TRACE(m.statement);
     const study::Summary s =
@@ -599,6 +622,31 @@ TEST_F(StudyTest, AConceptBeamKeepsItsFlanges) {
     EXPECT_LT(middle / middleVolume, 0.5 * outer / outerVolume)
         << "middle third " << middle / middleVolume << ", outer sixths " << outer / outerVolume;
   }
+}
+
+// A stubby cantilever, 120 x 10 x 40 mm, clamped, 1 kN down at its free end, cut to 35% by BESO.
+// Near the tip the bending energy vanishes, so ranking alone once removed the elements that join
+// the loaded end to the rest: the compliance rose from the full part's 0.054 J to millions of
+// joules and the run still called itself converged. The load path now stays whole, and no cycle
+// may be far above the full part: 35% of a beam in bending is a few times as compliant.
+TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
+  const study::Summary s =
+      Run("geometry box 0.12 0.01 0.04\nmaterial s 2.1e11 0.3 7850\nmesh 0.004 linear\nrestrain x=min\n"
+          "force x=max 0 0 -1000\nfreeze x=max\noptimise concept 40\ntarget 0.35\nmethod beso\n");
+  ASSERT_TRUE(s.optimisation);
+  const study::OptimisationSummary& o = *s.optimisation;
+  EXPECT_EQ(o.exitCode, OptExitConverged) << o.exitMessage;
+  const auto& cycles = o.conceptCycles;
+  ASSERT_GE(cycles.size(), 2u);
+  // Euler-Bernoulli with shear: F L^3 / (3 E I) and a little more, at full volume.
+  const double full = cycles.front().compliance[0];
+  EXPECT_NEAR(full, 0.0537, 0.002);
+  for (const OptConceptCycle& c : cycles) EXPECT_LT(c.compliance[0], 5 * full) << "cycle " << c.index;
+  EXPECT_NEAR(cycles.back().volumeFraction, 0.35, 2e-3);
+  // Settled at the target: below the compliance of the cycle that first reached it.
+  const auto first = std::find_if(cycles.begin(), cycles.end(), [](const auto& c) { return c.volumeFraction < 0.352; });
+  ASSERT_NE(first, cycles.end());
+  EXPECT_LT(cycles.back().compliance[0], first->compliance[0]);
 }
 
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a

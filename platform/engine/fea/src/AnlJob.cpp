@@ -14,9 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Balance.h"
 #include "amg/CaeConfig.h"
@@ -235,13 +237,25 @@ void AnlJob::Finish(int waitStatus) {
 }
 
 // A solve checks itself: its results must be finite numbers, and in a static solve the supports
-// must balance the loads of the deck it solved.
+// must balance the loads of the deck it solved, whose work must be the strain energy printed.
 kestrum::Status AnlJob::CheckResults() const {
   const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(ToPath(baseName_ + ".inp"));
   if (!deck) return kestrum::Ok();
   const auto results = FrdReader::ReadNodalVectors(ToPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
-  return fea_detail::CheckBalance(*deck, *results);
+  // The solver names its printed output after the job's name up to its first blank: a job whose
+  // name has one is not checked for energy.
+  std::optional<std::vector<fea_detail::ElementValues>> energies;
+  const std::filesystem::path printed = ToPath(ResultsFile()).replace_extension(".dat");
+  std::error_code missing;
+  if (std::filesystem::exists(printed, missing)) {
+    const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
+    if (!text) return Trouble("the results cannot be checked: " + text.problem().Describe());
+    auto read = fea_detail::ReadElementEnergies(*text, printed.string());
+    if (!read) return Trouble("the results cannot be checked: " + read.problem().Describe());
+    energies = std::move(*read);
+  }
+  return fea_detail::CheckBalance(*deck, *results, energies ? &*energies : nullptr);
 }
 
 void AnlJob::StopSolver() {

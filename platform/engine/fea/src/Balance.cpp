@@ -36,6 +36,8 @@ struct StepLoads {
   // carries no reactions at all, only the solver's round-off, which no share of them bounds.
   bool bodyLoad = false;
   bool forcesWritten = false;
+  bool energyPrinted = false;  // *EL PRINT ... ELSE in the step
+  bool enforced = false;       // a support moves by a given displacement
   std::set<long> restrained;
   std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
 };
@@ -107,7 +109,7 @@ class DeckParser {
   }
 
  private:
-  enum class Mode { Other, Node, Element, Nset, Boundary, Cload, Dload, Temperature, NodeFile };
+  enum class Mode { Other, Node, Element, Nset, Boundary, Cload, Dload, Temperature, NodeFile, ElPrint };
 
   StepLoads& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
 
@@ -136,13 +138,14 @@ class DeckParser {
       deck_.steps.push_back(deck_.steps.empty() ? deck_.model : deck_.steps.back());
       deck_.steps.back().isStatic = false;
       deck_.steps.back().forcesWritten = false;
+      deck_.steps.back().energyPrinted = false;
     } else if (name == "STATIC") {
       Current().isStatic = true;
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
                name == "VISCO" || name == "COUPLED TEMPERATURE-DISPLACEMENT" || name == "MODAL DYNAMIC") {
       deck_.otherSteps = true;
     } else if (name == "BOUNDARY") {
-      if (renew) Current().restrained.clear();
+      if (renew) Current().restrained.clear(), Current().enforced = false;
       mode_ = Mode::Boundary;
     } else if (name == "CLOAD") {
       if (renew) Current().loads.clear();
@@ -154,6 +157,8 @@ class DeckParser {
       mode_ = Mode::Temperature;
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
+    } else if (name == "EL PRINT") {
+      mode_ = Mode::ElPrint;
     }
   }
 
@@ -184,9 +189,13 @@ class DeckParser {
           deck_.sets[set_].insert(deck_.sets[set_].end(), ids.begin(), ids.end());
         }
         return;
-      case Mode::Boundary:
+      case Mode::Boundary: {
         for (long id : NodesOf(f[0])) Current().restrained.insert(id);
+        // "node, first dof, last dof, value": a value other than zero moves the support.
+        double value = 0;
+        if (f.size() >= 4 && (!Number(f[3], value) || value != 0)) Current().enforced = true;
         return;
+      }
       case Mode::Cload: {
         int dof = 0;
         double value = 0;
@@ -202,6 +211,10 @@ class DeckParser {
       case Mode::NodeFile:
         for (std::string_view field : f)
           if (Upper(field) == "RF") Current().forcesWritten = true;
+        return;
+      case Mode::ElPrint:
+        for (std::string_view field : f)
+          if (Upper(field) == "ELSE") Current().energyPrinted = true;
         return;
       default: return;
     }
@@ -320,9 +333,47 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   return kestrum::Ok();
 }
 
+// Whether the step's loads do all the work on the body: then 1/2 F.u is its strain energy.
+bool EnergyCheckable(const Deck& deck, const StepLoads& step) {
+  if (!step.energyPrinted || step.enforced || step.bodyLoad || step.loads.empty()) return false;
+  for (const auto& [key, value] : step.loads)
+    if (key.second < kDofMoveX || key.second > kDofMoveZ || deck.ownAxes.count(key.first)) return false;
+  return true;
+}
+
+kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& displacements,
+                       const ElementValues& energies, std::size_t number) {
+  const std::string which = "Result case " + std::to_string(number);
+  std::unordered_map<long, std::size_t> at;
+  for (std::size_t i = 0; i < displacements.ids.size(); ++i) at.emplace(displacements.ids[i], i);
+  double work = 0.0, workScale = 0.0;
+  for (const auto& [key, force] : step.loads) {
+    const auto [id, dof] = key;
+    const auto found = at.find(id);
+    if (found == at.end() || 3 * found->second + 2 >= displacements.values.size())
+      return Trouble(which + ": the results give no displacement at the loaded node " + std::to_string(id) +
+                     ", so the work of the loads cannot be checked.");
+    const double term =
+        0.5 * force * displacements.values[3 * found->second + static_cast<std::size_t>(dof - kDofMoveX)];
+    work += term;
+    workScale += std::abs(term);
+  }
+  double strain = 0.0;
+  for (double e : energies.values) strain += e;
+  const double left = std::abs(work - strain);
+  const double allowed = kEnergyTolerance * std::max(workScale, std::abs(strain));
+  if (!(left <= allowed))
+    return Trouble(which + ": the work of the loads on the computed displacements (1/2 F.u = " + Figure(work) +
+                   " J) is not the strain energy the solver reports (" + Figure(strain) + " J); they differ by " +
+                   Figure(left) + " J where at most " + Figure(allowed) + " J (" + Figure(kEnergyTolerance * 100) +
+                   "%) is accepted. The solver's answer cannot be trusted.");
+  return kestrum::Ok();
+}
+
 }  // namespace
 
-kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results) {
+kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results,
+                             const std::vector<ElementValues>* energies) {
   if (kestrum::Status finite = Finite(results); !finite) return finite;
   const Deck deck = DeckParser(text).Parse();
   if (!Checkable(deck)) return kestrum::Ok();
@@ -336,6 +387,11 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
                      ": the results file holds no support forces to check the solve with.");
     if (step.bodyLoad) continue;
     if (kestrum::Status balanced = Balance(deck, step, results[k].forces, k + 1); !balanced) return balanced;
+    if (!energies || !EnergyCheckable(deck, step)) continue;
+    if (energies->size() <= k)
+      return Trouble("Result case " + std::to_string(k + 1) +
+                     ": the solver printed no element energies to check the displacements with.");
+    if (kestrum::Status worked = Energy(step, results[k].displacements, (*energies)[k], k + 1); !worked) return worked;
   }
   return kestrum::Ok();
 }

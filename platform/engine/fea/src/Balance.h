@@ -13,11 +13,22 @@
 // models with shells or beams, whose nodal forces the solver writes at the nodes of the solid
 // elements it expands them into, not at the model's nodes. Every displacement and force of the
 // results must be a finite number, always.
+//
+// Balance alone does not see a wrong displacement field: forces can balance while every
+// displacement is twice what it should be. So the same steps are checked for energy too: on a
+// linear elastic body held by fixed supports, the work of the loads on the computed displacements,
+// 1/2 F.u, equals the strain energy the solver prints for its elements (*EL PRINT ... ELSE).
+// Checked: static steps with nodal loads whose deck prints the element energies, where the
+// printed output file is found beside the results file. Not checked: steps with an enforced
+// displacement (the supports then do work), with body loads or temperatures (their work is spread
+// through the body), with nodal couples, or with a load on a node that has axes of its own (its
+// load is not in the displacements' axes).
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "DatReader.h"
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
 
@@ -28,8 +39,19 @@ namespace fea_detail {
 // significant digits; solver round-off is far below this.
 inline constexpr double kBalanceTolerance = 1e-4;
 
-// Ok, or a Problem whose message says, in words a designer reads, what does not balance or is not
-// a finite number. The balance is checked for decks of static steps only that write nodal forces.
-kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results);
+// The largest difference accepted between the work of the loads and the strain energy, as a share
+// of the larger of the energy and the sum of the magnitudes of the loads' work terms. The
+// displacements keep six significant digits and an iterative solve stops at a small residual;
+// a displacement field wrong by a factor is off by that factor's whole share.
+inline constexpr double kEnergyTolerance = 1e-3;
+
+// Ok, or a Problem whose message says, in words a designer reads, what does not balance, which
+// energy does not match the work of the loads, or what is not a finite number. The balance is
+// checked for decks of static steps only that write nodal forces; the energy, where the deck
+// prints element energies, against `energies` (one entry per step, as the printed output gives
+// them; null when there is no printed output: the energy is then not checked, but printed output
+// that lacks a checked step's energies fails).
+kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
+                             const std::vector<ElementValues>* energies = nullptr);
 
 }  // namespace fea_detail

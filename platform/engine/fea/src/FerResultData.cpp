@@ -1,5 +1,6 @@
 #include "fea/FerResultData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -140,6 +141,18 @@ std::shared_ptr<FerMesh> GetMesh(Reader& in) {
     mesh->elementStarts.push_back(start);
   }
   if (in.Ok() && start != mesh->elementNodes.size()) in.Fail("the elements do not use the node entries given");
+  // Whoever draws or reads the mesh looks each corner up among its nodes.
+  if (in.Ok()) {
+    std::vector<long> known = mesh->nodeIds;
+    std::sort(known.begin(), known.end());
+    for (std::size_t e = 0; e < mesh->elementIds.size() && in.Ok(); ++e)
+      for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
+        if (!std::binary_search(known.begin(), known.end(), mesh->elementNodes[k])) {
+          in.Fail("element " + std::to_string(mesh->elementIds[e]) + " names node " +
+                  std::to_string(mesh->elementNodes[k]) + ", which the mesh does not hold");
+          break;
+        }
+  }
   return mesh;
 }
 

@@ -2,8 +2,11 @@
 #include "fea/OptConcept.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -51,6 +54,104 @@ void OptConceptRun::FindNeighbours() {
           }
         }
   }
+}
+
+void OptConceptRun::FindFaceNeighbours() {
+  faceNeighbours_.clear();
+  const auto loaded = std::any_of(elements_.begin(), elements_.end(), [](const auto& e) { return e.loaded; });
+  const auto restrained = std::any_of(elements_.begin(), elements_.end(), [](const auto& e) { return e.restrained; });
+  const auto cornered = std::all_of(elements_.begin(), elements_.end(),
+                                    [](const auto& e) { return e.corners.size() >= 3 && e.corners.size() <= 8; });
+  if (!loaded || !restrained || !cornered) return;
+  faceNeighbours_.assign(elements_.size(), {});
+  // Any three corners two elements share make a face of a conforming mesh.
+  std::map<std::array<long, 3>, int> firstWith;
+  for (std::size_t e = 0; e < elements_.size(); ++e) {
+    const std::vector<long>& c = elements_[e].corners;
+    for (std::size_t i = 0; i < c.size(); ++i)
+      for (std::size_t j = i + 1; j < c.size(); ++j)
+        for (std::size_t k = j + 1; k < c.size(); ++k) {
+          std::array<long, 3> key = {c[i], c[j], c[k]};
+          std::sort(key.begin(), key.end());
+          const auto [at, added] = firstWith.emplace(key, static_cast<int>(e));
+          if (added || at->second == static_cast<int>(e)) continue;
+          faceNeighbours_[e].push_back(at->second);
+          faceNeighbours_[static_cast<std::size_t>(at->second)].push_back(static_cast<int>(e));
+        }
+  }
+  for (std::vector<int>& n : faceNeighbours_) {
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+  }
+}
+
+int OptConceptRun::ReachedLoads(const std::vector<double>& design) const {
+  std::vector<char> seen(elements_.size(), 0);
+  std::vector<int> queue;
+  for (std::size_t e = 0; e < elements_.size(); ++e)
+    if (elements_[e].restrained && design[e] == 1.0) seen[e] = 1, queue.push_back(static_cast<int>(e));
+  int reached = 0;
+  for (std::size_t at = 0; at < queue.size(); ++at) {
+    const auto e = static_cast<std::size_t>(queue[at]);
+    if (elements_[e].loaded) ++reached;
+    for (int f : faceNeighbours_[e]) {
+      const auto ff = static_cast<std::size_t>(f);
+      if (!seen[ff] && design[ff] == 1.0) seen[ff] = 1, queue.push_back(f);
+    }
+  }
+  return reached;
+}
+
+void OptConceptRun::KeepConnected(std::vector<double>& next, const std::vector<double>& numbers, double volume) const {
+  // Start from every element either design keeps: adding material never cuts a load path.
+  std::vector<double> design(next.size(), OptConceptSettings::kMinDensity);
+  double kept = 0.0;
+  std::vector<std::size_t> candidates;
+  for (std::size_t e = 0; e < next.size(); ++e) {
+    if (next[e] != 1.0 && density_[e] != 1.0) continue;
+    design[e] = 1.0;
+    kept += elements_[e].volume;
+    const OptConceptElement& el = elements_[e];
+    if (!el.frozen && !el.loaded && !el.restrained) candidates.push_back(e);
+  }
+  // Those the numbers leave out go first, then the weakest of the rest.
+  std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
+    return std::make_pair(next[a] == 1.0, numbers[a]) < std::make_pair(next[b] == 1.0, numbers[b]);
+  });
+  const int reached = ReachedLoads(design);
+  const double slack = 1e-9 * TotalVolume();
+  for (std::size_t e : candidates) {
+    if (kept <= volume + slack) break;
+    design[e] = OptConceptSettings::kMinDensity;
+    // An element with one kept neighbour at most is a dead end: its loss cuts no path.
+    const auto keptNeighbours = std::count_if(faceNeighbours_[e].begin(), faceNeighbours_[e].end(),
+                                              [&](int f) { return design[static_cast<std::size_t>(f)] == 1.0; });
+    if (keptNeighbours > 1 && ReachedLoads(design) < reached) {
+      design[e] = 1.0;
+      continue;
+    }
+    kept -= elements_[e].volume;
+  }
+  next = std::move(design);
+}
+
+std::string OptConceptRun::Collapse() const {
+  if (cycles_.empty()) return {};
+  auto total = [](const OptConceptCycle& c) {
+    double sum = 0.0;
+    for (double v : c.compliance) sum += v;
+    return sum;
+  };
+  double least = total(cycles_.front());
+  for (const OptConceptCycle& c : cycles_) least = std::min(least, total(c));
+  const double last = total(cycles_.back());
+  if (!(least > 0) || last <= OptConceptSettings::kCollapse * least) return {};
+  std::ostringstream why;
+  why.imbue(std::locale::classic());
+  why.precision(3);
+  why << "the design no longer carries the load: its compliance " << last << " is " << last / least
+      << " times the least of the run (cycle " << cycles_.back().index << ")";
+  return why.str();
 }
 
 // SIMP weighs each neighbour by its density; BESO's numbers are plain means (a removed element's
@@ -131,23 +232,26 @@ double OptConceptRun::BesoUpdate(const std::vector<double>& sensitivity, double 
     for (std::size_t e = 0; e < numbers.size(); ++e) numbers[e] = 0.5 * (numbers[e] + previousNumbers_[e]);
   previousNumbers_ = numbers;
 
+  // Frozen elements are kept, and so are those a load or a restraint acts on.
+  auto held = [this](std::size_t e) { return elements_[e].frozen || elements_[e].loaded || elements_[e].restrained; };
   std::vector<std::size_t> order;
   double kept = 0.0;
   for (std::size_t e = 0; e < elements_.size(); ++e) {
-    if (elements_[e].frozen) kept += elements_[e].volume;
-    if (!elements_[e].frozen && !elements_[e].removed) order.push_back(e);
+    if (held(e)) kept += elements_[e].volume;
+    if (!held(e) && !elements_[e].removed) order.push_back(e);
   }
   std::stable_sort(order.begin(), order.end(),
                    [&numbers](std::size_t a, std::size_t b) { return numbers[a] > numbers[b]; });
   const double slack = 1e-9 * TotalVolume();
   std::vector<double> next(density_.size(), OptConceptSettings::kMinDensity);
   for (std::size_t e = 0; e < elements_.size(); ++e)
-    if (elements_[e].frozen) next[e] = 1.0;
+    if (held(e)) next[e] = 1.0;
   for (std::size_t e : order) {
     if (kept + elements_[e].volume > volume + slack) break;
     kept += elements_[e].volume;
     next[e] = 1.0;
   }
+  if (!faceNeighbours_.empty()) KeepConnected(next, numbers, volume);
   double switched = 0.0;
   for (std::size_t e = 0; e < elements_.size(); ++e)
     if (next[e] != density_[e]) switched += elements_[e].volume;
@@ -171,15 +275,21 @@ bool OptConceptRun::BesoConverged(double volume) const {
 }
 
 std::string OptConceptRefusal(const std::vector<OptConceptElement>& elements, const OptConceptSettings& settings) {
-  double totalVolume = 0.0, fixedVolume = 0.0;
+  // BESO keeps the elements loads and restraints act on as it keeps frozen ones.
+  const bool beso = settings.method == OptConceptMethod::Beso;
+  double totalVolume = 0.0, frozenVolume = 0.0, heldVolume = 0.0;
   for (const OptConceptElement& e : elements) {
     totalVolume += e.volume;
-    if (e.frozen) fixedVolume += e.volume;
+    if (e.frozen) frozenVolume += e.volume;
+    if (e.frozen || (beso && (e.loaded || e.restrained))) heldVolume += e.volume;
   }
   if (elements.empty() || !(totalVolume > 0)) return "the model has no elements";
   if (!(settings.targetFraction > 0 && settings.targetFraction <= 1))
     return "the target volume lies outside (0, volume]";
-  if (fixedVolume > settings.targetFraction * totalVolume) return "the frozen elements alone exceed the target volume";
+  const double target = settings.targetFraction * totalVolume;
+  if (frozenVolume > target) return "the frozen elements alone exceed the target volume";
+  if (heldVolume > target)
+    return "the frozen elements and those under loads or restraints alone exceed the target volume";
   return {};
 }
 
@@ -192,6 +302,7 @@ int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
   }
   const bool beso = settings_.method == OptConceptMethod::Beso;
   FindNeighbours();
+  if (beso) FindFaceNeighbours();
   // SIMP starts uniform at the target, BESO full.
   density_.assign(elements_.size(), beso ? 1.0 : settings_.targetFraction);
   for (std::size_t e = 0; e < elements_.size(); ++e) {
@@ -207,6 +318,16 @@ int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
   auto stopped = [this](int k, const std::string& reason) {
     exitCode_ = k == 0 ? OptExitNothingUsable : OptExitLastDesign;
     exitMessage_ = reason + " (cycle " + std::to_string(k) + ")";
+    return exitCode_;
+  };
+  // A converged run, or one out of cycles, stands only while its design carries the load.
+  auto ended = [this](int code) {
+    exitCode_ = code;
+    exitMessage_ = Collapse();
+    if (!exitMessage_.empty())
+      exitCode_ = OptExitNotRun;
+    else
+      exitMessage_ = OptExitText(code);
     return exitCode_;
   };
   for (int k = 0; k < cycles; ++k) {
@@ -240,11 +361,7 @@ int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
         cycles_.back().change = BesoUpdate(sensitivity, besoVolume);
       }
       evaluator.CycleDone(cycles_.back());
-      if (converged) {
-        exitCode_ = OptExitConverged;
-        exitMessage_ = OptExitText(exitCode_);
-        return exitCode_;
-      }
+      if (converged) return ended(OptExitConverged);
       continue;
     }
     const double move = k == 0 ? std::min(settings_.firstChange, settings_.moveLimit) : settings_.moveLimit;
@@ -255,13 +372,7 @@ int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
     // next group and back, and its stiffness with it. Changes within two groups' widths are that
     // swing, not progress.
     const double groupWidth = 1.0 / (std::clamp(settings_.groups, 2, 100) - 1);
-    if (k > 0 && cycle.change < std::max(settings_.convergedChange, 2 * groupWidth)) {
-      exitCode_ = OptExitConverged;
-      exitMessage_ = OptExitText(exitCode_);
-      return exitCode_;
-    }
+    if (k > 0 && cycle.change < std::max(settings_.convergedChange, 2 * groupWidth)) return ended(OptExitConverged);
   }
-  exitCode_ = OptExitLastDesign;
-  exitMessage_ = OptExitText(exitCode_);
-  return exitCode_;
+  return ended(OptExitLastDesign);
 }

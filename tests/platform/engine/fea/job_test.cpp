@@ -43,6 +43,20 @@ class JobTest : public FeaTest {
 
   std::string Log() { return kestrum::test::readFile(dir / "run" / "case.log"); }
 
+  // Runs the deck in the job's folder with the installed solver: it passes when `logged` is
+  // empty, else fails its results check with `logged` in the log.
+  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged) {
+    AnlDrvJob one;
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1) << name;
+    const bool passes = logged.empty();
+    EXPECT_EQ(one.Wait(), passes ? 1 : 0) << name << ": " << Log();
+    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << name;
+    if (!passes) {
+      EXPECT_NE(Log().find(logged), std::string::npos) << name << ": " << Log();
+    }
+  }
+
   kestrum::test::TempDir dir;
   AnlDrvJob job;
 };
@@ -181,15 +195,38 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string script = "ccx -i $2 || exit $?";
     if (!r.edit.empty()) script += "; sed -E '" + r.edit + "' $2.frd > $2.tmp && mv $2.tmp $2.frd";
     Solver(script);
-    AnlDrvJob one;
-    one.Create(job.BaseName());
-    ASSERT_EQ(one.Run(), 1) << r.name;
-    const bool passes = std::string(r.logged).empty();
-    EXPECT_EQ(one.Wait(), passes ? 1 : 0) << r.name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << r.name;
-    if (!passes) {
-      EXPECT_NE(Log().find(r.logged), std::string::npos) << r.name << ": " << Log();
-    }
+    SolvesOrFailsItsCheck(r.name, r.logged);
+  }
+}
+
+// Balanced forces do not prove the displacements: a results file whose displacements are all
+// doubled, its forces untouched, must fail on the work of the loads (1/2 F.u) against the strain
+// energy the solver prints. Steps where the supports or the body do work are not checked.
+TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
+  const std::string doubled =
+      "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+      "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' $2.frd > $2.tmp && "
+      "mv $2.tmp $2.frd";
+  const std::string energies = "*EL PRINT, ELSET=EALL\nELSE\n";
+  struct Row {
+    const char* name;
+    std::string extra;   // deck lines of the step
+    std::string edit;    // shell command after the solver; empty: none
+    const char* logged;  // empty: the solve passes
+  };
+  const Row rows[] = {
+      {"an untouched solve", energies, "", ""},
+      {"displacements doubled", energies, doubled, "is not the strain energy the solver reports"},
+      {"displacements doubled, no energies printed: not checked", "", doubled, ""},
+      {"displacements doubled under gravity: not checked", energies + "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n", doubled, ""},
+      {"displacements doubled with a support moved: not checked", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled, ""},
+      {"the printed energies gone", energies, ": > $2.dat", "printed no element energies"},
+      {"no printed output: not checked", energies, doubled + "; rm $2.dat", ""},
+  };
+  for (const Row& r : rows) {
+    std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
+    Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
+    SolvesOrFailsItsCheck(r.name, r.logged);
   }
 }
 

@@ -58,6 +58,23 @@ class ParallelSprings : public OptConceptEvaluator {
   std::vector<double> stiffness_;
 };
 
+// Another evaluator whose structure falls apart (compliance a million times higher) once element
+// 0's stiffness factor drops below a twentieth: a hinge that the element energies do not show.
+class Collapsing : public OptConceptEvaluator {
+ public:
+  explicit Collapsing(OptConceptEvaluator& inner) : inner_(inner) {}
+  bool Solve(const std::vector<int>& group, const std::vector<double>& scales, std::vector<double>& energies,
+             std::vector<double>& compliance, std::string& reason) override {
+    if (!inner_.Solve(group, scales, energies, compliance, reason)) return false;
+    if (scales[static_cast<std::size_t>(group[0])] < 0.05)
+      for (double& c : compliance) c *= 1e6;
+    return true;
+  }
+
+ private:
+  OptConceptEvaluator& inner_;
+};
+
 std::vector<OptConceptElement> Row(std::size_t count) {
   std::vector<OptConceptElement> elements(count);
   for (std::size_t e = 0; e < count; ++e) {
@@ -188,6 +205,82 @@ TEST(OptConcept, BesoHonoursFreezeAndPriorityControls) {
   OptConceptRun run(elements, settings);
   EXPECT_EQ(run.Run(springs), OptExitConverged) << run.ExitMessage();
   EXPECT_EQ(run.KeptElements(), (std::vector<long>{1, 3, 5}));
+}
+
+// Either method ends a run whose last design lost its load path as failed, with the reason,
+// however settled its volume and compliance look: the hinge element is the weakest, so both end
+// without it.
+TEST(OptConcept, ADesignThatNoLongerCarriesTheLoadEndsTheRunFailed) {
+  struct Case {
+    OptConceptMethod method;
+    const char* what;
+  };
+  for (const Case& c : {Case{OptConceptMethod::Simp, "SIMP"}, Case{OptConceptMethod::Beso, "BESO"}}) {
+    SCOPED_TRACE(c.what);
+    Springs springs({1.0, 5.0, 2.0, 9.0});
+    ParallelSprings parallel({1.0, 5.0, 2.0, 9.0});
+    OptConceptEvaluator& inner = c.method == OptConceptMethod::Simp ? static_cast<OptConceptEvaluator&>(springs)
+                                                                    : static_cast<OptConceptEvaluator&>(parallel);
+    Collapsing collapsing(inner);
+    OptConceptSettings settings;
+    settings.method = c.method;
+    settings.targetFraction = 0.5;
+    settings.damping = 1.0 / (settings.penalty + 1.0);  // SIMP settles on independent springs
+    OptConceptRun run(Row(4), settings);
+    EXPECT_EQ(run.Run(collapsing), OptExitNotRun) << run.ExitMessage();
+    EXPECT_NE(run.ExitMessage().find("the design no longer carries the load"), std::string::npos) << run.ExitMessage();
+    // The same runs on the intact structure stand.
+    OptConceptRun intact(Row(4), settings);
+    const int code = intact.Run(inner);
+    EXPECT_TRUE(code == OptExitConverged || code == OptExitLastDesign) << intact.ExitMessage();
+  }
+}
+
+// A chain of tetrahedra from a restrained element to a loaded one, each with a dead-end side
+// element on it. Element k of the chain has corners k .. k+3, so neighbours share a face; the
+// middle link is the weakest spring, but removing it would cut the load off, so a side element
+// goes instead.
+TEST(OptConcept, BesoNeverCutsALoadedElementOffItsRestraints) {
+  const std::vector<double> stiffness = {2, 10, 1, 11, 12, 3, 4, 5, 6, 7, 8, 9};
+  std::vector<OptConceptElement> elements = Row(stiffness.size());
+  for (long k = 0; k < 6; ++k) {
+    elements[static_cast<std::size_t>(k)].corners = {k, k + 1, k + 2, k + 3};
+    elements[static_cast<std::size_t>(k + 6)].corners = {k, k + 1, k + 2, 100 + k};
+  }
+  elements[0].restrained = true;
+  elements[5].loaded = true;
+  OptConceptSettings settings;
+  settings.method = OptConceptMethod::Beso;
+  settings.targetFraction = 0.75;
+  struct Case {
+    const char* what;
+    bool cornersKnown;
+    std::vector<long> kept;
+  };
+  const Case cases[] = {
+      {"the chain kept whole", true, {1, 2, 3, 4, 5, 6, 10, 11, 12}},
+      {"without corners the weakest link goes", false, {1, 2, 4, 5, 6, 9, 10, 11, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<OptConceptElement> given = elements;
+    if (!c.cornersKnown)
+      for (OptConceptElement& e : given) e.corners.clear();
+    ParallelSprings springs(stiffness);
+    OptConceptRun run(given, settings);
+    const int code = run.Run(springs);
+    EXPECT_TRUE(code == OptExitConverged || code == OptExitLastDesign) << run.ExitMessage();
+    EXPECT_EQ(run.KeptElements(), c.kept);
+    for (const OptConceptCycle& cycle : run.Cycles()) EXPECT_GE(cycle.volumeFraction, 0.75 - 1e-9);
+  }
+  // The loaded and restrained elements are kept whatever the target: one below them is refused.
+  for (std::size_t e = 1; e < 5; ++e) elements[e].loaded = true;
+  settings.targetFraction = 5.0 / 12 - 0.01;
+  ParallelSprings springs(stiffness);
+  OptConceptRun refused(elements, settings);
+  EXPECT_EQ(refused.Run(springs), OptExitNotRun);
+  EXPECT_EQ(refused.ExitMessage(),
+            "the frozen elements and those under loads or restraints alone exceed the target volume");
 }
 
 }  // namespace

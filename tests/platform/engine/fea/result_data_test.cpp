@@ -168,6 +168,14 @@ TEST_F(ResultDataTest, ADamagedFileIsRefusedWithItsReasonAndTheSetStaysAsItWas) 
          reseal(b);
        },
        "type the engine does not know"},
+      // The renderer looks every corner up among the mesh's nodes: a missing one must stop here.
+      {"an element naming a node the mesh lacks",
+       [&](std::string& b) {
+         const std::size_t firstCorner = 12 + 8 + 40 + 120 + 8 + 16 + 8 + 8;
+         put64(b, firstCorner + 8 * 5, 99);
+         reseal(b);
+       },
+       "element 11 names node 99, which the mesh does not hold"},
       {"bytes after the results",
        [&](std::string& b) {
          b.insert(b.size() - 8, "extra");

@@ -15,7 +15,13 @@
 // highest sensitivity numbers (strain energy per volume, filtered, averaged with the previous
 // cycle's to damp swings) up to that cycle's volume, so removed elements may come back. At the
 // target it has converged when the mean compliance of the last few cycles is within the
-// converged change of that of the few before.
+// converged change of that of the few before. Elements with corners given are kept connected: an
+// element is removed only while every loaded element still reaches a restrained one through kept
+// faces (a removed element keeps a stiffness of the least density cubed, so a cut design would
+// report a compliance millions of times the full part's).
+//
+// Either method fails a run whose design ends with a compliance more than kCollapse times the
+// least of its cycles: such a design no longer carries the load, whatever its volume.
 #pragma once
 
 #include <string>
@@ -29,6 +35,12 @@ struct OptConceptElement {
   double volume = 0.0;
   bool frozen = false;   // Freeze control: kept
   bool removed = false;  // Priority control: removed
+  // BESO: the corner node ids (elements sharing three share a face) and whether a load or a
+  // restraint acts on the element. Such elements are kept, and no element is removed whose loss
+  // would cut a loaded element off from every restrained one.
+  std::vector<long> corners;
+  bool loaded = false;
+  bool restrained = false;
 };
 
 enum class OptConceptMethod { Simp, Beso };
@@ -37,6 +49,8 @@ struct OptConceptSettings {
   static constexpr double kMinDensity = 1e-3;
   // BESO: the cycles compared at the target are twice this many.
   static constexpr int kBesoWindow = 3;
+  // A design whose compliance is this many times the least of its run has lost its load path.
+  static constexpr double kCollapse = 100.0;
   OptConceptMethod method = OptConceptMethod::Simp;
   double targetFraction = 0.5;  // of the elements' volume, in (0, 1]
   int maxCycles = 30;
@@ -102,14 +116,23 @@ class OptConceptRun {
   // BESO: the next design of `volume` from this cycle's sensitivities; answers the switched volume.
   double BesoUpdate(const std::vector<double>& sensitivity, double volume);
   bool BesoConverged(double volume) const;
+  // BESO: removes from `next` the elements it holds beyond `volume`, lowest numbers first, but
+  // none whose loss cuts a loaded element off from the restrained ones.
+  void KeepConnected(std::vector<double>& next, const std::vector<double>& numbers, double volume) const;
+  // How many loaded elements reach a restrained one through kept faces.
+  int ReachedLoads(const std::vector<double>& design) const;
+  // Why the run's last design cannot stand (a collapsed load path); empty when it can.
+  std::string Collapse() const;
   double TotalVolume() const;
   void FindNeighbours();
+  void FindFaceNeighbours();
 
   std::vector<OptConceptElement> elements_;
   OptConceptSettings settings_;
   std::vector<double> density_;
   std::vector<double> analysed_;
   std::vector<std::vector<std::pair<int, double>>> neighbours_;  // (element, weight)
+  std::vector<std::vector<int>> faceNeighbours_;                 // empty: connectivity is not kept
   std::vector<double> previousNumbers_;                          // BESO: last cycle's sensitivity numbers
   std::vector<OptConceptCycle> cycles_;
   int exitCode_ = 0;

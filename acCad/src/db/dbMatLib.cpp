@@ -145,6 +145,20 @@ std::string ValueProblem(const Checked& v) {
   return {};
 }
 
+// Every value of a row (temperature first, then the engine's property order without the shear
+// modulus) within the engine's range: a value far beyond any material's would become infinite in
+// other units, and the engine would refuse the material everywhere it is used.
+std::string RangeProblem(const double native[9]) {
+  if (!CaeMaterial::VerifyTemperature(native[0])) return CaeMaterial::TemperatureProblem(native[0]).Str();
+  static constexpr int kProps[8] = {CaeMaterial::kDensity,   CaeMaterial::kModulus,     CaeMaterial::kPoisson,
+                                    CaeMaterial::kYield,     CaeMaterial::kUltimate,    CaeMaterial::kConductivity,
+                                    CaeMaterial::kExpansion, CaeMaterial::kSpecificHeat};
+  for (int i = 0; i < 8; ++i)
+    if (CaeString problem = CaeMaterial::RangeProblem(kProps[i], native[i + 1]); !problem.IsEmpty())
+      return problem.Str();
+  return {};
+}
+
 std::string AlreadyRead(std::string_view name, double temperature) {
   return "material \"" + std::string(name) + "\" has a row at " + CaeString::FromDouble(temperature).Str() +
          " K already";
@@ -327,6 +341,11 @@ class NativeFormat : public MaterialLibrary::Format {
                               Convert(CaeUtConductivity, v[6], si),
                               Convert(CaeUtExpansion, v[3], si),
                               Convert(CaeUtSpecificHeat, v[7], si)};
+    if (const std::string outside = RangeProblem(native); !outside.empty()) {
+      reason = outside;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     if (!out.AddRow(CaeString(name), native)) {
       reason = AlreadyRead(name, temperature);
       reasonLine = headerLine;
@@ -401,7 +420,8 @@ class ModellerFormat : public MaterialLibrary::Format {
         Convert(CaeUtStress, v[3] * 1e6, si),       Convert(CaeUtStress, v[4] * 1e6, si),
         Convert(CaeUtConductivity, v[5], si),       Convert(CaeUtExpansion, v[6] * 1e-5, si),
         Convert(CaeUtSpecificHeat, v[7], si)};
-    const std::string problem = ValueProblem({temperature, v[0], v[1], v[2]});
+    std::string problem = ValueProblem({temperature, v[0], v[1], v[2]});
+    if (problem.empty()) problem = RangeProblem(native);
     if (!problem.empty()) {
       reason = problem;
       reasonLine = row.lineOf[kValueCount - 1];

@@ -130,6 +130,19 @@ bool ReadRow(const std::vector<Line>& lines, std::size_t& next, Row& row, std::s
   return true;
 }
 
+// What a row's last line may hold after its eight values: at most `allowed` more numbers. A row
+// with more numbers is not one the writer made, and guessing which of them is which would move
+// values between columns.
+std::string CountProblem(const Row& row, std::size_t allowed) {
+  const std::vector<std::string_view> extra = Tokens(row.rest);
+  if (extra.size() <= allowed) return {};
+  double ignored = 0;
+  for (std::string_view token : extra)
+    if (!ParseWhole(token, ignored)) return "text \"" + std::string(token) + "\" after the values";
+  return std::to_string(kValueCount + extra.size()) + " values where a row has " +
+         (allowed > 0 ? "eight, or nine with its temperature" : "eight");
+}
+
 // The property values a material row must satisfy, in file-independent terms.
 struct Checked {
   double temperature, density, modulus, poisson;
@@ -317,9 +330,13 @@ class NativeFormat : public MaterialLibrary::Format {
     if (!rowRead) return false;
     const double* v = row.values;
     double temperature = kDefaultTemperature;
+    if (std::string problem = CountProblem(row, 1); !problem.empty()) {
+      reason = problem;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     if (!row.rest.empty()) {
-      std::size_t used = 0;
-      if (!ParsePrefix(row.rest, temperature, used)) {
+      if (!ParseWhole(row.rest, temperature)) {
         reason = "temperature \"" + std::string(row.rest) + "\" is not a number";
         reasonLine = row.lineOf[kValueCount - 1];
         return false;
@@ -412,6 +429,11 @@ class ModellerFormat : public MaterialLibrary::Format {
       return false;
     }
     if (!rowRead) return false;
+    if (std::string problem = CountProblem(row, 0); !problem.empty()) {
+      reason = problem;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     const double* v = row.values;
     const CaeUnitSystem& si = SiSystem();
     const double native[9] = {

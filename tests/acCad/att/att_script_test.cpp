@@ -240,6 +240,13 @@ TEST(AttScript, MatingRelationTiesThePickedFacesInTheDeck) {
 }
 
 // U right after the command takes the load back out of the drawing; REDO brings it back.
+const char kPlateModel[] = "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n";
+
+// The lines of a condition sheet, then its geometry page picking the plate's right face and OK.
+std::string onRightFace(const std::string& sheet) {
+  return sheet + "@select 12320 Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n";
+}
+
 // A value or name beyond what the drawing can take is refused with its reason and makes nothing;
 // the same sheets with sound values make their conditions.
 TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
@@ -261,13 +268,7 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string script =
-        loadLines() + "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n" + c.sheet +
-        "@select 12320 Geometry\n"
-        "@click IDC_GEOM_FACE\n"
-        "plate/plate/right\n"
-        "@click IDOK\n"
-        "LIST\nQUIT\nN\n";
+    const std::string script = loadLines() + kPlateModel + onRightFace(c.sheet) + "LIST\nQUIT\nN\n";
     const ProgramRun run = kestrum::test::runHostScript(dir, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lists = listings(run.output);
@@ -283,15 +284,8 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
 
 TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   TempDir dir;
-  const std::string script = loadLines() +
-                             "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n"
-                             "CAEP_LOAD_TAB\n"
-                             "@select 1678 \"Total Force\"\n"
-                             "@set 1028 -1000\n"
-                             "@select 12320 Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "plate/plate/right\n"
-                             "@click IDOK\n"
+  const std::string script = loadLines() + kPlateModel +
+                             onRightFace("CAEP_LOAD_TAB\n@select 1678 \"Total Force\"\n@set 1028 -1000\n") +
                              "LIST\nU\nLIST\nREDO\nLIST\nQUIT\nN\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   EXPECT_EQ(run.exitCode, 0) << run.output;

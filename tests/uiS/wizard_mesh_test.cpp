@@ -368,12 +368,25 @@ TEST_F(MeshWizardTest, ASizeAboveTheMaximumIsUsedAsTypedAndASizeOfZeroIsRefused)
   source.sides[&body] = 50;
   cad.picks = {&body};
   int position = -1;
+  const struct {
+    const char* typed;
+    const char* said;
+  } refused[] = {{"0", "greater than 0"},
+                 {"nan", "greater than 0"},
+                 {"inf", "between 1e-09 m and 1e+06 m"},
+                 {"1e308", "between 1e-09 m and 1e+06 m"},
+                 {"1e-300", "between 1e-09 m and 1e+06 m"}};
   run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); },
        [&](CWnd& w) {
          position = static_cast<CSliderCtrl*>(Page(w).GetDlgItem(IDC_AMG_SIZE_SLIDER))->GetPos();
-         Type(w, IDC_AMG_ELEM_SIZE, "0");
-         Next(w);
-         EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ELEM_SIZE));
+         for (const auto& r : refused) {
+           SCOPED_TRACE(r.typed);
+           Type(w, IDC_AMG_ELEM_SIZE, r.typed);
+           Next(w);
+           EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ELEM_SIZE));
+           EXPECT_NE(LastBox().find(r.said), std::string::npos) << LastBox();
+           EXPECT_TRUE(cad.handed.empty());
+         }
          Type(w, IDC_AMG_ELEM_SIZE, "100");
          Next(w);
        },
@@ -382,7 +395,6 @@ TEST_F(MeshWizardTest, ASizeAboveTheMaximumIsUsedAsTypedAndASizeOfZeroIsRefused)
          Cancel(w);
        }});
   UIRunMeshWizard();
-  EXPECT_NE(LastBox().find("greater than 0"), std::string::npos) << LastBox();
   ASSERT_EQ(cad.handed.size(), 1u);
   EXPECT_EQ(cad.handed[0].deferred, 1);
   EXPECT_EQ(cad.handed[0].material, "S275") << "the library's first material";

@@ -180,10 +180,29 @@ TEST_F(MatLibTest, ReportsAndKeepsBadMaterialLines) {
       {"zero kelvin", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 0\n", 3, "temperature 0 K"},
       {"temperature not a number", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 warm\n", 3,
        "temperature \"warm\""},
+      {"ten values", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 300 400\n", 3,
+       "10 values where a row has eight, or nine with its temperature"},
+      {"ten values over two lines", "Material: A\n 2e11 0.3 7850 1.2e-5\n 4e8 2.5e8 45 460 300 400\n", 4, "10 values"},
+      {"a word after the temperature", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 300 K\n", 3,
+       "text \"K\" after the values"},
+      {"temperature with a tail", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 300K\n", 3,
+       "temperature \"300K\" is not a number"},
       {"header without a name", "Material:\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 2, "without a name"},
       {"nothing after the header", "Material: A\n", 2, "fewer than eight values"},
       {"values without a header", " 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 2, "values without a material header"},
       {"infinite value", "Material: A\n inf 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 3, "\"inf\" is not a number"},
+      {"modulus beyond any material", "Material: A\n 1e308 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 3,
+       "Young's modulus 1e+308 must be at most 1e+13"},
+      {"density beyond any material", "Material: A\n 2e11 0.3 1e300 1.2e-5 4e8 2.5e8 45 460\n", 3,
+       "density 1e+300 must be at most 100000"},
+      {"yield stress beyond any material", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 1e200 45 460\n", 3,
+       "yield stress 1e+200"},
+      {"expansion beyond any material", "Material: A\n 2e11 0.3 7850 -5 4e8 2.5e8 45 460\n", 3,
+       "expansion coefficient -5"},
+      {"conductivity beyond any material", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 1e306 460\n", 3,
+       "conductivity 1e+306"},
+      {"temperature beyond any material", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460 1e300\n", 3,
+       "temperature 1e+300 must lie above 0 K and at most 10000 K"},
       {"control character in the name", std::string("Material: A\x01") + '\0' + "x\n" + kSteelRow + "\n", 2,
        "control character"},
   };
@@ -265,9 +284,17 @@ TEST_F(MatLibTest, DamagedLinesStayWhereTheyWereSoTheyNeverJoinIntoAMaterial) {
        "Material: Al\n" + std::string(kSteelRow) + " 300\nMaterial: B\n1 0.3 3\nMaterial: Al\n" + kSteelRow +
            " 400\n4 5 6 7 8\n",
        {"Al"}},
+      {"a row with extra numbers",
+       "native",
+       "Material: A\n" + std::string(kSteelRow) + " 300 400\nMaterial: B\n" + kSteelRow + " 350\n",
+       {"B"}},
+      {"a modeller row with extra numbers",
+       "modeller",
+       "*A_at_300\n 7.85 200 0.29 250 400 45 1.2 460 300\n*B_at_350\n 7.85 200 0.29 250 400 45 1.2 460\n",
+       {"B"}},
       {"a material read twice at one temperature",
        "native",
-       ": Al_6061-T6\n 6. .330000 2.73 2 28 00 2.0e2 .00\nM.e+02 400\ne Al_6061-T6\n.200e+0 0.000 2.7 2. 2. 0 92 "
+       ": Al_6061-T6\n 6. .330000 2.73 2e-5 28 00 2.0e2 .00\nM.e+02 400\ne Al_6061-T6\n.200e+0 0.000 2.7 2e-5 2. 0 92 "
        "1\n10 0.30000 2.7e0 2.5 0e+08 18 0 2.",
        {"Al_6061-T6"}},
   };
@@ -668,15 +695,30 @@ TEST_F(MatLibTest, ModellerFileWritesSixDecimals) {
 }
 
 TEST_F(MatLibTest, ModellerFileReportsAndKeepsBadLines) {
-  const std::string bad = "*Soft_at_293.15\n 7.85 -200 0.29 250 400 45 1.2 460\n";
-  const fs::path path = File(bad + "*Steel_at_293.15\n 7.85 200 0.29 250 400 45 1.2 460\n");
-  {
-    AcMatLibrary library(path.c_str());
-    EXPECT_EQ(Names(library), std::vector<std::string>{"Steel"});
-    EXPECT_TRUE(Said(path.string() + ":2: Young's modulus -200"));
-    ASSERT_EQ(library.Remove("Steel"), 1);
+  const struct {
+    std::string bad;
+    const char* reason;
+  } cases[] = {
+      {"*Soft_at_293.15\n 7.85 -200 0.29 250 400 45 1.2 460\n", ":2: Young's modulus -200"},
+      // 1e308 GPa is infinite in N/m^2.
+      {"*Soft_at_293.15\n 7.85 1e308 0.29 250 400 45 1.2 460\n", ":2: Young's modulus inf must be a finite number"},
+      {"*Soft_at_293.15\n 7.85 200 0.29 250 1e300 45 1.2 460\n", ":2: ultimate stress 1e+306 must be at most 1e+13"},
+      {"*Soft_at_1e300\n 7.85 200 0.29 250 400 45 1.2 460\n", ":2: temperature 1e+300 must lie above 0 K"},
+      {"*Soft_at_300\n 7.85 200 0.29 250 400 45 1.2 460 300\n", ":2: 9 values where a row has eight"},
+      {"*Soft_at_300\n 7.85 200 0.29 250\n 400 45 1.2 460 GPa\n", ":3: text \"GPa\" after the values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bad);
+    Messages().clear();
+    const fs::path path = File(c.bad + "*Steel_at_293.15\n 7.85 200 0.29 250 400 45 1.2 460\n");
+    {
+      AcMatLibrary library(path.c_str());
+      EXPECT_EQ(Names(library), std::vector<std::string>{"Steel"});
+      EXPECT_TRUE(Said(path.string() + c.reason)) << (Messages().empty() ? "" : Messages().front());
+      ASSERT_EQ(library.Remove("Steel"), 1);
+    }
+    EXPECT_EQ(ReadFile(path), c.bad);
   }
-  EXPECT_EQ(ReadFile(path), bad);
 }
 
 // --- sub-models get fresh copies ---------------------------------------------------------------------------

@@ -358,7 +358,15 @@ TEST_F(OptionsSheetTest, RefusedValuesKeepTheSheetOpenWithTheEditsAndTheFileUnch
                {"density 0", IDC_MAT_DENSITY, "0", IDS_MATERIAL_BAD_DENSITY},
                {"modulus -1", IDC_MAT_MODULUS, "-1", IDS_MATERIAL_BAD_MODULUS},
                {"yield 0", IDC_MAT_YIELD, "0", IDS_MATERIAL_BAD_YIELD},
-               {"ultimate 0", IDC_MAT_ULTIMATE, "0", IDS_MATERIAL_BAD_ULTIMATE}};
+               {"ultimate 0", IDC_MAT_ULTIMATE, "0", IDS_MATERIAL_BAD_ULTIMATE},
+               // Nothing beyond what a real material has: such a value would poison the library.
+               {"modulus inf", IDC_MAT_MODULUS, "inf", IDS_MATERIAL_BAD_MODULUS},
+               {"modulus 1e308", IDC_MAT_MODULUS, "1e+308", IDS_MATERIAL_BAD_MODULUS},
+               {"density nan", IDC_MAT_DENSITY, "nan", IDS_MATERIAL_BAD_DENSITY},
+               {"yield 1e300", IDC_MAT_YIELD, "1e+300", IDS_MATERIAL_BAD_YIELD},
+               {"conductivity 1e308", IDC_MAT_CONDUCTIVITY, "1e+308", IDS_MATERIAL_BAD_CONDUCTIVITY},
+               {"specific heat -inf", IDC_MAT_SPECIFIC_HEAT, "-inf", IDS_MATERIAL_BAD_SPECIFIC_HEAT},
+               {"expansion 1e308", IDC_MAT_EXPANSION, "1e+308", IDS_MATERIAL_BAD_EXPANSION}};
   const std::string before = ReadFile(library_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,7 +471,9 @@ TEST_F(OptionsSheetTest, ATypedTemperatureMovesTheRowUnlessAnotherRowIsThere) {
     bool refused;
   } cases[] = {{"hair's breadth", "298.150001", {298.15, 373.15}, false},
                {"moved", "298.16", {373.15, 298.16}, false},
-               {"onto the other row", "373.15", {298.15, 373.15}, true}};
+               {"onto the other row", "373.15", {298.15, 373.15}, true},
+               {"beyond any material", "1e308", {298.15, 373.15}, true},
+               {"below absolute zero", "-5", {298.15, 373.15}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(library_, kLibrary);

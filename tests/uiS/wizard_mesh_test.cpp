@@ -5,12 +5,15 @@
 // update and a refused start.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopoDS_Shape.hxx>
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -267,13 +270,31 @@ TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueAndHeatOnlyForHeat) {
   good[CaeMaterial::kDensity] = 7800;
   good[CaeMaterial::kUltimate] = 4e8;
   good[CaeMaterial::kYield] = 2.5e8;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     int prop;
     double value;
     bool heat;
     const char* line;  // empty: accepted
+    double temperature = 298.15;
   } rows[] = {
       {CaeMaterial::kModulus, 0, false, "Young's Modulus (value > 0.0)"},
+      {CaeMaterial::kModulus, inf, false, "Young's Modulus (value > 0.0)"},
+      {CaeMaterial::kModulus, 1e308, false, "Young's Modulus (value > 0.0)"},
+      {CaeMaterial::kModulus, 1.2e12, false, ""},
+      {CaeMaterial::kPoisson, nan, false, "Poisson's Ratio (value > 0.0, value < 0.5)"},
+      {CaeMaterial::kDensity, 1e308, false, "Mass Density (value > 0.0)"},
+      {CaeMaterial::kDensity, 22600, false, ""},
+      {CaeMaterial::kYield, -inf, false, "Maximum Yield Stress (value > 0.0)"},
+      {CaeMaterial::kConductivity, 1e308, false, "Thermal Conductivity (value > 0.0)"},
+      {CaeMaterial::kSpecificHeat, nan, false, "Specific Heat (value > 0.0)"},
+      {CaeMaterial::kExpansion, 1e308, false, "Thermal Coefficient of Expansion"},
+      {CaeMaterial::kExpansion, -1.2e-5, false, ""},
+      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 0},
+      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 1e308},
+      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", nan},
+      {CaeMaterial::kModulus, 2e11, false, "", 1500},
       {CaeMaterial::kPoisson, 0.5, false, "Poisson's Ratio (value > 0.0, value < 0.5)"},
       {CaeMaterial::kDensity, -1, false, "Mass Density (value > 0.0)"},
       {CaeMaterial::kUltimate, 0, false, "Allowable Stress (value > 0.0)"},
@@ -284,12 +305,13 @@ TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueAndHeatOnlyForHeat) {
       {CaeMaterial::kSpecificHeat, 0, true, "Specific Heat (value > 0.0)"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "prop " << row.prop << " heat " << row.heat);
+    SCOPED_TRACE(testing::Message() << "prop " << row.prop << " value " << row.value << " heat " << row.heat
+                                    << " temperature " << row.temperature);
     double values[CaeMaterial::kPropCount];
     std::copy(std::begin(good), std::end(good), values);
     if (row.heat) values[CaeMaterial::kConductivity] = values[CaeMaterial::kSpecificHeat] = 1;
     values[row.prop] = row.value;
-    const std::string refusal = static_cast<const char*>(UIMeshMaterialRefusal(values, row.heat));
+    const std::string refusal = static_cast<const char*>(UIMeshMaterialRefusal(values, row.temperature, row.heat));
     if (*row.line == '\0') {
       EXPECT_EQ(refusal, "");
     } else {
@@ -346,12 +368,25 @@ TEST_F(MeshWizardTest, ASizeAboveTheMaximumIsUsedAsTypedAndASizeOfZeroIsRefused)
   source.sides[&body] = 50;
   cad.picks = {&body};
   int position = -1;
+  const struct {
+    const char* typed;
+    const char* said;
+  } refused[] = {{"0", "greater than 0"},
+                 {"nan", "greater than 0"},
+                 {"inf", "between 1e-09 m and 1e+06 m"},
+                 {"1e308", "between 1e-09 m and 1e+06 m"},
+                 {"1e-300", "between 1e-09 m and 1e+06 m"}};
   run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); },
        [&](CWnd& w) {
          position = static_cast<CSliderCtrl*>(Page(w).GetDlgItem(IDC_AMG_SIZE_SLIDER))->GetPos();
-         Type(w, IDC_AMG_ELEM_SIZE, "0");
-         Next(w);
-         EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ELEM_SIZE));
+         for (const auto& r : refused) {
+           SCOPED_TRACE(r.typed);
+           Type(w, IDC_AMG_ELEM_SIZE, r.typed);
+           Next(w);
+           EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_ELEM_SIZE));
+           EXPECT_NE(LastBox().find(r.said), std::string::npos) << LastBox();
+           EXPECT_TRUE(cad.handed.empty());
+         }
          Type(w, IDC_AMG_ELEM_SIZE, "100");
          Next(w);
        },
@@ -360,7 +395,6 @@ TEST_F(MeshWizardTest, ASizeAboveTheMaximumIsUsedAsTypedAndASizeOfZeroIsRefused)
          Cancel(w);
        }});
   UIRunMeshWizard();
-  EXPECT_NE(LastBox().find("greater than 0"), std::string::npos) << LastBox();
   ASSERT_EQ(cad.handed.size(), 1u);
   EXPECT_EQ(cad.handed[0].deferred, 1);
   EXPECT_EQ(cad.handed[0].material, "S275") << "the library's first material";

@@ -9,8 +9,10 @@
 // it was read; rows added later follow the material's last row, new materials go at the end.
 //
 // Reading is forgiving about line ends (LF or CRLF) and trailing blanks. A line that cannot be read
-// as a material (non-numeric values, fewer than eight, E <= 0, density <= 0, Poisson's ratio outside
-// (-1, 0.5), a temperature <= 0 K, a second row for a material at one temperature) is reported as "FILE:LINE: reason"
+// as a material (non-numeric values, fewer than eight, more than eight or nine with the temperature,
+// E <= 0, density <= 0, Poisson's ratio outside (-1, 0.5), a temperature <= 0 K, a value beyond the
+// engine's range (CaeMaterial::RangeProblem), a second row for a material at one temperature) is
+// reported as "FILE:LINE: reason"
 // through the engine's message routine (level 1) and kept as text, so a save never drops it.
 //
 // Writing replaces the whole file atomically. When the file changed on disk since this object read

@@ -138,8 +138,9 @@ int generateOnce(CaepMeshEnt* mesh) {
 }  // namespace
 
 bool acCheckElementSize(double size) {
-  if (std::isfinite(size) && size > 0.0) return true;
-  acutPrintf("\nInvalid element size: give a number greater than 0.");
+  if (AmgMesh::SizeInRange(size)) return true;
+  acutPrintf("\nInvalid element size: give a length from %g m to %g m.", AmgMesh::kSmallestSizeMetres,
+             AmgMesh::kLargestSizeMetres);
   return false;
 }
 

@@ -130,6 +130,19 @@ bool ReadRow(const std::vector<Line>& lines, std::size_t& next, Row& row, std::s
   return true;
 }
 
+// What a row's last line may hold after its eight values: at most `allowed` more numbers. A row
+// with more numbers is not one the writer made, and guessing which of them is which would move
+// values between columns.
+std::string CountProblem(const Row& row, std::size_t allowed) {
+  const std::vector<std::string_view> extra = Tokens(row.rest);
+  if (extra.size() <= allowed) return {};
+  double ignored = 0;
+  for (std::string_view token : extra)
+    if (!ParseWhole(token, ignored)) return "text \"" + std::string(token) + "\" after the values";
+  return std::to_string(kValueCount + extra.size()) + " values where a row has " +
+         (allowed > 0 ? "eight, or nine with its temperature" : "eight");
+}
+
 // The property values a material row must satisfy, in file-independent terms.
 struct Checked {
   double temperature, density, modulus, poisson;
@@ -142,6 +155,20 @@ std::string ValueProblem(const Checked& v) {
   if (!(v.poisson > -1 && v.poisson < 0.5))
     return "Poisson's ratio " + CaeString::FromDouble(v.poisson).Str() + " must lie between -1 and 0.5";
   if (!(v.temperature > 0)) return "temperature " + CaeString::FromDouble(v.temperature).Str() + " K must be above 0";
+  return {};
+}
+
+// Every value of a row (temperature first, then the engine's property order without the shear
+// modulus) within the engine's range: a value far beyond any material's would become infinite in
+// other units, and the engine would refuse the material everywhere it is used.
+std::string RangeProblem(const double native[9]) {
+  if (!CaeMaterial::VerifyTemperature(native[0])) return CaeMaterial::TemperatureProblem(native[0]).Str();
+  static constexpr int kProps[8] = {CaeMaterial::kDensity,   CaeMaterial::kModulus,     CaeMaterial::kPoisson,
+                                    CaeMaterial::kYield,     CaeMaterial::kUltimate,    CaeMaterial::kConductivity,
+                                    CaeMaterial::kExpansion, CaeMaterial::kSpecificHeat};
+  for (int i = 0; i < 8; ++i)
+    if (CaeString problem = CaeMaterial::RangeProblem(kProps[i], native[i + 1]); !problem.IsEmpty())
+      return problem.Str();
   return {};
 }
 
@@ -303,9 +330,13 @@ class NativeFormat : public MaterialLibrary::Format {
     if (!rowRead) return false;
     const double* v = row.values;
     double temperature = kDefaultTemperature;
+    if (std::string problem = CountProblem(row, 1); !problem.empty()) {
+      reason = problem;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     if (!row.rest.empty()) {
-      std::size_t used = 0;
-      if (!ParsePrefix(row.rest, temperature, used)) {
+      if (!ParseWhole(row.rest, temperature)) {
         reason = "temperature \"" + std::string(row.rest) + "\" is not a number";
         reasonLine = row.lineOf[kValueCount - 1];
         return false;
@@ -327,6 +358,11 @@ class NativeFormat : public MaterialLibrary::Format {
                               Convert(CaeUtConductivity, v[6], si),
                               Convert(CaeUtExpansion, v[3], si),
                               Convert(CaeUtSpecificHeat, v[7], si)};
+    if (const std::string outside = RangeProblem(native); !outside.empty()) {
+      reason = outside;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     if (!out.AddRow(CaeString(name), native)) {
       reason = AlreadyRead(name, temperature);
       reasonLine = headerLine;
@@ -393,6 +429,11 @@ class ModellerFormat : public MaterialLibrary::Format {
       return false;
     }
     if (!rowRead) return false;
+    if (std::string problem = CountProblem(row, 0); !problem.empty()) {
+      reason = problem;
+      reasonLine = row.lineOf[kValueCount - 1];
+      return false;
+    }
     const double* v = row.values;
     const CaeUnitSystem& si = SiSystem();
     const double native[9] = {
@@ -401,7 +442,8 @@ class ModellerFormat : public MaterialLibrary::Format {
         Convert(CaeUtStress, v[3] * 1e6, si),       Convert(CaeUtStress, v[4] * 1e6, si),
         Convert(CaeUtConductivity, v[5], si),       Convert(CaeUtExpansion, v[6] * 1e-5, si),
         Convert(CaeUtSpecificHeat, v[7], si)};
-    const std::string problem = ValueProblem({temperature, v[0], v[1], v[2]});
+    std::string problem = ValueProblem({temperature, v[0], v[1], v[2]});
+    if (problem.empty()) problem = RangeProblem(native);
     if (!problem.empty()) {
       reason = problem;
       reasonLine = row.lineOf[kValueCount - 1];

@@ -9,6 +9,7 @@
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeTransform.h"
+#include "amg/CaeUnit.h"
 #include "arx/aced.h"
 #include "arx/acutads.h"
 #include "arx/adscodes.h"
@@ -17,6 +18,7 @@
 #include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "db/dbBaseLbc.h"
+#include "db/dbControl.h"
 #include "db/dbLbc.h"
 #include "db/dbLbcConv.h"
 #include "db/dbLbcHtGen.h"
@@ -45,24 +47,49 @@ bool acScaleOk(double scale) {
   return false;
 }
 
-bool acNumbersOk(std::initializer_list<double> numbers) {
-  for (double number : numbers)
-    if (!std::isfinite(number)) {
-      acutPrintf("\nInvalid condition value: every value and temperature must be a finite number.");
+// A number the user typed and the unit type it is in (native units).
+struct Typed {
+  double value;
+  int unitType;
+};
+
+// Every condition value, converted to SI, is at most this in size: far above any load, pressure,
+// acceleration, displacement, temperature or heat a part takes (1e12 N, 1e12 Pa = 1000 GPa), and
+// small enough that the solver's sums over a mesh stay finite.
+constexpr double kMaxConditionValue = 1e12;
+
+bool acNumbersOk(std::initializer_list<Typed> numbers) {
+  static const CaeUnitSystem si;
+  for (const Typed& number : numbers) {
+    const double inSi = number.unitType == CaeUtNone || number.unitType == CaeUtPercentOfModel
+                            ? number.value
+                            : CaeUnit::Convert(number.unitType, number.value, nullptr, &si);
+    if (!std::isfinite(number.value) || !(std::fabs(inSi) <= kMaxConditionValue)) {
+      acutPrintf(
+          "\nInvalid condition value: every value and temperature must be a finite number of size at most "
+          "%g in SI units.",
+          kMaxConditionValue);
       return false;
     }
+  }
   return true;
 }
 
-bool acTableOk(AttTempList* table) {
+bool acNameOk(const CaeString& name) {
+  if (name.Length() <= static_cast<std::size_t>(kDbMaxStoredNameLength)) return true;
+  acutPrintf("\nThe name of a condition may have at most %d characters.", kDbMaxStoredNameLength);
+  return false;
+}
+
+bool acTableOk(AttTempList* table, int valueType) {
   if (!table) return true;
   for (AttTableTempValue* row : *table)
-    if (!acNumbersOk({row->Temp(), row->Value()})) return false;
+    if (!acNumbersOk({{row->Temp(), CaeUtTemperature}, {row->Value(), valueType}})) return false;
   return true;
 }
 
-bool acCommonOk(int colour, double scale, std::initializer_list<double> numbers) {
-  return acColourOk(colour) && acScaleOk(scale) && acNumbersOk(numbers);
+bool acCommonOk(const CaeString& name, int colour, double scale, std::initializer_list<Typed> numbers) {
+  return acNameOk(name) && acColourOk(colour) && acScaleOk(scale) && acNumbersOk(numbers);
 }
 
 void acRefuseType(int type) { acutPrintf("\nCondition type %d cannot be made by this operation.", type); }
@@ -270,14 +297,15 @@ CaepModelLbcEnt* acAttachNewModelLbcEnt(int colour, double scale, int type, cons
 namespace {
 
 // The checks every create and edit of a load, restraint or model-level load runs first.
-const AttLbcDescript* acLbcInputOk(int colour, double scale, int type, const double* values) {
+const AttLbcDescript* acLbcInputOk(const CaeString& name, int colour, double scale, int type, const double* values) {
   const AttLbcDescript* descriptor = acDescriptorOf(type);
   if (!acIsLbcType(*descriptor)) {
     acRefuseType(type);
     return nullptr;
   }
   const CaeVector value = acValueOf(values);
-  if (!acCommonOk(colour, scale, {value[0], value[1], value[2]})) return nullptr;
+  const int unit = descriptor->Dimension();
+  if (!acCommonOk(name, colour, scale, {{value[0], unit}, {value[1], unit}, {value[2], unit}})) return nullptr;
   return descriptor;
 }
 
@@ -301,7 +329,7 @@ void acCreateCheckedLbc(const CaeString& name, int colour, double scale, const A
 
 int acCreateLbc(const CaeString& name, int colour, double scale, int type, const int* flags, const double* values,
                 const CaeCoordSys* coordSys, AcBrEntity* entity) {
-  const AttLbcDescript* descriptor = acLbcInputOk(colour, scale, type, values);
+  const AttLbcDescript* descriptor = acLbcInputOk(name, colour, scale, type, values);
   if (!descriptor) return 0;
   acCreateCheckedLbc(name, colour, scale, *descriptor, flags, values, coordSys, entity);
   return 1;
@@ -309,7 +337,7 @@ int acCreateLbc(const CaeString& name, int colour, double scale, int type, const
 
 int acCreateLbcByPick(const CaeString& name, int colour, double scale, int type, const int* flags, const double* values,
                       const CaeCoordSys* coordSys) {
-  const AttLbcDescript* descriptor = acLbcInputOk(colour, scale, type, values);
+  const AttLbcDescript* descriptor = acLbcInputOk(name, colour, scale, type, values);
   if (!descriptor) return 0;
   AcBrEntity* entity = nullptr;
   if (descriptor->kind != AttKindModelLoad) {
@@ -324,7 +352,7 @@ int acCreateLbcByPick(const CaeString& name, int colour, double scale, int type,
 int acEditLbc(AttBaseLbc* old, const CaeString& name, int colour, double scale, int type, const int* flags,
               const double* values, const CaeCoordSys* coordSys) {
   if (!old) CAE_GENERAL_ERROR();
-  const AttLbcDescript* descriptor = acLbcInputOk(colour, scale, type, values);
+  const AttLbcDescript* descriptor = acLbcInputOk(name, colour, scale, type, values);
   if (!descriptor || !acEditAllowed(old, *descriptor)) return 0;
   const CaeVector value = acValueOf(values);
   const AttLbcComponents components = acComponentsOf(flags);
@@ -369,7 +397,9 @@ AttModelTemp* acCreateModelTemp(const CaeString& name, int colour, double scale,
 AttModelTemp* acCreateModelTempDefault(const CaeString& name, int colour, double scale, double modelTemperature,
                                        double referenceTemperature) {
   acDescriptorOf(ToAttType(AttCode::BodyTemperature));
-  if (!acCommonOk(colour, scale, {modelTemperature, referenceTemperature})) return nullptr;
+  if (!acCommonOk(name, colour, scale,
+                  {{modelTemperature, CaeUtTemperature}, {referenceTemperature, CaeUtTemperature}}))
+    return nullptr;
   CadWaitCursor wait;
   CaepModelTempEnt* entity = acAttachNewModelTempEnt(colour, scale, modelTemperature, referenceTemperature);
   entity->Condition().Name(name);
@@ -381,7 +411,9 @@ int acEditModelTemp(AttModelTemp* old, const CaeString& name, int colour, double
                     double referenceTemperature) {
   if (!old) CAE_GENERAL_ERROR();
   const AttLbcDescript* descriptor = acDescriptorOf(ToAttType(AttCode::BodyTemperature));
-  if (!acCommonOk(colour, scale, {modelTemperature, referenceTemperature}) || !acEditAllowed(old, *descriptor))
+  if (!acCommonOk(name, colour, scale,
+                  {{modelTemperature, CaeUtTemperature}, {referenceTemperature, CaeUtTemperature}}) ||
+      !acEditAllowed(old, *descriptor))
     return 0;
   CadWaitCursor wait;
   CaepModelTempEnt* made =
@@ -406,15 +438,27 @@ void acAddHeat(AttBaseLbc& condition, double temperature, double value) {
 }
 
 // The checks of a convection or heat generation: its own type only, then the numbers.
-const AttLbcDescript* acThermalInputOk(int colour, double scale, int type, AttCode own,
-                                       std::initializer_list<double> numbers, AttTempList* table) {
+const AttLbcDescript* acThermalInputOk(const CaeString& name, int colour, double scale, int type, AttCode own,
+                                       std::initializer_list<Typed> numbers, int tableType, AttTempList* table) {
   const AttLbcDescript* descriptor = acDescriptorOf(type);
   if (type != ToAttType(own)) {
     acRefuseType(type);
     return nullptr;
   }
-  if (!acCommonOk(colour, scale, numbers) || !acTableOk(table)) return nullptr;
+  if (!acCommonOk(name, colour, scale, numbers) || !acTableOk(table, tableType)) return nullptr;
   return descriptor;
+}
+
+const AttLbcDescript* acConvInputOk(const CaeString& name, int colour, double scale, int type, double film,
+                                    double ambient, AttTempList* table) {
+  return acThermalInputOk(name, colour, scale, type, AttCode::FaceConvection,
+                          {{film, CaeUtFilmCoefficient}, {ambient, CaeUtTemperature}}, CaeUtFilmCoefficient, table);
+}
+
+const AttLbcDescript* acHtGenInputOk(const CaeString& name, int colour, double scale, int type, double value,
+                                     AttTempList* table) {
+  return acThermalInputOk(name, colour, scale, type, AttCode::VolumetricHeatFlow, {{value, CaeUtHeatGeneration}},
+                          CaeUtHeatGeneration, table);
 }
 
 }  // namespace
@@ -440,8 +484,7 @@ CaepLbcConvEnt* acAttachNewConvEnt(int colour, double scale, int type, int const
 
 int acCreateConv(const CaeString& name, int colour, double scale, int type, int constant, double filmCoefficient,
                  double ambientTemperature, AttTempList* table, AcBrEntity* entity) {
-  if (!acThermalInputOk(colour, scale, type, AttCode::FaceConvection, {filmCoefficient, ambientTemperature}, table))
-    return 0;
+  if (!acConvInputOk(name, colour, scale, type, filmCoefficient, ambientTemperature, table)) return 0;
   CaepLbcConvEnt* made = acAttachNewConvEnt(colour, scale, type, constant, acReferenceOf(entity), filmCoefficient,
                                             ambientTemperature, table);
   made->Condition().Name(name);
@@ -451,8 +494,7 @@ int acCreateConv(const CaeString& name, int colour, double scale, int type, int 
 
 int acCreateConvByPick(const CaeString& name, int colour, double scale, int type, int constant, double filmCoefficient,
                        double ambientTemperature, AttTempList* table) {
-  if (!acThermalInputOk(colour, scale, type, AttCode::FaceConvection, {filmCoefficient, ambientTemperature}, table))
-    return 0;
+  if (!acConvInputOk(name, colour, scale, type, filmCoefficient, ambientTemperature, table)) return 0;
   int pickKind = -1;
   AcBrEntity* entity = acPickLbcTopology(type, &pickKind);
   if (!entity) return 0;
@@ -463,7 +505,7 @@ int acEditConv(AttLbcConv* old, const CaeString& name, int colour, double scale,
                double filmCoefficient, double ambientTemperature, AttTempList* table) {
   if (!old) CAE_GENERAL_ERROR();
   const AttLbcDescript* descriptor =
-      acThermalInputOk(colour, scale, type, AttCode::FaceConvection, {filmCoefficient, ambientTemperature}, table);
+      acConvInputOk(name, colour, scale, type, filmCoefficient, ambientTemperature, table);
   if (!descriptor || !acEditAllowed(old, *descriptor)) return 0;
   AcTopoRef* ref = acOldReference(old);
   CaepLbcConvEnt* made = acJoinSet(
@@ -495,7 +537,7 @@ CaepLbcHtGenEnt* acAttachNewHtGenEnt(int colour, double scale, int type, int con
 
 int acCreateHtGen(const CaeString& name, int colour, double scale, int type, int constant, double value,
                   AttTempList* table, AcBrEntity* entity) {
-  if (!acThermalInputOk(colour, scale, type, AttCode::VolumetricHeatFlow, {value}, table)) return 0;
+  if (!acHtGenInputOk(name, colour, scale, type, value, table)) return 0;
   CaepLbcHtGenEnt* made = acAttachNewHtGenEnt(colour, scale, type, constant, acReferenceOf(entity), value, table);
   made->Condition().Name(name);
   made->close();
@@ -504,7 +546,7 @@ int acCreateHtGen(const CaeString& name, int colour, double scale, int type, int
 
 int acCreateHtGenByPick(const CaeString& name, int colour, double scale, int type, int constant, double value,
                         AttTempList* table) {
-  if (!acThermalInputOk(colour, scale, type, AttCode::VolumetricHeatFlow, {value}, table)) return 0;
+  if (!acHtGenInputOk(name, colour, scale, type, value, table)) return 0;
   int pickKind = -1;
   AcBrEntity* entity = acPickLbcTopology(type, &pickKind);
   if (!entity) return 0;
@@ -514,7 +556,7 @@ int acCreateHtGenByPick(const CaeString& name, int colour, double scale, int typ
 int acEditHtGen(AttLbcHgen* old, const CaeString& name, int colour, double scale, int type, int constant, double value,
                 AttTempList* table) {
   if (!old) CAE_GENERAL_ERROR();
-  const AttLbcDescript* descriptor = acThermalInputOk(colour, scale, type, AttCode::VolumetricHeatFlow, {value}, table);
+  const AttLbcDescript* descriptor = acHtGenInputOk(name, colour, scale, type, value, table);
   if (!descriptor || !acEditAllowed(old, *descriptor)) return 0;
   AcTopoRef* ref = acOldReference(old);
   CaepLbcHtGenEnt* made = acJoinSet(acNewHtGenEnt(colour, scale, type, constant, ref, value, table), old->Case());

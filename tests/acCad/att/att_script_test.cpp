@@ -240,17 +240,52 @@ TEST(AttScript, MatingRelationTiesThePickedFacesInTheDeck) {
 }
 
 // U right after the command takes the load back out of the drawing; REDO brings it back.
+const char kPlateModel[] = "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n";
+
+// The lines of a condition sheet, then its geometry page picking the plate's right face and OK.
+std::string onRightFace(const std::string& sheet) {
+  return sheet + "@select 12320 Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n";
+}
+
+// A value or name beyond what the drawing can take is refused with its reason and makes nothing;
+// the same sheets with sound values make their conditions.
+TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
+  const std::string longName(300, 'R');
+  const struct {
+    const char* name;
+    std::string sheet;  // ends before the geometry page
+    const char* said;   // empty: made
+  } cases[] = {
+      {"force 1e308 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 1e308\n",
+       "at most 1e+12 in SI units"},
+      {"force -1e6 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1e6\n", ""},
+      {"restraint named with 300 characters",
+       "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName + "\n",
+       "may have at most 255 characters"},
+      {"restraint named with 255 characters",
+       "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName.substr(0, 255) + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string script = loadLines() + kPlateModel + onRightFace(c.sheet) + "LIST\nQUIT\nN\n";
+    const ProgramRun run = kestrum::test::runHostScript(dir, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lists = listings(run.output);
+    ASSERT_EQ(lists.size(), 1u) << run.output;
+    if (*c.said) {
+      EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+      EXPECT_EQ(lists[0].find("CaepLbcEnt"), std::string::npos) << lists[0];
+    } else {
+      EXPECT_NE(lists[0].find("CaepLbcEnt (1)"), std::string::npos) << lists[0];
+    }
+  }
+}
+
 TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   TempDir dir;
-  const std::string script = loadLines() +
-                             "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n"
-                             "CAEP_LOAD_TAB\n"
-                             "@select 1678 \"Total Force\"\n"
-                             "@set 1028 -1000\n"
-                             "@select 12320 Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "plate/plate/right\n"
-                             "@click IDOK\n"
+  const std::string script = loadLines() + kPlateModel +
+                             onRightFace("CAEP_LOAD_TAB\n@select 1678 \"Total Force\"\n@set 1028 -1000\n") +
                              "LIST\nU\nLIST\nREDO\nLIST\nQUIT\nN\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   EXPECT_EQ(run.exitCode, 0) << run.output;

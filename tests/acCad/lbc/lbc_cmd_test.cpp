@@ -176,10 +176,13 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
   badRows.Append(new AttTableTempValue(300, kNaN));
   AcBrEntity* top = entityOf(Ami::kFaceKey, "plate/top");
   AcBrEntity* body = bodyOf(plate)->GetBrEntity();
-  auto lbc = [&](int type, double x, double scale, int colour) {
+  auto lbc = [&](int type, double x, double scale, int colour, const std::string& name = "Bad") {
     double value[3] = {x, 0, 0};
-    return cad().CreateLbc(CaeString("Bad"), colour, scale, type, flags, value, nullptr, top);
+    return cad().CreateLbc(CaeString(name), colour, scale, type, flags, value, nullptr, top);
   };
+  TempRows hugeRows;
+  hugeRows.Append(new AttTableTempValue(300, 1e308));
+  const std::string longName(100000, 'R');
   struct Case {
     const char* name;
     std::function<int()> make;
@@ -190,6 +193,22 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
       {"heat generation by CreateLbc", [&] { return lbc(19, 1, 1, 3); }, "cannot be made"},
       {"value not a number", [&] { return lbc(4, kNaN, 1, 3); }, "finite"},
       {"value infinite", [&] { return lbc(4, kInf, 1, 3); }, "finite"},
+      // Finite but beyond anything a part takes: 1e308 N would overflow the solver's sums.
+      {"total force 1e308 N", [&] { return lbc(23, 1e308, 1, 3); }, "at most 1e+12 in SI units"},
+      {"pressure -1e13 Pa", [&] { return lbc(4, -1e13, 1, 3); }, "at most 1e+12"},
+      {"enforced displacement 1e300 m", [&] { return lbc(10, 1e300, 1, 3); }, "at most 1e+12"},
+      {"restraint name of 100,000 characters", [&] { return lbc(7, 0, 1, 3, longName); },
+       "may have at most 255 characters"},
+      {"load name of 256 characters", [&] { return lbc(4, 1, 1, 3, std::string(256, 'P')); },
+       "may have at most 255 characters"},
+      {"convection film 1e308",
+       [&] { return cad().CreateConvection(CaeString("Bad"), 3, 1, 18, 1, 1e308, 290, rows, top); }, "at most"},
+      {"convection name too long",
+       [&] { return cad().CreateConvection(CaeString(longName), 3, 1, 18, 1, 10, 290, rows, top); }, "255"},
+      {"heat generation table row 1e308",
+       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 19, 0, 5, hugeRows, body); }, "at most"},
+      {"model temperature 1e308",
+       [&] { return cad().CreatePrescribedTemperature(CaeString("Bad"), 1, 1, 1e308, 293, 0) ? 1 : 0; }, "at most"},
       {"scale zero", [&] { return lbc(4, 1, 0, 3); }, "scale"},
       {"scale negative", [&] { return lbc(4, 1, -2, 3); }, "scale"},
       {"scale not a number", [&] { return lbc(4, 1, kNaN, 3); }, "scale"},

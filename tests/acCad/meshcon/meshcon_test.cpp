@@ -443,6 +443,9 @@ TEST_F(MeshConTest, SizeThatIsNotPositiveOrACancelledPickMakesNothing) {
       {"zero", 0.0, top, "Invalid element size"},
       {"negative", -2.0, top, "Invalid element size"},
       {"not a number", kNaN, top, "Invalid element size"},
+      {"infinite", std::numeric_limits<double>::infinity(), top, "Invalid element size"},
+      {"beyond any part", 1e308, top, "from 1e-09 m to 1e+06 m"},
+      {"below any mesher's reach", 1e-300, top, "Invalid element size"},
       {"cancelled pick", 2.0, nullptr, ""},
   };
   for (const Case& c : cases) {

@@ -159,8 +159,9 @@ void CAMG_ElemSizePP::OnHScroll(UINT, UINT, CScrollBar*) {
 
 LRESULT CAMG_ElemSizePP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
-  if (!(size > 0)) {
-    CadMessageBoxId(IDS_AMG_SIZE_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
+  if (!(size > 0) || !AmgMesh::SizeInRange(ToNativeLength(size))) {
+    CadMessageBoxId(size > 0 ? IDS_AMG_SIZE_OUT_OF_RANGE : IDS_AMG_SIZE_NOT_POSITIVE,
+                    MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
     return -1;
   }
   CSliderCtrl* slider = SliderControl();

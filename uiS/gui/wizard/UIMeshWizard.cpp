@@ -96,7 +96,7 @@ void AddRow(CaeMaterial& material, double t, const double* v) {
 
 double UICurrentMaterialTemperature() { return currentMaterialTemperature; }
 
-CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], bool heat) {
+CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature, bool heat) {
   MaterialCheck check;
   check.modulus = values[CaeMaterial::kModulus];
   check.poisson = values[CaeMaterial::kPoisson];
@@ -105,7 +105,10 @@ CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], bool
   check.yield = values[CaeMaterial::kYield];
   check.conductivity = values[CaeMaterial::kConductivity];
   check.specificHeat = values[CaeMaterial::kSpecificHeat];
+  check.expansion = values[CaeMaterial::kExpansion];
+  check.temperature = temperature;
   check.checkHeat = heat;
+  check.checkTemperature = true;
   return UIMaterialRefusal(check);
 }
 
@@ -479,7 +482,7 @@ LRESULT CMat_PropsPP::OnWizardNext() {
     Ask(resLoadString(IDS_AMG_MATERIAL_NAME_REQUIRED).c_str(), MB_OK);
     return -1;
   }
-  const CString refusal = UIMeshMaterialRefusal(values, UIGetWizardKind() == kGuideKindHeat);
+  const CString refusal = UIMeshMaterialRefusal(values, temperature, UIGetWizardKind() == kGuideKindHeat);
   if (!refusal.IsEmpty()) {
     Ask(refusal, MB_OK);
     return -1;

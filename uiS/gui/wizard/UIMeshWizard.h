@@ -36,9 +36,10 @@ struct MaterialField {
   const char* shown;
 };
 
-// The failing checks of a new material's values (host units) after string 1277, one line each;
-// empty when every check passes. Conductivity and specific heat count for heat transfer only.
-CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], bool heat);
+// The failing checks of a new material's values and definition temperature (host units) after
+// string 1277, one line each; empty when every check passes. Conductivity and specific heat must
+// be above 0 for heat transfer only.
+CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature, bool heat);
 
 class CMat_IntroPP : public CCondWizPage {
  public:

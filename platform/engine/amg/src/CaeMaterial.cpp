@@ -4,10 +4,34 @@
 #include <atomic>
 #include <cmath>
 
+#include "amg/CaeUnit.h"
+
 namespace {
 
 bool SameTemperature(double a, double b) {
   return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// Each property's unit type and largest size in SI units, in the order of CaeMaterial::Prop.
+struct Range {
+  int unitType;
+  double max;
+};
+constexpr Range kRanges[CaeMaterial::kPropCount] = {
+    {CaeUtDensity, 1e5}, {CaeUtStress, 1e13},      {CaeUtStress, 1e13},    {CaeUtNone, 1.0},        {CaeUtStress, 1e13},
+    {CaeUtStress, 1e13}, {CaeUtConductivity, 1e5}, {CaeUtExpansion, 1e-2}, {CaeUtSpecificHeat, 1e6}};
+
+const CaeUnitSystem& Si() {
+  static const CaeUnitSystem si;
+  return si;
+}
+
+// Native values in SI units and back; Poisson's ratio has none.
+double ToSi(int unitType, double value) {
+  return unitType == CaeUtNone ? value : CaeUnit::Convert(unitType, value, nullptr, &Si());
+}
+double FromSi(int unitType, double value) {
+  return unitType == CaeUtNone ? value : CaeUnit::Convert(unitType, value, &Si(), nullptr);
 }
 
 }  // namespace
@@ -81,11 +105,38 @@ const char* CaeMaterial::PropName(int prop) {
   return prop >= 0 && prop < kPropCount ? kNames[prop] : "property";
 }
 
+double CaeMaterial::MaxValue(int prop) { return prop >= 0 && prop < kPropCount ? kRanges[prop].max : 0.0; }
+
+bool CaeMaterial::InRange(int prop, double value) {
+  if (prop < 0 || prop >= kPropCount || !std::isfinite(value)) return false;
+  const double si = ToSi(kRanges[prop].unitType, value);
+  return std::isfinite(si) && std::fabs(si) <= kRanges[prop].max;
+}
+
+bool CaeMaterial::VerifyTemperature(double value) {
+  const double kelvin = ToSi(CaeUtTemperature, value);
+  return std::isfinite(value) && kelvin > 0.0 && kelvin <= kMaxTemperature;
+}
+
 CaeString CaeMaterial::ValueProblem(int prop, double value) {
   const CaeString what = CaeString::Format("%s %g", PropName(prop), value);
   if (!std::isfinite(value)) return what + " must be a finite number";
   const bool positive = prop == kDensity || prop == kModulus || prop == kConductivity || prop == kSpecificHeat;
   if ((positive || prop == kPoisson) && !(value > 0.0)) return what + " must be above 0";
   if (prop == kPoisson && !VerifyPoisson(value)) return what + " must be below 0.5";
-  return CaeString();
+  return RangeProblem(prop, value);
+}
+
+CaeString CaeMaterial::RangeProblem(int prop, double value) {
+  if (InRange(prop, value)) return CaeString();
+  const CaeString what = CaeString::Format("%s %g", PropName(prop), value);
+  if (!std::isfinite(value)) return what + " must be a finite number";
+  const int type = prop >= 0 && prop < kPropCount ? kRanges[prop].unitType : CaeUtNone;
+  return what + CaeString::Format(" must be at most %g in size", FromSi(type, MaxValue(prop)));
+}
+
+CaeString CaeMaterial::TemperatureProblem(double value) {
+  if (VerifyTemperature(value)) return CaeString();
+  return CaeString::Format("temperature %g must lie above 0 K and at most %g K", ToSi(CaeUtTemperature, value),
+                           kMaxTemperature);
 }

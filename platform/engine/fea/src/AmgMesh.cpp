@@ -48,6 +48,12 @@ AmgShapeSource* AmgShapeSource::SetCurrent(AmgShapeSource* source) {
 
 AmgShapeSource* AmgShapeSource::GetCurrent() { return g_shapeSource; }
 
+bool AmgMesh::SizeInRange(double size) {
+  static const CaeUnitSystem si;
+  const double metres = CaeUnit::Convert(CaeUtLength, size, nullptr, &si);
+  return std::isfinite(size) && metres >= kSmallestSizeMetres && metres <= kLargestSizeMetres;
+}
+
 AmgMesh::AmgMesh() = default;
 
 AmgMesh::AmgMesh(CaeTopoRef* ref) : CaeAttrib(ref) {}

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "amg/CaeMaterial.h"
+#include "amg/CaeUnit.h"
 
 namespace {
 
@@ -123,6 +125,9 @@ TEST(MaterialTest, ACopyAndItsOriginalChangeOnlyTheirOwnRows) {
   EXPECT_EQ(fourth.NumProp(), 1);
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
 struct CheckCase {
   bool (*check)(double);
   const char* name;
@@ -146,8 +151,39 @@ TEST(MaterialTest, TheFiveChecks) {
       {&CaeMaterial::VerifyConductivity, "conductivity", 0.0, false},
       {&CaeMaterial::VerifySpecificHeat, "specific heat", 460.0, true},
       {&CaeMaterial::VerifySpecificHeat, "specific heat", -460.0, false},
+      // Every value finite and within what a real material has (SI native units here).
+      {&CaeMaterial::VerifyModulus, "modulus", kInf, false},
+      {&CaeMaterial::VerifyModulus, "modulus", 1e308, false},
+      {&CaeMaterial::VerifyModulus, "modulus", 1.2e12, true},
+      {&CaeMaterial::VerifyPoisson, "poisson", kNan, false},
+      {&CaeMaterial::VerifyDensity, "density", 1e308, false},
+      {&CaeMaterial::VerifyDensity, "density", 22600, true},
+      {&CaeMaterial::VerifyConductivity, "conductivity", kNan, false},
+      {&CaeMaterial::VerifySpecificHeat, "specific heat", kInf, false},
+      {&CaeMaterial::VerifyExpansion, "expansion", -1.2e-5, true},
+      {&CaeMaterial::VerifyExpansion, "expansion", 0.0, true},
+      {&CaeMaterial::VerifyExpansion, "expansion", 1.0, false},
+      {&CaeMaterial::VerifyTemperature, "temperature", 1500, true},
+      {&CaeMaterial::VerifyTemperature, "temperature", 0, false},
+      {&CaeMaterial::VerifyTemperature, "temperature", 1e308, false},
   };
   for (const CheckCase& c : cases) EXPECT_EQ(c.check(c.value), c.valid) << c.name << " " << c.value;
+}
+
+// The bounds hold in SI whatever the native units: 1e308 N/mm^2 overflows once taken to N/m^2,
+// while a steel modulus in N/mm^2 is fine.
+TEST(MaterialTest, BoundsHoldInSiUnitsWhateverTheNativeUnits) {
+  CaeUnitSystem millimetre;
+  millimetre.SetUnit(CaeUtLength, CaeMillimeter);
+  CaeUnitSystem* before = CaeUnitSystem::SetNativeSystem(&millimetre);
+  EXPECT_TRUE(CaeMaterial::VerifyModulus(2e5));
+  EXPECT_FALSE(CaeMaterial::VerifyModulus(1e308));
+  EXPECT_FALSE(CaeMaterial::VerifyModulus(2e10));  // 2e16 Pa
+  EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kModulus, 2e10).Str(),
+            "Young's modulus 2e+10 must be at most 1e+07 in size");
+  EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kDensity, kInf).Str(), "density inf must be a finite number");
+  EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kModulus, 2e5).Str(), "");
+  CaeUnitSystem::SetNativeSystem(before);
 }
 
 }  // namespace

@@ -353,6 +353,9 @@ bool CMaterialPP::CheckValues() {
   values.density = m_dDensity;
   values.ultimate = m_dUltimateStress;
   values.yield = m_dYieldStress;
+  values.conductivity = m_dConductivity;
+  values.specificHeat = m_dSpecificHeat;
+  values.expansion = m_dExpansion;
   const CString refusal = UIMaterialRefusal(values);
   if (refusal.IsEmpty()) return true;
   ShowMessage(refusal);
@@ -446,6 +449,11 @@ bool CMaterialPP::TakeTypedTemperature() {
   double before = 0;
   if (!CadReadNumber(typedText, typed) || !CadReadNumber(shown, before) || std::fabs(typed - before) < kSameTemperature)
     return true;
+  if (const CString refusal = UIMaterialTemperatureRefusal(typed); !refusal.IsEmpty()) {
+    ShowMessage(refusal);
+    combo.SetWindowText(shown);
+    return false;
+  }
   const double from = SelectedTemperature();
   const double to = CaeUnit::HostToNative(CaeUtTemperature, typed);
   Values row{};

@@ -39,22 +39,43 @@ double UIRoomTemperatureInHostUnits() {
 }
 
 CString UIMaterialRefusal(const MaterialCheck& v) {
+  // The engine's bounds are in native units: a typed value that is fine in its own unit may
+  // overflow once converted (1e308 N/mm^2 is infinite in N/m^2).
+  const auto stress = [](double host) { return UIMaterialToNative(CaeUtStress, host); };
+  // Thermal values a study without heat does not use may be 0, but are still written to the library.
+  const auto heat = [&v](int prop, int type, double host) {
+    const double native = UIMaterialToNative(type, host);
+    return v.checkHeat ? (prop == CaeMaterial::kConductivity ? CaeMaterial::VerifyConductivity(native)
+                                                             : CaeMaterial::VerifySpecificHeat(native))
+                       : CaeMaterial::InRange(prop, native);
+  };
   const struct {
     bool ok;
     UINT line;
-  } checks[] = {{CaeMaterial::VerifyModulus(v.modulus), IDS_MATERIAL_BAD_MODULUS},
-                {CaeMaterial::VerifyPoisson(v.poisson), IDS_MATERIAL_BAD_POISSON},
-                {CaeMaterial::VerifyDensity(v.density), IDS_MATERIAL_BAD_DENSITY},
-                {CaeMaterial::VerifyModulus(v.ultimate), IDS_MATERIAL_BAD_ULTIMATE},
-                {CaeMaterial::VerifyModulus(v.yield), IDS_MATERIAL_BAD_YIELD},
-                {!v.checkHeat || CaeMaterial::VerifyConductivity(v.conductivity), IDS_MATERIAL_BAD_CONDUCTIVITY},
-                {!v.checkHeat || CaeMaterial::VerifySpecificHeat(v.specificHeat), IDS_MATERIAL_BAD_SPECIFIC_HEAT}};
+  } checks[] = {
+      {CaeMaterial::VerifyModulus(stress(v.modulus)), IDS_MATERIAL_BAD_MODULUS},
+      {CaeMaterial::VerifyPoisson(v.poisson), IDS_MATERIAL_BAD_POISSON},
+      {CaeMaterial::VerifyDensity(UIMaterialToNative(CaeUtDensity, v.density)), IDS_MATERIAL_BAD_DENSITY},
+      {CaeMaterial::VerifyModulus(stress(v.ultimate)), IDS_MATERIAL_BAD_ULTIMATE},
+      {CaeMaterial::VerifyModulus(stress(v.yield)), IDS_MATERIAL_BAD_YIELD},
+      {heat(CaeMaterial::kConductivity, CaeUtConductivity, v.conductivity), IDS_MATERIAL_BAD_CONDUCTIVITY},
+      {heat(CaeMaterial::kSpecificHeat, CaeUtSpecificHeat, v.specificHeat), IDS_MATERIAL_BAD_SPECIFIC_HEAT},
+      {CaeMaterial::VerifyExpansion(UIMaterialToNative(CaeUtExpansion, v.expansion)), IDS_MATERIAL_BAD_EXPANSION},
+      {!v.checkTemperature || CaeMaterial::VerifyTemperature(UIMaterialToNative(CaeUtTemperature, v.temperature)),
+       IDS_MATERIAL_BAD_TEMPERATURE}};
   CString lines;
   for (const auto& c : checks)
     if (!c.ok) lines += resLoadString(c.line).c_str();
   if (lines.IsEmpty()) return lines;
   CString text = resLoadString(IDS_MATERIAL_VALUES_HEAD).c_str();
   text += lines;
+  return text;
+}
+
+CString UIMaterialTemperatureRefusal(double temperature) {
+  if (CaeMaterial::VerifyTemperature(UIMaterialToNative(CaeUtTemperature, temperature))) return CString();
+  CString text = resLoadString(IDS_MATERIAL_VALUES_HEAD).c_str();
+  text += resLoadString(IDS_MATERIAL_BAD_TEMPERATURE).c_str();
   return text;
 }
 

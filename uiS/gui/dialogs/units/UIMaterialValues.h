@@ -17,8 +17,9 @@ double UIMaterialToHost(int unitType, double native);
 // 298.15 K in the host's temperature unit.
 double UIRoomTemperatureInHostUnits();
 
-// The values a row is checked by, in host units; conductivity and specific heat only when
-// `checkHeat` (a heat-transfer study needs them).
+// The values a row is checked by, in host units. Conductivity and specific heat must be above 0
+// only when `checkHeat` (a heat-transfer study needs them); every value, and the temperature when
+// `checkTemperature`, must lie within the engine's range (CaeMaterial) in native units.
 struct MaterialCheck {
   double modulus = 0;
   double poisson = 0;
@@ -27,11 +28,16 @@ struct MaterialCheck {
   double yield = 0;
   double conductivity = 0;
   double specificHeat = 0;
+  double expansion = 0;
+  double temperature = 0;
   bool checkHeat = false;
+  bool checkTemperature = false;
 };
 // Empty when every check passes; else "Enter a new value for the following Material
 // Properties:" followed by the line of each failing value, in the order above.
 CString UIMaterialRefusal(const MaterialCheck& values);
+// The same for a definition temperature alone (host units).
+CString UIMaterialTemperatureRefusal(double temperature);
 
 // Gives a library back to the CAD that opened it (which knows its real type); deletes it without
 // a CAD. Null is ignored.

@@ -51,19 +51,38 @@ class CaeMaterial : public CaeName {
   // The row temperatures in row order; returns their number.
   int GetTemps(CaeArray<double>& temperatures) const;
 
-  // Value checks for input: modulus (also yield and ultimate), density, conductivity and specific
-  // heat must be > 0; Poisson's ratio must lie strictly between 0 and 0.5.
-  static bool VerifyModulus(double value) { return value > 0.0; }
+  // The largest size a property may have, in SI units: well above the largest any solid has
+  // (modulus 1e13 Pa against diamond's 1.2e12, density 1e5 kg/m3 against osmium's 22,600,
+  // conductivity 1e5 W/(m K), expansion 1e-2 /K, specific heat 1e6 J/(kg K)), so that every real
+  // material fits and the unit conversions of a value stay finite. Stresses share the modulus
+  // bound; Poisson's ratio's size is at most 1. A value may be 0 or negative here: the Verify
+  // checks below add the signs.
+  static double MaxValue(int prop);
+  // Whether `value` (native units) is finite and its size at most MaxValue in SI units.
+  static bool InRange(int prop, double value);
+  // Row temperatures (native units) lie above 0 K and at most kMaxTemperature K.
+  static constexpr double kMaxTemperature = 1e4;
+  static bool VerifyTemperature(double value);
+
+  // Value checks for input, native units: modulus (also yield and ultimate), density,
+  // conductivity and specific heat must be > 0; Poisson's ratio must lie strictly between 0 and
+  // 0.5; each within its range above.
+  static bool VerifyModulus(double value) { return value > 0.0 && InRange(kModulus, value); }
   static bool VerifyPoisson(double value) { return value > 0.0 && value < 0.5; }
-  static bool VerifyDensity(double value) { return value > 0.0; }
-  static bool VerifyConductivity(double value) { return value > 0.0; }
-  static bool VerifySpecificHeat(double value) { return value > 0.0; }
+  static bool VerifyDensity(double value) { return value > 0.0 && InRange(kDensity, value); }
+  static bool VerifyConductivity(double value) { return value > 0.0 && InRange(kConductivity, value); }
+  static bool VerifySpecificHeat(double value) { return value > 0.0 && InRange(kSpecificHeat, value); }
+  static bool VerifyExpansion(double value) { return InRange(kExpansion, value); }
   // The name of a property ("Poisson's ratio").
   static const char* PropName(int prop);
-  // What makes `value` unfit for `prop`, naming the property, the value and the rule it breaks
-  // ("Poisson's ratio 0.5 must be below 0.5"); empty when it is fit. Every value must be finite;
-  // the Verify rules above apply to their properties.
+  // What makes `value` (native units) unfit for `prop`, naming the property, the value and the
+  // rule it breaks ("Poisson's ratio 0.5 must be below 0.5"); empty when it is fit. Every value
+  // must be finite and within its range; the Verify rules above apply to their properties.
   static CaeString ValueProblem(int prop, double value);
+  // Only the range: what makes `value` (native units) not finite or too large for `prop`.
+  static CaeString RangeProblem(int prop, double value);
+  // The same for a row temperature (native units).
+  static CaeString TemperatureProblem(double value);
 
  private:
   struct Row {

@@ -76,6 +76,13 @@ class AmgMesh : public CaeAttrib {
   AmgMesh(const AmgMesh&) = delete;
   AmgMesh& operator=(const AmgMesh&) = delete;
 
+  // The element sizes a person or a file may give, in metres: from a nanometre to a thousand
+  // kilometres, so that a size is finite in every length unit and its element counts stay sums of
+  // finite numbers. SizeInRange takes a native length.
+  static constexpr double kSmallestSizeMetres = 1e-9;
+  static constexpr double kLargestSizeMetres = 1e6;
+  static bool SizeInRange(double size);
+
   // Meshing controls (native length, radians).
   double GetDefaultSize() const { return defaultSize_; }
   void SetDefaultSize(double size) { defaultSize_ = size; }

@@ -583,6 +583,38 @@ TEST_F(ExplorerTest, DeletingASetUsedByAnOptimisationResultSetAsksFirst) {
   EXPECT_EQ(resultCase->NumLoadCase(), 0);
 }
 
+// Deleting one condition leaves its set, which still holds the other, in every optimisation
+// result set that uses it; nothing is asked.
+TEST_F(ExplorerTest, DeletingOneConditionOfASetUsedByAnOptimisationResultSetKeepsTheSetThere) {
+  AttLbcCase* loads = control.NewLoadCase("Loads");
+  AttBaseLbc* force = AddCondition(loads, "Force");
+  AttBaseLbc* pull = AddCondition(loads, "Pull");
+  AttLbcCase* fixed = control.NewRestraintCase("Fixed");
+  AttBaseLbc* left = AddCondition(fixed, "Left");
+  AttBaseLbc* right = AddCondition(fixed, "Right");
+  OptModel* shape = control.NewOptModel("Shape");
+  auto* resultCase = Keep(new AnlResltCase("Case1"));
+  resultCase->AddLoadCase(loads, 1.0);
+  resultCase->AddBoundaryCase(fixed, 1.0);
+  shape->AddAnlResultCase(resultCase);
+  OpenHost();
+  struct Row {
+    const char* item;
+    AttBaseLbc* deleted;
+    AttBaseLbc* kept;
+  };
+  for (const Row& row : {Row{"Loads/Force", force, pull}, Row{"Fixed/Left", left, right}}) {
+    SCOPED_TRACE(row.item);
+    ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, row.item), "");
+    tree().DoAction(kActDelete, 1);
+    EXPECT_TRUE(row.deleted->IsMarkedAsErased());
+    EXPECT_FALSE(row.kept->IsMarkedAsErased());
+    EXPECT_EQ(resultCase->NumLoadCase(), 1);
+    EXPECT_EQ(resultCase->NumBoundaryCase(), 1);
+  }
+  EXPECT_TRUE(driver.boxes().empty());
+}
+
 TEST_F(ExplorerTest, DoubleClickOpensASetAndShowsAMeshsProperties) {
   control.NewLoadCase("Loads");
   AnlModel* model = control.NewAnlModel("Bracket", AnlStress);

@@ -753,6 +753,50 @@ TEST_F(ExplorerMeshActionTest, UpdateRefusesWithItsReasonOrUpdatesTheMeshAndMake
   }
 }
 
+// Solve opens the item's model and runs the submission of its kind: the simulation sheet of the
+// model's type, or the shape or Concept parameters of an optimisation model, each on that model.
+TEST_F(ExplorerMeshActionTest, SolveOpensTheModelAndItsSubmissionSheet) {
+  AnlModel* beam = control.NewAnlModel("Beam", AnlVibration);
+  AnlModel* spare = control.NewAnlModel("Spare", AnlStress);
+  control.SetCurrentAnlModel(spare);
+  OptModel* shape = control.NewOptModel("Shape");
+  shape->SetAnlModel(beam);
+  OptModel* topo = control.NewOptModel("Topo");
+  topo->Type(CaeOptConcept);
+  topo->SetAnlModel(beam);
+  actionCad.modelReady = 1;
+  OpenHost();
+  struct Row {
+    const char* item;
+    const char* caption;
+    OptModel* current;  // the optimisation model made current, or null for a simulation model
+  };
+  const Row rows[] = {
+      {"Beam", "Vibration Simulation Parameters", nullptr},
+      {"Shape", "Shape Optimization Parameters", shape},
+      {"Topo", "Concept Optimization Parameters", topo},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    std::string caption;
+    driver.steps.push_back([&caption](CWnd& window) {
+      CString text;
+      window.GetWindowText(text);
+      caption = static_cast<const char*>(text);
+      window.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, row.item), "");
+    ASSERT_TRUE(tree().GetCommandFlags() & kFlagSolve);
+    tree().DoAction(kActSolve, 1);
+    EXPECT_EQ(caption, row.caption);
+    EXPECT_EQ(control.CurrentAnlModel(), beam) << "the model solved is the one opened";
+    if (row.current) {
+      EXPECT_EQ(control.CurrentOptModel(), row.current);
+    }
+    driver.steps.clear();
+  }
+}
+
 // Generate on a deferred mesh that cannot be made (it lies on no part) takes its sub-model with it,
 // after the mesher's report, and regenerates nothing.
 TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeDropsItsSubModel) {

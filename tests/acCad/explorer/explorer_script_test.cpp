@@ -166,6 +166,24 @@ TEST(ExplorerScript, NeutralFileWritesTheDisplayedSetWhereAsked) {
   EXPECT_NE(text.find("\nNODES "), std::string::npos);
 }
 
+// "Design Doctor..." on a set that is not the displayed one examines that set: the doctor's first
+// page has it chosen among the model's result sets.
+TEST(ExplorerScript, DesignDoctorExaminesTheSetItWasChosenOn) {
+  TempDir dir;
+  std::string script = ResultsScript();
+  const std::size_t quit = script.rfind("QUIT");
+  ASSERT_NE(quit, std::string::npos);
+  script.replace(quit, std::string::npos,
+                 "CAEP_EXPLORER\n@rclick 1198 \"beam/beam_Model*/static_beam\"\n@menu Design Doctor...\n@show\n"
+                 "@click IDCANCEL\n@menu Close\nQUIT\n");
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string doctor = after(run.output, "Design Doctor");
+  EXPECT_TRUE(has(doctor, "combo 1011 \"static_beam\" [*static_beam|")) << doctor;
+  EXPECT_TRUE(has(doctor, "static 1574 \"Stress\"")) << doctor;
+  EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+}
+
 // The imported sets are filed with the drawing: after saving, closing and opening it they are
 // listed under the model again, and a double click on the static set draws the very picture its
 // import drew.

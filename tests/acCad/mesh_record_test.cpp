@@ -2,6 +2,7 @@
 // version branches, filer failures at every call, damaged records and the undo re-read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -133,6 +134,15 @@ class MeshRecordTest : public TopoTest {
     return mesh.dwgInFields(&filer);
   }
 
+  // Saves the drawing, closes it and opens it again; its post-load pass runs by the first command.
+  static void saveAndReopen(const std::string& path) {
+    command("SAVEAS " + path);
+    command("CLOSE");
+    command("OPEN " + path);
+    ASSERT_NE(acDocManagerPtr()->curDocument(), nullptr);
+    command("REGENALL");
+  }
+
   AcDbObjectId part_;
   AcTopoRef* body_ = nullptr;
   AmiObjectKey* bodyKey_ = nullptr;
@@ -188,7 +198,7 @@ TEST_F(MeshRecordTest, GeneratedMeshRoundTripsWithEachNodeInTheGroupOfItsTopolog
 
 // A record of an older version, written by hand: one node on the body, no groups, one free
 // node... enough for a linear shell triangle.
-std::string oldRecord(AcDbDatabase* database, int version, const AmiObjectKey* key) {
+std::string oldRecord(AcDbDatabase* database, int version, const AmiObjectKey* key, int state = 1) {
   AcDbDwgFiler filer(AcDb::kFileFiler, database);
   filer.writeHardPointerId(AcDbHardPointerId());  // the object base: its owner
   filer.writeUInt16(static_cast<Adesk::UInt16>(version));
@@ -204,7 +214,7 @@ std::string oldRecord(AcDbDatabase* database, int version, const AmiObjectKey* k
   filer.writeDouble(0.25);
   filer.writeInt16(1);
   filer.writeInt16(1);
-  filer.writeInt16(1);  // state: modified
+  filer.writeInt16(static_cast<Adesk::Int16>(state));  // 1: modified
   for (int i = 0; i < 3; ++i) filer.writeInt32(0);
   filer.writeInt32(0);  // body nodes
   filer.writeInt32(3);  // free nodes
@@ -379,31 +389,38 @@ std::string layerName(AcDbEntity* entity) {
   return entity->layerId() == layer ? "CAE_MESH" : "other";
 }
 
+// A linear mesh of the plate in a new analysis model of the drawing, opened for write in the
+// caller's transaction; null (after a failure) when it cannot be made.
+CaepMeshEnt* meshInNewModel(AcTopoRef* body, AmiObjectKey* bodyKey) {
+  auto* model =
+      dynamic_cast<CaepAnlModelObj*>(dbControlOf(TopoTest::db())->NewAnlModel(CaeString("Stress"), AnlStress));
+  EXPECT_NE(model, nullptr);
+  if (!model) return nullptr;
+  model->NewMesh(body);
+  CaepMeshEnt* mesh = firstMesh(TopoTest::db());
+  EXPECT_NE(mesh, nullptr);
+  if (!mesh) return nullptr;
+  mesh->SetDefaultSize(8.0);
+  mesh->SetElementOrder(1);
+  EXPECT_EQ(mesh->MeshIt(), 1) << cadhost::printedText();
+  mesh->SetBodyKey(bodyKey);
+  return mesh;
+}
+
 TEST_F(MeshRecordTest, ReopenedDrawingRestoresTheMeshOnItsLayerAndEraseTakesTheSubModel) {
   MeshImage before;
   std::map<int, std::set<long>> onFaces;
   {
     DbTransaction transaction(db());
-    auto* model = dynamic_cast<CaepAnlModelObj*>(dbControlOf(db())->NewAnlModel(CaeString("Stress"), AnlStress));
-    ASSERT_NE(model, nullptr);
-    model->NewMesh(body_);
-    CaepMeshEnt* mesh = firstMesh(db());
+    CaepMeshEnt* mesh = meshInNewModel(body_, bodyKey_);
     ASSERT_NE(mesh, nullptr);
-    mesh->SetDefaultSize(8.0);
-    mesh->SetElementOrder(1);
-    ASSERT_EQ(mesh->MeshIt(), 1) << cadhost::printedText();
-    mesh->SetBodyKey(bodyKey_);
     before = imageOf(*mesh);
     for (int i = 0; i < mesh->FaceKeys().Count(); ++i)
       onFaces[i] = idsOnTopo(*mesh, acTopoRefFromKey(mesh->FaceKeys().At(i)));
   }
   kestrum::test::TempDir dir;
-  const std::string path = (dir / "mesh.dwg").string();
-  command("SAVEAS " + path);
-  command("CLOSE");
-  command("OPEN " + path);
-  ASSERT_NE(acDocManagerPtr()->curDocument(), nullptr);
-  command("REGENALL");  // the drawing's post-load pass runs by its first command
+  saveAndReopen((dir / "mesh.dwg").string());
+  if (HasFatalFailure()) return;
   DbTransaction transaction(db());
   CaepAnlSubModelObj* sub = nullptr;
   CaepMeshEnt* mesh = firstMesh(db(), &sub);
@@ -422,6 +439,154 @@ TEST_F(MeshRecordTest, ReopenedDrawingRestoresTheMeshOnItsLayerAndEraseTakesTheS
   ASSERT_EQ(mesh->erase(false), Acad::eOk);
   EXPECT_FALSE(mesh->IsMarkedAsErased());
   EXPECT_FALSE(sub->isErased());
+}
+
+// A key-less reference of a chosen kind that evaluates to one point, with children of its own:
+// the part modeller names every subentity of a part, so topology without keys is made here.
+class KeylessRef : public AcTopoRef {
+ public:
+  KeylessRef(int kind, const CaeVector& point)
+      : AcTopoRef(static_cast<AcBrEntity*>(nullptr), nullptr), kind_(kind), point_(point) {}
+  int Kind() const override { return kind_; }
+  void Feval(const CaeVector&, CaeVector& point) override { point = point_; }
+  CaeTopoRef* FirstChild(int& flag) override {
+    flag = 0;
+    return children.empty() ? nullptr : children.front();
+  }
+  CaeTopoRef* NextChild(CaeTopoRef* child, int, int& nextFlag) override {
+    nextFlag = 0;
+    auto it = std::find(children.begin(), children.end(), child);
+    return it == children.end() || it + 1 == children.end() ? nullptr : *(it + 1);
+  }
+  std::vector<CaeTopoRef*> children;
+
+ private:
+  int kind_;
+  CaeVector point_;
+};
+
+// The record's three free nodes lie at (0,0,0), (1,0,0) and (0,1,0); its default size is 5, so a
+// node is found within 5e-6 of a point. The plate's keyed corner at the origin takes nothing.
+TEST_F(MeshRecordTest, FreeNodesGoToTheKeylessTopologyAtTheirPointOneNodePerReference) {
+  auto* mesh = keepMesh(new CaepMeshEnt());
+  ASSERT_EQ(read(*mesh, oldRecord(db(), 630, bodyKey_, 0)), Acad::eOk) << cadhost::printedText();
+  ASSERT_EQ(mesh->FreeNodeCount(), 3);
+  const int groups = mesh->NodeGroupCount();
+  KeylessRef nearCorner(CaeTopoRef::kVertex, CaeVector(1.0, 0.0, 3e-6));
+  KeylessRef tooFar(CaeTopoRef::kVertex, CaeVector(0.0, 1.0, 1e-5));
+  KeylessRef origin(CaeTopoRef::kVertex, CaeVector(0.0, 0.0, 0.0));
+  KeylessRef originAgain(CaeTopoRef::kVertex, CaeVector(0.0, 0.0, 0.0));
+  KeylessRef edge(CaeTopoRef::kEdge, CaeVector(0.0, 1.0, 0.0));
+  edge.children = {&tooFar, &originAgain};
+  KeylessRef face(CaeTopoRef::kFace, CaeVector(0.0, 1.0, 0.0));
+  std::vector<CaeTopoRef*> keyed;
+  for (CaeTopoRef* ref : {static_cast<CaeTopoRef*>(body_)}) {
+    int flag = 0;
+    for (CaeTopoRef* f = ref->FirstChild(flag); f; f = ref->NextChild(f, flag, flag)) keyed.push_back(f);
+  }
+  ASSERT_FALSE(keyed.empty());
+  face.children = keyed;  // every keyed face of the plate, with its edges and corners, first
+  face.children.insert(face.children.end(), {&nearCorner, &origin, &edge});
+  CaeStamp::New();
+  mesh->AttachFreeNodes(&face);
+  // Depth first: the edge's own children before the edge, so the edge (not the face) takes (0,1,0).
+  EXPECT_EQ(mesh->FreeNodeCount(), 0);
+  EXPECT_EQ(mesh->NodeGroupCount(), groups + 3);
+  EXPECT_EQ(mesh->ReadNodeCount(), 3);
+  EXPECT_TRUE(nearCorner.Stamp().Test());
+  EXPECT_TRUE(origin.Stamp().Test());
+  EXPECT_TRUE(edge.Stamp().Test());
+  EXPECT_FALSE(tooFar.Stamp().Test());
+  EXPECT_FALSE(originAgain.Stamp().Test()) << "one node per reference, one reference per node";
+  EXPECT_FALSE(face.Stamp().Test());
+}
+
+// Free nodes that no key-less topology takes leave the mesh detached and modified, so that it is
+// made again when next needed, with every node and element it had.
+TEST_F(MeshRecordTest, FreeNodesLeftOverDetachTheRestoredMeshAndMarkItModified) {
+  auto* mesh = keepMesh(new CaepMeshEnt());
+  ASSERT_EQ(read(*mesh, oldRecord(db(), 630, bodyKey_, 0)), Acad::eOk) << cadhost::printedText();
+  ASSERT_EQ(mesh->Modified(), 0);
+  mesh->RestoreEngineMesh();
+  EXPECT_FALSE(mesh->AwaitingRestore());
+  EXPECT_EQ(mesh->Modified(), 1);
+  EXPECT_TRUE(mesh->NeedsUpdate());
+  EXPECT_EQ(mesh->Generated(), 0);
+  EXPECT_EQ(mesh->Deferred(), 1);
+  EXPECT_EQ(mesh->NumNodes(), 3);
+  EXPECT_EQ(mesh->NumElements(), 1);
+}
+
+// A part edited between save and open: the pocket's floor is gone, so its group's key names
+// nothing. The mesh comes back detached and modified, whole, and is remade when next needed.
+TEST_F(MeshRecordTest, AMeshWhosePartChangedBetweenSaveAndOpenRestoresDetachedAndModified) {
+  const AcDbObjectId block = loadPart(fixturePath("pocket_block.part"));
+  AcTopoRef* body = bodyOf(block);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->GetKey(), nullptr);
+  auto* mesh = keepMesh(new CaepMeshEnt(body));
+  mesh->SetDefaultSize(4.0);
+  mesh->SetElementOrder(1);
+  ASSERT_EQ(mesh->MeshIt(), 1) << cadhost::printedText();
+  mesh->SetBodyKey(body->GetKey());
+  const MeshImage before = imageOf(*mesh);
+  const std::string data = write(*mesh);
+  struct Case {
+    const char* what;
+    const char* edit;
+    int modified;
+  };
+  for (const Case& c :
+       {Case{"unchanged", nullptr, 0}, Case{"the pocket's floor gone", "PARAM set block/Depth 12", 1}}) {
+    SCOPED_TRACE(c.what);
+    if (c.edit) command(c.edit);
+    auto* copy = keepMesh(new CaepMeshEnt());
+    ASSERT_EQ(read(*copy, data), Acad::eOk) << cadhost::printedText();
+    copy->RestoreEngineMesh();
+    EXPECT_FALSE(copy->AwaitingRestore());
+    EXPECT_EQ(copy->Modified(), c.modified);
+    EXPECT_EQ(copy->NeedsUpdate() != 0, c.modified != 0);
+    EXPECT_EQ(copy->Generated(), 1 - c.modified);
+    EXPECT_TRUE(imageOf(*copy) == before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Reopened, a mesh is listed on its body and shares the body reference's own key, whether it was
+// made on the part's geometry or apart from it (then detached, but still knowing its body).
+TEST_F(MeshRecordTest, AReopenedMeshIsListedOnItsBodyAndHoldsTheBodysOwnKey) {
+  for (int associated : {1, 0}) {
+    SCOPED_TRACE(associated);
+    {
+      DbTransaction transaction(db());
+      CaepMeshEnt* mesh = meshInNewModel(body_, bodyKey_);
+      ASSERT_NE(mesh, nullptr);
+      mesh->SetAssociated(associated);
+    }
+    kestrum::test::TempDir dir;
+    saveAndReopen((dir / "mesh.dwg").string());
+    if (HasFatalFailure()) return;
+    {
+      DbTransaction transaction(db());
+      CaepMeshEnt* mesh = firstMesh(db());
+      ASSERT_NE(mesh, nullptr) << cadhost::printedText();
+      EXPECT_FALSE(mesh->AwaitingRestore());
+      AcTopoRef* body = acTopoRefFromKey(mesh->Key());
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(mesh->Key(), body->GetKey()) << "the filed key gave way to the reference's own";
+      EXPECT_EQ(mesh->GetTopoRef(), body);
+      EXPECT_TRUE(body->HasAttributeId(mesh->objectId())) << "listed on its body";
+      EXPECT_EQ(mesh->Modified(), 0);
+    }
+    command("CLOSE");
+    command("NEW");
+    part_ = loadPart("plate_with_hole");
+    body_ = bodyOf(part_);
+    bodyKey_ = body_->GetKey();
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "gui/dialogs/lbc/UIAttCommands.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
 #include "gui/dialogs/model/UIMateRelPP.h"
+#include "gui/dialogs/model/UISelectModelDlg.h"
 #include "gui/graph2d/UIGraphEditDlg.h"
 #include "mfc/user_actions.h"
 #include "mfc/winapi.h"
@@ -94,6 +95,11 @@ class BuilderCad : public uistest::RecordingCad {
                                                           model, reference));
     AnlControl::GetCurrent()->CurrentLoadCase()->AddLbc(temperatures.back().get());
     return temperatures.back().get();
+  }
+  void EditPrescribedTemperature(AttModelTemp* old, CaeString name, int, double, double model,
+                                 double reference) override {
+    built.push_back(Built{"EditPrescribedTemperature", 0, name.Text(), {}, {model, reference, 0.0}, nullptr});
+    edited.push_back(old);
   }
   void CreateMateRelation(CaeString name, int colour, double) override {
     built.push_back(Built{"CreateMateRelation", colour, name.Text(), {}, {}, nullptr});
@@ -364,11 +370,60 @@ TEST_F(AttSheetTest, RefusalsAndCancelBuildNothing) {
   }
 }
 
-TEST_F(AttSheetTest, NoLoadSetRefusesBeforeAnySheet) {
-  AnlControl::GetCurrent()->ClearCurrentLoadCase();
-  UIAttNew(0);
-  ASSERT_FALSE(driver.boxes().empty());
-  EXPECT_EQ(driver.boxes().back().text, "An open load set is required before issuing this command");
+// Without a current set the add loops take the only live one, ask which one when there are
+// several, and refuse with their message when there is none or the question is cancelled.
+TEST_F(AttSheetTest, AMissingCurrentSetIsPickedOrAskedForBeforeAnySheet) {
+  struct Kind {
+    const char* name;
+    int sheet;
+    AttLbcCase* (AnlControl::*current)();
+    void (AnlControl::*clear)();
+    AttLbcCase* (AnlControl::*make)(const CaeString&);
+    const char* message;
+  };
+  const Kind kinds[] = {
+      {"loads", 0, &AnlControl::CurrentLoadCase, &AnlControl::ClearCurrentLoadCase, &AnlControl::NewLoadCase,
+       "An open load set is required before issuing this command"},
+      {"restraints", 1, &AnlControl::CurrentRestraintCase, &AnlControl::ClearCurrentRestraintCase,
+       &AnlControl::NewRestraintCase, "An open restraint set is required before issuing this command"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    AnlControl& control = *AnlControl::GetCurrent();
+    AttLbcCase* only = (control.*kind.current)();
+    ASSERT_NE(only, nullptr);
+    std::vector<std::string> shown;
+    auto record = [&shown](CWnd& w) {
+      shown.push_back(dynamic_cast<CSelectModelDlg*>(&w) ? "Select Model" : "sheet");
+      Press(w, IDCANCEL);
+    };
+    // The only live set, not current: made current, and the sheet opens.
+    (control.*kind.clear)();
+    size_t boxes = driver.boxes().size();
+    run({record});
+    UIAttNew(kind.sheet);
+    EXPECT_EQ(shown, std::vector<std::string>{"sheet"});
+    EXPECT_EQ((control.*kind.current)(), only);
+    EXPECT_EQ(driver.boxes().size(), boxes);
+    // Two sets, none current: the user is asked; Cancel refuses.
+    AttLbcCase* other = (control.*kind.make)(CaeString("Other"));
+    (control.*kind.clear)();
+    shown.clear();
+    run({record});
+    UIAttNew(kind.sheet);
+    EXPECT_EQ(shown, std::vector<std::string>{"Select Model"});
+    EXPECT_EQ((control.*kind.current)(), nullptr);
+    ASSERT_EQ(driver.boxes().size(), boxes + 1);
+    EXPECT_EQ(driver.boxes().back().text, kind.message);
+    // No live set at all: refused at once.
+    only->MarkAsErased();
+    other->MarkAsErased();
+    shown.clear();
+    UIAttNew(kind.sheet);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(driver.boxes().size(), boxes + 2);
+    EXPECT_EQ(driver.boxes().back().text, kind.message);
+  }
   EXPECT_TRUE(cad().built.empty());
 }
 
@@ -653,6 +708,43 @@ TEST_F(AttSheetTest, ModifyShowsTheValueInHostUnitsAndKeepsTheType) {
   EXPECT_EQ(cad().built[0].type, ToAttType(AttCode::FaceTotalForce));
   EXPECT_NEAR(cad().built[0].values[2], -1000.0, 1e-6);
   EXPECT_EQ(cad().edited[0], load.get());
+}
+
+// The sheet shows the model and the stress-free reference temperature of a body temperature; OK
+// hands each back in its own place, also after the reference temperature was typed anew.
+TEST_F(AttSheetTest, ModifyingABodyTemperatureKeepsModelAndReferenceApart) {
+  cad().temperatures.push_back(
+      std::make_unique<AttModelTemp>(cad().FindLbcDescript(ToAttType(AttCode::BodyTemperature)), nullptr, 100.0, 20.0));
+  AttModelTemp& temperature = *cad().temperatures.back();
+  temperature.SetName(CaeString("Heat"));
+  AnlControl::GetCurrent()->CurrentLoadCase()->AddLbc(&temperature);
+  const double hostModel = CaeUnit::NativeToHost(CaeUtTemperature, 100.0);
+  const double typedReference = CaeUnit::NativeToHost(CaeUtTemperature, 35.0);
+  struct Row {
+    const char* name;
+    const char* typed;  // the reference typed anew, or null
+    double reference;   // native
+  };
+  const std::string typed = std::to_string(typedReference);
+  const Row rows[] = {{"unchanged", nullptr, 20.0}, {"reference typed", typed.c_str(), 35.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cad().built.clear();
+    std::string shownModel;
+    run({[&](CWnd& w) {
+           CString text;
+           Page(w).GetDlgItem(IDC_LOAD_VALUE3)->GetWindowText(text);
+           shownModel = static_cast<const char*>(text);
+           if (row.typed) Type(w, IDC_LOAD_REF_TEMP, row.typed);
+         },
+         [](CWnd& w) { Press(w, IDOK); }});
+    EXPECT_EQ(UIAttModify(&temperature), 1);
+    EXPECT_NEAR(std::stod(shownModel), hostModel, 1e-6) << shownModel;
+    ASSERT_EQ(cad().built.size(), 1u);
+    EXPECT_EQ(cad().built[0].call, "EditPrescribedTemperature");
+    EXPECT_NEAR(cad().built[0].values[0], 100.0, 1e-6) << "model temperature";
+    EXPECT_NEAR(cad().built[0].values[1], row.reference, 1e-6) << "reference temperature";
+  }
 }
 
 TEST_F(AttSheetTest, ASecondGravityAsksAndNoCreatesNothing) {

@@ -2,12 +2,14 @@
 // item offers, the context menu, the guarded request and the actions that work on the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "amg/CaeExcept.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadCommands.h"
@@ -583,6 +585,38 @@ TEST_F(ExplorerTest, DeletingASetUsedByAnOptimisationResultSetAsksFirst) {
   EXPECT_EQ(resultCase->NumLoadCase(), 0);
 }
 
+// Deleting one condition leaves its set, which still holds the other, in every optimisation
+// result set that uses it; nothing is asked.
+TEST_F(ExplorerTest, DeletingOneConditionOfASetUsedByAnOptimisationResultSetKeepsTheSetThere) {
+  AttLbcCase* loads = control.NewLoadCase("Loads");
+  AttBaseLbc* force = AddCondition(loads, "Force");
+  AttBaseLbc* pull = AddCondition(loads, "Pull");
+  AttLbcCase* fixed = control.NewRestraintCase("Fixed");
+  AttBaseLbc* left = AddCondition(fixed, "Left");
+  AttBaseLbc* right = AddCondition(fixed, "Right");
+  OptModel* shape = control.NewOptModel("Shape");
+  auto* resultCase = Keep(new AnlResltCase("Case1"));
+  resultCase->AddLoadCase(loads, 1.0);
+  resultCase->AddBoundaryCase(fixed, 1.0);
+  shape->AddAnlResultCase(resultCase);
+  OpenHost();
+  struct Row {
+    const char* item;
+    AttBaseLbc* deleted;
+    AttBaseLbc* kept;
+  };
+  for (const Row& row : {Row{"Loads/Force", force, pull}, Row{"Fixed/Left", left, right}}) {
+    SCOPED_TRACE(row.item);
+    ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, row.item), "");
+    tree().DoAction(kActDelete, 1);
+    EXPECT_TRUE(row.deleted->IsMarkedAsErased());
+    EXPECT_FALSE(row.kept->IsMarkedAsErased());
+    EXPECT_EQ(resultCase->NumLoadCase(), 1);
+    EXPECT_EQ(resultCase->NumBoundaryCase(), 1);
+  }
+  EXPECT_TRUE(driver.boxes().empty());
+}
+
 TEST_F(ExplorerTest, DoubleClickOpensASetAndShowsAMeshsProperties) {
   control.NewLoadCase("Loads");
   AnlModel* model = control.NewAnlModel("Bracket", AnlStress);
@@ -634,6 +668,153 @@ TEST(ExplorerLabels, FormatGivesTheWholeTextWhateverItsLength) {
     std::snprintf(value, sizeof value, "%.3e", c.value);
     EXPECT_EQ(std::string(ExpFormat("%s: %.3e", c.name.c_str(), c.value).Text()), c.name + ": " + value);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- mesh actions ----
+
+// A CAD whose mesh update succeeds (or raises) and which records what the Explorer asks of it.
+class MeshActionCad : public uistest::ExplorerCad {
+ public:
+  int UpdateMesh(AmgMesh*& mesh) override {
+    calls.push_back("update mesh");
+    if (raise) throw CaeExcept(CaeString("The part could not be meshed."), 0xc0000fa2);
+    updated.push_back(mesh);
+    return 1;
+  }
+  int FindSubModelOfMesh(AmgMesh*&, AnlSubModel*&) override { return 1; }
+  int RegenAll() override {
+    calls.push_back("regen all");
+    return 1;
+  }
+  void UndoLastStep() override { calls.push_back("undo last step"); }
+  bool raise = false;
+  std::vector<AmgMesh*> updated;
+};
+
+class ExplorerMeshActionTest : public uistest::ExplorerTest {
+ protected:
+  bool Called(const std::string& call) const {
+    return std::find(actionCad.calls.begin(), actionCad.calls.end(), call) != actionCad.calls.end();
+  }
+  MeshActionCad actionCad;  // made after the fixture's CAD: the current interface while the test runs
+};
+
+// Update on a mesh that needs it: refused with the reason while its material is not in the library
+// or its model holds results; otherwise the CAD updates it and its model becomes current; an engine
+// exception takes the failed step back.
+TEST_F(ExplorerMeshActionTest, UpdateRefusesWithItsReasonOrUpdatesTheMeshAndMakesItsModelCurrent) {
+  AnlModel* plain = control.NewAnlModel("Plain", AnlStress);
+  AnlModel* solved = control.NewAnlModel("Solved", AnlStress);
+  AddMesh(plain, "Unlisted", "Nothing");
+  AmgMesh* changed = AddMesh(plain, "Changed", "S275");
+  changed->UponTopoRefModify();
+  AddMesh(solved, "Answered", "S275")->UponTopoRefModify();
+  solved->NewResultSet("Static");
+  actionCad.modelReady = 1;
+  OpenHost();
+  struct Row {
+    const char* item;
+    bool raise;
+    const char* box;  // a fragment of the refusal, or null
+    bool updated;
+  };
+  const Row rows[] = {
+      {"Unlisted", false, "Nothing", false},
+      {"Answered", false, "Results are associated with this mesh.", false},
+      {"Changed", true, nullptr, false},
+      {"Changed", false, nullptr, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.item) + (row.raise ? ", raising" : ""));
+    actionCad.calls.clear();
+    actionCad.updated.clear();
+    actionCad.raise = row.raise;
+    const size_t boxes = driver.boxes().size();
+    ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, row.item), "");
+    ASSERT_TRUE(tree().GetCommandFlags() & kFlagUpdate);
+    tree().DoAction(kActUpdate, 1);
+    if (row.box) {
+      ASSERT_EQ(driver.boxes().size(), boxes + 1);
+      EXPECT_NE(driver.boxes().back().text.find(row.box), std::string::npos) << driver.boxes().back().text;
+      EXPECT_FALSE(Called("update mesh"));
+      continue;
+    }
+    EXPECT_TRUE(Called("update mesh"));
+    EXPECT_EQ(Called("undo last step"), row.raise) << "a failed update is taken back";
+    EXPECT_EQ(Called("regen all"), row.updated);
+    if (row.updated) {
+      EXPECT_EQ(actionCad.updated, std::vector<AmgMesh*>{changed});
+      EXPECT_EQ(control.CurrentAnlModel(), plain);
+    }
+  }
+}
+
+// Solve opens the item's model and runs the submission of its kind: the simulation sheet of the
+// model's type, or the shape or Concept parameters of an optimisation model, each on that model.
+TEST_F(ExplorerMeshActionTest, SolveOpensTheModelAndItsSubmissionSheet) {
+  AnlModel* beam = control.NewAnlModel("Beam", AnlVibration);
+  AnlModel* spare = control.NewAnlModel("Spare", AnlStress);
+  control.SetCurrentAnlModel(spare);
+  OptModel* shape = control.NewOptModel("Shape");
+  shape->SetAnlModel(beam);
+  OptModel* topo = control.NewOptModel("Topo");
+  topo->Type(CaeOptConcept);
+  topo->SetAnlModel(beam);
+  actionCad.modelReady = 1;
+  OpenHost();
+  struct Row {
+    const char* item;
+    const char* caption;
+    OptModel* current;  // the optimisation model made current, or null for a simulation model
+  };
+  const Row rows[] = {
+      {"Beam", "Vibration Simulation Parameters", nullptr},
+      {"Shape", "Shape Optimization Parameters", shape},
+      {"Topo", "Concept Optimization Parameters", topo},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    std::string caption;
+    driver.steps.push_back([&caption](CWnd& window) {
+      CString text;
+      window.GetWindowText(text);
+      caption = static_cast<const char*>(text);
+      window.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, row.item), "");
+    ASSERT_TRUE(tree().GetCommandFlags() & kFlagSolve);
+    tree().DoAction(kActSolve, 1);
+    EXPECT_EQ(caption, row.caption);
+    EXPECT_EQ(control.CurrentAnlModel(), beam) << "the model solved is the one opened";
+    if (row.current) {
+      EXPECT_EQ(control.CurrentOptModel(), row.current);
+    }
+    driver.steps.clear();
+  }
+}
+
+// Generate on a deferred mesh that cannot be made (it lies on no part) takes its sub-model with it,
+// after the mesher's report, and regenerates nothing.
+TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeDropsItsSubModel) {
+  AnlModel* model = control.NewAnlModel("Bracket", AnlStress);
+  AddMesh(model, "Part1", "S275")->SetDeferred(1);
+  actionCad.modelReady = 1;
+  OpenHost();
+  ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Part1"), "");
+  ASSERT_TRUE(tree().GetCommandFlags() & kFlagGenerate);
+  const size_t boxes = driver.boxes().size();
+  tree().DoAction(kActGenerate, 1);
+  EXPECT_GT(driver.boxes().size(), boxes) << "the mesher's report of a part it cannot mesh";
+  EXPECT_EQ(Item("Part1"), nullptr);
+  int live = 0;
+  for (int i = 0; i < model->NumSubModels(); ++i)
+    if (AnlSubModel* sub = model->GetSubModel(i); sub && !sub->IsMarkedAsErased()) ++live;
+  EXPECT_EQ(live, 0);
+  EXPECT_FALSE(Called("regen all"));
 }
 
 }  // namespace

@@ -85,10 +85,17 @@ class MeshCad : public uistest::RecordingCad {
     sub->SetMeshIsShell(mesh->GetElementType() == CaeElemShell);
     mesh->SetGenerated(!mesh->GetDeferred());
   }
-  int CreateMeshConstraint(int, double, int pickKind, double size, double, double, double, int, AcBrEntity*) override {
+  int CreateMeshConstraint(int, double, int pickKind, double size, double x, double y, double z, int point,
+                           AcBrEntity*) override {
     constraints.push_back(std::make_unique<AmgConstraint>(0, size, AmgConstrSpread, CaeVector(), nullptr));
     AnlControl::GetCurrent()->CurrentAnlModel()->AddConstraint(constraints.back().get());
     constraintKinds.push_back(pickKind);
+    constraintPoints.push_back({point, CaeVector(x, y, z)});
+    return 1;
+  }
+  int SupportsPointRefinement() override { return supportsPoint; }
+  int PickPoint(double* point) override {
+    for (int i = 0; i < 3; ++i) point[i] = pickedPoint[i];
     return 1;
   }
   void RecreateMeshConstraint(AmgConstraint*, int colour, double, double size, AnlModel*) override {
@@ -123,6 +130,9 @@ class MeshCad : public uistest::RecordingCad {
   std::vector<std::unique_ptr<AmgMesh>> meshes;
   std::vector<std::unique_ptr<AmgConstraint>> constraints;
   std::vector<int> constraintKinds;
+  std::vector<std::pair<int, CaeVector>> constraintPoints;  // each refinement's point flag and location
+  int supportsPoint = 1;
+  CaeVector pickedPoint{1.0, 2.0, 3.0};
   std::vector<Generated> generated;
   std::vector<std::pair<int, double>> recreated;
   std::vector<int> requests;
@@ -356,6 +366,57 @@ TEST_F(MeshSheetTest, CancelRemovesEveryRefinementMadeSinceTheSheetFirstOpened) 
   EXPECT_TRUE(model_->GetConstraint(2)->IsMarkedAsErased());
   EXPECT_EQ(cad_.constraintKinds, (std::vector<int>{1, 2}));
   EXPECT_TRUE(cad_.generated.empty());
+}
+
+// A concentrated refinement: where the CAD picks points, only "&Point" is offered until a point
+// is picked; it then reads "&Vertex" and makes the refinement at that point. Where it does not,
+// faces and edges stay offered and the refinement is made concentrated on the face picked.
+TEST_F(MeshSheetTest, AConcentratedRefinementIsMadeAtThePickedPointOrOnThePickedFace) {
+  struct Row {
+    const char* name;
+    int supportsPoint;
+    std::vector<int> clicks;  // after "Concentrated"
+    bool facesOfferedFirst;
+    int kind;
+  };
+  const Row rows[] = {
+      {"a picked point", 1, {IDC_REFINE_POINT, IDC_REFINE_POINT}, false, 3},
+      {"a face", 0, {IDC_REFINE_FACE}, true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cad_.supportsPoint = row.supportsPoint;
+    cad_.constraintKinds.clear();
+    cad_.constraintPoints.clear();
+    cad_.picks = {&body_};
+    bool facesOffered = !row.facesOfferedFirst;
+    std::string pointCaption;
+    run({[&](CWnd& w) {
+      Show(w, 2);
+      ASSERT_EQ(mfc::userClick(Page(w).m_hWnd, IDC_REFINE_CONCENTRATED), "");
+      facesOffered = Page(w).GetDlgItem(IDC_REFINE_FACE)->IsWindowEnabled();
+      for (int id : row.clicks) {
+        ClickOnPage(w, id);
+        if (id == IDC_REFINE_POINT && pointCaption.empty()) {
+          CString text;
+          Page(w).GetDlgItem(IDC_REFINE_POINT)->GetWindowText(text);
+          pointCaption = static_cast<const char*>(text);
+        }
+      }
+      Press(w, IDCANCEL);
+    }});
+    UIMeshAdd();
+    EXPECT_EQ(facesOffered, row.facesOfferedFirst);
+    if (row.supportsPoint) {
+      EXPECT_EQ(pointCaption, "&Vertex") << "a point is picked";
+    }
+    ASSERT_EQ(cad_.constraintKinds, std::vector<int>{row.kind});
+    ASSERT_EQ(cad_.constraintPoints.size(), 1u);
+    EXPECT_EQ(cad_.constraintPoints[0].first, 1) << "concentrated";
+    if (row.supportsPoint) {
+      EXPECT_TRUE(cad_.constraintPoints[0].second.Equal(cad_.pickedPoint, 1e-12));
+    }
+  }
 }
 
 TEST_F(MeshSheetTest, ApplyNowThenAnUnchangedOkClosesWithoutASecondApplyAndAChangedOneAppliesTheChange) {

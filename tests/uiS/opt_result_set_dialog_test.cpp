@@ -31,9 +31,11 @@ class ResultSetCad : public ExplorerCad {
   }
   void ReplaceAnalysisResultCase(OptModel*, AnlResltCase* old, AnlResltCase* replacement) override {
     replaced.push_back({old->Name().Text(), replacement->Type()});
+    replacements.push_back({replacement->Name().Text(), replacement->NumLoadCase()});
   }
   std::vector<std::unique_ptr<AnlResltCase>> filed;
   std::vector<std::pair<std::string, AnlResltType>> replaced;
+  std::vector<std::pair<std::string, int>> replacements;  // each replacement's name and load sets
 };
 
 class OptResultSetDialogTest : public uistest::OptModelTest {
@@ -98,6 +100,44 @@ TEST_F(OptResultSetDialogTest, ModifyReplacesTheSetWithTheChosenTypeAndCancelKee
   ASSERT_EQ(resultSetCad.replaced.size(), 1u);
   EXPECT_EQ(resultSetCad.replaced[0].first, "Static");
   EXPECT_EQ(resultSetCad.replaced[0].second, AnlResltModal);
+}
+
+// A set whose type changes takes the new type's word in place of the old one at the start of its
+// name (a name of the person's own stays); a vibration set drops its load sets, a set that leaves
+// vibration gets the current load set.
+TEST_F(OptResultSetDialogTest, ChangingTheTypeRenamesTheSetAndFitsItsLoadSets) {
+  struct Row {
+    const char* name;
+    AnlResltType from;
+    const char* to;
+    const char* renamed;
+    int loads;
+  };
+  const Row rows[] = {
+      {"StressResultSet1", AnlResltStatic, "Vibration", "VibrationResultSet1", 0},
+      {"Static", AnlResltStatic, "Vibration", "Static", 0},
+      {"VibrationResultSet2", AnlResltModal, "Buckling", "BucklingResultSet2", 1},
+      {"StressResultSet3", AnlResltStatic, "Buckling", "BucklingResultSet3", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AnlResltCase edited(CaeString(row.name), 1);
+    edited.Type(row.from);
+    if (row.from != AnlResltModal) edited.AddLoadCase(control.CurrentLoadCase(), 1.0);
+    edited.AddBoundaryCase(control.CurrentRestraintCase(), 1.0);
+    opt->AddAnlResultCase(&edited);
+    const std::string to = row.to;
+    driver.steps.push_back([to](CWnd& w) {
+      EXPECT_EQ(mfc::userSelect(w.m_hWnd, IDC_OPT_RESULT_SET_TYPE, to), "");
+      EXPECT_EQ(mfc::userClick(w.m_hWnd, IDOK), "");
+    });
+    resultSetCad.replacements.clear();
+    EXPECT_EQ(UIOptResultSetDialog(opt, &edited, 1), 1);
+    ASSERT_EQ(resultSetCad.replacements.size(), 1u);
+    EXPECT_EQ(resultSetCad.replacements[0].first, row.renamed);
+    EXPECT_EQ(resultSetCad.replacements[0].second, row.loads);
+    opt->RemoveAnlResultCase(&edited);
+  }
 }
 
 // Without a model or a set there is no dialog; without a shape model the command refuses.

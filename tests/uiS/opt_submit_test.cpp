@@ -56,7 +56,9 @@ class OptCad : public ExplorerCad {
     return registered.back().get();
   }
   void SetDocControl(int mode) override { modes.push_back(mode); }
+  double GetPartMassProps() override { return partVolume; }
   bool refuseJobs = false;
+  double partVolume = 2.5;  // the part as the CAD measures it, apart from its mesh (2 x 1 x 1)
   std::vector<int> modes;
   std::vector<std::unique_ptr<AnlJob>> jobs;
   std::vector<std::unique_ptr<AnlResltCase>> registered;
@@ -143,8 +145,8 @@ class OptSubmitTest : public ExplorerTest {
   kestrum::test::TempDir dir;
 };
 
-// The word is cut so that the name fits beside the simulation model's name ("Beam", 4 letters);
-// a name without one letter of the word is no name: none is proposed.
+// The word is cut so that the name fits beside the simulation model's name ("Beam", 4 letters),
+// down to the number alone; a model's name that leaves no room keeps the word whole.
 TEST_F(OptSubmitTest, TheProposedNameIsTheNextFreeNumberCutToTheNameLength) {
   Study(CaeOptShape, false);
   struct Case {
@@ -153,8 +155,9 @@ TEST_F(OptSubmitTest, TheProposedNameIsTheNextFreeNumberCutToTheNameLength) {
     const char* expected;
   };
   const Case cases[] = {
-      {64, 0, "OptResults1"},  {9, 0, "OptR1"},   {6, 0, "O1"}, {5, 0, ""}, {4, 0, ""}, {0, 0, ""}, {-3, 0, ""},
-      {64, 9, "OptResults10"}, {10, 9, "OptR10"},
+      {64, 0, "OptResults1"}, {9, 0, "OptR1"},       {6, 0, "O1"},           {5, 0, "1"},
+      {4, 0, "OptResults1"},  {0, 0, "OptResults1"}, {-3, 0, "OptResults1"}, {64, 9, "OptResults10"},
+      {10, 9, "OptR10"},      {5, 9, "10"},
   };
   for (const Case& c : cases) {
     OptModel* fresh = control.NewOptModel(CaeString("Fresh"));
@@ -382,22 +385,47 @@ TEST_F(OptSubmitTest, AnImpossibleStartTimeIsRefused) {
   EXPECT_EQ(opt->NumJobs(), 0);
 }
 
-// A Concept job's objective scale is the meshed volume (the box: 2 x 1 x 1).
-TEST_F(OptSubmitTest, AConceptJobScalesItsTargetByTheMeshedVolume) {
+// A Concept job's relative target is scaled by the part's volume as the CAD measures it, not by
+// the meshed volume (the box's mesh: 2 x 1 x 1); an absolute target keeps the scale 1; without a
+// part volume nothing is submitted.
+TEST_F(OptSubmitTest, AConceptJobScalesARelativeTargetByThePartVolume) {
   Study(CaeOptConcept);
   const std::filesystem::path solver = dir / "solver.sh";
   std::ofstream(solver) << "#!/bin/sh\nexit 0\n";
   ::chmod(solver.c_str(), 0755);
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(solver.string()), 0);
-  Then([](CWnd& sheet) { mfc::userClick(sheet.m_hWnd, IDOK); });
-  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 1);
-  EXPECT_TRUE(Printed("\nAnalysis submitted\n"));
-  ASSERT_EQ(LiveResultSets(), 1);
-  OptResultCase* set = opt->FirstOptResultCase(1);
-  EXPECT_EQ(std::string(set->Name().Text()), "OptResults1");
-  EXPECT_NEAR(set->ObjectiveScale(), 2.0, 1e-9);
-  ASSERT_EQ(LiveJobs(), 1);
-  EXPECT_EQ(set->AnlJobName(), opt->Job(0)->BaseName());
+  struct Case {
+    const char* name;
+    int absolute;
+    double partVolume;
+    int submitted;
+    double scale;
+  };
+  const Case cases[] = {
+      {"relative", 0, 2.5, 1, 2.5},
+      {"absolute", 1, 2.5, 1, 1.0},
+      {"relative without a part volume", 0, 0.0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    objective->GenericIVal(c.absolute);
+    optCad.partVolume = c.partVolume;
+    const int setsBefore = LiveResultSets();
+    const int jobsBefore = LiveJobs();
+    Then([](CWnd& sheet) { mfc::userClick(sheet.m_hWnd, IDOK); });
+    EXPECT_EQ(UIOptSubmitConcept(opt, 0), c.submitted) << Shown();
+    ASSERT_EQ(LiveResultSets(), setsBefore + c.submitted);
+    EXPECT_EQ(LiveJobs(), jobsBefore + c.submitted);
+    if (!c.submitted) {
+      EXPECT_TRUE(Boxed("the part has none")) << Shown();
+      continue;
+    }
+    OptResultCase* set = nullptr;
+    for (OptResultCase* rc = opt->FirstOptResultCase(1); rc; rc = opt->NextOptResultCase()) set = rc;
+    ASSERT_NE(set, nullptr);
+    EXPECT_NEAR(set->ObjectiveScale(), c.scale, 1e-9);
+    EXPECT_EQ(set->AnlJobName(), opt->Job(opt->NumJobs() - 1)->BaseName());
+  }
 }
 
 // The Concept target's volume: the live solid meshes' elements, none once the mesh is erased.

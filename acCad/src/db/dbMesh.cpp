@@ -244,7 +244,7 @@ CaepMeshEnt::CaepMeshEnt(CaeTopoRef* ref) : AmgMesh(ref) {
 CaepMeshEnt::~CaepMeshEnt() {
   uses_.RemoveAll();
   ClearReadState();
-  acReleaseKey(&bodyKey_);
+  ReleaseBodyKey();
 }
 
 int CaepMeshEnt::ReadNodeCount() const {
@@ -259,8 +259,9 @@ bool CaepMeshEnt::RestoresAsGenerated() const {
 
 void CaepMeshEnt::SetBodyKey(AmiObjectKey* key) {
   CAE_CHECK(key != nullptr);
-  acReleaseKey(&bodyKey_);
+  ReleaseBodyKey();
   bodyKey_ = copyKey(key);
+  ownsBodyKey_ = true;
   BindToKey(key);
   faceKeys_.Clear();
   edgeKeys_.Clear();
@@ -435,8 +436,11 @@ void CaepMeshEnt::ReadFields(Record& record) {
   dataVersion_ = version;
   record.setVersion(version);
   if (version == kVersionNoData) return;
-  acReleaseKey(&bodyKey_);
-  if (version <= kVersionNoBodyFlag || record.getInt16() != 0) bodyKey_ = record.getKey();
+  ReleaseBodyKey();
+  if (version <= kVersionNoBodyFlag || record.getInt16() != 0) {
+    bodyKey_ = record.getKey();
+    ownsBodyKey_ = true;
+  }
   SetDefaultSize(record.getDouble());
   if (version > kVersionNoBodyFlag) {
     SetMinSize(record.getDouble());
@@ -506,22 +510,48 @@ Acad::ErrorStatus CaepMeshEnt::dxfInFields(AcDbDxfFiler* filer) {
 
 void CaepMeshEnt::RestoreEngineMesh() {
   if (!awaitingRestore_) return;
+  try {
+    RestoreOnTopology();
+  } catch (const CaeExcept& error) {
+    // The mesh keeps waiting (and is not drawn): what was not handed over stays in the lists.
+    acutPrintf("\n%s", error.String().Text());
+  }
+}
+
+void CaepMeshEnt::RestoreOnTopology() {
   AcTopoRef* ref = refOfKey(bodyKey_);
   bool detached = ref == nullptr;
-  if (!readFreeNodes_.IsEmpty() && !ref) detached = true;
+  auto markModified = [&] {
+    detached = true;
+    modified_ = 1;
+    AmgMesh::UponTopoRefModify();
+  };
+  if (!readFreeNodes_.IsEmpty()) {
+    CaeStamp::New();
+    AttachFreeNodes(ref);
+    if (!readFreeNodes_.IsEmpty()) markModified();
+  }
   for (MeshNodeGroup* group : groups_) {
     if (!group->nodes.IsEmpty() && group->key && !refOfKey(group->key)) {
-      detached = true;
-      modified_ = 1;
+      markModified();
       break;
     }
   }
   if (!associated_) detached = true;
-  SetTopology(detached ? nullptr : ref, 1);
-  if (detached && !associated_) SetTopoRef(ref);
+  if (detached) {
+    SetTopology(nullptr, 1);
+    // A mesh made apart from the geometry still knows its body and is listed on it.
+    if (!associated_) {
+      SetTopoRef(ref);
+      if (ref && !ref->HasAttributeId(objectId())) ref->AddAttribute(this);
+    }
+  } else {
+    SetTopology(ref, 1);
+  }
   CAE_CHECK(Successful());
   AddNodes(detached ? nullptr : ref, readBodyNodes_);
   for (MeshNodeGroup* group : groups_) {
+    CAE_CHECK(group->ref || acKeyNotNull(group->key));
     if (group->nodes.IsEmpty()) continue;
     CaeTopoRef* groupRef = group->key ? refOfKey(group->key) : group->ref;
     AddNodes(detached ? nullptr : groupRef, group->nodes);
@@ -532,6 +562,8 @@ void CaepMeshEnt::RestoreEngineMesh() {
   AddNodes(readFreeNodes_);
   AddElements(detached ? nullptr : ref, readElements_);
   SetTopoRef(ref);
+  RebindBodyKey(ref);
+  CAE_CHECK(Successful());
   // Attached, it answers per face, edge and vertex as the generated mesh did (the deck reads that).
   IndexOnShapes();
   SetAssociated(associated_);
@@ -546,6 +578,50 @@ void CaepMeshEnt::RestoreEngineMesh() {
     AcDbObjectId layer;
     acGetLayer(acCaeLayerName(readLayer_), layer);
     if (!layer.isNull()) setLayer(layer, true);
+  }
+}
+
+// Every object on a body shares the reference's own key, so that the key's erase and unerase
+// notices reach this mesh too. Without a reference the filed key stays: it is written again and
+// brings the mesh back when its body returns. An entity outside a drawing cannot be bound.
+void CaepMeshEnt::RebindBodyKey(AcTopoRef* ref) {
+  if (!ref || objectId().isNull() || !acKeyNotNull(ref->GetKey())) return;
+  AmiObjectKey* filed = bodyKey_;
+  const bool owned = ownsBodyKey_;
+  acRebindAttribToKey(&bodyKey_, this);
+  ownsBodyKey_ = false;
+  if (owned && filed != bodyKey_) acReleaseKey(&filed);
+}
+
+void CaepMeshEnt::ReleaseBodyKey() {
+  if (ownsBodyKey_) acReleaseKey(&bodyKey_);
+  bodyKey_ = nullptr;
+  ownsBodyKey_ = false;
+}
+
+// Nodes filed on no keyed topology are matched to the key-less vertices, edges and faces under the
+// reference by the point each one evaluates to at its parameter origin.
+void CaepMeshEnt::AttachFreeNodes(CaeTopoRef* reference) {
+  auto* ref = dynamic_cast<AcTopoRef*>(reference);
+  if (!ref) return;
+  if (ref->Kind() != CaeTopoRef::kVertex) {
+    int flag = 0;
+    for (CaeTopoRef* child = ref->FirstChild(flag); child; child = ref->NextChild(child, flag, flag))
+      AttachFreeNodes(child);
+  }
+  if (ref->GetKey() || ref->Stamp().Test()) return;
+  CaeVector point;
+  ref->Feval(CaeVector(0.0, 0.0, 0.0), point);
+  const double tolerance = GetDefaultSize() * 1e-6;
+  for (CaeList<CaeNode>* n = readFreeNodes_.FirstNode(); n->HasItem(); n = n->Next()) {
+    if (!n->Item()->Coordinate().Equal(point, tolerance)) continue;
+    ref->Stamp().Set();
+    auto* group = new MeshNodeGroup(nullptr);
+    group->ref = ref;
+    group->nodes.Append(n->Item());
+    n->RemoveNode();
+    groups_.Prepend(group);
+    return;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "util/acLayer.h"
 
 class AcDbDwgFiler;
+class AcTopoRef;
 class AmiObjectKey;
 class AnlModel;
 class CaeMaterial;
@@ -119,6 +120,12 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   // Hands what was read to the engine mesh on the part's current topology and puts the entity
   // back on "CAE_MESH". Called by the post-load pass with the entity open for write.
   void RestoreEngineMesh();
+  // Moves each free node read onto the first key-less vertex, edge or face under the reference
+  // (depth first) whose point at parameter 0 lies within 1e-6 of the default element size of it;
+  // one node per reference, each in a node group of its own. References stamped in the current
+  // generation are passed over.
+  void AttachFreeNodes(CaeTopoRef* ref);
+  int FreeNodeCount() const { return readFreeNodes_.Count(); }
   // The sub-model that holds this mesh, opened for write, or null.
   CaepAnlSubModelObj* FindSubModel();
 
@@ -174,6 +181,9 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   void WriteFields(Record& record) const;
   void ReadFields(Record& record);
   void ClearReadState();
+  void RestoreOnTopology();
+  void RebindBodyKey(AcTopoRef* ref);
+  void ReleaseBodyKey();
   void EraseMeshUses();
   void UpdateGuideStep(bool erasing);
   void BindToKey(AmiObjectKey* key);
@@ -185,6 +195,7 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   int copyMark_ = 0;
   int dataVersion_ = kVersionCurrent;
   AmiObjectKey* bodyKey_ = nullptr;
+  bool ownsBodyKey_ = false;  // a copy or a key read from a record, not yet the reference's own
   MeshKeyArray faceKeys_;
   MeshKeyArray edgeKeys_;
   MeshKeyArray vertexKeys_;

@@ -145,6 +145,45 @@ TEST(ExplorerScript, OpenFileImportsTheShippedPairsUnderTheCurrentModel) {
     EXPECT_GT(std::filesystem::file_size(dir / picture), 1000u) << picture;
 }
 
+// "Write > Neutral File" on the displayed set writes that set, its modes with their frequencies,
+// to the file the person names: the bar's first mode at 818 Hz (see above).
+TEST(ExplorerScript, NeutralFileWritesTheDisplayedSetWhereAsked) {
+  TempDir dir;
+  std::string script = ResultsScript();
+  const std::size_t quit = script.rfind("QUIT");
+  ASSERT_NE(quit, std::string::npos);
+  script.replace(quit, std::string::npos,
+                 "CAEP_EXPLORER\n@rclick 1198 \"beam/beam_Model*/vibration_beam*\"\n@menu Neutral File\n"
+                 "@file modes.anf\n@menu Close\nQUIT\n");
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(dir / "modes.anf")) << run.output;
+  const std::string text = kestrum::test::readFile(dir / "modes.anf");
+  EXPECT_EQ(text.rfind("KESTRUM-RESULTS-NF 1\nSET \"vibration_beam\" TYPE 1\n", 0), 0u) << text.substr(0, 200);
+  std::smatch mode;
+  ASSERT_TRUE(std::regex_search(text, mode, std::regex(R"(\nSUBSET 1 (\S+)\n)"))) << text.substr(0, 400);
+  EXPECT_NEAR(std::stod(mode[1]), 818.0, 0.03 * 818.0);
+  EXPECT_NE(text.find("\nNODES "), std::string::npos);
+}
+
+// "Design Doctor..." on a set that is not the displayed one examines that set: the doctor's first
+// page has it chosen among the model's result sets.
+TEST(ExplorerScript, DesignDoctorExaminesTheSetItWasChosenOn) {
+  TempDir dir;
+  std::string script = ResultsScript();
+  const std::size_t quit = script.rfind("QUIT");
+  ASSERT_NE(quit, std::string::npos);
+  script.replace(quit, std::string::npos,
+                 "CAEP_EXPLORER\n@rclick 1198 \"beam/beam_Model*/static_beam\"\n@menu Design Doctor...\n@show\n"
+                 "@click IDCANCEL\n@menu Close\nQUIT\n");
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string doctor = after(run.output, "Design Doctor");
+  EXPECT_TRUE(has(doctor, "combo 1011 \"static_beam\" [*static_beam|")) << doctor;
+  EXPECT_TRUE(has(doctor, "static 1574 \"Stress\"")) << doctor;
+  EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+}
+
 // The imported sets are filed with the drawing: after saving, closing and opening it they are
 // listed under the model again, and a double click on the static set draws the very picture its
 // import drew.

@@ -619,6 +619,37 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
   }
 }
 
+// A stress limit and a frequency limit on the static plate need two analyses: each design is
+// solved once per analysis (a static and a modal one, the modal result set taking the loads of
+// none), each response read from its own, and whichever limit asks the thicker plate decides:
+// von Mises 150 MPa gives 12.25 mm (the bending stress above), mode 1 at least f Hz gives f / 20888 m.
+TEST(OptShapeRunScript, AStressAndAFrequencyLimitRunAStaticAndAModalAnalysis) {
+  constexpr double E = 2.1e11, rho = 7850.0, L = 0.2;
+  const double frequencyPer = 1.87510 * 1.87510 / (2.0 * M_PI * L * L) * std::sqrt(E / (12.0 * rho));  // Hz / T
+  const double stressThickness = std::sqrt(6.0 * 1000.0 * 0.15 / (0.04 * 150e6));
+  struct Row {
+    const char* name;
+    double frequency;
+  };
+  for (const Row& row : {Row{"the frequency decides", 300.0}, Row{"the stress decides", 200.0}}) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string frequencyLimit =
+        "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n@click IDOK\n"
+        "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Stiff\n@set IDC_OPT_CON_LIMIT " +
+        std::to_string(row.frequency) +
+        "\n@check IDC_OPT_CON_GREATER on\n@select IDC_SHEET_TABS Response\n"
+        "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
+        "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
+    const ProgramRun r = ConvergedRun(dir, PlateStudy() + kStressLimit + frequencyLimit);
+    EXPECT_FALSE(has(r.output, "does not contain any loads")) << r.output;
+    const std::vector<CycleLine> cycles = Cycles(r.output);
+    ASSERT_GE(cycles.size(), 2u) << r.output;
+    const double expected = 1000.0 * std::max(stressThickness, row.frequency / frequencyPer);
+    EXPECT_NEAR(cycles.back().t, expected, 0.03 * expected) << r.output;
+  }
+}
+
 // The bending stress along the plate limited on the top face through a component read on axes of
 // the constraint's own: turned about Z so that its y is the global -x, its sigma y is the bending stress
 // and the run ends near the stress limit's closed-form 12.25 mm; read on the global axes, sigma y is

@@ -474,14 +474,11 @@ void CExpTreeCtl::DeleteConditionItem(HTREEITEM item) {
   AttLbcCase* set = LbcCaseOfItem(GetParentItem(item));
   AttBaseLbc* condition = LbcOfItem(item);
   if (!set || !condition) return;
-  const int used = UIOptReleaseLbcCase(set, 0);
+  // The set stays, so the optimisation result sets that use it keep it: only a deleted set leaves them.
   set->DeleteLbc(condition);
   if (!CadRestraintCaseHasRestraints()) UISetWizardTabState(kStepRestraints, 0);
   if (!CadLoadCaseHasLoads()) UISetWizardTabState(kStepLoads, 0);
-  if (used > 0)
-    Refresh();
-  else
-    CTreeCtrl::DeleteItem(item);
+  CTreeCtrl::DeleteItem(item);
 }
 
 void CExpTreeCtl::DeleteFolderChildren(HTREEITEM item) {

@@ -20,6 +20,7 @@ fea_detail::DeckRequest AnlWriter::Request() const {
   request.lowMode = lowMode_;
   request.highMode = highMode_;
   request.tempConv = tempConv_;
+  request.type = analysisType_;
   return request;
 }
 

@@ -88,7 +88,11 @@ bool AppliesTo(AttCode c, AnlType type) {
 class DeckBuilder {
  public:
   DeckBuilder(const DeckRequest& request, std::vector<CaeString>& reasons)
-      : req_(request), reasons_(reasons), type_(request.model ? request.model->Type() : AnlStress) {}
+      : req_(request),
+        reasons_(reasons),
+        type_(request.type >= 0 ? static_cast<AnlType>(request.type)
+              : request.model   ? request.model->Type()
+                                : AnlStress) {}
 
   bool Build(std::string& text, bool& ignored) {
     if (!req_.model) {

@@ -25,6 +25,7 @@ struct DeckRequest {
   double lowMode = 0.0;
   double highMode = 0.0;
   double tempConv = 0.0;  // percent; 0: the solver's own criterion
+  int type = -1;          // the analysis (AnlType) the deck runs; -1: the model's
 };
 
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.

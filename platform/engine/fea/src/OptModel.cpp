@@ -323,10 +323,7 @@ void OptResultCase::Prepare() {
   for (OptConstraint* c = model->FirstConstraint(1); c; c = model->NextConstraint()) constraints.push_back(c);
   id = 1;
   for (OptConstraint* c : constraints) {
-    std::vector<AnlResltCase*> cases;
-    for (AnlResltCase* rc = c->FirstAnlResultCase(); rc; rc = c->NextAnlResultCase()) cases.push_back(rc);
-    if (cases.empty()) cases = modelCases;
-    for (AnlResltCase* rc : cases) {
+    for (AnlResltCase* rc : OptConstraintCases(model->AnlModel(), *c, modelCases)) {
       OptResultData* record = NewResConstraint();
       record->Name(c->Name());
       record->responseText = c->ResponseText();
@@ -627,9 +624,33 @@ namespace {
 // The deck of a run's starting design. A job made for the run (which has no files yet) gets a
 // fresh folder under the scratch folder and a name "<model>Job<n>" that no job of the
 // optimisation model has.
+// Its result cases may need several analyses (a stress limit and a frequency limit): each is
+// checked and written as a deck of its own, the first under the name given, the others beside it.
 class OptDeckWriter : public AnlWriter {
  public:
   OptDeckWriter(OptModel& owner, AnlCode code) : AnlWriter(owner.AnlModel(), code), owner_(owner) {}
+
+  int Check(CaeArray<CaeString>& report) override {
+    const std::vector<OptAnalysis> analyses = Analyses();
+    if (analyses.empty()) return AnlWriter::Check(report);
+    int checked = 1;
+    for (const OptAnalysis& analysis : analyses)
+      if (!OptAnalysisWriter(*this, analysis)->Check(report)) checked = 0;
+    return checked;
+  }
+
+  int Write(const CaeString& fileName, CaeString& message) override {
+    const std::vector<OptAnalysis> analyses = Analyses();
+    if (analyses.empty()) return AnlWriter::Write(fileName, message);
+    CaeString warning;
+    for (std::size_t k = 0; k < analyses.size(); ++k) {
+      const CaeString file = k == 0 ? fileName : CaeString(OptAnalysisDeckName(fileName.Str(), analyses[k].type));
+      if (!OptAnalysisWriter(*this, analyses[k])->Write(file, message)) return 0;
+      if (!message.IsEmpty()) warning = message;
+    }
+    message = warning;
+    return 1;
+  }
 
   int CreateDeck(AnlJob* job, const CaeString& deckFile, CaeString& message, int flag) override {
     CAE_CHECK(job);
@@ -643,10 +664,27 @@ class OptDeckWriter : public AnlWriter {
       job->Create(CaeString((folder / name.Str()).string()));
       job->SetName(name);
     }
-    return AnlWriter::CreateDeck(job, deckFile, message, flag);
+    const std::vector<OptAnalysis> analyses = Analyses();
+    if (analyses.empty()) return AnlWriter::CreateDeck(job, deckFile, message, flag);
+    if (!OptAnalysisWriter(*this, analyses.front())->CreateDeck(job, deckFile, message, flag)) return 0;
+    const CaeString warning = message;
+    for (std::size_t k = 1; k < analyses.size(); ++k) {
+      const CaeString file(OptAnalysisDeckName(job->DeckName().Str(), analyses[k].type));
+      if (!OptAnalysisWriter(*this, analyses[k])->Write(file, message)) return 0;
+      for (AnlResltCase* rc : analyses[k].cases) job->AddResltCaseNames(rc->Name(), rc->Name());
+    }
+    if (message.IsEmpty()) message = warning;
+    return 1;
   }
 
  private:
+  std::vector<OptAnalysis> Analyses() const {
+    std::vector<AnlResltCase*> cases;
+    for (int i = 0; i < NumResltCases(); ++i)
+      if (AnlResltCase* rc = ResltCase(i)) cases.push_back(rc);
+    return OptAnalysesOf(Model(), cases);
+  }
+
   CaeString UniqueJobName() {
     for (int n = 1;; ++n) {
       const CaeString name = CaeString::Format("%sJob%d", owner_.Name().Text(), n);
@@ -660,6 +698,75 @@ class OptDeckWriter : public AnlWriter {
 };
 
 }  // namespace
+
+std::vector<OptAnalysis> OptAnalysesOf(const ::AnlModel* model, const std::vector<AnlResltCase*>& cases) {
+  std::vector<OptAnalysis> analyses;
+  if (cases.empty()) return analyses;
+  const AnlType own = model ? model->Type() : AnlStress;
+  if (own != AnlStress && own != AnlVibration && own != AnlBuckling) {
+    analyses.push_back({-1, cases});
+    return analyses;
+  }
+  for (AnlResltCase* rc : cases) {
+    const int type = OptCaseAnalysis(model, *rc);
+    auto found =
+        std::find_if(analyses.begin(), analyses.end(), [type](const OptAnalysis& a) { return a.type == type; });
+    if (found == analyses.end()) found = analyses.insert(analyses.end(), OptAnalysis{type, {}});
+    found->cases.push_back(rc);
+  }
+  return analyses;
+}
+
+int OptCaseAnalysis(const ::AnlModel* model, const AnlResltCase& resultCase) {
+  const AnlType own = model ? model->Type() : AnlStress;
+  const bool structural = own == AnlStress || own == AnlVibration || own == AnlBuckling;
+  return structural ? static_cast<int>(resultCase.Type()) : static_cast<int>(own);
+}
+
+int OptAnalysisNeeded(OptResponseType type) {
+  switch (type) {
+    case OptMass:
+    case OptVolume: return -1;
+    case OptFrequency: return AnlVibration;
+    case OptLoadFactor: return AnlBuckling;
+    default: return AnlStress;
+  }
+}
+
+std::vector<AnlResltCase*> OptConstraintCases(const ::AnlModel* model, OptConstraint& constraint,
+                                              const std::vector<AnlResltCase*>& modelCases) {
+  std::vector<AnlResltCase*> cases;
+  for (AnlResltCase* rc = constraint.FirstAnlResultCase(); rc; rc = constraint.NextAnlResultCase()) cases.push_back(rc);
+  if (cases.empty()) cases = modelCases;
+  const int needed = OptAnalysisNeeded(constraint.ResponseType());
+  if (needed < 0) return cases;
+  std::vector<AnlResltCase*> giving;
+  for (AnlResltCase* rc : cases)
+    if (OptCaseAnalysis(model, *rc) == needed) giving.push_back(rc);
+  return giving.empty() ? cases : giving;
+}
+
+std::unique_ptr<AnlWriter> OptAnalysisWriter(const AnlWriter& from, const OptAnalysis& analysis) {
+  auto writer = std::make_unique<AnlWriter>(from.Model(), from.Code());
+  writer->SetOutputRequests(from.OutputRequests());
+  writer->SetModeMethod(from.ModeMethod());
+  writer->SetNumModes(from.NumModes());
+  writer->SetLowMode(from.LowMode());
+  writer->SetHighMode(from.HighMode());
+  writer->SetTempConv(from.TempConv());
+  writer->SetAnalysisType(analysis.type);
+  for (AnlResltCase* rc : analysis.cases) writer->AddResltCase(rc);
+  return writer;
+}
+
+std::string OptAnalysisDeckName(const std::string& deck, int type) {
+  const char* word = type == AnlVibration ? "vibration" : type == AnlBuckling ? "buckling" : "stress";
+  const std::size_t slash = deck.find_last_of("/\\");
+  const std::size_t dot = deck.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = extension ? deck.substr(0, dot) : deck;
+  return stem + "_" + word + (extension ? deck.substr(dot) : std::string());
+}
 
 AnlWriter* OptModel::DeckWriter(int analysisCode) {
   return new OptDeckWriter(*this, static_cast<AnlCode>(analysisCode));

@@ -35,6 +35,7 @@
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/OptModel.h"
 #include "fea_fixture.h"
 #include "test_env.h"
 
@@ -724,6 +725,82 @@ TEST_F(DeckTest, EachAnalysisTypeWritesItsStep) {
     EXPECT_EQ(lastMessage.find("were ignored") != std::string::npos, r.type == AnlVibration)
         << "loads left out of a modal deck are reported";
   }
+}
+
+// A shape optimisation whose responses need a static and a modal analysis (a stress limit and a
+// frequency limit, as the wizard's default result sets give them: the modal set holds no loads)
+// is checked and written as one deck per analysis, each of its own type.
+TEST_F(DeckTest, AnOptimisationWritesOneDeckPerAnalysisItsResultSetsNeed) {
+  Clamp();
+  Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
+  AnlResltCase modal(CaeString("VibrationResultSet"));
+  modal.Type(AnlResltModal);
+  modal.AddBoundaryCase(&restraints, 1.0);
+  OptModel study;
+  study.SetAnlModel(&model);
+  study.AddAnlResultCase(&rc);
+  study.AddAnlResultCase(&modal);
+  std::unique_ptr<AnlWriter> writer(study.DeckWriter(0));
+  study.SetWriterOptions(writer.get());
+  CaeArray<CaeString> report;
+  EXPECT_EQ(writer->Check(report), 1);
+  EXPECT_EQ(report.Count(), 0) << (report.Count() ? report[0].Str() : "");
+  CaeString message;
+  ASSERT_EQ(writer->Write(CaeString((dir / "study.inp").string()), message), 1) << message.Str();
+  const Deck statics(kestrum::test::readFile(dir / "study.inp"));
+  const Deck modes(kestrum::test::readFile(dir / "study_vibration.inp"));
+  EXPECT_TRUE(statics.Has("*STATIC\n"));
+  EXPECT_FALSE(statics.Has("*FREQUENCY"));
+  EXPECT_TRUE(statics.Has("*CLOAD"));
+  EXPECT_TRUE(modes.Has("*FREQUENCY\n5\n"));
+  EXPECT_FALSE(modes.Has("*STATIC"));
+  EXPECT_FALSE(modes.Has("*CLOAD"));
+  EXPECT_EQ(statics.steps.size(), 1u);
+  EXPECT_EQ(modes.steps.size(), 1u);
+  // The modal set alone still needs no load; a static set without one is refused as before.
+  OptModel modalOnly;
+  modalOnly.SetAnlModel(&model);
+  modalOnly.AddAnlResultCase(&modal);
+  std::unique_ptr<AnlWriter> modalWriter(modalOnly.DeckWriter(0));
+  modalOnly.SetWriterOptions(modalWriter.get());
+  CaeArray<CaeString> none;
+  EXPECT_EQ(modalWriter->Check(none), 1);
+  loads.DeleteLbc(conditions.back().get());
+  CaeArray<CaeString> refused;
+  EXPECT_EQ(writer->Check(refused), 0);
+  ASSERT_GT(refused.Count(), 0);
+  EXPECT_NE(std::string(refused[0].Str()).find("loads"), std::string::npos);
+}
+
+// Which cases a constraint is read in: those whose analysis gives its response, unless none does.
+TEST_F(DeckTest, AConstraintIsReadInTheCasesWhoseAnalysisGivesItsResponse) {
+  AnlResltCase modal(CaeString("Modes"));
+  modal.Type(AnlResltModal);
+  const std::vector<AnlResltCase*> cases{&rc, &modal};
+  struct Row {
+    const char* name;
+    OptResponseType type;
+    std::vector<AnlResltCase*> expected;
+  };
+  const Row rows[] = {
+      {"stress", OptStress, {&rc}},
+      {"frequency", OptFrequency, {&modal}},
+      {"mass", OptMass, {&rc, &modal}},
+      {"load factor, which no case gives", OptLoadFactor, {&rc, &modal}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OptConstraint constraint(CaeString("Limit"), 0, nullptr, row.type, nullptr);
+    EXPECT_EQ(OptConstraintCases(&model, constraint, cases), row.expected);
+  }
+  // A heat model runs every case as its own analysis.
+  model.SetType(AnlHeatTransfer);
+  const std::vector<OptAnalysis> analyses = OptAnalysesOf(&model, cases);
+  ASSERT_EQ(analyses.size(), 1u);
+  EXPECT_EQ(analyses[0].type, -1);
+  EXPECT_EQ(analyses[0].cases, cases);
+  EXPECT_EQ(OptAnalysisDeckName("/tmp/a.b/deck.inp", AnlBuckling), "/tmp/a.b/deck_buckling.inp");
+  EXPECT_EQ(OptAnalysisDeckName("/tmp/a.b/deck", AnlVibration), "/tmp/a.b/deck_vibration");
 }
 
 TEST_F(DeckTest, TemperaturesStressTheModelFromItsReference) {

@@ -22,6 +22,7 @@
 #include "fea/AttLbcDescript.h"
 #include "fea/FerResult.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
+#include "gui/utils/UIPickers.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -83,16 +84,15 @@ AnlModel* CurrentModel() {
   return control ? control->CurrentAnlModel() : nullptr;
 }
 
-// The set a kind needs, or a message and null.
+// The set a kind needs (the current one, the only one made current, or the one the user chose),
+// or a message and null.
 AttLbcCase* RequireLoadSet() {
-  AnlControl* control = CadCurrentAnlControl();
-  AttLbcCase* set = control ? control->CurrentLoadCase() : nullptr;
+  AttLbcCase* set = UIPickLoadCase();
   if (!set) CadMessageBoxId(IDS_LOAD_SET_REQUIRED, MB_TASKMODAL | MB_OK);
   return set;
 }
 AttLbcCase* RequireRestraintSet() {
-  AnlControl* control = CadCurrentAnlControl();
-  AttLbcCase* set = control ? control->CurrentRestraintCase() : nullptr;
+  AttLbcCase* set = UIPickRestraintCase();
   if (!set) CadMessageBoxId(IDS_RESTRAINT_SET_REQUIRED, MB_TASKMODAL | MB_OK);
   return set;
 }
@@ -270,8 +270,9 @@ void ApplyTemperatureSource(CAttPS& sheet) {
 
 void ApplyStructural(CAttPS& sheet, AttBaseLbc& attribute, const Collected& c) {
   if (c.type == AttCode::BodyTemperature) {
-    Cad().EditPrescribedTemperature(dynamic_cast<AttModelTemp*>(&attribute), c.name, c.colour, c.size, c.refTemp,
-                                    c.values[2]);
+    // The interface takes the model temperature before the reference, as the creation does.
+    Cad().EditPrescribedTemperature(dynamic_cast<AttModelTemp*>(&attribute), c.name, c.colour, c.size, c.values[2],
+                                    c.refTemp);
     ApplyTemperatureSource(sheet);
     return;
   }

@@ -145,16 +145,17 @@ struct ResponsePlan {
   bool readable = true;  // false: a response shape runs do not read
   int mode = 0;          // 1 and up: the value of that mode (a frequency or load factor)
   double value = 0.0;
-  int subset = 0;
+  int analysis = 0;  // which of the run's analyses it is read from
+  int subset = 0;    // the result case among that analysis' cases
   int component = 0;
   bool largest = true;
   std::vector<long> nodes;
   std::vector<OptNodeAxes> axes;  // one per node when read off the global axes
 };
 
-// One design of a cycle on its way: its solver job while it runs, then its evaluation.
+// One design of a cycle on its way: a solver job per analysis while they run, then its evaluation.
 struct DesignSolve {
-  std::unique_ptr<AnlDrvJob> job;
+  std::vector<std::unique_ptr<AnlDrvJob>> jobs;
   std::vector<ResponsePlan> plans;  // the objective's, then one per constraint row
   OptEvaluation result;
   bool ended = false;
@@ -171,7 +172,7 @@ int SolverSlots() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
  public:
   ShapeWork(OptModel& model, AnlJob& job, OptResultCase& results, std::vector<UIOptVariableValue> start,
-            std::vector<ConstraintRow> rows, std::unique_ptr<OptShapeRun> run)
+            std::vector<AnlResltCase*> cases, std::vector<ConstraintRow> rows, std::unique_ptr<OptShapeRun> run)
       : background_(std::make_unique<OptBackgroundRun>(std::move(run))),
         model_(model),
         simulation_(*model.AnlModel()),
@@ -181,6 +182,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         resultsFile_(job.ResultsFile().Str()),
         history_(HistoryFile(job)),
         start_(std::move(start)),
+        cases_(std::move(cases)),
+        analyses_(OptAnalysesOf(&simulation_, cases_)),
         rows_(std::move(rows)),
         slots_(SolverSlots()) {}
   ~ShapeWork() override { StopSolvers(); }
@@ -224,7 +227,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   }
   bool Continue(std::vector<OptEvaluation>& out) override {
     for (DesignSolve& solve : solves_)
-      if (solve.job && !solve.ended) Collect(solve);
+      if (!solve.jobs.empty() && !solve.ended) Collect(solve);
     // Every design a slot is free for starts at once: the job may be polled seldom (the
     // Explorer's timer) while its solvers take far longer than a design's preparation.
     while (next_ < designs_.size() && FirstFailed() == solves_.size() && Running() < slots_) StartDesign(next_++);
@@ -279,19 +282,20 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     return solves_.size();
   }
 
+  // The solver processes of the designs on their way.
   int Running() const {
     int running = 0;
-    for (const DesignSolve& solve : solves_) running += solve.job && !solve.ended ? 1 : 0;
+    for (const DesignSolve& solve : solves_) running += solve.ended ? 0 : static_cast<int>(solve.jobs.size());
     return running;
   }
 
   // Stops every solver still running and removes its files.
+  static void StopJobs(DesignSolve& solve) {
+    for (std::unique_ptr<AnlDrvJob>& job : solve.jobs) job->CleanUp();
+    solve.jobs.clear();
+  }
   void StopSolvers() {
-    for (DesignSolve& solve : solves_) {
-      if (!solve.job) continue;
-      solve.job->CleanUp();
-      solve.job.reset();
-    }
+    for (DesignSolve& solve : solves_) StopJobs(solve);
   }
 
   static void Fail(DesignSolve& solve, std::string reason) {
@@ -320,18 +324,24 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
     std::string why;
     if (!Plan(solve.plans, why)) return Fail(solve, why);
-    solve.job = std::make_unique<AnlDrvJob>();
-    solve.job->Create(CaeString(base_ + "_c" + std::to_string(cycle_) + "_" + std::to_string(index)));
-    std::unique_ptr<AnlWriter> writer(model_.DeckWriter(AnlCodeSolve));
-    model_.SetWriterOptions(writer.get());
-    CaeString message;
-    if (!writer->CreateDeck(solve.job.get(), CaeString(), message, 1)) {
-      solve.job->CleanUp();
-      solve.job.reset();
-      return Fail(solve, "the deck could not be written: " + std::string(message.Str()));
+    if (analyses_.empty()) return Fail(solve, "the optimization model has no analysis result set");
+    std::unique_ptr<AnlWriter> settings(model_.DeckWriter(AnlCodeSolve));
+    model_.SetWriterOptions(settings.get());
+    // One solver per analysis the responses need, side by side: a deck runs one kind of step.
+    const std::string name = base_ + "_c" + std::to_string(cycle_) + "_" + std::to_string(index);
+    for (std::size_t k = 0; k < analyses_.size(); ++k) {
+      auto& job = solve.jobs.emplace_back(std::make_unique<AnlDrvJob>());
+      job->Create(CaeString(k == 0 ? name : name + "_" + std::to_string(k)));
+      CaeString message;
+      if (!OptAnalysisWriter(*settings, analyses_[k])->CreateDeck(job.get(), CaeString(), message, 1)) {
+        StopJobs(solve);
+        return Fail(solve, "the deck could not be written: " + std::string(message.Str()));
+      }
     }
-    solve.job->SetThreads(1);
-    solve.job->Run();
+    for (std::unique_ptr<AnlDrvJob>& job : solve.jobs) {
+      job->SetThreads(1);
+      job->Run();
+    }
   }
 
   // The cycle design's live meshes and the bodies they were made on, for its steps to carry.
@@ -385,16 +395,21 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     return 0;
   }
 
-  // Looks at a design's solver without waiting; once it has ended, reads its responses.
+  // Looks at a design's solvers without waiting; once all have ended, reads its responses.
   void Collect(DesignSolve& solve) {
-    solve.job->Poll();
-    if (solve.job->IsPending()) return;
-    if (!solve.job->HaveResults())
-      Fail(solve, "the solver failed: " + std::string(solve.job->FailureReason().Str()));
+    bool pending = false;
+    for (std::unique_ptr<AnlDrvJob>& job : solve.jobs) {
+      job->Poll();
+      pending = pending || job->IsPending();
+    }
+    if (pending) return;
+    const auto failed = std::find_if(solve.jobs.begin(), solve.jobs.end(),
+                                     [](const std::unique_ptr<AnlDrvJob>& job) { return !job->HaveResults(); });
+    if (failed != solve.jobs.end())
+      Fail(solve, "the solver failed: " + std::string((*failed)->FailureReason().Str()));
     else
-      solve.result = Responses(*solve.job, solve.plans), solve.ended = true;
-    solve.job->CleanUp();
-    solve.job.reset();
+      solve.result = Responses(solve), solve.ended = true;
+    StopJobs(solve);
   }
 
   bool WriteDesign(CadInterface& cad, const std::vector<double>& design, bool remesh) {
@@ -410,19 +425,50 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     plans.clear();
     OptObjective* objective = model_.Objective();
     if (!objective) return why = "the optimization model has no objective", false;
-    plans.push_back(PlanOf(*objective, 0));
+    plans.push_back(PlanOf(*objective, ObjectiveCase(*objective)));
     for (const ConstraintRow& row : rows_) plans.push_back(PlanOf(*row.constraint, row.subset));
     for (const ResponsePlan& plan : plans)
       if (!plan.known && !plan.readable) return why = NotRead(*plan.function), false;
     return true;
   }
 
+  // The case the objective is read in: its own, else the first whose analysis gives its response.
+  int ObjectiveCase(OptObjective& objective) const {
+    const auto at = [this](const AnlResltCase* rc) {
+      return static_cast<int>(std::find(cases_.begin(), cases_.end(), rc) - cases_.begin());
+    };
+    if (AnlResltCase* own = objective.FirstAnlResultCase(); own && at(own) < static_cast<int>(cases_.size()))
+      return at(own);
+    const int needed = OptAnalysisNeeded(objective.ResponseType());
+    for (std::size_t i = 0; i < cases_.size(); ++i)
+      if (AnalysisOf(cases_[i]) == needed) return static_cast<int>(i);
+    return 0;
+  }
+
+  // The analysis type of one of the run's analyses.
+  int TypeOf(const OptAnalysis& analysis) const {
+    return analysis.type >= 0 ? analysis.type : static_cast<int>(simulation_.Type());
+  }
+  int AnalysisOf(const AnlResltCase* rc) const {
+    for (const OptAnalysis& analysis : analyses_)
+      if (std::find(analysis.cases.begin(), analysis.cases.end(), rc) != analysis.cases.end()) return TypeOf(analysis);
+    return -1;
+  }
+
   // A response over the function's geometry (else every node): the largest where an upper bound
   // (or the objective) reads it, the least where only a lower bound does. Component -1: not read.
-  ResponsePlan PlanOf(const OptFunction& function, int subset) {
+  // `index` is the case among the model's; the plan names its analysis and the case within it.
+  ResponsePlan PlanOf(const OptFunction& function, int index) {
     ResponsePlan plan;
     plan.function = &function;
-    plan.subset = subset;
+    const AnlResltCase* rc = index >= 0 && index < static_cast<int>(cases_.size()) ? cases_[index] : nullptr;
+    for (std::size_t k = 0; k < analyses_.size() && rc; ++k) {
+      const std::vector<AnlResltCase*>& cases = analyses_[k].cases;
+      const auto found = std::find(cases.begin(), cases.end(), rc);
+      if (found == cases.end()) continue;
+      plan.analysis = static_cast<int>(k);
+      plan.subset = static_cast<int>(found - cases.begin());
+    }
     const OptResponseType type = function.ResponseType();
     if (type == OptMass || type == OptVolume) {
       plan.known = true;
@@ -433,7 +479,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     if (type == OptFrequency || type == OptLoadFactor) {
       // A mode's value, from a model whose analysis gives it: vibration frequencies, buckling factors.
       plan.mode = function.ModeNumber();
-      plan.readable = plan.mode >= 1 && simulation_.Type() == (type == OptFrequency ? AnlVibration : AnlBuckling);
+      plan.readable = plan.mode >= 1 && plan.analysis < static_cast<int>(analyses_.size()) &&
+                      TypeOf(analyses_[plan.analysis]) == OptAnalysisNeeded(type);
       return plan;
     }
     if (plan.component == -1) {
@@ -462,20 +509,30 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     return plan;
   }
 
-  OptEvaluation Responses(AnlJob& job, const std::vector<ResponsePlan>& plans) {
+  OptEvaluation Responses(DesignSolve& solve) {
     OptEvaluation e;
-    FerResultSet set(CaeString("design"));
-    if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), simulation_.Type(), job.UnitSystem(), set);
-        !read)
-      return e.reason = read.problem().Describe(), e;
+    std::vector<std::unique_ptr<FerResultSet>> sets;
+    for (std::size_t k = 0; k < solve.jobs.size(); ++k) {
+      AnlJob& job = *solve.jobs[k];
+      sets.push_back(std::make_unique<FerResultSet>(CaeString("design")));
+      const auto type = static_cast<AnlType>(TypeOf(analyses_[k]));
+      if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), type, job.UnitSystem(), *sets.back()); !read)
+        return e.reason = read.problem().Describe(), e;
+    }
     std::vector<double> values;
-    for (const ResponsePlan& plan : plans) {
+    for (const ResponsePlan& plan : solve.plans) {
       double value = plan.value;
+      if (!plan.known && plan.analysis >= static_cast<int>(sets.size())) return e.reason = NotRead(*plan.function), e;
+      if (plan.known) {
+        values.push_back(value);
+        continue;
+      }
+      FerResultSet& set = *sets[static_cast<std::size_t>(plan.analysis)];
       if (plan.mode > 0) {
         FerResultSubSet* mode = plan.mode <= set.NumSubSets() ? set.GetSubSet(plan.mode - 1) : nullptr;
         if (!mode) return e.reason = "the results have no mode " + std::to_string(plan.mode), e;
         value = mode->GetValue();
-      } else if (!plan.known) {
+      } else {
         FerResult* result = set.FindResult(ResultQuantity(plan.function->ResponseType()));
         if (!result) return e.reason = NotRead(*plan.function), e;
         const bool found = plan.axes.empty()
@@ -604,6 +661,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::string resultsFile_;
   std::string history_;
   std::vector<UIOptVariableValue> start_;
+  std::vector<AnlResltCase*> cases_;   // the model's live analysis result cases
+  std::vector<OptAnalysis> analyses_;  // the analyses they need, one solver job each per design
   std::vector<ConstraintRow> rows_;
   int slots_;
   // The cycle being evaluated: its designs, their solves, the next to start.
@@ -647,10 +706,7 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   std::vector<ConstraintRow> rows;
   std::vector<OptRunConstraint> bounds;
   for (OptConstraint* c : constraints) {
-    std::vector<AnlResltCase*> cases;
-    for (AnlResltCase* rc = c->FirstAnlResultCase(); rc; rc = c->NextAnlResultCase()) cases.push_back(rc);
-    if (cases.empty()) cases = modelCases;
-    for (AnlResltCase* rc : cases) {
+    for (AnlResltCase* rc : OptConstraintCases(model.AnlModel(), *c, modelCases)) {
       int subset = 0;
       while (subset < static_cast<int>(modelCases.size()) && modelCases[subset] != rc) ++subset;
       rows.push_back({c, subset});
@@ -662,7 +718,8 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
   if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
   auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
   run->SetStepFraction(kOptCarriedStepFraction);  // the steps carry their cycle's meshes
-  job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(rows), std::move(run)));
+  job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(modelCases),
+                                          std::move(rows), std::move(run)));
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "gui/dialogs/optimization/UIOptSubmit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -330,10 +331,9 @@ CaeString UIOptNewResultSetName(OptModel* model) {
   for (int n = model->NumOptResultCases() + 1;; ++n) {
     const std::string number = std::to_string(n);
     std::string name = std::string(word.Text()) + number;
-    if (static_cast<long>(name.size()) > allowed) {
-      // At least one letter of the word must stay; a longer cut would be no name of ours.
-      const long letters = allowed - static_cast<long>(number.size());
-      if (letters < 1) return CaeString();
+    // A model's name that leaves no room at all keeps the word whole: the CAD refuses nothing for it.
+    if (static_cast<long>(name.size()) > allowed && allowed > 0) {
+      const long letters = std::max(0L, allowed - static_cast<long>(number.size()));
       name = std::string(word.Text()).substr(0, static_cast<std::size_t>(letters)) + number;
     }
     if (!used(CaeString(name))) return CaeString(name);
@@ -391,13 +391,6 @@ bool HasModels(OptModel* model) {
   return true;
 }
 
-// The proposed result-set name, or empty with the reason printed.
-CaeString ProposedName(OptModel& model) {
-  CaeString name = UIOptNewResultSetName(&model);
-  if (name.IsEmpty()) Print(IDS_OPT_NAME_CANNOT_FIT);
-  return name;
-}
-
 void MakeLinkedModelCurrent(OptModel& model) {
   AnlControl* control = AnlControl::GetCurrent();
   if (control && control->CurrentAnlModel() != model.AnlModel()) control->SetCurrentAnlModel(model.AnlModel());
@@ -424,8 +417,7 @@ bool ShowSheet(SubmitSheet<Options>& s, OptModel& model, bool wizard, OptParamet
 
 int UIOptSubmitShape(OptModel* model, int wizard) {
   if (!HasModels(model)) return 0;
-  const CaeString proposed = ProposedName(*model);
-  if (proposed.IsEmpty()) return 0;
+  const CaeString proposed = UIOptNewResultSetName(model);
   AnlControl* control = AnlControl::GetCurrent();
   const bool wizardMode = wizard != 0;
   ShapeSheet s(wizardMode);
@@ -524,8 +516,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
 
 int UIOptSubmitConcept(OptModel* model, int wizard) {
   if (!HasModels(model)) return 0;
-  const CaeString proposed = ProposedName(*model);
-  if (proposed.IsEmpty()) return 0;
+  const CaeString proposed = UIOptNewResultSetName(model);
   AnlControl* control = AnlControl::GetCurrent();
   const bool wizardMode = wizard != 0;
   ConceptSheet s(wizardMode);
@@ -578,11 +569,12 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
     Cad().RefreshAfterCommand();
     return 1;
   }
-  // The target volume is a fraction of the meshed part: without one there is no target.
+  // A relative target is a fraction of the part's volume as the CAD measures it: without one
+  // there is no target.
   OptObjective* objective = model->Objective();
   double scale = kScaleOne;
   if (objective && objective->GenericIVal() == 0) {
-    scale = UIOptMeshedVolume(simulation);
+    scale = Cad().GetPartMassProps();
     if (!(scale > 0.0)) {
       CadMessageBoxId(IDS_OPT_NO_MESHED_VOLUME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
       return 0;

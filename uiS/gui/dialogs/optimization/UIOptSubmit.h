@@ -25,8 +25,8 @@ int UIOptSubmitConcept(OptModel* model, int wizard);
 
 // The proposed name of the model's next optimisation result set: "OptResults<n>" with the first
 // n from the model's count + 1 that no optimisation model of the drawing uses, the word cut so
-// that the name and the simulation model's name fit the CAD's name length. Empty when even one
-// letter of the word cannot fit.
+// that the name and the simulation model's name fit the CAD's name length (the number alone when
+// no letter fits); uncut when the simulation model's name leaves no room at all.
 CaeString UIOptNewResultSetName(OptModel* model);
 
 // Whether a local date and time exists on the calendar as given (no 31 April, no hour 24).

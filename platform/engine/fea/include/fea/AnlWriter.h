@@ -75,6 +75,7 @@ class AnlWriter {
   virtual ~AnlWriter() = default;
 
   AnlModel* Model() const { return model_; }
+  AnlCode Code() const { return code_; }
   void SetModel(AnlModel* model) { model_ = model; }
 
   void AddResltCase(AnlResltCase* resultCase) { resultCases_.push_back(resultCase); }
@@ -107,6 +108,9 @@ class AnlWriter {
   // iterate; a linear heat step is solved in one go and has nothing to converge. 0: the solver's.
   void SetTempConv(double value) { tempConv_ = value; }
   double TempConv() const { return tempConv_; }
+  // The analysis the deck runs (AnlType), whatever the model's type; -1 (the default): the model's.
+  void SetAnalysisType(int type) { analysisType_ = type; }
+  int AnalysisType() const { return analysisType_; }
 
   // Nonzero when a deck can be written; otherwise appends the reasons to `report`.
   virtual int Check(CaeArray<CaeString>& report);
@@ -127,4 +131,5 @@ class AnlWriter {
   double lowMode_ = 0.0;
   double highMode_ = 0.0;
   double tempConv_ = 0.0;
+  int analysisType_ = -1;
 };

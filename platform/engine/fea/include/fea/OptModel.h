@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "amg/CaeActive.h"
@@ -480,3 +481,29 @@ class OptModel : public virtual CaeActive, public virtual CaeName {
   bool optCasesActiveOnly_ = false;
   std::vector<std::unique_ptr<OptResultCase>> ownedResultCases_;
 };
+
+// One analysis a shape run solves: its type (AnlType; -1: the simulation model's own) and the
+// result cases it takes, in their order.
+struct OptAnalysis {
+  int type = -1;
+  std::vector<AnlResltCase*> cases;
+};
+// The analyses of result cases: on a structural simulation model one per analysis type of the
+// cases (static, modal, buckling), in the order the types first appear, since one deck runs one
+// kind of step; on any other model one analysis of the model's own type with every case.
+std::vector<OptAnalysis> OptAnalysesOf(const AnlModel* model, const std::vector<AnlResltCase*>& cases);
+// The analysis (AnlType) a result case runs on the model: its own type on a structural model,
+// else the model's.
+int OptCaseAnalysis(const AnlModel* model, const AnlResltCase& resultCase);
+// The analysis a response is read from: modal for a frequency, buckling for a load factor, static
+// for stresses, strains and displacements; -1 for mass and volume, which need none.
+int OptAnalysisNeeded(OptResponseType type);
+// The cases a constraint is evaluated in: its own, else every one of `modelCases`; of those, the
+// ones whose analysis gives its response (a frequency is read in no static case), unless none does.
+std::vector<AnlResltCase*> OptConstraintCases(const AnlModel* model, OptConstraint& constraint,
+                                              const std::vector<AnlResltCase*>& modelCases);
+// A writer of one analysis (the caller owns it): the model, code, outputs and mode settings of
+// `from`, the analysis' cases and its type.
+std::unique_ptr<AnlWriter> OptAnalysisWriter(const AnlWriter& from, const OptAnalysis& analysis);
+// The deck of an analysis after the first beside `deck`: "<stem>_<analysis><extension>".
+std::string OptAnalysisDeckName(const std::string& deck, int type);

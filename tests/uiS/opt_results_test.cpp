@@ -772,6 +772,47 @@ TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
   }
 }
 
+// Only the VRML page exports: OK or Apply with the Animation page in front tries no export. The
+// fixture's design model has no mesh, so an export shows as the engine's refusal to write the file.
+int g_exportTries = 0;
+
+TEST_F(OptResultsTest, TheConceptSheetExportsOnlyFromItsVrmlPage) {
+  ResultsDisplay display;
+  const kestrum::test::TempDir dir;
+  const std::string file = (dir.path() / "design.wrl").string();
+  opt->Type(CaeOptConcept);
+  const CaeMsgCall::Routine previous = CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) {
+    if (std::string(text.Text()).find("design.wrl") != std::string::npos) ++g_exportTries;
+  });
+  const struct {
+    const char* what;
+    int page;  // 0 VRML, 1 Animation
+    int button;
+    bool exported;
+  } cases[] = {
+      {"Apply on the Animation page", 1, ID_APPLY_NOW, false},
+      {"OK on the Animation page", 1, IDOK, false},
+      {"Apply on the VRML page", 0, ID_APPLY_NOW, true},
+      {"OK on the VRML page", 0, IDOK, true},
+  };
+  for (const auto& c : cases) {
+    g_exportTries = 0;
+    control.SetCurrentOptModel(opt);
+    opt->SetCurrentOptResultCase(run);
+    Then([&](CWnd& w) {
+      auto& sheet = dynamic_cast<CPropertySheet&>(w);
+      sheet.GetActivePage()->SetDlgItemText(IDC_VRML_FILE, file.c_str());
+      sheet.SetActivePage(c.page);
+      w.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+      EXPECT_EQ(g_exportTries > 0, c.exported) << c.what;
+      if (c.button != IDOK) w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(UIOptShowResults(1, 0), 1) << c.what;
+    EXPECT_TRUE(driver.steps.empty()) << c.what;
+  }
+  CaeMsgCall::SetMsgRoutine(previous);
+}
+
 TEST_F(OptResultsTest, TheResultsSheetNeedsAModelAndAnInitialisedRun) {
   struct Case {
     const char* what;

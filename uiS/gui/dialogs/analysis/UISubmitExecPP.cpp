@@ -148,9 +148,14 @@ void CSubmitExecPP::OnDelayed() {
 void CSubmitExecPP::OnSaveAsType() {
   auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_EXEC_TYPE));
   if (!types) return;
-  const bool neutral = types->GetCurSel() == kUIDeckNeutral;
-  m_nDeckFormat = neutral ? kUIDeckNeutral : kUIDeckInput;
-  m_strFileName = resLoadString(neutral ? IDS_DECK_NEUTRAL_PATTERN : IDS_DECK_INPUT_PATTERN).Text();
+  // No writer exists for the neutral file (another solver's input): the person hears so while
+  // choosing, and the page goes back to the input file rather than refusing to be left later.
+  if (types->GetCurSel() == kUIDeckNeutral) {
+    CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+    types->SetCurSel(kUIDeckInput);
+  }
+  m_nDeckFormat = kUIDeckInput;
+  m_strFileName = resLoadString(IDS_DECK_INPUT_PATTERN).Text();
   browsedPath_.clear();
   if (CWnd* field = GetDlgItem(IDC_EXEC_FILE)) field->SetWindowText(m_strFileName);
 }

@@ -499,6 +499,34 @@ TEST_F(OptSubmitTest, TheConceptOptionsConvertAndBoundTheFirstChange) {
   EXPECT_TRUE(driver.steps.empty());
 }
 
+// A Concept deck is a "*.par" input file: the Execution page offers that type alone, its Browse
+// asks for one, and a deck written to a chosen name makes no job.
+TEST_F(OptSubmitTest, AConceptDeckGoesToAParFile) {
+  Study(CaeOptConcept);
+  const std::filesystem::path deck = dir / "concept.par";
+  Then([&](CWnd& sheet) {
+    CPropertyPage& exec = Show(sheet, 3);
+    EXPECT_EQ(Text(exec, IDC_EXEC_FILE), "*.par");
+    auto* types = static_cast<CComboBox*>(exec.GetDlgItem(IDC_EXEC_TYPE));
+    ASSERT_EQ(types->GetCount(), 1);
+    CString type;
+    types->GetLBText(0, type);
+    EXPECT_EQ(std::string(static_cast<const char*>(type)), "Input File(*.par)");
+    mfc::userCheck(exec.m_hWnd, IDC_EXEC_MANUAL, true);
+    mfc::userClick(exec.m_hWnd, IDC_EXEC_BROWSE);
+    ASSERT_EQ(driver.fileDialogs.size(), 1u);
+    EXPECT_EQ(driver.fileDialogs[0].defaultExtension, "par");
+    EXPECT_EQ(driver.fileDialogs[0].fileName, "*.par");
+    EXPECT_EQ(driver.fileDialogs[0].filter, "Input File(*.par)|*.par||");
+    mfc::userSetText(exec.m_hWnd, IDC_EXEC_FILE, deck.string());
+    mfc::userClick(sheet.m_hWnd, IDOK);
+  });
+  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 1) << Shown();
+  EXPECT_TRUE(std::filesystem::exists(deck));
+  EXPECT_TRUE(Printed("\nAnalysis input file created\n"));
+  EXPECT_EQ(opt->NumJobs(), 0);
+}
+
 // A Concept job's objective scale is the meshed volume (the box: 2 x 1 x 1).
 TEST_F(OptSubmitTest, AConceptJobScalesItsTargetByTheMeshedVolume) {
   Study(CaeOptConcept);

@@ -534,6 +534,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   s.general.m_pOptModel = model;
   s.general.m_strResultName = proposed.Text();
   s.options.m_pOptModel = model;
+  s.exec.UseDeckType(IDS_OPT_CONCEPT_FILTER, IDS_OPT_CONCEPT_EXTENSION);
   if (wizardMode) {
     WizardPages(s.sheet, s.exec, {&s.input, &s.exec});
   } else {

@@ -543,7 +543,9 @@ TEST_F(AttSheetTest, TemperatureDependentConvectionWithoutTableIsRefused) {
 }
 
 // "Ta&ble..." edits the film coefficient against temperature in the graph editor: Cancel makes no
-// table; OK on a new convection makes the film graph, whose points reach the builder as its table.
+// table; a table whose film coefficient changes with temperature is refused as it is typed (the
+// solver takes none) and leaves no table; OK on rows of one value makes the film graph, whose
+// points reach the builder as its table.
 TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
   std::string caption;
   const auto temperatureDependent = [](CWnd& w) {
@@ -557,6 +559,10 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
     EXPECT_EQ(mfc::userSetText(page, IDC_GTABLE_EDIT0 + 1, film), "");
     EXPECT_EQ(mfc::userKey(page, IDC_GTABLE_LIST, VK_DOWN), "");
   };
+  const auto noGraph = [](const char* why) {
+    return [why](CWnd& w) { EXPECT_EQ(dynamic_cast<CAttPS&>(w).m_heatPage.m_pFilmGraph, nullptr) << why; };
+  };
+  std::size_t boxesBefore = 0;
   run({[](CWnd& w) { Type(w, IDC_HEAT_VALUE, "293.15"); }, temperatureDependent,
        [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
        [&](CWnd& editor) {
@@ -565,11 +571,24 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
          caption = text.str();
          Press(editor, IDCANCEL);
        },
-       [](CWnd& w) { EXPECT_EQ(dynamic_cast<CAttPS&>(w).m_heatPage.m_pFilmGraph, nullptr) << "Cancel made no graph"; },
-       [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
+       noGraph("Cancel made no graph"), [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
        [&](CWnd& editor) {
          typeRow(editor, "300", "20");
          typeRow(editor, "400", "30");
+         boxesBefore = driver.boxes().size();
+         Press(editor, IDOK);
+       },
+       noGraph("a varying table is refused"),
+       [&](CWnd&) {
+         ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
+         EXPECT_NE(driver.boxes().back().text.find("The solver takes no film coefficient or heat generation that "
+                                                   "changes with temperature"),
+                   std::string::npos);
+       },
+       [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
+       [&](CWnd& editor) {
+         typeRow(editor, "300", "20");
+         typeRow(editor, "400", "20");
          Press(editor, IDOK);
        },
        [](CWnd& w) { PickFace(w); }, [](CWnd& w) { Press(w, IDOK); }});
@@ -583,7 +602,7 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
   EXPECT_NEAR(cad().tables[0][0].first, CaeUnit::HostToNative(CaeUtTemperature, 300), 1e-9);
   EXPECT_NEAR(cad().tables[0][0].second, CaeUnit::HostToNative(CaeUtFilmCoefficient, 20), 1e-9);
   EXPECT_NEAR(cad().tables[0][1].first, CaeUnit::HostToNative(CaeUtTemperature, 400), 1e-9);
-  EXPECT_NEAR(cad().tables[0][1].second, CaeUnit::HostToNative(CaeUtFilmCoefficient, 30), 1e-9);
+  EXPECT_NEAR(cad().tables[0][1].second, CaeUnit::HostToNative(CaeUtFilmCoefficient, 20), 1e-9);
 }
 
 // ---- body temperature from results ----

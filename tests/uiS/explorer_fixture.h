@@ -62,13 +62,18 @@ class ExplorerUser : public mfc::UserDriver {
 
   bool onModalIdle(CWnd& window) override;
   int onMessageBox(const mfc::MessageBoxRequest& box) override;
-  std::optional<std::string> onFileDialog(const mfc::FileDialogRequest&) override { return std::nullopt; }
+  // Records the dialog; answers Cancel.
+  std::optional<std::string> onFileDialog(const mfc::FileDialogRequest& dialog) override {
+    fileDialogs.push_back(dialog);
+    return std::nullopt;
+  }
   UINT onPopupMenu(const CMenu& menu, CWnd* owner) override;
 
   std::deque<Step> steps;
   std::deque<std::string> popups;
   std::deque<int> answers;
   std::vector<std::string> shownMenus;
+  std::vector<mfc::FileDialogRequest> fileDialogs;
 
  private:
   std::vector<mfc::MessageBoxRequest> boxes_;

@@ -496,6 +496,49 @@ TEST_F(GraphTest, GraphWindowsOpenSideBySideShareTrackChoicesAndFreeTheirGraphs)
   EXPECT_TRUE(CGraphDlg::OpenWindows().empty());
 }
 
+// A CAD whose main window (1000 x 700 at the origin) owns the graph windows.
+class MainWindowCad : public CadInterface {
+ public:
+  MainWindowCad() { window.CreateEx(0, "AcadMainWindow", "cad", WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0); }
+  ~MainWindowCad() override {
+    if (window.GetSafeHwnd()) window.DestroyWindow();
+  }
+  HWND GetMainWindow() override { return window.GetSafeHwnd(); }
+  CWnd window;
+};
+
+// Graph windows cascade: each opens one caption height right of and below the one before, and
+// one that would leave the CAD window starts again at its top-left corner plus that step.
+TEST_F(GraphTest, GraphWindowsCascadeInsideTheCadWindow) {
+  MainWindowCad cad;
+  std::vector<RECT> placed;
+  for (int i = 0; i < 12; ++i) {
+    const std::string title = "Window " + std::to_string(i);
+    UIShowGraphWindow(makeGraph(0, {{{0, 1}, {10, 9}}}, title.c_str()));
+    RECT r{};
+    CGraphDlg::OpenWindows().back()->GetWindowRect(&r);
+    placed.push_back(r);
+  }
+  // The step is the height of the frame and caption (halved for the menu bar).
+  const int step = placed[1].left - placed[0].left;
+  ASSERT_GT(step, 0) << "the second window does not hide the first";
+  bool wrapped = false;
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(placed[i].right - placed[i].left, placed[0].right - placed[0].left) << "the size stays";
+    if (placed[i].left == placed[i - 1].left + step) {
+      EXPECT_EQ(placed[i].top, placed[i - 1].top + step);
+    } else {
+      EXPECT_EQ(placed[i].left, step) << "back at the CAD window's corner";
+      EXPECT_EQ(placed[i].top, step);
+      wrapped = true;
+    }
+    EXPECT_LE(placed[i].bottom, 700 + step);
+  }
+  EXPECT_TRUE(wrapped) << "twelve windows reach the CAD window's edge";
+  CGraphDlg::CloseAll();
+}
+
 // The "@" lines a script drives Graph windows with: choose a window by title, move the mouse over
 // its chart, wait, and write its picture.
 TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {

@@ -13,6 +13,7 @@
 #include "amg/CaeGraph.h"
 #include "amg/CaeMsgCall.h"
 #include "cadInterface/CadResources.h"
+#include "chart/chart.h"
 #include "explorer_fixture.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlModel.h"
@@ -26,6 +27,7 @@
 #include "gui/dialogs/optimization/UIOptSubmit.h"
 #include "gui/dialogs/results/UIResTabPS.h"
 #include "gui/dialogs/units/UISetupState.h"
+#include "gui/graph2d/UIGraphDlg.h"
 #include "mfc/propsheet.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
@@ -770,6 +772,94 @@ TEST_F(OptResultsTest, TheConceptSheetEndsOnTheModelShownBefore) {
       EXPECT_EQ(resultsCad.resultsWindow, before.set && way.resultsOn ? 1 : 0) << "the results window";
     }
   }
+}
+
+// The shape results sheet's Graphs page puts out the chosen graph as it is told: its text in the
+// file the save dialog names, or a graph window.
+TEST_F(OptResultsTest, TheGraphsPageSavesTheGraphsTextOrOpensItsWindow) {
+  ResultsDisplay display;
+  chart::RegisterChartControl();
+  struct FileUser : uistest::RecordingDriver {
+    std::optional<std::string> onFileDialog(const mfc::FileDialogRequest& dialog) override {
+      asked.push_back(dialog);
+      return path;
+    }
+    std::string path;
+    std::vector<mfc::FileDialogRequest> asked;
+  };
+  kestrum::test::TempDir dir;
+  FileUser user;
+  user.path = (dir.path() / "objective.txt").string();
+  mfc::ScopedUserDriver scoped(&user);
+  control.SetCurrentOptModel(opt);
+  opt->SetCurrentOptResultCase(run);
+  std::size_t windowsAfterSave = 99, windowsAfterDisplay = 0;
+  user.add([&](CWnd& w) {
+    auto& sheet = dynamic_cast<CResTabPS&>(w);
+    ASSERT_GE(sheet.GetPageIndex(&sheet.m_graphPage), 0);
+    sheet.SetActivePage(sheet.GetPageIndex(&sheet.m_graphPage));
+    CWnd& page = sheet.m_graphPage;
+    auto* list = static_cast<CListBox*>(page.GetDlgItem(IDC_GRAPH_LIST));
+    list->SetCurSel(0);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GRAPH_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    EXPECT_EQ(mfc::userCheck(page.m_hWnd, IDC_GRAPH_SAVE, true), "");
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
+    windowsAfterSave = CGraphDlg::OpenWindows().size();
+    EXPECT_EQ(mfc::userCheck(page.m_hWnd, IDC_GRAPH_DISPLAY, true), "");
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
+    windowsAfterDisplay = CGraphDlg::OpenWindows().size();
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(UIOptShowResults(0, 0), 1);
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].defaultExtension, "txt");
+  const std::string text = kestrum::test::readFile(dir.path() / "objective.txt");
+  for (const char* line : {"\n0\t10\n", "\n1\t9\n", "\n3\t7\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(windowsAfterSave, 0u) << "a saved graph opens no window";
+  EXPECT_EQ(windowsAfterDisplay, 1u);
+  CGraphDlg::CloseAll();
+}
+
+// Only the VRML page exports: OK or Apply with the Animation page in front tries no export. The
+// fixture's design model has no mesh, so an export shows as the engine's refusal to write the file.
+int g_exportTries = 0;
+
+TEST_F(OptResultsTest, TheConceptSheetExportsOnlyFromItsVrmlPage) {
+  ResultsDisplay display;
+  const kestrum::test::TempDir dir;
+  const std::string file = (dir.path() / "design.wrl").string();
+  opt->Type(CaeOptConcept);
+  const CaeMsgCall::Routine previous = CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) {
+    if (std::string(text.Text()).find("design.wrl") != std::string::npos) ++g_exportTries;
+  });
+  const struct {
+    const char* what;
+    int page;  // 0 VRML, 1 Animation
+    int button;
+    bool exported;
+  } cases[] = {
+      {"Apply on the Animation page", 1, ID_APPLY_NOW, false},
+      {"OK on the Animation page", 1, IDOK, false},
+      {"Apply on the VRML page", 0, ID_APPLY_NOW, true},
+      {"OK on the VRML page", 0, IDOK, true},
+  };
+  for (const auto& c : cases) {
+    g_exportTries = 0;
+    control.SetCurrentOptModel(opt);
+    opt->SetCurrentOptResultCase(run);
+    Then([&](CWnd& w) {
+      auto& sheet = dynamic_cast<CPropertySheet&>(w);
+      sheet.GetActivePage()->SetDlgItemText(IDC_VRML_FILE, file.c_str());
+      sheet.SetActivePage(c.page);
+      w.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+      EXPECT_EQ(g_exportTries > 0, c.exported) << c.what;
+      if (c.button != IDOK) w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(UIOptShowResults(1, 0), 1) << c.what;
+    EXPECT_TRUE(driver.steps.empty()) << c.what;
+  }
+  CaeMsgCall::SetMsgRoutine(previous);
 }
 
 TEST_F(OptResultsTest, TheResultsSheetNeedsAModelAndAnInitialisedRun) {

@@ -24,6 +24,7 @@
 #include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptSubmit.h"
+#include "gui/dialogs/optimization/UIOptSubmitPages.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
 #include "steel_box_fixture.h"
@@ -110,6 +111,23 @@ class OptSubmitTest : public ExplorerTest {
     auto& sheet = static_cast<CPropertySheet&>(window);
     sheet.SetActivePage(index);
     return *sheet.GetActivePage();
+  }
+  static std::string Text(CWnd& page, int id) {
+    CString text;
+    page.GetDlgItemText(id, text);
+    return static_cast<const char*>(text);
+  }
+  static bool Visible(CWnd& page, int id) { return (page.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
+  // A solver that ends at once, so that a job starts.
+  void QuickSolver() {
+    const std::filesystem::path solver = dir / "solver.sh";
+    std::ofstream(solver) << "#!/bin/sh\nexit 0\n";
+    ::chmod(solver.c_str(), 0755);
+    CaeConfig::SetValue(CaeString("Solver Program"), CaeString(solver.string()), 0);
+  }
+  // The text of the newest message box since `before` boxes, empty when none came.
+  std::string NewestBoxSince(std::size_t before) const {
+    return driver.boxes().size() > before ? driver.boxes().back().text : std::string();
   }
   bool Printed(const std::string& text) const { return optCad.hasPrinted(text); }
   bool Boxed(const std::string& fragment) const { return uistest::anyBoxHolds(driver.boxes(), fragment); }
@@ -343,10 +361,7 @@ TEST_F(OptSubmitTest, AJobThatCannotStartLeavesNoJobOrResultSet) {
 // General page for the job's base name, the job started and 629 printed.
 TEST_F(OptSubmitTest, ASubmittedJobGetsItsResultSetAndStarts) {
   Study(CaeOptShape);
-  const std::filesystem::path solver = dir / "solver.sh";
-  std::ofstream(solver) << "#!/bin/sh\nexit 0\n";
-  ::chmod(solver.c_str(), 0755);
-  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(solver.string()), 0);
+  QuickSolver();
   Then([](CWnd& sheet) {
     CPropertyPage& general = Show(sheet, 1);
     mfc::userSetText(general.m_hWnd, IDC_OPT_RESULT_NAME, "Thin");
@@ -426,6 +441,149 @@ TEST_F(OptSubmitTest, AConceptJobScalesARelativeTargetByThePartVolume) {
     EXPECT_NEAR(set->ObjectiveScale(), c.scale, 1e-9);
     EXPECT_EQ(set->AnlJobName(), opt->Job(opt->NumJobs() - 1)->BaseName());
   }
+}
+
+// The General page refuses a name that is no name, one another run's result set has, and one that
+// leaves no room beside the simulation model's name ("Beam"); what it accepts names the run's
+// result set. A Concept run's page asks for the name alone.
+TEST_F(OptSubmitTest, TheGeneralPageRefusesNamesTheResultSetCannotTake) {
+  const struct {
+    CaeOptType kind;
+    const char* accepted;
+  } kinds[] = {{CaeOptShape, "Lean"}, {CaeOptConcept, "Slim"}};
+  const struct {
+    const char* name;
+    const char* refusal;
+  } rows[] = {
+      {"Thin Wall", "Invalid name.  Name cannot include punctuation or spaces."},
+      {"Taken", "The optimization result set name entered has already been used."},
+      {"Slender", "Please enter a name less than 6 characters."},
+  };
+  QuickSolver();
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.accepted);
+    Study(k.kind);
+    control.NewOptModel(CaeString("Other"))->NewOptResultCase(CaeString(), CaeString("Taken"));
+    optCad.maxNameLength = 10;
+    Then([&](CWnd& sheet) {
+      CPropertyPage& general = Show(sheet, 1);
+      EXPECT_EQ(Visible(general, IDC_OPT_CYCLES), k.kind == CaeOptShape);
+      EXPECT_EQ(Visible(general, IDC_OPT_SENSITIVITY), k.kind == CaeOptShape);
+      for (const auto& r : rows) {
+        mfc::userSetText(general.m_hWnd, IDC_OPT_RESULT_NAME, r.name);
+        const std::size_t before = driver.boxes().size();
+        Show(sheet, 3);
+        EXPECT_EQ(static_cast<CPropertySheet&>(sheet).GetActiveIndex(), 1) << r.name << " keeps the page";
+        EXPECT_NE(NewestBoxSince(before).find(r.refusal), std::string::npos) << r.name << "\n" << Shown();
+      }
+      mfc::userSetText(general.m_hWnd, IDC_OPT_RESULT_NAME, k.accepted);
+      Show(sheet, 3);
+      EXPECT_EQ(static_cast<CPropertySheet&>(sheet).GetActiveIndex(), 3);
+      mfc::userClick(sheet.m_hWnd, IDOK);
+    });
+    EXPECT_EQ(k.kind == CaeOptShape ? UIOptSubmitShape(opt, 0) : UIOptSubmitConcept(opt, 0), 1) << Shown();
+    ASSERT_EQ(LiveResultSets(), 1);
+    EXPECT_EQ(std::string(opt->FirstOptResultCase(1)->Name().Text()), k.accepted);
+    optCad.maxNameLength = 64;
+  }
+}
+
+// The Concept Options page: the first change converts between percent of the part (2000) and a
+// volume when the person switches, not when the page fills or leaves the default; a change of
+// nothing or of the whole part is refused, and so is one past what the objective leaves to remove
+// (it keeps 75 %). The speed starts in the middle.
+TEST_F(OptSubmitTest, TheConceptOptionsConvertAndBoundTheFirstChange) {
+  EXPECT_EQ(CSubmitConvergeTopoPP().m_nSpeed, 3);
+  Study(CaeOptConcept);
+  optCad.partVolume = 2000.0;
+  objective->GenericIVal(0);
+  objective->GenericFVal(0.75);
+  OptParameters stored = opt->Parameters();
+  stored.conceptChangeMode = 2;  // relative
+  stored.conceptFirstChange = 0.1;
+  opt->Parameters(stored);
+  const std::string volumeUnit = OptFunction(CaeString(), OptVolume).UnitText().Text();
+  const struct {
+    const char* value;
+    const char* refusal;  // null: accepted
+  } rows[] = {
+      {"0", "must be greater than zero and less than the total volume."},
+      {"100", "must be greater than zero and less than the total volume."},
+      {"30", "is greater than the target value defined by the objective."},
+      {"20", nullptr},
+  };
+  Then([&](CWnd& sheet) {
+    CPropertyPage& options = Show(sheet, 4);
+    auto value = [&options] { return std::stod(Text(options, IDC_TOPO_VALUE)); };
+    EXPECT_NEAR(value(), 10.0, 1e-9) << "shown as stored";
+    EXPECT_EQ(Text(options, IDC_TOPO_UNIT), "%");
+    mfc::userCheck(options.m_hWnd, IDC_TOPO_ABSOLUTE, true);
+    EXPECT_NEAR(value(), 200.0, 1e-9);
+    EXPECT_EQ(Text(options, IDC_TOPO_UNIT), volumeUnit);
+    EXPECT_NE(volumeUnit, "%");
+    mfc::userCheck(options.m_hWnd, IDC_TOPO_RELATIVE, true);
+    EXPECT_NEAR(value(), 10.0, 1e-9);
+    mfc::userCheck(options.m_hWnd, IDC_TOPO_DEFAULT, true);
+    EXPECT_FALSE(options.GetDlgItem(IDC_TOPO_VALUE)->IsWindowEnabled());
+    mfc::userCheck(options.m_hWnd, IDC_TOPO_RELATIVE, true);
+    EXPECT_NEAR(value(), 10.0, 1e-9) << "back from the default without conversion";
+    for (const auto& r : rows) {
+      mfc::userSetText(options.m_hWnd, IDC_TOPO_VALUE, r.value);
+      const std::size_t before = driver.boxes().size();
+      Show(sheet, 3);
+      const bool refused = r.refusal != nullptr;
+      EXPECT_EQ(static_cast<CPropertySheet&>(sheet).GetActiveIndex(), refused ? 4 : 3) << r.value;
+      if (refused) {
+        EXPECT_NE(NewestBoxSince(before).find(r.refusal), std::string::npos) << r.value << "\n" << Shown();
+      }
+    }
+    mfc::userClick(sheet.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 0);
+  EXPECT_TRUE(driver.steps.empty());
+}
+
+// A Concept deck is a "*.par" input file: the Execution page offers that type alone, its Browse
+// asks for one, and a deck written to a chosen name makes no job.
+TEST_F(OptSubmitTest, AConceptDeckGoesToAParFile) {
+  Study(CaeOptConcept);
+  const std::filesystem::path deck = dir / "concept.par";
+  Then([&](CWnd& sheet) {
+    CPropertyPage& exec = Show(sheet, 3);
+    EXPECT_EQ(Text(exec, IDC_EXEC_FILE), "*.par");
+    auto* types = static_cast<CComboBox*>(exec.GetDlgItem(IDC_EXEC_TYPE));
+    ASSERT_EQ(types->GetCount(), 1);
+    CString type;
+    types->GetLBText(0, type);
+    EXPECT_EQ(std::string(static_cast<const char*>(type)), "Input File(*.par)");
+    mfc::userCheck(exec.m_hWnd, IDC_EXEC_MANUAL, true);
+    mfc::userClick(exec.m_hWnd, IDC_EXEC_BROWSE);
+    ASSERT_EQ(driver.fileDialogs.size(), 1u);
+    EXPECT_EQ(driver.fileDialogs[0].defaultExtension, "par");
+    EXPECT_EQ(driver.fileDialogs[0].fileName, "*.par");
+    EXPECT_EQ(driver.fileDialogs[0].filter, "Input File(*.par)|*.par||");
+    mfc::userSetText(exec.m_hWnd, IDC_EXEC_FILE, deck.string());
+    mfc::userClick(sheet.m_hWnd, IDOK);
+  });
+  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 1) << Shown();
+  EXPECT_TRUE(std::filesystem::exists(deck));
+  EXPECT_TRUE(Printed("\nAnalysis input file created\n"));
+  EXPECT_EQ(opt->NumJobs(), 0);
+}
+
+// A Concept job's objective scale is the meshed volume (the box: 2 x 1 x 1).
+TEST_F(OptSubmitTest, AConceptJobScalesItsTargetByTheMeshedVolume) {
+  Study(CaeOptConcept);
+  QuickSolver();
+  Then([](CWnd& sheet) { mfc::userClick(sheet.m_hWnd, IDOK); });
+  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 1);
+  EXPECT_TRUE(Printed("\nAnalysis submitted\n"));
+  ASSERT_EQ(LiveResultSets(), 1);
+  OptResultCase* set = opt->FirstOptResultCase(1);
+  EXPECT_EQ(std::string(set->Name().Text()), "OptResults1");
+  EXPECT_NEAR(set->ObjectiveScale(), 2.0, 1e-9);
+  ASSERT_EQ(LiveJobs(), 1);
+  EXPECT_EQ(set->AnlJobName(), opt->Job(0)->BaseName());
 }
 
 // The Concept target's volume: the live solid meshes' elements, none once the mesh is erased.

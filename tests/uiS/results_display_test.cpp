@@ -134,6 +134,43 @@ TEST_F(ResultsDisplayTest, TheFirstSetShownGetsTheDefaultDisplayOfItsType) {
   }
 }
 
+// The default display of a stress set shown with the defaults colours by the factor of safety
+// against the first part's ultimate stress, through to the picture's legend; without a material,
+// or shown without the defaults, it stays the stress.
+TEST_F(ResultsDisplayTest, TheStressDefaultShowsTheFactorOfSafetyAgainstTheUltimateStress) {
+  const struct {
+    const char* what;
+    bool material;
+    int applyDefaults;
+    bool safety;
+  } cases[] = {
+      {"defaults with a material", true, 1, true},
+      {"defaults without a material", false, 1, false},
+      {"no defaults", true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnlModel* model = control.NewAnlModel(CaeString(c.what), AnlStress);
+    control.SetCurrentAnlModel(model);
+    AnlSubModel* part = model->NewSubModel();
+    if (c.material) {
+      auto* steel = new CaeMaterial(CaeString("Steel"));
+      steel->AddProp(293.0, 7850, 210e9, 0.3, 250e6, 400e6, 50, 1.2e-5, 460);
+      part->AssignMaterial(steel);  // the part owns it
+    }
+    FerResultSet* set = AddSet(*model, "Results", AnlStress, 1);
+    control.ClearCurrentResultSet();
+    FerDispSettings empty;
+    display.SetSettings(empty);
+    UIShowResultSet(set, model, c.applyDefaults);
+    EXPECT_EQ(Settings().GetColorSettings().FactorOfSafetyUsed() != 0, c.safety);
+    if (c.safety) {
+      EXPECT_DOUBLE_EQ(Settings().GetColorSettings().GetFactorOfSafetyValue(), 400e6);
+    }
+    EXPECT_EQ(display.Picture().legend.quantity == "Factor of Safety", c.safety) << display.Picture().legend.quantity;
+  }
+}
+
 TEST_F(ResultsDisplayTest, ChangesRedrawOnlyWhenAskedAndTheBareMeshKeepsTheUsersSettings) {
   AnlModel* model = control.NewAnlModel(CaeString("Beam"), AnlVibration);
   FerResultSet* set = AddSet(*model, "Modes", AnlVibration, 3);

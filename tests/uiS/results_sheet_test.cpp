@@ -161,6 +161,47 @@ TEST_F(ResultsSheetTest, ApplyCloseAndResultsOffEndTheAnimationAndHideTheWindow)
   EXPECT_EQ(state.IsAnimationInitialized(), 0);
 }
 
+// The Animation page: Play runs the animation with its slider's frame count and disables itself,
+// Stop halts it and enables Play again, Next and Back step one frame each way, and leaving the page
+// ends the animation on the static picture.
+TEST_F(ResultsSheetTest, TheAnimationPagePlaysStopsAndStepsAndEndsWhenLeft) {
+  int playing = 0, stopped = 1, framesStored = 0, initialisedAfterLeaving = 1;
+  bool playEnabledWhilePlaying = true, playEnabledAfterStop = false;
+  int before = -1, forward = -1, back = -1;
+  driver.add([&](CWnd& w) {
+    Tab(w, "Animation");
+    Set(w, IDC_ANM_STEP, "12");
+    Click(w, IDC_ANM_PLAY);
+    playing = state.IsAnimating();
+    playEnabledWhilePlaying =
+        ::IsWindowEnabled(::GetDlgItem(static_cast<CPropertySheet&>(w).GetActivePage()->m_hWnd, IDC_ANM_PLAY)) != FALSE;
+    int repetitions = 0, kind = 0, modal = 0;
+    double speed = 0;
+    UIGetAnimationSettings(repetitions, framesStored, speed, kind, modal);
+    Click(w, IDC_ANM_STOP);
+    stopped = state.IsAnimating();
+    playEnabledAfterStop =
+        ::IsWindowEnabled(::GetDlgItem(static_cast<CPropertySheet&>(w).GetActivePage()->m_hWnd, IDC_ANM_PLAY)) != FALSE;
+    before = state.AnimationFrame();
+    Click(w, IDC_ANM_NEXT);
+    forward = state.AnimationFrame();
+    Click(w, IDC_ANM_BACK);
+    back = state.AnimationFrame();
+    Tab(w, "Color Display");
+    initialisedAfterLeaving = state.IsAnimationInitialized();
+    Click(w, IDCANCEL);
+  });
+  Sheet();
+  EXPECT_EQ(playing, 1);
+  EXPECT_FALSE(playEnabledWhilePlaying);
+  EXPECT_EQ(framesStored, 12) << "the slider's frames reach the animation";
+  EXPECT_EQ(stopped, 0);
+  EXPECT_TRUE(playEnabledAfterStop);
+  EXPECT_NE(forward, before) << "Next shows another frame";
+  EXPECT_EQ(back, before) << "Back returns to it";
+  EXPECT_EQ(initialisedAfterLeaving, 0) << "leaving the page ends the animation";
+}
+
 // The contour range typed for stress holds for stress; a dataset of another unit type chosen
 // later shows its full range without a factor of safety.
 TEST_F(ResultsSheetTest, AConfirmedRangeHoldsOnlyForResultsOfItsUnitType) {

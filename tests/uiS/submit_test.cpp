@@ -23,6 +23,7 @@
 #include "gui/dialogs/analysis/UICheckModelPP.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/analysis/UISubmitExecPP.h"
+#include "gui/dialogs/analysis/UISubmitOutputPP.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/explorer/UICommands.h"
 #include "mfc/user_actions.h"
@@ -260,7 +261,7 @@ TEST_F(SubmitTest, TheOptionsPageOffersTheRequestsOfTheType) {
       {AnlStress, "110111110", "100010010", false},
       {AnlVibration, "110011010", "100000010", false},
       {AnlBuckling, "110111010", "100000010", false},
-      {AnlHeatTransfer, "001110001", "001110001", true},
+      {AnlHeatTransfer, "001110001", "001010001", true},
   };
   for (const Row& r : rows) {
     Model(r.type);
@@ -278,6 +279,38 @@ TEST_F(SubmitTest, TheOptionsPageOffersTheRequestsOfTheType) {
   }
 }
 
+// The solver has no applied loads or element forces to give: a tick on either is taken back as it
+// is made, with the reason, for every type that offers the box.
+TEST_F(SubmitTest, ApplyingLoadsOrElementForcesIsRefusedWhereTheyAreTicked) {
+  const struct {
+    AnlType type;
+    int box;
+  } rows[] = {{AnlStress, IDC_OUT_APPLIED_LOADS},
+              {AnlStress, IDC_OUT_ELEMENT_FORCES},
+              {AnlBuckling, IDC_OUT_ELEMENT_FORCES},
+              {AnlHeatTransfer, IDC_OUT_APPLIED_LOADS}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    Model(r.type);
+    unsigned word = ~0u;
+    Then([&](CWnd& sheet) {
+      CPropertyPage& page = Show(sheet, 3);
+      const std::size_t before = driver.boxes().size();
+      mfc::userCheck(page.m_hWnd, r.box, true);
+      EXPECT_FALSE(Checked(page, r.box)) << "taken back at once";
+      ASSERT_EQ(driver.boxes().size(), before + 1);
+      EXPECT_NE(driver.boxes().back().text.find("Applied loads and element forces are not among the solver's results"),
+                std::string::npos);
+      Show(sheet, 2);
+      EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 2) << "the other requests leave the page";
+      word = static_cast<CSubmitOutputPP&>(page).RequestWord();
+    });
+    Cancel();
+    UICmdAnalyze();
+    EXPECT_EQ(word & (kUIOutAppliedLoads | kUIOutElementForces), 0u);
+  }
+}
+
 TEST_F(SubmitTest, NoOutputOrElementForcesAloneIsRefusedAndThePageStays) {
   Model(AnlStress);
   for (const bool forcesOnly : {false, true}) {
@@ -286,6 +319,7 @@ TEST_F(SubmitTest, NoOutputOrElementForcesAloneIsRefusedAndThePageStays) {
       CPropertyPage& page = Show(sheet, 3);
       for (int id : {IDC_OUT_DISPLACEMENTS, IDC_OUT_REACTION_FORCES, IDC_OUT_STRESS})
         mfc::userCheck(page.m_hWnd, id, false);
+      // A request the solver cannot give is no request: the tick is taken back.
       if (forcesOnly) mfc::userCheck(page.m_hWnd, IDC_OUT_ELEMENT_FORCES, true);
       mfc::userClick(sheet.m_hWnd, IDOK);
       EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 3) << "the page stays";
@@ -365,18 +399,18 @@ TEST_F(SubmitTest, TheExecutionPageRefusesWhatCannotBeWrittenAndWarnsOfAPastDay)
     mfc::userCheck(page.m_hWnd, IDC_EXEC_MANUAL, true);
     EXPECT_TRUE(Enabled(page, IDC_EXEC_FILE));
     EXPECT_FALSE(Enabled(page, IDC_EXEC_DAY));
-    struct Refusal {
-      std::string name;
-      int type;
-    };
-    const Refusal refusals[] = {{"*.dat", 0}, {unwritable, 0}, {(dir / "x.out").string(), 1}};
-    for (const Refusal& r : refusals) {
-      mfc::userSelect(page.m_hWnd, IDC_EXEC_TYPE, r.type ? "TLX/Harlune" : "TLX/Drevan");
-      mfc::userSetText(page.m_hWnd, IDC_EXEC_FILE, r.name);
+    // The neutral file is refused while it is chosen: the input type and its pattern come back.
+    mfc::userSetText(page.m_hWnd, IDC_EXEC_FILE, (dir / "x.dat").string());
+    mfc::userSelect(page.m_hWnd, IDC_EXEC_TYPE, "TLX/Harlune");
+    EXPECT_TRUE(Boxed("A neutral file cannot be written"));
+    EXPECT_EQ(static_cast<CComboBox*>(page.GetDlgItem(IDC_EXEC_TYPE))->GetCurSel(), kUIDeckInput);
+    EXPECT_EQ(Text(page, IDC_EXEC_FILE), "*.dat");
+    const std::string refusals[] = {"*.dat", unwritable};
+    for (const std::string& name : refusals) {
+      mfc::userSetText(page.m_hWnd, IDC_EXEC_FILE, name);
       Show(sheet, 3);
-      EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 2) << r.name << " is refused, the page stays";
+      EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 2) << name << " is refused, the page stays";
     }
-    mfc::userSelect(page.m_hWnd, IDC_EXEC_TYPE, "TLX/Drevan");
     mfc::userCheck(page.m_hWnd, IDC_EXEC_DELAYED, true);
     mfc::userSetText(page.m_hWnd, IDC_EXEC_HOUR, "24");  // accepted although the spin stops at 23
     mfc::userSetText(page.m_hWnd, IDC_EXEC_DAY, "9");
@@ -387,7 +421,6 @@ TEST_F(SubmitTest, TheExecutionPageRefusesWhatCannotBeWrittenAndWarnsOfAPastDay)
   UICmdAnalyze();
   EXPECT_TRUE(Boxed("Enter the name of the input file to write."));
   EXPECT_TRUE(Boxed("The input file cannot be written in that folder."));
-  EXPECT_TRUE(Boxed("A neutral file cannot be written"));
   EXPECT_TRUE(Printed("\nDelayed execution date and time set for past history\n"));
   EXPECT_TRUE(Printed("Invalid Input"));
   EXPECT_FALSE(std::filesystem::exists(dir / "x.out"));

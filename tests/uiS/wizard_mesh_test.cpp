@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "amg/CaeExcept.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
@@ -34,6 +35,7 @@
 #include "gui/dialogs/analysis/UISubmitExecPP.h"
 #include "gui/dialogs/units/UIMaterialPP.h"
 #include "gui/wizard/UIAnalysisPages.h"
+#include "gui/wizard/UIAnalysisWizard.h"
 #include "gui/wizard/UIMeshPages.h"
 #include "gui/wizard/UIMeshWizard.h"
 #include "gui/wizard/UIWizBasePP.h"
@@ -95,6 +97,7 @@ class WizardCad : public uistest::RecordingCad {
   }
   AmgMesh* CreateMeshEntity(CaeTopoRef* ref) override { return new CountedMesh(ref, deletedMeshes); }
   void GenerateMesh(AmgMesh*& mesh, const char* material, int, int, double, double) override {
+    if (engineGivesUp) throw CaeExcept(CaeString("the mesher gave up"));
     handed.push_back({mesh, material, mesh ? mesh->GetDeferred() : -1});
     if (failHandOver) {
       delete mesh;  // the CAD removes a mesh it could not take
@@ -114,8 +117,13 @@ class WizardCad : public uistest::RecordingCad {
   std::vector<CaeTopoRef*> picks;
   std::vector<Handed> handed;
   std::vector<std::unique_ptr<AmgMesh>> owned;
+  void PrepareUndo(int recording) override { undoCalls.push_back(recording ? "record" : "prepare"); }
+  void UndoLastStep() override { undoCalls.push_back("undo"); }
+
   int deletedMeshes = 0;
   bool failHandOver = false;
+  bool engineGivesUp = false;
+  std::vector<std::string> undoCalls;
 };
 
 std::time_t fixedNow = 0;
@@ -896,6 +904,39 @@ TEST_F(MeshWizardTest, CancelOnAnyPageChangesNothingAndFreesTheWorkingMesh) {
     EXPECT_TRUE(cad.handed.empty());
     EXPECT_EQ(cad.deletedMeshes, picked);
     EXPECT_EQ(UIGetWizardTabState(6), 1);
+  }
+}
+
+// An engine exception in the mesh step (here the hand-over of the picked solid) leaves nothing of
+// it: the working mesh the drawing never took is deleted, the step is undone, its reason printed,
+// and the step is not marked.
+TEST_F(MeshWizardTest, AnEngineExceptionInTheMeshStepUndoesTheStep) {
+  cad.picks = {&body};
+  cad.engineGivesUp = true;
+  run({Intro(true), [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); }, [](CWnd& w) { Next(w); }});
+  EXPECT_EQ(UIRunMeshStep(), 0);
+  EXPECT_EQ(cad.deletedMeshes, 1);
+  EXPECT_EQ(cad.undoCalls, (std::vector<std::string>{"prepare", "undo", "record"}));
+  EXPECT_TRUE(cad.hasPrinted("the mesher gave up"));
+  EXPECT_EQ(UIGetWizardTabState(6), 0);
+}
+
+// The Analyze step of a meshed model opens on the analysis pages alone; without a mesh it leads
+// through the material and mesh pages first.
+TEST_F(MeshWizardTest, TheAnalyzeStepOpensOnTheAnalysisPagesOfAMeshedModel) {
+  for (const bool meshed : {false, true}) {
+    SCOPED_TRACE(meshed);
+    if (meshed) model_->NewSubModel();
+    UINT first = 0;
+    int pages = 0;
+    run({[&](CWnd& w) {
+      first = Active(w);
+      pages = Sheet(w).GetPageCount();
+      Cancel(w);
+    }});
+    EXPECT_EQ(UIRunAnalyzeStep(), 0);
+    EXPECT_EQ(first, static_cast<UINT>(meshed ? IDD_AMG_ANAL_IDENT : IDD_AMG_MAT_INTRO));
+    EXPECT_EQ(pages, 1) << "no page before the first";
   }
 }
 

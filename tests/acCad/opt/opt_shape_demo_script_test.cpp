@@ -148,7 +148,7 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
 
   // The update page offers the starting design and every cycle, the last chosen; it writes that cycle
   // to the globals and U takes the starting ones back.
-  EXPECT_TRUE(has(shown[4], "page 356 \"Update the Model\"\n")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "page 356 \"Results Wizard - Model Update\"\n")) << shown[4];
   EXPECT_TRUE(has(shown[4], "[Initial design|Design cycle 1|")) << shown[4];
   EXPECT_TRUE(has(shown[4], "*Design cycle " + std::to_string(n) + "]")) << shown[4];
   const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");

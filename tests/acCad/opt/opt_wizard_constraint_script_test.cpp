@@ -62,6 +62,7 @@ TEST(OptWizardConstraintScript, EachPassMakesOneConstraintAndTheWizardGoesOnToSo
                                     "@click IDC_OPT_WIZ_CON_GREATER\n"
                                     "@set IDC_OWC_LIMIT 250\n"
                                     "@click ID_WIZNEXT\n"
+                                    "@show\n"
                                     "@click IDC_OWC_MORE_YES\n"  // files Hole, starts the next one
                                     "@show\n"
                                     "@click ID_WIZNEXT\n"
@@ -81,7 +82,7 @@ TEST(OptWizardConstraintScript, EachPassMakesOneConstraintAndTheWizardGoesOnToSo
                                     "@menu Properties...\n@show\n@click IDCANCEL\n@menu Close\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), 8u) << r.output;
+  ASSERT_EQ(shown.size(), 9u) << r.output;
   // The first page names the item after the model's constraints.
   EXPECT_TRUE(has(shown[0], "page 303 \"Design Constraint Name\"")) << shown[0];
   EXPECT_TRUE(has(shown[0], "edit 1030 \"constraint1\"")) << shown[0];
@@ -93,21 +94,26 @@ TEST(OptWizardConstraintScript, EachPassMakesOneConstraintAndTheWizardGoesOnToSo
   EXPECT_TRUE(has(shown[1], "static 1134 \"- stress - von Mises\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "static 1135 \"- applies to a face\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "static 1085 \"N/m^2\"")) << shown[1];
+  // The last page asks for another one in the wizard's own words.
+  EXPECT_TRUE(has(shown[2], "page 339 \"More Design Constraints?\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "\"Do you wish to create another constraint?\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "\"Click on \\\"Finish\\\" to add this constraint and proceed without adding another.\""))
+      << shown[2];
   // "&Yes": the next pass counts on from the model's constraints.
-  EXPECT_TRUE(has(shown[2], "edit 1030 \"constraint2\"")) << shown[2];
-  EXPECT_TRUE(has(shown[3], "*Design Constraint Limit")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "static 1135 \"- applies to all solids\"")) << shown[3];
-  EXPECT_TRUE(has(shown[4], "*Design Constraint Response")) << "Back from the limit of a mass\n" << shown[4];
+  EXPECT_TRUE(has(shown[3], "edit 1030 \"constraint2\"")) << shown[3];
+  EXPECT_TRUE(has(shown[4], "*Design Constraint Limit")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "static 1135 \"- applies to all solids\"")) << shown[4];
+  EXPECT_TRUE(has(shown[5], "*Design Constraint Response")) << "Back from the limit of a mass\n" << shown[5];
   // Finished: the wizard marks the step and goes on to Solve.
-  EXPECT_TRUE(has(shown[5], "4. Constraints (image 0)|*5. Solve")) << shown[5];
+  EXPECT_TRUE(has(shown[6], "4. Constraints (image 0)|*5. Solve")) << shown[6];
   // What was filed.
-  EXPECT_TRUE(has(shown[6], "edit 1030 \"Hole\"")) << shown[6];
-  EXPECT_TRUE(has(shown[6], "radio 1538 \"gre&ater than\" checked")) << shown[6];
-  EXPECT_TRUE(has(shown[6], "edit 1083 \"250\"")) << shown[6];
-  EXPECT_TRUE(has(shown[6], "static 1135 \"- applies to a face\"")) << shown[6];
-  EXPECT_TRUE(has(shown[7], "edit 1030 \"constraint2\"")) << shown[7];
-  EXPECT_TRUE(has(shown[7], "static 1134 \"- mass\"")) << shown[7];
-  EXPECT_TRUE(has(shown[7], "edit 1083 \"3\"")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "edit 1030 \"Hole\"")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "radio 1538 \"gre&ater than\" checked")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "edit 1083 \"250\"")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "static 1135 \"- applies to a face\"")) << shown[7];
+  EXPECT_TRUE(has(shown[8], "edit 1030 \"constraint2\"")) << shown[8];
+  EXPECT_TRUE(has(shown[8], "static 1134 \"- mass\"")) << shown[8];
+  EXPECT_TRUE(has(shown[8], "edit 1083 \"3\"")) << shown[8];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }

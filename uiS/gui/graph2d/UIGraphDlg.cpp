@@ -51,6 +51,8 @@ END_EVENTSINK_MAP()
 
 CGraphDlg::CGraphDlg(CWnd* parent)
     : CResizableDlg(IDD_GRAPH, parent), m_trackPosition(sharedTrackPosition), m_trackMarkers(sharedTrackMarkers) {
+  // Several graphs are often open at once: each new window steps clear of the last one's title.
+  m_cascade = true;
   openWindows().push_back(this);
 }
 

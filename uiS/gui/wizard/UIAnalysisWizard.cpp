@@ -6,6 +6,8 @@
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
+#include "fea/AnlControl.h"
+#include "fea/AnlModel.h"
 #include "gui/commands/UICommandHandlers.h"
 #include "gui/dialogs/mesh/UIMeshPS.h"
 #include "gui/dialogs/model/UIConvertModelDlg.h"
@@ -157,7 +159,20 @@ int UIRunMeshStep() {
   return 0;
 }
 
-int UIRunAnalyzeStep() { return UIRunMeshStep(); }
+int UIRunAnalyzeStep() {
+  {
+    GuideHiddenDuringStep hidden;
+    AnlControl* control = AnlControl::GetCurrent();
+    AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
+    // A model without a mesh is meshed first: the mesh step's wizard leads on to the same pages.
+    if (model && (model->NumSubModels() > 0 ? UIRunAnalyzeWizard() : UIRunMeshWizard())) MoveGuideOn();
+  }
+  if (CadHasCurrentModel()) return 0;
+  CAnlWizPS* guide = UIGetGuideSheet();
+  CPropertyPage* page = guide ? guide->GetActivePage() : nullptr;
+  if (CWnd* analyze = page ? page->GetDlgItem(IDC_GUIDE_ANALYZE_BUTTON) : nullptr) analyze->EnableWindow(FALSE);
+  return 0;
+}
 
 int UIRunResultsStep() {
   {

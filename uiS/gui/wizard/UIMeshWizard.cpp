@@ -14,6 +14,7 @@
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
+#include "cadInterface/CadUiServices.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
@@ -112,17 +113,49 @@ CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], doub
   return UIMaterialRefusal(check);
 }
 
-int UIRunMeshWizard() {
+namespace {
+
+bool OwnedByCurrentModel(const AmgMesh* mesh) {
+  AnlControl* control = AnlControl::GetCurrent();
+  AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
+  if (!model || !mesh) return false;
+  for (int i = 0; i < model->NumSubModels(); ++i)
+    if (AnlSubModel* sub = model->GetSubModel(i); sub && sub->Mesh() == mesh) return true;
+  return false;
+}
+
+int RunWizard(bool analysisOnly) {
   ResourceSetter resources(1);
-  CAMGWizPS sheet(resLoadString(IDS_AMG_WIZARD_CAPTION).c_str(), nullptr, 0);
+  CAMGWizPS sheet(resLoadString(IDS_AMG_WIZARD_CAPTION).c_str(), nullptr, 0, analysisOnly);
   sheet.SetWizardMode();
   sheet.finished = FALSE;
-  const INT_PTR result = sheet.DoModal();
+  INT_PTR result = IDCANCEL;
+  try {
+    result = sheet.DoModal();
+  } catch (const CaeExcept& error) {
+    // The engine gave up while meshing or submitting: nothing of the step may stay. The progress
+    // goes, a mesh the drawing never took is deleted, and the step's drawing changes are undone.
+    UIProgressClose();
+    if (!OwnedByCurrentModel(sheet.WorkingMesh())) sheet.DeleteWorkingMesh();
+    if (CadInterface* cad = CadInterface::GetCurrent()) {
+      cad->PrintMessage(error.String().Text());
+      cad->PrepareUndo(0);
+      cad->UndoLastStep();
+      cad->PrepareUndo(1);
+    }
+    return 0;
+  }
   // A working mesh never handed to the drawing is the wizard's own.
   if (result == IDCANCEL) sheet.DeleteWorkingMesh();
   // Finish closes the sheet with ID_WIZFINISH; only a submitted study marks it finished.
   return sheet.finished ? 1 : 0;
 }
+
+}  // namespace
+
+int UIRunMeshWizard() { return RunWizard(false); }
+
+int UIRunAnalyzeWizard() { return RunWizard(true); }
 
 // ---- the intro page ----
 
@@ -505,8 +538,12 @@ LRESULT CMat_PropsPP::OnWizardNext() {
 
 // ---- the sheet ----
 
-CAMGWizPS::CAMGWizPS(const char* caption, CWnd* parent, UINT firstPage) : CPropertySheet(caption, parent, firstPage) {
-  AddPage(&intro_);
+CAMGWizPS::CAMGWizPS(const char* caption, CWnd* parent, UINT firstPage, bool analysisOnly)
+    : CPropertySheet(caption, parent, firstPage), analysisOnly_(analysisOnly) {
+  if (analysisOnly_)
+    AddIdentificationPage();
+  else
+    AddPage(&intro_);
 }
 
 CAMGWizPS::~CAMGWizPS() {
@@ -595,7 +632,7 @@ BOOL CAMGWizPS::OnInitDialog() {
   const BOOL result = CPropertySheet::OnInitDialog();
   AnlControl* control = AnlControl::GetCurrent();
   AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
-  if (model && model->NumSubModels() > 0) {
+  if (!analysisOnly_ && model && model->NumSubModels() > 0) {
     AddIdentificationPage();
     SetActivePage(1);
   }

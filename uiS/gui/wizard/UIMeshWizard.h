@@ -25,6 +25,11 @@ double UICurrentMaterialTemperature();
 // Runs the analyze wizard modally over the guide. Cancel deletes a working mesh never handed to
 // the drawing. Answers 1 when Finish submitted the study (step 6 is then marked), else 0.
 int UIRunMeshWizard();
+// The analyze task wizard of a meshed model: the analysis pages alone, from the identification
+// page to the execution page. Answers as UIRunMeshWizard. An engine exception during either
+// wizard closes the progress, deletes a working mesh the drawing does not hold, undoes the step
+// and answers 0.
+int UIRunAnalyzeWizard();
 
 // A material page's property: its value edit or text, its unit label (0 for none), the unit type
 // it is shown in and the format it is shown with.
@@ -150,7 +155,8 @@ class CMat_PropsPP : public CMaterialPageBase {
 
 class CAMGWizPS : public CPropertySheet {
  public:
-  CAMGWizPS(const char* caption, CWnd* parent, UINT firstPage);
+  // `analysisOnly`: the identification page is the first page (no material or mesh pages).
+  CAMGWizPS(const char* caption, CWnd* parent, UINT firstPage, bool analysisOnly = false);
   ~CAMGWizPS() override;
   CAMGWizPS(const CAMGWizPS&) = delete;
   CAMGWizPS& operator=(const CAMGWizPS&) = delete;
@@ -190,6 +196,7 @@ class CAMGWizPS : public CPropertySheet {
   template <class Page>
   void FillSlot(std::unique_ptr<Page>& slot);
 
+  bool analysisOnly_;
   CMat_IntroPP intro_;
   std::unique_ptr<CMAT_ListPP> list_;
   std::unique_ptr<CMat_PropsPP> props_;

@@ -25,6 +25,7 @@
 #include "gui/dialogs/analysis/UISubmitOverviewPP.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/utils/UIFerSAPI.h"
+#include "gui/utils/UIResultsPopup.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
@@ -142,14 +143,10 @@ int SubmitAdaptive(AnlModel& model, AnlWriter& writer, const std::tm* startTime,
     if (startTime) CaeMsgCall::Error(kFeaMsgAdaptiveDelayed);
     submitted = model.SubmitHAdaptiveAnalysis(&writer, message, AnlCodeSolve) ? 1 : 0;
   }
-  // Only a successful run has results of this run's meshes to show.
-  if (submitted) {
-    AnlJob* newest = nullptr;
-    for (int i = 0; i < model.NumJobs(); ++i)
-      if (AnlJob* job = model.GetJob(i); job && !job->IsMarkedAsErased()) newest = job;
-    if (newest) UIShowJobResults(newest, &model, 1, 1);
-    ShowText(CaeMsgTxt::GetMessage(kFeaMsgJobCompleted));
-  }
+  // The run refuses to start while results exist, so the latest results are this run's (none when
+  // its first pass failed), shown as the results window was left.
+  UIShowLatestResults(0);
+  if (submitted) ShowText(CaeMsgTxt::GetMessage(kFeaMsgJobCompleted));
   return submitted;
 }
 

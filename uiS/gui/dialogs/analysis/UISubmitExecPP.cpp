@@ -66,6 +66,16 @@ std::tm CSubmitExecPP::StartTime() const {
   return start;
 }
 
+void CSubmitExecPP::UseDeckType(UINT filterId, UINT extensionId) {
+  ownFilter_ = resLoadString(filterId).Text();
+  ownExtension_ = resLoadString(extensionId).Text();
+  const std::size_t bar = ownFilter_.find('|');
+  ownType_ = ownFilter_.substr(0, bar);
+  ownPattern_ = bar == std::string::npos ? "*." + ownExtension_
+                                         : ownFilter_.substr(bar + 1, ownFilter_.find('|', bar + 1) - bar - 1);
+  m_strFileName = ownPattern_.c_str();
+}
+
 void CSubmitExecPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   if (!IsWizardTemplate()) {
@@ -109,8 +119,12 @@ BOOL CSubmitExecPP::OnInitDialog() {
     if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(r.id))) spin->SetRange32(r.low, r.high);
   if (!IsWizardTemplate())
     if (auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_EXEC_TYPE))) {
-      types->InsertString(0, resLoadString(IDS_DECK_INPUT_TYPE).Text());
-      types->InsertString(1, resLoadString(IDS_DECK_NEUTRAL_TYPE).Text());
+      if (!ownFilter_.empty()) {
+        types->InsertString(0, ownType_.c_str());
+      } else {
+        types->InsertString(0, resLoadString(IDS_DECK_INPUT_TYPE).Text());
+        types->InsertString(1, resLoadString(IDS_DECK_NEUTRAL_TYPE).Text());
+      }
       types->SetCurSel(m_nDeckFormat);
     }
   EnableForMode();
@@ -147,23 +161,31 @@ void CSubmitExecPP::OnDelayed() {
 
 void CSubmitExecPP::OnSaveAsType() {
   auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_EXEC_TYPE));
-  if (!types) return;
-  const bool neutral = types->GetCurSel() == kUIDeckNeutral;
-  m_nDeckFormat = neutral ? kUIDeckNeutral : kUIDeckInput;
-  m_strFileName = resLoadString(neutral ? IDS_DECK_NEUTRAL_PATTERN : IDS_DECK_INPUT_PATTERN).Text();
+  if (!types || !ownFilter_.empty()) return;
+  // No writer exists for the neutral file (another solver's input): the person hears so while
+  // choosing, and the page goes back to the input file rather than refusing to be left later.
+  if (types->GetCurSel() == kUIDeckNeutral) {
+    CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+    types->SetCurSel(kUIDeckInput);
+  }
+  m_nDeckFormat = kUIDeckInput;
+  m_strFileName = resLoadString(IDS_DECK_INPUT_PATTERN).Text();
   browsedPath_.clear();
   if (CWnd* field = GetDlgItem(IDC_EXEC_FILE)) field->SetWindowText(m_strFileName);
 }
 
 void CSubmitExecPP::OnBrowse() {
-  auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_EXEC_TYPE));
-  const bool neutral = types && types->GetCurSel() == kUIDeckNeutral;
-  const CaeString extension = resLoadString(neutral ? IDS_DECK_NEUTRAL_EXTENSION : IDS_DECK_INPUT_EXTENSION);
-  const CaeString initial = resLoadString(neutral ? IDS_DECK_NEUTRAL_PATTERN : IDS_DECK_INPUT_PATTERN);
-  const CaeString description = resLoadString(neutral ? IDS_DECK_NEUTRAL_TYPE : IDS_DECK_INPUT_TYPE);
-  const std::string filter = std::string(description.Text()) + "|" + initial.Text() + "||";
-  m_strFileName = initial.Text();
-  CFileDialog dialog(FALSE, extension.Text(), initial.Text(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter.c_str());
+  // The neutral type cannot stay chosen (OnSaveAsType): the input file's type or the page's own.
+  std::string extension = resLoadString(IDS_DECK_INPUT_EXTENSION).Text();
+  std::string initial = resLoadString(IDS_DECK_INPUT_PATTERN).Text();
+  std::string filter = std::string(resLoadString(IDS_DECK_INPUT_TYPE).Text()) + "|" + initial + "||";
+  if (!ownFilter_.empty()) {
+    extension = ownExtension_;
+    initial = ownPattern_;
+    filter = ownFilter_;
+  }
+  m_strFileName = initial.c_str();
+  CFileDialog dialog(FALSE, extension.c_str(), initial.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter.c_str());
   if (dialog.DoModal() != IDOK) return;
   browsedPath_ = static_cast<const char*>(dialog.GetPathName());
   confirmedPath_ = browsedPath_;  // the dialog asked before an existing file

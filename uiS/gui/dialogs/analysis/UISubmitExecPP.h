@@ -22,6 +22,11 @@ class CSubmitExecPP : public CPropertyPage {
   // The local start time of a delayed run: the page's date, hour and minute, 0 seconds.
   std::tm StartTime() const;
 
+  // Offers one deck type of its own instead of the input and neutral files: `filterId` is a file
+  // dialog filter ("Input File(*.par)|*.par||"), `extensionId` its default extension. Call before
+  // the page is shown.
+  void UseDeckType(UINT filterId, UINT extensionId);
+
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
@@ -53,6 +58,8 @@ class CSubmitExecPP : public CPropertyPage {
   // existing file only when the person agrees. False (with the message shown) keeps the page.
   bool DeckFileAcceptable();
   bool IsWizardTemplate() const { return m_nTemplateId == IDD_SUBMIT_EXEC_WIZARD; }
+  // The deck type of its own (UseDeckType): the filter's text and pattern, and the extension.
+  std::string ownFilter_, ownType_, ownPattern_, ownExtension_;
   std::string browsedPath_;    // the full path chosen with Browse (the field shows its file name)
   std::string confirmedPath_;  // a file the person agreed to replace
 };

@@ -30,7 +30,8 @@ const Request kRequests[] = {
     {IDC_OUT_DISPLACEMENTS, &CSubmitOutputPP::m_bDisplacements, kUIOutDisplacements, {1, 1, 1, 0}, {1, 1, 1, 0}},
     {IDC_OUT_ELEMENT_FORCES, &CSubmitOutputPP::m_bElementForces, kUIOutElementForces, {1, 1, 1, 0}, {0, 0, 0, 0}},
     {IDC_OUT_FLUX, &CSubmitOutputPP::m_bFlux, kUIOutFlux, {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {IDC_OUT_APPLIED_LOADS, &CSubmitOutputPP::m_bAppliedLoads, kUIOutAppliedLoads, {1, 0, 1, 1}, {0, 0, 0, 1}},
+    // The solver reports no applied loads: none is asked for by default, heat transfer included.
+    {IDC_OUT_APPLIED_LOADS, &CSubmitOutputPP::m_bAppliedLoads, kUIOutAppliedLoads, {1, 0, 1, 1}, {0, 0, 0, 0}},
     {IDC_OUT_REACTION_FORCES, &CSubmitOutputPP::m_bReactionForces, kUIOutReactionForces, {1, 1, 1, 1}, {1, 0, 0, 1}},
     {IDC_OUT_STRAIN, &CSubmitOutputPP::m_bStrain, kUIOutStrain, {1, 1, 1, 0}, {0, 0, 0, 0}},
     {IDC_OUT_STRAIN_ENERGY, &CSubmitOutputPP::m_bStrainEnergy, kUIOutStrainEnergy, {1, 0, 0, 0}, {0, 0, 0, 0}},
@@ -73,6 +74,8 @@ std::string ShortUnitName(int unit) {
 
 BEGIN_MESSAGE_MAP(CSubmitOutputPP, CPropertyPage)
 ON_BN_CLICKED(IDC_ADAPT_USE, OnUseAdaptivity)
+ON_BN_CLICKED(IDC_OUT_APPLIED_LOADS, OnUnavailableRequest)
+ON_BN_CLICKED(IDC_OUT_ELEMENT_FORCES, OnUnavailableRequest)
 END_MESSAGE_MAP()
 
 CSubmitOutputPP::CSubmitOutputPP() : CPropertyPage(IDD_SUBMIT_OUTPUT) { m_psp.dwFlags |= PSP_HASHELP; }
@@ -127,6 +130,21 @@ void CSubmitOutputPP::EnableAdaptivity() {
 }
 
 void CSubmitOutputPP::OnUseAdaptivity() { EnableAdaptivity(); }
+
+// The solver's output has neither applied loads nor element forces: a tick on either is refused
+// as it is made, so that the person is not told only after the submission.
+void CSubmitOutputPP::OnUnavailableRequest() {
+  bool refused = false;
+  for (int id : {IDC_OUT_APPLIED_LOADS, IDC_OUT_ELEMENT_FORCES}) {
+    auto* box = static_cast<CButton*>(GetDlgItem(id));
+    if (!box || box->GetCheck() != BST_CHECKED) continue;
+    box->SetCheck(BST_UNCHECKED);
+    refused = true;
+  }
+  m_bAppliedLoads = FALSE;
+  m_bElementForces = FALSE;
+  if (refused) CadMessageBoxId(IDS_OUTPUT_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+}
 
 BOOL CSubmitOutputPP::OnKillActive() {
   if (!UpdateData(TRUE)) return FALSE;

@@ -40,6 +40,7 @@ class CSubmitOutputPP : public CPropertyPage {
 
  protected:
   void OnUseAdaptivity();
+  void OnUnavailableRequest();
   DECLARE_MESSAGE_MAP()
 
  private:

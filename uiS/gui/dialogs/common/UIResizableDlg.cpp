@@ -4,6 +4,9 @@
 
 namespace {
 
+// The height of a standard title bar, in pixels.
+constexpr int kTitleBarHeight = 19;
+
 struct RememberedRect {
   UINT templateId;
   RECT rect;
@@ -76,7 +79,10 @@ void CResizableDlg::Cascade(RECT& remembered) {
   RECT client{};
   GetClientRect(&client);
   const int divisor = GetMenu() ? 2 : 1;
-  const int step = (height(remembered) - height(client)) / divisor;
+  int step = (height(remembered) - height(client)) / divisor;
+  // A window drawn without a frame (the headless toolkit's) would never step: it steps by the
+  // height of a standard title bar instead.
+  if (step <= 0) step = kTitleBarHeight;
 
   CWnd* ancestor = GetParent();
   if (!ancestor) return;

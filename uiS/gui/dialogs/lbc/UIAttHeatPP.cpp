@@ -3,6 +3,7 @@
 #include <string>
 
 #include "amg/CaeUnit.h"
+#include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AttCodes.h"
@@ -182,6 +183,24 @@ void CAttHeatPP::OnTypeChange() {
   if (!m_bNameEdited) ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
 }
 
+namespace {
+
+bool ValuesDiffer(const CaeGraph& graph) {
+  bool any = false;
+  double first = 0.0;
+  for (CaePolyLine* line = graph.FirstPolyLine(); line; line = graph.NextPolyLine(line))
+    for (int i = 0; i < line->NumPoints(); ++i) {
+      double x = 0.0, y = 0.0;
+      if (!line->GetPoint(x, y, i)) continue;
+      if (any && y != first) return true;
+      first = any ? first : y;
+      any = true;
+    }
+  return false;
+}
+
+}  // namespace
+
 // The film coefficient or heat generation against temperature, in the graph editor. OK keeps the
 // edited points (a first edit makes the page's graph); Cancel changes nothing.
 void CAttHeatPP::OnTable() {
@@ -209,6 +228,15 @@ void CAttHeatPP::OnTable() {
   editor.SetColumn(1, y.c_str(), FALSE, TRUE);
   editor.SetTitles(title.c_str(), x.c_str(), y.c_str(), 0);
   if (editor.DoModal() != IDOK) return;
+  // The solver has no film coefficient or heat generation that follows the temperature (only
+  // compiled-in user routines could give one): a table whose values differ is refused here, where
+  // it is typed, and the page keeps the table it had.
+  CaeGraph edited;
+  editor.StoreGraph(&edited);
+  if (ValuesDiffer(edited)) {
+    CadMessageBoxId(IDS_ATT_TABLE_VARIES, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (!graph) graph = std::make_unique<CaeGraph>();
   editor.StoreGraph(graph.get());
 }

@@ -198,8 +198,8 @@ void ReportNotStarted(const CaeString& reason) {
 }
 
 // The pages of a submission sheet, shape (Options: CSubmitConvergePP) or Concept
-// (CSubmitConvergeTopoPP); the sheet is destroyed first (declared last). A Concept sheet never
-// shows General: the cycles and the proposed name pass through it.
+// (CSubmitConvergeTopoPP); the sheet is destroyed first (declared last). A Concept sheet's General
+// page asks for the name only: the cycles pass through it.
 template <class Options>
 struct SubmitSheet {
   CSubmitOverviewPP input;
@@ -440,6 +440,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
                  {IDI_SUBMIT_OPT_GENERAL, IDI_SUBMIT_EXEC, IDI_SUBMIT_OPTIONS});
   }
   s.general.m_strResultName = proposed.Text();
+  s.general.m_pOptModel = model;
   OptParameters parameters;
   std::vector<std::unique_ptr<AnlResltCase>> kept;
   std::tm start{};
@@ -520,12 +521,17 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   AnlControl* control = AnlControl::GetCurrent();
   const bool wizardMode = wizard != 0;
   ConceptSheet s(wizardMode);
+  s.general.m_nKind = CSubmitOptOverviewPP::kNameOnly;
+  s.general.m_pOptModel = model;
+  s.general.m_strResultName = proposed.Text();
+  s.options.m_pOptModel = model;
+  s.exec.UseDeckType(IDS_OPT_CONCEPT_FILTER, IDS_OPT_CONCEPT_EXTENSION);
   if (wizardMode) {
     WizardPages(s.sheet, s.exec, {&s.input, &s.exec});
   } else {
     s.check.m_pOptModel = model;
-    CommandPages(s.sheet, {&s.check, &s.input, &s.exec, &s.options},
-                 {IDI_EXP_RESULT_CASE, IDI_SUBMIT_EXEC, IDI_SUBMIT_OPTIONS});
+    CommandPages(s.sheet, {&s.check, &s.general, &s.input, &s.exec, &s.options},
+                 {IDI_SUBMIT_OPT_GENERAL, IDI_EXP_RESULT_CASE, IDI_SUBMIT_EXEC, IDI_SUBMIT_OPTIONS});
   }
   OptParameters parameters;
   std::vector<std::unique_ptr<AnlResltCase>> cases;
@@ -590,7 +596,8 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
     job->SetTime(start);
     job->SetDelayedStart(start);
   }
-  OptResultCase* resultSet = model->NewOptResultCase(job->BaseName(), proposed);
+  OptResultCase* resultSet =
+      model->NewOptResultCase(job->BaseName(), CaeString(static_cast<const char*>(s.general.m_strResultName)));
   if (resultSet) resultSet->SetObjectiveScale(scale);
   writer.reset();
   Cad().RefreshAfterCommand();

@@ -4,6 +4,8 @@
 // change and convergence speed). Each page fills itself from an OptParameters record and writes
 // its fields back into one.
 #pragma once
+#include <string>
+
 #include "fea/OptModel.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
@@ -11,22 +13,36 @@
 
 class CSubmitOptOverviewPP : public CPropertyPage {
  public:
-  // Radio order of the optimisation type.
-  enum Kind : int { kSensitivityOnly = 0, kOptimize = 1 };
+  // Radio order of the optimisation type; kNameOnly hides the type and the design cycles (a
+  // Concept run asks for the result set's name only).
+  enum Kind : int { kNameOnly = -1, kSensitivityOnly = 0, kOptimize = 1 };
   static constexpr int kMinCycles = 1;
   static constexpr int kMaxCycles = 50;
 
   explicit CSubmitOptOverviewPP(UINT templateId = IDD_SUBMIT_OPT_GENERAL);
 
+  // Leaves m_nKind at kNameOnly when it is so.
   void FromParameters(const OptParameters& parameters);
   void ToParameters(OptParameters& parameters) const;
 
   BOOL OnInitDialog() override;
+  BOOL OnKillActive() override;
   void DoDataExchange(CDataExchange* dx) override;
 
   CString m_strResultName;
   int m_nKind = kOptimize;
   int m_nMaxCycles = 0;
+  // The model the result set is for: its simulation model's name shortens the names allowed.
+  OptModel* m_pOptModel = nullptr;
+
+ protected:
+  void OnNameChange();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The refusal of `name` (a string id and the length allowed), 0 when it can be the new set's.
+  UINT NameRefusal(const std::string& name, long& allowed) const;
+  void Refuse(UINT id, long allowed);
 };
 
 class CSubmitConvergePP : public CPropertyPage {
@@ -51,7 +67,8 @@ class CSubmitConvergePP : public CPropertyPage {
 class CSubmitConvergeTopoPP : public CPropertyPage {
  public:
   // Radio order of the change mode; the record keeps 2 - index (relative 2, absolute 1, default 0).
-  enum Change : int { kRelative = 0, kAbsolute = 1, kDefault = 2 };
+  // kSwitching only while the person moves between relative and absolute.
+  enum Change : int { kSwitching = -1, kRelative = 0, kAbsolute = 1, kDefault = 2 };
   static constexpr int kSlowest = 5;
 
   CSubmitConvergeTopoPP();
@@ -61,16 +78,26 @@ class CSubmitConvergeTopoPP : public CPropertyPage {
   void ToParameters(OptParameters& parameters) const;
 
   BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
   void DoDataExchange(CDataExchange* dx) override;
 
-  int m_nChange = kDefault;
+  int m_nChange = kRelative;
+  int m_nShownMode = kDefault;  // the mode the value field was last shown in
   double m_dFirstChange = 0.0;
-  int m_nSpeed = 1;
+  int m_nSpeed = 3;
+  // The model whose objective bounds the first change (null: the current optimisation model).
+  OptModel* m_pOptModel = nullptr;
 
  protected:
-  void OnChange();
+  void OnRelative();
+  void OnAbsolute();
+  void OnDefault();
   DECLARE_MESSAGE_MAP()
 
  private:
-  void EnableForChange(int change);
+  // Shows the field in `mode`: a switch the person makes between relative and absolute converts
+  // the value with the part volume.
+  void ShowMode(int mode);
+  void Switch(int id, int mode);
 };

@@ -97,17 +97,20 @@ void CResTabPS::ApplyAndShow(UINT command) {
   m_deformedPage.ApplyIfModified();
   m_symbolPage.ApplyIfModified();
   m_graphPage.ReadBack();
-  if (m_hasVrmlPage) {
-    m_vrmlPage.UpdateIfInitialised();
+  if (m_hasVrmlPage) m_vrmlPage.UpdateIfInitialised();
+  // Only the page in front acts: the VRML page writes (and opens) its file, the graphs page makes
+  // its graph, any other page redraws the results.
+  CPropertyPage* active = GetActivePage();
+  if (m_hasVrmlPage && active == &m_vrmlPage) {
     if (m_vrmlPage.m_view)
       m_vrmlPage.ExportAndView();
     else
       m_vrmlPage.Export();
-  }
-  if (GetActivePage() == &m_graphPage)
+  } else if (active == &m_graphPage) {
     OutputGraph();
-  else
+  } else {
     Redraw(command);
+  }
 }
 
 BOOL CResTabPS::OnCommand(WPARAM wParam, LPARAM lParam) {

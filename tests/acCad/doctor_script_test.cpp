@@ -130,8 +130,8 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
   EXPECT_GT(RedPixels(first), 0) << "elements above the allowed error are shown in the upper band";
 }
 
-// The meshing error of a vibration study is judged on the stresses of its mode shapes: its
-// diagnosis says so, since the frequencies settle on far coarser meshes than those stresses.
+// The meshing error of a vibration study is judged on its mode shapes: its diagnosis says what
+// the figure measures.
 TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
   TempDir dir;
   std::string script = SolvedPlate();
@@ -151,7 +151,8 @@ TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("dialog \"Design Doctor Diagnosis - Meshing Error\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("For modes the error is estimated from the stresses of the mode shapes"), std::string::npos)
+  EXPECT_NE(run.output.find("For modes the error is how much a mode shape changes across one element"),
+            std::string::npos)
       << run.output;
 }
 

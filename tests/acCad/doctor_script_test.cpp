@@ -61,6 +61,20 @@ int RedPixels(const AcGiImage& image) {
   return red;
 }
 
+// The results picture's legend starts here (800 pixels wide, legend 240 on the right).
+constexpr int kLegendLeft = 560;
+
+// Pixels in warm colours (red full, no blue: red, orange, yellow) from column `from` on.
+int WarmPixels(const AcGiImage& image, int from = 0) {
+  int warm = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = from; x < image.width; ++x) {
+      const AcGiImage::Pixel p = image.at(x, y);
+      if (p.r == 255 && p.b == 0 && p.g < 240) ++warm;
+    }
+  return warm;
+}
+
 // The coarse plate: the doctor loads the job's results on its worker, lists the stress tests,
 // fails the meshing error (the diagnosis names the computed error against 10 %), and Refine
 // remakes the mesh and leads to the analysis sheet; the next solve is what the doctor examines.
@@ -116,6 +130,32 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
   EXPECT_GT(RedPixels(first), 0) << "elements above the allowed error are shown in the upper band";
 }
 
+// The meshing error of a vibration study is judged on its mode shapes: its diagnosis says what
+// the figure measures.
+TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
+  TempDir dir;
+  std::string script = SolvedPlate();
+  const std::size_t load = script.find("CAEP_LOAD_TAB");
+  const std::size_t analyze = script.find("CAEP_ANALYZE");
+  ASSERT_NE(load, std::string::npos);
+  ASSERT_NE(analyze, std::string::npos);
+  script.erase(load, analyze - load);  // a vibration study has no loads
+  const std::size_t type = script.find("@check IDC_TYPE_STRESS on");
+  ASSERT_NE(type, std::string::npos);
+  script.replace(type, std::string("@check IDC_TYPE_STRESS on").size(), "@check IDC_TYPE_VIBRATION on");
+  const ProgramRun run =
+      runHostScript(dir, script +
+                             "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n"
+                             "@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n@show\n"
+                             "@click IDOK\n@click ID_WIZFINISH\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("dialog \"Design Doctor Diagnosis - Meshing Error\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("For modes the error is how much a mode shape changes across one element"),
+            std::string::npos)
+      << run.output;
+}
+
 // The yield of each material row of the first sub-model in a DXF drawing: its rows follow their
 // count (the section's last 90 group) as nine 40 groups each, temperature first, yield fifth.
 std::vector<double> SubModelYields(const std::string& dxf) {
@@ -153,6 +193,11 @@ TEST(DoctorScript, TheYieldDemoFailsYieldAndSafetyPassesWithAnEditedYieldAndUndo
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << "every script line was carried out" << run.output;
   EXPECT_EQ(countOf(run.output, "Computed stresses have exceeded your maximum yield values."), 1) << run.output;
   EXPECT_EQ(countOf(run.output, "Computed stresses are less than the material maximum yield."), 2) << run.output;
+  // The advice names what can be done here, no solver this system does not have.
+  EXPECT_EQ(countOf(run.output, "Check the yield stress entered for the material on the Design Doctor's first page."),
+            1)
+      << run.output;
+  EXPECT_EQ(run.output.find("TLX"), std::string::npos) << run.output;
   const std::vector<double> low = NumbersAfter(run.output, "minimum factor of safety is ([0-9.e+-]+) which is less");
   const std::vector<double> high =
       NumbersAfter(run.output, "minimum factor of safety is ([0-9.e+-]+) which is greater");
@@ -174,6 +219,13 @@ TEST(DoctorScript, TheYieldDemoFailsYieldAndSafetyPassesWithAnEditedYieldAndUndo
   ASSERT_TRUE(kestrum::test::readPng(dir / "doctor-yield-3.png", back)) << run.output;
   EXPECT_NE(animated.rgb, failed.rgb) << "Animate shows the deformed stress";
   EXPECT_EQ(back.rgb, failed.rgb) << "back on the diagnosis, its display is restored";
+  // Factors below 1 are drawn in warm colours, so the failing design shows them and the design
+  // that passes with the higher yield shows none.
+  AcGiImage passed;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "doctor-yield-passed.png", passed)) << run.output;
+  EXPECT_GT(WarmPixels(failed), 50) << "where the plate yields";
+  EXPECT_EQ(WarmPixels(passed), WarmPixels(passed, kLegendLeft)) << "only the legend's lower bands";
+  EXPECT_EQ(WarmPixels(failed, kLegendLeft), WarmPixels(passed, kLegendLeft)) << "the same fixed scale";
 }
 
 // Entries the parameters page refuses: a message naming the field, the page stays, and neither the

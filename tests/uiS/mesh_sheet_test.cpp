@@ -34,8 +34,8 @@ namespace {
 using kestrum::test::TopoRefStub;
 using Step = uistest::RecordingDriver::Step;
 
-// Every body is a 0.1 x 0.05 x 0.01 box: the engine's estimate is a default size of 0.01 in the
-// range 0.001 .. 0.05.
+// Every body is a 0.1 x 0.05 x 0.01 box: the engine's estimate is a default size of 0.005 (half
+// its thickness) in the range 0.0005 .. 0.025.
 class BoxSource : public AmgShapeSource {
  public:
   bool BodyShape(CaeTopoRef*, TopoDS_Shape& shape) override {
@@ -224,8 +224,8 @@ TEST_F(MeshSheetTest, AddMeshMeshesEachPickedBodyWithThePagesSettingsAndTheFixed
     Press(w, IDOK);
   }});
   UIMeshAdd();
-  // The estimate's default 0.01 as the slider's nearest position shows it (5 decimals).
-  EXPECT_NEAR(shown, 0.01, 0.0002);
+  // The estimate's default 0.005 as the slider's nearest position shows it.
+  EXPECT_NEAR(shown, 0.005, 0.0001);
   ASSERT_EQ(cad_.generated.size(), 2u);
   for (const Generated& g : cad_.generated) {
     EXPECT_EQ(g.material, "S275");  // the library's first material

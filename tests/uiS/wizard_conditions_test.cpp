@@ -520,7 +520,10 @@ TEST_F(ConditionWizardTest, TemperatureAndConvectionPassTheirOwnSymbolSize) {
   EXPECT_NEAR(c.size, 0.003, 1e-12);
 }
 
-TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheGeometryPageReturns) {
+// A value page's Next without a picked geometry makes nothing, says nothing and goes on to the
+// More page; the set it names is still made current. Both wizards alike.
+TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheWizardGoesOn) {
+  UINT loadAfter = 0;
   run(Join(ToLoadType("Lost", IDC_LW_GEOM_FACE), {[](CWnd& w) {
                                                     Radio(w, IDC_LW_FACE_PRESSURE, IDC_LW_FACE_DISPLACEMENT,
                                                           IDC_LW_FACE_PRESSURE);
@@ -531,14 +534,42 @@ TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheGeometryPageReturn
                                                     Type(w, IDC_LW_SCALAR_VALUE, "3");
                                                     Next(w);
                                                   },
-                                                  [](CWnd& w) {
-                                                    EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_LW_GEOMETRY));
+                                                  [&loadAfter](CWnd& w) {
+                                                    loadAfter = ActiveTemplate(w);
                                                     Sheet(w).PressButton(PSBTN_CANCEL);
                                                   }}));
   EXPECT_EQ(UIRunLoadSheet(0), 0);
+  EXPECT_EQ(loadAfter, static_cast<UINT>(IDD_LW_MORE));
+  ASSERT_NE(control_.CurrentLoadCase(), nullptr);
+  EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Lost");
+
+  UINT restraintAfter = 0;
+  run({[](CWnd& w) {
+         Type(w, IDC_RW_NAME, "Loose");
+         Next(w);
+       },
+       [](CWnd& w) { Next(w); },
+       [](CWnd& w) {
+         Radio(w, IDC_RW_PINNED, IDC_RW_FIXED, IDC_RW_FIXED);
+         Next(w);
+       },
+       [](CWnd& w) {
+         dynamic_cast<CBCWizPS&>(w).picked = nullptr;
+         Next(w);
+       },
+       [&restraintAfter](CWnd& w) {
+         restraintAfter = ActiveTemplate(w);
+         Sheet(w).PressButton(PSBTN_CANCEL);
+       }});
+  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_EQ(restraintAfter, static_cast<UINT>(IDD_RW_MORE));
+  ASSERT_NE(control_.CurrentRestraintCase(), nullptr);
+  EXPECT_STREQ(control_.CurrentRestraintCase()->GetName().Text(), "Loose");
+
   EXPECT_TRUE(cad.made.empty());
-  EXPECT_EQ(LastBox(), resLoadString(IDS_GEOMETRY_SELECTION_FAILED).Text());
+  EXPECT_TRUE(driver.boxes().empty()) << LastBox();
   EXPECT_EQ(UIGetWizardTabState(3), 0);
+  EXPECT_EQ(UIGetWizardTabState(4), 0);
 }
 
 TEST_F(ConditionWizardTest, ACancelledPickKeepsTheGeometryPage) {
@@ -689,8 +720,11 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
   EXPECT_EQ(UIGetWizardTabState(4), 0) << "Cancel does not mark the step";
 }
 
-TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalMakesNothing) {
+// A face the CAD offers Pinned on but also reports as not cylindrical: the user is told, and the
+// pinned restraint is made all the same.
+TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
   cad.nonCylindrical = 1;  // a CAD that answers both questions with 1
+  UINT after = 0;
   run({[](CWnd& w) {
          Type(w, IDC_RW_NAME, "Pin");
          Next(w);
@@ -701,12 +735,16 @@ TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalMakesNothing) {
          Next(w);
        },
        [](CWnd& w) { Next(w); },
-       [](CWnd& w) {
-         EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_RW_SYMBOL)) << "the page stays";
-         Sheet(w).PressButton(PSBTN_CANCEL);
+       [&after](CWnd& w) {
+         after = ActiveTemplate(w);
+         Sheet(w).PressButton(PSBTN_FINISH);
        }});
-  UIRunRestraintSheet(0);
-  EXPECT_TRUE(cad.made.empty());
+  EXPECT_EQ(UIRunRestraintSheet(0), 1);
+  EXPECT_EQ(after, static_cast<UINT>(IDD_RW_MORE));
+  ASSERT_EQ(cad.made.size(), 1u);
+  EXPECT_EQ(cad.made[0].call, "CreateLbc2");
+  EXPECT_EQ(cad.made[0].code, 25);
+  EXPECT_EQ(cad.made[0].entity, kPicked);
   EXPECT_EQ(LastBox(), "Pinned or Bolted restraints will only be applied to selected cylindrical faces.");
 }
 

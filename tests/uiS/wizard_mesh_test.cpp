@@ -51,13 +51,14 @@ namespace {
 using kestrum::test::TopoRefStub;
 using Step = uistest::RecordingDriver::Step;
 
-// Each body is a box whose largest side the test chooses: the engine estimates a tenth of it,
+// Each body is a box whose largest side the test chooses, a fifth of it thick: the engine
+// estimates a tenth of it (half the thickness),
 // in the range a hundredth to a half of it.
 class BoxSource : public AmgShapeSource {
  public:
   bool BodyShape(CaeTopoRef* body, TopoDS_Shape& shape) override {
     const double side = sides.count(body) ? sides[body] : 1.0;
-    shape = BRepPrimAPI_MakeBox(side, side / 2, side / 10).Shape();
+    shape = BRepPrimAPI_MakeBox(side, side / 2, side / 5).Shape();
     return true;
   }
   bool Locate(CaeTopoRef*, int&, int&) override { return false; }

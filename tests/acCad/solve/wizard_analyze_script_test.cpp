@@ -86,4 +86,39 @@ TEST(WizardAnalyzeScript, AWrongPickIsAskedAgainAndCancelOnTheElementSizePageLea
   EXPECT_EQ(run.output.find("SubModel", tree), std::string::npos) << run.output.substr(tree);
 }
 
+// The element-size page starts from the part's own size: a 20 mm column 1000 mm long is offered
+// about 10 mm (half its section), between 1 and 50 mm, not a tenth of its length.
+TEST(WizardAnalyzeScript, TheElementSizePageOffersASizeDrawnFromThePart) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                               "PART column\n"
+                                                               "CAEP_MODEL\n"
+                                                               "@check IDC_MODEL_NEW on\n"
+                                                               "@set IDC_MODEL_NAME Column\n"
+                                                               "@check IDC_TYPE_STRESS on\n"
+                                                               "@select IDC_MODEL_UNIT millimeter\n"
+                                                               "@click IDOK\n"
+                                                               "CAEP_STRESS_WIZARD\n"
+                                                               "@select IDC_SHEET_TABS \"6. Analyze\"\n"
+                                                               "@click IDC_GUIDE_ANALYZE_BUTTON\n"
+                                                               "@click ID_WIZNEXT\n"
+                                                               "@select IDC_AMG_LIST_TREE S275\n"
+                                                               "@click ID_WIZNEXT\n"
+                                                               "@click ID_WIZNEXT\n"
+                                                               "column/shaft/front|shaft/top\n"
+                                                               "@show\n"
+                                                               "@click IDCANCEL\n"
+                                                               "QUIT\nN\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t page = run.output.find("page 145 \"Select an Element Size\"");
+  ASSERT_NE(page, std::string::npos) << run.output;
+  const std::string shown = run.output.substr(page, run.output.find("Command:", page) - page);
+  // The slider's nearest step to the estimate.
+  const std::size_t edit = shown.find("edit 1593 \"");
+  ASSERT_NE(edit, std::string::npos) << shown;
+  EXPECT_NEAR(std::stod(shown.substr(edit + 11)), 10.0, 0.1) << shown;
+  EXPECT_NE(shown.find("static 1121 \"1.00\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("static 1120 \"50.00\""), std::string::npos) << shown;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
+#include "fea/AnlTypes.h"
 #include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
@@ -54,6 +55,14 @@ CString Format(unsigned stringId, double first, double second) {
 }
 
 CString Text(unsigned stringId) { return CString(resLoadString(stringId).c_str()); }
+
+// The meshing error's finding; on modes it also says what the error measures, since the figure is
+// that of the mode shapes' stresses, not of the frequencies or load factors the study reports.
+CString ErrorDiagnosis(unsigned stringId, double error, double allowed, int type) {
+  CString text = Format(stringId, error, allowed);
+  if (type == AnlVibration || type == AnlBuckling) text += CString("\n") + Text(IDS_DOC_ERROR_OF_MODES);
+  return text;
+}
 
 FerState& StateAt(const char* source, int line) {
   FerState* state = FerState::GetState();
@@ -352,11 +361,11 @@ int UIDocShowDiagnosis(int kind, double first, double second, int type, int show
       const int status = doctor.DiagnoseQuality(type, first);
       DiagnosisSheet sheet(kind);
       if (status == 0) {
-        pass.SetDiagnosis(Format(IDS_DOC_ERROR_PASS, doctor.MaxError(), first));
+        pass.SetDiagnosis(ErrorDiagnosis(IDS_DOC_ERROR_PASS, doctor.MaxError(), first, type));
         sheet.Add(pass, IDI_DOC_PASSED);
         if (show) sheet.Run();
       } else if (status == 1) {
-        refine.SetDiagnosis(Format(IDS_DOC_ERROR_FAIL, doctor.MaxError(), first));
+        refine.SetDiagnosis(ErrorDiagnosis(IDS_DOC_ERROR_FAIL, doctor.MaxError(), first, type));
         refine.SetRecommendation(Text(IDS_DOC_ERROR_ADVICE));
         sheet.Add(refine, IDI_CHECK_ERROR);
         if (show && sheet.Run() == kRefinePressed) return UIDocRefine(doctor, first);

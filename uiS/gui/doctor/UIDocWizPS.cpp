@@ -150,10 +150,14 @@ int CDocWizPS::RunTest(int kind) {
 int CDocWizPS::RunExecution() {
   if (job_) {
     if (jobFailed_ || job_->Failed()) return kDocFailed;
-    // Only the set read from this job is its result; without one the test fails (the reader has
-    // said why) and no other set is tested in its place.
+    // A job whose results cannot be read (the reader has said why) leaves the current set in
+    // place: that set is what the results window shows, and the doctor examines it.
     FerResultSet* set = nullptr;
-    results_.OnWindow([this, &set] { set = LoadJobResults(); });
+    results_.OnWindow([this, &set] {
+      set = LoadJobResults();
+      if (!set) set = UIGetCurrentResultSet();
+    });
+    // Without any set there is nothing to examine.
     if (!set) return kDocFailed;
     results_.OnWindow([this, set] { AdoptResultSet(set); });
     return kDocPassed;

@@ -482,23 +482,23 @@ LRESULT CLDWizPS::CreateLoad() {
     CadMessageBoxId(IDS_SYMBOL_SIZE_POSITIVE, MB_OK | MB_TASKMODAL);
     return -1;
   }
-  if (!picked) {
-    CadMessageBoxId(IDS_GEOMETRY_SELECTION_FAILED, MB_OK | MB_TASKMODAL);
-    return static_cast<LRESULT>(IDD_LW_GEOMETRY);
-  }
-  const int colour = ColorCodeAt(page ? page->colorIndex : 0);
-  const CaeString name = ConditionName(code);
-  CaeList<AttTableTempValue> noTable;
-  int freeFlags[kCondFreeFlags] = {};  // loads leave nothing free
-  if (code == static_cast<int>(AttCode::BodyTemperature)) {
-    cad->CreatePrescribedTemperature(name, colour, size, second, first, 0);
-  } else if (code == static_cast<int>(AttCode::FaceConvection)) {
-    cad->CreateConvection(name, colour, size, code, 1, second, first, noTable, picked);
-  } else if (code == static_cast<int>(AttCode::VolumetricHeatFlow)) {
-    cad->CreateHeatGeneration(name, colour, size, code, 1, first, noTable, picked);
-  } else {
-    const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(CoordKindName(coordKind), local));
-    cad->CreateLbc(name, colour, size, code, freeFlags, values, system.get(), picked);
+  // Without a picked geometry nothing is made, but the set stays current and the wizard goes on:
+  // the user may add the load later, by "&Yes" on the More page or in the Explorer.
+  if (picked) {
+    const int colour = ColorCodeAt(page ? page->colorIndex : 0);
+    const CaeString name = ConditionName(code);
+    CaeList<AttTableTempValue> noTable;
+    int freeFlags[kCondFreeFlags] = {};  // loads leave nothing free
+    if (code == static_cast<int>(AttCode::BodyTemperature)) {
+      cad->CreatePrescribedTemperature(name, colour, size, second, first, 0);
+    } else if (code == static_cast<int>(AttCode::FaceConvection)) {
+      cad->CreateConvection(name, colour, size, code, 1, second, first, noTable, picked);
+    } else if (code == static_cast<int>(AttCode::VolumetricHeatFlow)) {
+      cad->CreateHeatGeneration(name, colour, size, code, 1, first, noTable, picked);
+    } else {
+      const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(CoordKindName(coordKind), local));
+      cad->CreateLbc(name, colour, size, code, freeFlags, values, system.get(), picked);
+    }
   }
   cad->FlushGraphics();
   cad->RebuildExplorer();

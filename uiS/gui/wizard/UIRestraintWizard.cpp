@@ -262,15 +262,16 @@ LRESULT CBCWizPS::CreateRestraint() {
   } else {
     return -1;
   }
+  // Without a picked geometry nothing is made; the set stays current and the wizard goes on.
   if (!picked) {
-    CadMessageBoxId(IDS_GEOMETRY_SELECTION_FAILED, MB_OK | MB_TASKMODAL);
-    return static_cast<LRESULT>(IDD_RW_GEOMETRY);
+    cad->FlushGraphics();
+    return 0;
   }
   const bool pinned = analysisKind != kCondWizHeat && subType == kPinned;
-  if (pinned && cad->IsNonCylindricalFace(AsFace(picked))) {
+  // The CAD may not know a face's kind: the user is told that the pin holds only on cylinders,
+  // and the restraint is made all the same.
+  if (pinned && cad->IsNonCylindricalFace(AsFace(picked)))
     CadMessageBoxId(IDS_PINNED_NEEDS_CYLINDER, MB_OK | MB_TASKMODAL);
-    return -1;
-  }
   const CaeString name = ConditionName(conditionCode);
   const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(CoordKindName(frame.coordKind), relativeToUcs));
   const int colour = ColorCodeAt(colourIndex);

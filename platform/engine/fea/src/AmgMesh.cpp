@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -385,14 +386,21 @@ constexpr double kDefaultPerExtent = 0.1;  // the mesher's own default: a tenth 
 constexpr double kSmallestPerDefault = 0.1;
 constexpr double kLargestPerDefault = 5.0;
 
-double LargestExtent(const TopoDS_Shape& shape) {
+// The shape's bounding box extents, smallest and largest; zero for an empty shape.
+std::pair<double, double> Extents(const TopoDS_Shape& shape) {
   Bnd_Box box;
   BRepBndLib::Add(shape, box);
-  if (box.IsVoid()) return 0.0;
+  if (box.IsVoid()) return {0.0, 0.0};
   double x0, y0, z0, x1, y1, z1;
   box.Get(x0, y0, z0, x1, y1, z1);
-  return std::max({x1 - x0, y1 - y0, z1 - z0});
+  return {std::min({x1 - x0, y1 - y0, z1 - z0}), std::max({x1 - x0, y1 - y0, z1 - z0})};
 }
+
+double LargestExtent(const TopoDS_Shape& shape) { return Extents(shape).second; }
+
+// The size a designer starts from: a tenth of the part's length, but never more than half its
+// thinnest extent, so that a slender or thin part gets at least two elements through it.
+constexpr double kThinnestPerDefault = 2.0;
 
 }  // namespace
 
@@ -400,9 +408,10 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
   defaultSize = minSize = maxSize = 0.0;
   TopoDS_Shape shape;
   if (!EstimateShape(shape)) return 0;
-  const double extent = LargestExtent(shape);
+  const auto [thinnest, extent] = Extents(shape);
   if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
   defaultSize = kDefaultPerExtent * extent;
+  if (thinnest > 0.0) defaultSize = std::min(defaultSize, thinnest / kThinnestPerDefault);
   minSize = kSmallestPerDefault * defaultSize;
   maxSize = kLargestPerDefault * defaultSize;
   return 1;

@@ -139,9 +139,14 @@ bool QuadraticSolids(const FerMesh& mesh) {
 }
 
 int ErrorQuantity(const FerResultSet& set) {
-  const int order[2][2] = {{FerQtyStress, FerQtyDisplacement}, {FerQtyHeatFlux, FerQtyTemperature}};
-  const int* wanted = order[set.AnalType() == AnlHeatTransfer ? 1 : 0];
-  for (int i = 0; i < 2; ++i)
+  // Modes are judged by their shapes: a mode's stresses peak at the restraints' edges, where they
+  // never settle, while its frequency follows the shape (a column's first frequency settles to
+  // 0.05 % on a mesh whose mode stresses still show a 58 % averaging jump).
+  const int order[3][2] = {
+      {FerQtyStress, FerQtyDisplacement}, {FerQtyHeatFlux, FerQtyTemperature}, {FerQtyDisplacement, 0}};
+  const bool modes = set.AnalType() == AnlVibration || set.AnalType() == AnlBuckling;
+  const int* wanted = order[modes ? 2 : set.AnalType() == AnlHeatTransfer ? 1 : 0];
+  for (int i = 0; i < 2 && wanted[i] != 0; ++i)
     if (const FerResult* r = set.FindResult(wanted[i]); r && r->NumNodalSubsets() > 0) return wanted[i];
   return 0;
 }

@@ -30,9 +30,11 @@ struct ElementErrors {
   double worstField = 0.0;                 // the largest magnitude of the field at its nodes
 };
 
-// The quantity a set's error is judged by: stress for stress sets and for modes that carry
-// stresses, else the displacement; heat flux for heat transfer, else the temperature. 0 when the
-// set holds none of them.
+// The quantity a set's error is judged by: stress for static sets, else the displacement; the
+// displacement (the mode shape) for vibration and buckling modes; heat flux for heat transfer,
+// else the temperature. 0 when the set holds none of them. On a mode shape the estimate is how
+// much the shape changes across one element, in percent of its largest displacement: how finely
+// the mesh resolves the shape its frequency or load factor comes from.
 int ErrorQuantity(const FerResultSet& set);
 
 // Estimates the error of every element of the set's mesh by `quantityType` (as ErrorQuantity

@@ -33,6 +33,8 @@ constexpr int kLegendWidth = 250;
 constexpr int kLineHeight = 16;
 constexpr int kMinBands = 2;
 constexpr int kMaxBands = 150;
+// The top of the factor-of-safety scale: twice the factor at which the part yields.
+constexpr double kSafetyScaleTop = 2.0;
 constexpr int kSmoothSteps = 256;  // colour by value: a ramp too fine to see steps in
 constexpr double kFrameInset = 50.0, kFrameLength = 36.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -720,17 +722,27 @@ class Drawing {
         if (std::isinf(v) && v > 0) v = maximum;
     }
     const bool byValue = color.GetMethod() == 4;
-    const int count = byValue ? kSmoothSteps : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
-    StoredRange(color, count, minimum, maximum);
-    // Bands in native units; the legend tells them in host units.
-    bands_ = Bands(minimum, maximum, FerBandColors(color.GetColorStyle(), count));
-    banded_ = true;
+    int count = byValue ? kSmoothSteps : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
     auto host = [&](double v) { return unit == CaeUtNone ? v : CaeUnit::NativeToHost(unit, v); };
-    legend.banded = !byValue;
-    legend.byValue = byValue;
-    legend.unit = FerUnitText(unit).Str();
+    // The legend's minimum and maximum are the data's; the bands may span a stored range.
     legend.minimum = host(minimum);
     legend.maximum = host(maximum);
+    if (safety && !byValue) {
+      // Factors of safety are banded on a fixed scale, 0 to 2 with 1 on a band edge, so that a
+      // factor below 1 takes the warm colours whatever the part's range, and two parts of
+      // different safety do not look alike.
+      minimum = 0.0;
+      maximum = kSafetyScaleTop;
+      count = std::min(count + count % 2, kMaxBands);
+    }
+    StoredRange(color, count, minimum, maximum);
+    // Bands in native units; the legend tells them in host units.
+    legend.lowIsWarm = safety;
+    bands_ = Bands(minimum, maximum, FerLegendColors(legend, color.GetColorStyle(), count));
+    banded_ = true;
+    legend.banded = !byValue;
+    legend.byValue = byValue;
+    legend.unit = result->QuantityType() == FerQtyErrorEstimate ? "%" : FerUnitText(unit).Str();
     if (!byValue)
       for (int i = 0; i <= count; ++i) legend.edges.push_back(host(bands_.Edge(i)));
     if (HasShells())
@@ -1196,6 +1208,12 @@ Rgb FerColorRgb(int code) {
   }
 }
 
+std::vector<Rgb> FerLegendColors(const FerLegend& legend, int style, int count) {
+  std::vector<Rgb> colors = FerBandColors(style, count);
+  if (legend.lowIsWarm) std::reverse(colors.begin(), colors.end());
+  return colors;
+}
+
 std::vector<Rgb> FerBandColors(int style, int count) {
   std::vector<Rgb> colors;
   for (int i = 0; i < count; ++i) {
@@ -1232,10 +1250,12 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
     Drawing(settings, *set, picture, deformFactor, materialAllowable).Draw();
   }
   const FerColorSetting color = settings.GetColorSettings();
-  const int count =
-      picture.legend.byValue ? kSmoothSteps : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
-  DrawLegend(picture, picture.legend.banded || picture.legend.byValue ? FerBandColors(color.GetColorStyle(), count)
-                                                                      : std::vector<Rgb>());
+  const FerLegend& legend = picture.legend;
+  const int count = legend.byValue            ? kSmoothSteps
+                    : legend.edges.size() > 1 ? static_cast<int>(legend.edges.size()) - 1
+                                              : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
+  DrawLegend(picture, legend.banded || legend.byValue ? FerLegendColors(legend, color.GetColorStyle(), count)
+                                                      : std::vector<Rgb>());
   return picture;
 }
 

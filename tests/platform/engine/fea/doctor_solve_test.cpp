@@ -271,6 +271,53 @@ TEST_F(DoctorSolveTest, FrequenciesAgainstARangeAndRefiningByTheModesError) {
   EXPECT_TRUE(judged);
 }
 
+// A 20 x 20 x 1000 mm column's modes on meshes refined until the frequencies settle, the finest
+// (10 mm) the reference: the meshing error (how much a mode shape changes across one element)
+// falls as the elements shrink, and the 10 % test passes where the first three frequencies are
+// within 0.1 % of the settled ones and fails where they are more than 0.4 % off.
+TEST_F(DoctorSolveTest, TheModesErrorPassesWhereTheFrequenciesHaveSettled) {
+  const double inertia = std::pow(0.02, 4) / 12, area = 0.02 * 0.02;
+  const double first = 1.8751 * 1.8751 / (2 * M_PI) * std::sqrt(kE * inertia / (kDensity * area));
+  struct Mesh {
+    const char* size;
+    double error = 0.0;
+    int status = -1;
+    std::vector<double> frequencies;
+  };
+  std::vector<Mesh> meshes = {
+      {"0.1", 0.0, -1, {}}, {"0.05", 0.0, -1, {}}, {"0.02", 0.0, -1, {}}, {"0.01", 0.0, -1, {}}};
+  for (Mesh& m : meshes)
+    Run(std::string("geometry box 0.02 0.02 1.0\nmaterial steel 2.1e11 0.3 7850\nanalysis frequency\nmodes 3\n") +
+            "mesh " + m.size + "\nrestrain z=min\n",
+        [&](AnlModel& model, FerResultSet& set) {
+          FerDoctor doctor(&set, &model);
+          m.status = doctor.TestQuality(1, 10.0);
+          m.error = doctor.MaxError();
+          EXPECT_EQ(doctor.QuantityType(), FerQtyDisplacement) << "judged by the mode shapes";
+          for (int i = 0; i < set.NumSubSets(); ++i) m.frequencies.push_back(set.GetSubSet(i)->GetValue());
+        });
+  const std::vector<double>& settled = meshes.back().frequencies;
+  ASSERT_EQ(settled.size(), 3u);
+  EXPECT_NEAR(settled[0], first, 0.005 * first) << "the reference agrees with the closed form";
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    const Mesh& m = meshes[i];
+    SCOPED_TRACE(m.size);
+    ASSERT_EQ(m.frequencies.size(), settled.size());
+    double off = 0.0;
+    for (std::size_t k = 0; k < settled.size(); ++k) off = std::max(off, std::fabs(m.frequencies[k] / settled[k] - 1));
+    if (i > 0) {
+      EXPECT_LT(m.error, meshes[i - 1].error);
+    }
+    if (off < 0.001) {
+      EXPECT_EQ(m.status, kPassed) << m.error << " % with frequencies " << 100 * off << " % off";
+    }
+    if (off > 0.004) {
+      EXPECT_EQ(m.status, kFailed) << m.error << " % with frequencies " << 100 * off << " % off";
+    }
+  }
+  EXPECT_EQ(meshes.back().status, kPassed);
+}
+
 // Euler's load of a fixed-free column, pi^2 E I / (4 L^2), over the 1000 N applied: 6.91.
 TEST_F(DoctorSolveTest, BucklingFactorAgainstTheMinimumLoadFactor) {
   const double expected = M_PI * M_PI * kE * (std::pow(0.02, 4) / 12) / 4.0 / 1000.0;

@@ -389,20 +389,34 @@ TEST_F(MeshGenerationTest, AFailedMeshSaysWhyAndKeepsWhatWasThere) {
 
 namespace {
 
-// The sizes a mesh sheet starts from: a tenth of the largest extent, and a tenth of that to five
-// times it; nothing without geometry.
-TEST_F(MeshGenerationTest, EstimatedSizesFollowTheLargestExtent) {
+// The sizes a mesh sheet starts from: a tenth of the largest extent, but at most half the
+// thinnest, and a tenth of that to five times it; nothing without geometry.
+TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   AmgMesh mesh(nullptr, 1);
   double size = -1.0, smallest = -1.0, largest = -1.0;
   EXPECT_EQ(mesh.EstimateSize(size, smallest, largest), 0);
   EXPECT_EQ(size, 0.0);
-  mesh.SetShape(box);
-  ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
-  // The bounding box carries the shape's tolerance (1e-7) on each side.
-  EXPECT_NEAR(size, 0.2, 1e-6);
-  EXPECT_NEAR(smallest, 0.02, 1e-7);
-  EXPECT_NEAR(largest, 1.0, 1e-5);
+  struct Row {
+    const char* name;
+    TopoDS_Shape shape;
+    double size;
+  };
+  const Row rows[] = {
+      {"2 x 1 x 1 box: a tenth of its length", box, 0.2},
+      {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), 10.0},
+      {"200 x 100 x 10 plate: half its thickness", BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape(), 5.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    mesh.SetShape(r.shape);
+    ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
+    // The bounding box carries the shape's tolerance (1e-7) on each side.
+    EXPECT_NEAR(size, r.size, 1e-5 * r.size);
+    EXPECT_NEAR(smallest, 0.1 * r.size, 1e-5 * r.size);
+    EXPECT_NEAR(largest, 5.0 * r.size, 1e-5 * r.size);
+  }
   // Volume 2 over a regular tetrahedron of edge 0.1 (0.1^3 / (6 sqrt 2)).
+  mesh.SetShape(box);
   EXPECT_NEAR(mesh.EstimateElementCount(0.1), 2.0 / (1e-3 / (6.0 * std::sqrt(2.0))), 1e-6);
 }
 

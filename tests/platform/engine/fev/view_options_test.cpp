@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -72,9 +73,13 @@ TEST_F(ViewOptionsTest, EachRangeTypeBandsItsOwnRange) {
     color.SetColorStyle(1);
     settings.SetColorSettings(color);
     const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight);
-    EXPECT_DOUBLE_EQ(picture.legend.minimum, c.low) << c.name;
-    EXPECT_DOUBLE_EQ(picture.legend.maximum, c.high) << c.name;
+    // The legend's minimum and maximum are the data's (von Mises 0 to 100); its band edges span
+    // the range drawn.
+    EXPECT_DOUBLE_EQ(picture.legend.minimum, 0.0) << c.name;
+    EXPECT_DOUBLE_EQ(picture.legend.maximum, 100.0) << c.name;
     ASSERT_EQ(picture.legend.edges.size(), static_cast<std::size_t>(c.intervals) + 1) << c.name;
+    EXPECT_DOUBLE_EQ(picture.legend.edges.front(), c.low) << c.name;
+    EXPECT_DOUBLE_EQ(picture.legend.edges.back(), c.high) << c.name;
     const std::vector<Rgb> bands = FerBandColors(1, c.intervals);
     for (double x : {0.05, 0.3, 0.45, 0.55, 0.7, 0.95}) {
       const double value = 100.0 * x;
@@ -190,6 +195,76 @@ TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyUsesTheMaterialsAllowable) {
   const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight, 1.0, 250.0);
   EXPECT_EQ(picture.legend.quantity, "Factor of Safety");
   EXPECT_DOUBLE_EQ(picture.legend.minimum, 2.5) << "250 over the largest von Mises, 100";
+}
+
+// Factors of safety are banded from 0 to 2 with red at the bottom: where the part yields is red
+// whatever the data's range, what is twice as safe as needed is blue, and a safe part does not
+// look like a failing one. The cube is one element whose only stressed corners carry von Mises
+// 100, so its factor is allowable / 100 throughout.
+TEST_F(ViewOptionsTest, AFactorOfSafetyBelowOneIsRedAndAboveTwoIsBlue) {
+  const std::unique_ptr<FerResultSet> set = Cube();
+  struct Case {
+    double allowable;
+    Rgb colour;  // empty: the band's colour of the spectrum turned round
+  };
+  const Case cases[] = {
+      {10.0, {255, 0, 0}},   // 0.1: yields, red
+      {150.0, {}},           // 1.5: safe, a cool band above 1
+      {500.0, {0, 0, 255}},  // 5: more than twice as safe, blue
+  };
+  for (const Case& c : cases) {
+    FerDispSettings settings = Colour(FerQtyStress, 1);
+    FerColorSetting color = settings.GetColorSettings();
+    color.UseFactorOfSafety(1);
+    color.SetFactorOfSafetyValue(c.allowable);
+    settings.SetColorSettings(color);
+    const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight);
+    ASSERT_GE(picture.legend.edges.size(), 3u);
+    const int count = static_cast<int>(picture.legend.edges.size()) - 1;
+    EXPECT_EQ(count % 2, 0) << "1 is a band edge";
+    EXPECT_DOUBLE_EQ(picture.legend.edges.front(), 0.0);
+    EXPECT_DOUBLE_EQ(picture.legend.edges.back(), 2.0);
+    EXPECT_DOUBLE_EQ(picture.legend.edges[static_cast<std::size_t>(count / 2)], 1.0);
+    const double factor = c.allowable / 100.0;
+    EXPECT_DOUBLE_EQ(picture.legend.minimum, factor) << "the legend names the data's factor";
+    const std::vector<Rgb> spectrum = FerBandColors(0, count);
+    const int band = std::clamp(static_cast<int>(std::floor(factor / 2.0 * count)), 0, count - 1);
+    const Rgb banded = spectrum[static_cast<std::size_t>(count - 1 - band)];
+    const Rgb drawn = At(picture, Pixel(picture, 0.5, 0.5, 1.0));
+    EXPECT_EQ(drawn, banded) << c.allowable;
+    if (c.colour != Rgb{}) {
+      EXPECT_EQ(drawn, c.colour) << c.allowable;
+    }
+    if (factor > 1.0) {
+      EXPECT_EQ(drawn.r, 0) << "no warm colour on a safe part";
+    }
+  }
+}
+
+// The doctor's error picture bands at the allowed error (0, 10, 20 %) while its legend names the
+// data's own range and the unit: an error of 11 to 58 % is not told as "Max 20".
+TEST_F(ViewOptionsTest, AnErrorPictureNamesTheDatasRangeInPercent) {
+  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::vector<long>& ids = set->Mesh()->nodeIds;
+  std::vector<double> percent(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    percent[i] = 11.0 + 47.0 * static_cast<double>(i) / static_cast<double>(ids.size() - 1);
+  auto* error = new FerResult(FerQtyErrorEstimate);
+  error->SetFieldValue(1);
+  error->SetNodalData(0, ids, percent);
+  set->AddResult(error);
+  FerDispSettings settings = Colour(FerQtyErrorEstimate, 1, 2);
+  FerColorSetting color = settings.GetColorSettings();
+  color.SetRangeType(2);
+  color.SetRange(0.0, 20.0, 10.0);
+  settings.SetColorSettings(color);
+  const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight);
+  EXPECT_EQ(picture.legend.unit, "%");
+  EXPECT_DOUBLE_EQ(picture.legend.minimum, 11.0);
+  EXPECT_DOUBLE_EQ(picture.legend.maximum, 58.0);
+  EXPECT_EQ(picture.legend.edges, (std::vector<double>{0.0, 10.0, 20.0}));
+  const std::vector<std::string> lines = picture.Describe();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Min 11  Max 58"), lines.end()) << lines.size();
 }
 
 // The outline is drawn in its colour; the deformation by one component moves only along it.

@@ -36,6 +36,7 @@ struct FerLegend {
   bool byValue = false;  // colour by value: a continuous ramp from minimum to maximum
   double minimum = 0.0, maximum = 0.0;
   std::vector<double> edges;  // band edges from the minimum up, one more than there are bands
+  bool lowIsWarm = false;     // the colours run from red at the lowest band (factors of safety)
 };
 
 // A symbol drawn: an arrow from `at` to `tip` (model coordinates, deformed), or a mark at `at`
@@ -72,6 +73,8 @@ kestrum::raster::Rgb FerColorRgb(int code);
 
 // The band colours of a colour style (0 red-blue, 1 white-blue, 2 grey, 3 black-white), lowest first.
 std::vector<kestrum::raster::Rgb> FerBandColors(int style, int count);
+// The band colours a legend is drawn in: FerBandColors, lowest band red when the legend says so.
+std::vector<kestrum::raster::Rgb> FerLegendColors(const FerLegend& legend, int style, int count);
 
 // Renders the view. `set` is the displayed set (null: `missingName` says which set is gone, or
 // nothing is displayed when it is empty).

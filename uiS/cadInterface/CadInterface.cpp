@@ -392,6 +392,8 @@ int CadInterface::PrintMessage(const char* text) {
   return 0;
 }
 
+void CadInterface::RefuseCommand() {}
+
 void CadInterface::SetMaterialLibraryLocation(const char* path) {
   const CaeString location(path);
   if (CadAppControl* app = CadGetAppControl()) app->SetMaterialLibraryPath(location);

@@ -247,6 +247,9 @@ class CadInterface {
   virtual HWND GetParentWindow();              // GetMainWindow
   // Base: a task-modal message box without owner; answers 0.
   virtual int PrintMessage(const char* text);
+  // The running command refused to run after its own message (no model, no results, a failed
+  // submission); base: nothing. A host reading a script counts its line as failed.
+  virtual void RefuseCommand();
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);

@@ -97,11 +97,55 @@ TEST(SolveScript, AModelWithoutRestraintsIsRefusedWithTheEnginesReasonAndLeavesN
   ASSERT_LT(restraint, load);
   script.erase(restraint, load - restraint);
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("This model does not contain any restraints."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("line(s) failed:\n  line "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   const std::string tree = Section(run.output, "Command: @show");
   EXPECT_NE(tree.find("Plate"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("Analysis Job"), std::string::npos) << tree;
+}
+
+// The number of the script line that starts with `text` (1-based), or 0.
+int LineOf(const std::string& script, const std::string& text) {
+  int number = 1;
+  for (std::size_t at = 0; at < script.size(); ++number) {
+    if (script.compare(at, text.size(), text) == 0) return number;
+    const std::size_t end = script.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return 0;
+}
+
+// A mistyped face key answering the load sheet's pick is refused like any refused answer: the
+// pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
+// script goes on to its end, and the closing report names each failed line: the load command,
+// the analysis refused for want of a load, and the summary refused for want of results.
+TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
+  TempDir dir;
+  std::string script = ShippedUpTo("CAEP_ANALYZE",
+                                   "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\n"
+                                   "CAEP_WRITE_SUMMARY\n@click IDOK\n@set IDC_SUMMARY_TITLE x\n"
+                                   "@click IDOK\nQUIT\nN\n");
+  const std::size_t right = script.find("plate/plate/right\n");
+  ASSERT_NE(right, std::string::npos);
+  script.replace(right, 17, "plate/plate/rigth");
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Part plate has no face, edge or vertex named plate/rigth.\nThe command ends here."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("No part named"), std::string::npos) << "later lines taken as picks\n" << run.output;
+  EXPECT_NE(run.output.find("This model does not contain any loads."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("An open model with results is required prior to issuing this command"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_NE(report.find("3 line(s) failed:"), std::string::npos) << run.output;
+  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY"})
+    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
+        << report;
 }
 
 // Points the host run at a configuration file of its own for the test's lifetime.

@@ -302,7 +302,7 @@ struct AnalyzeSheet {
 
 int UICmdAnalyze() {
   if (!CadHasCurrentModel()) {
-    CadMessageBoxId(IDS_OPEN_MODEL_REQUIRED, MB_OK | MB_ICONEXCLAMATION);
+    CadRefuseCommand(IDS_OPEN_MODEL_REQUIRED, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   AnlControl* control = CadCurrentAnlControl();
@@ -377,6 +377,9 @@ int UICmdAnalyze() {
   const int submitted = UISubmitAnalysis(model, fileName, s.exec.m_nDeckFormat, modal ? &modes : nullptr, cases,
                                          requests, s.exec.m_bDelayed ? &start : nullptr, tempConvergence);
   Refresh();
-  if (submitted) UISetWizardTabState(kAnalyzeStep, 1);
+  if (submitted)
+    UISetWizardTabState(kAnalyzeStep, 1);
+  else
+    Cad().RefuseCommand();  // the reason is shown already
   return 0;
 }

@@ -456,6 +456,7 @@ int CadInterface::CreateResultsView() {
   auto* display = dynamic_cast<FerWndOGLDisp*>(FerDisplay::GetCurrent());
   if (!display) return 0;
   const CaeString title = resLoadString(IDS_RESULTS_PROCESSOR);
+  display->SetNothingDrawnHint(resLoadString(IDS_RESULTS_NOT_SHOWN).Str());
   return display->CreateResultsView(kResultsLeft, kResultsTop, kResultsWidth, kResultsHeight, title.c_str(),
                                     GetMainWindow(), kResultsExStyle, kResultsStyle);
 }

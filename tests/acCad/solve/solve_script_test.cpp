@@ -88,6 +88,23 @@ TEST(SolveScript, TheShippedExampleMatchesTheSameStudy) {
   EXPECT_GT(std::filesystem::file_size(dir / "solve-plate-results.png"), 1000u);
 }
 
+// After the solve nothing is drawn until results are shown: the picture of the empty results
+// window is refused with the ways to show them, and the results sheet's way draws it.
+TEST(SolveScript, TheResultsWindowBeforeResultsAreShownSaysHowToShowThem) {
+  TempDir dir;
+  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER",
+                                                    "WINDOWS png \"Results Processor\" before.png\n"
+                                                    "CAEP_RESULTS_TAB\n@click IDCANCEL\n"
+                                                    "WINDOWS png \"Results Processor\" after.png\nQUIT\nN\n"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;  // the first picture
+  const std::string refused = Section(run.output, "The picture was not saved: the results window has not been drawn");
+  for (const char* way : {"Explorer (CAEP_EXPLORER)", "double-click the analysis job", "CAEP_RESULTS_TAB"})
+    EXPECT_NE(refused.find(way), std::string::npos) << way << "\n" << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "before.png"));
+  ASSERT_TRUE(std::filesystem::exists(dir / "after.png")) << run.output;
+  EXPECT_GT(std::filesystem::file_size(dir / "after.png"), 1000u);
+}
+
 // A model the engine refuses (nothing holds the plate): the engine's reason in a box, no job.
 TEST(SolveScript, AModelWithoutRestraintsIsRefusedWithTheEnginesReasonAndLeavesNoJob) {
   TempDir dir;

@@ -105,6 +105,50 @@ TEST(SolveScript, TheResultsWindowBeforeResultsAreShownSaysHowToShowThem) {
   EXPECT_GT(std::filesystem::file_size(dir / "after.png"), 1000u);
 }
 
+// The lines that open job `job` from the Explorer and write its summary to `file`.
+std::string OpenAndSummarise(const std::string& job, const std::string& file) {
+  return "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job " + job +
+         ": Completed\"\n@menu Close\nCAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE " + file +
+         "\n@check IDC_SUMMARY_HTML off\n@check IDC_SUMMARY_RESULTS Stress on\n@click IDOK\n";
+}
+
+// Editing the part and solving again: the stale mesh is made again before the model's check, the
+// old job goes with the old mesh (as the user is told), and the new job's results open from the
+// Explorer as the first job's did. A wider hole leaves less section beside it, so its peak stress
+// rises; an edit undone gives the first answer again.
+TEST(SolveScript, APartEditedAfterASolveIsMeshedAndSolvedAgain) {
+  struct Row {
+    const char* what;
+    const char* edit;
+    double lowestRatio, highestRatio;  // of the second peak von Mises to the first
+  };
+  const Row rows[] = {{"hole widened", "PARAM set plate/D 40\n", 1.05, 2.0},
+                      {"edit undone", "PARAM set plate/D 40\nUNDO 1\n", 0.99, 1.01}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun run = runScript(
+        dir, ShippedUpTo("CAEP_EXPLORER", OpenAndSummarise("PlateJob1", "first.txt") + row.edit +
+                                              "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\n" +
+                                              OpenAndSummarise("PlateJob2", "second.txt") +
+                                              "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("No result case"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the meshes of this model were made again"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("The jobs and results computed on the old meshes were deleted"), std::string::npos)
+        << run.output;
+    const std::string tree = Section(run.output, "@show", run.output.rfind("Command: CAEP_EXPLORER"));
+    EXPECT_EQ(run.output.find("has no item"), std::string::npos) << "each job was listed\n" << run.output;
+    EXPECT_NE(tree.find("PlateStress"), std::string::npos) << tree;  // the second job's results, opened
+    EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
+    const double first = SummaryMaximum(kestrum::test::readFile(dir / "first.txt"), "Von Mises:");
+    const double second = SummaryMaximum(kestrum::test::readFile(dir / "second.txt"), "Von Mises:");
+    ASSERT_GT(first, 0) << run.output;
+    EXPECT_GE(second / first, row.lowestRatio) << first << " then " << second;
+    EXPECT_LE(second / first, row.highestRatio) << first << " then " << second;
+  }
+}
+
 // A model the engine refuses (nothing holds the plate): the engine's reason in a box, no job.
 TEST(SolveScript, AModelWithoutRestraintsIsRefusedWithTheEnginesReasonAndLeavesNoJob) {
   TempDir dir;

@@ -464,6 +464,7 @@ int CadInterface::CreateResultsView() {
 CaeString* CadInterface::GetPreselection() { return nullptr; }
 double CadInterface::GetPartVolume(int) { return 0.0; }
 double CadInterface::GetPartMassProps() { return 0.0; }
+double CadInterface::GetPartLength() { return 0.0; }
 int CadInterface::ReservedPartQuery(int) { return 0; }
 
 int CadInterface::GetProductTitle(CaeString& title) {

@@ -284,6 +284,9 @@ class CadInterface {
   virtual CaeString* GetPreselection();  // null
   virtual double GetPartVolume(int unused);
   virtual double GetPartMassProps();
+  // A length typical of the drawing's part, native length units (the first part's radius of
+  // gyration about its centre of mass), for defaults drawn to the model's scale; base 0, unknown.
+  virtual double GetPartLength();
   virtual int ReservedPartQuery(int unused);
   virtual int GetProductTitle(CaeString& title);  // base: "TLX/Ondrel", answers 1
   // Takes ownership of a heap `system` (null is ignored) and makes it the engine's host system.

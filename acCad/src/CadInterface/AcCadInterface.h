@@ -177,6 +177,7 @@ class AcCadInterface : public CadInterface {
   void ReplaceDesignVariable(OptVariable* old, OptVariable* prototype, AmiParamKey* key) override;
   double GetPartMassProps() override;  // the active part's volume; 0.0 without one
   double GetPartVolume(int unused) override;
+  double GetPartLength() override;
   AnlJob* CreateOptJob() override;
   double GetOptConstraintSymbolSize(OptConstraint* constraint) override;
   int GetOptConstraintColor(OptConstraint* constraint) override;

@@ -36,11 +36,16 @@ FrontEnd::~FrontEnd() { uninstall(); }
 
 std::optional<mfc::ActionLine> FrontEnd::readLine() {
   std::string text;
-  if (!std::getline(in_, text)) return std::nullopt;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  ++lineNumber_;
-  if (echo_) print_(text + "\n");
-  return mfc::ActionLine{text, lineNumber_};
+  while (std::getline(in_, text)) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    ++lineNumber_;
+    if (echo_) print_(text + "\n");
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (!cadhost::answerRefused() || first == std::string::npos || text[first] != '@')
+      return mfc::ActionLine{text, lineNumber_};
+    print_("line " + std::to_string(lineNumber_) + ": skipped: its command was refused\n");
+  }
+  return std::nullopt;
 }
 
 bool FrontEnd::nextHostLine(std::string& line) {
@@ -51,6 +56,7 @@ bool FrontEnd::nextHostLine(std::string& line) {
   if (!next) next = readLine();
   if (!next) return false;
   line = next->text;
+  hostLineNumber_ = next->number;
   cadhost::clearPrintedText();  // already shown; keep the transcript from growing
   return true;
 }
@@ -63,6 +69,7 @@ void FrontEnd::install() {
   previousDriver_ = mfc::installUserDriver(driver_.get());
   mfc::setLogSink([this](const std::string& text) { print_("\n" + text + "\n"); });
   cadhost::setInputSource([this](std::string& line) { return nextHostLine(line); });
+  cadhost::setLineNumberSource([this] { return hostLineNumber_; });
   cadhost::setUserActionHandler([this](const std::string& text) {
     return driver_->handleLineWithoutWindow({text, lineNumber_});
   });
@@ -83,6 +90,7 @@ void FrontEnd::uninstall() {
   driver_->setPendingWork(nullptr);
   driver_->setDrawingCopier(nullptr);
   cadhost::setInputSource(nullptr);
+  cadhost::setLineNumberSource(nullptr);
   mfc::setLogSink(nullptr);
   mfc::installUserDriver(previousDriver_);
   if (AfxGetApp()->m_pMainWnd == mainWindow_.get()) AfxGetApp()->m_pMainWnd = nullptr;

@@ -2,7 +2,9 @@
 // copy-data messages and hands them to the command line as typed input) and the "@" action-line
 // driver, which acts for the user on whatever window waits (dialogs, message boxes, file dialogs,
 // popup menus). Lines come from one reader shared by the command line and the driver, so script
-// line numbers in reports are the file's own.
+// line numbers in reports are the file's own. After a refused answer or a command that refused
+// to run, the "@" lines that follow were meant for that command: they are skipped, so that they
+// cannot act on whatever window waits next.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,7 @@ class FrontEnd {
   bool echo_;
   std::function<void(const std::string&)> print_;
   int lineNumber_ = 0;
+  int hostLineNumber_ = 0;  // of the line handed to the command line last
   std::unique_ptr<mfc::ActionLineDriver> driver_;
   mfc::UserDriver* previousDriver_ = nullptr;
   class MainWindow;

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   cadhost::runCommandLoop();
   std::cout << std::endl;
   if (!interactive && cadhost::failedLines() > 0) {
-    std::cerr << "cadhost: " << cadhost::failedLines() << " line(s) failed\n";
+    std::cerr << "cadhost: " << cadhost::failedLines() << " line(s) failed:\n";
+    for (const std::string& line : cadhost::failedLineReports()) std::cerr << "  " << line << "\n";
     return 1;
   }
   return 0;

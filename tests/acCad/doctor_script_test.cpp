@@ -32,7 +32,8 @@ TEST(DoctorScript, NothingToTestSaysSoAndOpensNoSheet) {
                                                 "CAEP_SIM_DOCTOR\n"
                                                 "@click IDOK\n"
                                                 "QUIT\nN\n");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;  // both refusals are failed lines
+  EXPECT_NE(run.output.find("2 line(s) failed:"), std::string::npos) << run.output;
   EXPECT_EQ(countOf(run.output, kNothingToTest), 2) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
 }

@@ -174,6 +174,12 @@ int CadMessageBoxId(UINT stringId, UINT type, HWND owner) {
   return CadMessageBox(owner, text.c_str(), type);
 }
 
+int CadRefuseCommand(UINT stringId, UINT type) {
+  const int answer = CadMessageBoxId(stringId, type);
+  if (CadInterface* cad = CadInterface::GetCurrent()) cad->RefuseCommand();
+  return answer;
+}
+
 struct CadWaitCursor::Guard {
   Guard() { AfxGetApp()->BeginWaitCursor(); }
   ~Guard() { AfxGetApp()->EndWaitCursor(); }

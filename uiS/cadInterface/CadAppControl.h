@@ -92,6 +92,9 @@ void CadEngineMessageRoutine(int level, const CaeString& text);
 int CadMessageBox(HWND owner, const char* text, UINT type);
 int CadMessageBoxText(const char* text, UINT type);
 int CadMessageBoxId(UINT stringId, UINT type, HWND owner = nullptr);
+// A command that cannot run: its message box (as CadMessageBoxId), then the CAD is told that the
+// command refused (CadInterface::RefuseCommand). Answers the button id.
+int CadRefuseCommand(UINT stringId, UINT type);
 
 // The application's wait cursor for the lifetime of the object; nests like MFC's.
 class CadWaitCursor {

@@ -392,6 +392,8 @@ int CadInterface::PrintMessage(const char* text) {
   return 0;
 }
 
+void CadInterface::RefuseCommand() {}
+
 void CadInterface::SetMaterialLibraryLocation(const char* path) {
   const CaeString location(path);
   if (CadAppControl* app = CadGetAppControl()) app->SetMaterialLibraryPath(location);
@@ -454,6 +456,7 @@ int CadInterface::CreateResultsView() {
   auto* display = dynamic_cast<FerWndOGLDisp*>(FerDisplay::GetCurrent());
   if (!display) return 0;
   const CaeString title = resLoadString(IDS_RESULTS_PROCESSOR);
+  display->SetNothingDrawnHint(resLoadString(IDS_RESULTS_NOT_SHOWN).Str());
   return display->CreateResultsView(kResultsLeft, kResultsTop, kResultsWidth, kResultsHeight, title.c_str(),
                                     GetMainWindow(), kResultsExStyle, kResultsStyle);
 }
@@ -461,6 +464,7 @@ int CadInterface::CreateResultsView() {
 CaeString* CadInterface::GetPreselection() { return nullptr; }
 double CadInterface::GetPartVolume(int) { return 0.0; }
 double CadInterface::GetPartMassProps() { return 0.0; }
+double CadInterface::GetPartLength() { return 0.0; }
 int CadInterface::ReservedPartQuery(int) { return 0; }
 
 int CadInterface::GetProductTitle(CaeString& title) {

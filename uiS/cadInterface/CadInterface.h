@@ -247,6 +247,9 @@ class CadInterface {
   virtual HWND GetParentWindow();              // GetMainWindow
   // Base: a task-modal message box without owner; answers 0.
   virtual int PrintMessage(const char* text);
+  // The running command refused to run after its own message (no model, no results, a failed
+  // submission); base: nothing. A host reading a script counts its line as failed.
+  virtual void RefuseCommand();
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);
@@ -281,6 +284,9 @@ class CadInterface {
   virtual CaeString* GetPreselection();  // null
   virtual double GetPartVolume(int unused);
   virtual double GetPartMassProps();
+  // A length typical of the drawing's part, native length units (the first part's radius of
+  // gyration about its centre of mass), for defaults drawn to the model's scale; base 0, unknown.
+  virtual double GetPartLength();
   virtual int ReservedPartQuery(int unused);
   virtual int GetProductTitle(CaeString& title);  // base: "TLX/Ondrel", answers 1
   // Takes ownership of a heap `system` (null is ignored) and makes it the engine's host system.

@@ -14,6 +14,7 @@
 #include "arx/dbdatabase.h"
 #include "arx/dbdict.h"
 #include "arx/dbtrans.h"
+#include "arx/hostinput.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadApplication.h"
 #include "cadInterface/CadCommands.h"
@@ -364,6 +365,8 @@ int AcCadInterface::PrintMessage(const char* text) {
   acutPrintf("\n");
   return acutPrintf("%s", text ? text : "");
 }
+
+void AcCadInterface::RefuseCommand() { cadhost::refuseCommand(); }
 
 int AcCadInterface::MaxNameLength() { return kDbMaxStoredNameLength; }
 int AcCadInterface::AcceptsFreeNames() { return 0; }

@@ -29,9 +29,10 @@ class AcCadInterface : public CadInterface {
   // The current instance when it is an AcCadInterface, else null.
   static AcCadInterface* GetCurrentAc();
 
-  void SetDocControl(int mode) override;           // mode > 0 also raises the scene-changed flag
-  CString& GetCadName(CString& name) override;     // "MDT"
-  int PrintMessage(const char* text) override;     // "\n" then the text, never as a format
+  void SetDocControl(int mode) override;        // mode > 0 also raises the scene-changed flag
+  CString& GetCadName(CString& name) override;  // "MDT"
+  int PrintMessage(const char* text) override;
+  void RefuseCommand() override;                   // "\n" then the text, never as a format
   int MaxNameLength() override;                    // kDbMaxStoredNameLength
   int AcceptsFreeNames() override;                 // 0
   int UsesPreselection() override;                 // 0
@@ -176,6 +177,7 @@ class AcCadInterface : public CadInterface {
   void ReplaceDesignVariable(OptVariable* old, OptVariable* prototype, AmiParamKey* key) override;
   double GetPartMassProps() override;  // the active part's volume; 0.0 without one
   double GetPartVolume(int unused) override;
+  double GetPartLength() override;
   AnlJob* CreateOptJob() override;
   double GetOptConstraintSymbolSize(OptConstraint* constraint) override;
   int GetOptConstraintColor(OptConstraint* constraint) override;

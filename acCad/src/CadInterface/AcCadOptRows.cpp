@@ -1,7 +1,8 @@
 // The optimisation rows of the AutoCAD interface: the part modeller's parameters, design variables
-// and the values written back to the part, the active part's volume, and the drawing objects of an
+// and the values written back to the part, the active part's volume and size, and the drawing objects of an
 // optimisation study made from the engine definitions the pages fill in.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,19 @@ double AcCadInterface::GetPartMassProps() {
 }
 
 double AcCadInterface::GetPartVolume(int) { return GetPartMassProps(); }
+
+double AcCadInterface::GetPartLength() {
+  AmiObjectKey* part = nullptr;
+  AmiMassProps props;
+  const bool measured =
+      amiGetActivePart(kDesignerScope, part) == Ami::eOk && part && amiGetMassProps(part, props) == Ami::eOk;
+  acReleaseKey(&part);
+  if (!measured || !(props.mass > 0.0)) return 0.0;
+  // The moments about x, y and z add up to twice the mass times the mean squared distance.
+  const AcGeVector3d& moments = props.momentsOfInertia;
+  const double length = std::sqrt((moments.x + moments.y + moments.z) / (2.0 * props.mass));
+  return std::isfinite(length) ? length : 0.0;
+}
 
 // ---- optimisation objects -----------------------------------------------------------------------
 

@@ -124,6 +124,32 @@ TEST(AttScript, LoadsToDeck) {
   }
 }
 
+// A restraint and a load added without a visit to their Symbol pages start from a size drawn to
+// the part's scale (16 mm on the 200 mm plate, where 1 mm drew dots): the page shows it, and the
+// picture shows the arrows and restraint symbols.
+TEST(AttScript, NewSymbolsStartAtTheSizeOfThePart) {
+  TempDir dir;
+  const std::string script = loadLines() +
+                             "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\n"
+                             "CAEP_REST_TAB\n"
+                             "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 on\n"
+                             "@select IDC_SHEET_TABS Symbol\n@show\n"
+                             "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/left\n@click IDOK\n"
+                             "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE1 1000\n"
+                             "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n"
+                             "PNGOUT symbols.png 1,-1,1\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(shown.size(), 1u) << run.output;
+  EXPECT_TRUE(kestrum::test::has(shown[0], "\"16\"")) << shown[0];
+  AcGiImage image;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "symbols.png", image)) << run.output;
+  const kestrum::test::GreenCyanTally tally = kestrum::test::tallyGreenAndCyan(image);
+  EXPECT_GT(tally.green, 300);
+  EXPECT_GT(tally.cyan, 1000);
+}
+
 // A heat-transfer model of the plate: a convection on the right face and a fixed temperature on
 // the left one; a heat flux of 0 is refused and cancelled.
 const char kHeat[] =

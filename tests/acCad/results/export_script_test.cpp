@@ -65,6 +65,8 @@ TEST(ExportScript, WithoutResultsBothExportsSaySoAndOpenNothing) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
       dir, LoadLines() + "CAEP_WRITE_VRML\n@click IDOK\nCAEP_WRITE_SUMMARY\n@click IDOK\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;  // each refused command is a failed line
+  EXPECT_NE(run.output.find("2 line(s) failed:"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "An open model with results is required prior to issuing this command"),
             2)
       << run.output;

@@ -88,6 +88,67 @@ TEST(SolveScript, TheShippedExampleMatchesTheSameStudy) {
   EXPECT_GT(std::filesystem::file_size(dir / "solve-plate-results.png"), 1000u);
 }
 
+// After the solve nothing is drawn until results are shown: the picture of the empty results
+// window is refused with the ways to show them, and the results sheet's way draws it.
+TEST(SolveScript, TheResultsWindowBeforeResultsAreShownSaysHowToShowThem) {
+  TempDir dir;
+  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER",
+                                                    "WINDOWS png \"Results Processor\" before.png\n"
+                                                    "CAEP_RESULTS_TAB\n@click IDCANCEL\n"
+                                                    "WINDOWS png \"Results Processor\" after.png\nQUIT\nN\n"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;  // the first picture
+  const std::string refused = Section(run.output, "The picture was not saved: the results window has not been drawn");
+  for (const char* way : {"Explorer (CAEP_EXPLORER)", "double-click the analysis job", "CAEP_RESULTS_TAB"})
+    EXPECT_NE(refused.find(way), std::string::npos) << way << "\n" << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "before.png"));
+  ASSERT_TRUE(std::filesystem::exists(dir / "after.png")) << run.output;
+  EXPECT_GT(std::filesystem::file_size(dir / "after.png"), 1000u);
+}
+
+// The lines that open job `job` from the Explorer and write its summary to `file`.
+std::string OpenAndSummarise(const std::string& job, const std::string& file) {
+  return "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job " + job +
+         ": Completed\"\n@menu Close\nCAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE " + file +
+         "\n@check IDC_SUMMARY_HTML off\n@check IDC_SUMMARY_RESULTS Stress on\n@click IDOK\n";
+}
+
+// Editing the part and solving again: the stale mesh is made again before the model's check, the
+// old job goes with the old mesh (as the user is told), and the new job's results open from the
+// Explorer as the first job's did. A wider hole leaves less section beside it, so its peak stress
+// rises; an edit undone gives the first answer again.
+TEST(SolveScript, APartEditedAfterASolveIsMeshedAndSolvedAgain) {
+  struct Row {
+    const char* what;
+    const char* edit;
+    double lowestRatio, highestRatio;  // of the second peak von Mises to the first
+  };
+  const Row rows[] = {{"hole widened", "PARAM set plate/D 40\n", 1.05, 2.0},
+                      {"edit undone", "PARAM set plate/D 40\nUNDO 1\n", 0.99, 1.01}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun run = runScript(
+        dir, ShippedUpTo("CAEP_EXPLORER", OpenAndSummarise("PlateJob1", "first.txt") + row.edit +
+                                              "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\n" +
+                                              OpenAndSummarise("PlateJob2", "second.txt") +
+                                              "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("No result case"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the meshes of this model were made again"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("The jobs and results computed on the old meshes were deleted"), std::string::npos)
+        << run.output;
+    const std::string tree = Section(run.output, "@show", run.output.rfind("Command: CAEP_EXPLORER"));
+    EXPECT_EQ(run.output.find("has no item"), std::string::npos) << "each job was listed\n" << run.output;
+    EXPECT_NE(tree.find("PlateStress"), std::string::npos) << tree;  // the second job's results, opened
+    EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
+    const double first = SummaryMaximum(kestrum::test::readFile(dir / "first.txt"), "Von Mises:");
+    const double second = SummaryMaximum(kestrum::test::readFile(dir / "second.txt"), "Von Mises:");
+    ASSERT_GT(first, 0) << run.output;
+    EXPECT_GE(second / first, row.lowestRatio) << first << " then " << second;
+    EXPECT_LE(second / first, row.highestRatio) << first << " then " << second;
+  }
+}
+
 // A model the engine refuses (nothing holds the plate): the engine's reason in a box, no job.
 TEST(SolveScript, AModelWithoutRestraintsIsRefusedWithTheEnginesReasonAndLeavesNoJob) {
   TempDir dir;
@@ -97,11 +158,55 @@ TEST(SolveScript, AModelWithoutRestraintsIsRefusedWithTheEnginesReasonAndLeavesN
   ASSERT_LT(restraint, load);
   script.erase(restraint, load - restraint);
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("This model does not contain any restraints."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("line(s) failed:\n  line "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   const std::string tree = Section(run.output, "Command: @show");
   EXPECT_NE(tree.find("Plate"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("Analysis Job"), std::string::npos) << tree;
+}
+
+// The number of the script line that starts with `text` (1-based), or 0.
+int LineOf(const std::string& script, const std::string& text) {
+  int number = 1;
+  for (std::size_t at = 0; at < script.size(); ++number) {
+    if (script.compare(at, text.size(), text) == 0) return number;
+    const std::size_t end = script.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return 0;
+}
+
+// A mistyped face key answering the load sheet's pick is refused like any refused answer: the
+// pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
+// script goes on to its end, and the closing report names each failed line: the load command,
+// the analysis refused for want of a load, and the summary refused for want of results.
+TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
+  TempDir dir;
+  std::string script = ShippedUpTo("CAEP_ANALYZE",
+                                   "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\n"
+                                   "CAEP_WRITE_SUMMARY\n@click IDOK\n@set IDC_SUMMARY_TITLE x\n"
+                                   "@click IDOK\nQUIT\nN\n");
+  const std::size_t right = script.find("plate/plate/right\n");
+  ASSERT_NE(right, std::string::npos);
+  script.replace(right, 17, "plate/plate/rigth");
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Part plate has no face, edge or vertex named plate/rigth.\nThe command ends here."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("No part named"), std::string::npos) << "later lines taken as picks\n" << run.output;
+  EXPECT_NE(run.output.find("This model does not contain any loads."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("An open model with results is required prior to issuing this command"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_NE(report.find("3 line(s) failed:"), std::string::npos) << run.output;
+  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY"})
+    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
+        << report;
 }
 
 // Points the host run at a configuration file of its own for the test's lifetime.

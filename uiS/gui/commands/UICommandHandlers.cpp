@@ -12,8 +12,8 @@
 
 namespace {
 
-int box(unsigned stringId) {
-  CadMessageBoxId(stringId, MB_TASKMODAL);
+int refuse(unsigned stringId) {
+  CadRefuseCommand(stringId, MB_TASKMODAL);
   return 0;
 }
 
@@ -39,9 +39,9 @@ bool materialLibraryUsable(CadInterface& cad) {
 int UICmdMesh() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return 0;
-  if (!CadHasCurrentModel() || CadCountResultSets() != 0) return box(IDS_MODEL_WITHOUT_RESULTS_REQUIRED);
-  if (!materialLibraryUsable(*cad)) return box(IDS_MATERIAL_LIBRARY_REQUIRED);
-  if (!cad->IsGeometryValid()) return box(IDS_INVALID_GEOMETRY);
+  if (!CadHasCurrentModel() || CadCountResultSets() != 0) return refuse(IDS_MODEL_WITHOUT_RESULTS_REQUIRED);
+  if (!materialLibraryUsable(*cad)) return refuse(IDS_MATERIAL_LIBRARY_REQUIRED);
+  if (!cad->IsGeometryValid()) return refuse(IDS_INVALID_GEOMETRY);
   UIMeshAdd();
   return 0;
 }
@@ -71,7 +71,7 @@ int UICmdThermTab() {
   return 0;
 }
 
-int UICmdLoadImport() { return box(IDS_NOT_YET_SUPPORTED); }
+int UICmdLoadImport() { return refuse(IDS_NOT_YET_SUPPORTED); }
 
 int UICmdResultsTab() {
   UIShowResultsSheet();

@@ -20,7 +20,7 @@ int UIRunDoctor(AnlJob* job, FerResultSet* resultSet, int fromWizard) {
   } else if (resultSet) {
     name = resultSet->Name();
   } else if (!UIFindDoctorTarget(job, resultSet, name)) {
-    CadMessageBoxId(IDS_DOC_NO_SUBJECT, MB_TASKMODAL);
+    CadRefuseCommand(IDS_DOC_NO_SUBJECT, MB_TASKMODAL);
     return 0;
   }
   CDocWizPS sheet(resLoadString(IDS_DOC_CAPTION).c_str(), nullptr, 0);

@@ -12,7 +12,7 @@
 int UIRunResultsCommand(const std::function<void()>& showDialog) {
   ResourceSetter resources(1);
   if (!CadHasCurrentResultSet()) {
-    CadMessageBoxId(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_OK);
+    CadRefuseCommand(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_OK);
     return 1;
   }
   showDialog();

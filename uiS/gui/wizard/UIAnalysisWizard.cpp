@@ -201,7 +201,7 @@ int UIGenerateWizardMesh(AmgMesh*& mesh, const char* material) {
 
 int UICmdResultsRequired() {
   if (!CadHasCurrentResultSet()) {
-    CadMessageBoxId(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_TASKMODAL);
+    CadRefuseCommand(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_TASKMODAL);
     return 1;
   }
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->RunResultsCommand();

@@ -11,7 +11,9 @@
 //
 // A refused answer (not a number, not a point, not one of the choices offered) asks again when a
 // person types; in script mode it ends the command with its message instead, so that one bad
-// line cannot swallow the lines after it. Script mode also counts the lines that failed.
+// line cannot swallow the lines after it. A command that refuses to run at all (no model, no
+// results) tells the host so after its own message, with the same effect. Script mode also counts
+// the lines that failed and keeps their numbers and texts for the closing report.
 #pragma once
 
 #include <functional>
@@ -68,11 +70,24 @@ bool scriptMode();
 // Prints `message` for a refused answer and, in script mode, marks the running line as failed:
 // true when the caller should end the command (RTERROR) rather than ask again.
 bool refuseAnswer(const char* message);
-// Lines that failed so far (unknown or failed commands, refused answers), and whether the
-// running line had a refused answer (then cleared).
-int failedLines();
-void noteFailedLine();
+// In script mode, marks the running line as failed because its command refused to run (it has
+// shown its own message); the "@" lines meant for the command are then skipped.
+void refuseCommand();
+// Whether the running line had a refused answer or command; answerRefused only asks,
+// takeRefusedAnswer also clears it.
+bool answerRefused();
 bool takeRefusedAnswer();
+// Lines that failed so far (unknown or failed commands, refused answers and commands).
+int failedLines();
+// Counts `line` (its text as the command line read it, and its number in the input, 0 unknown)
+// as failed.
+void noteFailedLine(const std::string& line = std::string(), int number = 0);
+// The failed lines for a report, in order: "line N: TEXT" when the input source numbers its
+// lines, else "TEXT".
+std::vector<std::string> failedLineReports();
+// Where the number of the line the command line read last comes from (0 or no source: unknown).
+void setLineNumberSource(std::function<int()> source);
+int currentLineNumber();
 
 // Number of acedUpdateDisplay calls since start.
 int displayUpdates();

@@ -120,11 +120,13 @@ bool runNextCommand() {
   }
   std::vector<std::string> words = splitWords(item->text);
   if (words.empty()) return true;
+  // The command's own line: later lines read by the command move the source's count on.
+  const int lineNumber = currentLineNumber();
   pushFrontWords(std::vector<std::string>(words.begin() + 1, words.end()));
   std::size_t leftBefore = queuedInputCount() - (words.size() - 1);
   takeRefusedAnswer();
   int result = runCommand(words[0]);
-  if (takeRefusedAnswer() || result == RTERROR) noteFailedLine();
+  if (takeRefusedAnswer() || result == RTERROR) noteFailedLine(item->text, lineNumber);
   // Answers the command did not ask for are not commands: drop them with a note.
   while (queuedInputCount() > leftBefore) {
     std::optional<InputItem> extra = nextInput("");

@@ -1,7 +1,9 @@
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arx/aced.h"
 #include "arx/acutads.h"
@@ -21,6 +23,8 @@ struct InputState {
   bool scriptMode = false;
   bool refusedAnswer = false;
   int failedLines = 0;
+  std::vector<std::string> failedReports;
+  std::function<int()> lineNumber;
 };
 
 InputState& input() {
@@ -140,8 +144,25 @@ bool refuseAnswer(const char* message) {
   return true;
 }
 
+void refuseCommand() {
+  if (input().scriptMode) input().refusedAnswer = true;
+}
+
+bool answerRefused() { return input().refusedAnswer; }
+
 int failedLines() { return input().failedLines; }
-void noteFailedLine() { ++input().failedLines; }
+
+void noteFailedLine(const std::string& line, int number) {
+  ++input().failedLines;
+  const std::string text = kestrum::Trim(line).empty() ? std::string("(no text)") : std::string(kestrum::Trim(line));
+  input().failedReports.push_back(number > 0 ? "line " + std::to_string(number) + ": " + text : text);
+}
+
+std::vector<std::string> failedLineReports() { return input().failedReports; }
+
+void setLineNumberSource(std::function<int()> source) { input().lineNumber = std::move(source); }
+
+int currentLineNumber() { return input().lineNumber ? input().lineNumber() : 0; }
 
 bool takeRefusedAnswer() {
   bool refused = input().refusedAnswer;

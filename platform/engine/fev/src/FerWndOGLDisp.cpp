@@ -152,6 +152,7 @@ bool FerWndOGLDisp::SaveViewPicture(const FerDispSettings& settings, const std::
 bool FerWndOGLDisp::SavePng(const std::string& path, std::string& error) const {
   if (picture_.image.rgb.empty()) {
     error = "the results window has not been drawn";
+    if (!nothingDrawnHint_.empty()) error += ": " + nothingDrawnHint_;
     return false;
   }
   return kestrum::raster::WritePng(picture_.image, path, error);

@@ -124,6 +124,26 @@ bool HasLiveJobOrResults(AnlModel& model) {
   return false;
 }
 
+// A part edited since its mesh was made leaves the mesh stale (or marked for remeshing), and the
+// model's check would refuse the run: editing and solving again is the common loop, so the meshes
+// are made again from the part as it is now, before the check. One update regenerates every mesh
+// of the model; the old sub-models go, and with them the model's jobs and result sets (results
+// belong to the mesh they were computed on), as the user is told. False when a mesh could not be
+// made again (the mesher has said why).
+bool UpdateStaleMeshes(AnlModel& model) {
+  AmgMesh* stale = nullptr;
+  ForEachLiveMesh(model, [&stale](AnlSubModel&, AmgMesh& mesh) {
+    if (!stale && mesh.Generated() && (mesh.NeedsUpdate() || mesh.GetRemeshRequired())) stale = &mesh;
+  });
+  if (!stale) return true;
+  const bool hadResults = HasLiveJobOrResults(model);
+  if (!Cad().UpdateMesh(stale)) return false;
+  Cad().PrintMessage(resLoadString(IDS_STALE_MESHES_UPDATED).Text());
+  if (hadResults) Cad().PrintMessage(resLoadString(IDS_STALE_RESULTS_DELETED).Text());
+  Cad().FlushGraphics();
+  return true;
+}
+
 bool QuadraticSolidStatic(AnlModel& model) {
   if (model.Type() != AnlStress || model.HasShellMesh()) return false;
   bool quadratic = true;
@@ -299,13 +319,17 @@ struct AnalyzeSheet {
 
 int UICmdAnalyze() {
   if (!CadHasCurrentModel()) {
-    CadMessageBoxId(IDS_OPEN_MODEL_REQUIRED, MB_OK | MB_ICONEXCLAMATION);
+    CadRefuseCommand(IDS_OPEN_MODEL_REQUIRED, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   AnlControl* control = CadCurrentAnlControl();
   AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
   if (!model) {
     Cad().PrintMessage(resLoadString(IDS_ANALYSIS_TYPE_NOT_SET).Text());
+    return 0;
+  }
+  if (!UpdateStaleMeshes(*model)) {
+    Cad().RefuseCommand();
     return 0;
   }
   const int type = static_cast<int>(model->Type());
@@ -374,6 +398,9 @@ int UICmdAnalyze() {
   const int submitted = UISubmitAnalysis(model, fileName, s.exec.m_nDeckFormat, modal ? &modes : nullptr, cases,
                                          requests, s.exec.m_bDelayed ? &start : nullptr, tempConvergence);
   Refresh();
-  if (submitted) UISetWizardTabState(kAnalyzeStep, 1);
+  if (submitted)
+    UISetWizardTabState(kAnalyzeStep, 1);
+  else
+    Cad().RefuseCommand();  // the reason is shown already
   return 0;
 }

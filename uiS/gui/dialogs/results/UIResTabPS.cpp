@@ -132,7 +132,7 @@ BOOL CResTabPS::OnCommand(WPARAM wParam, LPARAM lParam) {
 void UIShowResultsSheet() {
   UIShowLatestResults(0);
   if (!CadHasCurrentResultSet()) {
-    CadMessageBoxId(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_OK | MB_TASKMODAL);
+    CadRefuseCommand(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_OK | MB_TASKMODAL);
     return;
   }
   CResTabPS sheet(resLoadString(IDS_RESULTS_SIMULATION).Str().c_str(), nullptr, 0);

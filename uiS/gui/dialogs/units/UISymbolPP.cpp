@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "gui/optwizard/UIOptWizardKind.h"
 #include "mfc/services.h"
@@ -60,6 +61,16 @@ SymbolDefaults& UISymbolDefaults() {
 
 void UIResetSymbolDefaults() { UISymbolDefaults() = SymbolDefaults(); }
 
+double UIModelSymbolSize(double fallback) {
+  constexpr double kPartOfLength = 0.25;
+  CadInterface* cad = CadInterface::GetCurrent();
+  const double native = cad ? cad->GetPartLength() * kPartOfLength : 0.0;
+  const double size = CaeUnit(CaeUtLength).NativeToHost(native);
+  if (!IsPositive(size)) return fallback;
+  const double digits = std::pow(10.0, std::floor(std::log10(size)) - 1.0);
+  return std::round(size / digits) * digits;
+}
+
 // ---- CSymbolPP ----
 
 BEGIN_MESSAGE_MAP(CSymbolPP, CPropertyPage)
@@ -96,12 +107,14 @@ double CSymbolPP::GetSymbolSize() const {
 void CSymbolPP::StoreDefaults() const {
   if (!IsPositive(m_dSize)) return;
   UISymbolDefaults().size = m_dSize;
+  UISymbolDefaults().stored = true;
   if (m_bScaledAllowed) UISymbolDefaults().sizeMode = m_nSizeMode;
 }
 
 void CSymbolPP::LoadDefaults() {
-  m_dSize = UISymbolDefaults().size;
-  if (m_bScaledAllowed) m_nSizeMode = UISymbolDefaults().sizeMode;
+  const SymbolDefaults& defaults = UISymbolDefaults();
+  m_dSize = defaults.stored ? defaults.size : UIModelSymbolSize(defaults.size);
+  if (m_bScaledAllowed) m_nSizeMode = defaults.sizeMode;
 }
 
 void CSymbolPP::UpdateSizeLabel(int mode) {

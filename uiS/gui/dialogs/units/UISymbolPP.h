@@ -38,14 +38,20 @@ class CSymbolColorList : public CIdCodeList {
   CSymbolColorList();
 };
 
-// Shown size and size mode a new object's symbol starts from; module-wide, never filed.
+// Shown size and size mode a new object's symbol starts from; module-wide, never filed. Until a
+// sheet has stored a size, a new symbol is drawn to the part's scale instead (UIModelSymbolSize).
 struct SymbolDefaults {
   double size = 1.0;
   int sizeMode = 0;  // 0 Fixed, 1 Scaled
+  bool stored = false;
 };
 SymbolDefaults& UISymbolDefaults();
-// Back to 1.0 and Fixed (add-in load and unload, tests).
+// Back to 1.0, Fixed and nothing stored (add-in load and unload, tests).
 void UIResetSymbolDefaults();
+// A fixed symbol size that shows on the current part, host length units: a quarter of the part's
+// radius of gyration (a 200 x 100 x 10 mm plate gives 16 mm), two significant digits; `fallback`
+// without a part. A size of 1 mm drew a 200 mm part's symbols as dots.
+double UIModelSymbolSize(double fallback);
 
 class CSymbolPP : public CPropertyPage {
  public:

@@ -56,6 +56,8 @@ class FerWndOGLDisp : public FerDisplay {
   const FerPicture& Picture() const { return picture_; }
   // The picture as a PNG file, written atomically; false and the reason when it cannot be.
   bool SavePng(const std::string& path, std::string& error) const;
+  // What the reason adds while nothing has been drawn: how the user shows results here.
+  void SetNothingDrawnHint(const std::string& hint) { nothingDrawnHint_ = hint; }
   // The displayed set drawn with other settings, at the window's size, as a PNG file.
   bool SaveViewPicture(const FerDispSettings& settings, const std::string& path, std::string& error) override;
 
@@ -116,6 +118,7 @@ class FerWndOGLDisp : public FerDisplay {
   FerViewCreation creation_;
   FerPicture picture_;
   std::string printOutput_;
+  std::string nothingDrawnHint_;
   int creations_ = 0;
   int shows_ = 0;
   int hides_ = 0;

@@ -17,6 +17,7 @@
 #include "frontend.h"
 #include "fuzz_support.h"
 #include "mcad/amiapp.h"
+#include "mfc/winapi.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ std::string Kept(const std::string& script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(kestrum::fuzz::ScratchDir());
+  // "@wait SECONDS" moves the toolkit's clock at once instead of sleeping.
+  mfc::useTestClock(true);
   {
     std::istringstream script(Kept(kestrum::fuzz::Text(data, size)));
     cadhost::FrontEnd frontEnd(script, false, false, [](const std::string&) {});

@@ -5,7 +5,7 @@
 // that opens saves, and what it saved opens again and saves to the same bytes. An input that
 // starts like a drawing gets its header's length and checksum made right first, so that
 // mutations reach the records (the header checks have tests of their own). The seed drawing's
-// results data file and optimisation history lie beside the input, as they lie beside a drawing.
+// results data file and optimisation histories lie beside the input, as they lie beside a drawing.
 #include <filesystem>
 #include <string>
 
@@ -39,12 +39,13 @@ void StartHost() {
     mcadLoadApiModule();
     if (!acrxModuleAttach() || !acrxDynamicLinker->loadBuiltinApplication("kestrum.arx", acrxEntryPoint))
       kestrum::fuzz::Fail(("the add-in does not load: " + cadhost::printedText()).c_str());
-    // The seed drawing's results data and history, where a drawing named input.dwg keeps them.
+    // The seed drawings' results data and histories, where a drawing named input.dwg keeps them.
     const auto beside = kestrum::fuzz::ScratchDir() / "input";
     const auto seeds = std::filesystem::path(KESTRUM_FUZZ_SOURCE_DIR) / "fuzz/corpus";
     std::filesystem::create_directories(beside);
     std::filesystem::copy_file(seeds / "resdata/beam_stress.kres", beside / "BeamStress_1A.kres");
     std::filesystem::copy_file(seeds / "opthistory/concept_beam.txt", beside / "Drawing1_OptModelJob1_history.txt");
+    std::filesystem::copy_file(seeds / "opthistory/shape_cantilever.hst", beside / "Drawing1_OptModelJob1.hst");
     return true;
   }();
   (void)started;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kestrum::fuzz {
 
@@ -46,6 +48,45 @@ inline std::filesystem::path WriteInput(const uint8_t* data, size_t size, const 
 
 inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The files of an input that stands for several: each after a line "%%%% next file" (the first
+// before any); files the input does not reach are empty.
+inline std::vector<std::string> Files(const uint8_t* data, size_t size, size_t count) {
+  static const std::string kSeparator = "\n%%%% next file\n";
+  std::vector<std::string> files(count);
+  const std::string text = Text(data, size);
+  size_t at = 0;
+  for (size_t i = 0; i < count && at <= text.size(); ++i) {
+    const size_t end = i + 1 == count ? std::string::npos : text.find(kSeparator, at);
+    files[i] = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end == std::string::npos) break;
+    at = end + kSeparator.size();
+  }
+  return files;
+}
+
+// Writes `text` to `name` in the scratch folder and answers its path.
+inline std::filesystem::path WriteText(const std::string& text, const std::string& name) {
+  return WriteInput(reinterpret_cast<const uint8_t*>(text.data()), text.size(), name);
+}
+
+// An input that starts like a drawing gets its header's length and checksum (CRC-32C of the
+// payload) made right, so that mutations reach the records instead of stopping at the checksum
+// (the header checks have tests of their own).
+inline void MendDrawingHeader(std::string& bytes) {
+  static constexpr char kMagic[8] = {'K', 'E', 'S', 'T', 'D', 'W', 'G', '\x1a'};
+  static constexpr size_t kHeaderSize = 24;  // magic, version (4), checksum (4), payload length (8)
+  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = kHeaderSize; i < bytes.size(); ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0x82F63B78u ^ (crc >> 1) : crc >> 1;
+  }
+  crc ^= 0xFFFFFFFFu;
+  const uint64_t length = bytes.size() - kHeaderSize;
+  std::memcpy(bytes.data() + 12, &crc, sizeof crc);
+  std::memcpy(bytes.data() + 16, &length, sizeof length);
 }
 
 // A broken invariant found by a target: report and abort, so the fuzzer keeps the input.

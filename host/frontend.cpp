@@ -36,9 +36,13 @@ FrontEnd::~FrontEnd() { uninstall(); }
 
 std::optional<mfc::ActionLine> FrontEnd::readLine() {
   std::string text;
-  if (!std::getline(in_, text)) return std::nullopt;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  ++lineNumber_;
+  // A line starting with ';' is a note for the reader of the script (what it checks, a closed
+  // form): it is counted, so later line numbers stay those of the file, but it is never input.
+  do {
+    if (!std::getline(in_, text)) return std::nullopt;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    ++lineNumber_;
+  } while (!text.empty() && text.front() == ';');
   if (echo_) print_(text + "\n");
   return mfc::ActionLine{text, lineNumber_};
 }

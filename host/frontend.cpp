@@ -36,9 +36,12 @@ FrontEnd::~FrontEnd() { uninstall(); }
 
 std::optional<mfc::ActionLine> FrontEnd::readLine() {
   std::string text;
+  // A line starting with ';' is a note for the reader of the script (what it checks, a closed
+  // form): it is counted, so later line numbers stay those of the file, but it is never input.
   while (std::getline(in_, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     ++lineNumber_;
+    if (!text.empty() && text.front() == ';') continue;
     if (echo_) print_(text + "\n");
     const std::size_t first = text.find_first_not_of(" \t");
     if (!cadhost::answerRefused() || first == std::string::npos || text[first] != '@')

@@ -48,4 +48,10 @@ sed -e "s|@BUILD@|$build|g" "$here/doctor_yield.scr" > doctor_yield.scr
 # history and sensitivity as graph pictures and as text, and the final cycle written to the part and undone.
 sed -e "s|@BUILD@|$build|g" "$here/opt_shape.scr" > opt_shape.scr
 "$build/bin/cadhost" --script opt_shape.scr
+# One study of each kind on the sample column, each answer next to the closed form its script
+# states at its top: static, vibration, buckling and heat transfer.
+for study in static vibration buckling heat; do
+  sed -e "s|@BUILD@|$build|g" "$here/study_$study.scr" > "study_$study.scr"
+  "$build/bin/cadhost" --script "study_$study.scr"
+done
 echo "Demo outputs are in $out"

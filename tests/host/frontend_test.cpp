@@ -125,6 +125,21 @@ TEST_F(FrontEndTest, ActionLinesFillTheDialogACommandShows) {
   EXPECT_NE(output().find("Name"), std::string::npos) << output();  // @show printed the dialog
 }
 
+// Notes at the top of a shipped script and between its lines are neither commands nor answers;
+// the line numbers of later messages are still those of the file.
+TEST_F(FrontEndTest, LinesStartingWithASemicolonAreNotesAndNotInput) {
+  start(
+      "; expects the name Bracket\nASKNAME\n; a note while the dialog waits\n@set IDC_NAME Bracket\n"
+      "@click IDOK\n;LAYER new Noted\n@click IDOK\nLAYER new Real\n");
+  ASSERT_TRUE(cadhost::runNextCommand());
+  EXPECT_EQ(g_outcome.result, IDOK) << output();
+  EXPECT_EQ(g_outcome.name, "Bracket");
+  ASSERT_TRUE(cadhost::runNextCommand());
+  EXPECT_TRUE(hasLayer("Real")) << output();
+  EXPECT_FALSE(hasLayer("Noted")) << output();
+  EXPECT_NE(output().find("line 7"), std::string::npos) << output();
+}
+
 TEST_F(FrontEndTest, ACommandLineWhileADialogWaitsCancelsItAndStillRuns) {
   start("ASKNAME\nLAYER new Late\n");
   ASSERT_TRUE(cadhost::runNextCommand());

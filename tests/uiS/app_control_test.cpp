@@ -103,8 +103,8 @@ TEST_F(AppControlTest, ConstructionInstallsTablesAndHooks) {
     int unit;
     const char* longName;
     const char* shortName;
-  } units[] = {{0, "meter", "m"},      {7, "revolution", "rev"}, {8, "kelvin", "degK"}, {16, "kilogram-force", "kgf"},
-               {17, "kilogram", "Kg"}, {31, "rev/min", "rpm"}};
+  } units[] = {{0, "meter", "m"},      {7, "revolution", "rev"}, {8, "kelvin", "K"}, {16, "kilogram-force", "kgf"},
+               {17, "kilogram", "kg"}, {31, "rev/min", "rpm"}};
   for (const auto& unit : units) {
     EXPECT_EQ(names->IdToLongString(unit.unit), unit.longName) << unit.unit;
     EXPECT_EQ(names->IdToShortString(unit.unit), unit.shortName) << unit.unit;

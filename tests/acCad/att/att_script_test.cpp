@@ -322,4 +322,53 @@ TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   EXPECT_NE(lists[2].find("CaepLbcEnt (1)"), std::string::npos) << lists[2];
 }
 
+// A new model of the plate in millimetres, of the kind given (0 stress, 3 heat transfer).
+std::string MillimetreModel(const char* name, const char* type) {
+  return std::string("PART plate_with_hole\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME ") + name +
+         "\n@set IDC_LOAD_SET_NAME Loads\n@set IDC_RESTRAINT_SET_NAME Fixed\n@check " + type +
+         " on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n";
+}
+
+// The dialogs printed by each "@show", in order.
+std::vector<std::string> shownDialogs(const std::string& output) {
+  std::vector<std::string> shown;
+  for (std::size_t at = output.find("@show\n"); at != std::string::npos; at = output.find("@show\n", at + 1)) {
+    const std::size_t end = output.find("\n@", at + 1);
+    shown.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return shown;
+}
+
+// Every value on the load and heat pages of a millimetre model names its unit in millimetres: a
+// film coefficient typed without one was taken per square millimetre, a million times too much.
+TEST(AttScript, EveryValueOnTheConditionPagesShowsItsUnit) {
+  TempDir dir;
+  const std::string script = loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT") +
+                             "CAEP_THERM_TAB\n@show\n"
+                             "@select IDC_HEAT_TYPE \"Heat Flux\"\n@show\n"
+                             "@select IDC_HEAT_TYPE \"Volumetric Heat Flow\"\n@show\n"
+                             "@click IDCANCEL\n" +
+                             MillimetreModel("Stress", "IDC_TYPE_STRESS") +
+                             "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@show\n"
+                             "@select IDC_LOAD_TYPE \"Total Force\"\n@show\n"
+                             "@click IDCANCEL\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = shownDialogs(run.output);
+  ASSERT_EQ(shown.size(), 5u) << run.output;
+  const struct {
+    std::size_t dialog;
+    const char* line;
+  } cases[] = {
+      {0, "static 1315 \"K\""},             // ambient temperature
+      {0, "static 1407 \"J/sec/mm^2/K\""},  // film coefficient
+      {1, "static 1315 \"J/sec/mm^2\""},    // heat flux
+      {2, "static 1407 \"J/sec/mm^3\""},    // volumetric heat generation
+      {3, "static 1035 \"N/mm^2\""},        // pressure
+      {4, "static 1035 \"N\""},             // total force
+  };
+  for (const auto& row : cases)
+    EXPECT_NE(shown[row.dialog].find(row.line), std::string::npos) << row.line << "\n" << shown[row.dialog];
+}
+
 }  // namespace

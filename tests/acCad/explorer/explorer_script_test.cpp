@@ -129,7 +129,7 @@ TEST(ExplorerScript, OpenFileImportsTheShippedPairsUnderTheCurrentModel) {
       << out;
   EXPECT_NEAR(std::stod(range[1]), 120e6, 0.005 * 120e6);
   // The block between its two held temperatures, 300 K and 400 K.
-  ASSERT_TRUE(std::regex_search(out, range, std::regex(R"(Temperature \[degK\]\s+Min (\S+)  Max (\S+))"))) << out;
+  ASSERT_TRUE(std::regex_search(out, range, std::regex(R"(Temperature \[K\]\s+Min (\S+)  Max (\S+))"))) << out;
   EXPECT_NEAR(std::stod(range[1]), 300.0, 1e-3);
   EXPECT_NEAR(std::stod(range[2]), 400.0, 1e-3);
   // The bar's first bending mode: 1.875^2 / (2 pi L^2) sqrt(E I / (rho A)) = 818 Hz.

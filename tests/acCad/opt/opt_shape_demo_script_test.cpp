@@ -116,7 +116,7 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
   EXPECT_TRUE(
       has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
       << shown[3];
-  EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " Kg")) << shown[3];
+  EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " kg")) << shown[3];
   EXPECT_TRUE(has(shown[3], "Width  " + Fixed(last.width, 2) + " mm")) << shown[3];
   EXPECT_TRUE(has(shown[3], "HoleD  " + Fixed(last.hole, 2) + " mm")) << shown[3];
 

@@ -265,7 +265,7 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   const std::string last = "*Design cycle " + std::to_string(cycles.size() - 1) + "]";
   // Reopened, the history is there: the final cycle's mass and thickness.
   std::ostringstream mass, thickness;
-  mass << std::fixed << std::setprecision(2) << cycles.back().mass << " Kg";
+  mass << std::fixed << std::setprecision(2) << cycles.back().mass << " kg";
   thickness << "T  " << std::fixed << std::setprecision(2) << final << " mm";
   for (std::size_t i = 1; i < shown.size(); ++i) {
     EXPECT_TRUE(has(shown[i], last)) << shown[i];

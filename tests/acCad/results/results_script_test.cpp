@@ -67,7 +67,7 @@ TEST(ResultsScript, TheThreePairsShowVonMisesTemperatureAndTheFirstMode) {
   ASSERT_TRUE(rangeOf(run.output, 0, minimum, maximum)) << run.output;
   EXPECT_NEAR(maximum * pascals, 120e6, 0.005 * 120e6);
   // The block between 300 K and 400 K.
-  EXPECT_NE(run.output.find("Temperature [degK]"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Temperature [K]"), std::string::npos) << run.output;
   ASSERT_TRUE(rangeOf(run.output, 1, minimum, maximum));
   EXPECT_NEAR(minimum, 300.0, 1e-6 * 300);
   EXPECT_NEAR(maximum, 400.0, 1e-6 * 400);

@@ -131,7 +131,7 @@ const CaeUnitSystem& ReferenceUnits() {
 // The host's short name of a unit type.
 CString HostUnitName(int unitType) {
   CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-  return table ? CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).c_str()) : CString();
+  return table ? CString(table->HostShortText(unitType).c_str()) : CString();
 }
 
 AnlModel* CurrentModel() {

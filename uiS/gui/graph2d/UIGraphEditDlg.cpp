@@ -22,7 +22,7 @@ constexpr int kMinimumChartExtent = 100;
 CString hostUnitName(int unitType) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   if (!table || unitType == kNoUnit) return CString();
-  return CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).c_str());
+  return CString(table->HostShortText(unitType).c_str());
 }
 
 // "name (unit)", or the bare name without a unit label.

@@ -73,7 +73,7 @@ constexpr std::array<std::array<int, 3>, 5> kAllowed = {{
 CString ShortUnitName(int unitType) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   if (!table) return CString();
-  return CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).Text());
+  return CString(table->HostShortText(unitType).Text());
 }
 
 CString LoadText(UINT id) { return CString(resLoadString(id).Text()); }

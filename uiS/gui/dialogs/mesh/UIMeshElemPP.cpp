@@ -27,7 +27,7 @@ constexpr int kAngleControls[] = {IDC_ELEM_ANGLE, IDC_ELEM_ANGLE_LABEL, IDC_ELEM
 
 CString HostUnitName(int unitType) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-  return table ? CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).Text()) : CString();
+  return table ? CString(table->HostShortText(unitType).Text()) : CString();
 }
 
 bool ShowsHelp(LPARAM lParam, LRESULT* result, UINT templateId) {

@@ -24,7 +24,7 @@ constexpr int kDefaultAngleUnit = 5;
 
 CString CurrentUnitText(int unitType) {
   CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-  return table ? table->IdToShortString(CaeUnitSystem::GetHostUnit(unitType)).Text() : "";
+  return table ? table->HostShortText(unitType).Text() : "";
 }
 
 // A conversion system whose unit of `unitType` is the one named `unitText`.

@@ -1,5 +1,6 @@
 #include "Balance.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -36,8 +37,8 @@ struct StepLoads {
   // carries no reactions at all, only the solver's round-off, which no share of them bounds.
   bool bodyLoad = false;
   bool forcesWritten = false;
-  bool energyPrinted = false;  // *EL PRINT ... ELSE in the step
-  bool enforced = false;       // a support moves by a given displacement
+  std::set<std::string> energySets;  // element sets whose energies the step prints (*EL PRINT ... ELSE)
+  bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
   std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
 };
@@ -45,8 +46,9 @@ struct StepLoads {
 struct Deck {
   std::unordered_map<long, Vec> nodes;
   std::map<std::string, std::vector<long>> sets;
-  std::set<long> ownAxes;  // nodes given axes of their own
-  bool rotations = false;  // shells or beams: the solver writes the forces of its expanded nodes
+  std::set<long> ownAxes;             // nodes given axes of their own
+  std::set<std::string> elementSets;  // the sets elements are given in; "" for none
+  bool rotations = false;             // shells or beams: the solver writes the forces of its expanded nodes
   bool readable = true;
   bool otherSteps = false;
   StepLoads model;  // conditions given before the first step
@@ -122,6 +124,7 @@ class DeckParser {
     } else if (name == "ELEMENT") {
       const std::string type = Parameter(line, "TYPE");
       if (!type.empty() && (type.front() == 'S' || type.front() == 'B')) deck_.rotations = true;
+      deck_.elementSets.insert(Parameter(line, "ELSET"));
       mode_ = Mode::Element;
     } else if (name == "NSET") {
       if (line.find("GENERATE") != std::string::npos) deck_.readable = false;
@@ -138,7 +141,7 @@ class DeckParser {
       deck_.steps.push_back(deck_.steps.empty() ? deck_.model : deck_.steps.back());
       deck_.steps.back().isStatic = false;
       deck_.steps.back().forcesWritten = false;
-      deck_.steps.back().energyPrinted = false;
+      deck_.steps.back().energySets.clear();
     } else if (name == "STATIC") {
       Current().isStatic = true;
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
@@ -158,6 +161,7 @@ class DeckParser {
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
     } else if (name == "EL PRINT") {
+      set_ = Parameter(line, "ELSET");
       mode_ = Mode::ElPrint;
     }
   }
@@ -214,7 +218,7 @@ class DeckParser {
         return;
       case Mode::ElPrint:
         for (std::string_view field : f)
-          if (Upper(field) == "ELSE") Current().energyPrinted = true;
+          if (Upper(field) == "ELSE") Current().energySets.insert(set_);
         return;
       default: return;
     }
@@ -333,9 +337,15 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   return kestrum::Ok();
 }
 
+// Whether the step prints the energy of every element.
+bool EveryEnergyPrinted(const Deck& deck, const StepLoads& step) {
+  return !step.energySets.empty() && std::all_of(deck.elementSets.begin(), deck.elementSets.end(),
+                                                 [&](const std::string& set) { return step.energySets.count(set); });
+}
+
 // Whether the step's loads do all the work on the body: then 1/2 F.u is its strain energy.
 bool EnergyCheckable(const Deck& deck, const StepLoads& step) {
-  if (!step.energyPrinted || step.enforced || step.bodyLoad || step.loads.empty()) return false;
+  if (!EveryEnergyPrinted(deck, step) || step.enforced || step.bodyLoad || step.loads.empty()) return false;
   for (const auto& [key, value] : step.loads)
     if (key.second < kDofMoveX || key.second > kDofMoveZ || deck.ownAxes.count(key.first)) return false;
   return true;
@@ -358,8 +368,12 @@ kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& dis
     work += term;
     workScale += std::abs(term);
   }
+  // An element printed in two sets counts once.
+  std::map<long, double> byElement;
+  for (std::size_t i = 0; i < energies.ids.size() && i < energies.values.size(); ++i)
+    byElement[energies.ids[i]] = energies.values[i];
   double strain = 0.0;
-  for (double e : energies.values) strain += e;
+  for (const auto& [id, e] : byElement) strain += e;
   const double left = std::abs(work - strain);
   const double allowed = kEnergyTolerance * std::max(workScale, std::abs(strain));
   if (!(left <= allowed))
@@ -380,18 +394,21 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
   if (results.size() < deck.steps.size())
     return Trouble("The results file holds " + std::to_string(results.size()) + " result cases where " +
                    std::to_string(deck.steps.size()) + " were solved.");
+  std::size_t printed = 0;  // the printed output's steps: those that print energies
   for (std::size_t k = 0; k < deck.steps.size(); ++k) {
     const StepLoads& step = deck.steps[k];
+    const std::size_t printedStep = step.energySets.empty() ? printed : printed++;
     if (results[k].forces.ids.empty())
       return Trouble("Result case " + std::to_string(k + 1) +
                      ": the results file holds no support forces to check the solve with.");
     if (step.bodyLoad) continue;
     if (kestrum::Status balanced = Balance(deck, step, results[k].forces, k + 1); !balanced) return balanced;
     if (!energies || !EnergyCheckable(deck, step)) continue;
-    if (energies->size() <= k)
+    if (energies->size() <= printedStep)
       return Trouble("Result case " + std::to_string(k + 1) +
                      ": the solver printed no element energies to check the displacements with.");
-    if (kestrum::Status worked = Energy(step, results[k].displacements, (*energies)[k], k + 1); !worked) return worked;
+    if (kestrum::Status worked = Energy(step, results[k].displacements, (*energies)[printedStep], k + 1); !worked)
+      return worked;
   }
   return kestrum::Ok();
 }

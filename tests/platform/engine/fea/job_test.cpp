@@ -210,9 +210,10 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   const std::string energies = "*EL PRINT, ELSET=EALL\nELSE\n";
   struct Row {
     const char* name;
-    std::string extra;   // deck lines of the step
-    std::string edit;    // shell command after the solver; empty: none
-    const char* logged;  // empty: the solve passes
+    std::string extra;       // deck lines of the step
+    std::string edit;        // shell command after the solver; empty: none
+    const char* logged;      // empty: the solve passes
+    const char* model = "";  // deck lines before the step
   };
   const Row rows[] = {
       {"an untouched solve", energies, "", ""},
@@ -222,9 +223,13 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
       {"displacements doubled with a support moved: not checked", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled, ""},
       {"the printed energies gone", energies, ": > $2.dat", "printed no element energies"},
       {"no printed output: not checked", energies, doubled + "; rm $2.dat", ""},
+      {"the energies of some elements printed: not checked", "*EL PRINT, ELSET=ONE\nELSE\n", doubled, "",
+       "*ELSET, ELSET=ONE\n1\n"},
   };
   for (const Row& r : rows) {
-    std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
+    std::string deck = kCubes;
+    deck.insert(deck.find("*STEP"), r.model);
+    std::ofstream(dir / "run" / "case.inp") << deck << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
     SolvesOrFailsItsCheck(r.name, r.logged);
   }

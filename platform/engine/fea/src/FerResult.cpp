@@ -134,7 +134,8 @@ constexpr Quantity kQuantities[] = {
      false,
      true},
     {FerQtyStrainEnergy, "Strain Energy", CaeUtStress, {"Density"}, {}, true, true, false, false},
-    {FerQtyErrorEstimate, "Error Estimate", CaeUtNone, {"Stress Error"}, {}, false, true, false, false},
+    // The estimate is of the stresses, the mode shapes or the heat flux by analysis: one name for all.
+    {FerQtyErrorEstimate, "Error Estimate", CaeUtNone, {"Error Estimate"}, {}, false, true, false, false},
     {FerQtyElementEnergy, "Element Strain Energy", CaeUtEnergy, {"Energy"}, {}, false, true, false, false},
     {FerQtyMaterial, "Material", CaeUtNone, {"Density"}, {}, false, true, false, false},
 };

@@ -265,6 +265,8 @@ TEST_F(ViewOptionsTest, AnErrorPictureNamesTheDatasRangeInPercent) {
   EXPECT_EQ(picture.legend.edges, (std::vector<double>{0.0, 10.0, 20.0}));
   const std::vector<std::string> lines = picture.Describe();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Min 11  Max 58"), lines.end()) << lines.size();
+  // Not "Stress Error": the doctor also estimates the error of mode shapes and heat flux.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error Estimate [%]"), lines.end()) << lines.size();
 }
 
 // The outline is drawn in its colour; the deformation by one component moves only along it.

@@ -27,7 +27,7 @@
 //                       clock (the test clock moves at once); bare, until the host reports no
 //                       pending work (a run under way), as its WAIT does
 // A property sheet's tab strip is IDC_SHEET_TABS ("@select IDC_SHEET_TABS Units").
-// An ITEM with blanks is written in double quotes ("@edit 1198 \"Load Set 1\" Loads").
+// An ITEM with blanks is written in double quotes ("@edit IDC_EXPLORER_TREE \"Load Set 1\" Loads").
 // IDs are numbers or names the resource modules define. TEXT runs to the end of the line; double
 // quotes around it are removed. A line naming a control the window lacks, one that does not fit
 // what waits, or an "@" line when nothing waits, is reported as "line N: ..." and ignored.

@@ -48,6 +48,10 @@ sed -e "s|@BUILD@|$build|g" "$here/doctor_yield.scr" > doctor_yield.scr
 # history and sensitivity as graph pictures and as text, and the final cycle written to the part and undone.
 sed -e "s|@BUILD@|$build|g" "$here/opt_shape.scr" > opt_shape.scr
 "$build/bin/cadhost" --script opt_shape.scr
+# Concept optimisation of the plate through the Concept wizard: the run solved, how it ended, and its
+# conceptual design written as a VRML scene.
+sed -e "s|@BUILD@|$build|g" "$here/opt_concept.scr" > opt_concept.scr
+"$build/bin/cadhost" --script opt_concept.scr
 # One study of each kind on the sample column, each answer next to the closed form its script
 # states at its top: static, vibration, buckling and heat transfer.
 for study in static vibration buckling heat; do

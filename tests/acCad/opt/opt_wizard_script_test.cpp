@@ -81,28 +81,13 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
-// The results step on a real Concept run: the exit page reports how the run ended, the final
-// volume and its share of the initial one; the VRML page's Finish writes the conceptual design;
-// the wizard's Finish is then offered.
+// The results step on a real Concept run (the shipped Concept demo): the exit page reports how the
+// run ended, the final volume and its share of the initial one; the VRML page's Finish writes the
+// conceptual design; the wizard's Finish is then offered.
 TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   TempDir dir;
-  const ProgramRun r = kestrum::test::runHostScript(
-      dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") + kDefineLighter +
-               "@click IDC_OPT_WIZ_NEXT\n"
-               "@click IDC_OPT_WIZ_NEXT\n"
-               "@click IDC_OPT_WIZ_STEP\n"
-               "@click ID_WIZNEXT\n"
-               "@click ID_WIZFINISH\n"
-               "@wait\n"
-               "@wait 3\n"
-               "@click IDC_OPT_WIZ_STEP\n"
-               "@show\n"
-               "@click ID_WIZNEXT\n"
-               "@set IDC_VRML_FILE design.wrl\n"
-               "@click ID_WIZFINISH\n"
-               "@show\n"
-               "@click IDOK\n"
-               "QUIT\nN\n");
+  const ProgramRun r =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/opt_concept.scr", ""));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;

@@ -658,3 +658,48 @@ TEST(VrmlText, PointsOfEveryMagnitudeAreTheLibrarysNumbers) {
   }
   EXPECT_EQ(text.compare(at, 2, "] "), 0) << "the list ends after the last point";
 }
+
+TEST(VrmlNumbers, AreTheLibrarysGeneralFormToTheCharacter) {
+  auto library = [](double value, int digits) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+  };
+  auto ours = [](double value, int digits) {
+    char buffer[64];
+    const auto result = FerGeneralText(buffer, buffer + sizeof buffer, value, digits);
+    return std::string(buffer, result.ptr);
+  };
+  // The library's general form with a precision is printf's "%.*g" in the "C" locale.
+  auto printed = [](double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return std::string(buffer);
+  };
+  for (int digits = 1; digits <= 12; ++digits)
+    for (double value : kNumberEdges) {
+      EXPECT_EQ(ours(value, digits), library(value, digits)) << value << " with " << digits << " digits";
+      EXPECT_EQ(ours(-value, digits), library(-value, digits)) << -value << " with " << digits << " digits";
+      EXPECT_EQ(ours(value, digits), printed(value, digits)) << value << " with " << digits << " digits";
+    }
+  // Every magnitude a scene's positions, keys and times take, and beyond.
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  int differences = 0;
+  for (int i = 0; i < 400000 && differences < 10; ++i) {
+    const double mantissa = static_cast<double>(next() % 100000000000ull) / 1e10;  // [0, 10)
+    const int exponent = static_cast<int>(next() % 61) - 30;
+    const double value = (next() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+    const int digits = 1 + static_cast<int>(next() % 9);
+    if (ours(value, digits) == library(value, digits)) continue;
+    ++differences;
+    ADD_FAILURE() << value << " with " << digits << " digits: " << ours(value, digits) << " against "
+                  << library(value, digits);
+  }
+  // A short buffer is the library's to refuse.
+  char small[4];
+  EXPECT_EQ(FerGeneralText(small, small + sizeof small, 123456.0, 7).ec, std::errc::value_too_large);
+}

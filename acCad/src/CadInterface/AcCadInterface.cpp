@@ -150,14 +150,14 @@ MaterialLibrary* AcCadInterface::OpenMaterialLibrary(const CaeString& path) {
 SubModelState AcCadInterface::GetSubModelState(AnlSubModel* subModel) {
   // Asked for every sub-model each time the Explorer is filled: the casts are found once per class,
   // and the mesh is opened once.
-  auto* filed = dynamic_cast<CaepAnlSubModelObj*>(subModel);
+  auto* filed = dbCrossCast<CaepAnlSubModelObj>(subModel);
   if (!filed) return CadInterface::GetSubModelState(subModel);
   SubModelState state;
   state.material = filed->MaterialName();
   AmgMesh* mesh = filed->Mesh();
   if (!mesh) return state;
   state.liveMesh = CadMeshIsLive(mesh, subModel);
-  if (auto* entity = dynamic_cast<CaepMeshEnt*>(mesh); entity && entity->AwaitingRestore()) {
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh); entity && entity->AwaitingRestore()) {
     state.meshDeferred = !entity->RestoresAsGenerated();
     state.meshNeedsUpdate = entity->Modified() != 0;
   } else {

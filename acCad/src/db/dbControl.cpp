@@ -235,7 +235,7 @@ AcDbObject* drawingObjectOf(Engine* object) {
 // Listing casts every object of a kind, most of them of one class: through the kept distance.
 template <class Engine>
 Engine* liveEngineObject(AcDbObject* object) {
-  auto* engine = dynamic_cast<Engine*>(object);
+  auto* engine = dbCrossCast<Engine>(object);
   return engine && !engine->IsMarkedAsErased() ? engine : nullptr;
 }
 

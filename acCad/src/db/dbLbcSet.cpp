@@ -63,19 +63,19 @@ namespace {
 // Each condition entity finishes its restoration through its own resolver; a condition of another
 // kind of entity has nothing to restore.
 void restoreModelLbc(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepModelLbcEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepModelLbcEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreModelTemp(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepModelTempEnt*>(condition)) entity->RebuildNodalTemps();
+  if (auto* entity = dbCrossCast<CaepModelTempEnt>(condition)) entity->RebuildNodalTemps();
 }
 void restoreConvection(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcConvEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcConvEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreHeatGeneration(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcHtGenEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcHtGenEnt>(condition)) entity->ResolveTopoRef();
 }
 void restoreLbc(AttBaseLbc* condition) {
-  if (auto* entity = dynamic_cast<CaepLbcEnt*>(condition)) entity->ResolveTopoRef();
+  if (auto* entity = dbCrossCast<CaepLbcEnt>(condition)) entity->ResolveTopoRef();
 }
 
 void restore(AttBaseLbc* condition, AttLbcCase::Category category) {
@@ -103,7 +103,7 @@ std::string CaepLbcSetObj::Label() const { return dbObjectLabel(this, ClassName(
 AttBaseLbc* CaepLbcSetObj::ConditionOf(AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   AcDbObject* entity = dbOpenMember(database(), id, mode, openErased);
   if (!entity) return nullptr;
-  auto* condition = dynamic_cast<AttBaseLbc*>(entity);
+  auto* condition = dbCrossCast<AttBaseLbc>(entity);
   CAE_CHECK(condition != nullptr);
   return condition;
 }

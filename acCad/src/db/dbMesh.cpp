@@ -823,14 +823,14 @@ bool dbMeshIsEngineCopy(AcDbObject* mesh) {
 
 // The post-load pass asks these of every sub-model's mesh: the casts are found once per class.
 void dbRestoreEngineMesh(AcDbObject* mesh) {
-  if (auto* entity = dynamic_cast<CaepMeshEnt*>(mesh)) entity->RestoreEngineMesh();
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) entity->RestoreEngineMesh();
 }
 
 bool dbMeshRestoreWrites(AcDbObject* mesh, std::optional<double> shellThickness) {
-  auto* entity = dynamic_cast<CaepMeshEnt*>(mesh);
+  auto* entity = dbCrossCast<CaepMeshEnt>(mesh);
   return entity && (entity->AwaitingRestore() || (shellThickness && entity->ShellThickness() != *shellThickness));
 }
 
 void dbSetShellThickness(AcDbObject* mesh, double thickness) {
-  if (auto* entity = dynamic_cast<CaepMeshEnt*>(mesh)) entity->SetShellThickness(thickness);
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) entity->SetShellThickness(thickness);
 }

@@ -76,14 +76,14 @@ template <class T>
 T* CaepAnlModelObj::Member(const std::vector<AcDbObjectId>& ids, int index, bool openErased) {
   CAE_CHECK(index >= 0 && index < static_cast<int>(ids.size()));
   AcDbObject* object = dbOpenMember(database(), ids[static_cast<std::size_t>(index)], AcDb::kForRead, openErased);
-  return dynamic_cast<T*>(object);
+  return dbCrossCast<T>(object);
 }
 
 template <class T>
 T* CaepAnlModelObj::LiveMember(const std::vector<AcDbObjectId>& ids, int index) {
   int live = 0;
   for (AcDbObjectId id : ids)
-    if (auto* member = dynamic_cast<T*>(dbOpenLive(database(), id, AcDb::kForRead))) {
+    if (auto* member = dbCrossCast<T>(dbOpenLive(database(), id, AcDb::kForRead))) {
       if (live == index) return member;
       ++live;
     }
@@ -94,7 +94,7 @@ template <class T>
 int CaepAnlModelObj::CountMarked(const std::vector<AcDbObjectId>& ids) {
   int live = 0;
   for (AcDbObjectId id : ids)
-    if (dynamic_cast<T*>(dbOpenLive(database(), id, AcDb::kForRead))) ++live;
+    if (dbCrossCast<T>(dbOpenLive(database(), id, AcDb::kForRead))) ++live;
   return live;
 }
 
@@ -402,10 +402,10 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
     std::vector<CaepAnlSubModelObj*> meshLeft;
     for (std::size_t p = 0; p < subModelIds_.size(); ++p) {
       // Open for write only where the pass changes what the sub-model files; the rest is engine state.
-      auto* sub = dynamic_cast<CaepAnlSubModelObj*>(dbOpenLive(database(), subModelIds_[p], AcDb::kForRead));
+      auto* sub = dbCrossCast<CaepAnlSubModelObj>(dbOpenLive(database(), subModelIds_[p], AcDb::kForRead));
       if (!sub) continue;
       if (sub->ReconcileWrites(this))
-        sub = dynamic_cast<CaepAnlSubModelObj*>(dbOpenLive(database(), subModelIds_[p], AcDb::kForWrite));
+        sub = dbCrossCast<CaepAnlSubModelObj>(dbOpenLive(database(), subModelIds_[p], AcDb::kForWrite));
       // The mesh it restores is live and already not current: only its erased mark is left to
       // follow, while the mesh is still at hand.
       AcDbObject* mesh = sub->LoadMaterial(this, materials);
@@ -415,12 +415,12 @@ void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
       }
       if (!mesh)
         meshLeft.push_back(sub);
-      else if (auto* marks = dynamic_cast<CaeActive*>(mesh); marks && !sub->isErased())
+      else if (auto* marks = dbCrossCast<CaeActive>(mesh); marks && !sub->isErased())
         dbFollowErasedState(*marks, *mesh);
     }
     for (CaepAnlSubModelObj* sub : meshLeft)
       if (!sub->isErased())
-        if (auto* mesh = dynamic_cast<AmgMesh*>(dbOpenMember(database(), sub->MeshId(), AcDb::kForRead)))
+        if (auto* mesh = dbCrossCast<AmgMesh>(dbOpenMember(database(), sub->MeshId(), AcDb::kForRead)))
           mesh->MakeUncurrent();  // the engine part only
     for (AcDbObjectId id : constraintIds_) {
       // One its topology took was filed so: the part is watched, so that its return brings it back.

@@ -54,7 +54,7 @@ OpenedMember openMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode 
   if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return {};
   if (status == Acad::eWasOpenForWrite) object = DbObjectInHand::Find(id);
   CAE_CHECK(status == Acad::eOk || object != nullptr);
-  CaeActive* marks = dynamic_cast<CaeActive*>(object);
+  CaeActive* marks = dbCrossCast<CaeActive>(object);
   if (marks && object->isErased() != marks->IsMarkedAsErased()) dbFollowErasedState(*marks, *object);
   return {object, marks};
 }

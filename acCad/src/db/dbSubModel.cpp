@@ -75,7 +75,7 @@ void CaepAnlSubModelObj::rxInit() {
 // ---- mesh -------------------------------------------------------------------------------------
 
 AmgMesh* CaepAnlSubModelObj::Mesh() {
-  return dynamic_cast<AmgMesh*>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
+  return dbCrossCast<AmgMesh>(dbOpenMember(database(), meshId_, AcDb::kForRead, true));
 }
 
 void CaepAnlSubModelObj::SetMesh(AmgMesh* mesh) {
@@ -300,7 +300,7 @@ AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialS
       opened = OpenMeshEntity(AcDb::kForWrite);
     if (opened) {
       dbRestoreEngineMesh(opened);
-      if (auto* marks = dynamic_cast<CaeActive*>(opened)) marks->MarkAsNotCurrent();
+      if (auto* marks = dbCrossCast<CaeActive>(opened)) marks->MarkAsNotCurrent();
       mesh = opened;
     }
 

@@ -73,6 +73,15 @@ bool COptConPP::NameAccepted(bool leaving) {
   if (!HasName()) return true;
   CString name;
   GetDlgItemText(IDC_OPT_CON_NAME, name);
+  CadInterface* cad = CadInterface::GetCurrent();
+  const int limit = cad ? cad->MaxNameLength() : 0;
+  if (cad && name.GetLength() > limit) {
+    CString text;
+    text.Format(resLoadString(IDS_OPT_CONSTRAINT_NAME_TOO_LONG).Text(), limit);
+    CadMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ShowThisPage();
+    return false;
+  }
   // An empty name passes CadIsValidName but cannot be filed.
   if (CadIsValidName(name) && !(leaving && name.IsEmpty())) return true;
   if (!leaving && name.IsEmpty()) return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,11 +134,28 @@ TEST_F(MateTest, APairPutsTwoRelationsOnTheirLayerAttachedToItAndToTheirFaces) {
   });
 }
 
-TEST_F(MateTest, AnEmptyNameIsRefusedAndMakesNothing) {
-  cadhost::clearPrintedText();
-  asCommand([] { CadInterface::GetCurrent()->CreateMateRelation(CaeString(""), 3, 1.0); });
-  EXPECT_NE(cadhost::printedText().find("A mating relation needs a name."), std::string::npos);
-  asCommand([] { EXPECT_EQ(model()->NumMateRelPairs(), 0); });
+TEST_F(MateTest, AnEmptyOrOverlongNameOrABadSymbolIsRefusedAndMakesNothing) {
+  const struct {
+    const char* what;
+    std::string name;
+    int colour;
+    double scale;
+    const char* said;
+  } cases[] = {
+      {"empty name", "", 3, 1.0, "A mating relation needs a name."},
+      {"name of 100,000 characters", std::string(100000, 'M'), 3, 1.0, "may have at most 255 characters"},
+      {"colour 300", "Joint", 300, 1.0, "colour index from 0 to 256"},
+      {"scale inf", "Joint", 3, std::numeric_limits<double>::infinity(), "Invalid symbol scale"},
+      {"scale 0", "Joint", 3, 0.0, "Invalid symbol scale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cadhost::clearPrintedText();
+    // Nothing is picked: a refusal comes before the first pick.
+    asCommand([&] { CadInterface::GetCurrent()->CreateMateRelation(CaeString(c.name), c.colour, c.scale); });
+    EXPECT_NE(cadhost::printedText().find(c.said), std::string::npos) << cadhost::printedText();
+    asCommand([] { EXPECT_EQ(model()->NumMateRelPairs(), 0); });
+  }
 }
 
 // Erasing the pair or either relation erases all three, each key told once (the top face's key

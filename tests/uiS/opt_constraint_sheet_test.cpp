@@ -154,8 +154,14 @@ TEST_F(OptConstraintSheetTest, BadNamesAndLimitsKeepThePage) {
   const Row rows[] = {
       {"empty name", {Set(IDC_OPT_CON_NAME, "")}, "Invalid name."},
       {"name with a space", {Set(IDC_OPT_CON_NAME, "a b")}, "Invalid name."},
+      {"name longer than the CAD's names",
+       {Set(IDC_OPT_CON_NAME, std::string(10000, 'c'))},
+       "The name of the design constraint is too long."},
       {"limit 0", {Set(IDC_OPT_CON_LIMIT, "0")}, "absolute value greater than 1.0E-10"},
       {"limit 1e-11", {Set(IDC_OPT_CON_LIMIT, "1E-11")}, "absolute value greater than 1.0E-10"},
+      {"limit inf", {Set(IDC_OPT_CON_LIMIT, "inf")}, "absolute value of at most 1.0E+20"},
+      {"limit nan", {Set(IDC_OPT_CON_LIMIT, "nan")}, "absolute value of at most 1.0E+20"},
+      {"limit -1e308", {Set(IDC_OPT_CON_LIMIT, "-1e308")}, "absolute value of at most 1.0E+20"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -2,6 +2,8 @@
 // with the part's volume, and the volume it becomes is bound only to be positive, not to 1..100.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +46,8 @@ TEST_F(OptObjectivePageTest, ConceptTargetSwitchedToAVolumeIsBoundOnlyToBePositi
     bool accepted;
     double target;
   };
-  const Row rows[] = {
-      {nullptr, true, 750.0}, {"250000", true, 250000.0}, {"0.5", true, 0.5}, {"0", false, 75.0}, {"-5", false, 75.0}};
+  const Row rows[] = {{nullptr, true, 750.0}, {"250000", true, 250000.0}, {"0.5", true, 0.5},   {"0", false, 75.0},
+                      {"-5", false, 75.0},    {"inf", false, 75.0},       {"nan", false, 75.0}, {"1e308", false, 75.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed ? row.typed : "converted");
     PartVolumeCad cad;
@@ -65,7 +67,8 @@ TEST_F(OptObjectivePageTest, ConceptTargetSwitchedToAVolumeIsBoundOnlyToBePositi
     const INT_PTR ended = sheet.DoModal();
     EXPECT_EQ(ended, row.accepted ? IDOK : IDCANCEL);
     if (!row.accepted) {
-      EXPECT_TRUE(uistest::anyBoxHolds(driver.boxes(), "greater than 0"));
+      const bool positive = row.typed && std::strtod(row.typed, nullptr) > 0;
+      EXPECT_TRUE(uistest::anyBoxHolds(driver.boxes(), positive ? "Invalid Input" : "greater than 0"));
       continue;
     }
     EXPECT_EQ(page.m_nRadio, COptObjPP::kSecond);

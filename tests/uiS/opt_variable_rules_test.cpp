@@ -2,6 +2,8 @@
 // value (which is rounded to it) and the order the bounds must have.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 #include "amg/CaeMaterial.h"
@@ -27,13 +29,28 @@ TEST(OptVariableRules, SpinStepFollowsTheShownPrecision) {
 }
 
 TEST(OptVariableRules, BoundsMustSurroundTheInitialValueInOrder) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double kNan = std::numeric_limits<double>::quiet_NaN();
   struct Row {
     double lower, initial, upper;
     bool accepted;
   };
-  const Row rows[] = {{9.0, 10.0, 11.0, true},     {10.0, 10.0, 11.0, true},  {9.0, 11.0, 11.0, true},
-                      {11.0, 10.0, 9.0, false},    {10.0, 10.0, 10.0, false}, {0.0, 0.0, 0.0, false},
-                      {-9.0, -10.0, -11.0, false}, {10.5, 10.0, 11.0, false}, {9.0, 12.0, 11.0, false}};
+  const Row rows[] = {{9.0, 10.0, 11.0, true},
+                      {10.0, 10.0, 11.0, true},
+                      {9.0, 11.0, 11.0, true},
+                      {11.0, 10.0, 9.0, false},
+                      {10.0, 10.0, 10.0, false},
+                      {0.0, 0.0, 0.0, false},
+                      {-9.0, -10.0, -11.0, false},
+                      {10.5, 10.0, 11.0, false},
+                      {9.0, 12.0, 11.0, false},
+                      // Bounds are finite and at most the size that means "unbounded".
+                      {-kInf, 10.0, 11.0, false},
+                      {9.0, 10.0, kInf, false},
+                      {kNan, 10.0, 11.0, false},
+                      {9.0, 10.0, 1e308, false},
+                      {-1e21, 10.0, 11.0, false},
+                      {-1e20, 10.0, 1e20, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lower);
     EXPECT_EQ(UIOptBoundsInOrder(row.lower, row.initial, row.upper), row.accepted) << row.initial << " " << row.upper;

@@ -331,6 +331,26 @@ TEST_F(SubmitTest, NoOutputOrElementForcesAloneIsRefusedAndThePageStays) {
   }
 }
 
+// The temperature convergence is a percentage: what is not one keeps the page and submits nothing.
+TEST_F(SubmitTest, ATemperatureConvergenceThatIsNoPercentageIsRefused) {
+  Model(AnlHeatTransfer);
+  for (const char* typed : {"inf", "nan", "1e308", "-1", "101"}) {
+    SCOPED_TRACE(typed);
+    const size_t boxes = driver.boxes().size();
+    Then([typed](CWnd& sheet) {
+      CPropertyPage& page = Show(sheet, 3);
+      EXPECT_EQ(mfc::userSetText(page.m_hWnd, IDC_OUT_TEMP_CONVERGENCE, typed), "");
+      mfc::userClick(sheet.m_hWnd, IDOK);
+      EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 3) << "the page stays";
+    });
+    Cancel();
+    UICmdAnalyze();
+    EXPECT_GT(driver.boxes().size(), boxes);
+    EXPECT_TRUE(Boxed("Please enter a number between 0 and 100.")) << typed;
+    EXPECT_EQ(model->NumJobs(), 0);
+  }
+}
+
 TEST_F(SubmitTest, TheModesPageFollowsTheTypeAndTheChoice) {
   Model(AnlVibration);
   Then([](CWnd& sheet) {

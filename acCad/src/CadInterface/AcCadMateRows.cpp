@@ -13,6 +13,7 @@
 #include "db/dbModel.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
+#include "lbc/acLbcCmd.h"
 #include "res/ResourceIds.h"
 #include "topo/acTopoRef.h"
 
@@ -32,16 +33,18 @@ CaepAnlModelObj* currentModel() {
 // Shell meshes are tied along their edges, solids on their faces.
 int sidePickKind() { return currentModel()->HasShellMesh() ? kPickEdgeKind : kPickFaceKind; }
 
-bool refuseEmptyName(const CaeString& name) {
-  if (!name.IsEmpty()) return false;
-  acutPrintf("\n%s", resLoadString(IDS_MATE_NAME_EMPTY).Text());
-  return true;
+bool refuseInput(const CaeString& name, int colour, double scale) {
+  if (name.IsEmpty()) {
+    acutPrintf("\n%s", resLoadString(IDS_MATE_NAME_EMPTY).Text());
+    return true;
+  }
+  return !acSymbolInputOk(name, colour, scale);
 }
 
 }  // namespace
 
 void AcCadInterface::CreateMateRelation(CaeString name, int colour, double symbolScale) {
-  if (refuseEmptyName(name)) return;
+  if (refuseInput(name, colour, symbolScale)) return;
   AcBrEntity* first = PickEntity(sidePickKind());
   if (!first) return;
   AcBrEntity* second = PickEntity(sidePickKind());
@@ -67,7 +70,7 @@ void AcCadInterface::CreateMateRelPair(AcBrEntity* first, AcBrEntity* second, co
 
 void AcCadInterface::RecreateMateRelation(AnlMateRelPair* old, CaeString name, int colour, double symbolScale) {
   CAE_CHECK(old != nullptr);
-  if (refuseEmptyName(name)) return;
+  if (refuseInput(name, colour, symbolScale)) return;
   AttMateRel* first = nullptr;
   AttMateRel* second = nullptr;
   old->GetMateRels(first, second);

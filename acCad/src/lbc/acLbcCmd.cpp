@@ -75,12 +75,6 @@ bool acNumbersOk(std::initializer_list<Typed> numbers) {
   return true;
 }
 
-bool acNameOk(const CaeString& name) {
-  if (name.Length() <= static_cast<std::size_t>(kDbMaxStoredNameLength)) return true;
-  acutPrintf("\nThe name of a condition may have at most %d characters.", kDbMaxStoredNameLength);
-  return false;
-}
-
 bool acTableOk(AttTempList* table, int valueType) {
   if (!table) return true;
   for (AttTableTempValue* row : *table)
@@ -89,7 +83,7 @@ bool acTableOk(AttTempList* table, int valueType) {
 }
 
 bool acCommonOk(const CaeString& name, int colour, double scale, std::initializer_list<Typed> numbers) {
-  return acNameOk(name) && acColourOk(colour) && acScaleOk(scale) && acNumbersOk(numbers);
+  return acSymbolInputOk(name, colour, scale) && acNumbersOk(numbers);
 }
 
 void acRefuseType(int type) { acutPrintf("\nCondition type %d cannot be made by this operation.", type); }
@@ -223,6 +217,14 @@ AcTopoRef* acOldReference(CaeAttrib* old) {
 }
 
 }  // namespace
+
+bool acSymbolInputOk(const CaeString& name, int colour, double scale) {
+  if (name.Length() > static_cast<std::size_t>(kDbMaxStoredNameLength)) {
+    acutPrintf("\nThe name may have at most %d characters.", kDbMaxStoredNameLength);
+    return false;
+  }
+  return acColourOk(colour) && acScaleOk(scale);
+}
 
 // ---- picking ----
 

@@ -39,6 +39,11 @@ class CaepModelTempEnt;
 
 using AttTempList = CaeList<AttTableTempValue>;
 
+// The checks of what the user typed for a condition's or a mating relation's name, colour and
+// symbol scale: a name of at most kDbMaxStoredNameLength characters, a colour 0..256, a finite
+// scale > 0. The first refusal is printed; false then.
+bool acSymbolInputOk(const CaeString& name, int colour, double scale);
+
 // ---- picking ----
 // The pick kind (3 vertex, 2 edge, 1 face, 0 object) among those allowed (nonzero). One allowed
 // kind is answered without a prompt; several are asked with "Enter Pick Type (%s%s%s%s): " until

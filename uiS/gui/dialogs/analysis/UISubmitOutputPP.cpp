@@ -15,6 +15,8 @@ constexpr int kMaxIterations = 10;
 constexpr double kMaxTargetError = 10000.0;
 constexpr int kTargetErrorSpinTop = 25;
 constexpr double kMaxMateTolerance = 10000.0;
+// The temperature convergence is a percentage of the temperature change.
+constexpr double kMaxTempConvergence = 100.0;
 
 // One output request: its check box, its member and, by type (stress, vibration, buckling,
 // heat transfer), whether it is offered and whether it starts checked.
@@ -104,6 +106,7 @@ void CSubmitOutputPP::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_OUT_MATE_TOLERANCE, m_dMateTolerance);
   DDV_MinMaxDouble(dx, m_dMateTolerance, 0.0, kMaxMateTolerance);
   DDX_Text(dx, IDC_OUT_TEMP_CONVERGENCE, m_dTempConvergence);
+  DDV_MinMaxDouble(dx, m_dTempConvergence, 0.0, kMaxTempConvergence);
 }
 
 BOOL CSubmitOutputPP::OnInitDialog() {
@@ -212,6 +215,7 @@ CSubmitTemperaturePP::CSubmitTemperaturePP() : CPropertyPage(IDD_SUBMIT_TEMPERAT
 void CSubmitTemperaturePP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   DDX_Text(dx, IDC_OUT_TEMP_CONVERGENCE, m_dTempConvergence);
+  DDV_MinMaxDouble(dx, m_dTempConvergence, 0.0, kMaxTempConvergence);
 }
 
 BOOL CSubmitTemperaturePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

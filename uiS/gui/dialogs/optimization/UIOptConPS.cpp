@@ -8,6 +8,7 @@
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlResltCase.h"
+#include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptVarPP.h"
 #include "gui/dialogs/optimization/UIOptVocabulary.h"
@@ -54,7 +55,14 @@ void COptConPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   if (HasName()) DDX_Text(dx, IDC_OPT_CON_NAME, m_strName);
   if (HasSense()) DDX_Radio(dx, m_nSenseId, m_nSense);
-  if (HasLimit()) DDX_Text(dx, IDC_OPT_CON_LIMIT, m_dLimit);
+  if (HasLimit()) {
+    DDX_Text(dx, IDC_OPT_CON_LIMIT, m_dLimit);
+    // The toolkit reads "inf" and "nan" as numbers.
+    if (dx->m_bSaveAndValidate && !OptBounds::IsBound(m_dLimit)) {
+      CadMessageBoxId(IDS_OPT_LIMIT_TOO_LARGE, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+      dx->Fail();
+    }
+  }
 }
 
 void COptConPP::ShowThisPage() {
@@ -65,6 +73,15 @@ bool COptConPP::NameAccepted(bool leaving) {
   if (!HasName()) return true;
   CString name;
   GetDlgItemText(IDC_OPT_CON_NAME, name);
+  CadInterface* cad = CadInterface::GetCurrent();
+  const int limit = cad ? cad->MaxNameLength() : 0;
+  if (cad && name.GetLength() > limit) {
+    CString text;
+    text.Format(resLoadString(IDS_OPT_CONSTRAINT_NAME_TOO_LONG).Text(), limit);
+    CadMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ShowThisPage();
+    return false;
+  }
   // An empty name passes CadIsValidName but cannot be filed.
   if (CadIsValidName(name) && !(leaving && name.IsEmpty())) return true;
   if (!leaving && name.IsEmpty()) return true;

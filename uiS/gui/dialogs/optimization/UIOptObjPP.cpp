@@ -58,8 +58,8 @@ void COptObjPP::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_OPT_OBJ_TARGET, m_dTarget);
     // A percentage lies in 1..100; a volume has no upper bound but must be positive.
     if (m_nRadio == kSecond) {
-      if (dx->m_bSaveAndValidate && !(m_dTarget > 0.0)) {
-        CadMessageBoxId(IDS_OPT_TARGET_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION);
+      if (dx->m_bSaveAndValidate && !(m_dTarget > 0.0 && OptBounds::IsBound(m_dTarget))) {
+        CadMessageBoxId(m_dTarget > 0.0 ? IDS_INVALID_INPUT : IDS_OPT_TARGET_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
       }
     } else {

@@ -68,7 +68,8 @@ double UIOptVariableSpinStep(double& value) {
 }
 
 bool UIOptBoundsInOrder(double lower, double initial, double upper) {
-  return lower < upper && lower <= initial && initial <= upper;
+  return OptBounds::IsBound(lower) && OptBounds::IsBound(initial) && OptBounds::IsBound(upper) && lower < upper &&
+         lower <= initial && initial <= upper;
 }
 
 BEGIN_MESSAGE_MAP(COptVarPP, CPropertyPage)

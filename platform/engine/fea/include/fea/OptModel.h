@@ -8,6 +8,8 @@
 // marked erased; with activeOnly they also pass over inactive ones.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +76,9 @@ struct OptParameters {
 class OptBounds {
  public:
   static constexpr double kUnbounded = 1.0e20;
+  // Whether a value a person gives can be a bound or a limit: finite and at most the size that
+  // means "unbounded" (which a page shows for a side without a bound).
+  static bool IsBound(double value) { return std::isfinite(value) && std::fabs(value) <= kUnbounded; }
   void Bounds(double& lower, double& upper) const {
     lower = lower_;
     upper = upper_;

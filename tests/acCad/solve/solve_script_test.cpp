@@ -305,6 +305,36 @@ TEST(SolveScript, ManualExecutionWritesTheChosenDeckAndStartsNothing) {
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Not Run"), std::string::npos) << tree;
 }
 
+// What the solver cannot give is refused where it is chosen: the neutral file in "Save as &type:"
+// (the input file stays chosen) and a tick on "Applied &loads" (taken back); Cancel submits nothing.
+TEST(SolveScript, TheNeutralFileAndAppliedLoadsAreRefusedWhereTheyAreChosen) {
+  TempDir dir;
+  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE",
+                                                    "CAEP_ANALYZE\n"
+                                                    "@select IDC_SHEET_TABS Execution\n"
+                                                    "@check IDC_EXEC_MANUAL on\n"
+                                                    "@select IDC_EXEC_TYPE \"TLX/Harlune neutral file (*.out)\"\n"
+                                                    "@click IDOK\n"
+                                                    "@show\n"
+                                                    "@set IDC_EXEC_FILE plate.dat\n"
+                                                    "@select IDC_SHEET_TABS Options\n"
+                                                    "@check IDC_OUT_APPLIED_LOADS on\n"
+                                                    "@click IDOK\n"
+                                                    "@show\n"
+                                                    "@click IDCANCEL\n"
+                                                    "QUIT\nN\n"));
+  EXPECT_NE(run.output.find("A neutral file cannot be written: the input file type stays chosen."), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Applied loads and element forces are not among the solver's results"), std::string::npos)
+      << run.output;
+  const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(shown.size(), 2u) << run.output;
+  EXPECT_NE(shown[0].find("\"*.dat\""), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("\"Applied &loads\" unchecked"), std::string::npos) << shown[1];
+  EXPECT_NE(run.output.find("Analysis not submitted"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
+}
+
 // Immediate: the host answers while the solver runs (LIST and "CAEP_MODEL" at once, the job
 // still pending), and WAIT lasts until the Explorer shows it completed.
 TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {

@@ -224,8 +224,8 @@ struct ShapeSheet : SubmitSheet<CSubmitConvergePP> {
 
 struct ConceptSheet : SubmitSheet<CSubmitConvergeTopoPP> {
   explicit ConceptSheet(bool wizard)
-      : SubmitSheet(wizard ? IDD_SUBMIT_INPUT_WIZARD : IDD_SUBMIT_INPUT, IDD_SUBMIT_OPT_GENERAL, wizard,
-                    IDS_OPT_CONCEPT_SHEET) {}
+      : SubmitSheet(wizard ? IDD_SUBMIT_INPUT_WIZARD : IDD_SUBMIT_INPUT,
+                    wizard ? IDD_SUBMIT_OPT_GENERAL_WIZARD : IDD_SUBMIT_OPT_GENERAL, wizard, IDS_OPT_CONCEPT_SHEET) {}
 };
 
 // A wizard's last pages; the Execution page asks for the wizard's buttons.
@@ -527,7 +527,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   s.options.m_pOptModel = model;
   s.exec.UseDeckType(IDS_OPT_CONCEPT_FILTER, IDS_OPT_CONCEPT_EXTENSION);
   if (wizardMode) {
-    WizardPages(s.sheet, s.exec, {&s.input, &s.exec});
+    WizardPages(s.sheet, s.exec, {&s.input, &s.general, &s.exec});
   } else {
     s.check.m_pOptModel = model;
     CommandPages(s.sheet, {&s.check, &s.general, &s.input, &s.exec, &s.options},

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "arx/aced.h"
 #include "arx/acutads.h"
 #include "arx/hostcmds.h"
+#include "arx/hostinput.h"
 #include "kestrum/text.h"
 #include "mfc/afx.h"
 #include "mfc/render.h"
@@ -113,9 +116,24 @@ int savePicture() {
     acutPrintf("\nNo file was named.\n");
     return RTERROR;
   }
+  // A view direction is taken only from the command's own line, as PNGOUT's "x,y,z": the line
+  // after it is the next command.
+  std::string direction;
+  double toward[3] = {0, 0, 0};
+  if (cadhost::queuedWordCount() > 0 && askWord("\nView direction <as shown>: ", direction) == RTNORM) {
+    char end = 0;
+    const bool parsed = std::sscanf(direction.c_str(), "%lf,%lf,%lf%c", &toward[0], &toward[1], &toward[2], &end) == 3;
+    const bool finite = std::isfinite(toward[0]) && std::isfinite(toward[1]) && std::isfinite(toward[2]);
+    if (!parsed || !finite || (toward[0] == 0 && toward[1] == 0 && toward[2] == 0)) {
+      acutPrintf("\nThe view direction must be three numbers x,y,z, not all zero (\"%s\").\n", direction.c_str());
+      return RTERROR;
+    }
+  }
   const CWnd* object = objectOf(window);
   std::string error = "the window has no picture";
-  if (!object || !object->SavePicture(path, error)) {
+  const bool saved =
+      object && (direction.empty() ? object->SavePicture(path, error) : object->SavePictureFrom(path, toward, error));
+  if (!saved) {
     acutPrintf("\nThe picture was not saved: %s\n", error.c_str());
     return RTERROR;
   }

@@ -171,6 +171,24 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
   EXPECT_NE(out.find("+Drawing1_RS*", tree), std::string::npos) << out.substr(tree, 300);
 }
 
+// The load and restraint wizards' symbols start at the part's scale, as the sheets' do: 16 on the
+// plate 200 long (1 drew dots).
+TEST(GuideScript, TheConditionWizardsSymbolsStartAtTheSizeOfThePart) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
+                                                "@click 12324\n@click 12324\nplate/plate/right\n"
+                                                "@click IDC_LW_FACE_TOTAL\n@click 12324\n@show\n"
+                                                "@set IDC_LW_VECTOR_X 1000\n@click 12324\n@click 12325\n"
+                                                "@window \"Stress Wizard\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
+                                                "@click 12324\n@click 12324\nplate/plate/left\n@click IDC_RW_FIXED\n"
+                                                "@click 12324\n@show\n@click 12324\n@click 12325\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(shown.size(), 2u) << run.output;
+  // The part is 200 long in the drawing's unit, which the guide's problem definition chose.
+  for (const std::string& page : shown) EXPECT_NE(page.find("\"16\"\n"), std::string::npos) << page;
+}
+
 // "&Change View" on the load step's geometry page parks the wizard behind the select prompt.
 // While the pick is pending another command is refused with a beep and opens nothing; the
 // prompt's OK reopens the wizard on its geometry page with the set name and the kind chosen

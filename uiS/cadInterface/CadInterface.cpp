@@ -1,5 +1,6 @@
 #include "cadInterface/CadInterface.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -457,6 +458,16 @@ int CadInterface::CreateResultsView() {
   if (!display) return 0;
   const CaeString title = resLoadString(IDS_RESULTS_PROCESSOR);
   display->SetNothingDrawnHint(resLoadString(IDS_RESULTS_NOT_SHOWN).Str());
+  // The window draws again on its own (the mouse turns the view): the results are read in a
+  // transaction of the current drawing's.
+  display->SetReadGuard([](const std::function<void()>& work) {
+    CadInterface* cad = CadInterface::GetCurrent();
+    if (!cad) return;
+    CadTransactionScope transaction(*cad);
+    transaction.Start();
+    work();
+    transaction.Commit();
+  });
   return display->CreateResultsView(kResultsLeft, kResultsTop, kResultsWidth, kResultsHeight, title.c_str(),
                                     GetMainWindow(), kResultsExStyle, kResultsStyle);
 }

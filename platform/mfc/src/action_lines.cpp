@@ -174,6 +174,18 @@ std::string userMouse(HWND window, int id, const std::string& rest) {
     kind = MouseAction::DoubleClick;
   else
     return "@mouse needs down, move, up or dblclick, not '" + verb + "'";
+  if (id == 0) {
+    // The window itself: the button messages a drag with the left button makes.
+    constexpr WPARAM kLeftButton = 0x0001, kShift = 0x0004;
+    const UINT message = kind == MouseAction::Down   ? WM_LBUTTONDOWN
+                         : kind == MouseAction::Move ? WM_MOUSEMOVE
+                         : kind == MouseAction::Up   ? WM_LBUTTONUP
+                                                     : WM_LBUTTONDBLCLK;
+    const WPARAM flags = (kind == MouseAction::Up ? 0 : kLeftButton) | (read == 4 ? kShift : 0);
+    if (x < 0 || y < 0 || x > 0x7fff || y > 0x7fff) return "@mouse needs x and y from 0 to 32767";
+    ::SendMessage(window, message, flags, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    return std::string();
+  }
   HWND control = detail::findDescendant(window, id, false);
   HostedControl* hosted = control ? hostedControl(control) : nullptr;
   if (!hosted) return "control " + std::to_string(id) + " is not a hosted control";

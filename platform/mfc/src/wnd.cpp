@@ -687,3 +687,8 @@ bool CWnd::SavePicture(const std::string&, std::string& error) const {
   error = "the window has no picture";
   return false;
 }
+
+bool CWnd::SavePictureFrom(const std::string&, const double*, std::string& error) const {
+  error = "the window's picture has no view direction";
+  return false;
+}

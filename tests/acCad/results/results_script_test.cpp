@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "png_image.h"
 #include "test_env.h"
 
 namespace {
@@ -79,9 +80,38 @@ TEST(ResultsScript, TheThreePairsShowVonMisesTemperatureAndTheFirstMode) {
   }();
   ASSERT_FALSE(mode.empty()) << run.output;
   EXPECT_NEAR(std::stod(mode[1]), 818.0, 0.03 * 818.0);
-  EXPECT_NE(run.output.find("Displacement (Magnitude)"), std::string::npos);
+  // A mode shape is normalised by the solver: no length unit.
+  EXPECT_NE(run.output.find("Mode shape (normalised) (Magnitude)\n"), std::string::npos) << run.output;
   for (const char* png : {"static.png", "heat.png", "modes.png"}) EXPECT_TRUE(isPng(dir / png)) << png;
   EXPECT_NE(run.output.find("\"Results Processor\" shown"), std::string::npos) << run.output;
+}
+
+// The results window's view: a picture from another direction leaves the window's own view alone;
+// a drag turns the model, a double-click zooms in and a drag with shift moves it, each drawn at
+// once; a direction of zero length is refused.
+TEST(ResultsScript, TheViewTurnsZoomsAndMovesWithTheMouseAndPicturesTakeADirection) {
+  TempDir dir;
+  const std::string png = "WINDOWS png \"Results Processor\" ";
+  const std::string mouse = "@window \"Results Processor\"\n@mouse 0 ";
+  const ProgramRun run =
+      runScript(dir, loadLines() + pair("vibration_beam") + png + "iso.png\n" + png + "top.png 0,0,1\n" + png +
+                         "again.png\n" + mouse + "down 200 200\n@mouse 0 move 300 150\n@mouse 0 up 300 150\n" + png +
+                         "turned.png\n" + mouse + "dblclick 275 200\n" + png + "zoomed.png\n" + mouse +
+                         "down 200 200 shift\n@mouse 0 move 100 250 shift\n@mouse 0 up 100 250 shift\n" + png +
+                         "moved.png\n" + png + "none.png 0,0,0\nQUIT\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;  // the zero direction
+  EXPECT_NE(run.output.find("The view direction must be three numbers x,y,z, not all zero"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
+  std::map<std::string, AcGiImage> pictures;
+  for (const char* name : {"iso", "top", "again", "turned", "zoomed", "moved"})
+    ASSERT_TRUE(kestrum::test::readPng(dir / (std::string(name) + ".png"), pictures[name])) << name << run.output;
+  EXPECT_EQ(kestrum::test::differingPixels(pictures["iso"], pictures["again"]), 0);
+  const std::pair<const char*, const char*> changes[] = {
+      {"iso", "top"}, {"iso", "turned"}, {"turned", "zoomed"}, {"zoomed", "moved"}};
+  for (const auto& [before, after] : changes)
+    EXPECT_GT(kestrum::test::differingPixels(pictures[before], pictures[after]), 2000) << before << " to " << after;
+  EXPECT_EQ(run.output.find("is not a hosted control"), std::string::npos) << run.output;
 }
 
 TEST(ResultsScript, AnImportThatCannotBeMadeSaysWhyAndLeavesTheFilesAlone) {

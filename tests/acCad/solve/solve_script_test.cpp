@@ -512,7 +512,8 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   ASSERT_NE(quit, std::string::npos);
   script.insert(quit, "CAEP_ANALYZE\n@click IDOK\n@click IDOK\nCAEP_EXPLORER\n@show\n@menu Close\n");
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the second submission, refused: a failed line
+  EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "message box [Kestrum Inside] Analysis job completed successfully"), 1)
       << run.output;
@@ -588,7 +589,8 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
                                              explorer + "QUIT\nN\n");
   ASSERT_FALSE(script.empty());
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the run that failed: a failed line
+  EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::readFile(passes), "2\n") << "no pass after the failed one";
   EXPECT_NE(run.output.find("The analysis PlateJob2 failed: the solver reported an error (exit code 3): *ERROR: out "
                             "of memory"),
@@ -629,7 +631,8 @@ TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJ
       "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
   ASSERT_FALSE(script.empty());
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the run that was cancelled: a failed line
+  EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::readFile(dir / "passes"), "2\n") << "no pass after the cancelled one";
   EXPECT_FALSE(std::filesystem::exists(finished)) << "the second pass's solver was stopped";
   EXPECT_NE(run.output.find("The analysis PlateJob2 failed: the analysis was cancelled."), std::string::npos)

@@ -240,10 +240,12 @@ void CCondWizPage::Refuse(CDataExchange* dx, UINT stringId) {
   dx->Fail();
 }
 
+double RememberedSymbol::FixedSize() const { return stored ? size : UIModelSymbolSize(size); }
+
 CCondValuePage::CCondValuePage(UINT templateId, DWORD helpContext, RememberedSymbol& remembered)
     : CCondWizPage(templateId, PSWIZB_BACK | PSWIZB_NEXT, helpContext), remembered_(remembered) {
-  symbolSize = remembered.size;
   sizeMode = remembered.mode;
+  symbolSize = sizeMode == 0 ? remembered.FixedSize() : remembered.size;
 }
 
 void CCondValuePage::SetCondition(int conditionCode, int valueUnitType) {
@@ -254,6 +256,7 @@ void CCondValuePage::SetCondition(int conditionCode, int valueUnitType) {
 void CCondValuePage::RememberSymbol() const {
   remembered_.size = symbolSize;
   remembered_.mode = sizeMode;
+  remembered_.stored = true;
 }
 
 void CCondValuePage::InitSymbolControls() {

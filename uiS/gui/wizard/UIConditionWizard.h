@@ -81,10 +81,14 @@ CString HostUnitShortName(int unitType);
 // The text of coordinate-system kind 0-3.
 CString CoordKindName(int kind);
 
-// A page class's remembered symbol size and mode (Fixed 0, Scaled 1), module-wide.
+// A page class's remembered symbol size and mode (Fixed 0, Scaled 1), module-wide. Until a page
+// has remembered a size, a fixed size starts at the part's scale (UIModelSymbolSize).
 struct RememberedSymbol {
   double size = 1.0;
   int mode = 0;
+  bool stored = false;
+  // The fixed size a page starts from, host length units.
+  double FixedSize() const;
 };
 // Back to 1.0 and Fixed for every page class (unload, tests).
 void UIResetConditionWizardMemory();

@@ -146,7 +146,7 @@ BOOL CATT_SymbolPP::OnInitDialog() {
   for (int id : {IDC_CW_SCALED, IDC_RW_SYMBOL_SCALE, IDC_RW_SYMBOL_SCALE_UNIT})
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(FALSE);
   if (kept != -1) colour = kept;
-  if (remembered.mode == 0) fixedSize = remembered.size;
+  if (remembered.mode == 0) fixedSize = remembered.FixedSize();
   CCondWizPage::OnInitDialog();
   return TRUE;
 }
@@ -169,6 +169,7 @@ LRESULT CATT_SymbolPP::OnWizardNext() {
   if (made != 0) return made;
   remembered.mode = sizeMode;
   remembered.size = fixedSize;
+  remembered.stored = true;
   return CCondWizPage::OnWizardNext();
 }
 

@@ -41,12 +41,30 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---- the view ----------------------------------------------------------------------------
 
-// Isometric: looking along (-1, 1, -1), z up on the screen.
-constexpr double kRight[3] = {0.70710678118654752, 0.70710678118654752, 0.0};
-constexpr double kUp[3] = {-0.40824829046386302, 0.40824829046386302, 0.81649658092772603};
-constexpr double kToward[3] = {0.57735026918962576, -0.57735026918962576, 0.57735026918962576};
-
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Cross(const double a[3], const double b[3], double out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Scales `v` to length 1; false (and `v` unchanged) when it has no length or is not finite.
+bool Normalise(double v[3]) {
+  const double length = std::sqrt(Dot(v, v));
+  if (!std::isfinite(length) || length < 1e-12) return false;
+  for (int i = 0; i < 3; ++i) v[i] /= length;
+  return true;
+}
+
+// The screen's right and up for a view from `toward` (unit length): model z up, or model y up
+// when looking along z.
+void ScreenAxes(const double toward[3], double right[3], double up[3]) {
+  const double zUp[3] = {0, 0, 1}, yUp[3] = {0, 1, 0};
+  Cross(std::fabs(toward[2]) > 0.999 ? yUp : zUp, toward, right);
+  Normalise(right);
+  Cross(toward, right, up);
+}
 
 // ---- the mesh's outer faces -----------------------------------------------------------------
 
@@ -711,6 +729,12 @@ class Drawing {
       result->GetComponentNames(names, frame.Cylindrical() ? 1 : 0);
       legend.component = names[component].IsEmpty() ? result->CompName(component).Str() : names[component].Str();
       if (errorValues_) legend.component += " error";
+      // A mode shape is scaled by the solver (to unit modal mass, or to a largest value of 1 for a
+      // buckled shape), not a displacement the part makes: it has no length unit.
+      if (set_.IsModal() && result->QuantityType() == FerQtyDisplacement) {
+        legend.quantity = "Mode shape (normalised)";
+        unit = CaeUtNone;
+      }
     }
     double minimum = 0, maximum = 0;
     if (!DataRange(minimum, maximum)) return byVertex;
@@ -1003,7 +1027,7 @@ class Drawing {
     const double e1[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, e2[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
     const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const double length = std::sqrt(Dot(n, n));
-    const double light = length > 0 ? 0.3 + 0.7 * std::fabs(Dot(n, kToward)) / length : 1.0;
+    const double light = length > 0 ? 0.3 + 0.7 * std::fabs(Dot(n, picture_.mapping.Toward())) / length : 1.0;
     canvas.Triangle(pa, pb, pc, kPlain, light);
   }
 
@@ -1073,7 +1097,8 @@ class Drawing {
 
   // Model units per pixel, for the lines' depth bias.
   double PixelScale() const {
-    const double origin[3] = {0, 0, 0}, unit[3] = {kRight[0], kRight[1], kRight[2]};
+    const double origin[3] = {0, 0, 0};
+    const double* unit = picture_.mapping.Right();
     return std::fabs(picture_.mapping.ToPixel(unit).x - picture_.mapping.ToPixel(origin).x);
   }
 
@@ -1152,16 +1177,41 @@ void DrawLegend(FerPicture& picture, const std::vector<Rgb>& colors) {
 
 // ---- public -----------------------------------------------------------------------------------
 
+void FerView::Turn(double right, double up) {
+  double t[3] = {toward[0], toward[1], toward[2]};
+  if (!Normalise(t)) return;
+  double r[3], u[3];
+  ScreenAxes(t, r, u);
+  // About the screen's vertical, then about its horizontal; short of the pole, where "up" flips.
+  double turned[3];
+  for (int i = 0; i < 3; ++i) turned[i] = std::cos(right) * t[i] - std::sin(right) * r[i];
+  for (int i = 0; i < 3; ++i) t[i] = std::cos(up) * turned[i] - std::sin(up) * u[i];
+  if (!Normalise(t)) return;
+  for (int i = 0; i < 3; ++i) toward[i] = t[i];
+}
+
+void FerViewMapping::SetView(const FerView& view) {
+  double t[3] = {view.toward[0], view.toward[1], view.toward[2]};
+  if (Normalise(t)) {
+    for (int i = 0; i < 3; ++i) toward_[i] = t[i];
+    ScreenAxes(toward_, right_, up_);
+  }
+  zoom_ = std::isfinite(view.zoom) && view.zoom > 0 ? view.zoom : 1.0;
+  panX_ = std::isfinite(view.panX) ? view.panX : 0.0;
+  panY_ = std::isfinite(view.panY) ? view.panY : 0.0;
+}
+
 Point FerViewMapping::ToPixel(const double xyz[3]) const {
-  return {width_ / 2.0 + (Dot(xyz, kRight) - centerX_) * scale_, height_ / 2.0 - (Dot(xyz, kUp) - centerY_) * scale_,
-          Dot(xyz, kToward)};
+  const double scale = scale_ * zoom_;
+  return {width_ / 2.0 + panX_ + (Dot(xyz, right_) - centerX_) * scale,
+          height_ / 2.0 + panY_ - (Dot(xyz, up_) - centerY_) * scale, Dot(xyz, toward_)};
 }
 
 void FerViewMapping::Fit(const std::vector<double>& points, int width, int height) {
   width_ = std::max(1, width), height_ = std::max(1, height);
   double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
   for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
-    const double x = Dot(&points[i], kRight), y = Dot(&points[i], kUp);
+    const double x = Dot(&points[i], right_), y = Dot(&points[i], up_);
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
   }
@@ -1237,9 +1287,10 @@ std::vector<Rgb> FerBandColors(int style, int count) {
 }
 
 FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* set, const std::string& missingName,
-                         int width, int height, double deformFactor, double materialAllowable) {
+                         int width, int height, double deformFactor, double materialAllowable, const FerView& view) {
   FerPicture picture;
   picture.image = Image(width, height, kBackground);
+  picture.mapping.SetView(view);
   if (!set) {
     picture.status = missingName.empty() ? "No result set is displayed."
                                          : "The result set \"" + missingName + "\" is not available.";
@@ -1265,9 +1316,10 @@ bool FerShowsNoResult(const FerDispSettings& settings) {
 }
 
 FerPicture FerRenderModel(const FerDispSettings& settings, const FerMesh* mesh, const std::string& modelName, int width,
-                          int height) {
+                          int height, const FerView& view) {
   FerPicture picture;
   picture.image = Image(width, height, kBackground);
+  picture.mapping.SetView(view);
   if (!mesh || mesh->NumNodes() == 0) {
     picture.status = "The model \"" + modelName + "\" has no mesh to draw.";
   } else {

@@ -15,6 +15,13 @@ class FerWndOGLDisp::Window : public CWnd {
       display_.AnimationTick();
       return 0;
     }
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
+        message == WM_LBUTTONDBLCLK) {
+      display_.OnMouse(message, wParam,
+                       POINT{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                             static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))});
+      return 0;
+    }
     if (message == WM_SHOWWINDOW) {
       if (wParam)
         ++display_.shows_;
@@ -42,6 +49,9 @@ class FerWndOGLDisp::Window : public CWnd {
     return text;
   }
   bool SavePicture(const std::string& path, std::string& error) const override { return display_.SavePng(path, error); }
+  bool SavePictureFrom(const std::string& path, const double toward[3], std::string& error) const override {
+    return display_.SavePngFrom(path, toward, error);
+  }
 
  private:
   FerWndOGLDisp& display_;
@@ -92,7 +102,7 @@ void FerWndOGLDisp::Redraw() {
     CaeString modelName;
     const std::shared_ptr<const FerMesh> mesh = ferInterface->ModelMesh(modelName);
     if (!modelName.IsEmpty()) {
-      picture_ = FerRenderModel(Settings(), mesh.get(), modelName.Str(), width, height);
+      picture_ = FerRenderModel(Settings(), mesh.get(), modelName.Str(), width, height, view_);
       return;
     }
   }
@@ -103,11 +113,11 @@ void FerWndOGLDisp::Redraw() {
     FerDispSettings settings = Settings();
     if (frame.subset > 0) settings.SetResultSubSet(frame.subset);
     picture_ = FerRenderView(settings, set, settings.GetResultSet().Str(), width, height, frame.factor,
-                             ferInterface->MaterialAllowable());
+                             ferInterface->MaterialAllowable(), view_);
     return;
   }
   picture_ = FerRenderView(Settings(), set, Settings().GetResultSet().Str(), width, height, 1.0,
-                           set ? ferInterface->MaterialAllowable() : 0.0);
+                           set ? ferInterface->MaterialAllowable() : 0.0, view_);
 }
 
 void FerWndOGLDisp::StartAnimation() {
@@ -145,7 +155,7 @@ bool FerWndOGLDisp::SaveViewPicture(const FerDispSettings& settings, const std::
   const int width = creation_.width > 0 ? creation_.width : kDefaultWidth;
   const int height = creation_.height > 0 ? creation_.height : kDefaultHeight;
   const FerPicture picture = FerRenderView(settings, set, settings.GetResultSet().Str(), width, height, 1.0,
-                                           ferInterface->MaterialAllowable());
+                                           ferInterface->MaterialAllowable(), view_);
   return kestrum::raster::WritePng(picture.image, path, error);
 }
 
@@ -156,6 +166,71 @@ bool FerWndOGLDisp::SavePng(const std::string& path, std::string& error) const {
     return false;
   }
   return kestrum::raster::WritePng(picture_.image, path, error);
+}
+
+bool FerWndOGLDisp::SavePngFrom(const std::string& path, const double toward[3], std::string& error) {
+  if (picture_.image.rgb.empty()) return SavePng(path, error);  // says how to show results
+  FerView view;
+  for (int i = 0; i < 3; ++i) view.toward[i] = toward[i];
+  // Drawn from there and put back: the window keeps its own view and picture.
+  const FerView kept = view_;
+  const FerPicture shown = picture_;
+  view_ = view;
+  Guarded([this] { Redraw(); });
+  const bool written = kestrum::raster::WritePng(picture_.image, path, error);
+  view_ = kept;
+  picture_ = shown;
+  return written;
+}
+
+void FerWndOGLDisp::Guarded(const std::function<void()>& work) const {
+  if (readGuard_)
+    readGuard_(work);
+  else
+    work();
+}
+
+void FerWndOGLDisp::SetView(const FerView& view) {
+  view_ = view;
+  Guarded([this] { Redraw(); });
+}
+
+void FerWndOGLDisp::OnMouse(UINT message, WPARAM flags, POINT point) {
+  constexpr WPARAM kShift = 0x0004;
+  constexpr double kZoomStep = 2.0;
+  constexpr double kPi = 3.14159265358979323846;
+  const int width = creation_.width > 0 ? creation_.width : kDefaultWidth;
+  const bool shift = (flags & kShift) != 0;
+  if (message == WM_LBUTTONDBLCLK) {
+    // Zoom about the point: it stays under the pointer.
+    const double factor = shift ? 1.0 / kZoomStep : kZoomStep;
+    const double cx = picture_.mapping.CenterX(), cy = picture_.mapping.CenterY();
+    FerView view = view_;
+    view.panX = (view.panX - (point.x - cx)) * factor + (point.x - cx);
+    view.panY = (view.panY - (point.y - cy)) * factor + (point.y - cy);
+    view.zoom *= factor;
+    dragging_ = false;
+    SetView(view);
+    return;
+  }
+  if (message == WM_LBUTTONDOWN) {
+    dragging_ = true;
+    dragStart_ = point;
+    dragView_ = view_;
+    return;
+  }
+  if (!dragging_) return;
+  FerView view = dragView_;
+  const double dx = point.x - dragStart_.x, dy = point.y - dragStart_.y;
+  if (shift) {
+    view.panX += dx;
+    view.panY += dy;
+  } else {
+    // Half a turn across the width of the window.
+    view.Turn(dx * kPi / width, -dy * kPi / width);
+  }
+  if (message == WM_LBUTTONUP) dragging_ = false;
+  SetView(view);
 }
 
 int FerWndOGLDisp::PrintDisplay() {

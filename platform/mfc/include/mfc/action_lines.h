@@ -16,7 +16,8 @@
 //   @drag ID ITEM TARGET  drags a tree item onto another
 //   @spin ID up|down    presses an up-down control's up or down arrow once
 //   @mouse ID down|move|up|dblclick X Y [shift]
-//                       mouse input on a hosted control at (X, Y) of its client pixels
+//                       mouse input on a hosted control at (X, Y) of its client pixels; ID 0 is
+//                       the window itself (the left button's messages: a drag, a double-click)
 //   @window TITLE       the visible top-level window the next lines act on while no modal
 //                       window waits (until it is destroyed or another is chosen)
 //   @png TITLE FILE     writes the picture of the window of that title (or of the first control

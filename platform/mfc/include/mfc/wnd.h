@@ -158,6 +158,9 @@ class CWnd : public CCmdTarget {
   // and the picture saved as a PNG file (false with the reason when it has none or cannot write).
   virtual std::string DescribePicture() const { return std::string(); }
   virtual bool SavePicture(const std::string& path, std::string& error) const;
+  // The same seen from the direction `toward` (model to eye), for a window that draws a model;
+  // false with the reason otherwise.
+  virtual bool SavePictureFrom(const std::string& path, const double toward[3], std::string& error) const;
 
   // Default handlers (call Default()).
   void OnTimer(UINT_PTR id);

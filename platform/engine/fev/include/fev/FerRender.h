@@ -12,15 +12,38 @@
 #include "fea/FerSettings.h"
 #include "kestrum/raster.h"
 
-// Where a model point lands in the picture: an isometric view (from +x, -y, +z) fitted into the
-// drawing area.
+// How the view looks at the model: from the direction `toward` (model to eye, any length; the
+// isometric (1, -1, 1) by default), model z up on the screen (y up when looking along z), then
+// zoomed about the picture's centre and moved by a pan in pixels.
+struct FerView {
+  double toward[3] = {1.0, -1.0, 1.0};
+  double zoom = 1.0;
+  double panX = 0.0, panY = 0.0;  // pixels, x right, y down
+  // Turns the view direction by `right` radians about the screen's vertical and `up` about its
+  // horizontal (a drag to the right turns the model's front to the right).
+  void Turn(double right, double up);
+};
+
+// Where a model point lands in the picture: the view's direction fitted into the drawing area,
+// then its zoom and pan.
 class FerViewMapping {
  public:
+  // A direction of zero length or not finite keeps the isometric view.
+  void SetView(const FerView& view);
   // Pixel coordinates (x right, y down) and depth (larger nearer).
   kestrum::raster::Point ToPixel(const double xyz[3]) const;
   void Fit(const std::vector<double>& points, int width, int height);
+  const double* Right() const { return right_; }
+  const double* Toward() const { return toward_; }
+  // The middle of the drawing area, pixels.
+  double CenterX() const { return width_ / 2.0; }
+  double CenterY() const { return height_ / 2.0; }
 
  private:
+  double right_[3] = {0.70710678118654752, 0.70710678118654752, 0.0};
+  double up_[3] = {-0.40824829046386302, 0.40824829046386302, 0.81649658092772603};
+  double toward_[3] = {0.57735026918962576, -0.57735026918962576, 0.57735026918962576};
+  double zoom_ = 1.0, panX_ = 0.0, panY_ = 0.0;
   double scale_ = 1.0, centerX_ = 0.0, centerY_ = 0.0;
   int width_ = 1, height_ = 1;
 };
@@ -82,8 +105,10 @@ std::vector<kestrum::raster::Rgb> FerLegendColors(const FerLegend& legend, int s
 // `materialAllowable` (native stress) is the allowable of a material-based factor of safety.
 // Ranges: the colour setting's range type (1 full, 2 minimum and maximum, 3 maximum and
 // increment, 4 minimum and increment) over 2 to 150 bands; method 4 colours by value.
+// `view`: where the view looks from (FerView).
 FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* set, const std::string& missingName,
-                         int width, int height, double deformFactor = 1.0, double materialAllowable = 0.0);
+                         int width, int height, double deformFactor = 1.0, double materialAllowable = 0.0,
+                         const FerView& view = FerView());
 
 // True when the settings show no result at all (colours, deformed shape and symbols all hidden):
 // the view then shows the model's bare mesh.
@@ -91,7 +116,7 @@ bool FerShowsNoResult(const FerDispSettings& settings);
 
 // The model's bare mesh (null: the model has none, said so), with the settings' edges.
 FerPicture FerRenderModel(const FerDispSettings& settings, const FerMesh* mesh, const std::string& modelName, int width,
-                          int height);
+                          int height, const FerView& view = FerView());
 
 // ---- the view as geometry -------------------------------------------------------------------
 // What writers of 3D scenes take from a view: the outer faces of the drawn mesh over the vertices

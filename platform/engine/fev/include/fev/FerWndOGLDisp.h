@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,18 @@ class FerWndOGLDisp : public FerDisplay {
   // or it cannot be written, 1 when printed.
   int PrintDisplay();
 
+  // Where the view looks from; the mouse changes it in the window: a drag turns the model, a
+  // drag with shift moves it, a double-click zooms in on the point clicked and one with shift
+  // zooms out. Each change draws the view again.
+  const FerView& View() const { return view_; }
+  void SetView(const FerView& view);
+  // What the window's own drawing (a mouse change of the view, a picture from another direction)
+  // runs its reads of the results in: the host's transaction. Without one they run bare.
+  using ReadGuard = std::function<void(const std::function<void()>&)>;
+  void SetReadGuard(ReadGuard guard) { readGuard_ = std::move(guard); }
+  // The picture seen from `toward` (model to eye), as a PNG file, the window's view unchanged.
+  bool SavePngFrom(const std::string& path, const double toward[3], std::string& error);
+
   // Interactive view change: mode 0 rotate, 1 move, 2 zoom, 3 rotate about z. A mode keeps
   // running until EndDynamics (1 keeps the new view, 0 drops it).
   void StartDynamics();
@@ -119,6 +132,14 @@ class FerWndOGLDisp : public FerDisplay {
   FerPicture picture_;
   std::string printOutput_;
   std::string nothingDrawnHint_;
+  FerView view_;
+  ReadGuard readGuard_;
+  void Guarded(const std::function<void()>& work) const;
+  // A drag under way: where it started and the view then.
+  bool dragging_ = false;
+  POINT dragStart_{0, 0};
+  FerView dragView_;
+  void OnMouse(UINT message, WPARAM flags, POINT point);
   int creations_ = 0;
   int shows_ = 0;
   int hides_ = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct Pulldown {
 
 constexpr std::size_t kMostItemsPerPulldown = 500;
 constexpr int kMostPulldownsPerGroup = 16;
+constexpr std::size_t kLongestGroupName = 31;
 
 struct MenuState {
   std::vector<std::string> groups;            // upper-case group names
@@ -83,6 +85,24 @@ std::vector<std::string> foldersFromEnvironment() {
 void removeFromBar(const std::string& pulldown) {
   auto& bar = menus().bar;
   bar.erase(std::remove(bar.begin(), bar.end(), pulldown), bar.end());
+}
+
+// A group is named in "group.popN" and typed at MENUUNLOAD: no blanks, dots or control characters.
+bool typableGroupName(const std::string& group) {
+  return !group.empty() && group.size() <= kLongestGroupName && std::all_of(group.begin(), group.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 128 && (std::isalnum(byte) || c == '_' || c == '-');
+  });
+}
+
+// The name as a message can show it: bytes outside printable ASCII as "?", at most 40 of them.
+std::string printableText(const std::string& text) {
+  std::string shown;
+  for (char c : text.substr(0, 40)) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte >= 32 && byte < 127 ? c : '?';
+  }
+  return text.size() > 40 ? shown + "..." : shown;
 }
 
 bool groupLoaded(const std::string& group) {
@@ -300,6 +320,13 @@ int loadMenuFile(const std::string& name) {
   std::string group;
   std::map<int, Pulldown> pulldowns = readPulldowns(file, group);
   if (group.empty()) group = upperCase(std::filesystem::path(found).stem().string());
+  if (!typableGroupName(group)) {
+    acutPrintf(
+        "\nThe menu file %s names its group \"%s\", which is not a menu group name (1 to %zu letters, "
+        "digits, '_' or '-').\n",
+        found, printableText(group).c_str(), kLongestGroupName);
+    return RTERROR;
+  }
   if (groupLoaded(group)) {
     acutPrintf("\nThe menu group %s is already loaded.\n", group.c_str());
     return RTERROR;

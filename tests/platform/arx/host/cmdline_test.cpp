@@ -212,6 +212,40 @@ TEST_F(CommandLineTest, QueuedMenuExpressionsRunWhenIdle) {
   EXPECT_EQ(cadhost::evaluatedExpressions().size(), 6u);
 }
 
+// A menu group is named in "group.popN" and typed at MENUUNLOAD: a name that cannot be written
+// there (a blank, a dot, a control character, or longer than the host keeps) refuses the file.
+TEST_F(CommandLineTest, MenuLoadRefusesAGroupNameThatCannotBeTyped) {
+  kestrum::test::TempDir dir;
+  struct Case {
+    std::string group;
+    bool loads;
+  };
+  const Case cases[] = {{"CAEP", true},
+                        {"My_Menu-2", true},
+                        {"CA EP", false},
+                        {"ACAD.X", false},
+                        {std::string("CA\x01P"), false},
+                        {std::string("CA\0P", 4), false},
+                        {std::string(32, 'M'), false}};
+  for (const Case& c : cases) {
+    std::ofstream(dir / "menu.mnu", std::ios::binary | std::ios::trunc)
+        << "***MENUGROUP=" << c.group << "\n***POP1\n[&Inside]\n[Run]^C^CREGENALL\n";
+    const std::vector<std::string> before = cadhost::loadedMenuGroups();
+    cadhost::clearPrintedText();
+    cadhost::queueText("MENULOAD " + (dir / "menu.mnu").string() + "\n");
+    ASSERT_TRUE(cadhost::runNextCommand());
+    const std::vector<std::string> after = cadhost::loadedMenuGroups();
+    if (c.loads) {
+      EXPECT_EQ(after.size(), before.size() + 1) << c.group << "\n" << cadhost::printedText();
+      cadhost::resetMenus();
+    } else {
+      EXPECT_EQ(after, before) << c.group;
+      EXPECT_NE(cadhost::printedText().find("is not a menu group name"), std::string::npos) << c.group << "\n"
+                                                                                            << cadhost::printedText();
+    }
+  }
+}
+
 TEST_F(CommandLineTest, FindFileReportsMissingAndTooLong) {
   kestrum::test::TempDir dir;
   std::ofstream(dir / "here.txt") << "x";

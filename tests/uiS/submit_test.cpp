@@ -260,7 +260,7 @@ TEST_F(SubmitTest, TheOptionsPageOffersTheRequestsOfTheType) {
       {AnlStress, "110111110", "100010010", false},
       {AnlVibration, "110011010", "100000010", false},
       {AnlBuckling, "110111010", "100000010", false},
-      {AnlHeatTransfer, "001110001", "001110001", true},
+      {AnlHeatTransfer, "001110001", "001010001", true},
   };
   for (const Row& r : rows) {
     Model(r.type);
@@ -297,12 +297,18 @@ TEST_F(SubmitTest, NoOutputOrElementForcesAloneIsRefusedAndThePageStays) {
   }
 }
 
+int SpinPos(CWnd& page, int id) {
+  auto* spin = static_cast<CSpinButtonCtrl*>(page.GetDlgItem(id));
+  return spin ? spin->GetPos() : -1;
+}
+
 TEST_F(SubmitTest, TheModesPageFollowsTheTypeAndTheChoice) {
   Model(AnlVibration);
   Then([](CWnd& sheet) {
     CPropertyPage& page = Show(sheet, 4);
     EXPECT_EQ(Text(page, IDC_MODES_GROUP), "Frequency Extraction Parameters");
     EXPECT_EQ(Text(page, IDC_MODES_COUNT), "3");
+    EXPECT_EQ(SpinPos(page, IDC_MODES_COUNT_SPIN), 3) << "the spin stands where the count does";
     EXPECT_TRUE(Checked(page, IDC_MODES_LOWEST));
     EXPECT_TRUE(Visible(page, IDC_MODES_LOWER_UNIT));
     struct Choice {
@@ -336,6 +342,7 @@ TEST_F(SubmitTest, TheModesPageFollowsTheTypeAndTheChoice) {
     EXPECT_EQ(Text(page, IDC_MODES_GROUP), "Load Factor Extraction Parameters");
     EXPECT_EQ(Text(page, IDC_MODES_ABOVE), "'n' &Modes Above Load Factor");
     EXPECT_EQ(Text(page, IDC_MODES_COUNT), "2");
+    EXPECT_EQ(SpinPos(page, IDC_MODES_COUNT_SPIN), 2);
     EXPECT_FALSE(Visible(page, IDC_MODES_LOWER_UNIT)) << "load factors have no unit";
   });
   Cancel();

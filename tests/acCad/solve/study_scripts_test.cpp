@@ -57,6 +57,9 @@ TEST_P(StudyScript, AnswersWithinTwoPercentOfItsClosedForm) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << "every line reached its window\n" << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("are not among the solver's results"), std::string::npos)
+      << "no output was asked for that the solver cannot give\n"
+      << run.output;
   const std::string summary = kestrum::test::readFile(dir / study.summary);
   ASSERT_FALSE(summary.empty()) << run.output;
   const double answer = NumberAfter(summary, study.line, study.word);

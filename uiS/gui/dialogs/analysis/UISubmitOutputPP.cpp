@@ -30,7 +30,7 @@ const Request kRequests[] = {
     {IDC_OUT_DISPLACEMENTS, &CSubmitOutputPP::m_bDisplacements, kUIOutDisplacements, {1, 1, 1, 0}, {1, 1, 1, 0}},
     {IDC_OUT_ELEMENT_FORCES, &CSubmitOutputPP::m_bElementForces, kUIOutElementForces, {1, 1, 1, 0}, {0, 0, 0, 0}},
     {IDC_OUT_FLUX, &CSubmitOutputPP::m_bFlux, kUIOutFlux, {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {IDC_OUT_APPLIED_LOADS, &CSubmitOutputPP::m_bAppliedLoads, kUIOutAppliedLoads, {1, 0, 1, 1}, {0, 0, 0, 1}},
+    {IDC_OUT_APPLIED_LOADS, &CSubmitOutputPP::m_bAppliedLoads, kUIOutAppliedLoads, {1, 0, 1, 1}, {0, 0, 0, 0}},
     {IDC_OUT_REACTION_FORCES, &CSubmitOutputPP::m_bReactionForces, kUIOutReactionForces, {1, 1, 1, 1}, {1, 0, 0, 1}},
     {IDC_OUT_STRAIN, &CSubmitOutputPP::m_bStrain, kUIOutStrain, {1, 1, 1, 0}, {0, 0, 0, 0}},
     {IDC_OUT_STRAIN_ENERGY, &CSubmitOutputPP::m_bStrainEnergy, kUIOutStrainEnergy, {1, 0, 0, 0}, {0, 0, 0, 0}},

@@ -75,9 +75,11 @@ CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle) {
   return record ? ValueText(record->Value(cycle), kValueDigits, record->unitText) : CString();
 }
 
+// The record holds the largest constraint's value over its bound as a fraction (negative while
+// every constraint holds): shown in per cent, whatever the constraints' own units are.
 CString UIOptMaxConstraintText(const OptResultCase& resultCase, int cycle) {
   const OptResultData* record = resultCase.MaxConstraintRecord();
-  return record ? ValueText(kPerCent * record->Value(cycle), kValueDigits, record->unitText) : CString();
+  return record ? ValueText(kPerCent * record->Value(cycle), kValueDigits, CaeString("%")) : CString();
 }
 
 CString UIOptVariableLine(const OptResultCase& resultCase, int variable, int cycle) {

@@ -217,8 +217,11 @@ TEST_F(OptResultsTest, TheCompletedDialogPresetsTheActionByExitCode) {
 
 TEST_F(OptResultsTest, TheCompletedDialogShowsTheFinalCycleAndTheRunsMessage) {
   run->SetExitCode(2);
+  // The largest constraint value over its bound, a fraction: shown in per cent, with its sign.
+  run->NewMaxConstraint()->SetValue(kCycles, -0.003);
   Then([&](CWnd& w) {
     EXPECT_EQ(Text(w, IDC_OPT_DONE_MESSAGE), "Converged. Number of design cycles: 3.");
+    EXPECT_EQ(Text(w, IDC_OPT_DONE_MAX_CONSTRAINT), " -0.30 %");
     EXPECT_EQ(Text(w, IDC_OPT_DONE_OBJECTIVE), " 7.00 kg");
     EXPECT_EQ(Text(w, IDC_OPT_DONE_NAME), " A1");
     EXPECT_EQ(Lines(w, IDC_OPT_DONE_VARIABLES), (std::vector<std::string>{"T  4.000 ", "W  5.000 "}));

@@ -299,6 +299,30 @@ TEST_F(OptSubmitTest, TheWizardsOfferedSetsGoWhenItsSheetIsLeft) {
   }
 }
 
+// The wizard's Execution page keeps its manual radio for the radio group's numbering only: it is
+// hidden, and the two choices a wizard offers are shown.
+TEST_F(OptSubmitTest, TheWizardsExecutionPageHidesItsPlaceholderRadio) {
+  Study(CaeOptShape);
+  bool found = false;
+  Then([&](CWnd& window) {
+    auto& sheet = static_cast<CPropertySheet&>(window);
+    for (int i = 0; i < sheet.GetPageCount() && !found; ++i) {
+      CPropertyPage& page = Show(window, i);
+      CWnd* manual = page.GetDlgItem(IDC_EXEC_MANUAL);
+      if (!manual) continue;
+      found = true;
+      EXPECT_FALSE(manual->IsWindowVisible());
+      for (int shown : {IDC_EXEC_IMMEDIATE, IDC_EXEC_DELAYED}) {
+        ASSERT_NE(page.GetDlgItem(shown), nullptr) << shown;
+        EXPECT_TRUE(page.GetDlgItem(shown)->IsWindowVisible()) << shown;
+      }
+    }
+    mfc::userClick(window.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(UIOptSubmitShape(opt, 1), 0) << Shown();
+  EXPECT_TRUE(found) << "the wizard has an Execution page";
+}
+
 // The pages show the fractions as percentages and write back what the person typed; an
 // untouched percentage keeps its stored value exactly.
 TEST_F(OptSubmitTest, ADeckToAFileTakesThePagesSettingsAndStartsNothing) {

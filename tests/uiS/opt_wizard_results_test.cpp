@@ -15,6 +15,7 @@
 #include "explorer_fixture.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
+#include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/UIOptWizResPS.h"
 #include "gui/optwizard/UIOptWizard.h"
@@ -247,12 +248,14 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
        "",
        "",
        {}},
+      // The objective of a Concept run is its compliance (rising as material goes); the volume
+      // and its share come from the volume record, 100 % to 60 %.
       {"concept 100 to 60",
        1,
        1,
        2,
        false,
-       {100, 80, 60},
+       {1.0, 1.3, 1.77},
        {},
        "Converged. Number of design cycles: 2.",
        "",
@@ -264,18 +267,27 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
     OptModel* model = Model(row.kind);
     OptResultCase* set = Run(*model, row.what, row.exit, row.cycles, row.objective, row.variable);
     set->SetHasSensitivity(row.sensitivity);
+    if (row.kind) {
+      // A Concept set comes with its volume record; a run fills it.
+      ASSERT_EQ(set->NumResultConstraint(), 1);
+      OptResultData* volume = set->ResultConstraint(0);
+      ASSERT_EQ(volume, UIOptConceptVolumeRecord(*set));
+      for (int c = 0; c <= row.cycles; ++c) volume->SetValue(c, 1.0 - 0.2 * c);
+    }
     model->SetCurrentOptResultCase(set);
-    std::string message, percent;
+    std::string message, percent, volumeText;
     std::vector<std::string> variables;
     Queue({[&](CWnd& w) {
              message = Text(w, IDC_ORW_MESSAGE);
              if (row.kind) percent = Text(w, IDC_ORW_PERCENT);
+             if (row.kind) volumeText = Text(w, IDC_ORW_VOLUME);
              variables = Lines(w, IDC_ORW_VARIABLES);
            },
            Click(IDCANCEL)});
     UIOptWizardResults();
     EXPECT_EQ(message, row.message);
     EXPECT_EQ(percent, row.percent);
+    EXPECT_EQ(volumeText.find("1.77"), std::string::npos) << "the compliance is no volume: " << volumeText;
     if (!row.variable.empty()) {
       ASSERT_EQ(variables.size(), 1u);
       EXPECT_EQ(variables[0], "x  2.125 ") << "the value at the last cycle, 3 digits";

@@ -351,12 +351,18 @@ TEST_F(SubmitTest, ATemperatureConvergenceThatIsNoPercentageIsRefused) {
   }
 }
 
+int SpinPos(CWnd& page, int id) {
+  auto* spin = static_cast<CSpinButtonCtrl*>(page.GetDlgItem(id));
+  return spin ? spin->GetPos() : -1;
+}
+
 TEST_F(SubmitTest, TheModesPageFollowsTheTypeAndTheChoice) {
   Model(AnlVibration);
   Then([](CWnd& sheet) {
     CPropertyPage& page = Show(sheet, 4);
     EXPECT_EQ(Text(page, IDC_MODES_GROUP), "Frequency Extraction Parameters");
     EXPECT_EQ(Text(page, IDC_MODES_COUNT), "3");
+    EXPECT_EQ(SpinPos(page, IDC_MODES_COUNT_SPIN), 3) << "the spin stands where the count does";
     EXPECT_TRUE(Checked(page, IDC_MODES_LOWEST));
     EXPECT_TRUE(Visible(page, IDC_MODES_LOWER_UNIT));
     struct Choice {
@@ -390,6 +396,7 @@ TEST_F(SubmitTest, TheModesPageFollowsTheTypeAndTheChoice) {
     EXPECT_EQ(Text(page, IDC_MODES_GROUP), "Load Factor Extraction Parameters");
     EXPECT_EQ(Text(page, IDC_MODES_ABOVE), "'n' &Modes Above Load Factor");
     EXPECT_EQ(Text(page, IDC_MODES_COUNT), "2");
+    EXPECT_EQ(SpinPos(page, IDC_MODES_COUNT_SPIN), 2);
     EXPECT_FALSE(Visible(page, IDC_MODES_LOWER_UNIT)) << "load factors have no unit";
   });
   Cancel();

@@ -10,6 +10,7 @@
 #include "cadInterface/CadAppControl.h"
 #include "mcad/amikey.h"
 #include "mcad/amipart.h"
+#include "mcad/amipick.h"
 #include "topo/acTopoNav.h"
 #include "topo/acTopoTables.h"
 #include "topo/acTopoUtil.h"
@@ -352,6 +353,11 @@ bool AcTopoRef::StillValid() const {
   AcDbFullSubentPath path;
   if (!entity_ || entity_->getSubentPath(path) != AcBr::eOk) return false;
   return !key_ || !acKeyIsStale(key_);
+}
+
+CaeString AcTopoRef::Label() const {
+  if (!key_ || acKeyIsStale(key_)) return CaeString();
+  return CaeString(amiKeyName(key_).c_str());
 }
 
 bool AcTopoRef::IsVisible() {

@@ -145,6 +145,8 @@ class AcTopoRef : public CaeTopoRef {
   AcBrEntity* GetBrEntity() const { return entity_; }
   AcGeEntity3d* GetGeometry() const { return geometry_; }
   AmiObjectKey* GetKey() const { return key_; }
+  // The key's name ("plate/plate/right", "plate" for a body); empty once the key is gone.
+  CaeString Label() const override;
   // Runs the pending re-resolution of the drawing's references when this one needs it: the
   // solid was modified (the flag is cleared first), the entity no longer yields a subentity path
   // or the key went stale. Callers that are about to use the entity, geometry or key call it.

@@ -371,4 +371,21 @@ TEST(AttScript, EveryValueOnTheConditionPagesShowsItsUnit) {
     EXPECT_NE(shown[row.dialog].find(row.line), std::string::npos) << row.line << "\n" << shown[row.dialog];
 }
 
+// A heat-transfer model takes no structural load or restraint: the load and restraint commands
+// open the heat sheet there, and the structural sheets on a stress model.
+TEST(AttScript, OnAHeatModelTheLoadAndRestraintCommandsOpenTheHeatSheet) {
+  TempDir dir;
+  const std::string both = "CAEP_LOAD_TAB\n@show\n@click IDCANCEL\nCAEP_REST_TAB\n@show\n@click IDCANCEL\n";
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT") + both +
+                                            MillimetreModel("Stress", "IDC_TYPE_STRESS") + both + "QUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = shownDialogs(run.output);
+  ASSERT_EQ(shown.size(), 4u) << run.output;
+  const char* const captions[] = {"dialog \"Add Heat Transfer Environment\"",
+                                  "dialog \"Add Heat Transfer Environment\"", "dialog \"Add Structural Load\"",
+                                  "dialog \"Add Structural Restraint\""};
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_NE(shown[i].find(captions[i]), std::string::npos) << captions[i] << "\n" << shown[i];
+}
 }  // namespace

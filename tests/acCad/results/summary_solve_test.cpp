@@ -56,10 +56,10 @@ TEST(SummarySolve, TheSolvedPlatesReportHoldsItsModelAndMaxima) {
   EXPECT_EQ(Outcome("tidy -errors -quiet '" + (dir / "plate.htm").string() + "'"), "");
   // The drawing is in millimetres: E 210000 N/mm^2, rho 7.85e-06 kg/mm^3.
   for (const std::string* report : {&html, &text}) {
-    for (const char* part :
-         {"Analysis: Stress", "Young's modulus 210000 N/mm^2", "Poisson's ratio 0.3", "density 7.85e-06",
-          "Pull: Face Total Force (1000, 0, 0) N on face", "Fixed: Face Restraint fixed X Y Z on face", " nodes, ",
-          " elements", "Picture: ", "plate"}) {
+    for (const char* part : {"Analysis: Stress", "Young's modulus 210000 N/mm^2", "Poisson's ratio 0.3",
+                             "density 7.85e-06", "Pull: Face Total Force (1000, 0, 0) N on face plate/plate/right",
+                             "Fixed: Face Restraint fixed X Y Z on face plate/plate/left", "Part: plate", " nodes, ",
+                             " elements", "Picture: "}) {
       if (std::string(part) == "Picture: " && report == &html) continue;
       EXPECT_NE(report->find(part), std::string::npos) << part;
     }
@@ -87,6 +87,10 @@ TEST(SummarySolve, TheSolvedPlatesReportHoldsItsModelAndMaxima) {
     EXPECT_GT(std::filesystem::file_size(dir / picture), 1000u) << picture;
   }
   EXPECT_NE(run.output.find("ShellExecute open plate.htm"), std::string::npos) << run.output;
+  // The product picture is linked beside the report, not by a path into the build folder.
+  EXPECT_NE(html.find("<img src=\"ondrl.jpg\" alt=\"Product picture\">"), std::string::npos) << html;
+  EXPECT_NE(text.find("Picture: ondrl.jpg (Product picture)"), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::exists(dir / "ondrl.jpg"));
 }
 
 }  // namespace

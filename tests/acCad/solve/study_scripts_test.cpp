@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "test_env.h"
 
@@ -39,6 +40,9 @@ struct StudyCase {
   const char* word;  // the answer follows this word on it
   double expected;   // the closed form, in the summary's units
   double datum;      // the 2 % are of the distance from this value (0 but for temperatures)
+  // Lines of the summary as the user must read them: the part and the faces by their names, each
+  // value with its unit.
+  std::vector<std::string> shows;
 };
 
 std::string CaseName(const testing::TestParamInfo<StudyCase>& info) { return info.param.name; }
@@ -53,11 +57,16 @@ TEST_P(StudyScript, AnswersWithinTwoPercentOfItsClosedForm) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << "every line reached its window\n" << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("are not among the solver's results"), std::string::npos)
+      << "no output was asked for that the solver cannot give\n"
+      << run.output;
   const std::string summary = kestrum::test::readFile(dir / study.summary);
   ASSERT_FALSE(summary.empty()) << run.output;
   const double answer = NumberAfter(summary, study.line, study.word);
   ASSERT_FALSE(std::isnan(answer)) << study.line << "\n" << summary;
   EXPECT_NEAR(answer, study.expected, 0.02 * std::abs(study.expected - study.datum)) << summary;
+  for (const std::string& line : study.shows)
+    EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
 }
 
 const double kTipDeflectionMm = 10.0 * std::pow(kLength, 3) / (3.0 * kSteelModulus * kSecondMoment) * 1e3;
@@ -72,15 +81,45 @@ const double kFilmShare = (1.0 / 25.0) / (kLength / kTitaniumConductivity + 1.0 
 constexpr double kAirTemperature = 293.15, kBaseTemperature = 373.15;
 const double kTopTemperature = kAirTemperature + (kBaseTemperature - kAirTemperature) * kFilmShare;
 
-INSTANTIATE_TEST_SUITE_P(Shipped, StudyScript,
-                         testing::Values(StudyCase{"Static", "study_static.scr", "study-static.txt",
-                                                   "Magnitude:", "maximum ", kTipDeflectionMm, 0.0},
-                                         StudyCase{"Vibration", "study_vibration.scr", "study-vibration.txt",
-                                                   "Mode 1:", ": ", kFirstFrequencyHz, 0.0},
-                                         StudyCase{"Buckling", "study_buckling.scr", "study-buckling.txt",
-                                                   "Buckling Mode 1:", ": ", kBucklingFactor, 0.0},
-                                         StudyCase{"Heat", "study_heat.scr", "study-heat.txt",
-                                                   "Temperature:", "minimum ", kTopTemperature, kAirTemperature}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, StudyScript,
+    testing::Values(
+        StudyCase{"Static",
+                  "study_static.scr",
+                  "study-static.txt",
+                  "Magnitude:",
+                  "maximum ",
+                  kTipDeflectionMm,
+                  0.0,
+                  {"\nPart: column\n", "Push: Face Total Force (10, 0, 0) N on face column/shaft/top\n",
+                   "Base: Face Restraint fixed X Y Z on face column/shaft/bottom\n"}},
+        StudyCase{"Vibration",
+                  "study_vibration.scr",
+                  "study-vibration.txt",
+                  "Mode 1:",
+                  ": ",
+                  kFirstFrequencyHz,
+                  0.0,
+                  {"\nPart: column\n", " Hz\n", "density 7.85e-06 kg/mm^3,"}},
+        StudyCase{"Buckling",
+                  "study_buckling.scr",
+                  "study-buckling.txt",
+                  "Buckling Mode 1:",
+                  ": ",
+                  kBucklingFactor,
+                  0.0,
+                  {"Weight: Face Total Force (0, 0, -1000) N on face column/shaft/top\n"}},
+        StudyCase{
+            "Heat",
+            "study_heat.scr",
+            "study-heat.txt",
+            "Temperature:",
+            "minimum ",
+            kTopTemperature,
+            kAirTemperature,
+            {"Air: Face Convection film coefficient 2.5e-05 J/sec/mm^2/K, ambient 293.15 K on face column/shaft/top\n",
+             "Hot: Face Fixed Temperature 373.15 K on face column/shaft/bottom\n",
+             "conductivity 0.0067 J/sec/mm/K, expansion coefficient 8.6e-06 1/K, specific heat 526 J/kg/K"}}),
+    CaseName);
 
 }  // namespace

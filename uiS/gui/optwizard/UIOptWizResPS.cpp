@@ -28,8 +28,6 @@ constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
 constexpr int kLiveJobs = 1;                  // UINewestJob flag
 constexpr int kUpdateAndDiscardExit = 4;
 constexpr int kPlainMessageExit = 3;  // its message already says how many cycles ran
-constexpr double kPerCent = 100.0;
-constexpr int kValueDigits = 2;
 // The help of each exit code 0..6, shape and Concept (0: none).
 constexpr DWORD_PTR kShapeExitHelp[] = {0x8000001C, 0x8000001D, 0x8000001E, 0x8000001F,
                                         0x80000020, 0x80000021, 0x80000022};
@@ -127,12 +125,12 @@ void CResOptExitCodePP::ShowReport() {
     const int cycles = set->NumCycles();
     if (!IsConcept()) {
       ShowCycle(*this, *set, cycles);
-    } else if (const OptResultData* volume = set->Objective()) {
-      SetDlgItemText(IDC_ORW_VOLUME, UIOptObjectiveText(*set, cycles));
-      const double initial = volume->Value(0);
-      CString number, percent;
-      CadFormatValue(number, initial == 0.0 ? initial : kPerCent * volume->Value(cycles) / initial, kValueDigits);
-      percent.Format(" %s %%", static_cast<const char*>(number));
+    } else {
+      // A Concept run's objective is its compliance; its volume is the volume record's share of
+      // the meshed volume, as the completed dialog shows it.
+      CString volume, percent;
+      UIOptConceptVolumeTexts(*set, cycles, volume, percent);
+      SetDlgItemText(IDC_ORW_VOLUME, volume);
       SetDlgItemText(IDC_ORW_PERCENT, percent);
     }
     const CaeString& exitMessage = set->ExitMessage();

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "UnitText.h"
@@ -128,6 +130,25 @@ std::string FilePart(const std::string& name) {
   return part.empty() ? std::string("result") : part;
 }
 
+// The report links its pictures by names relative to itself, so that it can be moved or sent with
+// them: a picture from elsewhere (the product picture in the shipped data) is copied beside the
+// report; when it cannot be, the link is its path relative to the report's folder.
+CaeString PictureBesideReport(const std::string& picture, const std::string& report) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::absolute(fs::path(report), error).parent_path();
+  const fs::path source = fs::absolute(fs::path(picture), error);
+  if (error) return CaeString(picture);
+  const fs::path beside = folder / source.filename();
+  if (fs::equivalent(source, beside, error)) return CaeString(source.filename().string());
+  std::ifstream in(source, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::string written;
+  if (in && CaeFile::WriteAtomically(beside, bytes.str(), written)) return CaeString(source.filename().string());
+  return CaeString(source.lexically_proximate(folder).generic_string());
+}
+
 const FerResultSet* DisplayedSet() {
   FerState* state = FerState::GetState();
   CaeFerInterface* ferInterface = state ? state->GetInterface() : nullptr;
@@ -237,7 +258,9 @@ void FerReport::ConditionSection(std::vector<CaeTextLine>& lines) {
                        CaeString(std::string(AttCodeName(c->Type())).c_str()) + " " + ConditionValue(*c);
       if (auto* attribute = dynamic_cast<CaeAttrib*>(c); attribute && attribute->GetTopoRef()) {
         const CaeTopoRef* ref = attribute->GetTopoRef();
-        text += CaeString::Format(" on %s %ld", KindName(ref->Kind()), ref->Id());
+        const CaeString label = ref->Label();
+        text += label.IsEmpty() ? CaeString::Format(" on %s %ld", KindName(ref->Kind()), ref->Id())
+                                : CaeString(" on ") + KindName(ref->Kind()) + " " + label;
       }
       lines.push_back(Line(text));
     }
@@ -259,6 +282,8 @@ CaeString FerReport::ConditionValue(AttBaseLbc& c) {
   if (auto* temperature = dynamic_cast<AttModelTemp*>(&c))
     return CaeString("model ") + WithUnit(temperature->ModelTemp(), CaeUtTemperature) + ", reference " +
            WithUnit(temperature->RefTemp(), CaeUtTemperature);
+  if (IsFixedTemperature(static_cast<AttCode>(c.Type())))
+    return WithUnit(c.EvaluateVecAtPointLocal(CaeVector())[0], CaeUtTemperature);
   CaeString text;
   if (descriptor && descriptor->kind == 1) {
     // A restraint: the components it holds.
@@ -413,6 +438,7 @@ int FerReport::Generate(const CaeString& path, int format) {
   const std::vector<CaeTextLine> lines = Build(path.Str());
   CaeString picture;
   GetPicturePath(picture);
+  if (!picture.IsEmpty()) picture = PictureBesideReport(picture.Str(), path.Str());
   std::vector<PictureAt> pictures;
   for (const Picture& p : pictures_) pictures.push_back({p.afterLine, p.file, p.alt});
   const std::string content = Render(lines, title_, picture, pictures, format == kText ? kText : kHtml);
@@ -425,6 +451,23 @@ int FerReport::Generate(const CaeString& path, int format) {
 }
 
 CaeString CaeFerReport::PartName() {
+  // The parts the model's bodies belong to, each once, as the modeller names them; the drawing's
+  // name only when no body has a name.
+  CaeString parts;
+  std::vector<std::string> seen;
+  if (AnlModel* model = CurrentModel()) {
+    for (int i = 0; i < model->NumSubModels(); ++i) {
+      AnlSubModel* sub = model->GetSubModel(i);
+      if (!sub || sub->IsMarkedAsErased()) continue;
+      // The body is the mesh's reference; a sub-model made for a body may also hold it itself.
+      CaeTopoRef* body = sub->Mesh() && sub->Mesh()->GetTopoRef() ? sub->Mesh()->GetTopoRef() : sub->GetTopoRef();
+      const CaeString label = body ? body->Label() : CaeString();
+      if (label.IsEmpty() || std::find(seen.begin(), seen.end(), label.Str()) != seen.end()) continue;
+      seen.push_back(label.Str());
+      parts += (parts.IsEmpty() ? CaeString() : CaeString(", ")) + label;
+    }
+  }
+  if (!parts.IsEmpty()) return parts;
   AnlControl* control = AnlControl::GetCurrent();
   return control ? control->Name() : CaeString();
 }

@@ -1,6 +1,8 @@
 // The history graphs of an optimisation result case.
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeGraph.h"
@@ -45,13 +47,46 @@ std::vector<const OptResultData*> Select(const std::vector<const OptResultData*>
   return chosen;
 }
 
+// "name [unit]", or the name alone without a unit.
+std::string WithUnit(const std::string& name, const std::string& unit) {
+  return unit.empty() ? name : name + " [" + unit + "]";
+}
+
+// The unit every record shares; empty when they differ or have none.
+std::string CommonUnit(const std::vector<const OptResultData*>& records) {
+  if (records.empty()) return std::string();
+  const std::string unit = records.front()->unitText.Str();
+  for (const OptResultData* r : records)
+    if (r->unitText.Str() != unit) return std::string();
+  return unit;
+}
+
+// The y axis of a history graph says what its values are: the quantity with its unit when they
+// are true values, the quantity over what it was scaled by otherwise. `noun` names several
+// records; `unit` overrides the records' own unit text when it is not empty.
+std::string HistoryAxis(const std::vector<const OptResultData*>& records, const char* noun, int method, double value,
+                        bool feasibility, bool scaled, const std::string& unit) {
+  const bool one = records.size() == 1 && !records.front()->Name().IsEmpty();
+  const std::string name = one ? std::string(records.front()->Name().Str()) : std::string(noun);
+  if (!scaled) return WithUnit(name, unit.empty() ? CommonUnit(records) : unit);
+  if (method == kBounds && feasibility) return name + " / bound";
+  if (method == kBounds) return name + " between bounds (0 lower, 1 upper)";
+  if (method == kOptimum) return name + " / optimum";
+  return name + " / " + CaeString::Format("%g", value).Str();
+}
+
 // One series per record; null when no record has a value.
-CaeGraph* History(const char* title, const std::vector<const OptResultData*>& records, int method, double value,
-                  bool feasibility) {
+CaeGraph* History(const char* title, const char* noun, const std::vector<const OptResultData*>& records, int method,
+                  double value, bool feasibility, const std::string& unit = std::string()) {
   auto graph = std::make_unique<CaeGraph>();
   graph->Name(CaeString(title));
   graph->XAxis(CaeGraphAxis(CaeString("Design Cycle")));
-  if (records.size() == 1) graph->YAxis(CaeGraphAxis(records.front()->Name()));
+  bool scaled = false;
+  for (const OptResultData* r : records) {
+    const Scale scale = ScaleOf(*r, method, value, feasibility);
+    scaled = scaled || scale.offset != 0.0 || scale.divisor != 1.0;
+  }
+  graph->YAxis(CaeGraphAxis(CaeString(HistoryAxis(records, noun, method, value, feasibility, scaled, unit).c_str())));
   bool anyPoint = false;
   for (std::size_t s = 0; s < records.size(); ++s) {
     const OptResultData& r = *records[s];
@@ -69,24 +104,28 @@ CaeGraph* History(const char* title, const std::vector<const OptResultData*>& re
 
 CaeGraph* OptResultCase::ObjectiveHistory(int method, double value) const {
   if (!objective_) return nullptr;
-  return History("Objective History", {objective_.get()}, method == kBounds ? kTrue : method, value, false);
+  return History("Objective History", "Objective", {objective_.get()}, method == kBounds ? kTrue : method, value,
+                 false);
 }
 
 CaeGraph* OptResultCase::VariableHistory(const CaeArray<int>* positions, int method, double value) const {
   std::vector<const OptResultData*> all;
   for (const auto& r : variables_) all.push_back(r.get());
-  return History("Design Variable History", Select(all, positions), method, value, false);
+  return History("Design Variable History", "Design variables", Select(all, positions), method, value, false);
 }
 
 CaeGraph* OptResultCase::ConstraintHistory(const CaeArray<int>* positions, int method) const {
   std::vector<const OptResultData*> all;
   for (const auto& r : constraints_) all.push_back(r.get());
-  return History("Design Constraint History", Select(all, positions), method == kBounds ? kBounds : kTrue, 0.0, true);
+  return History("Design Constraint History", "Design constraints", Select(all, positions),
+                 method == kBounds ? kBounds : kTrue, 0.0, true);
 }
 
 CaeGraph* OptResultCase::MaxConstraintHistory() const {
   if (!maxConstraint_) return nullptr;
-  return History("Maximum Constraint History", {maxConstraint_.get()}, kTrue, 0.0, false);
+  // Its values are the largest constraint's value over its bound, as a fraction of the bound.
+  return History("Maximum Constraint History", "Maximum constraint", {maxConstraint_.get()}, kTrue, 0.0, false,
+                 "fraction of its bound");
 }
 
 namespace {
@@ -105,12 +144,32 @@ double Shown(const OptResultData& response, const OptResultData& variable, int v
   return s;
 }
 
+// The y axis of a sensitivity graph: the local trend has no unit; a sensitivity is in the
+// response's unit per the variable's, and over a variable's whole range in the response's unit,
+// when every series shares them.
+std::string SensitivityAxis(const std::vector<std::pair<const OptResultData*, int>>& series,
+                            const std::vector<const OptResultData*>& variables, int method, bool trend) {
+  if (trend) return "Local trend (dr/dx) (x/r)";
+  std::vector<const OptResultData*> responses, perVariable;
+  for (const auto& [response, v] : series) {
+    if (!response || v < 0 || v >= static_cast<int>(variables.size())) continue;
+    responses.push_back(response);
+    perVariable.push_back(variables[static_cast<std::size_t>(v)]);
+  }
+  const std::string response = CommonUnit(responses), variable = CommonUnit(perVariable);
+  if (method == kBounds) return WithUnit("Change over the variable's range", response);
+  if (response.empty() && variable.empty()) return "Sensitivity";
+  return WithUnit("Sensitivity", (response.empty() ? std::string("1") : response) + "/" +
+                                     (variable.empty() ? std::string("1") : variable));
+}
+
 // One series per (response, variable) pair over the cycles that have sensitivities; null when none.
 CaeGraph* Sensitivities(const char* title, const std::vector<std::pair<const OptResultData*, int>>& series,
                         const std::vector<const OptResultData*>& variables, int method, bool trend) {
   auto graph = std::make_unique<CaeGraph>();
   graph->Name(CaeString(title));
   graph->XAxis(CaeGraphAxis(CaeString("Design Cycle")));
+  graph->YAxis(CaeGraphAxis(CaeString(SensitivityAxis(series, variables, method, trend).c_str())));
   bool anyPoint = false;
   for (std::size_t k = 0; k < series.size(); ++k) {
     const auto [response, v] = series[k];

@@ -6,9 +6,9 @@
 
 namespace fea_detail {
 
-// The host unit's short name for base quantities, a composed text for the derived quantities the
-// analysis library names (area, volume, stress, ...), and the empty text for quantities without
-// a unit or without a current unit-name table.
+// The host unit's short name for base quantities, a text composed from the host's base units for
+// every derived one (N/mm^2, J/sec/mm^2/K), and the empty text for quantities without a unit or
+// without a current unit-name table.
 CaeString UnitTypeText(CaeUnitType type);
 
 }  // namespace fea_detail

@@ -374,41 +374,70 @@ TEST_F(OptModelTest, HistoryGraphsScaleTheRecordedValues) {
   EXPECT_EQ(rc.ObjectiveHistory(0, 1.0), nullptr) << "no records, no graph";
   OptResultData* objective = rc.NewObjective();
   objective->Name(CaeString("Objective"));
+  objective->unitText = CaeString("kg");
   for (int c = 0; c < 3; ++c) objective->SetValue(c, 8.0 - 2.0 * c);  // 8, 6, 4
   OptResultData* width = rc.NewResVariable();
   width->Name(CaeString("width"));
+  width->unitText = CaeString("mm");
   width->lower = 1.0;
   width->upper = 5.0;
   width->SetValue(0, 1.0);
   width->SetValue(1, 3.0);
   OptResultData* height = rc.NewResVariable();
   height->Name(CaeString("height"));
+  height->unitText = CaeString("mm");
   height->SetValue(0, 2.0);  // unbounded: range scaling cannot apply
   OptResultData* stress = rc.NewResConstraint();
   stress->upper = 200.0;
   stress->SetValue(0, 100.0);
   stress->SetValue(1, 300.0);
 
+  // Each graph's y axis says what its values are: the quantity and its unit, or what it was
+  // divided by.
   struct Case {
     const char* what;
     std::unique_ptr<CaeGraph> graph;
     int series;
     std::vector<double> ys;
+    std::string yAxis;
   };
   CaeArray<int> second{1};
   Case cases[] = {
-      {"objective, true", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(0, 0.0)), 0, {8, 6, 4}},
-      {"objective, to optimum", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(2, 0.0)), 0, {2, 1.5, 1}},
-      {"objective, to a value", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(3, 2.0)), 0, {4, 3, 2}},
-      {"objective, to zero", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(3, 0.0)), 0, {8, 6, 4}},
-      {"variables, in bounds", std::unique_ptr<CaeGraph>(rc.VariableHistory(nullptr, 1, 0.0)), 0, {0, 0.5}},
-      {"unbounded variable", std::unique_ptr<CaeGraph>(rc.VariableHistory(nullptr, 1, 0.0)), 1, {2}},
-      {"selected variable", std::unique_ptr<CaeGraph>(rc.VariableHistory(&second, 0, 0.0)), 0, {2}},
-      {"constraint feasibility", std::unique_ptr<CaeGraph>(rc.ConstraintHistory(nullptr, 1)), 0, {0.5, 1.5}},
+      {"objective, true", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(0, 0.0)), 0, {8, 6, 4}, "Objective [kg]"},
+      {"objective, to optimum",
+       std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(2, 0.0)),
+       0,
+       {2, 1.5, 1},
+       "Objective / optimum"},
+      {"objective, to a value", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(3, 2.0)), 0, {4, 3, 2}, "Objective / 2"},
+      {"objective, to zero", std::unique_ptr<CaeGraph>(rc.ObjectiveHistory(3, 0.0)), 0, {8, 6, 4}, "Objective [kg]"},
+      {"variables, in bounds",
+       std::unique_ptr<CaeGraph>(rc.VariableHistory(nullptr, 1, 0.0)),
+       0,
+       {0, 0.5},
+       "Design variables between bounds (0 lower, 1 upper)"},
+      {"unbounded variable",
+       std::unique_ptr<CaeGraph>(rc.VariableHistory(nullptr, 1, 0.0)),
+       1,
+       {2},
+       "Design variables between bounds (0 lower, 1 upper)"},
+      {"selected variable", std::unique_ptr<CaeGraph>(rc.VariableHistory(&second, 0, 0.0)), 0, {2}, "height [mm]"},
+      {"constraint feasibility",
+       std::unique_ptr<CaeGraph>(rc.ConstraintHistory(nullptr, 1)),
+       0,
+       {0.5, 1.5},
+       "Design constraints / bound"},
+      {"variables, true",
+       std::unique_ptr<CaeGraph>(rc.VariableHistory(nullptr, 0, 0.0)),
+       0,
+       {1, 3},
+       "Design variables [mm]"},
   };
   for (Case& c : cases) {
     ASSERT_NE(c.graph, nullptr) << c.what;
     EXPECT_EQ(SeriesValues(*c.graph, c.series), c.ys) << c.what;
+    EXPECT_EQ(std::string(c.graph->YAxis().Name().Str()), c.yAxis) << c.what;
+    EXPECT_EQ(std::string(c.graph->XAxis().Name().Str()), "Design Cycle") << c.what;
   }
   EXPECT_EQ(cases[6].graph->NumPolyLine(), 1);
   EXPECT_EQ(cases[6].graph->GetPolyLine(0)->Name(), "height");

@@ -2,6 +2,7 @@
 // details asked for, HTML and plain text, and a file that cannot be written.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -58,20 +59,25 @@ class ReportTest : public FeaTest {
 TEST_F(ReportTest, HtmlReportHasTheSystemsPartsAndTheDetailsAskedFor) {
   SystemReport report(CaeString("Bracket <rev A>"), CaeString("Ann"), CaeString("Acme"), CaeString(""),
                       CaeString("first run"));
-  report.picture = CaeString("/data/logo.jpg");
+  // The picture lives in another folder (the shipped data): the report gets a copy beside it.
+  std::filesystem::create_directories(dir_ / "shared");
+  std::ofstream(dir_ / "shared" / "logo.jpg", std::ios::binary) << "jpeg bytes";
+  report.picture = CaeString((dir_ / "shared" / "logo.jpg").string());
   report.ShowDetails(FerQtyDisplacement);
   report.ShowDetails(FerQtyStress);
   report.ShowDetails(FerQtyDisplacement);  // asked twice, shown once
-  const auto file = dir_ / "summary.htm";
+  std::filesystem::create_directories(dir_ / "out");
+  const auto file = dir_ / "out" / "summary.htm";
   ASSERT_EQ(report.Generate(CaeString(file.string()), FerReport::kHtml), 1);
   EXPECT_EQ(report.titleCalls, 1);
+  EXPECT_EQ(kestrum::test::readFile(dir_ / "out" / "logo.jpg"), "jpeg bytes");
   const std::string html = kestrum::test::readFile(file);
   for (const char* part :
        {"<!DOCTYPE html>", "<meta charset=\"utf-8\">", "Bracket &lt;rev A&gt;",
-        "color:#FF0000;background-color:#F8F098;", "Kestrum Inside",
-        "<img src=\"/data/logo.jpg\" alt=\"Product picture\">", "Engineer: Ann", "Notes: first run", "Part: bracket",
-        "Result set: VibrationResultSet", "Analysis: Vibration", "Mode 1: 120.5", "Displacement", "No values.",
-        "Quantity 1: no results of this quantity.", "No picture: there is no results display"}) {
+        "color:#FF0000;background-color:#F8F098;", "Kestrum Inside", "<img src=\"logo.jpg\" alt=\"Product picture\">",
+        "Engineer: Ann", "Notes: first run", "Part: bracket", "Result set: VibrationResultSet", "Analysis: Vibration",
+        "Mode 1: 120.5", "Displacement", "No values.", "Quantity 1: no results of this quantity.",
+        "No picture: there is no results display"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(html.find("Client:"), std::string::npos) << "empty texts are left out";

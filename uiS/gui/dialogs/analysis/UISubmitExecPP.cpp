@@ -127,6 +127,10 @@ BOOL CSubmitExecPP::OnInitDialog() {
       }
       types->SetCurSel(m_nDeckFormat);
     }
+  // The wizard's template keeps the manual radio only so that the radio group's numbering is the
+  // command page's; the template's controls all start visible, so it is hidden here.
+  if (IsWizardTemplate())
+    if (CWnd* manual = GetDlgItem(IDC_EXEC_MANUAL)) manual->ShowWindow(SW_HIDE);
   EnableForMode();
   return TRUE;
 }

@@ -72,6 +72,11 @@ BOOL CSubmitModesPP::OnInitDialog() {
   SetText(*this, IDC_MODES_UPPER_LABEL, vibration ? IDS_MODES_UPPER_FREQUENCY : IDS_MODES_UPPER_FACTOR);
   EnableForChoice(m_nMethod);
   CPropertyPage::OnInitDialog();
+  // The spin steps the count shown beside it: it starts where the count does.
+  if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_MODES_COUNT_SPIN))) {
+    spin->SetBuddy(GetDlgItem(IDC_MODES_COUNT));
+    spin->SetPos(m_nNumModes);
+  }
   return TRUE;
 }
 

@@ -347,6 +347,12 @@ void UIAttResetModuleState() {
 }
 
 void UIAttNew(int kind) {
+  // A heat-transfer model takes no structural load or restraint: its loads (convection, flux, heat
+  // flow, heat generation) and its restraints (fixed temperatures) are all on the heat sheet.
+  const AnlModel* model = CurrentModel();
+  if ((kind == CAttPS::kLoadSheet || kind == CAttPS::kRestraintSheet) && model &&
+      static_cast<int>(model->Type()) == kHeatAnalysis)
+    kind = CAttPS::kHeatSheet;
   if (kind == CAttPS::kLoadSheet) UIAttNewLoad();
   if (kind == CAttPS::kRestraintSheet) UIAttNewRestraint();
   if (kind == CAttPS::kHeatSheet) UIAttNewHeat();

@@ -57,14 +57,29 @@ const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase) {
   return nullptr;
 }
 
+bool UIOptConceptVolumeTexts(OptResultCase& resultCase, int cycle, CString& volume, CString& percent) {
+  const OptResultData* record = UIOptConceptVolumeRecord(resultCase);
+  if (!record) return false;
+  const double fraction = record->Value(cycle);
+  volume = CString();
+  if (AnlModel* model = resultCase.ResultAnlModel())
+    volume = ValueText(fraction * UIOptMeshedVolume(*model), kValueDigits, HostUnitName(CaeUtVolume));
+  CString number;
+  CadFormatValue(number, kPerCent * fraction, kValueDigits);
+  percent.Format(" %s %%", static_cast<const char*>(number));
+  return true;
+}
+
 CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle) {
   const OptResultData* record = resultCase.Objective();
   return record ? ValueText(record->Value(cycle), kValueDigits, record->unitText) : CString();
 }
 
+// The record holds the largest constraint's value over its bound as a fraction (negative while
+// every constraint holds): shown in per cent, whatever the constraints' own units are.
 CString UIOptMaxConstraintText(const OptResultCase& resultCase, int cycle) {
   const OptResultData* record = resultCase.MaxConstraintRecord();
-  return record ? ValueText(kPerCent * record->Value(cycle), kValueDigits, record->unitText) : CString();
+  return record ? ValueText(kPerCent * record->Value(cycle), kValueDigits, CaeString("%")) : CString();
 }
 
 CString UIOptVariableLine(const OptResultCase& resultCase, int variable, int cycle) {
@@ -111,16 +126,10 @@ void COptCompletedDlg::ShowShapeValues(int cycle, bool usable) {
 // A Concept run records its volume as a fraction of the design elements' volume: the final
 // volume is that share of the result model's meshed volume, in the host's volume unit.
 void COptCompletedDlg::ShowConceptValues(int cycle) {
-  const OptResultData* record = UIOptConceptVolumeRecord(*m_pResultCase);
-  if (!record) return;
-  const double fraction = record->Value(cycle);
-  if (AnlModel* model = m_pResultCase->ResultAnlModel())
-    SetDlgItemText(IDC_OPT_DONE_VOLUME,
-                   ValueText(fraction * UIOptMeshedVolume(*model), kValueDigits, HostUnitName(CaeUtVolume)));
-  CString number, text;
-  CadFormatValue(number, kPerCent * fraction, kValueDigits);
-  text.Format(" %s %%", static_cast<const char*>(number));
-  SetDlgItemText(IDC_OPT_DONE_PERCENT, text);
+  CString volume, percent;
+  if (!UIOptConceptVolumeTexts(*m_pResultCase, cycle, volume, percent)) return;
+  if (!volume.IsEmpty()) SetDlgItemText(IDC_OPT_DONE_VOLUME, volume);
+  SetDlgItemText(IDC_OPT_DONE_PERCENT, percent);
 }
 
 void COptCompletedDlg::ShowMessage(int cycles, int exitCode) {

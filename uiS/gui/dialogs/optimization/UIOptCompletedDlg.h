@@ -56,5 +56,9 @@ class CUpdateModelDlg : public CDialog {
 CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle);
 // A Concept run's volume record (its values fractions of the design elements' volume), or null.
 const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase);
+// A Concept run's volume at a cycle, in the host's volume unit (the record's fraction of the result
+// model's meshed volume; empty without a result model), and that fraction in per cent. False, both
+// texts untouched, when the run has no volume record.
+bool UIOptConceptVolumeTexts(OptResultCase& resultCase, int cycle, CString& volume, CString& percent);
 CString UIOptMaxConstraintText(const OptResultCase& resultCase, int cycle);
 CString UIOptVariableLine(const OptResultCase& resultCase, int variable, int cycle);

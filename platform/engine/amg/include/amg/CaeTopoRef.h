@@ -11,11 +11,13 @@
 // Project (with hint), Project, Perp, PerpUv, FirstDerivs, SecondDerivs, NoOperation,
 // GetTransMatrix, SetTransMatrix, AddAttribute, RemoveAttribute, FirstAttribute, NextAttribute,
 // Attributes, Kind, ParamRange, EdgeLength, IsClosed, Period, IsSingularAt, IsValid, IsVisible,
-// GetSurfaceDefinition, GetCurveDefinition, Id (set), Id (get), GetTopoRefsToMate.
+// GetSurfaceDefinition, GetCurveDefinition, Id (set), Id (get), Label, GetTopoRefsToMate.
 #pragma once
+
 #include "amg/CaeArray.h"
 #include "amg/CaeAttrib.h"
 #include "amg/CaeList.h"
+#include "amg/CaeString.h"
 #include "amg/CaeTransform.h"
 #include "amg/CaeTypeInfo.h"
 #include "amg/CaeVector.h"
@@ -87,6 +89,9 @@ class CaeTopoRef {
 
   virtual void Id(long id) { id_ = id; }
   virtual long Id() const { return id_; }
+  // The name a person knows this reference by (the modeller's name of the face, edge or part);
+  // empty when the geometry has none, and reports then fall back on the id.
+  virtual CaeString Label() const { return CaeString(); }
 
   // Appends to `result` the candidates of the same kind that touch this reference: a vertex at
   // distance at most `tolerance`, an edge or face whose parameter-range centre and corners lie

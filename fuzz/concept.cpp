@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<OptConceptElement> elements;
   if (const auto mesh = FrdReader::ReadMesh(frdPath.string())) {
     for (int e = 0; e < mesh->NumElements(); ++e)
-      if (Solid(mesh->elementTypes[static_cast<size_t>(e)]))
-        elements.push_back(OptConceptElement{mesh->elementIds[static_cast<size_t>(e)], CaeVector(), 1.0 + e % 3});
+      if (Solid(mesh->elementTypes[static_cast<size_t>(e)])) {
+        OptConceptElement element;
+        element.id = mesh->elementIds[static_cast<size_t>(e)];
+        element.volume = 1.0 + e % 3;
+        elements.push_back(element);
+      }
   }
   std::vector<long> ids;
   std::vector<int> group;

@@ -8,6 +8,10 @@
 // designs (the cycle design and one step per variable) solved one after another would take five
 // analyses. Each solver runs on one thread; run pinned to 8 cores (taskset -c 0-7). Three rounds
 // alternate; medians, with the spread (slowest over fastest) and the load average reported.
+// The shipped shape demo's problem (data/demo/opt_shape.scr) the same way: the plate of the
+// "Designer" globals Width and HoleD, meshed at 15 mm and refined to 2 mm at the hole, least mass
+// with von Mises at most 100 MPa at the hole; a cycle is its design and two steps (3 analyses one
+// after another). Aim for both: a cycle within 1.5 times one analysis.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -64,6 +68,17 @@ void WritePart() {
                                       "component cantilever cantilever at=(0, 0, 0)\n";
 }
 
+// One optimisation problem: its parts, its model, mesh and conditions (the mesh deferred or not,
+// that many commands), its optimisation model (that many commands) and its variable count.
+struct Problem {
+  void (*writeParts)();
+  std::string (*setUp)(bool deferMesh);
+  int setUpCommands;
+  const char* study;
+  int studyCommands;
+  int variables;
+};
+
 std::string SetUp(bool deferMesh) {
   return std::string(
              "PART cantilever4.asm\n"
@@ -94,6 +109,45 @@ const char kStudy[] =
     "@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
     "cantilever/outer/top\n@select IDC_SHEET_TABS Constraint\n@click IDOK\n";
 constexpr int kStudyCommands = 5;
+
+// The demo's plate, as data/parts/plate_designer.part and .asm ship it.
+void WriteDemoParts() {
+  std::ofstream("plate_designer.part") << "part plate\nparam L = 200\nparam W = Width\nparam T = 10\n"
+                                          "param D = HoleD\nbox plate corner=(0, 0, 0) size=(L, W, T)\n"
+                                          "hole hole1 at=(L/2, W/2, T) direction=(0, 0, -1) diameter=D\n";
+  std::ofstream("plate_designer.asm") << "assembly plate_designer\nglobal Width = 100\nglobal HoleD = 30\n"
+                                         "part plate_designer.part\ncomponent plate plate at=(0, 0, 0)\n";
+}
+
+std::string DemoSetUp(bool deferMesh) {
+  return std::string(
+             "PART plate_designer.asm\n"
+             "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@check IDC_TYPE_STRESS on\n"
+             "@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+             "CAEP_MESH\nplate/hole1/side|plate/bottom\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 15\n") +
+         (deferMesh ? "@check IDC_MESH_DEFER on\n" : "") +
+         "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 2\n@click IDC_REFINE_FACE\nplate/hole1/side\n"
+         "@click IDOK\n"
+         "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 on\n"
+         "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/left\n@click IDOK\n"
+         "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE1 20000\n@set IDC_LOAD_VALUE2 0\n"
+         "@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n"
+         "@click IDOK\n";
+}
+
+const char kDemoStudy[] =
+    "CAEP_OPT_MODEL\n@click IDOK\n"
+    "CAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
+    "CAEP_OPT_VARIABLE\n@select IDC_OPT_VAR_PARAMS Width\n@set IDC_OPT_VAR_LOWER 70\n@set IDC_OPT_VAR_UPPER 110\n"
+    "@click ID_APPLY_NOW\n@select IDC_OPT_VAR_PARAMS HoleD\n@set IDC_OPT_VAR_LOWER 20\n@set IDC_OPT_VAR_UPPER 40\n"
+    "@click IDOK\n"
+    "CAEP_OPT_ANLRES_CASE\n@click IDOK\n"
+    "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
+    "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n@select IDC_SHEET_TABS Geometry\n"
+    "@click IDC_GEOM_FACE\nplate/hole1/side\n@select IDC_SHEET_TABS Constraint\n@click IDOK\n";
+
+const Problem kPlate4{WritePart, SetUp, kSetUpCommands, kStudy, kStudyCommands, kVariables};
+const Problem kDemo{WriteDemoParts, DemoSetUp, kSetUpCommands, kDemoStudy, kStudyCommands, 2};
 
 const char kSubmit[] = "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 2\n@click IDOK\n";
 const char kCycleLine[] = "Design cycle ";
@@ -167,19 +221,19 @@ CycleSplit Split(const std::vector<SolverSampler::Sample>& samples, Clock::time_
 
 std::string Tail(const std::string& out) { return out.substr(out.size() > 3000 ? out.size() - 3000 : 0); }
 
-void EnterFreshFolder(const std::string& name) {
+void EnterFreshFolder(const std::string& name, const Problem& problem) {
   const std::filesystem::path folder = WorkDir() / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
-  WritePart();
+  problem.writeParts();
 }
 
 // Mesh, deck and solve of the start design; seconds, 0 on failure.
-double OneAnalysis(long& nodes, std::string& why) {
-  EnterFreshFolder("analysis");
-  ScriptHost host(SetUp(true) + "CAEP_ANALYZE\n@click IDOK\n");
-  host.Run(kSetUpCommands);
+double OneAnalysis(const Problem& problem, long& nodes, std::string& why) {
+  EnterFreshFolder("analysis", problem);
+  ScriptHost host(problem.setUp(true) + "CAEP_ANALYZE\n@click IDOK\n");
+  host.Run(problem.setUpCommands);
   const auto start = Clock::now();
   host.Run(1);
   bool solved = false;
@@ -202,10 +256,10 @@ double OneAnalysis(long& nodes, std::string& why) {
 }
 
 // The first two cycles' wall times of the shape run and the first's split; false on failure.
-bool ShapeCycles(std::vector<double>& cycles, CycleSplit& split, std::string& why) {
-  EnterFreshFolder("shape");
-  ScriptHost host(SetUp(false) + kStudy + kSubmit + "WAIT\n");
-  host.Run(kSetUpCommands + kStudyCommands + 1);
+bool ShapeCycles(const Problem& problem, std::vector<double>& cycles, CycleSplit& split, std::string& why) {
+  EnterFreshFolder("shape", problem);
+  ScriptHost host(problem.setUp(false) + problem.study + kSubmit + "WAIT\n");
+  host.Run(problem.setUpCommands + problem.studyCommands + 1);
   SolverSampler sampler;
   const auto start = Clock::now();
   host.Run(1);
@@ -231,18 +285,19 @@ double Spread(const std::vector<double>& values) {
   return *least > 0 ? *most / *least : 0.0;
 }
 
-void BM_ShapeCycleThroughAddInAgainstOneAnalysis(benchmark::State& state) {
+void ShapeCycleAgainstOneAnalysis(benchmark::State& state, const Problem& problem) {
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
   long nodes = 0;
   std::vector<double> one, first, second, beforeFirst, startsSpread, solving, noSolver;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       std::string why;
-      const double analysis = OneAnalysis(nodes, why);
+      const double analysis = OneAnalysis(problem, nodes, why);
       if (analysis <= 0) return state.SkipWithError(("the analysis failed: " + why).c_str());
       std::vector<double> cycles;
       CycleSplit split;
-      if (!ShapeCycles(cycles, split, why)) return state.SkipWithError(("the shape run failed: " + why).c_str());
+      if (!ShapeCycles(problem, cycles, split, why))
+        return state.SkipWithError(("the shape run failed: " + why).c_str());
       one.push_back(analysis);
       first.push_back(cycles[0]);
       second.push_back(cycles[1]);
@@ -264,7 +319,7 @@ void BM_ShapeCycleThroughAddInAgainstOneAnalysis(benchmark::State& state) {
   state.counters["cycle0_over_one"] = Median(first) / Median(one);
   state.counters["cycle1_over_one"] = Median(second) / Median(one);
   // The cycle design and a step per variable one after another, against one analysis.
-  state.counters["one_after_another_over_one"] = 1 + kVariables;
+  state.counters["one_after_another_over_one"] = 1 + problem.variables;
   state.counters["cycle0_before_first_solver_s"] = Median(beforeFirst);
   state.counters["cycle0_solver_starts_spread_s"] = Median(startsSpread);
   state.counters["cycle0_solving_s"] = Median(solving);
@@ -272,7 +327,15 @@ void BM_ShapeCycleThroughAddInAgainstOneAnalysis(benchmark::State& state) {
   state.counters["spread_one"] = Spread(one);
   state.counters["spread_cycle0"] = Spread(first);
 }
+void BM_ShapeCycleThroughAddInAgainstOneAnalysis(benchmark::State& state) {
+  ShapeCycleAgainstOneAnalysis(state, kPlate4);
+}
 BENCHMARK(BM_ShapeCycleThroughAddInAgainstOneAnalysis)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ShapeDemoCycleThroughAddInAgainstOneAnalysis(benchmark::State& state) {
+  ShapeCycleAgainstOneAnalysis(state, kDemo);
+}
+BENCHMARK(BM_ShapeDemoCycleThroughAddInAgainstOneAnalysis)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

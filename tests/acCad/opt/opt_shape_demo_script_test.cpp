@@ -4,15 +4,22 @@
 // slack at the start, becomes active; the results page's poll offers "&Results" once the run has
 // ended; the wizard reopens on the results step, whose first page says how the run ended (its
 // message, cycle count and final values); the history and sensitivity are drawn and written as the
-// run's cycles; the update page writes the final cycle to the globals and U takes them back.
+// run's cycles; the update page writes the final cycle to the globals and U takes them back. The
+// mesh is refined at the hole, so that the answer keeps its limit on a far finer mesh too.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iomanip>
+#include <locale>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Study.h"
+#include "fea/OptModel.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -70,6 +77,24 @@ std::string DemoRunOnly() {
   return second == std::string::npos ? "" : demo.substr(0, second + 1);
 }
 
+// The demo's plate (200 x `width` x 10 mm, the hole of `hole` mm in its middle) pulled with the
+// demo's 20 kN, solved on a mesh far finer than the demo's around the hole and held on rollers, so
+// that no clamped corner competes with the hole: the peak von Mises stress, in MPa.
+double FineMeshVonMises(double width, double hole, const TempDir& dir) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(9) << "geometry plate-with-hole 0.2 " << width * 1e-3 << " 0.01 "
+       << hole * 0.5e-3  // its radius
+       << "\nmaterial S275 2.1e11 0.3 7850\nanalysis static\nmesh 0.01\nrefine curved 0.001\n"
+          "restrain x=min free y z\nrestrain y=min free x z\nrestrain z=min free x y\nforce x=max 20000 0 0\n";
+  const std::filesystem::path file = dir.path() / "fine.study";
+  const kestrum::Result<study::Description> description = study::ParseStudy(text.str(), file);
+  if (!description) return ADD_FAILURE() << description.problem().Describe(), std::nan("");
+  const kestrum::Result<study::Summary> solved = study::Run(*description, dir.path() / "fine");
+  if (!solved) return ADD_FAILURE() << solved.problem().Describe(), std::nan("");
+  return solved->maxVonMises * 1e-6;
+}
+
 std::string Fixed(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", digits, value);
@@ -78,8 +103,9 @@ std::string Fixed(double value, int digits) {
 
 TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndItsResultsStepShowsAndAppliesIt) {
   TempDir dir;
-  const ProgramRun r =
-      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", ""));
+  std::string demo = kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", "");
+  demo.insert(demo.rfind("QUIT\n"), "CAEP_EXPLORER\n@show\n@menu Close\n");
+  const ProgramRun r = kestrum::test::runHostScript(dir, demo);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
@@ -96,11 +122,15 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
   EXPECT_LT(std::abs(last.maxConstraint), 0.15) << "the stress limit is active at the end";
   EXPECT_GE(last.width, 70.0);
   EXPECT_LE(last.hole, 40.0);
+  // The demo's mesh is fine enough for its limit: its answer, solved again on a far finer mesh,
+  // keeps von Mises at the hole within the 100 MPa limit and the tolerance the run allows it.
+  const double limit = 100.0, allowed = limit * (1 + OptParameters().constraintViolatedTolerance);
+  EXPECT_LE(FineMeshVonMises(last.width, last.hole, dir), allowed) << "Width " << last.width << " HoleD " << last.hole;
 
   // Solve keeps the default stress result set; the poll offers the results once the run ended;
   // the wizard reopens on the results step, which reads the ended run.
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), 5u) << r.output;
+  ASSERT_EQ(shown.size(), 6u) << r.output;
   EXPECT_TRUE(has(shown[0], "*StressResultSet")) << shown[0];
   EXPECT_TRUE(has(shown[1], "button 1046 \"&Results\" default focus")) << shown[1];
   EXPECT_TRUE(has(shown[2], "*6. Results Processing")) << shown[2];
@@ -159,6 +189,10 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
   EXPECT_NEAR(hole[1], last.hole, 1e-3);
   EXPECT_EQ(width[2], 100.0);
   EXPECT_EQ(hole[2], 30.0);
+
+  // The final design is a model of its own below the run, whether its mesh was carried onto it
+  // or, the carry refused, made on it anew.
+  EXPECT_TRUE(has(shown[5], "            +Shape_OptResults1 [")) << shown[5];
 }
 
 // After the run, on the results step: leaving it without applying saves the drawing byte for byte

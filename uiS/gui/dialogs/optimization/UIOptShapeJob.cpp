@@ -557,12 +557,19 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     exitMessage_ = run.ExitMessage();
     CadInterface* cad = CadInterface::GetCurrent();
     std::vector<std::vector<CaeVector>> finalShape;
+    std::vector<std::unique_ptr<AmgMesh>> meshedAnew;
     if (cad) {
       // The final design's bodies, then the part and meshes back at the start, carried onto them.
       std::vector<TopoDS_Shape> finalBodies;
       if (Usable() && WriteDesign(*cad, run.FinalDesign(), false)) finalBodies = LiveBodies();
       WriteDesign(*cad, Starting(), true);
-      if (Usable()) finalShape = FinalShape(finalBodies);
+      std::string why;
+      if (Usable()) finalShape = FinalShape(finalBodies, why);
+      // A design the starting meshes cannot reach still gets its model, on meshes of its own.
+      if (!why.empty() && !finalBodies.empty()) meshedAnew = MeshedAnew(*cad, run.FinalDesign());
+      if (!why.empty())
+        Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")" +
+              (meshedAnew.empty() ? "" : "; its design model is meshed anew"));
     }
     // Each cycle's remesh replaced the meshes: the model keeps the live ones and what was listed before.
     simulation_.ForgetErasedSubModels(subModelsAtStart_);
@@ -572,7 +579,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     const std::unique_ptr<CadUndoStep> step = cad ? cad->OpenUndoStep(kEndStep) : nullptr;
     // The set's links write-enable it: linked first, it is kept for UNDO as the cycles left it.
     results_.SetResultAnlModel(&simulation_);
-    if (!finalShape.empty()) MakeDesignModel(finalShape);
+    if (!finalShape.empty()) {
+      MakeDesignModel(simulation_.LiveMeshes(), finalShape);
+    } else if (!meshedAnew.empty()) {
+      std::vector<AmgMesh*> sources;
+      for (const std::unique_ptr<AmgMesh>& mesh : meshedAnew) sources.push_back(mesh.get());
+      MakeDesignModel(sources, std::vector<std::vector<CaeVector>>(sources.size()));
+    }
     results_.SetExitCode(exitCode_);
     results_.SetExitMessage(CaeString(exitMessage_));
     results_.SetFileName(CaeString(history_));
@@ -594,44 +607,64 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
 
   // The live meshes (the starting design's) carried onto the final design's bodies: their node
   // positions, written as the model-shape field into the job's results file. Without them the run
-  // still stands; the command line says why it has no final shape to show. Empty when the carry fails.
-  std::vector<std::vector<CaeVector>> FinalShape(const std::vector<TopoDS_Shape>& finalBodies) {
+  // still stands. Empty, with the reason in `why`, when the carry fails or the field is not written.
+  std::vector<std::vector<CaeVector>> FinalShape(const std::vector<TopoDS_Shape>& finalBodies, std::string& why) {
     std::vector<std::vector<CaeVector>> positions;
-    std::string why;
     if (CarryLiveMeshes(LiveBodies(), finalBodies, positions, why)) {
       std::vector<OptShapeFieldPart> parts;
       const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
       for (std::size_t m = 0; m < meshes.size(); ++m) parts.push_back({meshes[m], positions[m]});
-      if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written)
+      if (kestrum::Status written = OptWriteShapeField(resultsFile_, parts); !written) {
         why = written.problem().Describe();
+        positions.clear();
+      }
     } else {
       positions.clear();
     }
-    if (!why.empty())
-      Print("\nShape optimization " + std::string(results_.Name().Str()) + ": no final shape (" + why + ")");
     return positions;
   }
 
-  // The final design as a drawing object: a copy of each live mesh with its nodes where the carry
-  // put them, in its sub-model's material.
-  void MakeDesignModel(const std::vector<std::vector<CaeVector>>& finalShape) {
+  // The final design meshed on its own, kept apart from the drawing: a copy of each live mesh as
+  // made on it, one per live mesh, or none when one cannot be made. The part and meshes are left
+  // back at the starting design.
+  std::vector<std::unique_ptr<AmgMesh>> MeshedAnew(CadInterface& cad, const std::vector<double>& design) {
+    std::vector<std::unique_ptr<AmgMesh>> copies;
+    if (WriteDesign(cad, design, true)) {
+      for (AmgMesh* mesh : simulation_.LiveMeshes()) {
+        auto copy = std::make_unique<AmgMesh>();
+        if (mesh->NumNodes() == 0 || CopyCarried(*mesh, {}, *copy) == 0) {
+          copies.clear();
+          break;
+        }
+        copies.push_back(std::move(copy));
+      }
+    }
+    WriteDesign(cad, Starting(), true);
+    return copies;
+  }
+
+  // The final design as a drawing object: a copy of each of `sources` (one per live mesh) with its
+  // nodes where `positions` puts them (where they are, without positions), in the live mesh's
+  // sub-model's material.
+  void MakeDesignModel(const std::vector<AmgMesh*>& sources, const std::vector<std::vector<CaeVector>>& positions) {
     const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
-    if (meshes.size() != finalShape.size()) return;
+    if (meshes.size() != sources.size() || sources.size() != positions.size()) return;
     std::vector<UIOptDesignMesh> parts;
     for (std::size_t m = 0; m < meshes.size(); ++m)
       parts.push_back(
-          {[&, m](AmgMesh& design) { CopyCarried(*meshes[m], finalShape[m], design); }, SubModelOf(*meshes[m])});
+          {[&, m](AmgMesh& design) { CopyCarried(*sources[m], positions[m], design); }, SubModelOf(*meshes[m])});
     UIOptMakeDesignModel(results_, simulation_, UIOptShapeDesignModelName(results_), parts);
   }
 
-  // Every element of the mesh into `design`, each node at its carried position (Nodes order).
-  static void CopyCarried(AmgMesh& mesh, const std::vector<CaeVector>& carried, AmgMesh& design) {
+  // Every element of the mesh into `design`, each node at its carried position (Nodes order; where
+  // it is past the positions given); the number of elements copied.
+  static int CopyCarried(AmgMesh& mesh, const std::vector<CaeVector>& carried, AmgMesh& design) {
     CaeList<CaeNode> nodes;
     mesh.Nodes(nodes);
     std::unordered_map<const CaeNode*, CaeVector> at;
     std::size_t index = 0;
     for (CaeNode* node : nodes) at[node] = index < carried.size() ? carried[index++] : node->Coordinate();
-    design.CopyElements(
+    return design.CopyElements(
         {&mesh}, [](const CaeElem&) { return true; },
         [&](const CaeNode& node) {
           const auto found = at.find(&node);

@@ -218,8 +218,8 @@ void AnlJob::FailWith(int number, const std::string& reason) {
 }
 
 // A results file is complete when the solver wrote its closing record.
-bool AnlJob::ResultsComplete() const {
-  std::ifstream in(ToPath(ResultsFile()), std::ios::binary);
+static bool CompleteResults(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -230,6 +230,8 @@ bool AnlJob::ResultsComplete() const {
   in.read(end.data(), tail);
   return end.find("9999") != std::string::npos;
 }
+
+bool AnlJob::ResultsComplete() const { return CompleteResults(ToPath(ResultsFile())); }
 
 // The solver's first error line in its log (trimmed, at most 200 characters), or empty.
 static std::string SolverError(const CaeString& errorFile) {
@@ -537,6 +539,9 @@ int AnlJob::Run() {
 void AnlJob::Check() {
   if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && created_) {
     std::error_code error;
+    // A solver under another name than the job's (a name with blanks) may have ended meanwhile.
+    const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(ToPath(baseName_)) + ".frd");
+    if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
     if (ResultsComplete())
       ChangeStatus(AnlStatusDone);
     else if (std::filesystem::exists(StoppedMark(), error))

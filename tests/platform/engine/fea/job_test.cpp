@@ -397,6 +397,21 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   EXPECT_EQ(waiting.IsPending(), 1) << "no mark left: the results may still come";
 }
 
+// A job named with blanks is solved under another name: restored after its solver ended without
+// the host (a crash), it finds that solve's results and takes them under its own name.
+TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
+  std::ofstream(dir / "run" / "solving_the_case.frd") << "    1C\n 9999\n";
+  std::ofstream(dir / "run" / "solving_the_case.dat") << "printed\n";
+  AnlDrvJob restored;
+  restored.Create(CaeString((dir / "run" / "the case").string()));
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.IsPending(), 0);
+  EXPECT_EQ(restored.HaveResults(), 1);
+  EXPECT_EQ(kestrum::test::readFile(dir / "run" / "the case.dat"), "printed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "run" / "solving_the_case.frd"));
+}
+
 TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {
   Solver(kGoodRun);
   job.SetWriteDeckOnly(1);

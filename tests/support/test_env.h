@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class ScopedWriteFault {
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
+// The files of `folder` and its sub-folders with their bytes, by path within it; none when there
+// is no such folder.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder);
 
 // A shipped script (a path under the source tree) with the build folder put in for "@BUILD@",
 // up to (not including) its first line that starts with `stopLine` (the whole script when empty).

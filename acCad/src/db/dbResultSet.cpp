@@ -355,7 +355,7 @@ struct ResultFiling {
   std::shared_ptr<const std::string> folder;  // which every set filed there shares
   std::vector<AcDbObjectId> filed;
   std::vector<AcDbObjectId> named;  // sets this save gave a data file name
-  std::vector<fs::path> made;       // data files that were not there before
+  std::vector<fs::path> made;       // files and folders that were not there before, in order made
   bool madeFolder = false;
 };
 
@@ -407,7 +407,14 @@ bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
       if (set && !set->IsMarkedAsErased() && !fileSetData(*set, filing)) return false;
     }
   }
-  return true;
+  // A drawing on disk under its old name keeps its other external files (optimisation histories,
+  // job folders): the new drawing is written only with copies of them beside it.
+  const std::string oldPath(drawingPathOf(database));
+  std::error_code error;
+  if (oldPath.empty() || control->Location().IsEmpty() || !fs::is_regular_file(mfc::posixPath(oldPath.c_str()), error))
+    return true;
+  return control->CopyExternalFilesAhead(control->Location(), CaeString(dbResultDataFolder(drawingPath)),
+                                         filing.made) != 0;
 }
 
 void dbEndResultFiling(AcDbDatabase* database, bool saved) {
@@ -422,7 +429,8 @@ void dbEndResultFiling(AcDbDatabase* database, bool saved) {
     return;
   }
   std::error_code error;
-  for (const fs::path& made : filing.made) fs::remove(made, error);
+  // Last made first: a folder the save made is empty by the time its turn comes.
+  for (auto made = filing.made.rbegin(); made != filing.made.rend(); ++made) fs::remove(*made, error);
   if (filing.madeFolder) fs::remove(*filing.folder, error);  // only when nothing else is in it
   for (AcDbObjectId id : filing.named)
     if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForWrite, true)))

@@ -72,12 +72,14 @@ std::string dbResultDataFolder(const std::string& drawingPath);
 // warning; the drawing is saved all the same and the set shows why when reopened. Data that were
 // had but could not be written (a full disk) are named in a warning and answer false: the drawing
 // must not be written then, or it would name files that are not there. The sets keep the folder
-// they had until dbEndResultFiling.
+// they had until dbEndResultFiling. A drawing on disk saved under a new name also gets copies of
+// its other external files there (AnlControl::CopyExternalFilesAhead), with the same answer when
+// one cannot be copied: the drawing under the old name keeps every file it names.
 bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath);
 
 // Ends the filing dbFileResultData began for the drawing. Once the drawing was written (`saved`),
-// the sets filed take the new folder as theirs. Otherwise the data files the filing wrote where
-// there were none are removed (and the folder it made, when nothing else is in it), and the sets
+// the sets filed take the new folder as theirs. Otherwise the files the filing wrote or copied
+// where there were none are removed (and the folders it made, when nothing else is in them), and the sets
 // lose the data file names it gave them: the failed save changed nothing.
 void dbEndResultFiling(AcDbDatabase* database, bool saved);
 

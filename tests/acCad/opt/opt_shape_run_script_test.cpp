@@ -199,6 +199,53 @@ INSTANTIATE_TEST_SUITE_P(
                           "@key 1198 Delete\n@menu Close\n"}),
     [](const ::testing::TestParamInfo<ReopenedRunRow>& info) { return info.param.name; });
 
+// What the results sheet of a reopened drawing says of its run.
+std::string ReopenedRun(const TempDir& dir, const std::string& drawing) {
+  return runHostScript(dir, kestrum::test::arxLoadLines() + "OPEN " + drawing +
+                                "\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\nQUIT\nN\n")
+      .output;
+}
+
+// SAVEAS copies the run's history beside the new drawing: the drawing under the old name still
+// names it, and reopened shows its cycles. When the copy cannot be written (a full disk) the save
+// fails and nothing changes: no new drawing, no folder, the old drawing's files as they were.
+TEST(OptShapeRunScript, SavingUnderANewNameLeavesTheOldDrawingItsRunsHistory) {
+  TempDir dir;
+  const ProgramRun ran =
+      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nSAVEAS run.dwg\nQUIT\n");
+  ASSERT_EQ(ran.exitCode, 0) << ran.output;
+  const std::vector<CycleLine> cycles = Cycles(ran.output);
+  ASSERT_GE(cycles.size(), 2u) << ran.output;
+  const std::string cycleCount = " Number of design cycles: " + std::to_string(cycles.size() - 1) + ".";
+  const std::map<std::string, std::string> files = kestrum::test::filesIn(dir / "run");
+  ASSERT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.ends_with(".hst"); }), 1)
+      << files.size() << " files";
+  const std::string drawing = kestrum::test::readFile(dir / "run.dwg");
+
+  ProgramRun full;
+  {
+    const kestrum::test::ScopedWriteFault noRoom(".hst");
+    full = runHostScript(dir, kestrum::test::arxLoadLines() + "OPEN run.dwg\nSAVEAS other.dwg\nQUIT\nN\n");
+  }
+  EXPECT_EQ(full.exitCode, 1) << full.output;
+  EXPECT_TRUE(has(full.output, "Cannot save")) << full.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "other.dwg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "other"));
+  EXPECT_TRUE(kestrum::test::filesIn(dir / "run") == files);
+  EXPECT_EQ(kestrum::test::readFile(dir / "run.dwg"), drawing);
+
+  const ProgramRun saved = runHostScript(dir, kestrum::test::arxLoadLines() + "OPEN run.dwg\nSAVEAS other.dwg\nQUIT\n");
+  ASSERT_EQ(saved.exitCode, 0) << saved.output;
+  EXPECT_TRUE(kestrum::test::filesIn(dir / "run") == files) << "the drawing under the old name keeps every file";
+  for (const char* name : {"run.dwg", "other.dwg"}) {
+    SCOPED_TRACE(name);
+    const std::string shown = ReopenedRun(dir, name);
+    EXPECT_TRUE(has(shown, "dialog 286 \"Shape Optimization Completed\"")) << shown;
+    EXPECT_TRUE(has(shown, cycleCount)) << shown;
+    EXPECT_FALSE(has(shown, "Cannot read")) << shown;
+  }
+}
+
 // The number each match of `pattern` captured, in order.
 std::vector<double> Captured(const std::string& output, const char* pattern) {
   std::vector<double> values;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "EngineReset.h"
 #include "LiveWalk.h"
@@ -29,7 +30,9 @@ std::filesystem::path ToPath(const CaeString& location) {
   std::string text = location.Str();
   for (char& c : text)
     if (c == '\\') c = '/';
-  return std::filesystem::path(text).lexically_normal();
+  std::filesystem::path path = std::filesystem::path(text).lexically_normal();
+  // "a/b/" is the folder "a/b": the two must compare equal.
+  return path.has_filename() || !path.has_parent_path() ? path : path.parent_path();
 }
 
 template <class T>
@@ -122,37 +125,44 @@ std::error_code CopyWhole(const std::filesystem::path& from, const std::filesyst
 
 enum class Transfer { Move, Copy };
 
-// Moves or copies every file of the folder `oldLocation` into `newLocation`; see MoveExternalFiles.
-int TransferExternalFiles(const CaeString& oldLocation, const CaeString& newLocation, Transfer how) {
+// Moves or copies every file of the folder `oldLocation` into `newLocation`, job folders file by
+// file; see MoveExternalFiles. With `made` (a copy ahead of a save) the first file that cannot be
+// copied ends the copy, and `made` collects each folder and file created, folders first, so that a
+// save that is not written can take them back; a results data file already there is the save's own.
+int TransferExternalFiles(const std::filesystem::path& from, const std::filesystem::path& to, Transfer how,
+                          std::vector<std::filesystem::path>* made) {
   namespace fs = std::filesystem;
-  const fs::path from = ToPath(oldLocation);
-  const fs::path to = ToPath(newLocation);
   if (from == to || from.empty()) return 1;
   std::error_code error;
   if (!fs::is_directory(from, error)) return 1;  // nothing was ever written there
-  fs::create_directories(to, error);
+  if (fs::create_directories(to, error) && made) made->push_back(to);
   int result = 1;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
     const fs::path target = to / entry.path().filename();
     std::error_code transferError;
-    if (how == Transfer::Copy && entry.is_directory(transferError)) {
-      // A job's folder: its files are copied into a folder of the same name.
-      if (!TransferExternalFiles(CaeString(entry.path().string()), CaeString(target.string()), how)) result = 0;
+    if (entry.is_directory(transferError)) {
+      // A job's folder: its files go into a folder of the same name.
+      if (!TransferExternalFiles(entry.path(), target, how, made)) result = 0;
+      if (!result && made) return 0;
+      if (how == Transfer::Move) fs::remove(entry.path(), transferError);  // only when emptied
       continue;
     }
-    if (SameBytes(entry.path(), target)) {
+    const bool data = entry.path().extension() == FerResultData::kFileExtension;
+    if (SameBytes(entry.path(), target) || (made && data && fs::exists(target, transferError))) {
       continue;  // saving already wrote this copy there; the old drawing keeps its own
     } else if (fs::exists(target, transferError)) {
       transferError = std::make_error_code(std::errc::file_exists);
-    } else if (how == Transfer::Move && entry.path().extension() != FerResultData::kFileExtension) {
+    } else if (how == Transfer::Move && !data) {
       fs::rename(entry.path(), target, transferError);
     } else {
       transferError = CopyWhole(entry.path(), target);
+      if (!transferError && made) made->push_back(target);
     }
     if (transferError) {
       CaeMsgCall::Message(1, how == Transfer::Move ? kFeaMsgCannotMoveFile : kFeaMsgCannotCopyFile,
                           {CaeString(entry.path().string()), CaeString(target.string())});
       result = 0;
+      if (made) return 0;
     }
   }
   if (result && how == Transfer::Move) fs::remove(from, error);  // only removes the folder when it is empty
@@ -162,11 +172,16 @@ int TransferExternalFiles(const CaeString& oldLocation, const CaeString& newLoca
 }  // namespace
 
 int AnlControl::MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
-  return TransferExternalFiles(oldLocation, newLocation, Transfer::Move);
+  return TransferExternalFiles(ToPath(oldLocation), ToPath(newLocation), Transfer::Move, nullptr);
 }
 
 int AnlControl::CopyExternalFiles(const CaeString& oldLocation, const CaeString& newLocation) {
-  return TransferExternalFiles(oldLocation, newLocation, Transfer::Copy);
+  return TransferExternalFiles(ToPath(oldLocation), ToPath(newLocation), Transfer::Copy, nullptr);
+}
+
+int AnlControl::CopyExternalFilesAhead(const CaeString& oldLocation, const CaeString& newLocation,
+                                       std::vector<std::filesystem::path>& made) {
+  return TransferExternalFiles(ToPath(oldLocation), ToPath(newLocation), Transfer::Copy, &made);
 }
 
 // --- design variables ----------------------------------------------------------------------

@@ -104,6 +104,30 @@ std::filesystem::path SolverFolder(const CaeString& anlDir) {
   return anlDir.IsEmpty() ? std::filesystem::path(".") : ToPath(anlDir);
 }
 
+// The solver cuts a job's name at its first blank for some of its outputs (the printed values,
+// the status and convergence files) but not for others: a job whose name has blanks is solved in
+// its folder under the name with each blank made '_' (and a prefix, so that no job's own files are
+// touched), and its outputs take the job's names when the solver ends.
+constexpr const char* kSolvedPrefix = "solving_";
+constexpr const char* kSolverOutputs[] = {".frd", ".dat", ".sta", ".cvg", ".12d"};
+
+std::string SolvedName(const std::filesystem::path& base) {
+  std::string name = base.filename().string();
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  if (std::none_of(name.begin(), name.end(), blank)) return name;
+  std::replace_if(name.begin(), name.end(), blank, '_');
+  return kSolvedPrefix + name;
+}
+
+// Removes the files of a solve under another name than the job's (none when the two are one).
+void RemoveSolvedFiles(const std::filesystem::path& folder, const std::filesystem::path& base) {
+  const std::string solved = SolvedName(base);
+  if (solved == base.filename().string()) return;
+  std::error_code error;
+  std::filesystem::remove(folder / (solved + ".inp"), error);
+  for (const char* extension : kSolverOutputs) std::filesystem::remove(folder / (solved + extension), error);
+}
+
 bool Named(const char* entry, const char* name) {
   const std::size_t length = std::strlen(name);
   return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
@@ -194,8 +218,8 @@ void AnlJob::FailWith(int number, const std::string& reason) {
 }
 
 // A results file is complete when the solver wrote its closing record.
-bool AnlJob::ResultsComplete() const {
-  std::ifstream in(ToPath(ResultsFile()), std::ios::binary);
+static bool CompleteResults(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -206,6 +230,8 @@ bool AnlJob::ResultsComplete() const {
   in.read(end.data(), tail);
   return end.find("9999") != std::string::npos;
 }
+
+bool AnlJob::ResultsComplete() const { return CompleteResults(ToPath(ResultsFile())); }
 
 // The solver's first error line in its log (trimmed, at most 200 characters), or empty.
 static std::string SolverError(const CaeString& errorFile) {
@@ -223,6 +249,7 @@ static std::string SolverError(const CaeString& errorFile) {
 
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
+  TakeSolvedFiles();
   if (WIFSIGNALED(waitStatus))
     return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(waitStatus)) + ".");
   const int code = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
@@ -236,6 +263,19 @@ void AnlJob::Finish(int waitStatus) {
   errorNumber_ = kErrNone;
 }
 
+void AnlJob::TakeSolvedFiles() {
+  const std::filesystem::path folder = SolverFolder(AnlDir()), base = ToPath(baseName_);
+  const std::string solved = SolvedName(base);
+  if (baseName_.IsEmpty() || solved == base.filename().string()) return;
+  for (const char* extension : kSolverOutputs) {
+    std::error_code error;
+    const std::filesystem::path made = folder / (solved + extension);
+    if (std::filesystem::exists(made, error))
+      std::filesystem::rename(made, folder / (base.filename().string() + extension), error);
+  }
+  RemoveSolvedFiles(folder, base);
+}
+
 // A solve checks itself: its results must be finite numbers, and in a static solve the supports
 // must balance the loads of the deck it solved, whose work must be the strain energy printed.
 kestrum::Status AnlJob::CheckResults() const {
@@ -243,8 +283,6 @@ kestrum::Status AnlJob::CheckResults() const {
   if (!deck) return kestrum::Ok();
   const auto results = FrdReader::ReadNodalVectors(ToPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
-  // The solver names its printed output after the job's name up to its first blank: a job whose
-  // name has one is not checked for energy.
   std::optional<std::vector<fea_detail::ElementValues>> energies;
   const std::filesystem::path printed = ToPath(ResultsFile()).replace_extension(".dat");
   std::error_code missing;
@@ -313,11 +351,29 @@ int AnlJob::Start() {
     FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
+  const std::filesystem::path folder = SolverFolder(AnlDir()), base = ToPath(baseName_);
+  const std::string solved = SolvedName(base);
+  if (solved != base.filename().string()) {
+    RemoveSolvedFiles(folder, base);
+    const std::filesystem::path deck = folder / (base.filename().string() + ".inp"), link = folder / (solved + ".inp");
+    std::error_code linkError;
+    std::filesystem::create_hard_link(deck, link, linkError);
+    if (linkError) {  // a file system without links
+      linkError.clear();
+      std::filesystem::copy_file(deck, link, linkError);
+    }
+    if (linkError) {
+      ::close(log);
+      FailWith(kErrNotStarted, "the deck " + deck.string() + " could not be given the name " + link.string() +
+                                   " to solve: " + linkError.message() + ".");
+      return 0;
+    }
+  }
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  std::vector<std::string> args = {SolverProgram(), "-i", ToPath(baseName_).filename().string()};
+  std::vector<std::string> args = {SolverProgram(), "-i", solved};
   std::vector<std::string> env = SolverEnvironment(threads_);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-  const std::string dir = SolverFolder(AnlDir()).string();
+  const std::string dir = folder.string();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
@@ -457,6 +513,7 @@ int AnlJob::CleanUp() {
     }
     std::error_code error;
     std::filesystem::remove(SolverFolder(AnlDir()) / kEquationSolverLog, error);
+    RemoveSolvedFiles(SolverFolder(AnlDir()), ToPath(baseName_));
   }
   return removed;
 }
@@ -482,6 +539,9 @@ int AnlJob::Run() {
 void AnlJob::Check() {
   if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && created_) {
     std::error_code error;
+    // A solver under another name than the job's (a name with blanks) may have ended meanwhile.
+    const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(ToPath(baseName_)) + ".frd");
+    if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
     if (ResultsComplete())
       ChangeStatus(AnlStatusDone);
     else if (std::filesystem::exists(StoppedMark(), error))

@@ -2,6 +2,9 @@
 // and moving external files.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "amg/CaeEngine.h"
 #include "amg/CaeExcept.h"
@@ -346,6 +349,64 @@ TEST_F(AnlControlTest, AFileInTheWayStaysAndIsReported) {
   // Same size, other bytes: in the way.
   EXPECT_EQ(kestrum::test::readFile(dir / "old" / "d.dat"), "the same!");
   EXPECT_TRUE(Logged(1, "d.dat"));
+}
+
+// Ahead of a save under a new name, the new folder gets copies of every file, job folders too,
+// and the old folder keeps them all; a file that cannot be copied answers 0, and what the copy
+// made, removed last first, leaves the new folder as it was. A results data file already there
+// is the save's own (it filed the set's data there first): never in the way, never replaced.
+TEST_F(AnlControlTest, CopyingAheadOfASaveIsWholeOrTakenBack) {
+  struct Case {
+    const char* name;
+    const char* fault;     // the end of the paths whose writes fail, or ""
+    const char* inTheWay;  // a file of the new folder with other bytes, or ""
+    int answer;
+  };
+  const Case cases[] = {
+      {"EveryFileCopied", "", "", 1},
+      {"NoRoomForTheHistory", ".hst", "", 0},
+      {"NoRoomForAJobsFile", ".frd", "", 0},
+      {"AnotherHistoryInTheWay", "", "run.hst", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kestrum::test::TempDir dir;
+    std::filesystem::create_directories(dir / "old" / "job1");
+    WriteFile(dir / "old" / "job1" / "job1.frd", "one");
+    WriteFile(dir / "old" / "run.hst", "cycles");
+    WriteFile(dir / "old" / "set_1A.kres", "old results");
+    std::filesystem::create_directories(dir / "new");
+    WriteFile(dir / "new" / "set_1A.kres", "results filed now");
+    if (*c.inTheWay) WriteFile(dir / "new" / c.inTheWay, "another drawing's");
+    const auto oldBefore = kestrum::test::filesIn(dir / "old");
+    const auto newBefore = kestrum::test::filesIn(dir / "new");
+    const std::size_t logged = Messages().size();
+    std::vector<std::filesystem::path> made;
+    AnlControl control;
+    int answer = -1;
+    {
+      const kestrum::test::ScopedWriteFault fault(c.fault);
+      answer =
+          control.CopyExternalFilesAhead(CaeString((dir / "old").string()), CaeString((dir / "new").string()), made);
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(kestrum::test::filesIn(dir / "old"), oldBefore) << "the drawing under the old name keeps its files";
+    EXPECT_EQ(kestrum::test::readFile(dir / "new" / "set_1A.kres"), "results filed now");
+    if (c.answer == 1) {
+      EXPECT_EQ(kestrum::test::readFile(dir / "new" / "job1" / "job1.frd"), "one");
+      EXPECT_EQ(kestrum::test::readFile(dir / "new" / "run.hst"), "cycles");
+      EXPECT_EQ(Messages().size(), logged);
+    } else {
+      ASSERT_EQ(Messages().size(), logged + 1) << "one warning, naming the file";
+      EXPECT_EQ(Messages().back().level, 1);
+      EXPECT_NE(Messages().back().text.find(*c.fault ? c.fault : c.inTheWay), std::string::npos)
+          << Messages().back().text;
+    }
+    std::error_code error;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) std::filesystem::remove(*it, error);
+    EXPECT_EQ(kestrum::test::filesIn(dir / "new"), newBefore);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new" / "job1"));
+  }
 }
 
 }  // namespace

@@ -235,6 +235,47 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   }
 }
 
+// The solver cuts a job's name at its first blank for its printed values and its status files but
+// not for its results: a job named with blanks still reads its printed energies (a doubled
+// displacement field is refused), leaves its outputs under its own name and nothing else behind.
+TEST_F(JobTest, AJobNamedWithBlanksReadsItsPrintedOutputsUnderItsName) {
+  const std::string doubled =
+      "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+      "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' \"$2.frd\" > x.tmp && "
+      "mv x.tmp \"$2.frd\"";
+  struct Row {
+    const char* name;
+    std::string edit;    // shell command after the solver; empty: none
+    const char* logged;  // empty: the solve passes
+  };
+  const Row rows[] = {
+      {"the case", "", ""},
+      {"the case", doubled, "is not the strain energy the solver reports"},
+      {"two  blanks\tand a tab", doubled, "is not the strain energy the solver reports"},
+      {"case", doubled, "is not the strain energy the solver reports"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + (r.edit.empty() ? "" : ", doubled"));
+    const std::filesystem::path folder = dir / "named";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (std::string(r.name) + ".inp"))
+        << kCubes << "*NODE FILE\nU,RF\n*EL PRINT, ELSET=EALL\nELSE\n*END STEP\n";
+    Solver("ccx -i \"$2\" || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
+    AnlDrvJob named;
+    named.Create(CaeString((folder / r.name).string()));
+    ASSERT_EQ(named.Run(), 1);
+    const std::string log = (folder / (std::string(r.name) + ".log")).string();
+    EXPECT_EQ(named.Wait(), *r.logged ? 0 : 1) << kestrum::test::readFile(log);
+    if (*r.logged) {
+      EXPECT_NE(kestrum::test::readFile(log).find(r.logged), std::string::npos) << kestrum::test::readFile(log);
+    }
+    for (const char* extension : {".frd", ".dat", ".sta", ".cvg"})
+      EXPECT_TRUE(std::filesystem::exists(folder / (std::string(r.name) + extension))) << extension;
+    named.CleanUp();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) ADD_FAILURE() << entry.path() << " stayed";
+  }
+}
+
 TEST_F(JobTest, EveryBadEndingLeavesTheJobFailedWithItsReason) {
   struct Row {
     const char* script;
@@ -354,6 +395,21 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   waiting.SetStatus(AnlStatusPending);
   waiting.Check();
   EXPECT_EQ(waiting.IsPending(), 1) << "no mark left: the results may still come";
+}
+
+// A job named with blanks is solved under another name: restored after its solver ended without
+// the host (a crash), it finds that solve's results and takes them under its own name.
+TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
+  std::ofstream(dir / "run" / "solving_the_case.frd") << "    1C\n 9999\n";
+  std::ofstream(dir / "run" / "solving_the_case.dat") << "printed\n";
+  AnlDrvJob restored;
+  restored.Create(CaeString((dir / "run" / "the case").string()));
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.IsPending(), 0);
+  EXPECT_EQ(restored.HaveResults(), 1);
+  EXPECT_EQ(kestrum::test::readFile(dir / "run" / "the case.dat"), "printed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "run" / "solving_the_case.frd"));
 }
 
 TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {

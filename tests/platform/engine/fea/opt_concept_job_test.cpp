@@ -369,12 +369,12 @@ class ConceptJobTest : public FeaTest {
     FeaTest::TearDown();
   }
 
-  std::unique_ptr<OptConceptJobRun> BeamRun(int cycles) {
+  std::unique_ptr<OptConceptJobRun> BeamRun(int cycles, const char* name = "beam") {
     OptConceptJobSetup setup;
     setup.elements = BeamElements();
     setup.settings.maxCycles = cycles;
     setup.deck = BeamDeck();
-    setup.base = dir / "beam";
+    setup.base = dir / name;
     setup.threads = 1;
     return std::make_unique<OptConceptJobRun>(std::move(setup));
   }
@@ -392,11 +392,14 @@ class ConceptJobTest : public FeaTest {
 };
 
 // The job returns from Run at once and is pending; each cycle solves, appends to the history and
-// leaves the job's results file with the densities; the job is done with the run's exit code.
-TEST_F(ConceptJobTest, RunsTheOptimiserBehindTheJob) {
+// leaves the job's results file with the densities; the job is done with the run's exit code. A
+// job named with blanks reads its cycles' printed energies all the same.
+class ConceptJobNamed : public ConceptJobTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ConceptJobNamed, RunsTheOptimiserBehindTheJob) {
   AnlConstrJob job;
-  job.Create(CaeString((dir / "beam").string()));
-  job.SetConceptRun(BeamRun(3));
+  job.Create(CaeString((dir / GetParam()).string()));
+  job.SetConceptRun(BeamRun(3, GetParam()));
   ASSERT_EQ(job.Run(), 1);
   EXPECT_EQ(job.IsPending(), 1);
   PollToEnd(job);
@@ -406,7 +409,7 @@ TEST_F(ConceptJobTest, RunsTheOptimiserBehindTheJob) {
   const int cycles = static_cast<int>(job.ConceptRun()->Run().Cycles().size());
   EXPECT_GE(cycles, 2);
   EXPECT_EQ(job.ConceptRun()->CyclesDone(), cycles);
-  auto history = opt_history::Read(OptConceptHistoryFile(dir / "beam"));
+  auto history = opt_history::Read(OptConceptHistoryFile(dir / GetParam()));
   ASSERT_TRUE(history) << history.problem().Describe();
   ASSERT_EQ(static_cast<int>(history->size()), cycles);
   for (std::size_t k = 0; k < history->size(); ++k) {
@@ -425,6 +428,11 @@ TEST_F(ConceptJobTest, RunsTheOptimiserBehindTheJob) {
   job.CleanUp();
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path() << " stayed";
 }
+
+INSTANTIATE_TEST_SUITE_P(ConceptJobTest, ConceptJobNamed, ::testing::Values("beam", "the beam"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).find(' ') == std::string::npos ? "OneWord" : "WithABlank";
+                         });
 
 // A delayed job's run starts at the first check at or after its time, not at Run.
 TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {

@@ -11,6 +11,7 @@
 // listed (an undone deletion needs no bookkeeping) but counts and walks pass over them.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -63,15 +64,25 @@ class AnlControl {
   void OnExit();
 
   // Moves the external analysis files kept in the folder `oldLocation` to the folder
-  // `newLocation` (the drawing was saved under a new name). Identical locations (either path
-  // separator) change nothing. Answers 1 on success; a file that cannot be moved is reported as a
-  // warning, the rest are still moved, and the answer is 0. Results data files (FerResultData.h)
-  // are copied, not moved: the drawing still on disk under the old name names them too.
+  // `newLocation` (the drawing was saved under a new name), job folders file by file. Identical
+  // locations (either path separator) change nothing. A file already there with the same bytes
+  // stays in both places: a save ahead (CopyExternalFilesAhead) copied it, and the drawing still on
+  // disk under the old name keeps its own. Answers 1 on success; a file that cannot be moved is
+  // reported as a warning, the rest are still moved, and the answer is 0. Results data files
+  // (FerResultData.h) are copied, not moved: the drawing under the old name names them too.
   int MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
   // Copies them instead (the drawing was written to another file and stays where it is): each
   // copy is written whole. A file already there with other bytes is not replaced (it may be
   // another drawing's): it is reported as a warning, the rest are still copied, and the answer is 0.
   int CopyExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
+  // Copies them before a drawing still on disk is written under a new name, so that the save is
+  // whole or not at all. The first file that cannot be copied (a full disk, another file in the
+  // way) is reported as a warning and answers 0: the drawing must not be written then. A results
+  // data file already in `newLocation` is the save's own and is passed over. `made` collects the
+  // folders and files created, each folder before what it holds: removed in reverse, they leave
+  // `newLocation` as it was.
+  int CopyExternalFilesAhead(const CaeString& oldLocation, const CaeString& newLocation,
+                             std::vector<std::filesystem::path>& made);
 
   // --- virtual list operations, in a stable order ----------------------------------------
   // Puts `moved` at the list position `reference` has before the move (a variable moved from

@@ -207,6 +207,8 @@ class AnlJob : public virtual CaeActive {
   void ChangeStatus(AnlStatus status);
   int Start();
   void Finish(int waitStatus);
+  // A job whose name has blanks is solved under another name: its outputs take the job's names.
+  void TakeSolvedFiles();
   bool ResultsComplete() const;
   kestrum::Status CheckResults() const;
   void StopSolver();

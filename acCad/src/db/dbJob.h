@@ -12,10 +12,11 @@ class DbFields;
 
 class CaepAnlDrvJobObj : public DbStored<CaepAnlDrvJobObj, AcDbObject>, public AnlDrvJob {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepAnlDrvJobObj";
   static constexpr char kStoredDxfName[] = "CAEPANLJOBOBJ";
 
- public:
   CaepAnlDrvJobObj() = default;
   ~CaepAnlDrvJobObj() override = default;
 
@@ -39,10 +40,11 @@ class CaepAnlDrvJobObj : public DbStored<CaepAnlDrvJobObj, AcDbObject>, public A
 
 class CaepAnlConstrJobObj : public DbStored<CaepAnlConstrJobObj, AcDbObject>, public AnlConstrJob {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepAnlConstrJobObj";
   static constexpr char kStoredDxfName[] = "CAEPANLCONSTRJOBOBJ";
 
- public:
   explicit CaepAnlConstrJobObj(int nodeCount = 0) : AnlConstrJob(nodeCount) {}
   ~CaepAnlConstrJobObj() override = default;
 

@@ -32,10 +32,11 @@ class DbMaterialSource;
 
 class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public AnlModel {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepAnlModelObj";
   static constexpr char kStoredDxfName[] = "CAEPANLMODELOBJ";
 
- public:
   CaepAnlModelObj();
   CaepAnlModelObj(const CaeString& name, AnlType type);
   ~CaepAnlModelObj() override;

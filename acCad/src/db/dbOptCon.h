@@ -36,10 +36,11 @@ class CaepOptConstraint : public OptConstraint,
                           public DbStored<CaepOptConstraint, AcDbEntity>,
                           public AcTopoAttribObject {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepOptConstraint";
   static constexpr char kStoredDxfName[] = "CAEPOPTCONSTRAINT";
 
- public:
   static constexpr int kDefaultColor = 1;
   static constexpr double kDefaultSymbolSize = 0.25;
 

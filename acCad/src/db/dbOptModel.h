@@ -26,10 +26,11 @@ class DbFields;
 
 class CaepOptModel : public OptModel, public DbStored<CaepOptModel, AcDbObject>, public DbShownObject {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepOptModel";
   static constexpr char kStoredDxfName[] = "CAEPOPTMODEL";
 
- public:
   // Kind 0, no name, the engine's default settings, no parts, not current.
   CaepOptModel();
   // A new model of that name and kind, not yet in the drawing (the creator enters it).

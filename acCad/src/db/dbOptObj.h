@@ -16,10 +16,11 @@ class DbFields;
 
 class CaepOptObjective : public OptObjective, public DbStored<CaepOptObjective, AcDbObject> {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepOptObjective";
   static constexpr char kStoredDxfName[] = "CAEPOPTOBJECTIVE";
 
- public:
   CaepOptObjective();
   // A new objective, not yet in the drawing.
   CaepOptObjective(const CaeString& name, OptResponseType responseType, int inMemory = 1);

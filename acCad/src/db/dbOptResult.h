@@ -21,10 +21,11 @@ class DbFields;
 
 class CaepOptResultCase : public OptResultCase, public DbStored<CaepOptResultCase, AcDbObject> {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepOptResultCase";
   static constexpr char kStoredDxfName[] = "CAEPOPTRESULTCASE";
 
- public:
   // The longest count of result records a record may announce.
   static constexpr int kMaxRecords = 10000;
 

@@ -21,10 +21,11 @@ class DbFields;
 
 class CaepOptVariable : public OptVariable, public DbStored<CaepOptVariable, AcDbEntity> {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepOptVariable";
   static constexpr char kStoredDxfName[] = "CAEPOPTVARIABLE";
 
- public:
   // No key; the engine's text for the default unit type.
   CaepOptVariable();
   CaepOptVariable(const CaeString& name, CaeUnitType unitType);

@@ -23,10 +23,11 @@ class DbFields;
 
 class CaepResultCaseObj : public DbStored<CaepResultCaseObj, AcDbObject>, public FerResultSet {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepResultCaseObj";
   static constexpr char kStoredDxfName[] = "DBRESULTCASEOBJ";
 
- public:
   CaepResultCaseObj() = default;
   ~CaepResultCaseObj() override = default;
 

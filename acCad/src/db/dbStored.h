@@ -9,22 +9,30 @@
 //     void Read(DbFields& fields, bool dxf);                  // reads the same, then applies
 //   };
 //
-// File and Read may leave out the `dxf` flag when the two file kinds carry the same fields.
+// File and Read may leave out the `dxf` flag when the two file kinds carry the same fields. A
+// class that files itself otherwise takes DbStoredClass, the runtime members and erase step alone.
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "arx/dbentity.h"
 #include "arx/dbobject.h"
 #include "arx/rxobject.h"
 #include "db/dbFiling.h"
 
+// True for a class with the engine's erased mark.
+template <class T, class = void>
+struct DbHasErasedMark : std::false_type {};
+template <class T>
+struct DbHasErasedMark<T, std::void_t<decltype(std::declval<T&>().MarkAsErased())>> : std::true_type {};
+
 template <class Derived, class HostBase>
-class DbStored : public HostBase {
+class DbStoredClass : public HostBase {
   static_assert(std::is_same_v<HostBase, AcDbObject> || std::is_same_v<HostBase, AcDbEntity>);
 
  public:
-  using Stored = DbStored;
+  using Stored = DbStoredClass;
 
   static AcRxClass* desc() {
     static AcRxClassLookup record(Derived::kStoredName);
@@ -39,15 +47,26 @@ class DbStored : public HostBase {
                     std::is_same_v<HostBase, AcDbEntity> ? "AcDbEntity" : "AcDbObject");
   }
 
-  // The engine's erased mark follows the drawing's.
+  // The engine's erased mark, where the class has one, follows the drawing's.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override {
     if (Acad::ErrorStatus status = HostBase::subErase(erasing); status != Acad::eOk) return status;
-    if (erasing)
-      self().MarkAsErased();
-    else
-      self().MarkAsNotErased();
+    if constexpr (DbHasErasedMark<Derived>::value) {
+      if (erasing)
+        self().MarkAsErased();
+      else
+        self().MarkAsNotErased();
+    }
     return Acad::eOk;
   }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+template <class Derived, class HostBase>
+class DbStored : public DbStoredClass<Derived, HostBase> {
+ public:
+  using Stored = DbStored;
 
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
     return dbFileDwg(&self(), filer, false, [&](DbFields& fields) { FileFields(self(), fields, false); });

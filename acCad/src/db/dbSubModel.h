@@ -72,10 +72,11 @@ class DbMaterialSource {
 
 class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, public AnlSubModel {
   friend Stored;
+
+ public:
   static constexpr char kStoredName[] = "CaepAnlSubModelObj";
   static constexpr char kStoredDxfName[] = "CAEPANLSUBMODELOBJ";
 
- public:
   CaepAnlSubModelObj() = default;
   ~CaepAnlSubModelObj() override = default;
 

@@ -34,6 +34,7 @@ class DbStoredClass : public HostBase {
  public:
   using Stored = DbStoredClass;
 
+  // The class dictionary is the cache: a record deleted at unload is never answered afterwards.
   static AcRxClass* desc() {
     static AcRxClassLookup record(Derived::kStoredName);
     return record.get();

@@ -10,7 +10,8 @@
 //   };
 //
 // File and Read may leave out the `dxf` flag when the two file kinds carry the same fields. A
-// class that files itself otherwise takes DbStoredClass, the runtime members and erase step alone.
+// class that files itself otherwise takes DbStoredClass, the runtime members and erase step alone;
+// one below a stored base of its own takes DbStoredRuntime, the runtime members alone.
 #pragma once
 
 #include <type_traits>
@@ -27,12 +28,15 @@ struct DbHasErasedMark : std::false_type {};
 template <class T>
 struct DbHasErasedMark<T, std::void_t<decltype(std::declval<T&>().MarkAsErased())>> : std::true_type {};
 
+// The runtime members alone, for a class below a stored base of its own (a load entity, a set):
+// HostBase is that base, whose constructors it passes on as `Runtime`.
 template <class Derived, class HostBase>
-class DbStoredClass : public HostBase {
-  static_assert(std::is_same_v<HostBase, AcDbObject> || std::is_same_v<HostBase, AcDbEntity>);
+class DbStoredRuntime : public HostBase {
+  static_assert(std::is_base_of_v<AcDbObject, HostBase>);
 
  public:
-  using Stored = DbStoredClass;
+  using Runtime = DbStoredRuntime;
+  using HostBase::HostBase;
 
   // The class dictionary is the cache: a record deleted at unload is never answered afterwards.
   static AcRxClass* desc() {
@@ -45,8 +49,16 @@ class DbStoredClass : public HostBase {
   AcRxClass* isA() const override { return desc(); }
   static void rxInit() {
     dbRegisterClass(Derived::kStoredName, Derived::kStoredDxfName, dbMakeObject<Derived>,
-                    std::is_same_v<HostBase, AcDbEntity> ? "AcDbEntity" : "AcDbObject");
+                    std::is_base_of_v<AcDbEntity, HostBase> ? "AcDbEntity" : "AcDbObject");
   }
+};
+
+template <class Derived, class HostBase>
+class DbStoredClass : public DbStoredRuntime<Derived, HostBase> {
+  static_assert(std::is_same_v<HostBase, AcDbObject> || std::is_same_v<HostBase, AcDbEntity>);
+
+ public:
+  using Stored = DbStoredClass;
 
   // The engine's erased mark, where the class has one, follows the drawing's.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override {

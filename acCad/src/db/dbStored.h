@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "amg/CaeActive.h"
 #include "arx/dbentity.h"
 #include "arx/dbobject.h"
 #include "arx/rxobject.h"
@@ -62,6 +63,8 @@ class DbStoredClass : public DbStoredRuntime<Derived, HostBase> {
 
   // The engine's erased mark, where the class has one, follows the drawing's.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override {
+    // An engine object whose mark the lookup cannot reach (two bases offering one) would lose it.
+    static_assert(DbHasErasedMark<Derived>::value == std::is_base_of_v<CaeActive, Derived>);
     if (Acad::ErrorStatus status = HostBase::subErase(erasing); status != Acad::eOk) return status;
     if constexpr (DbHasErasedMark<Derived>::value) {
       if (erasing)

@@ -29,13 +29,6 @@ bool isCategory(int category) { return category == AttLbcCase::kLoadSet || categ
 
 // ---- CaepAnlLbcCase ---------------------------------------------------------------------------
 
-AcRxClass* CaepAnlLbcCase::desc() {
-  static AcRxClassLookup record("CaepAnlLbcCase");
-  return record.get();
-}
-AcRxClass* CaepAnlLbcCase::isA() const { return desc(); }
-void CaepAnlLbcCase::rxInit() { dbRegisterClass("CaepAnlLbcCase", "CAEPANLLBCCASE", dbMakeObject<CaepAnlLbcCase>); }
-
 CaepAnlLbcCase::CaepAnlLbcCase() : AnlLbcCase(nullptr, 1.0, AttLbcCase::kLoadSet) {}
 
 CaepAnlLbcCase::CaepAnlLbcCase(AttLbcCase* set, double scale, int category)
@@ -57,15 +50,6 @@ AttLbcCase* CaepAnlLbcCase::LbcCase() const {
 Acad::ErrorStatus CaepAnlLbcCase::subOpen(AcDb::OpenMode mode) {
   dbFollowErasedState(*this, *this);
   return AcDbObject::subOpen(mode);
-}
-
-Acad::ErrorStatus CaepAnlLbcCase::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
-  return Acad::eOk;
 }
 
 void CaepAnlLbcCase::Adopt(int id, double scale, int category, AcDbObjectId setId) {
@@ -133,15 +117,6 @@ Acad::ErrorStatus CaepAnlLbcCase::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- CaepAnlResultCase ------------------------------------------------------------------------
-
-AcRxClass* CaepAnlResultCase::desc() {
-  static AcRxClassLookup record("CaepAnlResultCase");
-  return record.get();
-}
-AcRxClass* CaepAnlResultCase::isA() const { return desc(); }
-void CaepAnlResultCase::rxInit() {
-  dbRegisterClass("CaepAnlResultCase", "CAEPANLRESULTCASE", dbMakeObject<CaepAnlResultCase>);
-}
 
 CaepAnlResultCase::~CaepAnlResultCase() = default;
 
@@ -237,15 +212,6 @@ void CaepAnlResultCase::TouchEntries() {
 Acad::ErrorStatus CaepAnlResultCase::subOpen(AcDb::OpenMode mode) {
   dbFollowErasedState(*this, *this);
   return AcDbObject::subOpen(mode);
-}
-
-Acad::ErrorStatus CaepAnlResultCase::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
-  return Acad::eOk;
 }
 
 void CaepAnlResultCase::Adopt(std::string name, int type, AcDbObjectIdArray loads, AcDbObjectIdArray restraints,

@@ -13,12 +13,13 @@
 
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/AnlResltCase.h"
 
-class CaepAnlLbcCase : public AnlLbcCase, public AcDbObject {
+class CaepAnlLbcCase : public AnlLbcCase, public DbStoredClass<CaepAnlLbcCase, AcDbObject> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlLbcCase);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlLbcCase";
+  static constexpr char kStoredDxfName[] = "CAEPANLLBCCASE";
 
   // Scale 1, no set and no category (-1) until read.
   CaepAnlLbcCase();
@@ -35,7 +36,6 @@ class CaepAnlLbcCase : public AnlLbcCase, public AcDbObject {
 
   // Every open brings the engine's erased mark in step with the drawing (see the sets).
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
-  Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -48,10 +48,10 @@ class CaepAnlLbcCase : public AnlLbcCase, public AcDbObject {
   int category_ = -1;
 };
 
-class CaepAnlResultCase : public AnlResltCase, public AcDbObject {
+class CaepAnlResultCase : public AnlResltCase, public DbStoredClass<CaepAnlResultCase, AcDbObject> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlResultCase);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlResultCase";
+  static constexpr char kStoredDxfName[] = "CAEPANLRESULTCASE";
 
   CaepAnlResultCase() = default;
   explicit CaepAnlResultCase(const CaeString& name) : AnlResltCase(name) {}
@@ -82,7 +82,6 @@ class CaepAnlResultCase : public AnlResltCase, public AcDbObject {
 
   // --- host side -------------------------------------------------------------------------
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
-  Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

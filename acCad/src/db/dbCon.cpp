@@ -28,14 +28,6 @@ constexpr int kMarkersPerEdge = 3;
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepConEnt::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepConEnt::isA() const { return desc(); }
-void CaepConEnt::rxInit() { dbRegisterLbcClass(kClassName, "CAEPCONENT", &CaepConEnt::make); }
-AcRxObject* CaepConEnt::make() { return new (std::nothrow) CaepConEnt(); }
-
 CaepConEnt::CaepConEnt() { dbWatchModifyUndone(this); }
 
 CaepConEnt::CaepConEnt(int colorIndex, double symbolScale, double size, double x, double y, double z, bool pointFlag,
@@ -116,11 +108,7 @@ void CaepConEnt::UponTopoRefErase() {
 }
 
 Acad::ErrorStatus CaepConEnt::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
   // History replay brings the flag back with the fields.
   if (!isUndoing()) topologyLost_ = 0;
   acNotifyKeyErased(topoKey_, erasing ? 1 : 0);

@@ -18,6 +18,7 @@
 
 #include "amg/CaeVector.h"
 #include "arx/dbentity.h"
+#include "db/dbStored.h"
 #include "fea/AmgMesh.h"
 #include "topo/acTopoUtil.h"
 
@@ -25,11 +26,10 @@ class AcGiWorldDraw;
 class DbLbcFields;
 class AnlModel;
 
-class CaepConEnt : public AcDbEntity, public AmgConstraint, public AcTopoAttribObject {
+class CaepConEnt : public DbStoredClass<CaepConEnt, AcDbEntity>, public AmgConstraint, public AcTopoAttribObject {
  public:
-  ACRX_DECLARE_MEMBERS(CaepConEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepConEnt";
+  static constexpr char kStoredDxfName[] = "CAEPCONENT";
 
   // 630 before the topology-lost flag was filed; 631 files it.
   static constexpr int kFirstDataVersion = 630;
@@ -66,6 +66,8 @@ class CaepConEnt : public AcDbEntity, public AmgConstraint, public AcTopoAttribO
 
   // ---- host side ----
   Adesk::Boolean worldDraw(AcGiWorldDraw* mode) override;
+  // Beyond the erased mark, the lost-topology flag is cleared (not in a replay) and the key's
+  // users are told.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

@@ -57,31 +57,19 @@ void createFrom(AnlJob& job, CaeString baseName) {
 
 // ---- CaepAnlDrvJobObj -------------------------------------------------------------------------
 
-AcRxClass* CaepAnlDrvJobObj::desc() {
-  static AcRxClassLookup record("CaepAnlDrvJobObj");
-  return record.get();
-}
-AcRxClass* CaepAnlDrvJobObj::isA() const { return desc(); }
-void CaepAnlDrvJobObj::rxInit() {
-  dbRegisterClass("CaepAnlDrvJobObj", "CAEPANLJOBOBJ", dbMakeObject<CaepAnlDrvJobObj>);
-}
-
 void CaepAnlDrvJobObj::AboutToChange() {
   if (!restoring_ && database()) dbWriteEnable(*this);
 }
 
 Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing) {
-    MarkAsErased();
-  } else {
-    MarkAsNotErased();
-    erasedWithSubModel_ = false;
-  }
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) erasedWithSubModel_ = false;
   return Acad::eOk;
 }
 
 void CaepAnlDrvJobObj::File(DbFields& fields) const {
+  Adesk::UInt16 version = kDbDataVersion;
+  fields.UInt16(version);
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
   fileState(fields, state, this, "CaepAnlDrvJobObj");
   fileNames(fields, *this);
@@ -148,40 +136,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
   }
 }
 
-Acad::ErrorStatus CaepAnlDrvJobObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlDrvJobObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepAnlDrvJobObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlDrvJobObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlDrvJobObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlDrvJobObj", [&](DbFields& fields) { Read(fields); });
-}
-
 // ---- CaepAnlConstrJobObj ----------------------------------------------------------------------
-
-AcRxClass* CaepAnlConstrJobObj::desc() {
-  static AcRxClassLookup record("CaepAnlConstrJobObj");
-  return record.get();
-}
-AcRxClass* CaepAnlConstrJobObj::isA() const { return desc(); }
-void CaepAnlConstrJobObj::rxInit() {
-  dbRegisterClass("CaepAnlConstrJobObj", "CAEPANLCONSTRJOBOBJ", dbMakeObject<CaepAnlConstrJobObj>);
-}
 
 void CaepAnlConstrJobObj::AboutToChange() {
   if (!restoring_ && database()) dbWriteEnable(*this);
@@ -203,17 +158,14 @@ void CaepAnlConstrJobObj::ConceptRunEnded() {
 }
 
 Acad::ErrorStatus CaepAnlConstrJobObj::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing) {
-    MarkAsErased();
-  } else {
-    MarkAsNotErased();
-    erasedWithSubModel_ = false;
-  }
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) erasedWithSubModel_ = false;
   return Acad::eOk;
 }
 
 void CaepAnlConstrJobObj::File(DbFields& fields) const {
+  Adesk::UInt16 version = kDbDataVersion;
+  fields.UInt16(version);
   fileNames(fields, *this);
   for (int i = 0; i < 3; ++i) {
     CaeString text = Text(i);
@@ -243,28 +195,4 @@ void CaepAnlConstrJobObj::Read(DbFields& fields) {
   SetStatus(static_cast<AnlStatus>(state.status));
   SetAnalysisCode(static_cast<AnlCode>(state.code));
   SetJobValue(value);
-}
-
-Acad::ErrorStatus CaepAnlConstrJobObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlConstrJobObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepAnlConstrJobObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlConstrJobObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlConstrJobObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlConstrJobObj", [&](DbFields& fields) { Read(fields); });
 }

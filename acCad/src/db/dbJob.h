@@ -5,14 +5,17 @@
 #pragma once
 
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/AnlJob.h"
 
 class DbFields;
 
-class CaepAnlDrvJobObj : public AcDbObject, public AnlDrvJob {
+class CaepAnlDrvJobObj : public DbStored<CaepAnlDrvJobObj, AcDbObject>, public AnlDrvJob {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlDrvJobObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlDrvJobObj";
+  static constexpr char kStoredDxfName[] = "CAEPANLJOBOBJ";
 
   CaepAnlDrvJobObj() = default;
   ~CaepAnlDrvJobObj() override = default;
@@ -23,11 +26,8 @@ class CaepAnlDrvJobObj : public AcDbObject, public AnlDrvJob {
 
   // A job or set opened for read through a listing is write-enabled before it changes.
   void AboutToChange() override;
+  // Un-erasing also clears the sub-model's mark.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields) const;
@@ -38,10 +38,12 @@ class CaepAnlDrvJobObj : public AcDbObject, public AnlDrvJob {
   bool restoring_ = false;
 };
 
-class CaepAnlConstrJobObj : public AcDbObject, public AnlConstrJob {
+class CaepAnlConstrJobObj : public DbStored<CaepAnlConstrJobObj, AcDbObject>, public AnlConstrJob {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlConstrJobObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlConstrJobObj";
+  static constexpr char kStoredDxfName[] = "CAEPANLCONSTRJOBOBJ";
 
   explicit CaepAnlConstrJobObj(int nodeCount = 0) : AnlConstrJob(nodeCount) {}
   ~CaepAnlConstrJobObj() override = default;
@@ -58,11 +60,8 @@ class CaepAnlConstrJobObj : public AcDbObject, public AnlConstrJob {
 
   // A job or set opened for read through a listing is write-enabled before it changes.
   void AboutToChange() override;
+  // Un-erasing also clears the sub-model's mark.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields) const;

@@ -52,20 +52,12 @@ CaeFunc* dbConstantFunction(int type, const AttLbcDescript& descriptor, const Ca
   return function.release();
 }
 
-AcRxClass* CaepLbcEnt::desc() {
-  static AcRxClassLookup record("CaepLbcEnt");
-  return record.get();
-}
-AcRxClass* CaepLbcEnt::isA() const { return desc(); }
-void CaepLbcEnt::rxInit() { dbRegisterLbcClass("CaepLbcEnt", "CAEPLBCENT", &CaepLbcEnt::make); }
-AcRxObject* CaepLbcEnt::make() { return new (std::nothrow) CaepLbcEnt(); }
-
-CaepLbcEnt::CaepLbcEnt() : CaepTopoLbcEntOf(DbLbcEmpty{}, nullptr, nullptr, nullptr, nullptr, nullptr) {}
+CaepLbcEnt::CaepLbcEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, nullptr, nullptr, nullptr) {}
 
 CaepLbcEnt::CaepLbcEnt(int colorIndex, double scale, const AttLbcDescript* descriptor, AcTopoRef* ref,
                        CaeFunc* function, CaeCoordSys* coordSys, const AttLbcComponents* components)
-    : CaepTopoLbcEntOf(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, function,
-                       coordSys, components) {}
+    : Runtime(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, function, coordSys,
+              components) {}
 
 CaepLbcEnt::~CaepLbcEnt() = default;
 

@@ -10,15 +10,15 @@
 #pragma once
 
 #include "db/dbBaseLbc.h"
+#include "db/dbStored.h"
 
 class AcTopoRef;
 class CaeFunc;
 
-class CaepLbcEnt final : public CaepTopoLbcEntOf<AttLbc> {
+class CaepLbcEnt final : public DbStoredRuntime<CaepLbcEnt, CaepTopoLbcEntOf<AttLbc>> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepLbcEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepLbcEnt";
+  static constexpr char kStoredDxfName[] = "CAEPLBCENT";
 
   // An empty entity (data version 0).
   CaepLbcEnt();

@@ -3,20 +3,12 @@
 #include "fea/AttCodes.h"
 #include "topo/acTopoRef.h"
 
-AcRxClass* CaepLbcConvEnt::desc() {
-  static AcRxClassLookup record("CaepLbcConvEnt");
-  return record.get();
-}
-AcRxClass* CaepLbcConvEnt::isA() const { return desc(); }
-void CaepLbcConvEnt::rxInit() { dbRegisterLbcClass("CaepLbcConvEnt", "CAEPLBCCONVENT", &CaepLbcConvEnt::make); }
-AcRxObject* CaepLbcConvEnt::make() { return new (std::nothrow) CaepLbcConvEnt(); }
-
-CaepLbcConvEnt::CaepLbcConvEnt() : CaepTopoLbcEntOf(DbLbcEmpty{}, nullptr, nullptr, 0.0, 0.0) {}
+CaepLbcConvEnt::CaepLbcConvEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, 0.0, 0.0) {}
 
 CaepLbcConvEnt::CaepLbcConvEnt(int colorIndex, double scale, const AttLbcDescript* descriptor, AcTopoRef* ref,
                                double filmCoefficient, double ambientTemperature)
-    : CaepTopoLbcEntOf(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, filmCoefficient,
-                       ambientTemperature) {}
+    : Runtime(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, filmCoefficient,
+              ambientTemperature) {}
 
 CaepLbcConvEnt::~CaepLbcConvEnt() = default;
 

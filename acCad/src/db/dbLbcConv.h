@@ -9,14 +9,14 @@
 #pragma once
 
 #include "db/dbBaseLbc.h"
+#include "db/dbStored.h"
 
 class AcTopoRef;
 
-class CaepLbcConvEnt final : public CaepTopoLbcEntOf<AttLbcConv> {
+class CaepLbcConvEnt final : public DbStoredRuntime<CaepLbcConvEnt, CaepTopoLbcEntOf<AttLbcConv>> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepLbcConvEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepLbcConvEnt";
+  static constexpr char kStoredDxfName[] = "CAEPLBCCONVENT";
 
   CaepLbcConvEnt();
   // A constant convection on the face `ref`; the creation then sets the flag and the table.

@@ -3,19 +3,11 @@
 #include "fea/AttCodes.h"
 #include "topo/acTopoRef.h"
 
-AcRxClass* CaepLbcHtGenEnt::desc() {
-  static AcRxClassLookup record("CaepLbcHtGenEnt");
-  return record.get();
-}
-AcRxClass* CaepLbcHtGenEnt::isA() const { return desc(); }
-void CaepLbcHtGenEnt::rxInit() { dbRegisterLbcClass("CaepLbcHtGenEnt", "CAEPLBCHTGENENT", &CaepLbcHtGenEnt::make); }
-AcRxObject* CaepLbcHtGenEnt::make() { return new (std::nothrow) CaepLbcHtGenEnt(); }
-
-CaepLbcHtGenEnt::CaepLbcHtGenEnt() : CaepTopoLbcEntOf(DbLbcEmpty{}, nullptr, nullptr, 0.0) {}
+CaepLbcHtGenEnt::CaepLbcHtGenEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, 0.0) {}
 
 CaepLbcHtGenEnt::CaepLbcHtGenEnt(int colorIndex, double scale, const AttLbcDescript* descriptor, AcTopoRef* ref,
                                  double heatGeneration)
-    : CaepTopoLbcEntOf(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, heatGeneration) {}
+    : Runtime(descriptor, colorIndex, ref ? ref->GetKey() : nullptr, scale, descriptor, ref, heatGeneration) {}
 
 CaepLbcHtGenEnt::~CaepLbcHtGenEnt() = default;
 

@@ -8,14 +8,14 @@
 #pragma once
 
 #include "db/dbBaseLbc.h"
+#include "db/dbStored.h"
 
 class AcTopoRef;
 
-class CaepLbcHtGenEnt final : public CaepTopoLbcEntOf<AttLbcHgen> {
+class CaepLbcHtGenEnt final : public DbStoredRuntime<CaepLbcHtGenEnt, CaepTopoLbcEntOf<AttLbcHgen>> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepLbcHtGenEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepLbcHtGenEnt";
+  static constexpr char kStoredDxfName[] = "CAEPLBCHTGENENT";
 
   CaepLbcHtGenEnt();
   // A constant heat generation on `ref`; the creation then sets the flag and the table.

@@ -330,13 +330,6 @@ Acad::ErrorStatus CaepLbcSetObj::dxfInFields(AcDbDxfFiler* filer) {
 
 // ---- the two classes --------------------------------------------------------------------------
 
-AcRxClass* CaepLoadCaseObj::desc() {
-  static AcRxClassLookup record("CaepLoadCaseObj");
-  return record.get();
-}
-AcRxClass* CaepLoadCaseObj::isA() const { return desc(); }
-void CaepLoadCaseObj::rxInit() { dbRegisterClass("CaepLoadCaseObj", "DBLOADCASEOBJ", dbMakeObject<CaepLoadCaseObj>); }
-
 AttBaseLbc* CaepLoadCaseObj::GetModelLbc(AttType type) {
   for (const AcDbObjectId& id : ConditionIds()) {
     AcDbObject* entity = dbOpenMember(database(), id, AcDb::kForWrite, false);
@@ -346,15 +339,6 @@ AttBaseLbc* CaepLoadCaseObj::GetModelLbc(AttType type) {
     if (kind == AttKindModelLoad || kind == AttKindModelTemp) return condition;
   }
   return nullptr;
-}
-
-AcRxClass* CaepRestraintCaseObj::desc() {
-  static AcRxClassLookup record("CaepRestraintCaseObj");
-  return record.get();
-}
-AcRxClass* CaepRestraintCaseObj::isA() const { return desc(); }
-void CaepRestraintCaseObj::rxInit() {
-  dbRegisterClass("CaepRestraintCaseObj", "DBRESTRAINTCASEOBJ", dbMakeObject<CaepRestraintCaseObj>);
 }
 
 // ---- the control's New operations -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
 #include "db/dbControl.h"
+#include "db/dbStored.h"
 #include "fea/AttLbcCase.h"
 
 class AcDbDatabase;
@@ -104,13 +105,13 @@ class CaepLbcSetObj : public AcDbObject, public AttLbcCase, public DbShownObject
   AcDbObjectIdArray conditionIds_{0, 8};
 };
 
-class CaepLoadCaseObj final : public CaepLbcSetObj {
+class CaepLoadCaseObj final : public DbStoredRuntime<CaepLoadCaseObj, CaepLbcSetObj> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepLoadCaseObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepLoadCaseObj";
+  static constexpr char kStoredDxfName[] = "DBLOADCASEOBJ";
 
-  CaepLoadCaseObj() : CaepLbcSetObj(kLoadSet) {}
-  explicit CaepLoadCaseObj(const CaeString& name) : CaepLbcSetObj(name, kLoadSet) {}
+  CaepLoadCaseObj() : Runtime(kLoadSet) {}
+  explicit CaepLoadCaseObj(const CaeString& name) : Runtime(name, kLoadSet) {}
 
   // The first live member of that type whose descriptor kind is model-level (2 or 3), or null.
   AttBaseLbc* GetModelLbc(AttType type) override;
@@ -119,13 +120,13 @@ class CaepLoadCaseObj final : public CaepLbcSetObj {
   const char* ClassName() const override { return "CaepLoadCaseObj"; }
 };
 
-class CaepRestraintCaseObj final : public CaepLbcSetObj {
+class CaepRestraintCaseObj final : public DbStoredRuntime<CaepRestraintCaseObj, CaepLbcSetObj> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepRestraintCaseObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepRestraintCaseObj";
+  static constexpr char kStoredDxfName[] = "DBRESTRAINTCASEOBJ";
 
-  CaepRestraintCaseObj() : CaepLbcSetObj(kRestraintSet) {}
-  explicit CaepRestraintCaseObj(const CaeString& name) : CaepLbcSetObj(name, kRestraintSet) {}
+  CaepRestraintCaseObj() : Runtime(kRestraintSet) {}
+  explicit CaepRestraintCaseObj(const CaeString& name) : Runtime(name, kRestraintSet) {}
 
  protected:
   const char* ClassName() const override { return "CaepRestraintCaseObj"; }

@@ -34,13 +34,6 @@ bool sameKey(const AmiObjectKey* a, const AmiObjectKey* b) {
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMateRelEnt::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepMateRelEnt::isA() const { return desc(); }
-void CaepMateRelEnt::rxInit() { dbRegisterLbcClass(kClassName, "CAEPMATERELENT", dbMakeObject<CaepMateRelEnt>); }
-
 CaepMateRelEnt::CaepMateRelEnt() = default;
 
 CaepMateRelEnt::CaepMateRelEnt(CaeTopoRef* ref, int colorIndex, double symbolScale)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "arx/dbentity.h"
+#include "db/dbStored.h"
 #include "fea/AnlMateRel.h"
 #include "topo/acTopoUtil.h"
 
@@ -29,10 +30,10 @@ class CaeTopoRef;
 
 class DbLbcFields;
 
-class CaepMateRelEnt : public AttMateRel, public AcDbEntity, public AcTopoAttribObject {
+class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, AcDbEntity>, public AcTopoAttribObject {
  public:
-  ACRX_DECLARE_MEMBERS(CaepMateRelEnt);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepMateRelEnt";
+  static constexpr char kStoredDxfName[] = "CAEPMATERELENT";
 
   // An entity without data (data version 0), colour 3, scale 1.
   CaepMateRelEnt();
@@ -80,6 +81,8 @@ class CaepMateRelEnt : public AttMateRel, public AcDbEntity, public AcTopoAttrib
 
   // ---- host side ----
   Adesk::Boolean worldDraw(AcGiWorldDraw* mode) override;
+  // Its own whole: the pair follows first, then the relation's own mark (not the engine's
+  // cascading one) is set.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

@@ -43,13 +43,6 @@ AcDbObjectId postRelation(CaeTopoRef* ref, int colorIndex, double symbolScale, A
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMateRelPair::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepMateRelPair::isA() const { return desc(); }
-void CaepMateRelPair::rxInit() { dbRegisterClass(kClassName, "CAEPMATERELPAIR", dbMakeObject<CaepMateRelPair>); }
-
 CaepMateRelPair::CaepMateRelPair() = default;
 
 CaepMateRelPair::CaepMateRelPair(CaeTopoRef* first, CaeTopoRef* second, const CaeString& name, int colorIndex,

@@ -16,6 +16,7 @@
 
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/AnlMateRel.h"
 
 class CaepAnlModelObj;
@@ -23,10 +24,10 @@ class CaepMateRelEnt;
 class CaeTopoRef;
 class DbLbcFields;
 
-class CaepMateRelPair : public AnlMateRelPair, public AcDbObject {
+class CaepMateRelPair : public AnlMateRelPair, public DbStoredClass<CaepMateRelPair, AcDbObject> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepMateRelPair);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepMateRelPair";
+  static constexpr char kStoredDxfName[] = "CAEPMATERELPAIR";
 
   // A pair without data (data version 0), no relations and an empty name.
   CaepMateRelPair();
@@ -70,6 +71,8 @@ class CaepMateRelPair : public AnlMateRelPair, public AcDbObject {
   void ResolveMissingSides();
 
   // ---- host side ----
+  // Its own whole: only the pair's own mark (not the engine's cascading one) is set, and the
+  // relations follow outside a replay.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

@@ -213,19 +213,6 @@ class CaepMeshEnt::Record {
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepMeshEnt::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepMeshEnt::isA() const { return desc(); }
-void CaepMeshEnt::rxInit() {
-  constexpr int kDrawingVersion = 23;
-  constexpr int kMaintenanceVersion = 6;
-  if (!acrxFindClass(kClassName))
-    newAcRxClass(kClassName, "AcDbEntity", kDrawingVersion, kMaintenanceVersion, 0, dbMakeObject<CaepMeshEnt>,
-                 "CAEP_MESH_ENT", "TLXARX");
-}
-
 CaepMeshEnt::CaepMeshEnt() {
   AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
   CaepAnlControl* control = working ? dbControlOf(working) : nullptr;

@@ -19,6 +19,7 @@
 #include "arx/dbentity.h"
 #include "arx/gebasic.h"
 #include "arx/gi.h"
+#include "db/dbStored.h"
 #include "fea/AmgMesh.h"
 #include "topo/acTopoUtil.h"
 #include "util/acLayer.h"
@@ -71,10 +72,10 @@ class MeshFaceShell {
   AcGePoint3d points_[6];
 };
 
-class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject {
+class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMesh, public AcTopoAttribObject {
  public:
-  ACRX_DECLARE_MEMBERS(CaepMeshEnt);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepMeshEnt";
+  static constexpr char kStoredDxfName[] = "CAEP_MESH_ENT";
 
   CaepMeshEnt();
   explicit CaepMeshEnt(CaeTopoRef* ref);
@@ -164,6 +165,7 @@ class CaepMeshEnt : public AcDbEntity, public AmgMesh, public AcTopoAttribObject
   // mesh without data, awaiting its restore, inactive, on a hidden part, with mixed element orders,
   // or while the mesh display is off.
   Adesk::Boolean worldDraw(AcGiWorldDraw* mode) override;
+  // Its own whole: the keys' users are told and the sub-model follows the mesh.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

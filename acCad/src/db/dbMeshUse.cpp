@@ -21,19 +21,6 @@ Acad::ErrorStatus fileEntityPart(Call&& call) {
 
 }  // namespace
 
-AcRxClass* CaepMeshUse::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepMeshUse::isA() const { return desc(); }
-void CaepMeshUse::rxInit() {
-  constexpr int kDrawingVersion = 23;
-  constexpr int kMaintenanceVersion = 6;
-  if (!acrxFindClass(kClassName))
-    newAcRxClass(kClassName, "AcDbEntity", kDrawingVersion, kMaintenanceVersion, 0, dbMakeObject<CaepMeshUse>,
-                 "CAEPMESHUSE", "TLXARX");
-}
-
 CaepMeshUse::CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh) : AmgMeshUse(ref) { SetMesh(mesh); }
 
 void CaepMeshUse::SetMesh(AmgMesh* mesh) {
@@ -47,15 +34,10 @@ AmgMesh* CaepMeshUse::Mesh() {
 }
 
 Acad::ErrorStatus CaepMeshUse::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing) {
-    MarkAsErased();
-  } else {
-    MarkAsNotErased();
-    // The mark is not filed: undo and redo keep it, so that a redone erase of the mesh is
-    // still undone by unerasing the mesh.
-    if (!isUndoing()) erasedWithMesh_ = false;
-  }
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  // The mark is not filed: undo and redo keep it, so that a redone erase of the mesh is still
+  // undone by unerasing the mesh.
+  if (!erasing && !isUndoing()) erasedWithMesh_ = false;
   return Acad::eOk;
 }
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "arx/dbentity.h"
+#include "db/dbStored.h"
 #include "fea/AmgMesh.h"
 
-class CaepMeshUse : public AcDbEntity, public AmgMeshUse {
+class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMeshUse {
  public:
-  ACRX_DECLARE_MEMBERS(CaepMeshUse);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepMeshUse";
+  static constexpr char kStoredDxfName[] = "CAEPMESHUSE";
 
   CaepMeshUse() = default;
   explicit CaepMeshUse(CaeTopoRef* ref) : AmgMeshUse(ref) {}
@@ -26,6 +27,7 @@ class CaepMeshUse : public AcDbEntity, public AmgMeshUse {
   void SetErasedWithMesh(bool mark) { erasedWithMesh_ = mark; }
   bool ErasedWithMesh() const { return erasedWithMesh_; }
 
+  // Un-erasing also clears the mesh's mark (not in a replay).
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

@@ -56,13 +56,6 @@ CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) 
 
 }  // namespace
 
-AcRxClass* CaepAnlModelObj::desc() {
-  static AcRxClassLookup record("CaepAnlModelObj");
-  return record.get();
-}
-AcRxClass* CaepAnlModelObj::isA() const { return desc(); }
-void CaepAnlModelObj::rxInit() { dbRegisterClass("CaepAnlModelObj", "CAEPANLMODELOBJ", dbMakeObject<CaepAnlModelObj>); }
-
 CaepAnlModelObj::CaepAnlModelObj() : AnlModel(CaeString(), AnlStress) {}
 
 // CaeName is a virtual base: the most-derived class names the object.
@@ -457,12 +450,8 @@ void CaepAnlModelObj::RegenerateMeshes() {
 // ---- erase ------------------------------------------------------------------------------------
 
 Acad::ErrorStatus CaepAnlModelObj::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (!erasing) {
-    MarkAsNotErased();
-    return Acad::eOk;
-  }
-  MarkAsErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) return Acad::eOk;
   // Undo and redo replay the members' own erasures, recorded when the cascade first ran.
   if (isUndoing()) return Acad::eOk;
   // The caller may hold this object open for write outside any transaction; the members still
@@ -481,7 +470,9 @@ Acad::ErrorStatus CaepAnlModelObj::subErase(Adesk::Boolean erasing) {
 
 // ---- filing -----------------------------------------------------------------------------------
 
-void CaepAnlModelObj::File(DbFields& fields, Adesk::UInt16 version) const {
+void CaepAnlModelObj::File(DbFields& fields) const {
+  Adesk::UInt16 version = kDbDataVersion;
+  fields.UInt16(version);
   CAE_CHECK(!Name().IsEmpty());
   auto type = static_cast<Adesk::Int16>(Type());
   Adesk::Int16 reserved = 0;
@@ -548,30 +539,6 @@ void CaepAnlModelObj::Read(DbFields& fields) {
     CAE_CHECK(!objectId().isNull());
     control->RegisterId(DbStoredKind::AnlModel, objectId());
   }
-}
-
-Acad::ErrorStatus CaepAnlModelObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields, version);
-  });
-}
-
-Acad::ErrorStatus CaepAnlModelObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepAnlModelObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlModelObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields, version);
-  });
-}
-
-Acad::ErrorStatus CaepAnlModelObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlModelObj", [&](DbFields& fields) { Read(fields); });
 }
 
 // ---- the control's creation of models -----------------------------------------------------------

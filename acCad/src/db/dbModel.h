@@ -20,6 +20,7 @@
 #include "arx/dbfiler.h"
 #include "arx/dbobject.h"
 #include "db/dbFiling.h"
+#include "db/dbStored.h"
 #include "fea/AnlModel.h"
 
 class AcDbDatabase;
@@ -29,10 +30,12 @@ class DbMaterialSource;
 
 // ---- the model --------------------------------------------------------------------------------
 
-class CaepAnlModelObj : public AcDbObject, public AnlModel {
+class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public AnlModel {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlModelObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlModelObj";
+  static constexpr char kStoredDxfName[] = "CAEPANLMODELOBJ";
 
   CaepAnlModelObj();
   CaepAnlModelObj(const CaeString& name, AnlType type);
@@ -105,14 +108,11 @@ class CaepAnlModelObj : public AcDbObject, public AnlModel {
   const std::vector<AcDbObjectId>& PairIds() const { return pairIds_; }
 
   // --- host side ---------------------------------------------------------------------------
+  // Erasing also erases the members (not in an undo or redo replay).
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
-  void File(DbFields& fields, Adesk::UInt16 version) const;
+  void File(DbFields& fields) const;
   void Read(DbFields& fields);
   template <class T>
   T* Member(const std::vector<AcDbObjectId>& ids, int index, bool openErased);

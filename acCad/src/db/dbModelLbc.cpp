@@ -11,19 +11,11 @@ namespace {
 constexpr char kSource[] = "acCad/src/db/dbModelLbc";
 }  // namespace
 
-AcRxClass* CaepModelLbcEnt::desc() {
-  static AcRxClassLookup record("CaepModelLbcEnt");
-  return record.get();
-}
-AcRxClass* CaepModelLbcEnt::isA() const { return desc(); }
-void CaepModelLbcEnt::rxInit() { dbRegisterLbcClass("CaepModelLbcEnt", "CAEPMODELLBCENT", &CaepModelLbcEnt::make); }
-AcRxObject* CaepModelLbcEnt::make() { return new (std::nothrow) CaepModelLbcEnt(); }
-
-CaepModelLbcEnt::CaepModelLbcEnt() : CaepLbcEntOf(DbLbcEmpty{}, nullptr, nullptr, nullptr, nullptr) {}
+CaepModelLbcEnt::CaepModelLbcEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, nullptr, nullptr) {}
 
 CaepModelLbcEnt::CaepModelLbcEnt(int colorIndex, double scale, const AttLbcDescript* descriptor, CaeFunc* function,
                                  CaeCoordSys* coordSys, const AttLbcComponents* components)
-    : CaepLbcEntOf(descriptor, colorIndex, nullptr, scale, descriptor, function, coordSys, components) {}
+    : Runtime(descriptor, colorIndex, nullptr, scale, descriptor, function, coordSys, components) {}
 
 CaepModelLbcEnt::~CaepModelLbcEnt() = default;
 

@@ -9,14 +9,14 @@
 #pragma once
 
 #include "db/dbBaseLbc.h"
+#include "db/dbStored.h"
 
 class CaeFunc;
 
-class CaepModelLbcEnt final : public CaepLbcEntOf<AttModelLbc> {
+class CaepModelLbcEnt final : public DbStoredRuntime<CaepModelLbcEnt, CaepLbcEntOf<AttModelLbc>> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepModelLbcEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepModelLbcEnt";
+  static constexpr char kStoredDxfName[] = "CAEPMODELLBCENT";
 
   CaepModelLbcEnt();
   // A new model-level load: the entity takes the function and the coordinate system.

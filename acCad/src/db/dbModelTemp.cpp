@@ -50,20 +50,11 @@ bool isWide(int version) { return version >= kLbcWideRecordVersion; }
 
 }  // namespace
 
-AcRxClass* CaepModelTempEnt::desc() {
-  static AcRxClassLookup record("CaepModelTempEnt");
-  return record.get();
-}
-AcRxClass* CaepModelTempEnt::isA() const { return desc(); }
-void CaepModelTempEnt::rxInit() { dbRegisterLbcClass("CaepModelTempEnt", "CAEPMODELTEMPENT", &CaepModelTempEnt::make); }
-AcRxObject* CaepModelTempEnt::make() { return new (std::nothrow) CaepModelTempEnt(); }
-
-CaepModelTempEnt::CaepModelTempEnt() : CaepTopoLbcEntOf(DbLbcEmpty{}, nullptr, nullptr, 0.0, 0.0) {}
+CaepModelTempEnt::CaepModelTempEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, 0.0, 0.0) {}
 
 CaepModelTempEnt::CaepModelTempEnt(int colorIndex, double scale, const AttLbcDescript* descriptor, AcTopoRef* ref,
                                    double modelTemperature, double referenceTemperature)
-    : CaepTopoLbcEntOf(descriptor, colorIndex, nullptr, scale, descriptor, ref, modelTemperature,
-                       referenceTemperature) {}
+    : Runtime(descriptor, colorIndex, nullptr, scale, descriptor, ref, modelTemperature, referenceTemperature) {}
 
 CaepModelTempEnt::~CaepModelTempEnt() = default;
 

@@ -13,15 +13,15 @@
 #pragma once
 
 #include "db/dbBaseLbc.h"
+#include "db/dbStored.h"
 
 class AcTopoRef;
 class AnlModel;
 
-class CaepModelTempEnt final : public CaepTopoLbcEntOf<AttModelTemp> {
+class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopoLbcEntOf<AttModelTemp>> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepModelTempEnt);
-  static void rxInit();
-  static AcRxObject* make();
+  static constexpr char kStoredName[] = "CaepModelTempEnt";
+  static constexpr char kStoredDxfName[] = "CAEPMODELTEMPENT";
 
   CaepModelTempEnt();
   // A new model temperature (no topology: `ref` is kept by the engine part only).

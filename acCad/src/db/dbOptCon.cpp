@@ -89,15 +89,6 @@ CaeCoordSys* coordSysOfKind(const CaeString& kind, const CaeTransform& transform
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepOptConstraint::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepOptConstraint::isA() const { return desc(); }
-void CaepOptConstraint::rxInit() {
-  dbRegisterClass(kClassName, "CAEPOPTCONSTRAINT", dbMakeObject<CaepOptConstraint>, "AcDbEntity");
-}
-
 CaepOptConstraint::CaepOptConstraint() { dbWatchModifyUndone(this); }
 
 CaepOptConstraint::CaepOptConstraint(const CaeString& name, int components, CaeCoordSys* coordSys,
@@ -260,11 +251,7 @@ void CaepOptConstraint::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) const {
 // ---- erase --------------------------------------------------------------------------------------
 
 Acad::ErrorStatus CaepOptConstraint::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
   // History replay brings the flag back with the fields.
   if (!isUndoing()) topologyLost_ = 0;
   acNotifyKeyErased(topoKey_, erasing ? 1 : 0);
@@ -388,25 +375,4 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CoordSys(system);
   unresolved_ = 1;
   dbFollowErasedState(*this, *this);
-}
-
-Acad::ErrorStatus CaepOptConstraint::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields, false); });
-}
-
-Acad::ErrorStatus CaepOptConstraint::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) {
-    Read(fields);
-    // An undo restores a live constraint: it resolves again at once so that its markers stay.
-    // While the history replays the part may not be back yet: a missing geometry is not marked.
-    if (filer->filerType() == AcDb::kUndoFiler && database()) Resolve(false);
-  });
-}
-
-Acad::ErrorStatus CaepOptConstraint::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [&](DbFields& fields) { File(fields, true); });
-}
-
-Acad::ErrorStatus CaepOptConstraint::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [&](DbFields& fields) { Read(fields); });
 }

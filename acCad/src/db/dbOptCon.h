@@ -24,6 +24,7 @@
 
 #include "arx/dbentity.h"
 #include "arx/dbid.h"
+#include "db/dbStored.h"
 #include "fea/OptModel.h"
 #include "topo/acTopoUtil.h"
 
@@ -31,10 +32,14 @@ class AcGiWorldDraw;
 class AmiObjectKey;
 class DbFields;
 
-class CaepOptConstraint : public OptConstraint, public AcDbEntity, public AcTopoAttribObject {
+class CaepOptConstraint : public OptConstraint,
+                          public DbStored<CaepOptConstraint, AcDbEntity>,
+                          public AcTopoAttribObject {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepOptConstraint);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepOptConstraint";
+  static constexpr char kStoredDxfName[] = "CAEPOPTCONSTRAINT";
 
   static constexpr int kDefaultColor = 1;
   static constexpr double kDefaultSymbolSize = 0.25;
@@ -84,11 +89,9 @@ class CaepOptConstraint : public OptConstraint, public AcDbEntity, public AcTopo
 
   // ---- host side ----
   Adesk::Boolean worldDraw(AcGiWorldDraw* mode) override;
+  // Beyond the erased mark, the lost-topology flag is cleared (not in a replay) and the key's
+  // users are told.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields, bool dxf) const;

@@ -43,13 +43,6 @@ AcDbObject* drawingObjectOf(Engine* engine) {
 
 // ---- class --------------------------------------------------------------------------------------
 
-AcRxClass* CaepOptModel::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepOptModel::isA() const { return desc(); }
-void CaepOptModel::rxInit() { dbRegisterClass(kClassName, "CAEPOPTMODEL", dbMakeObject<CaepOptModel>); }
-
 CaepOptModel::CaepOptModel() { MarkAsNotCurrent(); }
 
 CaepOptModel::CaepOptModel(const CaeString& name, CaeOptType type, int) : CaeName(name), OptModel(name) {
@@ -287,12 +280,8 @@ void CaepOptModel::MarkGraphicsModified() { dbOptModelRedrawConstraints(this); }
 // ---- erase --------------------------------------------------------------------------------------
 
 Acad::ErrorStatus CaepOptModel::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (!erasing) {
-    MarkAsNotErased();
-    return Acad::eOk;
-  }
-  MarkAsErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) return Acad::eOk;
   // The parts' own erasure is what undo and redo bring back, each for itself: a replay of the
   // history cascades nothing (and opens nothing: no transaction is active then).
   if (isUndoing()) return Acad::eOk;
@@ -422,22 +411,6 @@ void CaepOptModel::Read(DbFields& fields, bool) {
     CAE_CHECK_AT(kSource, !objectId().isNull());
     control->RegisterId(DbStoredKind::OptModel, objectId());
   }
-}
-
-Acad::ErrorStatus CaepOptModel::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields, false); });
-}
-
-Acad::ErrorStatus CaepOptModel::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields, false); });
-}
-
-Acad::ErrorStatus CaepOptModel::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [&](DbFields& fields) { File(fields, true); });
-}
-
-Acad::ErrorStatus CaepOptModel::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [&](DbFields& fields) { Read(fields, true); });
 }
 
 // ---- services -----------------------------------------------------------------------------------

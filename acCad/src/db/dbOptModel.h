@@ -19,14 +19,17 @@
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
 #include "db/dbControl.h"
+#include "db/dbStored.h"
 #include "fea/OptModel.h"
 
 class DbFields;
 
-class CaepOptModel : public OptModel, public AcDbObject, public DbShownObject {
+class CaepOptModel : public OptModel, public DbStored<CaepOptModel, AcDbObject>, public DbShownObject {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepOptModel);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepOptModel";
+  static constexpr char kStoredDxfName[] = "CAEPOPTMODEL";
 
   // Kind 0, no name, the engine's default settings, no parts, not current.
   CaepOptModel();
@@ -79,10 +82,6 @@ class CaepOptModel : public OptModel, public AcDbObject, public DbShownObject {
   // Erasing cascades to the constraints, analysis result cases and result sets (not to the
   // objective and the jobs); un-erasing brings back the model alone.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   // Opens a listed part for write in the innermost transaction of the model's drawing; null for an

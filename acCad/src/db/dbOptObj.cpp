@@ -23,13 +23,6 @@ bool needsCase(int responseType) { return responseType == OptFrequency || respon
 
 }  // namespace
 
-AcRxClass* CaepOptObjective::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepOptObjective::isA() const { return desc(); }
-void CaepOptObjective::rxInit() { dbRegisterClass(kClassName, "CAEPOPTOBJECTIVE", dbMakeObject<CaepOptObjective>); }
-
 CaepOptObjective::CaepOptObjective() = default;
 
 CaepOptObjective::CaepOptObjective(const CaeString& name, OptResponseType responseType, int)
@@ -77,12 +70,8 @@ double CaepOptObjective::PartVolume() const {
 }
 
 Acad::ErrorStatus CaepOptObjective::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing) {
-    MarkAsErased();
-    return Acad::eOk;
-  }
-  MarkAsNotErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (erasing) return Acad::eOk;
   // Undo restores the model's link with the model's own fields.
   AcDbDatabase* db = database();
   if (isUndoing() || !db || !db->transactionManager()) return Acad::eOk;
@@ -147,20 +136,4 @@ void CaepOptObjective::Read(DbFields& fields) {
   if (version > kLinkRecordVersion) caseId_ = caseId;
   GenericFVal(value);
   dbFollowErasedState(*this, *this);
-}
-
-Acad::ErrorStatus CaepOptObjective::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields, false); });
-}
-
-Acad::ErrorStatus CaepOptObjective::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepOptObjective::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [&](DbFields& fields) { File(fields, true); });
-}
-
-Acad::ErrorStatus CaepOptObjective::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [&](DbFields& fields) { Read(fields); });
 }

@@ -9,14 +9,17 @@
 
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/OptModel.h"
 
 class DbFields;
 
-class CaepOptObjective : public OptObjective, public AcDbObject {
+class CaepOptObjective : public OptObjective, public DbStored<CaepOptObjective, AcDbObject> {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepOptObjective);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepOptObjective";
+  static constexpr char kStoredDxfName[] = "CAEPOPTOBJECTIVE";
 
   CaepOptObjective();
   // A new objective, not yet in the drawing.
@@ -42,10 +45,6 @@ class CaepOptObjective : public OptObjective, public AcDbObject {
   // ---- host side ----
   // Un-erasing links the objective again as its model's objective.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields, bool dxf) const;

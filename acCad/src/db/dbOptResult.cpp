@@ -62,13 +62,6 @@ CaeString dbOptFileLeaf(const CaeString& fileName) {
   return cut == std::string::npos ? fileName : CaeString(text.substr(cut + 1));
 }
 
-AcRxClass* CaepOptResultCase::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepOptResultCase::isA() const { return desc(); }
-void CaepOptResultCase::rxInit() { dbRegisterClass(kClassName, "CAEPOPTRESULTCASE", dbMakeObject<CaepOptResultCase>); }
-
 CaepOptResultCase::CaepOptResultCase() = default;
 CaepOptResultCase::CaepOptResultCase(const CaeString& name) : CaeName(name), OptResultCase(name) { Name(name); }
 CaepOptResultCase::~CaepOptResultCase() = default;
@@ -99,15 +92,6 @@ void CaepOptResultCase::SetSecondAnlModel(::AnlModel* model) {
 void CaepOptResultCase::SetOwner(::OptModel* model) {
   assertWriteEnabled();
   ownerId_ = idOf(model, dynamic_cast<AcDbObject*>(model));
-}
-
-Acad::ErrorStatus CaepOptResultCase::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
-  return Acad::eOk;
 }
 
 void CaepOptResultCase::File(DbFields& fields, bool dxf) const {
@@ -300,20 +284,4 @@ int dbOptPurgeDiscardedHistories(AcDbDatabase* db, CaepAnlControl& control) {
     }
   }
   return removed;
-}
-
-Acad::ErrorStatus CaepOptResultCase::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields, false); });
-}
-
-Acad::ErrorStatus CaepOptResultCase::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepOptResultCase::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [&](DbFields& fields) { File(fields, true); });
-}
-
-Acad::ErrorStatus CaepOptResultCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [&](DbFields& fields) { Read(fields); });
 }

@@ -13,15 +13,18 @@
 
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/OptModel.h"
 
 class CaepAnlControl;
 class DbFields;
 
-class CaepOptResultCase : public OptResultCase, public AcDbObject {
+class CaepOptResultCase : public OptResultCase, public DbStored<CaepOptResultCase, AcDbObject> {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepOptResultCase);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepOptResultCase";
+  static constexpr char kStoredDxfName[] = "CAEPOPTRESULTCASE";
 
   // The longest count of result records a record may announce.
   static constexpr int kMaxRecords = 10000;
@@ -49,11 +52,6 @@ class CaepOptResultCase : public OptResultCase, public AcDbObject {
   bool DiscardedBeforeOpening() const { return erasedWhenOpened_ && isErased(); }
 
   // ---- host side ----
-  Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   template <class Engine>

@@ -70,15 +70,6 @@ AmiParamKey* fileKey(DbFields& fields, AmiParamKey* key, AcDbDatabase* database)
 
 }  // namespace
 
-AcRxClass* CaepOptVariable::desc() {
-  static AcRxClassLookup record(kClassName);
-  return record.get();
-}
-AcRxClass* CaepOptVariable::isA() const { return desc(); }
-void CaepOptVariable::rxInit() {
-  dbRegisterClass(kClassName, "CAEPOPTVARIABLE", dbMakeObject<CaepOptVariable>, "AcDbEntity");
-}
-
 CaepOptVariable::CaepOptVariable() : unitText_(OptVariable::UnitText()) {}
 
 CaepOptVariable::CaepOptVariable(const CaeString& name, CaeUnitType unitType) : CaeName(name), OptVariable(name) {
@@ -126,11 +117,7 @@ int CaepOptVariable::ApplyValue(double value) {
 }
 
 Acad::ErrorStatus CaepOptVariable::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbEntity::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing)
-    MarkAsErased();
-  else
-    MarkAsNotErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
   acNotifyKeyErased(paramKey_, erasing ? 1 : 0);
   return Acad::eOk;
 }
@@ -193,22 +180,6 @@ void CaepOptVariable::Read(DbFields& fields) {
     CAE_CHECK_AT(kSource, !objectId().isNull());
     control->RegisterId(DbStoredKind::OptVariable, objectId());
   }
-}
-
-Acad::ErrorStatus CaepOptVariable::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields); });
-}
-
-Acad::ErrorStatus CaepOptVariable::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepOptVariable::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [&](DbFields& fields) { File(fields); });
-}
-
-Acad::ErrorStatus CaepOptVariable::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [&](DbFields& fields) { Read(fields); });
 }
 
 // ---- services -----------------------------------------------------------------------------------

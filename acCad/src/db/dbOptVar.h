@@ -12,16 +12,19 @@
 
 #include "amg/CaeString.h"
 #include "arx/dbentity.h"
+#include "db/dbStored.h"
 #include "fea/OptModel.h"
 
 class AmiObjectKey;
 class AmiParamKey;
 class DbFields;
 
-class CaepOptVariable : public OptVariable, public AcDbEntity {
+class CaepOptVariable : public OptVariable, public DbStored<CaepOptVariable, AcDbEntity> {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepOptVariable);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepOptVariable";
+  static constexpr char kStoredDxfName[] = "CAEPOPTVARIABLE";
 
   // No key; the engine's text for the default unit type.
   CaepOptVariable();
@@ -44,11 +47,8 @@ class CaepOptVariable : public OptVariable, public AcDbEntity {
   void SetUnitText(const CaeString& text);
 
   // ---- host side ----
+  // Beyond the erased mark, the parameter key's users are told.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields) const;

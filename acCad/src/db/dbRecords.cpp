@@ -18,14 +18,6 @@ namespace {}  // namespace
 
 // ---- CaepVersionObj ---------------------------------------------------------------------------
 
-// The class dictionary is the cache: a record deleted at unload is never answered afterwards.
-AcRxClass* CaepVersionObj::desc() {
-  static AcRxClassLookup record("CaepVersionObj");
-  return record.get();
-}
-AcRxClass* CaepVersionObj::isA() const { return desc(); }
-void CaepVersionObj::rxInit() { dbRegisterClass("CaepVersionObj", "CAEPVERSIONOBJ", dbMakeObject<CaepVersionObj>); }
-
 CaepVersionObj::CaepVersionObj(unsigned short version, const CaeString& buildText, const CaeString& platformText)
     : version_(version), buildText_(buildText), platformText_(platformText) {}
 
@@ -98,13 +90,6 @@ Acad::ErrorStatus CaepVersionObj::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- CaepUnitsObj -----------------------------------------------------------------------------
-
-AcRxClass* CaepUnitsObj::desc() {
-  static AcRxClassLookup record("CaepUnitsObj");
-  return record.get();
-}
-AcRxClass* CaepUnitsObj::isA() const { return desc(); }
-void CaepUnitsObj::rxInit() { dbRegisterClass("CaepUnitsObj", "CAEPUNITSOBJ", dbMakeObject<CaepUnitsObj>); }
 
 CaepUnitsObj::Values CaepUnitsObj::Gather() const {
   Values values;

@@ -8,15 +8,16 @@
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
 #include "db/dbControl.h"
+#include "db/dbStored.h"
 
 // The units record files the drawing's current objects from this data version on; older records
 // carry none, and nothing is current after reading them.
 inline constexpr Adesk::UInt16 kUnitsCurrentIdsRecordVersion = 633;
 
-class CaepVersionObj : public AcDbObject {
+class CaepVersionObj : public DbStoredClass<CaepVersionObj, AcDbObject> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepVersionObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepVersionObj";
+  static constexpr char kStoredDxfName[] = "CAEPVERSIONOBJ";
 
   CaepVersionObj() = default;
   CaepVersionObj(unsigned short version, const CaeString& buildText, const CaeString& platformText);
@@ -40,10 +41,10 @@ class CaepVersionObj : public AcDbObject {
   CaeString platformText_;
 };
 
-class CaepUnitsObj : public AcDbObject {
+class CaepUnitsObj : public DbStoredClass<CaepUnitsObj, AcDbObject> {
  public:
-  ACRX_DECLARE_MEMBERS(CaepUnitsObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepUnitsObj";
+  static constexpr char kStoredDxfName[] = "CAEPUNITSOBJ";
 
   // Quantity types in the order the record stores their host units.
   static constexpr int kStoredTypes[8] = {0, 1, 5, 3, 4, 2, 7, 6};

@@ -107,15 +107,6 @@ std::shared_ptr<const std::string> readDataFolder(AcDbDatabase* database) {
 
 }  // namespace
 
-AcRxClass* CaepResultCaseObj::desc() {
-  static AcRxClassLookup record("CaepResultCaseObj");
-  return record.get();
-}
-AcRxClass* CaepResultCaseObj::isA() const { return desc(); }
-void CaepResultCaseObj::rxInit() {
-  dbRegisterClass("CaepResultCaseObj", "DBRESULTCASEOBJ", dbMakeObject<CaepResultCaseObj>);
-}
-
 Acad::ErrorStatus CaepResultCaseObj::CreateInDatabase() {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   CAE_CHECK(db != nullptr);
@@ -141,19 +132,16 @@ void CaepResultCaseObj::AboutToChange() {
 }
 
 Acad::ErrorStatus CaepResultCaseObj::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (erasing) {
-    MarkAsErased();
-  } else {
-    MarkAsNotErased();
-    erasedWithSubModel_ = false;
-  }
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) erasedWithSubModel_ = false;
   return Acad::eOk;
 }
 
 // ---- filing -----------------------------------------------------------------------------------
 
 void CaepResultCaseObj::File(DbFields& fields) const {
+  Adesk::UInt16 version = kDbDataVersion;
+  fields.UInt16(version);
   auto* self = const_cast<CaepResultCaseObj*>(this);
   CaeString name = Name();
   Adesk::Int32 hasSubSets = HasSubSets(), modal = IsModal(), analType = AnalType();
@@ -213,7 +201,9 @@ void CaepResultCaseObj::File(DbFields& fields) const {
   }
 }
 
-void CaepResultCaseObj::Read(DbFields& fields, bool fromFile) {
+void CaepResultCaseObj::Read(DbFields& fields) {
+  // From a drawing file (DXF, or DWG that is no undo record): the data folder is the drawing's.
+  const bool fromFile = !fields.DwgFiler() || fields.DwgFiler()->filerType() == AcDb::kFileFiler;
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
   CaeString name, typeName, subSetName;
@@ -537,29 +527,4 @@ void CaepResultCaseObj::Relocate(const std::string& sourceFolder,
     if (!fs::is_directory(targetFolder, error)) fs::create_directory(targetFolder, error);
     if (!copyWhole(from, mfc::posixPath((target + chosen).c_str()))) warnCannotOpen(target + chosen);
   }
-}
-
-Acad::ErrorStatus CaepResultCaseObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepResultCaseObj::dwgInFields(AcDbDwgFiler* filer) {
-  const bool fromFile = filer->filerType() == AcDb::kFileFiler;
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields, fromFile); });
-}
-
-Acad::ErrorStatus CaepResultCaseObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepResultCaseObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbDataVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepResultCaseObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepResultCaseObj", [&](DbFields& fields) { Read(fields, true); });
 }

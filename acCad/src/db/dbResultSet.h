@@ -16,14 +16,17 @@
 
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/FerResult.h"
 
 class DbFields;
 
-class CaepResultCaseObj : public AcDbObject, public FerResultSet {
+class CaepResultCaseObj : public DbStored<CaepResultCaseObj, AcDbObject>, public FerResultSet {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepResultCaseObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepResultCaseObj";
+  static constexpr char kStoredDxfName[] = "DBRESULTCASEOBJ";
 
   CaepResultCaseObj() = default;
   ~CaepResultCaseObj() override = default;
@@ -41,16 +44,12 @@ class CaepResultCaseObj : public AcDbObject, public FerResultSet {
   // A job or set opened for read through a listing is write-enabled before it changes; a set
   // being read is write-enabled once, before the fields it read replace its own.
   void AboutToChange() override;
+  // Un-erasing also clears the sub-model's mark.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   void File(DbFields& fields) const;
-  // `fromFile`: the fields come from a drawing file (not an undo record).
-  void Read(DbFields& fields, bool fromFile);
+  void Read(DbFields& fields);
   // Copies the data files of a version-100 set's results from `sourceFolder` of the work area and
   // names each result's copy.
   void Relocate(const std::string& sourceFolder, const std::vector<std::unique_ptr<FerResult>>& results) const;

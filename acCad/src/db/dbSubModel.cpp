@@ -63,15 +63,6 @@ CaeCoordSys* makeCoordSys(int kind, const CaeTransform& transform) {
 
 }  // namespace
 
-AcRxClass* CaepAnlSubModelObj::desc() {
-  static AcRxClassLookup record("CaepAnlSubModelObj");
-  return record.get();
-}
-AcRxClass* CaepAnlSubModelObj::isA() const { return desc(); }
-void CaepAnlSubModelObj::rxInit() {
-  dbRegisterClass("CaepAnlSubModelObj", "CAEPANLSUBMODELOBJ", dbMakeObject<CaepAnlSubModelObj>);
-}
-
 // ---- mesh -------------------------------------------------------------------------------------
 
 AmgMesh* CaepAnlSubModelObj::Mesh() {
@@ -163,12 +154,8 @@ void CaepAnlSubModelObj::Cascade(bool erasing) {
 }
 
 Acad::ErrorStatus CaepAnlSubModelObj::subErase(Adesk::Boolean erasing) {
-  if (Acad::ErrorStatus status = AcDbObject::subErase(erasing); status != Acad::eOk) return status;
-  if (!erasing) {
-    MarkAsNotErased();
-    return Acad::eOk;
-  }
-  MarkAsErased();
+  if (Acad::ErrorStatus status = Stored::subErase(erasing); status != Acad::eOk) return status;
+  if (!erasing) return Acad::eOk;
   // Undo and redo replay the erasures of the mesh, jobs and result sets themselves.
   if (isUndoing()) return Acad::eOk;
   // The caller may hold this object open for write outside any transaction; the members still
@@ -339,6 +326,8 @@ AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialS
 // ---- filing -----------------------------------------------------------------------------------
 
 void CaepAnlSubModelObj::File(DbFields& fields) const {
+  Adesk::UInt16 version = kDbSubModelRowsVersion;
+  fields.UInt16(version);
   CaeString name = Name();
   auto id = static_cast<Adesk::Int32>(Id());
   CaeString material = MaterialName();
@@ -491,28 +480,4 @@ std::optional<CaeMaterial> CaepAnlSubModelObj::ReadHeldRows(DbFields& fields, co
                  v[CaeMaterial::kExpansion], v[CaeMaterial::kSpecificHeat]);
   }
   return rows;
-}
-
-Acad::ErrorStatus CaepAnlSubModelObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbSubModelRowsVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlSubModelObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
-}
-
-Acad::ErrorStatus CaepAnlSubModelObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlSubModelObj", [&](DbFields& fields) {
-    Adesk::UInt16 version = kDbSubModelRowsVersion;
-    fields.UInt16(version);
-    File(fields);
-  });
-}
-
-Acad::ErrorStatus CaepAnlSubModelObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlSubModelObj", [&](DbFields& fields) { Read(fields); });
 }

@@ -14,6 +14,7 @@
 #include "amg/CaeMaterial.h"
 #include "amg/CaeString.h"
 #include "arx/dbobject.h"
+#include "db/dbStored.h"
 #include "fea/AnlModel.h"
 
 class AmgConstraint;
@@ -69,10 +70,12 @@ class DbMaterialSource {
   bool modellerOpened_ = false;
 };
 
-class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
+class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, public AnlSubModel {
+  friend Stored;
+
  public:
-  ACRX_DECLARE_MEMBERS(CaepAnlSubModelObj);
-  static void rxInit();
+  static constexpr char kStoredName[] = "CaepAnlSubModelObj";
+  static constexpr char kStoredDxfName[] = "CAEPANLSUBMODELOBJ";
 
   CaepAnlSubModelObj() = default;
   ~CaepAnlSubModelObj() override = default;
@@ -119,12 +122,9 @@ class CaepAnlSubModelObj : public AcDbObject, public AnlSubModel {
   static int CoordSysKind(const CaeCoordSys* system);
 
   // --- host side ---------------------------------------------------------------------------
+  // Erasing also erases the members (not in an undo or redo replay).
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   void AboutToChange() override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   // AssignElement without the write check: the pass restores the description the sub-model files.

@@ -158,10 +158,13 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
   EXPECT_NE(printed.find("coordinate-system kind 3"), std::string::npos) << printed;
   // Each failed read is a filing failure of its own (with its consistency-check box), no more.
   EXPECT_EQ(driver.boxes.size(), 3u);
-  // The first command end runs the post-load pass over what was kept, without a report.
+  // The first command end runs the post-load pass over what was kept: it drops the id of the lost
+  // sub-model and says so, with no error.
   cadhost::clearPrintedText();
   type("LIST");
   EXPECT_EQ(cadhost::printedText().find("General Error"), std::string::npos) << cadhost::printedText();
+  EXPECT_NE(cadhost::printedText().find(": 1 member id(s) name no object; they are dropped."), std::string::npos)
+      << cadhost::printedText();
   EXPECT_EQ(driver.boxes.size(), 3u);
 
   // The rest is kept: the first model with its other members, the sets, cases and entries.
@@ -190,10 +193,10 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
     EXPECT_EQ(control->NumAnlModels(), 1);
     auto* model = dynamic_cast<CaepAnlModelObj*>(control->FirstAnlModel());
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->NumSubModels(), 2);
+    // The post-load pass dropped the lost one's id.
+    EXPECT_EQ(model->NumSubModels(), 1);
     EXPECT_EQ(model->NumLiveSubModels(), 1);
     EXPECT_EQ(dynamic_cast<AcDbObject*>(model->LiveSubModel(0))->objectId().handle().text(), keptSub);
-    EXPECT_EQ(model->GetSubModel(1), nullptr);
     EXPECT_EQ(model->CountLiveJobs(0), 2);
     EXPECT_EQ(model->CountLiveResultSets(0), 1);
     EXPECT_NO_THROW(model->MarkGraphicsModified());

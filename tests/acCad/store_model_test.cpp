@@ -959,6 +959,14 @@ TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
             std::string::npos)
       << printed;
   EXPECT_NE(printed.find("Skipped an object of class CaepUnitsObj"), std::string::npos) << printed;
+  // The post-load pass drops the lost sub-model's id at once, so the first save writes what the
+  // second would.
+  cadhost::clearPrintedText();
+  dbReconcileStoredObjects();
+  EXPECT_NE(cadhost::printedText().find("CaepAnlModelObj " + stressHandle.text() +
+                                        ": 1 member id(s) name no object; they are dropped."),
+            std::string::npos)
+      << cadhost::printedText();
   const std::string kept = dumpDrawingModels(opened->database());
   EXPECT_EQ(kept.rfind("models 1\nmodel \"Bracket\"", 0), 0u) << kept;
   EXPECT_EQ(kept.find("SubModel 2"), std::string::npos) << kept;
@@ -970,9 +978,8 @@ TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
     AcDbObjectId reread;
     ASSERT_EQ(opened->database()->getAcDbObjectId(reread, false, stressHandle), Acad::eOk);
     auto* model = openForWrite<CaepAnlModelObj>(opened->database(), reread);
-    EXPECT_EQ(model->NumSubModels(), 2);
+    EXPECT_EQ(model->NumSubModels(), 1);
     EXPECT_EQ(model->NumLiveSubModels(), 1);
-    EXPECT_EQ(model->GetSubModel(1), nullptr);
   }
 
   // What is left saves and opens again whole.
@@ -984,6 +991,7 @@ TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
   AcApDocument* reopened = acDocManagerPtr()->openDocument(again);
   ASSERT_NE(reopened, nullptr) << cadhost::printedText();
   EXPECT_EQ(cadhost::printedText().find("Skipped"), std::string::npos) << cadhost::printedText();
+  EXPECT_EQ(cadhost::printedText().find("name no object"), std::string::npos) << cadhost::printedText();
   EXPECT_EQ(dumpDrawingModels(reopened->database()), kept);
 }
 
@@ -1120,6 +1128,7 @@ TEST_F(StoreModelTest, MembersThatNeverOpenCountAsErased) {
   const AcDbObjectId stress = buildDrawing();
   const AcDbObjectId job = membersOf(stress).jobs[0];
   const AcDbObjectId sub = membersOf(stress).subs[0];
+  const AcDbObjectId liveJob = membersOf(stress).jobs[1], liveSub = membersOf(stress).subs[1];
   // As when a member's record could not be read: the object is gone, its id opens with 82.
   for (AcDbObjectId id : {job, sub}) {
     AcDbObject* object = nullptr;
@@ -1138,11 +1147,16 @@ TEST_F(StoreModelTest, MembersThatNeverOpenCountAsErased) {
     EXPECT_EQ(model->GetJob(0), nullptr);
     EXPECT_NO_THROW(model->MarkGraphicsModified());
     EXPECT_NO_THROW(model->Reconcile());
+    // Saved, the ids would name nothing: the reconcile drops them and keeps the live members.
+    EXPECT_EQ(model->NumJobs(), 1);
+    EXPECT_EQ(model->NumSubModels(), 1);
     model->erase();
   }
   EXPECT_EQ(cadhost::printedText().find("Exception"), std::string::npos) << cadhost::printedText();
-  EXPECT_TRUE(isErased(membersOf(stress).jobs[1]));
-  EXPECT_TRUE(isErased(membersOf(stress).subs[1]));
+  EXPECT_NE(cadhost::printedText().find(": 2 member id(s) name no object; they are dropped."), std::string::npos)
+      << cadhost::printedText();
+  EXPECT_TRUE(isErased(liveJob));
+  EXPECT_TRUE(isErased(liveSub));
 }
 
 // ---- erase cascades ---------------------------------------------------------------------------

@@ -747,10 +747,14 @@ TEST_F(StoreSetsTest, IdsThatNeverOpenAreTreatedAsErasedMembers) {
     loads->RedrawConditions();
     cadhost::clearPrintedText();
     loads->Reconcile();
+    // An id that names no object would be saved as a handle that names nothing: it goes at once,
+    // the erased member stays listed.
     const std::string printed = cadhost::printedText();
-    const std::string named = "member " + handle(gone) + " no longer exists";
+    const std::string named = handle(f.loads) + ": 1 member id(s) name no object; they are dropped.";
     ASSERT_NE(printed.find(named), std::string::npos) << printed;
-    EXPECT_EQ(printed.find(named, printed.find(named) + 1), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("no longer exists"), std::string::npos) << printed;
+    EXPECT_EQ(loads->NumLbcs(), 2);
+    EXPECT_EQ(loads->CountLbcs(1), 2);
 
     auto* resultCase = open<CaepAnlResultCase>(f.resultCase);
     EXPECT_EQ(resultCase->NumLoadCase(), 1);
@@ -1037,9 +1041,9 @@ TEST_F(StoreSetsTest, NewMakesANamedSetInTheDrawingOrNothingAtAll) {
 
 // Members whose records are skipped on OPEN never open again: the set keeps the drawing, saves,
 // and on the next OPEN the ids that name nothing are dropped with a message.
-TEST_F(StoreSetsTest, MembersSkippedOnOpenArePassedOverAndTheSetSavesAndReopens) {
+TEST_F(StoreSetsTest, MembersSkippedOnOpenAreDroppedAtOnceSoTheFirstSaveIsTheLast) {
   const Fixture f = build();
-  const std::string loads = handle(f.loads), resultCase = handle(f.resultCase);
+  const std::string loads = handle(f.loads), restraints = handle(f.restraints), resultCase = handle(f.resultCase);
   AcApDocument* original = current();
   const std::string path = (dir / "a.dwg").string(), again = (dir / "b.dwg").string();
   ASSERT_EQ(acDocManagerPtr()->saveDocument(original, path, true), Acad::eOk) << cadhost::printedText();
@@ -1055,14 +1059,19 @@ TEST_F(StoreSetsTest, MembersSkippedOnOpenArePassedOverAndTheSetSavesAndReopens)
       << cadhost::printedText();
   EXPECT_EQ(cadhost::printedText().find("TLX"), std::string::npos) << cadhost::printedText();
   inTransaction([&] {
+    open<CaepRestraintCaseObj>(byHandle(db(), restraints))->Reconcile();
     auto* set = open<CaepLoadCaseObj>(byHandle(db(), loads));
     EXPECT_EQ(set->NumLbcs(), 3);
     EXPECT_EQ(set->CountLbcs(0), 0);
     EXPECT_EQ(set->FirstLbc(), nullptr);
     cadhost::clearPrintedText();
     set->Reconcile();
-    for (AcDbObjectId member : set->ConditionIds())
-      EXPECT_NE(cadhost::printedText().find("member " + handle(member) + " no longer exists"), std::string::npos);
+    // Saved with them, the next open would drop them: the first save must write what the second would.
+    EXPECT_NE(
+        cadhost::printedText().find("CaepLoadCaseObj " + loads + ": 3 member id(s) name no object; they are dropped."),
+        std::string::npos)
+        << cadhost::printedText();
+    EXPECT_EQ(set->NumLbcs(), 0);
     // The case still walks its entries.
     EXPECT_EQ(open<CaepAnlResultCase>(byHandle(db(), resultCase))->NumLoadCase(), 2);
   });
@@ -1071,9 +1080,7 @@ TEST_F(StoreSetsTest, MembersSkippedOnOpenArePassedOverAndTheSetSavesAndReopens)
   ASSERT_TRUE(acDocManagerPtr()->closeDocument(opened));
   cadhost::clearPrintedText();
   ASSERT_NE(acDocManagerPtr()->openDocument(again), nullptr) << cadhost::printedText();
-  EXPECT_NE(cadhost::printedText().find("CaepLoadCaseObj " + loads + ": 3 member id(s) name no object"),
-            std::string::npos)
-      << cadhost::printedText();
+  EXPECT_EQ(cadhost::printedText().find("name no object"), std::string::npos) << cadhost::printedText();
   EXPECT_NE(dump().find(loads + " CaepLoadCaseObj owner D name 'Loads' category 0 members []"), std::string::npos)
       << dump();
 }

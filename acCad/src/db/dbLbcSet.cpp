@@ -187,6 +187,16 @@ void CaepLbcSetObj::RedrawConditions() {
 void CaepLbcSetObj::Reconcile() {
   try {
     CAE_CHECK(!GetName().IsEmpty());
+    // A member whose record could not be read names no object: saved as it is, the next open would
+    // drop it, so it is dropped now and the first save writes what the second would.
+    int gone = 0;
+    for (const AcDbObjectId& id : conditionIds_) gone += id.isValid() ? 0 : 1;
+    if (gone > 0) {
+      dbWriteEnable(*this);
+      for (int i = conditionIds_.length() - 1; i >= 0; --i)
+        if (!conditionIds_[i].isValid()) conditionIds_.removeAt(i);
+      acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", Label().c_str(), gone);
+    }
     for (int i = 1; i <= NumLbcs(); ++i) {
       // Read is enough: the restoration changes the engine part only, so the drawing records nothing.
       AttBaseLbc* condition = ConditionOf(conditionIds_[i - 1], AcDb::kForRead, true);

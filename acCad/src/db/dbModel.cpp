@@ -379,6 +379,20 @@ void CaepAnlModelObj::MarkGraphicsModified() {
   }
 }
 
+void CaepAnlModelObj::DropIdsNamingNoObject() {
+  // A member whose record the open skipped: saved as it is, the next open would drop it, so it goes
+  // now and the first save writes what the second would. Erased members still name their object.
+  auto gone = [](const AcDbObjectId& id) { return !id.isValid(); };
+  std::vector<AcDbObjectId>* lists[] = {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_};
+  std::size_t dropped = 0;
+  for (const auto* ids : lists) dropped += static_cast<std::size_t>(std::count_if(ids->begin(), ids->end(), gone));
+  if (dropped == 0) return;
+  dbWriteEnable(*this);
+  for (auto* ids : lists) ids->erase(std::remove_if(ids->begin(), ids->end(), gone), ids->end());
+  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, "CaepAnlModelObj").c_str(),
+             static_cast<int>(dropped));
+}
+
 void CaepAnlModelObj::Reconcile() {
   DbMaterialSource materials;
   Reconcile(materials);
@@ -386,6 +400,7 @@ void CaepAnlModelObj::Reconcile() {
 
 void CaepAnlModelObj::Reconcile(DbMaterialSource& materials) {
   try {
+    DropIdsNamingNoObject();
     // Within the caller's transaction (the pass over the whole drawing) a frame of its own would
     // only be merged back into the caller's when it ends: objects stay open until then either way.
     std::optional<DbTransaction> own;

@@ -122,6 +122,9 @@ class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public Anl
   int CountMarked(const std::vector<AcDbObjectId>& ids);
   AcDbObjectId Append(std::vector<AcDbObjectId>& ids, AcDbObject* object);
 
+  // The post-load pass's first step: drops the ids of members whose records the open skipped.
+  void DropIdsNamingNoObject();
+
   std::vector<AcDbObjectId> subModelIds_;
   std::vector<AcDbObjectId> jobIds_;
   std::vector<AcDbObjectId> resultSetIds_;

@@ -47,6 +47,7 @@ class AcDbEntity : public AcDbObject {
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
+  friend class AcDbContainerAccess;  // drops a layer id whose record a read skipped
   AcDbObjectId layerId_;
   Adesk::UInt16 colorIndex_ = 256;
   AcDb::Visibility visibility_ = AcDb::kVisible;

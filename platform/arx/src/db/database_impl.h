@@ -212,6 +212,10 @@ class AcDbContainerAccess {
  public:
   static void link(AcDbSymbolTable* table, AcDbObjectId record) { table->records_.push_back(record); }
   static void link(AcDbBlockTableRecord* block, AcDbObjectId entity) { block->entities_.push_back(entity); }
+  // After a read that skipped records: the ids the object holds that name no object are dropped,
+  // since a save would write them as handles that name nothing and the next read would drop them.
+  // Answers how many it dropped.
+  static std::size_t dropGone(AcDbObject* object);
 };
 
 // Friend of the transaction manager: the parts of it the database's modules use.

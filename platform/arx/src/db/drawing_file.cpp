@@ -482,6 +482,24 @@ Acad::ErrorStatus AcDbDatabase::writeCopy(const std::string& path, std::vector<s
 
 namespace {
 
+// The tables, blocks and entities drop their ids of the objects a read skipped, so that the drawing
+// read is the one a save writes and the next read gives back.
+void dropReferencesToSkipped(AcDbDatabase::Impl& d, const std::string& path, std::vector<std::string>* messages) {
+  std::size_t dropped = 0;
+  for (int i = 0; i < kRootCount; ++i) {
+    AcDbObjectId* root = rootIds(d, i);
+    if (!root->isNull() && !root->isValid()) {
+      root->setNull();
+      ++dropped;
+    }
+  }
+  for (AcDbStub& stub : d.stubs)
+    if (stub.object) dropped += AcDbContainerAccess::dropGone(stub.object);
+  if (dropped > 0)
+    report(messages,
+           quoted(path) + ": " + std::to_string(dropped) + " reference(s) to the objects skipped are dropped.");
+}
+
 // The header's checks, on the first bytes of a file of `fileSize` bytes; on success the payload's
 // checksum.
 Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, const std::string& path,
@@ -543,6 +561,7 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
   readHead(in);
   ClassCache classes;
   ProxyCounts proxies;
+  std::size_t skipped = 0;
   for (Adesk::UInt32 i = 0; i < head.count; ++i) {
     AcDbStub* stub = &d.stubs[i];  // the stubs were made for the records, in their order, in an empty database
     RecordView record;
@@ -551,9 +570,10 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
                            std::to_string(i + 1) + " on were not read.");
       break;
     }
-    loadRecord(db, record, i, path, stub, classes, &proxies, messages);
+    if (!loadRecord(db, record, i, path, stub, classes, &proxies, messages)) ++skipped;
   }
   proxies.report(path, messages);
+  if (skipped > 0) dropReferencesToSkipped(d, path, messages);
   d.filename = path;
   d.savedChanges = d.changes;
   return Acad::eOk;

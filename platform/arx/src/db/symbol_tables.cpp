@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "arx/dbdxffiler.h"
@@ -350,4 +351,19 @@ Acad::ErrorStatus AcDbLinetypeTable::getAt(const char* name, AcDbLinetypeTableRe
 Acad::ErrorStatus AcDbBlockTable::getAt(const char* name, AcDbBlockTableRecord*& record, AcDb::OpenMode mode,
                                         bool openErased) const {
   return openTyped(this, name, record, mode, openErased);
+}
+
+std::size_t AcDbContainerAccess::dropGone(AcDbObject* object) {
+  auto dropFrom = [](std::vector<AcDbObjectId>& ids) {
+    const std::size_t before = ids.size();
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [](const AcDbObjectId& id) { return !id.isValid(); }), ids.end());
+    return before - ids.size();
+  };
+  if (auto* table = AcDbSymbolTable::cast(object)) return dropFrom(table->records_);
+  if (auto* block = AcDbBlockTableRecord::cast(object)) return dropFrom(block->entities_);
+  if (auto* entity = AcDbEntity::cast(object); entity && !entity->layerId_.isNull() && !entity->layerId_.isValid()) {
+    entity->layerId_.setNull();
+    return 1;
+  }
+  return 0;
 }

@@ -201,9 +201,11 @@ TEST_F(DrawingFiles, UnreadableRecordIsReportedAndSkipped) {
 
   std::vector<std::string> messages;
   auto loaded = saveAndRead(&messages);
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[0].find("TestThing"), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("(handle " + bad.handle().text() + ")"), std::string::npos) << messages[0];
+  // The model space listed it.
+  EXPECT_NE(messages[1].find(": 1 reference(s) to the objects skipped are dropped."), std::string::npos) << messages[1];
 
   AcDbObjectId skipped, kept;
   ASSERT_EQ(loaded->getAcDbObjectId(skipped, false, bad.handle()), Acad::eOk);
@@ -387,6 +389,50 @@ TEST_F(ProxyFiles, DamagedRecordOfAnUnknownClassIsSkipped) {
     AcDbObject* object = nullptr;
     EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::ePermanentlyErased);
   }
+}
+
+// A skipped record leaves no id behind that names nothing: the layer table, the block and the
+// entity on that layer drop theirs at once, with a message, so that what the read gives saves to the
+// bytes that the next read gives back.
+TEST_F(DrawingFiles, IdsOfASkippedRecordAreDroppedAtTheFirstRead) {
+  AcDbEntity* entity = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(entity, a, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(entity->setLayer("CAE_MESH"), Acad::eOk);
+  entity->close();
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  std::string file = readFile(path);
+  // The layer's name: u32 length, then the text; a length past the record makes it unreadable.
+  const std::size_t name = file.find("CAE_MESH");
+  ASSERT_NE(name, std::string::npos);
+  file.replace(name - 4, 4, std::string("\xff\x00\x00\x00", 4));
+  const std::uint32_t crc = crc32c(std::string_view(file).substr(24));
+  std::memcpy(file.data() + 12, &crc, 4);
+
+  AcDbDatabase loaded(false);
+  std::vector<std::string> messages;
+  ASSERT_EQ(loaded.readDwgBytes(file, "layer.dwg", &messages), Acad::eOk);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("Skipped an object of class AcDbLayerTableRecord"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "\"layer.dwg\": 2 reference(s) to the objects skipped are dropped.");
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(loaded.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+  for (AcDbObjectId record : layers->recordIds()) EXPECT_TRUE(record.isValid());
+  EXPECT_FALSE(layers->has("CAE_MESH"));
+  layers->close();
+  AcDbObjectId kept;
+  ASSERT_EQ(loaded.getAcDbObjectId(kept, false, a.handle()), Acad::eOk);
+  ASSERT_EQ(acdbOpenAcDbEntity(entity, kept, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(entity->layerId().isNull());
+  entity->close();
+
+  const auto once = dir / "once.dwg", twice = dir / "twice.dwg";
+  ASSERT_EQ(loaded.saveAs(once.string()), Acad::eOk);
+  AcDbDatabase again(false);
+  messages.clear();
+  ASSERT_EQ(again.readDwgFile(once.string(), &messages), Acad::eOk);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(again.saveAs(twice.string()), Acad::eOk);
+  EXPECT_EQ(readFile(once), readFile(twice));
 }
 
 // Records whose classes take turns, more of them than a reader keeps at hand, and with names of one

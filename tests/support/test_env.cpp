@@ -90,14 +90,24 @@ int countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-std::vector<std::string> shownWindows(const std::string& output) {
-  std::vector<std::string> shown;
-  const std::string start = "@show\n";
+namespace {
+
+// Each stretch of `output` from a `start` line up to the next `next` (or the end), in order.
+std::vector<std::string> stretches(const std::string& output, const std::string& start, const std::string& next) {
+  std::vector<std::string> found;
   for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
-    const std::size_t end = output.find("\n@", at + start.size());
-    shown.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    const std::size_t end = output.find(next, at + start.size());
+    found.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
   }
-  return shown;
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> shownWindows(const std::string& output) { return stretches(output, "@show\n", "\n@"); }
+
+std::vector<std::string> commandOutputs(const std::string& output, const std::string& command) {
+  return stretches(output, "Command: " + command + "\n", "\nCommand:");
 }
 
 bool savedDrawingUnchanged(const TempDir& dir) {

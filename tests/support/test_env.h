@@ -68,5 +68,7 @@ int countOf(const std::string& text, const std::string& part);
 bool savedDrawingUnchanged(const TempDir& dir);
 // What each "@show" of a host run printed, in order (each from its "@show" line to the next "@" line).
 std::vector<std::string> shownWindows(const std::string& output);
+// What each run of `command` printed, in order (each from its "Command: " line to the next one).
+std::vector<std::string> commandOutputs(const std::string& output, const std::string& command);
 
 }  // namespace kestrum::test

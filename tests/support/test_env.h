@@ -57,6 +57,8 @@ struct ProgramRun {
 // The script lines that load the add-in and then each named test module (built under
 // tests/modules), in that order.
 std::string arxLoadLines(std::initializer_list<const char*> testModules = {});
+// Script lines that save the drawing as `drawing`, close it and open it again.
+std::string reopenLines(const std::string& drawing);
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 // Whether `part` occurs in `text`.

@@ -23,10 +23,8 @@ TEST(ModelScript, TheModelItsSetsAndUnitAreKeptAndACreatedModelIsUndone) {
                                                 "@show\n"
                                                 "@select IDC_MODEL_UNIT millimeter\n"
                                                 "@check IDC_TYPE_BUCKLING on\n"
-                                                "@click IDOK\n"
-                                                "SAVEAS plate.dwg\n"
-                                                "CLOSE\n"
-                                                "OPEN plate.dwg\n"
+                                                "@click IDOK\n" +
+                                                kestrum::test::reopenLines("plate.dwg") +
                                                 "CAEP_MODEL\n"
                                                 "@show\n"
                                                 "@check IDC_MODEL_NEW on\n"

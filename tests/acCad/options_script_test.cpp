@@ -63,10 +63,8 @@ TEST(OptionsScript, MaterialEditsReachTheLibraryAndUnitsStayWithTheDrawing) {
                                                 "@click ID_APPLY_NOW\n"
                                                 "@select IDC_SHEET_TABS Units\n"
                                                 "@click IDC_UNITS_ENGLISH\n"
-                                                "@click IDOK\n"
-                                                "SAVEAS options.dwg\n"
-                                                "CLOSE\n"
-                                                "OPEN options.dwg\n"
+                                                "@click IDOK\n" +
+                                                kestrum::test::reopenLines("options.dwg") +
                                                 "CAEP_SETUP_TAB\n"
                                                 "@select IDC_SHEET_TABS Units\n"
                                                 "@show\n"

@@ -50,6 +50,19 @@ inline std::string handRecord(AcDbObjectId id, const std::function<void(AcDbDwgF
   return filer->takeBuffer();
 }
 
+// Which filer types carry a stored object's own fields, as the host expects of every stored class:
+// `writes` when they go out with the host part, `reads` when they come back in.
+struct FilerRule {
+  AcDb::FilerType type;
+  bool writes;
+  bool reads;
+};
+inline constexpr FilerRule kFilerRules[] = {
+    {AcDb::kFileFiler, true, true},         {AcDb::kCopyFiler, false, false},    {AcDb::kUndoFiler, true, true},
+    {AcDb::kBagFiler, true, true},          {AcDb::kIdXlateFiler, false, false}, {AcDb::kPageFiler, true, true},
+    {AcDb::kDeepCloneFiler, false, false},  {AcDb::kIdFiler, true, true},        {AcDb::kPurgeFiler, false, true},
+    {AcDb::kWblockCloneFiler, false, false}};
+
 struct StoredClass {
   const char* name;
   const char* dxfName;

@@ -461,20 +461,10 @@ TEST_F(StoreModelTest, AnAbortedModelOrResultSetThatWasCurrentIsLetGo) {
 TEST_F(StoreModelTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
   const AcDbObjectId stress = buildDrawing();
   const Members members = membersOf(stress);
-  struct Row {
-    AcDb::FilerType type;
-    bool writes;
-    bool reads;
-  };
-  const Row rows[] = {{AcDb::kFileFiler, true, true},        {AcDb::kCopyFiler, false, false},
-                      {AcDb::kUndoFiler, true, true},        {AcDb::kBagFiler, true, true},
-                      {AcDb::kIdXlateFiler, false, false},   {AcDb::kPageFiler, true, true},
-                      {AcDb::kDeepCloneFiler, false, false}, {AcDb::kIdFiler, true, true},
-                      {AcDb::kPurgeFiler, false, true},      {AcDb::kWblockCloneFiler, false, false}};
   for (AcDbObjectId id : {stress, members.subs[0], members.jobs[0], members.jobs[1], members.sets[0]}) {
     const std::string full = writeRecord(id, AcDb::kFileFiler);
     const std::string original = dumpOf(id);
-    for (const Row& row : rows) {
+    for (const store_filing::FilerRule& row : store_filing::kFilerRules) {
       SCOPED_TRACE(original.substr(0, 20) + " filer " + std::to_string(row.type));
       Acad::ErrorStatus status = Acad::eOk;
       const std::string written = writeRecord(id, row.type, &status);

@@ -172,26 +172,11 @@ TEST_F(StoreRecordsTest, RecordClassesAreRegisteredAsTheHostFilesThemAndLeaveAtU
 }
 
 TEST_F(StoreRecordsTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
-  struct Row {
-    AcDb::FilerType type;
-    bool writes;
-    bool reads;
-  };
-  const Row rows[] = {{AcDb::kFileFiler, true, true},        {AcDb::kCopyFiler, false, false},
-                      {AcDb::kUndoFiler, true, true},        {AcDb::kBagFiler, true, true},
-                      {AcDb::kIdXlateFiler, false, false},   {AcDb::kPageFiler, true, true},
-                      {AcDb::kDeepCloneFiler, false, false}, {AcDb::kIdFiler, true, true},
-                      {AcDb::kPurgeFiler, false, true},      {AcDb::kWblockCloneFiler, false, false}};
   AcDbDatabase* db = current()->database();
   const AcDbObjectId unitsId = addRecords(db).second;
-  AcDbObject* object = nullptr;
-  ASSERT_EQ(acdbOpenObject(object, unitsId, AcDb::kForRead), Acad::eOk);
-  AcDbDwgFiler hostPart(AcDb::kFileFiler, db);
-  object->AcDbObject::dwgOutFields(&hostPart);
-  object->close();
-  const std::string hostOnly(hostPart.buffer());
+  const std::string hostOnly(store_filing::hostPartOf(unitsId)->buffer());
   const std::string stored = unitsRecord(unitsId, UnitsBytes{});
-  for (const Row& row : rows) {
+  for (const store_filing::FilerRule& row : store_filing::kFilerRules) {
     SCOPED_TRACE(row.type);
     Acad::ErrorStatus status = Acad::eOk;
     const std::string written = writeRecord(unitsId, row.type, &status);

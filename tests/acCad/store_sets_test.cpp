@@ -385,16 +385,6 @@ TEST_F(StoreSetsTest, ClassesAreRegisteredAsTheHostFilesThemAndLeaveAtUnload) {
 // ---- filing -----------------------------------------------------------------------------------
 
 TEST_F(StoreSetsTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
-  struct Row {
-    AcDb::FilerType type;
-    bool writes;
-    bool reads;
-  };
-  const Row rows[] = {{AcDb::kFileFiler, true, true},        {AcDb::kCopyFiler, false, false},
-                      {AcDb::kUndoFiler, true, true},        {AcDb::kBagFiler, true, true},
-                      {AcDb::kIdXlateFiler, false, false},   {AcDb::kPageFiler, true, true},
-                      {AcDb::kDeepCloneFiler, false, false}, {AcDb::kIdFiler, true, true},
-                      {AcDb::kPurgeFiler, false, true},      {AcDb::kWblockCloneFiler, false, false}};
   const Fixture f = build();
   const AcDbObjectId objects[] = {f.loads, f.restraints, f.resultCase, f.entries[0]};
   const std::string records[] = {setRecord(f.loads, {630, "Renamed", {}, {f.members[2]}}),
@@ -406,7 +396,7 @@ TEST_F(StoreSetsTest, FilerTypesCarryTheFieldsOnlyWhereTheHostExpectsThem) {
     const std::string hostOnly(hostPartOf(objects[i])->buffer());
     const std::string saved = writeRecord(objects[i], AcDb::kFileFiler);
     const std::string original = dumpOf(objects[i]);
-    for (const Row& row : rows) {
+    for (const store_filing::FilerRule& row : store_filing::kFilerRules) {
       SCOPED_TRACE(row.type);
       Acad::ErrorStatus status = Acad::eNotThatKindOfClass;
       EXPECT_EQ(writeRecord(objects[i], row.type, &status).size() > hostOnly.size(), row.writes);

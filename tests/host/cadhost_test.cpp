@@ -42,14 +42,10 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(CadhostProgram, LayerSurvivesSaveCloseAndReopen) {
   TempDir dir;
-  ProgramRun run = runScript(dir,
-                             "LAYER new Walls\n"
-                             "SAVEAS plan.dwg\n"
-                             "CLOSE\n"
-                             "OPEN plan.dwg\n"
-                             "LAYER list\n"
-                             "LIST\n"
-                             "QUIT\n");
+  ProgramRun run = runScript(dir, "LAYER new Walls\n" + kestrum::test::reopenLines("plan.dwg") +
+                                      "LAYER list\n"
+                                      "LIST\n"
+                                      "QUIT\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::string reopened = after(run.output, "Command: OPEN plan.dwg");
   EXPECT_TRUE(contains(after(reopened, "Layers of plan.dwg:"), "Walls")) << run.output;

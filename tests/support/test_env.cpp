@@ -68,6 +68,8 @@ std::string arxLoadLines(std::initializer_list<const char*> testModules) {
   return lines;
 }
 
+std::string reopenLines(const std::string& drawing) { return "SAVEAS " + drawing + "\nCLOSE\nOPEN " + drawing + "\n"; }
+
 ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRUM_WRITE_FAULT", suffix.c_str(), 1); }
 
 ScopedWriteFault::~ScopedWriteFault() { ::unsetenv("KESTRUM_WRITE_FAULT"); }
@@ -98,14 +100,24 @@ int countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-std::vector<std::string> shownWindows(const std::string& output) {
-  std::vector<std::string> shown;
-  const std::string start = "@show\n";
+namespace {
+
+// Each stretch of `output` from a `start` line up to the next `next` (or the end), in order.
+std::vector<std::string> stretches(const std::string& output, const std::string& start, const std::string& next) {
+  std::vector<std::string> found;
   for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
-    const std::size_t end = output.find("\n@", at + start.size());
-    shown.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    const std::size_t end = output.find(next, at + start.size());
+    found.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
   }
-  return shown;
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> shownWindows(const std::string& output) { return stretches(output, "@show\n", "\n@"); }
+
+std::vector<std::string> commandOutputs(const std::string& output, const std::string& command) {
+  return stretches(output, "Command: " + command + "\n", "\nCommand:");
 }
 
 bool savedDrawingUnchanged(const TempDir& dir) {

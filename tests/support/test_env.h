@@ -61,6 +61,8 @@ struct ProgramRun {
 // The script lines that load the add-in and then each named test module (built under
 // tests/modules), in that order.
 std::string arxLoadLines(std::initializer_list<const char*> testModules = {});
+// Script lines that save the drawing as `drawing`, close it and open it again.
+std::string reopenLines(const std::string& drawing);
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 // Whether `part` occurs in `text`.
@@ -72,5 +74,7 @@ int countOf(const std::string& text, const std::string& part);
 bool savedDrawingUnchanged(const TempDir& dir);
 // What each "@show" of a host run printed, in order (each from its "@show" line to the next "@" line).
 std::vector<std::string> shownWindows(const std::string& output);
+// What each run of `command` printed, in order (each from its "Command: " line to the next one).
+std::vector<std::string> commandOutputs(const std::string& output, const std::string& command);
 
 }  // namespace kestrum::test

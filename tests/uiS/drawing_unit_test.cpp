@@ -18,6 +18,7 @@
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "mfc/action_lines.h"
 #include "mfc/log.h"
+#include "one_drawing.h"
 #include "uis_fixture.h"
 
 namespace {
@@ -29,21 +30,6 @@ Units HostUnits() {
   for (int type = 0; type < 8; ++type) units[static_cast<size_t>(type)] = CaeUnitSystem::GetHostUnit(type);
   return units;
 }
-
-// One drawing whose data carries an analysis control, current while the fixture lives.
-class OneDrawing : public CadApplication {
- public:
-  CadDocControl* CreateDocControl(void* document) override {
-    auto* control = new CadDocControl(document);
-    auto* data = new CadDocData();
-    data->SetAnlControl(new AnlControl("drawing"));
-    control->SetData(data);
-    return control;
-  }
-  bool IsDocumentUsable(void*) override { return true; }
-  void* CurrentDocument() override { return &document; }
-  int document = 0;
-};
 
 // A CAD whose drawing has no length unit until one is set, as a new drawing's analysis control
 // answers; records every unit it is given.
@@ -91,7 +77,7 @@ class DrawingUnitTest : public uistest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     appControl_ = std::make_unique<CadAppControl>();  // unit names and the native system
-    application_ = new OneDrawing();
+    application_ = new uistest::OneDrawing<>();
     CadSetApplication(application_);
     ASSERT_NE(application_->ActivateDocument(nullptr), nullptr);
   }
@@ -107,7 +93,7 @@ class DrawingUnitTest : public uistest::FrameTest {
 
  private:
   std::unique_ptr<CadAppControl> appControl_;
-  OneDrawing* application_ = nullptr;
+  uistest::OneDrawing<>* application_ = nullptr;
 };
 
 struct FirstChoice {

@@ -23,6 +23,7 @@
 #include "gui/dialogs/model/UIModTypeDlg.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/user_actions.h"
+#include "one_drawing.h"
 #include "uis_fixture.h"
 
 namespace {
@@ -37,21 +38,6 @@ class RawListControl : public AnlControl {
   AnlModel* FirstAnlModel() override { return anlModels_.First(); }
   AttLbcCase* FirstLoadCase() override { return loadCases_.First(); }
   AttLbcCase* FirstRestraintCase() override { return restraintCases_.First(); }
-};
-
-// One drawing named "drawing" whose data carries an analysis control.
-class OneDrawing : public CadApplication {
- public:
-  CadDocControl* CreateDocControl(void* document) override {
-    auto* control = new CadDocControl(document);
-    auto* data = new CadDocData();
-    data->SetAnlControl(new RawListControl("drawing"));
-    control->SetData(data);
-    return control;
-  }
-  bool IsDocumentUsable(void*) override { return true; }
-  void* CurrentDocument() override { return &document; }
-  int document = 0;
 };
 
 // The drawing's selection, with a drawing unit that starts unset.
@@ -80,7 +66,7 @@ class ModelDialogTest : public uistest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     appControl_ = std::make_unique<CadAppControl>();
-    application_ = new OneDrawing();
+    application_ = new uistest::OneDrawing<RawListControl>();
     CadSetApplication(application_);
     ASSERT_NE(application_->ActivateDocument(nullptr), nullptr);
     cad = std::make_unique<ModelCad>();
@@ -117,7 +103,7 @@ class ModelDialogTest : public uistest::FrameTest {
 
  private:
   std::unique_ptr<CadAppControl> appControl_;
-  OneDrawing* application_ = nullptr;
+  uistest::OneDrawing<RawListControl>* application_ = nullptr;
 };
 
 struct Row {

@@ -27,6 +27,7 @@
 #include "gui/utils/UIResults.h"
 #include "mfc/winapi.h"
 #include "mfc/wnd.h"
+#include "results_fixture.h"
 #include "test_env.h"
 #include "uis_fixture.h"
 
@@ -52,16 +53,7 @@ class ModelCad : public RecordingCad {
 
 // A set with a one-element mesh and the results a solver gives for the type.
 FerResultSet* AddSet(AnlModel& model, const char* name, AnlType type, int subsets = 1) {
-  FerResultSet* set = model.NewResultSet(CaeString(name));
-  auto mesh = std::make_shared<FerMesh>();
-  mesh->nodeIds = {1, 2, 3, 4};
-  mesh->coordinates = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  mesh->elementIds = {1};
-  mesh->elementTypes = {FerMesh::kTet4};
-  mesh->elementStarts = {0, 4};
-  mesh->elementNodes = {1, 2, 3, 4};
-  set->SetMesh(mesh);
-  set->SetAnalType(type);
+  FerResultSet* set = uistest::AddTetSet(model, name, type);
   set->Modal(type == AnlVibration || type == AnlBuckling);
   const std::vector<long> ids = {1, 2, 3, 4};
   auto add = [&](int quantity, int components) {

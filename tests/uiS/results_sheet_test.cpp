@@ -21,6 +21,7 @@
 #include "mfc/user_actions.h"
 #include "mfc/wnd.h"
 #include "res/ResourceIds.h"
+#include "results_fixture.h"
 #include "uis_fixture.h"
 
 namespace {
@@ -39,16 +40,7 @@ class TurnedCad : public RecordingCad {
 
 // One tetrahedron: von Mises 0, 10, 20, 30 at its nodes, displacement along x.
 FerResultSet* AddSet(AnlModel& model) {
-  FerResultSet* set = model.NewResultSet(CaeString("Static"));
-  auto mesh = std::make_shared<FerMesh>();
-  mesh->nodeIds = {1, 2, 3, 4};
-  mesh->coordinates = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  mesh->elementIds = {1};
-  mesh->elementTypes = {FerMesh::kTet4};
-  mesh->elementStarts = {0, 4};
-  mesh->elementNodes = {1, 2, 3, 4};
-  set->SetMesh(mesh);
-  set->SetAnalType(AnlStress);
+  FerResultSet* set = uistest::AddTetSet(model, "Static", AnlStress);
   std::vector<double> stress(40, 0.0), displacement(16, 0.0);
   for (int n = 0; n < 4; ++n) {
     stress[static_cast<std::size_t>(n) * 10] = 10.0 * n;

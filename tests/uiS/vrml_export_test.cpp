@@ -25,6 +25,7 @@
 #include "mfc/log.h"
 #include "mfc/winapi.h"
 #include "mfc/wnd.h"
+#include "results_fixture.h"
 #include "test_env.h"
 #include "uis_fixture.h"
 #include "vrml_check.h"
@@ -39,16 +40,7 @@ using uistest::RecordingCad;
 
 // A modal set on one tetrahedron: stress and a displacement along z.
 FerResultSet* AddSet(AnlModel& model, const char* name) {
-  FerResultSet* set = model.NewResultSet(CaeString(name));
-  auto mesh = std::make_shared<FerMesh>();
-  mesh->nodeIds = {1, 2, 3, 4};
-  mesh->coordinates = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  mesh->elementIds = {1};
-  mesh->elementTypes = {FerMesh::kTet4};
-  mesh->elementStarts = {0, 4};
-  mesh->elementNodes = {1, 2, 3, 4};
-  set->SetMesh(mesh);
-  set->SetAnalType(AnlVibration);
+  FerResultSet* set = uistest::AddTetSet(model, name, AnlVibration);
   set->Modal(1);
   auto* stress = new FerResult(FerQtyStress);
   stress->SetNodalData(0, {1, 2, 3, 4}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -22,24 +22,11 @@
 #include "gui/wizard/UIWizard.h"
 #include "mfc/log.h"
 #include "mfc/user_actions.h"
+#include "one_drawing.h"
 #include "res/ResourceIds.h"
 #include "uis_fixture.h"
 
 namespace {
-
-class StepDrawing : public CadApplication {
- public:
-  CadDocControl* CreateDocControl(void* document) override {
-    auto* control = new CadDocControl(document);
-    auto* data = new CadDocData();
-    data->SetAnlControl(new AnlControl("drawing"));
-    control->SetData(data);
-    return control;
-  }
-  bool IsDocumentUsable(void*) override { return true; }
-  void* CurrentDocument() override { return &document; }
-  int document = 0;
-};
 
 // The drawing's selection, with a length unit that starts unknown.
 class StepCad : public uistest::DrawingCad {
@@ -58,7 +45,7 @@ class StepWizardTest : public uistest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     appControl_ = std::make_unique<CadAppControl>();
-    application_ = new StepDrawing();
+    application_ = new uistest::OneDrawing<>();
     CadSetApplication(application_);
     ASSERT_NE(application_->ActivateDocument(nullptr), nullptr);
     cad = std::make_unique<StepCad>();
@@ -132,7 +119,7 @@ class StepWizardTest : public uistest::FrameTest {
 
  private:
   std::unique_ptr<CadAppControl> appControl_;
-  StepDrawing* application_ = nullptr;
+  uistest::OneDrawing<>* application_ = nullptr;
 };
 
 // ---- the model page ----

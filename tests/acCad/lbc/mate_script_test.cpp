@@ -21,17 +21,6 @@ const auto runScript = kestrum::test::runHostScript;
 
 std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mate_module"}); }
 
-// The text each command printed, in order, by the command line that started it.
-std::vector<std::string> outputsOf(const std::string& output, const std::string& command) {
-  std::vector<std::string> found;
-  const std::string start = "Command: " + command + "\n";
-  for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
-    const std::size_t end = output.find("\nCommand:", at + start.size());
-    found.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
-  }
-  return found;
-}
-
 // A relation refused for its empty name; picked on the plate's top and the bracket's bottom (the
 // top picked twice is refused with a box and picked again); undone and redone; kept through a
 // hole edit and its undo (listings are no undo steps: UNDO 1 takes back the edit); erased as a whole
@@ -87,14 +76,14 @@ TEST(MateScript, APickedRelationSurvivesEditsUndoEraseAndReopen) {
   EXPECT_EQ(countOf(run.output, "You have selected the same face twice.  Please re-select the second face.\n(Hint:"), 1)
       << run.output;
 
-  const std::vector<std::string> lists = outputsOf(run.output, "LIST");
+  const std::vector<std::string> lists = kestrum::test::commandOutputs(run.output, "LIST");
   ASSERT_EQ(lists.size(), 2u) << run.output;
   for (const std::string& list : lists) {
     EXPECT_NE(list.find("CaepMateRelEnt (2)"), std::string::npos) << list;
     EXPECT_NE(list.find("CaepMateRelPair (1)"), std::string::npos) << list;
     EXPECT_EQ(countOf(list, "layer \"CAE_MATEREL\""), 2) << list;
   }
-  const std::vector<std::string> states = outputsOf(run.output, "MATELIST");
+  const std::vector<std::string> states = kestrum::test::commandOutputs(run.output, "MATELIST");
   ASSERT_EQ(states.size(), 5u) << run.output;
   // Made (after U and REDO), after the edit, erased through its first relation, back by UNDO,
   // and reopened.
@@ -132,7 +121,7 @@ TEST(MateScript, ThroughDxfThePairStaysInactive) {
   EXPECT_EQ(countOf(run.output, "Skipped a DXF CAEPMATERELENT"), 2) << run.output;
   EXPECT_EQ(countOf(run.output, "The part this object is attached to is not in the DXF file."), 2) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
-  const std::vector<std::string> states = outputsOf(run.output, "MATELIST");
+  const std::vector<std::string> states = kestrum::test::commandOutputs(run.output, "MATELIST");
   ASSERT_EQ(states.size(), 1u) << run.output;
   EXPECT_NE(states[0].find("Pair 1 \"Joint\" inactive"), std::string::npos) << states[0];
   EXPECT_NE(states[0].find("first: none"), std::string::npos) << states[0];
@@ -170,7 +159,7 @@ TEST(MateScript, ARelationItsFaceTookComesBackWithTheFaceAfterAReopenAndFollowsU
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-  const std::vector<std::string> states = outputsOf(run.output, "MATELIST");
+  const std::vector<std::string> states = kestrum::test::commandOutputs(run.output, "MATELIST");
   ASSERT_EQ(states.size(), 6u) << run.output;
   const bool live[] = {true, false, false, true, false, true};
   for (std::size_t i = 0; i < states.size(); ++i) {

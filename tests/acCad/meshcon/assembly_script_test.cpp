@@ -24,17 +24,6 @@ using kestrum::test::TempDir;
 
 std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mate_module", "meshcon_module"}); }
 
-// The text each run of a command printed, in order, by the command line that started it.
-std::vector<std::string> outputsOf(const std::string& output, const std::string& command) {
-  std::vector<std::string> found;
-  const std::string start = "Command: " + command + "\n";
-  for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
-    const std::size_t end = output.find("\nCommand:", at + start.size());
-    found.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
-  }
-  return found;
-}
-
 // Lengths in mm, clamps at the plate's ends, a load on the upright. After the edit the meshes are
 // listed and updated. Listing (MCLIST, MATELIST, KEY, PNGOUT) changes nothing, and neither does
 // what only walks the load and restraint sets (a deck, an Explorer rebuild): the sets open their
@@ -146,7 +135,7 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
   const auto file = [&](const char* name) { return kestrum::test::readFile(dir / name); };
 
   // Each mesh reports its counts once, on a line of its own.
-  const std::vector<std::string> meshed = outputsOf(run.output, "MCMESH 8 1 S275");
+  const std::vector<std::string> meshed = kestrum::test::commandOutputs(run.output, "MCMESH 8 1 S275");
   ASSERT_EQ(meshed.size(), 2u) << run.output;
   for (const std::string& output : meshed) {
     EXPECT_EQ(countOf(output, "Generated "), 1) << output;
@@ -155,16 +144,16 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
 
   // The drawing holds both meshes and the refinement on "CAE_MESH", the relations on
   // "CAE_MATEREL", their pair and a sub-model per part.
-  const std::vector<std::string> lists = outputsOf(run.output, "LIST");
+  const std::vector<std::string> lists = kestrum::test::commandOutputs(run.output, "LIST");
   ASSERT_EQ(lists.size(), 1u) << run.output;
   for (const char* entry :
        {"CaepMeshEnt (2)", "CaepConEnt (1)", "CaepMateRelEnt (2)", "CaepMateRelPair (1)", "CaepAnlSubModelObj (2)"})
     EXPECT_NE(lists[0].find(entry), std::string::npos) << entry << lists[0];
   EXPECT_EQ(countOf(lists[0], "layer \"CAE_MESH\""), 3) << lists[0];
   EXPECT_EQ(countOf(lists[0], "layer \"CAE_MATEREL\""), 2) << lists[0];
-  EXPECT_EQ(outputsOf(run.output, "PARTS").size(), 1u);
+  EXPECT_EQ(kestrum::test::commandOutputs(run.output, "PARTS").size(), 1u);
 
-  const std::vector<std::string> meshes = outputsOf(run.output, "MCLIST");
+  const std::vector<std::string> meshes = kestrum::test::commandOutputs(run.output, "MCLIST");
   ASSERT_EQ(meshes.size(), 6u) << run.output;
   const int firstNodes = nodesOfMesh(meshes[0], 1);
   const int bracketNodes = nodesOfMesh(meshes[0], 2);
@@ -174,20 +163,20 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
 
   // The edit: one re-resolution; the keys give the wider hole and the smaller top; the plate's
   // mesh needs an update; the relation keeps its keys.
-  const std::vector<std::string> passes = outputsOf(run.output, "MCPASSES");
+  const std::vector<std::string> passes = kestrum::test::commandOutputs(run.output, "MCPASSES");
   ASSERT_EQ(passes.size(), 3u) << run.output;
   EXPECT_NE(passes[1].find("Re-resolutions: 1"), std::string::npos) << passes[1];
-  const std::vector<std::string> keys = outputsOf(run.output, "KEY base/hole1/side");
+  const std::vector<std::string> keys = kestrum::test::commandOutputs(run.output, "KEY base/hole1/side");
   ASSERT_EQ(keys.size(), 2u) << run.output;
   EXPECT_NE(keys[0].find("cylinder radius 25,"), std::string::npos) << keys[0];
   EXPECT_NE(keys[1].find("cylinder radius 15,"), std::string::npos) << keys[1];
-  const std::vector<std::string> tops = outputsOf(run.output, "KEY base/plate/top");
+  const std::vector<std::string> tops = kestrum::test::commandOutputs(run.output, "KEY base/plate/top");
   ASSERT_EQ(tops.size(), 2u) << run.output;
   EXPECT_NE(tops[0].find("area 18036.5"), std::string::npos) << tops[0];
   EXPECT_NE(tops[1].find("area 19293.1"), std::string::npos) << tops[1];
   EXPECT_NE(meshes[1].find("Mesh 1 of SubModel 1: " + std::to_string(firstNodes)), std::string::npos) << meshes[1];
   EXPECT_NE(meshes[1].find("update needed"), std::string::npos) << meshes[1];
-  const std::vector<std::string> relations = outputsOf(run.output, "MATELIST");
+  const std::vector<std::string> relations = kestrum::test::commandOutputs(run.output, "MATELIST");
   ASSERT_EQ(relations.size(), 4u) << run.output;
   for (const std::string& relation : relations) {
     EXPECT_NE(relation.find("first: plate/top live, resolves"), std::string::npos) << relation;
@@ -196,7 +185,8 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
 
   // The update meshes the wider hole, refined around it: more nodes on the plate, the bracket as
   // it was.
-  EXPECT_NE(outputsOf(run.output, "MCUPDATE")[0].find("The meshes were regenerated."), std::string::npos);
+  EXPECT_NE(kestrum::test::commandOutputs(run.output, "MCUPDATE")[0].find("The meshes were regenerated."),
+            std::string::npos);
   const int updatedNodes = nodesOfMesh(meshes[2], 1);
   EXPECT_GT(updatedNodes, firstNodes) << meshes[2];
   EXPECT_EQ(nodesOfMesh(meshes[2], 2), bracketNodes) << meshes[2];
@@ -214,7 +204,7 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
 
   // REDO brings back exactly what UNDO took: the same deck. Going back before the edit gives
   // the first mesh and the first deck again, on the 30 mm hole.
-  const std::vector<std::string> undos = outputsOf(run.output, "UNDO 2");
+  const std::vector<std::string> undos = kestrum::test::commandOutputs(run.output, "UNDO 2");
   ASSERT_EQ(undos.size(), 2u);
   for (const std::string& undo : undos) {
     EXPECT_NE(undo.find(": 2\n\nMCUPDATE undone\nPARAM undone\n"), std::string::npos) << undo;

@@ -62,11 +62,8 @@ TEST(OptConstraintScript, ChangeViewParksTheSheetAndThePromptsOkBringsTheSameShe
                                     "@show\n"
                                     "@select IDC_SHEET_TABS Constraint\n"
                                     "@show\n"
-                                    "@click IDOK\n"
-                                    "SAVEAS c.dwg\n"
-                                    "CLOSE\n"
-                                    "OPEN c.dwg\n" +
-                                    kEditKept +
+                                    "@click IDOK\n" +
+                                    kestrum::test::reopenLines("c.dwg") + kEditKept +
                                     "@show\n"
                                     "@set IDC_OPT_CON_LIMIT 300\n"
                                     "@click IDOK\n"

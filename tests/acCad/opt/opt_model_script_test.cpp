@@ -38,29 +38,27 @@ TEST(OptModelScript, ModelsAreMadeTypedRenamedRemovedKeptAndUndone) {
                            "@click IDC_OPT_MODEL_ADD\n"
                            "@select IDC_OPT_MODEL_TYPE \"Concept Optimization\"\n"
                            "@show\n"
-                           "@click IDOK\n"
-                           "SAVEAS opt.dwg\n"
-                           "CLOSE\n"
-                           "OPEN opt.dwg\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@set IDC_OPT_MODEL_LIST Renamed\n"
-                           "@click IDOK\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@click IDC_OPT_MODEL_REMOVE\n"
-                           "@show\n"
-                           "@click IDCANCEL\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@click IDC_OPT_MODEL_REMOVE\n"
-                           "@click IDOK\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@click IDCANCEL\n"
-                           "UNDO 2\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@click IDCANCEL\n");
+                           "@click IDOK\n" +
+                               kestrum::test::reopenLines("opt.dwg") +
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@set IDC_OPT_MODEL_LIST Renamed\n"
+                               "@click IDOK\n"
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@click IDC_OPT_MODEL_REMOVE\n"
+                               "@show\n"
+                               "@click IDCANCEL\n"
+                               "CAEP_OPT_MODEL\n"
+                               "@click IDC_OPT_MODEL_REMOVE\n"
+                               "@click IDOK\n"
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@click IDCANCEL\n"
+                               "UNDO 2\n"
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@click IDCANCEL\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 7u) << r.output;
@@ -123,21 +121,17 @@ TEST(OptModelScript, ARenamedModelIsFiledUnderItsNewNameOnly) {
                            "CAEP_OPT_MODEL\n"
                            "@click IDC_OPT_MODEL_ADD\n"
                            "@set IDC_OPT_MODEL_LIST drawing1_OPTMODEL\n"
-                           "@click IDOK\n"
-                           "SAVEAS one.dwg\n"
-                           "CLOSE\n"
-                           "OPEN one.dwg\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@select IDC_OPT_MODEL_LIST Renamed\n"
-                           "@click IDC_OPT_MODEL_REMOVE\n"
-                           "@click IDOK\n"
-                           "SAVEAS two.dwg\n"
-                           "CLOSE\n"
-                           "OPEN two.dwg\n"
-                           "CAEP_OPT_MODEL\n"
-                           "@show\n"
-                           "@click IDCANCEL\n");
+                           "@click IDOK\n" +
+                               kestrum::test::reopenLines("one.dwg") +
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@select IDC_OPT_MODEL_LIST Renamed\n"
+                               "@click IDC_OPT_MODEL_REMOVE\n"
+                               "@click IDOK\n" +
+                               kestrum::test::reopenLines("two.dwg") +
+                               "CAEP_OPT_MODEL\n"
+                               "@show\n"
+                               "@click IDCANCEL\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "Another optimization model is named")) << "the old name was free\n" << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
@@ -166,27 +160,25 @@ TEST(OptObjectiveScript, ObjectivesOfBothKindsAreCommittedAndCancelChangesNothin
                            "CAEP_OPT_OBJECTIVE\n"
                            "@check IDC_OPT_OBJ_SECOND on\n"
                            "@select IDC_OPT_OBJ_RESPONSE volume\n"
-                           "@click IDOK\n"
-                           "SAVEAS opt.dwg\n"
-                           "CLOSE\n"
-                           "OPEN opt.dwg\n"
-                           "CAEP_OPT_OBJECTIVE\n"
-                           "@show\n"
-                           "@click IDCANCEL\n"
-                           "CAEP_OPT_MODEL_TOPO\n"
-                           "@click IDC_OPT_MODEL_ADD\n"
-                           "@click IDOK\n"
-                           "CAEP_OPT_OBJECTIVE_TOPO\n"
-                           "@show\n"
-                           "@set IDC_OPT_OBJ_TARGET 150\n"
-                           "@click IDOK\n"
-                           "@show\n"
-                           "@click IDOK\n"
-                           "@set IDC_OPT_OBJ_TARGET 80\n"
-                           "@click IDOK\n"
-                           "CAEP_OPT_OBJECTIVE_TOPO\n"
-                           "@show\n"
-                           "@click IDCANCEL\n");
+                           "@click IDOK\n" +
+                               kestrum::test::reopenLines("opt.dwg") +
+                               "CAEP_OPT_OBJECTIVE\n"
+                               "@show\n"
+                               "@click IDCANCEL\n"
+                               "CAEP_OPT_MODEL_TOPO\n"
+                               "@click IDC_OPT_MODEL_ADD\n"
+                               "@click IDOK\n"
+                               "CAEP_OPT_OBJECTIVE_TOPO\n"
+                               "@show\n"
+                               "@set IDC_OPT_OBJ_TARGET 150\n"
+                               "@click IDOK\n"
+                               "@show\n"
+                               "@click IDOK\n"
+                               "@set IDC_OPT_OBJ_TARGET 80\n"
+                               "@click IDOK\n"
+                               "CAEP_OPT_OBJECTIVE_TOPO\n"
+                               "@show\n"
+                               "@click IDCANCEL\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 9u) << r.output;

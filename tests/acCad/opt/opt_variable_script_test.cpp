@@ -33,11 +33,8 @@ TEST(OptVariableScript, AddDefinesOneAfterAnotherAndTheyAreKeptThroughSaveAndOpe
                            "@set IDC_OPT_VAR_LOWER 95\n"
                            "@click ID_APPLY_NOW\n"
                            "@show\n"
-                           "@click IDOK\n"
-                           "SAVEAS v.dwg\n"
-                           "CLOSE\n"
-                           "OPEN v.dwg\n"
-                           "CAEP_OPT_VARIABLE\n");
+                           "@click IDOK\n" +
+                               kestrum::test::reopenLines("v.dwg") + "CAEP_OPT_VARIABLE\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;

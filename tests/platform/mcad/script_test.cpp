@@ -56,10 +56,8 @@ TEST(PartScript, KeysFollowEditsUndoAndASavedDrawing) {
                                  "KEY block/pocket/bottom\n"
                                  "KEY block/pocket/side\n"
                                  "UNDO 1\n"
-                                 "KEY block/pocket/bottom\n"
-                                 "SAVEAS parts.dwg\n"
-                                 "CLOSE\n"
-                                 "OPEN parts.dwg\n"
+                                 "KEY block/pocket/bottom\n" +
+                                 kestrum::test::reopenLines("parts.dwg") +
                                  "KEY plate/hole1/side\n"
                                  "KEY block/pocket/bottom\n"
                                  "PARAM list\n"
@@ -97,11 +95,8 @@ TEST(PartScript, AssemblyGlobalsAndBadCommands) {
                              "PARAM set arm/Nope 3\n"
                              "PART broken.part\n"
                              "PART no_such_part\n"
-                             "PARTS\n"
-                             "SAVEAS pair.dwg\n"
-                             "CLOSE\n"
-                             "OPEN pair.dwg\n"
-                             "PARAM list\n");
+                             "PARTS\n" +
+                                 kestrum::test::reopenLines("pair.dwg") + "PARAM list\n");
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the bad commands failed their lines
   const std::string& out = run.output;
   EXPECT_TRUE(contains(answerOf(out, "PART plate_and_bracket.asm"), "Part arm: 14 faces")) << out;

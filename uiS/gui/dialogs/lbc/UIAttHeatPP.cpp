@@ -20,7 +20,7 @@ constexpr int kCharacterWidth = 6;  // the toolkit's list-view string width per 
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CAttHeatPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CAttHeatPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_HEAT_TYPE, OnTypeChange)
 ON_BN_CLICKED(IDC_HEAT_CONSTANT, UpdateControls)
 ON_BN_CLICKED(IDC_HEAT_TEMP_DEPENDENT, UpdateControls)
@@ -28,7 +28,7 @@ ON_BN_CLICKED(IDC_HEAT_TABLE, OnTable)
 ON_EN_KILLFOCUS(IDC_ATT_NAME, OnNameKillFocus)
 END_MESSAGE_MAP()
 
-CAttHeatPP::CAttHeatPP() : CPropertyPage(IDD_ATT_HEAT) { m_psp.dwFlags |= PSP_HASHELP; }
+CAttHeatPP::CAttHeatPP() : CUIPage(IDD_ATT_HEAT, kTemplateHelpBase + IDD_ATT_HEAT) { m_psp.dwFlags |= PSP_HASHELP; }
 
 CAttPS* CAttHeatPP::AttSheet() const { return dynamic_cast<CAttPS*>(sheet()); }
 
@@ -54,11 +54,6 @@ BOOL CAttHeatPP::OnInitDialog() {
 BOOL CAttHeatPP::OnSetActive() {
   UpdateControls();
   return CPropertyPage::OnSetActive();
-}
-
-BOOL CAttHeatPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (CAttPS::ShowPageHelp(lParam, result, IDD_ATT_HEAT)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 int CAttHeatPP::SetTitleText(int titleId, const CString& text) {

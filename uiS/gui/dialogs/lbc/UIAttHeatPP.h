@@ -6,12 +6,13 @@
 #include <memory>
 
 #include "amg/CaeGraph.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class CAttPS;
 
-class CAttHeatPP : public CPropertyPage {
+class CAttHeatPP : public CUIPage {
  public:
   CAttHeatPP();
 
@@ -21,7 +22,6 @@ class CAttHeatPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bNameEdited = FALSE;
   std::unique_ptr<CaeGraph> m_pFilmGraph;

@@ -19,7 +19,7 @@ int& UIAttRememberedCoordType() {
   return coordType;
 }
 
-BEGIN_MESSAGE_MAP(CAttLoadPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CAttLoadPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_LOAD_TYPE, OnTypeChange)
 ON_CBN_SELCHANGE(IDC_ATT_COORD_TYPE, OnCoordTypeChange)
 ON_BN_CLICKED(IDC_LOAD_CONSTANT_TEMP, UpdateControls)
@@ -28,7 +28,7 @@ ON_BN_CLICKED(IDC_LOAD_VARIES, UpdateControls)
 ON_EN_KILLFOCUS(IDC_ATT_NAME, OnNameKillFocus)
 END_MESSAGE_MAP()
 
-CAttLoadPP::CAttLoadPP() : CPropertyPage(IDD_ATT_LOAD) { m_psp.dwFlags |= PSP_HASHELP; }
+CAttLoadPP::CAttLoadPP() : CUIPage(IDD_ATT_LOAD, kTemplateHelpBase + IDD_ATT_LOAD) { m_psp.dwFlags |= PSP_HASHELP; }
 
 CAttPS* CAttLoadPP::AttSheet() const { return dynamic_cast<CAttPS*>(sheet()); }
 
@@ -58,11 +58,6 @@ BOOL CAttLoadPP::OnInitDialog() {
 BOOL CAttLoadPP::OnSetActive() {
   UpdateControls();
   return CPropertyPage::OnSetActive();
-}
-
-BOOL CAttLoadPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (CAttPS::ShowPageHelp(lParam, result, IDD_ATT_LOAD)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 // Functional variation is not offered: its controls stay unchecked, disabled and hidden.

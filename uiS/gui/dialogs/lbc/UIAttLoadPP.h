@@ -4,12 +4,13 @@
 // component-use flags in step with the choice.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class CAttPS;
 
-class CAttLoadPP : public CPropertyPage {
+class CAttLoadPP : public CUIPage {
  public:
   CAttLoadPP();
 
@@ -17,7 +18,6 @@ class CAttLoadPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bNameEdited = FALSE;
   CString m_strCoordType;

@@ -370,7 +370,6 @@ BOOL CAttPS::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-constexpr DWORD_PTR kPageHelpBase = 0x20000;
 constexpr UINT kCoordTypeTexts[CAttPS::kCoordTypes] = {IDS_COORDSYS_CARTESIAN, IDS_COORDSYS_CYLINDRICAL,
                                                        IDS_COORDSYS_SPHERICAL, IDS_COORDSYS_FACE};
 // Component labels by coordinate type (0 Cartesian, 1 Cylindrical, 2 Spherical, 3 Face).
@@ -407,12 +406,4 @@ void CAttPS::FillFrameLists(CWnd& page, int frame, int coordType, CString& coord
 UINT CAttPS::AxisLabel(int coordType, int axis) {
   const int row = coordType >= 0 && coordType < kCoordTypes ? coordType : 0;
   return axis >= 0 && axis < 3 ? kAxisLabels[row][axis] : 0;
-}
-
-bool CAttPS::ShowPageHelp(LPARAM lParam, LRESULT* result, UINT templateId) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || static_cast<int>(header->code) != PSN_HELP) return false;
-  UIShowHelp(kPageHelpBase + templateId, HELP_CONTEXT);
-  if (result) *result = 1;
-  return true;
 }

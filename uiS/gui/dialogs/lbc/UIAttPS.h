@@ -86,8 +86,6 @@ class CAttPS : public CGenericPS {
   static void FillFrameLists(CWnd& page, int frame, int coordType, CString& coordTypeText);
   // The resource id of a component label by coordinate type (out of range: Cartesian); 0 for none.
   static UINT AxisLabel(int coordType, int axis);
-  // Answers the sheet's Help for the page of `templateId`; false for any other notice.
-  static bool ShowPageHelp(LPARAM lParam, LRESULT* result, UINT templateId);
   // "&Add" enabled outside modify mode; OK as asked.
   void EnableButtons(BOOL ok);
 

@@ -18,13 +18,15 @@ constexpr UINT kRestraintKindsWithoutCode[] = {IDS_ATT_BOLTED_RESTRAINT, IDS_ATT
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CAttRestPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CAttRestPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_ATT_COORD_TYPE, OnCoordTypeChange)
 ON_CBN_SELCHANGE(IDC_REST_TYPE, OnTypeChange)
 ON_EN_KILLFOCUS(IDC_ATT_NAME, OnNameKillFocus)
 END_MESSAGE_MAP()
 
-CAttRestPP::CAttRestPP() : CPropertyPage(IDD_ATT_RESTRAINT) { m_psp.dwFlags |= PSP_HASHELP; }
+CAttRestPP::CAttRestPP() : CUIPage(IDD_ATT_RESTRAINT, kTemplateHelpBase + IDD_ATT_RESTRAINT) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 CAttPS* CAttRestPP::AttSheet() const { return dynamic_cast<CAttPS*>(sheet()); }
 
@@ -77,11 +79,6 @@ BOOL CAttRestPP::OnInitDialog() {
 BOOL CAttRestPP::OnSetActive() {
   UpdateControls();
   return CPropertyPage::OnSetActive();
-}
-
-BOOL CAttRestPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (CAttPS::ShowPageHelp(lParam, result, IDD_ATT_RESTRAINT)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 void CAttRestPP::UpdateControls() {

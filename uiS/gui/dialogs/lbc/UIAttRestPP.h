@@ -3,12 +3,13 @@
 // component-use flags on a load sheet, so the sheet always constructs it.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class CAttPS;
 
-class CAttRestPP : public CPropertyPage {
+class CAttRestPP : public CUIPage {
  public:
   CAttRestPP();
 
@@ -16,7 +17,6 @@ class CAttRestPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bNameEdited = FALSE;
   CString m_strCoordType;

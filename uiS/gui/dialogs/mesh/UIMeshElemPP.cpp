@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kPageHelpBase = 0x20000;
 constexpr int kSpinDigits = 2;
 constexpr int kFaceRequest = 2;  // the parked pick request of a face
 constexpr int kPickFaceKind = 2;
@@ -28,14 +27,6 @@ constexpr int kAngleControls[] = {IDC_ELEM_ANGLE, IDC_ELEM_ANGLE_LABEL, IDC_ELEM
 CString HostUnitName(int unitType) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   return table ? CString(table->HostShortText(unitType).Text()) : CString();
-}
-
-bool ShowsHelp(LPARAM lParam, LRESULT* result, UINT templateId) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || static_cast<int>(header->code) != PSN_HELP) return false;
-  UIShowHelp(kPageHelpBase + templateId, HELP_CONTEXT);
-  if (result) *result = 1;
-  return true;
 }
 
 }  // namespace
@@ -82,11 +73,11 @@ void CShellPropDlg::Step(int delta) {
   CadSetDlgItemValue(shown, this, IDC_SHELL_THICKNESS, delta <= 0 ? value + kSpinStep : value - kSpinStep, kSpinDigits);
 }
 
-void CShellPropDlg::OnHelp() { UIShowHelp(kPageHelpBase + IDD_MESH_SHELL, HELP_CONTEXT); }
+void CShellPropDlg::OnHelp() { UIShowHelp(CUIPage::kTemplateHelpBase + IDD_MESH_SHELL, HELP_CONTEXT); }
 
 // ---- Elements page ----
 
-BEGIN_MESSAGE_MAP(CMeshElemPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CMeshElemPP, CUIPage)
 ON_BN_CLICKED(IDC_ELEM_SCALING_NO, OnScalingNo)
 ON_BN_CLICKED(IDC_ELEM_SCALING_YES, OnScalingYes)
 ON_BN_CLICKED(IDC_ELEM_STRAIGHT, OnChanged)
@@ -99,7 +90,9 @@ ON_BN_CLICKED(IDC_ELEM_PICK_FACE, OnPickFace)
 ON_BN_CLICKED(IDC_ELEM_PROPERTIES, OnShellProperties)
 END_MESSAGE_MAP()
 
-CMeshElemPP::CMeshElemPP() : CPropertyPage(IDD_MESH_ELEMENTS) { m_psp.dwFlags |= PSP_HASHELP; }
+CMeshElemPP::CMeshElemPP() : CUIPage(IDD_MESH_ELEMENTS, kTemplateHelpBase + IDD_MESH_ELEMENTS) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 CMeshPS* CMeshElemPP::MeshSheet() const { return dynamic_cast<CMeshPS*>(sheet()); }
 
@@ -146,11 +139,6 @@ BOOL CMeshElemPP::OnSetActive() {
 BOOL CMeshElemPP::OnKillActive() {
   if (!UpdateData(TRUE)) return FALSE;
   return CPropertyPage::OnKillActive();
-}
-
-BOOL CMeshElemPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ShowsHelp(lParam, result, IDD_MESH_ELEMENTS)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 bool CMeshElemPP::SaveIfInitialised() { return !m_bShown || !GetSafeHwnd() || UpdateData(TRUE); }

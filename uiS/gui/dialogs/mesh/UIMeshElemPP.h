@@ -2,6 +2,7 @@
 // scaling with an angle per element, solid or shell elements, the faces a shell mesh covers and,
 // in the small "Shell Element Properties" dialog, the shell thickness.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/dialog.h"
 #include "mfc/propsheet.h"
@@ -32,7 +33,7 @@ class CShellPropDlg : public CDialog {
   void Step(int delta);
 };
 
-class CMeshElemPP : public CPropertyPage {
+class CMeshElemPP : public CUIPage {
  public:
   enum EdgeShape { kStraight = 0, kCurved = 1 };
   enum ElementType { kSolid = 0, kShell = 1 };
@@ -51,7 +52,6 @@ class CMeshElemPP : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bExisting = FALSE;
   BOOL m_bShown = FALSE;

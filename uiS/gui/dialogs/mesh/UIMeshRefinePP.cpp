@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kPageHelpBase = 0x20000;
 constexpr double kRangeBelow = 0.1;      // an existing size's range: a tenth of it ...
 constexpr double kRangeAbove = 10.0;     // ... to ten times it
 constexpr double kNewPerMeshSize = 0.5;  // a new refinement starts at half the mesh's sizes
@@ -31,7 +30,7 @@ CString HostLengthName() {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CMeshRefinePP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CMeshRefinePP, CUIPage)
 ON_BN_CLICKED(IDC_REFINE_UNIFORM, OnUniform)
 ON_BN_CLICKED(IDC_REFINE_CONCENTRATED, OnConcentrated)
 ON_BN_CLICKED(IDC_REFINE_POINT, OnPoint)
@@ -41,7 +40,7 @@ ON_WM_HSCROLL()
 ON_EN_KILLFOCUS(IDC_REFINE_SIZE, OnSizeKillFocus)
 END_MESSAGE_MAP()
 
-CMeshRefinePP::CMeshRefinePP() : CPropertyPage(IDD_MESH_REFINE) {
+CMeshRefinePP::CMeshRefinePP() : CUIPage(IDD_MESH_REFINE, kTemplateHelpBase + IDD_MESH_REFINE) {
   m_psp.dwFlags |= PSP_HASHELP;
   CadInterface* cad = CadInterface::GetCurrent();
   m_bPointPicked = cad && cad->SupportsPointRefinement() == 0;
@@ -96,16 +95,6 @@ BOOL CMeshRefinePP::OnInitDialog() {
 BOOL CMeshRefinePP::OnSetActive() {
   if (!m_bExisting) SetModified(TRUE);
   return CPropertyPage::OnSetActive();
-}
-
-BOOL CMeshRefinePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kPageHelpBase + IDD_MESH_REFINE, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 bool CMeshRefinePP::SaveIfInitialised() { return !m_bShown || !GetSafeHwnd() || UpdateData(TRUE); }

@@ -4,13 +4,14 @@
 // of one existing constraint changes.
 #pragma once
 #include "gui/dialogs/mesh/UILogSlider.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class AmgConstraint;
 class CSymbolPP;
 
-class CMeshRefinePP : public CPropertyPage {
+class CMeshRefinePP : public CUIPage {
  public:
   enum Distribution { kUniform = 0, kConcentrated = 1 };
   // Pick kinds of a new constraint.
@@ -28,7 +29,6 @@ class CMeshRefinePP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   AmgConstraint* m_pConstraint = nullptr;
   BOOL m_bShown = FALSE;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kPageHelpBase = 0x20000;
 constexpr int kCountControls[] = {IDC_MESH_NODES_LABEL, IDC_MESH_ELEMENTS_LABEL, IDC_MESH_NODES, IDC_MESH_ELEMENTS};
 
 double ToHost(double native) { return CaeUnit(CaeUtLength).NativeToHost(native); }
@@ -40,7 +39,7 @@ BOOL& UIMeshDeferDefault() {
   return defer;
 }
 
-BEGIN_MESSAGE_MAP(CMeshingPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CMeshingPP, CUIPage)
 ON_WM_HSCROLL()
 ON_EN_KILLFOCUS(IDC_MESH_SIZE, OnSizeKillFocus)
 ON_EN_CHANGE(IDC_MESH_SIZE, OnChanged)
@@ -49,7 +48,8 @@ ON_BN_CLICKED(IDC_MESH_DEFER, OnDefer)
 ON_CBN_SELCHANGE(IDC_MESH_MATERIAL, OnMaterialChange)
 END_MESSAGE_MAP()
 
-CMeshingPP::CMeshingPP() : CPropertyPage(IDD_MESH_MESHING), m_bDefer(UIMeshDeferDefault()) {
+CMeshingPP::CMeshingPP()
+    : CUIPage(IDD_MESH_MESHING, kTemplateHelpBase + IDD_MESH_MESHING), m_bDefer(UIMeshDeferDefault()) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -173,16 +173,6 @@ void CMeshingPP::MarkInitialised() {
 }
 
 bool CMeshingPP::SaveIfInitialised() { return !m_bShown || !GetSafeHwnd() || UpdateData(TRUE); }
-
-BOOL CMeshingPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kPageHelpBase + IDD_MESH_MESHING, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
 
 void CMeshingPP::OnHScroll(UINT, UINT, CScrollBar*) {
   auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_MESH_SIZE_SLIDER));

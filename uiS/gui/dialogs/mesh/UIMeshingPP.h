@@ -3,6 +3,7 @@
 // element counts. Sizes are in the host's length unit.
 #pragma once
 #include "gui/dialogs/mesh/UILogSlider.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
@@ -11,7 +12,7 @@ class CMeshPS;
 // Whether a new page starts with "&Defer mesh generation" set; every click toggles it.
 BOOL& UIMeshDeferDefault();
 
-class CMeshingPP : public CPropertyPage {
+class CMeshingPP : public CUIPage {
  public:
   CMeshingPP();
 
@@ -27,7 +28,6 @@ class CMeshingPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   double m_dMinSize = 0.0;
   double m_dMaxSize = 0.0;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kPreselectionCheck = 2;  // UsesPreselection answer that asks for a parked selection
 constexpr int kMatingCheckRequest = 0;
 constexpr int kFirstColor = 1;
@@ -42,7 +41,8 @@ int& UIMateRelRememberedColor() {
   return color;
 }
 
-CAMRSelectPP::CAMRSelectPP() : CPropertyPage(IDD_MATE_RELATION), m_strName("Mating Relation") {
+CAMRSelectPP::CAMRSelectPP()
+    : CUIPage(IDD_MATE_RELATION, kTemplateHelpBase + IDD_MATE_RELATION), m_strName("Mating Relation") {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -67,16 +67,6 @@ BOOL CAMRSelectPP::OnInitDialog() {
   else if (cad && cad->UsesPreselection())
     SetDlgItemText(IDC_MATE_HINT, LoadText(IDS_MATE_PRESELECTED_HINT));
   return TRUE;
-}
-
-BOOL CAMRSelectPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + IDD_MATE_RELATION, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 CString UIProposedMateRelName() {

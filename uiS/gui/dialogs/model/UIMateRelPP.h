@@ -3,12 +3,13 @@
 // symbol from the Explorer's Properties.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class AnlMateRelPair;
 
-class CAMRSelectPP : public CPropertyPage {
+class CAMRSelectPP : public CUIPage {
  public:
   CAMRSelectPP();
   explicit CAMRSelectPP(AnlMateRelPair* pair);
@@ -17,7 +18,6 @@ class CAMRSelectPP : public CPropertyPage {
   const CString& GetName() const { return m_strName; }
   void SetName(const char* name) { m_strName = name; }
 
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnInitDialog() override;
 
   CString m_strName;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
-
 int MaxNameLength() {
   CadInterface* cad = CadInterface::GetCurrent();
   return cad ? cad->MaxNameLength() : 0;
@@ -27,7 +25,7 @@ CString TypeText(int type) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptModelPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptModelPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_OPT_MODEL_LIST, OnModelSelChange)
 ON_CBN_EDITCHANGE(IDC_OPT_MODEL_LIST, OnModelEditChange)
 ON_CBN_KILLFOCUS(IDC_OPT_MODEL_LIST, OnModelKillFocus)
@@ -38,7 +36,7 @@ ON_BN_CLICKED(IDC_OPT_MODEL_ADD, OnAdd)
 ON_BN_CLICKED(IDC_OPT_MODEL_REMOVE, OnRemove)
 END_MESSAGE_MAP()
 
-COptModelPP::COptModelPP() : CPropertyPage(IDD_OPT_MODEL) { m_psp.dwFlags |= PSP_HASHELP; }
+COptModelPP::COptModelPP() : CUIPage(IDD_OPT_MODEL, kTemplateHelpBase + IDD_OPT_MODEL) { m_psp.dwFlags |= PSP_HASHELP; }
 
 COptModelPP::~COptModelPP() = default;
 
@@ -341,13 +339,4 @@ BOOL COptModelPP::OnKillActive() {
   if (m_nMode == kAllModels) OnModelKillFocus();
   UpdateCheckPage();
   return TRUE;
-}
-
-BOOL COptModelPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + IDD_OPT_MODEL, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

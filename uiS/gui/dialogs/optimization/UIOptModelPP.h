@@ -7,6 +7,7 @@
 
 #include "amg/CaeName.h"
 #include "fea/OptModel.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -29,7 +30,7 @@ struct OptModelEntry : public CaeName {
   }
 };
 
-class COptModelPP : public CPropertyPage {
+class COptModelPP : public CUIPage {
  public:
   // What the page shows: every model of the drawing, one given model, one new model.
   enum Mode : int { kAllModels = 0, kOneModel = 1, kNewModel = 2 };
@@ -51,7 +52,6 @@ class COptModelPP : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   CCheckModelPP* m_pCheckPage = nullptr;

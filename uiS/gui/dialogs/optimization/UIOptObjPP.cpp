@@ -191,11 +191,13 @@ BOOL COptObjPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
-BEGIN_MESSAGE_MAP(COptObjResCasePP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptObjResCasePP, CUIPage)
 ON_BN_CLICKED(IDC_OPT_OBJ_DEFINE, OnDefine)
 END_MESSAGE_MAP()
 
-COptObjResCasePP::COptObjResCasePP() : CPropertyPage(IDD_OPT_OBJECTIVE_INPUT) { m_psp.dwFlags |= PSP_HASHELP; }
+COptObjResCasePP::COptObjResCasePP() : CUIPage(IDD_OPT_OBJECTIVE_INPUT, kTemplateHelpBase + IDD_OPT_OBJECTIVE_INPUT) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void COptObjResCasePP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
@@ -247,13 +249,4 @@ void COptObjResCasePP::OnDefine() {
     combo->SetCurSel(combo->GetCount() - 1);
     combo->GetLBText(combo->GetCurSel(), m_strResultSet);
   }
-}
-
-BOOL COptObjResCasePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + IDD_OPT_OBJECTIVE_INPUT, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -4,6 +4,7 @@
 // such a response is chosen.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -60,7 +61,7 @@ class COptObjPP : public CPropertyPage {
   void UpdateTarget();
 };
 
-class COptObjResCasePP : public CPropertyPage {
+class COptObjResCasePP : public CUIPage {
  public:
   COptObjResCasePP();
 
@@ -70,7 +71,6 @@ class COptObjResCasePP : public CPropertyPage {
 
   BOOL OnSetActive() override;
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   COptObjPP* m_pObjectivePage = nullptr;
   CString m_strResultSet;

@@ -20,7 +20,7 @@ const int kToolbarBoxes[kToolbarCount] = {IDC_DISPLAY_TB_WIZARDS, IDC_DISPLAY_TB
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDisplayPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CDisplayPP, CUIPage)
 ON_BN_CLICKED(IDC_DISPLAY_LOADS, OnSymbolCheck)
 ON_BN_CLICKED(IDC_DISPLAY_RESTRAINTS, OnSymbolCheck)
 ON_BN_CLICKED(IDC_DISPLAY_MESH, OnSymbolCheck)
@@ -36,7 +36,7 @@ ON_BN_CLICKED(IDC_DISPLAY_TB_TOPOLOGY, OnChange)
 ON_CBN_SELCHANGE(IDC_DISPLAY_APPLY_TO, OnChange)
 END_MESSAGE_MAP()
 
-CDisplayPP::CDisplayPP() : CPropertyPage(IDD_DISPLAY) {}
+CDisplayPP::CDisplayPP() : CUIPage(IDD_DISPLAY, kDisplayHelp) {}
 
 void CDisplayPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
@@ -119,14 +119,4 @@ BOOL CDisplayPP::Apply() {
   }
   SetModified(FALSE);
   return TRUE;
-}
-
-BOOL CDisplayPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kDisplayHelp, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -1,10 +1,11 @@
 // The "Display" page of the options sheet (only with a host that has local coordinate systems):
 // which symbols the views show and which of the add-in's toolbars are visible.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
-class CDisplayPP : public CPropertyPage {
+class CDisplayPP : public CUIPage {
  public:
   CDisplayPP();
 
@@ -13,7 +14,6 @@ class CDisplayPP : public CPropertyPage {
   BOOL Apply();
 
   BOOL OnInitDialog() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bShown = FALSE;
   BOOL m_bHasToolbars = FALSE;

@@ -78,7 +78,7 @@ CString TemperatureText(double host) { return Formatted("%.4f", host); }
 
 void CMaterialPP::ReturnLibrary::operator()(MaterialLibrary* library) const { UIReturnMaterialLibrary(library); }
 
-BEGIN_MESSAGE_MAP(CMaterialPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CMaterialPP, CUIPage)
 ON_BN_CLICKED(IDC_MAT_GRAPH, OnGraph)
 ON_BN_CLICKED(IDC_MAT_NEW, OnNewMaterial)
 ON_BN_CLICKED(IDC_MAT_DELETE, OnDeleteMaterial)
@@ -102,7 +102,7 @@ ON_EN_CHANGE(IDC_MAT_SPECIFIC_HEAT, OnChangeProperty)
 ON_BN_CLICKED(IDC_MAT_BROWSE, OnBrowseDatabase)
 END_MESSAGE_MAP()
 
-CMaterialPP::CMaterialPP() : CPropertyPage(IDD_MATERIALS) {}
+CMaterialPP::CMaterialPP() : CUIPage(IDD_MATERIALS, kMaterialsHelp) {}
 
 CMaterialPP::~CMaterialPP() = default;
 
@@ -163,16 +163,6 @@ BOOL CMaterialPP::OnSetActive() {
   SetUnitLabels();
   OnSelectMaterial();
   return TRUE;
-}
-
-BOOL CMaterialPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kMaterialsHelp, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 BOOL CMaterialPP::Apply() {

@@ -13,6 +13,7 @@
 
 #include "amg/CaeMaterial.h"
 #include "amg/CaeString.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
 #include "mfc/propsheet.h"
@@ -23,7 +24,7 @@ class MaterialLibrary;
 // The name of the material last selected on the Materials page; the frame keeps it per drawing.
 extern CString UICurrentMaterialName;
 
-class CMaterialPP : public CPropertyPage {
+class CMaterialPP : public CUIPage {
  public:
   CMaterialPP();
   ~CMaterialPP() override;
@@ -38,7 +39,6 @@ class CMaterialPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // The library, for tests and the graph; null before the page was shown.
   MaterialLibrary* Library() const { return m_pLibrary.get(); }

@@ -1,0 +1,23 @@
+// The base of the property and wizard pages that answer the sheet's Help button with their own
+// help topic. A page that only shows its topic needs no notification handler of its own; a page
+// with more to handle calls this base for everything it does not answer itself.
+#pragma once
+#include "mfc/afx.h"
+#include "mfc/propsheet.h"
+
+class CUIPage : public CPropertyPage {
+ public:
+  // Help topics of pages are numbered from this base plus the page's template id.
+  static constexpr DWORD kTemplateHelpBase = 0x20000;
+
+  // `helpContext` 0 leaves the Help notification to the property page.
+  CUIPage(UINT templateId, DWORD helpContext) : CPropertyPage(templateId), helpContext_(helpContext) {}
+
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // Shows `helpContext` when `lParam` is the sheet's Help notification; false for anything else.
+  static bool ShowHelpOn(LPARAM lParam, LRESULT* result, DWORD helpContext);
+
+ private:
+  DWORD helpContext_;
+};

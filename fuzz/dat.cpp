@@ -1,8 +1,8 @@
 // The solver's printed output reader (element energies, stresses and strains).
 #include <string>
 
-#include "DatReader.h"
 #include "fuzz_support.h"
+#include "results/DatReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fea_detail;

@@ -1,4 +1,4 @@
-#include "GmshMesher.h"
+#include "mesh/GmshMesher.h"
 
 #include <gmsh.h>
 #include <BRepBndLib.hxx>

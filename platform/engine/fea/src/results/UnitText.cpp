@@ -1,4 +1,4 @@
-#include "UnitText.h"
+#include "results/UnitText.h"
 
 namespace fea_detail {
 

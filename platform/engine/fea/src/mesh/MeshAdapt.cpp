@@ -1,4 +1,4 @@
-#include "MeshAdapt.h"
+#include "mesh/MeshAdapt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "CylinderFit.h"
+#include "solve/CylinderFit.h"
 
 #include <algorithm>
 #include <cmath>

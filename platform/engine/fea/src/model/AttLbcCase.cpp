@@ -1,8 +1,8 @@
 #include "fea/AttLbcCase.h"
 
-#include "LiveWalk.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/AttLbc.h"
+#include "model/LiveWalk.h"
 
 AttLbcCase::AttLbcCase(Category category) : category_(category) {}
 

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DatReader.h"
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "kestrum/text.h"
+#include "results/DatReader.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "DatReader.h"
 #include "amg/CaeList.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
@@ -18,6 +17,7 @@
 #include "fea/OptRun.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
+#include "results/DatReader.h"
 
 namespace {
 

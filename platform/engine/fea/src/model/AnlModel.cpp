@@ -1,6 +1,6 @@
 #include "fea/AnlModel.h"
 
-#include "JobFolder.h"
+#include "solve/JobFolder.h"
 
 #include <stdlib.h>
 
@@ -11,10 +11,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "CheckReport.h"
-#include "DeckText.h"
-#include "ErrorEstimate.h"
-#include "MeshAdapt.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeInterupt.h"
@@ -22,6 +18,7 @@
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeProgress.h"
 #include "amg/CaeTopoRef.h"
+#include "doctor/ErrorEstimate.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlMateRel.h"
@@ -29,6 +26,9 @@
 #include "fea/FeaMessages.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "mesh/MeshAdapt.h"
+#include "model/CheckReport.h"
+#include "solve/DeckText.h"
 
 CAE_DEFINE_TYPE_INFO(AnlSubModel, CaeAttrib)
 

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "Balance.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
@@ -29,6 +28,7 @@
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
 #include "kestrum/text.h"
+#include "solve/Balance.h"
 
 extern char** environ;
 

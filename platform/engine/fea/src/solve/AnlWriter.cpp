@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "DeckText.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlResltCase.h"
 #include "fea/FeaMessages.h"
+#include "solve/DeckText.h"
 
 fea_detail::DeckRequest AnlWriter::Request() const {
   fea_detail::DeckRequest request;

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "ErrorEstimate.h"
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
+#include "doctor/ErrorEstimate.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"

@@ -1,4 +1,4 @@
-#include "DeckText.h"
+#include "solve/DeckText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,6 @@
 #include <map>
 #include <set>
 
-#include "CylinderFit.h"
-#include "SolverDofs.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
@@ -23,6 +21,8 @@
 #include "fea/AttLbcCase.h"
 #include "fea/CaeFunc.h"
 #include "fea/FeaMessages.h"
+#include "solve/CylinderFit.h"
+#include "solve/SolverDofs.h"
 
 namespace fea_detail {
 

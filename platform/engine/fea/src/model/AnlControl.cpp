@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "EngineReset.h"
-#include "LiveWalk.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/AnlModel.h"
 #include "fea/AttLbcCase.h"
@@ -17,6 +16,7 @@
 #include "fea/FerResultData.h"
 #include "fea/OptModel.h"
 #include "kestrum/atomic_file.h"
+#include "model/LiveWalk.h"
 
 using fea_detail::CountLive;
 using fea_detail::FirstLive;

@@ -1,4 +1,4 @@
-#include "Balance.h"
+#include "solve/Balance.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "SolverDofs.h"
 #include "kestrum/text.h"
+#include "solve/SolverDofs.h"
 
 namespace fea_detail {
 

@@ -1,4 +1,4 @@
-#include "ErrorEstimate.h"
+#include "doctor/ErrorEstimate.h"
 
 #include <algorithm>
 #include <cmath>

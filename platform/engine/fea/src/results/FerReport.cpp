@@ -9,7 +9,6 @@
 #include <sstream>
 #include <utility>
 
-#include "UnitText.h"
 #include "amg/CaeArray.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeAttrib.h"
@@ -26,6 +25,7 @@
 #include "fea/FeaMessages.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
+#include "results/UnitText.h"
 
 namespace {
 

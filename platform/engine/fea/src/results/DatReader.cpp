@@ -1,4 +1,4 @@
-#include "DatReader.h"
+#include "results/DatReader.h"
 
 #include <charconv>
 #include <map>

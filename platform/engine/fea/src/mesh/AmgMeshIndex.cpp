@@ -24,8 +24,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "AmgMeshItems.h"
 #include "amg/CaeTopoRef.h"
+#include "mesh/AmgMeshItems.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <limits>
 #include <utility>
 
-#include "UnitText.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
 #include "fea/FerResultData.h"
 #include "fea/FerSettings.h"
+#include "results/UnitText.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DatReader.h"
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
+#include "results/DatReader.h"
 
 namespace fea_detail {
 

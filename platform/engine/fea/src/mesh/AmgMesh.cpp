@@ -13,12 +13,12 @@
 #include <TopoDS_Shape.hxx>
 #include <cmath>
 
-#include "AmgMeshItems.h"
-#include "GmshMesher.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeTopoRef.h"
 #include "amg/CaeUnit.h"
 #include "fea/FeaMessages.h"
+#include "mesh/AmgMeshItems.h"
+#include "mesh/GmshMesher.h"
 
 CAE_DEFINE_TYPE_INFO(AmgMesh, CaeAttrib)
 CAE_DEFINE_TYPE_INFO(AmgMeshUse, CaeAttrib)

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "CheckReport.h"
-#include "JobFolder.h"
-#include "LiveWalk.h"
-#include "UnitText.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
@@ -16,6 +12,10 @@
 #include "fea/FeaMessages.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
+#include "model/CheckReport.h"
+#include "model/LiveWalk.h"
+#include "results/UnitText.h"
+#include "solve/JobFolder.h"
 
 CAE_DEFINE_TYPE_INFO(OptFunction, CaeAttrib)
 CAE_DEFINE_TYPE_INFO(OptObjective, OptFunction)

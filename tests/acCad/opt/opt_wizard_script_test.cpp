@@ -47,6 +47,8 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
                "@click IDC_OPT_WIZ_NEXT\n"
                "@click IDC_OPT_WIZ_STEP\n"  // Solve
                "@click ID_WIZNEXT\n"
+               "@show\n"  // the result set's name
+               "@click ID_WIZNEXT\n"
                "@click ID_WIZFINISH\n"
                "@show\n"
                "@wait\n"
@@ -59,7 +61,7 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
                "QUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), 5u) << r.output;
+  ASSERT_EQ(shown.size(), 6u) << r.output;
   // A first run: the introduction, no marks, Back disabled.
   EXPECT_TRUE(has(shown[0],
                   "[*Introduction|1. Problem Definition|2. Objective|3. Controls|4. Solve|"
@@ -69,15 +71,19 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
   EXPECT_TRUE(has(r.output, "Invalid name.")) << r.output;
   // Defined: the problem and objective steps are marked and the wizard is on the objective.
   EXPECT_TRUE(has(shown[1], "1. Problem Definition (image 0)|*2. Objective (image 0)")) << shown[1];
+  // The Solve step asks for the result set's name alone.
+  EXPECT_TRUE(has(shown[2], "page 918 \"General Job Information...\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "edit 1079 \"OptResults1\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "\"&Maximum number of design cycles:\" hidden")) << shown[2];
   // Solved: the run is under way, the results step waits for it.
   EXPECT_TRUE(has(r.output, "Analysis submitted")) << r.output;
-  EXPECT_TRUE(has(shown[2], "4. Solve (image 0)|*5. Results Processing")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "button 1046 \"&Results\" default disabled")) << shown[2];
+  EXPECT_TRUE(has(shown[3], "4. Solve (image 0)|*5. Results Processing")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "button 1046 \"&Results\" default disabled")) << shown[3];
   // After the run: the poll has enabled the results step.
-  EXPECT_TRUE(has(shown[3], "button 1046 \"&Results\" default focus")) << shown[3];
+  EXPECT_TRUE(has(shown[4], "button 1046 \"&Results\" default focus")) << shown[4];
   // The same model is current: the wizard reopens on the results page.
-  EXPECT_TRUE(has(shown[4], "*5. Results Processing")) << shown[4];
-  EXPECT_TRUE(has(shown[4], "page 883 \"5. Results Processing\"\n")) << shown[4];
+  EXPECT_TRUE(has(shown[5], "*5. Results Processing")) << shown[5];
+  EXPECT_TRUE(has(shown[5], "page 883 \"5. Results Processing\"\n")) << shown[5];
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 

@@ -15,6 +15,7 @@
 #include "mfc/window_drawing.h"
 #include "mfc_fixture.h"
 #include "png_image.h"
+#include "test_env.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ END
 
 // Writes the window as a PNG in the test's scratch folder and reads it back.
 AcGiImage Picture(HWND window, const std::string& name) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("mfc_window_picture_" + name + ".png");
+  // The program's own folder: cases run side by side in processes of their own, and a shared folder
+  // let one case remove another's picture of the same name.
+  const std::filesystem::path path = kestrum::test::programDir() / ("mfc_window_picture_" + name + ".png");
   std::string error;
   EXPECT_TRUE(mfc::saveWindowImage(window, path.string(), error)) << error;
   AcGiImage image;

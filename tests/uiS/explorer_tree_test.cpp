@@ -691,6 +691,7 @@ class MeshActionCad : public uistest::ExplorerCad {
     return 1;
   }
   void UndoLastStep() override { calls.push_back("undo last step"); }
+  void ShowResultsWindow(int show) override { calls.push_back(show ? "show results window" : "hide results window"); }
   bool raise = false;
   std::vector<AmgMesh*> updated;
 };
@@ -795,6 +796,23 @@ TEST_F(ExplorerMeshActionTest, SolveOpensTheModelAndItsSubmissionSheet) {
     }
     driver.steps.clear();
   }
+}
+
+// View on a mesh of a model that is not current opens that model and shows it bare in the results
+// window; the other model's meshes are not what is shown.
+TEST_F(ExplorerMeshActionTest, ViewOpensTheMeshsModelAndShowsItInTheResultsWindow) {
+  AnlModel* bracket = control.NewAnlModel("Bracket", AnlStress);
+  AnlModel* spare = control.NewAnlModel("Spare", AnlStress);
+  AddMesh(bracket, "Part1", "S275");
+  AddMesh(spare, "Part2", "S275");
+  control.SetCurrentAnlModel(spare);
+  actionCad.modelReady = 1;
+  OpenHost();
+  ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Part1"), "");
+  ASSERT_TRUE(tree().GetCommandFlags() & kFlagView);
+  tree().DoAction(kActView, 1);
+  EXPECT_EQ(control.CurrentAnlModel(), bracket) << "the viewed mesh's model is opened";
+  EXPECT_TRUE(Called("show results window"));
 }
 
 // Generate on a deferred mesh that cannot be made (it lies on no part) takes its sub-model with it,

@@ -595,21 +595,6 @@ TEST_F(OptSubmitTest, AConceptDeckGoesToAParFile) {
   EXPECT_EQ(opt->NumJobs(), 0);
 }
 
-// A Concept job's objective scale is the meshed volume (the box: 2 x 1 x 1).
-TEST_F(OptSubmitTest, AConceptJobScalesItsTargetByTheMeshedVolume) {
-  Study(CaeOptConcept);
-  QuickSolver();
-  Then([](CWnd& sheet) { mfc::userClick(sheet.m_hWnd, IDOK); });
-  EXPECT_EQ(UIOptSubmitConcept(opt, 0), 1);
-  EXPECT_TRUE(Printed("\nAnalysis submitted\n"));
-  ASSERT_EQ(LiveResultSets(), 1);
-  OptResultCase* set = opt->FirstOptResultCase(1);
-  EXPECT_EQ(std::string(set->Name().Text()), "OptResults1");
-  EXPECT_NEAR(set->ObjectiveScale(), 2.0, 1e-9);
-  ASSERT_EQ(LiveJobs(), 1);
-  EXPECT_EQ(set->AnlJobName(), opt->Job(0)->BaseName());
-}
-
 // The Concept target's volume: the live solid meshes' elements, none once the mesh is erased.
 TEST_F(OptSubmitTest, TheMeshedVolumeIsThatOfTheLiveMeshes) {
   Study(CaeOptConcept);

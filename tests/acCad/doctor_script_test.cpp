@@ -84,7 +84,7 @@ TEST(DoctorScript, ACoarsePlateFailsTheErrorTestAndRefineLeadsToTheNextSolve) {
   const ProgramRun run = runHostScript(dir, SolvedPlate() +
                                                 "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@show\n"
                                                 "@click IDC_DOC_DIAGNOSIS\n@show\n@click IDC_DOC_REFINE\n"
-                                                "@select 12320 Options\n@click IDOK\nWAIT\n"
+                                                "@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\n"
                                                 "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@show\n@click ID_WIZFINISH\n"
                                                 "QUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -24,26 +24,31 @@ const char kGuide[] = "@window \"Stress Wizard\"\n";
 const char kHeatGuide[] = "@window \"Heat Transfer Wizard\"\n";
 const char kVibrationGuide[] = "@window \"Vibration Wizard\"\n";
 const char kLoadStep[] =
-    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
-    "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n@click 12324\n@click 12325\n";
+    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
+    "plate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click ID_WIZNEXT\n@set IDC_LW_VECTOR_X 1000\n"
+    "@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
 // The Analyze step's wizard left by Cancel on its identification page: the Next of its element-size
 // page handed the mesh over, and what a Next made stays.
 // `tab` is the Analyze step's tab.
 std::string MeshedStep(const std::string& tab) {
   return "@select IDC_SHEET_TABS \"" + tab +
-         "\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
-         "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n"
-         "@click 12324\n@click IDCANCEL\n";
+         "\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click ID_WIZNEXT\n"
+         "@select IDC_AMG_LIST_TREE S275\n@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/hole1/side|plate/bottom\n"
+         "@set IDC_AMG_ELEM_SIZE 20\n"
+         "@click ID_WIZNEXT\n@click IDCANCEL\n";
 }
 const char kHeatLoadStep[] =
-    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click 12324\n@click 12324\n"
-    "plate/plate/right\n@click 1321\n@click 12324\n@set 1412 293.15\n@set 1413 25\n@click 12324\n@click 12325\n";
+    "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
+    "plate/plate/right\n@click IDC_LW_HEAT_CONVECTION\n@click ID_WIZNEXT\n@set IDC_LW_CONV_AMBIENT 293.15\n"
+    "@set IDC_LW_CONV_FILM 25\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
 const char kHeatRestraintStep[] =
-    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
-    "plate/plate/left\n@set 1320 373.15\n@click 12324\n@click 12325\n";
+    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click ID_WIZNEXT\n"
+    "@click ID_WIZNEXT\n"
+    "plate/plate/left\n@set IDC_RW_VALUE 373.15\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
 const char kRestraintStep[] =
-    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click 12324\n@click 12324\n"
-    "plate/plate/left\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n@click 12325\n";
+    "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click ID_WIZNEXT\n"
+    "@click ID_WIZNEXT\n"
+    "plate/plate/left\n@click IDC_RW_FIXED\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
 
 // The guide open on the plate; then the problem-definition step done in millimetres; then a load
 // and a restraint made by their steps (so that their sets exist: leaving a set's name page
@@ -57,7 +62,7 @@ std::string Guide(Before setup) {
                                    : "CAEP_STRESS_WIZARD\n") +
                       "@click IDC_GUIDE_BEGIN\n";
   if (setup == Before::Guide) return lines;
-  lines += "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 millimeter\n@click 12325\n";
+  lines += "@click IDC_GUIDE_DEFINE\n@click ID_WIZNEXT\n@select IDC_PD_LENGTH_UNIT millimeter\n@click ID_WIZFINISH\n";
   if (setup == Before::Conditioned) lines += std::string(kGuide) + kLoadStep + kGuide + kRestraintStep;
   if (setup == Before::Meshed) lines += kGuide + MeshedStep("6. Analyze");
   if (vibration) lines += kVibrationGuide + MeshedStep("5. Analyze");
@@ -92,68 +97,79 @@ struct WizardPage {
 std::vector<WizardPage> EveryWizardPage() {
   const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
   // With conditions in the set, a wizard asks for more after the name page; Yes leads on.
-  const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
-  const std::string loadType = loadGeometry + "@click 12324\nplate/plate/right\n";
+  const std::string loadGeometry = loads + "@click ID_WIZNEXT\n@click IDC_LW_MORE_YES\n";
+  const std::string loadType = loadGeometry + "@click ID_WIZNEXT\nplate/plate/right\n";
   const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
-  const std::string restraintGeometry = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n";
-  const std::string restraintType = restraintGeometry + "@click 12324\nplate/plate/left\n";
+  const std::string restraintGeometry = restraints + "@click ID_WIZNEXT\n@click IDC_RW_MORE_YES\n";
+  const std::string restraintType = restraintGeometry + "@click ID_WIZNEXT\nplate/plate/left\n";
   const std::string analyze = "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n";
-  const std::string material = analyze + "@click 12324\n@select IDC_AMG_LIST_TREE S275\n";
+  const std::string material = analyze + "@click ID_WIZNEXT\n@select IDC_AMG_LIST_TREE S275\n";
   // The picked solid gives the wizard a working mesh of its own.
-  const std::string size = material + "@click 12324\n@click 12324\nplate/hole1/side|plate/bottom\n@set 1593 20\n";
+  const std::string size =
+      material + "@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/hole1/side|plate/bottom\n@set IDC_AMG_ELEM_SIZE 20\n";
   const std::string heatLoadKind = loadType;  // the heat chain asks for the kind after the pick
-  const std::string heatRestraintValue = restraintGeometry + "@click 12324\nplate/plate/left\n";
+  const std::string heatRestraintValue = restraintGeometry + "@click ID_WIZNEXT\nplate/plate/left\n";
   const std::string edgeLoadType =
-      loadGeometry + "@click IDC_LW_GEOM_EDGE\n@click 12324\nplate/plate/front|plate/top\n";
+      loadGeometry + "@click IDC_LW_GEOM_EDGE\n@click ID_WIZNEXT\nplate/plate/front|plate/top\n";
   const std::string vertexLoadType =
-      loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n";
+      loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click ID_WIZNEXT\nplate/plate/front&plate/left&plate/top\n";
   const std::string bodyLoadType =
-      loadGeometry + "@click IDC_LW_GEOM_BODY\n@click 12324\nplate/hole1/side|plate/bottom\n";
+      loadGeometry + "@click IDC_LW_GEOM_BODY\n@click ID_WIZNEXT\nplate/hole1/side|plate/bottom\n";
   std::vector<WizardPage> pages = {
       {"loads, edge load type", Before::Conditioned, edgeLoadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
-      {"loads, edge distributed force value", Before::Conditioned, edgeLoadType + "@click 12324\n@set 1066 40\n",
-       "1066"},
+      {"loads, edge distributed force value", Before::Conditioned,
+       edgeLoadType + "@click ID_WIZNEXT\n@set IDC_LW_VECTOR_Y 40\n", "IDC_LW_VECTOR_Y"},
       {"loads, vertex load type", Before::Conditioned, vertexLoadType + "@click IDC_LW_FACE_DISPLACEMENT\n",
        "IDC_LW_FACE_DISPLACEMENT"},
-      {"loads, point load value", Before::Conditioned, vertexLoadType + "@click 12324\n@set 1064 250\n", "1064"},
+      {"loads, point load value", Before::Conditioned, vertexLoadType + "@click ID_WIZNEXT\n@set IDC_LW_VECTOR_X 250\n",
+       "IDC_LW_VECTOR_X"},
       {"loads, body load type", Before::Conditioned, bodyLoadType + "@click IDC_LW_BODY_SPIN\n", "IDC_LW_BODY_SPIN"},
       {"vibration analyze, frequency extraction", Before::Vibrating,
-       "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n@set 1105 5\n", "1105"},
-      {"heat loads, kind", Before::Heated, heatLoadKind + "@click 1319\n", "1319"},
-      {"heat loads, heat flux value", Before::Heated, heatLoadKind + "@click 1319\n@click 12324\n@set 1071 5\n",
-       "1071"},
+       "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click ID_WIZNEXT\n"
+       "@set IDC_AMG_FREQ_COUNT 5\n",
+       "IDC_AMG_FREQ_COUNT"},
+      {"heat loads, kind", Before::Heated, heatLoadKind + "@click IDC_LW_HEAT_FLUX\n", "IDC_LW_HEAT_FLUX"},
+      {"heat loads, heat flux value", Before::Heated,
+       heatLoadKind + "@click IDC_LW_HEAT_FLUX\n@click ID_WIZNEXT\n@set IDC_LW_SCALAR_VALUE 5\n",
+       "IDC_LW_SCALAR_VALUE"},
       {"heat loads, convection values", Before::Heated,
-       heatLoadKind + "@click 1321\n@click 12324\n@set 1412 300\n@set 1413 5\n", "1413"},
-      {"heat restraints, temperature", Before::Heated, heatRestraintValue + "@set 1320 400\n", "1320"},
-      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set 1010 Other\n", "1010"},
-      {"problem definition, length unit", Before::Guide, "@click IDC_GUIDE_DEFINE\n@click 12324\n@select 1015 foot\n",
-       "1015"},
+       heatLoadKind +
+           "@click IDC_LW_HEAT_CONVECTION\n@click ID_WIZNEXT\n@set IDC_LW_CONV_AMBIENT 300\n@set IDC_LW_CONV_FILM 5\n",
+       "IDC_LW_CONV_FILM"},
+      {"heat restraints, temperature", Before::Heated, heatRestraintValue + "@set IDC_RW_VALUE 400\n", "IDC_RW_VALUE"},
+      {"problem definition, model name", Before::Guide, "@click IDC_GUIDE_DEFINE\n@set IDC_PD_MODEL_NAME Other\n",
+       "IDC_PD_MODEL_NAME"},
+      {"problem definition, length unit", Before::Guide,
+       "@click IDC_GUIDE_DEFINE\n@click ID_WIZNEXT\n@select IDC_PD_LENGTH_UNIT foot\n", "IDC_PD_LENGTH_UNIT"},
       {"units", Before::Defined, "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n", "IDC_UNITWIZ_ENGLISH"},
-      {"analyze, material kind", Before::Defined, analyze + "@click 1021\n", "1021"},
+      {"analyze, material kind", Before::Defined, analyze + "@click IDC_AMG_NEW_MATERIAL\n", "IDC_AMG_NEW_MATERIAL"},
       {"analyze, new material", Before::Defined,
-       analyze + "@click 1021\n@click 12324\n@set 1031 Scratch\n@set 1023 1\n", "1031"},
+       analyze + "@click IDC_AMG_NEW_MATERIAL\n@click ID_WIZNEXT\n@set IDC_AMG_NAME Scratch\n@set IDC_AMG_MODULUS 1\n",
+       "IDC_AMG_NAME"},
       {"analyze, existing material", Before::Defined, material, "IDC_AMG_LIST_TREE"},
-      {"analyze, geometry", Before::Defined, material + "@click 12324\n", "1002"},
-      {"analyze, element size", Before::Defined, size, "1593"},
+      {"analyze, geometry", Before::Defined, material + "@click ID_WIZNEXT\n", "IDC_AMG_GEOM_PICTURE"},
+      {"analyze, element size", Before::Defined, size, "IDC_AMG_ELEM_SIZE"},
       // With the part meshed, the wizard opens on the identification page.
-      {"analyze, identification", Before::Meshed, analyze, "1176"},
-      {"analyze, execution", Before::Meshed, analyze + "@click 12324\n@click 1010\n", "1010"},
+      {"analyze, identification", Before::Meshed, analyze, "IDC_AMG_IDENT_TREE"},
+      {"analyze, execution", Before::Meshed, analyze + "@click ID_WIZNEXT\n@click IDC_AMG_EXEC_DEFERRED\n",
+       "IDC_AMG_EXEC_DEFERRED"},
       {"loads, face load type", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n", "IDC_LW_FACE_TOTAL"},
-      {"loads, value", Before::Conditioned, loadType + "@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 1000\n",
-       "1064"},
+      {"loads, value", Before::Conditioned,
+       loadType + "@click IDC_LW_FACE_TOTAL\n@click ID_WIZNEXT\n@set IDC_LW_VECTOR_X 1000\n", "IDC_LW_VECTOR_X"},
       {"restraints, type", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n", "IDC_RW_FIXED"},
-      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click 12324\n", "12323"},
+      {"restraints, symbol", Before::Conditioned, restraintType + "@click IDC_RW_FIXED\n@click ID_WIZNEXT\n",
+       "ID_WIZBACK"},
   };
   // The name, more and geometry pages are the same in the stress and the heat chains.
   for (Before setup : {Before::Conditioned, Before::Heated}) {
     const std::string chain = setup == Before::Heated ? "heat " : "";
     const std::vector<WizardPage> shared = {
-        {chain + "loads, set name", setup, loads + "@set 1015 Other\n", "1015"},
-        {chain + "loads, more loads", setup, loads + "@click 12324\n", "IDC_LW_MORE_YES"},
+        {chain + "loads, set name", setup, loads + "@set IDC_LW_NAME Other\n", "IDC_LW_NAME"},
+        {chain + "loads, more loads", setup, loads + "@click ID_WIZNEXT\n", "IDC_LW_MORE_YES"},
         {chain + "loads, geometry", setup, loadGeometry + "@click IDC_LW_GEOM_EDGE\n", "IDC_LW_GEOM_EDGE"},
-        {chain + "restraints, set name", setup, restraints + "@set 1016 Other\n", "1016"},
-        {chain + "restraints, more restraints", setup, restraints + "@click 12324\n", "IDC_RW_MORE_YES"},
-        {chain + "restraints, geometry", setup, restraintGeometry + "@click 1090\n", "1090"},
+        {chain + "restraints, set name", setup, restraints + "@set IDC_RW_NAME Other\n", "IDC_RW_NAME"},
+        {chain + "restraints, more restraints", setup, restraints + "@click ID_WIZNEXT\n", "IDC_RW_MORE_YES"},
+        {chain + "restraints, geometry", setup, restraintGeometry + "@click IDC_RW_GEOM_EDGE\n", "IDC_RW_GEOM_EDGE"},
     };
     pages.insert(pages.end(), shared.begin(), shared.end());
   }
@@ -217,33 +233,40 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
 // drawing before the wizard, the marks stay and nothing the wizard held is left behind (LSan).
 TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
   const std::string loads = "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n";
-  const std::string loadGeometry = loads + "@click 12324\n@click IDC_LW_MORE_YES\n";
-  const std::string moreLoads = loadGeometry + "@click 12324\n";
+  const std::string loadGeometry = loads + "@click ID_WIZNEXT\n@click IDC_LW_MORE_YES\n";
+  const std::string moreLoads = loadGeometry + "@click ID_WIZNEXT\n";
   const std::string restraints = "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n";
-  const std::string moreRestraints = restraints + "@click 12324\n@click IDC_RW_MORE_YES\n@click 12324\n";
+  const std::string moreRestraints = restraints + "@click ID_WIZNEXT\n@click IDC_RW_MORE_YES\n@click ID_WIZNEXT\n";
   const std::string material =
-      "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click 12324\n"
-      "@select IDC_AMG_LIST_TREE S275\n@click 12324\n@click 12324\n"
-      "plate/hole1/side|plate/bottom\n@set 1593 20\n@click 12324\n";
+      "@select IDC_SHEET_TABS \"6. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click ID_WIZNEXT\n"
+      "@select IDC_AMG_LIST_TREE S275\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
+      "plate/hole1/side|plate/bottom\n@set IDC_AMG_ELEM_SIZE 20\n@click ID_WIZNEXT\n";
   const std::vector<WizardPage> pages = {
-      {"loads, geometry after a new set", Before::Defined, loads + "@set 1015 Fresh\n@click 12324\n",
+      {"loads, geometry after a new set", Before::Defined, loads + "@set IDC_LW_NAME Fresh\n@click ID_WIZNEXT\n",
        "IDC_LW_GEOM_FACE"},
-      {"restraints, geometry after a new set", Before::Defined, restraints + "@set 1016 Fresh\n@click 12324\n", "1090"},
+      {"restraints, geometry after a new set", Before::Defined,
+       restraints + "@set IDC_RW_NAME Fresh\n@click ID_WIZNEXT\n", "IDC_RW_GEOM_EDGE"},
       {"loads, more after a face load", Before::Conditioned,
-       moreLoads + "plate/plate/front\n@click IDC_LW_FACE_TOTAL\n@click 12324\n@set 1064 300\n@click 12324\n",
+       moreLoads + "plate/plate/front\n@click IDC_LW_FACE_TOTAL\n@click ID_WIZNEXT\n@set IDC_LW_VECTOR_X 300\n"
+                   "@click ID_WIZNEXT\n",
        "IDC_LW_MORE_YES"},
       {"loads, more after a point load", Before::Conditioned,
-       loadGeometry + "@click IDC_LW_GEOM_VERTEX\n@click 12324\nplate/plate/front&plate/left&plate/top\n@click 12324\n"
-                      "@set 1064 250\n@click 12324\n",
+       loadGeometry +
+           "@click IDC_LW_GEOM_VERTEX\n@click ID_WIZNEXT\nplate/plate/front&plate/left&plate/top\n@click ID_WIZNEXT\n"
+           "@set IDC_LW_VECTOR_X 250\n@click ID_WIZNEXT\n",
        "IDC_LW_MORE_YES"},
       {"restraints, more after a symbol", Before::Conditioned,
-       moreRestraints + "plate/plate/front\n@click IDC_RW_FIXED\n@click 12324\n@click 12324\n", "IDC_RW_MORE_YES"},
+       moreRestraints + "plate/plate/front\n@click IDC_RW_FIXED\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n",
+       "IDC_RW_MORE_YES"},
       {"heat loads, more after a heat flux", Before::Heated,
-       moreLoads + "plate/plate/front\n@click 1319\n@click 12324\n@set 1071 5\n@click 12324\n", "IDC_LW_MORE_YES"},
+       moreLoads + "plate/plate/front\n@click IDC_LW_HEAT_FLUX\n@click ID_WIZNEXT\n@set IDC_LW_SCALAR_VALUE 5\n"
+                   "@click ID_WIZNEXT\n",
+       "IDC_LW_MORE_YES"},
       {"heat restraints, more after a temperature", Before::Heated,
-       moreRestraints + "plate/plate/front\n@set 1320 350\n@click 12324\n", "IDC_RW_MORE_YES"},
-      {"analyze, identification after the mesh", Before::Defined, material, "1176"},
-      {"analyze, execution after the mesh", Before::Defined, material + "@click 12324\n@click 1010\n", "1010"},
+       moreRestraints + "plate/plate/front\n@set IDC_RW_VALUE 350\n@click ID_WIZNEXT\n", "IDC_RW_MORE_YES"},
+      {"analyze, identification after the mesh", Before::Defined, material, "IDC_AMG_IDENT_TREE"},
+      {"analyze, execution after the mesh", Before::Defined,
+       material + "@click ID_WIZNEXT\n@click IDC_AMG_EXEC_DEFERRED\n", "IDC_AMG_EXEC_DEFERRED"},
   };
   for (const WizardPage& page : pages) {
     for (const auto& way : ways) {
@@ -315,7 +338,7 @@ TEST(GuideCancelScript, TheUnitsStepsSystemStaysWithTheDrawingThroughASaveAndAnO
   TempDir dir;
   const ProgramRun run =
       runHostScript(dir, arxLoadLines() + Guide(Before::Defined) + kGuide +
-                             "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click 12325\n"
+                             "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click ID_WIZFINISH\n"
                              "SAVEAS units.dwg\nCLOSE\nOPEN units.dwg\nCAEP_SETUP_TAB\n"
                              "@select IDC_SHEET_TABS Units\n@show\n@click IDCANCEL\nQUIT\nN\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -26,18 +26,18 @@ const std::string kOpenLoadStep =
     "CAEP_STRESS_WIZARD\n"
     "@click IDC_GUIDE_BEGIN\n"
     "@click IDC_GUIDE_DEFINE\n"
-    "@click 12324\n"
-    "@click 12325\n"
+    "@click ID_WIZNEXT\n"
+    "@click ID_WIZFINISH\n"
     "@select IDC_SHEET_TABS \"3. Loads\"\n"
     "@click IDC_GUIDE_LOADS_BUTTON\n";
 // On the load wizard's pick: the plate's right face, a total force of 1000, Finish.
 const std::string kTotalForceOnTheRight =
     "plate/plate/right\n"
     "@click IDC_LW_FACE_TOTAL\n"
-    "@click 12324\n"
+    "@click ID_WIZNEXT\n"
     "@set IDC_LW_VECTOR_X 1000\n"
-    "@click 12324\n"
-    "@click 12325\n";
+    "@click ID_WIZNEXT\n"
+    "@click ID_WIZFINISH\n";
 // The guide's window, then the Explorer's, shown.
 const std::string kShowGuideAndExplorer =
     "@window \"Stress Wizard\"\n"
@@ -68,8 +68,8 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
                                                 "@show\n"
                                                 "@click IDC_GUIDE_BEGIN\n"
                                                 "@click IDC_GUIDE_DEFINE\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZFINISH\n"
                                                 "@show\n"
                                                 "@click IDCANCEL\n"
                                                 "@show\n"
@@ -138,19 +138,19 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
 TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkTheirTabs) {
   TempDir dir;
   const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
-                                                "@click 12324\n"
-                                                "@click 12324\n" +
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZNEXT\n" +
                                                 kTotalForceOnTheRight +
                                                 "@window \"Stress Wizard\"\n"
                                                 "@show\n"
                                                 "@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
-                                                "@click 12324\n"
-                                                "@click 12324\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZNEXT\n"
                                                 "plate/plate/left\n"
                                                 "@click IDC_RW_FIXED\n"
-                                                "@click 12324\n"
-                                                "@click 12324\n"
-                                                "@click 12325\n" +
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZFINISH\n" +
                                                 kShowGuideAndExplorer +
                                                 "QUIT\n"
                                                 "N\n");
@@ -175,13 +175,14 @@ TEST(GuideScript, TheLoadAndRestraintStepsPickAFaceMakeTheirConditionAndMarkThei
 // plate 200 long (1 drew dots).
 TEST(GuideScript, TheConditionWizardsSymbolsStartAtTheSizeOfThePart) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
-                                                "@click 12324\n@click 12324\nplate/plate/right\n"
-                                                "@click IDC_LW_FACE_TOTAL\n@click 12324\n@show\n"
-                                                "@set IDC_LW_VECTOR_X 1000\n@click 12324\n@click 12325\n"
-                                                "@window \"Stress Wizard\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
-                                                "@click 12324\n@click 12324\nplate/plate/left\n@click IDC_RW_FIXED\n"
-                                                "@click 12324\n@show\n@click 12324\n@click 12325\nQUIT\nN\n");
+  const ProgramRun run =
+      runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
+                             "@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/plate/right\n"
+                             "@click IDC_LW_FACE_TOTAL\n@click ID_WIZNEXT\n@show\n"
+                             "@set IDC_LW_VECTOR_X 1000\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+                             "@window \"Stress Wizard\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
+                             "@click ID_WIZNEXT\n@click ID_WIZNEXT\nplate/plate/left\n@click IDC_RW_FIXED\n"
+                             "@click ID_WIZNEXT\n@show\n@click ID_WIZNEXT\n@click ID_WIZFINISH\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
   ASSERT_EQ(shown.size(), 2u) << run.output;
@@ -197,7 +198,7 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
   TempDir dir;
   const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep +
                                                 "@set IDC_LW_NAME Parked\n"
-                                                "@click 12324\n"
+                                                "@click ID_WIZNEXT\n"
                                                 "@click IDC_LW_GEOM_EDGE\n"
                                                 "@click IDC_CW_CHANGE_VIEW\n"
                                                 "CAEP_MODEL\n"
@@ -205,7 +206,7 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
                                                 "@click IDOK\n"
                                                 "@show\n"
                                                 "@click IDC_LW_GEOM_FACE\n"
-                                                "@click 12324\n" +
+                                                "@click ID_WIZNEXT\n" +
                                                 kTotalForceOnTheRight + kShowGuideAndExplorer +
                                                 "LIST\n"
                                                 "QUIT\n"
@@ -241,10 +242,11 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
 TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsStep3) {
   TempDir dir;
   const std::string explorer = "CAEP_EXPLORER\n@show\n@click IDCANCEL\n";
-  const ProgramRun run = runHostScript(
-      dir, kestrum::test::arxLoadLines() + kOpenLoadStep + "@click 12324\n@click 12324\n" + kTotalForceOnTheRight +
-               "@window \"Stress Wizard\"\n@show\n" + explorer + "CAEP_VIB_WIZARD\n@click 1128\n@show\n" + explorer +
-               "CAEP_STRESS_WIZARD\n@click 1128\n@show\nQUIT\nN\n");
+  const ProgramRun run =
+      runHostScript(dir, kestrum::test::arxLoadLines() + kOpenLoadStep + "@click ID_WIZNEXT\n@click ID_WIZNEXT\n" +
+                             kTotalForceOnTheRight + "@window \"Stress Wizard\"\n@show\n" + explorer +
+                             "CAEP_VIB_WIZARD\n@click IDC_CONVERT\n@show\n" + explorer +
+                             "CAEP_STRESS_WIZARD\n@click IDC_CONVERT\n@show\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
   EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;

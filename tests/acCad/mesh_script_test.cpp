@@ -145,10 +145,10 @@ TEST(MeshScript, ModifyMeshRegeneratesOnlyForALargeEnoughChange) {
                              "@set IDC_MESH_NAME Plate\n"
                              "@check IDC_MESH_DEFER off\n"
                              "@click IDOK\n"
-                             "@dblclick 1198 Plate\n"
+                             "@dblclick IDC_EXPLORER_TREE Plate\n"
                              "@set IDC_MESH_SIZE 21\n"
                              "@click IDOK\n"
-                             "@dblclick 1198 Plate\n"
+                             "@dblclick IDC_EXPLORER_TREE Plate\n"
                              "@set IDC_MESH_SIZE 24\n"
                              "@click IDOK\n"
                              "QUIT\nN\n";
@@ -165,10 +165,10 @@ TEST(MeshScript, LoadsReachTheDeckWrittenByAnalyze) {
   TempDir dir;
   const std::string script = start() +
                              "CAEP_REST_TAB\n"
-                             "@check 1352 on\n@check 1353 on\n@check 1404 on\n"
+                             "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 on\n"
                              "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/left\n@click IDOK\n"
                              "CAEP_LOAD_TAB\n"
-                             "@select 1678 \"Total Force\"\n@set 1028 -1000\n"
+                             "@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1000\n"
                              "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n" +
                              kPickBody +
                              "@set IDC_MESH_SIZE 20\n@check IDC_MESH_DEFER off\n@click IDOK\n"

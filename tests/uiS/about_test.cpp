@@ -8,6 +8,7 @@
 
 #include "cadInterface/CadResources.h"
 #include "gui/dialogs/common/UIAboutDlg.h"
+#include "res/ResourceIds.h"
 #include "uis_fixture.h"
 
 namespace {
@@ -86,9 +87,9 @@ TEST_F(AboutBoxTest, CommandRunsTheBoxModallyWithTheFactsFilledIn) {
   bool noteHidden = false;
   driver.add([&](CWnd& window) {
     CString text;
-    window.GetDlgItemText(1241, text);
+    window.GetDlgItemText(IDC_ABOUT_OS, text);
     os = static_cast<const char*>(text);
-    noteHidden = !window.GetDlgItem(1254)->IsWindowVisible();
+    noteHidden = !window.GetDlgItem(IDC_ABOUT_NOTE)->IsWindowVisible();
     static_cast<CDialog&>(window).EndDialog(IDOK);
   });
   EXPECT_EQ(UICmdAbout(), 0);

@@ -123,7 +123,7 @@ TEST_F(DrawingUnitTest, FirstChoiceSetsTheUnitAndTheMatchingHostSystem) {
     CadInterface cad;
     ResourceSetter resources(1);
     CaeUnitSystem* before = Data()->HostUnitSystem();
-    ScriptedUser user({std::string("@select 1000 ") + choice.name, "@click IDOK"});
+    ScriptedUser user({std::string("@select IDC_DRAWING_UNIT ") + choice.name, "@click IDOK"});
     CDrawingUnitDlg dialog(CDrawingUnitDlg::kFirstTime);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(user.allRead());
@@ -181,7 +181,7 @@ TEST_F(DrawingUnitTest, CancelChangesNothing) {
   UnsetUnitCad cad;
   CaeUnitSystem* before = Data()->HostUnitSystem();
   const Units units = HostUnits();
-  ScriptedUser user({"@select 1000 foot", "@click IDCANCEL"});
+  ScriptedUser user({"@select IDC_DRAWING_UNIT foot", "@click IDCANCEL"});
   EXPECT_EQ(CadAskDrawingUnitIfUnset(), IDCANCEL);
   EXPECT_TRUE(cad.given.empty());
   EXPECT_EQ(cad.GetLengthUnit(), CaeUnitNone);

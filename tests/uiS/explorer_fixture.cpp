@@ -122,7 +122,7 @@ BOOL ExplorerHost::OnInitDialog() {
   } else {
     tree.EnableDoubleClick(1).EnableContextMenu(1);
   }
-  tree.SubclassDlgItem(1198, this);
+  tree.SubclassDlgItem(kTreeId, this);
   if (mode_ == HostMode::ResultSets) tree.AddDefaultResultSet();
   return TRUE;
 }

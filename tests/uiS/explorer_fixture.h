@@ -13,6 +13,7 @@
 #include "fea/AttLbcDescript.h"
 #include "gui/explorer/CExpTreeCtl.h"
 #include "mfc/afx.h"
+#include "res/ResourceIds.h"
 #include "uis_fixture.h"
 
 class AmgConstraint;
@@ -24,7 +25,7 @@ class AttLbcCase;
 
 namespace uistest {
 
-constexpr int kTreeId = 1198;
+constexpr int kTreeId = IDC_EXPLORER_TREE;
 
 // The drawing as the Explorer's actions see it.
 class ExplorerCad : public DrawingCad {
@@ -87,7 +88,7 @@ ExplorerUser::Step ChooseStep(int id, std::string text);
 
 enum class HostMode { Normal, ResultSets };
 
-// A dialog holding the tree (control 1198) with the settings of the Explorer dialog, or those of
+// A dialog holding the tree (control IDC_EXPLORER_TREE) with the settings of the Explorer dialog, or those of
 // a solve page that edits result sets (which also adds the default result set).
 class ExplorerHost : public CDialog {
  public:

@@ -64,21 +64,21 @@ class ResultSetHostTest : public ExplorerTest {
 
 TEST_F(ResultSetHostTest, APersonEditsTheResultSetsAndTheCommitCarriesThem) {
   const std::vector<std::string> script = {
-      "@rclick 1198 Bracket*",
+      "@rclick IDC_EXPLORER_TREE Bracket*",
       "@menu Result Set",
-      "@edit 1198 BracketStress1 \"Bad Name\"",
+      "@edit IDC_EXPLORER_TREE BracketStress1 \"Bad Name\"",
       "@click IDOK",  // the refusal's message
-      "@edit 1198 BracketStress1 BracketStress",
+      "@edit IDC_EXPLORER_TREE BracketStress1 BracketStress",
       "@click IDOK",  // a name another result set has
-      "@edit 1198 BracketStress1 Gusts",
-      "@drag 1198 " + kLongSetName + " Gusts",
-      "@drag 1198 Pins Gusts",  // refused: the other result set uses Fixed
-      "@drag 1198 bracket/Fixed* Gusts",
-      "@rclick 1198 Gusts/" + kLongSetName,
+      "@edit IDC_EXPLORER_TREE BracketStress1 Gusts",
+      "@drag IDC_EXPLORER_TREE " + kLongSetName + " Gusts",
+      "@drag IDC_EXPLORER_TREE Pins Gusts",  // refused: the other result set uses Fixed
+      "@drag IDC_EXPLORER_TREE bracket/Fixed* Gusts",
+      "@rclick IDC_EXPLORER_TREE Gusts/" + kLongSetName,
       "@menu Properties...",
       "@set IDC_SCALE_FACTOR 2.5",
       "@click IDOK",
-      "@rclick 1198 BracketStress/Loads*",
+      "@rclick IDC_EXPLORER_TREE BracketStress/Loads*",
       "@menu Delete",
       "@click IDOK",
   };

@@ -550,11 +550,11 @@ TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {
   int number = 0;
   const auto run = [&](const std::string& text) { script.handleLineWithoutWindow({text, ++number}); };
   run("@window First Graph");
-  run("@mouse 1425 move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
+  run("@mouse IDC_GRAPH_CHART move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
   run("@wait 0.02");
   run("@png \"First Graph\" " + (dir_ / "first.png").string());
   run("@window Second Graph");
-  run("@mouse 1425 move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
+  run("@mouse IDC_GRAPH_CHART move " + std::to_string(Px(10) - 3) + " " + std::to_string(Py(9) + 2));
   EXPECT_EQ(printed, "");
   CString first, second;
   CGraphDlg::OpenWindows()[0]->GetDlgItemText(IDC_GRAPH_READOUT, first);
@@ -564,8 +564,8 @@ TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {
   EXPECT_GT(fs::file_size(dir_ / "first.png"), 1000u);
 
   run("@window No Such Graph");
-  run("@mouse 1427 move 1 1");
-  run("@mouse 1425 wiggle 1 1");
+  run("@mouse IDC_GRAPH_READOUT move 1 1");
+  run("@mouse IDC_GRAPH_CHART wiggle 1 1");
   run("@png Nowhere x.png");
   run("@wait forever");
   EXPECT_NE(printed.find("line 7: there is no window \"No Such Graph\""), std::string::npos) << printed;

@@ -66,6 +66,18 @@ struct SymbolVisibility {
   int optConstraints = 1;
 };
 
+// A convection condition's values by name. The film coefficient and the ambient temperature are
+// both plain doubles; passed by position they are easily given in each other's place.
+struct ConvectionValues {
+  CaeString name;
+  int colour = 0;
+  double symbolScale = 1.0;
+  int conditionType = 0;  // an AttCode
+  int constant = 1;       // 1: the values hold at every temperature (the table is unused)
+  double filmCoefficient = 0.0;
+  double ambientTemperature = 0.0;
+};
+
 // Whether a sub-model's mesh is listed: a mesh (not null) whose drawing object is not erased, of a
 // sub-model that is not.
 bool CadMeshIsLive(const AmgMesh* mesh, const AnlSubModel* subModel);
@@ -192,6 +204,15 @@ class CadInterface {
   virtual void EditConvection(AttLbcConv* old, CaeString name, int colour, double symbolScale, int conditionType,
                               int constant, double filmCoefficient, double ambientTemperature,
                               CaeList<AttTableTempValue>& table);
+  // The same two, with the values named; every caller uses these.
+  int CreateConvection(const ConvectionValues& values, CaeList<AttTableTempValue>& table, AcBrEntity* entity) {
+    return CreateConvection(values.name, values.colour, values.symbolScale, values.conditionType, values.constant,
+                            values.filmCoefficient, values.ambientTemperature, table, entity);
+  }
+  void EditConvection(AttLbcConv* old, const ConvectionValues& values, CaeList<AttTableTempValue>& table) {
+    EditConvection(old, values.name, values.colour, values.symbolScale, values.conditionType, values.constant,
+                   values.filmCoefficient, values.ambientTemperature, table);
+  }
   virtual int CreateHeatGeneration(CaeString name, int colour, double symbolScale, int conditionType, int constant,
                                    double value, CaeList<AttTableTempValue>& table, AcBrEntity* entity);
   virtual void EditHeatGeneration(AttLbcHgen* old, CaeString name, int colour, double symbolScale, int conditionType,

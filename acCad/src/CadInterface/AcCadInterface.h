@@ -99,6 +99,8 @@ class AcCadInterface : public CadInterface {
                                             double referenceTemperature, int extra) override;
   void EditPrescribedTemperature(AttModelTemp* old, CaeString name, int colour, double symbolScale,
                                  double modelTemperature, double referenceTemperature) override;
+  using CadInterface::CreateConvection;  // the named-values form
+  using CadInterface::EditConvection;
   int CreateConvection(CaeString name, int colour, double symbolScale, int conditionType, int constant,
                        double filmCoefficient, double ambientTemperature, CaeList<AttTableTempValue>& table,
                        AcBrEntity* entity) override;

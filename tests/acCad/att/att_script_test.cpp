@@ -56,19 +56,19 @@ const char kPlateSetUp[] =
     "LBCLOADSET Loads\n"
     "LBCRESTSET Fixed\n"
     "CAEP_REST_TAB\n"
-    "@check 1352 on\n"
-    "@check 1353 on\n"
-    "@check 1404 on\n"
-    "@select 12320 Symbol\n"
+    "@check IDC_REST_FIXED_T1 on\n"
+    "@check IDC_REST_FIXED_T2 on\n"
+    "@check IDC_REST_FIXED_T3 on\n"
+    "@select IDC_SHEET_TABS Symbol\n"
     "@set IDC_SYMBOL_SIZE 10\n"
-    "@select 12320 Geometry\n"
+    "@select IDC_SHEET_TABS Geometry\n"
     "@click IDC_GEOM_FACE\n"
     "plate/plate/left\n"
     "@click IDOK\n"
     "CAEP_LOAD_TAB\n"
-    "@select 1678 \"Total Force\"\n"
-    "@set 1028 -1000\n"
-    "@select 12320 Geometry\n"
+    "@select IDC_LOAD_TYPE \"Total Force\"\n"
+    "@set IDC_LOAD_VALUE3 -1000\n"
+    "@select IDC_SHEET_TABS Geometry\n"
     "@click IDC_GEOM_FACE\n"
     "plate/plate/right\n"
     "@click IDOK\n";
@@ -160,20 +160,20 @@ const char kHeat[] =
     "CAEP_THERM_TAB\n"
     "@set IDC_HEAT_VALUE 293.15\n"
     "@set IDC_HEAT_CONSTANT_VALUE 25\n"
-    "@select 12320 Geometry\n"
+    "@select IDC_SHEET_TABS Geometry\n"
     "@click IDC_GEOM_FACE\n"
     "plate/plate/right\n"
     "@click IDOK\n"
     "CAEP_THERM_TAB\n"
     "@select IDC_HEAT_TYPE \"Fixed Temperature\"\n"
     "@set IDC_HEAT_VALUE 373.15\n"
-    "@select 12320 Geometry\n"
+    "@select IDC_SHEET_TABS Geometry\n"
     "@click IDC_GEOM_FACE\n"
     "plate/plate/left\n"
     "@click IDOK\n"
     "CAEP_THERM_TAB\n"
     "@select IDC_HEAT_TYPE \"Heat Flux\"\n"
-    "@select 12320 Geometry\n"
+    "@select IDC_SHEET_TABS Geometry\n"
     "@click IDC_GEOM_FACE\n"
     "plate/plate/top\n"
     "@click IDOK\n"
@@ -270,7 +270,7 @@ const char kPlateModel[] = "PART plate_with_hole\nLBCMODEL Plate 0\nLBCLOADSET L
 
 // The lines of a condition sheet, then its geometry page picking the plate's right face and OK.
 std::string onRightFace(const std::string& sheet) {
-  return sheet + "@select 12320 Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n";
+  return sheet + "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n";
 }
 
 // A value or name beyond what the drawing can take is refused with its reason and makes nothing;
@@ -310,9 +310,10 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
 
 TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   TempDir dir;
-  const std::string script = loadLines() + kPlateModel +
-                             onRightFace("CAEP_LOAD_TAB\n@select 1678 \"Total Force\"\n@set 1028 -1000\n") +
-                             "LIST\nU\nLIST\nREDO\nLIST\nQUIT\nN\n";
+  const std::string script =
+      loadLines() + kPlateModel +
+      onRightFace("CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1000\n") +
+      "LIST\nU\nLIST\nREDO\nLIST\nQUIT\nN\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::vector<std::string> lists = listings(run.output);

@@ -64,7 +64,7 @@ struct PropertiesRow {
 std::string PropertiesLines(const std::vector<PropertiesRow>& rows) {
   std::string lines;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    lines += rows[i].before + "@savecopy b" + std::to_string(i) + ".dwg\n@rclick 1198 \"" + rows[i].path +
+    lines += rows[i].before + "@savecopy b" + std::to_string(i) + ".dwg\n@rclick IDC_EXPLORER_TREE \"" + rows[i].path +
              "\"\n@menu Properties...\n@show\n" + rows[i].leave + "@savecopy a" + std::to_string(i) + ".dwg\n";
   return lines;
 }
@@ -98,7 +98,8 @@ struct DeleteRow {
 std::string DeleteLines(const std::vector<DeleteRow>& rows) {
   std::string lines;
   for (const DeleteRow& row : rows)
-    lines += "@select 1198 \"" + row.path + "\"\n@key 1198 Delete\nBROWSERTABS show\nU\nBROWSERTABS show\n";
+    lines += "@select IDC_EXPLORER_TREE \"" + row.path +
+             "\"\n@key IDC_EXPLORER_TREE Delete\nBROWSERTABS show\nU\nBROWSERTABS show\n";
   return lines;
 }
 
@@ -106,7 +107,7 @@ void ExpectDeleteRows(const ProgramRun& r, const std::vector<DeleteRow>& rows) {
   std::size_t at = 0;
   for (const DeleteRow& row : rows) {
     SCOPED_TRACE(row.kind);
-    at = r.output.find("Command: @key 1198 Delete", at + 1);
+    at = r.output.find("Command: @key IDC_EXPLORER_TREE Delete", at + 1);
     ASSERT_NE(at, std::string::npos) << r.output;
     const std::string deleted = after(r.output, "Command: BROWSERTABS show", at);
     const std::size_t undo = r.output.find("Command: U\n", at);
@@ -123,7 +124,7 @@ void ExpectDeleteRows(const ProgramRun& r, const std::vector<DeleteRow>& rows) {
 // object's dialog; leaving it without OK changes nothing in the drawing.
 TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) {
   const std::string model = kModel;
-  const std::string openRun = "@dblclick 1198 \"" + model + "/OptResults1\"\n";
+  const std::string openRun = "@dblclick IDC_EXPLORER_TREE \"" + model + "/OptResults1\"\n";
   const std::vector<PropertiesRow> rows = {
       {"simulation model",
        "",
@@ -188,19 +189,20 @@ TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) 
 // command; Properties in the tab before any command still shows their sheets.
 TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraintSheets) {
   TempDir dir;
-  const ProgramRun r = runHostScript(dir, PlateStudy() + kLimit +
-                                              "QSAVE\n"
-                                              "CLOSE\n"
-                                              "OPEN plate.dwg\n"
-                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Objective\"\n"
-                                              "@menu Properties...\n"
-                                              "@show\n"
-                                              "@click IDCANCEL\n"
-                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
-                                              "@menu Properties...\n"
-                                              "@show\n"
-                                              "@click IDCANCEL\n"
-                                              "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kLimit +
+                             "QSAVE\n"
+                             "CLOSE\n"
+                             "OPEN plate.dwg\n"
+                             "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel*/Objective\"\n"
+                             "@menu Properties...\n"
+                             "@show\n"
+                             "@click IDCANCEL\n"
+                             "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
+                             "@menu Properties...\n"
+                             "@show\n"
+                             "@click IDCANCEL\n"
+                             "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
@@ -214,24 +216,25 @@ TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraint
 // after the sheet replaced it, a renamed constraint shows its new name; the values are kept.
 TEST(ExplorerOptScript, OkOnAVariableOrConstraintSheetRelabelsItsItem) {
   TempDir dir;
-  const ProgramRun r = runHostScript(dir, PlateStudy() + kLimit +
-                                              "@rclick 1198 \"plate/Design Variables/T\"\n"
-                                              "@menu Open\n"
-                                              "@rclick 1198 \"plate/Design Variables/T*\"\n"
-                                              "@menu Properties...\n"
-                                              "@set IDC_OPT_VAR_UPPER 25\n"
-                                              "@click IDOK\n"
-                                              "BROWSERTABS show\n"
-                                              "@rclick 1198 \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
-                                              "@menu Properties...\n"
-                                              "@set IDC_OPT_CON_NAME Cap\n"
-                                              "@click IDOK\n"
-                                              "BROWSERTABS show\n"
-                                              "@rclick 1198 \"plate/Design Variables/T*\"\n"
-                                              "@menu Properties...\n"
-                                              "@show\n"
-                                              "@click IDCANCEL\n"
-                                              "QUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kLimit +
+                             "@rclick IDC_EXPLORER_TREE \"plate/Design Variables/T\"\n"
+                             "@menu Open\n"
+                             "@rclick IDC_EXPLORER_TREE \"plate/Design Variables/T*\"\n"
+                             "@menu Properties...\n"
+                             "@set IDC_OPT_VAR_UPPER 25\n"
+                             "@click IDOK\n"
+                             "BROWSERTABS show\n"
+                             "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel*/Design Constraints/Limit\"\n"
+                             "@menu Properties...\n"
+                             "@set IDC_OPT_CON_NAME Cap\n"
+                             "@click IDOK\n"
+                             "BROWSERTABS show\n"
+                             "@rclick IDC_EXPLORER_TREE \"plate/Design Variables/T*\"\n"
+                             "@menu Properties...\n"
+                             "@show\n"
+                             "@click IDCANCEL\n"
+                             "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::size_t edited = r.output.find("Command: BROWSERTABS show");
   ASSERT_NE(edited, std::string::npos) << r.output;
@@ -253,10 +256,10 @@ TEST(ExplorerOptScript, OkOnAVariableOrConstraintSheetRelabelsItsItem) {
 TEST(ExplorerOptScript, PropertiesOfAResultSetMakeItsClosedModelCurrent) {
   TempDir dir;
   const ProgramRun r = runHostScript(dir, PlateStudy() +
-                                              "@rclick 1198 \"plate/Drawing1_OptModel*\"\n"
+                                              "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel*\"\n"
                                               "@menu Close\n"
                                               "BROWSERTABS show\n"
-                                              "@rclick 1198 \"plate/Drawing1_OptModel/StressResultSet1\"\n"
+                                              "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel/StressResultSet1\"\n"
                                               "@menu Properties...\n"
                                               "@show\n"
                                               "@click IDCANCEL\n"
@@ -317,7 +320,7 @@ TEST(ExplorerOptScript, DeleteTakesTheObjectWithItsCascadeAndUndoBringsItBack) {
 TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet) {
   TempDir dir;
   const std::string entry = std::string(kModel) + "/OptResults1";
-  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick 1198 \"" + entry +
+  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick IDC_EXPLORER_TREE \"" + entry +
                                               "/Design History\"\n"
                                               "@menu Properties...\n"
                                               "@show\n"
@@ -326,7 +329,7 @@ TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet
                                               "@click IDCANCEL\n"
                                               "WINDOWS list\n"
                                               "@click IDCANCEL\n"
-                                              "@dblclick 1198 \"" +
+                                              "@dblclick IDC_EXPLORER_TREE \"" +
                                               entry +
                                               "*/Design History\"\n"
                                               "WINDOWS list\n"
@@ -367,18 +370,18 @@ TEST(ExplorerOptScript, TheHistoryEntryOpensItsGraphAndAdvancedOpensTheFullSheet
 TEST(ExplorerOptScript, ClosingAndOpeningARunForgetsTheGraphChoices) {
   TempDir dir;
   const std::string entry = std::string(kModel) + "/OptResults1";
-  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick 1198 \"" + entry +
+  const ProgramRun r = runHostScript(dir, SolvedPlate() + "@rclick IDC_EXPLORER_TREE \"" + entry +
                                               "/Design History\"\n"
                                               "@menu Properties...\n"
                                               "@click IDC_OPT_GRAPH_OBJECTIVE\n"
                                               "@click IDC_OPT_GRAPH_BUTTON\n"
                                               "@click IDCANCEL\n"
                                               "@click IDCANCEL\n"
-                                              "@rclick 1198 \"" +
+                                              "@rclick IDC_EXPLORER_TREE \"" +
                                               entry +
                                               "*\"\n"
                                               "@menu Close\n"
-                                              "@dblclick 1198 \"" +
+                                              "@dblclick IDC_EXPLORER_TREE \"" +
                                               entry +
                                               "/Design History\"\n"
                                               "BROWSERTABS show\n"
@@ -477,7 +480,7 @@ TEST(ExplorerOptScript, OpeningAnEndedRunsJobShowsHowItEndedAndADiscardedRunGoes
     SCOPED_TRACE(choice.name);
     TempDir dir;
     const ProgramRun r =
-        runHostScript(dir, SolvedPlate() + "@dblclick 1198 \"" + kModel +
+        runHostScript(dir, SolvedPlate() + "@dblclick IDC_EXPLORER_TREE \"" + kModel +
                                "/Analysis Job Drawing1_OptModelJob1: Completed\"\n@show\n" + "@click " + choice.click +
                                "\n@click IDOK\nBROWSERTABS show\nQUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -30,18 +30,18 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
                              "NEW\n"
                              "SAVEAS bracket.dwg\n"
                              "@show\n"
-                             "@rclick 1198 bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
-                             "@rclick 1198 bracket\n@menu Load Set\n@click IDOK\n"
-                             "@rclick 1198 bracket\n@menu Restraint Set\n@click IDOK\n"
+                             "@rclick IDC_EXPLORER_TREE bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
+                             "@rclick IDC_EXPLORER_TREE bracket\n@menu Load Set\n@click IDOK\n"
+                             "@rclick IDC_EXPLORER_TREE bracket\n@menu Restraint Set\n@click IDOK\n"
                              "BROWSERTABS show\n"
-                             "@select 1198 bracket/bracket_LS*\n"
-                             "@key 1198 Delete\n"
+                             "@select IDC_EXPLORER_TREE bracket/bracket_LS*\n"
+                             "@key IDC_EXPLORER_TREE Delete\n"
                              "BROWSERTABS show\n"
                              "U\n"
                              "BROWSERTABS show\n"
-                             "@edit 1198 bracket/bracket_Model* Renamed\n"
-                             "@key 1198 Enter\n"
-                             "@key 1198 Escape\n"
+                             "@edit IDC_EXPLORER_TREE bracket/bracket_Model* Renamed\n"
+                             "@key IDC_EXPLORER_TREE Enter\n"
+                             "@key IDC_EXPLORER_TREE Escape\n"
                              "BROWSERTABS show\n"
                              "QSAVE\n"
                              "CLOSE\n"
@@ -69,7 +69,7 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
     EXPECT_TRUE(has(made, line)) << line << "\n" << made;
 
   // Delete asks nothing and the set goes; U brings it back and the tab shows it again.
-  const std::size_t deleted = out.find("Command: @key 1198 Delete");
+  const std::size_t deleted = out.find("Command: @key IDC_EXPLORER_TREE Delete");
   ASSERT_NE(deleted, std::string::npos) << out;
   const std::string afterDelete = after(out.substr(deleted), "Command: BROWSERTABS show");
   EXPECT_FALSE(has(afterDelete, "bracket_LS")) << afterDelete;
@@ -83,7 +83,7 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
   EXPECT_TRUE(has(afterUndo, "bracket_Model* [icon 275]")) << afterUndo;
 
   // A model's label is not edited; Enter and Esc leave the tab where it was.
-  const std::size_t keys = out.find("Command: @key 1198 Escape");
+  const std::size_t keys = out.find("Command: @key IDC_EXPLORER_TREE Escape");
   ASSERT_NE(keys, std::string::npos) << out;
   const std::string afterKeys = after(out.substr(keys), "Command: BROWSERTABS show");
   EXPECT_TRUE(has(afterKeys, "\"kS.Inside\" group MApiSys")) << afterKeys;
@@ -153,7 +153,7 @@ TEST(ExplorerScript, NeutralFileWritesTheDisplayedSetWhereAsked) {
   const std::size_t quit = script.rfind("QUIT");
   ASSERT_NE(quit, std::string::npos);
   script.replace(quit, std::string::npos,
-                 "CAEP_EXPLORER\n@rclick 1198 \"beam/beam_Model*/vibration_beam*\"\n@menu Neutral File\n"
+                 "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"beam/beam_Model*/vibration_beam*\"\n@menu Neutral File\n"
                  "@file modes.anf\n@menu Close\nQUIT\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -173,9 +173,10 @@ TEST(ExplorerScript, DesignDoctorExaminesTheSetItWasChosenOn) {
   std::string script = ResultsScript();
   const std::size_t quit = script.rfind("QUIT");
   ASSERT_NE(quit, std::string::npos);
-  script.replace(quit, std::string::npos,
-                 "CAEP_EXPLORER\n@rclick 1198 \"beam/beam_Model*/static_beam\"\n@menu Design Doctor...\n@show\n"
-                 "@click IDCANCEL\n@menu Close\nQUIT\n");
+  script.replace(
+      quit, std::string::npos,
+      "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam\"\n@menu Design Doctor...\n@show\n"
+      "@click IDCANCEL\n@menu Close\nQUIT\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string doctor = after(run.output, "Design Doctor");
@@ -194,7 +195,7 @@ TEST(ExplorerScript, ImportedSetsSurviveReopeningAndShowTheSamePicture) {
   ASSERT_NE(quit, std::string::npos);
   script.replace(quit, std::string::npos,
                  "QSAVE\nCLOSE\nOPEN beam.dwg\nCAEP_EXPLORER\n@show\n"
-                 "@dblclick 1198 \"beam/beam_Model*/static_beam\"\n@menu Close\n"
+                 "@dblclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam\"\n@menu Close\n"
                  "WINDOWS png \"Results Processor\" reopened-static.png\nQUIT\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -258,8 +259,8 @@ TEST(ExplorerScript, AMeshDeletedFromTheTabLeavesItAndComesBackWithUndo) {
                              "@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 20\n@check IDC_MESH_DEFER on\n"
                              "@click IDOK\n"
                              "BROWSERTABS show\n"
-                             "@select 1198 SubModel1\n"
-                             "@key 1198 Delete\n"
+                             "@select IDC_EXPLORER_TREE SubModel1\n"
+                             "@key IDC_EXPLORER_TREE Delete\n"
                              "BROWSERTABS show\n"
                              "U\n"
                              "BROWSERTABS show\n"
@@ -269,7 +270,7 @@ TEST(ExplorerScript, AMeshDeletedFromTheTabLeavesItAndComesBackWithUndo) {
   const std::string& out = run.output;
   const std::string meshed = after(out, "Command: BROWSERTABS show");
   EXPECT_TRUE(has(meshed, "SubModel1 [icon 476]")) << meshed;
-  const std::size_t deleted = out.find("Command: @key 1198 Delete");
+  const std::size_t deleted = out.find("Command: @key IDC_EXPLORER_TREE Delete");
   ASSERT_NE(deleted, std::string::npos) << out;
   const std::string afterDelete = after(out.substr(deleted), "Command: BROWSERTABS show");
   EXPECT_FALSE(has(afterDelete, "SubModel1")) << afterDelete;
@@ -291,8 +292,8 @@ TEST(ExplorerScript, TheTabFollowsAnUndoAfterACommandThatIsNotTheAddIns) {
   const std::string script = kestrum::test::arxLoadLines({"lbc_module"}) +
                              "NEW\n"
                              "SAVEAS bracket.dwg\n"
-                             "@rclick 1198 bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
-                             "@rclick 1198 bracket\n@menu Load Set\n@click IDOK\n"
+                             "@rclick IDC_EXPLORER_TREE bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
+                             "@rclick IDC_EXPLORER_TREE bracket\n@menu Load Set\n@click IDOK\n"
                              "LBCRESTSET Other\n"
                              "U\n"
                              "U\n"

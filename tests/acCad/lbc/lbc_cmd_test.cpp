@@ -20,6 +20,7 @@
 #include "db/dbLbcSet.h"
 #include "db/dbOpen.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 #include "lbc/acLbcCmd.h"
@@ -28,6 +29,8 @@
 
 namespace lbctest {
 namespace {
+
+constexpr int kConvection = static_cast<int>(AttCode::FaceConvection);
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -162,7 +165,14 @@ TEST_F(LbcCmdTest, EndingThePickMakesNothingAndSaysNothing) {
     int made = -1;
     asCommand([&] { made = cad().CreateLbc(CaeString("None"), 3, 1.0, 1, flags, value, nullptr, nullptr); });
     EXPECT_EQ(made, 0);
-    asCommand([&] { made = cad().CreateConvection(CaeString("None"), 3, 1.0, 18, 1, 10, 290, rows, nullptr); });
+    asCommand([&] {
+      made = cad().CreateConvection({.name = CaeString("None"),
+                                     .colour = 3,
+                                     .conditionType = kConvection,
+                                     .filmCoefficient = 10,
+                                     .ambientTemperature = 290},
+                                    rows, nullptr);
+    });
     EXPECT_EQ(made, 0);
     EXPECT_EQ(cadhost::printedText().find("General Error"), std::string::npos);
   }
@@ -179,6 +189,16 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
   auto lbc = [&](int type, double x, double scale, int colour, const std::string& name = "Bad") {
     double value[3] = {x, 0, 0};
     return cad().CreateLbc(CaeString(name), colour, scale, type, flags, value, nullptr, top);
+  };
+  // A valid face convection on the top face but for what the case changes.
+  auto convection = [&](const std::function<void(ConvectionValues&)>& change) {
+    ConvectionValues values{.name = CaeString("Bad"),
+                            .colour = 3,
+                            .conditionType = kConvection,
+                            .filmCoefficient = 10,
+                            .ambientTemperature = 290};
+    change(values);
+    return cad().CreateConvection(values, rows, top);
   };
   TempRows hugeRows;
   hugeRows.Append(new AttTableTempValue(300, 1e308));
@@ -201,10 +221,10 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
        "may have at most 255 characters"},
       {"load name of 256 characters", [&] { return lbc(4, 1, 1, 3, std::string(256, 'P')); },
        "may have at most 255 characters"},
-      {"convection film 1e308",
-       [&] { return cad().CreateConvection(CaeString("Bad"), 3, 1, 18, 1, 1e308, 290, rows, top); }, "at most"},
+      {"convection film 1e308", [&] { return convection([](ConvectionValues& v) { v.filmCoefficient = 1e308; }); },
+       "at most"},
       {"convection name too long",
-       [&] { return cad().CreateConvection(CaeString(longName), 3, 1, 18, 1, 10, 290, rows, top); }, "255"},
+       [&] { return convection([&](ConvectionValues& v) { v.name = CaeString(longName); }); }, "255"},
       {"heat generation table row 1e308",
        [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 19, 0, 5, hugeRows, body); }, "at most"},
       {"model temperature 1e308",
@@ -215,9 +235,13 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
       {"colour above 256", [&] { return lbc(4, 1, 1, 257); }, "colour"},
       {"colour below 0", [&] { return lbc(4, 1, 1, -1); }, "colour"},
       {"convection of another type",
-       [&] { return cad().CreateConvection(CaeString("Bad"), 3, 1, 19, 1, 10, 290, rows, top); }, "cannot be made"},
+       [&] {
+         return convection(
+             [](ConvectionValues& v) { v.conditionType = static_cast<int>(AttCode::VolumetricHeatFlow); });
+       },
+       "cannot be made"},
       {"convection ambient infinite",
-       [&] { return cad().CreateConvection(CaeString("Bad"), 3, 1, 18, 1, 10, kInf, rows, top); }, "finite"},
+       [&] { return convection([](ConvectionValues& v) { v.ambientTemperature = kInf; }); }, "finite"},
       {"heat generation of another type",
        [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 18, 1, 5, rows, body); }, "cannot be made"},
       {"heat generation table row not a number",
@@ -336,8 +360,14 @@ TEST_F(LbcCmdTest, ThermalConditionsTakeTheirTablesAndTheModelTemperatureItsValu
   rows.Append(new AttTableTempValue(400, 30));
   int made = 0;
   asCommand([&] {
-    made =
-        cad().CreateConvection(CaeString("Air"), 3, 2.0, 18, 0, 25, 290, rows, entityOf(Ami::kFaceKey, "plate/bottom"));
+    made = cad().CreateConvection({.name = CaeString("Air"),
+                                   .colour = 3,
+                                   .symbolScale = 2.0,
+                                   .conditionType = kConvection,
+                                   .constant = 0,
+                                   .filmCoefficient = 25,
+                                   .ambientTemperature = 290},
+                                  rows, entityOf(Ami::kFaceKey, "plate/bottom"));
   });
   ASSERT_EQ(made, 1) << cadhost::printedText();
   AttModelTemp* temperature = nullptr;

@@ -270,7 +270,12 @@ void DeckFixture::drawingCondition(const Row& row) {
     if (row.code == AttCode::BodyTemperature)
       made = cad.CreatePrescribedTemperature(name, 1, 1.0, value[0], value[1], 0) ? 1 : 0;
     else if (row.code == AttCode::FaceConvection)
-      made = cad.CreateConvection(name, 3, 1.0, type, 1, value[0], value[1], rows, entity);
+      made = cad.CreateConvection({.name = name,
+                                   .colour = 3,
+                                   .conditionType = type,
+                                   .filmCoefficient = value[0],
+                                   .ambientTemperature = value[1]},
+                                  rows, entity);
     else if (row.code == AttCode::VolumetricHeatFlow)
       made = cad.CreateHeatGeneration(name, 1, 1.0, type, 1, value[0], rows, entity);
     else

@@ -34,6 +34,7 @@
 #include "cadInterface/CadTransactionScope.h"
 #include "db/dbLbcSet.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 
@@ -161,7 +162,14 @@ void lbcConvection() {
   if (!in.ok) return;
   inTransaction([&] {
     TempTable table;
-    cad().CreateConvection(CaeString(name.c_str()), colourOr(colour, 18), scale, 18, 1, film, ambient, table, nullptr);
+    const int type = static_cast<int>(AttCode::FaceConvection);
+    cad().CreateConvection({.name = CaeString(name.c_str()),
+                            .colour = colourOr(colour, type),
+                            .symbolScale = scale,
+                            .conditionType = type,
+                            .filmCoefficient = film,
+                            .ambientTemperature = ambient},
+                           table, nullptr);
   });
 }
 
@@ -219,7 +227,14 @@ void lbcEdit() {
     const int colour = colourOr(values.colour, type);
     TempTable table;
     if (auto* convection = dynamic_cast<AttLbcConv*>(old))
-      cad().EditConvection(convection, name, colour, values.scale, type, 1, values.value[0], values.value[1], table);
+      cad().EditConvection(convection,
+                           {.name = name,
+                            .colour = colour,
+                            .symbolScale = values.scale,
+                            .conditionType = type,
+                            .filmCoefficient = values.value[0],
+                            .ambientTemperature = values.value[1]},
+                           table);
     else if (auto* heat = dynamic_cast<AttLbcHgen*>(old))
       cad().EditHeatGeneration(heat, name, colour, values.scale, type, 1, values.value[0], table);
     else if (auto* temperature = dynamic_cast<AttModelTemp*>(old))

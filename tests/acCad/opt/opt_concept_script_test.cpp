@@ -177,8 +177,8 @@ TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
   const Way ways[] = {
       {"results command", "CAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@show\n@click IDOK\n", true},
       {"Explorer",
-       "CAEP_EXPLORER\n@dblclick 1198 \"Analysis Job "
-       "Drawing1_OptModelJob1: Completed\"\n@menu Close\n",
+       "CAEP_EXPLORER\n"
+       "@dblclick IDC_EXPLORER_TREE \"Analysis Job Drawing1_OptModelJob1: Completed\"\n@menu Close\n",
        false},
   };
   for (const Way& way : ways) {

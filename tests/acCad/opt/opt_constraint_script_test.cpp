@@ -44,7 +44,7 @@ const char kPickHoleSide[] =
 
 const char kEditKept[] =
     "CAEP_EXPLORER\n"
-    "@rclick 1198 \"c/Drawing1_OptModel*/Design Constraints/Kept\"\n"
+    "@rclick IDC_EXPLORER_TREE \"c/Drawing1_OptModel*/Design Constraints/Kept\"\n"
     "@menu Properties...\n";
 
 TEST(OptConstraintScript, ChangeViewParksTheSheetAndThePromptsOkBringsTheSameSheetBack) {
@@ -67,7 +67,7 @@ TEST(OptConstraintScript, ChangeViewParksTheSheetAndThePromptsOkBringsTheSameShe
                                     "@show\n"
                                     "@set IDC_OPT_CON_LIMIT 300\n"
                                     "@click IDOK\n"
-                                    "@rclick 1198 \"c/Drawing1_OptModel*/Design Constraints/Kept\"\n"
+                                    "@rclick IDC_EXPLORER_TREE \"c/Drawing1_OptModel*/Design Constraints/Kept\"\n"
                                     "@menu Properties...\n"
                                     "@show\n"
                                     "@click IDCANCEL\n"

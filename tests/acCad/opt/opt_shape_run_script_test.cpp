@@ -192,11 +192,12 @@ TEST_P(OptShapeRunReopened, ShowsItsCyclesOnceOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     OptShapeRunScript, OptShapeRunReopened,
-    ::testing::Values(ReopenedRunRow{"AsItEnded", ""},
-                      ReopenedRunRow{
-                          "AfterItsConstraintWasDeleted",
-                          "CAEP_EXPLORER\n@select 1198 \"Drawing1/Drawing1_OptModel*/Design Constraints/Top\"\n"
-                          "@key 1198 Delete\n@menu Close\n"}),
+    ::testing::Values(
+        ReopenedRunRow{"AsItEnded", ""},
+        ReopenedRunRow{
+            "AfterItsConstraintWasDeleted",
+            "CAEP_EXPLORER\n@select IDC_EXPLORER_TREE \"Drawing1/Drawing1_OptModel*/Design Constraints/Top\"\n"
+            "@key IDC_EXPLORER_TREE Delete\n@menu Close\n"}),
     [](const ::testing::TestParamInfo<ReopenedRunRow>& info) { return info.param.name; });
 
 // What the results sheet of a reopened drawing says of its run.
@@ -349,11 +350,12 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
 TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
   TempDir dir;
   const std::string window = "WINDOWS show \"Results Processor\"\nWINDOWS png \"Results Processor\" ";
-  const ProgramRun r = runHostScript(
-      dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
-               "CAEP_OPT_RES_TAB\n@click IDOK\n@show\n@click IDOK\n" + window + "shape.png\n" +
-               "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
-               "CAEP_EXPLORER\n@dblclick 1198 \"Initial design*\"\n@menu Close\n" + window + "reopened.png\nQUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+                             "CAEP_OPT_RES_TAB\n@click IDOK\n@show\n@click IDOK\n" + window + "shape.png\n" +
+                             "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
+                             "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Initial design*\"\n@menu Close\n" + window +
+                             "reopened.png\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
   EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
@@ -623,8 +625,8 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
        false,
        {{"IDC_TYPE_STRESS", "IDC_TYPE_VIBRATION"},
         {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n"}},
-       "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n@check IDC_OPT_RESP_SETS VibrationResultSet1 "
-       "on\n",
+       "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
+       "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n",
        250.0,
        true,
        [&](double t) { return frequencyPer * t; },

@@ -42,44 +42,46 @@ std::string activePage(const std::string& shown) {
 }
 
 std::string properties(const char* path) {
-  return std::string("CAEP_EXPLORER\n@rclick 1198 \"") + path + "\"\n@menu Properties...\n@show\n@click IDCANCEL\n";
+  return std::string("CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"") + path +
+         "\"\n@menu Properties...\n@show\n@click IDCANCEL\n";
 }
 
 TEST(OptWizardConstraintScript, EachPassMakesOneConstraintAndTheWizardGoesOnToSolve) {
   TempDir dir;
-  const ProgramRun r = run(dir, prologue(false) +
-                                    "@click IDC_OPT_WIZ_STEP\n"
-                                    "@show\n"
-                                    "@set IDC_OWC_NAME Hole\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@select IDC_OWC_COMPONENT \"von Mises\"\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@click IDC_OWC_FACE\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "plate/hole1/side\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@show\n"
-                                    "@click IDC_OPT_WIZ_CON_GREATER\n"
-                                    "@set IDC_OWC_LIMIT 250\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@show\n"
-                                    "@click IDC_OWC_MORE_YES\n"  // files Hole, starts the next one
-                                    "@show\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@select IDC_OWC_RESP_TYPE mass\n"
-                                    "@click ID_WIZNEXT\n"  // mass acts on all solids: straight to the limit
-                                    "@show\n"
-                                    "@click ID_WIZBACK\n"
-                                    "@show\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@set IDC_OWC_LIMIT 3\n"
-                                    "@click ID_WIZNEXT\n"
-                                    "@click ID_WIZFINISH\n"
-                                    "@show\n"
-                                    "@click IDOK\n" +
-                                    properties("before/Drawing1_OptModel*/Design Constraints/Hole") +
-                                    "@rclick 1198 \"before/Drawing1_OptModel*/Design Constraints/constraint2\"\n"
-                                    "@menu Properties...\n@show\n@click IDCANCEL\n@menu Close\n");
+  const ProgramRun r =
+      run(dir, prologue(false) +
+                   "@click IDC_OPT_WIZ_STEP\n"
+                   "@show\n"
+                   "@set IDC_OWC_NAME Hole\n"
+                   "@click ID_WIZNEXT\n"
+                   "@select IDC_OWC_COMPONENT \"von Mises\"\n"
+                   "@click ID_WIZNEXT\n"
+                   "@click IDC_OWC_FACE\n"
+                   "@click ID_WIZNEXT\n"
+                   "plate/hole1/side\n"
+                   "@click ID_WIZNEXT\n"
+                   "@show\n"
+                   "@click IDC_OPT_WIZ_CON_GREATER\n"
+                   "@set IDC_OWC_LIMIT 250\n"
+                   "@click ID_WIZNEXT\n"
+                   "@show\n"
+                   "@click IDC_OWC_MORE_YES\n"  // files Hole, starts the next one
+                   "@show\n"
+                   "@click ID_WIZNEXT\n"
+                   "@select IDC_OWC_RESP_TYPE mass\n"
+                   "@click ID_WIZNEXT\n"  // mass acts on all solids: straight to the limit
+                   "@show\n"
+                   "@click ID_WIZBACK\n"
+                   "@show\n"
+                   "@click ID_WIZNEXT\n"
+                   "@set IDC_OWC_LIMIT 3\n"
+                   "@click ID_WIZNEXT\n"
+                   "@click ID_WIZFINISH\n"
+                   "@show\n"
+                   "@click IDOK\n" +
+                   properties("before/Drawing1_OptModel*/Design Constraints/Hole") +
+                   "@rclick IDC_EXPLORER_TREE \"before/Drawing1_OptModel*/Design Constraints/constraint2\"\n"
+                   "@menu Properties...\n@show\n@click IDCANCEL\n@menu Close\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 9u) << r.output;
@@ -210,12 +212,12 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
        "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE frequency\n@set IDC_OWC_MODE 0\n@click ID_WIZNEXT\n",
        "Please enter an integer between 1 and 100000.", "page 895 "},
       {"limit zero",
-       "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 0\n@click "
-       "ID_WIZNEXT\n",
+       "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 0\n"
+       "@click ID_WIZNEXT\n",
        "absolute value greater than 1.0E-10", "page 338 "},
       {"limit is text",
-       "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT abc\n@click "
-       "ID_WIZNEXT\n",
+       "@click ID_WIZNEXT\n@select IDC_OWC_RESP_TYPE mass\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT abc\n"
+       "@click ID_WIZNEXT\n",
        "Please enter a number.", "page 338 "},
       {"pick escaped", "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n^[\n",
        "Select geometry (face):", "page 336 "},

@@ -191,7 +191,7 @@ std::vector<std::filesystem::path> dataFiles(const std::filesystem::path& folder
   return files;
 }
 
-const char* const kDeleteTheSet = "@select 1198 beam/Beam*/static_beam*\n@key 1198 Delete\n";
+const char* const kDeleteTheSet = "@select IDC_EXPLORER_TREE beam/Beam*/static_beam*\n@key IDC_EXPLORER_TREE Delete\n";
 
 // A deleted set's data file goes with the save that no longer names it, never before: a drawing
 // closed without saving still shows the set. A set brought back by U after that save (its data

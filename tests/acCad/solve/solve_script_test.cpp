@@ -426,7 +426,7 @@ TEST(SolveScript, AFinishedJobOpensFromTheExplorerAndUndoBringsItBack) {
   TempDir dir;
   const std::string script = ShippedUpTo("CAEP_EXPLORER",
                                          "@show\n"
-                                         "@dblclick 1198 \"Analysis Job PlateJob1: Completed\"\n"
+                                         "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
                                          "@show\n"
                                          "WINDOWS png \"Results Processor\" opened.png\n"
                                          "U\n"
@@ -465,10 +465,10 @@ TEST(SolveScript, SavingUnderNewNamesTakesTheResultsAlongWithoutAWord) {
   TempDir dir;
   const std::string script = ShippedUpTo("CAEP_EXPLORER",
                                          "CAEP_EXPLORER\n"
-                                         "@dblclick 1198 \"Analysis Job PlateJob1: Completed\"\n"
+                                         "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
                                          "@menu Close\n"
                                          "SAVEAS a.dwg\nSAVEAS b.dwg\nSAVEAS c.dwg\nCLOSE\nOPEN c.dwg\n"
-                                         "CAEP_EXPLORER\n@show\n@dblclick 1198 PlateStress*\n@menu Close\n"
+                                         "CAEP_EXPLORER\n@show\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@menu Close\n"
                                          "WINDOWS show \"Results Processor\"\nQUIT\nN\n");
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;

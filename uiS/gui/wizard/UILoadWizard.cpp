@@ -492,7 +492,15 @@ LRESULT CLDWizPS::CreateLoad() {
     if (code == static_cast<int>(AttCode::BodyTemperature)) {
       cad->CreatePrescribedTemperature(name, colour, size, second, first, 0);
     } else if (code == static_cast<int>(AttCode::FaceConvection)) {
-      cad->CreateConvection(name, colour, size, code, 1, second, first, noTable, picked);
+      // The convection page holds the ambient temperature first and the film coefficient second.
+      cad->CreateConvection({.name = name,
+                             .colour = colour,
+                             .symbolScale = size,
+                             .conditionType = code,
+                             .constant = 1,
+                             .filmCoefficient = second,
+                             .ambientTemperature = first},
+                            noTable, picked);
     } else if (code == static_cast<int>(AttCode::VolumetricHeatFlow)) {
       cad->CreateHeatGeneration(name, colour, size, code, 1, first, noTable, picked);
     } else {

@@ -576,14 +576,19 @@ int UIAttEditHeat(AttBaseLbc* attribute, int modify) {
   const int colour = symbol.GetColor();
   const double size = symbol.GetSymbolSize();
   const int constant = 1 - heat.m_bTempDependent;
-  const double film = ToNative(CaeUtFilmCoefficient, heat.m_dConstantValue);
-  const double ambient = ToNative(CaeUtTemperature, heat.m_dValue);
+  const ConvectionValues convectionValues{.name = name,
+                                          .colour = colour,
+                                          .symbolScale = size,
+                                          .conditionType = type,
+                                          .constant = constant,
+                                          .filmCoefficient = ToNative(CaeUtFilmCoefficient, heat.m_dConstantValue),
+                                          .ambientTemperature = ToNative(CaeUtTemperature, heat.m_dValue)};
   const double heatGeneration = ToNative(unit, heat.m_dConstantValue);
   CadInterface& cad = Cad();
   const std::unique_ptr<CaeCoordSys> global(CadMakeCoordSys("", 0));
   if (modify) {
     if (convection)
-      cad.EditConvection(dynamic_cast<AttLbcConv*>(&target), name, colour, size, type, constant, film, ambient, rows);
+      cad.EditConvection(dynamic_cast<AttLbcConv*>(&target), convectionValues, rows);
     else if (generation)
       cad.EditHeatGeneration(dynamic_cast<AttLbcHgen*>(&target), name, colour, size, type, constant, heatGeneration,
                              rows);
@@ -592,7 +597,7 @@ int UIAttEditHeat(AttBaseLbc* attribute, int modify) {
   } else {
     AcBrEntity* geometry = sheet.m_geomPage.m_pGeometry;
     if (convection)
-      cad.CreateConvection(name, colour, size, type, constant, film, ambient, rows, geometry);
+      cad.CreateConvection(convectionValues, rows, geometry);
     else if (generation)
       cad.CreateHeatGeneration(name, colour, size, type, constant, heatGeneration, rows, geometry);
     else

@@ -424,7 +424,7 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
   TempDir dir;
   const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() +
+      dir, CoarseBeamStudy() +
                "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
                "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
                meshOff +

@@ -31,16 +31,17 @@ using kestrum::test::TempDir;
 
 // The beam modelled, meshed (generated at once), clamped and loaded; a Concept model at 50 %.
 // `loads` loads the add-in (and test modules), `part` the part's file, whose box `inner` is at
-// the clamp and whose face `loaded` takes the load.
+// the clamp and whose face `loaded` takes the load, meshed at `size` mm.
 std::string BeamStudy(const std::string& loads = kestrum::test::arxLoadLines(),
                       const std::string& part = "cantilever_plate",
-                      const std::string& loaded = "cantilever/outer/right") {
+                      const std::string& loaded = "cantilever/outer/right", const std::string& size = "8") {
   return loads + "PART " + part + "\n" +
          "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Beam\n@set IDC_LOAD_SET_NAME Loads\n"
          "@set IDC_RESTRAINT_SET_NAME Fixed\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n"
          "@click IDOK\n"
-         "CAEP_MESH\ncantilever/inner/left|inner/top\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 8\n"
-         "@check IDC_MESH_DEFER off\n@click IDOK\n"
+         "CAEP_MESH\ncantilever/inner/left|inner/top\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE " +
+         size +
+         "\n@check IDC_MESH_DEFER off\n@click IDOK\n"
          "CAEP_REST_TAB\n@set IDC_ATT_NAME Fixed\n@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n"
          "@check IDC_REST_FIXED_T3 on\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
          "cantilever/inner/left\n@click IDOK\n"
@@ -51,6 +52,12 @@ std::string BeamStudy(const std::string& loads = kestrum::test::arxLoadLines(),
          "\n@click IDOK\n"
          "CAEP_OPT_MODEL\n@select IDC_OPT_MODEL_TYPE \"Concept Optimization\"\n@click IDOK\n"
          "CAEP_OPT_OBJECTIVE_TOPO\n@set IDC_OPT_OBJ_TARGET 50\n@click IDOK\n";
+}
+
+// The beam meshed coarsely, for cases that look at what a run leaves with the drawing rather than
+// at the design it finds: each cycle's solve costs a fraction of the fine mesh's.
+std::string CoarseBeamStudy() {
+  return BeamStudy(kestrum::test::arxLoadLines(), "cantilever_plate", "cantilever/outer/right", "16");
 }
 
 // A concept control made by command on a face (the command makes Freeze controls).
@@ -159,7 +166,7 @@ TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
 TEST(OptConceptScript, UnloadingMidRunIsRefusedAndTheRunGoesOn) {
   TempDir dir;
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nARXUNLOAD kestrum.arx\nWAIT\nQUIT\nN\n");
+      dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nARXUNLOAD kestrum.arx\nWAIT\nQUIT\nN\n");
   EXPECT_TRUE(has(r.output, "kestrum.arx refused to unload")) << r.output;
   EXPECT_TRUE(has(r.output, "ended: converged")) << r.output;
   EXPECT_EQ(r.exitCode, 1) << "the refused unload is the script's one failed line: " << r.output;
@@ -185,7 +192,7 @@ TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
     SCOPED_TRACE(way.name);
     TempDir dir;
     const ProgramRun r = kestrum::test::runHostScript(
-        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + way.lines +
+        dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + way.lines +
                  "WINDOWS show \"Results Processor\"\nWINDOWS png \"Results Processor\" design.png\nQUIT\nN\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "ended: converged")) << r.output;
@@ -374,7 +381,7 @@ TEST_P(OptConceptReopened, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   const std::string results = "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n@show\n@click IDOK\n";
   const bool seen = GetParam().seenBeforeSaving;
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + (seen ? results : "") +
+      dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + (seen ? results : "") +
                "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\n" +
                (seen ? "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n" : results) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -417,7 +424,7 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
   TempDir dir;
   const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() +
+      dir, CoarseBeamStudy() +
                "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
                "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
                meshOff +
@@ -460,7 +467,8 @@ TEST(OptConceptScript, ADiscardedRunComesBackWholeWithUndo) {
     TempDir dir;
     const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
     const ProgramRun r = kestrum::test::runHostScript(
-        dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click " +
+        dir, CoarseBeamStudy() +
+                 "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click " +
                  choice.click + "\n@click IDOK\n" + (choice.kept ? "@click IDOK\n" : "") + explorer +
                  (choice.kept ? "" : "UNDO 2\n") + explorer + "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -506,7 +514,8 @@ TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     const ProgramRun r = kestrum::test::runHostScript(
-        dir, BeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + "QUIT\nN\n");
+        dir,
+        CoarseBeamStudy() + "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + "QUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string resultsFile = ResultsFileNamed(r.output);
     ASSERT_FALSE(resultsFile.empty()) << r.output;
@@ -550,7 +559,7 @@ TEST(OptConceptScript, UndoTakesTheRunsDesignModelBackWithItsEndAndRedoBringsItB
     SCOPED_TRACE(row.what);
     TempDir dir;
     const ProgramRun r = kestrum::test::runHostScript(
-        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + explorer +
+        dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + explorer +
                  "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n" + explorer + "QUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
@@ -587,7 +596,7 @@ TEST(OptConceptScript, AResultsCommandRecordsTheEndThatUndoTookBack) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     const ProgramRun r = kestrum::test::runHostScript(
-        dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nUNDO 1\n" + row.steps +
+        dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nUNDO 1\n" + row.steps +
                  "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDC_OPT_DONE_KEEP\n@click IDOK\n@click IDOK\n" + explorer +
                  "QUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;

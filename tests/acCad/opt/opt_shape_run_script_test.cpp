@@ -44,6 +44,10 @@ std::string PlateStudy() { return kestrum::test::CantileverPlateStudy(kestrum::t
 
 constexpr char kExplorer[] = "CAEP_EXPLORER\n@show\n@menu Close\n";
 
+// A submission whose run stops after two design cycles, for cases that look at what an ended run
+// leaves rather than at its answer: a converged run costs several times as many solves.
+constexpr char kShortSubmit[] = "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 2\n@click IDOK\n";
+
 struct CycleLine {
   double t;
   double mass;
@@ -175,7 +179,7 @@ class OptShapeRunReopened : public ::testing::TestWithParam<ReopenedRunRow> {};
 TEST_P(OptShapeRunReopened, ShowsItsCyclesOnceOpened) {
   TempDir dir;
   const ProgramRun r =
-      runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + GetParam().before +
+      runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT\n" + GetParam().before +
                              "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n@show\n"
                              "@click IDOK\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -872,8 +876,8 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
 // each step starting when the last has ended.
 TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
   TempDir dir;
-  const ProgramRun r = runHostScript(
-      dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 3\nPARAM list\nWAIT\nQUIT\nN\n");
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT 3\nPARAM list\nWAIT\nQUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::size_t waited = r.output.find("Command: WAIT 3");
   ASSERT_NE(waited, std::string::npos) << r.output;

@@ -22,6 +22,7 @@
 #include "db/dbFiling.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
+#include "db/dbSubModel.h"
 #include "frame_support.h"
 #include "mcad/amiapp.h"
 #include "mfc/driver.h"
@@ -227,6 +228,81 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
   }
   ASSERT_NE(std::string(current()->fileName()).find("b.dwg"), std::string::npos) << current()->fileName();
   EXPECT_EQ(dumpStoredDrawing(current(), true), expected);
+}
+
+// A mesh record the open skips leaves its sub-model naming no mesh, which a save cannot file so
+// that the next open takes it: the first command end removes the sub-model, with its reader's
+// refusal, undo does not bring it back, and the drawing saved then opens and saves to the same bytes.
+TEST_F(StoreDamageTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
+  AcApDocument* original = current();
+  const StoreDrawing d = buildStoreDrawing(original, dir.path());
+  AcDbHandle lostHandle;
+  std::string lostMesh, keptSub;
+  {
+    DbTransaction transaction(original->database());
+    auto* model = CaepAnlModelObj::cast(dbOpenMember(original->database(), d.stress, AcDb::kForRead));
+    ASSERT_EQ(model->SubModelIds().size(), 2u);
+    lostHandle = model->SubModelIds()[1].handle();
+    keptSub = model->SubModelIds()[0].handle().text();
+    auto* sub = CaepAnlSubModelObj::cast(dbOpenMember(original->database(), model->SubModelIds()[1], AcDb::kForRead));
+    ASSERT_NE(sub, nullptr);
+    lostMesh = sub->MeshId().handle().text();
+  }
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(original, (dir / "a.dwg").string(), true), Acad::eOk)
+      << cadhost::printedText();
+  // The drawing stays open under a.dwg: the damaged file is a copy.
+  const std::string damagedPath = (dir / "damaged.dwg").string();
+  fs::copy_file(dir / "a.dwg", damagedPath);
+  damageDrawing(damagedPath, [&](const std::string& name, int place, std::string& fields) {
+    if (name == "StoreMeshStandIn" && place == 1) fields.resize(fields.size() / 2);
+  });
+
+  cadhost::clearPrintedText();
+  type("OPEN " + damagedPath);
+  AcApDocument* opened = current();
+  ASSERT_NE(opened, original);
+  ASSERT_NE(cadhost::printedText().find("Skipped an object of class StoreMeshStandIn (handle " + lostMesh + ")"),
+            std::string::npos)
+      << cadhost::printedText();
+  cadhost::clearPrintedText();
+  type("LIST");
+  const std::string printed = cadhost::printedText();
+  EXPECT_NE(printed.find("CaepAnlSubModelObj " + lostHandle.text() + ": the sub-model has no mesh."), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(": 1 member id(s) name no object; they are dropped."), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("General Error"), std::string::npos) << printed;
+
+  AcDbDatabase* db = opened->database();
+  AcDbObjectId stress, lostId;
+  ASSERT_EQ(db->getAcDbObjectId(stress, false, d.stress.handle()), Acad::eOk);
+  ASSERT_EQ(db->getAcDbObjectId(lostId, false, lostHandle), Acad::eOk);
+  auto listed = [&] {
+    DbTransaction transaction(db);
+    auto* model = CaepAnlModelObj::cast(dbOpenMember(db, stress, AcDb::kForRead));
+    std::string handles;
+    for (AcDbObjectId id : model->SubModelIds()) handles += id.handle().text() + (id.isValid() ? " " : "(gone) ");
+    return handles;
+  };
+  EXPECT_FALSE(lostId.isValid());
+  EXPECT_EQ(listed(), keptSub + " ");
+
+  const fs::path once = dir / "once.dwg", undone = dir / "undone.dwg", twice = dir / "twice.dwg";
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, once.string(), false), Acad::eOk) << cadhost::printedText();
+  // Undo of the first command leaves the model as the pass left it.
+  type("U");
+  EXPECT_EQ(listed(), keptSub + " ");
+  EXPECT_FALSE(lostId.isValid());
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, undone.string(), false), Acad::eOk) << cadhost::printedText();
+  EXPECT_TRUE(kestrum::test::readFile(undone) == kestrum::test::readFile(once));
+  type("CLOSE");
+
+  cadhost::clearPrintedText();
+  type("OPEN " + once.string());
+  type("LIST");
+  for (const char* refused : {"Skipped", "has no mesh", "name no object", "General Error"})
+    EXPECT_EQ(cadhost::printedText().find(refused), std::string::npos) << refused << "\n" << cadhost::printedText();
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(current(), twice.string(), false), Acad::eOk) << cadhost::printedText();
+  EXPECT_TRUE(kestrum::test::readFile(twice) == kestrum::test::readFile(once));
 }
 
 }  // namespace

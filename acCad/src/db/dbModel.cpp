@@ -54,6 +54,10 @@ CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) 
   return UIDefaultNameAvoiding(base, UIDefaultNameKind::SimModel, taken);
 }
 
+// An id that names no object: its record was skipped when the drawing was read, or the object was
+// removed since. Erased members still name their object.
+bool namesNoObject(const AcDbObjectId& id) { return !id.isValid(); }
+
 }  // namespace
 
 CaepAnlModelObj::CaepAnlModelObj() : AnlModel(CaeString(), AnlStress) {}
@@ -380,15 +384,17 @@ void CaepAnlModelObj::MarkGraphicsModified() {
 }
 
 void CaepAnlModelObj::DropIdsNamingNoObject() {
-  // A member whose record the open skipped: saved as it is, the next open would drop it, so it goes
-  // now and the first save writes what the second would. Erased members still name their object.
-  auto gone = [](const AcDbObjectId& id) { return !id.isValid(); };
+  // A member whose record the open skipped, or a sub-model whose mesh's record it skipped: saved as
+  // it is, the next open would drop it, so it goes now and the first save writes what the second
+  // would. Erased members still name their object.
+  for (AcDbObjectId id : subModelIds_) CaepAnlSubModelObj::RemoveIfMeshLost(id);
   std::vector<AcDbObjectId>* lists[] = {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_};
   std::size_t dropped = 0;
-  for (const auto* ids : lists) dropped += static_cast<std::size_t>(std::count_if(ids->begin(), ids->end(), gone));
+  for (const auto* ids : lists)
+    dropped += static_cast<std::size_t>(std::count_if(ids->begin(), ids->end(), namesNoObject));
   if (dropped == 0) return;
   dbWriteEnable(*this);
-  for (auto* ids : lists) ids->erase(std::remove_if(ids->begin(), ids->end(), gone), ids->end());
+  for (auto* ids : lists) ids->erase(std::remove_if(ids->begin(), ids->end(), namesNoObject), ids->end());
   acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, "CaepAnlModelObj").c_str(),
              static_cast<int>(dropped));
 }
@@ -523,6 +529,11 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   nullIds += fields.Ids(jobs, DbFields::Ref::HardOwner);
   nullIds += fields.Ids(constraints, DbFields::Ref::HardPointer);
   if (version > 200) nullIds += fields.Ids(pairs, DbFields::Ref::SoftOwner);
+  // Undo gives back the lists from before the post-load pass dropped the ids of members that are
+  // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
+    for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs})
+      ids->erase(std::remove_if(ids->begin(), ids->end(), namesNoObject), ids->end());
   double tolerance = defaultMateTolerance();
   if (version >= 630) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {

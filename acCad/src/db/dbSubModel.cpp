@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "amg/CaeArray.h"
 #include "amg/CaeConfig.h"
@@ -321,6 +322,21 @@ AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialS
     mesh = nullptr;
   }
   return mesh;
+}
+
+bool CaepAnlSubModelObj::RemoveIfMeshLost(AcDbObjectId id) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return false;
+  const auto* sub = dbCrossCast<CaepAnlSubModelObj>(object);
+  const bool lost = sub && !sub->MeshId().isValid();
+  const std::string label = lost ? dbObjectLabel(object, "CaepAnlSubModelObj") : std::string();
+  object->close();
+  if (!lost || object->isReadEnabled()) return false;
+  // Saved, it would file a mesh id naming nothing, which the next open refuses: it goes now, as
+  // the read would have taken it, and the first save writes what the second would.
+  acutPrintf("\n%s: the sub-model has no mesh.", label.c_str());
+  delete object;
+  return true;
 }
 
 // ---- filing -----------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, publ
   Acad::ErrorStatus SetMeshId(AcDbObjectId id);
   // The model that lists this sub-model, or null.
   CaepAnlModelObj* FindOwnerModel();
+  // Removes the sub-model `id` names from its drawing when its mesh names no object (the open
+  // skipped the mesh's record), with the message its reader gives; its id then names nothing.
+  // True when it was removed; one open elsewhere is left as it is.
+  static bool RemoveIfMeshLost(AcDbObjectId id);
   // Called by the mesh entity when erasing it takes the sub-model with it.
   void SetErasedWithMesh() { erasedWithMesh_ = true; }
   bool ErasedWithMesh() const { return erasedWithMesh_; }

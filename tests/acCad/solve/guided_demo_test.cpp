@@ -147,7 +147,8 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
 
   const std::string summary = kestrum::test::readFile(dir / "guided-heat.txt");
   ASSERT_FALSE(summary.empty()) << out;
-  EXPECT_NE(summary.find("Face Convection film coefficient 25 J/sec/m^2/K, ambient 293.15 K"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Face Convection film coefficient 25 J/sec/m^2/K, ambient 293.15 K"), std::string::npos)
+      << summary;
   EXPECT_NE(summary.find("SubModel 1: GuidedAlloy"), std::string::npos) << summary;
   study::Summary solved;
   ASSERT_NO_FATAL_FAILURE(RunShippedStudy("plate_hole_guided_heat.study", dir, solved));

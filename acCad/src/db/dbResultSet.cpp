@@ -403,6 +403,8 @@ bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
   std::error_code error;
   if (oldPath.empty() || control->Location().IsEmpty() || !fs::is_regular_file(mfc::posixPath(oldPath.c_str()), error))
     return true;
+  // Without an extension the new folder would be the drawing file itself: the files stay put.
+  if (dbResultDataFolder(drawingPath) == drawingPath) return true;
   return control->CopyExternalFilesAhead(control->Location(), CaeString(dbResultDataFolder(drawingPath)),
                                          filing.made) != 0;
 }

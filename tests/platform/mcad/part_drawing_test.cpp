@@ -43,9 +43,11 @@ TEST_F(PartDrawingTest, APartWithADamagedPlacementIsSkippedAndTheRestOpens) {
     AcDbDatabase reopened(false);
     std::vector<std::string> messages;
     ASSERT_EQ(reopened.readDwgFile(path, &messages), Acad::eOk);
-    ASSERT_EQ(messages.size(), 1u);
+    // The skipped record, then model space's reference to it, which the read drops.
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find("AmiPartEntity (handle " + bad.handle().text() + ")"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("damaged.dwg"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("reference(s) to the objects skipped are dropped"), std::string::npos) << messages[1];
     const std::vector<AcDbObjectId> parts = mcadPartIds(&reopened);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].handle().text(), good.handle().text());

@@ -370,12 +370,12 @@ TEST_F(ModuleTest, SaveAsMovesTheExternalFilesOnlyToARealNewLocation) {
   EXPECT_EQ(control->Location(), (dir / "plate").string());
   EXPECT_TRUE(fs::exists(dir / "plate" / "job1.frd"));
 
-  // A new name: the files follow.
+  // A new name: the files follow as copies; the drawing still on disk under its old name keeps its own.
   ASSERT_EQ(acDocManagerPtr()->saveDocument(current(), (dir / "bracket.dwg").string(), true), Acad::eOk);
   EXPECT_EQ(control->Name(), "bracket");
   EXPECT_EQ(control->Location(), (dir / "bracket").string());
   EXPECT_TRUE(fs::exists(dir / "bracket" / "job1.frd"));
-  EXPECT_FALSE(fs::exists(dir / "plate" / "job1.frd"));
+  EXPECT_TRUE(fs::exists(dir / "plate" / "job1.frd"));
 }
 
 TEST_F(ModuleTest, SceneEventsMarkTheSceneChangedAndSwitchTheAnalysisLayers) {

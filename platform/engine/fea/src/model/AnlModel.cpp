@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "FeaPath.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeInterupt.h"
@@ -242,13 +243,6 @@ std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
 
 namespace {
 
-std::filesystem::path ToPath(const CaeString& text) {
-  std::string s = text.Str();
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(s);
-}
-
 // Why the meshes cannot be refined by their error estimate, or empty when they can.
 CaeString AdaptRefusal(AnlModel& model, const std::vector<AmgMesh*>& meshes) {
   const bool linear = std::any_of(meshes.begin(), meshes.end(), [](AmgMesh* m) { return m->GetElementOrder() == 1; });
@@ -276,7 +270,7 @@ CaeString AdaptiveRunOutcome(int analyses, const FerResultSet& results, double t
 void DropJob(AnlModel& model, AnlJob* job) {
   job->CleanUp();
   std::error_code ignored;
-  std::filesystem::remove(ToPath(job->AnlDir()), ignored);  // the job's own folder, once empty
+  std::filesystem::remove(FeaPath(job->AnlDir()), ignored);  // the job's own folder, once empty
   model.DeleteJob(job);
 }
 
@@ -363,7 +357,7 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
     base = freshFolder / name.Str();
   } else {
     // A deck written on its own keeps the name it was given; a run's deck is "<base>.inp".
-    base = ToPath(deckFile);
+    base = FeaPath(deckFile);
     if (!deckOnly && base.extension() == ".inp") base.replace_extension();
     std::error_code error;
     if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), error);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "FeaPath.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
@@ -34,13 +35,6 @@ extern char** environ;
 
 namespace {
 
-std::filesystem::path ToPath(const CaeString& text) {
-  std::string s = text.Str();
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(s);
-}
-
 // The folder of a base name, as the path library's parent gives it. The common "folder/name" is
 // cut at its last slash; the rest (a root, doubled or trailing separators, backslashes) goes
 // through the library.
@@ -50,7 +44,7 @@ CaeString FolderOf(const CaeString& baseName) {
   if (slash != std::string::npos && slash > 0 && slash + 1 < text.size() && text[slash - 1] != '/' &&
       text.find('\\') == std::string::npos)
     return CaeString(text.substr(0, slash));
-  return CaeString(ToPath(baseName).parent_path().string());
+  return CaeString(FeaPath(baseName).parent_path().string());
 }
 
 // A problem of no file in particular.
@@ -101,7 +95,7 @@ constexpr const char* kEquationSolverLog = "spooles.out";
 
 // The folder the solver runs in: the job's own, else the current one.
 std::filesystem::path SolverFolder(const CaeString& anlDir) {
-  return anlDir.IsEmpty() ? std::filesystem::path(".") : ToPath(anlDir);
+  return anlDir.IsEmpty() ? std::filesystem::path(".") : FeaPath(anlDir);
 }
 
 // The solver cuts a job's name at its first blank for some of its outputs (the printed values,
@@ -165,7 +159,7 @@ AnlJob::~AnlJob() {
   if (running && !baseName_.IsEmpty()) std::ofstream(StoppedMark()) << "stopped with its drawing\n";
 }
 
-std::filesystem::path AnlJob::StoppedMark() const { return ToPath(baseName_ + ".stopped"); }
+std::filesystem::path AnlJob::StoppedMark() const { return FeaPath(baseName_ + ".stopped"); }
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
@@ -210,7 +204,7 @@ void AnlJob::FailWith(int number, const std::string& reason) {
   reason_ = reason;
   // The reason goes to the end of the error file, which is what a person opens to see why.
   if (const CaeString errorFile = ErrorFile(); !errorFile.IsEmpty()) {
-    std::ofstream log(ToPath(errorFile), std::ios::app);
+    std::ofstream log(FeaPath(errorFile), std::ios::app);
     log << "\n*** " << reason << "\n";
   }
   if (!offHostThread_)
@@ -231,11 +225,11 @@ static bool CompleteResults(const std::filesystem::path& file) {
   return end.find("9999") != std::string::npos;
 }
 
-bool AnlJob::ResultsComplete() const { return CompleteResults(ToPath(ResultsFile())); }
+bool AnlJob::ResultsComplete() const { return CompleteResults(FeaPath(ResultsFile())); }
 
 // The solver's first error line in its log (trimmed, at most 200 characters), or empty.
 static std::string SolverError(const CaeString& errorFile) {
-  std::ifstream in(ToPath(errorFile));
+  std::ifstream in(FeaPath(errorFile));
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t at = line.find("*ERROR");
@@ -264,7 +258,7 @@ void AnlJob::Finish(int waitStatus) {
 }
 
 void AnlJob::TakeSolvedFiles() {
-  const std::filesystem::path folder = SolverFolder(AnlDir()), base = ToPath(baseName_);
+  const std::filesystem::path folder = SolverFolder(AnlDir()), base = FeaPath(baseName_);
   const std::string solved = SolvedName(base);
   if (baseName_.IsEmpty() || solved == base.filename().string()) return;
   for (const char* extension : kSolverOutputs) {
@@ -279,12 +273,12 @@ void AnlJob::TakeSolvedFiles() {
 // A solve checks itself: its results must be finite numbers, and in a static solve the supports
 // must balance the loads of the deck it solved, whose work must be the strain energy printed.
 kestrum::Status AnlJob::CheckResults() const {
-  const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(ToPath(baseName_ + ".inp"));
+  const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(FeaPath(baseName_ + ".inp"));
   if (!deck) return kestrum::Ok();
-  const auto results = FrdReader::ReadNodalVectors(ToPath(ResultsFile()).string());
+  const auto results = FrdReader::ReadNodalVectors(FeaPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
   std::optional<std::vector<fea_detail::ElementValues>> energies;
-  const std::filesystem::path printed = ToPath(ResultsFile()).replace_extension(".dat");
+  const std::filesystem::path printed = FeaPath(ResultsFile()).replace_extension(".dat");
   std::error_code missing;
   if (std::filesystem::exists(printed, missing)) {
     const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
@@ -340,18 +334,18 @@ int AnlJob::Start() {
     return 1;
   }
   std::error_code error;
-  std::filesystem::remove(ToPath(ResultsFile()), error);
+  std::filesystem::remove(FeaPath(ResultsFile()), error);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
     FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
     return 0;
   }
   const CaeString errorFile = ErrorFile();
-  const int log = ::open(ToPath(errorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int log = ::open(FeaPath(errorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (log < 0) {
     FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
-  const std::filesystem::path folder = SolverFolder(AnlDir()), base = ToPath(baseName_);
+  const std::filesystem::path folder = SolverFolder(AnlDir()), base = FeaPath(baseName_);
   const std::string solved = SolvedName(base);
   if (solved != base.filename().string()) {
     RemoveSolvedFiles(folder, base);
@@ -401,7 +395,7 @@ CaeString AnlJob::FailureReason() const {
   if (!reason_.empty()) return CaeString(reason_);
   const CaeString errorFile = ErrorFile();
   if (errorFile.IsEmpty()) return CaeString();
-  std::ifstream log(ToPath(errorFile));
+  std::ifstream log(FeaPath(errorFile));
   std::string line, last;
   while (std::getline(log, line))
     if (line.rfind("*** ", 0) == 0) last = line.substr(4);
@@ -450,7 +444,7 @@ int AnlJob::DoConvert(CaeString& message) {
     return 1;
   }
   std::error_code error;
-  const std::filesystem::path from = ToPath(analysisDB), to = ToPath(resultsFile);
+  const std::filesystem::path from = FeaPath(analysisDB), to = FeaPath(resultsFile);
   if (!std::filesystem::equivalent(from, to, error) &&
       !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error)) {
     message = CaeString("the results cannot be copied to " + to.string() + ": " + error.message());
@@ -502,18 +496,18 @@ int AnlJob::CleanUp() {
   for (const CaeString& file : {DeckName(), ResultsFile(), AnalysisDB(), ErrorFile()}) {
     if (file.IsEmpty()) continue;
     std::error_code error;
-    if (std::filesystem::remove(ToPath(file), error)) ++removed;
+    if (std::filesystem::remove(FeaPath(file), error)) ++removed;
   }
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
     for (const char* extension : {".sta", ".cvg", ".12d", ".stopped"}) {
       std::error_code error;
-      std::filesystem::remove(ToPath(baseName_ + extension), error);
+      std::filesystem::remove(FeaPath(baseName_ + extension), error);
     }
     std::error_code error;
     std::filesystem::remove(SolverFolder(AnlDir()) / kEquationSolverLog, error);
-    RemoveSolvedFiles(SolverFolder(AnlDir()), ToPath(baseName_));
+    RemoveSolvedFiles(SolverFolder(AnlDir()), FeaPath(baseName_));
   }
   return removed;
 }
@@ -540,7 +534,7 @@ void AnlJob::Check() {
   if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && created_) {
     std::error_code error;
     // A solver under another name than the job's (a name with blanks) may have ended meanwhile.
-    const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(ToPath(baseName_)) + ".frd");
+    const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(FeaPath(baseName_)) + ".frd");
     if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
     if (ResultsComplete())
       ChangeStatus(AnlStatusDone);
@@ -578,11 +572,11 @@ void AnlConstrJob::WorkEnded(std::unique_ptr<AnlJobWork> ended) {
 // A run of another process, or of this one stopped with the drawing: its finished cycles stay, the
 // last of them in the results file.
 void AnlConstrJob::EndRestoredRun() {
-  const auto cycles = opt_history::Read(OptConceptHistoryFile(ToPath(BaseName())));
+  const auto cycles = opt_history::Read(OptConceptHistoryFile(FeaPath(BaseName())));
   const int done = cycles ? static_cast<int>(cycles->size()) : 0;
   exitCode_ = done > 0 ? OptExitLastDesign : OptExitNothingUsable;
   exitMessage_ = "the run ended with its drawing after " + std::to_string(done) + " cycle(s)";
-  if (OptConceptUsable(exitCode_, ToPath(BaseName()).string()))
+  if (OptConceptUsable(exitCode_, FeaPath(BaseName()).string()))
     SetStatus(AnlStatusDone);
   else
     FailWith(kErrSolver, OptConceptFailure(exitMessage_));
@@ -600,10 +594,10 @@ int AnlConstrJob::CleanUp() {
   run_ = nullptr;
   if (!BaseName().IsEmpty()) {
     AnlJob cycles;
-    cycles.Create(CaeString(OptConceptCycleBase(ToPath(BaseName())).string()));
+    cycles.Create(CaeString(OptConceptCycleBase(FeaPath(BaseName())).string()));
     cycles.CleanUp();
     std::error_code error;
-    std::filesystem::remove(OptConceptHistoryFile(ToPath(BaseName())), error);
+    std::filesystem::remove(OptConceptHistoryFile(FeaPath(BaseName())), error);
   }
   return AnlJob::CleanUp();
 }

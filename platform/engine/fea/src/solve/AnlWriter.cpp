@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FeaPath.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeMsgCall.h"
 #include "fea/AnlJob.h"
@@ -25,13 +26,6 @@ fea_detail::DeckRequest AnlWriter::Request() const {
 }
 
 namespace {
-
-std::filesystem::path ToPath(const CaeString& text) {
-  std::string s = text.Str();
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(s);
-}
 
 CaeString Joined(const std::vector<CaeString>& reasons) {
   std::string text;
@@ -69,7 +63,7 @@ int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
     return 0;
   }
   std::string error;
-  if (!CaeFile::WriteAtomically(ToPath(fileName), text, error)) {
+  if (!CaeFile::WriteAtomically(FeaPath(fileName), text, error)) {
     CaeArray<CaeString> args;
     args.Append(fileName);
     args.Append(CaeString(error));

@@ -24,14 +24,13 @@
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 #include "fea/FerResult.h"
-#include "fea/FerState.h"
 #include "fea/OptModel.h"
-#include "fev/FerWndOGLDisp.h"
 #include "gui/explorer/ExpTreeSupport.h"
 #include "mfc/menu.h"
 #include "mfc/render.h"
 #include "mfc/user_actions.h"
 #include "res/ResourceIds.h"
+#include "results_view_fixture.h"
 
 namespace {
 
@@ -809,20 +808,7 @@ TEST_F(ExplorerMeshActionTest, ViewOpensTheMeshsModelAndShowsItInTheResultsWindo
   AddMesh(spare, "Part2", "S275");
   control.SetCurrentAnlModel(spare);
   actionCad.modelReady = 1;
-  // The results window's state, as the add-in's load sets it up.
-  CaeFerInterface ferInterface;
-  FerState state;
-  FerWndOGLDisp display;
-  FerState::SetState(&state);
-  state.SetInterface(&ferInterface);
-  FerDisplay::SetCurrent(&display);
-  struct Restore {
-    FerWndOGLDisp& display;
-    ~Restore() {
-      FerDisplay::UnSetCurrent(&display);
-      FerState::SetState(nullptr);
-    }
-  } restore{display};
+  const uistest::ResultsDisplay results;  // the results window the View action shows
   OpenHost();
   ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Part1"), "");
   ASSERT_TRUE(tree().GetCommandFlags() & kFlagView);

@@ -233,7 +233,21 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
 // A mesh record the open skips leaves its sub-model naming no mesh, which a save cannot file so
 // that the next open takes it: the first command end removes the sub-model, with its reader's
 // refusal, undo does not bring it back, and the drawing saved then opens and saves to the same bytes.
-TEST_F(StoreDamageTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
+// So also when another record is skipped with it: the units record, which holds the current objects.
+struct SkippedMeshCase {
+  const char* name;
+  const char* alsoSkipped;  // a class whose only record is cut short too; null: none
+};
+
+class SkippedMeshTest : public StoreDamageTest, public ::testing::WithParamInterface<SkippedMeshCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Damages, SkippedMeshTest,
+                         ::testing::Values(SkippedMeshCase{"MeshAlone", nullptr},
+                                           SkippedMeshCase{"MeshAndUnitsRecord", "CaepUnitsObj"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
+  const char* alsoSkipped = GetParam().alsoSkipped;
   AcApDocument* original = current();
   const StoreDrawing d = buildStoreDrawing(original, dir.path());
   AcDbHandle lostHandle;
@@ -255,6 +269,7 @@ TEST_F(StoreDamageTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
   fs::copy_file(dir / "a.dwg", damagedPath);
   damageDrawing(damagedPath, [&](const std::string& name, int place, std::string& fields) {
     if (name == "StoreMeshStandIn" && place == 1) fields.resize(fields.size() / 2);
+    if (alsoSkipped && name == alsoSkipped) fields.resize(fields.size() / 2);
   });
 
   cadhost::clearPrintedText();

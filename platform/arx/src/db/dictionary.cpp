@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "arx/dbdict.h"
 #include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
@@ -134,8 +136,13 @@ Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
 Acad::ErrorStatus AcDbDictionary::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer);
   if (status != Acad::eOk) return status;
-  filer->writeUInt32(static_cast<Adesk::UInt32>(entries_.size()));
+  // An entry whose record the open skipped names no object: filed, the next open would drop it, so
+  // it is left out now and two successive saves write the same bytes.
+  const auto filed = static_cast<Adesk::UInt32>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& entry) { return entry.second.isValid(); }));
+  filer->writeUInt32(filed);
   for (const auto& [key, id] : entries_) {
+    if (!id.isValid()) continue;
     filer->writeString(key);
     filer->writeSoftOwnershipId(id);
   }

@@ -320,4 +320,41 @@ TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
   EXPECT_TRUE(kestrum::test::readFile(twice) == kestrum::test::readFile(once));
 }
 
+// A condition record the open skips: the first command end drops its id from its set, undo of that
+// command does not give the id back, and the drawing saved then opens and saves to the same bytes.
+TEST_F(StoreDamageTest, ASetMemberWhoseRecordIsSkippedStaysDroppedAfterUndo) {
+  AcApDocument* original = current();
+  buildStoreDrawing(original, dir.path());
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(original, (dir / "a.dwg").string(), true), Acad::eOk)
+      << cadhost::printedText();
+  const std::string damagedPath = (dir / "damaged.dwg").string();
+  fs::copy_file(dir / "a.dwg", damagedPath);
+  damageDrawing(damagedPath, [&](const std::string& name, int place, std::string& fields) {
+    if (name == "StoreLbcStandIn" && place == 0) fields.resize(fields.size() / 2);
+  });
+
+  cadhost::clearPrintedText();
+  type("OPEN " + damagedPath);
+  AcApDocument* opened = current();
+  ASSERT_NE(opened, original);
+  type("LIST");
+  EXPECT_NE(cadhost::printedText().find(": 1 member id(s) name no object; they are dropped."), std::string::npos)
+      << cadhost::printedText();
+
+  const fs::path once = dir / "once.dwg", undone = dir / "undone.dwg", twice = dir / "twice.dwg";
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, once.string(), false), Acad::eOk) << cadhost::printedText();
+  type("U");
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, undone.string(), false), Acad::eOk) << cadhost::printedText();
+  EXPECT_TRUE(kestrum::test::readFile(undone) == kestrum::test::readFile(once));
+  type("CLOSE");
+
+  cadhost::clearPrintedText();
+  type("OPEN " + undone.string());
+  type("LIST");
+  for (const char* refused : {"Skipped", "name no object", "General Error"})
+    EXPECT_EQ(cadhost::printedText().find(refused), std::string::npos) << refused << "\n" << cadhost::printedText();
+  ASSERT_EQ(acDocManagerPtr()->saveDocument(current(), twice.string(), false), Acad::eOk) << cadhost::printedText();
+  EXPECT_TRUE(kestrum::test::readFile(twice) == kestrum::test::readFile(undone));
+}
+
 }  // namespace

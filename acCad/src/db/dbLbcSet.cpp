@@ -288,12 +288,15 @@ Acad::ErrorStatus CaepLbcSetObj::dwgInFields(AcDbDwgFiler* filer) {
     CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
     AcDbObjectIdArray ids(std::min(count, kReadRoom), 8);
     int nullIds = 0;
+    // Undo gives back the members from before the post-load pass dropped those that are gone; a gone
+    // object never returns, so its id stays dropped (saved, the next open would drop it).
+    const bool undo = filer->filerType() == AcDb::kUndoFiler;
     for (Adesk::Int32 i = 0; i < count; ++i) {
       AcDbSoftPointerId id;
       DB_CHECK_FILER(filer->readSoftPointerId(&id));
       if (id.isNull())
         ++nullIds;
-      else
+      else if (!undo || id.isValid())
         ids.append(id);
     }
     Adopt(std::move(name), std::move(ids), nullIds);

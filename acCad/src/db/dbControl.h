@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeUnit.h"
@@ -66,6 +67,10 @@ class CaepAnlControl : public AnlControl {
   // Whether any listed object of the kind still opens: erased and permanently erased ones do not
   // (stops at the first). The Num operations count engine objects; this asks the drawing alone.
   bool HasLive(DbStoredKind kind) const;
+  // The sub-models read from the drawing file since the last post-load pass, which takes them to
+  // remove those whose mesh's record was skipped, also those no model lists.
+  void NoteSubModelRead(AcDbObjectId id) { subModelsRead_.push_back(id); }
+  std::vector<AcDbObjectId> TakeSubModelsRead() { return std::exchange(subModelsRead_, {}); }
 
   AttLbcCase* NewLoadCase(const CaeString& name) override;
   AttLbcCase* NewRestraintCase(const CaeString& name) override;
@@ -189,6 +194,7 @@ class CaepAnlControl : public AnlControl {
   AcDbObjectId lengthUnitRecordId_;
   std::array<AcDbObjectId, kDbStoredKinds> currentIds_;
   AcDbObjectId currentResultSetId_;
+  std::vector<AcDbObjectId> subModelsRead_;
 };
 
 // The longest name a stored model or set may have.

@@ -160,6 +160,8 @@ void dbReconcileStoredObjects() {
   DbMaterialSource materials;
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
     if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
+  // A sub-model no model lists is filed all the same: one naming a mesh the open skipped goes too.
+  for (AcDbObjectId id : control->TakeSubModelsRead()) CaepAnlSubModelObj::RemoveIfMeshLost(id);
   for (DbStoredKind kind : {DbStoredKind::LoadCase, DbStoredKind::RestraintCase})
     for (AcDbObjectId id : control->Ids(kind))
       if (auto* set = dbCrossCast<CaepLbcSetObj>(dbOpenMember(db, id, AcDb::kForRead))) set->Reconcile();

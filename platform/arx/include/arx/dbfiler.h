@@ -38,6 +38,10 @@ class AcDbDwgFiler {
   // Makes call number `callNumber` (1-based) and all later calls fail; 0 turns this off.
   void setFailAt(long callNumber) { failAt_ = callNumber; }
   long callCount() const { return calls_; }
+  // Set by the drawing file's writer: an id naming no object (its record was skipped when the
+  // drawing was read) is written null, as the next read would make it, so that two successive
+  // saves write the same bytes. Records written by hand keep whatever handle they are given.
+  void setNullsIdsNamingNoObject(bool on) { nullsIdsNamingNoObject_ = on; }
 
   // What a writing filer has written (valid until its next write).
   std::string_view buffer() const { return std::string_view(buffer_.data(), used_); }
@@ -142,6 +146,7 @@ class AcDbDwgFiler {
   Acad::ErrorStatus readId(Adesk::UInt8 tag, AcDbObjectId* id);
 
   AcDb::FilerType type_;
+  bool nullsIdsNamingNoObject_ = false;
   AcDbDatabase* database_;
   std::string buffer_;  // written data: the first used_ bytes; grown ahead in steps
   std::size_t used_ = 0;

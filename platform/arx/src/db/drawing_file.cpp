@@ -173,6 +173,7 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
   for (const AcDbStub& stub : d.stubs)
     if (stub.object) ++count;
   AcDbDwgFiler out(AcDb::kFileFiler, db);
+  out.setNullsIdsNamingNoObject(true);
   AcDbFilerAccess::reserve(out, kFilePiece + kFilePiece / 4);
   putRaw(out, d.nextHandle);
   for (int i = 0; i < kRootCount; ++i) putRaw(out, rootIds(d, i)->handle().value());

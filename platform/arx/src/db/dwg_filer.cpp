@@ -129,7 +129,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, Adesk::UInt32 size) {
 
 Acad::ErrorStatus AcDbDwgFiler::writeId(Adesk::UInt8 tag, const AcDbObjectId& id) {
   if (!beginCall() || reading_) return fail();
-  Adesk::UInt64 handle = id.handle().value();
+  Adesk::UInt64 handle = nullsIdsNamingNoObject_ && !id.isValid() ? 0 : id.handle().value();
   putTagged(tag, &handle, sizeof handle);
   return Acad::eOk;
 }

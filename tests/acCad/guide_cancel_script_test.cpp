@@ -338,8 +338,9 @@ TEST(GuideCancelScript, TheUnitsStepsSystemStaysWithTheDrawingThroughASaveAndAnO
   TempDir dir;
   const ProgramRun run =
       runHostScript(dir, arxLoadLines() + Guide(Before::Defined) + kGuide +
-                             "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click ID_WIZFINISH\n"
-                             "SAVEAS units.dwg\nCLOSE\nOPEN units.dwg\nCAEP_SETUP_TAB\n"
+                             "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click ID_WIZFINISH\n" +
+                             kestrum::test::reopenLines("units.dwg") +
+                             "CAEP_SETUP_TAB\n"
                              "@select IDC_SHEET_TABS Units\n@show\n@click IDCANCEL\nQUIT\nN\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;

@@ -2,11 +2,7 @@
 // names each object it skips, keeps the rest, and what is left works, saves and opens again.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -28,6 +24,7 @@
 #include "mfc/driver.h"
 #include "store_drawing_build.h"
 #include "store_drawing_dump.h"
+#include "store_filing.h"
 #include "store_host.h"
 #include "store_sets_dump.h"
 #include "store_standins.h"
@@ -37,52 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Rewrites a drawing file record by record: `damage` may change the fields of each record (given
-// its class name and its place among the records of that class); the framing and the checksum
-// are recomputed, so the file reads as well formed and only the records themselves are damaged.
-void damageDrawing(const fs::path& path, const std::function<void(const std::string&, int, std::string&)>& damage) {
-  const std::string file = kestrum::test::readFile(path);
-  ASSERT_GT(file.size(), 24u);
-  auto get = [&file](std::size_t at, auto value) {
-    std::memcpy(&value, file.data() + at, sizeof value);
-    return value;
-  };
-  auto put = [](std::string& out, auto value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  // Header: magic, version, checksum, payload length. Payload: next handle, 8 roots, count, records.
-  std::size_t at = 24;
-  std::string payload = file.substr(at, 8 + 8 * 8);
-  at += payload.size();
-  const auto count = get(at, Adesk::UInt32{});
-  put(payload, count);
-  at += 4;
-  std::map<std::string, int> seen;
-  for (Adesk::UInt32 i = 0; i < count; ++i) {
-    const auto length = get(at, Adesk::UInt32{});
-    std::string body = file.substr(at + 4, length);
-    at += 4 + length;
-    Adesk::UInt16 nameLength = 0;
-    std::memcpy(&nameLength, body.data(), 2);
-    const std::string name = body.substr(2, nameLength);
-    const std::size_t fieldsAt = 2 + nameLength + 8 + 1;  // name, handle, flags
-    std::string fields = body.substr(fieldsAt);
-    damage(name, seen[name]++, fields);
-    body = body.substr(0, fieldsAt) + fields;
-    put(payload, static_cast<Adesk::UInt32>(body.size()));
-    payload += body;
-  }
-  ASSERT_EQ(at, file.size());
-  Adesk::UInt32 crc = 0xFFFFFFFFu;  // CRC-32C
-  for (unsigned char byte : payload) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0x82F63B78u ^ (crc >> 1) : crc >> 1;
-  }
-  crc ^= 0xFFFFFFFFu;
-  std::string out = file.substr(0, 12);
-  put(out, crc);
-  put(out, static_cast<Adesk::UInt64>(payload.size()));
-  out += payload;
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
-}
+using store_filing::damageDrawing;
 
 AcApDocument* current() { return acDocManagerPtr()->curDocument(); }
 

@@ -61,6 +61,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using store_filing::damageDrawing;
 using store_filing::handRecord;
 using store_filing::readRecord;
 using store_filing::writeRecord;
@@ -873,48 +874,6 @@ TEST_F(StoreModelTest, FailingWritesAnswerTheFilerErrorAndSayWhy) {
   EXPECT_EQ(status, Acad::eFilerError);
 }
 
-// Rewrites a drawing file: `damage` may change the fields of each record (given its class name);
-// the framing and the checksum are recomputed, as a damaged but well-framed file would have them.
-void damageDrawing(const fs::path& path, const std::function<void(const std::string&, std::string&)>& damage) {
-  std::string file = kestrum::test::readFile(path);
-  ASSERT_GT(file.size(), 24u);
-  auto get = [](const std::string& bytes, std::size_t at, auto value) {
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-  };
-  auto put = [](std::string& out, auto value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  std::size_t at = 24;
-  std::string payload = file.substr(at, 8 + 8 * 8);
-  at += payload.size();
-  const auto count = get(file, at, Adesk::UInt32{});
-  put(payload, count);
-  at += 4;
-  for (Adesk::UInt32 i = 0; i < count; ++i) {
-    const auto length = get(file, at, Adesk::UInt32{});
-    std::string body = file.substr(at + 4, length);
-    at += 4 + length;
-    const auto nameLength = get(body, 0, Adesk::UInt16{});
-    const std::string name = body.substr(2, nameLength);
-    const std::size_t fieldsAt = 2 + nameLength + 8 + 1;
-    std::string fields = body.substr(fieldsAt);
-    damage(name, fields);
-    body = body.substr(0, fieldsAt) + fields;
-    put(payload, static_cast<Adesk::UInt32>(body.size()));
-    payload += body;
-  }
-  Adesk::UInt32 crc = 0xFFFFFFFFu;
-  for (unsigned char byte : payload) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0x82F63B78u ^ (crc >> 1) : crc >> 1;
-  }
-  crc ^= 0xFFFFFFFFu;
-  std::string out = file.substr(0, 12);
-  put(out, crc);
-  put(out, static_cast<Adesk::UInt64>(payload.size()));
-  out += payload;
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
-}
-
 TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
   const AcDbObjectId stress = buildDrawing();
   const std::string path = (dir / "a.dwg").string();
@@ -930,12 +889,11 @@ TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
   ASSERT_EQ(acDocManagerPtr()->saveDocument(original, path, true), Acad::eOk);
   acDocManagerPtr()->newDocument();
   ASSERT_TRUE(acDocManagerPtr()->closeDocument(original));
-  int subModels = 0;
-  damageDrawing(path, [&](const std::string& name, std::string& fields) {
+  damageDrawing(path, [&](const std::string& name, int place, std::string& fields) {
     // The second model loses its tail, the second sub-model its transform, the units record its units.
     if (name == "CaepAnlModelObj" && fields.find("Bracket modes") != std::string::npos)
       fields.resize(fields.size() - 5);
-    if (name == "CaepAnlSubModelObj" && ++subModels == 2) fields.resize(fields.size() - 20);
+    if (name == "CaepAnlSubModelObj" && place == 1) fields.resize(fields.size() - 20);
     if (name == "CaepUnitsObj") fields.resize(fields.size() / 2);
   });
 
@@ -1868,7 +1826,7 @@ TEST_F(StoreModelTest, AModelWhoseMemberIdsNameNoObjectSaysSoAndTheNextSaveKeeps
   ASSERT_EQ(saved.size(), 1u);
   acDocManagerPtr()->newDocument();
   ASSERT_TRUE(acDocManagerPtr()->closeDocument(original));
-  damageDrawing(path, [&](const std::string& name, std::string& fields) {
+  damageDrawing(path, [&](const std::string& name, int, std::string& fields) {
     if (name != "CaepAnlModelObj" || fields.find("Bracket modes") != std::string::npos) return;
     replaceHandle(fields, set, 0x7ffffff0);
     replaceHandle(fields, sub, 0x7ffffff1);

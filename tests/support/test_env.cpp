@@ -70,6 +70,8 @@ std::string arxLoadLines(std::initializer_list<const char*> testModules) {
 
 std::string reopenLines(const std::string& drawing) { return "SAVEAS " + drawing + "\nCLOSE\nOPEN " + drawing + "\n"; }
 
+std::string resaveAndReopenLines(const std::string& drawing) { return "QSAVE\nCLOSE\nOPEN " + drawing + "\n"; }
+
 ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRUM_WRITE_FAULT", suffix.c_str(), 1); }
 
 ScopedWriteFault::~ScopedWriteFault() { ::unsetenv("KESTRUM_WRITE_FAULT"); }

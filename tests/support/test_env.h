@@ -63,6 +63,8 @@ struct ProgramRun {
 std::string arxLoadLines(std::initializer_list<const char*> testModules = {});
 // Script lines that save the drawing as `drawing`, close it and open it again.
 std::string reopenLines(const std::string& drawing);
+// The same for a drawing already saved as `drawing`: saved under its name (QSAVE), closed, opened.
+std::string resaveAndReopenLines(const std::string& drawing);
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 // Whether `part` occurs in `text`.

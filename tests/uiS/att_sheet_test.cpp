@@ -182,31 +182,32 @@ struct ResolveRow {
 };
 
 TEST_F(AttSheetTest, CategoryAndGeometryResolveToConditionCodes) {
+  constexpr int kNoCode = 0;  // the answer when no condition fits
   const ResolveRow rows[] = {
-      {"distributed force on a face", 0, 0, 2, 2, 2},
-      {"distributed force on a vertex is a vertex force", 0, 0, 4, 1, 4},
-      {"distributed force on a solid has no code", 0, 0, 1, 0, 1},
-      {"total force on an edge", 0, 1, 3, 24, 3},
-      {"total force on a vertex", 0, 1, 4, 1, 4},
-      {"enforced displacement on a face", 0, 2, 2, 10, 2},
-      {"pressure forces the face", 0, 3, 4, 4, 2},
-      {"moment forces the face", 0, 4, 1, 29, 2},
-      {"acceleration forces the solid", 0, 5, 2, 13, 1},
-      {"gravity on any sheet forces the solid", 2, 6, 3, 12, 1},
-      {"spin", 1, 7, 2, 11, 1},
-      {"temperature", 0, 8, 2, 14, 1},
-      {"custom restraint on an edge", 1, 0, 3, 6, 3},
-      {"pinned restraint forces the face", 1, 1, 3, 25, 2},
-      {"restraint category 2 has no code", 1, 2, 2, 0, 2},
-      {"acceleration on a restraint sheet", 1, 5, 2, 0, 2},
-      {"convection forces the face", 2, 0, 3, 18, 2},
-      {"volumetric heat flow forces the solid", 2, 1, 2, 19, 1},
-      {"fixed temperature on a vertex", 2, 2, 4, 20, 4},
-      {"heat flux forces the face", 2, 3, 1, 16, 2},
-      {"heat flow on a face has no code", 2, 4, 2, 0, 2},
-      {"heat flow on an edge", 2, 4, 3, 17, 3},
-      {"no geometry where the table chooses", 0, 1, 0, 0, 0},
-      {"category above 8", 0, 9, 2, 0, 2},
+      {"distributed force on a face", 0, 0, 2, ToAttType(AttCode::FaceDistributedForce), 2},
+      {"distributed force on a vertex is a vertex force", 0, 0, 4, ToAttType(AttCode::VertexForce), 4},
+      {"distributed force on a solid has no code", 0, 0, 1, kNoCode, 1},
+      {"total force on an edge", 0, 1, 3, ToAttType(AttCode::EdgeTotalForce), 3},
+      {"total force on a vertex", 0, 1, 4, ToAttType(AttCode::VertexForce), 4},
+      {"enforced displacement on a face", 0, 2, 2, ToAttType(AttCode::FaceEnforcedDisplacement), 2},
+      {"pressure forces the face", 0, 3, 4, ToAttType(AttCode::Pressure), 2},
+      {"moment forces the face", 0, 4, 1, ToAttType(AttCode::Moment), 2},
+      {"acceleration forces the solid", 0, 5, 2, ToAttType(AttCode::Acceleration), 1},
+      {"gravity on any sheet forces the solid", 2, 6, 3, ToAttType(AttCode::Gravity), 1},
+      {"spin", 1, 7, 2, ToAttType(AttCode::Spin), 1},
+      {"temperature", 0, 8, 2, ToAttType(AttCode::BodyTemperature), 1},
+      {"custom restraint on an edge", 1, 0, 3, ToAttType(AttCode::EdgeRestraint), 3},
+      {"pinned restraint forces the face", 1, 1, 3, ToAttType(AttCode::PinnedRestraint), 2},
+      {"restraint category 2 has no code", 1, 2, 2, kNoCode, 2},
+      {"acceleration on a restraint sheet", 1, 5, 2, kNoCode, 2},
+      {"convection forces the face", 2, 0, 3, ToAttType(AttCode::FaceConvection), 2},
+      {"volumetric heat flow forces the solid", 2, 1, 2, ToAttType(AttCode::VolumetricHeatFlow), 1},
+      {"fixed temperature on a vertex", 2, 2, 4, ToAttType(AttCode::VertexFixedTemperature), 4},
+      {"heat flux forces the face", 2, 3, 1, ToAttType(AttCode::FaceHeatFlux), 2},
+      {"heat flow on a face has no code", 2, 4, 2, kNoCode, 2},
+      {"heat flow on an edge", 2, 4, 3, ToAttType(AttCode::EdgeHeatFlow), 3},
+      {"no geometry where the table chooses", 0, 1, 0, kNoCode, 0},
+      {"category above 8", 0, 9, 2, kNoCode, 2},
   };
   for (const ResolveRow& row : rows) {
     int kind = row.kindIn;
@@ -221,21 +222,23 @@ TEST_F(AttSheetTest, EveryCodeComesBackToItsCategoryAndName) {
     int category;
     const char* name;
   };
-  const Row rows[] = {{1, 1, "Total Force"},
-                      {2, 0, "Distributed Force"},
-                      {4, 3, "Pressure"},
-                      {7, 0, "Custom Restraint"},
-                      {9, 2, "Enforced Displacement"},
-                      {11, 7, "Spin"},
-                      {14, 8, "Temperature"},
-                      {15, 4, "Heat Flow"},
-                      {16, 3, "Heat Flux"},
-                      {18, 0, "Convection"},
-                      {19, 1, "Volumetric Heat Flow"},
-                      {22, 2, "Fixed Temperature"},
-                      {25, 1, "Pinned Restraint"},
-                      {29, 4, "Moment"},
-                      {27, -1, ""}};
+  const Row rows[] = {
+      {ToAttType(AttCode::VertexForce), 1, "Total Force"},
+      {ToAttType(AttCode::FaceDistributedForce), 0, "Distributed Force"},
+      {ToAttType(AttCode::Pressure), 3, "Pressure"},
+      {ToAttType(AttCode::FaceRestraint), 0, "Custom Restraint"},
+      {ToAttType(AttCode::EdgeEnforcedDisplacement), 2, "Enforced Displacement"},
+      {ToAttType(AttCode::Spin), 7, "Spin"},
+      {ToAttType(AttCode::BodyTemperature), 8, "Temperature"},
+      {ToAttType(AttCode::VertexHeatFlow), 4, "Heat Flow"},
+      {ToAttType(AttCode::FaceHeatFlux), 3, "Heat Flux"},
+      {ToAttType(AttCode::FaceConvection), 0, "Convection"},
+      {ToAttType(AttCode::VolumetricHeatFlow), 1, "Volumetric Heat Flow"},
+      {ToAttType(AttCode::EdgeFixedTemperature), 2, "Fixed Temperature"},
+      {ToAttType(AttCode::PinnedRestraint), 1, "Pinned Restraint"},
+      {ToAttType(AttCode::Moment), 4, "Moment"},
+      {27, -1, ""},  // no condition type has 27
+  };
   for (const Row& row : rows) {
     EXPECT_EQ(CAttPS::ValueCategory(row.type), row.category) << row.type;
     EXPECT_EQ(std::string(static_cast<const char*>(CAttPS::DefaultName(row.type))), row.name) << row.type;

@@ -179,8 +179,8 @@ TEST_F(FrameTest, ConditionTypeNamesComeFromTheStringTable) {
     EXPECT_EQ(std::string(text.Text()), std::string(AttCodeName(type)));
   }
   CaeString text;
-  EXPECT_STREQ(CadLbcTypeName(text, 2).Text(), "Face Distributed Force");
-  EXPECT_STREQ(CadLbcTypeName(text, 3).Text(), "Edge Distributed Force");
+  EXPECT_STREQ(CadLbcTypeName(text, ToAttType(AttCode::FaceDistributedForce)).Text(), "Face Distributed Force");
+  EXPECT_STREQ(CadLbcTypeName(text, ToAttType(AttCode::EdgeDistributedForce)).Text(), "Edge Distributed Force");
   EXPECT_STREQ(CadLbcTypeName(text, 27).Text(), "");
 }
 
@@ -192,32 +192,32 @@ TEST_F(FrameTest, EachConditionTypeIsNamedByItsOwnString) {
     const char* text;
   };
   const Row rows[] = {
-      {1, 156, "Vertex Force"},
-      {2, 158, "Face Distributed Force"},
-      {3, 157, "Edge Distributed Force"},
-      {4, 159, "Pressure"},
-      {5, 160, "Vertex Restraint"},
-      {6, 161, "Edge Restraint"},
-      {7, 162, "Face Restraint"},
-      {8, 163, "Vertex Enforced Displacement"},
-      {9, 164, "Edge Enforced Displacement"},
-      {10, 165, "Face Enforced Displacement"},
-      {11, 166, "Spin"},
-      {12, 167, "Gravity"},
-      {13, 168, "Acceleration"},
-      {14, 169, "Temperature"},
-      {15, 309, "Vertex Heat Flow"},
-      {16, 311, "Face Heat Flux"},
-      {17, 310, "Edge Heat Flow"},
-      {18, 276, "Face Convection"},
-      {19, 279, "Volumetric Heat Flow"},
-      {20, 312, "Vertex Fixed Temperature"},
-      {21, 314, "Face Fixed Temperature"},
-      {22, 313, "Edge Fixed Temperature"},
-      {23, 305, "Face Total Force"},
-      {24, 304, "Edge Total Force"},
-      {25, 1263, "Pinned Restraint"},
-      {29, 371, "Moment"},
+      {ToAttType(AttCode::VertexForce), 156, "Vertex Force"},
+      {ToAttType(AttCode::FaceDistributedForce), 158, "Face Distributed Force"},
+      {ToAttType(AttCode::EdgeDistributedForce), 157, "Edge Distributed Force"},
+      {ToAttType(AttCode::Pressure), 159, "Pressure"},
+      {ToAttType(AttCode::VertexRestraint), 160, "Vertex Restraint"},
+      {ToAttType(AttCode::EdgeRestraint), 161, "Edge Restraint"},
+      {ToAttType(AttCode::FaceRestraint), 162, "Face Restraint"},
+      {ToAttType(AttCode::VertexEnforcedDisplacement), 163, "Vertex Enforced Displacement"},
+      {ToAttType(AttCode::EdgeEnforcedDisplacement), 164, "Edge Enforced Displacement"},
+      {ToAttType(AttCode::FaceEnforcedDisplacement), 165, "Face Enforced Displacement"},
+      {ToAttType(AttCode::Spin), 166, "Spin"},
+      {ToAttType(AttCode::Gravity), 167, "Gravity"},
+      {ToAttType(AttCode::Acceleration), 168, "Acceleration"},
+      {ToAttType(AttCode::BodyTemperature), 169, "Temperature"},
+      {ToAttType(AttCode::VertexHeatFlow), 309, "Vertex Heat Flow"},
+      {ToAttType(AttCode::FaceHeatFlux), 311, "Face Heat Flux"},
+      {ToAttType(AttCode::EdgeHeatFlow), 310, "Edge Heat Flow"},
+      {ToAttType(AttCode::FaceConvection), 276, "Face Convection"},
+      {ToAttType(AttCode::VolumetricHeatFlow), 279, "Volumetric Heat Flow"},
+      {ToAttType(AttCode::VertexFixedTemperature), 312, "Vertex Fixed Temperature"},
+      {ToAttType(AttCode::FaceFixedTemperature), 314, "Face Fixed Temperature"},
+      {ToAttType(AttCode::EdgeFixedTemperature), 313, "Edge Fixed Temperature"},
+      {ToAttType(AttCode::FaceTotalForce), 305, "Face Total Force"},
+      {ToAttType(AttCode::EdgeTotalForce), 304, "Edge Total Force"},
+      {ToAttType(AttCode::PinnedRestraint), 1263, "Pinned Restraint"},
+      {ToAttType(AttCode::Moment), 371, "Moment"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);

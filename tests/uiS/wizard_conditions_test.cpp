@@ -52,9 +52,10 @@ class ConditionCad : public uistest::RecordingCad {
     return pickAnswer;
   }
   int GetLbcDimension(int code) override {
-    if (code == 23) return 3;                             // Green
-    if (code == 7 || code == 25 || code == 21) return 4;  // Light Blue
-    return 0;                                             // not a colour of the list
+    if (code == AttCode::FaceTotalForce) return 3;  // Green
+    if (code == AttCode::FaceRestraint || code == AttCode::PinnedRestraint || code == AttCode::FaceFixedTemperature)
+      return 4;  // Light Blue
+    return 0;    // not a colour of the list
   }
   int IsCylindricalFace(AcBrFace*) override { return cylindrical; }
   int IsNonCylindricalFace(AcBrFace*) override { return nonCylindrical; }
@@ -70,7 +71,8 @@ class ConditionCad : public uistest::RecordingCad {
                                             int) override {
     int none[6] = {};
     double values[3] = {model, reference, 0};
-    Record("CreatePrescribedTemperature", name, colour, size, 14, none, values, nullptr);
+    Record("CreatePrescribedTemperature", name, colour, size, ToAttType(AttCode::BodyTemperature), none, values,
+           nullptr);
     return nullptr;
   }
   int CreateConvection(CaeString name, int colour, double size, int code, int, double film, double ambient,
@@ -220,32 +222,32 @@ TEST(ConditionTables, LoadCodesFollowKindGeometryAndChoice) {
     int code;
   };
   const Row rows[] = {
-      {Body, kLoadBody, kSpin, 11},
-      {Body, kLoadBody, kGravity, 12},
-      {Body, kLoadBody, kAcceleration, 13},
-      {Body, kLoadBody, kBodyTemperature, 14},
-      {Face, kLoadFace, kPressure, 4},
-      {Face, kLoadFace, kTotalForce, 23},
-      {Face, kLoadFace, kDistributedForce, 2},
-      {Face, kLoadFace, kMoment, 29},
-      {Face, kLoadFace, kDisplacement, 10},
+      {Body, kLoadBody, kSpin, ToAttType(AttCode::Spin)},
+      {Body, kLoadBody, kGravity, ToAttType(AttCode::Gravity)},
+      {Body, kLoadBody, kAcceleration, ToAttType(AttCode::Acceleration)},
+      {Body, kLoadBody, kBodyTemperature, ToAttType(AttCode::BodyTemperature)},
+      {Face, kLoadFace, kPressure, ToAttType(AttCode::Pressure)},
+      {Face, kLoadFace, kTotalForce, ToAttType(AttCode::FaceTotalForce)},
+      {Face, kLoadFace, kDistributedForce, ToAttType(AttCode::FaceDistributedForce)},
+      {Face, kLoadFace, kMoment, ToAttType(AttCode::Moment)},
+      {Face, kLoadFace, kDisplacement, ToAttType(AttCode::FaceEnforcedDisplacement)},
       {Face, kLoadEdge, kPressure, -1},
-      {Face, kLoadEdge, kTotalForce, 24},
-      {Face, kLoadEdge, kDistributedForce, 3},
+      {Face, kLoadEdge, kTotalForce, ToAttType(AttCode::EdgeTotalForce)},
+      {Face, kLoadEdge, kDistributedForce, ToAttType(AttCode::EdgeDistributedForce)},
       {Face, kLoadEdge, kMoment, -1},  // a moment needs a face: no displacement made instead
-      {Face, kLoadEdge, kDisplacement, 9},
+      {Face, kLoadEdge, kDisplacement, ToAttType(AttCode::EdgeEnforcedDisplacement)},
       {Face, kLoadVertex, kPressure, -1},
-      {Face, kLoadVertex, kTotalForce, 1},
+      {Face, kLoadVertex, kTotalForce, ToAttType(AttCode::VertexForce)},
       {Face, kLoadVertex, kDistributedForce, -1},
       {Face, kLoadVertex, kMoment, -1},
-      {Face, kLoadVertex, kDisplacement, 8},
-      {Heat, kLoadFace, kHeatFlux, 16},
-      {Heat, kLoadFace, kConvection, 18},
+      {Face, kLoadVertex, kDisplacement, ToAttType(AttCode::VertexEnforcedDisplacement)},
+      {Heat, kLoadFace, kHeatFlux, ToAttType(AttCode::FaceHeatFlux)},
+      {Heat, kLoadFace, kConvection, ToAttType(AttCode::FaceConvection)},
       {Heat, kLoadFace, kHeatFlow, -1},
-      {Heat, kLoadEdge, kHeatFlow, 17},
-      {Heat, kLoadVertex, kHeatFlow, 15},
+      {Heat, kLoadEdge, kHeatFlow, ToAttType(AttCode::EdgeHeatFlow)},
+      {Heat, kLoadVertex, kHeatFlow, ToAttType(AttCode::VertexHeatFlow)},
       {Heat, kLoadVertex, kHeatFlux, -1},
-      {Heat, kLoadBody, kVolumetricHeatFlow, 19},
+      {Heat, kLoadBody, kVolumetricHeatFlow, ToAttType(AttCode::VolumetricHeatFlow)},
       {Heat, kLoadBody, kConvection, -1},
   };
   for (const Row& r : rows) {
@@ -274,15 +276,15 @@ TEST(ConditionTables, EachCodeHasItsValuePageAndUnit) {
     int unitType;
   };
   const Row rows[] = {
-      {14, LoadValuePage::Temperature, CaeUtTemperature},
-      {18, LoadValuePage::Convection, CaeUtFilmCoefficient},
-      {4, LoadValuePage::Scalar, CaeUtStress},
-      {16, LoadValuePage::Scalar, CaeUtHeatFlux},
-      {19, LoadValuePage::Scalar, CaeUtHeatGeneration},
-      {23, LoadValuePage::Vector, CaeUtForce},
-      {29, LoadValuePage::Vector, CaeUtMoment},
-      {11, LoadValuePage::Vector, CaeUtAngularVelocity},
-      {27, LoadValuePage::Vector, CaeUtNone},
+      {ToAttType(AttCode::BodyTemperature), LoadValuePage::Temperature, CaeUtTemperature},
+      {ToAttType(AttCode::FaceConvection), LoadValuePage::Convection, CaeUtFilmCoefficient},
+      {ToAttType(AttCode::Pressure), LoadValuePage::Scalar, CaeUtStress},
+      {ToAttType(AttCode::FaceHeatFlux), LoadValuePage::Scalar, CaeUtHeatFlux},
+      {ToAttType(AttCode::VolumetricHeatFlow), LoadValuePage::Scalar, CaeUtHeatGeneration},
+      {ToAttType(AttCode::FaceTotalForce), LoadValuePage::Vector, CaeUtForce},
+      {ToAttType(AttCode::Moment), LoadValuePage::Vector, CaeUtMoment},
+      {ToAttType(AttCode::Spin), LoadValuePage::Vector, CaeUtAngularVelocity},
+      {27, LoadValuePage::Vector, CaeUtNone},  // no condition type has 27
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);
@@ -299,11 +301,16 @@ TEST(ConditionTables, RestraintCodesFlagsAndEnabling) {
     int code;
   };
   const Row rows[] = {
-      {0, kRestraintFace, kPinned, 25},          {0, kRestraintFace, kSliding, 7},
-      {2, kRestraintFace, kBolted, 7},           {1, kRestraintFace, kWelded, 7},
-      {0, kRestraintFace, kFixedRestraint, 7},   {0, kRestraintEdge, kWelded, 6},
-      {0, kRestraintVertex, kFixedRestraint, 5}, {3, kRestraintFace, kWelded, 21},
-      {3, kRestraintEdge, kWelded, 22},          {3, kRestraintVertex, kWelded, 20},
+      {0, kRestraintFace, kPinned, ToAttType(AttCode::PinnedRestraint)},
+      {0, kRestraintFace, kSliding, ToAttType(AttCode::FaceRestraint)},
+      {2, kRestraintFace, kBolted, ToAttType(AttCode::FaceRestraint)},
+      {1, kRestraintFace, kWelded, ToAttType(AttCode::FaceRestraint)},
+      {0, kRestraintFace, kFixedRestraint, ToAttType(AttCode::FaceRestraint)},
+      {0, kRestraintEdge, kWelded, ToAttType(AttCode::EdgeRestraint)},
+      {0, kRestraintVertex, kFixedRestraint, ToAttType(AttCode::VertexRestraint)},
+      {3, kRestraintFace, kWelded, ToAttType(AttCode::FaceFixedTemperature)},
+      {3, kRestraintEdge, kWelded, ToAttType(AttCode::EdgeFixedTemperature)},
+      {3, kRestraintVertex, kWelded, ToAttType(AttCode::VertexFixedTemperature)},
   };
   for (const Row& r : rows) EXPECT_EQ(RestraintCode(r.kind, r.geometry, r.subType), r.code) << r.geometry;
 
@@ -392,7 +399,7 @@ TEST_F(ConditionWizardTest, AFaceTotalForceIsMadeInNativeUnitsAndFinishMarksTheS
   const Made& m = cad.made[0];
   EXPECT_EQ(m.call, "CreateLbc");
   EXPECT_EQ(m.name, "Face_Total_Force");
-  EXPECT_EQ(m.code, 23);
+  EXPECT_EQ(m.code, ToAttType(AttCode::FaceTotalForce));
   EXPECT_EQ(m.colour, 3);
   EXPECT_NEAR(m.values[0], 2 * kKip, 1e-6);
   EXPECT_EQ(m.values[1], 0);
@@ -514,7 +521,7 @@ TEST_F(ConditionWizardTest, TemperatureAndConvectionPassTheirOwnSymbolSize) {
   ASSERT_EQ(cad.made.size(), 2u);
   const Made& c = cad.made[1];
   EXPECT_EQ(c.call, "CreateConvection");
-  EXPECT_EQ(c.code, 18);
+  EXPECT_EQ(c.code, ToAttType(AttCode::FaceConvection));
   EXPECT_NEAR(c.values[0], 0.5e6, 1e-3) << "W/(mm2 K) to W/(m2 K)";
   EXPECT_NEAR(c.values[1], 273.15, 1e-9);
   EXPECT_NEAR(c.size, 0.003, 1e-12);
@@ -620,7 +627,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
   EXPECT_EQ(UIRunLoadSheet(0), 1);
   EXPECT_EQ(cad.pickKinds, std::vector<int>{4});
   ASSERT_EQ(cad.made.size(), 1u);
-  EXPECT_EQ(cad.made[0].code, 1);
+  EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::VertexForce));
   EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Later");
 }
 
@@ -743,7 +750,7 @@ TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
   EXPECT_EQ(after, static_cast<UINT>(IDD_RW_MORE));
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].call, "CreateLbc2");
-  EXPECT_EQ(cad.made[0].code, 25);
+  EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::PinnedRestraint));
   EXPECT_EQ(cad.made[0].entity, kPicked);
   EXPECT_EQ(LastBox(), "Pinned or Bolted restraints will only be applied to selected cylindrical faces.");
 }
@@ -785,7 +792,7 @@ TEST_F(ConditionWizardTest, TheSymbolPageRefusesSizesNotAboveZeroAndRemembersThe
   EXPECT_EQ(UIRunRestraintSheet(0), 1);
   EXPECT_EQ(UIGetWizardTabState(4), 1);
   ASSERT_EQ(cad.made.size(), 1u);
-  EXPECT_EQ(cad.made[0].code, 6);
+  EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::EdgeRestraint));
   EXPECT_EQ(LastBox(), "The symbol size must be greater than 0.");
   EXPECT_EQ(CATT_SymbolPP::remembered.size, 7);
   EXPECT_EQ(cad.pickKinds, std::vector<int>{3});
@@ -805,7 +812,7 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
        [](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); }});
   EXPECT_EQ(UIRunRestraintSheet(3), 1);
   ASSERT_EQ(cad.made.size(), 1u);
-  EXPECT_EQ(cad.made[0].code, 21);
+  EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::FaceFixedTemperature));
   EXPECT_EQ(cad.made[0].name, "Face_Fixed_Temperature");
   EXPECT_NEAR(cad.made[0].values[0], 273.15, 1e-9);
   EXPECT_EQ(std::vector<int>(cad.made[0].free, cad.made[0].free + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}))

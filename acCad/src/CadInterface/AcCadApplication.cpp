@@ -40,34 +40,23 @@ namespace {
 
 constexpr char kCommandGroup[] = "CAEP";
 
+// A stored class's entry, under the name it registers itself with.
+template <class Stored>
+constexpr AcCustomClassEntry storedClass(int unregisterPosition) {
+  return {Stored::kStoredName, &Stored::rxInit, &Stored::desc, unregisterPosition};
+}
+
 // Registration order is the table's order; unregistration follows unregisterPosition.
 constexpr std::array<AcCustomClassEntry, 26> kCustomClasses{{
-    {"CaepVersionObj", &CaepVersionObj::rxInit, &CaepVersionObj::desc, 1},
-    {"CaepUnitsObj", &CaepUnitsObj::rxInit, &CaepUnitsObj::desc, 2},
-    {"CaepAnlModelObj", &CaepAnlModelObj::rxInit, &CaepAnlModelObj::desc, 3},
-    {"CaepAnlSubModelObj", &CaepAnlSubModelObj::rxInit, &CaepAnlSubModelObj::desc, 4},
-    {"CaepMeshEnt", &CaepMeshEnt::rxInit, &CaepMeshEnt::desc, 12},
-    {"CaepLoadCaseObj", &CaepLoadCaseObj::rxInit, &CaepLoadCaseObj::desc, 5},
-    {"CaepRestraintCaseObj", &CaepRestraintCaseObj::rxInit, &CaepRestraintCaseObj::desc, 6},
-    {"CaepLbcEnt", &CaepLbcEnt::rxInit, &CaepLbcEnt::desc, 7},
-    {"CaepModelLbcEnt", &CaepModelLbcEnt::rxInit, &CaepModelLbcEnt::desc, 8},
-    {"CaepModelTempEnt", &CaepModelTempEnt::rxInit, &CaepModelTempEnt::desc, 9},
-    {"CaepLbcConvEnt", &CaepLbcConvEnt::rxInit, &CaepLbcConvEnt::desc, 10},
-    {"CaepLbcHtGenEnt", &CaepLbcHtGenEnt::rxInit, &CaepLbcHtGenEnt::desc, 11},
-    {"CaepAnlDrvJobObj", &CaepAnlDrvJobObj::rxInit, &CaepAnlDrvJobObj::desc, 14},
-    {"CaepAnlConstrJobObj", &CaepAnlConstrJobObj::rxInit, &CaepAnlConstrJobObj::desc, 15},
-    {"CaepResultCaseObj", &CaepResultCaseObj::rxInit, &CaepResultCaseObj::desc, 16},
-    {"CaepOptModel", &CaepOptModel::rxInit, &CaepOptModel::desc, 17},
-    {"CaepOptVariable", &CaepOptVariable::rxInit, &CaepOptVariable::desc, 18},
-    {"CaepOptConstraint", &CaepOptConstraint::rxInit, &CaepOptConstraint::desc, 19},
-    {"CaepOptObjective", &CaepOptObjective::rxInit, &CaepOptObjective::desc, 20},
-    {"CaepOptResultCase", &CaepOptResultCase::rxInit, &CaepOptResultCase::desc, 21},
-    {"CaepAnlResultCase", &CaepAnlResultCase::rxInit, &CaepAnlResultCase::desc, 22},
-    {"CaepAnlLbcCase", &CaepAnlLbcCase::rxInit, &CaepAnlLbcCase::desc, 23},
-    {"CaepMeshUse", &CaepMeshUse::rxInit, &CaepMeshUse::desc, 26},
-    {"CaepConEnt", &CaepConEnt::rxInit, &CaepConEnt::desc, 13},
-    {"CaepMateRelEnt", &CaepMateRelEnt::rxInit, &CaepMateRelEnt::desc, 24},
-    {"CaepMateRelPair", &CaepMateRelPair::rxInit, &CaepMateRelPair::desc, 25},
+    storedClass<CaepVersionObj>(1),       storedClass<CaepUnitsObj>(2),         storedClass<CaepAnlModelObj>(3),
+    storedClass<CaepAnlSubModelObj>(4),   storedClass<CaepMeshEnt>(12),         storedClass<CaepLoadCaseObj>(5),
+    storedClass<CaepRestraintCaseObj>(6), storedClass<CaepLbcEnt>(7),           storedClass<CaepModelLbcEnt>(8),
+    storedClass<CaepModelTempEnt>(9),     storedClass<CaepLbcConvEnt>(10),      storedClass<CaepLbcHtGenEnt>(11),
+    storedClass<CaepAnlDrvJobObj>(14),    storedClass<CaepAnlConstrJobObj>(15), storedClass<CaepResultCaseObj>(16),
+    storedClass<CaepOptModel>(17),        storedClass<CaepOptVariable>(18),     storedClass<CaepOptConstraint>(19),
+    storedClass<CaepOptObjective>(20),    storedClass<CaepOptResultCase>(21),   storedClass<CaepAnlResultCase>(22),
+    storedClass<CaepAnlLbcCase>(23),      storedClass<CaepMeshUse>(26),         storedClass<CaepConEnt>(13),
+    storedClass<CaepMateRelEnt>(24),      storedClass<CaepMateRelPair>(25),
 }};
 
 }  // namespace

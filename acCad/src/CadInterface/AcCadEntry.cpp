@@ -24,6 +24,7 @@
 #include "cadInterface/CadEvents.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadTransactionScope.h"
+#include "db/dbFiling.h"
 #include "db/dbTransform.h"
 #include "fea/AnlControl.h"
 #include "gui/dialogs/common/UIPickDlg.h"
@@ -46,7 +47,6 @@
 
 namespace {
 
-constexpr unsigned short kDataVersion = 630;
 constexpr char kBuildText[] = "Oct  3 2000";
 constexpr char kPlatformText[] = "For AutoCAD 2000";
 constexpr char kApplicationName[] = "TLXARX";
@@ -250,7 +250,7 @@ bool acOnInitApp() {
     cadhost::addPendingWorkReporter(kApplicationName, pendingJobs);
     ::SetTimer(nullptr, kOptJobPollTimer, kOptJobPollMs, &pollOptimisationJob);
     initialised = 1;
-    new AcCadVersionInfo(kDataVersion, kBuildText, kPlatformText);
+    new AcCadVersionInfo(kDbDataVersion, kBuildText, kPlatformText);
     return true;
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());

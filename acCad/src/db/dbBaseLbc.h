@@ -30,6 +30,7 @@
 #include "amg/CaeVector.h"
 #include "arx/adesk.h"
 #include "arx/dbentity.h"
+#include "db/dbFiling.h"
 #include "db/dbLbcVis.h"
 #include "fea/AttLbc.h"
 #include "topo/acTopoUtil.h"
@@ -42,13 +43,15 @@ class AttLbcCase;
 class CaeTopoRef;
 class CaeTransform;
 
-// The record version written by the classes whose layout did not change.
-inline constexpr Adesk::UInt16 kLbcRecordVersion = 630;
+// The data version a condition holds once it has data, made here or read at any record version;
+// what it writes is RecordVersion().
+inline constexpr Adesk::UInt16 kLbcRecordVersion = kDbDataVersion;
 // Records from this version on carry a convection table's ambient temperature and the model
 // temperature's nodal count and model id in 32 bits.
 inline constexpr Adesk::UInt16 kLbcWideRecordVersion = 631;
 // Records from this version on end with the topology-lost flag (32-bit, 0 or 1); older records
-// read it as 0. Every class writes this version.
+// read it as 0. Every class writes this version. Not kDbLostFlagDataVersion: conditions were at
+// kLbcWideRecordVersion already when the flag came.
 inline constexpr Adesk::UInt16 kLbcLostFlagRecordVersion = 632;
 // Record versions at which the layouts changed.
 inline constexpr int kLbcVersionNamed = 310;       // the name is filed

@@ -90,7 +90,7 @@ Acad::ErrorStatus CaepAnlLbcCase::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 Acad::ErrorStatus CaepAnlLbcCase::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlLbcCase", [&](DbFields&) {
+  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
     DB_CHECK_FILER(filer->writeInt32(90, kDbDataVersion));
     DB_CHECK_FILER(filer->writeInt16(70, static_cast<Adesk::Int16>(Id())));
     DB_CHECK_FILER(filer->writeDouble(40, Scale()));
@@ -101,7 +101,7 @@ Acad::ErrorStatus CaepAnlLbcCase::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepAnlLbcCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlLbcCase", [&](DbFields&) {
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
     Adesk::Int32 version = 0;
     Adesk::Int16 id = 0, category = 0;
     double scale = 0;
@@ -218,7 +218,7 @@ void CaepAnlResultCase::Adopt(std::string name, int type, AcDbObjectIdArray load
                               int nullIds) {
   CAE_CHECK(type >= AnlStress && type <= AnlHeatTransfer);
   // Made only for a message: most records are read without one.
-  auto label = [this] { return dbObjectLabel(this, "CaepAnlResultCase"); };
+  auto label = [this] { return dbObjectLabel(this, kStoredName); };
   if (nullIds > 0) acutPrintf("\n%s: %d entry id(s) name no object; they are dropped.", label().c_str(), nullIds);
   if (name.empty()) {
     name = "Case_" + objectHandle().text();
@@ -280,7 +280,7 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 Acad::ErrorStatus CaepAnlResultCase::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepAnlResultCase", [&](DbFields&) {
+  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
     CAE_CHECK(!Name().IsEmpty());
     DB_CHECK_FILER(filer->writeInt32(90, kDbDataVersion));
     DB_CHECK_FILER(filer->writeString(1, Name().Text()));
@@ -298,7 +298,7 @@ Acad::ErrorStatus CaepAnlResultCase::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepAnlResultCase", [&](DbFields&) {
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
     Adesk::Int32 version = 0;
     std::string name;
     Adesk::Int16 type = 0;

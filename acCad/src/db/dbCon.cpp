@@ -21,7 +21,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbCon";
-constexpr char kClassName[] = "CaepConEnt";
 constexpr int kMarkersPerEdge = 3;
 
 }  // namespace
@@ -201,8 +200,8 @@ Acad::ErrorStatus CaepConEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
     // DXF keeps the entity's layer by name with the entity-level fields.
     const Acad::ErrorStatus parent = reading ? AcDbEntity::dxfInFields(filer) : AcDbEntity::dxfOutFields(filer);
     fields.Check(parent == Acad::eOk, __LINE__);
-    if (reading && !dbReadDxfMarker(filer, kClassName)) return filer->filerStatus();
-    if (!reading) fields.Check(dbWriteDxfMarker(filer, kClassName) == Acad::eOk, __LINE__);
+    if (reading && !dbReadDxfMarker(filer, kStoredName)) return filer->filerStatus();
+    if (!reading) fields.Check(dbWriteDxfMarker(filer, kStoredName) == Acad::eOk, __LINE__);
     Adesk::Int32 version = dataVersion_ != 0 ? kDataVersion : 0;
     fields.Int32(version);
     fields.Check(version >= 0 && version <= kDataVersion, __LINE__);

@@ -31,14 +31,14 @@ class CaepConEnt : public DbStoredClass<CaepConEnt, AcDbEntity>, public AmgConst
   static constexpr char kStoredName[] = "CaepConEnt";
   static constexpr char kStoredDxfName[] = "CAEPCONENT";
 
-  // 630 before the topology-lost flag was filed; 631 files it.
-  static constexpr int kFirstDataVersion = 630;
-  static constexpr int kDataVersion = 631;
+  // The oldest record read has no topology-lost flag; the one written files it.
+  static constexpr int kFirstDataVersion = kDbDataVersion;
+  static constexpr int kDataVersion = kDbLostFlagDataVersion;
 
   // An entity without data (data version 0): colour 3, scale 1.0.
   CaepConEnt();
-  // A new constraint on `ref`: type 0 when `pointFlag`, else 1; id 0; data version 630; the key is
-  // the reference's own. The creator attaches it to the reference and binds it to the key.
+  // A new constraint on `ref`: type 0 when `pointFlag`, else 1; id 0; data version kDataVersion;
+  // the key is the reference's own. The creator attaches it to the reference and binds it to the key.
   CaepConEnt(int colorIndex, double symbolScale, double size, double x, double y, double z, bool pointFlag,
              CaeTopoRef* ref);
   ~CaepConEnt() override;

@@ -39,8 +39,12 @@ AcRxObject* dbMakeObject() {
 // A filer call that fails is a consistency check; dbGuardedFiling turns it into the filer status.
 #define DB_CHECK_FILER(status) CAE_CHECK((status) == Acad::eOk)
 
-// Written first by every class with fields of its own.
+// Written first by every class with fields of its own; a class whose record grew since writes a
+// later version of its own (the lost flag below, kLbcWideRecordVersion, kDbSubModelRowsVersion).
 inline constexpr Adesk::UInt16 kDbDataVersion = 630;
+// Refinements and mating relations end their records with the topology-lost flag from this
+// version on; their records of kDbDataVersion read it as 0.
+inline constexpr Adesk::UInt16 kDbLostFlagDataVersion = 631;
 
 // Copying, id translation, cloning and wblock carry only the host part; the purge filer reads
 // the fields but is never given them.

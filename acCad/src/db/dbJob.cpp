@@ -71,7 +71,7 @@ void CaepAnlDrvJobObj::File(DbFields& fields) const {
   Adesk::UInt16 version = kDbDataVersion;
   fields.UInt16(version);
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
-  fileState(fields, state, this, "CaepAnlDrvJobObj");
+  fileState(fields, state, this, kStoredName);
   fileNames(fields, *this);
   for (int type : kDbJobUnitOrder) {
     Adesk::Int32 unit = UnitSystem().GetUnit(type);
@@ -95,15 +95,15 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
   JobState state;
-  fileState(fields, state, this, "CaepAnlDrvJobObj");
+  fileState(fields, state, this, kStoredName);
   CaeString baseName = readBaseName(fields);
   CaeUnitSystem units;
   for (int type : kDbJobUnitOrder) {
     Adesk::Int32 unit = 0;
     fields.Int32(unit);
     if (CaeUnitSystem::BaseTypeOfUnit(unit) != type) {
-      acutPrintf("\n%s: unit %d does not measure quantity type %d.", dbObjectLabel(this, "CaepAnlDrvJobObj").c_str(),
-                 unit, type);
+      acutPrintf("\n%s: unit %d does not measure quantity type %d.", dbObjectLabel(this, kStoredName).c_str(), unit,
+                 type);
       CAE_GENERAL_ERROR();
     }
     units.SetUnit(type, unit);
@@ -172,7 +172,7 @@ void CaepAnlConstrJobObj::File(DbFields& fields) const {
     fields.String(text);
   }
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
-  fileState(fields, state, this, "CaepAnlConstrJobObj");
+  fileState(fields, state, this, kStoredName);
   Adesk::Int32 value = JobValue();
   fields.Int32(value);
 }
@@ -185,7 +185,7 @@ void CaepAnlConstrJobObj::Read(DbFields& fields) {
   CaeString texts[3];
   for (CaeString& text : texts) fields.String(text);
   JobState state;
-  fileState(fields, state, this, "CaepAnlConstrJobObj");
+  fileState(fields, state, this, kStoredName);
   Adesk::Int32 value = 0;
   fields.Int32(value);
   AboutToChange();  // once, for every setter below

@@ -36,7 +36,7 @@ class CaepLbcEnt final : public DbStoredRuntime<CaepLbcEnt, CaepTopoLbcEntOf<Att
   void BuildValueFunction(int type, const CaeVector& value, const int components[6], CaeCoordSys* coordSys);
 
  protected:
-  const char* ClassName() const override { return "CaepLbcEnt"; }
+  const char* ClassName() const override { return kStoredName; }
   const char* SourceName() const override { return "acCad/src/db/dbLbc"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   bool IsRestraint() const override { return StoredCategory() == AttKindRestraint; }

@@ -31,7 +31,7 @@ class CaepLbcConvEnt final : public DbStoredRuntime<CaepLbcConvEnt, CaepTopoLbcE
   void SetDescriptor(int type);
 
  protected:
-  const char* ClassName() const override { return "CaepLbcConvEnt"; }
+  const char* ClassName() const override { return kStoredName; }
   const char* SourceName() const override { return "acCad/src/db/dbLbcConv"; }
   void FileRecord(DbLbcFields& fields, int version) override;
 };

@@ -29,7 +29,7 @@ class CaepLbcHtGenEnt final : public DbStoredRuntime<CaepLbcHtGenEnt, CaepTopoLb
   void SetDescriptor(int type);
 
  protected:
-  const char* ClassName() const override { return "CaepLbcHtGenEnt"; }
+  const char* ClassName() const override { return kStoredName; }
   const char* SourceName() const override { return "acCad/src/db/dbLbcHtGen"; }
   void FileRecord(DbLbcFields& fields, int version) override;
 };

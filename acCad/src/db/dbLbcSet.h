@@ -117,7 +117,7 @@ class CaepLoadCaseObj final : public DbStoredRuntime<CaepLoadCaseObj, CaepLbcSet
   AttBaseLbc* GetModelLbc(AttType type) override;
 
  protected:
-  const char* ClassName() const override { return "CaepLoadCaseObj"; }
+  const char* ClassName() const override { return kStoredName; }
 };
 
 class CaepRestraintCaseObj final : public DbStoredRuntime<CaepRestraintCaseObj, CaepLbcSetObj> {
@@ -129,5 +129,5 @@ class CaepRestraintCaseObj final : public DbStoredRuntime<CaepRestraintCaseObj, 
   explicit CaepRestraintCaseObj(const CaeString& name) : Runtime(name, kRestraintSet) {}
 
  protected:
-  const char* ClassName() const override { return "CaepRestraintCaseObj"; }
+  const char* ClassName() const override { return kStoredName; }
 };

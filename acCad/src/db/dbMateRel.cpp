@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kClassName[] = "CaepMateRelEnt";
 constexpr char kSource[] = "acCad/src/db/dbMateRel";
 constexpr int kDxfPair = 330;
 constexpr int kArrowsPerEdge = 2;
@@ -246,8 +245,8 @@ Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dx
   return dbGuardedFiling([&] {
     DbLbcFields fields = dwg ? DbLbcFields(dwg, reading, kSource) : DbLbcFields(dxf, reading, kSource);
     if (!reading) {
-      const int version =
-          dbFileMateRecordHead(fields, dwg, dxf, false, kClassName, dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
+      const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
+                                               dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
       if (version == 0) return Acad::eOk;
       auto color = static_cast<Adesk::Int16>(colorIndex_);
       double scale = symbolScale_;
@@ -261,7 +260,7 @@ Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dx
       fields.Int32(lost);
       return Acad::eOk;
     }
-    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kClassName, 0, kDataVersion);
+    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kStoredName, 0, kDataVersion);
     if (version < 0) return Acad::eOk;
     if (version == 0) {
       dataVersion_ = 0;

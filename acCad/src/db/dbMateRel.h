@@ -37,13 +37,14 @@ class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, A
 
   // An entity without data (data version 0), colour 3, scale 1.
   CaepMateRelEnt();
-  // A relation on `ref` (which must have a key): data version 630, no pair yet.
+  // A relation on `ref` (which must have a key): data version kDataVersion, no pair yet.
   CaepMateRelEnt(CaeTopoRef* ref, int colorIndex, double symbolScale);
   ~CaepMateRelEnt() override;
   CaepMateRelEnt(const CaepMateRelEnt&) = delete;
   CaepMateRelEnt& operator=(const CaepMateRelEnt&) = delete;
 
-  static constexpr int kDataVersion = 631;
+  // Above the pair's: the relation files its topology-lost flag.
+  static constexpr int kDataVersion = kDbLostFlagDataVersion;
 
   int DataVersion() const { return dataVersion_; }
   int IsUnresolved() const { return unresolved_; }
@@ -116,6 +117,6 @@ class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, A
 // drawing file, after the class marker as an Int32 in DXF. Writing files `version` and answers it;
 // reading answers the version read (0, or from kMateOldestDataVersion to `dataVersion`, else the
 // fields fail), or -1 when a DXF record does not carry the class's marker.
-inline constexpr int kMateOldestDataVersion = 630;
+inline constexpr int kMateOldestDataVersion = kDbDataVersion;
 int dbFileMateRecordHead(DbLbcFields& fields, AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading, const char* className,
                          int version, int dataVersion);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr char kClassName[] = "CaepMateRelPair";
 constexpr char kSource[] = "acCad/src/db/dbMateRelPair";
 constexpr int kDxfFirst = 330;
 constexpr int kDxfSecond = 331;
@@ -242,8 +241,8 @@ Acad::ErrorStatus CaepMateRelPair::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* d
   return dbGuardedFiling([&] {
     DbLbcFields fields = dwg ? DbLbcFields(dwg, reading, kSource) : DbLbcFields(dxf, reading, kSource);
     if (!reading) {
-      const int version =
-          dbFileMateRecordHead(fields, dwg, dxf, false, kClassName, dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
+      const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
+                                               dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
       if (version == 0) return Acad::eOk;
       CaeString name = Name();
       fields.Check(!name.IsEmpty(), __LINE__);
@@ -255,7 +254,7 @@ Acad::ErrorStatus CaepMateRelPair::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* d
       }
       return Acad::eOk;
     }
-    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kClassName, 0, kDataVersion);
+    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kStoredName, 0, kDataVersion);
     if (version < 0) return Acad::eOk;
     if (version == 0) {
       dataVersion_ = 0;

@@ -38,7 +38,8 @@ class CaepMateRelPair : public AnlMateRelPair, public DbStoredClass<CaepMateRelP
   CaepMateRelPair(const CaepMateRelPair&) = delete;
   CaepMateRelPair& operator=(const CaepMateRelPair&) = delete;
 
-  static constexpr int kDataVersion = 630;
+  // Below the relation's: the pair's record has not changed since the common version.
+  static constexpr int kDataVersion = kDbDataVersion;
 
   int DataVersion() const { return dataVersion_; }
   AcDbObjectId FirstId() const { return firstId_; }

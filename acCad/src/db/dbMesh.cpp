@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr char kClassName[] = "CaepMeshEnt";
 constexpr int kStateModified = 1;
 constexpr int kStateNotAssociated = 2;
 constexpr int kStateRemeshRequired = 4;  // a refinement changed since the mesh was made
@@ -486,11 +485,11 @@ void CaepMeshEnt::KeyArrayAppend(int j, int faces, int edges, AmiObjectKey* key)
 }
 
 Acad::ErrorStatus CaepMeshEnt::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kClassName, [](DbFields&) {});
+  return dbFileDxf(this, filer, false, kStoredName, [](DbFields&) {});
 }
 
 Acad::ErrorStatus CaepMeshEnt::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kClassName, [](DbFields&) {});
+  return dbFileDxf(this, filer, true, kStoredName, [](DbFields&) {});
 }
 
 // ---- restore ------------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   static constexpr int kVersionNoData = 0;
   static constexpr int kVersionNoLocations = 100;
   static constexpr int kVersionNoBodyFlag = 200;
-  static constexpr int kVersionCurrent = 630;
+  static constexpr int kVersionCurrent = kDbDataVersion;
 
  private:
   class Record;

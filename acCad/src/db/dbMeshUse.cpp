@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char kClassName[] = "CaepMeshUse";
-
 // The host entity's part, with a failed call turned into the consistency check and its exception
 // into the filer-error status.
 template <class Call>

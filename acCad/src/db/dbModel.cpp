@@ -395,7 +395,7 @@ void CaepAnlModelObj::DropIdsNamingNoObject() {
   if (dropped == 0) return;
   dbWriteEnable(*this);
   for (auto* ids : lists) ids->erase(std::remove_if(ids->begin(), ids->end(), namesNoObject), ids->end());
-  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, "CaepAnlModelObj").c_str(),
+  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
              static_cast<int>(dropped));
 }
 
@@ -537,7 +537,7 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   double tolerance = defaultMateTolerance();
   if (version >= 630) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {
-    acutPrintf("\n%s: analysis type %d is not one of 0 to 3.", dbObjectLabel(this, "CaepAnlModelObj").c_str(), type);
+    acutPrintf("\n%s: analysis type %d is not one of 0 to 3.", dbObjectLabel(this, kStoredName).c_str(), type);
     CAE_GENERAL_ERROR();
   }
   CAE_CHECK(tolerance > 0.0);
@@ -545,12 +545,12 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   // The members those ids named (a sub-model, a result set) stay in the drawing, listed by no
   // model: their data files are kept (dbRemoveUnusedResultData), and the person is told.
   if (nullIds > 0)
-    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.",
-               dbObjectLabel(this, "CaepAnlModelObj").c_str(), nullIds);
+    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
+               nullIds);
   SetType(static_cast<AnlType>(type));
   if (name.IsEmpty()) {
     name = defaultModelName(database(), this);
-    acutPrintf("\n%s: the model had no name; it is now called \"%s\".", dbObjectLabel(this, "CaepAnlModelObj").c_str(),
+    acutPrintf("\n%s: the model had no name; it is now called \"%s\".", dbObjectLabel(this, kStoredName).c_str(),
                name.Text());
   }
   Name(name);

@@ -32,7 +32,7 @@ class CaepModelLbcEnt final : public DbStoredRuntime<CaepModelLbcEnt, CaepLbcEnt
   CaeVector SymbolPoint() const;
 
  protected:
-  const char* ClassName() const override { return "CaepModelLbcEnt"; }
+  const char* ClassName() const override { return kStoredName; }
   const char* SourceName() const override { return "acCad/src/db/dbModelLbc"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;

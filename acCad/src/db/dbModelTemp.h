@@ -39,7 +39,7 @@ class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopo
   int IsResultsBased() const override { return NumFlbcs() > 0 || !StoredRecords().empty() ? 1 : 0; }
 
  protected:
-  const char* ClassName() const override { return "CaepModelTempEnt"; }
+  const char* ClassName() const override { return kStoredName; }
   const char* SourceName() const override { return "acCad/src/db/dbModelTemp"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;

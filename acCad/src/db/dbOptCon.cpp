@@ -24,7 +24,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbOptCon";
-constexpr char kClassName[] = "CaepOptConstraint";
 constexpr char kSymbolName[] = "cube";
 constexpr int kMarkersPerEdge = 3;
 // Records of this version and below carry one older single value instead of the generic values

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbOptModel";
-constexpr char kClassName[] = "CaepOptModel";
 // Records older than this file no kind: their Int16 after the name is "optimise" (non-zero).
 constexpr int kKindRecordVersion = 300;
 // Records above this carry the sensitivity-only flag, the Concept settings and the spares.
@@ -392,7 +391,7 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   fields.Id(objective, DbFields::Ref::HardOwner);
   fields.Id(model, DbFields::Ref::SoftPointer);
   if (nullIds > 0)
-    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kClassName).c_str(),
+    acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
                nullIds);
 
   // Everything was read: apply. A second read (undo, redo, an abort) replaces; it never appends.

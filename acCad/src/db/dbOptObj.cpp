@@ -15,7 +15,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbOptObj";
-constexpr char kClassName[] = "CaepOptObjective";
 // Records above this version carry the case link and the generic value.
 constexpr int kLinkRecordVersion = 200;
 

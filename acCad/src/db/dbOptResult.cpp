@@ -18,7 +18,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbOptResult";
-constexpr char kClassName[] = "CaepOptResultCase";
 // Records above this version carry the presence flags and the objective scale.
 constexpr int kFlagRecordVersion = 200;
 // What an empty unit text is filed as.

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr char kSource[] = "acCad/src/db/dbOptVar";
-constexpr char kClassName[] = "CaepOptVariable";
 // Records from this version on carry the unit type and text.
 constexpr int kUnitRecordVersion = 300;
 // DXF group of the parameter's part (null for a global); kind and name travel as Int32 and String.

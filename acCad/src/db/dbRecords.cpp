@@ -65,7 +65,7 @@ Acad::ErrorStatus CaepVersionObj::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 Acad::ErrorStatus CaepVersionObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepVersionObj", [&](DbFields&) {
+  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
     unsigned short version = 0;
     CaeString build, platform;
     Stamped(version, build, platform);
@@ -77,7 +77,7 @@ Acad::ErrorStatus CaepVersionObj::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepVersionObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepVersionObj", [&](DbFields&) {
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
     Adesk::Int32 version = 0;
     std::string build, platform;
     DB_CHECK_FILER(filer->readInt32(90, &version));
@@ -108,7 +108,7 @@ CaepUnitsObj::Values CaepUnitsObj::Gather() const {
 void CaepUnitsObj::Apply(const Values& values) {
   for (int i = 0; i < 8; ++i)
     if (CaeUnitSystem::BaseTypeOfUnit(values.hostUnits[i]) != kStoredTypes[i]) {
-      acutPrintf("\n%s: host unit %d does not measure quantity type %d.", dbObjectLabel(this, "CaepUnitsObj").c_str(),
+      acutPrintf("\n%s: host unit %d does not measure quantity type %d.", dbObjectLabel(this, kStoredName).c_str(),
                  values.hostUnits[i], kStoredTypes[i]);
       CAE_GENERAL_ERROR();
     }
@@ -119,7 +119,7 @@ void CaepUnitsObj::Apply(const Values& values) {
   auto* control = dynamic_cast<CaepAnlControl*>(data->GetAnlControl());
   if (control && values.lengthUnit != CaeUnitNone && !control->SetLengthUnit(values.lengthUnit))
     acutPrintf("\n%s: length unit %d is not one of 0 to 4; no length unit is chosen.",
-               dbObjectLabel(this, "CaepUnitsObj").c_str(), values.lengthUnit);
+               dbObjectLabel(this, kStoredName).c_str(), values.lengthUnit);
   for (int i = 0; i < 8; ++i) host->SetUnit(kStoredTypes[i], values.hostUnits[i]);
   if (!control) return;
   control->SetLengthUnitRecordId(this);
@@ -174,7 +174,7 @@ Acad::ErrorStatus CaepUnitsObj::dwgInFields(AcDbDwgFiler* filer) {
 }
 
 Acad::ErrorStatus CaepUnitsObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, "CaepUnitsObj", [&](DbFields&) {
+  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
     Values values = Gather();
     DB_CHECK_FILER(filer->writeInt32(90, kUnitsCurrentIdsRecordVersion));
     DB_CHECK_FILER(filer->writeInt32(91, values.lengthUnit));
@@ -186,7 +186,7 @@ Acad::ErrorStatus CaepUnitsObj::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepUnitsObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, "CaepUnitsObj", [&](DbFields&) {
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
     Adesk::Int32 version = 0;
     Values values;
     DB_CHECK_FILER(filer->readInt32(90, &version));

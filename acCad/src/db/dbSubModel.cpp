@@ -329,7 +329,7 @@ bool CaepAnlSubModelObj::RemoveIfMeshLost(AcDbObjectId id) {
   if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return false;
   const auto* sub = dbCrossCast<CaepAnlSubModelObj>(object);
   const bool lost = sub && !sub->MeshId().isValid();
-  const std::string label = lost ? dbObjectLabel(object, "CaepAnlSubModelObj") : std::string();
+  const std::string label = lost ? dbObjectLabel(object, kStoredName) : std::string();
   object->close();
   if (!lost || object->isReadEnabled()) return false;
   // Saved, it would file a mesh id naming nothing, which the next open refuses: it goes now, as
@@ -383,7 +383,7 @@ void CaepAnlSubModelObj::File(DbFields& fields) const {
 
 void CaepAnlSubModelObj::Read(DbFields& fields) {
   // Made only for a message: most records are read without one.
-  auto label = [this] { return dbObjectLabel(this, "CaepAnlSubModelObj"); };
+  auto label = [this] { return dbObjectLabel(this, kStoredName); };
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
   CaeString name;

@@ -190,10 +190,7 @@ TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) 
 TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraintSheets) {
   TempDir dir;
   const ProgramRun r =
-      runHostScript(dir, PlateStudy() + kLimit +
-                             "QSAVE\n"
-                             "CLOSE\n"
-                             "OPEN plate.dwg\n"
+      runHostScript(dir, PlateStudy() + kLimit + kestrum::test::resaveAndReopenLines("plate.dwg") +
                              "@rclick IDC_EXPLORER_TREE \"plate/Drawing1_OptModel*/Objective\"\n"
                              "@menu Properties...\n"
                              "@show\n"

@@ -42,10 +42,8 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
                              "@edit IDC_EXPLORER_TREE bracket/bracket_Model* Renamed\n"
                              "@key IDC_EXPLORER_TREE Enter\n"
                              "@key IDC_EXPLORER_TREE Escape\n"
-                             "BROWSERTABS show\n"
-                             "QSAVE\n"
-                             "CLOSE\n"
-                             "OPEN bracket.dwg\n"
+                             "BROWSERTABS show\n" +
+                             kestrum::test::resaveAndReopenLines("bracket.dwg") +
                              "BROWSERTABS show\n"
                              "CAEP_EXPLORER\n"
                              "@show\n"
@@ -194,9 +192,10 @@ TEST(ExplorerScript, ImportedSetsSurviveReopeningAndShowTheSamePicture) {
   const std::size_t quit = script.rfind("QUIT");
   ASSERT_NE(quit, std::string::npos);
   script.replace(quit, std::string::npos,
-                 "QSAVE\nCLOSE\nOPEN beam.dwg\nCAEP_EXPLORER\n@show\n"
-                 "@dblclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam\"\n@menu Close\n"
-                 "WINDOWS png \"Results Processor\" reopened-static.png\nQUIT\n");
+                 kestrum::test::resaveAndReopenLines("beam.dwg") +
+                     "CAEP_EXPLORER\n@show\n"
+                     "@dblclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam\"\n@menu Close\n"
+                     "WINDOWS png \"Results Processor\" reopened-static.png\nQUIT\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::size_t opened = run.output.find("Command: OPEN beam.dwg");

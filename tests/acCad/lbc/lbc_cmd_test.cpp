@@ -30,7 +30,11 @@
 namespace lbctest {
 namespace {
 
-constexpr int kConvection = static_cast<int>(AttCode::FaceConvection);
+constexpr AttType kPressure = ToAttType(AttCode::Pressure);
+constexpr AttType kConvection = ToAttType(AttCode::FaceConvection);
+constexpr AttType kHeatGeneration = ToAttType(AttCode::VolumetricHeatFlow);
+// Between the pin (25) and the moment (29): a number no condition type has.
+constexpr AttType kNoConditionType = 27;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -76,7 +80,7 @@ class LbcCmdTest : public DeckFixture {
     double value[3] = {p, 0, 0};
     int made = 0;
     asCommand([&] {
-      made = cad().CreateLbc(name, 3, 10.0, 4, flags, value, const_cast<CaeCoordSys*>(axes),
+      made = cad().CreateLbc(name, 3, 10.0, kPressure, flags, value, const_cast<CaeCoordSys*>(axes),
                              entityOf(Ami::kFaceKey, "plate/top"));
     });
     return made;
@@ -124,7 +128,8 @@ TEST_F(LbcCmdTest, APickedPressureJoinsTheCurrentLoadSetOnItsFace) {
   double value[3] = {0, 0, 2};
   cadhost::queueText("150,20,10");
   int made = 0;
-  asCommand([&] { made = cad().CreateLbc(CaeString("Top pressure"), 3, 10.0, 4, flags, value, axes, nullptr); });
+  asCommand(
+      [&] { made = cad().CreateLbc(CaeString("Top pressure"), 3, 10.0, kPressure, flags, value, axes, nullptr); });
   delete axes;  // the caller's own: the condition keeps a copy
   ASSERT_EQ(made, 1) << cadhost::printedText();
   ASSERT_EQ(live(loads()), 1);
@@ -163,7 +168,10 @@ TEST_F(LbcCmdTest, EndingThePickMakesNothingAndSaysNothing) {
     if (*ending) cadhost::queueText(ending);
     cadhost::clearPrintedText();
     int made = -1;
-    asCommand([&] { made = cad().CreateLbc(CaeString("None"), 3, 1.0, 1, flags, value, nullptr, nullptr); });
+    asCommand([&] {
+      made =
+          cad().CreateLbc(CaeString("None"), 3, 1.0, ToAttType(AttCode::VertexForce), flags, value, nullptr, nullptr);
+    });
     EXPECT_EQ(made, 0);
     asCommand([&] {
       made = cad().CreateConvection({.name = CaeString("None"),
@@ -186,7 +194,7 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
   badRows.Append(new AttTableTempValue(300, kNaN));
   AcBrEntity* top = entityOf(Ami::kFaceKey, "plate/top");
   AcBrEntity* body = bodyOf(plate)->GetBrEntity();
-  auto lbc = [&](int type, double x, double scale, int colour, const std::string& name = "Bad") {
+  auto lbc = [&](AttType type, double x, double scale, int colour, const std::string& name = "Bad") {
     double value[3] = {x, 0, 0};
     return cad().CreateLbc(CaeString(name), colour, scale, type, flags, value, nullptr, top);
   };
@@ -208,44 +216,46 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
     std::function<int()> make;
     const char* said;
   } cases[] = {
-      {"model temperature by CreateLbc", [&] { return lbc(14, 1, 1, 3); }, "cannot be made"},
-      {"convection by CreateLbc", [&] { return lbc(18, 1, 1, 3); }, "cannot be made"},
-      {"heat generation by CreateLbc", [&] { return lbc(19, 1, 1, 3); }, "cannot be made"},
-      {"value not a number", [&] { return lbc(4, kNaN, 1, 3); }, "finite"},
-      {"value infinite", [&] { return lbc(4, kInf, 1, 3); }, "finite"},
+      {"model temperature by CreateLbc", [&] { return lbc(ToAttType(AttCode::BodyTemperature), 1, 1, 3); },
+       "cannot be made"},
+      {"convection by CreateLbc", [&] { return lbc(kConvection, 1, 1, 3); }, "cannot be made"},
+      {"heat generation by CreateLbc", [&] { return lbc(kHeatGeneration, 1, 1, 3); }, "cannot be made"},
+      {"value not a number", [&] { return lbc(kPressure, kNaN, 1, 3); }, "finite"},
+      {"value infinite", [&] { return lbc(kPressure, kInf, 1, 3); }, "finite"},
       // Finite but beyond anything a part takes: 1e308 N would overflow the solver's sums.
-      {"total force 1e308 N", [&] { return lbc(23, 1e308, 1, 3); }, "at most 1e+12 in SI units"},
-      {"pressure -1e13 Pa", [&] { return lbc(4, -1e13, 1, 3); }, "at most 1e+12"},
-      {"enforced displacement 1e300 m", [&] { return lbc(10, 1e300, 1, 3); }, "at most 1e+12"},
-      {"restraint name of 100,000 characters", [&] { return lbc(7, 0, 1, 3, longName); },
-       "may have at most 255 characters"},
-      {"load name of 256 characters", [&] { return lbc(4, 1, 1, 3, std::string(256, 'P')); },
+      {"total force 1e308 N", [&] { return lbc(ToAttType(AttCode::FaceTotalForce), 1e308, 1, 3); },
+       "at most 1e+12 in SI units"},
+      {"pressure -1e13 Pa", [&] { return lbc(kPressure, -1e13, 1, 3); }, "at most 1e+12"},
+      {"enforced displacement 1e300 m", [&] { return lbc(ToAttType(AttCode::FaceEnforcedDisplacement), 1e300, 1, 3); },
+       "at most 1e+12"},
+      {"restraint name of 100,000 characters",
+       [&] { return lbc(ToAttType(AttCode::FaceRestraint), 0, 1, 3, longName); }, "may have at most 255 characters"},
+      {"load name of 256 characters", [&] { return lbc(kPressure, 1, 1, 3, std::string(256, 'P')); },
        "may have at most 255 characters"},
       {"convection film 1e308", [&] { return convection([](ConvectionValues& v) { v.filmCoefficient = 1e308; }); },
        "at most"},
       {"convection name too long",
        [&] { return convection([&](ConvectionValues& v) { v.name = CaeString(longName); }); }, "255"},
       {"heat generation table row 1e308",
-       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 19, 0, 5, hugeRows, body); }, "at most"},
+       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, kHeatGeneration, 0, 5, hugeRows, body); },
+       "at most"},
       {"model temperature 1e308",
        [&] { return cad().CreatePrescribedTemperature(CaeString("Bad"), 1, 1, 1e308, 293, 0) ? 1 : 0; }, "at most"},
-      {"scale zero", [&] { return lbc(4, 1, 0, 3); }, "scale"},
-      {"scale negative", [&] { return lbc(4, 1, -2, 3); }, "scale"},
-      {"scale not a number", [&] { return lbc(4, 1, kNaN, 3); }, "scale"},
-      {"colour above 256", [&] { return lbc(4, 1, 1, 257); }, "colour"},
-      {"colour below 0", [&] { return lbc(4, 1, 1, -1); }, "colour"},
+      {"scale zero", [&] { return lbc(kPressure, 1, 0, 3); }, "scale"},
+      {"scale negative", [&] { return lbc(kPressure, 1, -2, 3); }, "scale"},
+      {"scale not a number", [&] { return lbc(kPressure, 1, kNaN, 3); }, "scale"},
+      {"colour above 256", [&] { return lbc(kPressure, 1, 1, 257); }, "colour"},
+      {"colour below 0", [&] { return lbc(kPressure, 1, 1, -1); }, "colour"},
       {"convection of another type",
-       [&] {
-         return convection(
-             [](ConvectionValues& v) { v.conditionType = static_cast<int>(AttCode::VolumetricHeatFlow); });
-       },
-       "cannot be made"},
+       [&] { return convection([](ConvectionValues& v) { v.conditionType = kHeatGeneration; }); }, "cannot be made"},
       {"convection ambient infinite",
        [&] { return convection([](ConvectionValues& v) { v.ambientTemperature = kInf; }); }, "finite"},
       {"heat generation of another type",
-       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 18, 1, 5, rows, body); }, "cannot be made"},
+       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, kConvection, 1, 5, rows, body); },
+       "cannot be made"},
       {"heat generation table row not a number",
-       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, 19, 0, 5, badRows, body); }, "finite"},
+       [&] { return cad().CreateHeatGeneration(CaeString("Bad"), 3, 1, kHeatGeneration, 0, 5, badRows, body); },
+       "finite"},
       {"model temperature not a number",
        [&] { return cad().CreatePrescribedTemperature(CaeString("Bad"), 1, 1, kNaN, 293, 0) ? 1 : 0; }, "finite"},
   };
@@ -263,7 +273,7 @@ TEST_F(LbcCmdTest, RefusedInputIsReportedAndMakesNothing) {
   // leaves nothing behind.
   const int objectsBefore = db()->numObjects();
   try {
-    asCommand([&] { lbc(27, 1, 1, 3); });
+    asCommand([&] { lbc(kNoConditionType, 1, 1, 3); });
     ADD_FAILURE() << "a type without descriptor was taken";
   } catch (const CaeExcept& error) {
     EXPECT_NE(std::string(error.String().Text()).find("General Error"), std::string::npos) << error.String().Text();
@@ -293,7 +303,7 @@ TEST_F(LbcCmdTest, AnEditReplacesTheConditionInItsOwnSetAndKeepsItsCurrentMark) 
       oldId = dynamic_cast<AcDbObject*>(old)->objectId();
       int flags[6] = {0, 0, 0, 0, 0, 0};
       double value[3] = {5, 0, 0};
-      cad().EditLbc(old, CaeString("Edited"), 2, 4.0, 4, flags, value, nullptr);
+      cad().EditLbc(old, CaeString("Edited"), 2, 4.0, kPressure, flags, value, nullptr);
     });
     asCommand([&] {
       ASSERT_EQ(first->CountLbcs(0), 2);
@@ -313,18 +323,19 @@ TEST_F(LbcCmdTest, EditsThatWouldChangeTheKindOrFindNoSetChangeNothing) {
   ASSERT_EQ(pressure(), 1);
   CaepLbcSetObj* set = loads();
   AcDbObjectId id;
-  auto tryEdit = [&](int type) {
+  auto tryEdit = [&](AttCode code) {
     asCommand([&] {
       AttBaseLbc* old = set->LiveLbc(1);
       id = dynamic_cast<AcDbObject*>(old)->objectId();
       int flags[6] = {0, 0, 0, 0, 0, 0};
       double value[3] = {1, 0, 0};
-      cad().EditLbc(old, CaeString("Changed"), 3, 1.0, type, flags, value, nullptr);
+      cad().EditLbc(old, CaeString("Changed"), 3, 1.0, ToAttType(code), flags, value, nullptr);
     });
   };
-  for (int type : {7, 12, 18}) {  // a restraint, a model-level load, a convection
+  for (AttCode code : {AttCode::FaceRestraint, AttCode::Gravity, AttCode::FaceConvection}) {
+    const std::string_view type = AttCodeName(ToAttType(code));
     cadhost::clearPrintedText();
-    tryEdit(type);
+    tryEdit(code);
     EXPECT_FALSE(cadhost::printedText().empty()) << type;
     EXPECT_FALSE(dbIsErasedOrGone(id)) << type;
     EXPECT_EQ(live(set), 1);
@@ -348,7 +359,7 @@ TEST_F(LbcCmdTest, EditsThatWouldChangeTheKindOrFindNoSetChangeNothing) {
     ASSERT_EQ(db()->transactionManager()->getObject(object, id, AcDb::kForWrite), Acad::eOk);
     int flags[6] = {0, 0, 0, 0, 0, 0};
     double value[3] = {1, 0, 0};
-    cad().EditLbc(dynamic_cast<AttBaseLbc*>(object), CaeString("Orphan"), 3, 1.0, 4, flags, value, nullptr);
+    cad().EditLbc(dynamic_cast<AttBaseLbc*>(object), CaeString("Orphan"), 3, 1.0, kPressure, flags, value, nullptr);
   });
   EXPECT_NE(cadhost::printedText().find("no load or restraint set"), std::string::npos) << cadhost::printedText();
   EXPECT_FALSE(dbIsErasedOrGone(id));
@@ -395,7 +406,7 @@ TEST_F(LbcCmdTest, ThermalConditionsTakeTheirTablesAndTheModelTemperatureItsValu
   });
   // A condition that is no drawing entity leaves the answers as they were.
   const AttLbcDescriptTable table;
-  AttBaseLbc scratch(table.Find(4), 1);
+  AttBaseLbc scratch(table.Find(kPressure), 1);
   int colour = -7;
   double scale = -7;
   cad().GetLbcColorAndScale(&scratch, &colour, &scale);
@@ -404,20 +415,43 @@ TEST_F(LbcCmdTest, ThermalConditionsTakeTheirTablesAndTheModelTemperatureItsValu
 }
 
 TEST_F(LbcCmdTest, DefaultColoursFollowTypeKindAndUnit) {
+  using enum AttCode;
   struct Case {
-    int type;
+    AttCode code;
     int colour;
   } cases[] = {
-      {12, 8},  {13, 6},  {18, 3},                       // by type
-      {5, 4},   {7, 4},   {8, 4},   {25, 4},             // restraints
-      {14, 1},                                           // the model temperature
-      {1, 3},   {2, 3},   {3, 3},   {4, 3},              // force, per area, per length, stress
-      {29, 2},  {15, 2},  {16, 2},  {17, 2},             // moment, heat flows and flux
-      {19, 1},                                           // heat generation
-      {11, -1},                                          // spin: angular velocity has no colour
-      {0, -1},  {26, -1}, {27, -1}, {30, -1}, {-3, -1},  // no descriptor
+      // By type.
+      {Gravity, 8},
+      {Acceleration, 6},
+      {FaceConvection, 3},
+      // Restraints.
+      {VertexRestraint, 4},
+      {FaceRestraint, 4},
+      {VertexEnforcedDisplacement, 4},
+      {PinnedRestraint, 4},
+      // The model temperature.
+      {BodyTemperature, 1},
+      // Force, per area, per length, stress.
+      {VertexForce, 3},
+      {FaceDistributedForce, 3},
+      {EdgeDistributedForce, 3},
+      {Pressure, 3},
+      // Moment, heat flows and flux.
+      {Moment, 2},
+      {VertexHeatFlow, 2},
+      {FaceHeatFlux, 2},
+      {EdgeHeatFlow, 2},
+      // Heat generation.
+      {VolumetricHeatFlow, 1},
+      // Spin: angular velocity has no colour.
+      {Spin, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(cad().GetLbcDimension(c.type), c.colour) << c.type;
+  for (const Case& c : cases) {
+    const AttType type = ToAttType(c.code);
+    EXPECT_EQ(cad().GetLbcDimension(type), c.colour) << type;
+  }
+  // No descriptor: none, the numbers between the pin and the moment, past the last, negative.
+  for (AttType type : {0, 26, kNoConditionType, 30, -3}) EXPECT_EQ(cad().GetLbcDimension(type), -1) << type;
 }
 
 }  // namespace

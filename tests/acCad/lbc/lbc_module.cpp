@@ -162,7 +162,7 @@ void lbcConvection() {
   if (!in.ok) return;
   inTransaction([&] {
     TempTable table;
-    const int type = static_cast<int>(AttCode::FaceConvection);
+    const int type = ToAttType(AttCode::FaceConvection);
     cad().CreateConvection({.name = CaeString(name.c_str()),
                             .colour = colourOr(colour, type),
                             .symbolScale = scale,
@@ -182,7 +182,8 @@ void lbcHeatGeneration() {
   if (!in.ok) return;
   inTransaction([&] {
     TempTable table;
-    cad().CreateHeatGeneration(CaeString(name.c_str()), colourOr(colour, 19), scale, 19, 1, value, table, nullptr);
+    const int type = ToAttType(AttCode::VolumetricHeatFlow);
+    cad().CreateHeatGeneration(CaeString(name.c_str()), colourOr(colour, type), scale, type, 1, value, table, nullptr);
   });
 }
 
@@ -195,7 +196,8 @@ void lbcTemperature() {
   const int colour = in.integer("Colour (-1: default): ");
   if (!in.ok) return;
   inTransaction([&] {
-    cad().CreatePrescribedTemperature(CaeString(name.c_str()), colourOr(colour, 14), scale, model, reference, 0);
+    cad().CreatePrescribedTemperature(CaeString(name.c_str()), colourOr(colour, ToAttType(AttCode::BodyTemperature)),
+                                      scale, model, reference, 0);
   });
 }
 

@@ -22,6 +22,7 @@
 #include "db/dbLbcSet.h"
 #include "db/dbOpen.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "gui/wizard/UIWizard.h"
 #include "lbc_deck_fixture.h"
@@ -45,8 +46,8 @@ class LbcScenarioTest : public DeckFixture {
     double value[3] = {1, 0, 0};
     int made = 0;
     asCommand([&] {
-      made = CadInterface::GetCurrent()->CreateLbc(CaeString("Pressure"), 3, 5.0, 4, flags, value, nullptr,
-                                                   face->GetBrEntity());
+      made = CadInterface::GetCurrent()->CreateLbc(CaeString("Pressure"), 3, 5.0, ToAttType(AttCode::Pressure), flags,
+                                                   value, nullptr, face->GetBrEntity());
     });
     EXPECT_EQ(made, 1) << cadhost::printedText();
   }

@@ -38,31 +38,30 @@ std::vector<std::string> listings(const std::string& output) {
 
 // A pressure picked on the top face, a fixed restraint picked by name and undone (drawn then)
 // and redone, a creation ended with ESC; saved, closed, reopened and drawn.
-const char kPlateLoads[] =
-    "PART plate_with_hole\n"
-    "LBCMODEL Plate 0\n"
-    "LBCLOADSET Loads\n"
-    "LBCRESTSET Fixed\n"
-    "LBCCREATE 4 Pressure 0,0,2 000000 face 10 -1\n"
-    "150,20,10\n"
-    "LBCCREATE 7 Fixed 0,0,0 000000 global 10 -1\n"
-    "plate/plate/left\n"
-    "U\n"
-    "PNGOUT undone.png -1,-1,1\n"
-    "REDO\n"
-    "LBCCREATE 1 Cancelled 0,0,10 000000 global 10 -1\n"
-    "^[\n"
-    "LIST\n"
-    "SAVEAS plate_loads.dwg\n"
-    "CLOSE\n"
-    "OPEN plate_loads.dwg\n"
-    "LIST\n"
-    "PNGOUT plate_loads.png -1,-1,1\n"
-    "QUIT\n";
+std::string plateLoadsScript() {
+  return "PART plate_with_hole\n"
+         "LBCMODEL Plate 0\n"
+         "LBCLOADSET Loads\n"
+         "LBCRESTSET Fixed\n"
+         "LBCCREATE 4 Pressure 0,0,2 000000 face 10 -1\n"
+         "150,20,10\n"
+         "LBCCREATE 7 Fixed 0,0,0 000000 global 10 -1\n"
+         "plate/plate/left\n"
+         "U\n"
+         "PNGOUT undone.png -1,-1,1\n"
+         "REDO\n"
+         "LBCCREATE 1 Cancelled 0,0,10 000000 global 10 -1\n"
+         "^[\n"
+         "LIST\n" +
+         kestrum::test::reopenLines("plate_loads.dwg") +
+         "LIST\n"
+         "PNGOUT plate_loads.png -1,-1,1\n"
+         "QUIT\n";
+}
 
 TEST(LbcScript, PickedConditionsSurviveUndoSaveAndReopen) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + kPlateLoads);
+  const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + plateLoadsScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("*Cancel*"), std::string::npos) << run.output;

@@ -26,49 +26,48 @@ std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mat
 // hole edit and its undo (listings are no undo steps: UNDO 1 takes back the edit); erased as a whole
 // through one relation and brought back by UNDO; saved,
 // closed and reopened.
-const char kJoint[] =
-    "PART plate_and_bracket.asm\n"
-    "LBCMODEL Assembly 0\n"
-    "MATEREL\n"
-    "\n"
-    "3\n"
-    "5\n"
-    "MATEREL Joint 3 5\n"
-    "base/plate/top\n"
-    "base/plate/top\n"
-    "@click IDOK\n"
-    "arm/base/bottom\n"
-    "U\n"
-    "REDO\n"
-    "LIST\n"
-    "MATELIST\n"
-    "PNGOUT before.png\n"
-    "0,-1,0.3\n"
-    "PARAM set base/D 50\n"
-    "KEY base/plate/top\n"
-    "MATELIST\n"
-    "UNDO 1\n"
-    "KEY base/hole1/side\n"
-    "MATEERASE 1 first\n"
-    "MATELIST\n"
-    "UNDO 1\n"
-    "MATELIST\n"
-    "SAVEAS joint.dwg\n"
-    "CLOSE\n"
-    "OPEN joint.dwg\n"
-    "LBCMODEL Assembly 0\n"
-    "LIST\n"
-    "MATELIST\n"
-    "PNGOUT after.png\n"
-    "0,-1,0.3\n"
-    "QUIT\n";
+std::string jointScript() {
+  return "PART plate_and_bracket.asm\n"
+         "LBCMODEL Assembly 0\n"
+         "MATEREL\n"
+         "\n"
+         "3\n"
+         "5\n"
+         "MATEREL Joint 3 5\n"
+         "base/plate/top\n"
+         "base/plate/top\n"
+         "@click IDOK\n"
+         "arm/base/bottom\n"
+         "U\n"
+         "REDO\n"
+         "LIST\n"
+         "MATELIST\n"
+         "PNGOUT before.png\n"
+         "0,-1,0.3\n"
+         "PARAM set base/D 50\n"
+         "KEY base/plate/top\n"
+         "MATELIST\n"
+         "UNDO 1\n"
+         "KEY base/hole1/side\n"
+         "MATEERASE 1 first\n"
+         "MATELIST\n"
+         "UNDO 1\n"
+         "MATELIST\n" +
+         kestrum::test::reopenLines("joint.dwg") +
+         "LBCMODEL Assembly 0\n"
+         "LIST\n"
+         "MATELIST\n"
+         "PNGOUT after.png\n"
+         "0,-1,0.3\n"
+         "QUIT\n";
+}
 
 constexpr char kLiveJoint[] =
     "Pair 1 \"Joint\" live, colour 3, scale 5\n  first: plate/top live, resolves\n  second: base/bottom live, resolves";
 
 TEST(MateScript, APickedRelationSurvivesEditsUndoEraseAndReopen) {
   TempDir dir;
-  const ProgramRun run = runScript(dir, loadLines() + kJoint);
+  const ProgramRun run = runScript(dir, loadLines() + jointScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("TLX Exception"), std::string::npos) << run.output;
@@ -131,31 +130,30 @@ TEST(MateScript, ThroughDxfThePairStaysInactive) {
 // A relation between the block's top and its pocket's floor: the pocket deepened through the
 // block takes the floor, and the relation with it; saved so and reopened, the edit that brings
 // the floor back brings the relation back, U takes the edit and the return back, REDO both again.
-const char kPocketThroughReopen[] =
-    "LBCMODEL Block 0\n"
-    "MATEREL Pocket 3 1\n"
-    "block/pocket/bottom\n"
-    "block/body/top\n"
-    "MATELIST\n"
-    "PARAM set block/Depth 12\n"
-    "MATELIST\n"
-    "SAVEAS gone.dwg\n"
-    "CLOSE\n"
-    "OPEN gone.dwg\n"
-    "LBCMODEL Block 0\n"
-    "MATELIST\n"
-    "PARAM set block/Depth 6\n"
-    "MATELIST\n"
-    "U\n"
-    "MATELIST\n"
-    "REDO\n"
-    "MATELIST\n"
-    "QUIT\nN\n";
+std::string pocketThroughReopenScript() {
+  return "LBCMODEL Block 0\n"
+         "MATEREL Pocket 3 1\n"
+         "block/pocket/bottom\n"
+         "block/body/top\n"
+         "MATELIST\n"
+         "PARAM set block/Depth 12\n"
+         "MATELIST\n" +
+         kestrum::test::reopenLines("gone.dwg") +
+         "LBCMODEL Block 0\n"
+         "MATELIST\n"
+         "PARAM set block/Depth 6\n"
+         "MATELIST\n"
+         "U\n"
+         "MATELIST\n"
+         "REDO\n"
+         "MATELIST\n"
+         "QUIT\nN\n";
+}
 
 TEST(MateScript, ARelationItsFaceTookComesBackWithTheFaceAfterAReopenAndFollowsUAndRedo) {
   TempDir dir;
   const std::string part = kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part").string();
-  const ProgramRun run = runScript(dir, loadLines() + "PART " + part + "\n" + kPocketThroughReopen);
+  const ProgramRun run = runScript(dir, loadLines() + "PART " + part + "\n" + pocketThroughReopenScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;

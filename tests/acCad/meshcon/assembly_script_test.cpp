@@ -30,49 +30,50 @@ std::string loadLines() { return kestrum::test::arxLoadLines({"lbc_module", "mat
 // conditions for read. So UNDO 2 takes back the update and the edit, and two REDOs bring them
 // back; UNDO 2 after the redo goes back before the edit again. The edit is then made once more
 // and the drawing saved and reopened.
-const char kAssembly[] =
-    "PART plate_and_bracket.asm\n"
-    "MCUNIT 2\n"
-    "LBCMODEL Assembly 0\n"
-    "LBCRESTSET Clamps\n"
-    "LBCCREATE 7 Left 0,0,0 000000 global 10 -1\nbase/plate/left\n"
-    "LBCCREATE 7 Right 0,0,0 000000 global 10 -1\nbase/plate/right\n"
-    "LBCLOADSET Loads\n"
-    "LBCCREATE 23 Push 0,0,-1000 000000 global 10 -1\narm/upright/top\n"
-    "MATEREL Joint 3 5\nbase/plate/top\narm/base/bottom\n"
-    "MCREFINE 2 1\nbase/hole1/side\n"
-    "MCMESH 8 1 S275\nbase/plate/front|plate/top\n"
-    "MCMESH 8 1 S275\narm/base/front|base/top\n"
-    "LIST\nMCLIST\nMATELIST\nPARTS\n"
-    "MCDECK before.inp\n"
-    "PNGOUT before.png\n1,-1,1\n"
-    "MCPASSES\n"
-    "PARAM set base/D 50\n"
-    "MCPASSES\n"
-    "KEY base/plate/top\nKEY base/hole1/side\n"
-    "MCLIST\nMATELIST\n"
-    "MCUPDATE\n"
-    "MCLIST\n"
-    "PNGOUT after.png\n1,-1,1\n"
-    "MCDECK after.inp\n"
-    "UNDO 2\nREDO\nREDO\n"
-    "MCPASSES\n"
-    "MCLIST\n"
-    "MCDECK redone.inp\n"
-    "UNDO 2\n"
-    "KEY base/plate/top\nKEY base/hole1/side\n"
-    "MCLIST\nMATELIST\n"
-    "MCDECK undone.inp\n"
-    "PNGOUT undone.png\n1,-1,1\n"
-    "PARAM set base/D 50\n"
-    "MCUPDATE\n"
-    "MCDECK saved.inp\n"
-    "SAVEAS joint.dwg\nCLOSE\nOPEN joint.dwg\n"
-    "LBCMODEL Assembly 0\nLBCRESTSET Clamps\nLBCLOADSET Loads\n"
-    "MCLIST\nMATELIST\n"
-    "MCDECK reopened.inp\n"
-    "PNGOUT reopened.png\n1,-1,1\n"
-    "QUIT\nN\n";
+std::string assemblyScript() {
+  return "PART plate_and_bracket.asm\n"
+         "MCUNIT 2\n"
+         "LBCMODEL Assembly 0\n"
+         "LBCRESTSET Clamps\n"
+         "LBCCREATE 7 Left 0,0,0 000000 global 10 -1\nbase/plate/left\n"
+         "LBCCREATE 7 Right 0,0,0 000000 global 10 -1\nbase/plate/right\n"
+         "LBCLOADSET Loads\n"
+         "LBCCREATE 23 Push 0,0,-1000 000000 global 10 -1\narm/upright/top\n"
+         "MATEREL Joint 3 5\nbase/plate/top\narm/base/bottom\n"
+         "MCREFINE 2 1\nbase/hole1/side\n"
+         "MCMESH 8 1 S275\nbase/plate/front|plate/top\n"
+         "MCMESH 8 1 S275\narm/base/front|base/top\n"
+         "LIST\nMCLIST\nMATELIST\nPARTS\n"
+         "MCDECK before.inp\n"
+         "PNGOUT before.png\n1,-1,1\n"
+         "MCPASSES\n"
+         "PARAM set base/D 50\n"
+         "MCPASSES\n"
+         "KEY base/plate/top\nKEY base/hole1/side\n"
+         "MCLIST\nMATELIST\n"
+         "MCUPDATE\n"
+         "MCLIST\n"
+         "PNGOUT after.png\n1,-1,1\n"
+         "MCDECK after.inp\n"
+         "UNDO 2\nREDO\nREDO\n"
+         "MCPASSES\n"
+         "MCLIST\n"
+         "MCDECK redone.inp\n"
+         "UNDO 2\n"
+         "KEY base/plate/top\nKEY base/hole1/side\n"
+         "MCLIST\nMATELIST\n"
+         "MCDECK undone.inp\n"
+         "PNGOUT undone.png\n1,-1,1\n"
+         "PARAM set base/D 50\n"
+         "MCUPDATE\n"
+         "MCDECK saved.inp\n" +
+         kestrum::test::reopenLines("joint.dwg") +
+         "LBCMODEL Assembly 0\nLBCRESTSET Clamps\nLBCLOADSET Loads\n"
+         "MCLIST\nMATELIST\n"
+         "MCDECK reopened.inp\n"
+         "PNGOUT reopened.png\n1,-1,1\n"
+         "QUIT\nN\n";
+}
 
 // The node count of the n-th mesh in an MCLIST output; -1 when it is not listed.
 int nodesOfMesh(const std::string& list, int position) {
@@ -127,7 +128,7 @@ double differingPixels(const std::filesystem::path& a, const std::filesystem::pa
 
 TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + kAssembly);
+  const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + assemblyScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(countOf(run.output, "General Error"), 0) << run.output;
   EXPECT_EQ(countOf(run.output, "Exception"), 0) << run.output;

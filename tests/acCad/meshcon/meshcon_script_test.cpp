@@ -35,33 +35,32 @@ std::vector<std::string> sections(const std::string& output, const std::string& 
 // The block meshed by probe (MCSIZES picks the block through a point on its front top edge), a
 // refinement on the pocket's floor; the pocket deepened through the block, undone, saved and
 // reopened. UNDO 2 takes back the probe and the edit.
-const char kStaleAndBack[] =
-    "MCMODEL Block 0\n"
-    "MCREFINE 1 1\n"
-    "block/pocket/bottom\n"
-    "MCSIZES\n20,0,10\n"
-    "LIST\n"
-    "PNGOUT before.png 1,-1,1\n"
-    "PARAM set block/Depth 12\n"
-    "MCSIZES\n20,0,10\n"
-    "LIST\n"
-    "PNGOUT stale.png 1,-1,1\n"
-    "UNDO 2\n"
-    "MCSIZES\n20,0,10\n"
-    "LIST\n"
-    "SAVEAS back.dwg\n"
-    "CLOSE\n"
-    "OPEN back.dwg\n"
-    "MCMODEL Block 0\n"
-    "MCSIZES\n20,0,10\n"
-    "LIST\n"
-    "PNGOUT after.png 1,-1,1\n"
-    "QUIT\nN\n";
+std::string staleAndBackScript() {
+  return "MCMODEL Block 0\n"
+         "MCREFINE 1 1\n"
+         "block/pocket/bottom\n"
+         "MCSIZES\n20,0,10\n"
+         "LIST\n"
+         "PNGOUT before.png 1,-1,1\n"
+         "PARAM set block/Depth 12\n"
+         "MCSIZES\n20,0,10\n"
+         "LIST\n"
+         "PNGOUT stale.png 1,-1,1\n"
+         "UNDO 2\n"
+         "MCSIZES\n20,0,10\n"
+         "LIST\n" +
+         kestrum::test::reopenLines("back.dwg") +
+         "MCMODEL Block 0\n"
+         "MCSIZES\n20,0,10\n"
+         "LIST\n"
+         "PNGOUT after.png 1,-1,1\n"
+         "QUIT\nN\n";
+}
 
 TEST(MeshConScript, StaleRefinementIsErasedIgnoredAndBroughtBackByUndoThroughReopen) {
   TempDir dir;
   const std::string part = kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part").string();
-  const ProgramRun run = runScript(dir, loadLines() + "PART " + part + "\n" + kStaleAndBack);
+  const ProgramRun run = runScript(dir, loadLines() + "PART " + part + "\n" + staleAndBackScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
@@ -127,38 +126,39 @@ TEST(MeshConScript, APartEditKeepsTheMeshAndTheConditionAttached) {
 // update meshes without the refinement), in one re-resolution. UNDO 3 takes back the update, the
 // probe (its pick hides and shows the analysis layers) and the edit; listing changes nothing. Both
 // come back on the floor, and stay there through a save and reopen.
-const char kMeshedStaleAndBack[] =
-    "LBCMODEL Block 0\n"
-    "LBCRESTSET Fixed\n"
-    "LBCCREATE 7 Floor 0,0,0 000000 global 10 -1\nblock/pocket/bottom\n"
-    "MCREFINE 1 1\nblock/pocket/bottom\n"
-    "MCMESH 4 1 S275\nblock/body/front|body/top\n"
-    "MCLIST\nLIST\n"
-    "PNGOUT before.png\n1,-1,1\n"
-    "MCPASSES\n"
-    "PARAM set block/Depth 12\n"
-    "MCPASSES\n"
-    "LIST\nMCLIST\n"
-    "MCSIZES\n20,0,10\n"
-    "PNGOUT stale.png\n1,-1,1\n"
-    "MCUPDATE\nMCLIST\n"
-    "UNDO 3\n"
-    "MCPASSES\n"
-    "LIST\n"
-    "MCSIZES\n20,0,10\n"
-    "PNGOUT back.png\n1,-1,1\n"
-    "SAVEAS back.dwg\nCLOSE\nOPEN back.dwg\n"
-    "LBCMODEL Block 0\n"
-    "MCPASSES\n"
-    "LIST\n"
-    "MCSIZES\n20,0,10\n"
-    "QUIT\nN\n";
+std::string meshedStaleAndBackScript() {
+  return "LBCMODEL Block 0\n"
+         "LBCRESTSET Fixed\n"
+         "LBCCREATE 7 Floor 0,0,0 000000 global 10 -1\nblock/pocket/bottom\n"
+         "MCREFINE 1 1\nblock/pocket/bottom\n"
+         "MCMESH 4 1 S275\nblock/body/front|body/top\n"
+         "MCLIST\nLIST\n"
+         "PNGOUT before.png\n1,-1,1\n"
+         "MCPASSES\n"
+         "PARAM set block/Depth 12\n"
+         "MCPASSES\n"
+         "LIST\nMCLIST\n"
+         "MCSIZES\n20,0,10\n"
+         "PNGOUT stale.png\n1,-1,1\n"
+         "MCUPDATE\nMCLIST\n"
+         "UNDO 3\n"
+         "MCPASSES\n"
+         "LIST\n"
+         "MCSIZES\n20,0,10\n"
+         "PNGOUT back.png\n1,-1,1\n" +
+         kestrum::test::reopenLines("back.dwg") +
+         "LBCMODEL Block 0\n"
+         "MCPASSES\n"
+         "LIST\n"
+         "MCSIZES\n20,0,10\n"
+         "QUIT\nN\n";
+}
 
 TEST(MeshConScript, MeshRefinementAndConditionGoStaleTogetherAndComeBackByUndoThroughReopen) {
   TempDir dir;
   const std::string part = kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part").string();
   const std::string load = kestrum::test::arxLoadLines({"lbc_module", "meshcon_module"});
-  const ProgramRun run = runScript(dir, load + "PART " + part + "\n" + kMeshedStaleAndBack);
+  const ProgramRun run = runScript(dir, load + "PART " + part + "\n" + meshedStaleAndBackScript());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(countOf(run.output, "General Error"), 0) << run.output;
   EXPECT_EQ(countOf(run.output, "Exception"), 0) << run.output;

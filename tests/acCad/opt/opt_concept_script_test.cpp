@@ -141,10 +141,10 @@ TEST(OptConceptScript, ClosingTheDrawingMidRunStopsTheRun) {
 // with the cycles it finished, its results file kept.
 TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
   TempDir dir;
-  const ProgramRun r = kestrum::test::runHostScript(
-      dir, BeamStudy() +
-               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT 3\nSAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nWAIT\n"
-               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  const ProgramRun r = kestrum::test::runHostScript(dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT 3\n" +
+                                                             kestrum::test::reopenLines("beam.dwg") +
+                                                             "WAIT\n"
+                                                             "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::smatch found;
   ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle"))) << r.output;
@@ -382,7 +382,7 @@ TEST_P(OptConceptReopened, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   const bool seen = GetParam().seenBeforeSaving;
   const ProgramRun r = kestrum::test::runHostScript(
       dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + (seen ? results : "") +
-               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\n" +
+               kestrum::test::reopenLines("beam.dwg") +
                (seen ? "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\n" : results) + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
@@ -424,13 +424,12 @@ TEST(OptConceptScript, TheFinalDesignIsAMeshOnTheOptimizationLayerThroughSavingA
   TempDir dir;
   const std::string meshOff = "LAYER\nOFF\nCAE_MESH\n";
   const ProgramRun r = kestrum::test::runHostScript(
-      dir, CoarseBeamStudy() +
-               "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
-               "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
-               meshOff +
-               "PNGOUT design.png -1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png -1,-1,1\nLAYER\nON\nCAE_OPT\n"
-               "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\nLIST\n" +
-               meshOff + "PNGOUT reopened.png -1,-1,1\nLIST\nQUIT\nN\n");
+      dir,
+      CoarseBeamStudy() +
+          "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@click IDOK\n"
+          "WINDOWS show \"Results Processor\"\nCAEP_EXPLORER\n@show\n@menu Close\nLIST\n" +
+          meshOff + "PNGOUT design.png -1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png -1,-1,1\nLAYER\nON\nCAE_OPT\n" +
+          kestrum::test::reopenLines("beam.dwg") + "LIST\n" + meshOff + "PNGOUT reopened.png -1,-1,1\nLIST\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
@@ -497,7 +496,7 @@ TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
   const std::string results = "CAEP_OPT_RES_TAB_TOPO\n";
   const std::string discard = results + "@click IDC_OPT_DONE_DISCARD\n@click IDOK\n";
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
-  const std::string reopen = "QSAVE\nCLOSE\nOPEN beam.dwg\nQSAVE\n";
+  const std::string reopen = kestrum::test::resaveAndReopenLines("beam.dwg") + "QSAVE\n";
   struct Row {
     const char* what;
     std::string steps;
@@ -560,7 +559,7 @@ TEST(OptConceptScript, UndoTakesTheRunsDesignModelBackWithItsEndAndRedoBringsItB
     TempDir dir;
     const ProgramRun r = kestrum::test::runHostScript(
         dir, CoarseBeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\n" + row.steps + explorer +
-                 "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n" + explorer + "QUIT\nN\n");
+                 kestrum::test::reopenLines("again.dwg") + explorer + "QUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(has(r.output, "ended: converged")) << r.output;
     const std::vector<std::string> shown = kestrum::test::shownWindows(r.output);
@@ -584,13 +583,13 @@ TEST(OptConceptScript, AResultsCommandRecordsTheEndThatUndoTookBack) {
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
   struct Row {
     const char* what;
-    const char* steps;
+    std::string steps;
     const char* exit;  // the exit the results command shows
     bool designModel;  // the set has its design model below it
   };
   const Row rows[] = {
       {"in the session", "", "converged", true},
-      {"saved and opened", "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n", "last design", false},
+      {"saved and opened", kestrum::test::reopenLines("again.dwg"), "last design", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -65,7 +65,7 @@ std::vector<CycleLine> Cycles(const std::string& output) {
 TEST(OptShapeRunScript, LeastMassRunsToTheLowerBoundAndLeavesThePartAsItWas) {
   TempDir dir;
   const ProgramRun r = runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + kExplorer +
-                                              "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\n" + kExplorer +
+                                              kestrum::test::reopenLines("run.dwg") + kExplorer +
                                               "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
@@ -178,10 +178,10 @@ class OptShapeRunReopened : public ::testing::TestWithParam<ReopenedRunRow> {};
 
 TEST_P(OptShapeRunReopened, ShowsItsCyclesOnceOpened) {
   TempDir dir;
-  const ProgramRun r =
-      runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT\n" + GetParam().before +
-                             "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n@show\n"
-                             "@click IDOK\nQUIT\nN\n");
+  const ProgramRun r = runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT\n" + GetParam().before +
+                                              kestrum::test::reopenLines("run.dwg") +
+                                              "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n@show\n"
+                                              "@click IDOK\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   const std::vector<CycleLine> cycles = Cycles(r.output);
@@ -283,7 +283,7 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
       "CAEP_OPT_UPDATE_MODEL\n@show\n@check IDC_OPT_UPDATE_MESH on\n@click IDOK\nPARAM list\n"
       "KEY cantilever/outer/right\n";
   const ProgramRun r = runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
-                                              "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\n"
+                                              kestrum::test::reopenLines("run.dwg") +
                                               "PARAM list\n"
                                               "KEY cantilever/outer/right\n"
                                               "PNGOUT start.png 1,-1,1\n" +
@@ -357,7 +357,7 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
   const ProgramRun r =
       runHostScript(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
                              "CAEP_OPT_RES_TAB\n@click IDOK\n@show\n@click IDOK\n" + window + "shape.png\n" +
-                             "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
+                             kestrum::test::reopenLines("run.dwg") + "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
                              "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Initial design*\"\n@menu Close\n" + window +
                              "reopened.png\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -448,9 +448,9 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
   const ProgramRun r = runHostScript(
       dir, PlateStudyWithModule() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
                "CAEP_OPT_RES_TAB\n@click IDOK\n@click IDOK\n" + kExplorer + look +
-               "PNGOUT design.png 1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png 1,-1,1\nLAYER\nON\nCAE_OPT\n"
-               "SAVEAS run.dwg\nCLOSE\nOPEN run.dwg\nCAEP_OPT_RES_TAB\n@click IDOK\n" +
-               kExplorer + look + "PNGOUT reopened.png 1,-1,1\nQUIT\nN\n");
+               "PNGOUT design.png 1,-1,1\nLAYER\nOFF\nCAE_OPT\nPNGOUT hidden.png 1,-1,1\nLAYER\nON\nCAE_OPT\n" +
+               kestrum::test::reopenLines("run.dwg") + "CAEP_OPT_RES_TAB\n@click IDOK\n" + kExplorer + look +
+               "PNGOUT reopened.png 1,-1,1\nQUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
@@ -548,7 +548,7 @@ TEST_P(OptShapeRunUndo, TheRunsEndIsOneUndoStepWithItsDesignModel) {
   TempDir dir;
   const std::string look = "OPTDESIGN\n" + std::string(kExplorer);
   const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + row.steps +
-                                              look + "SAVEAS again.dwg\nCLOSE\nOPEN again.dwg\n" + look + "QUIT\nN\n");
+                                              look + kestrum::test::reopenLines("again.dwg") + look + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;

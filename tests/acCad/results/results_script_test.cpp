@@ -158,17 +158,17 @@ std::string modelLines() {
   return "ARXLOAD " + kestrum::test::buildPath("tests/modules/lbc_module.so").string() + "\nLBCMODEL Beam 0\n";
 }
 
+// Saves the drawing as `drawing`, opens it again and shows the static set's picture as `png`.
 std::string reopenAndShow(const std::string& drawing, const std::string& png) {
-  return "CLOSE\nOPEN " + drawing + "\nRESSHOW static_beam\n" + windowLines(png);
+  return kestrum::test::reopenLines(drawing) + "RESSHOW static_beam\n" + windowLines(png);
 }
 
 // The picture of a result set is the same after the drawing was saved and read again, also from a
 // copy saved under another name once the first drawing's data are gone.
 TEST(ResultsScript, AResultSetShowsTheSamePictureAfterTheDrawingIsSavedAndReopened) {
   TempDir dir;
-  const ProgramRun run =
-      runScript(dir, loadLines() + modelLines() + pair("static_beam") + windowLines("before.png") +
-                         "SAVEAS beam.dwg\n" + reopenAndShow("beam.dwg", "reopened.png") + "SAVEAS copy.dwg\nQUIT\n");
+  const ProgramRun run = runScript(dir, loadLines() + modelLines() + pair("static_beam") + windowLines("before.png") +
+                                            reopenAndShow("beam.dwg", "reopened.png") + "SAVEAS copy.dwg\nQUIT\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("no mesh to draw"), std::string::npos) << run.output;
   std::filesystem::remove_all(dir / "beam");
@@ -215,7 +215,7 @@ TEST(ResultsScript, ADeletedSetsDataFileGoesWithTheSaveAndComesBackWithUndo) {
   std::filesystem::remove_all(dir / "beam");
   std::filesystem::remove(dir / "beam.dwg");
   const ProgramRun undone =
-      runScript(dir, loadLines() + modelLines() + pair("static_beam") + "SAVEAS beam.dwg\nCLOSE\nOPEN beam.dwg\n" +
+      runScript(dir, loadLines() + modelLines() + pair("static_beam") + kestrum::test::reopenLines("beam.dwg") +
                          kDeleteTheSet + "QSAVE\nU\nQSAVE\nQUIT\n");
   ASSERT_EQ(undone.exitCode, 0) << undone.output;
   EXPECT_EQ(dataFiles(dir / "beam").size(), 1u) << undone.output;

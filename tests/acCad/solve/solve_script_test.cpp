@@ -363,10 +363,10 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
   TempDir dir;
   OwnSolver solver(dir, NotingSolver(dir / "started", 60));
   const auto start = std::chrono::steady_clock::now();
-  const ProgramRun run = runScript(
-      dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
-                                           "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\nWAIT\nCAEP_EXPLORER\n@show\n"
-                                           "@menu Close\nQUIT\nN\n"));
+  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
+                                                                        kestrum::test::reopenLines("plate.dwg") +
+                                                                        "WAIT\nCAEP_EXPLORER\n@show\n"
+                                                                        "@menu Close\nQUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
@@ -463,13 +463,15 @@ TEST(SolveScript, AFinishedJobOpensFromTheExplorerAndUndoBringsItBack) {
 // drawing opens with its results.
 TEST(SolveScript, SavingUnderNewNamesTakesTheResultsAlongWithoutAWord) {
   TempDir dir;
-  const std::string script = ShippedUpTo("CAEP_EXPLORER",
-                                         "CAEP_EXPLORER\n"
-                                         "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
-                                         "@menu Close\n"
-                                         "SAVEAS a.dwg\nSAVEAS b.dwg\nSAVEAS c.dwg\nCLOSE\nOPEN c.dwg\n"
-                                         "CAEP_EXPLORER\n@show\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@menu Close\n"
-                                         "WINDOWS show \"Results Processor\"\nQUIT\nN\n");
+  const std::string script =
+      ShippedUpTo("CAEP_EXPLORER",
+                  "CAEP_EXPLORER\n"
+                  "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
+                  "@menu Close\n"
+                  "SAVEAS a.dwg\nSAVEAS b.dwg\n" +
+                      kestrum::test::reopenLines("c.dwg") +
+                      "CAEP_EXPLORER\n@show\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@menu Close\n"
+                      "WINDOWS show \"Results Processor\"\nQUIT\nN\n");
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("Could not move"), std::string::npos) << run.output;
@@ -585,8 +587,8 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
   const std::filesystem::path passes = dir / "passes";
   OwnSolver solver(dir, SecondPassSolver(passes, "echo ' *ERROR: out of memory'; exit 3"));
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
-  const std::string script = AdaptiveRunThen("@click IDOK\n" + explorer + "SAVEAS plate.dwg\nCLOSE\nOPEN plate.dwg\n" +
-                                             explorer + "QUIT\nN\n");
+  const std::string script =
+      AdaptiveRunThen("@click IDOK\n" + explorer + kestrum::test::reopenLines("plate.dwg") + explorer + "QUIT\nN\n");
   ASSERT_FALSE(script.empty());
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the run that failed: a failed line

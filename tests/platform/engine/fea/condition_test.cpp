@@ -201,7 +201,7 @@ TEST_F(ConditionTest, SetMembersByPositionCountAndWalk) {
 TEST_F(ConditionTest, ModelLevelConditionsByType) {
   AttLbcCase loads(CaeString("Loads"), AttLbcCase::kLoadSet);
   AttLbc force(Descriptor(AttCode::Gravity), nullptr, nullptr, nullptr,
-               nullptr);  // type 12 but given a load kind below
+               nullptr);  // gravity's type but given a load kind below
   AttModelLbc erasedGravity(Descriptor(AttCode::Gravity), nullptr, nullptr, nullptr);
   AttModelLbc gravity(Descriptor(AttCode::Gravity), nullptr, nullptr, nullptr);
   AttModelTemp temperature(Descriptor(AttCode::BodyTemperature), nullptr, 300.0, 293.0);
@@ -211,13 +211,14 @@ TEST_F(ConditionTest, ModelLevelConditionsByType) {
   force.SetDescriptor(&loadLike);
   for (AttBaseLbc* m : std::initializer_list<AttBaseLbc*>{&force, &erasedGravity, &gravity, &temperature})
     loads.AddLbc(m);
-  EXPECT_EQ(loads.GetModelLbc(12), &gravity);
-  EXPECT_EQ(loads.GetModelLbc(14), &temperature);
-  EXPECT_EQ(loads.GetModelLbc(13), nullptr);
+  EXPECT_EQ(loads.GetModelLbc(ToAttType(AttCode::Gravity)), &gravity);
+  EXPECT_EQ(loads.GetModelLbc(ToAttType(AttCode::BodyTemperature)), &temperature);
+  EXPECT_EQ(loads.GetModelLbc(ToAttType(AttCode::Acceleration)), nullptr);
 
   AttLbcCase restraints(CaeString("Restraints"), AttLbcCase::kRestraintSet);
   restraints.AddLbc(&gravity);
-  EXPECT_EQ(restraints.GetModelLbc(12), nullptr) << "a restraint set holds no model-level loads";
+  EXPECT_EQ(restraints.GetModelLbc(ToAttType(AttCode::Gravity)), nullptr)
+      << "a restraint set holds no model-level loads";
 }
 
 TEST_F(ConditionTest, AddingToTheCurrentSetFollowsTheDescriptorKind) {

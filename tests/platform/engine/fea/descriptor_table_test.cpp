@@ -125,7 +125,7 @@ TEST(DescriptorTableEdges, EveryTableFindsTheSameDescriptors) {
   AttLbcDescriptTable second;
   EXPECT_EQ(second.Find(ToAttType(AttCode::FaceRestraint)), kept);
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->type, 7);
+  EXPECT_EQ(kept->type, ToAttType(AttCode::FaceRestraint));
 }
 
 TEST(DescriptorTableEdges, RestraintsRepeatTheirSymbolPerAxisAndLoadsDoNot) {

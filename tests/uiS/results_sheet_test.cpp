@@ -354,6 +354,28 @@ TEST_F(ResultsSheetTest, AColourOutsideTheListAndABadSizeKeepTheSettingsOwn) {
 
 // "Local" takes the components in the CAD's user coordinate system; the symbol page writes its
 // location, and the sheet reopens on the page last active.
+// Each page of the results sheets answers the sheet's Help with its own topic.
+TEST_F(ResultsSheetTest, EachPageShowsItsOwnHelpTopic) {
+  ResourceSetter resources(1);
+  CResTabPS sheet("Simulation Results", nullptr, 0);
+  const struct {
+    const char* page;
+    CPropertyPage& shown;
+    DWORD_PTR topic;
+  } rows[] = {
+      {"animation", sheet.m_animationPage, 0x20000 + IDD_RES_ANIMATION},
+      {"colour", sheet.m_colorPage, 0x20000 + IDD_RES_COLOR},
+      {"deformed", sheet.m_deformedPage, 0x200A5},
+      {"symbols", sheet.m_symbolPage, 0x200A7},
+      {"VRML", sheet.m_vrmlPage, 0x20000 + IDD_VRML_PAGE},
+      {"graphs", sheet.m_graphPage, 0x20000 + IDD_RES_GRAPHS},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    EXPECT_EQ(uistest::helpTopicsShownBy(row.shown), std::vector<DWORD_PTR>{row.topic});
+  }
+}
+
 TEST_F(ResultsSheetTest, LocalFrameSymbolsAndTheRememberedPage) {
   driver.add([&](CWnd& w) {
     Tab(w, "Color Display");

@@ -10,6 +10,8 @@
 #include "gui/dialogs/model/UIModDlg.h"
 #include "gui/dialogs/units/UISetupState.h"
 #include "gui/wizard/UIWizard.h"
+#include "mfc/log.h"
+#include "mfc/propsheet.h"
 #include "test_env.h"
 
 namespace uistest {
@@ -82,6 +84,21 @@ ScriptedUser::ScriptedUser(std::vector<std::string> lines)
 }
 
 ScriptedUser::~ScriptedUser() { mfc::installUserDriver(previous_); }
+
+std::vector<DWORD_PTR> helpTopicsShownBy(CPropertyPage& page) {
+  PSHNOTIFY notify{};
+  notify.hdr.code = static_cast<UINT>(PSN_HELP);
+  LRESULT result = 0;
+  mfc::clearLog();
+  page.OnNotify(0, reinterpret_cast<LPARAM>(&notify), &result);
+  std::vector<DWORD_PTR> topics;
+  for (const std::string& line : mfc::logLines()) {
+    const size_t data = line.find(" data ");
+    if (line.rfind("WinHelp ", 0) == 0 && data != std::string::npos)
+      topics.push_back(static_cast<DWORD_PTR>(std::stoull(line.substr(data + 6), nullptr, 16)));
+  }
+  return topics;
+}
 
 void FrameTest::SetUp() {
   CaeEngine::ResetState();

@@ -49,6 +49,10 @@ class RecordingDriver : public mfc::UserDriver {
   std::vector<mfc::MessageBoxRequest> boxes_;
 };
 
+// The help topics `page` shows when its sheet's Help notification reaches it, in the order shown
+// (read from the WinHelp lines it logs).
+std::vector<DWORD_PTR> helpTopicsShownBy(CPropertyPage& page);
+
 // A CAD that records command-line output and transaction calls.
 class RecordingCad : public CadInterface {
  public:

@@ -29,7 +29,6 @@ constexpr int kGoOn = 37;
 constexpr int kAnalyze = 7;
 constexpr int kRefinePressed = 1111;
 constexpr int kDiagnosisPositionKey = 910;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kHelpFailed = 0x80000010;
 constexpr DWORD kHelpConceptFailure = 0x80000015;
 constexpr int kConceptAnalysis = 2;
@@ -140,7 +139,7 @@ ON_BN_CLICKED(IDC_DOC_REFINE, OnRefine)
 END_MESSAGE_MAP()
 
 CDocTextPP::CDocTextPP(UINT templateId, int textId, DWORD helpContext, bool keepsDisplay)
-    : CWizBasePP(templateId), textId_(textId), helpContext_(helpContext), keepsDisplay_(keepsDisplay) {
+    : CWizBasePP(templateId, helpContext), textId_(textId), keepsDisplay_(keepsDisplay) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -179,16 +178,6 @@ BOOL CDocTextPP::OnKillActive() {
   return CWizBasePP::OnKillActive();
 }
 
-BOOL CDocTextPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(helpContext_, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
-}
-
 void CDocTextPP::OnPaint() { CPaintDC paint(this); }
 
 BOOL CDocTextPP::OnQueryNewPalette() {
@@ -211,7 +200,9 @@ ON_BN_CLICKED(IDC_DOC_BACK, OnBack)
 ON_BN_CLICKED(IDC_DOC_FORWARD, OnForward)
 END_MESSAGE_MAP()
 
-CDocAnimatePP::CDocAnimatePP() : CWizBasePP(IDD_DOC_ANIMATE) { m_psp.dwFlags |= PSP_HASHELP; }
+CDocAnimatePP::CDocAnimatePP() : CWizBasePP(IDD_DOC_ANIMATE, kTemplateHelpBase + IDD_DOC_ANIMATE) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CDocAnimatePP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
@@ -247,16 +238,6 @@ BOOL CDocAnimatePP::OnKillActive() {
   StateAt("uiS/gui/doctor/UIDocAnmPP", 148).AnimateDone();
   initialised_ = false;
   return TRUE;
-}
-
-BOOL CDocAnimatePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(kHelpTemplateBase + IDD_DOC_ANIMATE, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 void CDocAnimatePP::ApplySliders() {
@@ -324,7 +305,7 @@ int DesignDiagnosis(FerDoctor& doctor, int kind, double first, double second, in
   const int status = range ? doctor.DiagnoseDesign(type, first, second) : doctor.DiagnoseDesign(type, first);
   if ((status != 0 && status != 1) || type < 0 || type > 3) return kGoOn;
   const DesignTexts& texts = kDesignTexts[type];
-  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, kHelpTemplateBase + IDD_DOC_PASS, true);
+  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_PASS, true);
   CDocTextPP fail(IDD_DOC_FAIL, IDC_DOC_FAIL_TEXT, kHelpFailed, true);
   CDocAnimatePP animate;
   DiagnosisSheet sheet(kind);
@@ -345,9 +326,9 @@ int DesignDiagnosis(FerDoctor& doctor, int kind, double first, double second, in
 
 int UIDocShowDiagnosis(int kind, double first, double second, int type, int show) {
   FerDoctor doctor(1);
-  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, kHelpTemplateBase + IDD_DOC_PASS, true);
+  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_PASS, true);
   CDocTextPP fail(IDD_DOC_FAIL, IDC_DOC_FAIL_TEXT, kHelpFailed, true);
-  CDocTextPP refine(IDD_DOC_FAIL_REFINE, IDC_DOC_PASS_TEXT, kHelpTemplateBase + IDD_DOC_FAIL_REFINE, false);
+  CDocTextPP refine(IDD_DOC_FAIL_REFINE, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_FAIL_REFINE, false);
   switch (kind) {
     case kDocExecution: {
       DiagnosisSheet sheet(kind);

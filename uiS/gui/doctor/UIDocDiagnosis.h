@@ -32,7 +32,6 @@ class CDocTextPP : public CWizBasePP {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
  protected:
@@ -47,7 +46,6 @@ class CDocTextPP : public CWizBasePP {
   CString recommendation_;
   std::unique_ptr<FerDispSettings> saved_;
   int textId_;
-  DWORD helpContext_;
   bool keepsDisplay_;
 };
 
@@ -56,7 +54,6 @@ class CDocAnimatePP : public CWizBasePP {
   CDocAnimatePP();
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
  protected:

@@ -116,7 +116,6 @@ namespace {
 
 constexpr UINT_PTR kPollTimer = 917;
 constexpr UINT kPollPeriodMs = 3000;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr int kShownDigits = 7;
 constexpr int kStressType = 0, kVibrationType = 1, kBucklingType = 2, kHeatType = 3;
 
@@ -173,7 +172,7 @@ ON_CBN_SELCHANGE(IDC_DOC_TYPE, OnTypeChange)
 ON_CBN_SELCHANGE(IDC_DOC_RESULT_SET, OnResultSetChange)
 END_MESSAGE_MAP()
 
-CDocOptStress::CDocOptStress() : CWizBasePP(IDD_DOC_PARAMETERS) {
+CDocOptStress::CDocOptStress() : CWizBasePP(IDD_DOC_PARAMETERS, kTemplateHelpBase + IDD_DOC_PARAMETERS) {
   m_psp.dwFlags |= PSP_HASHELP;
   UpdateMaterialStresses(1);
 }
@@ -247,16 +246,6 @@ LRESULT CDocOptStress::OnWizardNext() {
     SaveParameters();
   }
   return CWizBasePP::OnWizardNext();
-}
-
-BOOL CDocOptStress::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(kHelpTemplateBase + IDD_DOC_PARAMETERS, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 void CDocOptStress::OnPaint() { CPaintDC paint(this); }

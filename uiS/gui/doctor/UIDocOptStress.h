@@ -51,7 +51,6 @@ class CDocOptStress : public CWizBasePP {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardNext() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   // With 1 collects the yields of the current model's materials; with 0 writes the edited ones

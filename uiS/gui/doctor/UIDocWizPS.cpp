@@ -27,7 +27,6 @@ constexpr UINT_PTR kBusyTimer = 139;
 constexpr UINT kBusyPeriodMs = 500;
 constexpr int kBusyStep = 5;
 constexpr int kColumnMargin = 30;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 // The worker's request to run a call on the window thread (lParam: the call).
 constexpr UINT kMsgDoctorCall = WM_APP + 0x139;
 constexpr int kImageRunning = 0;
@@ -218,7 +217,9 @@ ON_NOTIFY(NM_DBLCLK, IDC_DOC_LIST, OnListClick)
 ON_NOTIFY(LVN_KEYDOWN, IDC_DOC_LIST, OnListKey)
 END_MESSAGE_MAP()
 
-CDocExecPP::CDocExecPP() : CWizBasePP(IDD_DOC_RESULTS) { m_psp.dwFlags |= PSP_HASHELP; }
+CDocExecPP::CDocExecPP() : CWizBasePP(IDD_DOC_RESULTS, kTemplateHelpBase + IDD_DOC_RESULTS) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 CDocExecPP::~CDocExecPP() = default;
 
@@ -281,16 +282,6 @@ BOOL CDocExecPP::OnWizardFinish() {
   if (closeResults_)
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);
   return CWizBasePP::OnWizardFinish();
-}
-
-BOOL CDocExecPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(kHelpTemplateBase + IDD_DOC_RESULTS, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 void CDocExecPP::OnPaint() { CPaintDC paint(this); }

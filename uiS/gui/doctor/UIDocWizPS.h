@@ -40,7 +40,6 @@ class CDocExecPP : public CWizBasePP {
   BOOL OnSetActive() override;
   BOOL OnQueryCancel() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   // The worker's body; also run on the window thread when runs are inline (tests).

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr int kStressWizardChosen = -2;
 constexpr int kEndedByBack = -1;
 
@@ -50,13 +49,6 @@ void ForEachLiveAnlModel(Visit visit) {
     if (!model->IsMarkedAsErased()) visit(model);
 }
 
-void ShowHelp(UINT templateId) { UIShowHelp(kHelpTemplateBase + templateId, HELP_CONTEXT); }
-
-bool IsHelp(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && header->code == static_cast<UINT>(PSN_HELP);
-}
-
 // The combo's chosen line, read from the list (the notification comes before the text changes).
 CString SelectedText(CWnd* page, int id) {
   CString text;
@@ -75,7 +67,9 @@ ON_BN_CLICKED(IDC_OPT_PD_START_NEW, OnStartNew)
 ON_BN_CLICKED(IDC_OPT_PD_OPEN_EXISTING, OnOpenExisting)
 END_MESSAGE_MAP()
 
-CPD_ModelName::CPD_ModelName() : CWizBasePP(IDD_OPT_PD_BEGIN) { m_psp.dwFlags |= PSP_HASHELP; }
+CPD_ModelName::CPD_ModelName() : CWizBasePP(IDD_OPT_PD_BEGIN, kTemplateHelpBase + IDD_OPT_PD_BEGIN) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CPD_ModelName::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
@@ -114,23 +108,17 @@ void CPD_ModelName::OnPaint() {
   m_picture.Paint();
 }
 
-BOOL CPD_ModelName::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (!IsHelp(lParam)) return CWizBasePP::OnNotify(wParam, lParam, result);
-  ShowHelp(IDD_OPT_PD_BEGIN);
-  *result = 1;
-  return TRUE;
-}
-
 // ---- "Model Name and Simulation Model" ----
 
-BEGIN_MESSAGE_MAP(CPDOptInfoPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CPDOptInfoPP, CUIPage)
 ON_WM_PAINT()
 ON_CBN_SELCHANGE(IDC_OPT_PD_OPT_MODELS, OnSelectOptModel)
 ON_CBN_SELCHANGE(IDC_OPT_PD_ANL_MODELS, OnSelectAnlModel)
 ON_EN_CHANGE(IDC_OPT_PD_NAME, OnNameChange)
 END_MESSAGE_MAP()
 
-CPDOptInfoPP::CPDOptInfoPP() : CPropertyPage(IDD_OPT_PD_INFO), m_strName(CadUniqueOptModelName()) {
+CPDOptInfoPP::CPDOptInfoPP()
+    : CUIPage(IDD_OPT_PD_INFO, kTemplateHelpBase + IDD_OPT_PD_INFO), m_strName(CadUniqueOptModelName()) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -234,13 +222,6 @@ BOOL CPDOptInfoPP::OnWizardFinish() {
 void CPDOptInfoPP::OnPaint() {
   CPaintDC dc(this);
   m_picture.Paint();
-}
-
-BOOL CPDOptInfoPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (!IsHelp(lParam)) return CPropertyPage::OnNotify(wParam, lParam, result);
-  ShowHelp(IDD_OPT_PD_INFO);
-  *result = 1;
-  return TRUE;
 }
 
 int UIOptWizardProblemSheet() {

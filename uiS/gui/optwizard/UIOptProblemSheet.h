@@ -18,7 +18,6 @@ class CPD_ModelName : public CWizBasePP {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
   void OnStartNew();
   void OnOpenExisting();
@@ -33,14 +32,13 @@ class CPD_ModelName : public CWizBasePP {
 };
 
 // "Model Name and Simulation Model".
-class CPDOptInfoPP : public CPropertyPage {
+class CPDOptInfoPP : public CUIPage {
  public:
   CPDOptInfoPP();
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
   void OnSelectOptModel();
   void OnSelectAnlModel();

@@ -19,20 +19,14 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
-constexpr DWORD_PTR kConceptNameHelp = 0x80000019;
-constexpr DWORD_PTR kConceptGeometryHelp = 0x8000001A;
+constexpr DWORD kConceptNameHelp = 0x80000019;
+constexpr DWORD kConceptGeometryHelp = 0x8000001A;
 constexpr int kConceptKind = 1;
 constexpr int kPickedKindButtons = 28;        // face, edge, vertex
 constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
 // Where the consistency check of a sheet that cannot be made is reported.
 constexpr char kCheckSource[] = "uiS/gui/optwizard/UIOptWizPP";
 constexpr int kNoSheetLine = 1;
-
-bool IsHelp(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && static_cast<int>(header->code) == PSN_HELP;
-}
 
 void SetWizardPage(CPropertyPage& page, UINT titleId) {
   CPropertySheet* owner = page.sheet();
@@ -68,12 +62,8 @@ LRESULT CConNamePP::OnWizardBack() {
   return -1;
 }
 
-BOOL CConNamePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam) && UIGetOptWizardKind() == kConceptKind) {
-    UIShowHelp(kConceptNameHelp, HELP_CONTEXT);
-    return TRUE;
-  }
-  return COptConPP::OnNotify(wParam, lParam, result);
+DWORD CConNamePP::HelpContext() const {
+  return UIGetOptWizardKind() == kConceptKind ? kConceptNameHelp : COptConPP::HelpContext();
 }
 
 void CConNamePP::OnPaint() {
@@ -190,7 +180,7 @@ void COptWizConPS::AddPages(int kind) {
   geometry.m_bShowChangeView = cad && !cad->UsesPickRequests() ? TRUE : FALSE;
   geometry.m_strTitle =
       resLoadString(isConcept ? IDS_OPT_WIZ_CONTROL_GEOMETRY_TITLE : IDS_OPT_WIZ_CON_GEOMETRY_TITLE).Text();
-  geometry.m_nHelpContext = isConcept ? kConceptGeometryHelp : kHelpBase + IDD_OPT_WIZ_CON_GEOMETRY;
+  geometry.SetHelpContext(isConcept ? kConceptGeometryHelp : CUIPage::kTemplateHelpBase + IDD_OPT_WIZ_CON_GEOMETRY);
   if (isConcept) {
     geometry.m_nEnableMask = kPickedKindButtons;
     geometry.m_nShowMask = COptSelGeomPP::kAllButtons;

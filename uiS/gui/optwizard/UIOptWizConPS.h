@@ -17,7 +17,8 @@ class CConNamePP : public COptConPP {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Concept has a topic of its own for the name page.
+  DWORD HelpContext() const override;
   const CPagePicture& Picture() const { return m_picture; }
 
  protected:

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kConceptKind = 1;
 constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
 constexpr int kLiveJobs = 1;                  // UINewestJob flag
@@ -32,11 +31,6 @@ constexpr int kPlainMessageExit = 3;  // its message already says how many cycle
 constexpr DWORD_PTR kShapeExitHelp[] = {0x8000001C, 0x8000001D, 0x8000001E, 0x8000001F,
                                         0x80000020, 0x80000021, 0x80000022};
 constexpr DWORD_PTR kConceptExitHelp[] = {0x80000023, 0x80000024, 0, 0x80000025, 0, 0x80000026, 0x80000027};
-
-bool IsHelp(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && static_cast<int>(header->code) == PSN_HELP;
-}
 
 OptModel* CurrentModel() {
   AnlControl* control = AnlControl::GetCurrent();
@@ -74,13 +68,13 @@ void UIOptRemoveEmptyResultSet(OptResultCase* resultCase) {
 
 // ---- the exit-status page -----------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CResOptExitCodePP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResOptExitCodePP, CUIPage)
 ON_CBN_SELCHANGE(IDC_ORW_SETS, OnSelectResultSet)
 ON_BN_CLICKED(IDC_ORW_INFO, OnInfo)
 END_MESSAGE_MAP()
 
 CResOptExitCodePP::CResOptExitCodePP(UINT templateId, COptWizResPS& sheet)
-    : CPropertyPage(templateId), m_nTemplateId(templateId), m_sheet(sheet) {
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId), m_sheet(sheet) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -200,17 +194,10 @@ BOOL CResOptExitCodePP::OnWizardFinish() {
   return CPropertyPage::OnWizardFinish();
 }
 
-BOOL CResOptExitCodePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
 // ---- the begin page -----------------------------------------------------------------------------
 
-CResOptBeginPP::CResOptBeginPP(COptWizResPS& sheet) : CPropertyPage(IDD_OPT_WIZ_RES_BEGIN), m_sheet(sheet) {
+CResOptBeginPP::CResOptBeginPP(COptWizResPS& sheet)
+    : CUIPage(IDD_OPT_WIZ_RES_BEGIN, kTemplateHelpBase + IDD_OPT_WIZ_RES_BEGIN), m_sheet(sheet) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -245,23 +232,16 @@ LRESULT CResOptBeginPP::OnWizardNext() {
   return graph ? static_cast<LRESULT>(graph) : -1;
 }
 
-BOOL CResOptBeginPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + IDD_OPT_WIZ_RES_BEGIN, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
 // ---- the update page ----------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CResOptUpdatePP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResOptUpdatePP, CUIPage)
 ON_WM_PAINT()
 ON_LBN_SELCHANGE(IDC_ORW_CYCLES, OnSelectCycle)
 ON_BN_CLICKED(IDC_ORW_UPDATE_MESH, OnUpdateMeshClicked)
 END_MESSAGE_MAP()
 
-CResOptUpdatePP::CResOptUpdatePP(COptWizResPS& sheet) : CPropertyPage(IDD_OPT_WIZ_RES_UPDATE), m_sheet(sheet) {
+CResOptUpdatePP::CResOptUpdatePP(COptWizResPS& sheet)
+    : CUIPage(IDD_OPT_WIZ_RES_UPDATE, kTemplateHelpBase + IDD_OPT_WIZ_RES_UPDATE), m_sheet(sheet) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -324,14 +304,6 @@ LRESULT CResOptUpdatePP::OnWizardNext() {
 }
 
 LRESULT CResOptUpdatePP::OnWizardBack() { return IDD_OPT_WIZ_RES_BEGIN; }
-
-BOOL CResOptUpdatePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + IDD_OPT_WIZ_RES_UPDATE, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
 
 void CResOptUpdatePP::OnPaint() {
   CPaintDC dc(this);

@@ -10,6 +10,7 @@
 #include "gui/dialogs/optimization/UIOptVarPP.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/optwizard/results/UIResOptVRMLPP.h"
+#include "gui/utils/UIPage.h"
 #include "gui/wizard/UIPagePicture.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
@@ -17,7 +18,7 @@
 class COptWizResPS;
 class OptResultCase;
 
-class CResOptExitCodePP : public CPropertyPage {
+class CResOptExitCodePP : public CUIPage {
  public:
   CResOptExitCodePP(UINT templateId, COptWizResPS& sheet);
   ~CResOptExitCodePP() override;
@@ -34,7 +35,6 @@ class CResOptExitCodePP : public CPropertyPage {
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   UINT m_nTemplateId;
   CString m_strName;
@@ -50,14 +50,13 @@ class CResOptExitCodePP : public CPropertyPage {
   HICON m_hInfo = nullptr;  // the info button's icon, ours to destroy
 };
 
-class CResOptBeginPP : public CPropertyPage {
+class CResOptBeginPP : public CUIPage {
  public:
   enum Choice : int { kHistory = 0, kSensitivity = 1, kLocalTrend = 2, kUpdate = 3 };
   explicit CResOptBeginPP(COptWizResPS& sheet);
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardNext() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   int m_nChoice = kHistory;
@@ -66,14 +65,13 @@ class CResOptBeginPP : public CPropertyPage {
   COptWizResPS& m_sheet;
 };
 
-class CResOptUpdatePP : public CPropertyPage {
+class CResOptUpdatePP : public CUIPage {
  public:
   explicit CResOptUpdatePP(COptWizResPS& sheet);
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardNext() override;
   LRESULT OnWizardBack() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
   const CPagePicture& Picture() const { return m_picture; }
 

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kKinds = 3;              // shape, concept, any
 constexpr UINT kResultsPollMs = 3000;  // how often the results page asks for results
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kConceptProblemHelp = 0x80000016;
 constexpr std::uint32_t kLowResources = 0xc0000fbd;
 constexpr int kStressWizardChosen = -2;
@@ -149,7 +148,7 @@ BOOL COptWizSheet::OnInitDialog() {
   return result;
 }
 
-BEGIN_MESSAGE_MAP(COptWizPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptWizPP, CUIPage)
 ON_WM_TIMER()
 ON_WM_PAINT()
 ON_WM_QUERYNEWPALETTE()
@@ -160,7 +159,7 @@ ON_BN_CLICKED(IDC_OPT_WIZ_STEP, OnStepButton)
 ON_BN_CLICKED(IDC_OPT_WIZ_NEXT, OnNext)
 END_MESSAGE_MAP()
 
-COptWizPP::COptWizPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptWizPP::COptWizPP(UINT templateId) : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -295,15 +294,9 @@ void COptWizPP::OnStressWizard() {
   CadMessageBoxText(text.c_str(), MB_OK | MB_TASKMODAL);
 }
 
-BOOL COptWizPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    const bool conceptProblem = m_nTemplateId == IDD_OPT_WIZ_PROBLEM && UIGetOptWizardKind() == 1;
-    UIShowHelp(conceptProblem ? kConceptProblemHelp : kHelpTemplateBase + m_nTemplateId, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
+DWORD COptWizPP::HelpContext() const {
+  const bool conceptProblem = m_nTemplateId == IDD_OPT_WIZ_PROBLEM && UIGetOptWizardKind() == 1;
+  return conceptProblem ? kConceptProblemHelp : CUIPage::HelpContext();
 }
 
 void COptWizPP::OnPaint() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "gui/dialogs/units/UIGenericPS.h"
+#include "gui/utils/UIPage.h"
 #include "gui/wizard/UIPagePicture.h"
 #include "mfc/afx.h"
 
@@ -21,13 +22,14 @@ class COptWizSheet : public CGenericPS {
 };
 
 // One class serves every step page; its template id selects its behaviour.
-class COptWizPP : public CPropertyPage {
+class COptWizPP : public CUIPage {
  public:
   explicit COptWizPP(UINT templateId);
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The Concept problem page has a topic of its own.
+  DWORD HelpContext() const override;
 
   void OnTimer(UINT_PTR id);
   void OnPaint();

@@ -2,15 +2,20 @@
 
 #include "cadInterface/CadResources.h"
 
-bool CUIPage::ShowHelpOn(LPARAM lParam, LRESULT* result, DWORD helpContext) {
+bool CUIPage::IsHelpRequest(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || static_cast<int>(header->code) != PSN_HELP) return false;
+  return header && static_cast<int>(header->code) == PSN_HELP;
+}
+
+bool CUIPage::ShowHelpOn(LPARAM lParam, LRESULT* result, DWORD helpContext) {
+  if (!IsHelpRequest(lParam)) return false;
   UIShowHelp(helpContext, HELP_CONTEXT);
   if (result) *result = 1;
   return true;
 }
 
 BOOL CUIPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (helpContext_ != 0 && ShowHelpOn(lParam, result, helpContext_)) return TRUE;
+  const DWORD topic = IsHelpRequest(lParam) ? HelpContext() : 0;
+  if (topic != 0 && ShowHelpOn(lParam, result, topic)) return TRUE;
   return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -185,7 +185,7 @@ ON_WM_PALETTECHANGED()
 END_MESSAGE_MAP()
 
 CCondWizPage::CCondWizPage(UINT templateId, DWORD buttons, DWORD helpContext)
-    : CWizBasePP(templateId), buttons_(buttons), helpContext_(helpContext) {
+    : CWizBasePP(templateId, helpContext), buttons_(buttons) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -196,16 +196,6 @@ CCondWizPage::~CCondWizPage() {
 BOOL CCondWizPage::OnSetActive() {
   if (CPropertySheet* owner = sheet()) owner->SetWizardButtons(buttons_);
   return CWizBasePP::OnSetActive();
-}
-
-BOOL CCondWizPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(helpContext_, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 void CCondWizPage::AttachPicture(int placeholderId, UINT bitmapId) {

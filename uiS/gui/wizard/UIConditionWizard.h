@@ -95,7 +95,7 @@ void UIResetConditionWizardMemory();
 
 // ---- pages ----
 
-// A page of the condition wizards: help on PSN_HELP, wizard buttons on activation, a picture at a
+// A page of the condition wizards: its help topic, wizard buttons on activation, a picture at a
 // placeholder and bitmaps placed into picture statics, owned by the page.
 class CCondWizPage : public CWizBasePP {
  public:
@@ -103,8 +103,6 @@ class CCondWizPage : public CWizBasePP {
   ~CCondWizPage() override;
 
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  DWORD HelpContext() const { return helpContext_; }
 
  protected:
   // The picture drawn at the top-left corner of `placeholderId`.
@@ -121,7 +119,6 @@ class CCondWizPage : public CWizBasePP {
 
  private:
   DWORD buttons_;
-  DWORD helpContext_;
   std::vector<std::unique_ptr<CPagePicture>> pictures_;
   std::vector<HBITMAP> bitmaps_;
 };

@@ -38,7 +38,8 @@ ON_WM_PALETTECHANGED()
 ON_MESSAGE(MSG_GUIDE_PAGE_SHOWN, OnPageShown)
 END_MESSAGE_MAP()
 
-CGuideStepPP::CGuideStepPP(const GuideStepPage& page) : CWizBasePP(page.templateId), page_(page) {
+CGuideStepPP::CGuideStepPP(const GuideStepPage& page)
+    : CWizBasePP(page.templateId, kTemplateHelpBase + page.templateId), page_(page) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -48,9 +49,9 @@ bool CGuideStepPP::IsHeatGuide() const { return UIGetWizardKind(Guide()) == kGui
 BOOL CGuideStepPP::OnSetActive() { return Dispatch(PageEventCode::Activated); }
 BOOL CGuideStepPP::OnInitDialog() { return Dispatch(PageEventCode::InitDialog); }
 
+// Help runs as a page event, guarded like every other handler of the step pages.
 BOOL CGuideStepPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
+  if (IsHelpRequest(lParam)) {
     *result = Dispatch(PageEventCode::Help);
     return TRUE;
   }
@@ -272,7 +273,9 @@ ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 END_MESSAGE_MAP()
 
-CIntroPP::CIntroPP() : CWizBasePP(IDD_GUIDE_INTRO) { m_psp.dwFlags |= PSP_HASHELP; }
+CIntroPP::CIntroPP() : CWizBasePP(IDD_GUIDE_INTRO, kTemplateHelpBase + IDD_GUIDE_INTRO) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 BOOL CIntroPP::OnInitDialog() {
   CWizBasePP::OnInitDialog();
@@ -299,16 +302,6 @@ BOOL CIntroPP::OnSetActive() {
   const BOOL result = CWizBasePP::OnSetActive();
   if (CAnlWizPS* guide = UIGetGuideSheet()) guide->Restore();
   return result;
-}
-
-BOOL CIntroPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(kHelpTemplateBase + IDD_GUIDE_INTRO, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 BOOL CIntroPP::OnCommand(WPARAM wParam, LPARAM lParam) {

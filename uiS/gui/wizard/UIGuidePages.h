@@ -42,7 +42,6 @@ class CGuideStepPP : public CWizBasePP, public CPageEventAdapter {
   CAnlWizPS* Guide() const;
   bool IsHeatGuide() const;
   virtual UINT BitmapId() const = 0;
-  virtual DWORD HelpContext() const { return 0x20000 + page_.templateId; }
   virtual void SetTexts() {}
   // The problem-definition page posts no "shown" message and keeps its default button.
   virtual bool PostsShown() const { return true; }
@@ -160,7 +159,6 @@ class CIntroPP : public CWizBasePP {
   CIntroPP();
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // Begin and Next: step 0 is done and the guide moves to Problem Definition.
   void OnBegin();

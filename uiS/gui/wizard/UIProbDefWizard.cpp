@@ -21,7 +21,6 @@ namespace {
 constexpr int kLengthUnitNotChosen = CaeUnitNone;
 // The combo keeps room for the suffixes the drawing adds to a model's name.
 constexpr int kModelNameReserve = 6;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 // The length page offers meter to foot; inch is preselected.
 constexpr int kFirstLengthUnit = CaeMeter;
 constexpr int kLastLengthUnit = CaeFoot;
@@ -44,11 +43,6 @@ UINT ModelPicture(int kind) {
     case kGuideKindHeat: return IDB_PD_HEAT;
     default: return IDB_PD_STRESS;
   }
-}
-
-bool IsHelp(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && header->code == static_cast<UINT>(PSN_HELP);
 }
 
 }  // namespace
@@ -97,7 +91,9 @@ void CPicturePagePP::OnPaletteChanged(CWnd* changedBy) {
 
 // ---- the model page ----
 
-CPD_AnalTypePP::CPD_AnalTypePP() : CPicturePagePP(IDD_PD_MODEL_NAME) { m_psp.dwFlags |= PSP_HASHELP; }
+CPD_AnalTypePP::CPD_AnalTypePP() : CPicturePagePP(IDD_PD_MODEL_NAME, kTemplateHelpBase + IDD_PD_MODEL_NAME) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 CPDWizPS* CPD_AnalTypePP::Sheet() const { return dynamic_cast<CPDWizPS*>(sheet()); }
 
@@ -192,11 +188,6 @@ BOOL CPD_AnalTypePP::OnWizardFinish() {
 
 BOOL CPD_AnalTypePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpTemplateBase + IDD_PD_MODEL_NAME, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
   if (header && header->code == static_cast<UINT>(PSN_WIZFINISH) && endedByBack_) {
     *result = 1;
     return TRUE;
@@ -206,7 +197,9 @@ BOOL CPD_AnalTypePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 // ---- the length page ----
 
-CPD_UnitsPP::CPD_UnitsPP() : CPicturePagePP(IDD_PD_LENGTH_UNIT) { m_psp.dwFlags |= PSP_HASHELP; }
+CPD_UnitsPP::CPD_UnitsPP() : CPicturePagePP(IDD_PD_LENGTH_UNIT, kTemplateHelpBase + IDD_PD_LENGTH_UNIT) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 BOOL CPD_UnitsPP::OnInitDialog() {
   CWizBasePP::OnInitDialog();
@@ -255,15 +248,6 @@ BOOL CPD_UnitsPP::OnWizardFinish() {
     sheet->finished = TRUE;
   }
   return CWizBasePP::OnWizardFinish();
-}
-
-BOOL CPD_UnitsPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpTemplateBase + IDD_PD_LENGTH_UNIT, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 // ---- the sheet ----

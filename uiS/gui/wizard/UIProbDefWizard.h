@@ -19,7 +19,7 @@ void UIOpenStepWizardOverGuide(CPropertySheet& sheet);
 // page repaints at once (a sent, not posted, paint).
 class CPicturePagePP : public CWizBasePP {
  public:
-  explicit CPicturePagePP(UINT templateId) : CWizBasePP(templateId) {}
+  CPicturePagePP(UINT templateId, DWORD helpContext) : CWizBasePP(templateId, helpContext) {}
 
  protected:
   void AttachPicture(int placeholderId, UINT bitmapId);
@@ -69,7 +69,6 @@ class CPD_UnitsPP : public CPicturePagePP {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   // Sets the chosen length unit and, for meter to foot, its host unit system, which the drawing

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kStepUnits = 2;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUnit_SetPP, CWizBasePP)
@@ -22,7 +21,9 @@ ON_BN_CLICKED(IDC_UNITWIZ_SI_CM, OnSIcm)
 ON_BN_CLICKED(IDC_UNITWIZ_CUSTOM, OnCustom)
 END_MESSAGE_MAP()
 
-CUnit_SetPP::CUnit_SetPP() : CWizBasePP(IDD_UNIT_WIZARD) { m_psp.dwFlags |= PSP_HASHELP; }
+CUnit_SetPP::CUnit_SetPP() : CWizBasePP(IDD_UNIT_WIZARD, kTemplateHelpBase + IDD_UNIT_WIZARD) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CUnit_SetPP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
@@ -83,16 +84,6 @@ BOOL CUnit_SetPP::OnWizardFinish() {
     MakeHostSystem();
   }
   return CWizBasePP::OnWizardFinish();
-}
-
-BOOL CUnit_SetPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(kHelpTemplateBase + IDD_UNIT_WIZARD, HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CWizBasePP::OnNotify(wParam, lParam, result);
 }
 
 CUnitWizPS::CUnitWizPS(const char* caption, CWnd* parent, UINT firstPage) : CPropertySheet(caption, parent, firstPage) {

@@ -13,7 +13,6 @@ class CUnit_SetPP : public CWizBasePP {
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   int system = -1;  // 0 SI (m), 1 cgs, 2 English, 3 SI (cm), 4 custom
   CString angle;

@@ -12,7 +12,9 @@ bool useTemplateCopy = false;
 void CWizBasePP::SetUseTemplateCopy(bool useCopy) { useTemplateCopy = useCopy; }
 bool CWizBasePP::UsesTemplateCopy() { return useTemplateCopy; }
 
-CWizBasePP::CWizBasePP(UINT templateId) : templateId_(templateId & 0xFFFF) { LoadTemplate(); }
+CWizBasePP::CWizBasePP(UINT templateId, DWORD helpContext) : CUIPage(helpContext), templateId_(templateId & 0xFFFF) {
+  LoadTemplate();
+}
 
 CWizBasePP::~CWizBasePP() { FreeTemplateCopy(); }
 
@@ -58,4 +60,4 @@ void CWizBasePP::FreeTemplateCopy() {
   templateCopy_ = nullptr;
 }
 
-BOOL CWizBasePP::OnSetActive() { return m_hWnd ? CPropertyPage::OnSetActive() : FALSE; }
+BOOL CWizBasePP::OnSetActive() { return m_hWnd ? CUIPage::OnSetActive() : FALSE; }

@@ -1,14 +1,16 @@
 // The base of every guide and task-wizard page: a property page that builds itself from a private
 // copy of its dialog template, taken from the localised resource library when the page object is
 // made, whatever resource module is current at that moment. The copy lives as long as the page.
+// The sheet's Help shows the page's help topic (CUIPage).
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 
-class CWizBasePP : public CPropertyPage {
+class CWizBasePP : public CUIPage {
  public:
   // Keeps the low 16 bits of `templateId` and loads the copy; a failed load is not reported (the
-  // sheet holding the page then fails to create it).
-  explicit CWizBasePP(UINT templateId);
+  // sheet holding the page then fails to create it). `helpContext` 0: no help topic of its own.
+  explicit CWizBasePP(UINT templateId, DWORD helpContext = 0);
   ~CWizBasePP() override;
   CWizBasePP(const CWizBasePP&) = delete;
   CWizBasePP& operator=(const CWizBasePP&) = delete;

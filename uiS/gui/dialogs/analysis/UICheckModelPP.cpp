@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr COLORREF kLightGreyMask = RGB(192, 192, 192);
 constexpr int kIconSize = 16;
 constexpr int kColumnMargin = 30;
@@ -96,14 +95,14 @@ UINT UICheckHelpString(std::uint32_t code) {
   return IDS_CHECK_NO_HELP;
 }
 
-BEGIN_MESSAGE_MAP(CCheckModelPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CCheckModelPP, CUIPage)
 ON_NOTIFY(NM_CLICK, IDC_CHECK_MESSAGES, OnListClick)
 ON_NOTIFY(NM_DBLCLK, IDC_CHECK_MESSAGES, OnListNothing)
 ON_NOTIFY(NM_RCLICK, IDC_CHECK_MESSAGES, OnListNothing)
 ON_NOTIFY(LVN_KEYDOWN, IDC_CHECK_MESSAGES, OnListKeyDown)
 END_MESSAGE_MAP()
 
-CCheckModelPP::CCheckModelPP() : CPropertyPage(kTemplateId) { m_psp.dwFlags |= PSP_HASHELP; }
+CCheckModelPP::CCheckModelPP() : CUIPage(kTemplateId, kTemplateHelpBase + kTemplateId) { m_psp.dwFlags |= PSP_HASHELP; }
 
 CCheckModelPP::~CCheckModelPP() {
   if (m_pTabImages && m_pTabImages->GetSafeHandle()) m_pTabImages->DeleteImageList();
@@ -256,14 +255,4 @@ void CCheckModelPP::OnListKeyDown(NMHDR* header, LRESULT* result) {
   CListCtrl* list = List();
   if (list && key) ShowHelp(ItemAfterKey(key->wVKey, CurrentItem(), list->GetItemCount(), list->GetCountPerPage()));
   if (result) *result = 0;
-}
-
-BOOL CCheckModelPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + kTemplateId, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -8,6 +8,7 @@
 
 #include "amg/CaeArray.h"
 #include "amg/CaeString.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
 #include "mfc/propsheet.h"
@@ -19,7 +20,7 @@ class OptModel;
 // The help string of an engine message code of a check (IDS_CHECK_NO_HELP for codes without one).
 UINT UICheckHelpString(std::uint32_t code);
 
-class CCheckModelPP : public CPropertyPage {
+class CCheckModelPP : public CUIPage {
  public:
   static constexpr UINT kTemplateId = IDD_CHECK_MODEL;
   // Tab images after m_nFirstImage: not checked, failed, passed.
@@ -42,7 +43,6 @@ class CCheckModelPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bChecked = FALSE;
   BOOL m_bAdvance = FALSE;

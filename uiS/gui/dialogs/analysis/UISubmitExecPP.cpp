@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kFirstYear = 1997;
 constexpr int kLastYear = 2999;
 
@@ -41,7 +40,7 @@ void UISetSubmitClock(UISubmitClock clock) { g_clock = clock; }
 
 std::time_t UISubmitNow() { return g_clock ? g_clock() : std::time(nullptr); }
 
-BEGIN_MESSAGE_MAP(CSubmitExecPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitExecPP, CUIPage)
 ON_BN_CLICKED(IDC_EXEC_MANUAL, OnManual)
 ON_BN_CLICKED(IDC_EXEC_IMMEDIATE, OnImmediate)
 ON_BN_CLICKED(IDC_EXEC_DELAYED, OnDelayed)
@@ -49,7 +48,8 @@ ON_BN_CLICKED(IDC_EXEC_BROWSE, OnBrowse)
 ON_CBN_SELCHANGE(IDC_EXEC_TYPE, OnSaveAsType)
 END_MESSAGE_MAP()
 
-CSubmitExecPP::CSubmitExecPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(static_cast<int>(templateId)) {
+CSubmitExecPP::CSubmitExecPP(UINT templateId)
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(static_cast<int>(templateId)) {
   m_psp.dwFlags |= PSP_HASHELP;
   m_strFileName = resLoadString(IDS_DECK_INPUT_PATTERN).Text();
 }
@@ -260,14 +260,4 @@ BOOL CSubmitExecPP::OnWizardFinish() {
   CheckStartTime();
   if (!UpdateData(TRUE)) return FALSE;
   return CPropertyPage::OnWizardFinish();
-}
-
-BOOL CSubmitExecPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + static_cast<DWORD_PTR>(m_nTemplateId), HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -13,7 +14,7 @@ using UISubmitClock = std::time_t (*)();
 void UISetSubmitClock(UISubmitClock clock);
 std::time_t UISubmitNow();
 
-class CSubmitExecPP : public CPropertyPage {
+class CSubmitExecPP : public CUIPage {
  public:
   enum ExecMode : int { kManual = 0, kImmediate = 1, kDelayed = 2 };
 
@@ -31,7 +32,6 @@ class CSubmitExecPP : public CPropertyPage {
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   BOOL OnWizardFinish() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   int m_nTemplateId;

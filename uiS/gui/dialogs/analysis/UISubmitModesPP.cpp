@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
-constexpr DWORD_PTR kVibrationHelp = 0x8000000c;
+constexpr DWORD kVibrationHelp = 0x8000000c;
 constexpr int kVibration = 1;
 constexpr int kMaxModes = 1000000;
 constexpr int kModesSpinTop = 300;
@@ -22,14 +21,16 @@ void SetText(CWnd& page, int id, UINT stringId) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSubmitModesPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitModesPP, CUIPage)
 ON_BN_CLICKED(IDC_MODES_LOWEST, OnChoice)
 ON_BN_CLICKED(IDC_MODES_ALL_IN_RANGE, OnChoice)
 ON_BN_CLICKED(IDC_MODES_ABOVE, OnChoice)
 ON_BN_CLICKED(IDC_MODES_LOWEST_IN_RANGE, OnChoice)
 END_MESSAGE_MAP()
 
-CSubmitModesPP::CSubmitModesPP() : CPropertyPage(IDD_SUBMIT_MODES) { m_psp.dwFlags |= PSP_HASHELP; }
+CSubmitModesPP::CSubmitModesPP() : CUIPage(IDD_SUBMIT_MODES, kTemplateHelpBase + IDD_SUBMIT_MODES) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitModesPP::SetAnalysisType(int type) {
   m_nAnalysisType = type;
@@ -113,12 +114,6 @@ BOOL CSubmitModesPP::OnKillActive() {
   return TRUE;
 }
 
-BOOL CSubmitModesPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(m_nAnalysisType == kVibration ? kVibrationHelp : kHelpBase + IDD_SUBMIT_MODES, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
+DWORD CSubmitModesPP::HelpContext() const {
+  return m_nAnalysisType == kVibration ? kVibrationHelp : CUIPage::HelpContext();
 }

@@ -1,11 +1,12 @@
 // The "Modes" page of vibration and buckling sheets: how many modes (or load factors) to
 // extract and from which range.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
 
-class CSubmitModesPP : public CPropertyPage {
+class CSubmitModesPP : public CUIPage {
  public:
   // The page's extraction choices (radio order).
   enum Choice : int { kLowest = 0, kAllInRange = 1, kAbove = 2, kLowestInRange = 3 };
@@ -19,7 +20,8 @@ class CSubmitModesPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Vibration has a topic of its own.
+  DWORD HelpContext() const override;
   void DoDataExchange(CDataExchange* dx) override;
 
   int m_nAnalysisType = 0;

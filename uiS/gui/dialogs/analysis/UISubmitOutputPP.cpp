@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kMaxIterations = 10;
 constexpr double kMaxTargetError = 10000.0;
 constexpr int kTargetErrorSpinTop = 25;
@@ -57,14 +56,6 @@ void EnableAdaptivityFields(CWnd& page, bool on) {
     Enable(page, id, on);
 }
 
-bool ShowHelpOn(LPARAM lParam, LRESULT* result, DWORD_PTR context) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || static_cast<int>(header->code) != PSN_HELP) return false;
-  UIShowHelp(context, HELP_CONTEXT);
-  if (result) *result = 1;
-  return true;
-}
-
 std::string ShortUnitName(int unit) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   return table ? table->IdToShortString(unit).c_str() : std::string();
@@ -74,13 +65,15 @@ std::string ShortUnitName(int unit) {
 
 // ---- CSubmitOutputPP ----
 
-BEGIN_MESSAGE_MAP(CSubmitOutputPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitOutputPP, CUIPage)
 ON_BN_CLICKED(IDC_ADAPT_USE, OnUseAdaptivity)
 ON_BN_CLICKED(IDC_OUT_APPLIED_LOADS, OnUnavailableRequest)
 ON_BN_CLICKED(IDC_OUT_ELEMENT_FORCES, OnUnavailableRequest)
 END_MESSAGE_MAP()
 
-CSubmitOutputPP::CSubmitOutputPP() : CPropertyPage(IDD_SUBMIT_OUTPUT) { m_psp.dwFlags |= PSP_HASHELP; }
+CSubmitOutputPP::CSubmitOutputPP() : CUIPage(IDD_SUBMIT_OUTPUT, kTemplateHelpBase + IDD_SUBMIT_OUTPUT) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitOutputPP::SetAnalysisType(int type) {
   m_nAnalysisType = type;
@@ -159,18 +152,15 @@ BOOL CSubmitOutputPP::OnKillActive() {
   return CPropertyPage::OnKillActive();
 }
 
-BOOL CSubmitOutputPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ShowHelpOn(lParam, result, kHelpBase + IDD_SUBMIT_OUTPUT)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
 // ---- CSubmitAdaptivityPP ----
 
-BEGIN_MESSAGE_MAP(CSubmitAdaptivityPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitAdaptivityPP, CUIPage)
 ON_BN_CLICKED(IDC_ADAPT_USE, OnUseAdaptivity)
 END_MESSAGE_MAP()
 
-CSubmitAdaptivityPP::CSubmitAdaptivityPP() : CPropertyPage(IDD_SUBMIT_ADAPTIVITY) { m_psp.dwFlags |= PSP_HASHELP; }
+CSubmitAdaptivityPP::CSubmitAdaptivityPP() : CUIPage(IDD_SUBMIT_ADAPTIVITY, kTemplateHelpBase + IDD_SUBMIT_ADAPTIVITY) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 CSubmitAdaptivityPP::CSubmitAdaptivityPP(AnlModel* model) : CSubmitAdaptivityPP() {
   if (!model) return;
@@ -203,22 +193,15 @@ void CSubmitAdaptivityPP::EnableAdaptivity() {
 
 void CSubmitAdaptivityPP::OnUseAdaptivity() { EnableAdaptivity(); }
 
-BOOL CSubmitAdaptivityPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ShowHelpOn(lParam, result, kHelpBase + IDD_SUBMIT_ADAPTIVITY)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
-
 // ---- CSubmitTemperaturePP ----
 
-CSubmitTemperaturePP::CSubmitTemperaturePP() : CPropertyPage(IDD_SUBMIT_TEMPERATURE) { m_psp.dwFlags |= PSP_HASHELP; }
+CSubmitTemperaturePP::CSubmitTemperaturePP()
+    : CUIPage(IDD_SUBMIT_TEMPERATURE, kTemplateHelpBase + IDD_SUBMIT_TEMPERATURE) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitTemperaturePP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   DDX_Text(dx, IDC_OUT_TEMP_CONVERGENCE, m_dTempConvergence);
   DDV_MinMaxDouble(dx, m_dTempConvergence, 0.0, kMaxTempConvergence);
-}
-
-BOOL CSubmitTemperaturePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ShowHelpOn(lParam, result, kHelpBase + IDD_SUBMIT_TEMPERATURE)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -2,13 +2,14 @@
 // h-adaptivity, temperature convergence and the assembly tolerance), and "Adaptivity" and
 // "Temperature", which the sheet makes but does not show (their settings are on Options).
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
 
 class AnlModel;
 
-class CSubmitOutputPP : public CPropertyPage {
+class CSubmitOutputPP : public CUIPage {
  public:
   CSubmitOutputPP();
 
@@ -19,7 +20,6 @@ class CSubmitOutputPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   int m_nAnalysisType = 0;
@@ -47,13 +47,12 @@ class CSubmitOutputPP : public CPropertyPage {
   void EnableAdaptivity();
 };
 
-class CSubmitAdaptivityPP : public CPropertyPage {
+class CSubmitAdaptivityPP : public CUIPage {
  public:
   CSubmitAdaptivityPP();
   explicit CSubmitAdaptivityPP(AnlModel* model);
 
   BOOL OnInitDialog() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   BOOL m_bUseHAdaptivity = FALSE;
@@ -68,11 +67,10 @@ class CSubmitAdaptivityPP : public CPropertyPage {
   void EnableAdaptivity();
 };
 
-class CSubmitTemperaturePP : public CPropertyPage {
+class CSubmitTemperaturePP : public CUIPage {
  public:
   CSubmitTemperaturePP();
 
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   double m_dTempConvergence = 0.1;

@@ -3,12 +3,8 @@
 #include "cadInterface/CadResources.h"
 #include "mfc/ddx.h"
 
-namespace {
-constexpr DWORD_PTR kHelpBase = 0x20000;
-}  // namespace
-
 CSubmitOverviewPP::CSubmitOverviewPP(UINT templateId)
-    : CPropertyPage(templateId), m_nTemplateId(static_cast<int>(templateId)) {
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(static_cast<int>(templateId)) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -44,14 +40,4 @@ BOOL CSubmitOverviewPP::OnSetActive() {
 LRESULT CSubmitOverviewPP::OnWizardBack() {
   if (CPropertySheet* owner = sheet()) owner->EndDialog(-1);
   return -1;
-}
-
-BOOL CSubmitOverviewPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + static_cast<DWORD_PTR>(m_nTemplateId), HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -2,18 +2,18 @@
 // Explorer tree in which the result sets to be solved are built from load and restraint sets.
 #pragma once
 #include "gui/explorer/CExpTreeCtl.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
 
-class CSubmitOverviewPP : public CPropertyPage {
+class CSubmitOverviewPP : public CUIPage {
  public:
   explicit CSubmitOverviewPP(UINT templateId = IDD_SUBMIT_INPUT);
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   int m_nTemplateId;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kConstraintList = 1;  // UIOptNumResponseTypes: the constraint's response list
 constexpr int kLastComponent = 10;
 constexpr int kLastDisplacementComponent = 3;  // the fourth displacement entry is the magnitude
@@ -34,20 +33,15 @@ int ResultSetTypeFor(int responseType) {
 
 bool NeedsResultSets(int responseType) { return ResultSetTypeFor(responseType) >= 0; }
 
-bool IsHelp(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && static_cast<int>(header->code) == PSN_HELP;
-}
-
 }  // namespace
 
 // ---- the "Constraint" and "Control" page ------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(COptConPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptConPP, CUIPage)
 ON_EN_CHANGE(IDC_OPT_CON_NAME, OnChangeName)
 END_MESSAGE_MAP()
 
-COptConPP::COptConPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptConPP::COptConPP(UINT templateId) : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -161,26 +155,23 @@ BOOL COptConPP::OnApply() {
 }
 
 BOOL COptConPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   // "&Add" (the Apply button, not OK) sets the Add flag before the apply runs.
   if (header && static_cast<int>(header->code) == PSN_APPLY && m_pSheet &&
       !reinterpret_cast<const PSHNOTIFY*>(lParam)->lParam)
     m_pSheet->m_bAdd = TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
+  return CUIPage::OnNotify(wParam, lParam, result);
 }
 
 // ---- the "Response" page ----------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(COptRespPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptRespPP, CUIPage)
 ON_LBN_SELCHANGE(IDC_OPT_RESP_TYPE, OnResponseChanged)
 ON_BN_CLICKED(IDC_OPT_RESP_DEFINE, OnDefine)
 END_MESSAGE_MAP()
 
-COptRespPP::COptRespPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptRespPP::COptRespPP(UINT templateId)
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -349,14 +340,6 @@ void COptRespPP::OnDefine() {
   FillResultSets();
   m_marks.clear();
   OnSelectResponse();
-}
-
-BOOL COptRespPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (IsHelp(lParam)) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 // ---- the sheet --------------------------------------------------------------------------------

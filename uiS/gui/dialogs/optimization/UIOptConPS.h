@@ -14,6 +14,7 @@
 #include "gui/dialogs/optimization/UIOptSelGeomPP.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/dialogs/units/UISymbolPP.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
 #include "mfc/propsheet.h"
@@ -21,7 +22,7 @@
 
 class COptConPS;
 
-class COptConPP : public CPropertyPage {
+class COptConPP : public CUIPage {
  public:
   enum Sense : int { kLessThan = 0, kGreaterThan = 1 };
   // |limit| below it is refused: the engine cannot scale by it.
@@ -63,7 +64,7 @@ class COptConPP : public CPropertyPage {
   void ShowThisPage();
 };
 
-class COptRespPP : public CPropertyPage {
+class COptRespPP : public CUIPage {
  public:
   static constexpr int kMinMode = 1;
   static constexpr int kMaxMode = 100000;
@@ -83,7 +84,6 @@ class COptRespPP : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void DoDataExchange(CDataExchange* dx) override;
 
   COptConPS* m_pSheet = nullptr;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kPercentDigits = 1;
 constexpr int kVolumeDigits = 4;
 constexpr int kObjectiveList = 0;  // UIOptNumResponseTypes: the objective's response list
@@ -37,14 +36,16 @@ double PartVolume() {
 // The whole text as a number in the "C" form; false when it is not one.
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptObjPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptObjPP, CUIPage)
 ON_LBN_SELCHANGE(IDC_OPT_OBJ_RESPONSE, OnSelectResponse)
 ON_BN_CLICKED(IDC_OPT_OBJ_FIRST, OnFirstChoice)
 ON_BN_CLICKED(IDC_OPT_OBJ_SECOND, OnSecondChoice)
 END_MESSAGE_MAP()
 
 COptObjPP::COptObjPP(UINT templateId)
-    : CPropertyPage(templateId), m_nTemplateId(templateId), m_bConcept(templateId == IDD_OPT_OBJECTIVE_CONCEPT) {
+    : CUIPage(templateId, kTemplateHelpBase + templateId),
+      m_nTemplateId(templateId),
+      m_bConcept(templateId == IDD_OPT_OBJECTIVE_CONCEPT) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -180,15 +181,6 @@ LRESULT COptObjPP::OnWizardBack() {
   if (!m_bWizard) return CPropertyPage::OnWizardBack();
   if (CPropertySheet* owner = sheet()) owner->EndDialog(-1);
   return -1;
-}
-
-BOOL COptObjPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 BEGIN_MESSAGE_MAP(COptObjResCasePP, CUIPage)

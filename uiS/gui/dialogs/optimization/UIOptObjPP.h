@@ -12,7 +12,7 @@
 class OptFunction;
 class COptObjResCasePP;
 
-class COptObjPP : public CPropertyPage {
+class COptObjPP : public CUIPage {
  public:
   // The choice of the radio pair: shape minimise/maximise, Concept percentage/volume.
   enum Choice : int { kConverting = -1, kFirst = 0, kSecond = 1 };
@@ -31,7 +31,6 @@ class COptObjPP : public CPropertyPage {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // In the wizard the page offers Back and Finish; Back ends the sheet with -1.
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kTrendDataHelp = 0x80000013;
 constexpr DWORD kTrendVariablesHelp = 0x80000014;
 constexpr int kHistory = 0;
@@ -44,12 +43,12 @@ void FillCombo(CComboBox* combo, OptResultCase* resultCase, bool variables) {
 
 // ---- every page -----------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CResOptGraphPageBase, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResOptGraphPageBase, CUIPage)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CResOptGraphPageBase::CResOptGraphPageBase(UINT templateId, CResOptGraphPages& pages)
-    : CPropertyPage(templateId), m_pages(pages), m_nTemplateId(templateId) {
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_pages(pages), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -77,8 +76,6 @@ LRESULT CResOptGraphPageBase::Refuse() {
   return -1;
 }
 
-DWORD CResOptGraphPageBase::HelpContext() const { return kHelpTemplateBase + m_nTemplateId; }
-
 bool CResOptGraphPageBase::TakeNewSet() {
   if (m_pFilledFrom == m_pages.context.resultCase) return false;
   m_pFilledFrom = m_pages.context.resultCase;
@@ -86,16 +83,6 @@ bool CResOptGraphPageBase::TakeNewSet() {
 }
 
 bool CResOptGraphPageBase::LocalTrend() const { return m_pages.context.begin == kLocalTrend; }
-
-BOOL CResOptGraphPageBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == static_cast<UINT>(PSN_HELP)) {
-    UIShowHelp(HelpContext(), HELP_CONTEXT);
-    *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}
 
 void CResOptGraphPageBase::OnPaint() {
   CPaintDC dc(this);

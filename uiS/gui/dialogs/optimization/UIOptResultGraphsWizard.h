@@ -7,6 +7,7 @@
 #pragma once
 #include <vector>
 
+#include "gui/utils/UIPage.h"
 #include "gui/wizard/UIPagePicture.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
@@ -24,13 +25,12 @@ struct CResOptGraphContext {
 };
 
 // What every graph page shares: its picture at the placeholder, help, the wizard buttons.
-class CResOptGraphPageBase : public CPropertyPage {
+class CResOptGraphPageBase : public CUIPage {
  public:
   CResOptGraphPageBase(UINT templateId, CResOptGraphPages& pages);
   // The bitmap the page shows now (0 before its window exists).
   UINT PictureId() const { return m_nPicture; }
   const CPagePicture& Picture() const { return m_picture; }
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -39,7 +39,6 @@ class CResOptGraphPageBase : public CPropertyPage {
   void EnableControl(int id, bool on);
   // Message 912 (nothing to graph); the page stays.
   LRESULT Refuse();
-  virtual DWORD HelpContext() const;
   void OnPaint();
   bool LocalTrend() const;
   // Whether the wizard's set is another than the one the page's lists were filled from; the

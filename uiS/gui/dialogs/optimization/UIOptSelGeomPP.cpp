@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr UINT kGeometryHelpTemplate = 300;
 
 bool HasBit(int mask, int kind) { return (mask & (1 << kind)) != 0; }
@@ -20,7 +19,7 @@ constexpr UINT kHints[] = {IDS_OPT_WIZ_GEOM_HINT_NONE, IDS_OPT_WIZ_GEOM_HINT_SOL
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COptSelGeomPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptSelGeomPP, CUIPage)
 ON_BN_CLICKED(IDC_GEOM_ALL_SOLIDS, OnAllSolids)
 ON_BN_CLICKED(IDC_GEOM_SOLID, OnSolid)
 ON_BN_CLICKED(IDC_GEOM_FACE, OnFace)
@@ -29,7 +28,8 @@ ON_BN_CLICKED(IDC_GEOM_VERTEX, OnVertex)
 ON_BN_CLICKED(IDC_GEOM_CHANGE_VIEW, OnChangeView)
 END_MESSAGE_MAP()
 
-COptSelGeomPP::COptSelGeomPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptSelGeomPP::COptSelGeomPP(UINT templateId)
+    : CUIPage(templateId, kTemplateHelpBase + kGeometryHelpTemplate), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -119,16 +119,6 @@ BOOL COptSelGeomPP::OnSetActive() {
   const BOOL result = CPropertyPage::OnSetActive();
   if (m_bWizard) ShowHint(m_nRadio);
   return result;
-}
-
-BOOL COptSelGeomPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(m_nHelpContext ? m_nHelpContext : kHelpBase + kGeometryHelpTemplate, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 // The sheet ends as if OK was pressed; its command keeps it for the run the prompt's OK starts.

@@ -4,13 +4,14 @@
 // again from the select prompt and finds the sheet (and this page's choice) still alive.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
 
 class AcBrEntity;
 
-class COptSelGeomPP : public CPropertyPage {
+class COptSelGeomPP : public CUIPage {
  public:
   // Geometry kinds, also the bit positions of the button masks.
   enum Kind { kAllSolids = 0, kSolid = 1, kFace = 2, kEdge = 3, kVertex = 4 };
@@ -24,7 +25,6 @@ class COptSelGeomPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // In a wizard the buttons only choose; Next picks (All Solids skips to the limit page).
   LRESULT OnWizardNext() override;
   void DoDataExchange(CDataExchange* dx) override;
@@ -39,9 +39,8 @@ class COptSelGeomPP : public CPropertyPage {
   CString m_strPrompt;
   CString m_strSelection;
   BOOL m_bWizard = FALSE;
-  int m_nRadio = -1;             // wizard only: the kind chosen, picked on Next
-  CString m_strTitle;            // wizard only: the sheet's title while the page shows
-  DWORD_PTR m_nHelpContext = 0;  // 0: the template's own
+  int m_nRadio = -1;   // wizard only: the kind chosen, picked on Next
+  CString m_strTitle;  // wizard only: the sheet's title while the page shows
 
  protected:
   void OnAllSolids() { Choose(kAllSolids); }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kShownDigits = 2;
 constexpr double kLowerFactor = 0.9;
 constexpr double kUpperFactor = 1.1;
@@ -33,11 +32,6 @@ CaeUnitSystem SystemNaming(int unitType, const CString& unitText) {
   const int named = table ? table->StringToId(CaeString(static_cast<const char*>(unitText))) : CaeUnitNone;
   return CaeUnitSystem(unitType == 0 ? named : kDefaultLengthUnit, unitType == 1 ? named : kDefaultAngleUnit,
                        kFixedUnits[0], kFixedUnits[1], kFixedUnits[2], kFixedUnits[3], kFixedUnits[4], kFixedUnits[5]);
-}
-
-bool HelpRequested(LPARAM lParam) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  return header && static_cast<int>(header->code) == PSN_HELP;
 }
 
 }  // namespace
@@ -72,13 +66,13 @@ bool UIOptBoundsInOrder(double lower, double initial, double upper) {
          lower <= initial && initial <= upper;
 }
 
-BEGIN_MESSAGE_MAP(COptVarPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptVarPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_OPT_VAR_PARAMS, OnSelectParameter)
 ON_CBN_SELCHANGE(IDC_OPT_VAR_MEASURE, OnSelectMeasure)
 ON_BN_CLICKED(IDC_OPT_VAR_CONVERT, OnConvert)
 END_MESSAGE_MAP()
 
-COptVarPP::COptVarPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptVarPP::COptVarPP(UINT templateId) : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -247,10 +241,6 @@ void COptVarPP::Spin(int editId, int delta) {
 
 BOOL COptVarPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (HelpRequested(lParam)) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
   if (header && static_cast<int>(header->code) == UDN_DELTAPOS) {
     const int id = static_cast<int>(header->idFrom);
     if (id == IDC_OPT_VAR_LOWER_SPIN || id == IDC_OPT_VAR_UPPER_SPIN) {
@@ -266,14 +256,15 @@ BOOL COptVarPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (CPropertySheet* owner = sheet()) owner->EndDialog(IDOK);
     return TRUE;
   }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
+  return CUIPage::OnNotify(wParam, lParam, result);
 }
 
-BEGIN_MESSAGE_MAP(COptMorePP, CPropertyPage)
+BEGIN_MESSAGE_MAP(COptMorePP, CUIPage)
 ON_BN_CLICKED(IDC_OPT_MORE_YES, OnYes)
 END_MESSAGE_MAP()
 
-COptMorePP::COptMorePP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {
+COptMorePP::COptMorePP(UINT templateId)
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_nTemplateId(templateId) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -285,12 +276,4 @@ BOOL COptMorePP::OnSetActive() {
 void COptMorePP::OnYes() {
   m_bYes = TRUE;
   if (CPropertySheet* owner = sheet()) owner->EndDialog(ID_WIZFINISH);
-}
-
-BOOL COptMorePP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (HelpRequested(lParam)) {
-    UIShowHelp(kHelpBase + m_nTemplateId, HELP_CONTEXT);
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

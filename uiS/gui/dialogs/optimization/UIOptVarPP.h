@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "amg/CaeString.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -20,7 +21,7 @@ double UIOptVariableSpinStep(double& value);
 // Bounds a variable may have: lower < upper and the initial value between them.
 bool UIOptBoundsInOrder(double lower, double initial, double upper);
 
-class COptVarPP : public CPropertyPage {
+class COptVarPP : public CUIPage {
  public:
   enum Measure : int { kLength = 0, kAngle = 1 };
   static constexpr int kNoApply = -1;
@@ -73,11 +74,10 @@ class COptVarPP : public CPropertyPage {
   bool AcceptValues();
 };
 
-class COptMorePP : public CPropertyPage {
+class COptMorePP : public CUIPage {
  public:
   explicit COptMorePP(UINT templateId);
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   UINT m_nTemplateId;
   BOOL m_bYes = FALSE;

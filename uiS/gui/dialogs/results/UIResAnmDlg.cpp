@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_ANIMATION;
+constexpr DWORD kHelpContext = 0x20000 + IDD_RES_ANIMATION;
 constexpr int kEndless = -1;
 // Quantities of the optimisation displays: the model's shapes and the Concept material.
 constexpr int kShapeQuantity = 3, kConceptQuantity = 29, kMagnitude = 8;
@@ -20,14 +20,14 @@ CSliderCtrl* Slider(CWnd& page, int id) { return static_cast<CSliderCtrl*>(page.
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResAnmDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResAnmDlg, CUIPage)
 ON_BN_CLICKED(IDC_ANM_PLAY, OnPlay)
 ON_BN_CLICKED(IDC_ANM_STOP, OnStop)
 ON_BN_CLICKED(IDC_ANM_NEXT, OnForward)
 ON_BN_CLICKED(IDC_ANM_BACK, OnBack)
 END_MESSAGE_MAP()
 
-CResAnmDlg::CResAnmDlg() : CPropertyPage(IDD_RES_ANIMATION) {
+CResAnmDlg::CResAnmDlg() : CUIPage(IDD_RES_ANIMATION, kHelpContext) {
   ResState().AnimateInit();
   ResInterface();
 }
@@ -143,9 +143,4 @@ void CResAnmDlg::OnBack() {
   StoreSettings();
   ResState().AnimateStep(-1);
   ResState().UpdateImage();
-}
-
-BOOL CResAnmDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

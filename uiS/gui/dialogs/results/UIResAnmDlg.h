@@ -2,12 +2,13 @@
 // full or forward cycling, the number of frames and the speed. For optimisation results it first
 // sets up the display of the run's shapes or material distribution.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/propsheet.h"
 
 class AnlModel;
 class FerResultSet;
 
-class CResAnmDlg : public CPropertyPage {
+class CResAnmDlg : public CUIPage {
  public:
   static constexpr int kMinFrames = 3, kMaxFrames = 36, kMinSpeed = 1, kMaxSpeed = 19;
 
@@ -26,7 +27,6 @@ class CResAnmDlg : public CPropertyPage {
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   void OnCancel() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   int m_nActivations = 0;
   FerResultSet* m_pResultSet = nullptr;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_COLOR;
+constexpr DWORD kHelpContext = 0x20000 + IDD_RES_COLOR;
 constexpr int kByValue = 4, kContours = 0;
 constexpr int kTop = 0, kBottom = 2;
 
@@ -19,7 +19,7 @@ bool Checked(CWnd& page, int id) { return Button(page, id)->GetCheck() == BST_CH
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResColDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResColDlg, CUIPage)
 ON_CBN_SELCHANGE(IDC_RES_DATASET, OnDatasetChange)
 ON_CBN_SELCHANGE(IDC_RES_TYPE, OnTypeChange)
 ON_CBN_SELCHANGE(IDC_RES_SETS, OnResultSetChange)
@@ -28,7 +28,7 @@ ON_BN_CLICKED(IDC_RES_ERROR, OnError)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResColDlg::CResColDlg() : CPropertyPage(IDD_RES_COLOR) { ResInterface(); }
+CResColDlg::CResColDlg() : CUIPage(IDD_RES_COLOR, kHelpContext) { ResInterface(); }
 
 FerResultSet* CResColDlg::DisplayedSet() const { return ResInterface().GetResultSet(); }
 
@@ -182,8 +182,3 @@ void CResColDlg::OnAdvanced() {
 }
 
 void CResColDlg::OnResultSetChange() { ShowSelectedResultSet(0); }
-
-BOOL CResColDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
-}

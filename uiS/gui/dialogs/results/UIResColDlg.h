@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "gui/dialogs/results/UIResColOptDlg.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/propsheet.h"
 
 class AnlModel;
 class FerResultSet;
 
-class CResColDlg : public CPropertyPage {
+class CResColDlg : public CUIPage {
  public:
   CResColDlg();
 
@@ -30,7 +31,6 @@ class CResColDlg : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnApply() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   std::vector<FerResultSet*> m_resultSets;  // set by the optimisation results command
   AnlModel* m_pModel = nullptr;

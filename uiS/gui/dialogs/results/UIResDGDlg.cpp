@@ -6,17 +6,17 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x200A5;
+constexpr DWORD kHelpContext = 0x200A5;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResDGDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResDGDlg, CUIPage)
 ON_CBN_SELCHANGE(IDC_RES_DATASET, OnDatasetChange)
 ON_CBN_SELCHANGE(IDC_RES_TYPE, OnDatasetChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResDGDlg::CResDGDlg() : CPropertyPage(IDD_RES_DEFORMED) { ResInterface(); }
+CResDGDlg::CResDGDlg() : CUIPage(IDD_RES_DEFORMED, kHelpContext) { ResInterface(); }
 
 void CResDGDlg::LoadSettings() {
   const ResView view = ResGetView();
@@ -81,9 +81,4 @@ BOOL CResDGDlg::OnInitDialog() {
 
 void CResDGDlg::OnDatasetChange() {
   ResRebuildComponents(*this, IDC_RES_DATASET, IDC_RES_COMPONENT, IDC_RES_TYPE, ResInterface().GetResultSet());
-}
-
-BOOL CResDGDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -2,9 +2,10 @@
 // result and component deform it, in which coordinate system; "Ad&vanced..." opens the options.
 #pragma once
 #include "gui/dialogs/results/UIResDGOptDlg.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/propsheet.h"
 
-class CResDGDlg : public CPropertyPage {
+class CResDGDlg : public CUIPage {
  public:
   CResDGDlg();
 
@@ -18,7 +19,6 @@ class CResDGDlg : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnApply() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   CResDGOptDlg m_optionsDlg;
   int m_nInitialized = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_GRAPHS;
+constexpr DWORD kHelpContext = 0x20000 + IDD_RES_GRAPHS;
 // Engine scale methods.
 constexpr int kNoScaling = 0, kToRange = 1, kFeasibility = 1, kToOptimum = 2;
 
@@ -22,12 +22,12 @@ std::string Text(UINT id) { return resLoadString(id).Str(); }
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResGraphPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResGraphPP, CUIPage)
 ON_LBN_SELCHANGE(IDC_GRAPH_LIST, OnGraphChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResGraphPP::CResGraphPP() : CPropertyPage(IDD_RES_GRAPHS) { m_psp.dwFlags |= PSP_HASHELP; }
+CResGraphPP::CResGraphPP() : CUIPage(IDD_RES_GRAPHS, kHelpContext) { m_psp.dwFlags |= PSP_HASHELP; }
 
 void CResGraphPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
@@ -137,9 +137,4 @@ CaeGraph* CResGraphPP::MakeGraph() {
 void CResGraphPP::OnAdvanced() {
   if (!m_pResultCase) return;
   while (UIOptResultSheet(m_pResultCase->Owner(), m_pResultCase)) {}
-}
-
-BOOL CResGraphPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

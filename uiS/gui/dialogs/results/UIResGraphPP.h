@@ -2,12 +2,13 @@
 // optimisation result case (histories, sensitivities, local trends) with a scaling; the sheet
 // shows the chosen one in a graph window or saves it as text.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/propsheet.h"
 
 class CaeGraph;
 class OptResultCase;
 
-class CResGraphPP : public CPropertyPage {
+class CResGraphPP : public CUIPage {
  public:
   enum Output { kDisplay = 0, kSaveText = 1 };
 
@@ -21,7 +22,6 @@ class CResGraphPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   int m_bNoCycles = 0;
   int m_bInitialized = 0;

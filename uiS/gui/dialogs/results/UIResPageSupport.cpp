@@ -159,14 +159,6 @@ bool ResAnyShells() {
   return false;
 }
 
-bool ResPageHelp(LPARAM lParam, LRESULT* result, DWORD_PTR context) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || static_cast<int>(header->code) != PSN_HELP) return false;
-  UIShowHelp(context, HELP_CONTEXT);
-  if (result) *result = 1;
-  return true;
-}
-
 bool ResReadBackPositive(CDialog& dialog, bool& exchanging, double& value) {
   if (exchanging) return false;
   const double last = value;

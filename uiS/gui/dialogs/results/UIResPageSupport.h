@@ -63,6 +63,3 @@ std::string ResUnitText(CaeUnitType type);
 
 // Whether any mesh of the current model has shells.
 bool ResAnyShells();
-
-// Answers the property-sheet help notification with the page's context; true when handled.
-bool ResPageHelp(LPARAM lParam, LRESULT* result, DWORD_PTR context);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x200A7;
+constexpr DWORD kHelpContext = 0x200A7;
 constexpr int kLocationRadios[] = {IDC_SYM_NODES, IDC_SYM_CENTROID, IDC_SYM_FACES};  // locations 1, 2, 3
 constexpr int kMethodFixed = 0, kMethodPercent = 2;
 constexpr int kPercentUnit = 17;
@@ -15,13 +15,13 @@ CButton* Button(CWnd& page, int id) { return static_cast<CButton*>(page.GetDlgIt
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResSymDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResSymDlg, CUIPage)
 ON_CBN_SELCHANGE(IDC_RES_DATASET, OnDatasetChange)
 ON_CBN_SELCHANGE(IDC_RES_TYPE, OnTypeChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResSymDlg::CResSymDlg() : CPropertyPage(IDD_RES_SYMBOL) { ResInterface(); }
+CResSymDlg::CResSymDlg() : CUIPage(IDD_RES_SYMBOL, kHelpContext) { ResInterface(); }
 
 FerResult* CResSymDlg::GetSelectedResult() {
   return ResSelectedResult(*this, IDC_RES_DATASET, ResInterface().GetResultSet());
@@ -121,9 +121,4 @@ void CResSymDlg::OnDatasetChange() {
 
 void CResSymDlg::OnTypeChange() {
   ResRebuildComponents(*this, IDC_RES_DATASET, IDC_RES_COMPONENT, IDC_RES_TYPE, ResInterface().GetResultSet());
-}
-
-BOOL CResSymDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (ResPageHelp(lParam, result, kHelpContext)) return TRUE;
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

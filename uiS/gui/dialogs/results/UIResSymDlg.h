@@ -4,9 +4,10 @@
 #pragma once
 #include "gui/dialogs/results/UIResPageSupport.h"
 #include "gui/dialogs/results/UIResSymOptDlg.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/propsheet.h"
 
-class CResSymDlg : public CPropertyPage {
+class CResSymDlg : public CUIPage {
  public:
   CResSymDlg();
 
@@ -21,7 +22,6 @@ class CResSymDlg : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnApply() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   CResSymOptDlg m_optionsDlg;
   int m_nInitialized = 0;

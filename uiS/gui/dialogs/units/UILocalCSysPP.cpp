@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kLocalCSysHelp = 0x20000 + IDD_LOCAL_CSYS;
-
 const int kOriginIds[3] = {IDC_LCS_ORIGIN_X, IDC_LCS_ORIGIN_Y, IDC_LCS_ORIGIN_Z};
 const int kRotationIds[3] = {IDC_LCS_ROTATION_X, IDC_LCS_ROTATION_Y, IDC_LCS_ROTATION_Z};
 
@@ -24,7 +22,7 @@ CaeString HostName(int type, bool longName) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLocalCSysPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CLocalCSysPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_LCS_PLANE, OnChange)
 ON_CBN_SELCHANGE(IDC_LCS_COLOR, OnChange)
 ON_EN_CHANGE(IDC_LCS_ORIGIN_X, OnChange)
@@ -38,7 +36,7 @@ ON_BN_CLICKED(IDC_LCS_FIXED, OnChange)
 ON_BN_CLICKED(IDC_LCS_SCALED, OnChange)
 END_MESSAGE_MAP()
 
-CLocalCSysPP::CLocalCSysPP() : CPropertyPage(IDD_LOCAL_CSYS) {}
+CLocalCSysPP::CLocalCSysPP() : CUIPage(IDD_LOCAL_CSYS, kTemplateHelpBase + IDD_LOCAL_CSYS) {}
 
 void CLocalCSysPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
@@ -119,14 +117,4 @@ BOOL CLocalCSysPP::Apply() {
   }
   SetModified(FALSE);
   return TRUE;
-}
-
-BOOL CLocalCSysPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kLocalCSysHelp, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }

@@ -3,10 +3,11 @@
 // Shown in host length and angle units, handed to the CAD in native ones.
 #pragma once
 #include "amg/CaeString.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
-class CLocalCSysPP : public CPropertyPage {
+class CLocalCSysPP : public CUIPage {
  public:
   enum SizeMode { kFixed = 0, kScaled = 1 };
 
@@ -19,7 +20,6 @@ class CLocalCSysPP : public CPropertyPage {
   BOOL Apply();
 
   BOOL OnInitDialog() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bShown = FALSE;
   CString m_strPlane;

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
-constexpr DWORD_PTR kConceptSymbolHelp = 0x8000001B;
+constexpr DWORD kConceptSymbolHelp = 0x8000001B;
 constexpr int kConceptKind = 1;
 constexpr int kShapeKind = 0;
 
@@ -73,12 +72,15 @@ double UIModelSymbolSize(double fallback) {
 
 // ---- CSymbolPP ----
 
-BEGIN_MESSAGE_MAP(CSymbolPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSymbolPP, CUIPage)
 ON_BN_CLICKED(IDC_SYMBOL_FIXED, OnFixed)
 ON_BN_CLICKED(IDC_SYMBOL_SCALED, OnScaled)
 END_MESSAGE_MAP()
 
-CSymbolPP::CSymbolPP(UINT templateId) : CPropertyPage(templateId), m_nTemplateId(templateId) {}
+// The attribute template shows the mating relation symbol's topic.
+CSymbolPP::CSymbolPP(UINT templateId)
+    : CUIPage(templateId, kTemplateHelpBase + (templateId == IDD_SYMBOL_ATTRIBUTE ? IDD_SYMBOL_MATE_REL : templateId)),
+      m_nTemplateId(templateId) {}
 
 void CSymbolPP::SetColor(int colorCode) { m_nColor = CSymbolColorList().IndexOfCode(colorCode); }
 
@@ -165,20 +167,9 @@ BOOL CSymbolPP::OnSetActive() {
   return CPropertyPage::OnSetActive();
 }
 
-DWORD_PTR CSymbolPP::HelpContext() const {
+DWORD CSymbolPP::HelpContext() const {
   if (m_nTemplateId == IDD_SYMBOL_DESIGN && UIGetOptWizardKind() == kConceptKind) return kConceptSymbolHelp;
-  if (m_nTemplateId == IDD_SYMBOL_ATTRIBUTE) return kHelpBase + IDD_SYMBOL_MATE_REL;
-  return kHelpBase + m_nTemplateId;
-}
-
-BOOL CSymbolPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(HelpContext(), HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
+  return CUIPage::HelpContext();
 }
 
 // A size or scale of 0 or less would make no symbol (or divide by it): refused with a message,

@@ -7,6 +7,7 @@
 
 #include "amg/CaeUnit.h"
 #include "amg/CaeVector.h"
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -53,7 +54,7 @@ void UIResetSymbolDefaults();
 // without a part. A size of 1 mm drew a 200 mm part's symbols as dots.
 double UIModelSymbolSize(double fallback);
 
-class CSymbolPP : public CPropertyPage {
+class CSymbolPP : public CUIPage {
  public:
   enum SizeMode { kFixed = 0, kScaled = 1 };
   enum Mask { kColorBit = 1, kSizeBit = 2 };
@@ -77,9 +78,8 @@ class CSymbolPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // The help context of this page's template (and, for the design template, the wizard kind).
-  DWORD_PTR HelpContext() const;
+  DWORD HelpContext() const override;
 
   int m_nRefUnitType = CaeUtNone;
   CaeVector m_refVector;  // only its length counts; native units of m_nRefUnitType

@@ -70,7 +70,7 @@ CaeString LongName(int unit) {
   return table ? table->IdToLongString(unit) : CaeString();
 }
 
-constexpr DWORD_PTR kUnitsHelp = 0x80000006;
+constexpr DWORD kUnitsHelp = 0x80000006;
 constexpr int kGuideUnitsStep = 2;
 
 const Quantity& QuantityOf(int type) {
@@ -156,7 +156,7 @@ int UIUnitsDetectHostSystem() {
 
 // ---- CUnitsDlgPP ----
 
-BEGIN_MESSAGE_MAP(CUnitsDlgPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CUnitsDlgPP, CUIPage)
 ON_BN_CLICKED(IDC_UNITS_SI_M, OnSystemSIm)
 ON_BN_CLICKED(IDC_UNITS_CGS, OnSystemCgs)
 ON_BN_CLICKED(IDC_UNITS_ENGLISH, OnSystemEnglish)
@@ -172,7 +172,7 @@ ON_CBN_SELCHANGE(IDC_UNITS_FREQUENCY, OnSelectUnit)
 ON_CBN_SELCHANGE(IDC_UNITS_ENERGY, OnSelectUnit)
 END_MESSAGE_MAP()
 
-CUnitsDlgPP::CUnitsDlgPP() : CPropertyPage(IDD_UNITS) {}
+CUnitsDlgPP::CUnitsDlgPP() : CUIPage(IDD_UNITS, kUnitsHelp) {}
 
 void CUnitsDlgPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
@@ -208,16 +208,6 @@ void CUnitsDlgPP::ChooseSystem(int system) {
   UIUnitsSelectSystem(this, system, TRUE);
   UpdateData(FALSE);
   SetModified(TRUE);
-}
-
-BOOL CUnitsDlgPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(kUnitsHelp, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 void CUnitsDlgPP::TakeUnitsFromTexts() {

@@ -1,6 +1,7 @@
 // Unit-system helpers of the units pages: any dialog with the eight unit combos and their static
 // texts (template IDD_UNITS) shows a predefined system, the host units or the user's own choice.
 #pragma once
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
@@ -32,7 +33,7 @@ int UIUnitsDetectHostSystem();
 // The "Units" page of the options sheet: shows which predefined system the host units form, lets
 // the user choose another or eight units of his own, and on Apply makes a new host unit system.
 // Choosing only changes what the page shows; values stored anywhere are never converted.
-class CUnitsDlgPP : public CPropertyPage {
+class CUnitsDlgPP : public CUIPage {
  public:
   CUnitsDlgPP();
 
@@ -42,7 +43,6 @@ class CUnitsDlgPP : public CPropertyPage {
   BOOL Apply();
 
   BOOL OnInitDialog() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   BOOL m_bShown = FALSE;
   int m_nSystem = -1;

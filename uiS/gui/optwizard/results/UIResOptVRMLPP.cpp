@@ -52,7 +52,7 @@ class CurrentModelKeeper {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResOptVRMLPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CResOptVRMLPP, CUIPage)
 ON_BN_CLICKED(IDC_VRML_VERSION1, OnChoice)
 ON_BN_CLICKED(IDC_VRML_VERSION2, OnChoice)
 ON_BN_CLICKED(IDC_VRML_INTERPOLATED, OnChoice)
@@ -62,7 +62,7 @@ ON_BN_CLICKED(IDC_VRML_VIEW, OnViewCheck)
 END_MESSAGE_MAP()
 
 CResOptVRMLPP::CResOptVRMLPP(UINT templateId)
-    : CPropertyPage(templateId), m_templateId(templateId), m_view(g_view ? TRUE : FALSE) {
+    : CUIPage(templateId, kTemplateHelpBase + templateId), m_templateId(templateId), m_view(g_view ? TRUE : FALSE) {
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -195,16 +195,6 @@ int CResOptVRMLPP::ExportAndView() {
   // The engine has said why nothing was written: there is nothing to open.
   if (written) ShellExecute(nullptr, nullptr, m_file, nullptr, nullptr, SW_SHOWNORMAL);
   return written;
-}
-
-BOOL CResOptVRMLPP::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && static_cast<int>(header->code) == PSN_HELP) {
-    UIShowHelp(0x20000 + m_templateId, HELP_CONTEXT);
-    if (result) *result = 1;
-    return TRUE;
-  }
-  return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
 LRESULT CResOptVRMLPP::OnWizardNext() {

@@ -7,6 +7,7 @@
 // error included. A failed export has been reported by the engine and opens nothing.
 #pragma once
 
+#include "gui/utils/UIPage.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
 #include "mfc/propsheet.h"
@@ -14,7 +15,7 @@
 
 class AnlModel;
 
-class CResOptVRMLPP : public CPropertyPage {
+class CResOptVRMLPP : public CUIPage {
  public:
   // Mask bits: 1 enables (shows) index 0, 2 index 1, 4 index 2, 8 index 3 and the frames controls.
   static constexpr int kAllChoices = 15;
@@ -34,7 +35,6 @@ class CResOptVRMLPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT OnWizardNext() override;
   BOOL OnWizardFinish() override;
   void DoDataExchange(CDataExchange* dx) override;

@@ -56,8 +56,8 @@ class ConditionCad : public uistest::RecordingCad {
     if (code == 7 || code == 25 || code == 21) return 4;  // Light Blue
     return 0;                                             // not a colour of the list
   }
-  int IsCylindricalFace(AcBrFace*) override { return cylindrical; }
-  int IsNonCylindricalFace(AcBrFace*) override { return nonCylindrical; }
+  bool IsCylindricalFace(AcBrFace*) override { return cylindrical; }
+  bool IsNonCylindricalFace(AcBrFace*) override { return nonCylindrical; }
   int CreateLbc(CaeString name, int colour, double size, int code, int* free, double* values, CaeCoordSys*,
                 AcBrEntity* entity) override {
     return Record("CreateLbc", name, colour, size, code, free, values, entity);
@@ -93,29 +93,29 @@ class ConditionCad : public uistest::RecordingCad {
     parkedRestraint = *request;
     return 1;
   }
-  int GetLoadPickResult(LoadPickRequest* request, int* cancelled) override {
-    if (!parkedLoad) return 0;
+  bool GetLoadPickResult(LoadPickRequest* request, bool* cancelled) override {
+    if (!parkedLoad) return false;
     *request = *parkedLoad;
     *cancelled = parkCancelled;
     if (!parkCancelled) request->pickedEntity = kPicked;
     parkedLoad.reset();
-    return 1;
+    return true;
   }
-  int GetRestraintPickResult(RestraintPickRequest* request, int* cancelled) override {
-    if (!parkedRestraint) return 0;
+  bool GetRestraintPickResult(RestraintPickRequest* request, bool* cancelled) override {
+    if (!parkedRestraint) return false;
     *request = *parkedRestraint;
     *cancelled = parkCancelled;
     if (!parkCancelled) request->pickedEntity = kPicked;
     parkedRestraint.reset();
-    return 1;
+    return true;
   }
 
   std::vector<Made> made;
   std::vector<int> pickKinds;
   AcBrEntity* pickAnswer = kPicked;
-  int cylindrical = 1;
-  int nonCylindrical = 0;
-  int parkCancelled = 1;
+  bool cylindrical = true;
+  bool nonCylindrical = false;
+  bool parkCancelled = true;
   std::optional<LoadPickRequest> parkedLoad;
   std::optional<RestraintPickRequest> parkedRestraint;
 
@@ -723,7 +723,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
 // A face the CAD offers Pinned on but also reports as not cylindrical: the user is told, and the
 // pinned restraint is made all the same.
 TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
-  cad.nonCylindrical = 1;  // a CAD that answers both questions with 1
+  cad.nonCylindrical = true;  // a CAD that answers both questions with true
   UINT after = 0;
   run({[](CWnd& w) {
          Type(w, IDC_RW_NAME, "Pin");
@@ -828,7 +828,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep
 
   // A pick made through the prompt: the wizard resumes on the page after the geometry page.
   cad.parkedRestraint->pageData[2] = 1;  // the type page was there
-  cad.parkCancelled = 0;
+  cad.parkCancelled = false;
   cmdClearPickPending();
   run({[](CWnd& w) {
     EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_RW_TYPE));

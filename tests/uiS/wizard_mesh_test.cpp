@@ -90,11 +90,11 @@ class WizardCad : public uistest::RecordingCad {
   void SetMaterialLibraryLocation(const char* path) override { storedLocation = path; }
   MaterialLibrary* OpenMaterialLibrary(const CaeString& path) override { return new MaterialLibrary(path); }
   void DeleteObject(void* object) override { delete static_cast<MaterialLibrary*>(object); }
-  int PickMesh(CaeList<CaeTopoRef>& refs) override {
-    if (picks.empty()) return 0;
+  bool PickMesh(CaeList<CaeTopoRef>& refs) override {
+    if (picks.empty()) return false;
     refs.Append(picks.front());
     picks.erase(picks.begin());
-    return 1;
+    return true;
   }
   AmgMesh* CreateMeshEntity(CaeTopoRef* ref) override { return new CountedMesh(ref, deletedMeshes); }
   void GenerateMesh(AmgMesh*& mesh, const char* material, int, int, double, double) override {

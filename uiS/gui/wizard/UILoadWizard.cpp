@@ -411,8 +411,8 @@ void CLDWizPS::ParkForDeferredPick() {
 BOOL CLDWizPS::OnInitDialog() {
   CadInterface* cad = CadInterface::GetCurrent();
   LoadPickRequest request;
-  int cancelled = 0;
-  const bool restored = cad && cad->GetLoadPickResult(&request, &cancelled) != 0;
+  bool cancelled = false;
+  const bool restored = cad && cad->GetLoadPickResult(&request, &cancelled);
   if (restored) {
     namePage.acceptedName = request.name.Text();
     namePage.comboText = namePage.acceptedName;

@@ -598,7 +598,7 @@ void CAMGWizPS::AddMaterialPage(bool existing) {
 
 bool CAMGWizPS::AddMeshPages() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad || cad->UsesPreselection() != 1 || !cad->GetPreselection()) {
+  if (!cad || cad->UsesPreselection() != PreselectionUse::Selection || !cad->GetPreselection()) {
     FillSlot(geom_);
     FillSlot(size_);
     return true;

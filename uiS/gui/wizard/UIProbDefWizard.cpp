@@ -162,7 +162,7 @@ int CPD_AnalTypePP::Validate() {
 void CPD_AnalTypePP::Apply() {
   UpdateData(TRUE);
   if (kind == -1) return;
-  CadOpenModel(acceptedName, kind);
+  CadOpenModel(acceptedName, static_cast<AnlType>(kind));
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
 }
 

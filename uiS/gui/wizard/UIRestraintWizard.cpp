@@ -223,8 +223,8 @@ void CBCWizPS::ParkForDeferredPick() {
 BOOL CBCWizPS::OnInitDialog() {
   CadInterface* cad = CadInterface::GetCurrent();
   RestraintPickRequest request;
-  int cancelled = 0;
-  const bool restored = cad && cad->GetRestraintPickResult(&request, &cancelled) != 0;
+  bool cancelled = false;
+  const bool restored = cad && cad->GetRestraintPickResult(&request, &cancelled);
   if (restored) {
     namePage.acceptedName = request.name.Text();
     namePage.comboText = namePage.acceptedName;

@@ -384,7 +384,7 @@ TEST_F(ConditionWizardTest, AFaceTotalForceIsMadeInNativeUnitsAndFinishMarksTheS
                                                     EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_LW_MORE));
                                                     Sheet(w).PressButton(PSBTN_FINISH);
                                                   }}));
-  EXPECT_EQ(UIRunLoadSheet(0), 1);
+  EXPECT_TRUE(UIRunLoadSheet(0));
   EXPECT_EQ(CLDWizPS::Current(), nullptr) << "the wizard pointer goes with its sheet";
   EXPECT_EQ(UIGetWizardTabState(3), 1);
   EXPECT_EQ(cad.pickKinds, std::vector<int>{2});
@@ -434,7 +434,7 @@ TEST_F(ConditionWizardTest, BadValuesKeepTheValuePageAndMakeNothing) {
                 EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_LW_VECTOR)) << "the page stays";
                 Sheet(w).PressButton(PSBTN_CANCEL);
               }}));
-    EXPECT_EQ(UIRunLoadSheet(0), 0);
+    EXPECT_FALSE(UIRunLoadSheet(0));
     EXPECT_TRUE(cad.made.empty());
     ASSERT_GT(driver.boxes().size(), boxes);
     if (!r.message.empty()) {
@@ -538,7 +538,7 @@ TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheWizardGoesOn) {
                                                     loadAfter = ActiveTemplate(w);
                                                     Sheet(w).PressButton(PSBTN_CANCEL);
                                                   }}));
-  EXPECT_EQ(UIRunLoadSheet(0), 0);
+  EXPECT_FALSE(UIRunLoadSheet(0));
   EXPECT_EQ(loadAfter, static_cast<UINT>(IDD_LW_MORE));
   ASSERT_NE(control_.CurrentLoadCase(), nullptr);
   EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Lost");
@@ -561,7 +561,7 @@ TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheWizardGoesOn) {
          restraintAfter = ActiveTemplate(w);
          Sheet(w).PressButton(PSBTN_CANCEL);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   EXPECT_EQ(restraintAfter, static_cast<UINT>(IDD_RW_MORE));
   ASSERT_NE(control_.CurrentRestraintCase(), nullptr);
   EXPECT_STREQ(control_.CurrentRestraintCase()->GetName().Text(), "Loose");
@@ -593,7 +593,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
          Radio(w, IDC_LW_GEOM_BODY, IDC_LW_GEOM_VERTEX, IDC_LW_GEOM_VERTEX);
          Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CW_CHANGE_VIEW, BN_CLICKED), 0);
        }});
-  EXPECT_EQ(UIRunLoadSheet(0), 0);
+  EXPECT_FALSE(UIRunLoadSheet(0));
   ASSERT_TRUE(cad.parkedLoad.has_value());
   EXPECT_STREQ(cad.parkedLoad->name.Text(), "Later");
   EXPECT_EQ(cad.parkedLoad->pickKind, kLoadVertex);
@@ -617,7 +617,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
          Next(w);
        },
        [](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); }});
-  EXPECT_EQ(UIRunLoadSheet(0), 1);
+  EXPECT_TRUE(UIRunLoadSheet(0));
   EXPECT_EQ(cad.pickKinds, std::vector<int>{4});
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, 1);
@@ -705,7 +705,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
   }
   steps.push_back([](CWnd& w) { Sheet(w).PressButton(PSBTN_CANCEL); });
   run(steps);
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   ASSERT_EQ(cad.made.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].code);
@@ -739,7 +739,7 @@ TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
          after = ActiveTemplate(w);
          Sheet(w).PressButton(PSBTN_FINISH);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(0));
   EXPECT_EQ(after, static_cast<UINT>(IDD_RW_MORE));
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].call, "CreateLbc2");
@@ -782,7 +782,7 @@ TEST_F(ConditionWizardTest, TheSymbolPageRefusesSizesNotAboveZeroAndRemembersThe
   });
   steps.push_back([](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); });
   run(steps);
-  EXPECT_EQ(UIRunRestraintSheet(0), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(0));
   EXPECT_EQ(UIGetWizardTabState(4), 1);
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, 6);
@@ -803,7 +803,7 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
          Next(w);
        },
        [](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); }});
-  EXPECT_EQ(UIRunRestraintSheet(3), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(3));
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, 21);
   EXPECT_EQ(cad.made[0].name, "Face_Fixed_Temperature");
@@ -821,7 +821,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep
          Radio(w, IDC_RW_GEOM_FACE, IDC_RW_GEOM_VERTEX, IDC_RW_GEOM_VERTEX);
          Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CW_CHANGE_VIEW, BN_CLICKED), 0);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   ASSERT_TRUE(cad.parkedRestraint.has_value());
   EXPECT_EQ(cad.parkedRestraint->pickKind, kRestraintVertex);
   EXPECT_EQ(cmdSavedIndex(), cmdIndex(CadCommand::RestraintsStep));

@@ -71,7 +71,7 @@ bool carryAttributes(const std::vector<AcTopoRef*>& carrying, AcTopoRef* body) {
   if (!model) return false;
   std::vector<AcTopoRef*> faces;
   for (AcTopoRef* reference : carrying) {
-    if (cad->CreateMeshConstraint(3, 1.0, 1, 2.0, 0, 0, 0, 0, reference->GetBrEntity()) != 1) return false;
+    if (!cad->CreateMeshConstraint(3, 1.0, 1, 2.0, 0, 0, 0, 0, reference->GetBrEntity())) return false;
     if (reference->Kind() == CaeTopoRef::kFace) faces.push_back(reference);
   }
   if (faces.size() < 2 || !model->NewMesh(body)) return false;

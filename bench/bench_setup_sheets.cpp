@@ -51,9 +51,9 @@ class BenchCad : public LibraryCad {
   using LibraryCad::LibraryCad;
   // Add Mesh: one body picked; the mesh entity and its sub-model as the drawing makes them, the
   // mesh deferred (nothing generated).
-  int PickMesh(CaeList<CaeTopoRef>& refs) override {
+  bool PickMesh(CaeList<CaeTopoRef>& refs) override {
     refs.Append(&body_);
-    return 1;
+    return true;
   }
   AmgMesh* CreateMeshEntity(CaeTopoRef* ref) override {
     meshes_.push_back(std::make_unique<AmgMesh>(ref));

@@ -77,7 +77,7 @@ Failure failure = Failure::Engine;
 // Takes the document lock and opens the progress dialog, then fails.
 int failingHandler() {
   CadInterface::GetCurrent()->StartTransaction();
-  EXPECT_EQ(CadInterface::GetCurrent()->LockDocument(), 1);
+  EXPECT_TRUE(CadInterface::GetCurrent()->LockDocument());
   CaeString title("Working");
   UIProgressControl(0, &title);
   switch (failure) {
@@ -341,10 +341,10 @@ TEST_F(DispatcherTest, RouteLocksAndUnlocksOnceEvenWhenRecoveryReleasedTheLock) 
 
   // The explicit pair: an unlock after recovery released the lock never locks again.
   cmdReplaceHandler(5, []() -> int { throw CaeExcept(CaeString("no")); });
-  EXPECT_EQ(CadInterface::GetCurrent()->LockDocument(), 1);
-  EXPECT_EQ(CadInterface::GetCurrent()->LockDocument(), 0);
+  EXPECT_TRUE(CadInterface::GetCurrent()->LockDocument());
+  EXPECT_FALSE(CadInterface::GetCurrent()->LockDocument());
   cmdRun(5);
-  EXPECT_EQ(CadInterface::GetCurrent()->UnlockDocument(), 0);
+  EXPECT_FALSE(CadInterface::GetCurrent()->UnlockDocument());
   EXPECT_EQ(cad->HoldsDocumentLock(), 0);
   EXPECT_EQ(lockMode(), AcAp::kNotLocked);
 }

@@ -49,13 +49,13 @@ class InterfaceTest : public ::testing::Test {
 TEST_F(InterfaceTest, SelectOrCreateModelMatchesNamesIgnoringCase) {
   AnlModel* bracket = control.NewAnlModel("Bracket", AnlVibration);
   control.NewAnlModel("Other", AnlStress);
-  EXPECT_EQ(cad->SelectOrCreateModel("BRACKET", -1), 1);
+  EXPECT_TRUE(cad->SelectOrCreateModel("BRACKET", kKeepAnalysisType));
   EXPECT_EQ(control.CurrentAnlModel(), bracket);
   EXPECT_EQ(bracket->Type(), AnlVibration);
-  EXPECT_EQ(cad->SelectOrCreateModel("bracket", 2), 1);
+  EXPECT_TRUE(cad->SelectOrCreateModel("bracket", AnlBuckling));
   EXPECT_EQ(bracket->Type(), static_cast<AnlType>(2));
 
-  EXPECT_EQ(cad->SelectOrCreateModel("Fresh", 7), 0);
+  EXPECT_FALSE(cad->SelectOrCreateModel("Fresh", static_cast<AnlType>(7)));
   AnlModel* fresh = control.CurrentAnlModel();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->Name(), "Fresh");
@@ -66,15 +66,15 @@ TEST_F(InterfaceTest, SelectOrCreateModelMatchesNamesIgnoringCase) {
 TEST_F(InterfaceTest, SelectOrCreateCasePassesOverErasedCases) {
   AttLbcCase* erased = control.NewLoadCase("Loads");
   erased->MarkAsErased();
-  EXPECT_EQ(cad->SelectOrCreateLoadCase("LOADS"), 0);
+  EXPECT_FALSE(cad->SelectOrCreateLoadCase("LOADS"));
   AttLbcCase* created = control.CurrentLoadCase();
   ASSERT_NE(created, nullptr);
   EXPECT_NE(created, erased);
-  EXPECT_EQ(cad->SelectOrCreateLoadCase("loads"), 1);
+  EXPECT_TRUE(cad->SelectOrCreateLoadCase("loads"));
   EXPECT_EQ(control.CurrentLoadCase(), created);
 
   AttLbcCase* fixed = control.NewRestraintCase("Fixed");
-  EXPECT_EQ(cad->SelectOrCreateRestraintCase("FIXED"), 1);
+  EXPECT_TRUE(cad->SelectOrCreateRestraintCase("FIXED"));
   EXPECT_EQ(control.CurrentRestraintCase(), fixed);
 }
 
@@ -98,7 +98,7 @@ TEST_F(InterfaceTest, TransactionsFollowTheCurrentDocument) {
 TEST_F(InterfaceTest, AbortReleasesTheDocumentLockFirst) {
   AcApDocument* document = acDocManagerPtr()->curDocument();
   cad->StartTransaction();
-  EXPECT_EQ(cad->ToggleDocumentLock(), 1);
+  EXPECT_TRUE(cad->ToggleDocumentLock());
   EXPECT_EQ(cad->HoldsDocumentLock(), 1);
   EXPECT_NE(document->myLockMode(), AcAp::kNotLocked);
   cad->AbortTransaction();
@@ -106,10 +106,10 @@ TEST_F(InterfaceTest, AbortReleasesTheDocumentLockFirst) {
   EXPECT_EQ(document->myLockMode(), AcAp::kNotLocked);
   EXPECT_EQ(cad->NumActiveTransactions(), 0);
   // The explicit pair does nothing when the lock is already in that state.
-  EXPECT_EQ(cad->UnlockDocument(), 0);
-  EXPECT_EQ(cad->LockDocument(), 1);
-  EXPECT_EQ(cad->LockDocument(), 0);
-  EXPECT_EQ(cad->UnlockDocument(), 1);
+  EXPECT_FALSE(cad->UnlockDocument());
+  EXPECT_TRUE(cad->LockDocument());
+  EXPECT_FALSE(cad->LockDocument());
+  EXPECT_TRUE(cad->UnlockDocument());
   EXPECT_EQ(document->myLockMode(), AcAp::kNotLocked);
 }
 
@@ -117,8 +117,8 @@ TEST_F(InterfaceTest, HostNamesAndMessages) {
   CString name;
   EXPECT_STREQ(cad->GetCadName(name), "MDT");
   EXPECT_EQ(cad->MaxNameLength(), 255);
-  EXPECT_EQ(cad->AcceptsFreeNames(), 0);
-  EXPECT_EQ(cad->UsesPreselection(), 0);
+  EXPECT_FALSE(cad->AcceptsFreeNames());
+  EXPECT_EQ(cad->UsesPreselection(), PreselectionUse::None);
   CaeString title;
   EXPECT_EQ(cad->GetProductTitle(title), 1);
   EXPECT_EQ(title, "Kestrum Inside for Mechanical Desktop V6.2");

@@ -68,7 +68,7 @@ class MateTest : public SymbolTest {
     ASSERT_EQ(parts.size(), 2u) << cadhost::printedText();
     base = parts[0];
     arm = parts[1];
-    asCommand([] { CadInterface::GetCurrent()->SelectOrCreateModel("Assembly", 0); });
+    asCommand([] { CadInterface::GetCurrent()->SelectOrCreateModel("Assembly", AnlStress); });
   }
 
   static CaepAnlModelObj* model() {
@@ -451,7 +451,7 @@ class MatePocketTest : public SymbolTest {
   void SetUp() override {
     SymbolTest::SetUp();
     block = loadPart(kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part").string());
-    asCommand([] { CadInterface::GetCurrent()->SelectOrCreateModel("Block", 0); });
+    asCommand([] { CadInterface::GetCurrent()->SelectOrCreateModel("Block", AnlStress); });
     AcTopoRef* bottom = refOf(block, Ami::kFaceKey, "pocket/bottom");
     AcTopoRef* top = refOf(block, Ami::kFaceKey, "body/top");
     asCommand([&] {

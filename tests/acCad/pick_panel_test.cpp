@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ namespace {
 // The host's interface, except that pages park their picks.
 class ParkingInterface : public AcCadInterface {
  public:
-  int UsesPickRequests() override { return 1; }
+  bool UsesPickRequests() override { return true; }
 };
 
 // The page: parks a face pick of the load wizard and, resumed, collects it.
@@ -43,8 +44,8 @@ constexpr int kPageIndex = 5;
 
 struct PageOutcome {
   int resumed = 0;
-  int answer = -1;
-  int cancelled = -1;
+  std::optional<bool> answer;  // unset until the resumed page collected its pick
+  std::optional<bool> cancelled;
   AcBrEntity* entity = nullptr;
   std::string name;
   int pageData = 0;
@@ -55,7 +56,9 @@ int loadPage() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (cad->IsRequestPending()) {
     LoadPickRequest request;
-    outcome.answer = cad->GetLoadPickResult(&request, &outcome.cancelled);
+    bool cancelled = false;
+    outcome.answer = cad->GetLoadPickResult(&request, &cancelled);
+    outcome.cancelled = cancelled;
     outcome.entity = request.pickedEntity;
     outcome.name = request.name.Text();
     outcome.pageData = request.pageData[3];
@@ -143,7 +146,7 @@ class PickPanelTest : public ::testing::Test {
     EXPECT_EQ(cmdIsPickPending(), 0);
     CadInterface* cad = CadInterface::GetCurrent();
     if (cad) {
-      EXPECT_EQ(cad->IsRequestPending(), 0);
+      EXPECT_FALSE(cad->IsRequestPending());
     }
   }
 
@@ -171,8 +174,8 @@ TEST_F(PickPanelTest, ChangeViewThenPickAPointResumesThePageWithTheFace) {
 
   runScript();
   EXPECT_EQ(outcome.resumed, 1);
-  EXPECT_EQ(outcome.answer, 1);
-  EXPECT_EQ(outcome.cancelled, 0);
+  EXPECT_EQ(outcome.answer, true);
+  EXPECT_EQ(outcome.cancelled, false);
   ASSERT_NE(outcome.entity, nullptr);
   EXPECT_EQ(outcome.entity, topFace());
   EXPECT_EQ(outcome.name, "Pressure1");
@@ -186,8 +189,8 @@ TEST_F(PickPanelTest, CancelDuringAPickWhenThePostedCancelComesFirst) {
   start("@click IDCANCEL\n150,20,10\n");
   openPage();
   EXPECT_EQ(outcome.resumed, 1);
-  EXPECT_EQ(outcome.answer, 1);
-  EXPECT_EQ(outcome.cancelled, 1);
+  EXPECT_EQ(outcome.answer, true);
+  EXPECT_EQ(outcome.cancelled, true);
   EXPECT_EQ(outcome.entity, nullptr);
   expectIdle();
   // The ESC was the pick's: the next line is an ordinary command line again.
@@ -206,7 +209,7 @@ TEST_F(PickPanelTest, CancelDuringAPickWhenThePickEndsFirst) {
   openPage();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(outcome.resumed, 1);
-  EXPECT_EQ(outcome.cancelled, 1);
+  EXPECT_EQ(outcome.cancelled, true);
   expectIdle();
 }
 
@@ -214,8 +217,8 @@ TEST_F(PickPanelTest, EscapeInTheHostCancelsTheRequestAndThePageSeesIt) {
   start("^[\n");
   openPage();
   EXPECT_EQ(outcome.resumed, 1);
-  EXPECT_EQ(outcome.answer, 1);
-  EXPECT_EQ(outcome.cancelled, 1);
+  EXPECT_EQ(outcome.answer, true);
+  EXPECT_EQ(outcome.cancelled, true);
   EXPECT_EQ(outcome.name, "Pressure1");
   expectIdle();
 }
@@ -225,7 +228,7 @@ TEST_F(PickPanelTest, AFailedPickAsksAgainAndTheEndOfTheScriptCancels) {
   openPage();
   EXPECT_EQ(countOf(printed_, "Geometry selection failed."), 2) << printed_;
   EXPECT_EQ(outcome.resumed, 1);
-  EXPECT_EQ(outcome.cancelled, 1);
+  EXPECT_EQ(outcome.cancelled, true);
   expectIdle();
 }
 
@@ -307,7 +310,7 @@ TEST_F(PickPanelTest, AParameterPickSaysSo) {
 // Records the kinds asked for instead of picking.
 class RecordingInterface : public AcCadInterface {
  public:
-  int UsesPickRequests() override { return 1; }
+  bool UsesPickRequests() override { return true; }
   AcBrEntity* PickEntity(int kind) override {
     askedKind = kind;
     return kind ? &picked : nullptr;
@@ -367,16 +370,16 @@ TEST_F(PickProtocolTest, CompletionTestsTheLatestParkedRequest) {
   load.pickKind = 1;
   cad_->RequestLoadPick(&load);
   CPickDlg::PickedEntity = &cad_->picked;
-  EXPECT_EQ(cad_->ProcessPendingRequest(0), 1);
-  EXPECT_EQ(cad_->IsRequestPending(), 1);
+  EXPECT_TRUE(cad_->ProcessPendingRequest(false));
+  EXPECT_TRUE(cad_->IsRequestPending());
   LoadPickRequest out;
-  int cancelled = -1;
-  EXPECT_EQ(cad_->GetLoadPickResult(&out, &cancelled), 1);
+  bool cancelled = true;
+  EXPECT_TRUE(cad_->GetLoadPickResult(&out, &cancelled));
   EXPECT_EQ(out.pickedEntity, &cad_->picked);
-  EXPECT_EQ(cancelled, 0);
-  EXPECT_EQ(cad_->IsRequestPending(), 0);
+  EXPECT_FALSE(cancelled);
+  EXPECT_FALSE(cad_->IsRequestPending());
   // Collected: a second collection finds nothing parked and changes nothing else.
-  EXPECT_EQ(cad_->GetLoadPickResult(&out, &cancelled), 0);
+  EXPECT_FALSE(cad_->GetLoadPickResult(&out, &cancelled));
   CPickDlg::PickedEntity = nullptr;
 }
 
@@ -387,9 +390,9 @@ TEST_F(PickProtocolTest, ACompletionWithoutAnEntityShowsGeometrySelectionFailed)
   printed_.clear();
   input_.clear();
   input_.str("@show\n@click IDOK\n");  // the user reads the box and answers it
-  EXPECT_EQ(cad_->ProcessPendingRequest(0), 0);
+  EXPECT_FALSE(cad_->ProcessPendingRequest(false));
   EXPECT_NE(printed_.find("Geometry selection failed."), std::string::npos) << printed_;
-  EXPECT_EQ(cad_->IsRequestPending(), 1);
+  EXPECT_TRUE(cad_->IsRequestPending());
 }
 
 TEST_F(PickProtocolTest, ACancelledRestraintKeepsItsRecordAsParked) {
@@ -399,11 +402,11 @@ TEST_F(PickProtocolTest, ACancelledRestraintKeepsItsRecordAsParked) {
   restraint.pickedEntity = reinterpret_cast<AcBrEntity*>(&restraint);  // the page's own value
   cad_->RequestRestraintPick(&restraint);
   CPickDlg::PickedEntity = &cad_->picked;
-  cad_->ProcessPendingRequest(1);
+  cad_->ProcessPendingRequest(true);
   RestraintPickRequest out;
-  int cancelled = 0;
-  EXPECT_EQ(cad_->GetRestraintPickResult(&out, &cancelled), 1);
-  EXPECT_EQ(cancelled, 1);
+  bool cancelled = false;
+  EXPECT_TRUE(cad_->GetRestraintPickResult(&out, &cancelled));
+  EXPECT_TRUE(cancelled);
   EXPECT_EQ(out.pickedEntity, restraint.pickedEntity);
   EXPECT_EQ(std::string(out.name.Text()), "Fixed1");
   CPickDlg::PickedEntity = nullptr;
@@ -412,12 +415,12 @@ TEST_F(PickProtocolTest, ACancelledRestraintKeepsItsRecordAsParked) {
 TEST_F(PickProtocolTest, ACommandResultIsCollectedOnce) {
   cad_->RequestCommand(2);
   CPickDlg::PickedEntity = &cad_->picked;
-  EXPECT_EQ(cad_->ProcessPendingRequest(0), 1);
+  EXPECT_TRUE(cad_->ProcessPendingRequest(false));
   AcBrEntity* entity = nullptr;
-  int cancelled = -1;
+  bool cancelled = true;
   EXPECT_EQ(cad_->GetCommandResult(&entity, &cancelled), 1);
   EXPECT_EQ(entity, &cad_->picked);
-  EXPECT_EQ(cancelled, 0);
+  EXPECT_FALSE(cancelled);
   entity = nullptr;
   EXPECT_EQ(cad_->GetCommandResult(&entity, &cancelled), 0);
   EXPECT_EQ(entity, nullptr);
@@ -460,7 +463,7 @@ TEST_F(PickProtocolTest, PickEntityOfNoKindAsksNothing) {
   EXPECT_EQ(host->PickEntity(0), nullptr);
   EXPECT_EQ(host->PickEntity(-1), nullptr);
   EXPECT_EQ(cadhost::queuedInputCount(), 1u);
-  EXPECT_EQ(host->UsesPickRequests(), 0);
+  EXPECT_FALSE(host->UsesPickRequests());
   AcBrEntity* face = host->PickEntity(2);
   EXPECT_EQ(face, topFace());
 }

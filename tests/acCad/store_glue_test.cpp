@@ -33,6 +33,9 @@
 
 namespace {
 
+// A type no model has: tells whether ModelExists wrote its out-parameter.
+constexpr AnlType kUnsetType = static_cast<AnlType>(7);
+
 // A stored model as the store's model class will be: one object that is both a drawing object
 // and an engine model. It files its type, so that undo has something to restore.
 class TestModelObj : public AcDbObject, public AnlModel {
@@ -282,23 +285,23 @@ TEST_F(StoreGlueTest, ModelTypeAndExistenceGoThroughTheModelsDictionary) {
   struct Case {
     const char* label;
     const char* name;
-    int type;  // 0 and not found unless `found`
+    AnlType type;  // AnlStress and not found unless `found`
     bool found;
   };
   const Case cases[] = {
       {"exact", "Bracket", AnlBuckling, true},
       {"other letter case", "bRACKET", AnlBuckling, true},
       {"second model", "HOUSING", AnlVibration, true},
-      {"erased", "Frame", 0, false},
-      {"missing", "Nothing", 0, false},
-      {"not a model", "Folder", 0, false},
-      {"empty", "", 0, false},
+      {"erased", "Frame", AnlStress, false},
+      {"missing", "Nothing", AnlStress, false},
+      {"not a model", "Folder", AnlStress, false},
+      {"empty", "", AnlStress, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(cad().GetModelType(c.name), c.type);
-    int type = 7;
-    EXPECT_EQ(cad().ModelExists(c.name, &type), c.found ? 1 : 0);
+    AnlType type = kUnsetType;
+    EXPECT_EQ(cad().ModelExists(c.name, &type), c.found);
     EXPECT_EQ(type, c.type);
   }
   EXPECT_EQ(cadhost::printedText(), "");
@@ -307,22 +310,22 @@ TEST_F(StoreGlueTest, ModelTypeAndExistenceGoThroughTheModelsDictionary) {
 
 TEST_F(StoreGlueTest, EmptyNameLeavesADrawingWithoutTheDictionaryAlone) {
   ASSERT_FALSE(hasCaepDict(workingDb()));
-  EXPECT_EQ(cad().GetModelType(""), 0);
-  int type = 7;
-  EXPECT_EQ(cad().ModelExists("", &type), 0);
-  EXPECT_EQ(type, 0);
+  EXPECT_EQ(cad().GetModelType(""), AnlStress);
+  AnlType type = kUnsetType;
+  EXPECT_FALSE(cad().ModelExists("", &type));
+  EXPECT_EQ(type, AnlStress);
   EXPECT_FALSE(hasCaepDict(workingDb()));
   // A name is looked up, which makes the dictionary.
-  EXPECT_EQ(cad().GetModelType("Any"), 0);
+  EXPECT_EQ(cad().GetModelType("Any"), AnlStress);
   EXPECT_TRUE(hasCaepDict(workingDb()));
 }
 
 TEST_F(StoreGlueTest, WithoutADrawingModelExistsLeavesTheTypeAndGetModelTypeRaises) {
   ASSERT_TRUE(acDocManagerPtr()->closeDocument(acDocManagerPtr()->curDocument()));
   ASSERT_EQ(workingDb(), nullptr);
-  int type = 7;
-  EXPECT_EQ(cad().ModelExists("Bracket", &type), 0);
-  EXPECT_EQ(type, 7);
+  AnlType type = kUnsetType;
+  EXPECT_FALSE(cad().ModelExists("Bracket", &type));
+  EXPECT_EQ(type, kUnsetType);
   EXPECT_THROW(cad().GetModelType("Bracket"), CaeExcept);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -437,13 +438,13 @@ TEST_F(OptStoreTest, SetDesignVariableValuesWritesAllOrNothing) {
   struct Row {
     const char* name;
     double value;
-    int answer;
+    bool answer;
     double t;
   };
-  const Row rows[] = {{"a buildable design", 14.0, 1, 14.0}, {"a zero length: refused", 0.0, 0, 14.0}};
+  const Row rows[] = {{"a buildable design", 14.0, true, 14.0}, {"a zero length: refused", 0.0, false, 14.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    int answer = -1;
+    std::optional<bool> answer;
     command([&] {
       control()->FirstOptVariable()->InitialValue(row.value);
       answer = cad->SetDesignVariableValues(nullptr);
@@ -470,7 +471,7 @@ TEST_F(OptStoreTest, SetDesignVariableValuesWritesAllOrNothing) {
   EXPECT_DOUBLE_EQ(kept, 14.0);
 
   // A keyless variable alongside: nothing is written.
-  int answer = -1;
+  std::optional<bool> answer;
   command([&] {
     auto* keyless = new CaepOptVariable(CaeString("keyless"), static_cast<CaeUnitType>(0));
     control()->AddOptVariable(keyless);
@@ -478,7 +479,7 @@ TEST_F(OptStoreTest, SetDesignVariableValuesWritesAllOrNothing) {
     control()->FirstOptVariable()->InitialValue(16.0);
     answer = cad->SetDesignVariableValues(nullptr);
   });
-  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(answer, false);
   EXPECT_DOUBLE_EQ(globalValue("T"), 14.0);
 }
 

@@ -22,6 +22,7 @@
 #include "arx/rxdlinkr.h"
 #include "cadInterface/CadCommands.h"
 #include "cadInterface/CadDocServices.h"
+#include "cadInterface/CadInterface.h"
 #include "db/dbCase.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
@@ -131,11 +132,11 @@ std::vector<Row> rows(const fs::path& folder) {
     return open<CaepAnlSubModelObj>(open<CaepAnlModelObj>(d.stress)->SubModelIds()[i]);
   };
   return {
-      {"CreateModel", [](const StoreDrawing&) { EXPECT_EQ(CadOpenModel("Frame", AnlBuckling), 0); }},
-      {"SelectModel", [](const StoreDrawing&) { EXPECT_EQ(CadOpenModel("bracket", -1), 1); }},
-      {"CreateLoadSet", [](const StoreDrawing&) { EXPECT_EQ(CadOpenLoadCase("Snow"), 0); }},
-      {"CreateRestraintSet", [](const StoreDrawing&) { EXPECT_EQ(CadOpenRestraintCase("Pinned"), 0); }},
-      {"SelectLoadSet", [](const StoreDrawing&) { EXPECT_EQ(CadOpenLoadCase("LOADS"), 1); }},
+      {"CreateModel", [](const StoreDrawing&) { EXPECT_FALSE(CadOpenModel("Frame", AnlBuckling)); }},
+      {"SelectModel", [](const StoreDrawing&) { EXPECT_TRUE(CadOpenModel("bracket", kKeepAnalysisType)); }},
+      {"CreateLoadSet", [](const StoreDrawing&) { EXPECT_FALSE(CadOpenLoadCase("Snow")); }},
+      {"CreateRestraintSet", [](const StoreDrawing&) { EXPECT_FALSE(CadOpenRestraintCase("Pinned")); }},
+      {"SelectLoadSet", [](const StoreDrawing&) { EXPECT_TRUE(CadOpenLoadCase("LOADS")); }},
       {"DeleteModel", [](const StoreDrawing&) { EXPECT_EQ(CadDeleteModel("Bracket"), 1); }},
       {"DeleteLoadSet", [](const StoreDrawing&) { EXPECT_EQ(CadDeleteLoadCase("Loads"), 1); }},
       {"DeleteRestraintSet", [](const StoreDrawing&) { EXPECT_EQ(CadDeleteRestraintCase("fixed"), 1); }},

@@ -61,8 +61,10 @@ class BuilderCad : public uistest::RecordingCad {
     picks.push_back(kind);
     return kind == 2 ? kPickedFace : kind == 1 ? kPickedSolid : nullptr;
   }
-  int GetTopologyKind(AcBrEntity* entity) override {
-    return entity == kPickedFace ? 2 : entity == kPickedSolid ? 1 : 0;
+  TopologyKind GetTopologyKind(AcBrEntity* entity) override {
+    return entity == kPickedFace    ? TopologyKind::Face
+           : entity == kPickedSolid ? TopologyKind::Body
+                                    : TopologyKind::None;
   }
   int CreateLbc(CaeString name, int, double, int type, int* free, double* values, CaeCoordSys* system,
                 AcBrEntity* entity) override {

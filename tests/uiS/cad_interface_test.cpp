@@ -61,12 +61,12 @@ class ParameterCad : public RecordingCad {
     int dependent = 0;
   };
   std::vector<Parameter> parameters;
-  int suppress = 0;
-  int preselection = 1;
+  bool suppress = false;
+  PreselectionUse preselection = PreselectionUse::Selection;
   int flushes = 0;
 
-  int SuppressesOptimization() override { return suppress; }
-  int UsesPreselection() override { return preselection; }
+  bool SuppressesOptimization() override { return suppress; }
+  PreselectionUse UsesPreselection() override { return preselection; }
   int FlushGraphics() override { return ++flushes; }
   void GetGlobalParams(int* count, CaeString** names) override {
     *count = static_cast<int>(parameters.size());
@@ -147,12 +147,12 @@ TEST(CadInterfaceLifetime, DisplayFlagsStartAtTheirDefaultsAndRoundTrip) {
 TEST(CadInterfaceLifetime, BaseAnswersTellWhatANeutralCadSupports) {
   CadInterface cad;
   const std::pair<const char*, std::function<int()>> answers[] = {
-      {"CanStartCommand", [&] { return cad.CanStartCommand(1) == 1; }},
+      {"CanStartCommand", [&] { return cad.CanStartCommand(1); }},
       {"MaxNameLength", [&] { return cad.MaxNameLength() == 9999; }},
-      {"AcceptsFreeNames", [&] { return cad.AcceptsFreeNames() == 1; }},
-      {"UsesPreselection", [&] { return cad.UsesPreselection() == 1; }},
-      {"UsesPickRequests", [&] { return cad.UsesPickRequests() == 0; }},
-      {"KeepsCurrentModelForWizard", [&] { return cad.KeepsCurrentModelForWizard() == 1; }},
+      {"AcceptsFreeNames", [&] { return cad.AcceptsFreeNames(); }},
+      {"UsesPreselection", [&] { return cad.UsesPreselection() == PreselectionUse::Selection; }},
+      {"UsesPickRequests", [&] { return !cad.UsesPickRequests(); }},
+      {"KeepsCurrentModelForWizard", [&] { return cad.KeepsCurrentModelForWizard(); }},
       {"ParameterMode", [&] { return cad.ParameterMode() == 1; }},
       {"GetToolbarVisibility", [&] { return cad.GetToolbarVisibility(nullptr) == 0; }},
       {"GetProductTitle",
@@ -163,7 +163,7 @@ TEST(CadInterfaceLifetime, BaseAnswersTellWhatANeutralCadSupports) {
       {"GetCommandResult",
        [&] {
          AcBrEntity* entity = reinterpret_cast<AcBrEntity*>(&cad);
-         int cancelled = 5;
+         bool cancelled = true;
          return cad.GetCommandResult(&entity, &cancelled) == 0 && entity == nullptr;
        }},
       {"GetParameterPickResult",
@@ -197,7 +197,7 @@ TEST_F(CadInterfaceTest, QueryModelStateAnswersOneForUnknownQuestionsInsideItsOw
   ParameterCad cad;
   for (int question : {0, 12, 37, -1}) {
     cad.calls.clear();
-    EXPECT_EQ(cad.QueryModelState(static_cast<ModelQuestion>(question)), 1) << question;
+    EXPECT_TRUE(cad.QueryModelState(static_cast<ModelQuestion>(question))) << question;
     EXPECT_EQ(cad.calls, (std::vector<std::string>{"start", "end"})) << question;
   }
 }
@@ -206,14 +206,17 @@ TEST_F(CadInterfaceTest, OptimisationQuestionsFollowSuppressionAndTheModelsOfEac
   ParameterCad cad;
   const struct {
     ModelQuestion question;
-    int withoutModels;
-    int withShape;
-    int withBoth;
+    bool withoutModels;
+    bool withShape;
+    bool withBoth;
   } cases[] = {
-      {ModelQuestion::ShapeOptimizationOffered, 1, 1, 1}, {ModelQuestion::OptimizationOffered, 1, 1, 1},
-      {ModelQuestion::ShapeObjectiveModel, 0, 1, 1},      {ModelQuestion::ShapeConstraintsModel, 0, 1, 1},
-      {ModelQuestion::ShapeSolveModel, 0, 1, 1},          {ModelQuestion::ConceptObjectiveModel, 0, 0, 1},
-      {ModelQuestion::ConceptSolveModel, 0, 0, 1},
+      {ModelQuestion::ShapeOptimizationOffered, true, true, true},
+      {ModelQuestion::OptimizationOffered, true, true, true},
+      {ModelQuestion::ShapeObjectiveModel, false, true, true},
+      {ModelQuestion::ShapeConstraintsModel, false, true, true},
+      {ModelQuestion::ShapeSolveModel, false, true, true},
+      {ModelQuestion::ConceptObjectiveModel, false, false, true},
+      {ModelQuestion::ConceptSolveModel, false, false, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cad.QueryModelState(c.question), c.withoutModels) << static_cast<int>(c.question);
@@ -222,21 +225,21 @@ TEST_F(CadInterfaceTest, OptimisationQuestionsFollowSuppressionAndTheModelsOfEac
   NewCurrentOptModel("Concept", 1);
   for (const auto& c : cases) EXPECT_EQ(cad.QueryModelState(c.question), c.withBoth) << static_cast<int>(c.question);
   control.SetCurrentOptModel(shape);
-  cad.suppress = 1;
+  cad.suppress = true;
   for (int question = 20; question <= 36; ++question)
-    EXPECT_EQ(cad.QueryModelState(static_cast<ModelQuestion>(question)), 0) << question;
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ModelReadyForCommand), 0) << "no model";
+    EXPECT_FALSE(cad.QueryModelState(static_cast<ModelQuestion>(question))) << question;
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ModelReadyForCommand)) << "no model";
 }
 
 TEST_F(CadInterfaceTest, FreeGlobalParametersCountThoseNotYetDesignVariables) {
   ParameterCad cad;
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::FreeGlobalParameters), 0) << "no parameters";
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::FreeGlobalParameters)) << "no parameters";
   cad.parameters = {{"Length"}, {"Width"}, {"Height"}};
   control.NewOptVariable("Length");
   control.NewOptVariable("Height");
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::FreeGlobalParameters), 1);
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::FreeGlobalParameters));
   control.NewOptVariable("Width");
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::FreeGlobalParameters), 0);
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::FreeGlobalParameters));
 }
 
 TEST_F(CadInterfaceTest, ShapeResultsDependOnCasesAndTheNewestJob) {
@@ -244,15 +247,15 @@ TEST_F(CadInterfaceTest, ShapeResultsDependOnCasesAndTheNewestJob) {
   AnlJob pending;
   pending.SetStatus(AnlStatusPending);
   OptModel* model = NewCurrentOptModel("Shape", 0);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResults), 0) << "no case";
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ShapeResults)) << "no case";
   model->NewOptResultCase("job1", "Results");
   model->AddJob(&pending);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResults), 0) << "a pending job without results";
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResultsOrSensitivity), 1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResultCycles), 0) << "30 never looks at jobs";
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ShapeResults)) << "a pending job without results";
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::ShapeResultsOrSensitivity));
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ShapeResultCycles)) << "30 never looks at jobs";
 
   pending.SetStatus(AnlStatusDone);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResults), 1);
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::ShapeResults));
   model->RemoveJob(&pending);
 }
 
@@ -261,31 +264,31 @@ TEST_F(CadInterfaceTest, FinishedCasesAnswerByCyclesAndSensitivity) {
   OptModel* model = NewCurrentOptModel("Shape", 0);
   OptResultCase* resultCase = model->NewOptResultCase("job1", "Results");
   resultCase->SetExitCode(1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResults), 0);
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ShapeResults));
   resultCase->SetHasSensitivity(1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResults), 1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResultCycles), 0) << "30 counts cycles only";
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::ShapeResults));
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ShapeResultCycles)) << "30 counts cycles only";
   resultCase->NumCycles(3);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ShapeResultCycles), 1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ConceptResults), 0) << "no concept model";
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::ShapeResultCycles));
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ConceptResults)) << "no concept model";
 }
 
 TEST_F(CadInterfaceTest, ModelQuestionsNeedACurrentModel) {
   ParameterCad cad;
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ModelReadyForCommand), 0);
-  EXPECT_EQ(cad.ModelReady(), 0);
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ModelReadyForCommand));
+  EXPECT_FALSE(cad.ModelReady());
   NewCurrentModel("M");
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ModelReadyForCommand), 0) << "preselection CAD without a selection";
-  EXPECT_EQ(cad.ModelReady(), 0);
-  cad.preselection = 0;
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::ModelReadyForCommand), 1);
-  EXPECT_EQ(cad.ModelReady(), 1);
-  EXPECT_EQ(cad.QueryModelState(ModelQuestion::DoctorHasSubject), 0) << "the design doctor has no subject";
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::ModelReadyForCommand)) << "preselection CAD without a selection";
+  EXPECT_FALSE(cad.ModelReady());
+  cad.preselection = PreselectionUse::None;
+  EXPECT_TRUE(cad.QueryModelState(ModelQuestion::ModelReadyForCommand));
+  EXPECT_TRUE(cad.ModelReady());
+  EXPECT_FALSE(cad.QueryModelState(ModelQuestion::DoctorHasSubject)) << "the design doctor has no subject";
 }
 
 TEST_F(CadInterfaceTest, SelectOrCreateFindsByExactNameAndMakesCurrent) {
   CadInterface cad;
-  using Select = int (CadInterface::*)(const char*);
+  using Select = bool (CadInterface::*)(const char*);
   using Current = AttLbcCase* (AnlControl::*)();
   const struct {
     const char* kind;
@@ -295,27 +298,27 @@ TEST_F(CadInterfaceTest, SelectOrCreateFindsByExactNameAndMakesCurrent) {
                {"restraint", &CadInterface::SelectOrCreateRestraintCase, &AnlControl::CurrentRestraintCase}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind);
-    EXPECT_EQ((cad.*k.select)("One"), 0);
+    EXPECT_FALSE((cad.*k.select)("One"));
     AttLbcCase* one = (control.*k.current)();
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->Name(), "One");
-    EXPECT_EQ((cad.*k.select)("Two"), 0);
+    EXPECT_FALSE((cad.*k.select)("Two"));
     AttLbcCase* two = (control.*k.current)();
     EXPECT_NE(two, one);
-    EXPECT_EQ((cad.*k.select)("One"), 1);
+    EXPECT_TRUE((cad.*k.select)("One"));
     EXPECT_EQ((control.*k.current)(), one);
-    EXPECT_EQ((cad.*k.select)("One"), 1) << "already current";
-    EXPECT_EQ((cad.*k.select)("one"), 0) << "names compare byte for byte";
+    EXPECT_TRUE((cad.*k.select)("One")) << "already current";
+    EXPECT_FALSE((cad.*k.select)("one")) << "names compare byte for byte";
   }
 
-  EXPECT_EQ(cad.SelectOrCreateModel("Model", AnlVibration), 0);
+  EXPECT_FALSE(cad.SelectOrCreateModel("Model", AnlVibration));
   AnlModel* model = control.CurrentAnlModel();
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->Type(), AnlVibration);
-  EXPECT_EQ(cad.SelectOrCreateModel("Model", AnlStress), 1);
+  EXPECT_TRUE(cad.SelectOrCreateModel("Model", AnlStress));
   EXPECT_EQ(control.CurrentAnlModel(), model);
   EXPECT_EQ(cad.GetModelType("Model"), AnlVibration);
-  EXPECT_EQ(cad.GetModelType("Other"), 0);
+  EXPECT_EQ(cad.GetModelType("Other"), AnlStress);
 }
 
 TEST_F(CadInterfaceTest, ModelExistsPassesOverErasedModels) {
@@ -323,27 +326,28 @@ TEST_F(CadInterfaceTest, ModelExistsPassesOverErasedModels) {
   AnlModel* erased = control.NewAnlModel("Gone", AnlBuckling);
   control.DeleteAnlModel(erased);
   control.NewAnlModel("Live", AnlHeatTransfer);
-  int type = -1;
-  EXPECT_EQ(cad.ModelExists("Gone", &type), 0);
-  EXPECT_EQ(type, -1);
-  EXPECT_EQ(cad.ModelExists("Live", &type), 1);
+  constexpr AnlType kUntouched = static_cast<AnlType>(-1);
+  AnlType type = kUntouched;
+  EXPECT_FALSE(cad.ModelExists("Gone", &type));
+  EXPECT_EQ(type, kUntouched);
+  EXPECT_TRUE(cad.ModelExists("Live", &type));
   EXPECT_EQ(type, AnlHeatTransfer);
 }
 
 TEST_F(CadInterfaceTest, CasesAndSubModelsOfTheCurrentModel) {
   CadInterface cad;
-  EXPECT_EQ(cad.CurrentModelHasCases(), 0);
+  EXPECT_FALSE(cad.CurrentModelHasCases());
   AnlModel* model = NewCurrentModel("M");
-  EXPECT_EQ(cad.CurrentModelHasCases(), 0);
+  EXPECT_FALSE(cad.CurrentModelHasCases());
   model->NewResultSet("R");
-  EXPECT_EQ(cad.CurrentModelHasCases(), 1);
+  EXPECT_TRUE(cad.CurrentModelHasCases());
 
   AnlSubModel* first = model->NewSubModel();
   model->NewSubModel();
-  EXPECT_EQ(cad.RemoveSubModel(model, 0), 0);
-  EXPECT_EQ(cad.RemoveSubModel(model, 3), 0);
-  EXPECT_EQ(cad.RemoveSubModel(nullptr, 1), 0);
-  EXPECT_EQ(cad.RemoveSubModel(model, 1), 1);
+  EXPECT_FALSE(cad.RemoveSubModel(model, 0));
+  EXPECT_FALSE(cad.RemoveSubModel(model, 3));
+  EXPECT_FALSE(cad.RemoveSubModel(nullptr, 1));
+  EXPECT_TRUE(cad.RemoveSubModel(model, 1));
   EXPECT_TRUE(first->IsMarkedAsErased());
 }
 
@@ -354,14 +358,15 @@ TEST(CadInterfaceTopology, MeshStateOfABodyComesFromItsChildren) {
   body.AddChild(&other);
   body.AddChild(&face);
   face.AddChild(&edge);
-  EXPECT_EQ(cad.IsTopologyMeshed(&body), 0);
+  using enum TopologyMeshState;
+  EXPECT_EQ(cad.IsTopologyMeshed(&body), Unmeshed);
   face.SetMesh(&mesh);
-  EXPECT_EQ(cad.IsTopologyMeshed(&body), 2);
-  EXPECT_EQ(cad.IsTopologyMeshed(&face), 1);
-  EXPECT_EQ(cad.IsTopologyMeshed(&edge), 0);
+  EXPECT_EQ(cad.IsTopologyMeshed(&body), ChildMeshed);
+  EXPECT_EQ(cad.IsTopologyMeshed(&face), Meshed);
+  EXPECT_EQ(cad.IsTopologyMeshed(&edge), Unmeshed);
   mesh.MarkAsErased();
-  EXPECT_EQ(cad.IsTopologyMeshed(&body), 0) << "an erased mesh is not active";
-  EXPECT_EQ(cad.IsTopologyMeshed(nullptr), 0);
+  EXPECT_EQ(cad.IsTopologyMeshed(&body), Unmeshed) << "an erased mesh is not active";
+  EXPECT_EQ(cad.IsTopologyMeshed(nullptr), Unmeshed);
 }
 
 TEST_F(FrameTest, ResultsFlagFollowsTheResultsWindowAndFlushesOnlyOnChange) {
@@ -421,7 +426,7 @@ TEST_F(CadInterfaceTest, DesignVariablesFollowTheirParameters) {
   OptVariable* orphan = control.NewOptVariable("Gone");
   cad.boundTo = {{length, 0}, {renamed, 1}};
 
-  EXPECT_EQ(cad.UpdateDesignVariables(), 0);
+  EXPECT_FALSE(cad.UpdateDesignVariables());
   EXPECT_EQ(length->InitialValue(), 5.0);
   EXPECT_EQ(renamed->Name(), "Width");
   EXPECT_EQ(renamed->InitialValue(), 2.0);
@@ -433,7 +438,7 @@ TEST_F(CadInterfaceTest, DesignVariablesFollowTheirParameters) {
             "    Width\nEdit before submitting an optimization job.");
   EXPECT_EQ(driver.boxes()[1].text, "Dependent parameters are not allowed:\n  Width");
 
-  EXPECT_EQ(cad.UpdateDesignVariables(), 1) << "nothing changed since";
+  EXPECT_TRUE(cad.UpdateDesignVariables()) << "nothing changed since";
   EXPECT_EQ(driver.boxes().size(), 2u);
 }
 

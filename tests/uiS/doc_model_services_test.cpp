@@ -116,7 +116,7 @@ TEST_F(FrameTest, WithoutAControlTheQueriesAnswerNothing) {
   EXPECT_EQ(CadSubModelMaterial(1), nullptr);
   EXPECT_EQ(CadCurrentLoadCaseCount(), 0);
   EXPECT_EQ(CadCurrentRestraintCaseCount(), 0);
-  EXPECT_EQ(CadCurrentModelType(), 0);
+  EXPECT_EQ(CadCurrentModelType(), AnlStress);
   EXPECT_EQ(CadLoadCaseHasLoads(), 0);
   EXPECT_EQ(CadRestraintCaseHasRestraints(), 0);
   EXPECT_EQ(CadDeleteModel("Any"), 0);
@@ -158,7 +158,7 @@ TEST_F(FrameTest, FirstSetNamesSkipErasedSetsAtTheHeadOfADrawingsList) {
   EXPECT_STREQ(CadFirstLoadCaseName(), "Wind_LS");
   EXPECT_STREQ(CadFirstRestraintCaseName(), "") << "only an erased restraint set";
   // Opening the first name selects the live set rather than making a new one.
-  EXPECT_EQ(CadOpenLoadCase(CadFirstLoadCaseName()), 1);
+  EXPECT_TRUE(CadOpenLoadCase(CadFirstLoadCaseName()));
   EXPECT_EQ(control.NumLoadCases(), 1);
 }
 
@@ -222,17 +222,17 @@ TEST_F(DocModelTest, OpeningAModelMarksProblemAndAnalyzeSteps) {
   solved->NewJob();
   const struct {
     const char* name;
-    int existed;
+    bool existed;
     int analyze;
   } cases[] = {
-      {"Fresh", 0, 0},
-      {"meshed", 1, 0},  // sub-models alone: the second mark, for jobs and results, clears it
-      {"SOLVED", 1, 1},
+      {"Fresh", false, 0},
+      {"meshed", true, 0},  // sub-models alone: the second mark, for jobs and results, clears it
+      {"SOLVED", true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UIClearWizardState();
-    EXPECT_EQ(CadOpenModel(c.name, -1), c.existed);
+    EXPECT_EQ(CadOpenModel(c.name, kKeepAnalysisType), c.existed);
     EXPECT_TRUE(SameIgnoringCase(CadCurrentModelName().operator const char*(), c.name));
     EXPECT_EQ(UIGetWizardTabState(1), 1);
     EXPECT_EQ(UIGetWizardTabState(6), c.analyze);
@@ -248,14 +248,14 @@ TEST_F(DocModelTest, OnlyAnotherModelHidesTheResultsAndClearsTheResultSet) {
   // The drawing selects ignoring case: "BEAM" is the current model too.
   for (const char* name : {"Beam", "BEAM"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(CadOpenModel(name, -1), 1);
+    EXPECT_TRUE(CadOpenModel(name, kKeepAnalysisType));
     EXPECT_NE(control.CurrentResultSet(), nullptr);
     EXPECT_EQ(std::count(cad.calls.begin(), cad.calls.end(), "hide results"), 0);
   }
   EXPECT_EQ(std::count(cad.calls.begin(), cad.calls.end(), "create results view"), 2)
       << "there is no results window yet";
 
-  EXPECT_EQ(CadOpenModel("Plate", 2), 0);
+  EXPECT_FALSE(CadOpenModel("Plate", AnlBuckling));
   EXPECT_EQ(control.CurrentResultSet(), nullptr);
   EXPECT_EQ(std::count(cad.calls.begin(), cad.calls.end(), "hide results"), 1);
   EXPECT_EQ(CadCurrentModelType(), AnlBuckling);
@@ -268,14 +268,14 @@ TEST_F(FrameTest, ANewModelOfANameDifferingInCaseHidesTheResults) {
   AnlModel* beam = control.NewAnlModel("Beam", AnlStress);
   control.SetCurrentAnlModel(beam);
   control.SetCurrentResultSet(beam->NewResultSet("Static"));
-  EXPECT_EQ(CadOpenModel("beam", 0), 0);
+  EXPECT_FALSE(CadOpenModel("beam", AnlStress));
   EXPECT_NE(control.CurrentAnlModel(), beam);
   EXPECT_EQ(control.CurrentResultSet(), nullptr) << "the result set belongs to the other model";
 }
 
 TEST_F(DocModelTest, ClosingClearsTheCurrentObjectsAndTheirSteps) {
   for (int step = 0; step < 8; ++step) UISetWizardTabState(step, 1);
-  CadOpenModel("Beam", 0);
+  CadOpenModel("Beam", AnlStress);
   CadOpenLoadCase("Wind_LS");
   CadOpenRestraintCase("Fixed_RS");
   cad.calls.clear();
@@ -325,10 +325,10 @@ TEST_F(DocModelTest, SetsMarkTheirStepsByTheConditionsThatCountForTheModel) {
       if (c.erased) set->DeleteLbc(&condition);
     }
     UIClearWizardState();
-    EXPECT_EQ(CadOpenLoadCase("L"), 1);
+    EXPECT_TRUE(CadOpenLoadCase("L"));
     EXPECT_EQ(CadLoadCaseHasLoads(), c.loads);
     EXPECT_EQ(UIGetWizardTabState(3), c.loads);
-    EXPECT_EQ(CadOpenRestraintCase("r"), 1);
+    EXPECT_TRUE(CadOpenRestraintCase("r"));
     EXPECT_EQ(CadRestraintCaseHasRestraints(), c.restraints);
     EXPECT_EQ(UIGetWizardTabState(4), c.restraints);
   }
@@ -384,7 +384,7 @@ TEST_F(DocModelTest, StepMarksAreKeptWithEachDrawing) {
   CadDocData first;
   CadDocData second;
   first.Activate();
-  CadOpenModel("Beam", 0);
+  CadOpenModel("Beam", AnlStress);
   CadOpenResultSet(control.CurrentAnlModel()->NewResultSet("Static"));
   first.Deactivate();
   UIClearWizardState();
@@ -405,12 +405,12 @@ TEST_F(DocModelTest, StepMarksAreKeptWithEachDrawing) {
 struct DeleteKind {
   const char* kind;
   int (*remove)(const char*);
-  int (*open)(const char*);
+  bool (*open)(const char*);
   CString (*current)();
   int (*live)(AnlControl&);
 };
 
-int OpenModelKeepingType(const char* name) { return CadOpenModel(name, -1); }
+bool OpenModelKeepingType(const char* name) { return CadOpenModel(name, kKeepAnalysisType); }
 
 const DeleteKind kDeleteKinds[] = {
     {"model", &CadDeleteModel, &OpenModelKeepingType, &CadCurrentModelName,
@@ -466,8 +466,8 @@ TEST_F(DocModelTest, DeletingAnotherObjectByNameKeepsTheCurrentOne) {
 }
 
 TEST_F(DocModelTest, DeletingAModelRefreshesAndClosesItsSteps) {
-  CadOpenModel("Beam", 0);
-  CadOpenModel("Plate", 0);
+  CadOpenModel("Beam", AnlStress);
+  CadOpenModel("Plate", AnlStress);
   cad.calls.clear();
   CadDeleteModel("Plate");
   EXPECT_EQ(UIGetWizardTabState(1), 0);

@@ -27,11 +27,11 @@ using uistest::RecordingCad;
 class RuleCad : public RecordingCad {
  public:
   int MaxNameLength() override { return limit; }
-  int AcceptsFreeNames() override { return freeNames; }
+  bool AcceptsFreeNames() override { return freeNames; }
   void GetUcsTransform(CaeTransform& transform) override { transform = ucs; }
 
   int limit = 255;
-  int freeNames = 0;
+  bool freeNames = false;
   CaeTransform ucs;
 };
 
@@ -163,9 +163,9 @@ TEST_F(FrameTest, NameRuleFollowsTheCad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cad.freeNames = 0;
+    cad.freeNames = false;
     EXPECT_EQ(CadIsValidName(c.name), c.strict);
-    cad.freeNames = 1;
+    cad.freeNames = true;
     EXPECT_EQ(CadIsValidName(c.name), c.free);
   }
 }

@@ -51,19 +51,19 @@ void ExplorerCad::AbortTransaction() {
   calls.push_back("abort");
 }
 
-int ExplorerCad::LockDocument() {
-  if (locked) return 0;
+bool ExplorerCad::LockDocument() {
+  if (locked) return false;
   locked = true;
   ++lockCalls;
   calls.push_back("lock");
-  return 1;
+  return true;
 }
 
-int ExplorerCad::UnlockDocument() {
-  if (!locked) return 0;
+bool ExplorerCad::UnlockDocument() {
+  if (!locked) return false;
   locked = false;
   calls.push_back("unlock");
-  return 1;
+  return true;
 }
 
 MaterialLibrary* ExplorerCad::OpenMaterialLibrary(const CaeString&) {

@@ -35,20 +35,20 @@ class ExplorerCad : public DrawingCad {
   // Like the host's abort, which first releases the lock the interface holds.
   void AbortTransaction() override;
   int NumActiveTransactions() override { return depth; }
-  int LockDocument() override;
-  int UnlockDocument() override;
+  bool LockDocument() override;
+  bool UnlockDocument() override;
   MaterialLibrary* OpenMaterialLibrary(const CaeString& path) override;
   // Libraries come back here, as to the drawing's interface.
   void DeleteObject(void* object) override;
   void RebuildExplorer() override { calls.push_back("rebuild explorer"); }
-  int QueryModelState(ModelQuestion) override { return modelReady; }
+  bool QueryModelState(ModelQuestion) override { return modelReady; }
   int MaxNameLength() override { return maxNameLength; }
-  int AcceptsFreeNames() override { return 0; }  // letters, digits and underscores
+  bool AcceptsFreeNames() override { return false; }  // letters, digits and underscores
 
   int depth = 0;
   bool locked = false;
   int lockCalls = 0;
-  int modelReady = 0;
+  bool modelReady = false;
   int maxNameLength = 64;
   int libraryOpens = 0;
 };

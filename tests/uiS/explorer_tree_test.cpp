@@ -367,7 +367,7 @@ TEST_F(ExplorerTest, AvailabilityBitsByKindParentMarkAndHost) {
   Job(model, "Bad", AnlStatusFailed);
   Job(model, "Good", AnlStatusDone);
   model->AddConstraint(Refinement());
-  cad.modelReady = 1;
+  cad.modelReady = true;
   OpenHost();
 
   const unsigned openOrCloseCurrent = kFlagClose | kFlagDelete;
@@ -680,13 +680,13 @@ namespace {
 // A CAD whose mesh update succeeds (or raises) and which records what the Explorer asks of it.
 class MeshActionCad : public uistest::ExplorerCad {
  public:
-  int UpdateMesh(AmgMesh*& mesh) override {
+  bool UpdateMesh(AmgMesh*& mesh) override {
     calls.push_back("update mesh");
     if (raise) throw CaeExcept(CaeString("The part could not be meshed."), 0xc0000fa2);
     updated.push_back(mesh);
-    return 1;
+    return true;
   }
-  int FindSubModelOfMesh(AmgMesh*&, AnlSubModel*&) override { return 1; }
+  bool FindSubModelOfMesh(AmgMesh*&, AnlSubModel*&) override { return true; }
   int RegenAll() override {
     calls.push_back("regen all");
     return 1;
@@ -716,7 +716,7 @@ TEST_F(ExplorerMeshActionTest, UpdateRefusesWithItsReasonOrUpdatesTheMeshAndMake
   changed->UponTopoRefModify();
   AddMesh(solved, "Answered", "S275")->UponTopoRefModify();
   solved->NewResultSet("Static");
-  actionCad.modelReady = 1;
+  actionCad.modelReady = true;
   OpenHost();
   struct Row {
     const char* item;
@@ -766,7 +766,7 @@ TEST_F(ExplorerMeshActionTest, SolveOpensTheModelAndItsSubmissionSheet) {
   OptModel* topo = control.NewOptModel("Topo");
   topo->Type(CaeOptConcept);
   topo->SetAnlModel(beam);
-  actionCad.modelReady = 1;
+  actionCad.modelReady = true;
   OpenHost();
   struct Row {
     const char* item;
@@ -807,7 +807,7 @@ TEST_F(ExplorerMeshActionTest, ViewOpensTheMeshsModelAndShowsItInTheResultsWindo
   AddMesh(bracket, "Part1", "S275");
   AddMesh(spare, "Part2", "S275");
   control.SetCurrentAnlModel(spare);
-  actionCad.modelReady = 1;
+  actionCad.modelReady = true;
   const uistest::ResultsDisplay results;  // the results window the View action shows
   OpenHost();
   ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Part1"), "");
@@ -822,7 +822,7 @@ TEST_F(ExplorerMeshActionTest, ViewOpensTheMeshsModelAndShowsItInTheResultsWindo
 TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeDropsItsSubModel) {
   AnlModel* model = control.NewAnlModel("Bracket", AnlStress);
   AddMesh(model, "Part1", "S275")->SetDeferred(1);
-  actionCad.modelReady = 1;
+  actionCad.modelReady = true;
   OpenHost();
   ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Part1"), "");
   ASSERT_TRUE(tree().GetCommandFlags() & kFlagGenerate);

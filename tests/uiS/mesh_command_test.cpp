@@ -35,15 +35,15 @@ class LibraryCad : public RecordingCad {
     ++returned;
     delete static_cast<MaterialLibrary*>(object);
   }
-  int IsGeometryValid() override { return geometryValid; }
+  bool IsGeometryValid() override { return geometryValid; }
   // The pick of "Add Mesh", abandoned: the sheet was reached and nothing is made.
-  int PickMesh(CaeList<CaeTopoRef>&) override {
+  bool PickMesh(CaeList<CaeTopoRef>&) override {
     ++meshPicks;
-    return 0;
+    return false;
   }
 
   std::filesystem::path location;
-  int geometryValid = 1;
+  bool geometryValid = true;
   int opened = 0;
   int returned = 0;
   int meshPicks = 0;
@@ -86,15 +86,15 @@ TEST_F(MeshCommandTest, TheLibraryMustHoldAMaterial) {
   struct Case {
     const char* name;
     const char* file;  // in the test's folder
-    int geometryValid;
+    bool geometryValid;
     std::optional<std::string> box;
     bool meshAdded;
   };
   const Case cases[] = {
-      {"no library file", "missing.mat", 1, kLibraryRequired, false},
-      {"a library without materials", "empty.mat", 1, kLibraryRequired, false},
-      {"materials but invalid geometry", "shipped.mat", 0, "Invalid Geometry", false},
-      {"materials and valid geometry", "shipped.mat", 1, std::nullopt, true},
+      {"no library file", "missing.mat", true, kLibraryRequired, false},
+      {"a library without materials", "empty.mat", true, kLibraryRequired, false},
+      {"materials but invalid geometry", "shipped.mat", false, "Invalid Geometry", false},
+      {"materials and valid geometry", "shipped.mat", true, std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,9 +67,9 @@ class MeshCad : public uistest::RecordingCad {
   MaterialLibrary* OpenMaterialLibrary(const CaeString& path) override { return new MaterialLibrary(path); }
   void DeleteObject(void* object) override { delete static_cast<MaterialLibrary*>(object); }
 
-  int PickMesh(CaeList<CaeTopoRef>& refs) override {
+  bool PickMesh(CaeList<CaeTopoRef>& refs) override {
     for (CaeTopoRef* ref : picks) refs.Append(ref);
-    return 1;
+    return true;
   }
   AmgMesh* CreateMeshEntity(CaeTopoRef* ref) override {
     meshes.push_back(std::make_unique<AmgMesh>(ref));
@@ -85,18 +85,18 @@ class MeshCad : public uistest::RecordingCad {
     sub->SetMeshIsShell(mesh->GetElementType() == CaeElemShell);
     mesh->SetGenerated(!mesh->GetDeferred());
   }
-  int CreateMeshConstraint(int, double, int pickKind, double size, double x, double y, double z, int point,
-                           AcBrEntity*) override {
+  bool CreateMeshConstraint(int, double, int pickKind, double size, double x, double y, double z, int point,
+                            AcBrEntity*) override {
     constraints.push_back(std::make_unique<AmgConstraint>(0, size, AmgConstrSpread, CaeVector(), nullptr));
     AnlControl::GetCurrent()->CurrentAnlModel()->AddConstraint(constraints.back().get());
     constraintKinds.push_back(pickKind);
     constraintPoints.push_back({point, CaeVector(x, y, z)});
-    return 1;
+    return true;
   }
-  int SupportsPointRefinement() override { return supportsPoint; }
-  int PickPoint(double* point) override {
+  bool SupportsPointRefinement() override { return supportsPoint; }
+  bool PickPoint(double* point) override {
     for (int i = 0; i < 3; ++i) point[i] = pickedPoint[i];
-    return 1;
+    return true;
   }
   void RecreateMeshConstraint(AmgConstraint*, int colour, double, double size, AnlModel*) override {
     recreated.push_back({colour, size});
@@ -106,22 +106,22 @@ class MeshCad : public uistest::RecordingCad {
     *scale = 0.5;
   }
   void UndoLastStep() override { calls.push_back("undo"); }
-  int FindSubModelOfMesh(AmgMesh*&, AnlSubModel*&) override {
+  bool FindSubModelOfMesh(AmgMesh*&, AnlSubModel*&) override {
     calls.push_back("update");
-    return 1;
+    return true;
   }
-  int UsesPickRequests() override { return parked; }
+  bool UsesPickRequests() override { return parked; }
   CaeString* GetPreselection() override { return parked ? &preselection : nullptr; }
   int RequestCommand(int code) override {
-    requestPending = 1;
+    requestPending = true;
     requests.push_back(code);
     return 1;
   }
-  int IsRequestPending() override { return requestPending; }
-  int GetCommandResult(AcBrEntity** result, int* cancelled) override {
-    requestPending = 0;
+  bool IsRequestPending() override { return requestPending; }
+  int GetCommandResult(AcBrEntity** result, bool* cancelled) override {
+    requestPending = false;
     *result = nullptr;
-    *cancelled = 1;
+    *cancelled = true;
     return 0;
   }
 
@@ -131,14 +131,14 @@ class MeshCad : public uistest::RecordingCad {
   std::vector<std::unique_ptr<AmgConstraint>> constraints;
   std::vector<int> constraintKinds;
   std::vector<std::pair<int, CaeVector>> constraintPoints;  // each refinement's point flag and location
-  int supportsPoint = 1;
+  bool supportsPoint = true;
   CaeVector pickedPoint{1.0, 2.0, 3.0};
   std::vector<Generated> generated;
   std::vector<std::pair<int, double>> recreated;
   std::vector<int> requests;
   bool throwOnGenerate = false;
-  int parked = 0;
-  int requestPending = 0;
+  bool parked = false;
+  bool requestPending = false;
   CaeString preselection{"face"};
 };
 
@@ -333,13 +333,13 @@ TEST_F(MeshSheetTest, CancelRemovesEveryRefinementMadeSinceTheSheetFirstOpened) 
   cad_.constraints.push_back(std::make_unique<AmgConstraint>(0, 1.0, AmgConstrSpread, CaeVector(), nullptr));
   model_->AddConstraint(cad_.constraints.back().get());
   cad_.picks = {&body_};
-  cad_.parked = 1;
+  cad_.parked = true;
   // First run: a refinement on a face, then the parked face pick of the Elements page.
-  cad_.parked = 0;
+  cad_.parked = false;
   run({[&](CWnd& w) {
     Show(w, 2);
     ClickOnPage(w, IDC_REFINE_FACE);
-    cad_.parked = 1;
+    cad_.parked = true;
     Show(w, 1);
     Check(w, IDC_ELEM_SHELL);
     ClickOnPage(w, IDC_ELEM_PICK_FACE);
@@ -350,7 +350,7 @@ TEST_F(MeshSheetTest, CancelRemovesEveryRefinementMadeSinceTheSheetFirstOpened) 
   EXPECT_EQ(model_->NumConstraints(), 2);
   // The resumed run: another refinement, then Cancel.
   cmdClearPickPending();
-  cad_.parked = 0;
+  cad_.parked = false;
   int shownPage = -1;
   run({[&](CWnd& w) {
     shownPage = Sheet(w).GetActiveIndex();
@@ -374,14 +374,14 @@ TEST_F(MeshSheetTest, CancelRemovesEveryRefinementMadeSinceTheSheetFirstOpened) 
 TEST_F(MeshSheetTest, AConcentratedRefinementIsMadeAtThePickedPointOrOnThePickedFace) {
   struct Row {
     const char* name;
-    int supportsPoint;
+    bool supportsPoint;
     std::vector<int> clicks;  // after "Concentrated"
     bool facesOfferedFirst;
     int kind;
   };
   const Row rows[] = {
-      {"a picked point", 1, {IDC_REFINE_POINT, IDC_REFINE_POINT}, false, 3},
-      {"a face", 0, {IDC_REFINE_FACE}, true, 1},
+      {"a picked point", true, {IDC_REFINE_POINT, IDC_REFINE_POINT}, false, 3},
+      {"a face", false, {IDC_REFINE_FACE}, true, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

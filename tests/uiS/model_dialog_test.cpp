@@ -46,12 +46,12 @@ class ModelCad : public uistest::DrawingCad {
   int GetLengthUnit() override { return unit; }
   void SetLengthUnit(int* value) override { unit = *value; }
   int MaxNameLength() override { return nameLimit; }
-  int CanStartCommand(int) override { return canStart; }
-  int AcceptsFreeNames() override { return 0; }  // letters, digits and underscores, as the drawing names
+  bool CanStartCommand(int) override { return canStart; }
+  bool AcceptsFreeNames() override { return false; }  // letters, digits and underscores, as the drawing names
 
   int unit = CaeUnitNone;
   int nameLimit = 9999;
-  int canStart = 1;
+  bool canStart = true;
 };
 
 // The lists of a drawing keep erased objects until it is saved; walks start at their heads.
@@ -334,7 +334,7 @@ TEST_F(ModelDialogTest, ANameOfExactlyTheLimitPasses) {
 }
 
 TEST_F(ModelDialogTest, ARefusingCadShowsNothing) {
-  cad->canStart = 0;
+  cad->canStart = false;
   EXPECT_EQ(RunCommand({}), "");
   EXPECT_EQ(CurrentModel(), "(none)");
   EXPECT_EQ(Control().NumAnlModels(), 0);

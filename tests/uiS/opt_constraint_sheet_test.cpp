@@ -268,7 +268,7 @@ TEST_F(OptConstraintSheetTest, ParkedSheetResumesWithTheUsersEntriesOrGoesWithIt
     row.between();
     const bool resumed = cmdIsPickPending();
     cmdClearPickPending();  // as the resume entry does before it runs the saved command
-    cad.pending = resumed ? 1 : 0;
+    cad.pending = resumed;
     std::string limit;
     Queue({[&](CWnd& w) {
              CPropertySheet& sheet = static_cast<CPropertySheet&>(w);

@@ -51,13 +51,15 @@ inline void ExpectFiled(const FiledConstraint& got, const FiledConstraint& expec
 class ConstraintCad : public ExplorerCad {
  public:
   AcBrEntity* PickEntity(int kind) override { return kind == kFaceKind ? kFace : nullptr; }
-  int GetTopologyKind(AcBrEntity* entity) override { return entity == kFace ? kFaceKind : 0; }
+  TopologyKind GetTopologyKind(AcBrEntity* entity) override {
+    return entity == kFace ? TopologyKind::Face : TopologyKind::None;
+  }
   AcBrEntity* GetBrepOfAttribute(CaeAttrib*) override { return ownGeometry; }
-  int IsRequestPending() override { return pending; }
-  int GetCommandResult(AcBrEntity** result, int* cancelled) override {
-    pending = 0;
+  bool IsRequestPending() override { return pending; }
+  int GetCommandResult(AcBrEntity** result, bool* cancelled) override {
+    pending = false;
     *result = pickResult;
-    *cancelled = pickResult ? 0 : 1;
+    *cancelled = pickResult == nullptr;
     return 1;
   }
   OptConstraint* CreateOptConstraint(OptFunction* definition, AcBrEntity* entity, double, int colour) override {
@@ -84,7 +86,7 @@ class ConstraintCad : public ExplorerCad {
   std::vector<OptModel*> setsAddedTo;
   AcBrEntity* ownGeometry = nullptr;
   AcBrEntity* pickResult = nullptr;
-  int pending = 0;
+  bool pending = false;
 
  private:
   void Record(OptConstraint& c, AcBrEntity* entity, int colour, OptConstraint* old) {

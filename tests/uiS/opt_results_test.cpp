@@ -46,13 +46,13 @@ using uistest::ExplorerTest;
 // meshes remade; a write may be refused (a part that cannot be built) or throw.
 class ResultsCad : public ExplorerCad {
  public:
-  int SetDesignVariableValues(OptVariable*) override {
+  bool SetDesignVariableValues(OptVariable*) override {
     if (throwOnWrite) throw std::runtime_error("the modeller failed");
-    if (refuseWrite) return 0;
+    if (refuseWrite) return false;
     std::vector<double> values;
     for (OptVariable* v : *variables) values.push_back(v->InitialValue());
     written.push_back(values);
-    return 1;
+    return true;
   }
   void SetDocControl(int mode) override { modes.push_back(mode); }
   void ShowResultsWindow(int show) override {
@@ -60,7 +60,10 @@ class ResultsCad : public ExplorerCad {
     ExplorerCad::ShowResultsWindow(show);
   }
   int resultsWindow = -1;  // the last shown (1) or hidden (0)
-  int UpdateMesh(AmgMesh*&) override { return ++meshesRemade; }
+  bool UpdateMesh(AmgMesh*&) override {
+    ++meshesRemade;
+    return true;
+  }
   std::vector<OptVariable*>* variables = nullptr;
   bool refuseWrite = false;
   bool throwOnWrite = false;

@@ -222,7 +222,7 @@ TEST_F(OptWizardConstraintTest, AParkedControlResumesOrGoesWithItsDrawing) {
     EXPECT_EQ(kept, row.resumedOn != 0);
     EXPECT_EQ(cmdIsPickPending() != 0, kept) << "the pending pick goes with the sheet";
     cmdClearPickPending();  // as the resume entry does before it runs the saved command
-    cad.pending = kept ? 1 : 0;
+    cad.pending = kept;
     cad.pickResult = row.picked;
     std::vector<UINT> seen;
     int reopened = -1;
@@ -269,7 +269,7 @@ TEST_F(OptWizardConstraintTest, ASheetParkedInAnotherDrawingIsNotResumedThere) {
   AnlControl other("other");
   other.SetCurrent();
   cmdClearPickPending();
-  cad.pending = 1;
+  cad.pending = true;
   cad.pickResult = kFace;
   EXPECT_EQ(UIOptWizardConstraint(), 0);
   EXPECT_EQ(UIOptWizardConstraintSheet(), nullptr);

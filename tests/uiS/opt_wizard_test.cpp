@@ -36,7 +36,7 @@ void RecordEngineMessage(int level, const CaeString& text) { engineMessages.empl
 // the drawing's control; a step hook may throw or leave a transaction open.
 class WizardCad : public ExplorerCad {
  public:
-  int QueryModelState(ModelQuestion question) override { return answers[static_cast<int>(question)]; }
+  bool QueryModelState(ModelQuestion question) override { return answers[static_cast<int>(question)] != 0; }
   OptModel* CreateOptimizationModel(int type, CaeString name, AnlModel* model, int) override {
     made.emplace_back(name.Text());
     OptModel* opt = control->NewOptModel(name);

@@ -31,13 +31,13 @@ class PromptCad : public CadInterface {
     if (window.GetSafeHwnd()) window.DestroyWindow();
   }
   HWND GetMainWindow() override { return window.GetSafeHwnd(); }
-  int ProcessPendingRequest(int cancel) override {
+  bool ProcessPendingRequest(bool cancel) override {
     requests.push_back(cancel);
-    return acceptRequest ? 1 : 0;
+    return acceptRequest;
   }
   CWnd window;
   bool acceptRequest = true;
-  std::vector<int> requests;
+  std::vector<bool> requests;
 };
 
 class PromptDialogTest : public uistest::FrameTest {
@@ -225,7 +225,7 @@ TEST_F(PromptDialogTest, SelectPromptSitsAtTheCadWindowAndResumesOnlyWhenTheRequ
   EXPECT_EQ(mfc::userClick(window, IDOK), "");
   EXPECT_FALSE(::IsWindow(window));  // the object went with its window
   EXPECT_EQ(resumed, 1);
-  EXPECT_EQ(cad.requests, (std::vector<int>{1, 1}));
+  EXPECT_EQ(cad.requests, (std::vector<bool>{true, true}));
   cmdReplaceHandler(kCmdResume, previous);
 }
 

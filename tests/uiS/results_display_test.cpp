@@ -39,15 +39,15 @@ using uistest::RecordingCad;
 // A CAD that selects models by name as the drawing does.
 class ModelCad : public RecordingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override {
+  bool SelectOrCreateModel(const char* name, AnlType type) override {
     AnlControl* control = AnlControl::GetCurrent();
     for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel())
       if (!model->IsMarkedAsErased() && model->Name() == CaeString(name)) {
         control->SetCurrentAnlModel(model);
-        return 1;
+        return true;
       }
-    control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
-    return 0;
+    control->SetCurrentAnlModel(control->NewAnlModel(name, type < AnlStress ? AnlStress : type));
+    return false;
   }
 };
 

@@ -38,7 +38,7 @@ using uistest::ScriptedUser;
 class PopupCad : public uistest::RecordingCad {
  public:
   void ShowResultsWindow(int show) override { calls.push_back(show ? "show results" : "hide results"); }
-  int CanStartCommand(int) override { return canStart; }
+  bool CanStartCommand(int) override { return canStart; }
   void GenerateMesh(AmgMesh*& mesh, const char* material, int pStart, int pMax, double tolerance,
                     double thickness) override {
     generated.push_back({material, pStart, pMax, tolerance, thickness});
@@ -56,7 +56,7 @@ class PopupCad : public uistest::RecordingCad {
   };
   std::vector<Generation> generated;
   bool failMesh = false;
-  int canStart = 1;
+  bool canStart = true;
 };
 
 class ResultsPopupTest : public uistest::FrameTest {
@@ -222,7 +222,7 @@ TEST_F(ResultsPopupTest, TheGuideLauncherChoosesThePageTemplatesThenOpensTheGuid
   mfc::setSystemInfo(saved, processor);
   CWizBasePP::SetUseTemplateCopy(false);
 
-  cad.canStart = 0;
+  cad.canStart = false;
   EXPECT_EQ(UICmdStressWizard(), 0);
   EXPECT_EQ(UIGetGuideSheet(), nullptr) << "a CAD that refuses the command: nothing";
 }

@@ -35,7 +35,7 @@ class TurnedCad : public RecordingCad {
   void GetUcsTransform(CaeTransform& transform) override {
     transform = CaeTransform(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
   }
-  int SelectOrCreateModel(const char*, int) override { return 1; }
+  bool SelectOrCreateModel(const char*, AnlType) override { return true; }
 };
 
 // One tetrahedron: von Mises 0, 10, 20, 30 at its nodes, displacement along x.

@@ -18,37 +18,37 @@ namespace uistest {
 namespace {
 
 template <class First, class Next, class Create, class MakeCurrent>
-int SelectOrCreate(const char* name, First first, Next next, Create create, MakeCurrent makeCurrent) {
+bool SelectOrCreate(const char* name, First first, Next next, Create create, MakeCurrent makeCurrent) {
   AnlControl* control = AnlControl::GetCurrent();
   for (auto* object = (control->*first)(); object; object = (control->*next)()) {
     if (object->IsMarkedAsErased() || strcasecmp(object->Name().Text(), name) != 0) continue;
     (control->*makeCurrent)(object);
-    return 1;
+    return true;
   }
   (control->*makeCurrent)((control->*create)(name));
-  return 0;
+  return false;
 }
 
 }  // namespace
 
-int DrawingCad::SelectOrCreateModel(const char* name, int type) {
+bool DrawingCad::SelectOrCreateModel(const char* name, AnlType type) {
   AnlControl* control = AnlControl::GetCurrent();
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     if (model->IsMarkedAsErased() || strcasecmp(model->Name().Text(), name) != 0) continue;
-    if (type >= 0) model->SetType(static_cast<AnlType>(type));  // the host retypes a model it selects
+    if (type >= AnlStress) model->SetType(type);  // the host retypes a model it selects
     control->SetCurrentAnlModel(model);
-    return 1;
+    return true;
   }
-  control->SetCurrentAnlModel(control->NewAnlModel(name, static_cast<AnlType>(type < 0 ? 0 : type)));
-  return 0;
+  control->SetCurrentAnlModel(control->NewAnlModel(name, type < AnlStress ? AnlStress : type));
+  return false;
 }
 
-int DrawingCad::SelectOrCreateLoadCase(const char* name) {
+bool DrawingCad::SelectOrCreateLoadCase(const char* name) {
   return SelectOrCreate(name, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
                         &AnlControl::SetCurrentLoadCase);
 }
 
-int DrawingCad::SelectOrCreateRestraintCase(const char* name) {
+bool DrawingCad::SelectOrCreateRestraintCase(const char* name) {
   return SelectOrCreate(name, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
                         &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase);
 }

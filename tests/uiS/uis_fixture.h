@@ -79,9 +79,9 @@ class RecordingCad : public CadInterface {
 // live object has the name.
 class DrawingCad : public RecordingCad {
  public:
-  int SelectOrCreateModel(const char* name, int type) override;
-  int SelectOrCreateLoadCase(const char* name) override;
-  int SelectOrCreateRestraintCase(const char* name) override;
+  bool SelectOrCreateModel(const char* name, AnlType type) override;
+  bool SelectOrCreateLoadCase(const char* name) override;
+  bool SelectOrCreateRestraintCase(const char* name) override;
 };
 
 // Feeds "@" lines to the toolkit's script driver, as the host's script runner does, while it

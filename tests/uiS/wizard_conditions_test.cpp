@@ -57,8 +57,8 @@ class ConditionCad : public uistest::RecordingCad {
       return 4;  // Light Blue
     return 0;    // not a colour of the list
   }
-  int IsCylindricalFace(AcBrFace*) override { return cylindrical; }
-  int IsNonCylindricalFace(AcBrFace*) override { return nonCylindrical; }
+  bool IsCylindricalFace(AcBrFace*) override { return cylindrical; }
+  bool IsNonCylindricalFace(AcBrFace*) override { return nonCylindrical; }
   int CreateLbc(CaeString name, int colour, double size, int code, int* free, double* values, CaeCoordSys*,
                 AcBrEntity* entity) override {
     return Record("CreateLbc", name, colour, size, code, free, values, entity);
@@ -95,29 +95,29 @@ class ConditionCad : public uistest::RecordingCad {
     parkedRestraint = *request;
     return 1;
   }
-  int GetLoadPickResult(LoadPickRequest* request, int* cancelled) override {
-    if (!parkedLoad) return 0;
+  bool GetLoadPickResult(LoadPickRequest* request, bool* cancelled) override {
+    if (!parkedLoad) return false;
     *request = *parkedLoad;
     *cancelled = parkCancelled;
     if (!parkCancelled) request->pickedEntity = kPicked;
     parkedLoad.reset();
-    return 1;
+    return true;
   }
-  int GetRestraintPickResult(RestraintPickRequest* request, int* cancelled) override {
-    if (!parkedRestraint) return 0;
+  bool GetRestraintPickResult(RestraintPickRequest* request, bool* cancelled) override {
+    if (!parkedRestraint) return false;
     *request = *parkedRestraint;
     *cancelled = parkCancelled;
     if (!parkCancelled) request->pickedEntity = kPicked;
     parkedRestraint.reset();
-    return 1;
+    return true;
   }
 
   std::vector<Made> made;
   std::vector<int> pickKinds;
   AcBrEntity* pickAnswer = kPicked;
-  int cylindrical = 1;
-  int nonCylindrical = 0;
-  int parkCancelled = 1;
+  bool cylindrical = true;
+  bool nonCylindrical = false;
+  bool parkCancelled = true;
   std::optional<LoadPickRequest> parkedLoad;
   std::optional<RestraintPickRequest> parkedRestraint;
 
@@ -391,7 +391,7 @@ TEST_F(ConditionWizardTest, AFaceTotalForceIsMadeInNativeUnitsAndFinishMarksTheS
                                                     EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_LW_MORE));
                                                     Sheet(w).PressButton(PSBTN_FINISH);
                                                   }}));
-  EXPECT_EQ(UIRunLoadSheet(0), 1);
+  EXPECT_TRUE(UIRunLoadSheet(0));
   EXPECT_EQ(CLDWizPS::Current(), nullptr) << "the wizard pointer goes with its sheet";
   EXPECT_EQ(UIGetWizardTabState(3), 1);
   EXPECT_EQ(cad.pickKinds, std::vector<int>{2});
@@ -441,7 +441,7 @@ TEST_F(ConditionWizardTest, BadValuesKeepTheValuePageAndMakeNothing) {
                 EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_LW_VECTOR)) << "the page stays";
                 Sheet(w).PressButton(PSBTN_CANCEL);
               }}));
-    EXPECT_EQ(UIRunLoadSheet(0), 0);
+    EXPECT_FALSE(UIRunLoadSheet(0));
     EXPECT_TRUE(cad.made.empty());
     ASSERT_GT(driver.boxes().size(), boxes);
     if (!r.message.empty()) {
@@ -545,7 +545,7 @@ TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheWizardGoesOn) {
                                                     loadAfter = ActiveTemplate(w);
                                                     Sheet(w).PressButton(PSBTN_CANCEL);
                                                   }}));
-  EXPECT_EQ(UIRunLoadSheet(0), 0);
+  EXPECT_FALSE(UIRunLoadSheet(0));
   EXPECT_EQ(loadAfter, static_cast<UINT>(IDD_LW_MORE));
   ASSERT_NE(control_.CurrentLoadCase(), nullptr);
   EXPECT_STREQ(control_.CurrentLoadCase()->GetName().Text(), "Lost");
@@ -568,7 +568,7 @@ TEST_F(ConditionWizardTest, WithoutGeometryNothingIsMadeAndTheWizardGoesOn) {
          restraintAfter = ActiveTemplate(w);
          Sheet(w).PressButton(PSBTN_CANCEL);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   EXPECT_EQ(restraintAfter, static_cast<UINT>(IDD_RW_MORE));
   ASSERT_NE(control_.CurrentRestraintCase(), nullptr);
   EXPECT_STREQ(control_.CurrentRestraintCase()->GetName().Text(), "Loose");
@@ -600,7 +600,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
          Radio(w, IDC_LW_GEOM_BODY, IDC_LW_GEOM_VERTEX, IDC_LW_GEOM_VERTEX);
          Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CW_CHANGE_VIEW, BN_CLICKED), 0);
        }});
-  EXPECT_EQ(UIRunLoadSheet(0), 0);
+  EXPECT_FALSE(UIRunLoadSheet(0));
   ASSERT_TRUE(cad.parkedLoad.has_value());
   EXPECT_STREQ(cad.parkedLoad->name.Text(), "Later");
   EXPECT_EQ(cad.parkedLoad->pickKind, kLoadVertex);
@@ -624,7 +624,7 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheLoadWizardAndItResumesWhereItWas) 
          Next(w);
        },
        [](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); }});
-  EXPECT_EQ(UIRunLoadSheet(0), 1);
+  EXPECT_TRUE(UIRunLoadSheet(0));
   EXPECT_EQ(cad.pickKinds, std::vector<int>{4});
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::VertexForce));
@@ -712,7 +712,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
   }
   steps.push_back([](CWnd& w) { Sheet(w).PressButton(PSBTN_CANCEL); });
   run(steps);
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   ASSERT_EQ(cad.made.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].code);
@@ -730,7 +730,7 @@ TEST_F(ConditionWizardTest, RestraintsByTypeOnACylindricalFaceWhateverTheGuideSt
 // A face the CAD offers Pinned on but also reports as not cylindrical: the user is told, and the
 // pinned restraint is made all the same.
 TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
-  cad.nonCylindrical = 1;  // a CAD that answers both questions with 1
+  cad.nonCylindrical = true;  // a CAD that answers both questions with true
   UINT after = 0;
   run({[](CWnd& w) {
          Type(w, IDC_RW_NAME, "Pin");
@@ -746,7 +746,7 @@ TEST_F(ConditionWizardTest, PinnedOnAFaceThatIsNotCylindricalWarnsAndIsMade) {
          after = ActiveTemplate(w);
          Sheet(w).PressButton(PSBTN_FINISH);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(0));
   EXPECT_EQ(after, static_cast<UINT>(IDD_RW_MORE));
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].call, "CreateLbc2");
@@ -789,7 +789,7 @@ TEST_F(ConditionWizardTest, TheSymbolPageRefusesSizesNotAboveZeroAndRemembersThe
   });
   steps.push_back([](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); });
   run(steps);
-  EXPECT_EQ(UIRunRestraintSheet(0), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(0));
   EXPECT_EQ(UIGetWizardTabState(4), 1);
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::EdgeRestraint));
@@ -810,7 +810,7 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
          Next(w);
        },
        [](CWnd& w) { Sheet(w).PressButton(PSBTN_FINISH); }});
-  EXPECT_EQ(UIRunRestraintSheet(3), 1);
+  EXPECT_TRUE(UIRunRestraintSheet(3));
   ASSERT_EQ(cad.made.size(), 1u);
   EXPECT_EQ(cad.made[0].code, ToAttType(AttCode::FaceFixedTemperature));
   EXPECT_EQ(cad.made[0].name, "Face_Fixed_Temperature");
@@ -828,14 +828,14 @@ TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep
          Radio(w, IDC_RW_GEOM_FACE, IDC_RW_GEOM_VERTEX, IDC_RW_GEOM_VERTEX);
          Page(w).SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CW_CHANGE_VIEW, BN_CLICKED), 0);
        }});
-  EXPECT_EQ(UIRunRestraintSheet(0), 0);
+  EXPECT_FALSE(UIRunRestraintSheet(0));
   ASSERT_TRUE(cad.parkedRestraint.has_value());
   EXPECT_EQ(cad.parkedRestraint->pickKind, kRestraintVertex);
   EXPECT_EQ(cmdSavedIndex(), cmdIndex(CadCommand::RestraintsStep));
 
   // A pick made through the prompt: the wizard resumes on the page after the geometry page.
   cad.parkedRestraint->pageData[2] = 1;  // the type page was there
-  cad.parkCancelled = 0;
+  cad.parkCancelled = false;
   cmdClearPickPending();
   run({[](CWnd& w) {
     EXPECT_EQ(ActiveTemplate(w), static_cast<UINT>(IDD_RW_TYPE));

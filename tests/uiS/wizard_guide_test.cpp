@@ -25,13 +25,13 @@ namespace {
 class GuideCad : public uistest::RecordingCad {
  public:
   int GetLengthUnit() override { return lengthUnit; }
-  int IsRequestPending() override { return pending; }
-  int UsesPreselection() override { return preselection; }
-  int ModelReady() override { return ready; }
+  bool IsRequestPending() override { return pending; }
+  PreselectionUse UsesPreselection() override { return preselection; }
+  bool ModelReady() override { return ready; }
   int lengthUnit = 33;
-  int pending = 0;
-  int preselection = 1;
-  int ready = 1;
+  bool pending = false;
+  PreselectionUse preselection = PreselectionUse::Selection;
+  bool ready = true;
 };
 
 class GuideTest : public uistest::FrameTest {
@@ -336,7 +336,7 @@ TEST_F(GuideTest, ThePagesEnableTheirActionByTheDrawingsState) {
     EXPECT_EQ(DefaultButton(guide), page.action);
   }
 
-  cad.ready = 0;  // a model the host cannot analyse yet
+  cad.ready = false;  // a model the host cannot analyse yet
   guide.SetActivePage(6);
   mfc::pumpMessages();
   EXPECT_FALSE(Enabled(guide, IDC_GUIDE_ANALYZE_BUTTON));
@@ -440,7 +440,7 @@ TEST_F(GuideTest, AParkedPickRunsTheLoadStepAgainWhenItsPageBecomesActive) {
   guide.SetActivePage(3);
   mfc::pumpMessages();
   EXPECT_EQ(stepRuns, 0);
-  cad.pending = 1;
+  cad.pending = true;
   guide.SetActivePage(4);
   guide.SetActivePage(3);
   mfc::pumpMessages();
@@ -460,7 +460,7 @@ TEST_F(GuideTest, ABurstOfMarksShowsAtOnceAndRefreshesThePageOnce) {
   CAnlWizPS& guide = Open(0);
   guide.SetActivePage(3);
   mfc::pumpMessages();
-  cad.pending = 1;
+  cad.pending = true;
   for (int round = 0; round < 4; ++round) {
     UISetWizardTabState(6, round % 2);
     EXPECT_EQ(Marks(guide)[6], round % 2 ? 6 : -1) << "shown before any message is handled";

@@ -90,11 +90,11 @@ class WizardCad : public uistest::RecordingCad {
   void SetMaterialLibraryLocation(const char* path) override { storedLocation = path; }
   MaterialLibrary* OpenMaterialLibrary(const CaeString& path) override { return new MaterialLibrary(path); }
   void DeleteObject(void* object) override { delete static_cast<MaterialLibrary*>(object); }
-  int PickMesh(CaeList<CaeTopoRef>& refs) override {
-    if (picks.empty()) return 0;
+  bool PickMesh(CaeList<CaeTopoRef>& refs) override {
+    if (picks.empty()) return false;
     refs.Append(picks.front());
     picks.erase(picks.begin());
-    return 1;
+    return true;
   }
   AmgMesh* CreateMeshEntity(CaeTopoRef* ref) override { return new CountedMesh(ref, deletedMeshes); }
   void GenerateMesh(AmgMesh*& mesh, const char* material, int, int, double, double) override {
@@ -363,7 +363,7 @@ TEST_F(MeshWizardTest, TheSliderShowsItsEndsWithDecimalsFromTheMinimumAndSetsThe
            EXPECT_NEAR(working->GetDefaultSize(), row.side / 10, row.side / 10 * 0.02);
            Cancel(w);
          }});
-    EXPECT_EQ(UIRunMeshWizard(), 0);
+    EXPECT_FALSE(UIRunMeshWizard());
     EXPECT_EQ(shownMinimum, row.minimum);
     EXPECT_EQ(shownMaximum, row.maximum);
     // A tenth of the side sits at ln(10)/ln(50) of the way along the 200 positions.
@@ -425,7 +425,7 @@ TEST_F(MeshWizardTest, AFailedHandOverKeepsThePageAndNeverPassesAMissingMesh) {
          EXPECT_EQ(Active(w), static_cast<UINT>(IDD_AMG_GEOM_PICK));
          Cancel(w);
        }});
-  EXPECT_EQ(UIRunMeshWizard(), 0);
+  EXPECT_FALSE(UIRunMeshWizard());
   ASSERT_EQ(cad.handed.size(), 1u);
   for (const Handed& handed : cad.handed) EXPECT_NE(handed.mesh, nullptr);
   EXPECT_EQ(cad.deletedMeshes, 1);
@@ -503,7 +503,7 @@ TEST_F(MeshWizardTest, APreselectedSolidIsTakenAtOnceWithoutTheGeometryPage) {
            }
            Cancel(w);
          }});
-    EXPECT_EQ(UIRunMeshWizard(), 0);
+    EXPECT_FALSE(UIRunMeshWizard());
     EXPECT_EQ(after, row.after);
     const bool geometryPageInSheet =
         std::find(pages.begin(), pages.end(), static_cast<UINT>(IDD_AMG_GEOM_PICK)) != pages.end();
@@ -722,7 +722,7 @@ TEST_F(MeshWizardTest, AStartMoreThanTwoMinutesPastIsRefusedBeforeMeshingAndTheS
          after = Active(w);
          Cancel(w);
        }});
-  EXPECT_EQ(UIRunMeshWizard(), 0);
+  EXPECT_FALSE(UIRunMeshWizard());
   ASSERT_EQ(boxesAfterFinish.size(), 1u);
   EXPECT_NE(boxesAfterFinish[0].find("Delayed execution date and time set for past history"), std::string::npos)
       << boxesAfterFinish[0];
@@ -764,7 +764,7 @@ TEST_F(MeshWizardTest, AStartFieldOutOfItsRangeKeepsTheExecutionPage) {
          }
          Cancel(w);
        }});
-  EXPECT_EQ(UIRunMeshWizard(), 0);
+  EXPECT_FALSE(UIRunMeshWizard());
   ASSERT_EQ(after.size(), std::size(rows));
   for (size_t i = 0; i < after.size(); ++i) {
     SCOPED_TRACE(rows[i].bad);
@@ -899,7 +899,7 @@ TEST_F(MeshWizardTest, CancelOnAnyPageChangesNothingAndFreesTheWorkingMesh) {
       Cancel(w);
     });
     run(std::move(steps));
-    EXPECT_EQ(UIRunMeshWizard(), 0);
+    EXPECT_FALSE(UIRunMeshWizard());
     EXPECT_EQ(cancelledOn, row.page);
     EXPECT_EQ(kestrum::test::readFile(cad.library), before);
     EXPECT_TRUE(cad.handed.empty());
@@ -958,7 +958,7 @@ TEST_F(MeshWizardTest, FinishWithoutAMeshToGenerateSaysSoAndNeverMeshesNothing) 
          after = Active(w);
          Cancel(w);
        }});
-  EXPECT_EQ(UIRunMeshWizard(), 0);
+  EXPECT_FALSE(UIRunMeshWizard());
   EXPECT_NE(box.find("The part has no mesh"), std::string::npos) << box;
   EXPECT_TRUE(visible);
   EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_ANAL_EXEC));

@@ -33,7 +33,7 @@ class StepCad : public uistest::DrawingCad {
  public:
   int GetLengthUnit() override { return unit; }
   void SetLengthUnit(int* value) override { unit = *value; }
-  int AcceptsFreeNames() override { return 0; }
+  bool AcceptsFreeNames() override { return false; }
   int MaxNameLength() override { return 255; }  // the drawing's own limit
   int unit = CaeUnitNone;
 };

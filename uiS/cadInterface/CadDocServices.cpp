@@ -67,7 +67,7 @@ struct SetKind {
   AttLbcCase* (AnlControl::*next)();
   AttLbcCase* (AnlControl::*current)();
   void (AnlControl::*clearCurrent)();
-  int (CadInterface::*selectOrCreate)(const char*);
+  bool (CadInterface::*selectOrCreate)(const char*);
   int (*hasConditions)();
   int step;
 };
@@ -131,10 +131,10 @@ bool IsHeatLoad(AttCode code) { return IsThermal(code) && !IsFixedTemperature(co
 int LoadSetHasLoads() { return SetHasConditions(CurrentSet(kLoadSets), &IsHeatLoad, false); }
 int RestraintSetHasRestraints() { return SetHasConditions(CurrentSet(kRestraintSets), &IsFixedTemperature, true); }
 
-int OpenSet(const SetKind& kind, const char* name) {
+bool OpenSet(const SetKind& kind, const char* name) {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) return 0;
-  const int answer = (cad->*kind.selectOrCreate)(name ? name : "");
+  if (!cad) return false;
+  const bool answer = (cad->*kind.selectOrCreate)(name ? name : "");
   MarkStep(kind.step, kind.hasConditions() == 1);
   return answer;
 }
@@ -305,9 +305,9 @@ CString CadCurrentModelName() { return NameOf(CurrentModel()); }
 CString CadCurrentLoadCaseName() { return NameOf(CurrentSet(kLoadSets)); }
 CString CadCurrentRestraintCaseName() { return NameOf(CurrentSet(kRestraintSets)); }
 
-int CadCurrentModelType() {
+AnlType CadCurrentModelType() {
   CadInterface* cad = CadInterface::GetCurrent();
-  return cad ? cad->GetModelType(CaeString(CadCurrentModelName())) : 0;
+  return cad ? cad->GetModelType(CaeString(CadCurrentModelName())) : AnlStress;
 }
 
 CString CadFirstModelName() { return NameOf(FirstLiveModel()); }
@@ -338,13 +338,13 @@ int CadCurrentRestraintCaseCount() {
 
 // ---- opening and closing ----
 
-int CadOpenModel(const char* name, int type) {
+bool CadOpenModel(const char* name, AnlType type) {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) return 0;
+  if (!cad) return false;
   AnlModel* previous = CurrentModel();
   auto* display = dynamic_cast<FerWndOGLDisp*>(FerDisplay::GetCurrent());
   if (!display || !display->GetDisplayHandle()) cad->CreateResultsView();
-  const int answer = cad->SelectOrCreateModel(name ? name : "", type);
+  const bool answer = cad->SelectOrCreateModel(name ? name : "", type);
   // Told by the object, not by the name: the selection may ignore case or make a new model.
   AnlModel* model = CurrentModel();
   if (model != previous) {
@@ -363,8 +363,8 @@ void CadCloseModel() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);
 }
 
-int CadOpenLoadCase(const char* name) { return OpenSet(kLoadSets, name); }
-int CadOpenRestraintCase(const char* name) { return OpenSet(kRestraintSets, name); }
+bool CadOpenLoadCase(const char* name) { return OpenSet(kLoadSets, name); }
+bool CadOpenRestraintCase(const char* name) { return OpenSet(kRestraintSets, name); }
 void CadCloseLoadCase() { CloseSet(kLoadSets); }
 void CadCloseRestraintCase() { CloseSet(kRestraintSets); }
 
@@ -404,7 +404,7 @@ int CadRestraintCaseHasRestraints() { return RestraintSetHasRestraints(); }
 int CadDeleteModel(const char* name) {
   return DeleteByName<AnlModel>(
       name, &CurrentModel, [](const char* wanted) { return FirstLiveModel(wanted); },
-      [](const char* wanted) { CadOpenModel(wanted, -1); },
+      [](const char* wanted) { CadOpenModel(wanted, kKeepAnalysisType); },
       [](AnlModel* model) {
         AnlControl::GetCurrent()->DeleteAnlModel(model);
         CadCloseModel();

@@ -13,6 +13,7 @@
 // 7 results.
 #pragma once
 #include "amg/CaeString.h"
+#include "fea/AnlTypes.h"
 #include "mfc/cstring.h"
 
 class AmgMesh;
@@ -74,7 +75,7 @@ CString CadCurrentModelName();
 CString CadCurrentLoadCaseName();
 CString CadCurrentRestraintCaseName();
 // CadInterface::GetModelType of the current model's name.
-int CadCurrentModelType();
+AnlType CadCurrentModelType();
 // The first live object of each kind in the control's lists. Sets marked erased are passed over
 // like models: selecting an erased set's name would make a new set.
 CString CadFirstModelName();
@@ -90,18 +91,18 @@ int CadCurrentRestraintCaseCount();
 
 // ---- opening and closing ----
 
-// Selects or creates the model of that name (CadInterface::SelectOrCreateModel; type -1 keeps an
-// existing model's type) and answers its result: 1 existed, 0 created. When another model becomes
+// Selects or creates the model of that name (CadInterface::SelectOrCreateModel; kKeepAnalysisType
+// keeps an existing model's type) and answers its result: true existed, false created. When another model becomes
 // current the results window is hidden and the current result set cleared. Marks step 1 done
 // when a model is then current, and step 6 by whether the model has sub-models, then jobs or
 // result sets.
-int CadOpenModel(const char* name, int type);
+bool CadOpenModel(const char* name, AnlType type);
 // No current model; steps 1, 6 and 7 not done; the results window hidden.
 void CadCloseModel();
 // Select or create the set of that name; step 3 (4) done when it holds conditions that count for
-// the current model. Answer the selection's result.
-int CadOpenLoadCase(const char* name);
-int CadOpenRestraintCase(const char* name);
+// the current model. Answer the selection's result: true when the set existed.
+bool CadOpenLoadCase(const char* name);
+bool CadOpenRestraintCase(const char* name);
 // No current set; step 3 (4) not done.
 void CadCloseLoadCase();
 void CadCloseRestraintCase();

@@ -38,10 +38,10 @@ constexpr DWORD kResultsExStyle = 0x300, kResultsStyle = 0xCF0000;
 
 // Runs the body inside a transaction of the interface's own.
 template <class Body>
-int InOwnTransaction(CadInterface& cad, Body body) {
+bool InOwnTransaction(CadInterface& cad, Body body) {
   CadTransactionScope transaction(cad);
   transaction.Start();
-  const int answer = body();
+  const bool answer = body();
   transaction.Commit();
   return answer;
 }
@@ -67,41 +67,41 @@ int CadInterface::GetDocControl() { return partUpdateMode_; }
 void CadInterface::SetDocControl(int mode) { partUpdateMode_ = mode; }
 void CadInterface::BeforeDeckWrite() {}
 void CadInterface::BeforeJobRun() {}
-int CadInterface::CanStartCommand(int) { return 1; }
-int CadInterface::SuppressesOptimization() { return 0; }
-int CadInterface::SupportsMateRelations() { return 1; }
+bool CadInterface::CanStartCommand(int) { return true; }
+bool CadInterface::SuppressesOptimization() { return false; }
+bool CadInterface::SupportsMateRelations() { return true; }
 
-int CadInterface::CurrentModelHasCases() {
+bool CadInterface::CurrentModelHasCases() {
   AnlControl* control = AnlControl::GetCurrent();
   AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
-  if (!model) return 0;
-  return model->NumResultSets() + model->NumJobs() != 0 ? 1 : 0;
+  if (!model) return false;
+  return model->NumResultSets() + model->NumJobs() != 0;
 }
 
-int CadInterface::QueryModelState(ModelQuestion question) {
+bool CadInterface::QueryModelState(ModelQuestion question) {
   using enum ModelQuestion;
-  return InOwnTransaction(*this, [&]() -> int {
-    if (IsOptimizationQuestion(question) && SuppressesOptimization()) return 0;
+  return InOwnTransaction(*this, [&]() -> bool {
+    if (IsOptimizationQuestion(question) && SuppressesOptimization()) return false;
     switch (question) {
       case ModelReadyForCommand: {
         AnlControl* control = AnlControl::GetCurrent();
-        if (!control || !control->CurrentAnlModel()) return 0;
-        if (UsesPreselection() != 1) return 1;
+        if (!control || !control->CurrentAnlModel()) return false;
+        if (UsesPreselection() != PreselectionUse::Selection) return true;
         return QueryPreselection();
       }
       case DoctorHasSubject: {
         AnlJob* job = nullptr;
         FerResultSet* resultSet = nullptr;
         CaeString name;
-        return UIFindDoctorTarget(job, resultSet, name) ? 1 : 0;
+        return UIFindDoctorTarget(job, resultSet, name);
       }
       case ShapeOptimizationOffered:
       case ConceptOptimizationOffered:
-      case OptimizationOffered: return 1;
+      case OptimizationOffered: return true;
       case ShapeObjectiveModel:
       case ShapeModel:
       case ShapeConstraintsModel:
-      case ShapeSolveModel: return UIPickOptModel(0, 0) ? 1 : 0;
+      case ShapeSolveModel: return UIPickOptModel(0, 0) != nullptr;
       case FreeGlobalParameters: return QueryFreeGlobalParams();
       case ShapeResults:
       case ShapeResultCycles:
@@ -110,31 +110,32 @@ int CadInterface::QueryModelState(ModelQuestion question) {
       case ConceptResultCycles: return QueryOptResults(question);
       case ConceptObjectiveModel:
       case ConceptControlsModel:
-      case ConceptSolveModel: return UIPickOptModel(1, 0) ? 1 : 0;
+      case ConceptSolveModel: return UIPickOptModel(1, 0) != nullptr;
     }
-    return 1;
+    return true;
   });
 }
 
 // The CAD-neutral reading of a preselection: the selected topology's mesh state stands for the
 // selection's (the host form of MeshOfTopology needs a host entity, which a text cannot give).
-int CadInterface::QueryPreselection() {
+bool CadInterface::QueryPreselection() {
+  using enum TopologyMeshState;
   const CaeString* text = GetPreselection();
   CaeTopoRef* topology = GetPreselectedTopology();
-  if (!text) return topology && IsTopologyMeshed(topology) == 0 ? 1 : 0;
+  if (!text) return topology && IsTopologyMeshed(topology) == Unmeshed;
 
-  const int selectionState = topology ? IsTopologyMeshed(topology) : 0;
+  const TopologyMeshState selectionState = topology ? IsTopologyMeshed(topology) : Unmeshed;
   AnlModel* model = AnlControl::GetCurrent()->CurrentAnlModel();
-  if (selectionState == 2 || model->HasShellMesh()) return topology && IsTopologyMeshed(topology) == 0 ? 1 : 0;
-  return selectionState == 0 ? 1 : 0;
+  if (selectionState == ChildMeshed || model->HasShellMesh()) return topology && IsTopologyMeshed(topology) == Unmeshed;
+  return selectionState == Unmeshed;
 }
 
-int CadInterface::QueryFreeGlobalParams() {
+bool CadInterface::QueryFreeGlobalParams() {
   int count = 0;
   CaeString* names = nullptr;
   GetGlobalParams(&count, &names);
   std::unique_ptr<CaeString[]> ownedNames(names);
-  if (count <= 0) return 0;
+  if (count <= 0) return false;
 
   int remaining = count;
   AnlControl* control = AnlControl::GetCurrent();
@@ -148,14 +149,14 @@ int CadInterface::QueryFreeGlobalParams() {
       }
     }
   }
-  return remaining > 0 ? 1 : 0;
+  return remaining > 0;
 }
 
-int CadInterface::QueryOptResults(ModelQuestion question) {
+bool CadInterface::QueryOptResults(ModelQuestion question) {
   using enum ModelQuestion;
   const bool conceptKind = question == ConceptResults || question == ConceptResultCycles;
   OptModel* model = UIPickOptModel(conceptKind ? 1 : 0, 0);
-  if (!model) return 0;
+  if (!model) return false;
 
   OptResultCase* resultCase = model->CurrentOptResultCase();
   AnlJob* job = nullptr;
@@ -171,56 +172,58 @@ int CadInterface::QueryOptResults(ModelQuestion question) {
       }
     }
   }
-  if (job) return (question == ShapeResults || question == ConceptResults) ? job->HaveResults() : 1;
-  if (!resultCase) return 0;
+  if (job) return (question == ShapeResults || question == ConceptResults) ? job->HaveResults() != 0 : true;
+  if (!resultCase) return false;
   const bool cycles = resultCase->NumCycles() != 0;
-  if (question == ShapeResults || question == ShapeResultsOrSensitivity)
-    return cycles || resultCase->HasSensitivity() ? 1 : 0;
-  return cycles ? 1 : 0;
+  if (question == ShapeResults || question == ShapeResultsOrSensitivity) return cycles || resultCase->HasSensitivity();
+  return cycles;
 }
 
 // --- mesh controls and meshes ---------------------------------------------------------------------
 
-int CadInterface::CreateMeshConstraint(int, double, int, double, double, double, double, int, AcBrEntity*) { return 0; }
+bool CadInterface::CreateMeshConstraint(int, double, int, double, double, double, double, int, AcBrEntity*) {
+  return false;
+}
 void CadInterface::RecreateMeshConstraint(AmgConstraint*, int, double, double, AnlModel*) {}
 void CadInterface::GenerateMesh(AmgMesh*&, const char*, int, int, double, double) {}
 AmgMesh* CadInterface::CreateMeshEntity(CaeTopoRef*) { CAE_GENERAL_ERROR(); }
-int CadInterface::FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*&) { return UpdateMesh(mesh); }
-int CadInterface::UpdateMesh(AmgMesh*&) { return 0; }
+bool CadInterface::FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*&) { return UpdateMesh(mesh); }
+bool CadInterface::UpdateMesh(AmgMesh*&) { return false; }
 
-int CadInterface::IsTopologyMeshed(CaeTopoRef* ref) {
-  if (!ref) return 0;
-  if (ref->FirstAttribute(AmgMesh::Info, 1)) return 1;
-  if (ref->Kind() != CaeTopoRef::kBody) return 0;
+TopologyMeshState CadInterface::IsTopologyMeshed(CaeTopoRef* ref) {
+  using enum TopologyMeshState;
+  if (!ref) return Unmeshed;
+  if (ref->FirstAttribute(AmgMesh::Info, 1)) return Meshed;
+  if (ref->Kind() != CaeTopoRef::kBody) return Unmeshed;
   int flag = 0;
   for (CaeTopoRef* child = ref->FirstChild(flag); child;) {
-    if (IsTopologyMeshed(child)) return 2;
+    if (IsTopologyMeshed(child) != Unmeshed) return ChildMeshed;
     int nextFlag = 0;
     child = ref->NextChild(child, flag, nextFlag);
     flag = nextFlag;
   }
-  return 0;
+  return Unmeshed;
 }
 
-int CadInterface::MeshOfTopology(AcBrEntity*) { CAE_GENERAL_ERROR(); }
+TopologyMeshState CadInterface::MeshOfTopology(AcBrEntity*) { CAE_GENERAL_ERROR(); }
 int CadInterface::CollectMeshesOfTopology(CaeList<CaeTopoRef>&, AcBrEntity*) { CAE_GENERAL_ERROR(); }
-int CadInterface::PickMesh(CaeList<CaeTopoRef>&) { CAE_GENERAL_ERROR(); }
-int CadInterface::SupportsPointRefinement() { return 1; }
-int CadInterface::RestrictsVertexRefinement() { return 0; }
+bool CadInterface::PickMesh(CaeList<CaeTopoRef>&) { CAE_GENERAL_ERROR(); }
+bool CadInterface::SupportsPointRefinement() { return true; }
+bool CadInterface::RestrictsVertexRefinement() { return false; }
 
 // --- mating relations, models, cases and jobs ---------------------------------------------------------
 
 void CadInterface::CreateMateRelation(CaeString, int, double) {}
 void CadInterface::RecreateMateRelation(AnlMateRelPair*, CaeString, int, double) {}
 
-int CadInterface::SelectOrCreateModel(const char* name, int analysisType) {
+bool CadInterface::SelectOrCreateModel(const char* name, AnlType analysisType) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control) return 0;
+  if (!control) return false;
   AnlModel* current = control->CurrentAnlModel();
-  if (current && current->Name() == name) return 1;
-  AnlModel* created = control->NewAnlModel(name, static_cast<AnlType>(analysisType));
+  if (current && current->Name() == name) return true;
+  AnlModel* created = control->NewAnlModel(name, analysisType);
   control->SetCurrentAnlModel(created);
-  return 0;
+  return false;
 }
 
 namespace {
@@ -234,11 +237,11 @@ struct CaseOperations {
   void (AnlControl::*makeCurrent)(AttLbcCase*);
 };
 
-int SelectOrCreateCase(const char* name, const CaseOperations& ops) {
+bool SelectOrCreateCase(const char* name, const CaseOperations& ops) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control) return 0;
+  if (!control) return false;
   AttLbcCase* current = (control->*ops.current)();
-  if (current && current->Name() == name) return 1;
+  if (current && current->Name() == name) return true;
   AttLbcCase* found = nullptr;
   for (AttLbcCase* set = (control->*ops.first)(); set; set = (control->*ops.next)()) {
     if (set->Name() == name) {
@@ -246,7 +249,7 @@ int SelectOrCreateCase(const char* name, const CaseOperations& ops) {
       break;
     }
   }
-  const int existed = found ? 1 : 0;
+  const bool existed = found != nullptr;
   if (!found) found = (control->*ops.create)(name);
   (control->*ops.makeCurrent)(found);
   return existed;
@@ -254,12 +257,12 @@ int SelectOrCreateCase(const char* name, const CaseOperations& ops) {
 
 }  // namespace
 
-int CadInterface::SelectOrCreateLoadCase(const char* name) {
+bool CadInterface::SelectOrCreateLoadCase(const char* name) {
   return SelectOrCreateCase(name, {&AnlControl::CurrentLoadCase, &AnlControl::FirstLoadCase, &AnlControl::NextLoadCase,
                                    &AnlControl::NewLoadCase, &AnlControl::SetCurrentLoadCase});
 }
 
-int CadInterface::SelectOrCreateRestraintCase(const char* name) {
+bool CadInterface::SelectOrCreateRestraintCase(const char* name) {
   return SelectOrCreateCase(
       name, {&AnlControl::CurrentRestraintCase, &AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase,
              &AnlControl::NewRestraintCase, &AnlControl::SetCurrentRestraintCase});
@@ -267,21 +270,21 @@ int CadInterface::SelectOrCreateRestraintCase(const char* name) {
 
 int CadInterface::GetLbcDimension(int) { return 0; }
 
-int CadInterface::GetModelType(const CaeString& name) {
+AnlType CadInterface::GetModelType(const CaeString& name) {
   AnlControl* control = AnlControl::GetCurrent();
   AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
-  return model && model->Name() == name ? static_cast<int>(model->Type()) : 0;
+  return model && model->Name() == name ? model->Type() : AnlStress;
 }
 
-int CadInterface::ModelExists(CaeString name, int* type) {
+bool CadInterface::ModelExists(CaeString name, AnlType* type) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control) return 0;
+  if (!control) return false;
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     if (model->IsMarkedAsErased() || model->Name() != name) continue;
-    if (type) *type = static_cast<int>(model->Type());
-    return 1;
+    if (type) *type = model->Type();
+    return true;
   }
-  return 0;
+  return false;
 }
 
 void CadInterface::CreateResultCaseObject(int) {}
@@ -315,11 +318,11 @@ void CadInterface::GetMateRelColorAndScale(AnlMateRelPair*, int*, double*) {}
 
 AcBrEntity* CadInterface::PickTopology(int, int*) { return nullptr; }
 CaeTopoRef* CadInterface::GetPreselectedTopology() { return nullptr; }
-int CadInterface::HasPreselectionOfKind(int) { return 0; }
-int CadInterface::GetTopologyKind(AcBrEntity*) { return 0; }
+bool CadInterface::HasPreselectionOfKind(TopologyKind) { return false; }
+TopologyKind CadInterface::GetTopologyKind(AcBrEntity*) { return TopologyKind::None; }
 void CadInterface::DeleteObject(void*) {}
-int CadInterface::IsCylindricalFace(AcBrFace*) { return 0; }
-int CadInterface::IsNonCylindricalFace(AcBrFace*) { return 0; }
+bool CadInterface::IsCylindricalFace(AcBrFace*) { return false; }
+bool CadInterface::IsNonCylindricalFace(AcBrFace*) { return false; }
 int CadInterface::ReservedTopologyQuery(int) { return 0; }
 
 // The material library belongs to the analysis model store, which is not part of the system yet.
@@ -343,20 +346,20 @@ SubModelState CadInterface::GetSubModelState(AnlSubModel* subModel) {
 
 // --- modeless pick protocol --------------------------------------------------------------------------
 
-int CadInterface::UsesPickRequests() { return 0; }
-int CadInterface::ProcessPendingRequest(int) { return 0; }
-int CadInterface::IsRequestPending() { return 0; }
+bool CadInterface::UsesPickRequests() { return false; }
+bool CadInterface::ProcessPendingRequest(bool) { return false; }
+bool CadInterface::IsRequestPending() { return false; }
 void CadInterface::RefreshModelessPanel() {}
 int CadInterface::RequestLoadPick(LoadPickRequest*) { return 0; }
 int CadInterface::RequestRestraintPick(RestraintPickRequest*) { return 0; }
 int CadInterface::RequestMeshPick(MeshPickRequest*) { return 0; }
 int CadInterface::RequestCommand(int) { return 0; }
 int CadInterface::RequestParameterPick(int) { return 0; }
-int CadInterface::GetLoadPickResult(LoadPickRequest*, int*) { return 0; }
-int CadInterface::GetRestraintPickResult(RestraintPickRequest*, int*) { return 0; }
-int CadInterface::GetMeshPickResult(MeshPickRequest*, int*) { return 0; }
+bool CadInterface::GetLoadPickResult(LoadPickRequest*, bool*) { return false; }
+bool CadInterface::GetRestraintPickResult(RestraintPickRequest*, bool*) { return false; }
+bool CadInterface::GetMeshPickResult(MeshPickRequest*, bool*) { return false; }
 
-int CadInterface::GetCommandResult(AcBrEntity** result, int*) {
+int CadInterface::GetCommandResult(AcBrEntity** result, bool*) {
   if (result) *result = nullptr;
   return 0;
 }
@@ -367,10 +370,10 @@ int CadInterface::GetParameterPickResult(int* out, int) {
 }
 
 void CadInterface::OpenModelessPanel() {}
-int CadInterface::KeepsPickDialogPosition() { return 0; }
+bool CadInterface::KeepsPickDialogPosition() { return false; }
 void CadInterface::CancelCadCommand() {}
 AcBrEntity* CadInterface::ExecutePendingRequest() { return nullptr; }
-int CadInterface::KeepsCurrentModelForWizard() { return 1; }
+bool CadInterface::KeepsCurrentModelForWizard() { return true; }
 int CadInterface::ReservedPickQuery() { return 0; }
 void CadInterface::DiscardPickRequest(void*) {}
 
@@ -416,10 +419,10 @@ CaeString& CadInterface::MaterialLibraryLocation(CaeString& path) {
 }
 
 int CadInterface::MaxNameLength() { return 9999; }
-int CadInterface::AcceptsFreeNames() { return 1; }
-int CadInterface::PickPoint(double*) { return 0; }
+bool CadInterface::AcceptsFreeNames() { return true; }
+bool CadInterface::PickPoint(double*) { return false; }
 int CadInterface::FlushGraphics() { return 0; }
-int CadInterface::PutOnOptimizationLayer(AmgMesh*) { return 0; }
+bool CadInterface::PutOnOptimizationLayer(AmgMesh*) { return false; }
 std::unique_ptr<CadUndoStep> CadInterface::OpenUndoStep(const char*) { return nullptr; }
 void CadInterface::PrepareUndo(int) {}
 int CadInterface::RegenAll() { return 0; }
@@ -518,7 +521,7 @@ void CadInterface::RunResultsCommand() {}
 void CadInterface::UndoLastStep() {}
 void CadInterface::RefreshAfterCommand() {}
 void CadInterface::PrepareCommand() {}
-int CadInterface::IsGeometryValid() { return 1; }
+bool CadInterface::IsGeometryValid() { return true; }
 int CadInterface::ReservedStateQuery() { return 0; }
 
 void CadInterface::ShowResultsWindow(int show) {
@@ -533,28 +536,27 @@ void CadInterface::ShowResultsWindow(int show) {
   FlushGraphics();
 }
 
-int CadInterface::ExplorerCommandRestricted() { return 0; }
+bool CadInterface::ExplorerCommandRestricted() { return false; }
 
-int CadInterface::RemoveSubModel(AnlModel* model, int index) {
-  if (!model || index < 1 || index > model->NumSubModels()) return 0;
+bool CadInterface::RemoveSubModel(AnlModel* model, int index) {
+  if (!model || index < 1 || index > model->NumSubModels()) return false;
   AnlSubModel* subModel = model->GetSubModel(index - 1);
-  if (!subModel) return 0;
+  if (!subModel) return false;
   model->DeleteSubModel(subModel);
-  return 1;
+  return true;
 }
 
 void CadInterface::RebuildExplorer() {}
-int CadInterface::ToggleDocumentLock() { return 0; }
-int CadInterface::LockDocument() { return 0; }
-int CadInterface::UnlockDocument() { return 0; }
-int CadInterface::UsesPreselection() { return 1; }
+bool CadInterface::ToggleDocumentLock() { return false; }
+bool CadInterface::LockDocument() { return false; }
+bool CadInterface::UnlockDocument() { return false; }
+PreselectionUse CadInterface::UsesPreselection() { return PreselectionUse::Selection; }
 AcBrEntity* CadInterface::PickEntity(int) { return nullptr; }
 
-int CadInterface::ModelReady() {
+bool CadInterface::ModelReady() {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control || !control->CurrentAnlModel()) return 0;
-  if (UsesPreselection() == 1 && !GetPreselection()) return 0;
-  return 1;
+  if (!control || !control->CurrentAnlModel()) return false;
+  return UsesPreselection() != PreselectionUse::Selection || GetPreselection();
 }
 
 // --- parameters and design variables -------------------------------------------------------------------
@@ -601,10 +603,10 @@ void AppendName(CaeString& list, const CaeString& name) {
 
 }  // namespace
 
-int CadInterface::UpdateDesignVariables() {
+bool CadInterface::UpdateDesignVariables() {
   AnlControl* control = AnlControl::GetCurrent();
   std::unique_ptr<OptVariableSet> variables(control ? control->GetDesignVariables(nullptr) : nullptr);
-  if (!variables) return 1;
+  if (!variables) return true;
 
   CaeString boundsViolated;
   CaeString dependent;
@@ -631,22 +633,22 @@ int CadInterface::UpdateDesignVariables() {
       AppendName(boundsViolated, variable->Name());
   }
 
-  int answer = 1;
+  bool answer = true;
   if (!boundsViolated.IsEmpty()) {
     const CaeString pattern = resLoadString(IDS_DESIGN_VARIABLE_BOUNDS_INVALIDATED);
     const CaeString text = InsertText(pattern, boundsViolated);
     CadMessageBoxText(text.c_str(), MB_TASKMODAL);
-    answer = 0;
+    answer = false;
   }
   if (!dependent.IsEmpty()) {
     const CaeString text = resLoadString(IDS_DEPENDENT_PARAMETERS_NOT_ALLOWED) + ":\n  " + dependent;
     CadMessageBoxText(text.c_str(), MB_TASKMODAL);
-    answer = 0;
+    answer = false;
   }
   return answer;
 }
 
-int CadInterface::SetDesignVariableValues(OptVariable*) { return 0; }
+bool CadInterface::SetDesignVariableValues(OptVariable*) { return false; }
 OptVariable* CadInterface::CreateDesignVariable(OptVariable*, AmiParamKey*) { return nullptr; }
 void CadInterface::CreateDesignVariableFromKey(OptVariable*, OptVariable*, AmiObjectKey*) {}
 void CadInterface::ReplaceDesignVariable(OptVariable*, OptVariable*, AmiParamKey*) {}
@@ -667,14 +669,14 @@ void CadInterface::ReplaceAnalysisResultCase(OptModel*, AnlResltCase*, AnlResltC
 AnlResltCase* CadInterface::GetObjectiveResultCase(OptFunction* objective) {
   return objective ? objective->FirstAnlResultCase() : nullptr;
 }
-int CadInterface::RenameOptModel(OptModel* model, const CaeString& name) {
+bool CadInterface::RenameOptModel(OptModel* model, const CaeString& name) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!model || !control || name.IsEmpty()) return 0;
+  if (!model || !control || name.IsEmpty()) return false;
   for (OptModel* other = control->FirstOptModel(); other; other = control->NextOptModel())
     if (other != model && !other->IsMarkedAsErased() && CString(other->Name().Text()).CompareNoCase(name.Text()) == 0)
-      return 0;
+      return false;
   model->Name(name);
-  return 1;
+  return true;
 }
 
 CaeString& CadInterface::GetProductTitle2(CaeString& title) { return resLoadString(title, IDS_PRODUCT_TITLE); }

@@ -10,16 +10,16 @@
 // operations are kept in one stable order, grouped as below; a derived CAD overrides what it does
 // differently.
 //
-// Conventions: topology kinds are 1 body, 2 face, 3 edge, 4 vertex, 0 none; "text" arguments are
-// CaeString copies owned by the callee; operations that touch the drawing run inside a transaction
-// the caller opened, except QueryModelState, which opens its own. A consistency check raises
-// CaeExcept after its level-2 report, so callers never see the base's "result" of such an
-// operation.
+// Conventions: topology kinds are TopologyKind values; "text" arguments are CaeString copies
+// owned by the callee; operations that touch the drawing run inside a transaction the caller
+// opened, except QueryModelState, which opens its own. A consistency check raises CaeExcept after
+// its level-2 report, so callers never see the base's "result" of such an operation.
 #pragma once
 #include <memory>
 
 #include "amg/CaeList.h"
 #include "amg/CaeString.h"
+#include "fea/AnlTypes.h"
 #include "mfc/cstring.h"
 #include "mfc/gdi.h"
 #include "mfc/wintypes.h"
@@ -55,6 +55,25 @@ struct AttLbcDescript;
 struct LoadPickRequest;
 struct MeshPickRequest;
 struct RestraintPickRequest;
+
+// A topology kind as the CAD-neutral half names it. The numbers are the ones requests, pages and
+// scripts hold.
+enum class TopologyKind : int { None = 0, Body = 1, Face = 2, Edge = 3, Vertex = 4 };
+
+// Whether a topology carries a mesh (CadInterface::IsTopologyMeshed, MeshOfTopology).
+enum class TopologyMeshState : int {
+  NotBodyOrFace = -1,  // MeshOfTopology only: the entity is neither a body nor a face
+  Unmeshed = 0,
+  Meshed = 1,       // a live mesh is attached to the topology itself
+  ChildMeshed = 2,  // a body one of whose children is meshed
+};
+
+// How a CAD takes the geometry a command works on (CadInterface::UsesPreselection).
+enum class PreselectionUse : int {
+  None = 0,       // commands pick their geometry themselves
+  Selection = 1,  // a selection made before the command
+  Parked = 2,     // a selection collected through a parked request, checked before use
+};
 
 // What the drawing shows of the simulation objects. Defaults: everything but results.
 struct SymbolVisibility {
@@ -119,6 +138,9 @@ class CadUndoStep {
   virtual ~CadUndoStep() = default;
 };
 
+// SelectOrCreateModel's type that leaves a found model's type as it is.
+constexpr AnlType kKeepAnalysisType = static_cast<AnlType>(-1);
+
 class CadInterface {
  public:
   // Becomes the current instance; part-update mode 0, display flags at their defaults.
@@ -138,18 +160,19 @@ class CadInterface {
   virtual void SetDocControl(int mode);
   virtual void BeforeDeckWrite();
   virtual void BeforeJobRun();
-  virtual int CanStartCommand(int purpose);  // 1
-  virtual int SuppressesOptimization();      // 0: optimisation questions are answered
-  virtual int SupportsMateRelations();       // 1
-  // 1 when the current analysis model has result sets or jobs.
-  virtual int CurrentModelHasCases();
+  virtual bool CanStartCommand(int purpose);  // true
+  virtual bool SuppressesOptimization();      // false: optimisation questions are answered
+  virtual bool SupportsMateRelations();       // true
+  // Whether the current analysis model has result sets or jobs.
+  virtual bool CurrentModelHasCases();
   // Questions that enable user-interface actions (ModelQuestion); a value outside the enum
-  // answers 1. Runs inside a transaction of its own.
-  virtual int QueryModelState(ModelQuestion question);
+  // answers true. Runs inside a transaction of its own.
+  virtual bool QueryModelState(ModelQuestion question);
 
   // --- mesh controls and meshes ---------------------------------------------------------------
-  virtual int CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX,
-                                   double locY, double locZ, int pointFlag, AcBrEntity* entity);
+  // False when the pick was ended or the size refused.
+  virtual bool CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX,
+                                    double locY, double locZ, int pointFlag, AcBrEntity* entity);
   // `model`: the analysis model that receives the new constraint.
   virtual void RecreateMeshConstraint(AmgConstraint* old, int colour, double symbolScale, double elementSize,
                                       AnlModel* model);
@@ -157,31 +180,32 @@ class CadInterface {
                             double pErrorTolerance, double shellThickness);
   virtual AmgMesh* CreateMeshEntity(CaeTopoRef* ref);  // base: consistency check
   // Base: UpdateMesh of the mesh.
-  virtual int FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel);
-  virtual int UpdateMesh(AmgMesh*& mesh);  // 1 when regenerated; base 0
-  // 1 when a live mesh is attached to the reference, 2 when it is a body one of whose children
-  // is meshed, else 0.
-  virtual int IsTopologyMeshed(CaeTopoRef* ref);
-  virtual int MeshOfTopology(AcBrEntity* entity);                                      // base: check
+  virtual bool FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel);
+  virtual bool UpdateMesh(AmgMesh*& mesh);  // true when regenerated; base false
+  // Meshed when a live mesh is attached to the reference, ChildMeshed when it is a body one of
+  // whose children is meshed, else Unmeshed.
+  virtual TopologyMeshState IsTopologyMeshed(CaeTopoRef* ref);
+  virtual TopologyMeshState MeshOfTopology(AcBrEntity* entity);                        // base: check
   virtual int CollectMeshesOfTopology(CaeList<CaeTopoRef>& refs, AcBrEntity* entity);  // base: check
-  virtual int PickMesh(CaeList<CaeTopoRef>& refs);                                     // base: check
-  virtual int SupportsPointRefinement();                                               // 1
-  virtual int RestrictsVertexRefinement();                                             // 0
+  // False when the pick was ended or the geometry is meshed already. Base: check.
+  virtual bool PickMesh(CaeList<CaeTopoRef>& refs);
+  virtual bool SupportsPointRefinement();    // true
+  virtual bool RestrictsVertexRefinement();  // false
 
   // --- mating relations, models, cases and jobs ---------------------------------------------------
   virtual void CreateMateRelation(CaeString name, int colour, double symbolScale);
   virtual void RecreateMateRelation(AnlMateRelPair* old, CaeString name, int colour, double symbolScale);
-  // 1 when the model, load set or restraint set of that name (exact bytes) was already current
-  // or found, 0 when it was created; either way it is current afterwards. Without a current
-  // analysis control: 0, nothing made.
-  virtual int SelectOrCreateModel(const char* name, int analysisType);
-  virtual int SelectOrCreateLoadCase(const char* name);
-  virtual int SelectOrCreateRestraintCase(const char* name);
+  // True when the model, load set or restraint set of that name (exact bytes) was already
+  // current or found, false when it was created; either way it is current afterwards. Without a
+  // current analysis control: false, nothing made. kKeepAnalysisType leaves a found model's type.
+  virtual bool SelectOrCreateModel(const char* name, AnlType analysisType);
+  virtual bool SelectOrCreateLoadCase(const char* name);
+  virtual bool SelectOrCreateRestraintCase(const char* name);
   virtual int GetLbcDimension(int conditionType);  // default symbol colour; base 0
-  // The current model's type when its name is `name`, else 0.
-  virtual int GetModelType(const CaeString& name);
-  // 1 and `*type` set for the first live model of that name; else 0, `*type` untouched.
-  virtual int ModelExists(CaeString name, int* type);
+  // The current model's type when its name is `name`, else AnlStress.
+  virtual AnlType GetModelType(const CaeString& name);
+  // True and `*type` set for the first live model of that name; else false, `*type` untouched.
+  virtual bool ModelExists(CaeString name, AnlType* type);
   virtual void CreateResultCaseObject(int unused);
   virtual AnlJob* CreateOptJob();
 
@@ -223,12 +247,12 @@ class CadInterface {
 
   // --- topology and material library ---------------------------------------------------------------
   virtual AcBrEntity* PickTopology(int conditionType, int* pickKind);
-  virtual CaeTopoRef* GetPreselectedTopology();  // null
-  virtual int HasPreselectionOfKind(int kind);   // 0
-  virtual int GetTopologyKind(AcBrEntity* entity);
+  virtual CaeTopoRef* GetPreselectedTopology();           // null
+  virtual bool HasPreselectionOfKind(TopologyKind kind);  // false
+  virtual TopologyKind GetTopologyKind(AcBrEntity* entity);
   virtual void DeleteObject(void* object);
-  virtual int IsCylindricalFace(AcBrFace* face);
-  virtual int IsNonCylindricalFace(AcBrFace* face);
+  virtual bool IsCylindricalFace(AcBrFace* face);
+  virtual bool IsNonCylindricalFace(AcBrFace* face);
   virtual int ReservedTopologyQuery(int unused);
   // A material library bound to the file; the caller deletes it. Null until the library type is
   // part of the system (see the source).
@@ -238,28 +262,28 @@ class CadInterface {
   virtual SubModelState GetSubModelState(AnlSubModel* subModel);
 
   // --- modeless pick protocol --------------------------------------------------------------------
-  virtual int UsesPickRequests();  // 0: pages pick directly
-  virtual int ProcessPendingRequest(int cancel);
-  virtual int IsRequestPending();
+  virtual bool UsesPickRequests();  // false: pages pick directly
+  virtual bool ProcessPendingRequest(bool cancel);
+  virtual bool IsRequestPending();
   virtual void RefreshModelessPanel();
   virtual int RequestLoadPick(LoadPickRequest* request);
   virtual int RequestRestraintPick(RestraintPickRequest* request);
   virtual int RequestMeshPick(MeshPickRequest* request);
   virtual int RequestCommand(int pickKind);
   virtual int RequestParameterPick(int unused);
-  virtual int GetLoadPickResult(LoadPickRequest* request, int* cancelled);
-  virtual int GetRestraintPickResult(RestraintPickRequest* request, int* cancelled);
-  virtual int GetMeshPickResult(MeshPickRequest* request, int* cancelled);
-  // Base: `*result` null, answers 0.
-  virtual int GetCommandResult(AcBrEntity** result, int* cancelled);
+  virtual bool GetLoadPickResult(LoadPickRequest* request, bool* cancelled);
+  virtual bool GetRestraintPickResult(RestraintPickRequest* request, bool* cancelled);
+  virtual bool GetMeshPickResult(MeshPickRequest* request, bool* cancelled);
+  // The number of entities picked. Base: `*result` null, answers 0.
+  virtual int GetCommandResult(AcBrEntity** result, bool* cancelled);
   // Base: `*out` 0, answers 0.
   virtual int GetParameterPickResult(int* out, int unused);
   virtual void OpenModelessPanel();
-  virtual int KeepsPickDialogPosition();  // 0
+  virtual bool KeepsPickDialogPosition();  // false
   virtual void CancelCadCommand();
   virtual AcBrEntity* ExecutePendingRequest();
-  virtual int KeepsCurrentModelForWizard();  // 1
-  virtual int ReservedPickQuery();           // 0
+  virtual bool KeepsCurrentModelForWizard();  // true
+  virtual int ReservedPickQuery();            // 0
   virtual void DiscardPickRequest(void* request);
 
   // --- host, windows, messages and names ------------------------------------------------------------
@@ -274,9 +298,9 @@ class CadInterface {
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);
-  virtual int MaxNameLength();     // 9999
-  virtual int AcceptsFreeNames();  // 1
-  virtual int PickPoint(double* point);
+  virtual int MaxNameLength();            // 9999
+  virtual bool AcceptsFreeNames();        // true
+  virtual bool PickPoint(double* point);  // false when the pick was ended
   virtual int FlushGraphics();
   virtual void PrepareUndo(int unused);
   virtual int RegenAll();
@@ -331,24 +355,24 @@ class CadInterface {
   virtual void UndoLastStep();
   virtual void RefreshAfterCommand();
   virtual void PrepareCommand();
-  virtual int IsGeometryValid();     // 1
+  virtual bool IsGeometryValid();    // true
   virtual int ReservedStateQuery();  // 0
   virtual void ShowResultsWindow(int show);
-  virtual int ExplorerCommandRestricted();  // 0
-  // Deletes sub-model `index` (1-based) of the model; 0 when there is none.
-  virtual int RemoveSubModel(AnlModel* model, int index);
+  virtual bool ExplorerCommandRestricted();  // false
+  // Deletes sub-model `index` (1-based) of the model; false when there is none.
+  virtual bool RemoveSubModel(AnlModel* model, int index);
   virtual void RebuildExplorer();
-  virtual int ToggleDocumentLock();
+  virtual bool ToggleDocumentLock();
   // The explicit lock pair for work that changes the drawing outside a host command (the
   // guide's page route, the Explorer's actions): lock, run, unlock. Each does nothing when the
-  // lock is already in that state and answers 1 only when it changed it, so an unlock after
-  // error recovery released the lock never takes it again. Base: nothing, answers 0.
-  virtual int LockDocument();
-  virtual int UnlockDocument();
-  virtual int UsesPreselection();  // 1
+  // lock is already in that state and answers true only when it changed it, so an unlock after
+  // error recovery released the lock never takes it again. Base: nothing, answers false.
+  virtual bool LockDocument();
+  virtual bool UnlockDocument();
+  virtual PreselectionUse UsesPreselection();  // Selection
   virtual AcBrEntity* PickEntity(int kind);
-  // 1 when a current analysis model exists and, where preselection applies, a selection.
-  virtual int ModelReady();
+  // Whether a current analysis model exists and, where preselection applies, a selection.
+  virtual bool ModelReady();
 
   // --- parameters and design variables -----------------------------------------------------------------
   virtual int GetParamDependencies(AmiParamKey* key);
@@ -365,8 +389,9 @@ class CadInterface {
   virtual CaeString& GetLengthUnitName(CaeString& name, CaeString unused);
   virtual double GetParamValueByName(CaeString name);
   virtual double GetParamValue(AmiParamKey* key);
-  virtual int UpdateDesignVariables();
-  virtual int SetDesignVariableValues(OptVariable* variable);
+  // False after a message when a value left its bounds or a parameter became dependent.
+  virtual bool UpdateDesignVariables();
+  virtual bool SetDesignVariableValues(OptVariable* variable);
   virtual OptVariable* CreateDesignVariable(OptVariable* prototype, AmiParamKey* key);
   virtual void CreateDesignVariableFromKey(OptVariable* old, OptVariable* prototype, AmiObjectKey* key);
   // A new drawing variable from the prototype bound to (a copy of) the parameter's key takes the
@@ -388,24 +413,24 @@ class CadInterface {
   virtual AnlResltCase* AddAnalysisResultCase(OptModel* model, AnlResltCase* resultCase);
   virtual void ReplaceAnalysisResultCase(OptModel* model, AnlResltCase* old, AnlResltCase* replacement);
   // Renames an optimisation model under the drawing's rule for model names (no other live model
-  // of the name, ignoring case); 0, nothing changed, when the name is refused.
-  virtual int RenameOptModel(OptModel* model, const CaeString& name);
+  // of the name, ignoring case); false, nothing changed, when the name is refused.
+  virtual bool RenameOptModel(OptModel* model, const CaeString& name);
   // The analysis result case an objective reads its response from (null when none).
   virtual AnlResltCase* GetObjectiveResultCase(OptFunction* objective);
   // IDS_PRODUCT_TITLE, the product's full title.
   virtual CaeString& GetProductTitle2(CaeString& title);
   // Puts a mesh that shows an optimisation's design on the layer of the optimisation objects, so
-  // that it can be shown apart from the meshes of the part; 0 when it cannot.
-  virtual int PutOnOptimizationLayer(AmgMesh* mesh);
+  // that it can be shown apart from the meshes of the part; false when it cannot.
+  virtual bool PutOnOptimizationLayer(AmgMesh* mesh);
   // Work that changes the current drawing while no command runs (a run's end at a poll of its
   // job): what changes while the answer lives is one undo step named `name`; within a command the
   // command's step holds it. Base: null, no step.
   virtual std::unique_ptr<CadUndoStep> OpenUndoStep(const char* name);
 
  private:
-  int QueryPreselection();
-  int QueryFreeGlobalParams();
-  int QueryOptResults(ModelQuestion question);
+  bool QueryPreselection();
+  bool QueryFreeGlobalParams();
+  bool QueryOptResults(ModelQuestion question);
 
   int partUpdateMode_ = 0;
   SymbolVisibility displayFlags_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "CadInterface/AcCadDocControl.h"
@@ -54,17 +55,17 @@ AcApDocument* currentControlDocument() {
 }
 
 // Looks `name` up in "ANALYSIS_MODELS" of the open dictionary and answers the model's type, or
-// -1 when there is no live model under that name. The dictionary stays open.
-int filedModelType(const AcDbDictionary& models, const char* name) {
+// nothing when there is no live model under that name. The dictionary stays open.
+std::optional<AnlType> filedModelType(const AcDbDictionary& models, const char* name) {
   AcDbObject* object = nullptr;
-  if (models.getAt(name, object, AcDb::kForRead) != Acad::eOk) return -1;
+  if (models.getAt(name, object, AcDb::kForRead) != Acad::eOk) return std::nullopt;
   const auto* model = dynamic_cast<const AnlModel*>(object);
-  const int type = model ? static_cast<int>(model->Type()) : -1;
+  const std::optional<AnlType> type = model ? std::optional<AnlType>(model->Type()) : std::nullopt;
   object->close();
   return type;
 }
 
-bool isAnalysisType(int type) { return type >= 0 && type <= 3; }
+bool isAnalysisType(AnlType type) { return type >= AnlStress && type <= AnlHeatTransfer; }
 
 AnlModel* findModel(AnlControl& control, const char* name) {
   for (AnlModel* model = control.FirstAnlModel(); model; model = control.NextAnlModel())
@@ -81,13 +82,13 @@ struct CaseOperations {
   void (AnlControl::*makeCurrent)(AttLbcCase*);
 };
 
-int selectOrCreateCase(const char* name, const CaseOperations& ops) {
+bool selectOrCreateCase(const char* name, const CaseOperations& ops) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control || !name) return 0;
+  if (!control || !name) return false;
   AttLbcCase* found = nullptr;
   for (AttLbcCase* set = (control->*ops.first)(); set && !found; set = (control->*ops.next)())
     if (!set->IsMarkedAsErased() && acMbsICmp(set->GetName().Text(), name) == 0) found = set;
-  const int existed = found ? 1 : 0;
+  const bool existed = found != nullptr;
   if (!found) found = (control->*ops.create)(CaeString(name));
   if ((control->*ops.current)() != found) (control->*ops.makeCurrent)(found);
   return existed;
@@ -109,8 +110,8 @@ struct AcCadInterface::PickProtocol {
   int restraintFlag = 0;
   int meshFlag = 0;
   int kindFlag = 0;
-  int busy = 0;
-  int cancel = 0;
+  bool busy = false;
+  bool cancel = false;
   const void* document = nullptr;  // the drawing the panel was opened in
 
   void SetFlags(int forLoad, int forRestraint, int forMesh, int forKind) {
@@ -189,16 +190,16 @@ int meshNeutralKind(int kind) { return kind >= 1 && kind <= 3 ? kind + 1 : 0; }
 
 // Copies the parked request out and, unless cancelled, hands it the picked entity.
 template <class Request>
-int collectPick(const Request& parked, int& marker, int& busy, int cancel, Request* out, int* cancelled) {
+bool collectPick(const Request& parked, int& marker, bool& busy, bool cancel, Request* out, bool* cancelled) {
   CAE_CHECK(out != nullptr && cancelled != nullptr);
   *out = parked;
   *cancelled = cancel;
-  if (marker < 0) return 0;
+  if (marker < 0) return false;
   marker = -1;
-  busy = 0;
-  if (cancel) return 1;
+  busy = false;
+  if (cancel) return true;
   out->pickedEntity = CPickDlg::PickedEntity;
-  return out->pickedEntity ? 1 : 0;
+  return out->pickedEntity != nullptr;
 }
 
 bool currentDocumentQuiescent() {
@@ -284,7 +285,7 @@ AcBrEntity* AcCadInterface::ExecutePendingRequest() {
   return PickEntity(kind);
 }
 
-int AcCadInterface::ParkedRequestPicked() const {
+bool AcCadInterface::ParkedRequestPicked() const {
   const PickProtocol& p = *picks_;
   bool parked = false;
   if (p.loadFlag)
@@ -295,43 +296,43 @@ int AcCadInterface::ParkedRequestPicked() const {
     parked = p.meshPending >= 0;
   else if (p.kindFlag)
     parked = p.parkedKind > 0;
-  return parked && CPickDlg::PickedEntity ? 1 : 0;
+  return parked && CPickDlg::PickedEntity;
 }
 
-int AcCadInterface::ProcessPendingRequest(int cancel) {
-  picks_->busy = 1;
+bool AcCadInterface::ProcessPendingRequest(bool cancel) {
+  picks_->busy = true;
   picks_->cancel = cancel;
-  int answer = 0;
+  bool answer = false;
   try {
-    answer = cancel ? (currentDocumentQuiescent() ? 1 : 0) : ParkedRequestPicked();
+    answer = cancel ? currentDocumentQuiescent() : ParkedRequestPicked();
   } catch (const CadFault& fault) {
     cmdReportException(fault.Code());
-    answer = 0;
+    answer = false;
   }
   // The panel completes outside any command, where MFC's resource handle is not the library's.
   if (!cancel && !answer) CadMessageBoxText(resLoadString(IDS_GEOMETRY_SELECTION_FAILED).Text(), MB_OK);
   return answer;
 }
 
-int AcCadInterface::IsRequestPending() { return picks_->busy; }
+bool AcCadInterface::IsRequestPending() { return picks_->busy; }
 
-int AcCadInterface::GetLoadPickResult(LoadPickRequest* request, int* cancelled) {
+bool AcCadInterface::GetLoadPickResult(LoadPickRequest* request, bool* cancelled) {
   return collectPick(picks_->load, picks_->loadPending, picks_->busy, picks_->cancel, request, cancelled);
 }
 
-int AcCadInterface::GetRestraintPickResult(RestraintPickRequest* request, int* cancelled) {
+bool AcCadInterface::GetRestraintPickResult(RestraintPickRequest* request, bool* cancelled) {
   return collectPick(picks_->restraint, picks_->restraintPending, picks_->busy, picks_->cancel, request, cancelled);
 }
 
-int AcCadInterface::GetMeshPickResult(MeshPickRequest* request, int* cancelled) {
+bool AcCadInterface::GetMeshPickResult(MeshPickRequest* request, bool* cancelled) {
   return collectPick(picks_->mesh, picks_->meshPending, picks_->busy, picks_->cancel, request, cancelled);
 }
 
-int AcCadInterface::GetCommandResult(AcBrEntity** result, int* cancelled) {
+int AcCadInterface::GetCommandResult(AcBrEntity** result, bool* cancelled) {
   CAE_CHECK(result != nullptr && cancelled != nullptr);
   PickProtocol& p = *picks_;
   *cancelled = p.cancel;
-  p.busy = 0;
+  p.busy = false;
   if (p.cancel) return 1;
   int answer = 0;
   if (p.parkedKind > 0) {
@@ -369,22 +370,22 @@ int AcCadInterface::PrintMessage(const char* text) {
 void AcCadInterface::RefuseCommand() { cadhost::refuseCommand(); }
 
 int AcCadInterface::MaxNameLength() { return kDbMaxStoredNameLength; }
-int AcCadInterface::AcceptsFreeNames() { return 0; }
-int AcCadInterface::UsesPreselection() { return 0; }
+bool AcCadInterface::AcceptsFreeNames() { return false; }
+PreselectionUse AcCadInterface::UsesPreselection() { return PreselectionUse::None; }
 
 int AcCadInterface::GetProductTitle(CaeString& title) {
   resLoadString(title, IDS_PRODUCT_TITLE);
   return 1;
 }
 
-int AcCadInterface::PutOnOptimizationLayer(AmgMesh* mesh) {
+bool AcCadInterface::PutOnOptimizationLayer(AmgMesh* mesh) {
   auto* entity = dynamic_cast<AcDbEntity*>(mesh);
-  if (!entity || !entity->database()) return 0;
+  if (!entity || !entity->database()) return false;
   AcDbObjectId layer;
   acGetLayer(acCaeLayerName(kCaeLayerOpt), layer);
   DbTransaction transaction(entity->database());
   auto* open = AcDbEntity::cast(dbOpenMember(entity->database(), entity->objectId(), AcDb::kForWrite));
-  return open && open->setLayer(layer, true) == Acad::eOk ? 1 : 0;
+  return open && open->setLayer(layer, true) == Acad::eOk;
 }
 
 std::unique_ptr<CadUndoStep> AcCadInterface::OpenUndoStep(const char* name) {
@@ -439,17 +440,16 @@ int AcCadInterface::SetTransactionBaseDepth(int depth) {
   return depth;
 }
 
-int AcCadInterface::SelectOrCreateModel(const char* name, int analysisType) {
+bool AcCadInterface::SelectOrCreateModel(const char* name, AnlType analysisType) {
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control || !name) return 0;
+  if (!control || !name) return false;
   AnlModel* model = findModel(*control, name);
-  const int existed = model ? 1 : 0;
+  const bool existed = model != nullptr;
   if (model) {
     if (control->CurrentAnlModel() != model) control->SetCurrentAnlModel(model);
-    if (isAnalysisType(analysisType)) model->SetType(static_cast<AnlType>(analysisType));
+    if (isAnalysisType(analysisType)) model->SetType(analysisType);
   } else {
-    model =
-        control->NewAnlModel(CaeString(name), static_cast<AnlType>(isAnalysisType(analysisType) ? analysisType : 0));
+    model = control->NewAnlModel(CaeString(name), isAnalysisType(analysisType) ? analysisType : AnlStress);
     control->SetCurrentAnlModel(model);
   }
   RefreshAfterCommand();
@@ -457,40 +457,40 @@ int AcCadInterface::SelectOrCreateModel(const char* name, int analysisType) {
   return existed;
 }
 
-int AcCadInterface::SelectOrCreateLoadCase(const char* name) {
+bool AcCadInterface::SelectOrCreateLoadCase(const char* name) {
   return selectOrCreateCase(name, {&AnlControl::FirstLoadCase, &AnlControl::NextLoadCase, &AnlControl::NewLoadCase,
                                    &AnlControl::CurrentLoadCase, &AnlControl::SetCurrentLoadCase});
 }
 
-int AcCadInterface::SelectOrCreateRestraintCase(const char* name) {
+bool AcCadInterface::SelectOrCreateRestraintCase(const char* name) {
   return selectOrCreateCase(
       name, {&AnlControl::FirstRestraintCase, &AnlControl::NextRestraintCase, &AnlControl::NewRestraintCase,
              &AnlControl::CurrentRestraintCase, &AnlControl::SetCurrentRestraintCase});
 }
 
-int AcCadInterface::GetModelType(const CaeString& name) {
-  if (name.IsEmpty()) return 0;
+AnlType AcCadInterface::GetModelType(const CaeString& name) {
+  if (name.IsEmpty()) return AnlStress;
   AcDbDictionary* models = nullptr;
   CAE_CHECK(dbGetAnalysisModelsDict(models, AcDb::kForWrite) == Acad::eOk && models);
-  const int type = filedModelType(*models, name.Text());
+  const std::optional<AnlType> type = filedModelType(*models, name.Text());
   models->close();
-  return type < 0 ? 0 : type;
+  return type.value_or(AnlStress);
 }
 
-int AcCadInterface::ModelExists(CaeString name, int* type) {
+bool AcCadInterface::ModelExists(CaeString name, AnlType* type) {
   if (name.IsEmpty()) {
-    if (type) *type = 0;
-    return 0;
+    if (type) *type = AnlStress;
+    return false;
   }
-  if (!acdbHostApplicationServices()->workingDatabase()) return 0;
+  if (!acdbHostApplicationServices()->workingDatabase()) return false;
   AcDbDictionary* models = nullptr;
-  if (dbGetAnalysisModelsDict(models, AcDb::kForWrite) != Acad::eOk || !models) return 0;
-  if (type) *type = 0;
-  const int found = filedModelType(*models, name.Text());
+  if (dbGetAnalysisModelsDict(models, AcDb::kForWrite) != Acad::eOk || !models) return false;
+  if (type) *type = AnlStress;
+  const std::optional<AnlType> found = filedModelType(*models, name.Text());
   models->close();
-  if (found < 0) return 0;
-  if (type) *type = found;
-  return 1;
+  if (!found) return false;
+  if (type) *type = *found;
+  return true;
 }
 
 void AcCadInterface::CreateResultCaseObject(int /*unused*/) { CaepResultCaseObj::CreateInDatabase(); }
@@ -616,31 +616,31 @@ void AcCadInterface::RebuildExplorer() {
   acNotePass("explorer-rebuild");
 }
 
-int AcCadInterface::ToggleDocumentLock() {
+bool AcCadInterface::ToggleDocumentLock() {
   if (documentLocked_)
     UnlockDocument();
   else
     LockDocument();
-  return 1;
+  return true;
 }
 
-int AcCadInterface::LockDocument() {
-  if (documentLocked_) return 0;
+bool AcCadInterface::LockDocument() {
+  if (documentLocked_) return false;
   AcApDocument* document = currentControlDocument();
-  documentLocked_ = 1;
+  documentLocked_ = true;
   lockedDocument_ = document;
   // The flag follows the calls, not the host's answer, so a failed lock is still released.
   acDocManagerPtr()->lockDocument(document, AcAp::kWrite, kExplorerUndoStep, nullptr, true);
-  return 1;
+  return true;
 }
 
-int AcCadInterface::UnlockDocument() {
-  if (!documentLocked_) return 0;
-  documentLocked_ = 0;
+bool AcCadInterface::UnlockDocument() {
+  if (!documentLocked_) return false;
+  documentLocked_ = false;
   // The lock belongs to the document it was taken on, even if another one became current since.
   acDocManagerPtr()->unlockDocument(static_cast<AcApDocument*>(lockedDocument_));
   lockedDocument_ = nullptr;
-  return 1;
+  return true;
 }
 
 void AcCadInterface::ShowExplorerTab() {

@@ -34,11 +34,11 @@ class AcCadInterface : public CadInterface {
   int PrintMessage(const char* text) override;
   void RefuseCommand() override;                   // "\n" then the text, never as a format
   int MaxNameLength() override;                    // kDbMaxStoredNameLength
-  int AcceptsFreeNames() override;                 // 0
-  int UsesPreselection() override;                 // 0
+  bool AcceptsFreeNames() override;                // false
+  PreselectionUse UsesPreselection() override;     // None
   int GetProductTitle(CaeString& title) override;  // IDS_PRODUCT_TITLE
   int FlushGraphics() override;
-  int PutOnOptimizationLayer(AmgMesh* mesh) override;
+  bool PutOnOptimizationLayer(AmgMesh* mesh) override;
   std::unique_ptr<CadUndoStep> OpenUndoStep(const char* name) override;  // on the current document
   int RegenAll() override;  // runs IDS_REGENALL_COMMAND "_.REGENALL"; an empty text is a consistency check
   void GetUcsTransform(CaeTransform& transform) override;
@@ -66,21 +66,23 @@ class AcCadInterface : public CadInterface {
   int SetTransactionBaseDepth(int depth) override;
 
   // The first live model (case) whose name equals `name` ignoring letter case becomes current;
-  // without one a new one is made current. A model's type is set when `analysisType` is 0 to 3
-  // (-1 keeps it; a new model takes 0 for anything else); the drawing is then refreshed. Each
-  // answers 1 when it existed, 0 when it was created or there is no analysis control.
-  int SelectOrCreateModel(const char* name, int analysisType) override;
-  int SelectOrCreateLoadCase(const char* name) override;
-  int SelectOrCreateRestraintCase(const char* name) override;
+  // without one a new one is made current. A model's type is set when `analysisType` is one of
+  // the four AnlType values (kKeepAnalysisType keeps it; a new model takes AnlStress for anything
+  // else); the drawing is then refreshed. Each answers true when it existed, false when it was
+  // created or there is no analysis control.
+  bool SelectOrCreateModel(const char* name, AnlType analysisType) override;
+  bool SelectOrCreateLoadCase(const char* name) override;
+  bool SelectOrCreateRestraintCase(const char* name) override;
 
   // The type of the model filed under `name` in the drawing's "ANALYSIS_MODELS" (keys compare
-  // ignoring case). An empty name answers 0 without touching the drawing; a name that is missing
-  // or erased, or whose entry is not a model, answers 0 quietly. Without a working drawing the
-  // dictionary cannot be opened: a consistency check.
-  int GetModelType(const CaeString& name) override;
-  // The same lookup: 1 and `*type` set when found; else 0 with `*type` 0 (an empty name too,
-  // without touching the drawing). Without a working drawing: 0 and `*type` untouched.
-  int ModelExists(CaeString name, int* type) override;
+  // ignoring case). An empty name answers AnlStress without touching the drawing; a name that is
+  // missing or erased, or whose entry is not a model, answers AnlStress quietly. Without a
+  // working drawing the dictionary cannot be opened: a consistency check.
+  AnlType GetModelType(const CaeString& name) override;
+  // The same lookup: true and `*type` set when found; else false with `*type` AnlStress (an
+  // empty name too, without touching the drawing). Without a working drawing: false and `*type`
+  // untouched.
+  bool ModelExists(CaeString name, AnlType* type) override;
   // Makes a stored result set without owner in the working drawing.
   void CreateResultCaseObject(int unused) override;
 
@@ -117,9 +119,9 @@ class AcCadInterface : public CadInterface {
   void GetLbcColorAndScale(AttBaseLbc* lbc, int* colour, double* scale) override;
 
   // ---- mesh-size constraints and meshes (AcCadMeshRows.cpp; amg/acConCmd.h does the work) ----
-  // 0 when the pick was cancelled or the size refused (not positive), else 1.
-  int CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX, double locY,
-                           double locZ, int pointFlag, AcBrEntity* entity) override;
+  // False when the pick was cancelled or the size refused (not positive).
+  bool CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX, double locY,
+                            double locZ, int pointFlag, AcBrEntity* entity) override;
   // A new constraint of the old one's type and location on its geometry, in `model`; the old one
   // is erased only once the new one exists.
   void RecreateMeshConstraint(AmgConstraint* old, int colour, double symbolScale, double elementSize,
@@ -131,22 +133,24 @@ class AcCadInterface : public CadInterface {
   // failed and the mesh was removed. An engine exception is printed and `mesh` kept.
   void GenerateMesh(AmgMesh*& mesh, const char* material, int pStartOrder, int pMaxOrder, double pErrorTolerance,
                     double shellThickness) override;
-  // Regenerates the meshes of the mesh's model (CaepMeshEnt::Regenerate); 1 and the replacement,
-  // or 0 with `mesh` unchanged when its replacement failed.
-  int UpdateMesh(AmgMesh*& mesh) override;
-  // UpdateMesh, then the sub-model that holds the (new) mesh; 0 when the update failed.
-  int FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel) override;
-  // The kind of the entity's reference: IsTopologyMeshed for a body or face, else -1.
-  int MeshOfTopology(AcBrEntity* entity) override;
+  // Regenerates the meshes of the mesh's model (CaepMeshEnt::Regenerate); true and the
+  // replacement, or false with `mesh` unchanged when its replacement failed.
+  bool UpdateMesh(AmgMesh*& mesh) override;
+  // UpdateMesh, then the sub-model that holds the (new) mesh; false when the update failed.
+  bool FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel) override;
+  // IsTopologyMeshed of the entity's reference for a body or face, else NotBodyOrFace.
+  TopologyMeshState MeshOfTopology(AcBrEntity* entity) override;
+  // A face that is not meshed is appended to `refs` (answers 0); else the face's mesh state, or
+  // the entity's topology kind when it is not a face, as a number.
   int CollectMeshesOfTopology(CaeList<CaeTopoRef>& refs, AcBrEntity* entity) override;
-  // Picks the body (a face in a model with shell meshes) to mesh; 0 when cancelled or meshed.
-  int PickMesh(CaeList<CaeTopoRef>& refs) override;
-  // 4 vertex, 3 edge, 2 face, 1 body; 0 for null or anything else.
-  int GetTopologyKind(AcBrEntity* entity) override;
-  int PickPoint(double* point) override;  // "Concentration point:  "; 0 when cancelled
+  // Picks the body (a face in a model with shell meshes) to mesh; false when cancelled or meshed.
+  bool PickMesh(CaeList<CaeTopoRef>& refs) override;
+  // None for null or anything else.
+  TopologyKind GetTopologyKind(AcBrEntity* entity) override;
+  bool PickPoint(double* point) override;  // "Concentration point:  "; false when cancelled
   // Pick filters: anything but a face passes both.
-  int IsCylindricalFace(AcBrFace* face) override;
-  int IsNonCylindricalFace(AcBrFace* face) override;
+  bool IsCylindricalFace(AcBrFace* face) override;
+  bool IsNonCylindricalFace(AcBrFace* face) override;
   // ---- end of mesh rows ----
   // ---- mating relations (AcCadMateRows.cpp) ----
   // Two picks (faces, or edges when the current model has shell meshes; the same one twice is
@@ -172,8 +176,8 @@ class AcCadInterface : public CadInterface {
   double GetParamValue(AmiParamKey* key) override;
   double GetParamValueByName(CaeString name) override;
   // All or nothing: a live variable without parameter writes nothing (0); the values are written
-  // together, each part using them rebuilt once; a refused rebuild puts the values back (0).
-  int SetDesignVariableValues(OptVariable* variable) override;
+  // together, each part using them rebuilt once; a refused rebuild puts the values back (false).
+  bool SetDesignVariableValues(OptVariable* variable) override;
   OptVariable* CreateDesignVariable(OptVariable* prototype, AmiParamKey* key) override;
   void CreateDesignVariableFromKey(OptVariable* old, OptVariable* prototype, AmiObjectKey* key) override;
   void ReplaceDesignVariable(OptVariable* old, OptVariable* prototype, AmiParamKey* key) override;
@@ -199,19 +203,19 @@ class AcCadInterface : public CadInterface {
   AnlResltCase* AddAnalysisResultCase(OptModel* model, AnlResltCase* resultCase) override;
   void ReplaceAnalysisResultCase(OptModel* model, AnlResltCase* old, AnlResltCase* replacement) override;
   // Re-keys the model's dictionary entry with the name.
-  int RenameOptModel(OptModel* model, const CaeString& name) override;
+  bool RenameOptModel(OptModel* model, const CaeString& name) override;
   AnlResltCase* GetObjectiveResultCase(OptFunction* objective) override;
   // ---- end of optimisation rows ----
 
   void UndoLastStep() override;  // "_.UNDO 1\n" as typed input to the host's main window
   void RebuildExplorer() override;
-  int ToggleDocumentLock() override;  // answers 1
+  bool ToggleDocumentLock() override;  // answers true
 
   // The explicit pair: a write lock of the current control's document under kExplorerUndoStep,
   // released on that same document even when another one became current meanwhile.
-  int LockDocument() override;
-  int UnlockDocument() override;
-  int HoldsDocumentLock() const { return documentLocked_; }
+  bool LockDocument() override;
+  bool UnlockDocument() override;
+  bool HoldsDocumentLock() const { return documentLocked_; }
 
   // The current document control's Explorer tab: shown inside a transaction, or removed.
   void ShowExplorerTab();
@@ -221,10 +225,10 @@ class AcCadInterface : public CadInterface {
   // The blocking pick: CAD-neutral kind 1 body .. 4 vertex, picked on the command line (kind 0 or
   // -1: null without asking). Without a current document control: a consistency check.
   AcBrEntity* PickEntity(int kind) override;
-  // The modeless protocol, for an interface whose UsesPickRequests answers non-zero (this one
-  // answers 0 and pages pick directly): a page parks a copy of its request, the pick panel runs
-  // it (ExecutePendingRequest) and completes it (ProcessPendingRequest), and the resumed command
-  // collects the result. Parking answers 1 and resets the other requests' flags; the busy flag
+  // The modeless protocol, for an interface whose UsesPickRequests answers true (this one
+  // answers false and pages pick directly): a page parks a copy of its request, the pick panel
+  // runs it (ExecutePendingRequest) and completes it (ProcessPendingRequest), and the resumed
+  // command collects the result. Parking answers 1 and resets the other requests' flags; the busy flag
   // (IsRequestPending) is set on completion and cleared on collection.
   int RequestLoadPick(LoadPickRequest* request) override;
   int RequestRestraintPick(RestraintPickRequest* request) override;
@@ -234,12 +238,12 @@ class AcCadInterface : public CadInterface {
   void RefreshModelessPanel() override;  // the open panel cancels itself unless it has ended
   void CancelCadCommand() override;      // ESC to the host's main window, as copy-data
   AcBrEntity* ExecutePendingRequest() override;
-  int ProcessPendingRequest(int cancel) override;
-  int IsRequestPending() override;
-  int GetLoadPickResult(LoadPickRequest* request, int* cancelled) override;
-  int GetRestraintPickResult(RestraintPickRequest* request, int* cancelled) override;
-  int GetMeshPickResult(MeshPickRequest* request, int* cancelled) override;
-  int GetCommandResult(AcBrEntity** result, int* cancelled) override;
+  bool ProcessPendingRequest(bool cancel) override;
+  bool IsRequestPending() override;
+  bool GetLoadPickResult(LoadPickRequest* request, bool* cancelled) override;
+  bool GetRestraintPickResult(RestraintPickRequest* request, bool* cancelled) override;
+  bool GetMeshPickResult(MeshPickRequest* request, bool* cancelled) override;
+  int GetCommandResult(AcBrEntity** result, bool* cancelled) override;
   void DiscardPickRequest(void* request) override;  // nothing to discard
   // Closes the open pick panel without resuming its command and forgets every parked request and
   // the picked entity, when `document` (null: any) is the drawing the panel was opened in: the
@@ -248,10 +252,10 @@ class AcCadInterface : public CadInterface {
 
  private:
   struct PickProtocol;
-  int ParkedRequestPicked() const;
+  bool ParkedRequestPicked() const;
   std::unique_ptr<PickProtocol> picks_;
   int transactionBaseDepth_ = 0;
-  int documentLocked_ = 0;
+  bool documentLocked_ = false;
   void* lockedDocument_ = nullptr;
   std::set<MaterialLibrary*> libraries_;  // handed out by OpenMaterialLibrary, not yet deleted
 };

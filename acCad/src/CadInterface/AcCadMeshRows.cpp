@@ -24,9 +24,6 @@
 
 namespace {
 
-// The CAD-neutral kind codes of the interface.
-enum CadKind { kCadNone = 0, kCadBody = 1, kCadFace = 2, kCadEdge = 3, kCadVertex = 4 };
-
 AcTopoRef* referenceOf(AcBrEntity* entity) { return entity ? acTopoRefFromBrEntity(entity) : nullptr; }
 
 bool currentModelHasShellMesh() {
@@ -59,10 +56,10 @@ int cylindricalFace(AcBrFace* face) {
 
 // ---- mesh-size constraints ------------------------------------------------------------------------
 
-int AcCadInterface::CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX,
-                                         double locY, double locZ, int pointFlag, AcBrEntity* entity) {
+bool AcCadInterface::CreateMeshConstraint(int colour, double symbolScale, int pickKind, double elementSize, double locX,
+                                          double locY, double locZ, int pointFlag, AcBrEntity* entity) {
   return acCreateMeshConstraint(colour, symbolScale, pickKind, elementSize, CaeVector(locX, locY, locZ), pointFlag,
-                                entity);
+                                entity) != 0;
 }
 
 void AcCadInterface::RecreateMeshConstraint(AmgConstraint* old, int colour, double symbolScale, double elementSize,
@@ -107,27 +104,27 @@ void AcCadInterface::GenerateMesh(AmgMesh*& mesh, const char* material, int pSta
   }
 }
 
-int AcCadInterface::UpdateMesh(AmgMesh*& mesh) {
+bool AcCadInterface::UpdateMesh(AmgMesh*& mesh) {
   auto* entity = dynamic_cast<CaepMeshEnt*>(mesh);
   if (!entity) CAE_GENERAL_ERROR();
   CaepMeshEnt* replacement = entity->Regenerate(nullptr);
-  if (!replacement) return 0;
+  if (!replacement) return false;
   mesh = replacement;
-  return 1;
+  return true;
 }
 
-int AcCadInterface::FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel) {
-  if (!UpdateMesh(mesh)) return 0;
+bool AcCadInterface::FindSubModelOfMesh(AmgMesh*& mesh, AnlSubModel*& subModel) {
+  if (!UpdateMesh(mesh)) return false;
   CaepAnlSubModelObj* sub = dynamic_cast<CaepMeshEnt*>(mesh)->FindSubModel();
   subModel = sub;
-  return 1;
+  return true;
 }
 
-int AcCadInterface::MeshOfTopology(AcBrEntity* entity) {
+TopologyMeshState AcCadInterface::MeshOfTopology(AcBrEntity* entity) {
   AcTopoRef* ref = referenceOf(entity);
-  const int kind = GetTopologyKind(entity);
-  if ((kind == kCadBody || kind == kCadFace) && ref) return IsTopologyMeshed(ref);
-  return -1;
+  const TopologyKind kind = GetTopologyKind(entity);
+  if ((kind == TopologyKind::Body || kind == TopologyKind::Face) && ref) return IsTopologyMeshed(ref);
+  return TopologyMeshState::NotBodyOrFace;
 }
 
 int AcCadInterface::CollectMeshesOfTopology(CaeList<CaeTopoRef>& refs, AcBrEntity* entity) {
@@ -140,58 +137,59 @@ int AcCadInterface::CollectMeshesOfTopology(CaeList<CaeTopoRef>& refs, AcBrEntit
   refs.RemoveAll();
   if (body) refs.Append(body);
   AcTopoRef* ref = referenceOf(entity);
-  if (!ref || ref->Kind() != CaeTopoRef::kFace) return GetTopologyKind(entity);
-  if (const int meshed = IsTopologyMeshed(ref)) return meshed;
+  if (!ref || ref->Kind() != CaeTopoRef::kFace) return static_cast<int>(GetTopologyKind(entity));
+  if (const TopologyMeshState meshed = IsTopologyMeshed(ref); meshed != TopologyMeshState::Unmeshed)
+    return static_cast<int>(meshed);
   refs.Append(ref);
   return 0;
 }
 
-int AcCadInterface::PickMesh(CaeList<CaeTopoRef>& refs) {
+bool AcCadInterface::PickMesh(CaeList<CaeTopoRef>& refs) {
   refs.RemoveAll();
   const bool shell = currentModelHasShellMesh();
   AcBrEntity* entity = acPickTopology(shell ? kPickFace : kPickSolid, 0);
   AcTopoRef* ref = referenceOf(entity);
-  if (!ref) return 0;
+  if (!ref) return false;
   if (ref->FirstAttribute(AmgMesh::Info, 1)) {
     CaeString text;
     acLoadString(IDS_MESH_ALREADY_EXISTS, text);
     CadMessageBox(nullptr, text.Text(), MB_TASKMODAL);
-    return 0;
+    return false;
   }
-  while (IsTopologyMeshed(ref)) {
+  while (IsTopologyMeshed(ref) != TopologyMeshState::Unmeshed) {
     acPrintString(ref->Kind() == CaeTopoRef::kBody ? IDS_SOLID_NEEDS_SHELLS : IDS_FACE_ALREADY_MESHED);
     entity = acPickTopology(kPickFace, 0);
     ref = referenceOf(entity);
-    if (!ref) return 0;
+    if (!ref) return false;
   }
   if (ref->Kind() == CaeTopoRef::kBody) refs.Append(ref);
   CaeList<CaeTopoRef> faces;
   CollectMeshesOfTopology(faces, entity);
   if (!faces.IsEmpty()) refs.AppendList(faces);
-  return 1;
+  return true;
 }
 
 // ---- picks and kinds ----------------------------------------------------------------------------------
 
-int AcCadInterface::GetTopologyKind(AcBrEntity* entity) {
+TopologyKind AcCadInterface::GetTopologyKind(AcBrEntity* entity) {
   AcTopoRef* ref = referenceOf(entity);
-  if (!ref) return kCadNone;
+  if (!ref) return TopologyKind::None;
   switch (ref->Kind()) {
-    case CaeTopoRef::kVertex: return kCadVertex;
-    case CaeTopoRef::kEdge: return kCadEdge;
-    case CaeTopoRef::kFace: return kCadFace;
-    case CaeTopoRef::kBody: return kCadBody;
-    default: return kCadNone;
+    case CaeTopoRef::kVertex: return TopologyKind::Vertex;
+    case CaeTopoRef::kEdge: return TopologyKind::Edge;
+    case CaeTopoRef::kFace: return TopologyKind::Face;
+    case CaeTopoRef::kBody: return TopologyKind::Body;
+    default: return TopologyKind::None;
   }
 }
 
-int AcCadInterface::PickPoint(double* point) {
+bool AcCadInterface::PickPoint(double* point) {
   double picked[3] = {0.0, 0.0, 0.0};
-  if (!acGetPoint(picked)) return 0;
+  if (!acGetPoint(picked)) return false;
   for (int i = 0; i < 3; ++i) point[i] = picked[i];
-  return 1;
+  return true;
 }
 
-int AcCadInterface::IsCylindricalFace(AcBrFace* face) { return cylindricalFace(face) != 0 ? 1 : 0; }
+bool AcCadInterface::IsCylindricalFace(AcBrFace* face) { return cylindricalFace(face) != 0; }
 
-int AcCadInterface::IsNonCylindricalFace(AcBrFace* face) { return cylindricalFace(face) == 1 ? 0 : 1; }
+bool AcCadInterface::IsNonCylindricalFace(AcBrFace* face) { return cylindricalFace(face) != 1; }

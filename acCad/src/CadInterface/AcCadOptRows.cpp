@@ -236,14 +236,14 @@ double AcCadInterface::GetParamValueByName(CaeString name) {
 
 // All or nothing: every live variable must have its parameter before anything is written; the
 // values are written together and each part that uses them is rebuilt once; a part that cannot be
-// built with them gets the values it had back, and the answer is 0.
-int AcCadInterface::SetDesignVariableValues(OptVariable* variable) {
+// built with them gets the values it had back, and the answer is false.
+bool AcCadInterface::SetDesignVariableValues(OptVariable* variable) {
   const std::vector<CaepOptVariable*> variables = variablesToWrite(variable);
-  if (variables.empty()) return 0;
+  if (variables.empty()) return false;
   std::vector<std::pair<AmiParamKey*, double>> values, before;
   for (CaepOptVariable* v : variables) {
     AmiParamKey* key = v ? VariableParameterKey(v) : nullptr;
-    if (!key) return 0;
+    if (!key) return false;
     values.emplace_back(key, v->InitialValue());
     before.emplace_back(key, GetParamValue(key));
   }
@@ -264,7 +264,7 @@ int AcCadInterface::SetDesignVariableValues(OptVariable* variable) {
   }
   for (AmiObjectKey* part : parts) acReleaseKey(&part);
   acReresolveAllTopology();
-  return built ? 1 : 0;
+  return built;
 }
 
 OptVariable* AcCadInterface::CreateDesignVariable(OptVariable* prototype, AmiParamKey* key) {
@@ -484,16 +484,16 @@ AnlResltCase* AcCadInterface::GetObjectiveResultCase(OptFunction* objective) {
 }
 
 // The dictionary ignores case: a change of case alone keeps the entry as it is.
-int AcCadInterface::RenameOptModel(OptModel* model, const CaeString& name) {
+bool AcCadInterface::RenameOptModel(OptModel* model, const CaeString& name) {
   auto* stored = dynamic_cast<CaepOptModel*>(model);
   CaepAnlControl* control = currentControl();
   CAE_CHECK(stored != nullptr && control != nullptr);
-  if (name == stored->Name()) return 1;
+  if (name == stored->Name()) return true;
   const bool caseOnly = !name.IsEmpty() && CString(name.Text()).CompareNoCase(stored->Name().Text()) == 0;
-  if (!caseOnly && !control->RenameEntry(DbStoredKind::OptModel, stored->objectId(), name)) return 0;
+  if (!caseOnly && !control->RenameEntry(DbStoredKind::OptModel, stored->objectId(), name)) return false;
   dbWriteEnable(*stored);
   stored->Name(name);
-  return 1;
+  return true;
 }
 
 // Names compare ignoring case, as the "OPTIMIZATION_MODELS" dictionary does.

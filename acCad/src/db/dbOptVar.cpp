@@ -110,7 +110,7 @@ int CaepOptVariable::ApplyValue(double value) {
   const double old = InitialValue();
   assertWriteEnabled();
   InitialValue(value);
-  const int written = cad->SetDesignVariableValues(this);
+  const bool written = cad->SetDesignVariableValues(this);
   if (!written) InitialValue(old);
   return written;
 }

@@ -53,7 +53,7 @@ class LbcCmdTest : public DeckFixture {
   void SetUp() override {
     DeckFixture::SetUp();
     asCommand([&] {
-      cad().SelectOrCreateModel("Plate", 0);
+      cad().SelectOrCreateModel("Plate", AnlStress);
       cad().SelectOrCreateLoadCase("Loads");
       cad().SelectOrCreateRestraintCase("Fixed");
     });

@@ -97,7 +97,7 @@ class MateSolveTest : public TopoTest {
   // The relation made in the drawing: the bracket's bottom follows the plate's top.
   void tie() {
     asCommand([&] {
-      CadInterface::GetCurrent()->SelectOrCreateModel("Assembly", 0);
+      CadInterface::GetCurrent()->SelectOrCreateModel("Assembly", AnlStress);
       AcCadInterface::GetCurrentAc()->CreateMateRelPair(refOf(arm, Ami::kFaceKey, "base/bottom")->GetBrEntity(),
                                                         refOf(base, Ami::kFaceKey, "plate/top")->GetBrEntity(),
                                                         CaeString("Joint"), 3, 1.0);

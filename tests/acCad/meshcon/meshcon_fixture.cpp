@@ -19,7 +19,7 @@ namespace meshcontest {
 void MeshConTest::SetUp() {
   SymbolTest::SetUp();
   plate = loadPart("plate_with_hole");
-  asCommand([] { cad().SelectOrCreateModel("Plate", 0); });
+  asCommand([] { cad().SelectOrCreateModel("Plate", AnlStress); });
 }
 
 CadInterface& MeshConTest::cad() { return *CadInterface::GetCurrent(); }
@@ -65,13 +65,13 @@ AcDbObjectId MeshConTest::constrain(Ami::KeyType type, const std::string& name, 
                                     const CaeVector& location) {
   AcTopoRef* ref = named(type, name);
   const std::size_t before = constraintIds().size();
-  int made = 0;
+  bool made = false;
   asCommand([&] {
     made = cad().CreateMeshConstraint(3, 2.0, 1, size, location.X(), location.Y(), location.Z(), point ? 1 : 0,
                                       ref->GetBrEntity());
   });
   const std::vector<AcDbObjectId> ids = constraintIds();
-  if (made != 1 || ids.size() != before + 1) return AcDbObjectId();
+  if (!made || ids.size() != before + 1) return AcDbObjectId();
   return ids.back();
 }
 

@@ -67,7 +67,7 @@ void mcModel() {
   Answers in;
   const std::string name = in.text("Model name: ");
   const int type = in.integer("Analysis type: ");
-  if (in.ok) inTransaction([&] { cad().SelectOrCreateModel(name.c_str(), type); });
+  if (in.ok) inTransaction([&] { cad().SelectOrCreateModel(name.c_str(), static_cast<AnlType>(type)); });
 }
 
 void mcRefine() {

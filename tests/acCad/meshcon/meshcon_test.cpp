@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,9 +211,9 @@ TEST_F(MeshConTest, FilerFailureAtAnyCallIsAFilerErrorAndAppliesNothing) {
 TEST_F(MeshConTest, KeyThatNoLongerResolvesIsKeptAndWrittenBackUnchanged) {
   const AcDbObjectId block = loadPart(kestrum::test::sourcePath("tests/platform/mcad/fixtures/pocket_block.part"));
   AcTopoRef* bottom = refOf(block, Ami::kFaceKey, "pocket/bottom");
-  int made = 0;
+  bool made = false;
   asCommand([&] { made = cad().CreateMeshConstraint(3, 1.0, 1, 1.0, 0, 0, 0, 0, bottom->GetBrEntity()); });
-  ASSERT_EQ(made, 1);
+  ASSERT_TRUE(made);
   const AcDbObjectId id = constraintIds().back();
   std::string record;
   asCommand([&] { record = written(*openConstraint(id), db()); });
@@ -307,7 +308,7 @@ TEST_F(MeshConTest, AConstraintItsFaceTookComesBackAfterAReopenWhenTheFaceReturn
     command("SAVEAS " + path);
     command("CLOSE");
     command("OPEN " + path);
-    asCommand([] { cad().SelectOrCreateModel("Plate", 0); });  // which model is current is not filed
+    asCommand([] { cad().SelectOrCreateModel("Plate", AnlStress); });  // which model is current is not filed
     AcDbObjectId reopened;
     ASSERT_EQ(db()->getAcDbObjectId(reopened, false, handle), Acad::eOk);
     inspect([&] {
@@ -453,9 +454,9 @@ TEST_F(MeshConTest, SizeThatIsNotPositiveOrACancelledPickMakesNothing) {
     cadhost::clearInput();
     cadhost::clearPrintedText();
     if (!c.entity) cadhost::queueEscape();
-    int made = -1;
+    std::optional<bool> made;
     asCommand([&] { made = cad().CreateMeshConstraint(3, 1.0, 1, c.size, 0, 0, 0, 0, c.entity); });
-    EXPECT_EQ(made, 0);
+    EXPECT_EQ(made, false);
     EXPECT_TRUE(constraintIds().empty());
     if (*c.printed) {
       EXPECT_NE(cadhost::printedText().find(c.printed), std::string::npos) << cadhost::printedText();
@@ -464,9 +465,9 @@ TEST_F(MeshConTest, SizeThatIsNotPositiveOrACancelledPickMakesNothing) {
   // Picked by name, it is made.
   cadhost::clearInput();
   cadhost::queueText("plate/plate/top");
-  int made = 0;
+  bool made = false;
   asCommand([&] { made = cad().CreateMeshConstraint(3, 1.0, 1, 2.0, 0, 0, 0, 0, nullptr); });
-  EXPECT_EQ(made, 1) << cadhost::printedText();
+  EXPECT_TRUE(made) << cadhost::printedText();
   EXPECT_EQ(constraintIds().size(), 1u);
 }
 
@@ -516,16 +517,18 @@ TEST_F(MeshConTest, TopologyKindsAndCylinderFilters) {
     const char* name;
     Ami::KeyType type;
     const char* geometry;
-    int kind;
-    int meshState;    // MeshOfTopology
-    int cylindrical;  // faces only
-    int nonCylindrical;
+    TopologyKind kind;
+    TopologyMeshState meshState;  // MeshOfTopology
+    bool cylindrical;             // faces only
+    bool nonCylindrical;
   };
+  using enum TopologyKind;
+  using enum TopologyMeshState;
   const Case cases[] = {
-      {"vertex", Ami::kVertexKey, "plate/front&plate/left&plate/top", 4, -1, 1, 1},
-      {"edge", Ami::kEdgeKey, "plate/front|plate/top", 3, -1, 1, 1},
-      {"planar face", Ami::kFaceKey, "plate/top", 2, 0, 0, 1},
-      {"cylindrical face", Ami::kFaceKey, "hole1/side", 2, 0, 1, 0},
+      {"vertex", Ami::kVertexKey, "plate/front&plate/left&plate/top", Vertex, NotBodyOrFace, true, true},
+      {"edge", Ami::kEdgeKey, "plate/front|plate/top", Edge, NotBodyOrFace, true, true},
+      {"planar face", Ami::kFaceKey, "plate/top", Face, Unmeshed, false, true},
+      {"cylindrical face", Ami::kFaceKey, "hole1/side", Face, Unmeshed, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,7 +536,7 @@ TEST_F(MeshConTest, TopologyKindsAndCylinderFilters) {
     asCommand([&] {
       EXPECT_EQ(ac->GetTopologyKind(entity), c.kind);
       EXPECT_EQ(ac->MeshOfTopology(entity), c.meshState);
-      if (c.kind == 2) {
+      if (c.kind == Face) {
         auto* face = dynamic_cast<AcBrFace*>(entity);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(ac->IsCylindricalFace(face), c.cylindrical);
@@ -542,11 +545,11 @@ TEST_F(MeshConTest, TopologyKindsAndCylinderFilters) {
     });
   }
   asCommand([&] {
-    EXPECT_EQ(ac->GetTopologyKind(nullptr), 0);
+    EXPECT_EQ(ac->GetTopologyKind(nullptr), None);
     // Anything but a face passes both filters.
-    EXPECT_EQ(ac->IsCylindricalFace(nullptr), 1);
-    EXPECT_EQ(ac->IsNonCylindricalFace(nullptr), 1);
-    EXPECT_EQ(ac->GetTopologyKind(bodyOf(plate)->GetBrEntity()), 1);
+    EXPECT_TRUE(ac->IsCylindricalFace(nullptr));
+    EXPECT_TRUE(ac->IsNonCylindricalFace(nullptr));
+    EXPECT_EQ(ac->GetTopologyKind(bodyOf(plate)->GetBrEntity()), Body);
   });
 }
 
@@ -554,12 +557,12 @@ TEST_F(MeshConTest, PickPointAnswersThePointOrNothing) {
   cadhost::clearInput();
   cadhost::queuePoint(1, 2, 3);
   double point[3] = {0, 0, 0};
-  EXPECT_EQ(cad().PickPoint(point), 1);
+  EXPECT_TRUE(cad().PickPoint(point));
   EXPECT_EQ(point[0], 1.0);
   EXPECT_EQ(point[2], 3.0);
   EXPECT_NE(cadhost::printedText().find("Concentration point:"), std::string::npos);
   cadhost::queueEscape();
-  EXPECT_EQ(cad().PickPoint(point), 0);
+  EXPECT_FALSE(cad().PickPoint(point));
   EXPECT_EQ(point[0], 1.0);
 }
 

@@ -3,6 +3,7 @@
 // the drawing is erased, never deleted); the mesh pick refuses meshed geometry with its messages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST_F(MeshGenTest, GeneratedMeshesGetTheirSubModelAndNumberOnFromTheModel) {
     EXPECT_EQ(std::string(entity->layer()), acCaeLayerName(kCaeLayerMesh));
     EXPECT_EQ(entity->PStartOrder(), 1);
     EXPECT_EQ(entity->PMaxOrder(), 3);
-    EXPECT_EQ(cad().IsTopologyMeshed(bodyOf(plate)), 1);
+    EXPECT_EQ(cad().IsTopologyMeshed(bodyOf(plate)), TopologyMeshState::Meshed);
   });
   EXPECT_EQ(nodeIdRange(first).first, 1);
 
@@ -159,18 +160,18 @@ TEST_F(MeshGenTest, MeshPickRefusesMeshedGeometry) {
   cadhost::clearInput();
   cadhost::queueText(kBodyEdge);
   CaeList<CaeTopoRef> refs;
-  int picked = -1;
+  std::optional<bool> picked;
   asCommand([&] { picked = cad().PickMesh(refs); });
-  EXPECT_EQ(picked, 1);
+  EXPECT_EQ(picked, true);
   ASSERT_EQ(refs.Count(), 1);
   for (CaeTopoRef* ref : refs) EXPECT_EQ(ref, bodyOf(plate));
   refs.RemoveAll();
 
-  // A cancelled pick answers 0.
+  // A cancelled pick answers false.
   cadhost::clearInput();
   cadhost::queueEscape();
   asCommand([&] { picked = cad().PickMesh(refs); });
-  EXPECT_EQ(picked, 0);
+  EXPECT_EQ(picked, false);
   EXPECT_TRUE(refs.IsEmpty());
 
   // A meshed body: string 235 in a box, nothing picked.
@@ -179,7 +180,7 @@ TEST_F(MeshGenTest, MeshPickRefusesMeshedGeometry) {
   cadhost::queueText(kBodyEdge);
   driver.texts.clear();
   asCommand([&] { picked = cad().PickMesh(refs); });
-  EXPECT_EQ(picked, 0);
+  EXPECT_EQ(picked, false);
   EXPECT_TRUE(refs.IsEmpty());
   ASSERT_EQ(driver.texts.size(), 1u);
   EXPECT_EQ(driver.texts[0], "A mesh already exists.  Delete mesh before remeshing.");
@@ -210,17 +211,18 @@ TEST_F(MeshGenTest, UpdateMeshFollowsTheLiveRefinements) {
   ASSERT_FALSE(refinement.isNull());
   AmgMesh* before = mesh;
   AnlSubModel* sub = nullptr;
-  int updated = 0;
+  bool updated = false;
   asCommand([&] { updated = cad().FindSubModelOfMesh(mesh, sub); });
-  ASSERT_EQ(updated, 1) << cadhost::printedText();
+  ASSERT_TRUE(updated) << cadhost::printedText();
   EXPECT_NE(mesh, before);
   ASSERT_NE(sub, nullptr);
   inspect([&] { EXPECT_EQ(sub->Mesh(), mesh); });
   EXPECT_LE(medianOnSide(mesh), 1.5 * kSize);
 
   asCommand([&] { openConstraint(refinement)->erase(); });
+  updated = false;
   asCommand([&] { updated = cad().UpdateMesh(mesh); });
-  ASSERT_EQ(updated, 1);
+  ASSERT_TRUE(updated);
   EXPECT_GT(medianOnSide(mesh), 1.5 * kSize);
   EXPECT_EQ(liveSubModels(), 1);
 }

@@ -289,7 +289,7 @@ TEST_F(MenuStateTest, CurrentModelSetsJobsAndResults) {
   EXPECT_FALSE(acCurrentModelHasJobOrResult());
   EXPECT_FALSE(acHasCurrentResults());
 
-  cad_->SelectOrCreateModel("Stress1", 0);
+  cad_->SelectOrCreateModel("Stress1", AnlStress);
   cad_->SelectOrCreateLoadCase("Loads1");
   EXPECT_TRUE(acHasCurrentModel());
   EXPECT_TRUE(acHasCurrentLoadCase());
@@ -309,8 +309,8 @@ TEST_F(MenuStateTest, CurrentModelSetsJobsAndResults) {
   EXPECT_TRUE(acCurrentModelHasJobOrResult());
   AnlControl::GetCurrent()->SetCurrentResultSet(results);
   EXPECT_TRUE(acHasCurrentResults());
-  EXPECT_EQ(acOptimizationAvailable(), cad_->QueryModelState(ModelQuestion::OptimizationOffered) != 0);
-  EXPECT_EQ(acOptimizationResultsAvailable(), cad_->QueryModelState(ModelQuestion::ShapeResults) != 0);
+  EXPECT_EQ(acOptimizationAvailable(), cad_->QueryModelState(ModelQuestion::OptimizationOffered));
+  EXPECT_EQ(acOptimizationResultsAvailable(), cad_->QueryModelState(ModelQuestion::ShapeResults));
 }
 
 TEST_F(MenuStateTest, QueuedExpressions) {

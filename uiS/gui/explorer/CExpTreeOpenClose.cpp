@@ -82,9 +82,9 @@ CString AskNewName(unsigned caption, unsigned prompt, const CString& proposal, i
 
 bool CExpTreeCtl::OpenModelByName(const CaeString& name) {
   CadInterface* cad = CadInterface::GetCurrent();
-  int type = -1;
+  AnlType type = kKeepAnalysisType;
   if (!cad || !cad->ModelExists(name, &type) || type < AnlStress || type > AnlHeatTransfer) return false;
-  CadOpenModel(name.Text(), -1);
+  CadOpenModel(name.Text(), kKeepAnalysisType);
   return true;
 }
 

@@ -269,13 +269,13 @@ void StartItem(COptWizConPS& sheet, OptModel& model) {
 void TakeParkedPick(COptWizConPS& sheet) {
   CadInterface& cad = Cad();
   AcBrEntity* picked = nullptr;
-  int cancelled = 0;
+  bool cancelled = false;
   cad.GetCommandResult(&picked, &cancelled);
   COptSelGeomPP& geometry = *sheet.m_pGeometryPage;
   const int geometryIndex = sheet.GetPageIndex(&geometry);
   if (picked && !cancelled) {
     geometry.m_pGeometry = picked;
-    geometry.m_nKind = cad.GetTopologyKind(picked);
+    geometry.m_nKind = static_cast<int>(cad.GetTopologyKind(picked));
     sheet.m_nGeometryKind = geometry.m_nKind;
     sheet.m_psh.nStartPage = static_cast<UINT>(geometryIndex + 1);
   } else {

@@ -90,7 +90,7 @@ UIOptWizardTimerMaker timerMaker;
 bool Ask(ModelQuestion question) {
   if (question == kAlways) return true;
   CadInterface* cad = CadInterface::GetCurrent();
-  return cad && cad->QueryModelState(question) != 0;
+  return cad && cad->QueryModelState(question);
 }
 
 void Refuse(UINT message) { CadMessageBoxId(message, MB_OK | MB_TASKMODAL); }

@@ -525,7 +525,7 @@ BOOL CCondMorePP::OnInitDialog() {
 
 BOOL CCondMorePP::OnWizardFinish() {
   UISetWizardTabState(restraint_ ? kStepRestraints : kStepLoads, 1);
-  if (auto* owner = dynamic_cast<CCondWizSheet*>(sheet())) owner->success = 1;
+  if (auto* owner = dynamic_cast<CCondWizSheet*>(sheet())) owner->success = true;
   return CCondWizPage::OnWizardFinish();
 }
 

@@ -218,7 +218,7 @@ class CCondWizSheet : public CPropertySheet {
   CCondNamePP namePage;
   CCondGeomPP geomPage;
 
-  int success = 0;
+  bool success = false;
   int analysisKind = 0;
   int conditionCode = 0;
   AcBrEntity* picked = nullptr;

@@ -17,7 +17,6 @@ constexpr int kLengthUnitNotChosen = 33;
 constexpr DWORD kHelpHeatLoads = 0x8000000A;
 constexpr DWORD kHelpHeatRestraints = 0x8000000B;
 constexpr DWORD kHelpTemplateBase = 0x20000;
-constexpr int kVibrationModel = 1;
 
 void SetText(CWnd& page, int id, unsigned stringId) {
   if (CWnd* control = page.GetDlgItem(id)) control->SetWindowText(resLoadString(stringId).c_str());
@@ -183,7 +182,7 @@ void CLoadPP::SetTexts() {
   SetText(*this, IDC_GUIDE_LOADS_TEXT, IsHeatGuide() ? IDS_GUIDE_HEAT_LOADS_TEXT : IDS_GUIDE_LOADS_TEXT);
 }
 bool CLoadPP::ActionEnabled() const {
-  if (CadHasCurrentModel()) return CadCurrentModelType() != kVibrationModel;
+  if (CadHasCurrentModel()) return CadCurrentModelType() != AnlVibration;
   return CadHasCurrentLoadCase();
 }
 
@@ -222,7 +221,7 @@ CMeshPP::CMeshPP()
 UINT CMeshPP::BitmapId() const { return IDB_GUIDE_ANALYZE; }
 void CMeshPP::SetTexts() {
   CadInterface* cad = CadInterface::GetCurrent();
-  const bool preselects = cad && cad->UsesPreselection();
+  const bool preselects = cad && cad->UsesPreselection() != PreselectionUse::None;
   SetText(*this, IDC_GUIDE_ANALYZE_TEXT, preselects ? IDS_PICK_MESH_MATERIAL : IDS_GUIDE_PICK_MATERIAL_AND_GEOMETRY);
 }
 bool CMeshPP::ActionEnabled() const {

@@ -54,12 +54,12 @@ int NonZeroRefused() {
 }
 
 // Makes the load of a value page whose values were taken; its symbol is remembered once made.
-// 0 advances, anything else is the page to go to.
+// The page's OnWizardNext answer: 0 advances, -1 keeps the page.
 LRESULT CreateLoadFrom(CCondValuePage& page) {
   auto* owner = dynamic_cast<CLDWizPS*>(page.sheet());
-  const LRESULT made = owner ? owner->CreateLoad() : -1;
-  if (made == 0) page.RememberSymbol();
-  return made;
+  if (!owner || !owner->CreateLoad()) return -1;
+  page.RememberSymbol();
+  return 0;
 }
 
 // The wizard pointer lives exactly as long as the sheet's modal run.
@@ -411,8 +411,8 @@ void CLDWizPS::ParkForDeferredPick() {
 BOOL CLDWizPS::OnInitDialog() {
   CadInterface* cad = CadInterface::GetCurrent();
   LoadPickRequest request;
-  int cancelled = 0;
-  const bool restored = cad && cad->GetLoadPickResult(&request, &cancelled) != 0;
+  bool cancelled = false;
+  const bool restored = cad && cad->GetLoadPickResult(&request, &cancelled);
   if (restored) {
     namePage.acceptedName = request.name.Text();
     namePage.comboText = namePage.acceptedName;
@@ -427,9 +427,9 @@ BOOL CLDWizPS::OnInitDialog() {
   return TRUE;
 }
 
-LRESULT CLDWizPS::CreateLoad() {
+bool CLDWizPS::CreateLoad() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) return -1;
+  if (!cad) return false;
   cad->SelectOrCreateLoadCase(namePage.acceptedName);
   const int code = conditionCode;
   const int unitType = ConditionUnitType(code);
@@ -480,7 +480,7 @@ LRESULT CLDWizPS::CreateLoad() {
   double size = CaeUnit::HostToNative(CaeUtLength, 1.0);
   if (page && !NativeSymbolSize(page->sizeMode, page->symbolSize, symbolVector, size)) {
     CadMessageBoxId(IDS_SYMBOL_SIZE_POSITIVE, MB_OK | MB_TASKMODAL);
-    return -1;
+    return false;
   }
   // Without a picked geometry nothing is made, but the set stays current and the wizard goes on:
   // the user may add the load later, by "&Yes" on the More page or in the Explorer.
@@ -510,17 +510,17 @@ LRESULT CLDWizPS::CreateLoad() {
   }
   cad->FlushGraphics();
   cad->RebuildExplorer();
-  return 0;
+  return true;
 }
 
-int UIRunLoadSheet(int analysisKind) {
+bool UIRunLoadSheet(int analysisKind) {
   ResourceSetter resources(1);
   CLDWizPS sheet(resLoadString(IDS_LOAD_WIZARD_CAPTION).Text(), nullptr, 0);
   CurrentLoadWizard current(&sheet);
   sheet.analysisKind = analysisKind;
-  sheet.success = 0;
+  sheet.success = false;
   const INT_PTR result = sheet.DoModal();
-  if (result != ID_WIZFINISH || !sheet.success) return 0;
+  if (result != ID_WIZFINISH || !sheet.success) return false;
   UISetWizardTabState(3, 1);
-  return 1;
+  return true;
 }

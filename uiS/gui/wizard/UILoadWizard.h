@@ -101,9 +101,9 @@ class CLDWizPS : public CCondWizSheet {
   int GeometryKind() const { return geomPage.kind; }
   // The chosen code: the data pages are rebuilt with its value page and the More page.
   void ChooseCondition(int code);
-  // Creates one load from the state and the value page present: 0 when made, else the page
-  // to go to (the geometry page when nothing is picked).
-  LRESULT CreateLoad();
+  // Creates one load from the state and the value page present. Nothing is made without a
+  // picked geometry, and the wizard goes on; false, after a message, keeps the page.
+  bool CreateLoad();
 
   BOOL OnInitDialog() override;
   LRESULT OnGeometryNext() override;
@@ -114,6 +114,6 @@ class CLDWizPS : public CCondWizSheet {
   std::unique_ptr<CPropertyPage> MakeSlotPage(int slot) override;
 };
 
-// Runs the load wizard for an analysis kind; 1 when it finished with the success flag (guide
+// Runs the load wizard for an analysis kind; true when it finished with the success flag (guide
 // step 3 then marked done).
-int UIRunLoadSheet(int analysisKind);
+bool UIRunLoadSheet(int analysisKind);

@@ -124,7 +124,7 @@ bool OwnedByCurrentModel(const AmgMesh* mesh) {
   return false;
 }
 
-int RunWizard(bool analysisOnly) {
+bool RunWizard(bool analysisOnly) {
   ResourceSetter resources(1);
   CAMGWizPS sheet(resLoadString(IDS_AMG_WIZARD_CAPTION).c_str(), nullptr, 0, analysisOnly);
   sheet.SetWizardMode();
@@ -143,19 +143,19 @@ int RunWizard(bool analysisOnly) {
       cad->UndoLastStep();
       cad->PrepareUndo(1);
     }
-    return 0;
+    return false;
   }
   // A working mesh never handed to the drawing is the wizard's own.
   if (result == IDCANCEL) sheet.DeleteWorkingMesh();
   // Finish closes the sheet with ID_WIZFINISH; only a submitted study marks it finished.
-  return sheet.finished ? 1 : 0;
+  return sheet.finished != FALSE;
 }
 
 }  // namespace
 
-int UIRunMeshWizard() { return RunWizard(false); }
+bool UIRunMeshWizard() { return RunWizard(false); }
 
-int UIRunAnalyzeWizard() { return RunWizard(true); }
+bool UIRunAnalyzeWizard() { return RunWizard(true); }
 
 // ---- the intro page ----
 
@@ -598,7 +598,7 @@ void CAMGWizPS::AddMaterialPage(bool existing) {
 
 bool CAMGWizPS::AddMeshPages() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad || cad->UsesPreselection() != 1 || !cad->GetPreselection()) {
+  if (!cad || cad->UsesPreselection() != PreselectionUse::Selection || !cad->GetPreselection()) {
     FillSlot(geom_);
     FillSlot(size_);
     return true;

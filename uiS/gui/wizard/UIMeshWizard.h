@@ -23,13 +23,13 @@ class MaterialLibrary;
 // material's name is UICurrentMaterialName.
 double UICurrentMaterialTemperature();
 // Runs the analyze wizard modally over the guide. Cancel deletes a working mesh never handed to
-// the drawing. Answers 1 when Finish submitted the study (step 6 is then marked), else 0.
-int UIRunMeshWizard();
+// the drawing. Answers true when Finish submitted the study (step 6 is then marked).
+bool UIRunMeshWizard();
 // The analyze task wizard of a meshed model: the analysis pages alone, from the identification
 // page to the execution page. Answers as UIRunMeshWizard. An engine exception during either
 // wizard closes the progress, deletes a working mesh the drawing does not hold, undoes the step
-// and answers 0.
-int UIRunAnalyzeWizard();
+// and answers false.
+bool UIRunAnalyzeWizard();
 
 // A material page's property: its value edit or text, its unit label (0 for none), the unit type
 // it is shown in and the format it is shown with.

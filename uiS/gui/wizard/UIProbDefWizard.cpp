@@ -144,26 +144,26 @@ void CPD_AnalTypePP::DoDataExchange(CDataExchange* dx) {
   }
 }
 
-int CPD_AnalTypePP::Validate() {
+bool CPD_AnalTypePP::Validate() {
   // Leaving the page has exchanged (and checked) the name already; a second exchange would say
   // the same refusal twice.
   acceptedName = name;
   if (acceptedName.IsEmpty()) {
     CadMessageBoxId(IDS_MODEL_NAME_REQUIRED, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
-    return -1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 void CPD_AnalTypePP::Apply() {
   UpdateData(TRUE);
   if (kind == -1) return;
-  CadOpenModel(acceptedName, kind);
+  CadOpenModel(acceptedName, static_cast<AnlType>(kind));
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
 }
 
 LRESULT CPD_AnalTypePP::OnWizardNext() {
-  if (Validate() != 0) return -1;
+  if (!Validate()) return -1;
   CPDWizPS* sheet = Sheet();
   if (!sheet) return -1;
   sheet->AddLengthPage();
@@ -180,7 +180,7 @@ LRESULT CPD_AnalTypePP::OnWizardBack() {
 }
 
 BOOL CPD_AnalTypePP::OnWizardFinish() {
-  if (Validate() != 0) return FALSE;
+  if (!Validate()) return FALSE;
   Apply();
   if (CPDWizPS* sheet = Sheet()) sheet->finished = TRUE;
   return CWizBasePP::OnWizardFinish();

@@ -42,9 +42,9 @@ class CPD_AnalTypePP : public CPicturePagePP {
   BOOL OnWizardFinish() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-  // 0 when the typed name is valid and not empty (it becomes the accepted name), else -1 after
-  // saying why; the page stays.
-  int Validate();
+  // True when the typed name is valid and not empty (it becomes the accepted name); else false
+  // after saying why, and the page stays.
+  bool Validate();
   // Opens the model of the accepted name and kind, unless the kind is unknown.
   void Apply();
 

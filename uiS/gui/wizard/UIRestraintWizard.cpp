@@ -118,8 +118,7 @@ void CBC_ScalarDataPP::DoDataExchange(CDataExchange* dx) {
 LRESULT CBC_ScalarDataPP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
   auto* owner = dynamic_cast<CBCWizPS*>(sheet());
-  const LRESULT made = owner ? owner->CreateRestraint() : -1;
-  if (made != 0) return made;
+  if (!owner || !owner->CreateRestraint()) return -1;
   RememberSymbol();
   return CCondValuePage::OnWizardNext();
 }
@@ -165,8 +164,7 @@ void CATT_SymbolPP::DoDataExchange(CDataExchange* dx) {
 LRESULT CATT_SymbolPP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
   auto* owner = dynamic_cast<CBCWizPS*>(sheet());
-  const LRESULT made = owner ? owner->CreateRestraint() : -1;
-  if (made != 0) return made;
+  if (!owner || !owner->CreateRestraint()) return -1;
   remembered.mode = sizeMode;
   remembered.size = fixedSize;
   remembered.stored = true;
@@ -223,8 +221,8 @@ void CBCWizPS::ParkForDeferredPick() {
 BOOL CBCWizPS::OnInitDialog() {
   CadInterface* cad = CadInterface::GetCurrent();
   RestraintPickRequest request;
-  int cancelled = 0;
-  const bool restored = cad && cad->GetRestraintPickResult(&request, &cancelled) != 0;
+  bool cancelled = false;
+  const bool restored = cad && cad->GetRestraintPickResult(&request, &cancelled);
   if (restored) {
     namePage.acceptedName = request.name.Text();
     namePage.comboText = namePage.acceptedName;
@@ -240,9 +238,9 @@ BOOL CBCWizPS::OnInitDialog() {
   return TRUE;
 }
 
-LRESULT CBCWizPS::CreateRestraint() {
+bool CBCWizPS::CreateRestraint() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) return -1;
+  if (!cad) return false;
   cad->SelectOrCreateRestraintCase(namePage.acceptedName);
   double values[3] = {0, 0, 0};
   RestraintFrame frame{{0, 0, 0}, kCoordFace};
@@ -252,21 +250,21 @@ LRESULT CBCWizPS::CreateRestraint() {
   if (auto* value = dynamic_cast<CBC_ScalarDataPP*>(SlotPage(kValue))) {
     values[0] = CaeUnit::HostToNative(ConditionUnitType(conditionCode), value->value);
     const double host[3] = {value->value, 0, 0};
-    if (!NativeSymbolSize(value->sizeMode, value->symbolSize, host, size)) return -1;
+    if (!NativeSymbolSize(value->sizeMode, value->symbolSize, host, size)) return false;
     colourIndex = value->colorIndex;
   } else if (auto* symbol = dynamic_cast<CATT_SymbolPP*>(SlotPage(kSymbol))) {
     frame = RestraintFrameOf(subType);
     relativeToUcs = 1;
     const double none[3] = {0, 0, 0};
-    if (!NativeSymbolSize(0, symbol->fixedSize, none, size)) return -1;
+    if (!NativeSymbolSize(0, symbol->fixedSize, none, size)) return false;
     colourIndex = symbol->colour;
   } else {
-    return -1;
+    return false;
   }
   // Without a picked geometry nothing is made; the set stays current and the wizard goes on.
   if (!picked) {
     cad->FlushGraphics();
-    return 0;
+    return true;
   }
   const bool pinned = analysisKind != kCondWizHeat && subType == kPinned;
   // The CAD may not know a face's kind: the user is told that the pin holds only on cylinders,
@@ -285,16 +283,16 @@ LRESULT CBCWizPS::CreateRestraint() {
   else
     cad->CreateLbc(name, colour, size, conditionCode, freeFlags, values, system.get(), picked);
   cad->FlushGraphics();
-  return 0;
+  return true;
 }
 
-int UIRunRestraintSheet(int analysisKind) {
+bool UIRunRestraintSheet(int analysisKind) {
   ResourceSetter resources(1);
   CBCWizPS sheet(resLoadString(IDS_RESTRAINT_WIZARD_CAPTION).Text(), nullptr, 0);
   sheet.analysisKind = analysisKind;
-  sheet.success = 0;
+  sheet.success = false;
   const INT_PTR result = sheet.DoModal();
-  if (result != ID_WIZFINISH || !sheet.success) return 0;
+  if (result != ID_WIZFINISH || !sheet.success) return false;
   UISetWizardTabState(kStepRestraints, 1);
-  return 1;
+  return true;
 }

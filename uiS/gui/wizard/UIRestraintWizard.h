@@ -62,8 +62,9 @@ class CBCWizPS : public CCondWizSheet {
   int subType = kWelded;
 
   int GeometryKind() const { return geomPage.kind; }
-  // Creates one restraint: 0 when made, else the page to go to (-1 stays).
-  LRESULT CreateRestraint();
+  // Creates one restraint (nothing without a picked geometry, and the wizard goes on); false
+  // keeps the page.
+  bool CreateRestraint();
 
   BOOL OnInitDialog() override;
   LRESULT OnGeometryNext() override;
@@ -74,6 +75,6 @@ class CBCWizPS : public CCondWizSheet {
   std::unique_ptr<CPropertyPage> MakeSlotPage(int slot) override;
 };
 
-// Runs the restraint wizard for an analysis kind; 1 when it finished with the success flag
+// Runs the restraint wizard for an analysis kind; true when it finished with the success flag
 // (guide step 4 then marked done).
-int UIRunRestraintSheet(int analysisKind);
+bool UIRunRestraintSheet(int analysisKind);

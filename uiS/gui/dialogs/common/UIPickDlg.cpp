@@ -91,7 +91,7 @@ void CPickDlg::OnOK() {
     case kSelecting: ChangeView(); return;
     default: {
       CadInterface* cad = CadInterface::GetCurrent();
-      if (cad && cad->ProcessPendingRequest(0)) Finish();
+      if (cad && cad->ProcessPendingRequest(false)) Finish();
     }
   }
 }
@@ -106,7 +106,7 @@ void CPickDlg::OnCancel() {
     state_ = kViewChange;
     return;
   }
-  if (cad) cad->ProcessPendingRequest(1);
+  if (cad) cad->ProcessPendingRequest(true);
   Finish();
 }
 
@@ -134,7 +134,7 @@ void CPickDlg::StartPick() {
   if (alive.expired() || done_) return;
   if (entity) {
     PickedEntity = entity;
-    if (cad->ProcessPendingRequest(0)) Finish();
+    if (cad->ProcessPendingRequest(false)) Finish();
     return;
   }
   // Nothing picked: the user ended the pick in the CAD window, unless "Change View" ended it.

@@ -30,7 +30,7 @@ BOOL CSelectPromptDlg::Show() {
 
 void CSelectPromptDlg::OnOK() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad || cad->ProcessPendingRequest(1) == 0) return;
+  if (!cad || !cad->ProcessPendingRequest(true)) return;
   if (HWND main = cad->GetMainWindow()) ::SetActiveWindow(main);
   ShowWindow(SW_HIDE);
   DestroyWindow();  // deletes the object: nothing below may touch it

@@ -420,7 +420,7 @@ int UIAttShowSheet(int sheetKind, int modify, AttBaseLbc* attribute) {
     sheet->m_pAttribute = attribute;
     if (!modify) {
       sheet->m_geomPage.m_nResumeCommand = resume;
-      sheet->m_geomPage.m_bShowChangeView = cad.UsesPickRequests() == 0;
+      sheet->m_geomPage.m_bShowChangeView = !cad.UsesPickRequests();
     }
   }
   sheet->CreateTabImageList(16);
@@ -442,7 +442,7 @@ int UIAttShowSheet(int sheetKind, int modify, AttBaseLbc* attribute) {
     COptSelGeomPP& geometry = sheet->m_geomPage;
     if (cad.IsRequestPending()) {
       AcBrEntity* picked = nullptr;
-      int cancelled = 0;
+      bool cancelled = false;
       cad.GetCommandResult(&picked, &cancelled);
       if (picked && !cancelled)
         geometry.m_pGeometry = picked;
@@ -450,9 +450,9 @@ int UIAttShowSheet(int sheetKind, int modify, AttBaseLbc* attribute) {
         sheet->m_psh.nStartPage = static_cast<UINT>(sheet->GetPageIndex(&geometry));
     }
     if (geometry.m_pGeometry) {
-      const int kind = cad.GetTopologyKind(geometry.m_pGeometry);
-      geometry.m_nKind = kind;
-      if (kind < Kind::kSolid) {
+      const TopologyKind kind = cad.GetTopologyKind(geometry.m_pGeometry);
+      geometry.m_nKind = static_cast<int>(kind);
+      if (kind == TopologyKind::None) {
         geometry.m_pGeometry = nullptr;
         geometry.m_nKind = Kind::kFace;
       }

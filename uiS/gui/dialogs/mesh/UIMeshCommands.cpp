@@ -81,7 +81,7 @@ bool StartSheet(CadInterface& cad) {
 // A parked pick came back: a face for the Elements page, or the geometry of a refinement.
 void ResumeSheet(CadInterface& cad, CMeshPS& sheet) {
   AcBrEntity* entity = nullptr;
-  int cancelled = 0;
+  bool cancelled = false;
   cad.GetCommandResult(&entity, &cancelled);
   const bool picked = entity && !cancelled;
   if (sheet.m_bFacePickPending) {

@@ -124,7 +124,7 @@ BOOL CMeshElemPP::OnInitDialog() {
   EnableAngle(m_nCurvatureScaling == 1);
   CadInterface* cad = CadInterface::GetCurrent();
   if (CWnd* changeView = GetDlgItem(IDC_ELEM_CHANGE_VIEW))
-    changeView->ShowWindow(cad && cad->UsesPickRequests() == 0 ? SW_SHOW : SW_HIDE);
+    changeView->ShowWindow(cad && !cad->UsesPickRequests() ? SW_SHOW : SW_HIDE);
   m_bShown = TRUE;
   return TRUE;
 }
@@ -256,7 +256,7 @@ void CMeshElemPP::OnPickFace() {
     for (;;) {
       AcBrEntity* face = cad->PickEntity(kPickFaceKind);
       if (!face) break;
-      if (cad->MeshOfTopology(face) != 0) {
+      if (cad->MeshOfTopology(face) != TopologyMeshState::Unmeshed) {
         cad->PrintMessage(resLoadString(IDS_FACE_ALREADY_MESHED).Text());
         continue;
       }

@@ -410,7 +410,7 @@ bool CMeshPS::UpdateMesh() {
   if (!ResultsAllowChange()) return false;
   CadWaitCursor wait;
   CadInterface& cad = Cad();
-  if (m_pModel) cad.SelectOrCreateModel(m_pModel->Name().Text(), -1);
+  if (m_pModel) cad.SelectOrCreateModel(m_pModel->Name().Text(), kKeepAnalysisType);
   const int needsUpdate = m_pMesh->NeedsUpdate();
   try {
     AnlSubModel* sub = nullptr;

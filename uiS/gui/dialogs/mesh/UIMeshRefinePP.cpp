@@ -43,7 +43,7 @@ END_MESSAGE_MAP()
 CMeshRefinePP::CMeshRefinePP() : CUIPage(IDD_MESH_REFINE, kTemplateHelpBase + IDD_MESH_REFINE) {
   m_psp.dwFlags |= PSP_HASHELP;
   CadInterface* cad = CadInterface::GetCurrent();
-  m_bPointPicked = cad && cad->SupportsPointRefinement() == 0;
+  m_bPointPicked = cad && !cad->SupportsPointRefinement();
 }
 
 CMeshRefinePP::CMeshRefinePP(AmgConstraint* constraint) : CMeshRefinePP() {

@@ -36,7 +36,7 @@ BOOL CConvertModelDlg::OnInitDialog() {
 }
 
 void CConvertModelDlg::OnConvert() {
-  CadOpenModel(CadCurrentModelName(), targetType);
+  CadOpenModel(CadCurrentModelName(), static_cast<AnlType>(targetType));
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);
   UISetWizardTabState(kStepLoads, CadLoadCaseHasLoads());
   UISetWizardTabState(kStepRestraints, CadRestraintCaseHasRestraints());

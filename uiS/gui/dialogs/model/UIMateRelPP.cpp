@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kPreselectionCheck = 2;  // UsesPreselection answer that asks for a parked selection
 constexpr int kMatingCheckRequest = 0;
 constexpr int kFirstColor = 1;
 
@@ -64,7 +63,7 @@ BOOL CAMRSelectPP::OnInitDialog() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (m_bModify)
     SetDlgItemText(IDC_MATE_HINT, LoadText(IDS_MODIFY_HINT));
-  else if (cad && cad->UsesPreselection())
+  else if (cad && cad->UsesPreselection() != PreselectionUse::None)
     SetDlgItemText(IDC_MATE_HINT, LoadText(IDS_MATE_PRESELECTED_HINT));
   return TRUE;
 }
@@ -81,16 +80,18 @@ CString UIProposedMateRelName() {
 
 int UICheckMateRelSelection() {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad || cad->UsesPreselection() != kPreselectionCheck) return 1;
+  if (!cad || cad->UsesPreselection() != PreselectionUse::Parked) return 1;
   if (!cad->IsRequestPending()) {
     ParkSelectionRequest(*cad);
     return 0;
   }
   AcBrEntity* selection = nullptr;
-  int cancelled = 0;
+  bool cancelled = false;
   const int count = cad->GetCommandResult(&selection, &cancelled);
   if (cancelled) return 0;
-  if (count == 2 && (cad->HasPreselectionOfKind(2) || cad->HasPreselectionOfKind(3) || cad->HasPreselectionOfKind(1)))
+  using enum TopologyKind;
+  if (count == 2 &&
+      (cad->HasPreselectionOfKind(Face) || cad->HasPreselectionOfKind(Edge) || cad->HasPreselectionOfKind(Body)))
     return 1;
   CadMessageBoxId(IDS_MATE_PRESELECTION_REQUIRED, MB_TASKMODAL);
   ParkSelectionRequest(*cad);

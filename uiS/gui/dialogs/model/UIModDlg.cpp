@@ -35,7 +35,7 @@ CaeString LongUnitName(int unit) {
 
 int ModelTypeByName(const CString& name) {
   CadInterface* cad = CadInterface::GetCurrent();
-  int type = CModelDlg::kNoType;
+  AnlType type = AnlStress;
   if (!cad || name.IsEmpty() || !cad->ModelExists(CaeString(static_cast<const char*>(name)), &type))
     return CModelDlg::kNoType;
   return type;
@@ -268,7 +268,7 @@ void CModelDlg::OnOK() {
     CadCloseModel();
     modelClosed = true;
   } else {
-    if (UIIsModelType(type_)) CadOpenModel(model, type_);
+    if (UIIsModelType(type_)) CadOpenModel(model, static_cast<AnlType>(type_));
     modelClosed = false;
   }
   if (restraintSet.IsEmpty()) {

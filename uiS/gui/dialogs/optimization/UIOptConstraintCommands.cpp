@@ -222,7 +222,7 @@ AcBrEntity* StartGeometry(COptConPS& sheet, OptConstraint& constraint) {
   if (sheet.m_bModify) return cad.GetBrepOfAttribute(&constraint);
   if (!cad.IsRequestPending()) return nullptr;  // no preselection with either CAD
   AcBrEntity* picked = nullptr;
-  int cancelled = 0;
+  bool cancelled = false;
   cad.GetCommandResult(&picked, &cancelled);
   if (picked && !cancelled) return picked;
   sheet.m_psh.nStartPage = sheet.GetPageCount() - 1;
@@ -292,7 +292,7 @@ int UIOptConstraintSheet(OptConstraint* constraint, int modify) {
   AcBrEntity* geometry = resumed && modify ? kept.geometry : StartGeometry(sheet, *constraint);
   if (sheet.m_pGeometryPage) sheet.m_pGeometryPage->m_pGeometry = geometry;
   if (!resumed) FillSheet(sheet, *constraint, isConcept);
-  sheet.m_nGeometryKind = geometry ? Cad().GetTopologyKind(geometry) : COptConPS::kAllSolids;
+  sheet.m_nGeometryKind = geometry ? static_cast<int>(Cad().GetTopologyKind(geometry)) : COptConPS::kAllSolids;
   sheet.UpdateGeometryPage();
 
   sheet.m_bAdd = FALSE;

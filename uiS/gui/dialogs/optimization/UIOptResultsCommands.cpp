@@ -80,7 +80,7 @@ bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariable
   try {
     for (const VariableValue& v : values) v.variable->InitialValue(v.value);
     UIOptPartUpdateScope mode(&cad, meshMode);
-    written = cad.SetDesignVariableValues(nullptr) != 0;
+    written = cad.SetDesignVariableValues(nullptr);
   } catch (...) {
     for (size_t i = 0; i < values.size(); ++i) values[i].variable->InitialValue(before[i]);
     throw;

@@ -5,6 +5,7 @@
 
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadDocServices.h"
+#include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadUiServices.h"
 #include "fea/AnlControl.h"
@@ -56,7 +57,7 @@ class ShownModel {
       return;
     }
     if (!StillThere()) return;
-    CadOpenModel(model_->Name().Text(), -1);
+    CadOpenModel(model_->Name().Text(), kKeepAnalysisType);
     if (!set_ || control_->CurrentAnlModel() != model_) return;
     const std::vector<FerResultSet*> live = UIOptLiveResultSets(*model_);
     if (std::find(live.begin(), live.end(), set_) == live.end()) return;

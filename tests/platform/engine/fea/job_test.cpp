@@ -86,16 +86,18 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   struct Row {
     const char* setting;  // "Solver Threads"; empty: not set
     std::string others;
+    std::string blas;  // at most four threads for the factorisation's BLAS
   };
-  const Row rows[] = {{"", cores}, {"3", "3"}, {"1", "1"}};
+  const std::string coresBlas = std::to_string(std::min(4, std::stoi(cores)));
+  const Row rows[] = {{"", cores, coresBlas}, {"3", "3", "3"}, {"1", "1", "1"}};
   for (const Row& r : rows) {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(r.setting), 0);
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
     EXPECT_EQ(one.Wait(), 1);
-    const std::string expected =
-        "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others + " blas=1 limit=1";
+    const std::string expected = "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others +
+                                 " blas=" + r.blas + " limit=1";
     EXPECT_NE(Log().find(expected), std::string::npos) << "setting '" << r.setting << "': " << Log();
   }
   ::unsetenv("CCX_NPROC_EQUATION_SOLVER");

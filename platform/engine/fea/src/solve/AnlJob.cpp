@@ -85,8 +85,9 @@ int SolverThreads() {
 
 // The solver's thread settings. "Solver Threads" governs the phases the solver runs in parallel
 // itself (stiffness, results and the rest). The built solver factors with CHOLMOD, whose work is
-// the BLAS's: OpenBLAS on at most kBlasThreads threads. On a busy machine more threads made it
-// slower (a 109k-node solve: 109 s on one, 130 s on two, 351 s on four, load 20-37 on 8 cores).
+// the BLAS's: OpenBLAS on at most kBlasThreads threads. On the quiet 8-core machine a 101,634-node
+// static solve took 36.1 s on one and 30.3 s on four; on a busy one more threads made it slower
+// (a 109k-node solve: 109 s on one, 351 s on four, load 20-37), which a designer's machine rarely is.
 // SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
 // different, sometimes wrong, answers to one deck on several threads, so it always runs on one.
 constexpr const char* kEquationSolverThreads = "CCX_NPROC_EQUATION_SOLVER";
@@ -94,7 +95,7 @@ constexpr const char* kPhaseThreads[] = {"OMP_NUM_THREADS",        "CCX_NPROC_ST
                                          "CCX_NPROC_VIEWFACTOR",   "CCX_NPROC_SENS",      "CCX_NPROC_CFD",
                                          "CCX_NPROC_INTERPOLSTATE"};
 constexpr const char* kBlasThreadsName = "OPENBLAS_NUM_THREADS";
-constexpr int kBlasThreads = 1;
+constexpr int kBlasThreads = 4;
 // CHOLMOD's own parallel loops (copying the matrix into the factor) ask for four OpenMP threads
 // whatever the setting; on a busy machine they wait for each other far longer than they save
 // (a 41k-node solve took 500 s with them, 62 s without), so they run on one thread.

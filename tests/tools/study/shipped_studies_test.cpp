@@ -1,6 +1,7 @@
 // What we ship is a test: every data/studies/*.study states its closed-form value on a comment line
 //   # expect QUANTITY VALUE within TOLERANCE %
-// and is run here, on one solver thread, and checked against it.
+// and is run here, on one solver thread, and checked against it. It runs with the engine's default
+// solver program (CalculiX with CHOLMOD, see tools/solver) and gives the system CalculiX's answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "amg/CaeConfig.h"
 #include "fea_fixture.h"
 #include "kestrum/text.h"
+#include "solver_compare.h"
 #include "test_env.h"
 
 namespace {
@@ -120,7 +122,7 @@ TEST_P(ShippedStudy, MatchesItsClosedForm) {
   const kestrum::Result<study::Description> description = study::ParseStudy(*text, file);
   ASSERT_TRUE(description.ok()) << description.problem().Describe();
   kestrum::test::TempDir work;
-  const kestrum::Result<study::Summary> summary = study::Run(*description, work.path());
+  const kestrum::Result<study::Summary> summary = study::Run(*description, work / "ours");
   ASSERT_TRUE(summary.ok()) << summary.problem().Describe();
   EXPECT_LE(summary->nodes, 20000) << "shipped studies stay small";
   EXPECT_TRUE(summary->warnings.empty()) << summary->warnings.front();
@@ -129,6 +131,10 @@ TEST_P(ShippedStudy, MatchesItsClosedForm) {
     ASSERT_TRUE(Measured(*summary, e.quantity, value)) << file << ": no quantity \"" << e.quantity << "\"";
     EXPECT_NEAR(value, e.value, e.percent / 100 * std::fabs(e.value)) << file << ": " << e.quantity;
   }
+  const solver_compare::Outcome ours = solver_compare::Collect(*summary, work / "ours");
+  EXPECT_NE(ours.logs.find("CHOLMOD"), std::string::npos) << "the default solver program factored nothing with CHOLMOD";
+  const solver_compare::Outcome system = solver_compare::Solve(*description, "ccx", work / "system");
+  solver_compare::ExpectSameAnswer(system, ours, description->analysis);
 }
 
 std::string TestName(const testing::TestParamInfo<std::filesystem::path>& info) {

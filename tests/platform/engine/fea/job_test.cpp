@@ -77,25 +77,32 @@ TEST_F(JobTest, ASolverThatEndsWellLeavesResults) {
 TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   // An inherited setting must not reach the solver either.
   ::setenv("CCX_NPROC_EQUATION_SOLVER", "8", 1);
+  ::setenv("OPENBLAS_NUM_THREADS", "8", 1);
+  ::setenv("OMP_THREAD_LIMIT", "8", 1);
   Solver(std::string("echo omp=$OMP_NUM_THREADS equations=$CCX_NPROC_EQUATION_SOLVER results=$CCX_NPROC_RESULTS "
-                     "stiffness=$CCX_NPROC_STIFFNESS; ") +
+                     "stiffness=$CCX_NPROC_STIFFNESS blas=$OPENBLAS_NUM_THREADS limit=$OMP_THREAD_LIMIT; ") +
          kGoodRun);
   const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
   struct Row {
     const char* setting;  // "Solver Threads"; empty: not set
     std::string others;
+    std::string blas;  // at most four threads for the factorisation's BLAS
   };
-  const Row rows[] = {{"", cores}, {"3", "3"}, {"1", "1"}};
+  const std::string coresBlas = std::to_string(std::min(4, std::stoi(cores)));
+  const Row rows[] = {{"", cores, coresBlas}, {"3", "3", "3"}, {"1", "1", "1"}};
   for (const Row& r : rows) {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(r.setting), 0);
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
     EXPECT_EQ(one.Wait(), 1);
-    const std::string expected = "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others;
+    const std::string expected = "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others +
+                                 " blas=" + r.blas + " limit=1";
     EXPECT_NE(Log().find(expected), std::string::npos) << "setting '" << r.setting << "': " << Log();
   }
   ::unsetenv("CCX_NPROC_EQUATION_SOLVER");
+  ::unsetenv("OPENBLAS_NUM_THREADS");
+  ::unsetenv("OMP_THREAD_LIMIT");
 }
 
 TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {

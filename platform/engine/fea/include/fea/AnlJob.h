@@ -4,18 +4,20 @@
 // "<base>.inp", the solver's results "<base>.frd", its printed output "<base>.dat" (the analysis
 // database) and its log "<base>.log" (the error file); the analysis folder is the base's folder.
 //
-// Run starts the solver (CalculiX's ccx; the configuration's "Solver Program" overrides the
-// program) as a child process in the analysis folder, with its printed output and errors in the
-// error file, and returns at once. The solver's threads are the configuration's "Solver Threads",
-// else the machine's cores, for every phase but its equation solver, which runs on one thread (on
-// several it gives wrong answers now and then). Poll looks at the child without waiting; the status
-// queries only answer what the last poll found: a job is pending
-// while the solver runs (or until its delayed start), done when the solver ended well and left a
-// complete results file whose static solves pass their balance check, and failed otherwise
-// (solver error, killed, cancelled through the engine's interrupt, no or a truncated results file,
-// supports that do not balance the loads, a result that is not a number), with the reason at the end of its error
-// file and in GetErrMsgNum. A job never claims results it does not have. Destroying a job whose
-// solver still runs stops the solver, and one whose in-process work still runs stops the work.
+// Run starts the solver (CalculiX built with CHOLMOD as its direct solver, see tools/solver, else
+// the system's ccx; the configuration's "Solver Program" overrides the program) as a child process
+// in the analysis folder, with its printed output and errors in the error file, and returns at
+// once. The solver's threads are the configuration's "Solver Threads", else the machine's cores,
+// for every phase but the equation solver's: CHOLMOD's BLAS and SPOOLES run on one thread (more
+// made CHOLMOD slower on a busy machine; SPOOLES gives wrong answers now and then on several).
+// Poll looks at the child without waiting; the status queries only answer what the last poll found:
+// a job is pending while the solver runs (or until its delayed start), done when the solver ended
+// well and left a complete results file whose static solves pass their balance check, and failed
+// otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated
+// results file, supports that do not balance the loads, a result that is not a number), with the
+// reason at the end of its error file and in GetErrMsgNum. A job never claims results it does not
+// have. Destroying a job whose solver still runs stops the solver, and one whose in-process work
+// still runs stops the work.
 #pragma once
 
 #include <ctime>

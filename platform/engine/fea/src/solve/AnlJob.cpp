@@ -69,9 +69,11 @@ bool Runnable(const std::string& program) {
   return false;
 }
 
+// The configuration's "Solver Program", else the one built with the engine (CalculiX with CHOLMOD
+// as its direct solver, see tools/solver), else the system's CalculiX.
 std::string SolverProgram() {
   if (auto configured = CaeConfig::GetValue(CaeString("Solver Program"), 0)) return configured->Str();
-  return "ccx";
+  return Runnable(KESTRUM_SOLVER_PROGRAM) ? KESTRUM_SOLVER_PROGRAM : "ccx";
 }
 
 int SolverThreads() {
@@ -81,13 +83,23 @@ int SolverThreads() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-// The solver's thread settings. Its equation solver gives different, sometimes wrong, answers to
-// one deck when it runs on several threads, so it always runs on one; "Solver Threads" governs the
-// other phases (stiffness, results and the rest).
+// The solver's thread settings. "Solver Threads" governs the phases the solver runs in parallel
+// itself (stiffness, results and the rest). The built solver factors with CHOLMOD, whose work is
+// the BLAS's: OpenBLAS on at most kBlasThreads threads. On the quiet 8-core machine a 101,634-node
+// static solve took 36.1 s on one and 30.3 s on four; on a busy one more threads made it slower
+// (a 109k-node solve: 109 s on one, 351 s on four, load 20-37), which a designer's machine rarely is.
+// SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
+// different, sometimes wrong, answers to one deck on several threads, so it always runs on one.
 constexpr const char* kEquationSolverThreads = "CCX_NPROC_EQUATION_SOLVER";
 constexpr const char* kPhaseThreads[] = {"OMP_NUM_THREADS",        "CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS",
                                          "CCX_NPROC_VIEWFACTOR",   "CCX_NPROC_SENS",      "CCX_NPROC_CFD",
                                          "CCX_NPROC_INTERPOLSTATE"};
+constexpr const char* kBlasThreadsName = "OPENBLAS_NUM_THREADS";
+constexpr int kBlasThreads = 4;
+// CHOLMOD's own parallel loops (copying the matrix into the factor) ask for four OpenMP threads
+// whatever the setting; on a busy machine they wait for each other far longer than they save
+// (a 41k-node solve took 500 s with them, 62 s without), so they run on one thread.
+constexpr const char* kOpenMpLimit = "OMP_THREAD_LIMIT";
 // Read by the solver as its core count; left to the solver to find.
 constexpr const char* kSolverCores = "NUMBER_OF_CPUS";
 // The log the solver's equation solver writes in the folder the solver runs in.
@@ -131,12 +143,15 @@ bool Named(const char* entry, const char* name) {
 std::vector<std::string> SolverEnvironment(int threadCount) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    bool ours = Named(*e, kEquationSolverThreads) || Named(*e, kSolverCores);
+    bool ours = Named(*e, kEquationSolverThreads) || Named(*e, kSolverCores) || Named(*e, kBlasThreadsName) ||
+                Named(*e, kOpenMpLimit);
     for (const char* name : kPhaseThreads) ours = ours || Named(*e, name);
     if (!ours) env.emplace_back(*e);
   }
-  const std::string threads = std::to_string(threadCount > 0 ? threadCount : SolverThreads());
-  for (const char* name : kPhaseThreads) env.push_back(std::string(name) + "=" + threads);
+  const int threads = threadCount > 0 ? threadCount : SolverThreads();
+  for (const char* name : kPhaseThreads) env.push_back(std::string(name) + "=" + std::to_string(threads));
+  env.push_back(std::string(kBlasThreadsName) + "=" + std::to_string(std::min(threads, kBlasThreads)));
+  env.push_back(std::string(kOpenMpLimit) + "=1");
   env.push_back(std::string(kEquationSolverThreads) + "=1");
   return env;
 }

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the solver program: Debian's CalculiX source (the version of the installed calculix-ccx)
+# compiled with its direct-solver hooks answered by CHOLMOD (cholmod_hooks.c, beside this script).
+#
+#   build-solver.sh PROGRAM [JOBS]
+#
+# PROGRAM is where the program goes; CMake names it after the source version and a hash of the
+# files here, in a cache outside the clone, so another clone of the same files finds it made.
+# Nothing is done when PROGRAM exists. The unpacked source and its objects stay in a build folder
+# beside PROGRAM's folder, so that a change to the hooks recompiles one file.
+set -euo pipefail
+
+program="${1:?usage: build-solver.sh PROGRAM [JOBS]}"
+jobs="${2:-$(nproc 2>/dev/null || echo 2)}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+package=calculix-ccx
+
+if [ -x "$program" ]; then
+  touch "$program"  # newer than the files it was made from, for the build tool
+  exit 0
+fi
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else "$@"; fi
+}
+
+version="$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || true)"
+if [ -z "$version" ]; then
+  echo "build-solver.sh: $package is not installed (see debian-packages)" >&2
+  exit 1
+fi
+upstream="${version%-*}"
+upstream="${upstream#*:}"
+cache="$(dirname "$(dirname "$program")")"
+work="$cache/solver-build-$version"
+mkdir -p "$work"
+
+# One build at a time in the shared build folder.
+exec 9>"$work/lock"
+flock 9
+if [ -x "$program" ]; then exit 0; fi
+
+# A machine with only binary package sources gets a source entry for its own release.
+add_source_entry() {
+  local codename entry=/etc/apt/sources.list.d/kestrum-deb-src.sources
+  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  echo "build-solver.sh: adding $entry for the $codename sources"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
+    "$codename" "$codename" /usr/share/keyrings/debian-archive-keyring.gpg | as_root tee "$entry.tmp" >/dev/null
+  as_root mv "$entry.tmp" "$entry"
+  as_root apt-get update
+}
+
+source_dir="$work/$package-$upstream"
+if [ ! -f "$source_dir/ccx_$upstream/src/Makefile.inc" ]; then
+  rm -rf "$source_dir"
+  if ! (cd "$work" && apt-get source "$package=$version"); then
+    add_source_entry
+    (cd "$work" && apt-get source "$package=$version")
+  fi
+fi
+
+src="$source_dir/ccx_$upstream/src"
+# The hooks take the place of the MKL-based PARDISO interface; its second instance is in them too.
+cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$src/pardiso.c"
+[ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"
+
+# Debian's own flags (debian/rules and dpkg-buildflags), with the PARDISO hooks made the default
+# solver; the same optimisation as Debian's program, so that both give the same numbers.
+cflags="-Wall -I/usr/include/spooles -I/usr/include/suitesparse -DARCH=\"Linux\" -DSPOOLES -DARPACK"
+cflags="$cflags -DMATRIXSTORAGE -DUSE_MT=1 -DPARDISO -g -O2 -fstack-protector-strong -Wformat"
+fflags="-fallow-argument-mismatch -g -O2 -fstack-protector-strong"
+libs="-lcholmod -lsuitesparseconfig -lspooles -lpthread -larpack -llapack -lblas -lm -lc"
+# The source carries reference copies of a few BLAS and LAPACK routines (dgemm, dtrsm...). Kept out
+# of the program's exported symbols, so that CHOLMOD gets the optimised BLAS's: exported, they took
+# the place of the library's for every caller and the factorisation ran ten times slower.
+ldflags="-Wl,--exclude-libs,ALL"
+rm -f "$src/ccx_$upstream"  # linked again, as the flags may have changed
+make -C "$src" -j "$jobs" CFLAGS="$cflags" FFLAGS="$fflags" LIBS="$libs" LDFLAGS="$ldflags" "ccx_$upstream" \
+  >"$work/make.log" 2>&1 || {
+  tail -40 "$work/make.log" >&2
+  echo "build-solver.sh: the build failed, its log is $work/make.log" >&2
+  exit 1
+}
+
+mkdir -p "$(dirname "$program")"
+cp "$src/ccx_$upstream" "$program.tmp"
+mv "$program.tmp" "$program"
+echo "build-solver.sh: made $program"

@@ -505,6 +505,9 @@ void CaepMeshEnt::RestoreEngineMesh() {
 }
 
 void CaepMeshEnt::RestoreOnTopology() {
+  // A node group with neither geometry nor key cannot be placed: refused before anything is handed
+  // over, so that the mesh keeps waiting as it was read and is saved as it was read.
+  for (MeshNodeGroup* group : groups_) CAE_CHECK(group->ref || acKeyNotNull(group->key));
   AcTopoRef* ref = refOfKey(bodyKey_);
   bool detached = ref == nullptr;
   auto markModified = [&] {
@@ -537,7 +540,6 @@ void CaepMeshEnt::RestoreOnTopology() {
   CAE_CHECK(Successful());
   AddNodes(detached ? nullptr : ref, readBodyNodes_);
   for (MeshNodeGroup* group : groups_) {
-    CAE_CHECK(group->ref || acKeyNotNull(group->key));
     if (group->nodes.IsEmpty()) continue;
     CaeTopoRef* groupRef = group->key ? refOfKey(group->key) : group->ref;
     AddNodes(detached ? nullptr : groupRef, group->nodes);

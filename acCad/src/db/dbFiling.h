@@ -115,6 +115,8 @@ class DbFields {
   // The filer behind the pass (one of the two is null), for values the pass does not cover.
   AcDbDwgFiler* DwgFiler() const { return dwg_; }
   AcDbDxfFiler* DxfFiler() const { return dxf_; }
+  // The pass reads or writes a drawing file (DXF, or DWG that is no undo, copy or paging record).
+  bool FromFile() const { return !dwg_ || dwg_->filerType() == AcDb::kFileFiler; }
   // A drawing's records are read by the hundred thousand fields: that case is inline.
   void UInt16(Adesk::UInt16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
   void Int16(Adesk::Int16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }

@@ -203,7 +203,7 @@ void CaepResultCaseObj::File(DbFields& fields) const {
 
 void CaepResultCaseObj::Read(DbFields& fields) {
   // From a drawing file (DXF, or DWG that is no undo record): the data folder is the drawing's.
-  const bool fromFile = !fields.DwgFiler() || fields.DwgFiler()->filerType() == AcDb::kFileFiler;
+  const bool fromFile = fields.FromFile();
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
   CaeString name, typeName, subSetName;

@@ -448,8 +448,8 @@ void CaepAnlSubModelObj::Read(DbFields& fields) {
   if (rows && GetMaterial()) *GetMaterial() = *rows;
   storedRows_ = GetMaterial() ? std::nullopt : std::move(rows);
   meshId_ = mesh;
-  const bool fromFile = !fields.DwgFiler() || fields.DwgFiler()->filerType() == AcDb::kFileFiler;
-  if (CaepAnlControl* control = fromFile ? dbControlOf(database()) : nullptr) control->NoteSubModelRead(objectId());
+  if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+    control->NoteSubModelRead(objectId());
   if (version > 200) {
     elemDesc_ = desc;
     propValue_ = value;

@@ -163,9 +163,11 @@ inline Acad::ErrorStatus AcDbDwgFiler::readString(std::string_view* text) {
   if (text && failAt_ == 0 && status_ == Acad::eOk && input_.size() - position_ > sizeof size &&
       static_cast<Adesk::UInt8>(input_[position_]) == kTagString) {
     std::memcpy(&size, input_.data() + position_ + 1, sizeof size);
-    if (size <= input_.size() - position_ - 1 - sizeof size) {
+    const char* stored = input_.data() + position_ + 1 + sizeof size;
+    // A text holding a NUL goes the named way, which refuses it.
+    if (size <= input_.size() - position_ - 1 - sizeof size && std::memchr(stored, 0, size) == nullptr) {
       ++calls_;
-      *text = std::string_view(input_.data() + position_ + 1 + sizeof size, size);
+      *text = std::string_view(stored, size);
       position_ += 1 + sizeof size + size;
       return Acad::eOk;
     }

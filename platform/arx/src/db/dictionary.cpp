@@ -155,7 +155,8 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
   std::vector<std::pair<std::string, AcDbObjectId>> entries;
   AcDbDxfItem item;
   std::string key;
-  while (filer->peek(&item)) {
+  // A failed read leaves its item unread and fails every later read: the loop ends there.
+  while (filer->filerStatus() == Acad::eOk && filer->peek(&item)) {
     if (item.code == 3) {
       filer->readString(3, &key);
     } else if (item.code == 350 || item.code == 360) {

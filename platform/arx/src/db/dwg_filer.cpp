@@ -98,7 +98,11 @@ Acad::ErrorStatus AcDbDwgFiler::readText(std::string_view* text) {
   Adesk::UInt32 size = 0;
   if (getTagged(kTagString, &size, sizeof size) != Acad::eOk) return status_;
   if (size > input_.size() - position_) return fail();
-  *text = std::string_view(input_.data() + position_, size);
+  const std::string_view stored(input_.data() + position_, size);
+  // A text is a C string wherever it goes next: one holding a NUL would be cut short there, so
+  // the record is damaged.
+  if (stored.find('\0') != std::string_view::npos) return fail();
+  *text = stored;
   position_ += size;
   return Acad::eOk;
 }

@@ -96,8 +96,9 @@ Acad::ErrorStatus AcDbDxfFiler::take(int code, std::string* value) {
 }
 
 Acad::ErrorStatus AcDbDxfFiler::readString(int code, std::string* text) {
-  if (!text) return fail();
-  return take(code, text);
+  if (!text || take(code, text) != Acad::eOk) return fail();
+  // As in a drawing file: a text holding a NUL would be cut short wherever it goes next.
+  return text->find('\0') == std::string::npos ? Acad::eOk : fail();
 }
 
 Acad::ErrorStatus AcDbDxfFiler::readInt16(int code, Adesk::Int16* value) {

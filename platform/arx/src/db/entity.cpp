@@ -87,7 +87,9 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
   if (status != Acad::eOk) return status;
   AcDbDxfItem item;
   if (filer->peek(&item) && item.code == 100) filer->readItem(&item);
-  while (filer->peek(&item) && (item.code == 8 || item.code == 62 || item.code == 60)) {
+  // A failed read leaves its item unread and fails every later read: the loop ends there.
+  while (filer->filerStatus() == Acad::eOk && filer->peek(&item) &&
+         (item.code == 8 || item.code == 62 || item.code == 60)) {
     if (item.code == 8) {
       std::string name;
       filer->readString(8, &name);

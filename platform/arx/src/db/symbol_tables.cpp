@@ -80,7 +80,7 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
   Acad::ErrorStatus status = AcDbObject::dxfInFields(filer);
   if (status != Acad::eOk) return status;
   AcDbDxfItem item;
-  while (filer->peek(&item) && item.code == 100) filer->readItem(&item);
+  while (filer->filerStatus() == Acad::eOk && filer->peek(&item) && item.code == 100) filer->readItem(&item);
   std::string name;
   if (filer->readString(2, &name) != Acad::eOk) return filer->filerStatus();
   name_ = name;
@@ -152,7 +152,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
   Acad::ErrorStatus status = AcDbSymbolTableRecord::dxfInFields(filer);
   if (status != Acad::eOk) return status;
   AcDbDxfItem item;
-  while (filer->peek(&item)) {
+  while (filer->filerStatus() == Acad::eOk && filer->peek(&item)) {
     filer->readItem(&item);
     if (item.code == 70) {
       int flags = std::atoi(item.value.c_str());

@@ -159,6 +159,11 @@ TEST(DwgFiler, StringViewsAreTheStoredBytesInPlace) {
   EXPECT_LE(texts[2].data() + texts[2].size(), data.data() + data.size());
   EXPECT_EQ(in.callCount(), 3);
 
+  // A text is a C string where it goes next: one holding a NUL is damage, not a shorter text.
+  AcDbDwgFiler nul(AcDb::kFileFiler, nullptr);
+  nul.writeString(std::string("cut\0short", 9));
+  const std::string withNul = nul.takeBuffer();
+
   struct Case {
     const char* name;
     std::string_view data;
@@ -176,6 +181,7 @@ TEST(DwgFiler, StringViewsAreTheStoredBytesInPlace) {
       {"failure planted", data, 1, false, 2, false, false},
       {"earlier failure", data, 0, false, 0, true, false},
       {"no view to fill", data, 0, false, 0, false, true},
+      {"a text holding a NUL", withNul, 0, false, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +387,9 @@ TEST(DxfFiler, ValuesUseTheCLocaleAndTypedReadsCheckCodes) {
   EXPECT_EQ(wrong.readDouble(41, &half), Acad::eFilerError);  // another code
   AcDbDxfFiler bad(nullptr, {{70, "seven"}});
   EXPECT_EQ(bad.readInt16(70, &flags), Acad::eFilerError);  // not a number
+  std::string text;
+  AcDbDxfFiler nul(nullptr, {{1, std::string("cut\0short", 9)}});
+  EXPECT_EQ(nul.readString(1, &text), Acad::eFilerError);  // a C string where it goes next
 }
 
 }  // namespace

@@ -174,7 +174,9 @@ AmiStatus amiWriteKey(AcDbDwgFiler* filer, const AmiKey* key) {
   if (!filer || (!objectKey && !paramKey)) return Ami::eBadInput;
   filer->writeInt32(kKeyRecordTag);
   filer->writeInt32(key->keyType());
-  filer->writeSoftPointerId(objectKey ? objectKey->objectId() : paramKey->partId());
+  // A key whose part's record was skipped at the open is stale, and stays so when saved: written
+  // null it would be refused by the next read, which would drop what holds it.
+  filer->writeStaleSoftPointerId(objectKey ? objectKey->objectId() : paramKey->partId());
   filer->writeString(objectKey ? objectKey->name() : paramKey->name());
   return filer->filerStatus() == Acad::eOk ? Ami::eOk : Ami::eFilerFailed;
 }
@@ -187,7 +189,7 @@ AmiStatus amiReadKey(AcDbDwgFiler* filer, AmiKey*& key) {
   std::string name;
   filer->readInt32(&tag);
   filer->readInt32(&type);
-  filer->readSoftPointerId(&id);
+  filer->readStaleSoftPointerId(&id);
   filer->readString(&name);
   if (filer->filerStatus() != Acad::eOk || tag != kKeyRecordTag) return Ami::eFilerFailed;
   auto keyType = static_cast<Ami::KeyType>(type);

@@ -137,6 +137,33 @@ TEST_F(PartDrawingTest, FiledKeysReadBackEquivalentAndAFailingFilerIsReported) {
   EXPECT_EQ(amiWriteKey(&out, nullptr), Ami::eBadInput);
 }
 
+// A key read where its part has no record (the part's record was skipped at an open) is stale, not
+// null, and a save files it as it was read, where other ids naming no object are filed null: read
+// as null, the key would be refused and what holds it dropped by the next open.
+TEST_F(PartDrawingTest, AKeyWhosePartHasNoRecordStaysTheSameStaleKeyThroughASave) {
+  AcDbObjectId plate = loadShipped("plate_with_hole.part");
+  AmiObjectKey face(Ami::kFaceKey, plate, "plate/top");
+  AcDbDwgFiler out(AcDb::kFileFiler, db());
+  ASSERT_EQ(amiWriteKey(&out, &face), Ami::eOk);
+  const std::string filed = out.takeBuffer();
+
+  AcDbDatabase withoutPart(false);
+  AcDbDwgFiler in(AcDb::kFileFiler, &withoutPart, filed);
+  AmiKey* read = nullptr;
+  ASSERT_EQ(amiReadKey(&in, read), Ami::eOk);
+  auto* stale = dynamic_cast<AmiObjectKey*>(read);
+  ASSERT_NE(stale, nullptr);
+  EXPECT_FALSE(stale->objectId().isNull());
+  EXPECT_FALSE(stale->objectId().isValid());
+  EXPECT_EQ(stale->objectId().handle(), plate.handle());
+
+  AcDbDwgFiler saved(AcDb::kFileFiler, &withoutPart);
+  saved.setNullsIdsNamingNoObject(true);
+  ASSERT_EQ(amiWriteKey(&saved, stale), Ami::eOk);
+  EXPECT_EQ(saved.takeBuffer(), filed);
+  read->release();
+}
+
 TEST_F(PartDrawingTest, KeysFiledInADrawingResolveAfterReopening) {
   AcDbObjectId block = loadFixture("pocket_block.part");
   ASSERT_EQ(setParam(block, "Depth", 6.0), Ami::eOk);

@@ -66,6 +66,9 @@ class AcDbDwgFiler {
   Acad::ErrorStatus writeSoftOwnershipId(const AcDbSoftOwnershipId& id);
   Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId& id);
   Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId& id);
+  // A soft pointer written with its handle even where ids naming no object are written null: for
+  // a reference whose reader takes a stale handle (the part modeller's keys) and refuses a null one.
+  Acad::ErrorStatus writeStaleSoftPointerId(const AcDbSoftPointerId& id);
   Acad::ErrorStatus writePoint3d(const AcGePoint3d& point);
   Acad::ErrorStatus writeVector3d(const AcGeVector3d& vector);
 
@@ -88,6 +91,9 @@ class AcDbDwgFiler {
   Acad::ErrorStatus readSoftOwnershipId(AcDbSoftOwnershipId* id);
   Acad::ErrorStatus readHardPointerId(AcDbHardPointerId* id);
   Acad::ErrorStatus readSoftPointerId(AcDbSoftPointerId* id);
+  // The reading half of writeStaleSoftPointerId: a handle that names no record is read as an id
+  // naming no object (as one whose record was skipped reads), not as null.
+  Acad::ErrorStatus readStaleSoftPointerId(AcDbSoftPointerId* id);
   Acad::ErrorStatus readPoint3d(AcGePoint3d* point);
   Acad::ErrorStatus readVector3d(AcGeVector3d* vector);
 
@@ -142,7 +148,7 @@ class AcDbDwgFiler {
   Acad::ErrorStatus writeText(std::string_view text);
   Acad::ErrorStatus getTagged(Adesk::UInt8 tag, void* data, std::size_t size);
   Acad::ErrorStatus readText(std::string_view* text);
-  Acad::ErrorStatus writeId(Adesk::UInt8 tag, const AcDbObjectId& id);
+  Acad::ErrorStatus writeId(Adesk::UInt8 tag, const AcDbObjectId& id, bool keepsStaleHandle = false);
   Acad::ErrorStatus readId(Adesk::UInt8 tag, AcDbObjectId* id);
 
   AcDb::FilerType type_;

@@ -131,9 +131,9 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, Adesk::UInt32 size) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDwgFiler::writeId(Adesk::UInt8 tag, const AcDbObjectId& id) {
+Acad::ErrorStatus AcDbDwgFiler::writeId(Adesk::UInt8 tag, const AcDbObjectId& id, bool keepsStaleHandle) {
   if (!beginCall() || reading_) return fail();
-  Adesk::UInt64 handle = nullsIdsNamingNoObject_ && !id.isValid() ? 0 : id.handle().value();
+  Adesk::UInt64 handle = nullsIdsNamingNoObject_ && !keepsStaleHandle && !id.isValid() ? 0 : id.handle().value();
   putTagged(tag, &handle, sizeof handle);
   return Acad::eOk;
 }
@@ -154,10 +154,25 @@ Acad::ErrorStatus AcDbDwgFiler::writeSoftOwnershipId(const AcDbSoftOwnershipId& 
 }
 Acad::ErrorStatus AcDbDwgFiler::writeHardPointerId(const AcDbHardPointerId& id) { return writeId(kTagHardPointer, id); }
 Acad::ErrorStatus AcDbDwgFiler::writeSoftPointerId(const AcDbSoftPointerId& id) { return writeId(kTagSoftPointer, id); }
+Acad::ErrorStatus AcDbDwgFiler::writeStaleSoftPointerId(const AcDbSoftPointerId& id) {
+  return writeId(kTagSoftPointer, id, true);
+}
 Acad::ErrorStatus AcDbDwgFiler::readHardOwnershipId(AcDbHardOwnershipId* id) { return readId(kTagHardOwner, id); }
 Acad::ErrorStatus AcDbDwgFiler::readSoftOwnershipId(AcDbSoftOwnershipId* id) { return readId(kTagSoftOwner, id); }
 Acad::ErrorStatus AcDbDwgFiler::readHardPointerId(AcDbHardPointerId* id) { return readId(kTagHardPointer, id); }
 Acad::ErrorStatus AcDbDwgFiler::readSoftPointerId(AcDbSoftPointerId* id) { return readId(kTagSoftPointer, id); }
+Acad::ErrorStatus AcDbDwgFiler::readStaleSoftPointerId(AcDbSoftPointerId* id) {
+  if (!beginCall() || !id) return fail();
+  Adesk::UInt64 handle = 0;
+  if (getTagged(kTagSoftPointer, &handle, sizeof handle) != Acad::eOk) return status_;
+  *id = AcDbObjectId();
+  if (!database_ || !handle) return Acad::eOk;
+  AcDbDatabase::Impl& d = database_->impl();
+  AcDbStub* stub = d.stubOf(AcDbHandle(handle));
+  // The handle stays taken: a later object never gets it, so the stale id never names one.
+  *id = AcDbObjectId(stub ? stub : d.newStub(AcDbHandle(handle)));
+  return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbDwgFiler::writePoint3d(const AcGePoint3d& point) {
   if (!beginCall() || reading_) return fail();

@@ -272,9 +272,26 @@ TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
   EXPECT_TRUE(kestrum::test::readFile(twice) == kestrum::test::readFile(once));
 }
 
-// A condition record the open skips: the first command end drops its id from its set, undo of that
-// command does not give the id back, and the drawing saved then opens and saves to the same bytes.
-TEST_F(StoreDamageTest, ASetMemberWhoseRecordIsSkippedStaysDroppedAfterUndo) {
+// A member record the open skips (a set's condition, an analysis case's entry): the first command
+// end drops its id from its owner with a message, undo of that command does not give the id back,
+// and the drawing saved then opens and saves to the same bytes.
+struct SkippedMemberCase {
+  const char* name;
+  const char* skipped;  // the class of the member record cut short (its first record)
+  const char* dropped;  // the owner's message
+};
+
+class SkippedMemberTest : public StoreDamageTest, public ::testing::WithParamInterface<SkippedMemberCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Damages, SkippedMemberTest,
+                         ::testing::Values(SkippedMemberCase{"SetCondition", "StoreLbcStandIn",
+                                                             ": 1 member id(s) name no object; they are dropped."},
+                                           SkippedMemberCase{"CaseEntry", "CaepAnlLbcCase",
+                                                             ": 1 entry id(s) name no object; they are dropped."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SkippedMemberTest, AMemberWhoseRecordIsSkippedStaysDroppedAfterUndo) {
+  const SkippedMemberCase& c = GetParam();
   AcApDocument* original = current();
   buildStoreDrawing(original, dir.path());
   ASSERT_EQ(acDocManagerPtr()->saveDocument(original, (dir / "a.dwg").string(), true), Acad::eOk)
@@ -282,7 +299,7 @@ TEST_F(StoreDamageTest, ASetMemberWhoseRecordIsSkippedStaysDroppedAfterUndo) {
   const std::string damagedPath = (dir / "damaged.dwg").string();
   fs::copy_file(dir / "a.dwg", damagedPath);
   damageDrawing(damagedPath, [&](const std::string& name, int place, std::string& fields) {
-    if (name == "StoreLbcStandIn" && place == 0) fields.resize(fields.size() / 2);
+    if (name == c.skipped && place == 0) fields.resize(fields.size() / 2);
   });
 
   cadhost::clearPrintedText();
@@ -290,8 +307,9 @@ TEST_F(StoreDamageTest, ASetMemberWhoseRecordIsSkippedStaysDroppedAfterUndo) {
   AcApDocument* opened = current();
   ASSERT_NE(opened, original);
   type("LIST");
-  EXPECT_NE(cadhost::printedText().find(": 1 member id(s) name no object; they are dropped."), std::string::npos)
+  EXPECT_NE(cadhost::printedText().find(std::string("Skipped an object of class ") + c.skipped), std::string::npos)
       << cadhost::printedText();
+  EXPECT_NE(cadhost::printedText().find(c.dropped), std::string::npos) << cadhost::printedText();
 
   const fs::path once = dir / "once.dwg", undone = dir / "undone.dwg", twice = dir / "twice.dwg";
   ASSERT_EQ(acDocManagerPtr()->saveDocument(opened, once.string(), false), Acad::eOk) << cadhost::printedText();

@@ -10,6 +10,7 @@
 #include "arx/dbdatabase.h"
 #include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbLbcSet.h"
 #include "db/dbOpen.h"
@@ -209,6 +210,23 @@ void CaepAnlResultCase::TouchEntries() {
   }
 }
 
+void CaepAnlResultCase::DropGoneEntries(AcDbObjectId id) {
+  auto* resultCase = dynamic_cast<CaepAnlResultCase*>(dbOpenMember(id.database(), id, AcDb::kForRead, true));
+  if (!resultCase) return;
+  int gone = 0;
+  for (const AcDbObjectIdArray* ids : {&resultCase->loadIds_, &resultCase->restraintIds_})
+    for (const AcDbObjectId& entry : *ids) gone += entry.isValid() ? 0 : 1;
+  if (gone == 0) return;
+  dbWriteEnable(*resultCase);
+  for (AcDbObjectIdArray* ids : {&resultCase->loadIds_, &resultCase->restraintIds_})
+    for (int i = ids->length() - 1; i >= 0; --i)
+      if (!(*ids)[i].isValid()) ids->removeAt(i);
+  resultCase->walked_.clear();
+  resultCase->position_ = 0;
+  acutPrintf("\n%s: %d entry id(s) name no object; they are dropped.", dbObjectLabel(resultCase, kStoredName).c_str(),
+             gone);
+}
+
 Acad::ErrorStatus CaepAnlResultCase::subOpen(AcDb::OpenMode mode) {
   dbFollowErasedState(*this, *this);
   return AcDbObject::subOpen(mode);
@@ -249,7 +267,7 @@ Acad::ErrorStatus CaepAnlResultCase::dwgOutFields(AcDbDwgFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields&) {
+  return dbFileDwg(this, filer, true, [&](DbFields& fields) {
     Adesk::UInt16 version = 0;
     std::string name;
     Adesk::Int16 type = 0;
@@ -257,6 +275,9 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
     DB_CHECK_FILER(filer->readString(&name));
     DB_CHECK_FILER(filer->readInt16(&type));
     int nullIds = 0;
+    // Undo gives back the entries from before the post-load pass dropped those that are gone; a
+    // gone object never returns, so its id stays dropped (saved, the next open would drop it).
+    const bool undo = filer->filerType() == AcDb::kUndoFiler;
     auto readList = [&] {
       Adesk::Int32 count = 0;
       DB_CHECK_FILER(filer->readInt32(&count));
@@ -267,7 +288,7 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
         DB_CHECK_FILER(filer->readHardOwnershipId(&id));
         if (id.isNull())
           ++nullIds;
-        else
+        else if (!undo || id.isValid())
           ids.append(id);
       }
       return ids;
@@ -275,6 +296,8 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
     AcDbObjectIdArray loads = readList();
     AcDbObjectIdArray restraints = readList();
     Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
+    if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+      control->NoteRecordRead(objectId());
     return filer->filerStatus();
   });
 }
@@ -298,7 +321,7 @@ Acad::ErrorStatus CaepAnlResultCase::dxfOutFields(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields& fields) {
     Adesk::Int32 version = 0;
     std::string name;
     Adesk::Int16 type = 0;
@@ -324,6 +347,8 @@ Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
     AcDbObjectIdArray loads = readList(91);
     AcDbObjectIdArray restraints = readList(92);
     Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
+    if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+      control->NoteRecordRead(objectId());
     return filer->filerStatus();
   });
 }

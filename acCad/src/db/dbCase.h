@@ -79,6 +79,9 @@ class CaepAnlResultCase : public AnlResltCase, public DbStoredClass<CaepAnlResul
   // Opens every entry for write in one transaction (the optimisation model's relink); an engine
   // exception is printed, not raised.
   void TouchEntries();
+  // The post-load pass: when `id` is a case listing entries whose records the open skipped, drops
+  // them with a message (saved, they would be filed as null and dropped by the next open).
+  static void DropGoneEntries(AcDbObjectId id);
 
   // --- host side -------------------------------------------------------------------------
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;

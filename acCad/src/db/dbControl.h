@@ -67,10 +67,11 @@ class CaepAnlControl : public AnlControl {
   // Whether any listed object of the kind still opens: erased and permanently erased ones do not
   // (stops at the first). The Num operations count engine objects; this asks the drawing alone.
   bool HasLive(DbStoredKind kind) const;
-  // The sub-models read from the drawing file since the last post-load pass, which takes them to
-  // remove those whose mesh's record was skipped, also those no model lists.
-  void NoteSubModelRead(AcDbObjectId id) { subModelsRead_.push_back(id); }
-  std::vector<AcDbObjectId> TakeSubModelsRead() { return std::exchange(subModelsRead_, {}); }
+  // The records read from the drawing file since the last post-load pass that may name records
+  // the open skipped (sub-models, analysis cases): the pass takes them and mends each, also those
+  // no model lists.
+  void NoteRecordRead(AcDbObjectId id) { recordsRead_.push_back(id); }
+  std::vector<AcDbObjectId> TakeRecordsRead() { return std::exchange(recordsRead_, {}); }
 
   AttLbcCase* NewLoadCase(const CaeString& name) override;
   AttLbcCase* NewRestraintCase(const CaeString& name) override;
@@ -194,7 +195,7 @@ class CaepAnlControl : public AnlControl {
   AcDbObjectId lengthUnitRecordId_;
   std::array<AcDbObjectId, kDbStoredKinds> currentIds_;
   AcDbObjectId currentResultSetId_;
-  std::vector<AcDbObjectId> subModelsRead_;
+  std::vector<AcDbObjectId> recordsRead_;
 };
 
 // The longest name a stored model or set may have.

@@ -4,6 +4,7 @@
 #include "amg/CaeMsgCall.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbdict.h"
+#include "db/dbCase.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbLbcSet.h"
@@ -160,8 +161,10 @@ void dbReconcileStoredObjects() {
   DbMaterialSource materials;
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
     if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
-  // A sub-model no model lists is filed all the same: one naming a mesh the open skipped goes too.
-  for (AcDbObjectId id : control->TakeSubModelsRead()) CaepAnlSubModelObj::RemoveIfMeshLost(id);
+  // A sub-model or analysis case no model lists is filed all the same: one naming a record the open
+  // skipped is mended too.
+  for (AcDbObjectId id : control->TakeRecordsRead())
+    if (!CaepAnlSubModelObj::RemoveIfMeshLost(id)) CaepAnlResultCase::DropGoneEntries(id);
   for (DbStoredKind kind : {DbStoredKind::LoadCase, DbStoredKind::RestraintCase})
     for (AcDbObjectId id : control->Ids(kind))
       if (auto* set = dbCrossCast<CaepLbcSetObj>(dbOpenMember(db, id, AcDb::kForRead))) set->Reconcile();

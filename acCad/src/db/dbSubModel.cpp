@@ -449,7 +449,7 @@ void CaepAnlSubModelObj::Read(DbFields& fields) {
   storedRows_ = GetMaterial() ? std::nullopt : std::move(rows);
   meshId_ = mesh;
   if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
-    control->NoteSubModelRead(objectId());
+    control->NoteRecordRead(objectId());
   if (version > 200) {
     elemDesc_ = desc;
     propValue_ = value;

@@ -40,6 +40,13 @@ std::string dbObjectLabel(const AcDbObject* object, const char* className) {
   return std::string(className) + " " + object->objectHandle().text();
 }
 
+int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids) {
+  const auto kept = std::remove_if(ids.begin(), ids.end(), [](const AcDbObjectId& id) { return !id.isValid(); });
+  const auto erased = static_cast<int>(ids.end() - kept);
+  ids.erase(kept, ids.end());
+  return erased;
+}
+
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className) {
   return filer->writeString(100, className);
 }

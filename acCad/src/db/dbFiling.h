@@ -85,6 +85,11 @@ CaepAnlControl* dbControlOf(const AcDbDatabase* database);
 // "CLASS HANDLE" of a stored object, to name it in messages.
 std::string dbObjectLabel(const AcDbObject* object, const char* className);
 
+// Takes out of `ids` those naming no object (their records were skipped when the drawing was
+// read); answers how many. Saved, such an id is written null and the next read drops it, so a
+// member list drops it at once and the first save writes what the second would.
+int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids);
+
 // DXF: each class writes its fields after a "100" marker with its class name. True when the
 // marker is next (and consumed); false when the file carries no fields for the class.
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className);

@@ -389,14 +389,14 @@ void CaepAnlModelObj::DropIdsNamingNoObject() {
   // would. Erased members still name their object.
   for (AcDbObjectId id : subModelIds_) CaepAnlSubModelObj::RemoveIfMeshLost(id);
   std::vector<AcDbObjectId>* lists[] = {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_};
-  std::size_t dropped = 0;
+  int dropped = 0;
   for (const auto* ids : lists)
-    dropped += static_cast<std::size_t>(std::count_if(ids->begin(), ids->end(), namesNoObject));
+    dropped += static_cast<int>(std::count_if(ids->begin(), ids->end(), namesNoObject));
   if (dropped == 0) return;
   dbWriteEnable(*this);
-  for (auto* ids : lists) ids->erase(std::remove_if(ids->begin(), ids->end(), namesNoObject), ids->end());
+  for (auto* ids : lists) dbEraseIdsNamingNoObject(*ids);
   acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
-             static_cast<int>(dropped));
+             dropped);
 }
 
 void CaepAnlModelObj::Reconcile() {
@@ -532,8 +532,7 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   // Undo gives back the lists from before the post-load pass dropped the ids of members that are
   // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
   if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
-    for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs})
-      ids->erase(std::remove_if(ids->begin(), ids->end(), namesNoObject), ids->end());
+    for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs}) dbEraseIdsNamingNoObject(*ids);
   double tolerance = defaultMateTolerance();
   if (version >= 630) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {

@@ -387,6 +387,10 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   nullIds += fields.Ids(cases, DbFields::Ref::HardOwner);
   nullIds += fields.Ids(sets, DbFields::Ref::HardOwner);
   nullIds += fields.Ids(jobs, DbFields::Ref::HardOwner);
+  // Undo gives back the lists from before the post-load pass dropped the ids of members that are
+  // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
+    for (auto* ids : {&constraints, &cases, &sets, &jobs}) dbEraseIdsNamingNoObject(*ids);
   AcDbObjectId objective, model;
   fields.Id(objective, DbFields::Ref::HardOwner);
   fields.Id(model, DbFields::Ref::SoftPointer);
@@ -452,11 +456,24 @@ void dbOptModelRedrawConstraints(OptModel* model) {
     if (auto* entity = dynamic_cast<AcDbEntity*>(c)) entity->recordGraphicsModified(true);
 }
 
+void CaepOptModel::DropIdsNamingNoObject() {
+  std::vector<AcDbObjectId>* lists[] = {&constraintIds_, &anlCaseIds_, &optCaseIds_, &jobIds_};
+  int dropped = 0;
+  for (const auto* ids : lists)
+    for (const AcDbObjectId& id : *ids) dropped += id.isValid() ? 0 : 1;
+  if (dropped == 0) return;
+  dbWriteEnable(*this);
+  for (auto* ids : lists) dbEraseIdsNamingNoObject(*ids);
+  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
+             dropped);
+}
+
 void dbOptModelRelinkObjects(CaepOptModel* model) {
   if (!model || !model->database()) return;
   AcDbDatabase* db = model->database();
   try {
     DbTransaction transaction(db);
+    model->DropIdsNamingNoObject();
     // A member the drawing no longer holds (one a DXF file could not give back) is passed over:
     // the rest of the model is linked still.
     auto open = [db, model](AcDbObjectId id) {

@@ -41,6 +41,8 @@ class CaepOptModel : public OptModel, public DbStored<CaepOptModel, AcDbObject>,
   const std::vector<AcDbObjectId>& AnlResultCaseIds() const { return anlCaseIds_; }
   const std::vector<AcDbObjectId>& OptResultCaseIds() const { return optCaseIds_; }
   const std::vector<AcDbObjectId>& JobIds() const { return jobIds_; }
+  // The post-load pass: members whose records the open skipped leave the lists, with a message.
+  void DropIdsNamingNoObject();
   AcDbObjectId ObjectiveId() const { return objectiveId_; }
   AcDbObjectId AnlModelId() const { return anlModelId_; }
 

@@ -489,8 +489,8 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
 
 // DXF carries no parts, so the run's constraint on the plate's face and the plate's conditions
 // cannot be read back from it: each is skipped, in words (no consistency check: nothing is
-// damaged), and the drawing read from the file passes the constraint over when it links the
-// optimisation model, and links the rest. The run's history, kept beside the drawing, is copied
+// damaged), and the drawing read from the file drops the constraint from the optimisation model,
+// in words, and links the rest. The run's history, kept beside the drawing, is copied
 // beside the DXF file (a file of that name already there is not replaced), so the drawing read from
 // it finds it and shows the run's cycles, its constraint's column among them.
 TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
@@ -512,7 +512,7 @@ TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
   ASSERT_NE(read, std::string::npos) << r.output;
   const std::string after = r.output.substr(read);
   EXPECT_TRUE(
-      std::regex_search(after, std::regex("Drawing1_OptModel: member \\w+ no longer exists; it is passed over")))
+      std::regex_search(after, std::regex("CaepOptModel \\w+: 1 member id\\(s\\) name no object; they are dropped\\.")))
       << after;
   EXPECT_TRUE(has(after, "OptResults1")) << "the run's set is still listed\n" << after;
   EXPECT_FALSE(has(after, "cannot open the history file")) << after;

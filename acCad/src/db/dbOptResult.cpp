@@ -6,6 +6,7 @@
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
+#include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
@@ -29,10 +30,12 @@ void fileUnit(DbFields& fields, CaeString& unit) {
   if (fields.Reading()) unit = filed == kNoUnit ? CaeString() : filed;
 }
 
-// A name that must not be empty when written.
+// A name that is never empty: not written so, and a record read with it empty is refused (saved,
+// it could not be written again).
 void fileName(DbFields& fields, CaeString& name) {
   if (!fields.Reading()) CAE_CHECK_AT(kSource, !name.IsEmpty());
   fields.String(name);
+  if (fields.Reading()) CAE_CHECK_AT(kSource, !name.IsEmpty());
 }
 
 void fileBounds(DbFields& fields, OptResultData& record) {
@@ -169,6 +172,10 @@ void CaepOptResultCase::Read(DbFields& fields) {
   fields.Int16(exitCode);
   CaeString text;
   fields.String(text);
+  if (name.IsEmpty()) {
+    name = CaeString(("Case_" + objectHandle().text()).c_str());
+    acutPrintf("\n%s: the case has no name; it is named %s.", dbObjectLabel(this, kStoredName).c_str(), name.Text());
+  }
   // What was read so far is kept even when a later field fails.
   Name(name);
   resultModelId_ = resultModel;
@@ -193,8 +200,8 @@ void CaepOptResultCase::Read(DbFields& fields) {
   if (flagged) fields.Int16(hasObjective);
   double scale = ObjectiveScale();
   if (hasObjective != 0) {
-    fields.String(objectiveName);
-    fields.String(objectiveResponse);
+    fileName(fields, objectiveName);
+    fileName(fields, objectiveResponse);
     fileUnit(fields, objectiveUnit);
     if (flagged) fields.Double(scale);
   }
@@ -202,14 +209,14 @@ void CaepOptResultCase::Read(DbFields& fields) {
   if (flagged) fields.Int16(hasMax);
   CaeString maxName, maxUnit;
   if (hasMax != 0) {
-    fields.String(maxName);
+    fileName(fields, maxName);
     fileUnit(fields, maxUnit);
   }
   const Adesk::Int16 variableCount = fileCount(fields, 0);
   std::vector<OptResultData> variables(static_cast<std::size_t>(variableCount));
   for (OptResultData& record : variables) {
     CaeString recordName;
-    fields.String(recordName);
+    fileName(fields, recordName);
     record.Name(recordName);
     fileUnit(fields, record.unitText);
     fileBounds(fields, record);
@@ -219,11 +226,11 @@ void CaepOptResultCase::Read(DbFields& fields) {
   std::vector<OptResultData> constraints(static_cast<std::size_t>(constraintCount));
   for (OptResultData& record : constraints) {
     CaeString recordName;
-    fields.String(recordName);
+    fileName(fields, recordName);
     record.Name(recordName);
-    fields.String(record.responseText);
+    fileName(fields, record.responseText);
     fileUnit(fields, record.unitText);
-    fields.String(record.anlRCName);
+    fileName(fields, record.anlRCName);
     fileBounds(fields, record);
     fileId(fields, record);
   }

@@ -686,7 +686,8 @@ TEST_F(LbcEntityTest, ATopologyLostFlagOtherThanZeroOrOneIsRefused) {
     Acad::ErrorStatus status;
     readRecord<CaepLbcEnt>(bytes.take(), &status);
     EXPECT_EQ(status, Acad::eFilerError) << flag;
-    EXPECT_NE(cadhost::printedText().find("dbLbc"), std::string::npos) << cadhost::printedText();
+    // Reported where the lost flag is checked, for every condition class.
+    EXPECT_NE(cadhost::printedText().find("dbBaseLbc.cpp at line"), std::string::npos) << cadhost::printedText();
   }
 }
 

@@ -391,7 +391,7 @@ TEST_P(WizardStepGuard, AbortsToTheDepthItFoundShowsTheSheetAndStays) {
   wizardCad.EndTransaction();
   bool reported = false;
   for (const auto& [level, text] : engineMessages)
-    if (text.find("UIOptWizPP") != std::string::npos) reported = level == 2;
+    if (text.find("UIOptWizard.cpp at line") != std::string::npos) reported = level == 2;
   EXPECT_EQ(reported, c.reportsOpenTransaction);
   ASSERT_FALSE(wizardCad.printed.empty());
   EXPECT_EQ(wizardCad.printed.back().substr(0, 1), "\n");

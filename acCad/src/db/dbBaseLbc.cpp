@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr char kBaseSource[] = "acCad/src/db/dbBaseLbc";
-
 // DXF group codes of the record's values.
 constexpr int kDxfInt16 = 70;
 constexpr int kDxfInt32 = 90;
@@ -64,17 +62,13 @@ class CadTransaction {
 
 // ---- DbLbcFields ------------------------------------------------------------------------------
 
-void DbLbcFields::Check(bool condition, int line) const {
-  if (!condition) CaeMsgCall::GeneralError(source_, line);
-}
-
 void DbLbcFields::Int16(Adesk::Int16& value) {
   Acad::ErrorStatus status;
   if (dwg_)
     status = reading_ ? dwg_->readInt16(&value) : dwg_->writeInt16(value);
   else
     status = reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value);
-  Check(status == Acad::eOk, __LINE__);
+  CAE_CHECK(status == Acad::eOk);
 }
 
 void DbLbcFields::Int32(Adesk::Int32& value) {
@@ -83,7 +77,7 @@ void DbLbcFields::Int32(Adesk::Int32& value) {
     status = reading_ ? dwg_->readInt32(&value) : dwg_->writeInt32(value);
   else
     status = reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value);
-  Check(status == Acad::eOk, __LINE__);
+  CAE_CHECK(status == Acad::eOk);
 }
 
 void DbLbcFields::Double(double& value) {
@@ -92,8 +86,8 @@ void DbLbcFields::Double(double& value) {
     status = reading_ ? dwg_->readDouble(&value) : dwg_->writeDouble(value);
   else
     status = reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value);
-  Check(status == Acad::eOk, __LINE__);
-  if (reading_) Check(std::isfinite(value), __LINE__);
+  CAE_CHECK(status == Acad::eOk);
+  if (reading_) CAE_CHECK(std::isfinite(value));
 }
 
 void DbLbcFields::Vector(CaeVector& value) {
@@ -102,18 +96,17 @@ void DbLbcFields::Vector(CaeVector& value) {
 
 void DbLbcFields::String(CaeString& text) {
   if (!reading_) {
-    Check((dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text())) == Acad::eOk, __LINE__);
+    CAE_CHECK((dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text())) == Acad::eOk);
     return;
   }
   std::string read;
-  Check((dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read)) == Acad::eOk, __LINE__);
+  CAE_CHECK((dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read)) == Acad::eOk);
   text = CaeString(read);
 }
 
 void DbLbcFields::Transform(CaeTransform& transform) {
   if (dwg_) {
-    Check((reading_ ? dbMatrixToTransform(dwg_, transform) : dbTransformToMatrix(dwg_, transform)) == Acad::eOk,
-          __LINE__);
+    CAE_CHECK((reading_ ? dbMatrixToTransform(dwg_, transform) : dbTransformToMatrix(dwg_, transform)) == Acad::eOk);
     return;
   }
   for (int i = 0; i < 4; ++i) {
@@ -127,14 +120,14 @@ void DbLbcFields::Transform(CaeTransform& transform) {
 
 void DbLbcFields::Key(AmiObjectKey*& key) {
   if (!reading_) {
-    Check(acKeyNotNull(key), __LINE__);
+    CAE_CHECK(acKeyNotNull(key));
     if (dwg_) {
-      Check(amiWriteKey(dwg_, key) == Ami::eOk, __LINE__);
+      CAE_CHECK(amiWriteKey(dwg_, key) == Ami::eOk);
       return;
     }
     Adesk::Int32 type = key->keyType();
     Int32(type);
-    Check(dxf_->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk, __LINE__);
+    CAE_CHECK(dxf_->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
     CaeString name(key->name());
     String(name);
     return;
@@ -146,7 +139,7 @@ void DbLbcFields::Key(AmiObjectKey*& key) {
     auto* objectKey = dynamic_cast<AmiObjectKey*>(read);
     if (status != Ami::eOk || !objectKey || !acKeyNotNull(objectKey)) {
       if (read) read->release();
-      Check(false, __LINE__);
+      CAE_CHECK(false);
     }
     key = objectKey;
     return;
@@ -154,15 +147,15 @@ void DbLbcFields::Key(AmiObjectKey*& key) {
   Adesk::Int32 type = 0;
   Int32(type);
   AcDbObjectId object;
-  Check(dxf_->readObjectId(kDxfKeyObject, &object) == Acad::eOk, __LINE__);
+  CAE_CHECK(dxf_->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
   CaeString name;
   String(name);
-  Check(type == Ami::kObjectKey || acIsTopologyKeyType(type), __LINE__);
+  CAE_CHECK(type == Ami::kObjectKey || acIsTopologyKeyType(type));
   if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
     read->release();
-    Check(false, __LINE__);
+    CAE_CHECK(false);
   }
   key = read;
 }
@@ -175,7 +168,7 @@ CaepBaseLbcEnt::CaepBaseLbcEnt() { dbWatchModifyUndone(this); }
 
 CaepBaseLbcEnt::CaepBaseLbcEnt(const AttLbcDescript* descriptor, int colorIndex, AmiObjectKey* key, double scale)
     : CaepLbcVis(scale), dataVersion_(kLbcRecordVersion), topoKey_(key) {
-  CAE_CHECK_AT(kBaseSource, descriptor != nullptr);
+  CAE_CHECK(descriptor != nullptr);
   type_ = descriptor->type;
   category_ = descriptor->kind;
   setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
@@ -203,7 +196,7 @@ void CaepBaseLbcEnt::AdoptFiledKey(AmiObjectKey* key) {
 const AttLbcDescript* CaepBaseLbcEnt::DescriptorOf(int type) const {
   CadInterface* cad = CadInterface::GetCurrent();
   const AttLbcDescript* descriptor = cad ? cad->FindLbcDescript(type) : nullptr;
-  if (!descriptor) CaeMsgCall::GeneralError(SourceName(), __LINE__);
+  CAE_CHECK(descriptor != nullptr);
   return descriptor;
 }
 
@@ -238,21 +231,21 @@ AttLbcCase* CaepBaseLbcEnt::FindCase(int kind, AttBaseLbc* condition) {
 }
 
 void CaepBaseLbcEnt::AddToCase(AttLbcCase* set, AttBaseLbc* condition) {
-  CAE_CHECK_AT(kBaseSource, set != nullptr);
+  CAE_CHECK(set != nullptr);
   set->AddLbc(condition);
 }
 
 void CaepBaseLbcEnt::AddToCurrentCase(int kind, AttBaseLbc* condition) {
   AnlControl* control = AnlControl::GetCurrent();
-  CAE_CHECK_AT(kBaseSource, control != nullptr);
+  CAE_CHECK(control != nullptr);
   AttLbcCase* set = kind == AttKindRestraint ? control->CurrentRestraintCase() : control->CurrentLoadCase();
-  CAE_CHECK_AT(kBaseSource, set != nullptr);
+  CAE_CHECK(set != nullptr);
   set->AddLbc(condition);
 }
 
 int CaepBaseLbcEnt::IsInCurrentCase(int kind, AttBaseLbc* condition) {
   AnlControl* control = AnlControl::GetCurrent();
-  CAE_CHECK_AT(kBaseSource, control != nullptr);
+  CAE_CHECK(control != nullptr);
   AttLbcCase* set = kind == AttKindRestraint ? control->CurrentRestraintCase() : control->CurrentLoadCase();
   return set && FindCase(kind, condition) == set ? 1 : 0;
 }
@@ -377,10 +370,10 @@ void CaepBaseLbcEnt::PutOnConditionLayer() {
 
 Acad::ErrorStatus CaepBaseLbcEnt::Guarded(AcDbDwgFiler* filer, bool reading) {
   try {
-    DbLbcFields fields(filer, reading, SourceName());
+    DbLbcFields fields(filer, reading);
     if (!reading) {
       const Adesk::UInt16 word = dataVersion_ != 0 ? RecordVersion() : 0;
-      fields.Check(filer->writeUInt16(word) == Acad::eOk, __LINE__);
+      CAE_CHECK(filer->writeUInt16(word) == Acad::eOk);
       if (dataVersion_ != 0) {
         FileRecord(fields, RecordVersion());
         FileTopologyLost(fields, RecordVersion());
@@ -388,8 +381,8 @@ Acad::ErrorStatus CaepBaseLbcEnt::Guarded(AcDbDwgFiler* filer, bool reading) {
       return filer->filerStatus();
     }
     Adesk::UInt16 version = 0;
-    fields.Check(filer->readUInt16(&version) == Acad::eOk, __LINE__);
-    fields.Check(version <= RecordVersion(), __LINE__);
+    CAE_CHECK(filer->readUInt16(&version) == Acad::eOk);
+    CAE_CHECK(version <= RecordVersion());
     if (version == 0) {
       dataVersion_ = 0;
       return filer->filerStatus();
@@ -411,7 +404,7 @@ Acad::ErrorStatus CaepBaseLbcEnt::Guarded(AcDbDwgFiler* filer, bool reading) {
 void CaepBaseLbcEnt::FileTopologyLost(DbLbcFields& fields, int version) {
   Adesk::Int32 lost = fields.Reading() ? 0 : topologyLost_;
   if (version >= kLbcLostFlagRecordVersion) fields.Int32(lost);
-  fields.Check(lost == 0 || lost == 1, __LINE__);
+  CAE_CHECK(lost == 0 || lost == 1);
   topologyLost_ = lost;
 }
 
@@ -433,9 +426,9 @@ Acad::ErrorStatus CaepBaseLbcEnt::dwgInFields(AcDbDwgFiler* filer) {
 
 Acad::ErrorStatus CaepBaseLbcEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
   try {
-    DbLbcFields fields(filer, reading, SourceName());
+    DbLbcFields fields(filer, reading);
     if (!reading) {
-      fields.Check(dbWriteDxfMarker(filer, ClassName()) == Acad::eOk, __LINE__);
+      CAE_CHECK(dbWriteDxfMarker(filer, ClassName()) == Acad::eOk);
       Adesk::Int32 version = dataVersion_ != 0 ? RecordVersion() : 0;
       fields.Int32(version);
       if (dataVersion_ != 0) {
@@ -447,7 +440,7 @@ Acad::ErrorStatus CaepBaseLbcEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
     if (!dbReadDxfMarker(filer, ClassName())) return filer->filerStatus();
     Adesk::Int32 version = 0;
     fields.Int32(version);
-    fields.Check(version >= 0 && version <= RecordVersion(), __LINE__);
+    CAE_CHECK(version >= 0 && version <= RecordVersion());
     if (version == 0) {
       dataVersion_ = 0;
       return filer->filerStatus();
@@ -484,10 +477,10 @@ void dbRegisterLbcClass(const char* name, const char* dxfName, AcRxPseudoConstru
 }
 
 void dbFileTempRows(DbLbcFields& fields, DbTempRows& rows) {
-  fields.Check(fields.Reading() || rows.size() <= static_cast<std::size_t>(INT16_MAX), __LINE__);
+  CAE_CHECK(fields.Reading() || rows.size() <= static_cast<std::size_t>(INT16_MAX));
   auto count = static_cast<Adesk::Int16>(rows.size());
   fields.Int16(count);
-  fields.Check(count >= 0, __LINE__);
+  CAE_CHECK(count >= 0);
   if (fields.Reading()) rows.clear();
   for (Adesk::Int16 i = 0; i < count; ++i) {
     std::pair<double, double> row = fields.Reading() ? std::pair<double, double>() : rows[static_cast<std::size_t>(i)];

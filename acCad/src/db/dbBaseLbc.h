@@ -66,17 +66,13 @@ struct NodalTempRecord {
 };
 
 // One pass over a record, written or read, to a DWG or a DXF filer. Every failed call is a
-// consistency check naming `source`.
+// consistency check.
 class DbLbcFields {
  public:
-  DbLbcFields(AcDbDwgFiler* filer, bool reading, const char* source)
-      : dwg_(filer), reading_(reading), source_(source) {}
-  DbLbcFields(AcDbDxfFiler* filer, bool reading, const char* source)
-      : dxf_(filer), reading_(reading), source_(source) {}
+  DbLbcFields(AcDbDwgFiler* filer, bool reading) : dwg_(filer), reading_(reading) {}
+  DbLbcFields(AcDbDxfFiler* filer, bool reading) : dxf_(filer), reading_(reading) {}
 
   bool Reading() const { return reading_; }
-  // A consistency check naming the record's source when `condition` does not hold.
-  void Check(bool condition, int line) const;
   void Int16(Adesk::Int16& value);
   void Int32(Adesk::Int32& value);
   // A value read must be finite.
@@ -93,7 +89,6 @@ class DbLbcFields {
   AcDbDwgFiler* dwg_ = nullptr;
   AcDbDxfFiler* dxf_ = nullptr;
   bool reading_;
-  const char* source_;
 };
 
 // A key read from a record, released unless the entity adopts it.
@@ -167,8 +162,6 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
 
   // ---- what each class gives ----
   virtual const char* ClassName() const = 0;
-  // The source named by the class's consistency checks.
-  virtual const char* SourceName() const = 0;
   virtual Adesk::UInt16 RecordVersion() const { return kLbcLostFlagRecordVersion; }
   // Writes or reads the class's record at `version`; reading applies what was read only once the
   // whole record has been read (and rebuilds the engine part, data version 630).

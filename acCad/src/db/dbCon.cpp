@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbCon";
 constexpr int kMarkersPerEdge = 3;
 
 }  // namespace
@@ -61,7 +60,7 @@ void CaepConEnt::ResolveTopoRef() { Resolve(true); }
 
 void CaepConEnt::Resolve(bool markMissing) {
   try {
-    if (!acKeyNotNull(topoKey_)) CaeMsgCall::GeneralError(kSource, __LINE__);
+    if (!acKeyNotNull(topoKey_)) CAE_GENERAL_ERROR();
     AcTopoRef* ref = acTopoRefFromKey(topoKey_);
     // While an undo replays, the part may not be back yet: the reference held so far stays for
     // the re-attachment that follows the replay.
@@ -157,17 +156,16 @@ Acad::ErrorStatus CaepConEnt::dwgInFields(AcDbDwgFiler* filer) {
 
 Acad::ErrorStatus CaepConEnt::FileFields(AcDbDwgFiler* filer, bool reading) {
   try {
-    DbLbcFields fields(filer, reading, kSource);
+    DbLbcFields fields(filer, reading);
     const Acad::ErrorStatus parent = reading ? AcDbEntity::dwgInFields(filer) : AcDbEntity::dwgOutFields(filer);
-    fields.Check(parent == Acad::eOk, __LINE__);
+    CAE_CHECK(parent == Acad::eOk);
     const AcDb::FilerType type = filer->filerType();
     if (!(reading ? dbFilerReadsFields(type) : dbFilerWritesFields(type))) return filer->filerStatus();
 
     // An entity without data writes version 0, so that a reader stops after it.
     Adesk::UInt16 version = dataVersion_ != 0 ? kDataVersion : 0;
-    fields.Check(reading ? filer->readUInt16(&version) == Acad::eOk : filer->writeUInt16(version) == Acad::eOk,
-                 __LINE__);
-    if (reading) fields.Check(version <= kDataVersion, __LINE__);
+    CAE_CHECK(reading ? filer->readUInt16(&version) == Acad::eOk : filer->writeUInt16(version) == Acad::eOk);
+    if (reading) CAE_CHECK(version <= kDataVersion);
     if (version == 0) {
       if (reading) dataVersion_ = 0;
       return filer->filerStatus();
@@ -196,15 +194,15 @@ Acad::ErrorStatus CaepConEnt::dxfInFields(AcDbDxfFiler* filer) {
 
 Acad::ErrorStatus CaepConEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
   try {
-    DbLbcFields fields(filer, reading, kSource);
+    DbLbcFields fields(filer, reading);
     // DXF keeps the entity's layer by name with the entity-level fields.
     const Acad::ErrorStatus parent = reading ? AcDbEntity::dxfInFields(filer) : AcDbEntity::dxfOutFields(filer);
-    fields.Check(parent == Acad::eOk, __LINE__);
+    CAE_CHECK(parent == Acad::eOk);
     if (reading && !dbReadDxfMarker(filer, kStoredName)) return filer->filerStatus();
-    if (!reading) fields.Check(dbWriteDxfMarker(filer, kStoredName) == Acad::eOk, __LINE__);
+    if (!reading) CAE_CHECK(dbWriteDxfMarker(filer, kStoredName) == Acad::eOk);
     Adesk::Int32 version = dataVersion_ != 0 ? kDataVersion : 0;
     fields.Int32(version);
-    fields.Check(version >= 0 && version <= kDataVersion, __LINE__);
+    CAE_CHECK(version >= 0 && version <= kDataVersion);
     if (version == 0) {
       if (reading) dataVersion_ = 0;
       return filer->filerStatus();
@@ -238,8 +236,8 @@ void CaepConEnt::FileRecord(DbLbcFields& fields, int version) {
   if (!fields.Reading()) return;
 
   // Everything was read: check, then apply.
-  fields.Check(constraintType == AmgConstrPoint || constraintType == AmgConstrSpread, __LINE__);
-  fields.Check(lost == 0 || lost == 1, __LINE__);
+  CAE_CHECK(constraintType == AmgConstrPoint || constraintType == AmgConstrSpread);
+  CAE_CHECK(lost == 0 || lost == 1);
   dataVersion_ = kDataVersion;
   colorIndex_ = color;
   symbolScale_ = scale;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbLbc";
-
 // The types that have entities of their own.
 bool isLbcEntType(const AttLbcDescript& descriptor) {
   return descriptor.type != ToAttType(AttCode::BodyTemperature) &&
@@ -28,13 +26,12 @@ bool dbIsGlobalAxes(const CaeCoordSys* coordSys) {
   return !coordSys || (std::string(coordSys->KindName()) == "cartesian" && coordSys->GetTransform().IsIdentity(0.0));
 }
 
-CaeCoordSys* dbCoordSysOfKind(const CaeString& kind, const CaeTransform& transform, bool faceAllowed,
-                              const char* source) {
+CaeCoordSys* dbCoordSysOfKind(const CaeString& kind, const CaeTransform& transform, bool faceAllowed) {
   const std::string name = kind.Text();
   if (name == "cylindric") return new CaeCoordSysCylindric(transform);
   if (name == "spheric") return new CaeCoordSysSpheric(transform);
   if (name == "face") {
-    if (!faceAllowed) CaeMsgCall::GeneralError(source, __LINE__);
+    CAE_CHECK(faceAllowed);
     return new CaeCoordSysFace(transform);
   }
   if (transform.IsIdentity(0.0)) return nullptr;
@@ -101,10 +98,10 @@ void CaepLbcEnt::FileRecord(DbLbcFields& fields, int version) {
 
   // Everything was read: check, then apply.
   const AttLbcDescript* descriptor = DescriptorOf(head.type);
-  fields.Check(isLbcEntType(*descriptor), __LINE__);
+  CAE_CHECK(isLbcEntType(*descriptor));
   int components[6];
   for (int i = 0; i < 6; ++i) components[i] = i < filedFlags ? flags[i] : 1;
-  std::unique_ptr<CaeCoordSys> readSys(dbCoordSysOfKind(kind, transform, true, kSource));
+  std::unique_ptr<CaeCoordSys> readSys(dbCoordSysOfKind(kind, transform, true));
   BuildValueFunction(head.type, value, components, readSys.release());
   ApplyRecordHead(head, version, head.type);
   AdoptFiledKey(filedKey.Release());

@@ -37,7 +37,6 @@ class CaepLbcEnt final : public DbStoredRuntime<CaepLbcEnt, CaepTopoLbcEntOf<Att
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  const char* SourceName() const override { return "acCad/src/db/dbLbc"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   bool IsRestraint() const override { return StoredCategory() == AttKindRestraint; }
   void MarkEngineErased(bool erasing) override;
@@ -48,9 +47,8 @@ class CaepLbcEnt final : public DbStoredRuntime<CaepLbcEnt, CaepTopoLbcEntOf<Att
 // plain restraint) and files them as a cartesian system at the identity.
 bool dbIsGlobalAxes(const CaeCoordSys* coordSys);
 // The coordinate system of a filed kind name: "cylindric", "spheric", "face" (when `faceAllowed`;
-// else a consistency check naming `source`), anything else cartesian; null for global axes.
-CaeCoordSys* dbCoordSysOfKind(const CaeString& kind, const CaeTransform& transform, bool faceAllowed,
-                              const char* source);
+// else a consistency check), anything else cartesian; null for global axes.
+CaeCoordSys* dbCoordSysOfKind(const CaeString& kind, const CaeTransform& transform, bool faceAllowed);
 // The constant value function of a condition type: a coordinate-linear function over a variable
 // named with the type's display name and carrying the descriptor's unit type.
 CaeFunc* dbConstantFunction(int type, const AttLbcDescript& descriptor, const CaeCoordSys* coordSys,

@@ -44,7 +44,7 @@ void CaepLbcConvEnt::FileRecord(DbLbcFields& fields, int version) {
   if (!fields.Reading()) return;
 
   const AttLbcDescript* descriptor = DescriptorOf(head.type);
-  fields.Check(descriptor->type == ToAttType(AttCode::FaceConvection), __LINE__);
+  CAE_CHECK(descriptor->type == ToAttType(AttCode::FaceConvection));
   Constant(constant);
   // A table record of an old version keeps the ambient temperature the entity had.
   if (constant != 0) SetFilmCoef(film);

@@ -32,6 +32,5 @@ class CaepLbcConvEnt final : public DbStoredRuntime<CaepLbcConvEnt, CaepTopoLbcE
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  const char* SourceName() const override { return "acCad/src/db/dbLbcConv"; }
   void FileRecord(DbLbcFields& fields, int version) override;
 };

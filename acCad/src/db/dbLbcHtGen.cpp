@@ -38,7 +38,7 @@ void CaepLbcHtGenEnt::FileRecord(DbLbcFields& fields, int version) {
   if (!fields.Reading()) return;
 
   const AttLbcDescript* descriptor = DescriptorOf(head.type);
-  fields.Check(descriptor->type == ToAttType(AttCode::VolumetricHeatFlow), __LINE__);
+  CAE_CHECK(descriptor->type == ToAttType(AttCode::VolumetricHeatFlow));
   Constant(constant);
   if (constant != 0) SetHeatGeneration(value);
   ClearHGenValues();

@@ -30,6 +30,5 @@ class CaepLbcHtGenEnt final : public DbStoredRuntime<CaepLbcHtGenEnt, CaepTopoLb
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  const char* SourceName() const override { return "acCad/src/db/dbLbcHtGen"; }
   void FileRecord(DbLbcFields& fields, int version) override;
 };

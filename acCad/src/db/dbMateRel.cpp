@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbMateRel";
 constexpr int kDxfPair = 330;
 constexpr int kArrowsPerEdge = 2;
 
@@ -37,9 +36,9 @@ CaepMateRelEnt::CaepMateRelEnt() = default;
 
 CaepMateRelEnt::CaepMateRelEnt(CaeTopoRef* ref, int colorIndex, double symbolScale)
     : AttMateRel(ref), dataVersion_(kDataVersion), colorIndex_(colorIndex), symbolScale_(symbolScale) {
-  CAE_CHECK_AT(kSource, ref != nullptr);
+  CAE_CHECK(ref != nullptr);
   key_ = static_cast<AcTopoRef*>(ref)->GetKey();
-  CAE_CHECK_AT(kSource, acKeyNotNull(key_));
+  CAE_CHECK(acKeyNotNull(key_));
 }
 
 CaepMateRelEnt::~CaepMateRelEnt() { ReleaseOwnedKey(); }
@@ -76,7 +75,7 @@ void CaepMateRelEnt::SetPair(AnlMateRelPair* pair) {
     return;
   }
   auto* object = dynamic_cast<AcDbObject*>(pair);
-  CAE_CHECK_AT(kSource, object != nullptr);
+  CAE_CHECK(object != nullptr);
   pairId_ = object->objectId();
 }
 
@@ -136,7 +135,7 @@ void CaepMateRelEnt::UponTopoRefErase() {
 
 void CaepMateRelEnt::ResolveTopoRef() {
   try {
-    CAE_CHECK_AT(kSource, acKeyNotNull(key_));
+    CAE_CHECK(acKeyNotNull(key_));
     AcTopoRef* ref = acTopoRefFromKey(key_);
     SetTopoRef(ref);
     if (ref) {
@@ -182,7 +181,7 @@ void CaepMateRelEnt::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) {
   switch (ref->Kind()) {
     case CaeTopoRef::kEdge: {
       const AcSymbol* symbol = acFindSymbolName("doubleArrow");
-      CAE_CHECK_AT(kSource, symbol != nullptr);
+      CAE_CHECK(symbol != nullptr);
       double params[kArrowsPerEdge];
       acEdgeMarkerParameters(ref, params, kArrowsPerEdge);
       CaeTopoRef* own = GetTopoRef();
@@ -210,7 +209,7 @@ void CaepMateRelEnt::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) {
         DrawSymbol(mode, child);
       break;
     }
-    default: CAE_CHECK_AT(kSource, false);
+    default: CAE_CHECK(false);
   }
 }
 
@@ -220,9 +219,9 @@ int dbFileMateRecordHead(DbLbcFields& fields, AcDbDwgFiler* dwg, AcDbDxfFiler* d
                          int version, int dataVersion) {
   if (!reading) {
     if (dwg) {
-      fields.Check(dwg->writeUInt16(static_cast<Adesk::UInt16>(version)) == Acad::eOk, __LINE__);
+      CAE_CHECK(dwg->writeUInt16(static_cast<Adesk::UInt16>(version)) == Acad::eOk);
     } else {
-      fields.Check(dbWriteDxfMarker(dxf, className) == Acad::eOk, __LINE__);
+      CAE_CHECK(dbWriteDxfMarker(dxf, className) == Acad::eOk);
       Adesk::Int32 filed = version;
       fields.Int32(filed);
     }
@@ -231,19 +230,19 @@ int dbFileMateRecordHead(DbLbcFields& fields, AcDbDwgFiler* dwg, AcDbDxfFiler* d
   Adesk::Int32 read = 0;
   if (dwg) {
     Adesk::UInt16 word = 0;
-    fields.Check(dwg->readUInt16(&word) == Acad::eOk, __LINE__);
+    CAE_CHECK(dwg->readUInt16(&word) == Acad::eOk);
     read = word;
   } else {
     if (!dbReadDxfMarker(dxf, className)) return -1;
     fields.Int32(read);
   }
-  fields.Check(read == 0 || (read >= kMateOldestDataVersion && read <= dataVersion), __LINE__);
+  CAE_CHECK(read == 0 || (read >= kMateOldestDataVersion && read <= dataVersion));
   return read;
 }
 
 Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading) {
   return dbGuardedFiling([&] {
-    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading, kSource) : DbLbcFields(dxf, reading, kSource);
+    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading) : DbLbcFields(dxf, reading);
     if (!reading) {
       const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
                                                dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
@@ -255,7 +254,7 @@ Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dx
       fields.Double(scale);
       fields.Key(key);
       const AcDbObjectId pair = dxf && dbIsErasedOrGone(pairId_) ? AcDbObjectId() : pairId_;
-      fields.Check((dwg ? dwg->writeSoftPointerId(pair) : dxf->writeObjectId(kDxfPair, pair)) == Acad::eOk, __LINE__);
+      CAE_CHECK((dwg ? dwg->writeSoftPointerId(pair) : dxf->writeObjectId(kDxfPair, pair)) == Acad::eOk);
       Adesk::Int32 lost = topologyLost_;
       fields.Int32(lost);
       return Acad::eOk;
@@ -273,10 +272,10 @@ Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dx
     fields.Int16(color);
     fields.Double(scale);
     fields.Key(key.Slot());
-    fields.Check((dwg ? dwg->readSoftPointerId(&pair) : dxf->readObjectId(kDxfPair, &pair)) == Acad::eOk, __LINE__);
+    CAE_CHECK((dwg ? dwg->readSoftPointerId(&pair) : dxf->readObjectId(kDxfPair, &pair)) == Acad::eOk);
     Adesk::Int32 lost = 0;
     if (version >= kDataVersion) fields.Int32(lost);
-    fields.Check(lost == 0 || lost == 1, __LINE__);
+    CAE_CHECK(lost == 0 || lost == 1);
     // Applied only once the whole record is read.
     colorIndex_ = color;
     topologyLost_ = lost;
@@ -299,7 +298,7 @@ Acad::ErrorStatus CaepMateRelEnt::dwgOutFields(AcDbDwgFiler* filer) const {
   assertReadEnabled();
   if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk)
     return dbGuardedFiling([&] {
-      CAE_CHECK_AT(kSource, false);
+      CAE_CHECK(false);
       return status;
     });
   if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbMateRelPair";
 constexpr int kDxfFirst = 330;
 constexpr int kDxfSecond = 331;
 
@@ -34,7 +33,7 @@ AcDbObjectId postRelation(CaeTopoRef* ref, int colorIndex, double symbolScale, A
   posted->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
   static_cast<AcTopoRef*>(ref)->AddAttribute(posted);
   acBindObjectToKey(posted->Key(), posted);
-  CAE_CHECK_AT(kSource, posted->close() == Acad::eOk);
+  CAE_CHECK(posted->close() == Acad::eOk);
   return id;
 }
 
@@ -47,7 +46,7 @@ CaepMateRelPair::CaepMateRelPair() = default;
 CaepMateRelPair::CaepMateRelPair(CaeTopoRef* first, CaeTopoRef* second, const CaeString& name, int colorIndex,
                                  double symbolScale)
     : dataVersion_(kDataVersion) {
-  CAE_CHECK_AT(kSource, first != nullptr && second != nullptr && !name.IsEmpty());
+  CAE_CHECK(first != nullptr && second != nullptr && !name.IsEmpty());
   Name(name);
   AcDbObjectId layer;
   acGetLayer(acCaeLayerName(kCaeLayerMateRel), layer);
@@ -61,11 +60,11 @@ CaepMateRelPair::CaepMateRelPair(CaeTopoRef* first, CaeTopoRef* second, const Ca
 // nothing) is absent: null.
 CaepMateRelEnt* CaepMateRelPair::OpenRelation(AcDbObjectId id) {
   if (id.isNull()) return nullptr;
-  CAE_CHECK_AT(kSource, database() != nullptr);
+  CAE_CHECK(database() != nullptr);
   AcDbObject* object = dbOpenMember(database(), id, AcDb::kForRead, true);
   if (!object) return nullptr;
   auto* relation = CaepMateRelEnt::cast(object);
-  CAE_CHECK_AT(kSource, relation != nullptr);
+  CAE_CHECK(relation != nullptr);
   return relation;
 }
 
@@ -92,20 +91,20 @@ void CaepMateRelPair::AttachToEntities() {
   DbTransaction transaction(database());
   for (AcDbObjectId id : {firstId_, secondId_}) {
     CaepMateRelEnt* relation = OpenRelation(id);
-    CAE_CHECK_AT(kSource, relation != nullptr);
+    CAE_CHECK(relation != nullptr);
     relation->SetPair(this);
   }
 }
 
 int CaepMateRelPair::ColorIndex() {
   auto* first = static_cast<CaepMateRelEnt*>(MateRel1());
-  CAE_CHECK_AT(kSource, first != nullptr);
+  CAE_CHECK(first != nullptr);
   return first->ColorIndex();
 }
 
 double CaepMateRelPair::SymbolScale() {
   auto* first = static_cast<CaepMateRelEnt*>(MateRel1());
-  CAE_CHECK_AT(kSource, first != nullptr);
+  CAE_CHECK(first != nullptr);
   return first->SymbolScale();
 }
 
@@ -177,7 +176,7 @@ void CaepMateRelPair::UnErase() {
 void CaepMateRelPair::ResolveTopoRefs(CaepAnlModelObj* model) {
   try {
     DbTransaction transaction(database());
-    CAE_CHECK_AT(kSource, model != nullptr && setOwnerId(model->objectId()) == Acad::eOk);
+    CAE_CHECK(model != nullptr && setOwnerId(model->objectId()) == Acad::eOk);
     if (isErased()) {
       // Saved erased by a side's face: the part is watched, so that the face's return brings the
       // three back (the relation's revival resolves them then).
@@ -239,18 +238,17 @@ void CaepMateRelPair::ResolveMissingSides() {
 
 Acad::ErrorStatus CaepMateRelPair::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading) {
   return dbGuardedFiling([&] {
-    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading, kSource) : DbLbcFields(dxf, reading, kSource);
+    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading) : DbLbcFields(dxf, reading);
     if (!reading) {
       const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
                                                dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
       if (version == 0) return Acad::eOk;
       CaeString name = Name();
-      fields.Check(!name.IsEmpty(), __LINE__);
+      CAE_CHECK(!name.IsEmpty());
       fields.String(name);
       for (const auto& [id, code] : {std::pair{firstId_, kDxfFirst}, std::pair{secondId_, kDxfSecond}}) {
         const AcDbObjectId written = dxf && dbIsErasedOrGone(id) ? AcDbObjectId() : id;
-        fields.Check((dwg ? dwg->writeSoftPointerId(written) : dxf->writeObjectId(code, written)) == Acad::eOk,
-                     __LINE__);
+        CAE_CHECK((dwg ? dwg->writeSoftPointerId(written) : dxf->writeObjectId(code, written)) == Acad::eOk);
       }
       return Acad::eOk;
     }
@@ -262,12 +260,11 @@ Acad::ErrorStatus CaepMateRelPair::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* d
     }
     CaeString name;
     fields.String(name);
-    fields.Check(!name.IsEmpty(), __LINE__);
+    CAE_CHECK(!name.IsEmpty());
     AcDbSoftPointerId ids[2];
     const int codes[2] = {kDxfFirst, kDxfSecond};
     for (int i = 0; i < 2; ++i)
-      fields.Check((dwg ? dwg->readSoftPointerId(&ids[i]) : dxf->readObjectId(codes[i], &ids[i])) == Acad::eOk,
-                   __LINE__);
+      CAE_CHECK((dwg ? dwg->readSoftPointerId(&ids[i]) : dxf->readObjectId(codes[i], &ids[i])) == Acad::eOk);
     // Applied only once the whole record is read.
     Name(name);
     firstId_ = ids[0];

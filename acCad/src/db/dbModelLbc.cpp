@@ -7,9 +7,7 @@
 #include "db/dbLbc.h"
 #include "fea/CaeFunc.h"
 
-namespace {
-constexpr char kSource[] = "acCad/src/db/dbModelLbc";
-}  // namespace
+namespace {}  // namespace
 
 CaepModelLbcEnt::CaepModelLbcEnt() : Runtime(DbLbcEmpty{}, nullptr, nullptr, nullptr, nullptr) {}
 
@@ -56,9 +54,9 @@ void CaepModelLbcEnt::FileRecord(DbLbcFields& fields, int version) {
   if (!fields.Reading()) return;
 
   const AttLbcDescript* descriptor = DescriptorOf(head.type);
-  fields.Check(descriptor->kind == AttKindModelLoad, __LINE__);
+  CAE_CHECK(descriptor->kind == AttKindModelLoad);
   const int components[6] = {flags[0], flags[1], flags[2], 1, 1, 1};
-  std::unique_ptr<CaeCoordSys> readSys(dbCoordSysOfKind(kind, transform, false, kSource));
+  std::unique_ptr<CaeCoordSys> readSys(dbCoordSysOfKind(kind, transform, false));
   BuildValueFunction(head.type, value, components, readSys.release());
   ApplyRecordHead(head, version, head.type);
 }

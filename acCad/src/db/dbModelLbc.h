@@ -33,7 +33,6 @@ class CaepModelLbcEnt final : public DbStoredRuntime<CaepModelLbcEnt, CaepLbcEnt
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  const char* SourceName() const override { return "acCad/src/db/dbModelLbc"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;
 };

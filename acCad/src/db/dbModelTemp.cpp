@@ -113,7 +113,7 @@ void CaepModelTempEnt::FileRecord(DbLbcFields& fields, int version) {
       fields.Int16(narrow);
       count = narrow;
     }
-    fields.Check(count >= 0, __LINE__);
+    CAE_CHECK(count >= 0);
     if (count > 0) {
       fields.Int16(nodalType);
       if (isWide(version)) {
@@ -144,7 +144,7 @@ void CaepModelTempEnt::FileRecord(DbLbcFields& fields, int version) {
   const AttFlbcDescript* nodal = nullptr;
   if (!records.empty()) {
     nodal = AttFlbcDescriptTable().Find(nodalType);
-    fields.Check(nodal != nullptr, __LINE__);
+    CAE_CHECK(nodal != nullptr);
   }
   SetDescriptor();
   // The stored list holds the values in the reverse of file order, as it always has.

@@ -40,7 +40,6 @@ class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopo
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  const char* SourceName() const override { return "acCad/src/db/dbModelTemp"; }
   void FileRecord(DbLbcFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbOptCon";
 constexpr char kSymbolName[] = "cube";
 constexpr int kMarkersPerEdge = 3;
 // Records of this version and below carry one older single value instead of the generic values
@@ -36,14 +35,14 @@ constexpr int kDxfKeyObject = 330;
 // the caller.
 void fileKey(DbFields& fields, AmiObjectKey*& key) {
   if (!fields.Reading()) {
-    CAE_CHECK_AT(kSource, acKeyNotNull(key));
+    CAE_CHECK(acKeyNotNull(key));
     if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-      CAE_CHECK_AT(kSource, amiWriteKey(dwg, key) == Ami::eOk);
+      CAE_CHECK(amiWriteKey(dwg, key) == Ami::eOk);
       return;
     }
     Adesk::Int32 type = key->keyType();
     fields.Int32(type);
-    CAE_CHECK_AT(kSource, fields.DxfFiler()->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
+    CAE_CHECK(fields.DxfFiler()->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
     CaeString name(key->name());
     fields.String(name);
     return;
@@ -55,7 +54,7 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
     auto* objectKey = dynamic_cast<AmiObjectKey*>(read);
     if (status != Ami::eOk || !objectKey || !acKeyNotNull(objectKey)) {
       if (read) read->release();
-      CaeMsgCall::GeneralError(kSource, __LINE__);
+      CAE_GENERAL_ERROR();
     }
     key = objectKey;
     return;
@@ -63,15 +62,15 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
   Adesk::Int32 type = 0;
   fields.Int32(type);
   AcDbObjectId object;
-  CAE_CHECK_AT(kSource, fields.DxfFiler()->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
+  CAE_CHECK(fields.DxfFiler()->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
   CaeString name;
   fields.String(name);
-  CAE_CHECK_AT(kSource, acIsTopologyKeyType(type));
+  CAE_CHECK(acIsTopologyKeyType(type));
   if (object.isNull()) dbRefuseKeyOutsideDxf();
   auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
   if (!acKeyNotNull(read)) {
     read->release();
-    CaeMsgCall::GeneralError(kSource, __LINE__);
+    CAE_GENERAL_ERROR();
   }
   key = read;
 }
@@ -139,7 +138,7 @@ void CaepOptConstraint::Owner(::OptModel* model) {
 
 void CaepOptConstraint::AddAnlResultCase(AnlResltCase* resultCase) {
   auto* object = dynamic_cast<AcDbObject*>(resultCase);
-  CAE_CHECK_AT(kSource, object != nullptr && !object->objectId().isNull());
+  CAE_CHECK(object != nullptr && !object->objectId().isNull());
   assertWriteEnabled();
   caseIds_.push_back(object->objectId());
 }
@@ -260,7 +259,7 @@ Acad::ErrorStatus CaepOptConstraint::subErase(Adesk::Boolean erasing) {
 // ---- filing -------------------------------------------------------------------------------------
 
 void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
-  CAE_CHECK_AT(kSource, !Name().IsEmpty());
+  CAE_CHECK(!Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   fields.UInt16(version);
   CaeString name = Name();
@@ -297,7 +296,7 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
   const CaeCoordSys* system = CoordSys();
   // The record carries the three kinds only (1.124 refuses a constraint on a face system).
   CaeString kind = system ? CaeString(system->KindName()) : CaeString("cartesian");
-  CAE_CHECK_AT(kSource, kind == "cartesian" || kind == "cylindric" || kind == "spheric");
+  CAE_CHECK(kind == "cartesian" || kind == "cylindric" || kind == "spheric");
   CaeTransform transform = system ? system->GetTransform() : CaeTransform();
   fields.String(kind);
   for (int i = 0; i < 4; ++i)
@@ -310,13 +309,13 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
 void CaepOptConstraint::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
+  CAE_CHECK(version <= kDbDataVersion);
   CaeString name;
   fields.String(name);
   Adesk::Int16 response = 0, modeNumber = 0, generic = 0, single = 0;
   fields.Int16(response);
   fields.Int16(modeNumber);
-  CAE_CHECK_AT(kSource, response >= OptMass && response <= OptDisplacementMagnitude);
+  CAE_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
   double genericValue = 0.0;
   std::vector<AcDbObjectId> cases;
   const bool older = version <= kSingleValueRecordVersion;
@@ -352,7 +351,7 @@ void CaepOptConstraint::Read(DbFields& fields) {
       transform.Set(i, j, value);
     }
   CaeCoordSys* system = coordSysOfKind(kind, transform);
-  CAE_CHECK_AT(kSource, system != nullptr);
+  CAE_CHECK(system != nullptr);
 
   // Everything was read: apply.
   Name(name);

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbOptModel";
 // Records older than this file no kind: their Int16 after the name is "optimise" (non-zero).
 constexpr int kKindRecordVersion = 300;
 // Records above this carry the sensitivity-only flag, the Concept settings and the spares.
@@ -32,9 +31,9 @@ constexpr int kConceptRecordVersion = 200;
 
 template <class Engine>
 AcDbObject* drawingObjectOf(Engine* engine) {
-  CAE_CHECK_AT(kSource, engine != nullptr);
+  CAE_CHECK(engine != nullptr);
   auto* object = dynamic_cast<AcDbObject*>(engine);
-  CAE_CHECK_AT(kSource, object != nullptr);
+  CAE_CHECK(object != nullptr);
   return object;
 }
 
@@ -71,7 +70,7 @@ void CaepOptModel::Refill(CaeCursorList<Engine>& list, const std::vector<AcDbObj
     AcDbObject* object = OpenPart(id, activeOnly == 0);
     if (!object) continue;
     auto* engine = dynamic_cast<Engine*>(object);
-    CAE_CHECK_AT(kSource, engine != nullptr);
+    CAE_CHECK(engine != nullptr);
     if (activeOnly == 0 || !engine->IsMarkedAsErased()) list.Append(engine);
   }
 }
@@ -98,14 +97,14 @@ int CaepOptModel::MoveId(std::vector<AcDbObjectId>& ids, AcDbObject* moved, AcDb
 }
 
 void CaepOptModel::ErasePart(AcDbObject* part) {
-  CAE_CHECK_AT(kSource, part != nullptr);
-  if (AcDbObject* opened = OpenPart(part->objectId())) CAE_CHECK_AT(kSource, opened->erase() == Acad::eOk);
+  CAE_CHECK(part != nullptr);
+  if (AcDbObject* opened = OpenPart(part->objectId())) CAE_CHECK(opened->erase() == Acad::eOk);
 }
 
 AcDbObjectId CaepOptModel::AddToDrawing(AcDbObject* part) {
   AcDbObjectId id;
   acAddDbObject(part, id, 0);
-  CAE_CHECK_AT(kSource, !id.isNull());
+  CAE_CHECK(!id.isNull());
   return id;
 }
 
@@ -137,16 +136,16 @@ void CaepOptModel::SetObjective(OptObjective* objective) {
   objective->Owner(this);
   AcDbObject* object = drawingObjectOf(objective);
   objectiveId_ = AddToDrawing(object);
-  CAE_CHECK_AT(kSource, object->setOwnerId(objectId()) == Acad::eOk);
+  CAE_CHECK(object->setOwnerId(objectId()) == Acad::eOk);
 }
 
 void CaepOptModel::AddConstraint(OptConstraint* constraint) {
   constraint->Owner(this);
   auto* entity = dynamic_cast<AcDbEntity*>(drawingObjectOf(constraint));
-  CAE_CHECK_AT(kSource, entity != nullptr);
+  CAE_CHECK(entity != nullptr);
   AcDbObjectId id;
   acPostToModelSpace(entity, id, 0);
-  CAE_CHECK_AT(kSource, !id.isNull());
+  CAE_CHECK(!id.isNull());
   assertWriteEnabled();
   constraintIds_.push_back(id);
   AcDbObjectId layer;
@@ -270,7 +269,7 @@ AnlJob* CaepOptModel::FindJob(const CaeString& deckName) {
 }
 
 AnlJob* CaepOptModel::Job(int index) {
-  CAE_CHECK_AT(kSource, index >= 0 && index < NumJobs());
+  CAE_CHECK(index >= 0 && index < NumJobs());
   return dynamic_cast<AnlJob*>(OpenPart(jobIds_[static_cast<std::size_t>(index)]));
 }
 
@@ -296,7 +295,7 @@ Acad::ErrorStatus CaepOptModel::subErase(Adesk::Boolean erasing) {
 // ---- filing -------------------------------------------------------------------------------------
 
 void CaepOptModel::File(DbFields& fields, bool dxf) const {
-  CAE_CHECK_AT(kSource, !Name().IsEmpty());
+  CAE_CHECK(!Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   fields.UInt16(version);
   CaeString name = Name();
@@ -347,7 +346,7 @@ void CaepOptModel::File(DbFields& fields, bool dxf) const {
 void CaepOptModel::Read(DbFields& fields, bool) {
   Adesk::UInt16 version = 0;
   fields.UInt16(version);
-  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
+  CAE_CHECK(version <= kDbDataVersion);
   CaeString name;
   fields.String(name);
   Adesk::Int16 kind = 0, shapeCycles = 0;
@@ -357,7 +356,7 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   if (version < kKindRecordVersion) {
     p.sensitivityOnly = kind == 0 ? 1 : 0;
   } else {
-    CAE_CHECK_AT(kSource, kind == CaeOptShape || kind == CaeOptConcept);
+    CAE_CHECK(kind == CaeOptShape || kind == CaeOptConcept);
     type = static_cast<CaeOptType>(kind);
   }
   fields.Int16(shapeCycles);
@@ -411,7 +410,7 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   dbFollowErasedState(*this, *this);
   // Listed once, by the control of the drawing being read (not whichever one is current).
   if (CaepAnlControl* control = dbControlOf(database())) {
-    CAE_CHECK_AT(kSource, !objectId().isNull());
+    CAE_CHECK(!objectId().isNull());
     control->RegisterId(DbStoredKind::OptModel, objectId());
   }
 }
@@ -424,7 +423,7 @@ OptModel* CaepAnlControl::NewOptModel(const CaeString& name) {
 }
 
 AnlJob* dbOptModelCreateJob(OptModel* model) {
-  CAE_CHECK_AT(kSource, model != nullptr);
+  CAE_CHECK(model != nullptr);
   AcDbObject* object = nullptr;
   AnlJob* job = nullptr;
   if (model->Type() != CaeOptShape) {
@@ -438,12 +437,12 @@ AnlJob* dbOptModelCreateJob(OptModel* model) {
     job = driven;
   }
   model->AddJob(job);
-  CAE_CHECK_AT(kSource, object->close() == Acad::eOk);
+  CAE_CHECK(object->close() == Acad::eOk);
   Acad::ErrorStatus status = Acad::eOk;
   AcDbObject* reopened = acOpenObject(object->objectId(), status, 0, AcDb::kForWrite);
-  CAE_CHECK_AT(kSource, reopened != nullptr);
+  CAE_CHECK(reopened != nullptr);
   auto* engine = dynamic_cast<AnlJob*>(reopened);
-  CAE_CHECK_AT(kSource, engine != nullptr);
+  CAE_CHECK(engine != nullptr);
   return engine;
 }
 
@@ -486,7 +485,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
     if (!model->ObjectiveId().isNull()) {
       if (AcDbObject* object = open(model->ObjectiveId())) {
         auto* objective = dynamic_cast<OptObjective*>(object);
-        CAE_CHECK_AT(kSource, objective != nullptr);
+        CAE_CHECK(objective != nullptr);
         objective->Owner(model);
         object->setOwnerId(model->objectId());
       }
@@ -495,7 +494,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* constraint = dynamic_cast<CaepOptConstraint*>(object);
-      CAE_CHECK_AT(kSource, constraint != nullptr);
+      CAE_CHECK(constraint != nullptr);
       constraint->Owner(model);
       constraint->ResolveTopoRef();
     }
@@ -503,7 +502,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* resultCase = dynamic_cast<CaepAnlResultCase*>(object);
-      CAE_CHECK_AT(kSource, resultCase != nullptr);
+      CAE_CHECK(resultCase != nullptr);
       resultCase->setOwnerId(model->objectId());
       resultCase->TouchEntries();
     }
@@ -511,7 +510,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       AcDbObject* object = open(id);
       if (!object) continue;
       auto* resultCase = dynamic_cast<CaepOptResultCase*>(object);
-      CAE_CHECK_AT(kSource, resultCase != nullptr);
+      CAE_CHECK(resultCase != nullptr);
       resultCase->SetOwner(model);
       resultCase->setOwnerId(model->objectId());
       resultCase->MarkAsNotCurrent();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbOptObj";
 // Records above this version carry the case link and the generic value.
 constexpr int kLinkRecordVersion = 200;
 
@@ -59,7 +58,7 @@ void CaepOptObjective::SetAnlResultCase(AnlResltCase* resultCase) {
   const bool buckling = ResponseType() == OptLoadFactor && resultCase->Type() == AnlResltBuckling;
   if (!modal && !buckling) return;
   auto* object = dynamic_cast<AcDbObject*>(resultCase);
-  CAE_CHECK_AT(kSource, object != nullptr);
+  CAE_CHECK(object != nullptr);
   caseId_ = object->objectId();
 }
 
@@ -84,7 +83,7 @@ Acad::ErrorStatus CaepOptObjective::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepOptObjective::File(DbFields& fields, bool dxf) const {
-  CAE_CHECK_AT(kSource, !Name().IsEmpty());
+  CAE_CHECK(!Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   Adesk::Int16 generic = static_cast<Adesk::Int16>(GenericIVal());
@@ -112,12 +111,12 @@ void CaepOptObjective::Read(DbFields& fields) {
   CaeString name;
   Adesk::Int16 generic = 0, response = 0, mode = 0;
   fields.UInt16(version);
-  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
+  CAE_CHECK(version <= kDbDataVersion);
   fields.String(name);
   fields.Int16(generic);
   fields.Int16(response);
   fields.Int16(mode);
-  CAE_CHECK_AT(kSource, response >= OptMass && response <= OptDisplacementMagnitude);
+  CAE_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
   AcDbObjectId caseId;
   double value = GenericFVal();
   if (version > kLinkRecordVersion) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbOptResult";
 // Records above this version carry the presence flags and the objective scale.
 constexpr int kFlagRecordVersion = 200;
 // What an empty unit text is filed as.
@@ -33,9 +32,9 @@ void fileUnit(DbFields& fields, CaeString& unit) {
 // A name that is never empty: not written so, and a record read with it empty is refused (saved,
 // it could not be written again).
 void fileName(DbFields& fields, CaeString& name) {
-  if (!fields.Reading()) CAE_CHECK_AT(kSource, !name.IsEmpty());
+  if (!fields.Reading()) CAE_CHECK(!name.IsEmpty());
   fields.String(name);
-  if (fields.Reading()) CAE_CHECK_AT(kSource, !name.IsEmpty());
+  if (fields.Reading()) CAE_CHECK(!name.IsEmpty());
 }
 
 void fileBounds(DbFields& fields, OptResultData& record) {
@@ -52,7 +51,7 @@ void fileId(DbFields& fields, OptResultData& record) {
 Adesk::Int16 fileCount(DbFields& fields, int count) {
   Adesk::Int16 filed = static_cast<Adesk::Int16>(count);
   fields.Int16(filed);
-  CAE_CHECK_AT(kSource, filed >= 0 && filed <= CaepOptResultCase::kMaxRecords);
+  CAE_CHECK(filed >= 0 && filed <= CaepOptResultCase::kMaxRecords);
   return filed;
 }
 
@@ -97,7 +96,7 @@ void CaepOptResultCase::SetOwner(::OptModel* model) {
 }
 
 void CaepOptResultCase::File(DbFields& fields, bool dxf) const {
-  CAE_CHECK_AT(kSource, !Name().IsEmpty());
+  CAE_CHECK(!Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   fields.UInt16(version);
@@ -160,7 +159,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   Adesk::UInt16 version = 0;
   CaeString name;
   fields.UInt16(version);
-  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
+  CAE_CHECK(version <= kDbDataVersion);
   fields.String(name);
   AcDbObjectId resultModel, secondModel;
   fields.Id(resultModel, DbFields::Ref::SoftPointer);
@@ -238,7 +237,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   ClearRecords();
   if (hasObjective != 0) {
     OptResultData* objective = NewObjective();
-    CAE_CHECK_AT(kSource, objective != nullptr);
+    CAE_CHECK(objective != nullptr);
     objective->Name(objectiveName);
     objective->responseText = objectiveResponse;
     objective->unitText = objectiveUnit;
@@ -246,13 +245,13 @@ void CaepOptResultCase::Read(DbFields& fields) {
   }
   if (hasMax != 0) {
     OptResultData* max = NewMaxConstraint();
-    CAE_CHECK_AT(kSource, max != nullptr);
+    CAE_CHECK(max != nullptr);
     max->Name(maxName);
     max->unitText = maxUnit;
   }
   for (const OptResultData& read : variables) {
     OptResultData* record = NewResVariable();
-    CAE_CHECK_AT(kSource, record != nullptr);
+    CAE_CHECK(record != nullptr);
     record->Name(read.Name());
     record->unitText = read.unitText;
     record->lower = read.lower;
@@ -261,7 +260,7 @@ void CaepOptResultCase::Read(DbFields& fields) {
   }
   for (const OptResultData& read : constraints) {
     OptResultData* record = NewResConstraint();
-    CAE_CHECK_AT(kSource, record != nullptr);
+    CAE_CHECK(record != nullptr);
     record->Name(read.Name());
     record->responseText = read.responseText;
     record->unitText = read.unitText;

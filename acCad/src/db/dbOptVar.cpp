@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kSource[] = "acCad/src/db/dbOptVar";
 // Records from this version on carry the unit type and text.
 constexpr int kUnitRecordVersion = 300;
 // DXF group of the parameter's part (null for a global); kind and name travel as Int32 and String.
@@ -33,14 +32,14 @@ void releaseParamKey(AmiParamKey*& key) {
 // Writes a key that must not be null; reads one (owned by the caller) that must name something.
 AmiParamKey* fileKey(DbFields& fields, AmiParamKey* key, AcDbDatabase* database) {
   if (!fields.Reading()) {
-    CAE_CHECK_AT(kSource, key != nullptr);
+    CAE_CHECK(key != nullptr);
     if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-      CAE_CHECK_AT(kSource, amiWriteKey(dwg, key) == Ami::eOk);
+      CAE_CHECK(amiWriteKey(dwg, key) == Ami::eOk);
       return key;
     }
     Adesk::Int32 type = Ami::kParamKey;
     fields.Int32(type);
-    CAE_CHECK_AT(kSource, fields.DxfFiler()->writeObjectId(kDxfKeyPart, key->partId()) == Acad::eOk);
+    CAE_CHECK(fields.DxfFiler()->writeObjectId(kDxfKeyPart, key->partId()) == Acad::eOk);
     CaeString name(key->name());
     fields.String(name);
     return key;
@@ -53,17 +52,17 @@ AmiParamKey* fileKey(DbFields& fields, AmiParamKey* key, AcDbDatabase* database)
     if (paramKey) amiIsKeyNull(paramKey, isNull);
     if (status != Ami::eOk || !paramKey || isNull) {
       if (read) read->release();
-      CaeMsgCall::GeneralError(kSource, __LINE__);
+      CAE_GENERAL_ERROR();
     }
     return paramKey;
   }
   Adesk::Int32 type = 0;
   fields.Int32(type);
   AcDbObjectId part;
-  CAE_CHECK_AT(kSource, fields.DxfFiler()->readObjectId(kDxfKeyPart, &part) == Acad::eOk);
+  CAE_CHECK(fields.DxfFiler()->readObjectId(kDxfKeyPart, &part) == Acad::eOk);
   CaeString name;
   fields.String(name);
-  CAE_CHECK_AT(kSource, type == Ami::kParamKey && !name.IsEmpty());
+  CAE_CHECK(type == Ami::kParamKey && !name.IsEmpty());
   return new AmiParamKey(database, part, name.Text());
 }
 
@@ -83,7 +82,7 @@ CaepOptVariable::CaepOptVariable(const CaeString& name, CaeUnitType unitType, do
   SetBounds(lower, upper);
   paramKey_ = key;
   double value = 0.0;
-  CAE_CHECK_AT(kSource, amiGetParamValue(key, value) == Ami::eOk);
+  CAE_CHECK(amiGetParamValue(key, value) == Ami::eOk);
   InitialValue(value);
   unitText_ = OptVariable::UnitText();
 }
@@ -102,9 +101,9 @@ void CaepOptVariable::SetUnitText(const CaeString& text) {
 }
 
 int CaepOptVariable::ApplyValue(double value) {
-  CAE_CHECK_AT(kSource, paramKey_ != nullptr);
+  CAE_CHECK(paramKey_ != nullptr);
   CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK_AT(kSource, cad != nullptr);
+  CAE_CHECK(cad != nullptr);
   AcDbDatabase* db = database() ? database() : acWorkingDatabase();
   DbTransaction transaction(db);
   const double old = InitialValue();
@@ -122,7 +121,7 @@ Acad::ErrorStatus CaepOptVariable::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepOptVariable::File(DbFields& fields) const {
-  CAE_CHECK_AT(kSource, !Name().IsEmpty());
+  CAE_CHECK(!Name().IsEmpty());
   Adesk::UInt16 version = kDbDataVersion;
   CaeString name = Name();
   Adesk::Int16 unitType = static_cast<Adesk::Int16>(UnitType());
@@ -148,12 +147,12 @@ void CaepOptVariable::Read(DbFields& fields) {
   Adesk::Int16 unitType = 0, current = 0;
   double lower = 0.0, upper = 0.0, value = 0.0;
   fields.UInt16(version);
-  CAE_CHECK_AT(kSource, version <= kDbDataVersion);
+  CAE_CHECK(version <= kDbDataVersion);
   fields.String(name);
   fields.Int16(unitType);
   const bool withUnit = version >= kUnitRecordVersion;
   if (withUnit) {
-    CAE_CHECK_AT(kSource, unitType >= 0 && unitType < CaeUtCount);
+    CAE_CHECK(unitType >= 0 && unitType < CaeUtCount);
     fields.String(unitText);
   }
   fields.Double(lower);
@@ -176,7 +175,7 @@ void CaepOptVariable::Read(DbFields& fields) {
   dbFollowErasedState(*this, *this);
   // Listed once, by the control of the drawing being read.
   if (CaepAnlControl* control = dbControlOf(database())) {
-    CAE_CHECK_AT(kSource, !objectId().isNull());
+    CAE_CHECK(!objectId().isNull());
     control->RegisterId(DbStoredKind::OptVariable, objectId());
   }
 }
@@ -195,7 +194,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
     acReleaseKey(&part);
     int count = 0;
     AmiKey** users = nullptr;
-    CAE_CHECK_AT(kSource, amiGetParamUsers(key, count, users) == Ami::eOk);
+    CAE_CHECK(amiGetParamUsers(key, count, users) == Ami::eOk);
     for (int i = 0; i < count; ++i) {
       if (auto* parameter = dynamic_cast<AmiParamKey*>(users[i])) {
         dbOptVarCollectUsingParts(parameter, parts);
@@ -204,7 +203,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
         bool listed = false;
         for (AmiObjectKey* collected : parts) {
           bool equivalent = false;
-          CAE_CHECK_AT(kSource, amiAreKeysEquivalent(collected, user, equivalent) == Ami::eOk);
+          CAE_CHECK(amiAreKeysEquivalent(collected, user, equivalent) == Ami::eOk);
           listed = listed || equivalent;
         }
         if (!listed) {
@@ -219,7 +218,7 @@ void dbOptVarCollectUsingParts(const AmiParamKey* key, std::vector<AmiObjectKey*
   }
   for (AmiObjectKey* collected : parts) {
     bool equivalent = false;
-    CAE_CHECK_AT(kSource, amiAreKeysEquivalent(collected, part, equivalent) == Ami::eOk);
+    CAE_CHECK(amiAreKeysEquivalent(collected, part, equivalent) == Ami::eOk);
     if (equivalent) {
       acReleaseKey(&part);
       return;

@@ -197,12 +197,12 @@ void CDocOptStress::UpdateMaterialStresses(int collect) {
     return;
   }
   const int changed = yields_.WriteBack(model);
-  if (changed < 0) CaeMsgCall::GeneralError("uiS/gui/doctor/UIDocOptStress", 582);
+  if (changed < 0) CAE_GENERAL_ERROR();
   if (changed == 0) return;
   FerState* state = FerState::GetState();
-  if (!state) CaeMsgCall::GeneralError("uiS/gui/doctor/UIDocOptStress", 628);
+  if (!state) CAE_GENERAL_ERROR();
   CaeFerInterface* view = state->GetInterface();
-  if (!view) CaeMsgCall::GeneralError("uiS/gui/doctor/UIDocOptStress", 631);
+  if (!view) CAE_GENERAL_ERROR();
   FerDisplay* display = nullptr;
   FerDispSettings settings;
   view->GetFerSettings(display, settings);

@@ -24,9 +24,6 @@ constexpr DWORD kConceptGeometryHelp = 0x8000001A;
 constexpr int kConceptKind = 1;
 constexpr int kPickedKindButtons = 28;        // face, edge, vertex
 constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
-// Where the consistency check of a sheet that cannot be made is reported.
-constexpr char kCheckSource[] = "uiS/gui/optwizard/UIOptWizPP";
-constexpr int kNoSheetLine = 1;
 
 void SetWizardPage(CPropertyPage& page, UINT titleId) {
   CPropertySheet* owner = page.sheet();
@@ -349,7 +346,7 @@ int UIOptWizardConstraint() {
   if (!state.sheet) {
     const int kind = UIGetOptWizardKind();
     state.sheet.reset(new (std::nothrow) COptWizConPS(kind, IDS_PD_WIZARD_CAPTION));
-    if (!state.sheet) CaeMsgCall::GeneralError(kCheckSource, kNoSheetLine);
+    if (!state.sheet) CAE_GENERAL_ERROR();
     state.drawing = CadCurrentAnlControl();
     state.created = false;
     state.resumed = false;

@@ -32,8 +32,6 @@ constexpr UINT kResultsPollMs = 3000;  // how often the results page asks for re
 constexpr DWORD kConceptProblemHelp = 0x80000016;
 constexpr std::uint32_t kLowResources = 0xc0000fbd;
 constexpr int kStressWizardChosen = -2;
-// Where a step that leaves a transaction open is reported from.
-constexpr const char* kStepSource = "uiS/gui/optwizard/UIOptWizPP";
 
 using Step = int (*)();
 constexpr ModelQuestion kAlways = static_cast<ModelQuestion>(0);
@@ -259,7 +257,7 @@ void COptWizPP::OnStepButton() {
     UpdateStepMarks();
     if (result > 0) OnNext();
     cad->EndTransaction();
-    if (cad->NumActiveTransactions() != depth) CaeMsgCall::GeneralError(kStepSource, __LINE__);
+    if (cad->NumActiveTransactions() != depth) CAE_GENERAL_ERROR();
     if (result == kStressWizardChosen) OnStressWizard();
   } catch (const CaeExcept& error) {
     CadTransactionScope::AbortDownTo(*cad, depth);

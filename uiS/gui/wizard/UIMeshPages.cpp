@@ -25,7 +25,6 @@ constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
 constexpr int kStepAnalyze = 6;
 constexpr int kWizardElementOrder = 2;
-constexpr int kGeomPickCheckLine = 85;
 
 double ToNativeLength(double host) { return CaeUnit::HostToNative(CaeUtLength, host); }
 
@@ -60,8 +59,7 @@ void CAMG_GeomPickPP::PickGeometry() {
     break;
   }
   if (!first) return;
-  if (first->Kind() != CaeTopoRef::kBody)
-    CaeMsgCall::GeneralError("uiS/gui/wizard/mesh/UIMeshGeomPickPP", kGeomPickCheckLine);
+  if (first->Kind() != CaeTopoRef::kBody) CAE_GENERAL_ERROR();
   DeleteWorkingMesh();
   mesh_ = cad->CreateMeshEntity(first);
 }

@@ -53,7 +53,7 @@ CAnlWizPS::CAnlWizPS(const char* caption, int, int kind, CWnd* parent, UINT firs
   if (kind != kGuideKindVibration) AddPage(&loads_);
   AddPage(&restraints_);
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad) CaeMsgCall::GeneralError("uiS/gui/wizard/UIWizPS", 130);
+  if (!cad) CAE_GENERAL_ERROR();
   if (cad->SupportsMateRelations()) AddPage(&mateRel_);
   AddPage(&mesh_);
   AddPage(&results_);

@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine_fixture.h"
 
 namespace {
+
+using ::testing::MatchesRegex;
 
 // An item that counts the live instances, to see who deletes what.
 struct Tracked {
@@ -129,18 +133,18 @@ TEST_F(ListTest, AppendListMovesEveryNodeAndEmptiesTheOther) {
 struct Misuse {
   const char* name;
   std::function<void(CaeList<Tracked>& list)> act;
-  int line;
 };
 
 TEST_F(ListTest, MisuseIsAConsistencyCheckThatLeavesTheListAsItWas) {
   Tracked a(1), b(2);
   const std::vector<Misuse> cases = {
-      {"append null", [](CaeList<Tracked>& l) { l.Append(nullptr); }, 133},
-      {"prepend null", [](CaeList<Tracked>& l) { l.Prepend(nullptr); }, 114},
-      {"remove the head", [](CaeList<Tracked>& l) { l.RemoveNode(); }, 100},
-      {"clear from an item node", [](CaeList<Tracked>& l) { l.FirstNode()->RemoveAll(); }, 211},
-      {"append an item node's list", [](CaeList<Tracked>& l) { l.AppendList(*l.FirstNode()); }, 193},
+      {"append null", [](CaeList<Tracked>& l) { l.Append(nullptr); }},
+      {"prepend null", [](CaeList<Tracked>& l) { l.Prepend(nullptr); }},
+      {"remove the head", [](CaeList<Tracked>& l) { l.RemoveNode(); }},
+      {"clear from an item node", [](CaeList<Tracked>& l) { l.FirstNode()->RemoveAll(); }},
+      {"append an item node's list", [](CaeList<Tracked>& l) { l.AppendList(*l.FirstNode()); }},
   };
+  std::set<std::string> reports;
   for (const Misuse& m : cases) {
     SCOPED_TRACE(m.name);
     Messages().clear();
@@ -150,9 +154,11 @@ TEST_F(ListTest, MisuseIsAConsistencyCheckThatLeavesTheListAsItWas) {
     EXPECT_THROW(m.act(list), CaeExcept);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].level, 2);
-    EXPECT_EQ(Messages()[0].text, "General Error in CaeList at line " + std::to_string(m.line) + "\r\n");
+    EXPECT_THAT(Messages()[0].text, MatchesRegex("General Error in .*amg/CaeList\\.h at line [0-9]+\r\n"));
+    reports.insert(Messages()[0].text);
     EXPECT_EQ(Walk(list), (std::vector<int>{1, 2}));
   }
+  EXPECT_EQ(reports.size(), cases.size());  // each misuse its own check
 }
 
 TEST_F(ListTest, CursorListWalksWithFirstAndNextAfter) {

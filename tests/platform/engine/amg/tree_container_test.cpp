@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "engine_fixture.h"
 
 namespace {
+
+using ::testing::MatchesRegex;
 
 struct Node {
   long id;
@@ -90,8 +93,9 @@ TEST_F(TableTest, MisuseIsAConsistencyCheck) {
   EXPECT_THROW(node->RemoveAll(), CaeExcept);
   EXPECT_EQ(InOrder(table), (std::vector<long>{1}));
   ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[0].text, "General Error in CaeTable at line 88\r\n");
-  EXPECT_EQ(Messages()[1].text, "General Error in CaeTable at line 159\r\n");
+  EXPECT_THAT(Messages()[0].text, MatchesRegex("General Error in .*amg/CaeTable\\.h at line [0-9]+\r\n"));
+  EXPECT_THAT(Messages()[1].text, MatchesRegex("General Error in .*amg/CaeTable\\.h at line [0-9]+\r\n"));
+  EXPECT_NE(Messages()[0].text, Messages()[1].text);  // each misuse its own check
 }
 
 using LibleTest = EngineTest;
@@ -141,8 +145,9 @@ TEST_F(LibleTest, MisuseIsAConsistencyCheck) {
   EXPECT_THROW(node->RemoveAll(), CaeExcept);
   EXPECT_EQ(Ring(lible), (std::vector<long>{1}));
   ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[0].text, "General Error in CaeLible at line 107\r\n");
-  EXPECT_EQ(Messages()[1].text, "General Error in CaeLible at line 144\r\n");
+  EXPECT_THAT(Messages()[0].text, MatchesRegex("General Error in .*amg/CaeLible\\.h at line [0-9]+\r\n"));
+  EXPECT_THAT(Messages()[1].text, MatchesRegex("General Error in .*amg/CaeLible\\.h at line [0-9]+\r\n"));
+  EXPECT_NE(Messages()[0].text, Messages()[1].text);  // each misuse its own check
 }
 
 }  // namespace

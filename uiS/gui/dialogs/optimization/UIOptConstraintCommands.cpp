@@ -98,11 +98,6 @@ namespace {
 
 constexpr int kTabIconSize = 16;
 constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
-// Where the consistency checks of the constraint sheet are reported.
-constexpr char kCheckSource[] = "uiS/gui/dialogs/optimization/UIOptDialogs";
-constexpr int kNoOwnerLine = 570;
-constexpr int kNoSheetLine = 591;
-constexpr int kNoPageLine = 596;
 
 // The sheet kept between a run that ended for a pick and the run that resumes it, with the
 // drawing (its analysis control) it was kept in: compared, never used.
@@ -154,14 +149,14 @@ COptConPS& StartSheet(OptConstraint* constraint, bool modify) {
                        COptConPS(isConcept ? IDD_OPT_CONTROL : IDD_OPT_CONSTRAINT, Caption(isConcept, modify)));
   if (!kept.sheet) {
     if (!modify) delete constraint;
-    CaeMsgCall::GeneralError(kCheckSource, kNoSheetLine);
+    CAE_GENERAL_ERROR();
   }
   COptConPS& sheet = *kept.sheet;
   sheet.m_pConstraint = constraint;
   sheet.m_bModify = modify ? TRUE : FALSE;
   if (!modify) {
     COptSelGeomPP& page = sheet.AddGeometryPage(IDD_OPT_GEOMETRY);
-    if (!sheet.m_pGeometryPage) CaeMsgCall::GeneralError(kCheckSource, kNoPageLine);
+    if (!sheet.m_pGeometryPage) CAE_GENERAL_ERROR();
     page.m_nResumeCommand = cmdIndex(isConcept ? CadCommand::OptConstraintTopo : CadCommand::OptConstraint);
     page.m_bShowChangeView = TRUE;
   }
@@ -280,7 +275,7 @@ int UIOptConstraintSheet(OptConstraint* constraint, int modify) {
   const bool resumed = !constraint;
   if (!resumed && !constraint->Owner()) {
     if (!modify) delete constraint;
-    CaeMsgCall::GeneralError(kCheckSource, kNoOwnerLine);
+    CAE_GENERAL_ERROR();
   }
   SheetRun run;
   COptConPS& sheet = resumed ? *kept.sheet : StartSheet(constraint, modify != 0);

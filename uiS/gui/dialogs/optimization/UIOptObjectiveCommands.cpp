@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kTabIconSize = 16;
 constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
-// Where the consistency check of an objective without a model is reported.
-constexpr char kCheckSource[] = "uiS/gui/dialogs/optimization/UIOptDialogs";
-constexpr int kObjectiveCheckLine = 849;
 constexpr double kPercent = 100.0;
 
 // The sheet goes first (it is declared last): it tells its pages it is gone.
@@ -77,7 +74,7 @@ void ReadPages(const ObjectiveSheet& s, const OptFunction& given, OptFunction& t
 int UIOptObjectiveSheet(OptFunction* objective, int replace, int wizard) {
   if (!objective) return 0;
   OptModel* owner = objective->Owner();
-  if (!owner) CaeMsgCall::GeneralError(kCheckSource, kObjectiveCheckLine);
+  if (!owner) CAE_GENERAL_ERROR();
   const bool isConcept = owner->Type() == CaeOptConcept;
   ObjectiveSheet s(isConcept ? IDD_OPT_OBJECTIVE_CONCEPT : IDD_OPT_OBJECTIVE);
   s.sheet.AddPage(&s.objective);

@@ -38,10 +38,6 @@ namespace {
 constexpr int kTabIconSize = 16;
 constexpr int kPickFlags = 3;  // ask when there are several, make the pick current
 constexpr int kShapeUpdateMode = 2;
-// Where a job the CAD interface could not make is reported from.
-constexpr const char* kDialogsSource = "uiS/gui/dialogs/optimization/UIOptDialogs";
-constexpr int kShapeNullJobLine = 1513;
-constexpr int kConceptNullJobLine = 1840;
 constexpr std::uint32_t kMsgMayNotRun = 0xc0000fb9;
 constexpr std::uint32_t kMsgConditionsIgnored = 0x80001029;
 constexpr double kScaleOne = 1.0;
@@ -172,9 +168,9 @@ CaeString DeckFile(const CSubmitExecPP& exec) {
                                                     : CaeString();
 }
 
-AnlJob* NewJob(int line) {
+AnlJob* NewJob() {
   AnlJob* job = Cad().CreateOptJob();
-  if (!job) CaeMsgCall::GeneralError(kDialogsSource, line);
+  if (!job) CAE_GENERAL_ERROR();
   return job;
 }
 
@@ -472,7 +468,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
       proceed = writer->Write(deckFile, message) != 0;
       if (proceed) Print(IDS_OPT_INPUT_FILE_CREATED);
     } else {
-      job = NewJob(kShapeNullJobLine);
+      job = NewJob();
       if (!writer->CreateDeck(job, CaeString(), message, 1) &&
           !(message == CaeMsgTxt::GetMessage(kMsgConditionsIgnored))) {
         model->RemoveJob(job);
@@ -586,7 +582,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
       return 0;
     }
   }
-  AnlJob* job = NewJob(kConceptNullJobLine);
+  AnlJob* job = NewJob();
   if (!writer->CreateDeck(job, CaeString(), message, 1)) {
     CadMessageBoxText(message.Text(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     model->RemoveJob(job);

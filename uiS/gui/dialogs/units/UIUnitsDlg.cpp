@@ -252,6 +252,6 @@ void CUnitsDlgPP::RefreshResultsDisplay() {
   if (!display) return;
   display->ForceRecreate();
   FerState* state = FerState::GetState();
-  if (!state) CaeMsgCall::GeneralError("UIUnitsDlg", __LINE__);
+  if (!state) CAE_GENERAL_ERROR();
   state->UpdateImage();
 }

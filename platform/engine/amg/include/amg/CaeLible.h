@@ -25,12 +25,12 @@ class CaeLible : private r_tree {
 
   // A new node for `item` at the end of the ring (just before the head), linked into the tree.
   CaeLible* NewNode(T* item) {
-    if (!item) CaeMsgCall::GeneralError("CaeLible", 107);
+    if (!item) CAE_GENERAL_ERROR();
     return Link(item, this);
   }
   // A new node for `item` at the front of the ring, linked into the tree.
   CaeLible* NewNodeAtFront(T* item) {
-    if (!item) CaeMsgCall::GeneralError("CaeLible", 107);
+    if (!item) CAE_GENERAL_ERROR();
     return Link(item, next_);
   }
   // The node whose item compares equal to `key`, or the head.
@@ -49,7 +49,7 @@ class CaeLible : private r_tree {
   }
   // On the head: unlinks and deletes every node, walking the ring from the front.
   void RemoveAll() {
-    if (item_) CaeMsgCall::GeneralError("CaeLible", 144);
+    if (item_) CAE_GENERAL_ERROR();
     while (next_ != this) next_->Unlink();
   }
 

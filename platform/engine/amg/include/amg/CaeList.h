@@ -27,12 +27,12 @@ class CaeList {
 
   // Inserts a node for `item` just before this node (at the end when called on the head).
   CaeList* Append(T* item) {
-    if (!item) CaeMsgCall::GeneralError("CaeList", 133);
+    if (!item) CAE_GENERAL_ERROR();
     return LinkBefore(this, item);
   }
   // Inserts a node for `item` just after this node (at the front when called on the head).
   CaeList* Prepend(T* item) {
-    if (!item) CaeMsgCall::GeneralError("CaeList", 114);
+    if (!item) CAE_GENERAL_ERROR();
     return LinkBefore(next_, item);
   }
   // The first node from the front whose item is `item`, else the head.
@@ -44,21 +44,21 @@ class CaeList {
   }
   // On an item node: unlinks and deletes the node (never its item).
   void RemoveNode() {
-    if (!item_) CaeMsgCall::GeneralError("CaeList", 100);
+    if (!item_) CAE_GENERAL_ERROR();
     prev_->next_ = next_;
     next_->prev_ = prev_;
     delete this;
   }
   // On the head: deletes every item node from the front (owning lists delete the items first).
   void RemoveAll() {
-    if (item_) CaeMsgCall::GeneralError("CaeList", 211);
+    if (item_) CAE_GENERAL_ERROR();
     for (CaeList* n = next_; n != this; n = n->next_) DeleteItem(n->item_);
     ReleaseNodes();
   }
   // Moves every item node of `other` (a head), in order, to the end of this list; `other` is left
   // empty. Returns `other`.
   CaeList& AppendList(CaeList& other) {
-    if (other.item_) CaeMsgCall::GeneralError("CaeList", 193);
+    if (other.item_) CAE_GENERAL_ERROR();
     if (&other == this || other.next_ == &other) return other;
     CaeList* first = other.next_;
     CaeList* last = other.prev_;

@@ -24,7 +24,7 @@ class CaeTable : private r_tree {
 
   // Links a new node for `item`; returns it.
   CaeTable* Insert(T* item) {
-    if (!item) CaeMsgCall::GeneralError("CaeTable", 88);
+    if (!item) CAE_GENERAL_ERROR();
     CaeTable* node = new CaeTable(compare_, item);
     r_treelink(this, node, item, &CompareKey, this);
     return node;
@@ -41,7 +41,7 @@ class CaeTable : private r_tree {
   }
   // On the head: removes every node, in post order.
   void RemoveAll() {
-    if (item_) CaeMsgCall::GeneralError("CaeTable", 159);
+    if (item_) CAE_GENERAL_ERROR();
     while (r_tree* node = r_treepost(this, nullptr)) static_cast<CaeTable*>(node)->Remove();
   }
 

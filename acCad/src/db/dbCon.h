@@ -31,8 +31,7 @@ class CaepConEnt : public DbStoredClass<CaepConEnt, AcDbEntity>, public AmgConst
   static constexpr char kStoredName[] = "CaepConEnt";
   static constexpr char kStoredDxfName[] = "CAEPCONENT";
 
-  // The oldest record read has no topology-lost flag; the one written files it.
-  static constexpr int kFirstDataVersion = kDbDataVersion;
+  // The record written files the topology-lost flag; older ones read have none.
   static constexpr int kDataVersion = kDbLostFlagDataVersion;
 
   // An entity without data (data version 0): colour 3, scale 1.0.

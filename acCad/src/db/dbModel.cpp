@@ -54,6 +54,9 @@ CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) 
   return UIDefaultNameAvoiding(base, UIDefaultNameKind::SimModel, taken);
 }
 
+// Model records file the mating tolerance from this version on.
+constexpr Adesk::UInt16 kMateToleranceVersion = 630;
+
 // An id that names no object: its record was skipped when the drawing was read, or the object was
 // removed since. Erased members still name their object.
 bool namesNoObject(const AcDbObjectId& id) { return !id.isValid(); }
@@ -390,8 +393,7 @@ void CaepAnlModelObj::DropIdsNamingNoObject() {
   for (AcDbObjectId id : subModelIds_) CaepAnlSubModelObj::RemoveIfMeshLost(id);
   std::vector<AcDbObjectId>* lists[] = {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_};
   int dropped = 0;
-  for (const auto* ids : lists)
-    dropped += static_cast<int>(std::count_if(ids->begin(), ids->end(), namesNoObject));
+  for (const auto* ids : lists) dropped += static_cast<int>(std::count_if(ids->begin(), ids->end(), namesNoObject));
   if (dropped == 0) return;
   dbWriteEnable(*this);
   for (auto* ids : lists) dbEraseIdsNamingNoObject(*ids);
@@ -510,7 +512,7 @@ void CaepAnlModelObj::File(DbFields& fields) const {
   fields.Ids(constraints, DbFields::Ref::HardPointer);
   if (version > 200) fields.Ids(pairs, DbFields::Ref::SoftOwner);
   double tolerance = GetMateRelTolerance();
-  if (version >= 630) fields.Double(tolerance);
+  if (version >= kMateToleranceVersion) fields.Double(tolerance);
 }
 
 void CaepAnlModelObj::Read(DbFields& fields) {
@@ -534,7 +536,7 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
     for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs}) dbEraseIdsNamingNoObject(*ids);
   double tolerance = defaultMateTolerance();
-  if (version >= 630) fields.Double(tolerance);
+  if (version >= kMateToleranceVersion) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {
     acutPrintf("\n%s: analysis type %d is not one of 0 to 3.", dbObjectLabel(this, kStoredName).c_str(), type);
     CAE_GENERAL_ERROR();

@@ -72,8 +72,8 @@ TEST_F(PageBaseTest, HelpShowsThePageTopicOnce) {
     UINT templateId;
     DWORD help;
   } cases[] = {
-      {IDD_MESH_MESHING, CUIPage::kTemplateHelpBase + IDD_MESH_MESHING},
-      {IDD_ATT_RESTRAINT, CUIPage::kTemplateHelpBase + IDD_ATT_RESTRAINT},
+      {IDD_MESH_MESHING, kTemplateHelpBase + IDD_MESH_MESHING},
+      {IDD_ATT_RESTRAINT, kTemplateHelpBase + IDD_ATT_RESTRAINT},
       {IDD_MATE_RELATION, 0x8000001B},  // a topic outside the template numbering
   };
   for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(PageBaseTest, HelpShowsThePageTopicOnce) {
 TEST_F(PageBaseTest, PageWithoutTopicAndOtherButtonsShowNoHelp) {
   CUIPage withoutTopic(IDD_MESH_MESHING, 0);
   EXPECT_TRUE(PressIn(withoutTopic, IDHELP).empty());
-  CUIPage withTopic(IDD_MESH_MESHING, CUIPage::kTemplateHelpBase + IDD_MESH_MESHING);
+  CUIPage withTopic(IDD_MESH_MESHING, kTemplateHelpBase + IDD_MESH_MESHING);
   EXPECT_TRUE(PressIn(withTopic, ID_APPLY_NOW).empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(PageBaseTest, ShowHelpOnAnswersOnlyTheHelpNotification) {
   EXPECT_TRUE(CUIPage::ShowHelpOn(reinterpret_cast<LPARAM>(&header), nullptr, 0x20001));  // no result slot
 }
 
-constexpr DWORD_PTR Template(UINT templateId) { return CUIPage::kTemplateHelpBase + templateId; }
+constexpr DWORD_PTR Template(UINT templateId) { return kTemplateHelpBase + templateId; }
 
 // Each page family answers Help with its page's topic, whichever base carries the answer.
 TEST_F(PageBaseTest, EveryPageShowsItsOwnTopic) {

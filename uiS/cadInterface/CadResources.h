@@ -63,3 +63,5 @@ CaeString resEngineMessageText(std::uint32_t code, const CaeArray<CaeString>* ar
 CaeString resHelpFileName();
 // Opens the help file with a WinHelp command (1 context, 11 finder) and its data.
 void UIShowHelp(DWORD_PTR data, UINT command);
+// The help context of a dialog template is this base plus the template's id.
+inline constexpr DWORD_PTR kTemplateHelpBase = 0x20000;

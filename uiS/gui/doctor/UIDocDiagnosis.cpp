@@ -305,7 +305,7 @@ int DesignDiagnosis(FerDoctor& doctor, int kind, double first, double second, in
   const int status = range ? doctor.DiagnoseDesign(type, first, second) : doctor.DiagnoseDesign(type, first);
   if ((status != 0 && status != 1) || type < 0 || type > 3) return kGoOn;
   const DesignTexts& texts = kDesignTexts[type];
-  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_PASS, true);
+  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, kTemplateHelpBase + IDD_DOC_PASS, true);
   CDocTextPP fail(IDD_DOC_FAIL, IDC_DOC_FAIL_TEXT, kHelpFailed, true);
   CDocAnimatePP animate;
   DiagnosisSheet sheet(kind);
@@ -326,9 +326,9 @@ int DesignDiagnosis(FerDoctor& doctor, int kind, double first, double second, in
 
 int UIDocShowDiagnosis(int kind, double first, double second, int type, int show) {
   FerDoctor doctor(1);
-  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_PASS, true);
+  CDocTextPP pass(IDD_DOC_PASS, IDC_DOC_PASS_TEXT, kTemplateHelpBase + IDD_DOC_PASS, true);
   CDocTextPP fail(IDD_DOC_FAIL, IDC_DOC_FAIL_TEXT, kHelpFailed, true);
-  CDocTextPP refine(IDD_DOC_FAIL_REFINE, IDC_DOC_PASS_TEXT, CUIPage::kTemplateHelpBase + IDD_DOC_FAIL_REFINE, false);
+  CDocTextPP refine(IDD_DOC_FAIL_REFINE, IDC_DOC_PASS_TEXT, kTemplateHelpBase + IDD_DOC_FAIL_REFINE, false);
   switch (kind) {
     case kDocExecution: {
       DiagnosisSheet sheet(kind);

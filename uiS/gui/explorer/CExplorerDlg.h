@@ -4,6 +4,7 @@
 // polls the jobs every 3000 ms and rebuilds the tree once all have ended.
 #pragma once
 
+#include "cadInterface/CadResources.h"
 #include "gui/dialogs/common/UIResizableDlg.h"
 #include "gui/explorer/CExpTreeCtl.h"
 #include "res/ResourceIds.h"
@@ -13,7 +14,7 @@ class CExplorerDlg : public CResizableDlg {
   static constexpr UINT kTemplateId = IDD_EXPLORER;
   static constexpr UINT_PTR kPollTimer = 0;
   static constexpr UINT kPollMs = 3000;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_EXPLORER;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_EXPLORER;
 
   explicit CExplorerDlg(CWnd* parent = nullptr);
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr UINT kRaiseMessage = 0x7101;
-constexpr DWORD_PTR kTemplateHelp = 0x20000;
 constexpr UINT kContextHelpCommand = 1;
 constexpr UINT kContentsCommand = 11;
 constexpr BOOL kFirstTrackPosition = TRUE;
@@ -140,7 +139,7 @@ void CGraphDlg::OnMouseMoveChart(short button, short shift, LONG x, LONG y) {
 void CGraphDlg::OnGraphClose() { DestroyWindow(); }
 void CGraphDlg::OnClose() { DestroyWindow(); }
 
-void CGraphDlg::OnGraphHelp() { UIShowHelp(kTemplateHelp + IDD_GRAPH, kContextHelpCommand); }
+void CGraphDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, kContextHelpCommand); }
 void CGraphDlg::OnProductHelp() { UIShowHelp(0, kContentsCommand); }
 
 LRESULT CGraphDlg::OnRaise(WPARAM, LPARAM) {

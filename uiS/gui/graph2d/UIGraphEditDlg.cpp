@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kNoUnit = 25;
-constexpr DWORD_PTR kTemplateHelp = 0x20000;
 constexpr UINT kContextHelpCommand = 1;
 constexpr UINT kContentsCommand = 11;
 constexpr int kMinimumChartExtent = 100;
@@ -329,6 +328,6 @@ void CGraphEditDlg::OnMouseUpChart(short, short, LONG x, LONG y) {
   if (m_chart.PixelToData(x, y, dataX, dataY)) m_tablePage.InsertRowAtX(dataX, -1);
 }
 
-void CGraphEditDlg::OnGraphHelp() { UIShowHelp(kTemplateHelp + IDD_GRAPH, kContextHelpCommand); }
+void CGraphEditDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, kContextHelpCommand); }
 void CGraphEditDlg::OnProductHelp() { UIShowHelp(0, kContentsCommand); }
-void CGraphEditDlg::OnHelpButton() { UIShowHelp(kTemplateHelp + IDD_GRAPH_EDIT, kContextHelpCommand); }
+void CGraphEditDlg::OnHelpButton() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_EDIT, kContextHelpCommand); }

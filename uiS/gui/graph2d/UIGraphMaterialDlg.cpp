@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kTemplateHelp = 0x20000;
 constexpr UINT kContextHelpCommand = 1;
 constexpr int kTickedAtStart = 5;
 constexpr int kTemperatureUnit = 2;
@@ -117,4 +116,4 @@ void CGraphMaterialDlg::OnOK() {
   for (auto& graph : graphs) UIShowGraphWindow(graph.release());
 }
 
-void CGraphMaterialDlg::OnHelp() { UIShowHelp(kTemplateHelp + IDD_GRAPH_MATERIAL, kContextHelpCommand); }
+void CGraphMaterialDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_MATERIAL, kContextHelpCommand); }

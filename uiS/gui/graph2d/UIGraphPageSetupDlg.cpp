@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kTemplateHelp = 0x20000;
 constexpr UINT kContextHelpCommand = 1;
 constexpr double kLargest = 1000000;
 constexpr int kInset = 5, kInsetTop = 10;
@@ -314,7 +313,7 @@ void CGraphPageSetupDlg::OnPaper() {
   PlacePreview();
 }
 
-void CGraphPageSetupDlg::OnHelp() { UIShowHelp(kTemplateHelp + IDD_GRAPH_PAGE_SETUP, kContextHelpCommand); }
+void CGraphPageSetupDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_PAGE_SETUP, kContextHelpCommand); }
 
 void CGraphPageSetupDlg::OnMove(int x, int y) {
   CDialog::OnMove(x, y);

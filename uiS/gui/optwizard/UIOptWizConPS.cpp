@@ -177,7 +177,7 @@ void COptWizConPS::AddPages(int kind) {
   geometry.m_bShowChangeView = cad && !cad->UsesPickRequests() ? TRUE : FALSE;
   geometry.m_strTitle =
       resLoadString(isConcept ? IDS_OPT_WIZ_CONTROL_GEOMETRY_TITLE : IDS_OPT_WIZ_CON_GEOMETRY_TITLE).Text();
-  geometry.SetHelpContext(isConcept ? kConceptGeometryHelp : CUIPage::kTemplateHelpBase + IDD_OPT_WIZ_CON_GEOMETRY);
+  geometry.SetHelpContext(isConcept ? kConceptGeometryHelp : kTemplateHelpBase + IDD_OPT_WIZ_CON_GEOMETRY);
   if (isConcept) {
     geometry.m_nEnableMask = kPickedKindButtons;
     geometry.m_nShowMask = COptSelGeomPP::kAllButtons;

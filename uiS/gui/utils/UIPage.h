@@ -3,14 +3,12 @@
 // whose topic changes with its state overrides HelpContext; a page with more to handle calls this
 // base for everything it does not answer itself.
 #pragma once
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
 class CUIPage : public CPropertyPage {
  public:
-  // Help topics of pages are numbered from this base plus the page's template id.
-  static constexpr DWORD kTemplateHelpBase = 0x20000;
-
   // `helpContext` 0 leaves the Help notification to the property page.
   CUIPage(UINT templateId, DWORD helpContext) : CPropertyPage(templateId), helpContext_(helpContext) {}
 

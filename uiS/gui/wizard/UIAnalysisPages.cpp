@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kHelpVibrationModes = 0x8000000C;
 constexpr int kStepAnalyze = 6;
 constexpr int kStress = 0;
@@ -102,7 +101,7 @@ int UIWizardModeMethod(int radioIndex) {
 // ---- the identification page ----
 
 CANL_IdentPP::CANL_IdentPP()
-    : CCondWizPage(IDD_AMG_ANAL_IDENT, PSWIZB_NEXT, kHelpTemplateBase + IDD_AMG_ANAL_IDENT),
+    : CCondWizPage(IDD_AMG_ANAL_IDENT, PSWIZB_NEXT, kTemplateHelpBase + IDD_AMG_ANAL_IDENT),
       analysisType(CurrentType()) {
   if (analysisType >= kStress && analysisType <= kHeat) UseTitle(*this, kParameterTitles[analysisType]);
 }
@@ -172,7 +171,7 @@ END_MESSAGE_MAP()
 
 CANL_FreqPP::CANL_FreqPP()
     : CCondWizPage(IDD_AMG_ANAL_FREQ, PSWIZB_BACK | PSWIZB_NEXT,
-                   UIGetWizardKind() == kVibration ? kHelpVibrationModes : kHelpTemplateBase + IDD_AMG_ANAL_FREQ) {
+                   UIGetWizardKind() == kVibration ? kHelpVibrationModes : kTemplateHelpBase + IDD_AMG_ANAL_FREQ) {
   UseTitle(*this, UIGetWizardKind() == kVibration ? IDS_AMG_FREQUENCY_PARAMETERS : IDS_AMG_LOAD_FACTOR_PARAMETERS);
 }
 
@@ -261,7 +260,7 @@ ON_BN_CLICKED(IDC_AMG_EXEC_DEFERRED, OnStartMode)
 END_MESSAGE_MAP()
 
 CANL_ExecPP::CANL_ExecPP()
-    : CCondWizPage(IDD_AMG_ANAL_EXEC, PSWIZB_BACK | PSWIZB_FINISH, kHelpTemplateBase + IDD_AMG_ANAL_EXEC) {}
+    : CCondWizPage(IDD_AMG_ANAL_EXEC, PSWIZB_BACK | PSWIZB_FINISH, kTemplateHelpBase + IDD_AMG_ANAL_EXEC) {}
 
 CAMGWizPS* CANL_ExecPP::Sheet() const { return dynamic_cast<CAMGWizPS*>(sheet()); }
 

@@ -374,7 +374,6 @@ void CCondWizSheet::PlaceAfterRestore(bool restored, bool cancelled, const POINT
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr int kStepLoads = 3;
 constexpr int kStepRestraints = 4;
 
@@ -396,7 +395,7 @@ void HideControl(CWnd& page, int id) {
 
 CCondNamePP::CCondNamePP(bool restraint)
     : CCondWizPage(restraint ? IDD_RW_NAME : IDD_LW_NAME, PSWIZB_BACK | PSWIZB_NEXT,
-                   kHelpTemplateBase + (restraint ? IDD_RW_NAME : IDD_LW_NAME)),
+                   kTemplateHelpBase + (restraint ? IDD_RW_NAME : IDD_LW_NAME)),
       restraint_(restraint) {}
 
 CCondWizSheet* CCondNamePP::Sheet() const { return dynamic_cast<CCondWizSheet*>(sheet()); }
@@ -465,7 +464,7 @@ LRESULT CCondNamePP::OnWizardBack() {
 
 CCondGeomPP::CCondGeomPP(bool restraint)
     : CCondWizPage(restraint ? IDD_RW_GEOMETRY : IDD_LW_GEOMETRY, PSWIZB_BACK | PSWIZB_NEXT,
-                   kHelpTemplateBase + (restraint ? IDD_RW_GEOMETRY : IDD_LW_GEOMETRY)),
+                   kTemplateHelpBase + (restraint ? IDD_RW_GEOMETRY : IDD_LW_GEOMETRY)),
       kind(restraint ? static_cast<int>(kRestraintFace) : static_cast<int>(kLoadFace)),
       restraint_(restraint) {}
 
@@ -514,7 +513,7 @@ BOOL CCondGeomPP::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 CCondMorePP::CCondMorePP(bool restraint)
     : CCondWizPage(restraint ? IDD_RW_MORE : IDD_LW_MORE, PSWIZB_BACK | PSWIZB_FINISH,
-                   kHelpTemplateBase + (restraint ? IDD_RW_MORE : IDD_LW_MORE)),
+                   kTemplateHelpBase + (restraint ? IDD_RW_MORE : IDD_LW_MORE)),
       restraint_(restraint) {}
 
 BOOL CCondMorePP::OnInitDialog() {

@@ -16,7 +16,6 @@ constexpr int kLengthUnitNotChosen = 33;
 // Fixed help contexts of the thermal loads and restraints pages.
 constexpr DWORD kHelpHeatLoads = 0x8000000A;
 constexpr DWORD kHelpHeatRestraints = 0x8000000B;
-constexpr DWORD kHelpTemplateBase = 0x20000;
 
 void SetText(CWnd& page, int id, unsigned stringId) {
   if (CWnd* control = page.GetDlgItem(id)) control->SetWindowText(resLoadString(stringId).c_str());
@@ -177,7 +176,7 @@ CLoadPP::CLoadPP()
     : CGuideStepPP({IDD_GUIDE_LOADS, 3, IDC_GUIDE_LOADS_BUTTON, cmdIndex(CadCommand::LoadStep), IDC_GUIDE_LOADS_NEXT,
                     IDC_GUIDE_LOADS_PICTURE}) {}
 UINT CLoadPP::BitmapId() const { return IsHeatGuide() ? IDB_GUIDE_HEAT_LOADS : IDB_GUIDE_LOADS; }
-DWORD CLoadPP::HelpContext() const { return IsHeatGuide() ? kHelpHeatLoads : kHelpTemplateBase + IDD_GUIDE_LOADS; }
+DWORD CLoadPP::HelpContext() const { return IsHeatGuide() ? kHelpHeatLoads : kTemplateHelpBase + IDD_GUIDE_LOADS; }
 void CLoadPP::SetTexts() {
   SetText(*this, IDC_GUIDE_LOADS_TEXT, IsHeatGuide() ? IDS_GUIDE_HEAT_LOADS_TEXT : IDS_GUIDE_LOADS_TEXT);
 }
@@ -191,7 +190,7 @@ CRestPP::CRestPP()
                     IDC_GUIDE_RESTRAINTS_NEXT, IDC_GUIDE_RESTRAINTS_PICTURE}) {}
 UINT CRestPP::BitmapId() const { return IsHeatGuide() ? IDB_GUIDE_HEAT_RESTRAINTS : IDB_GUIDE_RESTRAINTS; }
 DWORD CRestPP::HelpContext() const {
-  return IsHeatGuide() ? kHelpHeatRestraints : kHelpTemplateBase + IDD_GUIDE_RESTRAINTS;
+  return IsHeatGuide() ? kHelpHeatRestraints : kTemplateHelpBase + IDD_GUIDE_RESTRAINTS;
 }
 void CRestPP::SetTexts() {
   const bool heat = IsHeatGuide();
@@ -204,7 +203,7 @@ CMateRelPP::CMateRelPP()
     : CGuideStepPP({IDD_GUIDE_MATE_REL, 5, IDC_GUIDE_MATE_REL_BUTTON, -1, IDC_GUIDE_MATE_REL_NEXT,
                     IDC_GUIDE_MATE_REL_PICTURE}) {}
 UINT CMateRelPP::BitmapId() const { return IDB_GUIDE_MATE_REL; }
-DWORD CMateRelPP::HelpContext() const { return kHelpTemplateBase + IDD_MATE_RELATION; }
+DWORD CMateRelPP::HelpContext() const { return kTemplateHelpBase + IDD_MATE_RELATION; }
 void CMateRelPP::SetTexts() {
   if (CWnd* action = GetDlgItem(IDC_GUIDE_MATE_REL_BUTTON)) action->ShowWindow(SW_HIDE);
   SetText(*this, IDC_GUIDE_MATE_REL_TEXT1, IDS_GUIDE_MATE_REL_TEXT1);

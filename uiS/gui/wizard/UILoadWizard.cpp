@@ -26,7 +26,6 @@ RememberedSymbol CLD_ConvDataPP::remembered;
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr int kNoRecordField = -1;
 // Where each slot's presence flag sits in the parked record (temperature and convection pages
 // have none: the type page's Next makes them again).
@@ -92,7 +91,7 @@ CLD_TypePP::CLD_TypePP(Family family)
                    : family == kFace ? IDD_LW_FACE_TYPE
                                      : IDD_LW_HEAT_TYPE,
                    PSWIZB_BACK | PSWIZB_NEXT,
-                   kHelpTemplateBase + (family == kBody   ? IDD_LW_BODY_TYPE
+                   kTemplateHelpBase + (family == kBody   ? IDD_LW_BODY_TYPE
                                         : family == kFace ? IDD_LW_FACE_TYPE
                                                           : IDD_LW_HEAT_TYPE)),
       choice(family == kFace ? static_cast<int>(kPressure) : static_cast<int>(kSpin)),
@@ -168,7 +167,7 @@ LRESULT CLD_TypePP::OnWizardNext() {
 
 // ---- value pages ----
 
-CLD_VectorDataPP::CLD_VectorDataPP() : CCondValuePage(IDD_LW_VECTOR, kHelpTemplateBase + IDD_LW_VECTOR, remembered) {}
+CLD_VectorDataPP::CLD_VectorDataPP() : CCondValuePage(IDD_LW_VECTOR, kTemplateHelpBase + IDD_LW_VECTOR, remembered) {}
 
 void CLD_VectorDataPP::FillCoordSysCombos() {
   auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_LW_COORD_TYPE));
@@ -276,7 +275,7 @@ LRESULT CLD_VectorDataPP::OnWizardNext() {
   return CreateLoadFrom(*this);
 }
 
-CLD_ScalarDataPP::CLD_ScalarDataPP() : CCondValuePage(IDD_LW_SCALAR, kHelpTemplateBase + IDD_LW_SCALAR, remembered) {}
+CLD_ScalarDataPP::CLD_ScalarDataPP() : CCondValuePage(IDD_LW_SCALAR, kTemplateHelpBase + IDD_LW_SCALAR, remembered) {}
 
 BOOL CLD_ScalarDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_SCALAR_UNIT, HostUnitShortName(ValueUnitType()));
@@ -301,7 +300,7 @@ LRESULT CLD_ScalarDataPP::OnWizardNext() {
 }
 
 CLD_TempDataPP::CLD_TempDataPP()
-    : CCondValuePage(IDD_LW_TEMPERATURE, kHelpTemplateBase + IDD_LW_TEMPERATURE, remembered) {}
+    : CCondValuePage(IDD_LW_TEMPERATURE, kTemplateHelpBase + IDD_LW_TEMPERATURE, remembered) {}
 
 BOOL CLD_TempDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));
@@ -326,7 +325,7 @@ LRESULT CLD_TempDataPP::OnWizardNext() {
 }
 
 CLD_ConvDataPP::CLD_ConvDataPP()
-    : CCondValuePage(IDD_LW_CONVECTION, kHelpTemplateBase + IDD_LW_CONVECTION, remembered) {}
+    : CCondValuePage(IDD_LW_CONVECTION, kTemplateHelpBase + IDD_LW_CONVECTION, remembered) {}
 
 BOOL CLD_ConvDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_CONV_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
 constexpr int kStepAnalyze = 6;
 constexpr int kWizardElementOrder = 2;
@@ -33,7 +32,7 @@ double ToNativeLength(double host) { return CaeUnit::HostToNative(CaeUtLength, h
 // ---- the geometry page ----
 
 CAMG_GeomPickPP::CAMG_GeomPickPP()
-    : CCondWizPage(IDD_AMG_GEOM_PICK, kBackNext, kHelpTemplateBase + IDD_AMG_GEOM_PICK) {}
+    : CCondWizPage(IDD_AMG_GEOM_PICK, kBackNext, kTemplateHelpBase + IDD_AMG_GEOM_PICK) {}
 
 CAMG_GeomPickPP::~CAMG_GeomPickPP() { DeleteWorkingMesh(); }
 
@@ -89,7 +88,7 @@ ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CAMG_ElemSizePP::CAMG_ElemSizePP()
-    : CCondWizPage(IDD_AMG_ELEM_SIZE, kBackNext, kHelpTemplateBase + IDD_AMG_ELEM_SIZE) {}
+    : CCondWizPage(IDD_AMG_ELEM_SIZE, kBackNext, kTemplateHelpBase + IDD_AMG_ELEM_SIZE) {}
 
 CAMGWizPS* CAMG_ElemSizePP::Sheet() const { return dynamic_cast<CAMGWizPS*>(sheet()); }
 

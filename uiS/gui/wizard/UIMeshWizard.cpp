@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
 constexpr int kStepAnalyze = 6;
 // Rows of one material closer than this (native temperature) are one row.
@@ -159,7 +158,7 @@ bool UIRunAnalyzeWizard() { return RunWizard(true); }
 
 // ---- the intro page ----
 
-CMat_IntroPP::CMat_IntroPP() : CCondWizPage(IDD_AMG_MAT_INTRO, kBackNext, kHelpTemplateBase + IDD_AMG_MAT_INTRO) {}
+CMat_IntroPP::CMat_IntroPP() : CCondWizPage(IDD_AMG_MAT_INTRO, kBackNext, kTemplateHelpBase + IDD_AMG_MAT_INTRO) {}
 
 void CMat_IntroPP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
@@ -203,7 +202,7 @@ ON_BN_CLICKED(IDC_AMG_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
 CMaterialPageBase::CMaterialPageBase(UINT templateId)
-    : CCondWizPage(templateId, kBackNext, kHelpTemplateBase + templateId) {}
+    : CCondWizPage(templateId, kBackNext, kTemplateHelpBase + templateId) {}
 
 CMaterialPageBase::~CMaterialPageBase() = default;
 

@@ -23,7 +23,6 @@ RememberedSymbol CATT_SymbolPP::remembered;
 
 namespace {
 
-constexpr DWORD kHelpTemplateBase = 0x20000;
 constexpr DWORD kHelpRestraintValue = 0x80000018;
 constexpr int kStepRestraints = 4;
 constexpr int kNoRecordField = -1;
@@ -50,7 +49,7 @@ void UIResetConditionWizardMemory() {
 
 // ---- restraint types ----
 
-CBC_TypePP::CBC_TypePP() : CCondWizPage(IDD_RW_TYPE, PSWIZB_BACK | PSWIZB_NEXT, kHelpTemplateBase + IDD_RW_TYPE) {}
+CBC_TypePP::CBC_TypePP() : CCondWizPage(IDD_RW_TYPE, PSWIZB_BACK | PSWIZB_NEXT, kTemplateHelpBase + IDD_RW_TYPE) {}
 
 BOOL CBC_TypePP::OnInitDialog() {
   choice = kPinned;
@@ -126,7 +125,7 @@ LRESULT CBC_ScalarDataPP::OnWizardNext() {
 // ---- symbol ----
 
 CATT_SymbolPP::CATT_SymbolPP()
-    : CCondWizPage(IDD_RW_SYMBOL, PSWIZB_BACK | PSWIZB_NEXT, kHelpTemplateBase + IDD_RW_SYMBOL) {}
+    : CCondWizPage(IDD_RW_SYMBOL, PSWIZB_BACK | PSWIZB_NEXT, kTemplateHelpBase + IDD_RW_SYMBOL) {}
 
 BOOL CATT_SymbolPP::OnInitDialog() {
   const int kept = colour;

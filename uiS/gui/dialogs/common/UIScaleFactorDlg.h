@@ -1,13 +1,14 @@
 // The "Scale Factor" dialog: one real number, the factor of a load set inside a result set.
 #pragma once
 
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
 class CScaleFactorDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_SCALE_FACTOR;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_SCALE_FACTOR;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_SCALE_FACTOR;
 
   explicit CScaleFactorDlg(CWnd* parent = nullptr);
   double m_value = 0.0;

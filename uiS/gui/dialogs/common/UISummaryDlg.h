@@ -6,6 +6,7 @@
 // replaced) it has said why: nothing is opened and the dialog stays.
 #pragma once
 
+#include "cadInterface/CadResources.h"
 #include "fea/FerReport.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
@@ -28,7 +29,7 @@ CString UISummaryDefaultFile();
 class CSummaryDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_SUMMARY;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_SUMMARY;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_SUMMARY;
   static constexpr int kListExtent = 200;
 
   explicit CSummaryDlg(CWnd* parent = nullptr);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
-
 // The single-precision reading the table compares and returns; a text that is no number reads 0.
 float ReadNumber(const char* text) {
   float value = 0.0f;
@@ -174,4 +172,4 @@ void CTableDataDlg::OnGraph() {
   UIShowGraphWindow(graph.release());  // the graph window owns it
 }
 
-void CTableDataDlg::OnHelp() { UIShowHelp(kHelpBase + IDD_TABLE_DATA, HELP_CONTEXT); }
+void CTableDataDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_TABLE_DATA, HELP_CONTEXT); }

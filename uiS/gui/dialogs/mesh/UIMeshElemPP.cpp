@@ -73,7 +73,7 @@ void CShellPropDlg::Step(int delta) {
   CadSetDlgItemValue(shown, this, IDC_SHELL_THICKNESS, delta <= 0 ? value + kSpinStep : value - kSpinStep, kSpinDigits);
 }
 
-void CShellPropDlg::OnHelp() { UIShowHelp(CUIPage::kTemplateHelpBase + IDD_MESH_SHELL, HELP_CONTEXT); }
+void CShellPropDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_MESH_SHELL, HELP_CONTEXT); }
 
 // ---- Elements page ----
 

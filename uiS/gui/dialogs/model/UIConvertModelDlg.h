@@ -2,13 +2,14 @@
 // Convert gives the current model the guide's type; New closes the current model and sets and
 // starts the guide afresh; Cancel starts no guide.
 #pragma once
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
 class CConvertModelDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_CONVERT_MODEL;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_CONVERT_MODEL;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_CONVERT_MODEL;
 
   explicit CConvertModelDlg(CWnd* parent = nullptr);
   BOOL OnInitDialog() override;

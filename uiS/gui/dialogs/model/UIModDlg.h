@@ -4,6 +4,7 @@
 // The dialog keeps no drawing data: OK opens, creates or closes the objects through the
 // document services and sets the unit through the CAD interface.
 #pragma once
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -14,7 +15,7 @@ int UICmdModel();
 class CModelDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_CURRENT_MODEL;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_CURRENT_MODEL;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_CURRENT_MODEL;
   // Analysis types, as the engine numbers them; the radio group's indices.
   enum Type { kNoType = -1, kStress = 0, kVibration = 1, kBuckling = 2, kHeatTransfer = 3 };
   enum Choice { kNoChoice = -1, kOpen = 0, kNew = 1 };

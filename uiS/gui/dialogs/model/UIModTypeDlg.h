@@ -1,5 +1,6 @@
 // "Simulation Type": changes an existing simulation model's analysis type.
 #pragma once
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -8,7 +9,7 @@ class AnlModel;
 class CModTypeDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_MODEL_TYPE;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_MODEL_TYPE;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_MODEL_TYPE;
 
   explicit CModTypeDlg(CWnd* parent = nullptr);
   void DoDataExchange(CDataExchange* dx) override;

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -16,7 +17,7 @@ class OptResultCase;
 class CSelectModelDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_SELECT_MODEL;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_SELECT_MODEL;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_SELECT_MODEL;
   // What is listed: the live objects of the kind, in the drawing's order; for result sets those
   // of the current optimisation model whose run has ended.
   enum Mode { kModel = 0, kLoadSet = 1, kRestraintSet = 2, kOptModel = 3, kOptResultSet = 4 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kValueDigits = 2;
 constexpr int kVariableDigits = 3;
 constexpr double kPerCent = 100.0;
@@ -184,7 +183,7 @@ void COptCompletedDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-void COptCompletedDlg::OnHelp() { UIShowHelp(kHelpBase + m_nTemplate, HELP_CONTEXT); }
+void COptCompletedDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + m_nTemplate, HELP_CONTEXT); }
 
 // ---- Update Model --------------------------------------------------------------------------
 
@@ -233,4 +232,4 @@ void CUpdateModelDlg::OnOK() {
   CDialog::OnOK();
 }
 
-void CUpdateModelDlg::OnHelp() { UIShowHelp(kHelpBase + IDD_OPT_UPDATE_MODEL, HELP_CONTEXT); }
+void CUpdateModelDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_OPT_UPDATE_MODEL, HELP_CONTEXT); }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 constexpr int kSecondScaling = 1;  // bounds, feasibility
 constexpr int kValueScaling = 3;   // normalised to the typed value
 constexpr int kObjectiveData = 0;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpBase = 0x20000;
 // Button size and gap when the Add button is missing.
 constexpr int kDefaultButtonWidth = 50;
 constexpr int kDefaultButtonHeight = 15;
@@ -67,7 +66,7 @@ void CAddResultSetDlg::OnAdd() {
   OnOK();
 }
 
-void CAddResultSetDlg::OnHelp() { UIShowHelp(kHelpBase + IDD_OPT_ADD_RESULT_SET, HELP_CONTEXT); }
+void CAddResultSetDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_OPT_ADD_RESULT_SET, HELP_CONTEXT); }
 
 // Buttons in one row under the tree, OK and Cancel moving to a second row above Add and Help
 // when the dialog is too narrow for four.

@@ -1,6 +1,7 @@
 #include "gui/dialogs/results/UIResAnmDlg.h"
 
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadResources.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
 #include "gui/dialogs/results/UIResColDlg.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = 0x20000 + IDD_RES_ANIMATION;
+constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_ANIMATION;
 constexpr int kEndless = -1;
 // Quantities of the optimisation displays: the model's shapes and the Concept material.
 constexpr int kShapeQuantity = 3, kConceptQuantity = 29, kMagnitude = 8;

@@ -1,6 +1,7 @@
 #include "gui/dialogs/results/UIResColDlg.h"
 
 #include "amg/CaeMsgCall.h"
+#include "cadInterface/CadResources.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
 #include "gui/dialogs/results/UIResPageSupport.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = 0x20000 + IDD_RES_COLOR;
+constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_COLOR;
 constexpr int kByValue = 4, kContours = 0;
 constexpr int kTop = 0, kBottom = 2;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_CONTOUR_RANGE;
+constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_CONTOUR_RANGE;
 constexpr std::uint32_t kInvalidRange = 0xc0000fbb;
 
 std::string Printf(const char* format, double value) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_DEFORMED_OPTIONS;
+constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_DEFORMED_OPTIONS;
 // The quantity whose deformed settings carry no scale values.
 constexpr int kNoDeformationValues = 5;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = 0x20000 + IDD_RES_GRAPHS;
+constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_GRAPHS;
 // Engine scale methods.
 constexpr int kNoScaling = 0, kToRange = 1, kFeasibility = 1, kToOptimum = 2;
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_RES_SYMBOL_OPTIONS;
+constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_SYMBOL_OPTIONS;
 // Scale methods of the symbol setting.
 constexpr int kMethodFixed = 0, kMethodPercent = 2;
 // The percentage's unit type.

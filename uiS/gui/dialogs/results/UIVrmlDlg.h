@@ -6,6 +6,7 @@
 // has been reported by the engine: nothing is opened and the dialog stays for another try.
 #pragma once
 
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "mfc/controls.h"
 #include "res/ResourceIds.h"
@@ -27,7 +28,7 @@ CString UIVrmlDefaultFile();
 class CVrmlDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_VRML_EXPORT;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_VRML_EXPORT;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_VRML_EXPORT;
 
   explicit CVrmlDlg(CWnd* parent = nullptr);
   BOOL OnInitDialog() override;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kDisplayHelp = 0x20000 + IDD_DISPLAY;
+constexpr DWORD_PTR kDisplayHelp = kTemplateHelpBase + IDD_DISPLAY;
 constexpr int kToolbarCount = 6;
 
 // The check boxes of the model symbols that results hide.

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 
+#include "cadInterface/CadResources.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -14,7 +15,7 @@ bool CadPredefinedHostUnits(int lengthUnit, std::array<int, 8>& units);
 class CDrawingUnitDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_DRAWING_UNIT;
-  static constexpr DWORD_PTR kHelpContext = 0x20000 + IDD_DRAWING_UNIT;
+  static constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_DRAWING_UNIT;
   enum Mode { kFirstTime = 0, kChange = 1 };
 
   explicit CDrawingUnitDlg(Mode mode, CWnd* parent = nullptr);

@@ -22,7 +22,7 @@ CString UICurrentMaterialName;
 
 namespace {
 
-constexpr DWORD_PTR kMaterialsHelp = 0x20000 + IDD_MATERIALS;
+constexpr DWORD_PTR kMaterialsHelp = kTemplateHelpBase + IDD_MATERIALS;
 constexpr double kSameTemperature = 1e-5;  // host units, between a typed and a shown temperature
 constexpr double kNoRow = -1000.0;
 constexpr int kMaxGeneratedNames = 100000;

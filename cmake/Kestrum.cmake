@@ -23,16 +23,28 @@ function(kestrum_library target)
 endfunction()
 
 # kestrum_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <labels>...])
-# One GoogleTest program; each of its test cases is its own CTest entry (a process of its own), so
-# one case can be run, timed and labelled alone. Every process gets its own temporary configuration
-# file and user folders (see tests/support/test_main.cpp). TIMEOUT is per case (default 120 s).
-# Labels in use: "solver" (cases that run CalculiX), "slow" (cases that take seconds under ASan).
-# Cases are listed when ctest runs (PRE_TEST), so a sanitizer build's slow start never fails the build.
+# One GoogleTest program. Labels in use: "solver" (cases that run CalculiX), "slow" (cases that take
+# seconds under ASan). A slow program has each of its cases as its own CTest entry (a process of its
+# own, listed when ctest runs, so a sanitizer build's slow start never fails the build): ctest spreads
+# them over the cores, and TIMEOUT is per case (default 120 s). Any other program is one CTest entry
+# that runs all its cases in one process, since starting a sanitized program takes about a second,
+# more than most of its cases; TIMEOUT is then for the whole program (default 600 s). A single case
+# runs with the program's --gtest_filter. Every process gets its own temporary configuration file
+# and user folders, and so does every case within it (tests/support/test_main.cpp).
 function(kestrum_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kestrum_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(environment "KESTRUM_SOURCE_DIR=${KESTRUM_SOURCE_ROOT};KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(NOT "slow" IN_LIST ARG_LABELS)
+    if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 600)
+      set(ARG_TIMEOUT 600)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
+    return()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -50,7 +62,7 @@ function(kestrum_test name)
     "if(${name}_CASES)\n"
     "  set_tests_properties(\${${name}_CASES} PROPERTIES\n"
     "    LABELS \"${ARG_LABELS}\"\n"
-    "    ENVIRONMENT \"KESTRUM_SOURCE_DIR=${KESTRUM_SOURCE_ROOT};KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}\")\n"
+    "    ENVIRONMENT \"${environment}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

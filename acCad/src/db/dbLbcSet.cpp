@@ -102,10 +102,9 @@ std::string CaepLbcSetObj::Label() const { return dbObjectLabel(this, ClassName(
 
 AttBaseLbc* CaepLbcSetObj::ConditionOf(AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
   AcDbObject* entity = dbOpenMember(database(), id, mode, openErased);
-  if (!entity) return nullptr;
-  auto* condition = dbCrossCast<AttBaseLbc>(entity);
-  CAE_CHECK(condition != nullptr);
-  return condition;
+  // A member of another class (a damaged drawing's record read as a proxy) is passed over as one
+  // that does not open; the post-load pass drops it.
+  return entity ? dbCrossCast<AttBaseLbc>(entity) : nullptr;
 }
 
 template <class Visit>
@@ -184,6 +183,18 @@ void CaepLbcSetObj::RedrawConditions() {
   });
 }
 
+void CaepLbcSetObj::DropMembersOfAnotherClass() {
+  int other = 0;
+  for (int i = conditionIds_.length() - 1; i >= 0; --i) {
+    AcDbObject* member = dbOpenMember(database(), conditionIds_[i], AcDb::kForRead, true);
+    if (!member || dbCrossCast<AttBaseLbc>(member)) continue;
+    dbWriteEnable(*this);
+    conditionIds_.removeAt(i);
+    ++other;
+  }
+  if (other > 0) acutPrintf("\n%s: %d member(s) are no load or restraint; they are dropped.", Label().c_str(), other);
+}
+
 void CaepLbcSetObj::Reconcile() {
   try {
     CAE_CHECK(!GetName().IsEmpty());
@@ -197,6 +208,7 @@ void CaepLbcSetObj::Reconcile() {
         if (!conditionIds_[i].isValid()) conditionIds_.removeAt(i);
       acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", Label().c_str(), gone);
     }
+    DropMembersOfAnotherClass();
     for (int i = 1; i <= NumLbcs(); ++i) {
       // Read is enough: the restoration changes the engine part only, so the drawing records nothing.
       AttBaseLbc* condition = ConditionOf(conditionIds_[i - 1], AcDb::kForRead, true);

@@ -69,6 +69,8 @@ class CaepLbcSetObj : public AcDbObject, public AttLbcCase, public DbShownObject
   // engine exception ends this set's pass with its text printed; members that never open are
   // named once.
   void Reconcile();
+  // Part of Reconcile: members that are objects of another class leave the set, with a message.
+  void DropMembersOfAnotherClass();
 
   // Renames the set and re-keys its dictionary entry. A name that the control does not accept
   // for a new set is printed and changes nothing: false.

@@ -19,6 +19,7 @@
 #include "amg/CaeConfig.h"
 #include "fea/AnlJob.h"
 #include "fea/FrdReader.h"
+#include "own_config.h"
 
 namespace {
 
@@ -113,11 +114,7 @@ BENCHMARK(BM_StaticSolve)->Arg(10)->Arg(35)->Arg(100)->Arg(300)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A configuration of this run's own: nothing here may read or change the user's settings.
-  ::setenv("KESTRUM_CONFIG", (WorkDir() / "kestrum.ini").c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunWithOwnConfig(argc, argv, "solver-program");
   std::filesystem::remove_all(WorkDir());
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "amg/CaeConfig.h"
 #include "fea/AnlJob.h"
 #include "fea/FrdReader.h"
+#include "own_config.h"
 
 namespace {
 
@@ -148,11 +149,7 @@ BENCHMARK(BM_EquationSolverOnAllCores)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A configuration of this run's own: nothing here may read or change the user's settings.
-  ::setenv("KESTRUM_CONFIG", (WorkDir() / "kestrum.ini").c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunWithOwnConfig(argc, argv, "solver-repeat");
   std::filesystem::remove_all(WorkDir());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -138,17 +139,25 @@ TEST(OptConceptScript, ClosingTheDrawingMidRunStopsTheRun) {
 }
 
 // Saved mid-run and closed (which stops the run), the drawing opened again shows the run ended
-// with the cycles it finished, its results file kept.
+// with the cycles it finished, its results file kept. A busy machine may finish no cycle in the
+// first pause before the save: the case is run again with a longer one.
 TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
-  TempDir dir;
-  const ProgramRun r = kestrum::test::runHostScript(dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT 3\n" +
-                                                             kestrum::test::reopenLines("beam.dwg") +
-                                                             "WAIT\n"
-                                                             "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle"))) << r.output;
-  const int finished = std::stoi(found[1].str());
+  std::unique_ptr<TempDir> dir;
+  ProgramRun r;
+  int finished = 0;
+  for (const char* pause : {"3", "10", "30"}) {
+    dir = std::make_unique<TempDir>();
+    r = kestrum::test::runHostScript(*dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT " + pause + "\n" +
+                                               kestrum::test::reopenLines("beam.dwg") +
+                                               "WAIT\n"
+                                               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle")))
+        << r.output;
+    finished = std::stoi(found[1].str());
+    if (finished > 0) break;
+  }
   EXPECT_GT(finished, 0) << r.output;
   const std::string results = ResultsFileNamed(r.output);
   ASSERT_FALSE(results.empty()) << r.output;

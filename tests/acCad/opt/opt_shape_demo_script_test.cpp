@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,14 +70,6 @@ std::vector<double> Series(const std::string& report, const std::string& name) {
   return values;
 }
 
-// The demo up to the end of its first wizard pass: the run defined, solved, waited for.
-std::string DemoRunOnly() {
-  const std::string demo = kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", "");
-  const std::string wizard = "\nCAEP_OPT_WIZARD\n";
-  const std::size_t second = demo.find(wizard, demo.find(wizard) + 1);
-  return second == std::string::npos ? "" : demo.substr(0, second + 1);
-}
-
 // The demo's plate (200 x `width` x 10 mm, the hole of `hole` mm in its middle) pulled with the
 // demo's 20 kN, solved on a mesh far finer than the demo's around the hole and held on rollers, so
 // that no clamped corner competes with the hole: the peak von Mises stress, in MPa.
@@ -101,11 +94,72 @@ std::string Fixed(double value, int digits) {
   return text;
 }
 
-TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndItsResultsStepShowsAndAppliesIt) {
-  TempDir dir;
-  std::string demo = kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", "");
-  demo.insert(demo.rfind("QUIT\n"), "CAEP_EXPLORER\n@show\n@menu Close\n");
-  const ProgramRun r = kestrum::test::runHostScript(dir, demo);
+// After the run, on the results step: ways of leaving it without applying the update, each with a
+// drawing saved after it.
+const std::string kResultsStep = "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n";
+const std::string kUpdatePage = kResultsStep + "@click ID_WIZNEXT\n@click IDC_ORW_UPDATE\n@click ID_WIZNEXT\n";
+const struct {
+  const char* what;
+  std::string lines;
+} kLeave[] = {
+    {"cancel on the exit page", kResultsStep + "@click IDCANCEL\n"},
+    {"back on the exit page", kResultsStep + "@click ID_WIZBACK\n"},
+    {"cancel on the update page", kUpdatePage + "@click IDCANCEL\n"},
+    {"back from the update page to the exit page, cancel",
+     kUpdatePage + "@click ID_WIZBACK\n@click ID_WIZBACK\n@click IDCANCEL\n"},
+    {"a history written, finish",
+     kResultsStep + "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_RES_OPT_HIST_OBJECTIVE\n@click ID_WIZNEXT\n"
+                    "@click ID_WIZNEXT\n@click IDC_RES_OPT_FILE_CHOICE\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"},
+};
+// The answers to the update page's question once the simulation model is solved.
+const struct {
+  const char* answer;
+  bool written, resultsKept;
+} kApply[] = {{"IDCANCEL", false, true}, {"IDNO", true, true}, {"IDYES", true, false}};
+
+// The script lines of the update-page case, which goes on where the demo ends: the globals listed,
+// the results step visited and the drawing saved, each way of leaving, a solve of the simulation
+// model, then each answer to applying the last cycle.
+std::string UpdatePageLines() {
+  std::string script = "PARAM list\n" + kResultsStep + "@click IDCANCEL\n@click IDOK\nSAVEAS before.dwg\n";
+  for (std::size_t i = 0; i < std::size(kLeave); ++i)
+    script += kLeave[i].lines + "@click IDOK\nSAVEAS leave" + std::to_string(i) + ".dwg\n";
+  script +=
+      "CAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_EXPLORER\n"
+      "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@menu Close\n";
+  for (const auto& row : kApply)
+    script += kUpdatePage + "@click ID_WIZNEXT\n@click " + row.answer +
+              "\n@click ID_WIZFINISH\n@click IDOK\nPARAM list\nCAEP_EXPLORER\n@show\n@menu Close\nU\nU\n";
+  return script + "PARAM list\n";
+}
+
+// The run takes minutes under the sanitizers, so the host runs once for both cases: the demo with
+// the Explorer shown at its end, then the update-page case's lines. "WAIT 0", which neither
+// part holds, marks where the second part's output begins.
+class OptShapeDemoScript : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string script = kestrum::test::shippedScriptUpTo("data/demo/opt_shape.scr", "");
+    script.erase(script.rfind("QUIT\n"));
+    script += "CAEP_EXPLORER\n@show\n@menu Close\n" + std::string(kSecondPart) + UpdatePageLines() + "QUIT\nN\n";
+    dir_ = std::make_unique<TempDir>();
+    run_ = kestrum::test::runHostScript(*dir_, script);
+    const std::size_t second = run_.output.find(kSecondPartEcho);
+    demoOutput_ = run_.output.substr(0, second);
+    updateOutput_ = second == std::string::npos ? std::string() : run_.output.substr(second);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  static constexpr const char* kSecondPart = "WAIT 0\n";
+  static constexpr const char* kSecondPartEcho = "Command: WAIT 0";
+  static inline std::unique_ptr<TempDir> dir_;
+  static inline ProgramRun run_;
+  static inline std::string demoOutput_, updateOutput_;
+};
+
+TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndItsResultsStepShowsAndAppliesIt) {
+  const TempDir& dir = *dir_;
+  const ProgramRun r{run_.exitCode, demoOutput_};
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
@@ -199,65 +253,35 @@ TEST(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAndIt
 // as before. With the simulation model solved, applying the last cycle asks whether its results
 // may go with a remade mesh: Cancel writes nothing, No writes the globals and keeps the results,
 // Yes writes them and removes the results; U takes each back.
-TEST(OptShapeDemoScript, TheUpdatePageAppliesACycleByTheAnswerAndLeavingWithoutApplyingChangesNothing) {
-  const std::string results = "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n";
-  const std::string update = results + "@click ID_WIZNEXT\n@click IDC_ORW_UPDATE\n@click ID_WIZNEXT\n";
-  const struct {
-    const char* what;
-    std::string lines;
-  } leave[] = {
-      {"cancel on the exit page", results + "@click IDCANCEL\n"},
-      {"back on the exit page", results + "@click ID_WIZBACK\n"},
-      {"cancel on the update page", update + "@click IDCANCEL\n"},
-      {"back from the update page to the exit page, cancel",
-       update + "@click ID_WIZBACK\n@click ID_WIZBACK\n@click IDCANCEL\n"},
-      {"a history written, finish",
-       results + "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_RES_OPT_HIST_OBJECTIVE\n@click ID_WIZNEXT\n"
-                 "@click ID_WIZNEXT\n@click IDC_RES_OPT_FILE_CHOICE\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"},
-  };
-  const struct {
-    const char* answer;
-    bool written, resultsKept;
-  } apply[] = {{"IDCANCEL", false, true}, {"IDNO", true, true}, {"IDYES", true, false}};
-
-  // The first visit reads the ended run; the drawing is saved after it.
-  std::string script = DemoRunOnly() + results + "@click IDCANCEL\n@click IDOK\nSAVEAS before.dwg\n";
-  for (std::size_t i = 0; i < std::size(leave); ++i)
-    script += leave[i].lines + "@click IDOK\nSAVEAS leave" + std::to_string(i) + ".dwg\n";
-  script +=
-      "CAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_EXPLORER\n"
-      "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@menu Close\n";
-  for (const auto& row : apply)
-    script += update + "@click ID_WIZNEXT\n@click " + row.answer +
-              "\n@click ID_WIZFINISH\n@click IDOK\nPARAM list\nCAEP_EXPLORER\n@show\n@menu Close\nU\nU\n";
-  script += "PARAM list\nQUIT\nN\n";
-  TempDir dir;
-  const ProgramRun r = kestrum::test::runHostScript(dir, script);
+TEST_F(OptShapeDemoScript, TheUpdatePageAppliesACycleByTheAnswerAndLeavingWithoutApplyingChangesNothing) {
+  const TempDir& dir = *dir_;
+  const ProgramRun r{run_.exitCode, updateOutput_};
+  ASSERT_FALSE(r.output.empty()) << run_.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
 
   const std::string before = kestrum::test::readFile(dir.path() / "before.dwg");
   ASSERT_FALSE(before.empty()) << r.output;
-  for (std::size_t i = 0; i < std::size(leave); ++i)
+  for (std::size_t i = 0; i < std::size(kLeave); ++i)
     EXPECT_TRUE(before == kestrum::test::readFile(dir.path() / ("leave" + std::to_string(i) + ".dwg")))
-        << leave[i].what << ": the drawing is byte-identical";
+        << kLeave[i].what << ": the drawing is byte-identical";
 
-  const std::vector<Cycle> cycles = PrintedCycles(r.output);
-  ASSERT_GE(cycles.size(), 2u) << r.output;
+  const std::vector<Cycle> cycles = PrintedCycles(demoOutput_);
+  ASSERT_GE(cycles.size(), 2u) << demoOutput_;
   EXPECT_EQ(kestrum::test::countOf(r.output, "message box [Kestrum Inside] Updating the mesh will delete"),
-            static_cast<int>(std::size(apply)))
+            static_cast<int>(std::size(kApply)))
       << r.output;
   const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
-  ASSERT_EQ(width.size(), std::size(apply) + 2) << r.output;
+  ASSERT_EQ(width.size(), std::size(kApply) + 2) << r.output;
   ASSERT_EQ(hole.size(), width.size()) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
-  ASSERT_EQ(shown.size(), std::size(apply) + 2) << r.output;
-  for (std::size_t i = 0; i < std::size(apply); ++i) {
-    SCOPED_TRACE(apply[i].answer);
-    EXPECT_NEAR(width[i + 1], apply[i].written ? cycles.back().width : 100.0, 1e-3);
-    EXPECT_NEAR(hole[i + 1], apply[i].written ? cycles.back().hole : 30.0, 1e-3);
-    EXPECT_EQ(has(shown[i + 2], "PlateStress*"), apply[i].resultsKept) << shown[i + 2];
+  ASSERT_EQ(shown.size(), std::size(kApply)) << r.output;
+  for (std::size_t i = 0; i < std::size(kApply); ++i) {
+    SCOPED_TRACE(kApply[i].answer);
+    EXPECT_NEAR(width[i + 1], kApply[i].written ? cycles.back().width : 100.0, 1e-3);
+    EXPECT_NEAR(hole[i + 1], kApply[i].written ? cycles.back().hole : 30.0, 1e-3);
+    EXPECT_EQ(has(shown[i], "PlateStress*"), kApply[i].resultsKept) << shown[i];
   }
   EXPECT_EQ(width.back(), 100.0) << "U takes the cycle back";
   EXPECT_EQ(hole.back(), 30.0);

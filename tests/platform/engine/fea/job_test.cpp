@@ -1,5 +1,6 @@
 // Solver jobs: the child process, its polling, and every way a run can end. A small shell script
 // stands in for the solver so that each ending can be made on purpose.
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -82,7 +83,7 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   Solver(std::string("echo omp=$OMP_NUM_THREADS equations=$CCX_NPROC_EQUATION_SOLVER results=$CCX_NPROC_RESULTS "
                      "stiffness=$CCX_NPROC_STIFFNESS blas=$OPENBLAS_NUM_THREADS limit=$OMP_THREAD_LIMIT; ") +
          kGoodRun);
-  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  const std::string cores = std::to_string(AnlJob::UsableCores());
   struct Row {
     const char* setting;  // "Solver Threads"; empty: not set
     std::string others;
@@ -103,6 +104,26 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   ::unsetenv("CCX_NPROC_EQUATION_SOLVER");
   ::unsetenv("OPENBLAS_NUM_THREADS");
   ::unsetenv("OMP_THREAD_LIMIT");
+}
+
+// With "Solver Threads" unset the solver gets the cores the host may run on, not the machine's:
+// the host narrowed to one core (as taskset or a container does) gives a one-thread solver.
+TEST_F(JobTest, UnsetSolverThreadsFollowTheCoresTheHostMayRunOn) {
+  cpu_set_t all, one;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  Solver(std::string("echo omp=$OMP_NUM_THREADS blas=$OPENBLAS_NUM_THREADS; ") + kGoodRun);
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(""), 0);
+  const int ran = job.Run();
+  const int waited = ran == 1 ? job.Wait() : 0;
+  ::sched_setaffinity(0, sizeof all, &all);
+  ASSERT_EQ(ran, 1);
+  EXPECT_EQ(waited, 1);
+  EXPECT_NE(Log().find("omp=1 blas=1"), std::string::npos) << Log();
 }
 
 TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {

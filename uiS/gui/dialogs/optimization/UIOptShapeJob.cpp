@@ -166,8 +166,8 @@ std::string NotRead(const OptFunction& function) {
          " is not read by shape runs";
 }
 
-// As many solver processes side by side as the machine has cores, one equation-solver thread each.
-int SolverSlots() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// As many solver processes side by side as the process has cores, one equation-solver thread each.
+int SolverSlots() { return AnlJob::UsableCores(); }
 
 class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
  public:

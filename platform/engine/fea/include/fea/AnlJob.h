@@ -83,6 +83,9 @@ class AnlJob : public virtual CaeActive {
   void Nap(int most) const;
   // How long waiters nap between polls: the longest a cancel waits to be seen.
   static constexpr int kWaitNap = 20;
+  // The cores this process may run on: its CPU affinity, which a container or `taskset` may make
+  // fewer than the machine's.
+  static int UsableCores();
   // The job's code; the reason number of a failure (kErr*).
   AnlCode AnalysisCode() const { return code_; }
   void SetAnalysisCode(AnlCode code) {

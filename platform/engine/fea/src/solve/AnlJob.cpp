@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -79,8 +80,7 @@ std::string SolverProgram() {
 int SolverThreads() {
   long threads = 0;
   if (CaeConfig::GetValue(CaeString("Solver Threads"), 0, threads) && threads > 0) return static_cast<int>(threads);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+  return AnlJob::UsableCores();
 }
 
 // The solver's thread settings. "Solver Threads" governs the phases the solver runs in parallel
@@ -164,6 +164,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+int AnlJob::UsableCores() {
+  cpu_set_t usable;
+  if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) return CPU_COUNT(&usable);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 AnlJob::AnlJob() = default;
 

@@ -213,18 +213,11 @@ void CaepAnlResultCase::TouchEntries() {
 void CaepAnlResultCase::DropGoneEntries(AcDbObjectId id) {
   auto* resultCase = dynamic_cast<CaepAnlResultCase*>(dbOpenMember(id.database(), id, AcDb::kForRead, true));
   if (!resultCase) return;
-  int gone = 0;
-  for (const AcDbObjectIdArray* ids : {&resultCase->loadIds_, &resultCase->restraintIds_})
-    for (const AcDbObjectId& entry : *ids) gone += entry.isValid() ? 0 : 1;
-  if (gone == 0) return;
-  dbWriteEnable(*resultCase);
-  for (AcDbObjectIdArray* ids : {&resultCase->loadIds_, &resultCase->restraintIds_})
-    for (int i = ids->length() - 1; i >= 0; --i)
-      if (!(*ids)[i].isValid()) ids->removeAt(i);
+  if (dbDropIdsNamingNoObject(*resultCase, dbObjectLabel(resultCase, kStoredName), "entry",
+                              {&resultCase->loadIds_, &resultCase->restraintIds_}) == 0)
+    return;
   resultCase->walked_.clear();
   resultCase->position_ = 0;
-  acutPrintf("\n%s: %d entry id(s) name no object; they are dropped.", dbObjectLabel(resultCase, kStoredName).c_str(),
-             gone);
 }
 
 Acad::ErrorStatus CaepAnlResultCase::subOpen(AcDb::OpenMode mode) {

@@ -11,6 +11,7 @@
 #include "arx/dbobject.h"
 #include "cadInterface/CadApplication.h"
 #include "db/dbControl.h"
+#include "db/dbOpen.h"
 
 Acad::ErrorStatus dbReportFilingException(const char* text) {
   acutPrintf("\nTLX Exception: %s", text ? text : "");
@@ -40,11 +41,46 @@ std::string dbObjectLabel(const AcDbObject* object, const char* className) {
   return std::string(className) + " " + object->objectHandle().text();
 }
 
+namespace {
+
+bool namesNoObject(const AcDbObjectId& id) { return !id.isValid(); }
+
+template <class IdList>
+int dropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
+                          std::initializer_list<IdList*> lists) {
+  int dropped = 0;
+  for (const IdList* ids : lists) dropped += static_cast<int>(std::count_if(ids->begin(), ids->end(), namesNoObject));
+  if (dropped == 0) return 0;
+  dbWriteEnable(owner);
+  for (IdList* ids : lists) dbEraseIdsNamingNoObject(*ids);
+  acutPrintf("\n%s: %d %s id(s) name no object; they are dropped.", label.c_str(), dropped, what);
+  return dropped;
+}
+
+}  // namespace
+
 int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids) {
-  const auto kept = std::remove_if(ids.begin(), ids.end(), [](const AcDbObjectId& id) { return !id.isValid(); });
+  const auto kept = std::remove_if(ids.begin(), ids.end(), namesNoObject);
   const auto erased = static_cast<int>(ids.end() - kept);
   ids.erase(kept, ids.end());
   return erased;
+}
+
+int dbEraseIdsNamingNoObject(AcDbObjectIdArray& ids) {
+  int erased = 0;
+  for (int i = ids.length() - 1; i >= 0; --i)
+    if (namesNoObject(ids[i])) ids.removeAt(i), ++erased;
+  return erased;
+}
+
+int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
+                            std::initializer_list<std::vector<AcDbObjectId>*> lists) {
+  return dropIdsNamingNoObject(owner, label, what, lists);
+}
+
+int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
+                            std::initializer_list<AcDbObjectIdArray*> lists) {
+  return dropIdsNamingNoObject(owner, label, what, lists);
 }
 
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ std::string dbObjectLabel(const AcDbObject* object, const char* className);
 // read); answers how many. Saved, such an id is written null and the next read drops it, so a
 // member list drops it at once and the first save writes what the second would.
 int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids);
+int dbEraseIdsNamingNoObject(AcDbObjectIdArray& ids);
+// The post-load pass over `owner`'s id lists: when an id names no object, `owner` is made
+// writable, every such id leaves its list and one line says "LABEL: N WHAT id(s) name no object;
+// they are dropped." Answers how many were dropped.
+int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
+                            std::initializer_list<std::vector<AcDbObjectId>*> lists);
+int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
+                            std::initializer_list<AcDbObjectIdArray*> lists);
 
 // DXF: each class writes its fields after a "100" marker with its class name. True when the
 // marker is next (and consumed); false when the file carries no fields for the class.

@@ -200,14 +200,7 @@ void CaepLbcSetObj::Reconcile() {
     CAE_CHECK(!GetName().IsEmpty());
     // A member whose record could not be read names no object: saved as it is, the next open would
     // drop it, so it is dropped now and the first save writes what the second would.
-    int gone = 0;
-    for (const AcDbObjectId& id : conditionIds_) gone += id.isValid() ? 0 : 1;
-    if (gone > 0) {
-      dbWriteEnable(*this);
-      for (int i = conditionIds_.length() - 1; i >= 0; --i)
-        if (!conditionIds_[i].isValid()) conditionIds_.removeAt(i);
-      acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", Label().c_str(), gone);
-    }
+    dbDropIdsNamingNoObject(*this, Label(), "member", {&conditionIds_});
     DropMembersOfAnotherClass();
     for (int i = 1; i <= NumLbcs(); ++i) {
       // Read is enough: the restoration changes the engine part only, so the drawing records nothing.

@@ -57,10 +57,6 @@ CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) 
 // Model records file the mating tolerance from this version on.
 constexpr Adesk::UInt16 kMateToleranceVersion = 630;
 
-// An id that names no object: its record was skipped when the drawing was read, or the object was
-// removed since. Erased members still name their object.
-bool namesNoObject(const AcDbObjectId& id) { return !id.isValid(); }
-
 }  // namespace
 
 CaepAnlModelObj::CaepAnlModelObj() : AnlModel(CaeString(), AnlStress) {}
@@ -391,14 +387,8 @@ void CaepAnlModelObj::DropIdsNamingNoObject() {
   // it is, the next open would drop it, so it goes now and the first save writes what the second
   // would. Erased members still name their object.
   for (AcDbObjectId id : subModelIds_) CaepAnlSubModelObj::RemoveIfMeshLost(id);
-  std::vector<AcDbObjectId>* lists[] = {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_};
-  int dropped = 0;
-  for (const auto* ids : lists) dropped += static_cast<int>(std::count_if(ids->begin(), ids->end(), namesNoObject));
-  if (dropped == 0) return;
-  dbWriteEnable(*this);
-  for (auto* ids : lists) dbEraseIdsNamingNoObject(*ids);
-  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
-             dropped);
+  dbDropIdsNamingNoObject(*this, dbObjectLabel(this, kStoredName), "member",
+                          {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_});
 }
 
 void CaepAnlModelObj::Reconcile() {

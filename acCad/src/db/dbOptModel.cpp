@@ -456,15 +456,8 @@ void dbOptModelRedrawConstraints(OptModel* model) {
 }
 
 void CaepOptModel::DropIdsNamingNoObject() {
-  std::vector<AcDbObjectId>* lists[] = {&constraintIds_, &anlCaseIds_, &optCaseIds_, &jobIds_};
-  int dropped = 0;
-  for (const auto* ids : lists)
-    for (const AcDbObjectId& id : *ids) dropped += id.isValid() ? 0 : 1;
-  if (dropped == 0) return;
-  dbWriteEnable(*this);
-  for (auto* ids : lists) dbEraseIdsNamingNoObject(*ids);
-  acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
-             dropped);
+  dbDropIdsNamingNoObject(*this, dbObjectLabel(this, kStoredName), "member",
+                          {&constraintIds_, &anlCaseIds_, &optCaseIds_, &jobIds_});
 }
 
 void dbOptModelRelinkObjects(CaepOptModel* model) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,9 @@
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "gui/dialogs/optimization/UIOptSubmit.h"
 #include "gui/dialogs/optimization/UIOptSubmitPages.h"
+#include "mfc/log.h"
 #include "mfc/user_actions.h"
+#include "mfc/window_drawing.h"
 #include "res/ResourceIds.h"
 #include "steel_box_fixture.h"
 #include "test_env.h"
@@ -321,6 +324,160 @@ TEST_F(OptSubmitTest, TheWizardsExecutionPageHidesItsPlaceholderRadio) {
   });
   EXPECT_EQ(UIOptSubmitShape(opt, 1), 0) << Shown();
   EXPECT_TRUE(found) << "the wizard has an Execution page";
+}
+
+// The topics the sheet's Help shows, logged since the last clearLog.
+std::vector<DWORD_PTR> HelpShown() {
+  std::vector<DWORD_PTR> topics;
+  for (const std::string& line : mfc::logLines()) {
+    const std::size_t data = line.find(" data ");
+    if (line.rfind("WinHelp ", 0) == 0 && data != std::string::npos)
+      topics.push_back(static_cast<DWORD_PTR>(std::stoull(line.substr(data + 6), nullptr, 16)));
+  }
+  return topics;
+}
+
+constexpr DWORD_PTR Topic(UINT templateId) { return kTemplateHelpBase + templateId; }
+
+// Every page of the four sheets answers the sheet's Help with its own topic, in page order; the
+// command sheet's General page has one outside the template numbering.
+TEST_F(OptSubmitTest, EveryPageAnswersTheSheetsHelpWithItsTopic) {
+  const struct {
+    const char* sheet;
+    CaeOptType kind;
+    int wizard;
+    std::vector<DWORD_PTR> topics;
+  } rows[] = {
+      {"shape command",
+       CaeOptShape,
+       0,
+       {Topic(IDD_CHECK_MODEL), 0x80000011, Topic(IDD_SUBMIT_EXEC), Topic(IDD_SUBMIT_CONVERGE)}},
+      {"shape wizard", CaeOptShape, 1, {Topic(IDD_SUBMIT_OPT_GENERAL_WIZARD), Topic(IDD_SUBMIT_EXEC_WIZARD)}},
+      {"Concept command",
+       CaeOptConcept,
+       0,
+       {Topic(IDD_CHECK_MODEL), 0x80000011, Topic(IDD_SUBMIT_INPUT), Topic(IDD_SUBMIT_EXEC),
+        Topic(IDD_SUBMIT_CONVERGE_TOPO)}},
+      {"Concept wizard",
+       CaeOptConcept,
+       1,
+       {Topic(IDD_SUBMIT_INPUT_WIZARD), Topic(IDD_SUBMIT_OPT_GENERAL_WIZARD), Topic(IDD_SUBMIT_EXEC_WIZARD)}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.sheet);
+    Study(row.kind);
+    std::vector<DWORD_PTR> shown;
+    Then([&shown](CWnd& window) {
+      auto& sheet = static_cast<CPropertySheet&>(window);
+      for (int i = 0; i < sheet.GetPageCount(); ++i) {
+        Show(window, i);
+        ASSERT_EQ(sheet.GetActiveIndex(), i);
+        mfc::clearLog();
+        mfc::userClick(window.m_hWnd, IDHELP);
+        const std::vector<DWORD_PTR> topics = HelpShown();
+        shown.insert(shown.end(), topics.begin(), topics.end());
+      }
+      mfc::userClick(window.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(row.kind == CaeOptShape ? UIOptSubmitShape(opt, row.wizard) : UIOptSubmitConcept(opt, row.wizard), 0);
+    EXPECT_TRUE(driver.steps.empty());
+    EXPECT_EQ(shown, row.topics);
+  }
+}
+
+// Back on the General page leaves the wizard (nothing made) when it is the first page, here a
+// shape run without result sets to offer; after the Concept wizard's input page it goes back there.
+TEST_F(OptSubmitTest, BackOnTheGeneralPageLeavesTheWizardOnlyFromItsFirstPage) {
+  const struct {
+    const char* sheet;
+    CaeOptType kind;
+    int generalIndex;
+  } rows[] = {{"shape", CaeOptShape, 0}, {"Concept", CaeOptConcept, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.sheet);
+    Study(row.kind);
+    int indexAfterBack = -2;  // stays so when Back ended the wizard
+    Then([&](CWnd& window) {
+      CPropertyPage& general = Show(window, row.generalIndex);
+      ASSERT_NE(general.GetDlgItem(IDC_OPT_RESULT_NAME), nullptr) << "the General page";
+      mfc::userClick(window.m_hWnd, ID_WIZBACK);
+    });
+    Then([&](CWnd& window) {
+      indexAfterBack = static_cast<CPropertySheet&>(window).GetActiveIndex();
+      mfc::userClick(window.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(row.kind == CaeOptShape ? UIOptSubmitShape(opt, 1) : UIOptSubmitConcept(opt, 1), 0) << Shown();
+    if (row.generalIndex == 0) {
+      EXPECT_EQ(indexAfterBack, -2) << "the wizard went on after Back on its first page";
+      EXPECT_EQ(driver.steps.size(), 1u);
+      driver.steps.clear();
+    } else {
+      EXPECT_EQ(indexAfterBack, row.generalIndex - 1);
+      EXPECT_TRUE(driver.steps.empty());
+    }
+    EXPECT_EQ(opt->NumJobs(), 0);
+    EXPECT_EQ(opt->NumOptResultCases(), 0);
+  }
+}
+
+// The wizard's General and Execution pages paint their pictures at their placeholders; the
+// command sheet's forms of the same pages have none. The sheet's picture is kept for looking at
+// when KESTRUM_KEEP_PICTURES names a folder.
+TEST_F(OptSubmitTest, TheWizardsGeneralAndExecutionPagesShowTheirPictures) {
+  Study(CaeOptShape);
+  auto sizeOf = [](UINT bitmapId) {
+    const HBITMAP bitmap = LoadBitmap(ResourceSetter::ResourceModule(), bitmapId);
+    BITMAP info;
+    if (bitmap) GetObject(bitmap, sizeof info, &info);
+    if (bitmap) DeleteObject(bitmap);
+    return bitmap ? std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) : std::string("none");
+  };
+  // The last thing `page` paints: a picture at the placeholder's corner, or nothing.
+  auto painted = [](CPropertyPage& page) {
+    mfc::clearWindowDrawing(page.m_hWnd);
+    page.SendMessage(WM_PAINT);
+    const std::vector<std::string> drawn = mfc::windowDrawing(page.m_hWnd);
+    return drawn.empty() ? std::string("nothing") : drawn.back();
+  };
+  auto atPlaceholder = [](CPropertyPage& page, const std::string& size) {
+    RECT placeholder;
+    page.GetDlgItem(IDC_EXEC_PICTURE)->GetWindowRect(&placeholder);
+    page.ScreenToClient(&placeholder);
+    return "blt bitmap dib " + size + " at " + std::to_string(placeholder.left) + "," +
+           std::to_string(placeholder.top) + " size " + size;
+  };
+  const std::string generalSize = sizeOf(IDB_SUBMIT_OPT_WIZARD);
+  const std::string execSize = sizeOf(IDB_SUBMIT_EXEC_WIZARD);
+  ASSERT_NE(generalSize, "none");
+  ASSERT_NE(execSize, "none");
+  auto keep = [&](CWnd& sheet, const char* name) {
+    const std::filesystem::path png = dir / name;
+    std::string error;
+    EXPECT_TRUE(mfc::saveWindowImage(sheet.m_hWnd, png.string(), error)) << error;
+    if (const char* folder = std::getenv("KESTRUM_KEEP_PICTURES"))
+      std::filesystem::copy_file(png, std::filesystem::path(folder) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  };
+  Then([&](CWnd& sheet) {
+    CPropertyPage& general = Show(sheet, 0);
+    EXPECT_EQ(painted(general), atPlaceholder(general, generalSize));
+    keep(sheet, "submit-wizard-general.png");
+    CPropertyPage& exec = Show(sheet, 1);
+    EXPECT_EQ(painted(exec), atPlaceholder(exec, execSize));
+    keep(sheet, "submit-wizard-execution.png");
+    mfc::userClick(sheet.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(UIOptSubmitShape(opt, 1), 0);
+  Then([&](CWnd& sheet) {
+    for (int index : {1, 2}) {  // General, Execution
+      CPropertyPage& page = Show(sheet, index);
+      EXPECT_EQ(page.GetDlgItem(IDC_EXEC_PICTURE), nullptr) << index;
+      EXPECT_EQ(painted(page), "nothing") << index;
+    }
+    mfc::userClick(sheet.m_hWnd, IDCANCEL);
+  });
+  EXPECT_EQ(UIOptSubmitShape(opt, 0), 0);
+  EXPECT_TRUE(driver.steps.empty());
 }
 
 // The pages show the fractions as percentages and write back what the person typed; an

@@ -46,6 +46,7 @@ ON_BN_CLICKED(IDC_EXEC_IMMEDIATE, OnImmediate)
 ON_BN_CLICKED(IDC_EXEC_DELAYED, OnDelayed)
 ON_BN_CLICKED(IDC_EXEC_BROWSE, OnBrowse)
 ON_CBN_SELCHANGE(IDC_EXEC_TYPE, OnSaveAsType)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CSubmitExecPP::CSubmitExecPP(UINT templateId)
@@ -132,7 +133,14 @@ BOOL CSubmitExecPP::OnInitDialog() {
   if (IsWizardTemplate())
     if (CWnd* manual = GetDlgItem(IDC_EXEC_MANUAL)) manual->ShowWindow(SW_HIDE);
   EnableForMode();
+  if (IsWizardTemplate())
+    m_picture.Attach(ResourceSetter::ResourceModule(), this, IDC_EXEC_PICTURE, IDB_SUBMIT_EXEC_WIZARD);
   return TRUE;
+}
+
+void CSubmitExecPP::OnPaint() {
+  CPaintDC dc(this);
+  m_picture.Paint();
 }
 
 void CSubmitExecPP::EnableForMode() {

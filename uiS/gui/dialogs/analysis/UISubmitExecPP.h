@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/utils/UIPage.h"
+#include "gui/wizard/UIPagePicture.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
@@ -49,6 +50,7 @@ class CSubmitExecPP : public CUIPage {
   void OnDelayed();
   void OnBrowse();
   void OnSaveAsType();
+  void OnPaint();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -58,6 +60,7 @@ class CSubmitExecPP : public CUIPage {
   // existing file only when the person agrees. False (with the message shown) keeps the page.
   bool DeckFileAcceptable();
   bool IsWizardTemplate() const { return m_nTemplateId == IDD_SUBMIT_EXEC_WIZARD; }
+  CPagePicture m_picture;  // the wizard's template only
   // The deck type of its own (UseDeckType): the filter's text and pattern, and the extension.
   std::string ownFilter_, ownType_, ownPattern_, ownExtension_;
   std::string browsedPath_;    // the full path chosen with Browse (the field shows its file name)

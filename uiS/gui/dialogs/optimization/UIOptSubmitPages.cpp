@@ -19,6 +19,13 @@ constexpr double kSmallestPercent = 0.0001;
 constexpr double kSmallestAbsolute = 1e-6;
 constexpr int kRelativeMode = 2;  // OptParameters::conceptChangeMode
 
+// The command sheet's General page has a topic outside the template numbering.
+constexpr DWORD kGeneralPageHelp = 0x80000011;
+
+DWORD GeneralPageHelp(UINT templateId) {
+  return templateId == IDD_SUBMIT_OPT_GENERAL_WIZARD ? kTemplateHelpBase + templateId : kGeneralPageHelp;
+}
+
 // The fraction a shown percentage stands for; an untouched one keeps the stored fraction exactly
 // (x 100 / 100 need not give the same double).
 double Fraction(double shown, double stored) { return shown == stored * kPercent ? stored : shown / kPercent; }
@@ -58,11 +65,15 @@ void Refused(CPropertyPage& page, const char* text) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSubmitOptOverviewPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitOptOverviewPP, CUIPage)
 ON_EN_CHANGE(IDC_OPT_RESULT_NAME, OnNameChange)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSubmitOptOverviewPP::CSubmitOptOverviewPP(UINT templateId) : CPropertyPage(templateId) {}
+CSubmitOptOverviewPP::CSubmitOptOverviewPP(UINT templateId)
+    : CUIPage(templateId, GeneralPageHelp(templateId)), m_nTemplateId(templateId) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitOptOverviewPP::FromParameters(const OptParameters& parameters) {
   m_nMaxCycles = parameters.shapeMaxCycles;
@@ -92,7 +103,22 @@ BOOL CSubmitOptOverviewPP::OnInitDialog() {
     for (int id : {IDC_OPT_TYPE_GROUP, IDC_OPT_SENSITIVITY, IDC_OPT_OPTIMIZE, IDC_OPT_CYCLES_GROUP,
                    IDC_OPT_CYCLES_LABEL, IDC_OPT_CYCLES, IDC_OPT_CYCLES_SPIN})
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
+  if (IsWizardTemplate())
+    m_picture.Attach(ResourceSetter::ResourceModule(), this, IDC_EXEC_PICTURE, IDB_SUBMIT_OPT_WIZARD);
   return result;
+}
+
+void CSubmitOptOverviewPP::OnPaint() {
+  CPaintDC dc(this);
+  m_picture.Paint();
+}
+
+// The wizard's first page: Back leaves the wizard as Cancel does.
+LRESULT CSubmitOptOverviewPP::OnWizardBack() {
+  CPropertySheet* owner = sheet();
+  if (!owner || owner->GetPageIndex(this) != 0) return CPropertyPage::OnWizardBack();
+  owner->EndDialog(-1);
+  return -1;
 }
 
 UINT CSubmitOptOverviewPP::NameRefusal(const std::string& name, long& allowed) const {
@@ -135,7 +161,9 @@ BOOL CSubmitOptOverviewPP::OnKillActive() {
   return CPropertyPage::OnKillActive();
 }
 
-CSubmitConvergePP::CSubmitConvergePP() : CPropertyPage(IDD_SUBMIT_CONVERGE) {}
+CSubmitConvergePP::CSubmitConvergePP() : CUIPage(IDD_SUBMIT_CONVERGE, kTemplateHelpBase + IDD_SUBMIT_CONVERGE) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitConvergePP::FromParameters(const OptParameters& p) {
   m_dActive = p.constraintActiveTolerance * kPercent;
@@ -171,13 +199,16 @@ void CSubmitConvergePP::DoDataExchange(CDataExchange* dx) {
   DDV_MinMaxDouble(dx, m_dMaxViolation, kSmallestPercent, kLargest);
 }
 
-BEGIN_MESSAGE_MAP(CSubmitConvergeTopoPP, CPropertyPage)
+BEGIN_MESSAGE_MAP(CSubmitConvergeTopoPP, CUIPage)
 ON_BN_CLICKED(IDC_TOPO_RELATIVE, OnRelative)
 ON_BN_CLICKED(IDC_TOPO_ABSOLUTE, OnAbsolute)
 ON_BN_CLICKED(IDC_TOPO_DEFAULT, OnDefault)
 END_MESSAGE_MAP()
 
-CSubmitConvergeTopoPP::CSubmitConvergeTopoPP() : CPropertyPage(IDD_SUBMIT_CONVERGE_TOPO) {}
+CSubmitConvergeTopoPP::CSubmitConvergeTopoPP()
+    : CUIPage(IDD_SUBMIT_CONVERGE_TOPO, kTemplateHelpBase + IDD_SUBMIT_CONVERGE_TOPO) {
+  m_psp.dwFlags |= PSP_HASHELP;
+}
 
 void CSubmitConvergeTopoPP::FromParameters(const OptParameters& p) {
   m_nSpeed = p.conceptConvergenceSpeed;

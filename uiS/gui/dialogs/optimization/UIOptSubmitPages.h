@@ -7,11 +7,15 @@
 #include <string>
 
 #include "fea/OptModel.h"
+#include "gui/utils/UIPage.h"
+#include "gui/wizard/UIPagePicture.h"
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 #include "res/ResourceIds.h"
 
-class CSubmitOptOverviewPP : public CPropertyPage {
+// The wizard's template (IDD_SUBMIT_OPT_GENERAL_WIZARD) shows a picture; on a wizard's first page
+// Back leaves the wizard (the sheet ends with -1).
+class CSubmitOptOverviewPP : public CUIPage {
  public:
   // Radio order of the optimisation type; kNameOnly hides the type and the design cycles (a
   // Concept run asks for the result set's name only).
@@ -27,8 +31,10 @@ class CSubmitOptOverviewPP : public CPropertyPage {
 
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
+  LRESULT OnWizardBack() override;
   void DoDataExchange(CDataExchange* dx) override;
 
+  UINT m_nTemplateId;
   CString m_strResultName;
   int m_nKind = kOptimize;
   int m_nMaxCycles = 0;
@@ -37,15 +43,18 @@ class CSubmitOptOverviewPP : public CPropertyPage {
 
  protected:
   void OnNameChange();
+  void OnPaint();
   DECLARE_MESSAGE_MAP()
 
  private:
+  bool IsWizardTemplate() const { return m_nTemplateId == IDD_SUBMIT_OPT_GENERAL_WIZARD; }
+  CPagePicture m_picture;
   // The refusal of `name` (a string id and the length allowed), 0 when it can be the new set's.
   UINT NameRefusal(const std::string& name, long& allowed) const;
   void Refuse(UINT id, long allowed);
 };
 
-class CSubmitConvergePP : public CPropertyPage {
+class CSubmitConvergePP : public CUIPage {
  public:
   CSubmitConvergePP();
 
@@ -64,7 +73,7 @@ class CSubmitConvergePP : public CPropertyPage {
   double m_dMaxViolation = 0.0;
 };
 
-class CSubmitConvergeTopoPP : public CPropertyPage {
+class CSubmitConvergeTopoPP : public CUIPage {
  public:
   // Radio order of the change mode; the record keeps 2 - index (relative 2, absolute 1, default 0).
   // kSwitching only while the person moves between relative and absolute.

@@ -426,10 +426,11 @@ TEST_F(SubmitTest, TheExecutionPageRefusesWhatCannotBeWrittenAndWarnsOfAPastDay)
     mfc::userCheck(page.m_hWnd, IDC_EXEC_MANUAL, true);
     EXPECT_TRUE(Enabled(page, IDC_EXEC_FILE));
     EXPECT_FALSE(Enabled(page, IDC_EXEC_DAY));
-    // The neutral file is refused while it is chosen: the input type and its pattern come back.
+    // The neutral file is refused, with the reason, while it is chosen: the input type and its
+    // pattern come back.
     mfc::userSetText(page.m_hWnd, IDC_EXEC_FILE, (dir / "x.dat").string());
     mfc::userSelect(page.m_hWnd, IDC_EXEC_TYPE, "TLX/Harlune");
-    EXPECT_TRUE(Boxed("A neutral file cannot be written"));
+    EXPECT_TRUE(Boxed("A neutral file cannot be written: it is another solver's input, whose form is not published."));
     EXPECT_EQ(static_cast<CComboBox*>(page.GetDlgItem(IDC_EXEC_TYPE))->GetCurSel(), kUIDeckInput);
     EXPECT_EQ(Text(page, IDC_EXEC_FILE), "*.dat");
     const std::string refusals[] = {"*.dat", unwritable};

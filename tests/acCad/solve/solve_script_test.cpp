@@ -323,7 +323,9 @@ TEST(SolveScript, TheNeutralFileAndAppliedLoadsAreRefusedWhereTheyAreChosen) {
                                                     "@show\n"
                                                     "@click IDCANCEL\n"
                                                     "QUIT\nN\n"));
-  EXPECT_NE(run.output.find("A neutral file cannot be written: the input file type stays chosen."), std::string::npos)
+  EXPECT_NE(run.output.find("A neutral file cannot be written: it is another solver's input, whose form is not "
+                            "published. The input file type stays chosen."),
+            std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("Applied loads and element forces are not among the solver's results"), std::string::npos)
       << run.output;

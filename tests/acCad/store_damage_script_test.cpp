@@ -40,6 +40,33 @@ std::map<std::string, std::vector<std::string>> recordsOf(const fs::path& drawin
   return records;
 }
 
+// Where the value of field `index` (0-based) starts in a record's fields.
+std::size_t fieldValueAt(const std::string& fields, int index) {
+  std::size_t at = 0;
+  for (int i = 0;; ++i) {
+    const auto tag = static_cast<unsigned char>(fields.at(at++));
+    if (i == index) return at;
+    switch (tag) {
+      case 1:  // bool, Int8
+      case 2: at += 1; break;
+      case 3:  // Int16, UInt16
+      case 4: at += 2; break;
+      case 5:  // Int32, UInt32
+      case 6: at += 4; break;
+      case 9:  // string, bytes: a 32-bit length first
+      case 10: {
+        std::uint32_t length = 0;
+        std::memcpy(&length, fields.data() + at, sizeof length);
+        at += sizeof length + length;
+        break;
+      }
+      case 15:  // point, vector
+      case 16: at += 24; break;
+      default: at += 8;  // UInt64, double, ids
+    }
+  }
+}
+
 void nearlyZeroPlacementEntry(const std::string& name, int place, std::string& fields) {
   if (name != "AmiPartEntity" || place != 0) return;
   // The placement's first entry, 1.0 in the drawing made: still finite.
@@ -49,6 +76,16 @@ void nearlyZeroPlacementEntry(const std::string& name, int place, std::string& f
   ASSERT_EQ(value, 1.0);
   value = 2.9e-39;
   std::memcpy(fields.data() + entry, &value, sizeof value);
+}
+
+void deadSubModelId(const std::string& name, int place, std::string& fields) {
+  if (name != "CaepAnlModelObj" || place != 0) return;
+  // Owner, version, type, reserved, name, id, count, then the first sub-model's id: a handle that
+  // names no object.
+  const std::size_t id = fieldValueAt(fields, 7);
+  ASSERT_EQ(fields[id - 1], 11);  // a hard-owner id
+  const std::uint64_t nowhere = 0x7ffffff0;
+  std::memcpy(fields.data() + id, &nowhere, sizeof nowhere);
 }
 
 struct DamageCase {
@@ -73,6 +110,12 @@ const DamageCase kCases[] = {
      false,
      "AmiPartEntity",
      {}},
+    {"SubModelIdDead",
+     deadSubModelId,
+     "did not list it; it is listed there again.",
+     true,
+     nullptr,
+     {"CaepAnlModelObj", "CaepAnlSubModelObj"}},
 };
 
 class StoreDamageScriptTest : public ::testing::TestWithParam<DamageCase> {

@@ -159,11 +159,14 @@ void dbReconcileStoredObjects() {
   // Models and sets are only read; what the pass changes lives in their members and engine parts.
   DbTransaction transaction(db);
   DbMaterialSource materials;
+  // A sub-model its model's record lost is listed again first, so that its model restores it.
+  const std::vector<AcDbObjectId> recordsRead = control->TakeRecordsRead();
+  for (AcDbObjectId id : recordsRead) CaepAnlSubModelObj::RelistWithOwner(id);
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
     if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
   // A sub-model or analysis case no model lists is filed all the same: one naming a record the open
   // skipped is mended too.
-  for (AcDbObjectId id : control->TakeRecordsRead())
+  for (AcDbObjectId id : recordsRead)
     if (!CaepAnlSubModelObj::RemoveIfMeshLost(id)) CaepAnlResultCase::DropGoneEntries(id);
   for (DbStoredKind kind : {DbStoredKind::LoadCase, DbStoredKind::RestraintCase})
     for (AcDbObjectId id : control->Ids(kind))

@@ -240,6 +240,13 @@ void CaepAnlModelObj::EraseSubModel(AnlSubModel* subModel) {
   subModel->MarkAsErased();
 }
 
+void CaepAnlModelObj::RelistSubModel(AcDbObjectId id) {
+  dbWriteEnable(*this);
+  if (std::find(subModelIds_.begin(), subModelIds_.end(), id) == subModelIds_.end()) subModelIds_.push_back(id);
+  if (std::find(relistedSubModelIds_.begin(), relistedSubModelIds_.end(), id) == relistedSubModelIds_.end())
+    relistedSubModelIds_.push_back(id);
+}
+
 int CaepAnlModelObj::NumLiveSubModels() { return CountMarked<AnlSubModel>(subModelIds_); }
 
 void CaepAnlModelObj::AddConstraint(AmgConstraint* constraint) {
@@ -523,8 +530,13 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   if (version > 200) nullIds += fields.Ids(pairs, DbFields::Ref::SoftOwner);
   // Undo gives back the lists from before the post-load pass dropped the ids of members that are
   // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
-  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
+  // Likewise a sub-model the pass listed again stays listed: unlisted, it would be saved without
+  // its material rows and its mesh without nodes.
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) {
     for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs}) dbEraseIdsNamingNoObject(*ids);
+    for (AcDbObjectId relisted : relistedSubModelIds_)
+      if (relisted.isValid() && std::find(subs.begin(), subs.end(), relisted) == subs.end()) subs.push_back(relisted);
+  }
   double tolerance = defaultMateTolerance();
   if (version >= kMateToleranceVersion) fields.Double(tolerance);
   if (type < AnlStress || type > AnlHeatTransfer) {

@@ -100,6 +100,9 @@ class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public Anl
   // Regenerates the meshes of live sub-models that need it (the mesh entities do the work).
   void RegenerateMeshes();
   void EraseSubModel(AnlSubModel* subModel);
+  // Lists again, last, a sub-model this model owns whose id its record lost (the post-load pass);
+  // undo of the pass's command does not take it off the list again.
+  void RelistSubModel(AcDbObjectId id);
 
   const std::vector<AcDbObjectId>& SubModelIds() const { return subModelIds_; }
   const std::vector<AcDbObjectId>& JobIds() const { return jobIds_; }
@@ -126,6 +129,7 @@ class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public Anl
   void DropIdsNamingNoObject();
 
   std::vector<AcDbObjectId> subModelIds_;
+  std::vector<AcDbObjectId> relistedSubModelIds_;  // not filed: what RelistSubModel listed again
   std::vector<AcDbObjectId> jobIds_;
   std::vector<AcDbObjectId> resultSetIds_;
   std::vector<AcDbObjectId> constraintIds_;

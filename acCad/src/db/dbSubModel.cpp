@@ -1,9 +1,11 @@
 #include "db/dbSubModel.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "amg/CaeArray.h"
 #include "amg/CaeConfig.h"
@@ -336,6 +338,25 @@ bool CaepAnlSubModelObj::RemoveIfMeshLost(AcDbObjectId id) {
   // the read would have taken it, and the first save writes what the second would.
   acutPrintf("\n%s: the sub-model has no mesh.", label.c_str());
   delete object;
+  return true;
+}
+
+bool CaepAnlSubModelObj::RelistWithOwner(AcDbObjectId id) {
+  // Opened and closed at once, not kept open in the transaction: the pass may yet remove it.
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return false;
+  const auto* sub = dbCrossCast<CaepAnlSubModelObj>(object);
+  const AcDbObjectId owner = sub ? sub->ownerId() : AcDbObjectId();
+  const std::string label = sub ? dbObjectLabel(object, kStoredName) : std::string();
+  object->close();
+  if (owner.isNull()) return false;
+  auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenLive(id.database(), owner, AcDb::kForRead));
+  if (!model) return false;
+  const std::vector<AcDbObjectId>& listed = model->SubModelIds();
+  if (std::find(listed.begin(), listed.end(), id) != listed.end()) return false;
+  model->RelistSubModel(id);
+  acutPrintf("\n%s: its model %s did not list it; it is listed there again.", label.c_str(),
+             dbObjectLabel(model, CaepAnlModelObj::kStoredName).c_str());
   return true;
 }
 

@@ -97,6 +97,11 @@ class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, publ
   // skipped the mesh's record), with the message its reader gives; its id then names nothing.
   // True when it was removed; one open elsewhere is left as it is.
   static bool RemoveIfMeshLost(AcDbObjectId id);
+  // The post-load pass, before the models': a live sub-model whose record names a model as its
+  // owner, which that model's record no longer lists (its id there named no object), is listed by
+  // it again, with a message, so that the model restores its material and mesh and a save keeps
+  // them. True when it was. Runs in the caller's transaction.
+  static bool RelistWithOwner(AcDbObjectId id);
   // Called by the mesh entity when erasing it takes the sub-model with it.
   void SetErasedWithMesh() { erasedWithMesh_ = true; }
   bool ErasedWithMesh() const { return erasedWithMesh_; }

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <set>
 
+#include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbfiler.h"
 #include "arx/dbsymtb.h"
 #include "designer_params.h"
 #include "kestrum/text.h"
+#include "mcadkernel/assembly.h"
 #include "mcadkernel/error.h"
 #include "mcadkernel/partfile.h"
 
@@ -25,6 +27,16 @@ constexpr double kFarthestPlacement = 1e12;
 const mcadkernel::ParameterSet* globalsOf(AcDbDatabase* db) {
   AmiDesignerParams* params = db ? designerParamsOf(db) : nullptr;
   return params ? &params->parameters() : nullptr;
+}
+
+// Why a placement's 12 filed numbers (its 3x4 matrix row by row) are no placement a part can
+// have; empty when they are one. As the assembly reader: rigid, with finite entries.
+std::string placementProblem(const double (&m)[12]) {
+  for (double value : m) {
+    if (!std::isfinite(value)) return "an entry is not a finite number";
+    if (std::fabs(value) > kFarthestPlacement) return "an entry lies beyond 1e12";
+  }
+  return mcadkernel::rotationProblem({m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]});
 }
 
 // An identity placement gets no location, so unplaced subshapes compare equal to the part's own.
@@ -229,12 +241,18 @@ Acad::ErrorStatus AmiPartEntity::dwgInFields(AcDbDwgFiler* filer) {
   filer->readString(&definition);
   for (double& value : m) filer->readDouble(&value);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  // As the assembly reader: a placement is finite, or the record is damaged.
-  for (double value : m)
-    if (!std::isfinite(value) || std::fabs(value) > kFarthestPlacement) return Acad::eFilerError;
+  // A placement no part can have is a damaged record: the part is refused, with the reason.
+  if (const std::string problem = placementProblem(m); !problem.empty()) {
+    acutPrintf("\nAmiPartEntity %s: the placement of part %s is not a rotation and a translation: %s.",
+               objectHandle().text().c_str(), componentName.c_str(), problem.c_str());
+    return Acad::eFilerError;
+  }
   gp_Trsf placement;
   try {
     placement.SetValues(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
+    // A rotation within the tolerance may still carry a scale of 1 +- 1e-13 from rounding, which
+    // the kernel refuses when it places a shape: the placement is made exactly rigid.
+    placement.SetScaleFactor(1.0);
   } catch (const Standard_Failure&) {
     return Acad::eFilerError;  // not a rigid placement: a damaged record
   }
@@ -248,6 +266,9 @@ Acad::ErrorStatus AmiPartEntity::dwgInFields(AcDbDwgFiler* filer) {
 AcDbObjectId mcadAddPart(AcDbDatabase* db, const std::string& componentName, const std::string& definition,
                          const gp_Trsf& placement) {
   std::unique_ptr<mcadkernel::Part> part = mcadkernel::readPart(definition, componentName, globalsOf(db));
+  // The kernel cannot move a part's shape by any other placement.
+  if (mcadkernel::scalesOrMirrors(placement))
+    throw mcadkernel::KernelError("Part " + part->name() + ": the placement must be a rotation and a translation.");
   auto entity = std::make_unique<AmiPartEntity>();
   entity->componentName_ = uniqueComponentName(db, componentName.empty() ? part->name() : componentName, {});
   entity->definition_ = mcadkernel::partFileText(*part);

@@ -56,13 +56,7 @@ int runInDocument(const std::string& name, const std::function<int()>& work) {
   acDocManagerPtr()->lockDocument(doc, AcAp::kWrite, name.c_str());
   cadhost::notifyEditorReactors("commandWillStart", [&](AcEditorReactor& r) { r.commandWillStart(name.c_str()); });
   int result = RTERROR;
-  try {
-    result = work();
-  } catch (const std::exception& error) {
-    acutPrintf("\n%s failed: %s\n", name.c_str(), error.what());
-  } catch (...) {
-    acutPrintf("\n%s failed.\n", name.c_str());
-  }
+  cadhost::guarded(name.c_str(), [&] { result = work(); });
   // The document is still open: document commands cannot close it.
   acDocManagerPtr()->unlockDocument(doc);
   --cadhost::commandDepthOf(doc);

@@ -1,3 +1,5 @@
+#include <Standard_Failure.hxx>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -46,6 +48,10 @@ void guarded(const char* what, const std::function<void()>& work) {
     work();
   } catch (const std::exception& error) {
     acutPrintf("\n%s failed: %s\n", what, error.what());
+  } catch (const Standard_Failure& failure) {
+    // The geometry kernel's exceptions derive from no standard class: named, with their message.
+    acutPrintf("\n%s failed: the geometry kernel raised %s: %s\n", what, failure.DynamicType()->Name(),
+               failure.GetMessageString());
   } catch (...) {
     acutPrintf("\n%s failed.\n", what);
   }

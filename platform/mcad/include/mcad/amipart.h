@@ -63,7 +63,8 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   // pending values are dropped and the definition stays as it was).
   void regenerate();
 
-  // Component name, definition text, placement (12 numbers, row by row).
+  // Component name, definition text, placement (12 numbers, row by row). A placement that is not
+  // a rotation and a translation (finite, within 1e12) is refused, with its reason printed.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
 
@@ -89,7 +90,8 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
 
 // Builds a part from part-file text against the drawing's globals and appends it to model space
 // under a component name not yet used in the drawing (the given one, else with "_2", "_3" ...).
-// Throws KernelError (nothing added) when the text does not read or the part cannot be built.
+// Throws KernelError (nothing added) when the text does not read, the part cannot be built or the
+// placement scales or mirrors.
 // Returns the new entity's id (closed).
 AcDbObjectId mcadAddPart(AcDbDatabase* db, const std::string& componentName, const std::string& definition,
                          const gp_Trsf& placement);

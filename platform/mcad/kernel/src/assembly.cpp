@@ -2,11 +2,38 @@
 
 #include <TopLoc_Location.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mcadkernel/error.h"
+#include "mcadkernel/expression.h"
 
 namespace mcadkernel {
+
+std::string rotationProblem(const std::array<double, 9>& rows) {
+  for (double value : rows)
+    if (!std::isfinite(value)) return "an entry is not a finite number";
+  auto at = [&rows](int row, int column) { return rows[static_cast<std::size_t>(3 * row + column)]; };
+  // A rotation's columns are orthonormal: their dot products are those of the identity.
+  double worst = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) {
+      double dot = 0.0;
+      for (int k = 0; k < 3; ++k) dot += at(k, i) * at(k, j);
+      worst = std::max(worst, std::fabs(dot - (i == j ? 1.0 : 0.0)));
+    }
+  if (worst > kRigidPlacementTolerance)
+    return "it scales or shears (its columns are " + formatNumber(worst) + " off orthonormal)";
+  const double determinant = at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+                             at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+                             at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+  if (determinant < 0.0) return "it mirrors (its determinant is " + formatNumber(determinant) + ")";
+  return {};
+}
+
+bool scalesOrMirrors(const gp_Trsf& placement) {
+  return std::fabs(placement.ScaleFactor() - 1.0) > kRigidPlacementTolerance || placement.IsNegative();
+}
 
 Assembly::Assembly() : globals_("Designer") {}
 
@@ -73,7 +100,7 @@ void Assembly::addComponent(const std::string& name, const std::string& partName
   if (findComponent(name)) throw KernelError("there is already a component named " + name);
   Part* part = findPart(partName);
   if (!part) throw KernelError("component " + name + ": no part named " + partName);
-  if (std::fabs(placement.ScaleFactor() - 1.0) > 1e-9 || placement.IsNegative())
+  if (scalesOrMirrors(placement))
     throw KernelError("component " + name + ": the placement must be a rotation and a translation");
   components_.push_back(Component{name, part, placement, TopLoc_Location(placement)});
 }

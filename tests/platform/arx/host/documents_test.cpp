@@ -1,9 +1,13 @@
+#include <Standard_ConstructionError.hxx>
+#include <Standard_DomainError.hxx>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 
+#include "arx/accmd.h"
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/hostcmds.h"
@@ -217,6 +221,34 @@ TEST_F(DocumentTest, ThrowingReactorDoesNotStopTheHostOrOtherReactors) {
   EXPECT_NE(std::find(log.entries.begin(), log.entries.end(), "E:commandEnded REGENALL"), log.entries.end());
   EXPECT_NE(cadhost::printedText().find("documentCreated failed: reactor broke"), std::string::npos);
   EXPECT_NE(cadhost::printedText().find("commandWillStart failed."), std::string::npos);
+}
+
+// The geometry kernel's exceptions derive from no standard class; a reactor or a command that
+// lets one through is reported with the exception's name and message, not as a bare failure.
+struct KernelFailingReactor : AcEditorReactor {
+  void commandWillStart(const char*) override { throw Standard_DomainError("Location with scaling is forbidden"); }
+};
+
+TEST_F(DocumentTest, AGeometryKernelFailureIsReportedWithItsNameAndMessage) {
+  docs().newDocument();
+  ASSERT_EQ(acedRegCmds->addCommand("KERNEL_TEST", "KERNELFAIL", "KERNELFAIL", 0,
+                                    [] { throw Standard_ConstructionError("null determinant"); }),
+            Acad::eOk);
+  KernelFailingReactor failing;
+  acedEditor->addReactor(&failing);
+  cadhost::clearPrintedText();
+  EXPECT_EQ(type("REGENALL"), RTNORM);
+  EXPECT_EQ(type("KERNELFAIL"), RTERROR);
+  acedEditor->removeReactor(&failing);
+  EXPECT_EQ(acedRegCmds->removeGroup("KERNEL_TEST"), Acad::eOk);
+  const std::string printed = cadhost::printedText();
+  EXPECT_NE(printed.find("commandWillStart failed: the geometry kernel raised Standard_DomainError: Location with "
+                         "scaling is forbidden"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("KERNELFAIL failed: the geometry kernel raised Standard_ConstructionError: null determinant"),
+            std::string::npos)
+      << printed;
 }
 
 // Vetoes every save it is told of, as an application that could not write the files the drawing

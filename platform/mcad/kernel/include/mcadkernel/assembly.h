@@ -7,6 +7,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,15 @@
 #include "mcadkernel/part.h"
 
 namespace mcadkernel {
+
+// A part is placed rigidly: rotated and moved, never scaled, sheared or mirrored. The entries of a
+// placement computed or filed may differ from a rotation's by this much (rounding).
+inline constexpr double kRigidPlacementTolerance = 1e-9;
+// Why the 3x3 linear part of a placement (row by row, as a drawing files it) is no rotation;
+// empty when it is one.
+std::string rotationProblem(const std::array<double, 9>& rows);
+// Whether a placement scales or mirrors (a gp_Trsf cannot shear).
+bool scalesOrMirrors(const gp_Trsf& placement);
 
 class Assembly {
  public:

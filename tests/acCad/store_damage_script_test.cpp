@@ -1,0 +1,206 @@
+// A drawing made in the host program (a part, a model, a generated mesh) whose file is damaged in
+// one record behind a valid checksum, then opened, saved, undone and saved again as a user would:
+// OPEN names what it refuses or mends and why, no command fails after it, nothing the drawing
+// holds is emptied, and the mended drawing opens quietly and saves to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store_filing.h"
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kestrum::test::has;
+using kestrum::test::ProgramRun;
+using kestrum::test::readFile;
+using kestrum::test::runHostScript;
+using kestrum::test::TempDir;
+using store_filing::damageDrawing;
+
+// The part's placement is the last 12 fields of its record, each a one-byte tag and a double.
+constexpr std::size_t kTaggedDouble = 1 + sizeof(double);
+
+// The records of a drawing file by class, each as its fields, in file order (read through the
+// damage walk of a copy, which rewrites the copy unchanged).
+std::map<std::string, std::vector<std::string>> recordsOf(const fs::path& drawing) {
+  std::map<std::string, std::vector<std::string>> records;
+  const TempDir scratch;
+  const fs::path copy = scratch / "copy.dwg";
+  fs::copy_file(drawing, copy);
+  damageDrawing(copy, [&](const std::string& name, int, std::string& fields) { records[name].push_back(fields); });
+  return records;
+}
+
+// Where the value of field `index` (0-based) starts in a record's fields.
+std::size_t fieldValueAt(const std::string& fields, int index) {
+  std::size_t at = 0;
+  for (int i = 0;; ++i) {
+    const auto tag = static_cast<unsigned char>(fields.at(at++));
+    if (i == index) return at;
+    switch (tag) {
+      case 1:  // bool, Int8
+      case 2: at += 1; break;
+      case 3:  // Int16, UInt16
+      case 4: at += 2; break;
+      case 5:  // Int32, UInt32
+      case 6: at += 4; break;
+      case 9:  // string, bytes: a 32-bit length first
+      case 10: {
+        std::uint32_t length = 0;
+        std::memcpy(&length, fields.data() + at, sizeof length);
+        at += sizeof length + length;
+        break;
+      }
+      case 15:  // point, vector
+      case 16: at += 24; break;
+      default: at += 8;  // UInt64, double, ids
+    }
+  }
+}
+
+void nearlyZeroPlacementEntry(const std::string& name, int place, std::string& fields) {
+  if (name != "AmiPartEntity" || place != 0) return;
+  // The placement's first entry, 1.0 in the drawing made: still finite.
+  const std::size_t entry = fields.size() - 12 * kTaggedDouble + 1;
+  double value = 0.0;
+  std::memcpy(&value, fields.data() + entry, sizeof value);
+  ASSERT_EQ(value, 1.0);
+  value = 2.9e-39;
+  std::memcpy(fields.data() + entry, &value, sizeof value);
+}
+
+void deadSubModelId(const std::string& name, int place, std::string& fields) {
+  if (name != "CaepAnlModelObj" || place != 0) return;
+  // Owner, version, type, reserved, name, id, count, then the first sub-model's id: a handle that
+  // names no object.
+  const std::size_t id = fieldValueAt(fields, 7);
+  ASSERT_EQ(fields[id - 1], 11);  // a hard-owner id
+  const std::uint64_t nowhere = 0x7ffffff0;
+  std::memcpy(fields.data() + id, &nowhere, sizeof nowhere);
+}
+
+struct DamageCase {
+  const char* name;
+  void (*damage)(const std::string& name, int place, std::string& fields);
+  const char* told;  // what the open, or the first command's end, says
+  // The mended drawing, saved, is the one the damage was made to (byte for byte); else it has no
+  // record of class `gone`.
+  bool savedAsBefore;
+  const char* gone;
+  // Classes whose records the undo of the first command leaves as they were before the damage.
+  std::vector<std::string> keptByUndo;
+};
+
+// Cases print as their names.
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+const DamageCase kCases[] = {
+    {"PlacementNotARotation",
+     nearlyZeroPlacementEntry,
+     "the placement of part plate is not a rotation and a translation: it scales or shears",
+     false,
+     "AmiPartEntity",
+     {}},
+    {"SubModelIdDead",
+     deadSubModelId,
+     "did not list it; it is listed there again.",
+     true,
+     nullptr,
+     {"CaepAnlModelObj", "CaepAnlSubModelObj"}},
+};
+
+class StoreDamageScriptTest : public ::testing::TestWithParam<DamageCase> {
+ protected:
+  // One drawing for every case: a plate, its model and a mesh generated on it, saved.
+  static void SetUpTestSuite() {
+    made_ = new TempDir();
+    const ProgramRun run = runHostScript(*made_, kestrum::test::arxLoadLines() +
+                                                     "PART plate_with_hole\n"
+                                                     "CAEP_MODEL\n"
+                                                     "@click IDOK\n"
+                                                     "CAEP_MESH\n"
+                                                     "plate/plate/right|plate/top\n"
+                                                     "@set IDC_MESH_SIZE 20\n"
+                                                     "@check IDC_MESH_DEFER off\n"
+                                                     "@click IDOK\n"
+                                                     "SAVEAS made.dwg\n"
+                                                     "QUIT\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Generated ")) << run.output;
+  }
+  static void TearDownTestSuite() {
+    delete made_;
+    made_ = nullptr;
+  }
+  static fs::path made() { return *made_ / "made.dwg"; }
+
+ private:
+  static TempDir* made_;
+};
+
+TempDir* StoreDamageScriptTest::made_ = nullptr;
+
+INSTANTIATE_TEST_SUITE_P(Damages, StoreDamageScriptTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreDamageScriptTest, OpenSaysWhatItMendsAndNothingFailsOrEmptiesAfterIt) {
+  const DamageCase& c = GetParam();
+  ASSERT_TRUE(fs::exists(made()));
+  TempDir dir;
+  fs::copy_file(made(), dir / "damaged.dwg");
+  damageDrawing(dir / "damaged.dwg", c.damage);
+  ASSERT_NE(readFile(dir / "damaged.dwg"), readFile(made()));
+
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "OPEN damaged.dwg\n"
+                                                "LIST\n"
+                                                "PARTS\n"
+                                                "QSAVE\n"
+                                                "U\n"
+                                                "U\n"
+                                                "SAVEAS undone.dwg\n"
+                                                "CLOSE\n"
+                                                "OPEN damaged.dwg\n"
+                                                "LIST\n"
+                                                "PARTS\n"
+                                                "SAVEAS again.dwg\n"
+                                                "QUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(has(run.output, "failed")) << run.output;
+  const std::size_t reopened = run.output.find("Command: OPEN damaged.dwg", run.output.find("Command: CLOSE"));
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  const std::string first = run.output.substr(0, reopened), second = run.output.substr(reopened);
+  EXPECT_TRUE(has(first, c.told)) << first;
+  // Mended once and for all: the drawing saved opens with nothing to say and saves the same bytes.
+  for (const char* said : {"Skipped", "name no object", "did not list it", "placement", "Exception"})
+    EXPECT_FALSE(has(second, said)) << said << "\n" << second;
+  EXPECT_TRUE(readFile(dir / "again.dwg") == readFile(dir / "damaged.dwg"));
+
+  const auto before = recordsOf(made()), saved = recordsOf(dir / "damaged.dwg"), undone = recordsOf(dir / "undone.dwg");
+  if (c.savedAsBefore) {
+    EXPECT_TRUE(readFile(dir / "damaged.dwg") == readFile(made()));
+  }
+  if (c.gone) {
+    EXPECT_EQ(saved.count(c.gone), 0u);
+    EXPECT_EQ(undone.count(c.gone), 0u);
+  }
+  // Every record the save kept is whole: the sub-model with its material rows, the mesh with its
+  // nodes and elements.
+  for (const char* member : {"CaepAnlModelObj", "CaepAnlSubModelObj", "CaepMeshEnt"}) {
+    ASSERT_EQ(saved.count(member), 1u) << member;
+    EXPECT_EQ(saved.at(member).size(), before.at(member).size()) << member;
+  }
+  EXPECT_TRUE(saved.at("CaepAnlSubModelObj") == before.at("CaepAnlSubModelObj"));
+  for (const std::string& kept : c.keptByUndo) EXPECT_TRUE(undone.at(kept) == before.at(kept)) << kept;
+}
+
+}  // namespace

@@ -125,7 +125,8 @@ TEST_F(SubmitTest, TheSheetsOutputWordMapsOntoTheWritersBits) {
       {AnlHeatTransfer, 2, kUIOutTemperature, AnlWriter::kOutTemperature, false},
       {AnlHeatTransfer, 2, kUIOutFlux, AnlWriter::kOutHeatFlux, false},
       {AnlStress, 2, kUIOutStrainEnergy, AnlWriter::kOutStrainEnergy, false},
-      {AnlStress, 2, kUIOutAppliedLoads, AnlWriter::kOutDisplacement, true},
+      {AnlStress, 2, kUIOutAppliedLoads, AnlWriter::kOutDisplacement | AnlWriter::kOutAppliedLoads, false},
+      {AnlBuckling, 2, kUIOutAppliedLoads | kUIOutStress, AnlWriter::kOutStress | AnlWriter::kOutAppliedLoads, false},
       {AnlHeatTransfer, 2, kUIOutAppliedLoads, AnlWriter::kOutTemperature, true},
       {AnlStress, 1, kUIOutElementForces | kUIOutDisplacements, AnlWriter::kOutDisplacement, true},
       {AnlStress, 1, kUIOutDisplacements | kUIOutReactionForces | kUIOutStrainEnergy,
@@ -279,35 +280,44 @@ TEST_F(SubmitTest, TheOptionsPageOffersTheRequestsOfTheType) {
   }
 }
 
-// The solver has no applied loads or element forces to give: a tick on either is taken back as it
-// is made, with the reason, for every type that offers the box.
-TEST_F(SubmitTest, ApplyingLoadsOrElementForcesIsRefusedWhereTheyAreTicked) {
+// Element forces, which the solver does not give for solid elements, and the applied loads of a
+// heat transfer analysis, which have no values by node, are taken back as they are ticked, with
+// the reason; the applied loads of a stress or buckling analysis are taken as asked.
+TEST_F(SubmitTest, ElementForcesAndHeatAppliedLoadsAreRefusedWhereTheyAreTicked) {
   const struct {
     AnlType type;
     int box;
-  } rows[] = {{AnlStress, IDC_OUT_APPLIED_LOADS},
-              {AnlStress, IDC_OUT_ELEMENT_FORCES},
-              {AnlBuckling, IDC_OUT_ELEMENT_FORCES},
-              {AnlHeatTransfer, IDC_OUT_APPLIED_LOADS}};
+    unsigned bit;
+    const char* refusal;  // null: the tick stays
+  } rows[] = {
+      {AnlStress, IDC_OUT_APPLIED_LOADS, kUIOutAppliedLoads, nullptr},
+      {AnlBuckling, IDC_OUT_APPLIED_LOADS, kUIOutAppliedLoads, nullptr},
+      {AnlStress, IDC_OUT_ELEMENT_FORCES, kUIOutElementForces,
+       "Element forces are not among the solver's results: it gives no forces by element for solid elements."},
+      {AnlBuckling, IDC_OUT_ELEMENT_FORCES, kUIOutElementForces, "Element forces are not among the solver's results"},
+      {AnlHeatTransfer, IDC_OUT_APPLIED_LOADS, kUIOutAppliedLoads,
+       "the heat fluxes and convection of a heat transfer analysis act on element faces and have no values by node."},
+  };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.box);
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " box " << r.box);
     Model(r.type);
     unsigned word = ~0u;
     Then([&](CWnd& sheet) {
       CPropertyPage& page = Show(sheet, 3);
       const std::size_t before = driver.boxes().size();
       mfc::userCheck(page.m_hWnd, r.box, true);
-      EXPECT_FALSE(Checked(page, r.box)) << "taken back at once";
-      ASSERT_EQ(driver.boxes().size(), before + 1);
-      EXPECT_NE(driver.boxes().back().text.find("Applied loads and element forces are not among the solver's results"),
-                std::string::npos);
+      EXPECT_EQ(Checked(page, r.box), r.refusal == nullptr) << "a refused tick is taken back at once";
+      ASSERT_EQ(driver.boxes().size(), before + (r.refusal ? 1 : 0));
+      if (r.refusal) {
+        EXPECT_NE(driver.boxes().back().text.find(r.refusal), std::string::npos);
+      }
       Show(sheet, 2);
       EXPECT_EQ(SheetOf(sheet).GetActiveIndex(), 2) << "the other requests leave the page";
       word = static_cast<CSubmitOutputPP&>(page).RequestWord();
     });
     Cancel();
     UICmdAnalyze();
-    EXPECT_EQ(word & (kUIOutAppliedLoads | kUIOutElementForces), 0u);
+    EXPECT_EQ((word & r.bit) != 0, r.refusal == nullptr);
   }
 }
 

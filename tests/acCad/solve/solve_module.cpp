@@ -4,10 +4,12 @@
 //   SOLVEUNIT    the drawing-unit dialog, as the simulation-model dialog asks it the first time
 //   SOLVESHOW    shows the results of the job of the last submission (its state when it has none)
 //                and prints "Maximum displacement: U <unit>" and "Maximum von Mises stress: S <unit>"
-//                in the host's units
+//                in the host's units, and with applied loads "Applied loads in all: X, Y, Z <unit>",
+//                the sum of their vectors in the first subset
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows)
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeUnit.h"
@@ -47,6 +49,14 @@ void printMaxima(FerResultSet& set) {
     acutPrintf("\nMaximum displacement: %.6g %s", high, HostUnit(CaeUtLength).c_str());
   if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high))
     acutPrintf("\nMaximum von Mises stress: %.6g %s", high, HostUnit(CaeUtStress).c_str());
+  if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
+    const std::vector<double>& values = applied->NodeValues(0);
+    const auto components = static_cast<std::size_t>(applied->NumComponents());
+    double sum[3] = {0, 0, 0};
+    for (std::size_t row = 0; row + components <= values.size(); row += components)
+      for (std::size_t k = 0; k < 3; ++k) sum[k] += CaeUnit::NativeToHost(CaeUtForce, values[row + k]);
+    acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
+  }
   acutPrintf("\n");
 }
 

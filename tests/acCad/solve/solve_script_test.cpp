@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Study.h"
 #include "test_env.h"
@@ -306,8 +308,9 @@ TEST(SolveScript, ManualExecutionWritesTheChosenDeckAndStartsNothing) {
 }
 
 // What the solver cannot give is refused where it is chosen: the neutral file in "Save as &type:"
-// (the input file stays chosen) and a tick on "Applied &loads" (taken back); Cancel submits nothing.
-TEST(SolveScript, TheNeutralFileAndAppliedLoadsAreRefusedWhereTheyAreChosen) {
+// (the input file stays chosen) and a tick on "Element &forces" (taken back, with the reason);
+// Cancel submits nothing.
+TEST(SolveScript, TheNeutralFileAndElementForcesAreRefusedWhereTheyAreChosen) {
   TempDir dir;
   const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE",
                                                     "CAEP_ANALYZE\n"
@@ -318,7 +321,7 @@ TEST(SolveScript, TheNeutralFileAndAppliedLoadsAreRefusedWhereTheyAreChosen) {
                                                     "@show\n"
                                                     "@set IDC_EXEC_FILE plate.dat\n"
                                                     "@select IDC_SHEET_TABS Options\n"
-                                                    "@check IDC_OUT_APPLIED_LOADS on\n"
+                                                    "@check IDC_OUT_ELEMENT_FORCES on\n"
                                                     "@click IDOK\n"
                                                     "@show\n"
                                                     "@click IDCANCEL\n"
@@ -327,14 +330,57 @@ TEST(SolveScript, TheNeutralFileAndAppliedLoadsAreRefusedWhereTheyAreChosen) {
                             "published. The input file type stays chosen."),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("Applied loads and element forces are not among the solver's results"), std::string::npos)
+  EXPECT_NE(run.output.find("Element forces are not among the solver's results: it gives no forces by element for "
+                            "solid elements."),
+            std::string::npos)
       << run.output;
   const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
   ASSERT_EQ(shown.size(), 2u) << run.output;
   EXPECT_NE(shown[0].find("\"*.dat\""), std::string::npos) << shown[0];
-  EXPECT_NE(shown[1].find("\"Applied &loads\" unchecked"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("\"Element &forces\" unchecked"), std::string::npos) << shown[1];
   EXPECT_NE(run.output.find("Analysis not submitted"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
+}
+
+// "Applied &loads" ticked on the Options page gives the solve an "Applied Load" result: the loads
+// at the nodes where they act, which add up to what was asked (the example's 1000 N pull on the
+// right end, and 0.5 N/mm^2 pressing on the 200 x 10 mm front, 1000 N along +y), and which the
+// summary reports with its contours like any other result.
+TEST(SolveScript, AppliedLoadsAskedForAddUpToTheLoadsAndAreReported) {
+  TempDir dir;
+  const std::string pressure =
+      "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@set IDC_ATT_NAME Squeeze\n@set IDC_LOAD_VALUE3 0.5\n"
+      "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nplate/plate/front\n@click IDOK\n";
+  const ProgramRun run = runScript(
+      dir, ShippedUpTo("CAEP_ANALYZE", pressure +
+                                           "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n"
+                                           "@check IDC_OUT_APPLIED_LOADS on\n@click IDOK\nWAIT\nARXLOAD " +
+                                           kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                           "\nSOLVESHOW\n"
+                                           "CAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE loads.txt\n"
+                                           "@check IDC_SUMMARY_HTML off\n"
+                                           "@check IDC_SUMMARY_RESULTS \"Applied Load\" on\n@click IDOK\n"
+                                           "QUIT\nN\n"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("are not among the solver's results"), std::string::npos) << run.output;
+  const std::string total = Section(run.output, "Applied loads in all: ");
+  ASSERT_FALSE(total.empty()) << run.output;
+  double sum[3] = {};
+  ASSERT_EQ(std::sscanf(total.c_str(), "Applied loads in all: %lf, %lf, %lf N", &sum[0], &sum[1], &sum[2]), 3) << total;
+  EXPECT_NEAR(sum[0], 1000.0, 1e-3) << total;
+  EXPECT_NEAR(sum[1], 1000.0, 1e-3) << total;
+  EXPECT_NEAR(sum[2], 0.0, 1e-3) << total;
+  const std::string report = kestrum::test::readFile(dir / "loads.txt");
+  ASSERT_FALSE(report.empty()) << run.output;
+  EXPECT_NE(report.find("Squeeze: Pressure"), std::string::npos) << report;
+  const std::size_t entry = report.find("Applied Load (N)");
+  ASSERT_NE(entry, std::string::npos) << report;
+  // The pull's largest nodal share is a part of its 1000 N, and no load pulls in -x.
+  const double largest = After(report.substr(report.find("Magnitude:", entry)), "maximum ");
+  EXPECT_GT(largest, 0.0) << report;
+  EXPECT_LT(largest, 1000.0) << report;
+  EXPECT_GE(After(report.substr(report.find("X:", entry)), "minimum "), 0.0) << report;
+  EXPECT_GT(std::filesystem::file_size(dir / "loads-Applied_Load.png"), 1000u);
 }
 
 // Immediate: the host answers while the solver runs (LIST and "CAEP_MODEL" at once, the job

@@ -941,6 +941,19 @@ class Drawing {
     return places;
   }
 
+  // The nodes an applied load acts on. They are not all corners of the outer faces: a quadratic
+  // face's loads sit at its mid-side nodes alone.
+  std::vector<Place> LoadedNodes(const FerResult& result) const {
+    std::vector<Place> places;
+    if (subset_ >= result.NumNodalSubsets()) return places;
+    const std::vector<long>& ids = result.NodeIds(subset_);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const int node = NodeOfId(ids[i], i);
+      if (node >= 0) places.push_back({{Position(node)[0], Position(node)[1], Position(node)[2]}, {node}, -1});
+    }
+    return places;
+  }
+
   void ComputeSymbols() {
     const FerSymbolSetting symbol = settings_.GetSymbolSettings();
     if (!symbol.IsVisible()) return;
@@ -956,7 +969,7 @@ class Drawing {
     std::vector<double> columns[3];
     const int wanted = vector ? 3 : 1;
     for (int k = 0; k < wanted; ++k) columns[k] = NodeValues(*result, vector ? k : component, vector ? global : frame);
-    std::vector<Place> places = Places(location);
+    std::vector<Place> places = result->QuantityType() == FerQtyAppliedLoad ? LoadedNodes(*result) : Places(location);
     // Each symbol's value: the mean over its place's nodes.
     struct Raw {
       double at[3];

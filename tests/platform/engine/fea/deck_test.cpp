@@ -628,6 +628,54 @@ TEST_F(DeckTest, APressurePushesIntoTheMaterialInEitherForm) {
   EXPECT_GT(sum / count, -1.0 * shortening);
 }
 
+// The applied loads of a solve add up to the load asked: a total force on the free end, and a
+// pressure on the top (2 x 1, pushing down), whose nodes along the clamped edge are supports too.
+// Not asked, there is no such result.
+TEST_F(DeckTest, TheAppliedLoadsOfASolveAddUpToTheLoadAsked) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  Clamp();
+  struct Row {
+    const char* name;
+    AttCode code;
+    int face;
+    CaeVector value, total;
+    std::uint32_t outputs;
+  };
+  const std::uint32_t asked = AnlWriter::kOutDisplacement | AnlWriter::kOutAppliedLoads;
+  const Row rows[] = {
+      {"total force", AttCode::FaceTotalForce, 2, {0, 30, -100}, {0, 30, -100}, asked},
+      {"pressure", AttCode::Pressure, 6, {1000, 0, 0}, {0, 0, -2000}, asked},
+      {"not asked", AttCode::Pressure, 6, {1000, 0, 0}, {}, AnlWriter::kOutDisplacement},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AttBaseLbc* load = Add(r.code, r.face, r.value, loads);
+    FerResultSet set{CaeString(r.name)};
+    ASSERT_TRUE(SolveAndRead(model, rc, dir / (std::string(r.name) + ".inp"), set, r.outputs));
+    loads.DeleteLbc(load);
+    ASSERT_NE(set.FindResult(FerQtyDisplacement), nullptr);
+    const FerResult* applied = set.FindResult(FerQtyAppliedLoad);
+    if (r.outputs == AnlWriter::kOutDisplacement) {
+      EXPECT_EQ(applied, nullptr);
+      continue;
+    }
+    ASSERT_NE(applied, nullptr);
+    ASSERT_EQ(applied->NumNodalSubsets(), 1);
+    EXPECT_EQ(applied->UnitType(), CaeUtForce);
+    CaeVector sum;
+    const std::vector<double>& values = applied->NodeValues(0);
+    for (std::size_t i = 0; i + 3 < values.size(); i += 4) sum += CaeVector(values[i], values[i + 1], values[i + 2]);
+    EXPECT_TRUE(sum.Equal(r.total, 1e-9 * r.total.Length())) << sum.X() << " " << sum.Y() << " " << sum.Z();
+    // Every value sits at a node of the loaded face.
+    for (long id : applied->NodeIds(0)) {
+      const auto place = std::find(set.Mesh()->nodeIds.begin(), set.Mesh()->nodeIds.end(), id);
+      ASSERT_NE(place, set.Mesh()->nodeIds.end()) << "node " << id;
+      const double* x = &set.Mesh()->coordinates[3 * static_cast<std::size_t>(place - set.Mesh()->nodeIds.begin())];
+      EXPECT_NEAR(r.face == 2 ? x[0] : x[2], r.face == 2 ? 2.0 : 1.0, 1e-9) << "node " << id;
+    }
+  }
+}
+
 TEST_F(DeckTest, AMomentOnAFaceIsAPureCouple) {
   Clamp();
   Add(AttCode::Moment, 2, CaeVector(50, 0, 0), loads);

@@ -69,9 +69,13 @@ AttBaseLbc* AddCondition(std::vector<std::unique_ptr<AttBaseLbc>>& owner, const 
   return owner.back().get();
 }
 
-bool SolveAndRead(AnlModel& model, AnlResltCase& resultCase, const std::filesystem::path& deck, FerResultSet& set) {
+bool SolveAndRead(AnlModel& model, AnlResltCase& resultCase, const std::filesystem::path& deck, FerResultSet& set,
+                  std::uint32_t outputs) {
   std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
   writer->AddResltCase(&resultCase);
+  CaeFlags requests;
+  requests.SetValue(outputs);
+  writer->SetOutputRequests(requests);
   CaeString message;
   AnlJob* job = model.SubmitAnalysis(writer.get(), CaeString(deck.string()), nullptr, 0, message, AnlCodeSolve);
   if (!job) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -50,9 +51,11 @@ std::string ProblemText(const kestrum::Status& status);
 // A constant value function (the caller's condition takes ownership).
 CaeFunc* ConstantFunc(const CaeVector& value);
 
-// Writes the model's static deck to `deck` with one result case, runs the solver to its end and
-// reads the results into `set`; false (with the reason added as a test failure) when any step fails.
-bool SolveAndRead(AnlModel& model, AnlResltCase& resultCase, const std::filesystem::path& deck, FerResultSet& set);
+// Writes the model's static deck to `deck` with one result case and the writer's output request
+// bits `outputs` (0: its defaults), runs the solver to its end and reads the results into `set`;
+// false (with the reason added as a test failure) when any step fails.
+bool SolveAndRead(AnlModel& model, AnlResltCase& resultCase, const std::filesystem::path& deck, FerResultSet& set,
+                  std::uint32_t outputs = 0);
 
 // Steel in SI units at 293.15 K: density 7850, modulus 2.1e11, Poisson's ratio 0.3, yield 2.5e8,
 // ultimate 4e8, conductivity 50, expansion 1.2e-5, specific heat 450. The caller takes ownership

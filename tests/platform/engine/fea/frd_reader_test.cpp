@@ -227,6 +227,83 @@ TEST_F(FrdReaderTest, EnergyAndErrorEstimateAreReadByNode) {
 }
 
 // The printed output beside the results file gives each element's energy: the blocks of two
+// The deck beside the results gives the applied loads of the steps that ask for them: each loaded
+// node's *CLOAD values in force in the step (a node set named by them too, later lines replacing
+// earlier ones, OP=NEW starting afresh), in native units; a buckling run's modes all take its one
+// step's. A deck that asks nothing gives none; one whose loads cannot be read is a problem naming
+// it, and the set stays empty.
+TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
+  const std::string frd = Write(TwoCases());
+  const std::string model = "*NODE\n1,0,0,0\n2,1,0,0\n*NSET, NSET=TIP\n2\n";
+  const std::string firstStep = "*STEP\n*STATIC\n*CLOAD\nTIP,1,7\n2,1,10\n1,3,-4\n2,2,0\n*NODE FILE\nU\n";
+  const std::string secondStep = "*STEP\n*STATIC\n*CLOAD, OP=NEW\n2,2,5\n*NODE FILE\nU\n";
+  const std::string ask = "** OUTPUT APPLIED LOADS\n", end = "*END STEP\n";
+  struct Row {
+    const char* name;
+    std::string deck;
+    bool result;
+    std::vector<long> ids;  // of each asking step's subset
+    std::vector<double> values;
+    int subsets;
+  };
+  const Row rows[] = {
+      {"the first step asks",
+       model + firstStep + ask + end + secondStep + end,
+       true,
+       {1, 2},
+       {0, 0, -4, 4, 10, 0, 0, 10},
+       1},
+      {"the second step asks", model + firstStep + end + secondStep + ask + end, true, {2}, {0, 5, 0, 5}, 2},
+      {"no step asks", model + firstStep + end + secondStep + end, false, {}, {}, 0},
+  };
+  CaeUnitSystem dynes;  // 1e-5 N
+  dynes.SetUnit(CaeUtForce, CaeDyne);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::ofstream(dir / "job.inp", std::ios::binary) << r.deck;
+    FerResultSet set(CaeString("Static"));
+    ASSERT_TRUE(Succeeded(FrdReader::Read(frd, AnlStress, dynes, set)));
+    const FerResult* applied = set.FindResult(FerQtyAppliedLoad);
+    ASSERT_EQ(applied != nullptr, r.result);
+    if (!applied) continue;
+    EXPECT_EQ(applied->Name(), "Applied Load");
+    ASSERT_EQ(applied->NumNodalSubsets(), r.subsets);
+    EXPECT_EQ(applied->NodeIds(r.subsets - 1), r.ids);
+    const std::vector<double>& newtons = applied->NodeValues(r.subsets - 1);
+    ASSERT_EQ(newtons.size(), r.values.size());
+    for (std::size_t i = 0; i < newtons.size(); ++i)
+      EXPECT_NEAR(newtons[i], 1e-5 * r.values[i], 1e-18) << "the file's dynes in newtons, value " << i;
+    if (r.subsets == 2) {
+      EXPECT_TRUE(applied->NodeIds(0).empty()) << "the first step did not ask";
+    }
+  }
+
+  // Every mode of a buckling run shows the loads of its one step.
+  const std::string modes = Header(101, 0.0) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" + Header(102, 2.5) +
+                            kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n" + Header(103, 4.0) + kDisplacementHead +
+                            Values(1, {1, 0, 0}) + " -3\n 9999\n";
+  std::ofstream(dir / "job.inp", std::ios::binary) << model + "*STEP\n*BUCKLE\n2\n*CLOAD\n2,1,-10\n" + ask + end;
+  FerResultSet buckling(CaeString("Buckling"));
+  ASSERT_TRUE(Succeeded(FrdReader::Read(Write(modes), AnlBuckling, CaeUnitSystem(), buckling)));
+  ASSERT_EQ(buckling.NumSubSets(), 2);
+  const FerResult* reference = buckling.FindResult(FerQtyAppliedLoad);
+  ASSERT_NE(reference, nullptr);
+  ASSERT_EQ(reference->NumNodalSubsets(), 2);
+  for (int mode = 0; mode < 2; ++mode) {
+    EXPECT_EQ(reference->NodeIds(mode), std::vector<long>{2}) << "mode " << mode + 1;
+    EXPECT_EQ(reference->NodeValues(mode), (std::vector<double>{-10, 0, 0, 10})) << "mode " << mode + 1;
+  }
+
+  std::ofstream(dir / "job.inp", std::ios::binary) << model + "*STEP\n*STATIC\n*CLOAD\n2,1,ten\n" + ask;
+  FerResultSet untouched(CaeString("Static"));
+  const kestrum::Status damaged = FrdReader::Read(Write(TwoCases()), AnlStress, CaeUnitSystem(), untouched);
+  ASSERT_FALSE(damaged);
+  EXPECT_NE(damaged.problem().file.find("job.inp"), std::string::npos) << ProblemText(damaged);
+  EXPECT_NE(damaged.problem().message.find("applied loads"), std::string::npos) << ProblemText(damaged);
+  EXPECT_EQ(untouched.NumResults(), 0);
+  EXPECT_EQ(untouched.NumSubSets(), 0);
+}
+
 // element sets in one step merge, a set named again starts the next step, totals are passed over.
 TEST_F(FrdReaderTest, ElementEnergiesComeFromThePrintedOutput) {
   const std::string frd = Write(TwoCases());

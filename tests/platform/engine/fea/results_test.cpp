@@ -299,7 +299,8 @@ TEST_F(ResultsTest, RowsAreAMeshsNodesOnlyInItsOrder) {
 }
 
 TEST_F(ResultsTest, ResultNamesAndQuantityTypes) {
-  for (int type : {FerQtyStress, FerQtyStrain, FerQtyDisplacement, FerQtyTemperature, FerQtyHeatFlux, FerQtyMaterial}) {
+  for (int type : {FerQtyStress, FerQtyStrain, FerQtyDisplacement, FerQtyTemperature, FerQtyHeatFlux, FerQtyAppliedLoad,
+                   FerQtyMaterial}) {
     FerResult result(type);
     EXPECT_FALSE(result.Name().IsEmpty());
     EXPECT_EQ(FerResult::NameToType(result.Name()), type) << result.Name().Text();

@@ -340,6 +340,53 @@ TEST_F(ViewOptionsTest, ArrowsSitAtTheNodesAndPointAlongTheVector) {
   EXPECT_NEAR(longest, 0.1 * std::sqrt(3.0), 1e-12);
 }
 
+// A quadratic face's loads sit at its mid-side nodes, which are no corners of the outer faces: the
+// applied loads' arrows sit at the loaded nodes alone, each along its force, the largest as long
+// as asked. The deformed shape does not move them: it comes from the displacements.
+TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
+  FerResultSet set(CaeString("Tet"));
+  auto mesh = std::make_shared<FerMesh>();
+  // Corners 1-4, then the mid-side nodes of edges 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+  const double nodes[10][3] = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
+                               {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+  for (int i = 0; i < 10; ++i) {
+    mesh->nodeIds.push_back(i + 1);
+    mesh->coordinates.insert(mesh->coordinates.end(), nodes[i], nodes[i] + 3);
+  }
+  mesh->elementIds = {1};
+  mesh->elementTypes = {FerMesh::kTet10};
+  mesh->elementStarts = {0, 10};
+  mesh->elementNodes = mesh->nodeIds;
+  set.SetMesh(mesh);
+  set.AddSubSet(new FerResultSubSet(1.0));
+  // The face z = 0 pushed down: its three mid-side nodes, the first with twice the others' share.
+  auto* applied = new FerResult(FerQtyAppliedLoad);
+  applied->SetNodalData(0, {5, 6, 7}, {0, 0, -2, 2, 0, 0, -1, 1, 0, 0, -1, 1});
+  set.AddResult(applied);
+  EXPECT_FALSE(applied->CanShowAsColors());
+  FerDispSettings settings;
+  settings.SetResultSet(CaeString("Tet"));
+  FerSymbolSetting symbol;
+  symbol.Visible(1);
+  symbol.SetResult(FerQtyAppliedLoad);
+  symbol.SetComponent(8);
+  symbol.SetMethod(0);
+  symbol.SetFixedSize(0.4);
+  settings.SetSymbolSettings(symbol);
+  const FerPicture picture = FerRenderView(settings, &set, "", kWidth, kHeight);
+  ASSERT_EQ(picture.symbols.size(), 3u);
+  for (const FerSymbol& s : picture.symbols) {
+    EXPECT_TRUE(s.arrow);
+    EXPECT_DOUBLE_EQ(s.at[2], 0.0);
+    const bool first = s.at[0] == 0.5 && s.at[1] == 0.0;
+    EXPECT_TRUE(first || (s.at[0] == 0.5 && s.at[1] == 0.5) || (s.at[0] == 0.0 && s.at[1] == 0.5))
+        << s.at[0] << " " << s.at[1];
+    EXPECT_DOUBLE_EQ(s.tip[0], s.at[0]);
+    EXPECT_DOUBLE_EQ(s.tip[1], s.at[1]);
+    EXPECT_NEAR(s.tip[2], first ? -0.4 : -0.2, 1e-12);
+  }
+}
+
 // Stress has element values: its marks can sit at element centroids or at the outer faces'.
 TEST_F(ViewOptionsTest, MarksSitAtCentroidsOrFaceCentres) {
   const std::unique_ptr<FerResultSet> set = Cube();

@@ -209,8 +209,11 @@ std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, 
     if (requests.IsSet(m.request)) bits |= m.writer;
   // Adaptivity and the design doctor refine by the error estimate that comes with the stresses.
   if ((bits & AnlWriter::kOutStress) && QuadraticSolidStatic(model)) bits |= AnlWriter::kOutErrorEstimate;
-  unwritten = requests.IsSet(kUIOutAppliedLoads) || requests.IsSet(kUIOutElementForces);
+  // Applied loads come from the deck, not the solver: they still need a solver result beside them.
   if (bits == 0) bits = model.Type() == AnlHeatTransfer ? AnlWriter::kOutTemperature : AnlWriter::kOutDisplacement;
+  const bool loadsShown = model.Type() == AnlStress || model.Type() == AnlBuckling;
+  if (requests.IsSet(kUIOutAppliedLoads) && loadsShown) bits |= AnlWriter::kOutAppliedLoads;
+  unwritten = requests.IsSet(kUIOutElementForces) || (requests.IsSet(kUIOutAppliedLoads) && !loadsShown);
   return bits;
 }
 

@@ -38,10 +38,11 @@ struct UIModeSettings {
   int method = 0;
 };
 
-// The deck writer's output bits for the sheet's requests on `model`. Applied loads and element
-// forces are no solver output: `unwritten` tells whether either was asked for. A request that maps
-// to nothing still asks for the model's primary nodal result (displacements, or temperatures for
-// heat transfer): the writer reads no bits at all as "its defaults".
+// The deck writer's output bits for the sheet's requests on `model`. Element forces are no solver
+// output, and applied loads are shown for stress and buckling models only: `unwritten` tells
+// whether either was asked for where it cannot be given. Requests that map to no solver output
+// still ask for the model's primary nodal result (displacements, or temperatures for heat
+// transfer): the writer reads no bits at all as "its defaults".
 std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, bool& unwritten);
 
 // Makes the live deferred meshes not made yet (flushing the graphics when any was made); a mesh

@@ -31,7 +31,7 @@ const Request kRequests[] = {
     {IDC_OUT_DISPLACEMENTS, &CSubmitOutputPP::m_bDisplacements, kUIOutDisplacements, {1, 1, 1, 0}, {1, 1, 1, 0}},
     {IDC_OUT_ELEMENT_FORCES, &CSubmitOutputPP::m_bElementForces, kUIOutElementForces, {1, 1, 1, 0}, {0, 0, 0, 0}},
     {IDC_OUT_FLUX, &CSubmitOutputPP::m_bFlux, kUIOutFlux, {0, 0, 0, 1}, {0, 0, 0, 1}},
-    // The solver reports no applied loads: none is asked for by default, heat transfer included.
+    // Applied loads are shown for stress and buckling, never by default; heat transfer refuses them.
     {IDC_OUT_APPLIED_LOADS, &CSubmitOutputPP::m_bAppliedLoads, kUIOutAppliedLoads, {1, 0, 1, 1}, {0, 0, 0, 0}},
     {IDC_OUT_REACTION_FORCES, &CSubmitOutputPP::m_bReactionForces, kUIOutReactionForces, {1, 1, 1, 1}, {1, 0, 0, 1}},
     {IDC_OUT_STRAIN, &CSubmitOutputPP::m_bStrain, kUIOutStrain, {1, 1, 1, 0}, {0, 0, 0, 0}},
@@ -67,8 +67,8 @@ std::string ShortUnitName(int unit) {
 
 BEGIN_MESSAGE_MAP(CSubmitOutputPP, CUIPage)
 ON_BN_CLICKED(IDC_ADAPT_USE, OnUseAdaptivity)
-ON_BN_CLICKED(IDC_OUT_APPLIED_LOADS, OnUnavailableRequest)
-ON_BN_CLICKED(IDC_OUT_ELEMENT_FORCES, OnUnavailableRequest)
+ON_BN_CLICKED(IDC_OUT_APPLIED_LOADS, OnAppliedLoads)
+ON_BN_CLICKED(IDC_OUT_ELEMENT_FORCES, OnElementForces)
 END_MESSAGE_MAP()
 
 CSubmitOutputPP::CSubmitOutputPP() : CUIPage(IDD_SUBMIT_OUTPUT, kTemplateHelpBase + IDD_SUBMIT_OUTPUT) {
@@ -127,19 +127,23 @@ void CSubmitOutputPP::EnableAdaptivity() {
 
 void CSubmitOutputPP::OnUseAdaptivity() { EnableAdaptivity(); }
 
-// The solver's output has neither applied loads nor element forces: a tick on either is refused
-// as it is made, so that the person is not told only after the submission.
-void CSubmitOutputPP::OnUnavailableRequest() {
-  bool refused = false;
-  for (int id : {IDC_OUT_APPLIED_LOADS, IDC_OUT_ELEMENT_FORCES}) {
-    auto* box = static_cast<CButton*>(GetDlgItem(id));
-    if (!box || box->GetCheck() != BST_CHECKED) continue;
-    box->SetCheck(BST_UNCHECKED);
-    refused = true;
-  }
-  m_bAppliedLoads = FALSE;
-  m_bElementForces = FALSE;
-  if (refused) CadMessageBoxId(IDS_OUTPUT_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
+// A request that cannot be given is refused as it is ticked, so that the person is not told only
+// after the submission: the tick is taken back with `reason`.
+void CSubmitOutputPP::Refuse(int control, BOOL& member, UINT reason) {
+  member = FALSE;
+  auto* box = static_cast<CButton*>(GetDlgItem(control));
+  if (!box || box->GetCheck() != BST_CHECKED) return;
+  box->SetCheck(BST_UNCHECKED);
+  CadMessageBoxId(reason, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The solver gives no forces by element for solid elements.
+void CSubmitOutputPP::OnElementForces() { Refuse(IDC_OUT_ELEMENT_FORCES, m_bElementForces, IDS_OUTPUT_UNAVAILABLE); }
+
+// The applied loads are the nodal loads of the deck; a heat transfer deck gives its fluxes and
+// convection on element faces, which have no values by node.
+void CSubmitOutputPP::OnAppliedLoads() {
+  if (m_nAnalysisType == 3) Refuse(IDC_OUT_APPLIED_LOADS, m_bAppliedLoads, IDS_HEAT_APPLIED_LOADS_UNAVAILABLE);
 }
 
 BOOL CSubmitOutputPP::OnKillActive() {

@@ -40,11 +40,13 @@ class CSubmitOutputPP : public CUIPage {
 
  protected:
   void OnUseAdaptivity();
-  void OnUnavailableRequest();
+  void OnElementForces();
+  void OnAppliedLoads();
   DECLARE_MESSAGE_MAP()
 
  private:
   void EnableAdaptivity();
+  void Refuse(int control, BOOL& member, UINT reason);
 };
 
 class CSubmitAdaptivityPP : public CUIPage {

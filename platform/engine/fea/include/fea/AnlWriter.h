@@ -55,7 +55,9 @@ class AnlWriter {
  public:
   // Output request bits (SetOutputRequests). No bit set: what the analysis type shows
   // (displacements and stresses, with strain energies for a static analysis of solids and the
-  // stress error estimate when they are quadratic; or temperatures and heat fluxes).
+  // stress error estimate when they are quadratic; or temperatures and heat fluxes). Applied
+  // loads are no solver output: a stress or buckling step that asks for them says so in the deck,
+  // and the results reader shows that step's nodal loads (FrdReader.h).
   enum : std::uint32_t {
     kOutDisplacement = 1,
     kOutStress = 2,
@@ -64,6 +66,7 @@ class AnlWriter {
     kOutTemperature = 16,
     kOutHeatFlux = 32,
     kOutStrainEnergy = 64,
+    kOutAppliedLoads = 128,
     kOutErrorEstimate = 512,
   };
   // Above this many nodes a static or heat step uses the solver's iterative equation solver,

@@ -2,8 +2,9 @@
 // supplied by the system, the model (analysis type, result set and subsets, materials with their
 // temperature rows, the loads, restraints and thermal conditions with their values and where they
 // act, each mesh's nodes and elements), and for each result quantity asked for each component's
-// minimum and maximum with the node and its place, and a picture of the quantity's contours: a
-// PNG file beside the report ("<report>-<quantity>.png", linked by its bare name). Values are in
+// minimum and maximum with the node and its place, and a picture of the quantity's contours (of
+// its symbols, for a quantity without colours): a PNG file beside the report
+// ("<report>-<quantity>.png", linked by its bare name). Values are in
 // the host's units. Written as HTML (a complete document that an HTML checker accepts) or plain
 // text holding the same values.
 //

@@ -67,6 +67,7 @@ enum FerQuantityType : int {
   FerQtyStrainEnergy = 18,   // strain energy density at the nodes (energy per volume)
   FerQtyErrorEstimate = 19,  // the estimated stress error at the nodes, percent of the peak stress
   FerQtyElementEnergy = 20,  // strain energy stored in each element (energy), by element
+  FerQtyAppliedLoad = 21,    // the force the deck's loads apply at each loaded node (force)
   FerQtyMaterial = 29,       // the Concept material quantity
 };
 
@@ -123,7 +124,7 @@ class FerInfo {
 };
 
 // Whether a quantity is known only at nodes (displacement, temperature, strain energy density,
-// error estimate): its symbols sit at nodes.
+// error estimate, applied load): its symbols sit at nodes.
 int FerIsNodalOnly(int quantityType);
 
 class FerResult : public virtual CaeActive {
@@ -135,7 +136,8 @@ class FerResult : public virtual CaeActive {
   ~FerResult() override = default;
 
   // The quantity type of a result name ("Displacement", "Stress", "Strain", "Temperature",
-  // "Heat Flux", "Strain Energy", "Error Estimate", "Material"); 0 for any other name.
+  // "Heat Flux", "Strain Energy", "Error Estimate", "Applied Load", "Material"); 0 for any other
+  // name.
   static int NameToType(const CaeString& name);
 
   const CaeString& Name() const { return name_; }
@@ -150,8 +152,8 @@ class FerResult : public virtual CaeActive {
   // is a percentage and has no unit.
   CaeUnitType UnitType() const;
   static constexpr int kMaxComponents = 11;
-  // The name of component i (0-based) of the quantity; empty past the last one. Displacement and
-  // heat flux: X, Y, Z, Magnitude; stress and strain: the equivalent value (von Mises), the three
+  // The name of component i (0-based) of the quantity; empty past the last one. Displacement,
+  // heat flux and applied load: X, Y, Z, Magnitude; stress and strain: the equivalent value (von Mises), the three
   // principal values (largest first), then XX, YY, ZZ, XY, YZ, ZX; temperature, strain energy
   // density and error estimate: one.
   CaeString CompName(int i) const;

@@ -13,12 +13,18 @@
 // element) and, when printed there, each element's stresses and strains averaged over its
 // integration points: these are the element values of the stress and strain results, with the
 // same components (von Mises or equivalent strain first) and units as their nodal values, one
-// element subset per step or mode. Values are converted from the file's unit system to the native one.
+// element subset per step or mode. The input deck beside the file (same name, ".inp"), when
+// there is one and a stress or buckling step of it asks for its applied loads (AnlWriter's
+// kOutAppliedLoads), gives the applied-loads result: at each loaded node the sum of the nodal
+// loads the deck wrote for the step (face loads and pressures as their consistent nodal forces),
+// in that step's subset, or in every mode of a buckling run of one step. The solver's nodal
+// forces are no source for it: at a support they hold the reaction as well. Values are converted
+// from the file's unit system to the native one.
 //
 // The file is read whole and parsed by plain character scanning. A damaged file (a truncated block,
-// an unreadable number, a missing end record, an unreadable element energy, stress or strain) is
-// a problem naming the file and its line, and the result set is left exactly as it was: nothing
-// half-read is kept.
+// an unreadable number, a missing end record, an unreadable element energy, stress or strain, a
+// deck asking for applied loads whose loads cannot be read) is a problem naming the file and its
+// line, and the result set is left exactly as it was: nothing half-read is kept.
 #pragma once
 
 #include <functional>

@@ -365,18 +365,30 @@ void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& res
   FerDisplay* display = FerDisplay::GetCurrent();
   const std::filesystem::path report(path);
   const std::string file = report.stem().string() + "-" + FilePart(result.Name().Str()) + ".png";
-  const int component = result.QuantityType() == FerQtyDisplacement && result.NumComponents() > 3 ? 8 : 1;
-  const std::string alt = result.Name().Str() + " (" + result.CompName(component == 8 ? 3 : 0).Str() + ") contours";
+  // Displacements and applied loads are shown by their magnitude, the fourth component.
+  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad;
+  const int component = magnitude && result.NumComponents() > 3 ? 8 : 1;
+  // A quantity that has no colours (the applied loads) is drawn as its symbols on the bare mesh.
+  const bool symbols = !result.CanShowAsColors() && result.CanShowAsSymbol();
+  const std::string alt = result.Name().Str() + " (" + result.CompName(component == 8 ? 3 : 0).Str() + ") " +
+                          (symbols ? "symbols" : "contours");
   std::string error = "there is no results display";
   if (display) {
     FerDispSettings settings = display->Settings();
     FerColorSetting color = settings.GetColorSettings();
     color.SetResult(result.QuantityType());
     color.SetComponent(component);
-    color.Visible(1);
+    color.Visible(symbols ? 0 : 1);
     color.UseFactorOfSafety(0);
     color.SetRangeType(1);
     settings.SetColorSettings(color);
+    if (symbols) {
+      FerSymbolSetting symbol = settings.GetSymbolSettings();
+      symbol.SetResult(result.QuantityType());
+      symbol.SetComponent(component);
+      symbol.Visible(1);
+      settings.SetSymbolSettings(symbol);
+    }
     if (display->SaveViewPicture(settings, (report.parent_path() / file).string(), error)) {
       pictures_.push_back({lines.size() - 1, file, alt});
       return;

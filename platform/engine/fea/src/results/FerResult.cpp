@@ -137,6 +137,17 @@ constexpr Quantity kQuantities[] = {
     // The estimate is of the stresses, the mode shapes or the heat flux by analysis: one name for all.
     {FerQtyErrorEstimate, "Error Estimate", CaeUtNone, {"Error Estimate"}, {}, false, true, false, false},
     {FerQtyElementEnergy, "Element Strain Energy", CaeUtEnergy, {"Energy"}, {}, false, true, false, false},
+    // Forces at the nodes where loads act, drawn as arrows there. Not as colours: the corners of a
+    // quadratic face carry none of its load, so no element face has a value at every corner.
+    {FerQtyAppliedLoad,
+     "Applied Load",
+     CaeUtForce,
+     {"X", "Y", "Z", "Magnitude"},
+     {"R", "T", "Z", "Magnitude"},
+     false,
+     false,
+     false,
+     true},
     {FerQtyMaterial, "Material", CaeUtNone, {"Density"}, {}, false, true, false, false},
 };
 
@@ -150,7 +161,7 @@ const Quantity* FindQuantity(int type) {
 
 int FerIsNodalOnly(int quantityType) {
   return quantityType == FerQtyDisplacement || quantityType == FerQtyTemperature ||
-         quantityType == FerQtyStrainEnergy || quantityType == FerQtyErrorEstimate;
+         quantityType == FerQtyStrainEnergy || quantityType == FerQtyErrorEstimate || quantityType == FerQtyAppliedLoad;
 }
 
 FerResult::FerResult(int quantityType) { SetQuantityType(quantityType); }
@@ -477,6 +488,7 @@ const char* FerQuantityName(int quantityType) {
     case FerQtyStrainEnergy: return "Strain Energy";
     case FerQtyErrorEstimate: return "Error Estimate";
     case FerQtyElementEnergy: return "Element Energy";
+    case FerQtyAppliedLoad: return "Applied Load";
     case FerQtyMaterial: return "Material";
     default: return "Result";
   }

@@ -17,6 +17,7 @@
 #include "fea/FerResult.h"
 #include "kestrum/text.h"
 #include "results/DatReader.h"
+#include "solve/Balance.h"
 
 namespace {
 
@@ -480,6 +481,45 @@ void AddElementTensors(FerResultSet& set, const char* kindName, std::vector<fea_
   }
 }
 
+// The deck beside the results file (same name, ".inp"), when there is one, gives the loads of the
+// steps that ask for them to be shown; none without a deck or a step that asks.
+kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const std::string& frdPath) {
+  const std::filesystem::path deck = std::filesystem::path(frdPath).replace_extension(".inp");
+  std::error_code missing;
+  if (!std::filesystem::exists(deck, missing)) return std::vector<fea_detail::StepAppliedLoads>{};
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(deck);
+  if (!text) return text.problem();
+  auto loads = fea_detail::AppliedLoads(*text);
+  if (!loads)
+    return kestrum::Problem{"the applied loads asked for cannot be read from the deck: " + loads.problem().message,
+                            deck.string(), 0};
+  return loads;
+}
+
+// The applied-loads result: each subset the loads of the deck's step it was computed from. A
+// static run writes one subset per step; a buckling run's modes all come from its one step.
+void AddAppliedLoads(FerResultSet& set, AnlType type, std::vector<fea_detail::StepAppliedLoads>& steps,
+                     const CaeUnitSystem& units) {
+  if (steps.empty() || (type != AnlStress && type != AnlBuckling)) return;
+  if (type == AnlBuckling && steps.size() != 1) return;
+  auto result = std::make_unique<FerResult>(FerQtyAppliedLoad);
+  result->SetFieldValue(1);
+  bool any = false;
+  for (int subset = 0; subset < set.NumSubSets(); ++subset) {
+    const std::size_t step = type == AnlBuckling ? 0 : static_cast<std::size_t>(subset);
+    if (step >= steps.size() || !steps[step].asked) continue;
+    Block block;
+    block.kind = FindKind("FORC");
+    block.components = 3;
+    block.ids = steps[step].forces.ids;
+    block.values = steps[step].forces.values;
+    std::vector<double> values = Expand(block, units);
+    result->SetNodalData(subset, std::move(block.ids), std::move(values));
+    any = true;
+  }
+  if (any) set.AddResult(result.release());
+}
+
 struct Parsed {
   std::vector<Subset> subsets;
   FerMesh mesh;  // file units
@@ -539,6 +579,8 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   kestrum::Result<PrintedOutput> read = ReadPrintedOutput(path);
   if (!read) return read.problem();
   PrintedOutput& printed = *read;
+  kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> applied = ReadAppliedLoads(path);
+  if (!applied) return applied.problem();
   FerResultSet* set = target();
   if (!set) return kestrum::Problem{"no result set was given for the results", path, 0};
   Fill(*set, type, subsets, fileUnits);
@@ -546,6 +588,7 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   if (!printed.energies.empty()) set->AddResult(ElementEnergy(printed.energies, fileUnits).release());
   AddElementTensors(*set, "STRESS", printed.stresses, fileUnits);
   AddElementTensors(*set, "TOSTRAIN", printed.strains, fileUnits);
+  AddAppliedLoads(*set, type, *applied, fileUnits);
   return kestrum::Ok();
 }
 

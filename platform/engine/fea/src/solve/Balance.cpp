@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "kestrum/text.h"
+#include "solve/DeckText.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -41,6 +42,7 @@ struct StepLoads {
   bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
   std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
+  bool loadsShown = false;                       // the step asks for its loads as a result
 };
 
 struct Deck {
@@ -101,7 +103,11 @@ class DeckParser {
       if (end == std::string_view::npos) end = text_.size();
       const std::string_view line = kestrum::Trim(text_.substr(pos, end - pos));
       pos = end + 1;
-      if (line.empty() || line.rfind("**", 0) == 0) continue;
+      if (line.empty()) continue;
+      if (line.rfind("**", 0) == 0) {
+        if (Upper(line) == kAppliedLoadsRequest) Current().loadsShown = true;
+        continue;
+      }
       if (line.front() == '*')
         Keyword(Upper(line));
       else
@@ -141,6 +147,7 @@ class DeckParser {
       deck_.steps.push_back(deck_.steps.empty() ? deck_.model : deck_.steps.back());
       deck_.steps.back().isStatic = false;
       deck_.steps.back().forcesWritten = false;
+      deck_.steps.back().loadsShown = false;
       deck_.steps.back().energySets.clear();
     } else if (name == "STATIC") {
       Current().isStatic = true;
@@ -411,6 +418,30 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
       return worked;
   }
   return kestrum::Ok();
+}
+
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view text) {
+  const Deck deck = DeckParser(text).Parse();
+  std::vector<StepAppliedLoads> steps;
+  // The parser stops at the first line it cannot read, before any request further on.
+  if (!deck.readable && text.find(kAppliedLoadsRequest) != std::string_view::npos)
+    return Trouble("the deck's loads cannot be read");
+  if (std::none_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& s) { return s.loadsShown; })) return steps;
+  for (const StepLoads& step : deck.steps) {
+    StepAppliedLoads shown;
+    shown.asked = step.loadsShown;
+    if (shown.asked) {
+      std::map<long, Vec> byNode;
+      for (const auto& [key, value] : step.loads)
+        if (key.second >= kDofMoveX && key.second <= kDofMoveZ) byNode[key.first][key.second - kDofMoveX] += value;
+      for (const auto& [id, force] : byNode) {
+        shown.forces.ids.push_back(id);
+        shown.forces.values.insert(shown.forces.values.end(), force.begin(), force.end());
+      }
+    }
+    steps.push_back(std::move(shown));
+  }
+  return steps;
 }
 
 }  // namespace fea_detail

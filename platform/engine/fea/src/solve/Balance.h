@@ -54,4 +54,15 @@ inline constexpr double kEnergyTolerance = 1e-3;
 kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
                              const std::vector<ElementValues>* energies = nullptr);
 
+// The loads a step of a deck applies, node by node, when the step asks for them to be shown
+// (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per
+// node in the deck's units. A step that does not ask has none.
+struct StepAppliedLoads {
+  bool asked = false;
+  FrdReader::NodalVectors forces;
+};
+// One entry per step of the deck, or none when no step asks; a Problem when a step asks and the
+// deck cannot be read (a load line without numbers, a node set it does not define).
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view deck);
+
 }  // namespace fea_detail

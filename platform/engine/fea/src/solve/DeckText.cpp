@@ -1091,6 +1091,9 @@ class DeckBuilder {
         elementEnergy = true;
       }
       if (wants(AnlWriter::kOutErrorEstimate, solidStatic && quadratic)) element.push_back("ERR");
+      // The solver writes no applied loads: the results reader takes the step's loads from the deck.
+      if ((asked & AnlWriter::kOutAppliedLoads) && (type_ == AnlStress || type_ == AnlBuckling))
+        Line(std::string(kAppliedLoadsRequest));
     }
     auto join = [](const std::vector<std::string>& items) {
       std::string s;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "amg/CaeString.h"
@@ -27,6 +28,10 @@ struct DeckRequest {
   double tempConv = 0.0;  // percent; 0: the solver's own criterion
   int type = -1;          // the analysis (AnlType) the deck runs; -1: the model's
 };
+
+// The comment line a step's output requests carry when its nodal loads (the *CLOAD values in
+// force in the step) are to be shown as the applied-loads result. The solver passes over it.
+inline constexpr std::string_view kAppliedLoadsRequest = "** OUTPUT APPLIED LOADS";
 
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.
 // `ignored` is set when conditions that do not apply to the analysis type were left out.

@@ -327,11 +327,18 @@ class CaepTopoLbcEntOf : public CaepLbcEntOf<Engine>, public AcTopoAttribObject 
 
   // ---- re-resolution (AcTopoAttribObject) ----
   AmiObjectKey* TopoKey() const override { return CaepBaseLbcEnt::TopoKey(); }
-  bool TopologyLost() const override { return CaepBaseLbcEnt::TopologyLost() != 0; }
+  // Erased by its topology, or live and held erased because its key named nothing when it was read
+  // (undo reads it back before the part it lies on returns).
+  bool TopologyLost() const override {
+    return CaepBaseLbcEnt::TopologyLost() != 0 || (this->GeometryMissing() && !this->isErased());
+  }
   void ReviveTopology() override {
     // Revived because its key resolves again: the erased mark no longer waits for the geometry.
     this->GeometryFound();
-    this->erase(false);
+    if (this->isErased())
+      this->erase(false);
+    else
+      this->MarkAsNotErased();
   }
 
   // Erases the entity, then records that the topology took it.

@@ -386,6 +386,7 @@ Acad::ErrorStatus CaepMeshEnt::dwgInFields(AcDbDwgFiler* filer) {
   // The host's undo reads the record back into the live entity: what it read replaces the engine
   // mesh at once, since no post-load pass follows.
   const bool live = !awaitingRestore_ && (NumNodes() > 0 || NumElements() > 0);
+  const std::size_t pNodesBefore = pNodes_.size(), pElemsBefore = pElems_.size();
   try {
     ClearReadState();
     Record record(filer, 0);
@@ -396,23 +397,40 @@ Acad::ErrorStatus CaepMeshEnt::dwgInFields(AcDbDwgFiler* filer) {
     awaitingRestore_ = 0;
     return Acad::eFilerError;
   }
-  if (filer->filerStatus() == Acad::eOk && live) {
+  if (filer->filerStatus() != Acad::eOk || !live) return filer->filerStatus();
+  if (filer->filerType() == AcDb::kUndoFiler && BodyAwayInHistory()) {
+    // Undo and redo replay the mesh's record before bringing back the part it lies on (or after
+    // taking it away): the engine mesh, made on that body, is kept as it is, and the body's return
+    // gives it its reference again. Rebuilt now, it would lose its body for good.
+    DropReadMesh();
+    pNodes_.resize(pNodesBefore);
+    pElems_.resize(pElemsBefore);
+    awaitingRestore_ = 0;
+  } else {
     Clear();
     RestoreEngineMesh();
   }
   return filer->filerStatus();
 }
 
+// The engine mesh still stands on a reference while the body key names nothing: its body went away
+// after the mesh was made on it.
+bool CaepMeshEnt::BodyAwayInHistory() const { return GetTopoRef() != nullptr && refOfKey(bodyKey_) == nullptr; }
+
 void CaepMeshEnt::ClearReadState() {
+  DropReadMesh();
+  faceKeys_.Clear();
+  edgeKeys_.Clear();
+  vertexKeys_.Clear();
+}
+
+void CaepMeshEnt::DropReadMesh() {
   groups_.RemoveAll();
   sharedNodeElements_.RemoveAll();
   sharedNodes_.clear();
   readElements_.RemoveAll();
   readBodyNodes_.RemoveAll();
   readFreeNodes_.RemoveAll();
-  faceKeys_.Clear();
-  edgeKeys_.Clear();
-  vertexKeys_.Clear();
 }
 
 void CaepMeshEnt::ReadFields(Record& record) {
@@ -707,9 +725,11 @@ void CaepMeshEnt::UponTopoRefModify() {
   if (isWriteEnabled()) recordGraphicsModified(true);
 }
 
+// Its body went away: the entity erases itself, and with it its sub-model and mesh uses (subErase),
+// so that the body's return brings all of them back (UnErase). The erase clears the flag; it is
+// set afterwards.
 void CaepMeshEnt::UponTopoRefErase() {
-  AmgMesh::UponTopoRefErase();
-  topologyLost_ = 1;
+  if (erase(true) == Acad::eOk) topologyLost_ = 1;
 }
 
 CaepAnlSubModelObj* CaepMeshEnt::FindSubModel() {

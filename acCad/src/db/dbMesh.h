@@ -183,6 +183,9 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   void WriteFields(Record& record) const;
   void ReadFields(Record& record);
   void ClearReadState();
+  // Empties the nodes and elements read (the keys stay).
+  void DropReadMesh();
+  bool BodyAwayInHistory() const;
   void RestoreOnTopology();
   void RebindBodyKey(AcTopoRef* ref);
   void ReleaseBodyKey();

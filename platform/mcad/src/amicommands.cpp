@@ -96,6 +96,32 @@ int partCommand() {
   return RTNORM;
 }
 
+// Erases the part of that name with its solid (one undo step): what sits on its faces, edges and
+// vertices goes with it and comes back when UNDO brings the part back.
+int eraseCommand() {
+  AcDbDatabase* db = currentDatabase();
+  std::string name;
+  if (!db || !askText("\nPart to erase: ", name)) return RTCAN;
+  AcDbObjectId id = mcadFindComponent(db, name);
+  if (id.isNull()) {
+    acutPrintf("\nNo part named %s. Nothing was erased.\n", name.c_str());
+    return RTERROR;
+  }
+  AmiPartEntity* entity = nullptr;
+  if (acdbOpenObject(entity, id, AcDb::kForWrite) != Acad::eOk) {
+    acutPrintf("\nPart %s cannot be changed now. Nothing was erased.\n", name.c_str());
+    return RTERROR;
+  }
+  const Acad::ErrorStatus status = entity->erase();
+  entity->close();
+  if (status != Acad::eOk) {
+    acutPrintf("\nPart %s cannot be erased. Nothing was erased.\n", name.c_str());
+    return RTERROR;
+  }
+  acutPrintf("\nPart %s erased.\n", name.c_str());
+  return RTNORM;
+}
+
 void listParameters(AcDbDatabase* db) {
   if (const mcadkernel::ParameterSet* globals = mcadGlobals(db))
     for (const std::string& name : globals->names())
@@ -251,4 +277,5 @@ void mcadRegisterPartCommands() {
   cadhost::addHostCommand("PARAM", CommandContext::kDocument, paramCommand);
   cadhost::addHostCommand("PARTS", CommandContext::kDocument, partsCommand);
   cadhost::addHostCommand("KEY", CommandContext::kDocument, keyCommand);
+  cadhost::addHostCommand("ERASE", CommandContext::kDocument, eraseCommand);
 }

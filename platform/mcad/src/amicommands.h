@@ -1,4 +1,4 @@
-// The part modeller's host commands: PART, PARAM, PARTS and KEY.
+// The part modeller's host commands: PART, PARAM, PARTS, KEY and ERASE.
 #pragma once
 
 // Registers the commands with the host's command line (again after a host restart is harmless).

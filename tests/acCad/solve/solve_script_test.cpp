@@ -211,6 +211,65 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
         << report;
 }
 
+// The maxima SOLVESHOW printed for job `job` (NaN when it printed none).
+struct Maxima {
+  double displacement, vonMises;
+};
+Maxima MaximaOf(const std::string& output, const std::string& job) {
+  const std::string shown = Section(output, "Job " + job + " completed.");
+  return {After(shown, "Maximum displacement: "), After(shown, "Maximum von Mises stress: ")};
+}
+
+// Erasing the part takes the meshed body away: the mesh erases itself with its sub-model, both
+// leave the drawing's list and the Explorer, and a solve says the model has no mesh. UNDO brings
+// the part back and the mesh with it as it was (live, listed, not made again), and the model
+// solves to its first answer, again after the drawing is saved and opened.
+TEST(SolveScript, AMeshGoesWithItsBodyAndComesBackWithItThroughUndoAndAReopen) {
+  TempDir dir;
+  const std::string solve = "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\nSOLVESHOW\n";
+  const std::string look = "LIST\n@show\n";
+  const std::string script = ShippedUpTo(
+      "CAEP_EXPLORER", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                           "\nSOLVESHOW\n" + look + "ERASE plate\n" + look +
+                           "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\n@click IDOK\n"
+                           "UNDO 2\n" +
+                           look + solve + kestrum::test::reopenLines("plate.dwg") + look + solve + "QUIT\nN\n");
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the solve without a mesh
+  EXPECT_NE(run.output.find("1 line(s) failed:\n  line " + std::to_string(LineOf(script, "ERASE plate") + 3) +
+                            ": CAEP_ANALYZE\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("This model does not contain a mesh"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERASE undone"), std::string::npos) << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "Generated "), 1) << "meshed once, never again\n" << run.output;
+
+  const std::vector<std::string> lists = kestrum::test::commandOutputs(run.output, "LIST");
+  const std::vector<std::string> trees = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(lists.size(), 4u) << run.output;
+  ASSERT_EQ(trees.size(), 4u) << run.output;
+  const char* const states[] = {"solved", "erased", "undone", "reopened"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(states[i]);
+    const bool there = i != 1;
+    EXPECT_EQ(kestrum::test::has(lists[i], "CaepMeshEnt (1)"), there) << lists[i];
+    EXPECT_EQ(kestrum::test::has(lists[i], "CaepAnlSubModelObj (1)"), there) << lists[i];
+    // The made mesh's icon: one still to be made has another.
+    EXPECT_EQ(kestrum::test::has(trees[i], "SubModel1 [icon 109]"), there) << trees[i];
+    EXPECT_EQ(kestrum::test::has(trees[i], "SubModel1"), there) << trees[i];
+  }
+
+  const Maxima first = MaximaOf(run.output, "PlateJob1");
+  ASSERT_GT(first.displacement, 0) << run.output;
+  ASSERT_GT(first.vonMises, 0) << run.output;
+  for (const char* job : {"PlateJob2", "PlateJob3"}) {
+    SCOPED_TRACE(job);
+    const Maxima again = MaximaOf(run.output, job);
+    EXPECT_NEAR(again.displacement, first.displacement, 1e-9 * first.displacement) << run.output;
+    EXPECT_NEAR(again.vonMises, first.vonMises, 1e-9 * first.vonMises) << run.output;
+  }
+}
+
 // Points the host run at a configuration file of its own for the test's lifetime.
 class OwnConfiguration {
  public:

@@ -85,6 +85,32 @@ TEST(PartScript, KeysFollowEditsUndoAndASavedDrawing) {
   EXPECT_TRUE(contains(parts, "face block/pocket/bottom")) << out;
 }
 
+// ERASE takes a part and its keys away as one undo step; a name that names no part changes nothing.
+TEST(PartScript, EraseTakesAPartAndItsKeysAwayUntilUndo) {
+  TempDir dir;
+  ProgramRun run = runScript(dir,
+                             "PART plate_and_bracket.asm\n"
+                             "ERASE nothing\n"
+                             "ERASE base\n"
+                             "KEY base/plate/top\n"
+                             "KEY arm\n"
+                             "PARTS\n"
+                             "ERASE base\n"
+                             "UNDO 1\n"
+                             "KEY base/plate/top\n"
+                             "PARTS\n");
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the two names that named no part failed their lines
+  const std::string& out = run.output;
+  EXPECT_TRUE(contains(answerOf(out, "ERASE nothing"), "No part named nothing. Nothing was erased.")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "ERASE base", 1), "Part base erased.")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "KEY base/plate/top", 1), "stale")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "KEY arm"), "body, volume")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "PARTS", 1), "Parts in the drawing: 1")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "ERASE base", 2), "No part named base.")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "KEY base/plate/top", 2), "face, plane")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "PARTS", 2), "Parts in the drawing: 2")) << out;
+}
+
 TEST(PartScript, AssemblyGlobalsAndBadCommands) {
   TempDir dir;
   std::ofstream(dir / "broken.part") << "part p\nwedge w corner=(0,0,0)\n";

@@ -26,6 +26,9 @@ struct DeckRequest {
   double highMode = 0.0;
   double tempConv = 0.0;  // percent; 0: the solver's own criterion
   int type = -1;          // the analysis (AnlType) the deck runs; -1: the model's
+  // The solver program reads temperature tables of film coefficients and heat generations
+  // (AnlJob::SolverReadsHeatTables); without it such a table is refused.
+  bool heatTables = false;
 };
 
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.

@@ -1,8 +1,11 @@
-# The solver program: Debian's CalculiX built with its direct solver answered by CHOLMOD
-# (tools/solver). It lives in a cache outside the build tree, named after the source version and
-# a hash of the files it is made from, so that every clone on the machine shares one build.
+# The solver program: Debian's CalculiX built with its direct solver answered by CHOLMOD and with
+# film and flux routines that read temperature tables (tools/solver). It lives in a cache outside
+# the build tree, named after the source version and a hash of the files it is made from, so that
+# every clone on the machine shares one build.
 # KESTRUM_SOLVER_PROGRAM is its path; the engine takes it as its default solver program.
-set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c)
+set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
+    ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
+    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c)
 execute_process(COMMAND dpkg-query -W -f=\${Version} calculix-ccx OUTPUT_VARIABLE solver_version
                 RESULT_VARIABLE solver_query ERROR_QUIET)
 if(NOT solver_query EQUAL 0 OR solver_version STREQUAL "")

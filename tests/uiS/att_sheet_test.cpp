@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "amg/CaeConfig.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeExcept.h"
 #include "amg/CaeUnit.h"
@@ -83,6 +84,13 @@ class BuilderCad : public uistest::RecordingCad {
     for (AttTableTempValue* row : table) tables.back().emplace_back(row->Temp(), row->Value());
     return 1;
   }
+  int CreateHeatGeneration(CaeString name, int, double, int type, int, double value, CaeList<AttTableTempValue>& table,
+                           AcBrEntity* entity) override {
+    built.push_back(Built{"CreateHeatGeneration", type, name.Text(), {}, {value, 0.0, 0.0}, entity});
+    tables.emplace_back();
+    for (AttTableTempValue* row : table) tables.back().emplace_back(row->Temp(), row->Value());
+    return 1;
+  }
   void EditLbc(AttBaseLbc* old, CaeString name, int, double, int type, int* free, double* values,
                CaeCoordSys*) override {
     Built b{"EditLbc", type, name.Text(), {}, {}, nullptr};
@@ -109,7 +117,8 @@ class BuilderCad : public uistest::RecordingCad {
   std::vector<int> picks;
   std::vector<Built> built;
   std::vector<AttBaseLbc*> edited;
-  std::vector<std::vector<std::pair<double, double>>> tables;  // each convection's (temperature, film)
+  // each convection's or heat generation's (temperature, value)
+  std::vector<std::vector<std::pair<double, double>>> tables;
   std::vector<std::unique_ptr<AttModelTemp>> temperatures;
   bool failBuild = false;
 };
@@ -163,6 +172,18 @@ class AttSheetTest : public uistest::FrameTest {
     CPropertySheet& sheet = Sheet(window);
     sheet.SetActivePage(sheet.GetPageCount() - 1);
     ClickOnPage(window, IDC_GEOM_SOLID);
+  }
+  // The heat page's value by temperature.
+  static void TemperatureDependent(CWnd& window) {
+    Check(window, IDC_HEAT_TEMP_DEPENDENT);
+    Uncheck(window, IDC_HEAT_CONSTANT);
+  }
+  // Types the graph editor's current row, then moves one row down.
+  static void TypeRow(CWnd& editor, const char* temperature, const char* value) {
+    HWND page = dynamic_cast<CGraphEditDlg&>(editor).m_tablePage.m_hWnd;
+    EXPECT_EQ(mfc::userSetText(page, IDC_GTABLE_EDIT0, temperature), "");
+    EXPECT_EQ(mfc::userSetText(page, IDC_GTABLE_EDIT0 + 1, value), "");
+    EXPECT_EQ(mfc::userKey(page, IDC_GTABLE_LIST, VK_DOWN), "");
   }
 
  private:
@@ -548,27 +569,18 @@ TEST_F(AttSheetTest, TemperatureDependentConvectionWithoutTableIsRefused) {
 }
 
 // "Ta&ble..." edits the film coefficient against temperature in the graph editor: Cancel makes no
-// table; a table whose film coefficient changes with temperature is refused as it is typed (the
-// solver takes none) and leaves no table; OK on rows of one value makes the film graph, whose
+// table; with another CalculiX as the "Solver Program" (one without the built program's film and
+// flux routines) a table whose film coefficient changes with temperature is refused as it is
+// typed, saying why, and leaves no table; OK on rows of one value makes the film graph, whose
 // points reach the builder as its table.
 TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString("/usr/bin/ccx"), 0);
   std::string caption;
-  const auto temperatureDependent = [](CWnd& w) {
-    Check(w, IDC_HEAT_TEMP_DEPENDENT);
-    Uncheck(w, IDC_HEAT_CONSTANT);
-  };
-  // Types the current row's values, then moves one row down.
-  const auto typeRow = [](CWnd& editor, const char* temperature, const char* film) {
-    HWND page = dynamic_cast<CGraphEditDlg&>(editor).m_tablePage.m_hWnd;
-    EXPECT_EQ(mfc::userSetText(page, IDC_GTABLE_EDIT0, temperature), "");
-    EXPECT_EQ(mfc::userSetText(page, IDC_GTABLE_EDIT0 + 1, film), "");
-    EXPECT_EQ(mfc::userKey(page, IDC_GTABLE_LIST, VK_DOWN), "");
-  };
   const auto noGraph = [](const char* why) {
     return [why](CWnd& w) { EXPECT_EQ(dynamic_cast<CAttPS&>(w).m_heatPage.m_pFilmGraph, nullptr) << why; };
   };
   std::size_t boxesBefore = 0;
-  run({[](CWnd& w) { Type(w, IDC_HEAT_VALUE, "293.15"); }, temperatureDependent,
+  run({[](CWnd& w) { Type(w, IDC_HEAT_VALUE, "293.15"); }, TemperatureDependent,
        [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
        [&](CWnd& editor) {
          CString text;
@@ -578,22 +590,24 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
        },
        noGraph("Cancel made no graph"), [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
        [&](CWnd& editor) {
-         typeRow(editor, "300", "20");
-         typeRow(editor, "400", "30");
+         TypeRow(editor, "300", "20");
+         TypeRow(editor, "400", "30");
          boxesBefore = driver.boxes().size();
          Press(editor, IDOK);
        },
        noGraph("a varying table is refused"),
        [&](CWnd&) {
          ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
-         EXPECT_NE(driver.boxes().back().text.find("The solver takes no film coefficient or heat generation that "
-                                                   "changes with temperature"),
-                   std::string::npos);
+         EXPECT_NE(driver.boxes().back().text.find("The configured Solver Program takes no film coefficient or heat "
+                                                   "generation that changes with temperature: only the solver "
+                                                   "program built with Kestrum Inside reads such a table"),
+                   std::string::npos)
+             << driver.boxes().back().text;
        },
        [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
        [&](CWnd& editor) {
-         typeRow(editor, "300", "20");
-         typeRow(editor, "400", "20");
+         TypeRow(editor, "300", "20");
+         TypeRow(editor, "400", "20");
          Press(editor, IDOK);
        },
        [](CWnd& w) { PickFace(w); }, [](CWnd& w) { Press(w, IDOK); }});
@@ -608,6 +622,47 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
   EXPECT_NEAR(cad().tables[0][0].second, CaeUnit::HostToNative(CaeUtFilmCoefficient, 20), 1e-9);
   EXPECT_NEAR(cad().tables[0][1].first, CaeUnit::HostToNative(CaeUtTemperature, 400), 1e-9);
   EXPECT_NEAR(cad().tables[0][1].second, CaeUnit::HostToNative(CaeUtFilmCoefficient, 20), 1e-9);
+}
+
+// With the solver program built with the engine (no "Solver Program" configured, so it runs), a
+// film coefficient or a heat generation that changes with temperature is taken as typed: no
+// message, and its rows reach the builder as the condition's table.
+TEST_F(AttSheetTest, TheBuiltSolverProgramTakesATableThatChangesWithTemperature) {
+  struct Row {
+    const char* name;
+    int type;  // the index in the heat page's type list
+    const char* call;
+    int valueUnit;
+  };
+  const Row rows[] = {{"convection", 0, "CreateConvection", CaeUtFilmCoefficient},
+                      {"heat generation", CAttPS::kVolumetricHeatFlow, "CreateHeatGeneration", CaeUtHeatGeneration}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cad().built.clear();
+    cad().tables.clear();
+    const std::size_t boxesBefore = driver.boxes().size();
+    run({[&](CWnd& w) { Choose(w, IDC_HEAT_TYPE, row.type); }, [](CWnd& w) { Type(w, IDC_HEAT_VALUE, "293.15"); },
+         TemperatureDependent, [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
+         [](CWnd& editor) {
+           TypeRow(editor, "300", "20");
+           TypeRow(editor, "400", "30");
+           Press(editor, IDOK);
+         },
+         [&](CWnd& w) {
+           CAttHeatPP& page = dynamic_cast<CAttPS&>(w).m_heatPage;
+           EXPECT_NE(row.type == 0 ? page.m_pFilmGraph.get() : page.m_pHeatGenGraph.get(), nullptr);
+         },
+         [&](CWnd& w) { row.type == 0 ? PickFace(w) : PickSolid(w); }, [](CWnd& w) { Press(w, IDOK); }});
+    UIAttNew(2);
+    EXPECT_EQ(driver.boxes().size(), boxesBefore) << driver.boxes().back().text;
+    ASSERT_EQ(cad().built.size(), 1u);
+    EXPECT_EQ(cad().built[0].call, row.call);
+    ASSERT_EQ(cad().tables.size(), 1u);
+    ASSERT_EQ(cad().tables[0].size(), 2u);
+    std::sort(cad().tables[0].begin(), cad().tables[0].end());
+    EXPECT_NEAR(cad().tables[0][0].second, CaeUnit::HostToNative(row.valueUnit, 20), 1e-9);
+    EXPECT_NEAR(cad().tables[0][1].second, CaeUnit::HostToNative(row.valueUnit, 30), 1e-9);
+  }
 }
 
 // ---- body temperature from results ----

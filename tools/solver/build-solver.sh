@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the solver program: Debian's CalculiX source (the version of the installed calculix-ccx)
-# compiled with its direct-solver hooks answered by CHOLMOD (cholmod_hooks.c, beside this script).
+# compiled with its direct-solver hooks answered by CHOLMOD (cholmod_hooks.c, beside this script)
+# and with film and flux routines that read temperature tables from the deck (film.f, dflux.f and
+# heat_tables.c, beside it too).
 #
 #   build-solver.sh PROGRAM [JOBS]
 #
@@ -64,6 +66,12 @@ src="$source_dir/ccx_$upstream/src"
 # The hooks take the place of the MKL-based PARDISO interface; its second instance is in them too.
 cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$src/pardiso.c"
 [ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"
+# The film and flux routines take the place of the source's examples; their table reader is one
+# more C file of the build.
+for file in film.f dflux.f heat_tables.c; do
+  cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
+done
+grep -qx 'SCCXC += heat_tables.c' "$src/Makefile.inc" || printf '\nSCCXC += heat_tables.c\n' >>"$src/Makefile.inc"
 
 # Debian's own flags (debian/rules and dpkg-buildflags), with the PARDISO hooks made the default
 # solver; the same optimisation as Debian's program, so that both give the same numbers.

@@ -487,7 +487,12 @@ TEST_F(DeckTest, ConditionsThatCannotVaryAreRefusedWhenTheyDo) {
   EXPECT_NE(reasons.find("cannot vary with position"), std::string::npos) << reasons;
 }
 
-TEST_F(DeckTest, TemperatureTablesOfHeatConditionsAreRefusedUnlessTheyHoldOneValue) {
+// A film coefficient or heat generation given by temperature: rows of one value are that value,
+// whatever the solver program. Rows that differ go to the solver program built with the engine as
+// tables (sorted by temperature) that its film and flux routines read, named by the loads' labels,
+// and the heat step iterates on the temperature correction alone; another solver program has no
+// routine to read them, and Check says so, naming the condition.
+TEST_F(DeckTest, TemperatureTablesOfHeatConditionsGoToTheBuiltSolverProgramOnly) {
   model.SetType(AnlHeatTransfer);
   Add(AttCode::VertexFixedTemperature, 1, CaeVector(293.15, 0, 0), restraints);
   auto* film =
@@ -501,23 +506,87 @@ TEST_F(DeckTest, TemperatureTablesOfHeatConditionsAreRefusedUnlessTheyHoldOneVal
   }
   film->Constant(0);
   heat->Constant(0);
-  film->AddFilmValue(300.0, 25.0);
-  film->AddFilmValue(400.0, 25.0);
-  heat->AddHGenValue(300.0, 5000.0);
-  EXPECT_EQ(Reasons(), "") << "rows of one value are that value";
-  const Deck deck = Write();
-  EXPECT_TRUE(deck.Has(",300,25\n")) << "the table's film coefficient, not the constant one";
-  EXPECT_TRUE(deck.Has("P1,BF,5000\n"));
+  struct Program {
+    const char* name;
+    const char* configured;  // the "Solver Program"; null: none, the built program runs
+    bool readsTables;
+  };
+  // In this order: each case starts with a configuration of its own, which has none.
+  const Program programs[] = {{"none configured", nullptr, true},
+                              {"the built program named", KESTRUM_SOLVER_PROGRAM, true},
+                              {"the system's CalculiX", "/usr/bin/ccx", false}};
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    if (program.configured) CaeConfig::SetValue(CaeString("Solver Program"), CaeString(program.configured), 0);
+    EXPECT_EQ(AnlJob::SolverReadsHeatTables(), program.readsTables);
+    film->ClearFilmValues();
+    heat->ClearHGenValues();
+    film->AddFilmValue(300.0, 25.0);
+    film->AddFilmValue(400.0, 25.0);
+    heat->AddHGenValue(300.0, 5000.0);
+    EXPECT_EQ(Reasons(), "") << "rows of one value are that value";
+    const Deck constant = Write();
+    EXPECT_TRUE(constant.Has(",300,25\n")) << "the table's film coefficient, not the constant one";
+    EXPECT_TRUE(constant.Has("P1,BF,5000\n"));
+    EXPECT_FALSE(constant.Has("NU")) << constant.text;
+    EXPECT_FALSE(constant.Has("*CONTROLS")) << "a linear heat step";
 
-  film->AddFilmValue(500.0, 40.0);
-  heat->AddHGenValue(400.0, 6000.0);
-  const std::string reasons = Reasons();
-  EXPECT_NE(reasons.find("The condition Air cannot be applied: a film coefficient that depends on temperature"),
-            std::string::npos)
-      << reasons;
-  EXPECT_NE(reasons.find("The condition Coil cannot be applied: a heat generation that depends on temperature"),
-            std::string::npos)
-      << reasons;
+    film->AddFilmValue(250.0, 40.0);
+    heat->AddHGenValue(400.0, 6000.0);
+    if (!program.readsTables) {
+      const std::string reasons = Reasons();
+      for (const char* refused :
+           {"The condition Air cannot be applied: a film coefficient that changes with temperature needs the solver "
+            "program built with Kestrum Inside",
+            "The condition Coil cannot be applied: a heat generation that changes with temperature needs the solver "
+            "program built with Kestrum Inside"})
+        EXPECT_NE(reasons.find(refused), std::string::npos) << reasons;
+      continue;
+    }
+    EXPECT_EQ(Reasons(), "");
+    const Deck tables = Write();
+    EXPECT_TRUE(std::regex_search(tables.text, std::regex("\n[0-9]+,F[1-4]NU1\n"))) << tables.text;
+    EXPECT_FALSE(std::regex_search(tables.text, std::regex("\n[0-9]+,F[1-4],"))) << "no constant film is left";
+    EXPECT_TRUE(tables.Has("*DFLUX\nP1,BFNU2\n"));
+    EXPECT_TRUE(tables.Has("**HEAT TABLE,1,300\n**HEAT ROW,250,40\n**HEAT ROW,300,25\n**HEAT ROW,400,25\n"))
+        << "rows ascending, one per temperature: " << tables.text;
+    EXPECT_TRUE(tables.Has("**HEAT TABLE,2,0\n**HEAT ROW,300,5000\n**HEAT ROW,400,6000\n"));
+    EXPECT_TRUE(tables.Has("*HEAT TRANSFER, STEADY STATE\n1.,1.\n*CONTROLS, PARAMETERS=FIELD\n0.005,0.001,,,,,,-1\n"));
+  }
+}
+
+// A table row that is no number, or two rows at one temperature that differ, cannot be read as a
+// value by temperature: Check names the condition and says why.
+TEST_F(DeckTest, TemperatureTablesThatCannotBeReadAreRefused) {
+  model.SetType(AnlHeatTransfer);
+  Add(AttCode::VertexFixedTemperature, 1, CaeVector(293.15, 0, 0), restraints);
+  auto* heat = new AttLbcHgen(table.Find(ToAttType(AttCode::VolumetricHeatFlow)), body.BodyRef(), 99.0);
+  heat->SetName(CaeString("Coil"));
+  heat->Constant(0);
+  conditions.emplace_back(heat);
+  loads.AddLbc(heat);
+  struct Row {
+    const char* name;
+    std::vector<std::pair<double, double>> rows;
+    const char* why;
+  };
+  const Row cases[] = {
+      {"NotANumber", {{300.0, 5000.0}, {400.0, std::nan("")}}, "a row of its heat generation table is not a finite"},
+      {"Infinite",
+       {{std::numeric_limits<double>::infinity(), 5000.0}, {400.0, 6000.0}},
+       "a row of its heat generation table is not a finite"},
+      {"TwoValuesAtOneTemperature",
+       {{300.0, 5000.0}, {400.0, 6000.0}, {300.0, 7000.0}},
+       "two rows of its heat generation table differ at one temperature"},
+  };
+  for (const Row& c : cases) {
+    SCOPED_TRACE(c.name);
+    heat->ClearHGenValues();
+    for (const auto& [temperature, value] : c.rows) heat->AddHGenValue(temperature, value);
+    const std::string reasons = Reasons();
+    EXPECT_NE(reasons.find(std::string("The condition Coil cannot be applied: ") + c.why), std::string::npos)
+        << reasons;
+  }
 }
 
 TEST_F(DeckTest, AHydrostaticPressureSolves) {

@@ -6,6 +6,7 @@
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
+#include "fea/AnlJob.h"
 #include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
@@ -223,12 +224,12 @@ void CAttHeatPP::OnTable() {
   editor.SetColumn(1, y.c_str(), FALSE, TRUE);
   editor.SetTitles(title.c_str(), x.c_str(), y.c_str(), 0);
   if (editor.DoModal() != IDOK) return;
-  // The solver has no film coefficient or heat generation that follows the temperature (only
-  // compiled-in user routines could give one): a table whose values differ is refused here, where
-  // it is typed, and the page keeps the table it had.
+  // A table whose values differ needs the solver program built with the engine, whose film and
+  // flux routines read it: for another solver program it is refused here, where it is typed, and
+  // the page keeps the table it had.
   CaeGraph edited;
   editor.StoreGraph(&edited);
-  if (ValuesDiffer(edited)) {
+  if (ValuesDiffer(edited) && !AnlJob::SolverReadsHeatTables()) {
     CadMessageBoxId(IDS_ATT_TABLE_VARIES, MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -86,6 +86,11 @@ class AnlJob : public virtual CaeActive {
   // The cores this process may run on: its CPU affinity, which a container or `taskset` may make
   // fewer than the machine's.
   static int UsableCores();
+  // Whether the solver program jobs run reads temperature tables of film coefficients and heat
+  // generations: it is the program built with the engine (tools/solver), whose film and flux
+  // routines read them. Another CalculiX has the source's example routines, which give other
+  // values or stop the solver, so any other program (or one not found) answers no.
+  static bool SolverReadsHeatTables();
   // The job's code; the reason number of a failure (kErr*).
   AnlCode AnalysisCode() const { return code_; }
   void SetAnalysisCode(AnlCode code) {

@@ -22,7 +22,9 @@
 // its own must lie on a cylindrical face (recognised from the face's mesh): its nodes keep their
 // distance from the face's axis and their place along it and are free to turn about it (a
 // cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. A film coefficient or heat
-// generation given by temperature rows uses its first row. A buckling model gets one *BUCKLE step on the case's loads
+// generation given by temperature rows of one value is that value; rows that differ become a table in the step that
+// the built solver program's film and flux routines read (docs/conditions.md), refused by Check when the solver
+// program is another (AnlJob::SolverReadsHeatTables). A buckling model gets one *BUCKLE step on the case's loads
 // (the solver computes the preload state itself). Conditions that do not apply to the model's type are left out and
 // Write says so. Parts meshed together share nodes (written once); mated faces of different parts are tied.
 //
@@ -107,8 +109,9 @@ class AnlWriter {
   void SetHighMode(double value) { highMode_ = value; }
   double HighMode() const { return highMode_; }
   // Temperature convergence of an iterating heat step (percent of the largest temperature change):
-  // written where a material's conductivity depends on temperature, which makes the heat step
-  // iterate; a linear heat step is solved in one go and has nothing to converge. 0: the solver's.
+  // written where a material's conductivity depends on temperature or a heat load is given by a
+  // temperature table, which make the heat step iterate; a linear heat step is solved in one go
+  // and has nothing to converge. 0: the solver's (0.1 % with a temperature table).
   void SetTempConv(double value) { tempConv_ = value; }
   double TempConv() const { return tempConv_; }
   // The analysis the deck runs (AnlType), whatever the model's type; -1 (the default): the model's.

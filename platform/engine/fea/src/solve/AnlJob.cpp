@@ -171,6 +171,15 @@ int AnlJob::UsableCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+bool AnlJob::SolverReadsHeatTables() {
+  // The built program is named after the files it is made from, the routines among them: the
+  // configured program is it when both name one file. A bare name on the PATH is another program.
+  const std::string program = SolverProgram();
+  if (program.find('/') == std::string::npos) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(program, KESTRUM_SOLVER_PROGRAM, error) && !error;
+}
+
 AnlJob::AnlJob() = default;
 
 AnlJob::~AnlJob() {

@@ -22,6 +22,7 @@ fea_detail::DeckRequest AnlWriter::Request() const {
   request.highMode = highMode_;
   request.tempConv = tempConv_;
   request.type = analysisType_;
+  request.heatTables = AnlJob::SolverReadsHeatTables();
   return request;
 }
 

@@ -76,6 +76,11 @@ struct Weighted {
   CaeVector normal;  // outward unit normal of the element face (faces only)
 };
 
+// The comment lines that carry a temperature table in a deck, as the solver program's table reader
+// (tools/solver/heat_tables.c) looks for them: the table's number and sink temperature, then rows.
+constexpr const char* kHeatTableTag = "**HEAT TABLE,";
+constexpr const char* kHeatRowTag = "**HEAT ROW,";
+
 bool Structural(AnlType type) { return type != AnlHeatTransfer; }
 
 bool AppliesTo(AttCode c, AnlType type) {
@@ -118,6 +123,7 @@ class DeckBuilder {
     std::map<std::pair<long, int>, double> boundary;  // (node, dof) -> value
     std::map<std::pair<long, int>, double> cload;     // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
+    std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
     bool hasTemperature = false;
     double modelTemperature = 0.0;
     std::map<long, double> nodalTemperatures;  // node -> temperature taken from results (SI)
@@ -603,41 +609,109 @@ class DeckBuilder {
         auto* conv = dynamic_cast<AttLbcConv*>(&c);
         if (!conv || t.kind != CaeTopoRef::kFace) return NotApplied(c, "a convection needs a face");
         if (t.part->shell) return NotApplied(c, "convection on shell elements is not supported");
-        double film = conv->FilmCoef();
+        const double ambient = ToSI(CaeUtTemperature, conv->AmbientTemp());
+        double film = ToSI(CaeUtFilmCoefficient, conv->FilmCoef()) * scale;
         if (!conv->Constant() && conv->NumValues() > 0) {
-          // The solver's deck has film coefficients that change in time only, not with temperature.
-          if (!SingleValue(conv->FirstFilmValue(), [&] { return conv->NextFilmValue(); }))
-            return NotApplied(c, "a film coefficient that depends on temperature cannot be given to the solver");
-          film = conv->FirstFilmValue()->Value();
+          std::vector<TableRow> rows;
+          if (!TableRows(
+                  c, conv->FirstFilmValue(), [&] { return conv->NextFilmValue(); }, CaeUtFilmCoefficient, scale,
+                  "film coefficient", rows))
+            return;
+          if (rows.size() > 1) {
+            // Labelled F<face>NU<table>: the solver program's film routine takes the film
+            // coefficient and the ambient temperature from the table.
+            const std::string label = "NU" + std::to_string(AddTable(step, ambient, rows));
+            for (const std::string& face : FaceLabels(t, "F")) step.film.push_back(face + label);
+            return;
+          }
+          film = rows.front().value;
         }
-        const std::string values = DeckNumber(ToSI(CaeUtTemperature, conv->AmbientTemp())) + "," +
-                                   DeckNumber(ToSI(CaeUtFilmCoefficient, film) * scale);
+        const std::string values = DeckNumber(ambient) + "," + DeckNumber(film);
         for (const std::string& face : FaceLabels(t, "F")) step.film.push_back(face + "," + values);
         return;
       }
       case AttCode::VolumetricHeatFlow: {
         auto* hgen = dynamic_cast<AttLbcHgen*>(&c);
         if (!hgen) return NotApplied(c, "it has no heat generation value");
-        double value = hgen->HeatGeneration();
+        const std::string elements = "P" + std::to_string(t.part->number);
+        double value = ToSI(CaeUtHeatGeneration, hgen->HeatGeneration()) * scale;
         if (!hgen->Constant() && hgen->NumValues() > 0) {
-          if (!SingleValue(hgen->FirstHGenValue(), [&] { return hgen->NextHGenValue(); }))
-            return NotApplied(c, "a heat generation that depends on temperature cannot be given to the solver");
-          value = hgen->FirstHGenValue()->Value();
+          std::vector<TableRow> rows;
+          if (!TableRows(
+                  c, hgen->FirstHGenValue(), [&] { return hgen->NextHGenValue(); }, CaeUtHeatGeneration, scale,
+                  "heat generation", rows))
+            return;
+          if (rows.size() > 1) {
+            // Labelled BFNU<table>: the solver program's flux routine takes it from the table.
+            step.dflux.push_back(elements + ",BFNU" + std::to_string(AddTable(step, 0.0, rows)));
+            return;
+          }
+          value = rows.front().value;
         }
-        step.dflux.push_back("P" + std::to_string(t.part->number) + ",BF," +
-                             DeckNumber(ToSI(CaeUtHeatGeneration, value) * scale));
+        step.dflux.push_back(elements + ",BF," + DeckNumber(value));
         return;
       }
       default: return NotApplied(c, "the condition type is unknown");
     }
   }
 
-  // Whether a temperature table holds one value only (a table of equal rows is a constant).
+  // A row of a temperature table, in SI units.
+  struct TableRow {
+    double temperature;
+    double value;
+  };
+
+  // A condition's temperature table in SI, ascending in temperature, rows of one temperature made
+  // one; a table of one value is one row. False (the condition refused, with the reason) when a
+  // row is not a finite number, two rows at one temperature differ, or the table changes with
+  // temperature and the solver program has no routine to read it.
   template <typename Next>
-  static bool SingleValue(AttTableTempValue* first, Next next) {
-    for (AttTableTempValue* row = next(); row; row = next())
-      if (row->Value() != first->Value()) return false;
+  bool TableRows(const AttBaseLbc& c, AttTableTempValue* first, Next next, int valueUnit, double scale,
+                 const std::string& what, std::vector<TableRow>& rows) {
+    auto refuse = [&](const std::string& why) {
+      NotApplied(c, why.c_str());
+      return false;
+    };
+    for (AttTableTempValue* row = first; row; row = next())
+      rows.push_back({ToSI(CaeUtTemperature, row->Temp()), ToSI(valueUnit, row->Value()) * scale});
+    for (const TableRow& row : rows)
+      if (!std::isfinite(row.temperature) || !std::isfinite(row.value))
+        return refuse("a row of its " + what + " table is not a finite number");
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TableRow& a, const TableRow& b) { return a.temperature < b.temperature; });
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (rows[i].temperature == rows[i - 1].temperature && rows[i].value != rows[i - 1].value)
+        return refuse("two rows of its " + what + " table differ at one temperature");
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const TableRow& a, const TableRow& b) { return a.temperature == b.temperature; }),
+               rows.end());
+    const bool oneValue =
+        std::all_of(rows.begin(), rows.end(), [&](const TableRow& row) { return row.value == rows.front().value; });
+    if (oneValue) {
+      rows.resize(1);
+      return true;
+    }
+    if (!req_.heatTables)
+      return refuse("a " + what +
+                    " that changes with temperature needs the solver program built with Kestrum Inside: the configured "
+                    "Solver Program has no routine that reads its table");
     return true;
+  }
+
+  // Adds a temperature table to the step as the solver program's routines read it
+  // (tools/solver/heat_tables.c): comment lines, which the solver's own reader skips. Answers the
+  // table's number, which the load's label names.
+  int AddTable(StepData& step, double sink, const std::vector<TableRow>& rows) {
+    if (step.tables.empty())
+      step.tables.push_back(
+          "** Temperature tables of the loads labelled ...NU<table>: number and ambient "
+          "temperature, then rows of temperature and value (the solver program's film and "
+          "flux routines read them)");
+    const int number = ++tableCount_;
+    step.tables.push_back(kHeatTableTag + std::to_string(number) + "," + DeckNumber(sink));
+    for (const TableRow& row : rows)
+      step.tables.push_back(kHeatRowTag + DeckNumber(row.temperature) + "," + DeckNumber(row.value));
+    return number;
   }
 
   static bool Varies(const AttBaseLbc& c) { return c.Function() && c.Function()->VariesInSpace(); }
@@ -987,11 +1061,17 @@ class DeckBuilder {
 
   // The criterion on the temperature correction of an iterating heat step: the largest correction
   // as a fraction of the largest temperature change (the second field); the residual keeps the
-  // solver's default.
+  // solver's default. A table's value is taken at the temperatures an iteration starts from, so
+  // the residual is nought after every solve, and the solver would stop at its second iteration
+  // because of it: with tables the criterion is always written and the last field (a residual
+  // below that fraction of the mean flux ends the iterations) made negative, so that only the
+  // correction ends them.
   void WriteTemperatureConvergence() {
-    if (!heatStepIterates_ || !(req_.tempConv > 0.0) || !std::isfinite(req_.tempConv)) return;
+    const bool asked = req_.tempConv > 0.0 && std::isfinite(req_.tempConv);
+    if (tableCount_ == 0 && (!heatStepIterates_ || !asked)) return;
     Line("*CONTROLS, PARAMETERS=FIELD");
-    Line(DeckNumber(kDefaultResidualCriterion) + "," + DeckNumber(req_.tempConv / 100.0));
+    const double criterion = asked ? req_.tempConv / 100.0 : kTableTemperatureCriterion;
+    Line(DeckNumber(kDefaultResidualCriterion) + "," + DeckNumber(criterion) + (tableCount_ > 0 ? ",,,,,,-1" : ""));
   }
 
   // The solver's frequency line: how many modes, then the range they are taken from.
@@ -1052,6 +1132,7 @@ class DeckBuilder {
       Block("*CFLUX", renew, NodalLines(step.cload, false));
       Block("*DFLUX", renew, step.dflux);
       Block("*FILM", renew, step.film);
+      for (const std::string& line : step.tables) Line(line);
     } else if (type_ != AnlVibration) {
       Block("*CLOAD", renew, NodalLines(step.cload, false));
       Block("*DLOAD", renew, step.dload);
@@ -1138,6 +1219,10 @@ class DeckBuilder {
   bool heatStepIterates_ = false;
   // The solver's default residual criterion, written with the temperature criterion after it.
   static constexpr double kDefaultResidualCriterion = 0.005;
+  // Temperature tables of heat loads in the deck; with any the step iterates until the largest
+  // temperature correction is below this fraction of the largest change (unless one is asked).
+  int tableCount_ = 0;
+  static constexpr double kTableTemperatureCriterion = 0.001;
   bool ignored_ = false;
   std::set<const AttBaseLbc*> transformed_;
   std::set<const AttBaseLbc*> warned_;

@@ -27,6 +27,9 @@ struct DeckRequest {
   double highMode = 0.0;
   double tempConv = 0.0;  // percent; 0: the solver's own criterion
   int type = -1;          // the analysis (AnlType) the deck runs; -1: the model's
+  // The solver program reads temperature tables of film coefficients and heat generations
+  // (AnlJob::SolverReadsHeatTables); without it such a table is refused.
+  bool heatTables = false;
 };
 
 // The comment line a step's output requests carry when its nodal loads (the *CLOAD values in

@@ -38,7 +38,9 @@
 #include "fea/CaeElem.h"
 #include "gui/wizard/UIWizard.h"
 #include "lbc/lbc_deck_fixture.h"
+#include "mcad/amikey.h"
 #include "topo/acTopoRef.h"
+#include "topo/acTopoUtil.h"
 
 namespace {
 
@@ -286,6 +288,105 @@ TEST_F(MeshModelTest, MeshUsesArePostedAndGoAndComeBackWithTheirMesh) {
   asCommand([&] { CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite, true))->UnErase(); });
   EXPECT_EQ(state(), live);
   EXPECT_EQ(UIGetWizardTabState(kAnalyzeStep), 1);
+}
+
+// A mesh of the plate with a use on a face of the bracket, a second part: what the engine makes
+// where an assembly's mesh is used on another body's face. No command of ours meshes so, so the
+// fixture asks the mesh for the use as the engine would.
+class MeshUseTest : public MeshModelTest {
+ protected:
+  // What the drawing, the mesh and the re-resolution see of the use.
+  struct State {
+    bool meshErased, useErased, useMarked, topologyLost, erasedWithMesh, keyHeld, listedByMesh;
+    bool operator==(const State&) const = default;
+  };
+  static constexpr State kLive{false, false, false, false, false, true, true};
+  static constexpr State kErasedWithItsFace{false, true, true, true, false, false, false};
+
+  void SetUp() override {
+    MeshModelTest::SetUp();
+    bracket = loadPart("bracket");
+    makeDrawingSets("Uses", AnlStress, "Loads", "Fixed");
+    user = std::make_unique<AmgConstraint>(1, 2.0, AmgConstrSpread, CaeVector(),
+                                           TopoTest::refOf(bracket, Ami::kFaceKey, "base/bottom"));
+    asCommand([&] {
+      CaepMeshEnt* mesh = meshIn(*currentModel(), bodyOf(plate), 20.0, 1);
+      auto* use = dynamic_cast<CaepMeshUse*>(mesh->NewMeshUse(user.get()));
+      ASSERT_NE(use, nullptr);
+      meshId = mesh->objectId();
+      useId = use->objectId();
+    });
+  }
+
+  // Read in a transaction of its own, so that no undo step is made.
+  State state() const {
+    DbTransaction transaction(db());
+    auto* mesh = CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForRead, true));
+    auto* use = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForRead, true));
+    EXPECT_NE(mesh, nullptr);
+    EXPECT_NE(use, nullptr);
+    if (!mesh || !use || !use->Key()) return {};
+    EXPECT_EQ(use->Key()->name(), "base/bottom");
+    // What the re-resolution reads of it.
+    EXPECT_EQ(acKeyOfAttributeObject(use), use->Key());
+    EXPECT_EQ(acAttributeTopologyLost(use), use->TopologyLost());
+    return State{mesh->isErased(),           use->isErased(),       use->IsMarkedAsErased(),
+                 use->TopologyLost(),        use->ErasedWithMesh(), use->Key()->hasBoundObject(),
+                 mesh->FirstMeshUse() == use};
+  }
+
+  AcDbObjectId bracket, meshId, useId;
+  std::unique_ptr<AmgConstraint> user;
+};
+
+// Erasing the bracket erases the use alone and notes that its topology took it; erasing the plate
+// takes the use with its mesh instead. UNDO brings the use back live without the topology-lost
+// flag, listed by its mesh and holding its key again, and the deck is the one written before.
+TEST_F(MeshUseTest, AUseGoesWithItsTopologyOrWithItsMeshAndComesBackOnUndo) {
+  ASSERT_FALSE(useId.isNull());
+  drawingCondition({AttCode::FaceRestraint, Where::Face, "plate/left", {}, "000000", Axes::Global});
+  drawingCondition({AttCode::Pressure, Where::Face, "plate/top", {2, 0, 0}, "000000", Axes::Global});
+  const std::string deck = deckOfCurrentModel();
+  ASSERT_NE(deck.find("*BOUNDARY"), std::string::npos) << deck;
+  ASSERT_EQ(state(), kLive);
+
+  struct Case {
+    const char* what;
+    const char* part;  // the part ERASE takes
+    State erased, undone;
+  };
+  const Case cases[] = {
+      {"the use's face goes", "bracket", kErasedWithItsFace, kLive},
+      // The mesh's mark stays for a redo of the erase.
+      {"the mesh's body goes",
+       "plate",
+       {true, true, true, false, true, false, false},
+       {false, false, false, false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    command(std::string("ERASE ") + c.part);
+    EXPECT_EQ(state(), c.erased) << cadhost::printedText();
+    command("U");
+    EXPECT_EQ(state(), c.undone) << cadhost::printedText();
+    command("REGENALL");  // the boundary after the undo: the conditions on the plate find their faces again
+    asCommand([&] {
+      auto* mesh = dynamic_cast<CaepMeshEnt*>(CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForRead))->Mesh());
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_EQ(mesh->objectId(), meshId);
+    });
+    expectSameLines(deckOfCurrentModel(), deck);
+  }
+}
+
+// The re-resolution's revival of an attribute whose topology is back brings the use back through
+// its entity, live and without the flag.
+TEST_F(MeshUseTest, TheRevivalOfAUseWhoseFaceIsBackUnerasesIt) {
+  ASSERT_FALSE(useId.isNull());
+  command("ERASE bracket");
+  ASSERT_EQ(state(), kErasedWithItsFace);
+  asCommand([&] { acUneraseAttributeObject(CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForRead, true))); });
+  EXPECT_EQ(state(), kLive);
 }
 
 // An erase through a plain open for write with no transaction anywhere (as a host command or

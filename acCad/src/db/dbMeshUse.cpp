@@ -3,6 +3,7 @@
 #include "amg/CaeMsgCall.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
+#include "topo/acTopoRef.h"
 
 namespace {
 
@@ -19,7 +20,11 @@ Acad::ErrorStatus fileEntityPart(Call&& call) {
 
 }  // namespace
 
-CaepMeshUse::CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh) : AmgMeshUse(ref) { SetMesh(mesh); }
+CaepMeshUse::CaepMeshUse(CaeTopoRef* ref) : AmgMeshUse(ref) {
+  if (auto* reference = dynamic_cast<AcTopoRef*>(ref)) key_ = reference->GetKey();
+}
+
+CaepMeshUse::CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh) : CaepMeshUse(ref) { SetMesh(mesh); }
 
 void CaepMeshUse::SetMesh(AmgMesh* mesh) {
   auto* entity = dynamic_cast<AcDbObject*>(mesh);
@@ -36,8 +41,18 @@ Acad::ErrorStatus CaepMeshUse::subErase(Adesk::Boolean erasing) {
   // The mark is not filed: undo and redo keep it, so that a redone erase of the mesh is still
   // undone by unerasing the mesh.
   if (!erasing && !isUndoing()) erasedWithMesh_ = false;
+  // Not filed, so a replay clears it too: an undo brings the use back as a plain live one.
+  topologyLost_ = 0;
+  acNotifyKeyErased(key_, erasing ? 1 : 0);
   return Acad::eOk;
 }
+
+void CaepMeshUse::UponTopoRefErase() {
+  // The erase runs subErase, which clears the flag; it is set afterwards.
+  if (erase(true) == Acad::eOk) topologyLost_ = 1;
+}
+
+void CaepMeshUse::ReviveTopology() { erase(false); }
 
 Acad::ErrorStatus CaepMeshUse::dwgOutFields(AcDbDwgFiler* filer) const {
   assertReadEnabled();

@@ -1,18 +1,23 @@
 // The use of a mesh by another mesh's topology, kept in the drawing as an entity that draws
-// nothing. It files only the host entity's own data: its mesh is set again when it is made.
+// nothing. It files only the host entity's own data: its key, its mesh and its flags are set again
+// when it is made, and a use read from a file has none of them.
 #pragma once
 
 #include "arx/dbentity.h"
 #include "db/dbStored.h"
 #include "fea/AmgMesh.h"
+#include "topo/acTopoUtil.h"
 
-class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMeshUse {
+class AmiObjectKey;
+
+class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMeshUse, public AcTopoAttribObject {
  public:
   static constexpr char kStoredName[] = "CaepMeshUse";
   static constexpr char kStoredDxfName[] = "CAEPMESHUSE";
 
   CaepMeshUse() = default;
-  explicit CaepMeshUse(CaeTopoRef* ref) : AmgMeshUse(ref) {}
+  // A use on the reference with no mesh; its key is the reference's own (null without one).
+  explicit CaepMeshUse(CaeTopoRef* ref);
   // A use of `mesh` (an entity in the drawing, else no mesh) on the reference.
   CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh);
 
@@ -27,7 +32,23 @@ class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMes
   void SetErasedWithMesh(bool mark) { erasedWithMesh_ = mark; }
   bool ErasedWithMesh() const { return erasedWithMesh_; }
 
-  // Un-erasing also clears the mesh's mark (not in a replay).
+  // The key of the topology the use sits on: its reference's own, not owned and not filed.
+  AmiObjectKey* Key() const { return key_; }
+
+  // ---- re-resolution (AcTopoAttribObject) ----
+  AmiObjectKey* TopoKey() const override { return key_; }
+  // Set while the use is erased because its topology went away; kept in memory only.
+  bool TopologyLost() const override { return topologyLost_ != 0; }
+  // Un-erases the use (open for write).
+  void ReviveTopology() override;
+
+  // ---- engine side ----
+  // Erases the entity, then records that its topology took it.
+  void UponTopoRefErase() override;
+
+  // ---- host side ----
+  // Erasing and un-erasing clear the topology-lost flag and tell the key; un-erasing also clears
+  // the mesh's mark (not in a replay).
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -35,6 +56,8 @@ class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMes
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
+  AmiObjectKey* key_ = nullptr;
+  int topologyLost_ = 0;
   bool erasedWithMesh_ = false;
   AcDbObjectId meshId_;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "kestrum/text.h"
@@ -11,6 +12,7 @@ namespace fea_detail {
 namespace {
 
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
+constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
 
 using kestrum::Trim;
 
@@ -24,6 +26,13 @@ bool ElementLine(std::string_view line, long& id, double& value) {
   auto [valueEnd, valueError] = std::from_chars(second.data(), second.data() + second.size(), value);
   return idError == std::errc() && idEnd == first.data() + first.size() && valueError == std::errc() &&
          valueEnd == second.data() + second.size();
+}
+
+// A whole field that is a number.
+bool Real(std::string_view field, double& value) {
+  field = Trim(field);
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size() && !field.empty();
 }
 
 // "   12   3  1.0E+00 ... (six values)": an element, its integration point and the tensor there.
@@ -168,6 +177,43 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
     into->values.push_back(value);
     ++blockValues;
   }
+  return read;
+}
+
+kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file) {
+  std::vector<SetTotals> read;
+  std::map<std::string, std::size_t> seen;  // blocks of each set so far
+  std::string_view rest(text);
+  long lineNumber = 0, headLine = 0;
+  std::optional<std::string> pending;  // the set whose total comes next
+  std::size_t step = 0;
+  auto missing = [&] {
+    return kestrum::Problem{"the total energy of set " + *pending + " is missing", file, static_cast<int>(headLine)};
+  };
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (line.rfind(kTotalEnergyHead, 0) == 0) {
+      if (pending) return missing();
+      const std::string_view tail = line.substr(kTotalEnergyHead.size());
+      pending = std::string(tail.substr(0, tail.find(' ')));
+      step = seen[*pending]++;
+      headLine = lineNumber;
+      continue;
+    }
+    // A blank line comes between the head and its one value.
+    if (!pending || Trim(line).empty()) continue;
+    double value = 0;
+    if (!Real(line, value))
+      return kestrum::Problem{"the total energy of set " + *pending + " cannot be read", file,
+                              static_cast<int>(lineNumber)};
+    if (read.size() <= step) read.resize(step + 1);
+    read[step][*pending] = value;
+    pending.reset();
+  }
+  if (pending) return missing();
   return read;
 }
 

@@ -262,6 +262,11 @@ static std::string SolverError(const CaeString& errorFile) {
   return {};
 }
 
+// The solver's printed output beside its results file.
+static std::filesystem::path PrintedOutput(const CaeString& resultsFile) {
+  return FeaPath(resultsFile).replace_extension(".dat");
+}
+
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
   TakeSolvedFiles();
@@ -298,15 +303,17 @@ kestrum::Status AnlJob::CheckResults() const {
   if (!deck) return kestrum::Ok();
   const auto results = FrdReader::ReadNodalVectors(FeaPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
-  std::optional<std::vector<fea_detail::ElementValues>> energies;
-  const std::filesystem::path printed = FeaPath(ResultsFile()).replace_extension(".dat");
+  std::optional<fea_detail::PrintedEnergies> energies;
+  const std::filesystem::path printed = PrintedOutput(ResultsFile());
   std::error_code missing;
   if (std::filesystem::exists(printed, missing)) {
     const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
     if (!text) return Trouble("the results cannot be checked: " + text.problem().Describe());
-    auto read = fea_detail::ReadElementEnergies(*text, printed.string());
-    if (!read) return Trouble("the results cannot be checked: " + read.problem().Describe());
-    energies = std::move(*read);
+    auto elements = fea_detail::ReadElementEnergies(*text, printed.string());
+    if (!elements) return Trouble("the results cannot be checked: " + elements.problem().Describe());
+    auto totals = fea_detail::ReadTotalEnergies(*text, printed.string());
+    if (!totals) return Trouble("the results cannot be checked: " + totals.problem().Describe());
+    energies = fea_detail::PrintedEnergies{std::move(*elements), std::move(*totals)};
   }
   return fea_detail::CheckBalance(*deck, *results, energies ? &*energies : nullptr);
 }

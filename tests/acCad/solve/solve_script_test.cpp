@@ -293,6 +293,27 @@ TEST(SolveScript, ASolverThatFailsOrAnswersWronglyLeavesAFailedJobWithTheReasonA
   }
 }
 
+// The shipped buckling study with its column pulled up instead of pushed down: no load of that
+// sense buckles it, the solver finds negative factors only, and the job fails saying so.
+TEST(SolveScript, ABucklingStudyOfAPulledColumnFailsSayingNoPositiveFactorExists) {
+  TempDir dir;
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/study_buckling.scr", "CAEP_EXPLORER") +
+                       "@click IDOK\n@show\nQUIT\nN\n";
+  const std::string pushed = "@set IDC_LOAD_VALUE3 -1000\n";
+  ASSERT_NE(script.find(pushed), std::string::npos);
+  script.replace(script.find(pushed), pushed.size(), "@set IDC_LOAD_VALUE3 1000\n");
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("The analysis ColumnJob1 failed: no positive buckling factor exists under this load"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Reverse the load"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
+  const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
+  EXPECT_NE(tree.find("Analysis Job ColumnJob1: Failed"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+}
+
 // ---- execution modes ----
 
 // The lines of "CAEP_ANALYZE" with the Execution page's `execution` lines, then the outputs asked

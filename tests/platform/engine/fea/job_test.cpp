@@ -289,6 +289,46 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   }
 }
 
+// A buckling load that stretches the column has no positive buckling factor: the solver ends well
+// with negative factors only, and the job fails saying so rather than reading modes that no load
+// of this sense reaches. The cubes stand on their base, their top pushed down or pulled up.
+TEST_F(JobTest, ABucklingLoadThatStretchesThePartFailsSayingNoPositiveFactorExists) {
+  struct Row {
+    const char* name;
+    const char* load;    // along z at each top corner
+    std::string edit;    // shell command after the solver; empty: none
+    int error;           // kErrNone: the solve passes
+    const char* logged;  // in the log when it fails
+  };
+  const Row rows[] = {
+      {"pushed", "-1000", "", AnlJob::kErrNone, ""},
+      {"pulled", "1000", "", AnlJob::kErrNoResults,
+       "no positive buckling factor exists under this load: the solver found only negative ones (mode 1: "},
+      {"pulled, the factors damaged", "1000", "sed -i 's/^ *1  -0.*/      1  -0.24x/' $2.dat", AnlJob::kErrNoResults,
+       "a buckling factor cannot be read"},
+  };
+  const std::string base = std::string(kCubes).substr(0, std::string(kCubes).find("*STEP"));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string loads;
+    for (const char* node : {"9", "10", "11", "12"}) loads += std::string(node) + ",3," + r.load + "\n";
+    std::ofstream(dir / "run" / "case.inp") << base
+                                            << "*STEP\n*BUCKLE\n2\n*BOUNDARY\n1,1,3,0\n2,1,3,0\n3,1,3,0\n4,1,3,0\n"
+                                               "*CLOAD\n"
+                                            << loads << "*NODE FILE\nU\n*END STEP\n";
+    Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
+    AnlDrvJob one;
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1);
+    EXPECT_EQ(one.Wait(), r.error == AnlJob::kErrNone ? 1 : 0) << Log();
+    EXPECT_EQ(one.GetErrMsgNum(), r.error) << Log();
+    if (*r.logged) {
+      EXPECT_NE(Log().find(r.logged), std::string::npos) << Log();
+      EXPECT_NE(std::string(one.FailureReason().Str()).find(r.logged), std::string::npos) << one.FailureReason().Str();
+    }
+  }
+}
+
 // The solver cuts a job's name at its first blank for its printed values and its status files but
 // not for its results: a job named with blanks still reads its printed energies (a doubled
 // displacement field is refused), leaves its outputs under its own name and nothing else behind.

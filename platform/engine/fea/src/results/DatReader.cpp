@@ -1,6 +1,8 @@
 #include "results/DatReader.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
 constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
+constexpr std::string_view kBucklingHead = "B U C K L I N G   F A C T O R   O U T P U T";
 
 using kestrum::Trim;
 
@@ -215,6 +218,41 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
   }
   if (pending) return missing();
   return read;
+}
+
+kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file) {
+  std::vector<double> factors;
+  std::string_view rest(text);
+  long lineNumber = 0;
+  bool inTable = false;
+  std::size_t rows = 0;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = Trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (line == kBucklingHead) {
+      inTable = true;
+      rows = 0;
+      continue;
+    }
+    if (!inTable) continue;
+    // Blank lines and the column heads come before the rows; the next blank line ends them.
+    if (line.empty()) {
+      inTable = rows == 0;
+      continue;
+    }
+    if (rows == 0 && !std::isdigit(static_cast<unsigned char>(line.front()))) continue;
+    long mode = 0;
+    double factor = 0;
+    if (!ElementLine(line, mode, factor))
+      return kestrum::Problem{"a buckling factor cannot be read", file, static_cast<int>(lineNumber)};
+    if (!std::isfinite(factor))
+      return kestrum::Problem{"a buckling factor is not a finite number", file, static_cast<int>(lineNumber)};
+    factors.push_back(factor);
+    ++rows;
+  }
+  return factors;
 }
 
 }  // namespace fea_detail

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -267,6 +268,24 @@ static std::filesystem::path PrintedOutput(const CaeString& resultsFile) {
   return FeaPath(resultsFile).replace_extension(".dat");
 }
 
+// A buckling solve whose factors are all negative: the load as applied never buckles the part
+// (it stretches it), only the reversed load would. The solver then ends well, but its results
+// hold no mode to show.
+static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed) {
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
+  if (!text) return kestrum::Ok();  // no printed output: nothing to say about factors
+  const auto factors = fea_detail::ReadBucklingFactors(*text, printed.string());
+  if (!factors) return Trouble("the buckling factors cannot be read: " + factors.problem().Describe());
+  if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; }))
+    return kestrum::Ok();
+  char first[32];
+  std::snprintf(first, sizeof first, "%.4g", factors->front());
+  return Trouble("no positive buckling factor exists under this load: the solver found only negative ones (mode 1: " +
+                 std::string(first) +
+                 "), which means the load puts the part in tension and only the reversed load would buckle it. "
+                 "Reverse the load to find its buckling factor.");
+}
+
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
   TakeSolvedFiles();
@@ -278,6 +297,8 @@ void AnlJob::Finish(int waitStatus) {
     return FailWith(kErrSolver, "the solver reported an error (exit code " + std::to_string(code) + ")" +
                                     (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
+  if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
+    return FailWith(kErrNoResults, buckles.problem().message);
   if (kestrum::Status checked = CheckResults(); !checked) return FailWith(kErrUnbalanced, checked.problem().message);
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;

@@ -1,4 +1,5 @@
-// The solver's printed output reader (element energies, stresses and strains).
+// The solver's printed output reader (element energies and their totals, stresses and strains,
+// buckling factors).
 #include <string>
 
 #include "fuzz_support.h"
@@ -9,6 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = kestrum::fuzz::Text(data, size);
   if (const auto read = ReadElementEnergies(text, "input.dat"); !read && read.problem().message.empty())
     kestrum::fuzz::Fail("energies refused without a reason");
+  if (const auto read = ReadTotalEnergies(text, "input.dat"); !read && read.problem().message.empty())
+    kestrum::fuzz::Fail("total energies refused without a reason");
+  if (const auto read = ReadBucklingFactors(text, "input.dat"); !read && read.problem().message.empty())
+    kestrum::fuzz::Fail("buckling factors refused without a reason");
   for (ElementTensor tensor : {ElementTensor::Stress, ElementTensor::Strain}) {
     if (const auto read = ReadElementTensors(text, tensor, "input.dat"); !read && read.problem().message.empty())
       kestrum::fuzz::Fail("tensors refused without a reason");

@@ -65,12 +65,16 @@ constexpr double kPascalsPerMegapascal = 1e6;
 // at the hole, where it follows the mesh: it agrees only because the drawing's millimetre part
 // gets the same mesh as the study's metre part. The study's mesh follows curvature at the engine's
 // 0.5 rad per element, so the example turns the sheet's curvature scaling on at that angle in
-// degrees (28.6479); the sheet's size bounds do not change this mesh.
+// degrees (28.6479); the sheet's size bounds do not change this mesh. The solve prints the strain
+// energy for its check, but the results hold only what the sheet asked for.
 TEST(SolveScript, TheShippedExampleMatchesTheSameStudy) {
   TempDir dir;
-  const ProgramRun run = runScript(dir, ShippedScript());
+  const ProgramRun run = runScript(dir, ShippedUpTo("QUIT", "CAEP_RESULTS_TAB\n@show\n@click IDCANCEL\nQUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
+  EXPECT_NE(Section(run.output, "Command: CAEP_RESULTS_TAB").find("[*Stress|Displacement|Error Estimate]"),
+            std::string::npos)
+      << run.output;
   const std::string summary = kestrum::test::readFile(dir / "solve-plate.txt");
   ASSERT_FALSE(summary.empty()) << run.output;
   EXPECT_NE(summary.find("Young's modulus 210000 N/mm^2"), std::string::npos) << summary;
@@ -309,20 +313,64 @@ class OwnSolver {
   OwnConfiguration configuration_;
 };
 
-// A "Solver Program" that prints an error and exits with a failure: the job is listed Failed, the
-// box gives the solver's own words, and no result set is made from it.
-TEST(SolveScript, AFailingSolverLeavesAFailedJobWithTheSolversReasonAndNoResults) {
+// A "Solver Program" that fails, or one that ends well with a wrong answer, under the shipped
+// example's outputs (displacements and stresses, no strain energy): the job is listed Failed, the
+// box gives the reason, and no result set is made from it. A solver that doubles every
+// displacement leaves the supports balancing the loads; the work of the loads is then twice the
+// strain energy, which every static solve of solids prints for the check.
+TEST(SolveScript, ASolverThatFailsOrAnswersWronglyLeavesAFailedJobWithTheReasonAndNoResults) {
+  const std::string doubling =
+      "ccx \"$@\" || exit $?\n"
+      "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+      "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' \"$2.frd\" > x.tmp && "
+      "mv x.tmp \"$2.frd\"\n";
+  struct Row {
+    const char* name;
+    std::string solver;
+    std::vector<std::string> said;  // in the host's output
+  };
+  const Row rows[] = {
+      {"an error",
+       "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
+       {"The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the "
+        "material STEEL is not defined"}},
+      {"every displacement doubled",
+       doubling,
+       {"The analysis PlateJob1 failed: Result case 1: the work of the loads on the computed displacements",
+        "is not the strain energy the solver reports"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    OwnSolver solver(dir, r.solver);
+    const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& words : r.said) EXPECT_NE(run.output.find(words), std::string::npos) << run.output;
+    const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
+    EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+  }
+}
+
+// The shipped buckling study with its column pulled up instead of pushed down: no load of that
+// sense buckles it, the solver finds negative factors only, and the job fails saying so.
+TEST(SolveScript, ABucklingStudyOfAPulledColumnFailsSayingNoPositiveFactorExists) {
   TempDir dir;
-  OwnSolver solver(dir, "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n");
-  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n"));
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/study_buckling.scr", "CAEP_EXPLORER") +
+                       "@click IDOK\n@show\nQUIT\nN\n";
+  const std::string pushed = "@set IDC_LOAD_VALUE3 -1000\n";
+  ASSERT_NE(script.find(pushed), std::string::npos);
+  script.replace(script.find(pushed), pushed.size(), "@set IDC_LOAD_VALUE3 1000\n");
+  const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in "
-                            "calinput: the material STEEL is not defined"),
+  EXPECT_NE(run.output.find("The analysis ColumnJob1 failed: no positive buckling factor exists under this load"),
             std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find("Reverse the load"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
   const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
-  EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
-  EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Analysis Job ColumnJob1: Failed"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
 }
 

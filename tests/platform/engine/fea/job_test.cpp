@@ -227,21 +227,35 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
   }
 }
 
+// The cubes as two parts: the lower cube in set EALL, the upper one in set UPPER.
+std::string TwoParts() {
+  std::string deck = kCubes;
+  const std::string upper = "2,5,6,7,8,9,10,11,12\n";
+  deck.replace(deck.find(upper), upper.size(), "*ELEMENT, TYPE=C3D8, ELSET=UPPER\n" + upper);
+  const std::string section = "*SOLID SECTION, ELSET=EALL, MATERIAL=M\n";
+  deck.insert(deck.find(section) + section.size(), "*SOLID SECTION, ELSET=UPPER, MATERIAL=M\n");
+  return deck;
+}
+
 // Balanced forces do not prove the displacements: a results file whose displacements are all
 // doubled, its forces untouched, must fail on the work of the loads (1/2 F.u) against the strain
-// energy the solver prints. Steps where the supports or the body do work are not checked.
+// energy the solver prints, element by element or as each set's total. Steps where the supports
+// or the body do work are not checked.
 TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   const std::string doubled =
       "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
       "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' $2.frd > $2.tmp && "
       "mv $2.tmp $2.frd";
   const std::string energies = "*EL PRINT, ELSET=EALL\nELSE\n";
+  const std::string totals = "*EL PRINT, ELSET=EALL, TOTALS=ONLY\nELSE\n";
+  const std::string bothTotals = totals + "*EL PRINT, ELSET=UPPER, TOTALS=ONLY\nELSE\n";
   struct Row {
     const char* name;
     std::string extra;       // deck lines of the step
     std::string edit;        // shell command after the solver; empty: none
     const char* logged;      // empty: the solve passes
     const char* model = "";  // deck lines before the step
+    bool twoParts = false;   // the deck of TwoParts
   };
   const Row rows[] = {
       {"an untouched solve", energies, "", ""},
@@ -253,13 +267,65 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
       {"no printed output: not checked", energies, doubled + "; rm $2.dat", ""},
       {"the energies of some elements printed: not checked", "*EL PRINT, ELSET=ONE\nELSE\n", doubled, "",
        "*ELSET, ELSET=ONE\n1\n"},
+      {"the total printed, untouched", totals, "", ""},
+      {"the total printed, displacements doubled", totals, doubled, "is not the strain energy the solver reports"},
+      {"the totals of two parts, untouched", bothTotals, "", "", "", true},
+      {"the totals of two parts, displacements doubled", bothTotals, doubled,
+       "is not the strain energy the solver reports", "", true},
+      {"the total of one part of two printed: not checked", totals, doubled, "", "", true},
+      {"the total of a set regrouped by *ELSET: not checked", totals, doubled, "", "*ELSET, ELSET=EALL\n1\n"},
+      {"the printed totals gone", totals, ": > $2.dat", "printed no total strain energy"},
+      {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat", "no total strain energy of set UPPER",
+       "", true},
+      {"a total that cannot be read", totals, "sed -i 's/^ *[0-9].*E.*/ x/' $2.dat",
+       "the total energy of set EALL cannot be read"},
   };
   for (const Row& r : rows) {
-    std::string deck = kCubes;
+    std::string deck = r.twoParts ? TwoParts() : std::string(kCubes);
     deck.insert(deck.find("*STEP"), r.model);
     std::ofstream(dir / "run" / "case.inp") << deck << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
     SolvesOrFailsItsCheck(r.name, r.logged);
+  }
+}
+
+// A buckling load that stretches the column has no positive buckling factor: the solver ends well
+// with negative factors only, and the job fails saying so rather than reading modes that no load
+// of this sense reaches. The cubes stand on their base, their top pushed down or pulled up.
+TEST_F(JobTest, ABucklingLoadThatStretchesThePartFailsSayingNoPositiveFactorExists) {
+  struct Row {
+    const char* name;
+    const char* load;    // along z at each top corner
+    std::string edit;    // shell command after the solver; empty: none
+    int error;           // kErrNone: the solve passes
+    const char* logged;  // in the log when it fails
+  };
+  const Row rows[] = {
+      {"pushed", "-1000", "", AnlJob::kErrNone, ""},
+      {"pulled", "1000", "", AnlJob::kErrNoResults,
+       "no positive buckling factor exists under this load: the solver found only negative ones (mode 1: "},
+      {"pulled, the factors damaged", "1000", "sed -i 's/^ *1  -0.*/      1  -0.24x/' $2.dat", AnlJob::kErrNoResults,
+       "a buckling factor cannot be read"},
+  };
+  const std::string base = std::string(kCubes).substr(0, std::string(kCubes).find("*STEP"));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string loads;
+    for (const char* node : {"9", "10", "11", "12"}) loads += std::string(node) + ",3," + r.load + "\n";
+    std::ofstream(dir / "run" / "case.inp") << base
+                                            << "*STEP\n*BUCKLE\n2\n*BOUNDARY\n1,1,3,0\n2,1,3,0\n3,1,3,0\n4,1,3,0\n"
+                                               "*CLOAD\n"
+                                            << loads << "*NODE FILE\nU\n*END STEP\n";
+    Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
+    AnlDrvJob one;
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1);
+    EXPECT_EQ(one.Wait(), r.error == AnlJob::kErrNone ? 1 : 0) << Log();
+    EXPECT_EQ(one.GetErrMsgNum(), r.error) << Log();
+    if (*r.logged) {
+      EXPECT_NE(Log().find(r.logged), std::string::npos) << Log();
+      EXPECT_NE(std::string(one.FailureReason().Str()).find(r.logged), std::string::npos) << one.FailureReason().Str();
+    }
   }
 }
 

@@ -14,10 +14,11 @@
 // a job is pending while the solver runs (or until its delayed start), done when the solver ended
 // well and left a complete results file whose static solves pass their balance check, and failed
 // otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated
-// results file, supports that do not balance the loads, a result that is not a number), with the
-// reason at the end of its error file and in GetErrMsgNum. A job never claims results it does not
-// have. Destroying a job whose solver still runs stops the solver, and one whose in-process work
-// still runs stops the work.
+// results file, a buckling solve without a positive factor, supports that do not balance the loads
+// or loads whose work is not the strain energy, a result that is not a number), with the reason at
+// the end of its error file and in GetErrMsgNum. A job never claims results it does not have.
+// Destroying a job whose solver still runs stops the solver, and one whose in-process work still
+// runs stops the work.
 #pragma once
 
 #include <ctime>
@@ -63,8 +64,8 @@ class AnlJob : public virtual CaeActive {
     kErrCancelled = -2,  // stopped through the interrupt
     kErrNotStarted = 1,  // the solver could not be started
     kErrSolver = 2,      // the solver reported an error or was killed
-    kErrNoResults = 3,   // the solver ended without a complete results file
-    kErrUnbalanced = 4,  // a static solve's results fail their balance check (see Balance.h)
+    kErrNoResults = 3,   // the solver ended without a complete results file, or a positive buckling factor
+    kErrUnbalanced = 4,  // a static solve's results fail their balance or energy check (see Balance.h)
   };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }

@@ -1,7 +1,10 @@
 #include "results/DatReader.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "kestrum/text.h"
@@ -11,6 +14,8 @@ namespace fea_detail {
 namespace {
 
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
+constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
+constexpr std::string_view kBucklingHead = "B U C K L I N G   F A C T O R   O U T P U T";
 
 using kestrum::Trim;
 
@@ -24,6 +29,13 @@ bool ElementLine(std::string_view line, long& id, double& value) {
   auto [valueEnd, valueError] = std::from_chars(second.data(), second.data() + second.size(), value);
   return idError == std::errc() && idEnd == first.data() + first.size() && valueError == std::errc() &&
          valueEnd == second.data() + second.size();
+}
+
+// A whole field that is a number.
+bool Real(std::string_view field, double& value) {
+  field = Trim(field);
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size() && !field.empty();
 }
 
 // "   12   3  1.0E+00 ... (six values)": an element, its integration point and the tensor there.
@@ -169,6 +181,78 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
     ++blockValues;
   }
   return read;
+}
+
+kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file) {
+  std::vector<SetTotals> read;
+  std::map<std::string, std::size_t> seen;  // blocks of each set so far
+  std::string_view rest(text);
+  long lineNumber = 0, headLine = 0;
+  std::optional<std::string> pending;  // the set whose total comes next
+  std::size_t step = 0;
+  auto missing = [&] {
+    return kestrum::Problem{"the total energy of set " + *pending + " is missing", file, static_cast<int>(headLine)};
+  };
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (line.rfind(kTotalEnergyHead, 0) == 0) {
+      if (pending) return missing();
+      const std::string_view tail = line.substr(kTotalEnergyHead.size());
+      pending = std::string(tail.substr(0, tail.find(' ')));
+      step = seen[*pending]++;
+      headLine = lineNumber;
+      continue;
+    }
+    // A blank line comes between the head and its one value.
+    if (!pending || Trim(line).empty()) continue;
+    double value = 0;
+    if (!Real(line, value))
+      return kestrum::Problem{"the total energy of set " + *pending + " cannot be read", file,
+                              static_cast<int>(lineNumber)};
+    if (read.size() <= step) read.resize(step + 1);
+    read[step][*pending] = value;
+    pending.reset();
+  }
+  if (pending) return missing();
+  return read;
+}
+
+kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file) {
+  std::vector<double> factors;
+  std::string_view rest(text);
+  long lineNumber = 0;
+  bool inTable = false;
+  std::size_t rows = 0;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = Trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (line == kBucklingHead) {
+      inTable = true;
+      rows = 0;
+      continue;
+    }
+    if (!inTable) continue;
+    // Blank lines and the column heads come before the rows; the next blank line ends them.
+    if (line.empty()) {
+      inTable = rows == 0;
+      continue;
+    }
+    if (rows == 0 && !std::isdigit(static_cast<unsigned char>(line.front()))) continue;
+    long mode = 0;
+    double factor = 0;
+    if (!ElementLine(line, mode, factor))
+      return kestrum::Problem{"a buckling factor cannot be read", file, static_cast<int>(lineNumber)};
+    if (!std::isfinite(factor))
+      return kestrum::Problem{"a buckling factor is not a finite number", file, static_cast<int>(lineNumber)};
+    factors.push_back(factor);
+    ++rows;
+  }
+  return factors;
 }
 
 }  // namespace fea_detail

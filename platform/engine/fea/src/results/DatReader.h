@@ -1,7 +1,10 @@
 // The solver's printed output (.dat) beside its results file: the strain energy of each element
-// ("internal energy (element, energy) for set NAME" blocks, asked for with *EL PRINT ... ELSE).
+// ("internal energy (element, energy) for set NAME" blocks, asked for with *EL PRINT ... ELSE),
+// the total of each element set ("total internal energy for set NAME", asked for with
+// TOTALS=ONLY or YES), stresses and strains, and the buckling factors.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,17 @@ struct ElementValues {
 // begins again each time a set's name comes back. Other blocks are passed over. A problem with
 // `file` and the line when a block's line cannot be read.
 kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file);
+
+// The total strain energy of each element set, in the file's units.
+using SetTotals = std::map<std::string, double>;
+
+// One entry per step, as for the element energies: a step begins again each time a set's name
+// comes back. A problem with `file` and the line when a total cannot be read or is missing.
+kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file);
+
+// The factors of the buckling factor tables, mode by mode; none when the file has no such table.
+// A problem with `file` and the line when a factor cannot be read or is not a finite number.
+kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file);
 
 enum class ElementTensor { Stress, Strain };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,6 +272,29 @@ static std::string SolverError(const CaeString& errorFile) {
   return {};
 }
 
+// The solver's printed output beside its results file.
+static std::filesystem::path PrintedOutput(const CaeString& resultsFile) {
+  return FeaPath(resultsFile).replace_extension(".dat");
+}
+
+// A buckling solve whose factors are all negative: the load as applied never buckles the part
+// (it stretches it), only the reversed load would. The solver then ends well, but its results
+// hold no mode to show.
+static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed) {
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
+  if (!text) return kestrum::Ok();  // no printed output: nothing to say about factors
+  const auto factors = fea_detail::ReadBucklingFactors(*text, printed.string());
+  if (!factors) return Trouble("the buckling factors cannot be read: " + factors.problem().Describe());
+  if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; }))
+    return kestrum::Ok();
+  char first[32];
+  std::snprintf(first, sizeof first, "%.4g", factors->front());
+  return Trouble("no positive buckling factor exists under this load: the solver found only negative ones (mode 1: " +
+                 std::string(first) +
+                 "), which means the load puts the part in tension and only the reversed load would buckle it. "
+                 "Reverse the load to find its buckling factor.");
+}
+
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
   TakeSolvedFiles();
@@ -282,6 +306,8 @@ void AnlJob::Finish(int waitStatus) {
     return FailWith(kErrSolver, "the solver reported an error (exit code " + std::to_string(code) + ")" +
                                     (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
+  if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
+    return FailWith(kErrNoResults, buckles.problem().message);
   if (kestrum::Status checked = CheckResults(); !checked) return FailWith(kErrUnbalanced, checked.problem().message);
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;
@@ -307,15 +333,17 @@ kestrum::Status AnlJob::CheckResults() const {
   if (!deck) return kestrum::Ok();
   const auto results = FrdReader::ReadNodalVectors(FeaPath(ResultsFile()).string());
   if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
-  std::optional<std::vector<fea_detail::ElementValues>> energies;
-  const std::filesystem::path printed = FeaPath(ResultsFile()).replace_extension(".dat");
+  std::optional<fea_detail::PrintedEnergies> energies;
+  const std::filesystem::path printed = PrintedOutput(ResultsFile());
   std::error_code missing;
   if (std::filesystem::exists(printed, missing)) {
     const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
     if (!text) return Trouble("the results cannot be checked: " + text.problem().Describe());
-    auto read = fea_detail::ReadElementEnergies(*text, printed.string());
-    if (!read) return Trouble("the results cannot be checked: " + read.problem().Describe());
-    energies = std::move(*read);
+    auto elements = fea_detail::ReadElementEnergies(*text, printed.string());
+    if (!elements) return Trouble("the results cannot be checked: " + elements.problem().Describe());
+    auto totals = fea_detail::ReadTotalEnergies(*text, printed.string());
+    if (!totals) return Trouble("the results cannot be checked: " + totals.problem().Describe());
+    energies = fea_detail::PrintedEnergies{std::move(*elements), std::move(*totals)};
   }
   return fea_detail::CheckBalance(*deck, *results, energies ? &*energies : nullptr);
 }

@@ -39,6 +39,7 @@ struct StepLoads {
   bool bodyLoad = false;
   bool forcesWritten = false;
   std::set<std::string> energySets;  // element sets whose energies the step prints (*EL PRINT ... ELSE)
+  std::set<std::string> totalSets;   // element sets whose total energy it prints (TOTALS=ONLY or YES)
   bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
   std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
@@ -50,6 +51,7 @@ struct Deck {
   std::map<std::string, std::vector<long>> sets;
   std::set<long> ownAxes;             // nodes given axes of their own
   std::set<std::string> elementSets;  // the sets elements are given in; "" for none
+  std::set<std::string> regrouped;    // sets that *ELSET names: they may share elements
   bool rotations = false;             // shells or beams: the solver writes the forces of its expanded nodes
   bool readable = true;
   bool otherSteps = false;
@@ -132,6 +134,8 @@ class DeckParser {
       if (!type.empty() && (type.front() == 'S' || type.front() == 'B')) deck_.rotations = true;
       deck_.elementSets.insert(Parameter(line, "ELSET"));
       mode_ = Mode::Element;
+    } else if (name == "ELSET") {
+      deck_.regrouped.insert(Parameter(line, "ELSET"));
     } else if (name == "NSET") {
       if (line.find("GENERATE") != std::string::npos) deck_.readable = false;
       set_ = Parameter(line, "NSET");
@@ -149,6 +153,7 @@ class DeckParser {
       deck_.steps.back().forcesWritten = false;
       deck_.steps.back().loadsShown = false;
       deck_.steps.back().energySets.clear();
+      deck_.steps.back().totalSets.clear();
     } else if (name == "STATIC") {
       Current().isStatic = true;
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
@@ -169,6 +174,7 @@ class DeckParser {
       mode_ = Mode::NodeFile;
     } else if (name == "EL PRINT") {
       set_ = Parameter(line, "ELSET");
+      totals_ = Parameter(line, "TOTALS");
       mode_ = Mode::ElPrint;
     }
   }
@@ -224,8 +230,11 @@ class DeckParser {
           if (Upper(field) == "RF") Current().forcesWritten = true;
         return;
       case Mode::ElPrint:
-        for (std::string_view field : f)
-          if (Upper(field) == "ELSE") Current().energySets.insert(set_);
+        for (std::string_view field : f) {
+          if (Upper(field) != "ELSE") continue;
+          if (totals_ != "ONLY") Current().energySets.insert(set_);
+          if (totals_ == "ONLY" || totals_ == "YES") Current().totalSets.insert(set_);
+        }
         return;
       default: return;
     }
@@ -235,6 +244,7 @@ class DeckParser {
   Deck deck_;
   Mode mode_ = Mode::Other;
   std::string set_;
+  std::string totals_;  // the TOTALS parameter of the *EL PRINT in force
 };
 
 bool Checkable(const Deck& deck) {
@@ -344,22 +354,55 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   return kestrum::Ok();
 }
 
-// Whether the step prints the energy of every element.
-bool EveryEnergyPrinted(const Deck& deck, const StepLoads& step) {
-  return !step.energySets.empty() && std::all_of(deck.elementSets.begin(), deck.elementSets.end(),
-                                                 [&](const std::string& set) { return step.energySets.count(set); });
+// Where the step's printed output gives the strain energy of the whole model, if it does.
+enum class EnergyPrinted { No, ByElement, BySetTotals };
+
+EnergyPrinted WholeEnergyPrinted(const Deck& deck, const StepLoads& step) {
+  auto coversEverySet = [&](const std::set<std::string>& printed) {
+    return !printed.empty() && std::all_of(deck.elementSets.begin(), deck.elementSets.end(),
+                                           [&](const std::string& set) { return printed.count(set); });
+  };
+  if (coversEverySet(step.energySets)) return EnergyPrinted::ByElement;
+  // The totals of sets that share an element would count its energy twice.
+  const bool disjoint = std::none_of(deck.elementSets.begin(), deck.elementSets.end(),
+                                     [&](const std::string& set) { return deck.regrouped.count(set); });
+  if (disjoint && coversEverySet(step.totalSets)) return EnergyPrinted::BySetTotals;
+  return EnergyPrinted::No;
 }
 
 // Whether the step's loads do all the work on the body: then 1/2 F.u is its strain energy.
-bool EnergyCheckable(const Deck& deck, const StepLoads& step) {
-  if (!EveryEnergyPrinted(deck, step) || step.enforced || step.bodyLoad || step.loads.empty()) return false;
+bool LoadsDoAllTheWork(const Deck& deck, const StepLoads& step) {
+  if (step.enforced || step.bodyLoad || step.loads.empty()) return false;
   for (const auto& [key, value] : step.loads)
     if (key.second < kDofMoveX || key.second > kDofMoveZ || deck.ownAxes.count(key.first)) return false;
   return true;
 }
 
-kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& displacements,
-                       const ElementValues& energies, std::size_t number) {
+// The strain energy of the elements printed one by one; an element printed in two sets counts once.
+double SumOfElements(const ElementValues& energies) {
+  std::map<long, double> byElement;
+  for (std::size_t i = 0; i < energies.ids.size() && i < energies.values.size(); ++i)
+    byElement[energies.ids[i]] = energies.values[i];
+  double strain = 0.0;
+  for (const auto& [id, e] : byElement) strain += e;
+  return strain;
+}
+
+// The strain energy of the sets the elements are given in, or a Problem naming the one missing.
+kestrum::Result<double> SumOfSets(const Deck& deck, const SetTotals& totals, std::size_t number) {
+  double strain = 0.0;
+  for (const std::string& set : deck.elementSets) {
+    const auto found = totals.find(set);
+    if (found == totals.end())
+      return Trouble("Result case " + std::to_string(number) + ": the solver printed no total strain energy of set " +
+                     set + " to check the displacements with.");
+    strain += found->second;
+  }
+  return strain;
+}
+
+kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& displacements, double strain,
+                       std::size_t number) {
   const std::string which = "Result case " + std::to_string(number);
   std::unordered_map<long, std::size_t> at;
   for (std::size_t i = 0; i < displacements.ids.size(); ++i) at.emplace(displacements.ids[i], i);
@@ -375,12 +418,6 @@ kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& dis
     work += term;
     workScale += std::abs(term);
   }
-  // An element printed in two sets counts once.
-  std::map<long, double> byElement;
-  for (std::size_t i = 0; i < energies.ids.size() && i < energies.values.size(); ++i)
-    byElement[energies.ids[i]] = energies.values[i];
-  double strain = 0.0;
-  for (const auto& [id, e] : byElement) strain += e;
   const double left = std::abs(work - strain);
   const double allowed = kEnergyTolerance * std::max(workScale, std::abs(strain));
   if (!(left <= allowed))
@@ -391,31 +428,47 @@ kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& dis
   return kestrum::Ok();
 }
 
+// The strain energy step `k` prints, or a Problem when the printed output lacks it.
+kestrum::Result<double> PrintedStrain(const Deck& deck, EnergyPrinted printed, const PrintedEnergies& energies,
+                                      std::size_t elementStep, std::size_t totalStep, std::size_t k) {
+  if (printed == EnergyPrinted::ByElement) {
+    if (energies.elements.size() <= elementStep)
+      return Trouble("Result case " + std::to_string(k + 1) +
+                     ": the solver printed no element energies to check the displacements with.");
+    return SumOfElements(energies.elements[elementStep]);
+  }
+  if (energies.totals.size() <= totalStep)
+    return Trouble("Result case " + std::to_string(k + 1) +
+                   ": the solver printed no total strain energy to check the displacements with.");
+  return SumOfSets(deck, energies.totals[totalStep], k + 1);
+}
+
 }  // namespace
 
 kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results,
-                             const std::vector<ElementValues>* energies) {
+                             const PrintedEnergies* energies) {
   if (kestrum::Status finite = Finite(results); !finite) return finite;
   const Deck deck = DeckParser(text).Parse();
   if (!Checkable(deck)) return kestrum::Ok();
   if (results.size() < deck.steps.size())
     return Trouble("The results file holds " + std::to_string(results.size()) + " result cases where " +
                    std::to_string(deck.steps.size()) + " were solved.");
-  std::size_t printed = 0;  // the printed output's steps: those that print energies
+  // The printed output's steps: those that print element energies, and those that print totals.
+  std::size_t elementSteps = 0, totalSteps = 0;
   for (std::size_t k = 0; k < deck.steps.size(); ++k) {
     const StepLoads& step = deck.steps[k];
-    const std::size_t printedStep = step.energySets.empty() ? printed : printed++;
+    const std::size_t elementStep = step.energySets.empty() ? elementSteps : elementSteps++;
+    const std::size_t totalStep = step.totalSets.empty() ? totalSteps : totalSteps++;
     if (results[k].forces.ids.empty())
       return Trouble("Result case " + std::to_string(k + 1) +
                      ": the results file holds no support forces to check the solve with.");
     if (step.bodyLoad) continue;
     if (kestrum::Status balanced = Balance(deck, step, results[k].forces, k + 1); !balanced) return balanced;
-    if (!energies || !EnergyCheckable(deck, step)) continue;
-    if (energies->size() <= printedStep)
-      return Trouble("Result case " + std::to_string(k + 1) +
-                     ": the solver printed no element energies to check the displacements with.");
-    if (kestrum::Status worked = Energy(step, results[k].displacements, (*energies)[printedStep], k + 1); !worked)
-      return worked;
+    const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
+    if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) continue;
+    const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);
+    if (!strain) return strain.problem();
+    if (kestrum::Status worked = Energy(step, results[k].displacements, *strain, k + 1); !worked) return worked;
   }
   return kestrum::Ok();
 }

@@ -17,12 +17,14 @@
 // Balance alone does not see a wrong displacement field: forces can balance while every
 // displacement is twice what it should be. So the same steps are checked for energy too: on a
 // linear elastic body held by fixed supports, the work of the loads on the computed displacements,
-// 1/2 F.u, equals the strain energy the solver prints for its elements (*EL PRINT ... ELSE).
-// Checked: static steps with nodal loads whose deck prints the element energies, where the
-// printed output file is found beside the results file. Not checked: steps with an enforced
-// displacement (the supports then do work), with body loads or temperatures (their work is spread
-// through the body), with nodal couples, or with a load on a node that has axes of its own (its
-// load is not in the displacements' axes).
+// 1/2 F.u, equals the strain energy the solver prints (*EL PRINT ... ELSE): element by element,
+// or as the total of each element set (TOTALS=ONLY, which the deck writer asks for in every static
+// solve of solids whose strain energies are not asked for). Checked: static steps with nodal
+// loads whose deck prints the energies of every element, or the totals of the sets the elements
+// are given in when no other set regroups them, where the printed output file is found beside the
+// results file. Not checked: steps with an enforced displacement (the supports then do work), with
+// body loads or temperatures (their work is spread through the body), with nodal couples, or with
+// a load on a node that has axes of its own (its load is not in the displacements' axes).
 #pragma once
 
 #include <string_view>
@@ -45,14 +47,20 @@ inline constexpr double kBalanceTolerance = 1e-4;
 // a displacement field wrong by a factor is off by that factor's whole share.
 inline constexpr double kEnergyTolerance = 1e-3;
 
+// The strain energies of the printed output, as its readers give them: one entry per step that
+// prints them element by element, and one per step that prints the totals of sets.
+struct PrintedEnergies {
+  std::vector<ElementValues> elements;
+  std::vector<SetTotals> totals;
+};
+
 // Ok, or a Problem whose message says, in words a designer reads, what does not balance, which
 // energy does not match the work of the loads, or what is not a finite number. The balance is
 // checked for decks of static steps only that write nodal forces; the energy, where the deck
-// prints element energies, against `energies` (one entry per step, as the printed output gives
-// them; null when there is no printed output: the energy is then not checked, but printed output
-// that lacks a checked step's energies fails).
+// prints it, against `energies` (null when there is no printed output: the energy is then not
+// checked, but printed output that lacks a checked step's energies fails).
 kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
-                             const std::vector<ElementValues>* energies = nullptr);
+                             const PrintedEnergies* energies = nullptr);
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per

@@ -1152,6 +1152,10 @@ class DeckBuilder {
     auto wants = [&](std::uint32_t bit, bool byDefault) { return asked ? (asked & bit) != 0 : byDefault; };
     std::vector<std::string> nodal, element;
     bool elementEnergy = false;
+    // Strain energies and error estimates of shells (expanded by the solver) are left to an
+    // explicit request.
+    const bool solidStatic =
+        type_ == AnlStress && std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.shell; });
     if (type_ == AnlHeatTransfer) {
       if (wants(AnlWriter::kOutTemperature, true)) nodal.push_back("NT");
       if (wants(AnlWriter::kOutHeatFlux, true)) element.push_back("HFL");
@@ -1161,10 +1165,7 @@ class DeckBuilder {
       if (wants(AnlWriter::kOutReaction, type_ == AnlStress) || type_ == AnlStress) nodal.push_back("RF");
       if (wants(AnlWriter::kOutStress, type_ != AnlBuckling)) element.push_back("S");
       if (wants(AnlWriter::kOutStrain, false)) element.push_back("E");
-      // Shells (expanded by the solver) are left to an explicit request. The solver estimates the
-      // error from the stresses' jumps between quadratic solid elements only.
-      const bool solidStatic =
-          type_ == AnlStress && std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.shell; });
+      // The solver estimates the error from the stresses' jumps between quadratic solid elements only.
       const bool quadratic = std::all_of(parts_.begin(), parts_.end(),
                                          [](const Part& p) { return p.mesh && p.mesh->GetElementOrder() != 1; });
       if (wants(AnlWriter::kOutStrainEnergy, solidStatic)) {
@@ -1189,10 +1190,12 @@ class DeckBuilder {
       Line("*EL FILE");
       Line(join(element));
     }
-    // The energy of each element is printed (the results file has nodal values only).
-    if (elementEnergy)
+    // The energy of each element is printed (the results file has nodal values only). Where it is
+    // not asked for, a static solve of solids prints each part's total alone: the job checks the
+    // work of the loads against it, and no element energies join the results.
+    if (elementEnergy || solidStatic)
       for (const Part& part : parts_) {
-        Line("*EL PRINT, ELSET=P" + std::to_string(part.number));
+        Line("*EL PRINT, ELSET=P" + std::to_string(part.number) + (elementEnergy ? "" : ", TOTALS=ONLY"));
         Line("ELSE");
       }
     // So are the stresses and strains at the integration points, which the reader averages into

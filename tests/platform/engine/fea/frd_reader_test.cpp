@@ -16,6 +16,7 @@
 #include "fea/FerState.h"
 #include "fea/FrdReader.h"
 #include "fea_fixture.h"
+#include "solved_tets.h"
 #include "test_env.h"
 
 namespace {
@@ -32,10 +33,11 @@ std::string Values(long node, std::initializer_list<double> values) {
   return line + "\n";
 }
 
-std::string Header(int set, double value) {
+// The header of a block announcing `nodes` nodes.
+std::string Header(int set, double value, int nodes = 2) {
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "  100CL  %3d%12.5E           2                     0    1           1\n", set,
-                value);
+  std::snprintf(buffer, sizeof buffer, "  100CL  %3d%12.5E%12d                     0    1           1\n", set, value,
+                nodes);
   return std::string("    1PSTEP                         1           1           1\n") + buffer;
 }
 
@@ -126,8 +128,8 @@ TEST_F(FrdReaderTest, ValuesComeInNativeUnits) {
 }
 
 TEST_F(FrdReaderTest, ModesCarryTheirFrequenciesAndBucklingSkipsThePreloadState) {
-  const std::string modes = Header(101, 0.0) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" + Header(102, 42.5) +
-                            kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n 9999\n";
+  const std::string modes = Header(101, 0.0, 1) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" +
+                            Header(102, 42.5, 1) + kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n 9999\n";
   FerResultSet vibration(CaeString("Modes")), buckling(CaeString("Buckling"));
   ASSERT_TRUE(Succeeded(FrdReader::Read(Write(modes), AnlVibration, CaeUnitSystem(), vibration)));
   EXPECT_EQ(vibration.NumSubSets(), 2);
@@ -430,7 +432,7 @@ std::string OneTet(
   std::string text = "    1C\n    2C                             4                                     1\n";
   text += Values(1, {0, 0, 0}) + Values(2, {10, 0, 0}) + Values(3, {0, 10, 0}) + Values(4, {0, 0, 10}) + " -3\n";
   text += "    3C                             1                                     1\n" + elementLines + " -3\n";
-  text += Header(101, 1.0) + kDisplacementHead + Values(1, {0, 0, 0}) + Values(2, {1, 0, 0}) + Values(3, {0, 0, 0}) +
+  text += Header(101, 1.0, 4) + kDisplacementHead + Values(1, {0, 0, 0}) + Values(2, {1, 0, 0}) + Values(3, {0, 0, 0}) +
           Values(4, {0, 0, 0}) + " -3\n";
   return text + " 9999\n";
 }
@@ -547,4 +549,118 @@ TEST_F(FrdReaderTest, AConversionCopiesTheResultsIntoTheJobsFolderInSiUnitsOrSay
   EXPECT_NE(message.Str().find("no analysis step"), std::string::npos) << message.Str();
   EXPECT_FALSE(std::filesystem::exists(refused.ResultsFile().Str())) << "nothing copied";
   EXPECT_EQ(refused.ConvertedType(), -1);
+}
+
+// A block must give values at as many nodes as its header announces, each a node of the mesh and
+// each once; fewer nodes than the mesh has are by design when the header says so (the deck asked
+// for output on a node set).
+TEST_F(FrdReaderTest, ABlockMustGiveTheNodesItsHeaderAnnouncesAtNodesOfTheMesh) {
+  using solved_tets::kLoaded;
+  using solved_tets::Row;
+  const std::vector<Row>& all = kLoaded.displacements;
+  const std::vector<Row> firstThree(all.begin(), all.begin() + 3);
+  std::vector<Row> unknownNode = all, repeatedNode = all;
+  unknownNode[4].node = 9;
+  repeatedNode[4].node = 4;
+  struct Case {
+    const char* what;
+    std::string frd;
+    std::size_t nodes;  // read at so many nodes; 0: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"every node", solved_tets::Frd(kLoaded, all), 5, ""},
+      {"two nodes cut out", solved_tets::Frd(kLoaded, firstThree), 0,
+       "the Displacement (DISP) block of result case 101 gives values at 3 nodes where its header announces 5"},
+      {"three nodes given and announced", solved_tets::Frd(kLoaded, firstThree, 3), 3, ""},
+      {"a node the mesh lacks", solved_tets::Frd(kLoaded, unknownNode), 0,
+       "gives values at 1 node the mesh does not hold (node 9 among them)"},
+      {"a node given twice", solved_tets::Frd(kLoaded, repeatedNode), 0,
+       "gives 1 node a second value (node 4 among them)"},
+  };
+  for (const Case& c : cases) {
+    FerResultSet set(CaeString("Static"));
+    const kestrum::Status read = FrdReader::Read(Write(c.frd), AnlStress, CaeUnitSystem(), set);
+    if (c.nodes) {
+      ASSERT_TRUE(Succeeded(read)) << c.what;
+      EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NodeIds(0).size(), c.nodes) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(read) << c.what << ": read";
+    if (read) continue;
+    EXPECT_NE(ProblemText(read).find(c.why), std::string::npos) << c.what << ": " << ProblemText(read);
+    EXPECT_EQ(set.NumSubSets(), 0) << c.what;
+  }
+}
+
+// An imported results file is checked against the printed output beside it where its deck is a
+// linear static one: half the work of the nodal forces on the displacements must be the strain
+// energy of the elements. Where the deck heats the body the two differ by design and nothing is
+// checked; without the printed output there is nothing to check against.
+TEST_F(FrdReaderTest, AnImportWhoseDisplacementsDoNotGiveItsStrainEnergyIsRefused) {
+  using solved_tets::kHeated;
+  using solved_tets::kLoaded;
+  struct Case {
+    const char* what;
+    const solved_tets::Solved& solved;
+    double factor;    // on the displacements
+    bool printed;     // the printed energies lie beside the results file
+    const char* why;  // empty: imported
+  };
+  const Case cases[] = {
+      {"as solved", kLoaded, 1.0, true, ""},
+      {"displacements doubled", kLoaded, 2.0, true, "is not the strain energy of the elements (0.7324)"},
+      {"displacements halved", kLoaded, 0.5, true, "1/2 f.u = 0.3662"},
+      {"doubled, but no printed energies", kLoaded, 2.0, false, ""},
+      {"heated, as solved", kHeated, 1.0, true, ""},
+  };
+  std::filesystem::create_directories(dir / "work");
+  int jobs = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path user = dir / ("user" + std::to_string(++jobs));
+    std::filesystem::create_directories(user);
+    std::ofstream(user / "solved.frd") << solved_tets::Frd(c.solved,
+                                                           solved_tets::Scaled(c.solved.displacements, c.factor));
+    if (c.printed) std::ofstream(user / "solved.dat") << solved_tets::Dat(c.solved);
+    std::ofstream(user / "solved.inp") << c.solved.deck;
+    AnlDrvJob job;
+    job.Create(CaeString((dir / "work" / ("Import" + std::to_string(jobs))).string()));
+    job.DeckName(CaeString((user / "solved.inp").string()));
+    job.AnalysisDB(CaeString((user / "solved.frd").string()));
+    CaeString message;
+    const int failed = job.DoConvert(message);
+    if (!*c.why) {
+      EXPECT_EQ(failed, 0) << c.what << ": " << message.Str();
+      continue;
+    }
+    EXPECT_NE(failed, 0) << c.what;
+    EXPECT_NE(message.Str().find(c.why), std::string::npos) << c.what << ": " << message.Str();
+    EXPECT_NE(message.Str().find("result case 1"), std::string::npos) << c.what << ": " << message.Str();
+    EXPECT_FALSE(std::filesystem::exists(job.ResultsFile().Str())) << c.what << ": nothing copied";
+  }
+}
+
+// The set keeps the solver's nodal forces of a case where they agree with its displacements and
+// energies, for its data file to be checked by; elsewhere it keeps none and reads as before.
+TEST_F(FrdReaderTest, TheSetKeepsTheNodalForcesOnlyWhereTheyAgreeWithTheEnergy) {
+  using solved_tets::kHeated;
+  using solved_tets::kLoaded;
+  struct Case {
+    const char* what;
+    const solved_tets::Solved& solved;
+    double factor;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"as solved", kLoaded, 1.0, 5}, {"displacements doubled", kLoaded, 2.0, 0}, {"heated", kHeated, 1.0, 0}};
+  for (const Case& c : cases) {
+    std::ofstream((dir / "job.dat").string()) << solved_tets::Dat(c.solved);
+    const std::string frd = Write(solved_tets::Frd(c.solved, solved_tets::Scaled(c.solved.displacements, c.factor)));
+    FerResultSet set(CaeString("Static"));
+    ASSERT_TRUE(Succeeded(FrdReader::Read(frd, AnlStress, CaeUnitSystem(), set))) << c.what;
+    EXPECT_EQ(set.GetNodalForces(0).ids.size(), c.kept) << c.what;
+    if (c.kept) {
+      EXPECT_DOUBLE_EQ(set.GetNodalForces(0).values[12], 10.0) << c.what << ": node 5 along x";
+    }
+  }
 }

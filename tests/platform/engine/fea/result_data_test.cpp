@@ -13,9 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "fea/FerResultData.h"
+#include "fea/FrdReader.h"
 #include "fea_fixture.h"
+#include "solved_tets.h"
 #include "test_env.h"
 
 namespace {
@@ -136,7 +139,7 @@ TEST_F(ResultDataTest, ADamagedFileIsRefusedWithItsReasonAndTheSetStaysAsItWas) 
       {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "checksum"},
       {"a later version",
        [&](std::string& b) {
-         b[8] = 2;
+         b[8] = 3;
          reseal(b);
        },
        "version"},
@@ -250,6 +253,121 @@ TEST_F(ResultDataTest, ASetLoadsItsDataOnceAndSaysWhyWhenItCannot) {
   EXPECT_TRUE(missing.LoadData()) << missing.DataProblem();
   EXPECT_EQ(missing.Mesh()->NumNodes(), 5);
   EXPECT_TRUE(missing.DataProblem().empty());
+}
+
+// A set as the solver's files give it (solved_tets.h): the displacements, and the element energies
+// of the printed output beside the results file.
+void readSolved(const kestrum::test::TempDir& dir, const std::vector<solved_tets::Row>& displacements, long announced,
+                FerResultSet& set) {
+  std::ofstream(dir / "solved.frd") << solved_tets::Frd(solved_tets::kLoaded, displacements, announced);
+  std::ofstream(dir / "solved.dat") << solved_tets::Dat(solved_tets::kLoaded);
+  ASSERT_TRUE(Succeeded(FrdReader::Read((dir / "solved.frd").string(), AnlStress, CaeUnitSystem(), set)));
+}
+
+// The drawing's description of `solved`: its results by name and type, without values.
+void describeLike(FerResultSet& solved, FerResultSet& set) {
+  for (FerResult* result = solved.FirstResult(); result; result = solved.NextResult())
+    set.AddResult(new FerFileResult(result->QuantityType(), result->Name()));
+}
+
+// In a file written from readSolved(), the displacements come first: the header (12 bytes), the
+// mesh of five nodes and two four-node elements, the result count, the result's name
+// ("Displacement"), quantity, component count and subset count, then the subset: its entry
+// count, five ids and five rows of four values.
+constexpr std::size_t kSolvedMesh = 8 + 5 * 8 + 15 * 8 + 8 + 2 * 8 + 2 * 4 + 8 + 8 * 8;
+constexpr std::size_t kDisplacementCount = 12 + kSolvedMesh + 4 + 4 + 12 + 4 + 4 + 4;
+constexpr std::size_t kDisplacementIds = kDisplacementCount + 8, kDisplacementRows = kDisplacementIds + 5 * 8;
+constexpr std::size_t kRowBytes = 4 * 8;
+
+// A data file whose checksum is right is still checked against itself: a nodal quantity that
+// covered the mesh must still cover it, and displacements must still give the strain energy with
+// the solver's nodal forces. Before these checks each damaged file loaded without a word.
+TEST_F(ResultDataTest, AFileThatDisagreesWithItselfIsRefusedThoughItsChecksumIsRight) {
+  const std::vector<solved_tets::Row>& all = solved_tets::kLoaded.displacements;
+  const std::vector<solved_tets::Row> firstThree(all.begin(), all.begin() + 3);
+  auto doubled = [](std::string& b) {
+    for (std::size_t i = 0; i < 5 * 4; ++i) {
+      double v = 0;
+      std::memcpy(&v, b.data() + kDisplacementRows + 8 * i, 8);
+      v *= 2;
+      std::memcpy(b.data() + kDisplacementRows + 8 * i, &v, 8);
+    }
+  };
+  // Nodes 3 to 5 go, node 5 with the largest displacement among them.
+  auto lastThreeCut = [](std::string& b) {
+    b.erase(kDisplacementRows + 2 * kRowBytes, 3 * kRowBytes);
+    b.erase(kDisplacementIds + 2 * 8, 3 * 8);
+    const std::uint64_t two = 2;
+    std::memcpy(b.data() + kDisplacementCount, &two, 8);
+  };
+  struct Case {
+    const char* what;
+    long announced;  // displacements in the results file the set was read from: 5, or the first 3
+    std::function<void(std::string&)> damage;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {"as solved", 5, nullptr, ""},
+      {"displacements doubled", 5, doubled,
+       "result case 1: half the work of the solver's nodal forces on the displacements (1/2 f.u = 1.46"},
+      {"three of five nodes' displacements cut out", 5, lastThreeCut,
+       "the Displacement of result case 1 misses 3 of the mesh's 5 nodes (node 3 among them)"},
+      {"displacements given at three nodes by design", 3, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    kestrum::test::TempDir dir;
+    FerResultSet solved(CaeString("Static"));
+    readSolved(dir, c.announced == 5 ? all : firstThree, c.announced, solved);
+    ASSERT_TRUE(FerResultData::Write(dir / "static.kres", solved)) << c.what;
+    std::string bytes = bytesOf(dir / "static.kres");
+    if (c.damage) {
+      c.damage(bytes);
+      reseal(bytes);
+      writeBytes(dir / "static.kres", bytes);
+    }
+    FerResultSet set(CaeString("Static"));
+    describeLike(solved, set);
+    const kestrum::Status read = FerResultData::Read(dir / "static.kres", set);
+    if (!*c.why) {
+      ASSERT_TRUE(read) << c.what << ": " << read.problem().Describe();
+      EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NodeValues(0), solved.FindResult(FerQtyDisplacement)->NodeValues(0))
+          << c.what;
+      continue;
+    }
+    EXPECT_FALSE(read) << c.what << ": read";
+    if (read) continue;
+    EXPECT_NE(read.problem().message.find("the result data file is damaged: " + std::string(c.why)), std::string::npos)
+        << c.what << ": " << read.problem().message;
+    EXPECT_EQ(set.Mesh(), nullptr) << c.what;
+    EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NumNodalSubsets(), 0) << c.what;
+  }
+}
+
+// Files written before the marks of covering the mesh and the nodal forces (version 1) still read.
+TEST_F(ResultDataTest, AFileOfTheFirstVersionIsStillRead) {
+  kestrum::test::TempDir dir;
+  FerResultSet original(CaeString("Static"));
+  fill(original);
+  ASSERT_TRUE(FerResultData::Write(dir / "static.kres", original));
+  std::string bytes = bytesOf(dir / "static.kres");
+  // fill()'s file: the mesh (as readSolved()'s, with ids 10 and 11), the displacements' two
+  // subsets, each followed by its mark, the stress, then the count of force subsets (none).
+  constexpr std::size_t firstMark = kDisplacementRows + 5 * kRowBytes;
+  constexpr std::size_t secondMark = firstMark + 1 + 8 + 5 * 8 + 5 * kRowBytes;
+  ASSERT_EQ(bytes[firstMark], 1);
+  ASSERT_EQ(bytes[secondMark], 1);
+  bytes.erase(bytes.size() - 8 - 4, 4);
+  bytes.erase(secondMark, 1);
+  bytes.erase(firstMark, 1);
+  bytes[8] = 1;
+  reseal(bytes);
+  writeBytes(dir / "first.kres", bytes);
+  FerResultSet set(CaeString("Static"));
+  describe(set);
+  const kestrum::Status read = FerResultData::Read(dir / "first.kres", set);
+  ASSERT_TRUE(read) << read.problem().Describe();
+  EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NodeValues(1), original.FindResult(FerQtyDisplacement)->NodeValues(1));
+  EXPECT_EQ(set.FindResult(FerQtyStress)->ElementValues(0), original.FindResult(FerQtyStress)->ElementValues(0));
 }
 
 }  // namespace

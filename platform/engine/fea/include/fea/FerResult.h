@@ -330,11 +330,13 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     subSets_.clear();
     results_.clear();
     mesh_.reset();
+    forces_.clear();
     cursor_ = 0;
   }
   // Takes these subsets and results in place of the set's own, as they are (no copies; each is
-  // told it belongs to the set), and drops the mesh with the old results: one change of the set.
-  // A drawing restoring the set reads them whole first. Every result must be there (not null).
+  // told it belongs to the set), and drops the mesh and nodal forces with the old results: one
+  // change of the set. A drawing restoring the set reads them whole first. Every result must be
+  // there (not null).
   void Restore(std::vector<FerResultSubSet> subSets, std::vector<std::unique_ptr<FerResult>> results);
 
   FerAnlType AnalType() const { return analType_; }
@@ -391,6 +393,19 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::shared_ptr<const FerMesh> SharedMesh() const { return mesh_; }
   void SetMesh(std::shared_ptr<const FerMesh> mesh) { mesh_ = std::move(mesh); }
 
+  // The solver's nodal forces of a subset (0-based), native units, x y z per id: the stiffness
+  // times the displacements, kept where half their work on the displacements was the strain
+  // energy of the elements when the set was read, so that its data file can be checked again.
+  // They go with the mesh and values: not filed with the set's record, dropped by Clear and
+  // Restore. An empty entry (or a subset past the last) has none.
+  struct NodalForces {
+    std::vector<long> ids;
+    std::vector<double> values;
+  };
+  void SetNodalForces(int subset, NodalForces forces);
+  const NodalForces& GetNodalForces(int subset) const;
+  int NumForceSubsets() const { return static_cast<int>(forces_.size()); }
+
   // Where the mesh and values are filed (FerResultData.h): the data file's name, as the drawing
   // keeps it, and the folder that holds it. The drawing sets the folder when it reads the set and
   // when it files the data; a set the results reader just made has no folder: its data are only
@@ -440,6 +455,7 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::vector<FerResultSubSet> subSets_;  // held whole: each is a number
   std::vector<std::unique_ptr<FerResult>> results_;
   std::shared_ptr<const FerMesh> mesh_;
+  std::vector<NodalForces> forces_;
   CaeString dataFile_;
   std::shared_ptr<const std::string> dataFolder_;
   std::string dataProblem_;

@@ -3,12 +3,22 @@
 // The drawing keeps the set's description (name, subsets, results and their codes) in its own
 // record and the data here, in a file beside the drawing.
 //
-// Layout (little-endian): the 8 bytes "KRESDATA", a 32-bit version (1), the mesh (node count,
+// Layout (little-endian): the 8 bytes "KRESDATA", a 32-bit version (2), the mesh (node count,
 // node ids, x y z per node, element count, element ids, element types, the count of element node
 // entries, the element nodes), the result count, then per result its name (32-bit length and
-// bytes), quantity type, component count, nodal subsets and element subsets (each: entry count,
-// ids, component values per entry), and last a 64-bit FNV-1a checksum of everything before it.
-// Every count is bounded by what the file still holds; every value read must be finite.
+// bytes), quantity type, component count, nodal subsets (each: entry count, ids, component values
+// per entry, and a byte: 1 when its entries are every node of the mesh, 0 when the solver gave
+// some nodes only) and element subsets (each: entry count, ids, component values per entry); then
+// the solver's nodal forces (subset count, each: entry count, ids, x y z per entry; none for a
+// subset whose forces the set does not keep), and last a 64-bit FNV-1a checksum of everything
+// before it. Every count is bounded by what the file still holds; every value read must be finite.
+// A file of version 1 (without the bytes and the forces) is read as well.
+//
+// A file whose checksum is right is still checked against itself before it is taken: a nodal
+// subset marked as covering the mesh must give every node a value, no subset a value at a node the
+// mesh lacks or two at one node; where it holds a case's nodal forces, half their work on the
+// case's displacements must be the case's element strain energy (see CompareWorkWithEnergy in
+// results/ResultChecks.h): displacements changed after the solve, doubled say, fail there.
 #pragma once
 
 #include <filesystem>

@@ -23,8 +23,15 @@
 //
 // The file is read whole and parsed by plain character scanning. A damaged file (a truncated block,
 // an unreadable number, a missing end record, an unreadable element energy, stress or strain, a
-// deck asking for applied loads whose loads cannot be read) is a problem naming the file and its
-// line, and the result set is left exactly as it was: nothing half-read is kept.
+// deck asking for applied loads whose loads cannot be read, a block giving values at another number
+// of nodes than its header announces, or at a node the file's mesh does not hold, or twice at one
+// node) is a problem naming the file and its line, and the result set is left exactly as it was:
+// nothing half-read is kept. A block may give fewer nodes than the mesh has when its header says so
+// (the deck asked for output on a node set).
+//
+// The solver's nodal forces ("FORC") are no result; the set keeps them, case by case, where half
+// their work on the displacements is the elements' printed strain energy (FerResultSet::
+// SetNodalForces), so that the set's data file can be checked against them again.
 #pragma once
 
 #include <functional>
@@ -68,6 +75,11 @@ kestrum::Result<FerMesh> ReadMesh(const std::string& path);
 // Checks a results file against the input deck it was computed from: the deck's first analysis
 // step keyword gives the type (*STATIC, *FREQUENCY, *BUCKLE, *HEAT TRANSFER), and the ids of
 // its *NODE and *ELEMENT lines must be those of the file's mesh. A problem says what differs.
+// Where the deck has static steps of solid elements of a linear elastic material only (no
+// temperatures, body loads, geometric nonlinearity or keywords beyond the plain ones) and the
+// printed output beside the results file gives every element's energy for each case, half the
+// work of the nodal forces on each case's displacements must be its strain energy: a problem
+// names the case whose displacements do not agree.
 kestrum::Result<AnlType> CheckAgainstDeck(const std::string& frdPath, const std::string& deckPath);
 
 }  // namespace FrdReader

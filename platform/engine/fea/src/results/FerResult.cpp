@@ -440,7 +440,19 @@ void FerResultSet::Restore(std::vector<FerResultSubSet> subSets, std::vector<std
   for (FerResultSubSet& subSet : subSets_) subSet.set_ = this;
   for (const auto& result : results_) result->set_ = this;
   mesh_.reset();
+  forces_.clear();
   cursor_ = 0;
+}
+
+void FerResultSet::SetNodalForces(int subset, NodalForces forces) {
+  CAE_CHECK(subset >= 0 && forces.values.size() == forces.ids.size() * 3);
+  if (static_cast<int>(forces_.size()) <= subset) forces_.resize(static_cast<std::size_t>(subset) + 1);
+  forces_[static_cast<std::size_t>(subset)] = std::move(forces);
+}
+
+const FerResultSet::NodalForces& FerResultSet::GetNodalForces(int subset) const {
+  static const NodalForces none;
+  return subset >= 0 && subset < NumForceSubsets() ? forces_[static_cast<std::size_t>(subset)] : none;
 }
 
 void FerResultSet::AddResult(FerResult* result) {

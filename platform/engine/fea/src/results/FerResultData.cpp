@@ -13,11 +13,15 @@
 #include "fea/FerResult.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
+#include "results/ResultChecks.h"
 
 namespace {
 
 constexpr char kMagic[8] = {'K', 'R', 'E', 'S', 'D', 'A', 'T', 'A'};
-constexpr std::uint32_t kVersion = 1;
+// Version 2 added each nodal subset's mark of whether it covers the mesh and the solver's nodal
+// forces; a file of version 1 is still read, without the checks these allow.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::uint32_t kMaxNameLength = 4096;
 
 std::uint64_t Fnv1a(std::string_view bytes) {
@@ -156,20 +160,90 @@ std::shared_ptr<FerMesh> GetMesh(Reader& in) {
   return mesh;
 }
 
-// One result's values as read, applied only once the whole file was read.
+// Whether a nodal subset gives every node of the mesh one value and names no other node.
+bool CoversMesh(const fea_detail::MeshNodes& nodes, const std::vector<long>& ids) {
+  const fea_detail::NodeCoverage coverage = nodes.Cover(ids);
+  return !coverage.missing && !coverage.unknown && !coverage.repeated;
+}
+
+// One result's values as read, applied only once the whole file was read and checked.
 struct ResultValues {
+  std::string name;
+  int quantity = 0, components = 0;
   std::vector<std::vector<long>> nodeIds, elementIds;
   std::vector<std::vector<double>> nodeValues, elementValues;
+  std::vector<bool> nodesWhole;  // per nodal subset: marked as covering the mesh
 };
 
+// Nodal subsets carry their mark of covering the mesh from version 2 on, kept in `whole`.
 void GetSubsets(Reader& in, int components, std::vector<std::vector<long>>& ids,
-                std::vector<std::vector<double>>& values) {
+                std::vector<std::vector<double>>& values, std::vector<bool>* whole) {
   const auto subsets = in.Get<std::uint32_t>();
   if (in.Ok() && subsets > in.Left() / 8) in.Fail("a count is larger than the file");
   for (std::uint32_t s = 0; s < subsets && in.Ok(); ++s) {
     ids.push_back(in.GetAll<std::int64_t, long>(in.Count(8 + 8 * static_cast<std::size_t>(components))));
     values.push_back(in.GetAll<double, double>(ids.back().size() * static_cast<std::size_t>(components)));
+    if (!whole) continue;
+    const auto mark = in.Get<std::uint8_t>();
+    if (in.Ok() && mark > 1) in.Fail("a subset's mark of covering the mesh is neither yes nor no");
+    whole->push_back(mark == 1);
   }
+}
+
+void PutForces(Writer& out, const FerResultSet& set) {
+  out.Put<std::uint32_t>(static_cast<std::uint32_t>(set.NumForceSubsets()));
+  for (int s = 0; s < set.NumForceSubsets(); ++s)
+    PutValues(out, set.GetNodalForces(s).ids, set.GetNodalForces(s).values);
+}
+
+std::vector<FerResultSet::NodalForces> GetForces(Reader& in) {
+  std::vector<FerResultSet::NodalForces> forces;
+  const auto subsets = in.Get<std::uint32_t>();
+  if (in.Ok() && subsets > in.Left() / 8) in.Fail("a count is larger than the file");
+  for (std::uint32_t s = 0; s < subsets && in.Ok(); ++s) {
+    FerResultSet::NodalForces& f = forces.emplace_back();
+    f.ids = in.GetAll<std::int64_t, long>(in.Count(8 + 3 * 8));
+    f.values = in.GetAll<double, double>(f.ids.size() * 3);
+  }
+  return forces;
+}
+
+const ResultValues* FindValues(const std::vector<ResultValues>& values, int quantity) {
+  for (const ResultValues& v : values)
+    if (v.quantity == quantity) return &v;
+  return nullptr;
+}
+
+// The data checked against themselves before any is taken: each nodal subset marked as covering
+// the mesh has a value at every node, none names a node the mesh lacks; and where the file has
+// the solver's nodal forces of a case, half their work on the case's displacements is the
+// elements' strain energy. Empty, or what is wrong.
+std::string CheckValues(const FerMesh& mesh, const std::vector<ResultValues>& values,
+                        const std::vector<FerResultSet::NodalForces>& forces) {
+  const fea_detail::MeshNodes nodes(mesh.nodeIds);
+  for (const ResultValues& v : values)
+    for (std::size_t s = 0; s < v.nodeIds.size() && s < v.nodesWhole.size(); ++s) {
+      const std::string fault = fea_detail::CoverageFault(nodes.Cover(v.nodeIds[s]), nodes.Count(), v.nodesWhole[s]);
+      if (!fault.empty()) return "the " + v.name + " of result case " + std::to_string(s + 1) + " " + fault;
+    }
+  const ResultValues* u = FindValues(values, FerQtyDisplacement);
+  const ResultValues* energy = FindValues(values, FerQtyElementEnergy);
+  for (std::size_t s = 0; s < forces.size(); ++s) {
+    if (forces[s].ids.empty()) continue;
+    const std::string which = "result case " + std::to_string(s + 1);
+    const std::string fault = fea_detail::CoverageFault(nodes.Cover(forces[s].ids), nodes.Count(), false);
+    if (!fault.empty()) return "the nodal forces of " + which + " " + fault;
+    if (!u || !energy || s >= u->nodeIds.size() || s >= energy->elementIds.size())
+      return "it holds the nodal forces of " + which + " but not its displacements and element energies";
+    const fea_detail::EnergyComparison comparison = fea_detail::CompareWorkWithEnergy(
+        {u->nodeIds[s], u->nodeValues[s], static_cast<std::size_t>(u->components)},
+        {forces[s].ids, forces[s].values, 3}, energy->elementIds[s], energy->elementValues[s], mesh);
+    if (!comparison.notComparable.empty())
+      return "the nodal forces of " + which +
+             " cannot be checked against its displacements and element energies: " + comparison.notComparable;
+    if (!comparison.Agrees()) return fea_detail::EnergyFault(comparison, s + 1);
+  }
+  return {};
 }
 
 }  // namespace
@@ -184,16 +258,21 @@ kestrum::Status Write(const std::filesystem::path& path, FerResultSet& set) {
   out.Put<std::uint32_t>(kVersion);
   PutMesh(out, *mesh);
   out.Put<std::uint32_t>(static_cast<std::uint32_t>(set.NumResults()));
+  const fea_detail::MeshNodes nodes(mesh->nodeIds);
   for (FerResult* result = set.FirstResult(); result; result = set.NextResult()) {
     out.PutText(result->Name().Str());
     out.Put<std::int32_t>(result->QuantityType());
     out.Put<std::int32_t>(result->NumComponents());
     out.Put<std::uint32_t>(static_cast<std::uint32_t>(result->NumNodalSubsets()));
-    for (int s = 0; s < result->NumNodalSubsets(); ++s) PutValues(out, result->NodeIds(s), result->NodeValues(s));
+    for (int s = 0; s < result->NumNodalSubsets(); ++s) {
+      PutValues(out, result->NodeIds(s), result->NodeValues(s));
+      out.Put<std::uint8_t>(CoversMesh(nodes, result->NodeIds(s)) ? 1 : 0);
+    }
     out.Put<std::uint32_t>(static_cast<std::uint32_t>(result->NumElementSubsets()));
     for (int s = 0; s < result->NumElementSubsets(); ++s)
       PutValues(out, result->ElementIds(s), result->ElementValues(s));
   }
+  PutForces(out, set);
   std::string error;
   if (!kestrum::writeFileAtomically(path, out.Finish(), &error)) return kestrum::Problem{error, path.string(), 0};
   return kestrum::Ok();
@@ -213,7 +292,8 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
   std::memcpy(&stored, all.data() + body.size(), 8);
   if (stored != Fnv1a(body)) return damaged("its checksum does not match its contents");
   Reader in(body.substr(sizeof kMagic));
-  if (in.Get<std::uint32_t>() != kVersion) return damaged("its version is not one this program reads");
+  const auto version = in.Get<std::uint32_t>();
+  if (version < kFirstVersion || version > kVersion) return damaged("its version is not one this program reads");
   std::shared_ptr<FerMesh> mesh = GetMesh(in);
   const auto count = in.Get<std::uint32_t>();
   if (in.Ok() && count != static_cast<std::uint32_t>(set.NumResults()))
@@ -227,11 +307,17 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
         (name != result->Name().Str() || quantity != result->QuantityType() || components != result->NumComponents()))
       in.Fail("it holds other results than the drawing lists");
     ResultValues& v = values.emplace_back();
-    GetSubsets(in, components, v.nodeIds, v.nodeValues);
-    GetSubsets(in, components, v.elementIds, v.elementValues);
+    v.name = name;
+    v.quantity = quantity;
+    v.components = components;
+    GetSubsets(in, components, v.nodeIds, v.nodeValues, version >= 2 ? &v.nodesWhole : nullptr);
+    GetSubsets(in, components, v.elementIds, v.elementValues, nullptr);
   }
+  std::vector<FerResultSet::NodalForces> forces;
+  if (version >= 2) forces = GetForces(in);
   if (in.Ok() && in.Left() != 0) in.Fail("it holds more than its results");
   if (!in.Ok()) return damaged(in.Why());
+  if (const std::string fault = CheckValues(*mesh, values, forces); !fault.empty()) return damaged(fault);
   std::size_t r = 0;
   for (FerResult* result = set.FirstResult(); result; result = set.NextResult(), ++r) {
     // The drawing's record keeps the counts as they were filed; setting the values must not move them.
@@ -244,6 +330,7 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
     result->SetCountsOfValues(entities, subsets);
   }
   set.SetMesh(std::move(mesh));
+  for (std::size_t s = 0; s < forces.size(); ++s) set.SetNodalForces(static_cast<int>(s), std::move(forces[s]));
   return kestrum::Ok();
 }
 

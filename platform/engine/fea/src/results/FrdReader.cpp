@@ -18,6 +18,7 @@
 #include "kestrum/text.h"
 #include "results/DatReader.h"
 #include "solve/Balance.h"
+#include "results/ResultChecks.h"
 
 namespace {
 
@@ -45,11 +46,20 @@ const Kind* FindKind(std::string_view name) {
   return nullptr;
 }
 
+// A block in words: "Displacement (DISP)".
+std::string BlockName(std::string_view name) {
+  const Kind* kind = FindKind(name);
+  if (!kind) return std::string(name);
+  const std::string quantity = kind->quantity == kNodalForces ? "nodal force" : FerQuantityName(kind->quantity);
+  return quantity + " (" + std::string(name) + ")";
+}
+
 struct Block {
   const Kind* kind = nullptr;
   int components = 0;  // values per node in the file
   std::vector<long> ids;
   std::vector<double> values;
+  long line = 0;  // of its "-4" line
 };
 
 struct Subset {
@@ -108,6 +118,7 @@ class Parser {
     }
     if (!ended) throw Damaged(lineNumber_, "the file ends before its end record");
     CheckElementNodes();
+    CheckValueNodes();
     return std::move(subsets_);
   }
 
@@ -187,6 +198,20 @@ class Parser {
         throw Damaged(lineNumber_, "an element names node " + std::to_string(id) + ", which the file does not have");
   }
 
+  // Every block gives its values at nodes of the file's mesh, one each. How many is the block's
+  // own header's to say (ReadBlock): the deck may ask for output on a node set only.
+  void CheckValueNodes() const {
+    if (mesh_.nodeIds.empty()) return;
+    const fea_detail::MeshNodes nodes(mesh_.nodeIds);
+    for (const Subset& s : subsets_)
+      for (const auto& [quantity, block] : s.blocks) {
+        const std::string fault = fea_detail::CoverageFault(nodes.Cover(block.ids), nodes.Count(), false);
+        if (!fault.empty())
+          throw Damaged(block.line, "the " + BlockName(block.kind->name) + " block of result case " +
+                                        std::to_string(s.setNumber) + " " + fault);
+      }
+  }
+
   double Finite(std::string_view field) const {
     const double value = Real(field);
     if (!std::isfinite(value)) throw Damaged(lineNumber_, "a coordinate is not a finite number");
@@ -211,12 +236,14 @@ class Parser {
     return value;
   }
 
-  // "  100CL  101 1.000000000  4 ...": the set number, its value and the node count.
+  // "  100CL  101 1.000000000  4 ...": the set number, its value and the node count of the block
+  // that follows.
   void StartSubset() {
     const std::vector<std::string_view> tokens = Tokens(line_);
     if (tokens.size() < 4) throw Damaged(lineNumber_, "a result header is incomplete");
     const long setNumber = Integer(tokens[1]);
     const double value = Real(tokens[2]);
+    announced_ = Integer(tokens[3]);
     current_ = nullptr;
     for (Subset& s : subsets_)
       if (s.setNumber == setNumber) current_ = &s;
@@ -230,6 +257,7 @@ class Parser {
     const std::vector<std::string_view> tokens = Tokens(line_);
     if (tokens.size() < 3 || !current_) throw Damaged(lineNumber_, "a result block has no header");
     const Kind* kind = FindKind(tokens[1]);
+    const long head = lineNumber_;
     int components = 0;
     // Component lines: the ones named ALL describe the vector as a whole and carry no value.
     for (;;) {
@@ -242,24 +270,35 @@ class Parser {
     Block block;
     block.kind = kind;
     block.components = components;
+    block.line = head;
     if (kind && components != kind->fileComponents)
       throw Damaged(lineNumber_, "a result block has an unexpected number of components");
-    ReadValues(block);
+    const long given = ReadValues(block);
+    // A block cut short (or padded) between its header and its end is damaged, whatever it holds;
+    // blocks the reader passes over are left alone.
+    if (kind && given != announced_)
+      throw Damaged(head, "the " + BlockName(tokens[1]) + " block of result case " +
+                              std::to_string(current_->setNumber) + " gives values at " + std::to_string(given) +
+                              (given == 1 ? " node" : " nodes") + " where its header announces " +
+                              std::to_string(announced_));
     if (kind) current_->blocks[kind->quantity] = std::move(block);
   }
 
   // Value lines: " -1" + node (10 columns) + values of 12 columns; " -2" continues a node.
-  void ReadValues(Block& block) {
+  // Answers the number of nodes given.
+  long ReadValues(Block& block) {
     std::size_t pending = 0;
+    long nodes = 0;
     do {
       if (line_.rfind(" -3", 0) == 0) {
         if (pending) throw Damaged(lineNumber_, "a node's values are cut short");
-        return;
+        return nodes;
       }
       std::size_t column = 13;
       if (line_.rfind(" -1", 0) == 0) {
         if (pending) throw Damaged(lineNumber_, "a node's values are cut short");
         if (line_.size() < 13) throw Damaged(lineNumber_, "a value line is cut short");
+        ++nodes;
         if (block.kind) block.ids.push_back(Integer(line_.substr(3, 10)));
         pending = block.components;
       } else if (line_.rfind(" -2", 0) != 0 || !pending) {
@@ -282,6 +321,7 @@ class Parser {
   long lineNumber_ = 0;
   std::vector<Subset> subsets_;
   Subset* current_ = nullptr;
+  long announced_ = 0;  // the node count of the last result header
   FerMesh mesh_;
 };
 
@@ -520,6 +560,29 @@ void AddAppliedLoads(FerResultSet& set, AnlType type, std::vector<fea_detail::St
   if (any) set.AddResult(result.release());
 }
 
+// The solver's nodal forces of each case stay with the set where half their work on the
+// displacements is the elements' strain energy: its data file then carries them, and the file's
+// reader checks the displacements against them again. Elsewhere (temperature loads, a material
+// that is not linear elastic, energies not printed for every element) they are left out, as there
+// is nothing they could be checked against.
+void KeepCheckedForces(FerResultSet& set, std::vector<Subset>& subsets, const CaeUnitSystem& units) {
+  const FerMesh* mesh = set.Mesh();
+  const FerResult* u = set.FindResult(FerQtyDisplacement);
+  const FerResult* energy = set.FindResult(FerQtyElementEnergy);
+  if (!mesh || !u || !energy || energy->NumElementSubsets() != static_cast<int>(subsets.size())) return;
+  for (std::size_t i = 0; i < subsets.size(); ++i) {
+    const auto found = subsets[i].blocks.find(kNodalForces);
+    if (found == subsets[i].blocks.end()) continue;
+    FerResultSet::NodalForces forces{std::move(found->second.ids), std::move(found->second.values)};
+    for (double& v : forces.values) v = CaeUnit::Convert(CaeUtForce, v, &units, nullptr);
+    const int s = static_cast<int>(i);
+    const fea_detail::EnergyComparison comparison = fea_detail::CompareWorkWithEnergy(
+        {u->NodeIds(s), u->NodeValues(s), static_cast<std::size_t>(u->NumComponents())}, {forces.ids, forces.values, 3},
+        energy->ElementIds(s), energy->ElementValues(s), *mesh);
+    if (comparison.Agrees()) set.SetNodalForces(s, std::move(forces));
+  }
+}
+
 struct Parsed {
   std::vector<Subset> subsets;
   FerMesh mesh;  // file units
@@ -589,6 +652,7 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   AddElementTensors(*set, "STRESS", printed.stresses, fileUnits);
   AddElementTensors(*set, "TOSTRAIN", printed.strains, fileUnits);
   AddAppliedLoads(*set, type, *applied, fileUnits);
+  KeepCheckedForces(*set, subsets, fileUnits);
   return kestrum::Ok();
 }
 

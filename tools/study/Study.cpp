@@ -918,6 +918,10 @@ void FormatOptimisation(const OptimisationSummary& o, std::ostream& out) {
     }
   }
   out << "Exit " << o.exitCode << ": " << o.exitMessage << "\n";
+  if (!OptExitLeftDesign(o.exitCode)) {
+    out << "No usable design: the optimisation failed.\n";
+    return;
+  }
   out << "Final design:";
   for (std::size_t i = 0; i < o.finalDesign.size() && i < o.variables.size(); ++i)
     out << " " << o.variables[i] << " " << o.finalDesign[i];

@@ -248,21 +248,47 @@ class OwnSolver {
   OwnConfiguration configuration_;
 };
 
-// A "Solver Program" that prints an error and exits with a failure: the job is listed Failed, the
-// box gives the solver's own words, and no result set is made from it.
-TEST(SolveScript, AFailingSolverLeavesAFailedJobWithTheSolversReasonAndNoResults) {
-  TempDir dir;
-  OwnSolver solver(dir, "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n");
-  const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in "
-                            "calinput: the material STEEL is not defined"),
-            std::string::npos)
-      << run.output;
-  const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
-  EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
-  EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
-  EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+// A "Solver Program" that fails (an error and a failing exit code, or killed by a signal): the job
+// is listed Failed, the box gives the reason, no result set is made from it, and the script goes
+// on to its end. The failure is a failed line: the script's exit status is 1, as for any line
+// that failed.
+TEST(SolveScript, AFailingSolverLeavesAFailedJobWithItsReasonNoResultsAndAFailedScript) {
+  const struct {
+    const char* name;
+    const char* solver;
+    const char* reason;
+  } rows[] = {
+      {"an error", "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
+       "The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the material "
+       "STEEL is not defined"},
+      // Killed a while after its start, as WAIT waits for it.
+      {"killed", "sleep 3\nkill -9 $$\n", "The analysis PlateJob1 failed: the solver was stopped by signal 9."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    OwnSolver solver(dir, row.solver);
+    const std::string script = ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n");
+    const ProgramRun run = runScript(dir, script);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(row.reason), std::string::npos) << run.output;
+    const std::size_t shown = run.output.rfind("Command: @show");
+    ASSERT_NE(shown, std::string::npos) << run.output;
+    const std::string tree = run.output.substr(shown);
+    EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+    EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
+    // Counted at the line read last when the failure was seen: the submission's, or WAIT's when
+    // the solver outlived the lines between them.
+    const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+    const std::string failed = "cadhost: 1 line(s) failed:\n  line ";
+    ASSERT_EQ(report.rfind(failed, 0), 0u) << report;
+    const int line = std::atoi(report.c_str() + failed.size());
+    EXPECT_GE(line, LineOf(script, "CAEP_ANALYZE")) << report;
+    EXPECT_LE(line, LineOf(script, "WAIT")) << report;
+    EXPECT_NE(report.find(": " + std::string(row.reason) + "\n"), std::string::npos) << report;
+  }
 }
 
 // ---- execution modes ----
@@ -359,6 +385,7 @@ TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
 
 // A drawing saved and closed while its solver runs stops the solver; opened again, its job has
 // failed with the reason (no result set) and WAIT does not wait for results that cannot come.
+// The run failed: the script goes on, and its exit status is 1.
 TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAgain) {
   TempDir dir;
   OwnSolver solver(dir, NotingSolver(dir / "started", 60));
@@ -367,7 +394,12 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
                                                                         kestrum::test::reopenLines("plate.dwg") +
                                                                         "WAIT\nCAEP_EXPLORER\n@show\n"
                                                                         "@menu Close\nQUIT\nN\n"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_NE(report.find("The analysis PlateJob1 failed: the analysis was stopped when its drawing was closed."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;

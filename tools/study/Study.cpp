@@ -46,6 +46,7 @@
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 #include "fea/AttLbcDescript.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
@@ -148,9 +149,10 @@ bool ParseCondition(const std::vector<std::string>& w, int line, Description& de
     } else if (!Numbers(w, 2, s.values, c.values, why, s.what)) {
       return false;
     }
-    if ((c.kind == "temperature" && !(c.values[0] > 0)) || (c.kind == "convection" && !(c.values[1] > 0)))
-      return why = "temperatures are in kelvin, above 0", false;
-    if (c.kind == "convection" && !(c.values[0] > 0)) return why = "the film coefficient must be positive", false;
+    // The host's condition pages keep the same rules, from the same place.
+    if (c.kind == "temperature" && !(why = AttTemperatureProblem(c.values[0])).empty()) return false;
+    if (c.kind == "convection" && !(why = AttFilmCoefficientProblem(c.values[0])).empty()) return false;
+    if (c.kind == "convection" && !(why = AttTemperatureProblem(c.values[1])).empty()) return false;
     if (c.kind == "refine" && !(c.values[0] > 0)) return why = "the element size must be positive", false;
     description.conditions.push_back(c);
     return true;

@@ -23,9 +23,10 @@
 //   pressure FACES P                   pressure (Pa), pushing into the face(s)
 //   displacement FACES UX UY UZ        enforced displacement (m)
 //   gravity GX GY GZ                   acceleration of gravity (m/s²)
-//   temperature FACES T                fixed temperature (K)
+//   temperature FACES T                fixed temperature (K, above 0: fea/AttValueRules.h)
 //   flux FACES Q                       heat flux into the face(s) (W/m²)
-//   convection FACES H TAMBIENT        film coefficient H (W/(m²·K)) to air at TAMBIENT (K)
+//   convection FACES H TAMBIENT        film coefficient H (W/(m²·K), above 0) to air at TAMBIENT
+//                                      (K, above 0)
 //   refine FACES SIZE                  a smaller element size (m) on the face(s)
 //   adapt TARGET [ITERATIONS]          h-adaptive static analysis: refine where the estimated error
 //                                      (percent of the peak stress) exceeds TARGET, at most

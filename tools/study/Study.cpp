@@ -165,7 +165,11 @@ bool ParseMaterial(const std::vector<std::string>& w, Description& description, 
   std::vector<double> v;
   if (!Numbers(w, 2, w.size() - 2, v, why, "material values as numbers")) return false;
   if (!(v[0] > 0)) return why = "Young's modulus must be positive", false;
-  if (!(v[1] > -1 && v[1] < 0.5)) return why = "Poisson's ratio lies between -1 and 0.5", false;
+  if (!(v[1] > -1 && v[1] < CaeMaterial::kTypedPoissonLimit))
+    return why = "Poisson's ratio must lie above -1 and below " +
+                 std::string(CaeString::Format("%g", CaeMaterial::kTypedPoissonLimit).Str()) +
+                 ": nearly incompressible materials lock the solid elements and give wrong answers",
+           false;
   if (!(v[2] > 0)) return why = "the density must be positive", false;
   if (v.size() == 6 && !(v[3] > 0 && v[5] > 0)) return why = "conductivity and specific heat must be positive", false;
   description.materialName = w[1];

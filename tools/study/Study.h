@@ -10,7 +10,8 @@
 //                                      file); its lengths are in the unit given, millimetres by
 //                                      default, and are scaled to metres
 //   material NAME E NU DENSITY [CONDUCTIVITY EXPANSION SPECIFICHEAT]
-//                                      Young's modulus E (Pa), Poisson's ratio NU (none), density
+//                                      Young's modulus E (Pa), Poisson's ratio NU (above -1, below
+//                                      CaeMaterial::kTypedPoissonLimit), density
 //                                      (kg/m³), conductivity (W/(m·K)), thermal expansion (1/K),
 //                                      specific heat (J/(kg·K))
 //   analysis static|frequency|buckling|heat

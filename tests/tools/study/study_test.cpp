@@ -335,6 +335,10 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"material s 2e11 0.3 7850 400 nan 385\n", 4, "not a finite number"},
       {"material s 0 0.3 7850\n", 4, "Young's modulus"},
       {"material s 2e11 0.5 7850\n", 4, "Poisson's ratio"},
+      // Nearly incompressible solids lock: 0.4999999 solved with a 2,812 % error estimate.
+      {"material s 2e11 0.4999999 7850\n", 4,
+       "Poisson's ratio must lie above -1 and below 0.499: nearly incompressible materials lock the solid elements"},
+      {"material s 2e11 0.499 7850\n", 4, "below 0.499"},
       {"material s 2e11 0.3 -1\n", 4, "density"},
       {"material s 2e11 0.3 7850 0 1e-5 385\n", 4, "conductivity and specific heat"},
       // Shape optimisation statements.

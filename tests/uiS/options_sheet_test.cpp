@@ -528,6 +528,37 @@ TEST_F(OptionsSheetTest, NewMaterialsTakeTheFirstNameNoEntryBeginsWith) {
   }
 }
 
+// NEW's copy reaches the file only with the commit that accepts its values: Cancel after NEW, or
+// after its values were refused, leaves the file as it was; a copy deleted before any commit
+// leaves nothing behind.
+TEST_F(OptionsSheetTest, ANewMaterialIsWrittenOnlyWhenItsValuesAreAccepted) {
+  const std::string before = ReadFile(library_);
+  const struct {
+    const char* name;
+    std::vector<Step> afterNew;
+  } cases[] = {
+      {"cancelled", {Press(IDCANCEL)}},
+      {"refused, then cancelled", {Set(IDC_MAT_POISSON, "0.4999999"), Press(IDOK), Press(IDCANCEL)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> steps = {Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW)};
+    steps.insert(steps.end(), c.afterNew.begin(), c.afterNew.end());
+    EXPECT_EQ(Run(steps), IDCANCEL);
+    EXPECT_EQ(ReadFile(library_), before);
+  }
+  driver.answer(IDYES);
+  EXPECT_EQ(Run({Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW), Click(IDC_MAT_DELETE), Press(IDOK)}), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Aluminium", "Steel"}));
+  // Accepted on OK: the copy holds every row of the material it was made from.
+  EXPECT_EQ(Run({Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW), Set(IDC_MAT_POISSON, "0.45"), Press(IDOK)}), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Aluminium", "Steel", "NewMaterial1"}));
+  const auto copy = Rows("NewMaterial1");
+  ASSERT_EQ(copy.size(), 2u);
+  EXPECT_DOUBLE_EQ(copy[0][1 + CaeMaterial::kPoisson], 0.45);
+  EXPECT_DOUBLE_EQ(Rows("Steel")[0][1 + CaeMaterial::kPoisson], 0.3);
+}
+
 TEST_F(OptionsSheetTest, RenamesAreRefusedWhenEmptyOrTakenAndDeleteRemovesWhatTheLibraryHolds) {
   const struct {
     const char* name;

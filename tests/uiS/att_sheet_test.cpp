@@ -568,6 +568,63 @@ TEST_F(AttSheetTest, TemperatureDependentConvectionWithoutTableIsRefused) {
   EXPECT_EQ(driver.boxes().back().text, "A temperature dependent value needs a table.");
 }
 
+// Temperatures are absolute: a fixed or ambient temperature at or below absolute zero, in the
+// host's temperature unit, and a film coefficient of 0 or below are refused on OK with the rule
+// they break (the study tool's words) and nothing is built; -10 degC lies above absolute zero.
+TEST_F(AttSheetTest, ImpossibleTemperaturesAndFilmCoefficientsAreRefusedWithTheRuleTheyBreak) {
+  CaeUnitSystem celsius(CaeMeter, CaeRadian, CaeCelsius, CaeNewton, CaeKilogram, CaeSecond, CaeJoule, CaeHertz);
+  const char* const belowZero = "a temperature must lie above absolute zero (0 K)";
+  const char* const film = "a film coefficient must lie above 0";
+  const struct {
+    const char* name;
+    bool celsius;
+    int category;
+    const char* value;
+    const char* film;  // convection only
+    const char* rule;  // null: accepted
+  } rows[] = {
+      {"fixed at -10 K", false, CAttPS::kFixedTemperature, "-10", nullptr, belowZero},
+      {"fixed at 0 K", false, CAttPS::kFixedTemperature, "0", nullptr, belowZero},
+      {"fixed at -300 degC", true, CAttPS::kFixedTemperature, "-300", nullptr, belowZero},
+      {"ambient at -10 K", false, CAttPS::kConvection, "-10", "25", belowZero},
+      {"film of -5", false, CAttPS::kConvection, "293.15", "-5", film},
+      {"film of 0", false, CAttPS::kConvection, "293.15", "0", film},
+      {"fixed at -10 degC", true, CAttPS::kFixedTemperature, "-10", nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CaeUnitSystem* previous = CaeUnitSystem::SetHostSystem(row.celsius ? &celsius : nullptr);
+    cad().built.clear();
+    const size_t boxes = driver.boxes().size();
+    const int category = row.category;
+    const std::string value = row.value;
+    const std::string filmValue = row.film ? row.film : "";
+    run({[category](CWnd& w) { Choose(w, IDC_HEAT_TYPE, category); },
+         [value](CWnd& w) { Type(w, IDC_HEAT_VALUE, value.c_str()); },
+         [filmValue](CWnd& w) {
+           if (!filmValue.empty()) Type(w, IDC_HEAT_CONSTANT_VALUE, filmValue.c_str());
+         },
+         [](CWnd& w) { PickFace(w); }, [](CWnd& w) { Press(w, IDOK); }});
+    if (row.rule) run({[](CWnd& w) { Press(w, IDCANCEL); }});
+    UIAttNew(2);
+    CaeUnitSystem::SetHostSystem(previous);
+    EXPECT_EQ(UIAttPendingSheet(), nullptr);
+    if (!row.rule) {
+      ASSERT_EQ(cad().built.size(), 1u);
+      EXPECT_EQ(cad().built[0].type, ToAttType(AttCode::FaceFixedTemperature));
+      EXPECT_NEAR(cad().built[0].values[0], 263.15, 1e-9);
+      EXPECT_EQ(driver.boxes().size(), boxes);
+      continue;
+    }
+    EXPECT_TRUE(cad().built.empty());
+    ASSERT_EQ(driver.boxes().size(), boxes + 1);
+    const std::string box = driver.boxes().back().text;
+    const char* named = row.rule == film ? row.film : row.value;
+    EXPECT_EQ(box.rfind(std::string("The value ") + named + " ", 0), 0u) << box;
+    EXPECT_NE(box.find(std::string("cannot be used: ") + row.rule + "."), std::string::npos) << box;
+  }
+}
+
 // "Ta&ble..." edits the film coefficient against temperature in the graph editor: Cancel makes no
 // table; with another CalculiX as the "Solver Program" (one without the built program's film and
 // flux routines) a table whose film coefficient changes with temperature is refused as it is

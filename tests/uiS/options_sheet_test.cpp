@@ -349,24 +349,37 @@ TEST_F(OptionsSheetTest, ShearModulusFollowsModulusAndPoisson) {
 }
 
 TEST_F(OptionsSheetTest, RefusedValuesKeepTheSheetOpenWithTheEditsAndTheFileUnchanged) {
+  // Each refusal names the rule the value breaks: its limits, the largest in the host's units.
+  const std::string modulus = "Young's Modulus (above 0, at most 1e+13 N/m^2)\n";
+  const std::string poisson =
+      "Poisson's Ratio (above 0 and below 0.499: nearly incompressible materials lock the solid elements and give "
+      "wrong answers)\n";
+  const std::string density = "Mass Density (above 0, at most 100000 kg/m^3)\n";
+  const std::string yield = "Maximum Yield Stress (above 0, at most 1e+13 N/m^2)\n";
   const struct {
     const char* name;
     int id;
     const char* value;
-    UINT line;
-  } cases[] = {{"Poisson 0.5", IDC_MAT_POISSON, "0.5", IDS_MATERIAL_BAD_POISSON},
-               {"density 0", IDC_MAT_DENSITY, "0", IDS_MATERIAL_BAD_DENSITY},
-               {"modulus -1", IDC_MAT_MODULUS, "-1", IDS_MATERIAL_BAD_MODULUS},
-               {"yield 0", IDC_MAT_YIELD, "0", IDS_MATERIAL_BAD_YIELD},
-               {"ultimate 0", IDC_MAT_ULTIMATE, "0", IDS_MATERIAL_BAD_ULTIMATE},
+    std::string line;
+  } cases[] = {{"Poisson 0.5", IDC_MAT_POISSON, "0.5", poisson},
+               // A nearly incompressible solid locks: 0.4999999 solved with a 2,812 % error estimate.
+               {"Poisson 0.4999999", IDC_MAT_POISSON, "0.4999999", poisson},
+               {"Poisson 0.499", IDC_MAT_POISSON, "0.499", poisson},
+               {"density 0", IDC_MAT_DENSITY, "0", density},
+               {"modulus -1", IDC_MAT_MODULUS, "-1", modulus},
+               {"yield 0", IDC_MAT_YIELD, "0", yield},
+               {"ultimate 0", IDC_MAT_ULTIMATE, "0", "Allowable Stress (above 0, at most 1e+13 N/m^2)\n"},
                // Nothing beyond what a real material has: such a value would poison the library.
-               {"modulus inf", IDC_MAT_MODULUS, "inf", IDS_MATERIAL_BAD_MODULUS},
-               {"modulus 1e308", IDC_MAT_MODULUS, "1e+308", IDS_MATERIAL_BAD_MODULUS},
-               {"density nan", IDC_MAT_DENSITY, "nan", IDS_MATERIAL_BAD_DENSITY},
-               {"yield 1e300", IDC_MAT_YIELD, "1e+300", IDS_MATERIAL_BAD_YIELD},
-               {"conductivity 1e308", IDC_MAT_CONDUCTIVITY, "1e+308", IDS_MATERIAL_BAD_CONDUCTIVITY},
-               {"specific heat -inf", IDC_MAT_SPECIFIC_HEAT, "-inf", IDS_MATERIAL_BAD_SPECIFIC_HEAT},
-               {"expansion 1e308", IDC_MAT_EXPANSION, "1e+308", IDS_MATERIAL_BAD_EXPANSION}};
+               {"modulus inf", IDC_MAT_MODULUS, "inf", modulus},
+               {"modulus 1e308", IDC_MAT_MODULUS, "1e+308", modulus},
+               {"density nan", IDC_MAT_DENSITY, "nan", density},
+               {"yield 1e300", IDC_MAT_YIELD, "1e+300", yield},
+               {"conductivity 1e308", IDC_MAT_CONDUCTIVITY, "1e+308",
+                "Thermal Conductivity (above 0 for heat transfer, at most 100000 J/sec/m/K)\n"},
+               {"specific heat -inf", IDC_MAT_SPECIFIC_HEAT, "-inf",
+                "Specific Heat (above 0 for heat transfer, at most 1e+06 J/kg/K)\n"},
+               {"expansion 1e308", IDC_MAT_EXPANSION, "1e+308",
+                "Thermal Coefficient of Expansion (size at most 0.01 per kelvin)\n"}};
   const std::string before = ReadFile(library_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,7 +395,7 @@ TEST_F(OptionsSheetTest, RefusedValuesKeepTheSheetOpenWithTheEditsAndTheFileUnch
                    Press(IDCANCEL)}),
               IDCANCEL);
     ASSERT_EQ(driver.boxes().size(), boxes + 1);
-    EXPECT_EQ(LastBox(), std::string(resLoadString(IDS_MATERIAL_VALUES_HEAD).c_str()) + resLoadString(c.line).c_str());
+    EXPECT_EQ(LastBox(), std::string(resLoadString(IDS_MATERIAL_VALUES_HEAD).c_str()) + c.line);
     EXPECT_TRUE(open);
     EXPECT_EQ(kept, c.value);
     EXPECT_EQ(CaeUnitSystem::GetHostUnit(CaeUtLength), CaeMeter);
@@ -513,6 +526,37 @@ TEST_F(OptionsSheetTest, NewMaterialsTakeTheFirstNameNoEntryBeginsWith) {
     EXPECT_DOUBLE_EQ(copy[0][1 + CaeMaterial::kModulus], 2.4e11);
     EXPECT_DOUBLE_EQ(Rows("Steel")[0][1 + CaeMaterial::kModulus], 2.4e11) << "committed before the copy";
   }
+}
+
+// NEW's copy reaches the file only with the commit that accepts its values: Cancel after NEW, or
+// after its values were refused, leaves the file as it was; a copy deleted before any commit
+// leaves nothing behind.
+TEST_F(OptionsSheetTest, ANewMaterialIsWrittenOnlyWhenItsValuesAreAccepted) {
+  const std::string before = ReadFile(library_);
+  const struct {
+    const char* name;
+    std::vector<Step> afterNew;
+  } cases[] = {
+      {"cancelled", {Press(IDCANCEL)}},
+      {"refused, then cancelled", {Set(IDC_MAT_POISSON, "0.4999999"), Press(IDOK), Press(IDCANCEL)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> steps = {Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW)};
+    steps.insert(steps.end(), c.afterNew.begin(), c.afterNew.end());
+    EXPECT_EQ(Run(steps), IDCANCEL);
+    EXPECT_EQ(ReadFile(library_), before);
+  }
+  driver.answer(IDYES);
+  EXPECT_EQ(Run({Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW), Click(IDC_MAT_DELETE), Press(IDOK)}), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Aluminium", "Steel"}));
+  // Accepted on OK: the copy holds every row of the material it was made from.
+  EXPECT_EQ(Run({Select(IDC_MAT_NAME, "Steel"), Click(IDC_MAT_NEW), Set(IDC_MAT_POISSON, "0.45"), Press(IDOK)}), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Aluminium", "Steel", "NewMaterial1"}));
+  const auto copy = Rows("NewMaterial1");
+  ASSERT_EQ(copy.size(), 2u);
+  EXPECT_DOUBLE_EQ(copy[0][1 + CaeMaterial::kPoisson], 0.45);
+  EXPECT_DOUBLE_EQ(Rows("Steel")[0][1 + CaeMaterial::kPoisson], 0.3);
 }
 
 TEST_F(OptionsSheetTest, RenamesAreRefusedWhenEmptyOrTakenAndDeleteRemovesWhatTheLibraryHolds) {

@@ -819,6 +819,59 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
       << "a temperature holds no rotation";
 }
 
+// Temperatures are absolute, typed in the host's unit (degC here): a fixed temperature at or
+// below absolute zero, a convection's ambient temperature below it and a film coefficient of 0
+// or below are refused on Next with the rule they break; the page stays and nothing is made.
+TEST_F(ConditionWizardTest, ImpossibleTemperaturesAndFilmCoefficientsAreRefusedOnNext) {
+  const std::string belowZero = "a temperature must lie above absolute zero (0 K).";
+  const std::string film = "a film coefficient must lie above 0.";
+  const auto staysAndCancels = [](UINT page) {
+    return [page](CWnd& w) {
+      EXPECT_EQ(ActiveTemplate(w), page) << "the page stays";
+      Sheet(w).PressButton(PSBTN_CANCEL);
+    };
+  };
+  run({[](CWnd& w) {
+         Type(w, IDC_RW_NAME, "Cold");
+         Next(w);
+       },
+       [](CWnd& w) { Next(w); },
+       [](CWnd& w) {
+         Type(w, IDC_RW_VALUE, "-273.15");
+         Next(w);
+       },
+       staysAndCancels(IDD_RW_VALUE)});
+  EXPECT_FALSE(UIRunRestraintSheet(3));
+  EXPECT_TRUE(cad.made.empty());
+  EXPECT_EQ(LastBox(), "The value -273.15 degC cannot be used: " + belowZero);
+
+  const struct {
+    const char* ambient;
+    const char* film;
+    std::string box;
+  } rows[] = {{"-300", "0.5", "The value -300 degC cannot be used: " + belowZero},
+              {"20", "-0.5", "The value -0.5 J/sec/mm^2/degC cannot be used: " + film},
+              {"20", "0", "The value 0 J/sec/mm^2/degC cannot be used: " + film}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.box);
+    const std::string ambient = row.ambient, filmValue = row.film;
+    run(Join(ToLoadType("Cool", IDC_LW_GEOM_FACE), {[](CWnd& w) {
+                                                      Radio(w, IDC_LW_HEAT_FLOW, IDC_LW_HEAT_VOLUMETRIC,
+                                                            IDC_LW_HEAT_CONVECTION);
+                                                      Next(w);
+                                                    },
+                                                    [ambient, filmValue](CWnd& w) {
+                                                      Type(w, IDC_LW_CONV_AMBIENT, ambient.c_str());
+                                                      Type(w, IDC_LW_CONV_FILM, filmValue.c_str());
+                                                      Next(w);
+                                                    },
+                                                    staysAndCancels(IDD_LW_CONVECTION)}));
+    EXPECT_FALSE(UIRunLoadSheet(3));
+    EXPECT_TRUE(cad.made.empty());
+    EXPECT_EQ(LastBox(), row.box);
+  }
+}
+
 TEST_F(ConditionWizardTest, ChangeViewParksTheRestraintWizardForTheRestraintStep) {
   run({[](CWnd& w) {
          Type(w, IDC_RW_NAME, "Wait");

@@ -288,30 +288,32 @@ TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueAndHeatOnlyForHeat) {
     const char* line;  // empty: accepted
     double temperature = 298.15;
   } rows[] = {
-      {CaeMaterial::kModulus, 0, false, "Young's Modulus (value > 0.0)"},
-      {CaeMaterial::kModulus, inf, false, "Young's Modulus (value > 0.0)"},
-      {CaeMaterial::kModulus, 1e308, false, "Young's Modulus (value > 0.0)"},
+      {CaeMaterial::kModulus, 0, false, "Young's Modulus (above 0, at most "},
+      {CaeMaterial::kModulus, inf, false, "Young's Modulus (above 0, at most "},
+      {CaeMaterial::kModulus, 1e308, false, "Young's Modulus (above 0, at most "},
       {CaeMaterial::kModulus, 1.2e12, false, ""},
-      {CaeMaterial::kPoisson, nan, false, "Poisson's Ratio (value > 0.0, value < 0.5)"},
-      {CaeMaterial::kDensity, 1e308, false, "Mass Density (value > 0.0)"},
+      {CaeMaterial::kPoisson, nan, false, "Poisson's Ratio (above 0 and below 0.499"},
+      {CaeMaterial::kDensity, 1e308, false, "Mass Density (above 0, at most "},
       {CaeMaterial::kDensity, 22600, false, ""},
-      {CaeMaterial::kYield, -inf, false, "Maximum Yield Stress (value > 0.0)"},
-      {CaeMaterial::kConductivity, 1e308, false, "Thermal Conductivity (value > 0.0)"},
-      {CaeMaterial::kSpecificHeat, nan, false, "Specific Heat (value > 0.0)"},
+      {CaeMaterial::kYield, -inf, false, "Maximum Yield Stress (above 0, at most "},
+      {CaeMaterial::kConductivity, 1e308, false, "Thermal Conductivity (above 0 for heat transfer, at most "},
+      {CaeMaterial::kSpecificHeat, nan, false, "Specific Heat (above 0 for heat transfer, at most "},
       {CaeMaterial::kExpansion, 1e308, false, "Thermal Coefficient of Expansion"},
       {CaeMaterial::kExpansion, -1.2e-5, false, ""},
       {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 0},
       {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 1e308},
       {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", nan},
       {CaeMaterial::kModulus, 2e11, false, "", 1500},
-      {CaeMaterial::kPoisson, 0.5, false, "Poisson's Ratio (value > 0.0, value < 0.5)"},
-      {CaeMaterial::kDensity, -1, false, "Mass Density (value > 0.0)"},
-      {CaeMaterial::kUltimate, 0, false, "Allowable Stress (value > 0.0)"},
-      {CaeMaterial::kYield, 0, false, "Maximum Yield Stress (value > 0.0)"},
+      {CaeMaterial::kPoisson, 0.5, false, "Poisson's Ratio (above 0 and below 0.499"},
+      {CaeMaterial::kPoisson, 0.4999999, false, "Poisson's Ratio (above 0 and below 0.499: nearly incompressible"},
+      {CaeMaterial::kPoisson, 0.498, false, ""},
+      {CaeMaterial::kDensity, -1, false, "Mass Density (above 0, at most "},
+      {CaeMaterial::kUltimate, 0, false, "Allowable Stress (above 0, at most "},
+      {CaeMaterial::kYield, 0, false, "Maximum Yield Stress (above 0, at most "},
       {CaeMaterial::kConductivity, 0, false, ""},
       {CaeMaterial::kSpecificHeat, 0, false, ""},
-      {CaeMaterial::kConductivity, 0, true, "Thermal Conductivity (value > 0.0)"},
-      {CaeMaterial::kSpecificHeat, 0, true, "Specific Heat (value > 0.0)"},
+      {CaeMaterial::kConductivity, 0, true, "Thermal Conductivity (above 0 for heat transfer, at most "},
+      {CaeMaterial::kSpecificHeat, 0, true, "Specific Heat (above 0 for heat transfer, at most "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "prop " << row.prop << " value " << row.value << " heat " << row.heat
@@ -688,8 +690,9 @@ TEST_F(MeshWizardTest, AHeatStudyRefusesAMaterialWithoutConductivity) {
        }});
   UIRunMeshWizard();
   EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_MAT_PROPS));
-  EXPECT_NE(LastBox().find("Thermal Conductivity (value > 0.0)"), std::string::npos) << LastBox();
-  EXPECT_NE(LastBox().find("Specific Heat (value > 0.0)"), std::string::npos) << LastBox();
+  EXPECT_NE(LastBox().find("Thermal Conductivity (above 0 for heat transfer, at most "), std::string::npos)
+      << LastBox();
+  EXPECT_NE(LastBox().find("Specific Heat (above 0 for heat transfer, at most "), std::string::npos) << LastBox();
   EXPECT_TRUE(RowsInFile("Wizsteel").empty());
 }
 

@@ -46,6 +46,7 @@
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 #include "fea/AttLbcDescript.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
@@ -148,9 +149,10 @@ bool ParseCondition(const std::vector<std::string>& w, int line, Description& de
     } else if (!Numbers(w, 2, s.values, c.values, why, s.what)) {
       return false;
     }
-    if ((c.kind == "temperature" && !(c.values[0] > 0)) || (c.kind == "convection" && !(c.values[1] > 0)))
-      return why = "temperatures are in kelvin, above 0", false;
-    if (c.kind == "convection" && !(c.values[0] > 0)) return why = "the film coefficient must be positive", false;
+    // The host's condition pages keep the same rules, from the same place.
+    if (c.kind == "temperature" && !(why = AttTemperatureProblem(c.values[0])).empty()) return false;
+    if (c.kind == "convection" && !(why = AttFilmCoefficientProblem(c.values[0])).empty()) return false;
+    if (c.kind == "convection" && !(why = AttTemperatureProblem(c.values[1])).empty()) return false;
     if (c.kind == "refine" && !(c.values[0] > 0)) return why = "the element size must be positive", false;
     description.conditions.push_back(c);
     return true;
@@ -163,7 +165,11 @@ bool ParseMaterial(const std::vector<std::string>& w, Description& description, 
   std::vector<double> v;
   if (!Numbers(w, 2, w.size() - 2, v, why, "material values as numbers")) return false;
   if (!(v[0] > 0)) return why = "Young's modulus must be positive", false;
-  if (!(v[1] > -1 && v[1] < 0.5)) return why = "Poisson's ratio lies between -1 and 0.5", false;
+  if (!(v[1] > -1 && v[1] < CaeMaterial::kTypedPoissonLimit))
+    return why = "Poisson's ratio must lie above -1 and below " +
+                 std::string(CaeString::Format("%g", CaeMaterial::kTypedPoissonLimit).Str()) +
+                 ": nearly incompressible materials lock the solid elements and give wrong answers",
+           false;
   if (!(v[2] > 0)) return why = "the density must be positive", false;
   if (v.size() == 6 && !(v[3] > 0 && v[5] > 0)) return why = "conductivity and specific heat must be positive", false;
   description.materialName = w[1];
@@ -918,6 +924,10 @@ void FormatOptimisation(const OptimisationSummary& o, std::ostream& out) {
     }
   }
   out << "Exit " << o.exitCode << ": " << o.exitMessage << "\n";
+  if (!OptExitLeftDesign(o.exitCode)) {
+    out << "No usable design: the optimisation failed.\n";
+    return;
+  }
   out << "Final design:";
   for (std::size_t i = 0; i < o.finalDesign.size() && i < o.variables.size(); ++i)
     out << " " << o.variables[i] << " " << o.finalDesign[i];

@@ -10,7 +10,8 @@
 //                                      file); its lengths are in the unit given, millimetres by
 //                                      default, and are scaled to metres
 //   material NAME E NU DENSITY [CONDUCTIVITY EXPANSION SPECIFICHEAT]
-//                                      Young's modulus E (Pa), Poisson's ratio NU (none), density
+//                                      Young's modulus E (Pa), Poisson's ratio NU (above -1, below
+//                                      CaeMaterial::kTypedPoissonLimit), density
 //                                      (kg/m³), conductivity (W/(m·K)), thermal expansion (1/K),
 //                                      specific heat (J/(kg·K))
 //   analysis static|frequency|buckling|heat
@@ -23,9 +24,10 @@
 //   pressure FACES P                   pressure (Pa), pushing into the face(s)
 //   displacement FACES UX UY UZ        enforced displacement (m)
 //   gravity GX GY GZ                   acceleration of gravity (m/s²)
-//   temperature FACES T                fixed temperature (K)
+//   temperature FACES T                fixed temperature (K, above 0: fea/AttValueRules.h)
 //   flux FACES Q                       heat flux into the face(s) (W/m²)
-//   convection FACES H TAMBIENT        film coefficient H (W/(m²·K)) to air at TAMBIENT (K)
+//   convection FACES H TAMBIENT        film coefficient H (W/(m²·K), above 0) to air at TAMBIENT
+//                                      (K, above 0)
 //   refine FACES SIZE                  a smaller element size (m) on the face(s)
 //   adapt TARGET [ITERATIONS]          h-adaptive static analysis: refine where the estimated error
 //                                      (percent of the peak stress) exceeds TARGET, at most

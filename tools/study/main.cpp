@@ -3,13 +3,14 @@
 // The work folder keeps the deck, the solver's files and results; by default it is FILE's name with
 // ".work" in the engine's scratch folder (shipped studies under data/ are only read). Phases and the
 // solver's progress go to the error stream, the summary to the output. Exit status: 0 done, 1 bad
-// input, 2 the analysis failed.
+// input, 2 the analysis failed (an optimisation that left no usable design included).
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
 #include "Study.h"
 #include "amg/CaeConfig.h"
+#include "fea/OptRun.h"
 #include "kestrum/text.h"
 
 namespace {
@@ -51,5 +52,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::cout << study::Format(*summary);
+  if (summary->optimisation && !OptExitLeftDesign(summary->optimisation->exitCode)) return 2;
   return 0;
 }

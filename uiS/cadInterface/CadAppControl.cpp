@@ -7,6 +7,7 @@
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadUiServices.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
 #include "mfc/afx.h"
@@ -64,6 +65,12 @@ void ReportWithoutRaising(int line) {
       2, CaeMsgTxt::GetMessage(kCaeMsgGeneralError, {CaeString(__FILE__), CaeString::Format("%d", line)}));
 }
 
+// An analysis job that failed, its box shown already: a host reading a script counts it as a
+// failed line, so that the script's exit status tells of it.
+void NoteFailedJob(const CaeString& reported) {
+  if (CadInterface* cad = CadInterface::GetCurrent()) cad->NoteFailedWork(reported.c_str());
+}
+
 }  // namespace
 
 CadUnitSystem::~CadUnitSystem() = default;
@@ -100,6 +107,7 @@ void CadAppControl::InstallEngineHooks() {
   CaeMsgCall::SetMsgLevel(1);
   CaeMsgCall::SetMsgLevel(2);
   CaeMsgCall::ClearMsgLevel(4);
+  AnlJob::SetFailureHook(NoteFailedJob);
   CaeInterupt::SetCurrent(new CadInterupt());
   CaeProgress::GetProgressControl()->SetControlFunction(UIProgressControl);
   auto* state = new CadFerState();
@@ -121,6 +129,7 @@ CadAppControl::~CadAppControl() {
   delete CaeInterupt::GetCurrent();
   // The module that holds these functions is about to be unloaded: the engine must not keep them.
   CaeProgress::GetProgressControl()->SetControlFunction(nullptr);
+  AnlJob::SetFailureHook(nullptr);
   CaeMsgCall::SetMsgRoutine(nullptr);
   CaeMsgTxt::SetOverrideMsgRtn(nullptr);
 }

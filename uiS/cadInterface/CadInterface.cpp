@@ -398,6 +398,8 @@ int CadInterface::PrintMessage(const char* text) {
 
 void CadInterface::RefuseCommand() {}
 
+void CadInterface::NoteFailedWork(const char*) {}
+
 void CadInterface::SetMaterialLibraryLocation(const char* path) {
   const CaeString location(path);
   if (CadAppControl* app = CadGetAppControl()) app->SetMaterialLibraryPath(location);

@@ -295,6 +295,10 @@ class CadInterface {
   // The running command refused to run after its own message (no model, no results, a failed
   // submission); base: nothing. A host reading a script counts its line as failed.
   virtual void RefuseCommand();
+  // Work that failed away from any command's own result (an analysis job that ended Failed while
+  // the host waited or idled), with the text shown for it; base: nothing. A host reading a script
+  // counts it as a failed line and goes on.
+  virtual void NoteFailedWork(const char* text);
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);

@@ -369,6 +369,10 @@ int AcCadInterface::PrintMessage(const char* text) {
 
 void AcCadInterface::RefuseCommand() { cadhost::refuseCommand(); }
 
+void AcCadInterface::NoteFailedWork(const char* text) {
+  cadhost::noteFailedLine(text ? text : "", cadhost::currentLineNumber());
+}
+
 int AcCadInterface::MaxNameLength() { return kDbMaxStoredNameLength; }
 bool AcCadInterface::AcceptsFreeNames() { return false; }
 PreselectionUse AcCadInterface::UsesPreselection() { return PreselectionUse::None; }

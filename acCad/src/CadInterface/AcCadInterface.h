@@ -33,6 +33,7 @@ class AcCadInterface : public CadInterface {
   CString& GetCadName(CString& name) override;  // "MDT"
   int PrintMessage(const char* text) override;
   void RefuseCommand() override;                   // "\n" then the text, never as a format
+  void NoteFailedWork(const char* text) override;  // a failed line at the line the host read last
   int MaxNameLength() override;                    // kDbMaxStoredNameLength
   bool AcceptsFreeNames() override;                // false
   PreselectionUse UsesPreselection() override;     // None

@@ -15,6 +15,8 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "arx/acdocman.h"
@@ -39,6 +41,13 @@ const char* kindWord(Ami::KeyType type) {
     case Ami::kBodyKey: return "body";
     default: return "geometry";
   }
+}
+
+// The kind with its indefinite article: "a face", "an edge".
+std::string aKind(Ami::KeyType type) {
+  const std::string word = kindWord(type);
+  const bool vowel = std::string_view("aeiou").find(word.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + word;
 }
 
 Ami::KeyType kindOfShape(const TopoDS_Shape& shape) {
@@ -152,7 +161,7 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
   }
   if (slash == std::string::npos) {
     if (!isPartLevel(keyType)) {
-      why = name + " is a part, not a " + std::string(kindWord(keyType)) + ".";
+      why = name + " is a part, not " + aKind(keyType) + ".";
       return Ami::eWrongKeyType;
     }
     pick.set(Ami::kBodyKey, part, "");
@@ -172,7 +181,7 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
   }
   Ami::KeyType picked = kindOfShape(shape);
   if (!answers(keyType, picked)) {
-    why = name + " is a " + std::string(kindWord(picked)) + ", not a " + kindWord(keyType) + ".";
+    why = name + " is " + aKind(picked) + ", not " + aKind(keyType) + ".";
     return Ami::eWrongKeyType;
   }
   pick.set(picked, part, inPart);
@@ -214,7 +223,7 @@ AmiStatus pickFromPath(const AcDbFullSubentPath& path, const AcGePoint3d& point,
   }
   Ami::KeyType picked = key->keyType();
   if (!answers(keyType, picked)) {
-    why = std::string("That is a ") + kindWord(picked) + ", not a " + kindWord(keyType) + ".";
+    why = "That is " + aKind(picked) + ", not " + aKind(keyType) + ".";
     delete key;
     return Ami::eFailedPick;
   }

@@ -151,11 +151,12 @@ TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
                                                kestrum::test::reopenLines("beam.dwg") +
                                                "WAIT\n"
                                                "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle")))
         << r.output;
     finished = std::stoi(found[1].str());
+    // A run that ended before its first cycle left no design: its job failed, a failed line.
+    ASSERT_EQ(r.exitCode, finished > 0 ? 0 : 1) << r.output;
     if (finished > 0) break;
   }
   EXPECT_GT(finished, 0) << r.output;

@@ -313,12 +313,12 @@ class OwnSolver {
   OwnConfiguration configuration_;
 };
 
-// A "Solver Program" that fails, or one that ends well with a wrong answer, under the shipped
+// A "Solver Program" that ends well with a wrong answer, under the shipped
 // example's outputs (displacements and stresses, no strain energy): the job is listed Failed, the
 // box gives the reason, and no result set is made from it. A solver that doubles every
 // displacement leaves the supports balancing the loads; the work of the loads is then twice the
 // strain energy, which every static solve of solids prints for the check.
-TEST(SolveScript, ASolverThatFailsOrAnswersWronglyLeavesAFailedJobWithTheReasonAndNoResults) {
+TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoResults) {
   const std::string doubling =
       "ccx \"$@\" || exit $?\n"
       "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
@@ -330,10 +330,6 @@ TEST(SolveScript, ASolverThatFailsOrAnswersWronglyLeavesAFailedJobWithTheReasonA
     std::vector<std::string> said;  // in the host's output
   };
   const Row rows[] = {
-      {"an error",
-       "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
-       {"The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the "
-        "material STEEL is not defined"}},
       {"every displacement doubled",
        doubling,
        {"The analysis PlateJob1 failed: Result case 1: the work of the loads on the computed displacements",
@@ -344,7 +340,7 @@ TEST(SolveScript, ASolverThatFailsOrAnswersWronglyLeavesAFailedJobWithTheReasonA
     TempDir dir;
     OwnSolver solver(dir, r.solver);
     const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n"));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     for (const std::string& words : r.said) EXPECT_NE(run.output.find(words), std::string::npos) << run.output;
     const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
     EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
@@ -363,7 +359,7 @@ TEST(SolveScript, ABucklingStudyOfAPulledColumnFailsSayingNoPositiveFactorExists
   ASSERT_NE(script.find(pushed), std::string::npos);
   script.replace(script.find(pushed), pushed.size(), "@set IDC_LOAD_VALUE3 1000\n");
   const ProgramRun run = runScript(dir, script);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("The analysis ColumnJob1 failed: no positive buckling factor exists under this load"),
             std::string::npos)
       << run.output;
@@ -372,6 +368,49 @@ TEST(SolveScript, ABucklingStudyOfAPulledColumnFailsSayingNoPositiveFactorExists
   const std::string tree = run.output.substr(run.output.rfind("Command: @show"));
   EXPECT_NE(tree.find("Analysis Job ColumnJob1: Failed"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+}
+
+// A "Solver Program" that fails (an error and a failing exit code, or killed by a signal): the job
+// is listed Failed, the box gives the reason, no result set is made from it, and the script goes
+// on to its end. The failure is a failed line: the script's exit status is 1, as for any line
+// that failed.
+TEST(SolveScript, AFailingSolverLeavesAFailedJobWithItsReasonNoResultsAndAFailedScript) {
+  const struct {
+    const char* name;
+    const char* solver;
+    const char* reason;
+  } rows[] = {
+      {"an error", "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
+       "The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the material "
+       "STEEL is not defined"},
+      // Killed a while after its start, as WAIT waits for it.
+      {"killed", "sleep 3\nkill -9 $$\n", "The analysis PlateJob1 failed: the solver was stopped by signal 9."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    OwnSolver solver(dir, row.solver);
+    const std::string script = ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n");
+    const ProgramRun run = runScript(dir, script);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(row.reason), std::string::npos) << run.output;
+    const std::size_t shown = run.output.rfind("Command: @show");
+    ASSERT_NE(shown, std::string::npos) << run.output;
+    const std::string tree = run.output.substr(shown);
+    EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+    EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
+    // Counted at the line read last when the failure was seen: the submission's, or WAIT's when
+    // the solver outlived the lines between them.
+    const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+    const std::string failed = "cadhost: 1 line(s) failed:\n  line ";
+    ASSERT_EQ(report.rfind(failed, 0), 0u) << report;
+    const int line = std::atoi(report.c_str() + failed.size());
+    EXPECT_GE(line, LineOf(script, "CAEP_ANALYZE")) << report;
+    EXPECT_LE(line, LineOf(script, "WAIT")) << report;
+    EXPECT_NE(report.find(": " + std::string(row.reason) + "\n"), std::string::npos) << report;
+  }
 }
 
 // ---- execution modes ----
@@ -514,6 +553,7 @@ TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
 
 // A drawing saved and closed while its solver runs stops the solver; opened again, its job has
 // failed with the reason (no result set) and WAIT does not wait for results that cannot come.
+// The run failed: the script goes on, and its exit status is 1.
 TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAgain) {
   TempDir dir;
   OwnSolver solver(dir, NotingSolver(dir / "started", 60));
@@ -522,7 +562,12 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
                                                                         kestrum::test::reopenLines("plate.dwg") +
                                                                         "WAIT\nCAEP_EXPLORER\n@show\n"
                                                                         "@menu Close\nQUIT\nN\n"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_NE(report.find("The analysis PlateJob1 failed: the analysis was stopped when its drawing was closed."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;

@@ -72,7 +72,7 @@ TEST(WizardAnalyzeScript, AWrongPickIsAskedAgainAndCancelOnTheElementSizePageLea
   script.insert(edge, "plate\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t refused = run.output.find("plate is a part, not a edge.");
+  const std::size_t refused = run.output.find("plate is a part, not an edge.");
   ASSERT_NE(refused, std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Select geometry (solid):plate/hole1/side|plate/bottom", refused), std::string::npos)
       << run.output;

@@ -72,6 +72,39 @@ TEST_F(PicksTest, TypedPointsAndNamesPickTheNearestSubentityOfTheAskedKind) {
   }
 }
 
+// A pick of the wrong kind names both kinds, each with its article ("an edge").
+TEST_F(PicksTest, AWrongKindIsNamedWithItsArticle) {
+  AcDbFullSubentPath holeSide;
+  AmiObjectKey hole(Ami::kFaceKey, plate, "hole1/side");
+  ASSERT_EQ(amiGetPathFromKey(&hole, holeSide), Ami::eOk);
+  const struct {
+    const char* name;
+    const char* typed;  // null: the hole's side picked with the pointing device
+    Ami::KeyType asked;
+    const char* reason;
+  } cases[] = {
+      {"face named for an edge", "plate/hole1/side", Ami::kEdgeKey, "plate/hole1/side is a face, not an edge."},
+      {"edge named for a face", "plate/hole1/side|plate/top", Ami::kFaceKey,
+       "plate/hole1/side|plate/top is an edge, not a face."},
+      {"part named for an edge", "plate", Ami::kEdgeKey, "plate is a part, not an edge."},
+      {"part named for a vertex", "plate", Ami::kVertexKey, "plate is a part, not a vertex."},
+      {"face picked for an edge", nullptr, Ami::kEdgeKey, "That is a face, not an edge."},
+      {"nothing near for an edge", "500,500,500", Ami::kEdgeKey, "No edge of a part is near that point."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.typed)
+      cadhost::queueText(c.typed);
+    else
+      cadhost::queuePick(holeSide, 115, 50, 5);
+    cadhost::clearPrintedText();
+    AmiStatus status = Ami::eOk;
+    EXPECT_EQ(pickName(c.asked, status), "");
+    EXPECT_EQ(status, Ami::eFailedPick);
+    EXPECT_NE(cadhost::printedText().find(c.reason), std::string::npos) << cadhost::printedText();
+  }
+}
+
 TEST_F(PicksTest, PointsAndSubentityPicksFromAPointingDevice) {
   AmiStatus status = Ami::eFailedPick;
   cadhost::queuePoint(150, 100, 5);

@@ -1,7 +1,10 @@
 // Whole studies through the engine (gmsh mesh, CalculiX deck and job, results file) checked
 // against closed-form solutions, and the study description's errors.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -315,10 +318,13 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"displacement x=max 0 0 NAN\n", 4, "not a finite number"},
       {"gravity 0 0 -infinity\n", 4, "not a finite number"},
       {"temperature x=min nan\n", 4, "not a finite number"},
-      {"temperature x=min -5\n", 4, "kelvin"},
+      {"temperature x=min -5\n", 4, "a temperature must lie above absolute zero (0 K)"},
+      {"temperature x=min 0\n", 4, "a temperature must lie above absolute zero (0 K)"},
       {"flux x=min inf\n", 4, "not a finite number"},
       {"convection x=min 10 nan\n", 4, "not a finite number"},
-      {"convection x=min 0 293\n", 4, "film coefficient"},
+      {"convection x=min 0 293\n", 4, "a film coefficient must lie above 0"},
+      {"convection x=min -10 293\n", 4, "a film coefficient must lie above 0"},
+      {"convection x=min 10 -10\n", 4, "a temperature must lie above absolute zero (0 K)"},
       {"refine x=min nan\n", 4, "not a finite number"},
       {"refine x=min 0\n", 4, "element size must be positive"},
       {"mesh nan\n", 4, "not a finite number"},
@@ -329,6 +335,10 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"material s 2e11 0.3 7850 400 nan 385\n", 4, "not a finite number"},
       {"material s 0 0.3 7850\n", 4, "Young's modulus"},
       {"material s 2e11 0.5 7850\n", 4, "Poisson's ratio"},
+      // Nearly incompressible solids lock: 0.4999999 solved with a 2,812 % error estimate.
+      {"material s 2e11 0.4999999 7850\n", 4,
+       "Poisson's ratio must lie above -1 and below 0.499: nearly incompressible materials lock the solid elements"},
+      {"material s 2e11 0.499 7850\n", 4, "below 0.499"},
       {"material s 2e11 0.3 -1\n", 4, "density"},
       {"material s 2e11 0.3 7850 0 1e-5 385\n", 4, "conductivity and specific heat"},
       // Shape optimisation statements.
@@ -647,6 +657,42 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
   const auto first = std::find_if(cycles.begin(), cycles.end(), [](const auto& c) { return c.volumeFraction < 0.352; });
   ASSERT_NE(first, cycles.end());
   EXPECT_LT(cycles.back().compliance[0], first->compliance[0]);
+}
+
+// The study program's exit status tells a script whether the study ran: 0 done, 1 a description
+// refused, 2 the run failed. A shape optimisation whose starting design cannot be meshed (far too
+// fine) ends "Exit 5" with no design at all: a failure, though it printed its summary.
+TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
+  const std::string plate = kestrum::test::sourcePath("data/parts/plate_with_hole.part").string();
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    const char* printed;  // in the output
+    const char* absent;   // not in it
+  } rows[] = {
+      {"done", kBox + "restrain x=min\nforce x=max 0 0 -100\n", 0, "Maximum displacement:", "Study failed"},
+      {"refused", "geometry box 1 1 1\n", 1, "no material", "Work folder"},
+      {"no usable design",
+       "part " + plate +
+           "\nmaterial s 2e11 0.3 7850\nmesh 0.00001\nrestrain plate/left\nforce plate/right 1000 0 0\n"
+           "optimise shape 2\nvariable D 20 60\nobjective mass\n",
+       2, "Exit 5: ", "Final design"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kestrum::test::TempDir dir;
+    std::ofstream(dir / "test.study") << row.text;
+    const std::string command = "'" + kestrum::test::buildPath("bin/study").string() + "' '" +
+                                (dir / "test.study").string() + "' '" + (dir / "work").string() + "' > '" +
+                                (dir / "output.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(dir / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+    EXPECT_NE(output.find(row.printed), std::string::npos) << output;
+    EXPECT_EQ(output.find(row.absent), std::string::npos) << output;
+  }
 }
 
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a

@@ -166,8 +166,7 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
       !UIOptConceptProcessEnd(*job, *optModel, *resultCase))
     return nullptr;
   const int exitCode = resultCase ? resultCase->ExitCode() : OptExitNotRun;
-  CAE_CHECK(resultCase != nullptr &&
-            (exitCode == OptExitRunning ? !conceptRun : exitCode >= OptExitConverged && exitCode <= OptExitStopped));
+  CAE_CHECK(resultCase != nullptr && (exitCode == OptExitRunning ? !conceptRun : OptExitLeftDesign(exitCode)));
   optModel->SetCurrentOptResultCase(resultCase);
   // An ended run read back from a drawing has its records in its history only.
   if (exitCode != OptExitRunning) UIOptReadWhenNeeded(resultCase);

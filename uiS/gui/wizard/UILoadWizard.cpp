@@ -15,6 +15,7 @@
 #include "fea/AttLbc.h"
 #include "fea/AttLbcDescript.h"
 #include "fea/AttTypes.h"
+#include "gui/utils/UIThermalValues.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/ddx.h"
 #include "res/ResourceIds.h"
@@ -347,6 +348,7 @@ void CLD_ConvDataPP::DoDataExchange(CDataExchange* dx) {
 
 LRESULT CLD_ConvDataPP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
+  if (!UIAcceptTemperature(ambient) || !UIAcceptFilmCoefficient(film)) return -1;
   return CreateLoadFrom(*this);
 }
 

@@ -13,6 +13,7 @@
 #include "cadInterface/CadPickRequests.h"
 #include "cadInterface/CadResources.h"
 #include "gui/dialogs/units/UISymbolPP.h"
+#include "gui/utils/UIThermalValues.h"
 #include "gui/wizard/UILoadWizard.h"
 #include "gui/wizard/UIWizard.h"
 #include "mfc/ddx.h"
@@ -116,6 +117,8 @@ void CBC_ScalarDataPP::DoDataExchange(CDataExchange* dx) {
 
 LRESULT CBC_ScalarDataPP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
+  // The heat-transfer restraint is a fixed temperature: absolute, above absolute zero.
+  if (ValueUnitType() == CaeUtTemperature && !UIAcceptTemperature(value)) return -1;
   auto* owner = dynamic_cast<CBCWizPS*>(sheet());
   if (!owner || !owner->CreateRestraint()) return -1;
   RememberSymbol();

@@ -77,10 +77,11 @@ void refuseCommand();
 // takeRefusedAnswer also clears it.
 bool answerRefused();
 bool takeRefusedAnswer();
-// Lines that failed so far (unknown or failed commands, refused answers and commands).
+// Lines that failed so far (unknown or failed commands, refused answers and commands, and work an
+// application reported failed, such as an analysis job).
 int failedLines();
-// Counts `line` (its text as the command line read it, and its number in the input, 0 unknown)
-// as failed.
+// Counts `line` (its text as the command line read it, or what failed, and its number in the
+// input, 0 unknown) as failed.
 void noteFailedLine(const std::string& line = std::string(), int number = 0);
 // The failed lines for a report, in order: "line N: TEXT" when the input source numbers its
 // lines, else "TEXT".

@@ -107,6 +107,10 @@ const char* CaeMaterial::PropName(int prop) {
 
 double CaeMaterial::MaxValue(int prop) { return prop >= 0 && prop < kPropCount ? kRanges[prop].max : 0.0; }
 
+double CaeMaterial::MaxNativeValue(int prop) {
+  return prop >= 0 && prop < kPropCount ? FromSi(kRanges[prop].unitType, kRanges[prop].max) : 0.0;
+}
+
 bool CaeMaterial::InRange(int prop, double value) {
   if (prop < 0 || prop >= kPropCount || !std::isfinite(value)) return false;
   const double si = ToSi(kRanges[prop].unitType, value);
@@ -131,8 +135,7 @@ CaeString CaeMaterial::RangeProblem(int prop, double value) {
   if (InRange(prop, value)) return CaeString();
   const CaeString what = CaeString::Format("%s %g", PropName(prop), value);
   if (!std::isfinite(value)) return what + " must be a finite number";
-  const int type = prop >= 0 && prop < kPropCount ? kRanges[prop].unitType : CaeUtNone;
-  return what + CaeString::Format(" must be at most %g in size", FromSi(type, MaxValue(prop)));
+  return what + CaeString::Format(" must be at most %g in size", MaxNativeValue(prop));
 }
 
 CaeString CaeMaterial::TemperatureProblem(double value) {

@@ -12,6 +12,7 @@
 #include "fea/AttLbc.h"
 #include "fea/AttLbcDescript.h"
 #include "fea/FerResult.h"
+#include "gui/utils/UIThermalValues.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -336,7 +337,12 @@ bool CAttPS::HeatValuesAcceptable() {
     CadMessageBoxId(IDS_ATT_TABLE_REQUIRED, MB_TASKMODAL | MB_OK);
     return false;
   }
-  return true;
+  // The solver takes a temperature below absolute zero or a negative film coefficient and answers
+  // temperatures beyond every boundary's: refused here, as the study tool refuses them.
+  const bool temperature = category == kConvection || category == kFixedTemperature;
+  if (temperature && !UIAcceptTemperature(m_heatPage.m_dValue)) return false;
+  const bool film = category == kConvection && !m_heatPage.m_bTempDependent;
+  return !film || UIAcceptFilmCoefficient(m_heatPage.m_dConstantValue);
 }
 
 bool CAttPS::ValuesAcceptable() {

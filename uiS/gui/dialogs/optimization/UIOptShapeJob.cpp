@@ -204,7 +204,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     background_->Stop();
     StopSolvers();
   }
-  bool Usable() const override { return exitCode_ >= OptExitConverged && exitCode_ <= OptExitStopped; }
+  bool Usable() const override { return OptExitLeftDesign(exitCode_); }
   std::string Failure() const override { return exitMessage_; }
 
   // --- OptDesignEvaluator: designs arrive on the host's thread ---

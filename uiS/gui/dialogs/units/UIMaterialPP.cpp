@@ -179,6 +179,7 @@ BOOL CMaterialPP::Apply() {
 void CMaterialPP::LoadLibraryList() {
   MaterialCombo().ResetContent();
   m_pMaterial = nullptr;
+  m_pNewMaterial.reset();
   m_pLibrary.reset();  // gives the old library back, which writes its file when modified
   CadInterface* cad = CadInterface::GetCurrent();
   if (cad) m_pLibrary.reset(cad->OpenMaterialLibrary(CaeString(m_strLibraryPath)));
@@ -381,7 +382,13 @@ BOOL CMaterialPP::CommitMaterial() {
   std::unique_ptr<CaeMaterial> built(BuildMaterial());
   if (!built) return FALSE;
   const CaeString oldName = m_pMaterial->Name();
-  if (built->Name() == oldName) {
+  if (m_pNewMaterial) {
+    // NEW's material, its values accepted: it reaches the library and its file now.
+    if (!m_pLibrary->Store(built.release())) return FALSE;
+    m_pMaterial = nullptr;
+    m_pNewMaterial.reset();
+    UICurrentMaterialName = m_strMaterial;
+  } else if (built->Name() == oldName) {
     m_pLibrary->Replace(oldName, *built);
   } else {
     // A rename: the material goes under its new name and leaves the old one.
@@ -484,14 +491,14 @@ void CMaterialPP::OnNewMaterial() {
     if (MaterialCombo().FindString(-1, name) < 0) break;
   }
   copy->SetName(CaeString(name));
-  if (!m_pLibrary->Store(copy.release())) return;
+  // Held until a commit accepts its values (OK, Apply, another material): then it is stored.
+  m_pNewMaterial = std::move(copy);
+  m_pMaterial = m_pNewMaterial.get();
   MaterialCombo().SetCurSel(MaterialCombo().AddString(name));
   m_strMaterial = name;
   m_strListedName = name;
-  UICurrentMaterialName = name;
-  m_pMaterial = m_pLibrary->Find(CaeString(name));
-  OnSelectMaterial();
-  CancelToClose();
+  ListTemperatures();
+  m_bDirty = TRUE;
   SetModified(TRUE);
 }
 
@@ -505,8 +512,12 @@ void CMaterialPP::OnDeleteMaterial() {
   combo.DeleteString(selected);
   const int count = combo.GetCount();
   combo.SetCurSel(count == 0 ? -1 : (selected < count ? selected : count - 1));
+  // NEW's material not yet stored is only dropped: the library holds nothing of that name.
+  if (m_pNewMaterial && m_pMaterial == m_pNewMaterial.get())
+    m_pNewMaterial.reset();
+  else
+    m_pLibrary->Remove(held);
   m_pMaterial = nullptr;
-  m_pLibrary->Remove(held);
   SaveLibrary();
   m_bDirty = FALSE;
   OnSelectMaterial();

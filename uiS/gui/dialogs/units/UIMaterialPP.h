@@ -4,7 +4,9 @@
 //
 // Edits reach the library (and its file) when they are committed: when the page becomes active,
 // another material or temperature is selected, before NEW, before the graph, on Apply and before
-// another library is chosen. Values are read from the edits only at a commit, in the host units
+// another library is chosen. NEW copies the current material under a new name that the page holds
+// until the next commit accepts its values; only then is it written, so Cancel (or a refusal, then
+// Cancel) leaves the file without it. Values are read from the edits only at a commit, in the host units
 // they were typed in; the row they go to is the row the page selected, not a row found again from
 // the shown text. The page owns its library object; giving it back writes the file when modified.
 #pragma once
@@ -118,7 +120,8 @@ class CMaterialPP : public CUIPage {
   void ShowMessage(const CString& text);
 
   std::unique_ptr<MaterialLibrary, ReturnLibrary> m_pLibrary;
-  CaeMaterial* m_pMaterial = nullptr;              // owned by the library
+  std::unique_ptr<CaeMaterial> m_pNewMaterial;     // NEW's copy, until a commit stores it
+  CaeMaterial* m_pMaterial = nullptr;              // owned by the library, or m_pNewMaterial
   CString m_strListedName;                         // the current material's entry in the list
   const CaeMaterial* m_pListedMaterial = nullptr;  // whose rows are listed; compared, never followed
   struct ShownValue {

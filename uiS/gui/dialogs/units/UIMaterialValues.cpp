@@ -38,6 +38,27 @@ double UIRoomTemperatureInHostUnits() {
   return CaeUnit(CaeUtTemperature).Convert(kRoomTemperatureKelvin, &kelvin, &host);
 }
 
+namespace {
+
+// The largest value of a property in host units with the unit's label ("1e+13 N/m^2").
+CString HostMaximum(int prop, int unitType) {
+  CString text;
+  text.Format("%g %s", UIMaterialToHost(unitType, CaeMaterial::MaxNativeValue(prop)),
+              UIMaterialUnitLabel(unitType).c_str());
+  return text;
+}
+
+// A line of the refusal: its text, with the limit it names put in.
+CString RefusalLine(UINT id, const CString& limit) {
+  const CaeString pattern = resLoadString(id);
+  if (limit.IsEmpty()) return pattern.c_str();
+  CString line;
+  line.Format(pattern.c_str(), limit.str().c_str());
+  return line;
+}
+
+}  // namespace
+
 CString UIMaterialRefusal(const MaterialCheck& v) {
   // The engine's bounds are in native units: a typed value that is fine in its own unit may
   // overflow once converted (1e308 N/mm^2 is infinite in N/m^2).
@@ -49,23 +70,34 @@ CString UIMaterialRefusal(const MaterialCheck& v) {
                                                              : CaeMaterial::VerifySpecificHeat(native))
                        : CaeMaterial::InRange(prop, native);
   };
+  CString poissonLimit;
+  poissonLimit.Format("%g", CaeMaterial::kTypedPoissonLimit);
+  // Each line names the limits its value must keep; expansion and temperature name theirs in the text.
   const struct {
     bool ok;
     UINT line;
+    CString limit;
   } checks[] = {
-      {CaeMaterial::VerifyModulus(stress(v.modulus)), IDS_MATERIAL_BAD_MODULUS},
-      {CaeMaterial::VerifyPoisson(v.poisson), IDS_MATERIAL_BAD_POISSON},
-      {CaeMaterial::VerifyDensity(UIMaterialToNative(CaeUtDensity, v.density)), IDS_MATERIAL_BAD_DENSITY},
-      {CaeMaterial::VerifyModulus(stress(v.ultimate)), IDS_MATERIAL_BAD_ULTIMATE},
-      {CaeMaterial::VerifyModulus(stress(v.yield)), IDS_MATERIAL_BAD_YIELD},
-      {heat(CaeMaterial::kConductivity, CaeUtConductivity, v.conductivity), IDS_MATERIAL_BAD_CONDUCTIVITY},
-      {heat(CaeMaterial::kSpecificHeat, CaeUtSpecificHeat, v.specificHeat), IDS_MATERIAL_BAD_SPECIFIC_HEAT},
-      {CaeMaterial::VerifyExpansion(UIMaterialToNative(CaeUtExpansion, v.expansion)), IDS_MATERIAL_BAD_EXPANSION},
+      {CaeMaterial::VerifyModulus(stress(v.modulus)), IDS_MATERIAL_BAD_MODULUS,
+       HostMaximum(CaeMaterial::kModulus, CaeUtStress)},
+      {CaeMaterial::VerifyTypedPoisson(v.poisson), IDS_MATERIAL_BAD_POISSON, poissonLimit},
+      {CaeMaterial::VerifyDensity(UIMaterialToNative(CaeUtDensity, v.density)), IDS_MATERIAL_BAD_DENSITY,
+       HostMaximum(CaeMaterial::kDensity, CaeUtDensity)},
+      {CaeMaterial::VerifyModulus(stress(v.ultimate)), IDS_MATERIAL_BAD_ULTIMATE,
+       HostMaximum(CaeMaterial::kUltimate, CaeUtStress)},
+      {CaeMaterial::VerifyModulus(stress(v.yield)), IDS_MATERIAL_BAD_YIELD,
+       HostMaximum(CaeMaterial::kYield, CaeUtStress)},
+      {heat(CaeMaterial::kConductivity, CaeUtConductivity, v.conductivity), IDS_MATERIAL_BAD_CONDUCTIVITY,
+       HostMaximum(CaeMaterial::kConductivity, CaeUtConductivity)},
+      {heat(CaeMaterial::kSpecificHeat, CaeUtSpecificHeat, v.specificHeat), IDS_MATERIAL_BAD_SPECIFIC_HEAT,
+       HostMaximum(CaeMaterial::kSpecificHeat, CaeUtSpecificHeat)},
+      {CaeMaterial::VerifyExpansion(UIMaterialToNative(CaeUtExpansion, v.expansion)), IDS_MATERIAL_BAD_EXPANSION,
+       CString()},
       {!v.checkTemperature || CaeMaterial::VerifyTemperature(UIMaterialToNative(CaeUtTemperature, v.temperature)),
-       IDS_MATERIAL_BAD_TEMPERATURE}};
+       IDS_MATERIAL_BAD_TEMPERATURE, CString()}};
   CString lines;
   for (const auto& c : checks)
-    if (!c.ok) lines += resLoadString(c.line).c_str();
+    if (!c.ok) lines += RefusalLine(c.line, c.limit);
   if (lines.IsEmpty()) return lines;
   CString text = resLoadString(IDS_MATERIAL_VALUES_HEAD).c_str();
   text += lines;

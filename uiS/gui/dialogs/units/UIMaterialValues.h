@@ -19,7 +19,8 @@ double UIRoomTemperatureInHostUnits();
 
 // The values a row is checked by, in host units. Conductivity and specific heat must be above 0
 // only when `checkHeat` (a heat-transfer study needs them); every value, and the temperature when
-// `checkTemperature`, must lie within the engine's range (CaeMaterial) in native units.
+// `checkTemperature`, must lie within the engine's range (CaeMaterial) in native units; Poisson's
+// ratio must lie below CaeMaterial::kTypedPoissonLimit.
 struct MaterialCheck {
   double modulus = 0;
   double poisson = 0;
@@ -34,7 +35,8 @@ struct MaterialCheck {
   bool checkTemperature = false;
 };
 // Empty when every check passes; else "Enter a new value for the following Material
-// Properties:" followed by the line of each failing value, in the order above.
+// Properties:" followed by the line of each failing value, in the order above, each naming the
+// limits its value breaks ("Young's Modulus (above 0, at most 1e+13 N/m^2)").
 CString UIMaterialRefusal(const MaterialCheck& values);
 // The same for a definition temperature alone (host units).
 CString UIMaterialTemperatureRefusal(double temperature);

@@ -58,6 +58,8 @@ class CaeMaterial : public CaeName {
   // bound; Poisson's ratio's size is at most 1. A value may be 0 or negative here: the Verify
   // checks below add the signs.
   static double MaxValue(int prop);
+  // The same in native units.
+  static double MaxNativeValue(int prop);
   // Whether `value` (native units) is finite and its size at most MaxValue in SI units.
   static bool InRange(int prop, double value);
   // Row temperatures (native units) lie above 0 K and at most kMaxTemperature K.
@@ -73,6 +75,12 @@ class CaeMaterial : public CaeName {
   static bool VerifyConductivity(double value) { return value > 0.0 && InRange(kConductivity, value); }
   static bool VerifySpecificHeat(double value) { return value > 0.0 && InRange(kSpecificHeat, value); }
   static bool VerifyExpansion(double value) { return InRange(kExpansion, value); }
+  // Poisson's ratio typed by a person (the host's material editors, study files) lies below this:
+  // a nearly incompressible material locks the solid elements, which then give wrong answers
+  // (0.4999999 solved with a 2,812 % estimated stress error). A library or drawing that holds a
+  // value up to 0.5 is still read; VerifyPoisson is the rule for what is read.
+  static constexpr double kTypedPoissonLimit = 0.499;
+  static bool VerifyTypedPoisson(double value) { return VerifyPoisson(value) && value < kTypedPoissonLimit; }
   // The name of a property ("Poisson's ratio").
   static const char* PropName(int prop);
   // What makes `value` (native units) unfit for `prop`, naming the property, the value and the

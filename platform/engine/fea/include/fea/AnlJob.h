@@ -116,6 +116,11 @@ class AnlJob : public virtual CaeActive {
   // reports its failure through the engine's messages, which belong to the host's thread: its
   // owner stops it and reads FailureReason.
   void SetOffHostThread(bool flag) { offHostThread_ = flag; }
+  // Called after a job's failure was reported on the host's thread (never for a job run off it),
+  // with the text reported: the add-in counts the failure as a failed line of the script that runs.
+  using FailureHook = void (*)(const CaeString& reported);
+  // Installs the hook (null removes it); returns the previous one.
+  static FailureHook SetFailureHook(FailureHook hook);
   // Waits for the solver to end (polling it and the interrupt); answers HaveResults(). For callers that
   // have nothing else to do, such as a study run from the command line.
   int Wait();

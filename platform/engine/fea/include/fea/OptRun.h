@@ -32,6 +32,10 @@ enum OptExitCode : int {
   OptExitNotRun = 6,         // the problem was refused or the optimiser failed
 };
 
+// Whether a run that ended with `code` left a usable final design (1 to 4); a run that left none
+// (5, 6) failed.
+constexpr bool OptExitLeftDesign(int code) { return code >= OptExitConverged && code <= OptExitStopped; }
+
 // The text that ends an exit message of each code ("converged", ...).
 const char* OptExitText(int code);
 

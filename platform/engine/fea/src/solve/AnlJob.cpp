@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,8 @@
 extern char** environ;
 
 namespace {
+
+std::atomic<AnlJob::FailureHook> failureHook{nullptr};
 
 // The folder of a base name, as the path library's parent gives it. The common "folder/name" is
 // cut at its last slash; the rest (a root, doubled or trailing separators, backslashes) goes
@@ -238,9 +241,13 @@ void AnlJob::FailWith(int number, const std::string& reason) {
     std::ofstream log(FeaPath(errorFile), std::ios::app);
     log << "\n*** " << reason << "\n";
   }
-  if (!offHostThread_)
-    CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)});
+  if (offHostThread_) return;
+  const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)};
+  CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, args);
+  if (const FailureHook hook = failureHook.load()) hook(CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, args));
 }
+
+AnlJob::FailureHook AnlJob::SetFailureHook(FailureHook hook) { return failureHook.exchange(hook); }
 
 // A results file is complete when the solver wrote its closing record.
 static bool CompleteResults(const std::filesystem::path& file) {

@@ -1,0 +1,9 @@
+// The rules of thermal values (fea/AttValueRules.h) where a person types them: the condition
+// pages and wizards. A value in host units that breaks its rule is refused with a message box
+// naming the value and the rule; the caller then changes nothing and keeps its page.
+#pragma once
+
+// True when a temperature typed in host units lies above absolute zero; else the box and false.
+bool UIAcceptTemperature(double host);
+// True when a film coefficient typed in host units lies above 0; else the box and false.
+bool UIAcceptFilmCoefficient(double host);

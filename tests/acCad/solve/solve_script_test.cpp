@@ -518,7 +518,7 @@ TEST(SolveScript, AppliedLoadsAskedForAddUpToTheLoadsAndAreReported) {
   EXPECT_NEAR(sum[2], 0.0, 1e-3) << total;
   const std::string report = kestrum::test::readFile(dir / "loads.txt");
   ASSERT_FALSE(report.empty()) << run.output;
-  EXPECT_NE(report.find("Squeeze: Pressure"), std::string::npos) << report;
+  EXPECT_NE(report.find("Squeeze: Pressure 0.5 N/mm^2 on face plate/plate/front"), std::string::npos) << report;
   const std::size_t entry = report.find("Applied Load (N)");
   ASSERT_NE(entry, std::string::npos) << report;
   // The pull's largest nodal share is a part of its 1000 N, and no load pulls in -x.

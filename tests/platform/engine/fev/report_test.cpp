@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeEngine.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
@@ -136,6 +137,16 @@ class ReportPictureTest : public testing::Test {
     clamp_ = std::make_unique<AttLbc>(Descriptor(AttCode::FaceRestraint), &left_, nullptr, nullptr, nullptr);
     clamp_->SetName(CaeString("Clamp"));
     fixed->AddLbc(clamp_.get());
+    // A pressure as the load page gives it, (0, 0, p) in face axes, and one as (p, 0, 0) in global axes.
+    auto* faceAxes = new CaeCoordSysFace();
+    faceAxes->SetTopoRef(&right_);
+    squeeze_ =
+        std::make_unique<AttLbc>(Descriptor(AttCode::Pressure), &right_, Constant({0, 0, 250}), faceAxes, nullptr);
+    squeeze_->SetName(CaeString("Squeeze"));
+    loads->AddLbc(squeeze_.get());
+    push_ = std::make_unique<AttLbc>(Descriptor(AttCode::Pressure), &right_, Constant({300, 0, 0}), nullptr, nullptr);
+    push_->SetName(CaeString("Push"));
+    loads->AddLbc(push_.get());
     state_.KeepResultSet(BarResults());
     FerDispSettings settings;
     settings.SetResultSet(CaeString("BarStress"));
@@ -155,7 +166,7 @@ class ReportPictureTest : public testing::Test {
   FerWndOGLDisp window_;
   AnlModel* model_ = nullptr;
   FaceRef left_{3}, right_{7};
-  std::unique_ptr<AttLbc> pull_, clamp_;
+  std::unique_ptr<AttLbc> pull_, clamp_, squeeze_, push_;
   TempDir dir_;
 };
 
@@ -174,9 +185,10 @@ TEST_F(ReportPictureTest, TheReportHoldsTheModelTheExtremesAndAPicturePerQuantit
   for (const char* part :
        {"Analysis: Static", "Body: Steel", "At 293 K:", "At 393 K:", "Young's modulus 2.1e+11",
         "Young's modulus 2.05e+11", "Poisson's ratio 0.3", "density 7850",
-        "Pull: Face Distributed Force (1000, 0, 0) N/m^2 on face 7",
-        "Clamp: Face Restraint fixed X Y Z RX RY RZ on face 3", "Results mesh: 12 nodes, 2 elements", "minimum 50 ",
-        "maximum 250 ", "at node 1 (0, 0, 0 m)", "at node 3 (2, 0, 0 m)", "maximum 0.002 m"}) {
+        "Pull: Face Distributed Force (1000, 0, 0) N/m^2 on face 7", "Squeeze: Pressure 250 N/m^2 on face 7",
+        "Push: Pressure 300 N/m^2 on face 7", "Clamp: Face Restraint fixed X Y Z RX RY RZ on face 3",
+        "Results mesh: 12 nodes, 2 elements", "minimum 50 ", "maximum 250 ", "at node 1 (0, 0, 0 m)",
+        "at node 3 (2, 0, 0 m)", "maximum 0.002 m"}) {
     EXPECT_NE(h.find(part), std::string::npos) << "HTML: " << part;
     EXPECT_NE(t.find(part), std::string::npos) << "text: " << part;
   }

@@ -115,6 +115,10 @@ class AttBaseLbc : public virtual CaeActive, public virtual CaeName {
   // The value at a point in global axes: the local components along the coordinate system's
   // unit vectors at that point.
   CaeVector EvaluateVecAtPoint(const CaeVector& point) const;
+  // A pressure's value at a point, positive when it pushes into the material. In the axes of a
+  // face coordinate system (z into the material) it is given as (0, 0, p); otherwise as (p, 0, 0)
+  // in global axes.
+  double PressureAt(const CaeVector& point) const;
   // Whether the value comes from analysis results: it has nodal values (FerResult::CreateEnv).
   virtual int IsResultsBased() const { return NumFlbcs() > 0 ? 1 : 0; }
 

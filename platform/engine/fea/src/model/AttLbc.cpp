@@ -64,6 +64,11 @@ CaeVector AttBaseLbc::EvaluateVecAtPoint(const CaeVector& point) const {
   return value;
 }
 
+double AttBaseLbc::PressureAt(const CaeVector& point) const {
+  if (dynamic_cast<const CaeCoordSysFace*>(coordSys_.get())) return EvaluateVecAtPointLocal(point)[2];
+  return EvaluateVecAtPoint(point)[0];
+}
+
 AttFlbc* AttBaseLbc::FirstFlbc() {
   flbcCursor_ = 0;
   return flbcs_.empty() ? nullptr : flbcs_.front().get();

@@ -292,6 +292,7 @@ CaeString FerReport::ConditionValue(AttBaseLbc& c) {
       if (!c.FreeComponents()[i]) text += CaeString(text.IsEmpty() ? "fixed " : " ") + kComponents[i];
     return text.IsEmpty() ? CaeString("all free") : text;
   }
+  if (static_cast<AttCode>(c.Type()) == AttCode::Pressure) return WithUnit(c.PressureAt(CaeVector()), unit);
   const CaeVector value = c.EvaluateVecAtPointLocal(CaeVector());
   if (descriptor && descriptor->valueKind == 1) return WithUnit(value[0], unit);
   const CaeString u = unit == CaeUtNone ? CaeString() : CaeString(" ") + GetUnitString(unit);

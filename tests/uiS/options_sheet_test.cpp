@@ -538,7 +538,13 @@ TEST_F(OptionsSheetTest, ANewMaterialIsWrittenOnlyWhenItsValuesAreAccepted) {
     std::vector<Step> afterNew;
   } cases[] = {
       {"cancelled", {Press(IDCANCEL)}},
-      {"refused, then cancelled", {Set(IDC_MAT_POISSON, "0.4999999"), Press(IDOK), Press(IDCANCEL)}},
+      // One step, so that an OK that closed the sheet leaves no step behind for the next one.
+      {"refused, then cancelled",
+       {Set(IDC_MAT_POISSON, "0.4999999"),
+        [](CSetupPS& s) {
+          Press(IDOK)(s);
+          if (s.m_hWnd) Press(IDCANCEL)(s);
+        }}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 // alone, never the restoration the drawing finished at the command's start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -80,6 +81,24 @@ void nearlyZeroPlacementEntry(const std::string& name, int place, std::string& f
   std::memcpy(fields.data() + entry, &value, sizeof value);
 }
 
+void unknownAnalysisType(const std::string& name, int place, std::string& fields) {
+  if (name != "CaepAnlModelObj" || place != 0) return;
+  // Owner, version, then the analysis type: one no model has, so the model's record is skipped.
+  const std::size_t type = fieldValueAt(fields, 2);
+  ASSERT_EQ(fields[type - 1], 3);  // an Int16
+  const std::int16_t unknown = 7;
+  std::memcpy(fields.data() + type, &unknown, sizeof unknown);
+}
+
+// A record's fields after its owner's id, the first field of every record.
+std::string afterOwner(const std::string& fields) { return fields.substr(fieldValueAt(fields, 1) - 1); }
+
+std::uint64_t ownerHandle(const std::string& fields) {
+  std::uint64_t handle = 0;
+  std::memcpy(&handle, fields.data() + fieldValueAt(fields, 0), sizeof handle);
+  return handle;
+}
+
 void deadSubModelId(const std::string& name, int place, std::string& fields) {
   if (name != "CaepAnlModelObj" || place != 0) return;
   // Owner, version, type, reserved, name, id, count, then the first sub-model's id: a handle that
@@ -98,6 +117,8 @@ struct DamageCase {
   // record of class `gone`.
   bool savedAsBefore;
   const char* gone;
+  // The sub-model's model was not read: the sub-model is kept whole, its owner's id filed as null.
+  bool ownerGone;
   // Classes whose records the undo of the first command leaves as they were before the damage.
   std::vector<std::string> keptByUndo;
 };
@@ -111,13 +132,22 @@ const DamageCase kCases[] = {
      "the placement of part plate is not a rotation and a translation: it scales or shears",
      false,
      "AmiPartEntity",
+     false,
      {}},
     {"SubModelIdDead",
      deadSubModelId,
      "did not list it; it is listed there again.",
      true,
      nullptr,
+     false,
      {"CaepAnlModelObj", "CaepAnlSubModelObj", "CaepMeshEnt"}},
+    {"ModelRecordSkipped",
+     unknownAnalysisType,
+     "Skipped an object of class CaepAnlModelObj",
+     false,
+     "CaepAnlModelObj",
+     true,
+     {"CaepAnlSubModelObj", "CaepMeshEnt"}},
 };
 
 // One drawing for every case, made once: a plate, its model and a mesh generated on it, saved.
@@ -191,12 +221,20 @@ TEST_P(StoreDamageScriptTest, OpenSaysWhatItMendsAndNothingFailsOrEmptiesAfterIt
   }
   // Every record the save kept is whole: the sub-model with its material rows, the mesh with its
   // nodes and elements.
+  const auto whole = [&](const std::string& member, const std::vector<std::string>& records) {
+    const std::vector<std::string>& intact = before.at(member);
+    if (member != "CaepAnlSubModelObj" || !c.ownerGone) return records == intact;
+    return records.size() == 1 && ownerHandle(records[0]) == 0 && afterOwner(records[0]) == afterOwner(intact[0]);
+  };
   for (const char* member : {"CaepAnlModelObj", "CaepAnlSubModelObj", "CaepMeshEnt"}) {
+    if (c.gone && std::string(member) == c.gone) continue;
     ASSERT_EQ(saved.count(member), 1u) << member;
     EXPECT_EQ(saved.at(member).size(), before.at(member).size()) << member;
   }
-  EXPECT_TRUE(saved.at("CaepAnlSubModelObj") == before.at("CaepAnlSubModelObj"));
-  for (const std::string& kept : c.keptByUndo) EXPECT_TRUE(undone.at(kept) == before.at(kept)) << kept;
+  EXPECT_TRUE(whole("CaepAnlSubModelObj", saved.at("CaepAnlSubModelObj")));
+  // A mesh whose part was not read is saved detached: its state differs, its nodes and elements not.
+  EXPECT_EQ(saved.at("CaepMeshEnt")[0].size(), before.at("CaepMeshEnt")[0].size());
+  for (const std::string& kept : c.keptByUndo) EXPECT_TRUE(whole(kept, undone.at(kept))) << kept;
   // LIST and PARTS changed nothing: undone, they leave the drawing QSAVE wrote, the mending and
   // restoring the open asked for included.
   EXPECT_TRUE(readFile(dir / "undone.dwg") == readFile(dir / "damaged.dwg"));

@@ -1,9 +1,12 @@
 // A drawing made in the host program (a part, a model, a generated mesh) whose file is damaged in
 // one record behind a valid checksum, then opened, saved, undone and saved again as a user would:
 // OPEN names what it refuses or mends and why, no command fails after it, nothing the drawing
-// holds is emptied, and the mended drawing opens quietly and saves to the same bytes.
+// holds is emptied, and the mended drawing opens quietly and saves to the same bytes. The same
+// drawing undamaged, opened, with its first command undone: the undo takes back that command
+// alone, never the restoration the drawing finished at the command's start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -78,6 +81,24 @@ void nearlyZeroPlacementEntry(const std::string& name, int place, std::string& f
   std::memcpy(fields.data() + entry, &value, sizeof value);
 }
 
+void unknownAnalysisType(const std::string& name, int place, std::string& fields) {
+  if (name != "CaepAnlModelObj" || place != 0) return;
+  // Owner, version, then the analysis type: one no model has, so the model's record is skipped.
+  const std::size_t type = fieldValueAt(fields, 2);
+  ASSERT_EQ(fields[type - 1], 3);  // an Int16
+  const std::int16_t unknown = 7;
+  std::memcpy(fields.data() + type, &unknown, sizeof unknown);
+}
+
+// A record's fields after its owner's id, the first field of every record.
+std::string afterOwner(const std::string& fields) { return fields.substr(fieldValueAt(fields, 1) - 1); }
+
+std::uint64_t ownerHandle(const std::string& fields) {
+  std::uint64_t handle = 0;
+  std::memcpy(&handle, fields.data() + fieldValueAt(fields, 0), sizeof handle);
+  return handle;
+}
+
 void deadSubModelId(const std::string& name, int place, std::string& fields) {
   if (name != "CaepAnlModelObj" || place != 0) return;
   // Owner, version, type, reserved, name, id, count, then the first sub-model's id: a handle that
@@ -96,6 +117,8 @@ struct DamageCase {
   // record of class `gone`.
   bool savedAsBefore;
   const char* gone;
+  // The sub-model's model was not read: the sub-model is kept whole, its owner's id filed as null.
+  bool ownerGone;
   // Classes whose records the undo of the first command leaves as they were before the damage.
   std::vector<std::string> keptByUndo;
 };
@@ -109,45 +132,48 @@ const DamageCase kCases[] = {
      "the placement of part plate is not a rotation and a translation: it scales or shears",
      false,
      "AmiPartEntity",
+     false,
      {}},
     {"SubModelIdDead",
      deadSubModelId,
      "did not list it; it is listed there again.",
      true,
      nullptr,
-     {"CaepAnlModelObj", "CaepAnlSubModelObj"}},
+     false,
+     {"CaepAnlModelObj", "CaepAnlSubModelObj", "CaepMeshEnt"}},
+    {"ModelRecordSkipped",
+     unknownAnalysisType,
+     "Skipped an object of class CaepAnlModelObj",
+     false,
+     "CaepAnlModelObj",
+     true,
+     {"CaepAnlSubModelObj", "CaepMeshEnt"}},
 };
 
-class StoreDamageScriptTest : public ::testing::TestWithParam<DamageCase> {
- protected:
-  // One drawing for every case: a plate, its model and a mesh generated on it, saved.
-  static void SetUpTestSuite() {
-    made_ = new TempDir();
-    const ProgramRun run = runHostScript(*made_, kestrum::test::arxLoadLines() +
-                                                     "PART plate_with_hole\n"
-                                                     "CAEP_MODEL\n"
-                                                     "@click IDOK\n"
-                                                     "CAEP_MESH\n"
-                                                     "plate/plate/right|plate/top\n"
-                                                     "@set IDC_MESH_SIZE 20\n"
-                                                     "@check IDC_MESH_DEFER off\n"
-                                                     "@click IDOK\n"
-                                                     "SAVEAS made.dwg\n"
-                                                     "QUIT\n");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_TRUE(has(run.output, "Generated ")) << run.output;
-  }
-  static void TearDownTestSuite() {
-    delete made_;
-    made_ = nullptr;
-  }
-  static fs::path made() { return *made_ / "made.dwg"; }
+// One drawing for every case, made once: a plate, its model and a mesh generated on it, saved.
+// Empty when it could not be made.
+fs::path made() {
+  static const TempDir dir;
+  static const bool madeWell = [] {
+    const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                  "PART plate_with_hole\n"
+                                                  "CAEP_MODEL\n"
+                                                  "@click IDOK\n"
+                                                  "CAEP_MESH\n"
+                                                  "plate/plate/right|plate/top\n"
+                                                  "@set IDC_MESH_SIZE 20\n"
+                                                  "@check IDC_MESH_DEFER off\n"
+                                                  "@click IDOK\n"
+                                                  "SAVEAS made.dwg\n"
+                                                  "QUIT\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Generated ")) << run.output;
+    return run.exitCode == 0 && has(run.output, "Generated ");
+  }();
+  return madeWell ? dir / "made.dwg" : fs::path();
+}
 
- private:
-  static TempDir* made_;
-};
-
-TempDir* StoreDamageScriptTest::made_ = nullptr;
+class StoreDamageScriptTest : public ::testing::TestWithParam<DamageCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Damages, StoreDamageScriptTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -195,12 +221,70 @@ TEST_P(StoreDamageScriptTest, OpenSaysWhatItMendsAndNothingFailsOrEmptiesAfterIt
   }
   // Every record the save kept is whole: the sub-model with its material rows, the mesh with its
   // nodes and elements.
+  const auto whole = [&](const std::string& member, const std::vector<std::string>& records) {
+    const std::vector<std::string>& intact = before.at(member);
+    if (member != "CaepAnlSubModelObj" || !c.ownerGone) return records == intact;
+    return records.size() == 1 && ownerHandle(records[0]) == 0 && afterOwner(records[0]) == afterOwner(intact[0]);
+  };
   for (const char* member : {"CaepAnlModelObj", "CaepAnlSubModelObj", "CaepMeshEnt"}) {
+    if (c.gone && std::string(member) == c.gone) continue;
     ASSERT_EQ(saved.count(member), 1u) << member;
     EXPECT_EQ(saved.at(member).size(), before.at(member).size()) << member;
   }
-  EXPECT_TRUE(saved.at("CaepAnlSubModelObj") == before.at("CaepAnlSubModelObj"));
-  for (const std::string& kept : c.keptByUndo) EXPECT_TRUE(undone.at(kept) == before.at(kept)) << kept;
+  EXPECT_TRUE(whole("CaepAnlSubModelObj", saved.at("CaepAnlSubModelObj")));
+  // A mesh whose part was not read is saved detached: its state differs, its nodes and elements not.
+  EXPECT_EQ(saved.at("CaepMeshEnt")[0].size(), before.at("CaepMeshEnt")[0].size());
+  for (const std::string& kept : c.keptByUndo) EXPECT_TRUE(whole(kept, undone.at(kept))) << kept;
+  // LIST and PARTS changed nothing: undone, they leave the drawing QSAVE wrote, the mending and
+  // restoring the open asked for included.
+  EXPECT_TRUE(readFile(dir / "undone.dwg") == readFile(dir / "damaged.dwg"));
+}
+
+// A first command after OPEN, undone. Its undo group holds the snapshots of what it changed; the
+// drawing's restoration that ran at its start (a mesh handed its nodes and elements) is in none.
+struct FirstCommand {
+  const char* name;
+  const char* lines;
+  bool changesRecords;  // its undo leaves erased records of what it added in the file
+};
+
+void PrintTo(const FirstCommand& c, std::ostream* out) { *out << c.name; }
+
+const FirstCommand kFirstCommands[] = {
+    {"List", "LIST\n", false},
+    {"NewModel", "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Second\n@click IDOK\n", true},
+};
+
+class StoreFirstUndoScriptTest : public ::testing::TestWithParam<FirstCommand> {};
+
+INSTANTIATE_TEST_SUITE_P(Commands, StoreFirstUndoScriptTest, ::testing::ValuesIn(kFirstCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreFirstUndoScriptTest, UndoTakesBackTheCommandAndNothingOfTheRestoration) {
+  const FirstCommand& c = GetParam();
+  ASSERT_TRUE(fs::exists(made()));
+  TempDir dir;
+  fs::copy_file(made(), dir / "opened.dwg");
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + "OPEN opened.dwg\n" + c.lines +
+                                                "U\n"
+                                                "SAVEAS undone.dwg\n"
+                                                "QUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(has(run.output, "failed")) << run.output;
+  ASSERT_TRUE(fs::exists(dir / "undone.dwg")) << run.output;
+  if (!c.changesRecords) {
+    EXPECT_TRUE(readFile(dir / "undone.dwg") == readFile(made()));
+  }
+  // Each record the drawing had is saved as it was opened; what the command added follows them.
+  const auto opened = recordsOf(made()), undone = recordsOf(dir / "undone.dwg");
+  for (const auto& [name, records] : opened) {
+    ASSERT_EQ(undone.count(name), 1u) << name;
+    ASSERT_GE(undone.at(name).size(), records.size()) << name;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_TRUE(undone.at(name)[i] == records[i])
+          << name << " " << i << ": " << undone.at(name)[i].size() << " bytes, opened " << records[i].size();
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <string>
 
 #include "amg/CaeExcept.h"
@@ -123,15 +124,21 @@ class CaepMeshEnt::Record {
     return objectKey;
   }
 
+  // The nodes filed with negated ids: reading enters them; writing what was read negates them
+  // again. Read nodes are copies of their own, so their stamps say nothing of this save, and they
+  // are left unstamped: the restore may yet hand them to the engine mesh, whose next save asks them.
+  void setNegatedNodes(std::set<const CaeNode*>* nodes) { negated_ = nodes; }
+
   void writeNode(CaeNode& node) {
-    const long factor = node.Stamp().Test() ? -1 : 1;
+    const bool shared = negated_ ? negated_->count(&node) > 0 : node.Stamp().Test();
+    const long factor = shared ? -1 : 1;
     putInt32(node.Id() * factor);
     const CaeVector& point = node.Coordinate();
     putDouble(point[0]);
     putDouble(point[1]);
     putDouble(point[2]);
     putInt32(node.Location());
-    node.Stamp().Set();
+    if (!negated_) node.Stamp().Set();
   }
 
   void writeElement(const CaeElem& element) {
@@ -161,7 +168,10 @@ class CaepMeshEnt::Record {
     CAE_CHECK(location >= 0 && location <= 4);
     auto* node = new CaeNode(point, id);
     node->Location(location);
-    if (isShared) shared[id] = node;
+    if (isShared) {
+      shared[id] = node;
+      if (negated_) negated_->insert(node);
+    }
     return node;
   }
 
@@ -208,6 +218,7 @@ class CaepMeshEnt::Record {
  private:
   AcDbDwgFiler* filer_;
   int version_;
+  std::set<const CaeNode*>* negated_ = nullptr;
 };
 
 // ---- class --------------------------------------------------------------------------------------
@@ -328,13 +339,23 @@ void CaepMeshEnt::WriteFields(Record& record) const {
   record.putDouble(GetAnglePerElement());
   record.putInt16(GetMSNRefinement());
   record.putInt16(GetGeometryAssociativity());
-  record.putInt16((modified_ ? kStateModified : 0) | (AmgMesh::Associated() ? 0 : kStateNotAssociated) |
+  // A mesh waiting for its restore that has handed nothing over yet (none ran: its sub-model's model
+  // was not read; or the restore refused what was read) is filed as read: its nodes and elements
+  // are in the read lists, its association and layer are those read, which the restore applies.
+  const bool asRead = awaitingRestore_ && NumNodes() == 0 && NumElements() == 0;
+  const bool associated = asRead ? associated_ != 0 : AmgMesh::Associated();
+  const bool optimizationLayer = asRead ? readLayer_ == kCaeLayerOpt : onOptimizationLayer(*this);
+  record.putInt16((modified_ ? kStateModified : 0) | (associated ? 0 : kStateNotAssociated) |
                   (GetRemeshRequired() ? kStateRemeshRequired : 0) |
-                  (onOptimizationLayer(*this) ? kStateOnOptimizationLayer : 0));
+                  (optimizationLayer ? kStateOnOptimizationLayer : 0));
   const int faces = faceKeys_.Count(), edges = edgeKeys_.Count(), vertices = vertexKeys_.Count();
   record.putInt32(faces);
   record.putInt32(edges);
   record.putInt32(vertices);
+  if (asRead) {
+    self->WriteReadNodesAndElements(record);
+    return;
+  }
   std::map<long, CaeNode*> written;
   AcTopoRef* body = refOfKey(bodyKey_);
   if (body && body->Kind() == CaeTopoRef::kBody) {
@@ -365,6 +386,45 @@ void CaepMeshEnt::WriteFields(Record& record) const {
   for (CaeElem* element : elements) record.writeElement(*element);
 }
 
+// The read lists written back as they were read. Groups without a key hold free nodes a refused
+// restore matched to key-less geometry: they are free nodes again. Each key has its group, in key
+// order; a key without one (its nodes gone to the engine mesh) is written with none.
+void CaepMeshEnt::WriteReadNodesAndElements(Record& record) {
+  record.setNegatedNodes(&readNegatedNodes_);
+  auto writeNodes = [&](CaeList<CaeNode>& nodes) {
+    record.putInt32(nodes.Count());
+    for (CaeNode* node : nodes) record.writeNode(*node);
+  };
+  writeNodes(readBodyNodes_);
+  CaeList<MeshNodeGroup>* group = groups_.FirstNode();
+  auto nextKeyedGroup = [&] {
+    while (group->HasItem() && !group->Item()->key) group = group->Next();
+  };
+  const int faces = faceKeys_.Count(), edges = edgeKeys_.Count(), vertices = vertexKeys_.Count();
+  for (int j = 0; j < faces + edges + vertices; ++j) {
+    AmiObjectKey* key = j < faces           ? faceKeys_.At(j)
+                        : j < faces + edges ? edgeKeys_.At(j - faces)
+                                            : vertexKeys_.At(j - faces - edges);
+    record.putKey(key);
+    nextKeyedGroup();
+    if (group->HasItem() && group->Item()->key == key) {
+      writeNodes(group->Item()->nodes);
+      group = group->Next();
+    } else {
+      record.putInt32(0);
+    }
+  }
+  CaeList<CaeNode> freeNodes;
+  for (MeshNodeGroup* attached : groups_)
+    if (!attached->key)
+      for (CaeNode* node : attached->nodes) freeNodes.Append(node);
+  for (CaeNode* node : readFreeNodes_) freeNodes.Append(node);
+  writeNodes(freeNodes);
+  record.putInt32(readElements_.Count());
+  for (CaeElem* element : readElements_) record.writeElement(*element);
+  record.setNegatedNodes(nullptr);
+}
+
 // The count, then each node on the reference; the count written must match the nodes walked.
 void CaepMeshEnt::WriteNodesOnTopo(Record& record, CaeTopoRef* ref, std::map<long, CaeNode*>& written) const {
   auto* self = const_cast<CaepMeshEnt*>(this);
@@ -390,6 +450,7 @@ Acad::ErrorStatus CaepMeshEnt::dwgInFields(AcDbDwgFiler* filer) {
   try {
     ClearReadState();
     Record record(filer, 0);
+    record.setNegatedNodes(&readNegatedNodes_);
     ReadFields(record);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
@@ -428,6 +489,7 @@ void CaepMeshEnt::DropReadMesh() {
   groups_.RemoveAll();
   sharedNodeElements_.RemoveAll();
   sharedNodes_.clear();
+  readNegatedNodes_.clear();
   readElements_.RemoveAll();
   readBodyNodes_.RemoveAll();
   readFreeNodes_.RemoveAll();
@@ -565,6 +627,7 @@ void CaepMeshEnt::RestoreOnTopology() {
   groups_.RemoveAll();
   sharedNodes_.clear();
   sharedNodeElements_.RemoveAll();
+  readNegatedNodes_.clear();
   AddNodes(readFreeNodes_);
   AddElements(detached ? nullptr : ref, readElements_);
   SetTopoRef(ref);

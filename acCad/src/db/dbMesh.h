@@ -5,7 +5,8 @@
 // edge and vertex under it, the nodes grouped by the topology they lie on, the nodes on no keyed
 // topology (free nodes) and the elements. Reading does not rebuild the engine mesh, since the part
 // may have changed meanwhile: what was read waits in lists until the post-load pass hands it to
-// the engine mesh on the part's current topology (RestoreEngineMesh).
+// the engine mesh on the part's current topology (RestoreEngineMesh). A mesh still waiting is
+// filed as it was read.
 //
 // Nodes are filed by id. A node met a second time in one save generation (shared by two groups
 // or two meshes) is written with its id negated; the reader keeps those in its shared-node table.
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "amg/CaeList.h"
@@ -196,6 +198,7 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   void RefreshResultsImage();
   void KeyArrayAppend(int j, int faces, int edges, AmiObjectKey* key);
   void WriteNodesOnTopo(Record& record, CaeTopoRef* ref, std::map<long, CaeNode*>& written) const;
+  void WriteReadNodesAndElements(Record& record);
 
   int copyMark_ = 0;
   int dataVersion_ = kVersionCurrent;
@@ -218,6 +221,7 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   CaeOwningList<CaeElem> readElements_;
   CaeOwningList<CaeNode> readBodyNodes_;
   std::map<long, CaeNode*> sharedNodes_;
+  std::set<const CaeNode*> readNegatedNodes_;  // read with negated ids (shared); written so again
   CaeList<CaeElem> sharedNodeElements_;
   CaeOwningList<CaeNode> readFreeNodes_;
   CaeOwningList<MeshNodeGroup> groups_;

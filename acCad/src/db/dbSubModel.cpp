@@ -484,7 +484,9 @@ void CaepAnlSubModelObj::AboutToChange() {
 }
 
 void CaepAnlSubModelObj::FileHeldRows(DbFields& fields, bool named) const {
-  const CaeMaterial* material = GetMaterial();
+  // Rows read and not yet given to a material (no post-load pass reached this sub-model: its model
+  // was not read) are written back as read.
+  const CaeMaterial* material = GetMaterial() ? GetMaterial() : (storedRows_ ? &*storedRows_ : nullptr);
   // Without the name filed the rows could not be matched to their material when read.
   Adesk::Int16 flag = named && material && material->NumProp() > 0 ? 1 : 0;
   fields.Int16(flag);

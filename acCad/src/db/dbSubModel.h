@@ -140,8 +140,8 @@ class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, publ
   void RestoreElement(const DbElemDesc& desc, double value);
   void File(DbFields& fields) const;
   void Read(DbFields& fields);
-  // The held material's rows, after a flag (0: none held, its name not filed, or no rows). Reading
-  // answers the rows under `name`, or nothing when the flag is 0.
+  // The held material's rows (or the rows read while none is held yet), after a flag (0: none, its
+  // name not filed, or no rows). Reading answers the rows under `name`, or nothing when the flag is 0.
   void FileHeldRows(DbFields& fields, bool named) const;
   static std::optional<CaeMaterial> ReadHeldRows(DbFields& fields, const CaeString& name);
   AcDbObject* OpenMeshEntity(AcDb::OpenMode mode = AcDb::kForWrite);

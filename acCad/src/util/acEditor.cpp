@@ -99,9 +99,29 @@ void rebuildExplorer() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->RebuildExplorer();
 }
 
+// Undo recording of a drawing off for the scope, as it was before afterwards.
+class UndoRecordingOff {
+ public:
+  explicit UndoRecordingOff(AcDbDatabase* db) : db_(db), wasOn_(db && db->undoRecording()) {
+    if (db_) db_->disableUndoRecording(true);
+  }
+  ~UndoRecordingOff() {
+    if (db_) db_->disableUndoRecording(!wasOn_);
+  }
+  UndoRecordingOff(const UndoRecordingOff&) = delete;
+  UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
+
+ private:
+  AcDbDatabase* db_;
+  bool wasOn_;
+};
+
 // The drawing's post-load pass, once per drawing read: the stored objects finish their restoration
-// (the conditions find their geometry and ask to be drawn again).
+// (the conditions find their geometry and ask to be drawn again). It restores what the file held,
+// which is no change for a U to take back: recorded, the undo of the command it runs in would give
+// back the objects as read and not yet restored (a mesh without nodes, which a save then writes).
 void runPostLoadPass(int& depth) {
+  const UndoRecordingOff unrecorded(acdbHostApplicationServices()->workingDatabase());
   inTransaction(depth, [] {
     reconcilePending = false;
     dbReconcileDrawing();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <utility>
 
 namespace kestrum {
 namespace {
@@ -133,41 +134,67 @@ namespace {
 
 enum class Attempt { kDone, kFailed, kNoUnnamedFile };
 
+// The temporary file of one try: its descriptor and, once it has one, its name. Unless the try
+// renamed it over the target, it is closed and removed when this goes, however the try ended (a
+// writer that throws included).
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() {
+    close();
+    if (!name.empty()) ::unlink(name.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Closes the descriptor once; false (errno) when the close reports an error.
+  bool close() {
+    if (fd < 0) return true;
+    const int result = ::close(std::exchange(fd, -1));
+    return result == 0;
+  }
+  // After the rename the name is the target's: nothing is left to remove.
+  void renamed() { name.clear(); }
+
+  int fd = -1;
+  std::string name;
+};
+
 // One try at writing the temporary file and renaming it over the target. With `unnamed`, an
 // O_TMPFILE file linked under a temporary name only just before the rename; kNoUnnamedFile when
 // the file system or /proc cannot give one, so that the caller falls back to a named file.
 Attempt writeThroughTemporary(const std::filesystem::path& path, const std::filesystem::path& folder,
                               const FileWriter& write, bool unnamed, int* failedErrno) {
-  std::string temporary;
-  int fd = -1;
+  TemporaryFile temporary;
   if (unnamed) {
-    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT))
+    temporary.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (temporary.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT))
       return Attempt::kNoUnnamedFile;
   } else {
-    temporary = (folder / (temporaryPrefix(path) + "XXXXXX")).string();
-    fd = ::mkstemp(temporary.data());
+    std::string pattern = (folder / (temporaryPrefix(path) + "XXXXXX")).string();
+    temporary.fd = ::mkstemp(pattern.data());
+    if (temporary.fd >= 0) temporary.name = std::move(pattern);
   }
-  if (fd < 0) {
+  if (temporary.fd < 0) {
     *failedErrno = errno;
     return Attempt::kFailed;
   }
+  const int fd = temporary.fd;
   bool ok = ::fchmod(fd, permissionsFor(path)) == 0 && write(fd) && !faultInjected(path) && ::fsync(fd) == 0;
-  if (ok && unnamed && !linkUnnamed(fd, folder, path, &temporary)) {
+  if (ok && unnamed && !linkUnnamed(fd, folder, path, &temporary.name)) {
     const int linkErrno = errno;
-    ::close(fd);
     if (linkErrno == ENOENT || linkErrno == EXDEV || linkErrno == EPERM) return Attempt::kNoUnnamedFile;
     *failedErrno = linkErrno;
     return Attempt::kFailed;
   }
   int savedErrno = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) {
+  ok = temporary.close() && ok;
+  if (ok && ::rename(temporary.name.c_str(), path.c_str()) == 0) {
+    temporary.renamed();
     syncFolder(folder);
     return Attempt::kDone;
   }
   if (ok) savedErrno = errno;
-  if (!temporary.empty()) ::unlink(temporary.c_str());
   *failedErrno = savedErrno;
   return Attempt::kFailed;
 }

@@ -30,8 +30,9 @@
 // first: modified objects get their fields back through dwgInFields with the undo filer and their
 // reactors receive modifyUndone, added objects are erased, erased ones un-erased (subErase is called
 // for each). redo() re-applies the group undone last. Recording into a new group forgets what
-// could be redone. Nothing is recorded while no group is open. Do not open a group around UNDO,
-// U or REDO themselves; undo() and redo() end a group that is still open first.
+// could be redone. Nothing is recorded while no group is open, nor while undo recording is
+// disabled (the changes are still made, counted and kept for a transaction abort). Do not open a
+// group around UNDO, U or REDO themselves; undo() and redo() end a group that is still open first.
 #pragma once
 
 #include <memory>
@@ -132,6 +133,11 @@ class AcDbDatabase : public AcRxObject {
   bool canRedo() const;
   // Names of the groups that can be undone, oldest first.
   std::vector<std::string> undoGroupNames() const;
+  // Undo recording off (true) or on again (false). An object first written while it is off is
+  // snapshot at its next write once it is on, so undo gives back what the unrecorded work left.
+  void disableUndoRecording(bool disable);
+  // False while undo recording is disabled.
+  bool undoRecording() const;
   // Undoes up to `count` groups; returns how many were undone.
   int undo(int count = 1);
   // Redoes the group undone last; false when there is nothing to redo.

@@ -255,6 +255,8 @@ bool AcDbDatabase::isUndoGroupOpen() const { return impl_->undo.isOpen(); }
 bool AcDbDatabase::canUndo() const { return impl_->undo.canUndo(); }
 bool AcDbDatabase::canRedo() const { return impl_->undo.canRedo(); }
 std::vector<std::string> AcDbDatabase::undoGroupNames() const { return impl_->undo.names(); }
+void AcDbDatabase::disableUndoRecording(bool disable) { impl_->undo.setDisabled(disable); }
+bool AcDbDatabase::undoRecording() const { return !impl_->undo.isDisabled(); }
 
 int AcDbDatabase::undo(int count) {
   SuppressRecording quiet(*impl_);

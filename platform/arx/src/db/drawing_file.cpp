@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -132,13 +133,23 @@ void putRaw(AcDbDwgFiler& out, T value) {
   AcDbFilerAccess::appendRaw(out, &value, sizeof value);
 }
 
-// Appends one object's record to the filer; false when the object's dwgOutFields failed.
-bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem) {
-  AcDbObject* object = stub.object;
+// The class name an object's record is filed under: a proxy's is the one it was read with.
+const char* filedClassName(const AcDbObject* object) {
   AcRxClass* cls = object->isA();  // asked once: a class's record may be looked up by name
   const auto* proxy =
       cls->isDerivedFrom(AcDbProxyObject::desc()) ? dynamic_cast<const AcDbProxyObject*>(object) : nullptr;
-  const char* className = proxy ? proxy->originalClassName().c_str() : cls->name();
+  return proxy ? proxy->originalClassName().c_str() : cls->name();
+}
+
+std::string notWritten(const AcDbStub& stub, const std::string& why) {
+  return std::string("The object ") + filedClassName(stub.object) + " (handle " + stub.handle.text() +
+         ") could not be written (" + why + ").";
+}
+
+// Appends one object's record to the filer; false when the object's dwgOutFields failed.
+bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem) {
+  AcDbObject* object = stub.object;
+  const char* className = filedClassName(object);
   auto nameLength = static_cast<Adesk::UInt16>(std::strlen(className));
   std::size_t lengthAt = AcDbFilerAccess::used(out);
   putRaw(out, Adesk::UInt32{0});  // the body length, known once the fields are written
@@ -152,8 +163,7 @@ bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem)
     status = object->dwgOutFields(&out);
   }
   if (status != Acad::eOk || out.filerStatus() != Acad::eOk) {
-    *problem = std::string("The object ") + className + " (handle " + stub.handle.text() + ") could not be written (" +
-               Acad::statusName(status != Acad::eOk ? status : out.filerStatus()) + ").";
+    *problem = notWritten(stub, Acad::statusName(status != Acad::eOk ? status : out.filerStatus()));
     return false;
   }
   auto bodyLength = static_cast<Adesk::UInt32>(AcDbFilerAccess::used(out) - lengthAt - sizeof(Adesk::UInt32));
@@ -163,8 +173,8 @@ bool appendRecord(AcDbDwgFiler& out, const AcDbStub& stub, std::string* problem)
 
 // Writes the drawing file into `fd`: the payload in pieces through the checksum, then the header
 // over the space left for it. False when a write fails (errno) or an object cannot be written
-// (`problem` says which).
-bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* problem) {
+// (`problem` says which). `writing` is the record being written, for an exception's message.
+bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* problem, const AcDbStub** writing) {
   const char header[kHeaderSize] = {};
   if (!kestrum::writeAllTo(fd, std::string_view(header, kHeaderSize))) return false;
   // The count comes first in the file; a drawing that changes while it is filed is refused below.
@@ -191,10 +201,12 @@ bool writeDrawing(AcDbDatabase* db, AcDbDatabase::Impl& d, int fd, std::string* 
   for (std::size_t i = 0; i < stubCount; ++i) {
     const AcDbStub& stub = d.stubs[i];
     if (!stub.object) continue;
+    *writing = &stub;
     if (!appendRecord(out, stub, problem)) return false;
     ++written;
     if (AcDbFilerAccess::used(out) >= kFilePiece && !flush()) return false;
   }
+  *writing = nullptr;
   if (written != count || d.stubs.size() != stubCount) {
     *problem = "The drawing changed while it was being written.";
     return false;
@@ -463,13 +475,25 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const std::string& path, std::vector<std:
 Acad::ErrorStatus AcDbDatabase::writeCopy(const std::string& path, std::vector<std::string>* messages) {
   Impl& d = *impl_;
   std::string problem, error;
-  const bool saved = kestrum::writeFileAtomically(
-      path,
-      [&](int fd) {
-        problem.clear();
-        return writeDrawing(this, d, fd, &problem);
-      },
-      &error);
+  const AcDbStub* writing = nullptr;
+  bool saved = false;
+  // An object's filing that throws fails the save like one that answers an error: the file writer
+  // has removed its temporary file by then, and the file at `path` is as it was.
+  try {
+    saved = kestrum::writeFileAtomically(
+        path,
+        [&](int fd) {
+          problem.clear();
+          writing = nullptr;
+          return writeDrawing(this, d, fd, &problem, &writing);
+        },
+        &error);
+  } catch (const std::exception& thrown) {
+    problem = writing ? notWritten(*writing, thrown.what())
+                      : "Writing the drawing failed (" + std::string(thrown.what()) + ").";
+  } catch (...) {
+    problem = writing ? notWritten(*writing, "an exception") : "Writing the drawing failed.";
+  }
   if (!saved && !problem.empty()) {
     report(messages, problem + " The drawing was not saved.");
     return Acad::eFilerError;

@@ -21,7 +21,9 @@ std::vector<std::string> UndoHistory::names() const {
   return result;
 }
 
-bool UndoHistory::wantsSnapshot(const AcDbStub* stub) const { return open_ && stub->undoMark != current_.serial; }
+bool UndoHistory::wantsSnapshot(const AcDbStub* stub) const {
+  return open_ && !disabled_ && stub->undoMark != current_.serial;
+}
 
 void UndoHistory::startRecording() {
   if (current_.entries.empty()) undone_.clear();  // a new change: what was undone can no longer be redone
@@ -35,14 +37,14 @@ void UndoHistory::recordModified(AcDbStub* stub, std::string before) {
 }
 
 void UndoHistory::recordAdded(AcDbStub* stub) {
-  if (!open_) return;
+  if (!open_ || disabled_) return;
   startRecording();
   stub->undoMark = current_.serial;  // nothing to snapshot: undo erases it
   current_.entries.push_back(Entry{Entry::kAdded, stub, false, {}, {}});
 }
 
 void UndoHistory::recordErased(AcDbStub* stub, bool erasing) {
-  if (!open_) return;
+  if (!open_ || disabled_) return;
   startRecording();
   current_.entries.push_back(Entry{Entry::kErased, stub, erasing, {}, {}});
 }

@@ -28,11 +28,14 @@ class UndoHistory {
   void begin(const std::string& name);
   void end();
   bool isOpen() const { return open_; }
+  // While disabled, nothing is recorded into the open group (it stays open).
+  void setDisabled(bool disabled) { disabled_ = disabled; }
+  bool isDisabled() const { return disabled_; }
   bool canUndo() const { return !done_.empty(); }
   bool canRedo() const { return !undone_.empty(); }
   std::vector<std::string> names() const;
 
-  // True when the open group has no snapshot of the object yet.
+  // True when the open group records and has no snapshot of the object yet.
   bool wantsSnapshot(const AcDbStub* stub) const;
   void recordModified(AcDbStub* stub, std::string before);
   void recordAdded(AcDbStub* stub);
@@ -55,5 +58,6 @@ class UndoHistory {
   std::vector<Group> undone_;
   Group current_;
   bool open_ = false;
+  bool disabled_ = false;
   Adesk::UInt64 nextSerial_ = 1;
 };

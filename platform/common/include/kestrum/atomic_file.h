@@ -27,7 +27,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
 // turns out to have no unnamed temporary files.
 using FileWriter = std::function<bool(int fd)>;
 // The same steps as above, for contents made while they are written (a file too large to be
-// held whole in memory). A writer that answers false fails the call.
+// held whole in memory). A writer that answers false fails the call. An exception the writer
+// throws passes on to the caller after the temporary file was closed and removed; the target is
+// untouched.
 bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& write, std::string* error = nullptr);
 
 // Writes all of `data` at the file's position, retrying short writes; false on an error (errno).

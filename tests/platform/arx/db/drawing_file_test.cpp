@@ -559,6 +559,51 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+// The file descriptors this process holds open.
+std::set<std::string> openDescriptors() { return namesIn("/proc/self/fd"); }
+
+// An object whose filing fails, by its answer or by an exception, fails the save with a message
+// naming it: the previous drawing stays, and neither the temporary file nor its descriptor does.
+TEST_F(DrawingFiles, AnObjectThatFailsOrThrowsWhileSavedLeavesThePreviousFileAndNoDescriptor) {
+  struct Case {
+    const char* name;
+    bool TestThing::*fault;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"answers an error", &TestThing::failWriting, "(eFilerError)"},
+      {"throws", &TestThing::throwWhileSaved, "(out of room)"},
+  };
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  const std::string before = readFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestThing* thing = nullptr;
+    acdbOpenObject(thing, a, AcDb::kForWrite);
+    thing->setCount(99);
+    thing->*c.fault = true;
+    thing->close();
+    const std::set<std::string> descriptors = openDescriptors();
+    std::vector<std::string> messages;
+    Acad::ErrorStatus status = Acad::eOk;
+    EXPECT_NO_THROW(status = db.saveAs(path.string(), &messages));
+    EXPECT_EQ(status, Acad::eFilerError);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The object TestThing (handle " + a.handle().text() + ") could not be written " + c.why),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("was not saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"part.dwg"});
+    acdbOpenObject(thing, a, AcDb::kForWrite);
+    thing->*c.fault = false;
+    thing->close();
+  }
+  ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
+  EXPECT_NE(readFile(path), before);
+}
+
 // A write fault injected at the file layer (a full disk) fails the save of the files it names,
 // and only those, and leaves the previous drawing and no temporary file.
 TEST_F(DrawingFiles, AFullDiskFailsTheSaveAndLeavesThePreviousFile) {

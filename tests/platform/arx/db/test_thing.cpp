@@ -43,6 +43,7 @@ Acad::ErrorStatus TestThing::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer);
   if (status != Acad::eOk) return status;
   if (failWriting) return Acad::eFilerError;
+  if (throwWhileSaved && filer->filerType() == AcDb::kFileFiler) throw std::runtime_error("out of room");
   if (writeUnreadableRecord)
     filer->writeInt16(static_cast<Adesk::Int16>(count_));
   else

@@ -107,6 +107,43 @@ TEST_F(Undo, UndoErasesWhatTheGroupAddedAndCallsSubErase) {
   EXPECT_FALSE(added.isErased());
 }
 
+// Work done while undo recording is disabled (the restoration of a drawing just read) stays when
+// the group it ran in is undone: a write, an addition, an erase. A write after recording is on
+// again snapshots what that work left; a transaction abort still takes the work back.
+TEST_F(Undo, WorkWhileRecordingIsDisabledStaysWhenTheGroupIsUndone) {
+  const AcDbObjectId erased = addThing(db, "e", 4);
+  AcDbObjectId added, aborted = addThing(db, "x", 3);
+  command("LIST", [&] {
+    db.disableUndoRecording(true);
+    EXPECT_FALSE(db.undoRecording());
+    TestThing* thing = open(a);
+    thing->setCount(5);
+    thing->close();
+    added = addThing(db, "n", 2);
+    thing = open(erased);
+    thing->erase();
+    thing->close();
+    AcDbTransactionManager* tm = db.transactionManager();
+    tm->startTransaction();
+    tm->getObject(thing, aborted, AcDb::kForWrite);
+    thing->setCount(30);
+    tm->abortTransaction();
+    db.disableUndoRecording(false);
+    thing = open(a);
+    thing->setCount(6);
+    thing->close();
+  });
+  EXPECT_TRUE(db.undoRecording());
+  EXPECT_EQ(countOf(aborted), 3);
+  EXPECT_EQ(db.undo(1), 1);
+  EXPECT_EQ(countOf(a), 5);
+  EXPECT_FALSE(added.isErased());
+  EXPECT_TRUE(erased.isErased());
+  EXPECT_EQ(countOf(aborted), 3);
+  EXPECT_TRUE(db.redo());
+  EXPECT_EQ(countOf(a), 6);
+}
+
 TEST_F(Undo, UndoOfSeveralGroupsAndANewChangeDropsRedo) {
   for (int count : {2, 3, 4})
     command("SET", [&] {

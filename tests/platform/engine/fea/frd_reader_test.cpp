@@ -281,9 +281,9 @@ TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
   }
 
   // Every mode of a buckling run shows the loads of its one step.
-  const std::string modes = Header(101, 0.0) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" + Header(102, 2.5) +
-                            kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n" + Header(103, 4.0) + kDisplacementHead +
-                            Values(1, {1, 0, 0}) + " -3\n 9999\n";
+  const std::string modes = Header(101, 0.0, 1) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" +
+                            Header(102, 2.5, 1) + kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n" +
+                            Header(103, 4.0, 1) + kDisplacementHead + Values(1, {1, 0, 0}) + " -3\n 9999\n";
   std::ofstream(dir / "job.inp", std::ios::binary) << model + "*STEP\n*BUCKLE\n2\n*CLOAD\n2,1,-10\n" + ask + end;
   FerResultSet buckling(CaeString("Buckling"));
   ASSERT_TRUE(Succeeded(FrdReader::Read(Write(modes), AnlBuckling, CaeUnitSystem(), buckling)));

@@ -17,8 +17,8 @@
 #include "fea/FerResult.h"
 #include "kestrum/text.h"
 #include "results/DatReader.h"
-#include "solve/Balance.h"
 #include "results/ResultChecks.h"
+#include "solve/Balance.h"
 
 namespace {
 

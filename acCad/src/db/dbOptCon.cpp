@@ -283,9 +283,11 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
   Adesk::Int16 color = static_cast<Adesk::Int16>(color_);
   double size = symbolSize_;
   Adesk::Int16 current = IsMarkedAsCurrent() ? 1 : 0;
-  // A key that did not resolve is written back unchanged.
+  // A key that did not resolve is written back unchanged, and so is one not resolved yet: an undo
+  // record taken before the post-load pass resolved the key must give it back.
   AmiObjectKey* key = topoKey_;
-  Adesk::Int16 hasTopology = GetTopoRef() || geometryMissing_ ? 1 : 0;
+  const bool keyPending = unresolved_ != 0 && acKeyNotNull(topoKey_);
+  Adesk::Int16 hasTopology = GetTopoRef() || geometryMissing_ || keyPending ? 1 : 0;
   fields.Int16(color);
   fields.Double(size);
   fields.Int16(current);

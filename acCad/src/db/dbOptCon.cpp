@@ -10,6 +10,8 @@
 #include "amg/CaeTransform.h"
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
+#include "db/dbCase.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
 #include "db/dbTransform.h"
@@ -74,6 +76,8 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
   }
   key = read;
 }
+
+constexpr auto kNamesCase = dbNamesA<CaepAnlResultCase>;
 
 // The coordinate system of a kind text, or null for a text that is none of the three.
 CaeCoordSys* coordSysOfKind(const CaeString& kind, const CaeTransform& transform) {
@@ -183,6 +187,12 @@ void CaepOptConstraint::ReviveTopology() {
     erase(false);
   else
     MarkAsNotErased();
+}
+
+void CaepOptConstraint::DropUnusableCaseIds() {
+  if (dbDropUnusableIds(*this, dbObjectLabel(this, kStoredName), "analysis case",
+                        {{&caseIds_, kNamesCase, "analysis case"}}) > 0)
+    resultCases_.RemoveAll();  // a walk in progress ends
 }
 
 // ---- resolution ---------------------------------------------------------------------------------
@@ -320,14 +330,19 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CAE_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
   double genericValue = 0.0;
   std::vector<AcDbObjectId> cases;
+  int nullIds = 0;
   const bool older = version <= kSingleValueRecordVersion;
   if (older) {
     fields.Int16(single);
   } else {
     fields.Int16(generic);
     fields.Double(genericValue);
-    fields.Ids(cases, DbFields::Ref::SoftPointer);
+    nullIds = fields.Ids(cases, DbFields::Ref::SoftPointer);
   }
+  // Undo gives back the ids from before the post-load pass dropped those naming no case it could
+  // use; such an object never becomes one, so its id stays dropped (saved, the next open would
+  // drop it).
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) dbEraseUnusableIds(cases, kNamesCase);
   double lower = 0.0, upper = 0.0, size = 0.0;
   Adesk::Int16 color = 0, current = 0, hasTopology = 0, components = 0;
   fields.Double(lower);
@@ -356,6 +371,9 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CAE_CHECK(system != nullptr);
 
   // Everything was read: apply.
+  if (nullIds > 0)
+    acutPrintf("\n%s: %d analysis case id(s) name no object; they are dropped.",
+               dbObjectLabel(this, kStoredName).c_str(), nullIds);
   Name(name);
   ResponseType(static_cast<OptResponseType>(response));
   ModeNumber(modeNumber);
@@ -375,4 +393,6 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CoordSys(system);
   unresolved_ = 1;
   dbFollowErasedState(*this, *this);
+  if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+    control->NoteRecordRead(objectId());
 }

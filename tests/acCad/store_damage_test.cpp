@@ -185,17 +185,21 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
 // A mesh record the open skips leaves its sub-model naming no mesh, which a save cannot file so
 // that the next open takes it: the first command end removes the sub-model, with its reader's
 // refusal, undo does not bring it back, and the drawing saved then opens and saves to the same bytes.
-// So also when another record is skipped with it: the units record, which holds the current objects.
+// So also when another record is skipped with it: the units record, which holds the current objects;
+// and when the mesh record is kept as a proxy (filed under a class nobody defines): the sub-model
+// could not use it either.
 struct SkippedMeshCase {
   const char* name;
   const char* alsoSkipped;  // a class whose only record is cut short too; null: none
+  bool meshProxied;         // the mesh record is kept as a proxy rather than skipped
 };
 
 class SkippedMeshTest : public StoreDamageTest, public ::testing::WithParamInterface<SkippedMeshCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Damages, SkippedMeshTest,
-                         ::testing::Values(SkippedMeshCase{"MeshAlone", nullptr},
-                                           SkippedMeshCase{"MeshAndUnitsRecord", "CaepUnitsObj"}),
+                         ::testing::Values(SkippedMeshCase{"MeshAlone", nullptr, false},
+                                           SkippedMeshCase{"MeshAndUnitsRecord", "CaepUnitsObj", false},
+                                           SkippedMeshCase{"MeshKeptAsProxy", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
@@ -219,8 +223,14 @@ TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
   // The drawing stays open under a.dwg: the damaged file is a copy.
   const std::string damagedPath = (dir / "damaged.dwg").string();
   fs::copy_file(dir / "a.dwg", damagedPath);
-  damageDrawing(damagedPath, [&](const std::string& name, int place, std::string& fields) {
-    if (name == "StoreMeshStandIn" && place == 1) fields.resize(fields.size() / 2);
+  const bool proxied = GetParam().meshProxied;
+  damageDrawing(damagedPath, [&](std::string& name, int place, std::string& fields) {
+    if (name == "StoreMeshStandIn" && place == 1) {
+      if (proxied)
+        name = "StoreClassNobodyDefines";
+      else
+        fields.resize(fields.size() / 2);
+    }
     if (alsoSkipped && name == alsoSkipped) fields.resize(fields.size() / 2);
   });
 
@@ -228,9 +238,9 @@ TEST_P(SkippedMeshTest, ASubModelWhoseMeshIsSkippedGoesAtOnceAndSavesStably) {
   type("OPEN " + damagedPath);
   AcApDocument* opened = current();
   ASSERT_NE(opened, original);
-  ASSERT_NE(cadhost::printedText().find("Skipped an object of class StoreMeshStandIn (handle " + lostMesh + ")"),
-            std::string::npos)
-      << cadhost::printedText();
+  const std::string read = proxied ? "1 object(s) of class StoreClassNobodyDefines kept as proxies"
+                                   : "Skipped an object of class StoreMeshStandIn (handle " + lostMesh + ")";
+  ASSERT_NE(cadhost::printedText().find(read), std::string::npos) << cadhost::printedText();
   cadhost::clearPrintedText();
   type("LIST");
   const std::string printed = cadhost::printedText();

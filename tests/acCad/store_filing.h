@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include "arx/dbfiler.h"
 #include "arx/dbobject.h"
 #include "arx/rxobject.h"
@@ -92,52 +93,92 @@ inline void expectRegisteredAsFiled(const StoredClass& stored) {
   EXPECT_EQ(made->isA(), record);
 }
 
-// Rewrites a drawing file record by record: `damage` may change the fields of each record (given
-// its class name and its place among the records of that class); the framing and the checksum
-// are recomputed, so the file reads as well formed and only the records themselves are damaged.
-inline void damageDrawing(const std::filesystem::path& path,
-                          const std::function<void(const std::string&, int, std::string&)>& damage) {
+// A drawing file's payload, record by record (the fields are what the object's dwgOutFields wrote).
+struct FiledRecord {
+  std::string className;
+  std::string handle;  // as the host prints it
+  std::string head;    // the handle and flags as filed
+  std::string fields;
+};
+struct FiledDrawing {
+  std::string roots;  // next handle and the root ids
+  std::vector<FiledRecord> records;
+};
+
+inline FiledDrawing readFiledDrawing(const std::filesystem::path& path) {
   const std::string file = kestrum::test::readFile(path);
-  ASSERT_GT(file.size(), 24u);
+  FiledDrawing drawing;
+  EXPECT_GT(file.size(), 24u) << path;
+  if (file.size() <= 24) return drawing;
   auto get = [&file](std::size_t at, auto value) {
     std::memcpy(&value, file.data() + at, sizeof value);
     return value;
   };
-  auto put = [](std::string& out, auto value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); };
   // Header: magic, version, checksum, payload length. Payload: next handle, 8 roots, count, records.
   std::size_t at = 24;
-  std::string payload = file.substr(at, 8 + 8 * 8);
-  at += payload.size();
+  drawing.roots = file.substr(at, 8 + 8 * 8);
+  at += drawing.roots.size();
   const auto count = get(at, Adesk::UInt32{});
-  put(payload, count);
   at += 4;
-  std::map<std::string, int> seen;
   for (Adesk::UInt32 i = 0; i < count; ++i) {
     const auto length = get(at, Adesk::UInt32{});
-    std::string body = file.substr(at + 4, length);
+    const std::string body = file.substr(at + 4, length);
     at += 4 + length;
     Adesk::UInt16 nameLength = 0;
     std::memcpy(&nameLength, body.data(), 2);
-    const std::string name = body.substr(2, nameLength);
-    const std::size_t fieldsAt = 2 + nameLength + 8 + 1;  // name, handle, flags
-    std::string fields = body.substr(fieldsAt);
-    damage(name, seen[name]++, fields);
-    body = body.substr(0, fieldsAt) + fields;
+    FiledRecord record;
+    record.className = body.substr(2, nameLength);
+    record.head = body.substr(2 + nameLength, 8 + 1);  // handle, flags
+    Adesk::UInt64 handle = 0;
+    std::memcpy(&handle, record.head.data(), sizeof handle);
+    record.handle = AcDbHandle(handle).text();
+    record.fields = body.substr(2 + nameLength + record.head.size());
+    drawing.records.push_back(std::move(record));
+  }
+  EXPECT_EQ(at, file.size()) << path;
+  return drawing;
+}
+
+// Writes `drawing` to `path` with its framing and checksum made right.
+inline void writeFiledDrawing(const std::filesystem::path& path, const FiledDrawing& drawing) {
+  auto put = [](std::string& out, auto value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  std::string payload = drawing.roots;
+  put(payload, static_cast<Adesk::UInt32>(drawing.records.size()));
+  for (const FiledRecord& record : drawing.records) {
+    std::string body;
+    put(body, static_cast<Adesk::UInt16>(record.className.size()));
+    body += record.className + record.head + record.fields;
     put(payload, static_cast<Adesk::UInt32>(body.size()));
     payload += body;
   }
-  ASSERT_EQ(at, file.size());
   Adesk::UInt32 crc = 0xFFFFFFFFu;  // CRC-32C
   for (unsigned char byte : payload) {
     crc ^= byte;
     for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0x82F63B78u ^ (crc >> 1) : crc >> 1;
   }
   crc ^= 0xFFFFFFFFu;
-  std::string out = file.substr(0, 12);
+  std::string out = kestrum::test::readFile(path).substr(0, 12);  // magic and version as they were
+  ASSERT_EQ(out.size(), 12u) << path;
   put(out, crc);
   put(out, static_cast<Adesk::UInt64>(payload.size()));
   out += payload;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+// Rewrites a drawing file record by record: `damage` may change the class name and the fields of
+// each record (given its class name and its place among the records of that class); the framing
+// and the checksum are recomputed, so the file reads as well formed and only the records
+// themselves are damaged.
+inline void damageDrawing(const std::filesystem::path& path,
+                          const std::function<void(std::string&, int, std::string&)>& damage) {
+  FiledDrawing drawing = readFiledDrawing(path);
+  ASSERT_FALSE(drawing.records.empty()) << path;
+  std::map<std::string, int> seen;
+  for (FiledRecord& record : drawing.records) {
+    const int place = seen[record.className]++;
+    damage(record.className, place, record.fields);
+  }
+  writeFiledDrawing(path, drawing);
 }
 
 }  // namespace store_filing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "amg/CaeMaterial.h"
+#include "amg/CaeMsgCall.h"
 #include "amg/CaeVector.h"
 #include "cadInterface/CadDocControl.h"
 #include "cadInterface/CadDocServices.h"
@@ -396,6 +397,31 @@ TEST_F(DocModelTest, StepMarksAreKeptWithEachDrawing) {
   EXPECT_EQ(UIGetWizardTabState(7), 1);
   EXPECT_EQ(first.GuideState().steps[1], 1);
   first.Deactivate();
+  control.SetCurrent();
+}
+
+// A drawing whose control cannot let go of its current optimisation model (its walk met a member
+// that does not open) still closes: the failure is printed, and the program goes on.
+class ControlFailingAtExit : public AnlControl {
+ public:
+  using AnlControl::AnlControl;
+  void ClearCurrentOptModel() override { CAE_GENERAL_ERROR(); }
+};
+
+TEST_F(DocModelTest, ADrawingWhoseControlFailsAtExitClosesAndSaysWhy) {
+  {
+    CadDocData data;
+    data.SetAnlControl(new ControlFailingAtExit("damaged"));
+  }
+  bool said = false;
+  for (const std::string& text : cad.printed) said = said || text.find("General Error") != std::string::npos;
+  EXPECT_TRUE(said);
+  // The next drawing's control takes its place as before.
+  CadDocData next;
+  next.SetAnlControl(new AnlControl("next"));
+  next.Activate();
+  EXPECT_STREQ(CadCurrentControlName(), "next");
+  next.Deactivate();
   control.SetCurrent();
 }
 

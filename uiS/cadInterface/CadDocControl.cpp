@@ -1,5 +1,6 @@
 #include "cadInterface/CadDocControl.h"
 
+#include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
@@ -22,7 +23,16 @@ CadDocData::~CadDocData() {
 
 void CadDocData::ReleaseAnlControl() {
   if (!anlControl_) return;
-  anlControl_->OnExit();
+  // The destructor runs this: what fails while the current objects are let go is printed, never
+  // raised (an exception out of a destructor ends the program).
+  try {
+    anlControl_->OnExit();
+  } catch (const CaeExcept& error) {
+    if (CadInterface* cad = CadInterface::GetCurrent()) {
+      cad->PrintMessage("\n");
+      cad->PrintMessage(error.String().Text());
+    }
+  }
   // The engine's control unsets itself when it is current; another drawing's stays current.
   delete anlControl_;
   anlControl_ = nullptr;

@@ -24,7 +24,8 @@ class CadDocData {
   CadDocData(const CadDocData&) = delete;
   CadDocData& operator=(const CadDocData&) = delete;
   // Deletes the unit system and the display, tells the analysis control that the drawing closes
-  // and deletes it; each is unset first when it is the engine's current one.
+  // and deletes it; each is unset first when it is the engine's current one. An engine exception
+  // raised while the control lets go of its current objects is printed, not raised.
   virtual ~CadDocData();
   // The unit system, analysis control and display become current; the current control's display
   // flags are asked and the results image refreshed when results are shown.

@@ -26,6 +26,11 @@ constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
 
 bool isCategory(int category) { return category == AttLbcCase::kLoadSet || category == AttLbcCase::kRestraintSet; }
 
+constexpr auto kNamesSet = dbNamesA<AttLbcCase>;
+constexpr auto kNamesEntry = dbNamesA<CaepAnlLbcCase>;
+
+bool readingUndo(const AcDbDwgFiler* filer) { return filer->filerType() == AcDb::kUndoFiler; }
+
 }  // namespace
 
 // ---- CaepAnlLbcCase ---------------------------------------------------------------------------
@@ -85,9 +90,17 @@ Acad::ErrorStatus CaepAnlLbcCase::dwgInFields(AcDbDwgFiler* filer) {
     DB_CHECK_FILER(filer->readDouble(&scale));
     DB_CHECK_FILER(filer->readInt16(&category));
     DB_CHECK_FILER(filer->readSoftPointerId(&setId));
-    Adopt(id, scale, category, setId);
+    // Undo gives back the set id from before the post-load pass cleared one naming no set; such an
+    // object never becomes one, so it stays cleared.
+    AcDbObjectId set = setId;
+    if (readingUndo(filer)) dbEraseUnusableId(set, kNamesSet);
+    Adopt(id, scale, category, set);
     return filer->filerStatus();
   });
+}
+
+void CaepAnlLbcCase::ClearUnusableSet() {
+  dbClearUnusableId(*this, dbObjectLabel(this, kStoredName), "set", setId_, kNamesSet, "load or restraint set");
 }
 
 Acad::ErrorStatus CaepAnlLbcCase::dxfOutFields(AcDbDxfFiler* filer) const {
@@ -210,14 +223,18 @@ void CaepAnlResultCase::TouchEntries() {
   }
 }
 
-void CaepAnlResultCase::DropGoneEntries(AcDbObjectId id) {
-  auto* resultCase = dynamic_cast<CaepAnlResultCase*>(dbOpenMember(id.database(), id, AcDb::kForRead, true));
-  if (!resultCase) return;
-  if (dbDropIdsNamingNoObject(*resultCase, dbObjectLabel(resultCase, kStoredName), "entry",
-                              {&resultCase->loadIds_, &resultCase->restraintIds_}) == 0)
-    return;
-  resultCase->walked_.clear();
-  resultCase->position_ = 0;
+void CaepAnlResultCase::DropUnusableEntries() {
+  const int dropped = dbDropUnusableIds(
+      *this, dbObjectLabel(this, kStoredName), "entry",
+      {{&loadIds_, kNamesEntry, "load set entry"}, {&restraintIds_, kNamesEntry, "restraint set entry"}});
+  if (dropped > 0) {  // a walk in progress ends
+    walked_.clear();
+    position_ = 0;
+  }
+  for (const AcDbObjectIdArray* ids : {&loadIds_, &restraintIds_})
+    for (const AcDbObjectId& id : *ids)
+      if (auto* entry = dbCrossCast<CaepAnlLbcCase>(dbOpenMember(database(), id, AcDb::kForRead, true)))
+        entry->ClearUnusableSet();
 }
 
 Acad::ErrorStatus CaepAnlResultCase::subOpen(AcDb::OpenMode mode) {
@@ -268,9 +285,6 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
     DB_CHECK_FILER(filer->readString(&name));
     DB_CHECK_FILER(filer->readInt16(&type));
     int nullIds = 0;
-    // Undo gives back the entries from before the post-load pass dropped those that are gone; a
-    // gone object never returns, so its id stays dropped (saved, the next open would drop it).
-    const bool undo = filer->filerType() == AcDb::kUndoFiler;
     auto readList = [&] {
       Adesk::Int32 count = 0;
       DB_CHECK_FILER(filer->readInt32(&count));
@@ -281,13 +295,18 @@ Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
         DB_CHECK_FILER(filer->readHardOwnershipId(&id));
         if (id.isNull())
           ++nullIds;
-        else if (!undo || id.isValid())
+        else
           ids.append(id);
       }
       return ids;
     };
     AcDbObjectIdArray loads = readList();
     AcDbObjectIdArray restraints = readList();
+    // Undo gives back the entries from before the post-load pass dropped those naming no entry it
+    // could use; such an object never becomes one, so its id stays dropped (saved, the next open
+    // would drop it).
+    if (readingUndo(filer))
+      for (AcDbObjectIdArray* ids : {&loads, &restraints}) dbEraseUnusableIds(*ids, kNamesEntry);
     Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
     if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
       control->NoteRecordRead(objectId());

@@ -29,6 +29,10 @@ class CaepAnlLbcCase : public AnlLbcCase, public DbStoredClass<CaepAnlLbcCase, A
 
   AcDbObjectId SetId() const { return setId_; }
   int CaseCategory() const { return category_; }
+  // The post-load pass: a set id naming no set the entry can use (the open skipped its record, or
+  // kept it as a proxy, or it is of another class) is cleared, with a message; the entry is then
+  // passed over, as one whose set is gone.
+  void ClearUnusableSet();
 
   // The referenced set, open for write in the innermost transaction; null when there is none or
   // it is erased.
@@ -79,9 +83,10 @@ class CaepAnlResultCase : public AnlResltCase, public DbStoredClass<CaepAnlResul
   // Opens every entry for write in one transaction (the optimisation model's relink); an engine
   // exception is printed, not raised.
   void TouchEntries();
-  // The post-load pass: when `id` is a case listing entries whose records the open skipped, drops
-  // them with a message (saved, they would be filed as null and dropped by the next open).
-  static void DropGoneEntries(AcDbObjectId id);
+  // The post-load pass: entry ids naming no entry the case can use (the open skipped its record,
+  // or kept it as a proxy, or it is of another class) are dropped with a message (saved, the next
+  // open would drop them); the entries left clear their own unusable set ids.
+  void DropUnusableEntries();
 
   // --- host side -------------------------------------------------------------------------
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;

@@ -68,8 +68,8 @@ class CaepAnlControl : public AnlControl {
   // (stops at the first). The Num operations count engine objects; this asks the drawing alone.
   bool HasLive(DbStoredKind kind) const;
   // The records read from the drawing file since the last post-load pass that may name records
-  // the open skipped (sub-models, analysis cases): the pass takes them and mends each, also those
-  // no model lists.
+  // the open skipped or kept as proxies (sub-models, analysis cases, design constraints,
+  // objectives): the pass takes them and mends each, also those no model lists.
   void NoteRecordRead(AcDbObjectId id) { recordsRead_.push_back(id); }
   std::vector<AcDbObjectId> TakeRecordsRead() { return std::exchange(recordsRead_, {}); }
 

@@ -10,7 +10,9 @@
 #include "db/dbLbcSet.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
+#include "db/dbOptCon.h"
 #include "db/dbOptModel.h"
+#include "db/dbOptObj.h"
 #include "db/dbOptVar.h"
 #include "db/dbRecords.h"
 #include "db/dbSubModel.h"
@@ -164,10 +166,18 @@ void dbReconcileStoredObjects() {
   for (AcDbObjectId id : recordsRead) CaepAnlSubModelObj::RelistWithOwner(id);
   for (AcDbObjectId id : control->Ids(DbStoredKind::AnlModel))
     if (auto* model = dbCrossCast<CaepAnlModelObj>(dbOpenMember(db, id, AcDb::kForRead))) model->Reconcile(materials);
-  // A sub-model or analysis case no model lists is filed all the same: one naming a record the open
-  // skipped is mended too.
-  for (AcDbObjectId id : recordsRead)
-    if (!CaepAnlSubModelObj::RemoveIfMeshLost(id)) CaepAnlResultCase::DropGoneEntries(id);
+  // A sub-model, analysis case, design constraint or objective no model lists is filed all the same:
+  // one naming what the open skipped, kept as a proxy or read as another class is mended too.
+  for (AcDbObjectId id : recordsRead) {
+    if (CaepAnlSubModelObj::RemoveIfMeshLost(id)) continue;
+    AcDbObject* record = dbOpenMember(db, id, AcDb::kForRead, true);
+    if (auto* resultCase = dbCrossCast<CaepAnlResultCase>(record))
+      resultCase->DropUnusableEntries();
+    else if (auto* constraint = dbCrossCast<CaepOptConstraint>(record))
+      constraint->DropUnusableCaseIds();
+    else if (auto* objective = dbCrossCast<CaepOptObjective>(record))
+      objective->ClearUnusableCaseId();
+  }
   for (DbStoredKind kind : {DbStoredKind::LoadCase, DbStoredKind::RestraintCase})
     for (AcDbObjectId id : control->Ids(kind))
       if (auto* set = dbCrossCast<CaepLbcSetObj>(dbOpenMember(db, id, AcDb::kForRead))) set->Reconcile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 
 #include "CadInterface/AcCadDocControl.h"
@@ -57,21 +58,56 @@ int dropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const cha
   return dropped;
 }
 
-}  // namespace
-
-int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids) {
-  const auto kept = std::remove_if(ids.begin(), ids.end(), namesNoObject);
+// Takes out of `ids` those `drops` answers true for; answers how many.
+template <class Drops>
+int eraseIdsWhere(std::vector<AcDbObjectId>& ids, Drops&& drops) {
+  const auto kept = std::remove_if(ids.begin(), ids.end(), drops);
   const auto erased = static_cast<int>(ids.end() - kept);
   ids.erase(kept, ids.end());
   return erased;
 }
 
-int dbEraseIdsNamingNoObject(AcDbObjectIdArray& ids) {
+template <class Drops>
+int eraseIdsWhere(AcDbObjectIdArray& ids, Drops&& drops) {
   int erased = 0;
   for (int i = ids.length() - 1; i >= 0; --i)
-    if (namesNoObject(ids[i])) ids.removeAt(i), ++erased;
+    if (drops(ids[i])) ids.removeAt(i), ++erased;
   return erased;
 }
+
+template <class IdList>
+int dropUnusableIds(AcDbObject& owner, const std::string& label, const char* what,
+                    std::initializer_list<DbMemberList<IdList>> lists) {
+  int gone = 0;
+  std::vector<int> others;
+  for (const DbMemberList<IdList>& list : lists) {
+    int other = 0;
+    for (const AcDbObjectId& id : *list.ids) {
+      if (namesNoObject(id))
+        ++gone;
+      else if (!list.isMember(id))
+        ++other;
+    }
+    others.push_back(other);
+  }
+  const int dropped = gone + static_cast<int>(std::accumulate(others.begin(), others.end(), 0));
+  if (dropped == 0) return 0;
+  dbWriteEnable(owner);
+  for (const DbMemberList<IdList>& list : lists) dbEraseUnusableIds(*list.ids, list.isMember);
+  if (gone > 0) acutPrintf("\n%s: %d %s id(s) name no object; they are dropped.", label.c_str(), gone, what);
+  auto other = others.begin();
+  for (const DbMemberList<IdList>& list : lists)
+    if (const int count = *other++; count > 0)
+      acutPrintf("\n%s: %d %s id(s) name an object that is no %s; they are dropped.", label.c_str(), count, what,
+                 list.noun);
+  return dropped;
+}
+
+}  // namespace
+
+int dbEraseIdsNamingNoObject(std::vector<AcDbObjectId>& ids) { return eraseIdsWhere(ids, namesNoObject); }
+
+int dbEraseIdsNamingNoObject(AcDbObjectIdArray& ids) { return eraseIdsWhere(ids, namesNoObject); }
 
 int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
                             std::initializer_list<std::vector<AcDbObjectId>*> lists) {
@@ -81,6 +117,44 @@ int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const c
 int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
                             std::initializer_list<AcDbObjectIdArray*> lists) {
   return dropIdsNamingNoObject(owner, label, what, lists);
+}
+
+int dbDropUnusableIds(AcDbObject& owner, const std::string& label, const char* what,
+                      std::initializer_list<DbMemberList<std::vector<AcDbObjectId>>> lists) {
+  return dropUnusableIds(owner, label, what, lists);
+}
+
+int dbDropUnusableIds(AcDbObject& owner, const std::string& label, const char* what,
+                      std::initializer_list<DbMemberList<AcDbObjectIdArray>> lists) {
+  return dropUnusableIds(owner, label, what, lists);
+}
+
+bool dbClearUnusableId(AcDbObject& owner, const std::string& label, const char* what, AcDbObjectId& id,
+                       bool (*isMember)(AcDbObjectId), const char* noun) {
+  if (id.isNull()) return false;
+  const bool gone = namesNoObject(id);
+  if (!gone && isMember(id)) return false;
+  dbWriteEnable(owner);
+  id = AcDbObjectId();
+  if (gone)
+    acutPrintf("\n%s: its %s id names no object; it is cleared.", label.c_str(), what);
+  else
+    acutPrintf("\n%s: its %s id names an object that is no %s; it is cleared.", label.c_str(), what, noun);
+  return true;
+}
+
+int dbEraseUnusableIds(std::vector<AcDbObjectId>& ids, bool (*isMember)(AcDbObjectId)) {
+  return eraseIdsWhere(ids, [isMember](const AcDbObjectId& id) { return namesNoObject(id) || !isMember(id); });
+}
+
+int dbEraseUnusableIds(AcDbObjectIdArray& ids, bool (*isMember)(AcDbObjectId)) {
+  return eraseIdsWhere(ids, [isMember](const AcDbObjectId& id) { return namesNoObject(id) || !isMember(id); });
+}
+
+bool dbEraseUnusableId(AcDbObjectId& id, bool (*isMember)(AcDbObjectId)) {
+  if (id.isNull() || (!namesNoObject(id) && isMember(id))) return false;
+  id = AcDbObjectId();
+  return true;
 }
 
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className) {

@@ -99,6 +99,36 @@ int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const c
 int dbDropIdsNamingNoObject(AcDbObject& owner, const std::string& label, const char* what,
                             std::initializer_list<AcDbObjectIdArray*> lists);
 
+// An id list of a stored object and what its ids must name: `isMember` is dbNamesA<Member>
+// (dbOpen.h); `noun` names a member in messages ("design constraint").
+template <class IdList>
+struct DbMemberList {
+  IdList* ids;
+  bool (*isMember)(AcDbObjectId);
+  const char* noun;
+};
+
+// The post-load pass over `owner`'s member lists. An id naming no object, or an object the add-in
+// cannot use as a member of its list (one kept as a proxy, its class not loaded; one of another
+// class), leaves its list: opened, it would be a consistency check; saved, the next open would drop
+// it. `owner` is made writable first, and the lines say "LABEL: N WHAT id(s) name no object; they
+// are dropped." and, per list, "LABEL: N WHAT id(s) name an object that is no NOUN; they are
+// dropped." Answers how many were dropped.
+int dbDropUnusableIds(AcDbObject& owner, const std::string& label, const char* what,
+                      std::initializer_list<DbMemberList<std::vector<AcDbObjectId>>> lists);
+int dbDropUnusableIds(AcDbObject& owner, const std::string& label, const char* what,
+                      std::initializer_list<DbMemberList<AcDbObjectIdArray>> lists);
+// The same for one id (a null one stays): "LABEL: its WHAT id names no object; it is cleared.", or
+// "... names an object that is no NOUN; ...". Answers whether it was cleared.
+bool dbClearUnusableId(AcDbObject& owner, const std::string& label, const char* what, AcDbObjectId& id,
+                       bool (*isMember)(AcDbObjectId), const char* noun);
+// For a reader of an undo record: undo gives back the lists from before the post-load pass, whose
+// drops must stay. Takes out, without a word, the ids that pass would drop; answers how many.
+int dbEraseUnusableIds(std::vector<AcDbObjectId>& ids, bool (*isMember)(AcDbObjectId));
+int dbEraseUnusableIds(AcDbObjectIdArray& ids, bool (*isMember)(AcDbObjectId));
+// The same for one id, which is made null; answers whether it was.
+bool dbEraseUnusableId(AcDbObjectId& id, bool (*isMember)(AcDbObjectId));
+
 // DXF: each class writes its fields after a "100" marker with its class name. True when the
 // marker is next (and consumed); false when the file carries no fields for the class.
 Acad::ErrorStatus dbWriteDxfMarker(AcDbDxfFiler* filer, const char* className);

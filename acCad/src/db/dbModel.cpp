@@ -57,6 +57,13 @@ CaeString defaultModelName(AcDbDatabase* database, const CaepAnlModelObj* self) 
 // Model records file the mating tolerance from this version on.
 constexpr Adesk::UInt16 kMateToleranceVersion = 630;
 
+// What the member lists must name: what the model's walks cast their members to.
+constexpr auto kNamesSubModel = dbNamesA<CaepAnlSubModelObj>;
+constexpr auto kNamesResultSet = dbNamesA<FerResultSet>;
+constexpr auto kNamesJob = dbNamesA<AnlJob>;
+constexpr auto kNamesConstraint = dbNamesA<AmgConstraint>;
+constexpr auto kNamesPair = dbNamesA<AnlMateRelPair>;
+
 }  // namespace
 
 CaepAnlModelObj::CaepAnlModelObj() : AnlModel(CaeString(), AnlStress) {}
@@ -394,8 +401,14 @@ void CaepAnlModelObj::DropIdsNamingNoObject() {
   // it is, the next open would drop it, so it goes now and the first save writes what the second
   // would. Erased members still name their object.
   for (AcDbObjectId id : subModelIds_) CaepAnlSubModelObj::RemoveIfMeshLost(id);
-  dbDropIdsNamingNoObject(*this, dbObjectLabel(this, kStoredName), "member",
-                          {&subModelIds_, &resultSetIds_, &jobIds_, &constraintIds_, &pairIds_});
+  // So is a member kept as a proxy (its class not loaded) or read as another class: opened, it
+  // would be a consistency check.
+  dbDropUnusableIds(*this, dbObjectLabel(this, kStoredName), "member",
+                    {{&subModelIds_, kNamesSubModel, "sub-model"},
+                     {&resultSetIds_, kNamesResultSet, "result set"},
+                     {&jobIds_, kNamesJob, "job"},
+                     {&constraintIds_, kNamesConstraint, "mesh refinement"},
+                     {&pairIds_, kNamesPair, "mating pair"}});
 }
 
 void CaepAnlModelObj::Reconcile() {
@@ -529,11 +542,15 @@ void CaepAnlModelObj::Read(DbFields& fields) {
   nullIds += fields.Ids(constraints, DbFields::Ref::HardPointer);
   if (version > 200) nullIds += fields.Ids(pairs, DbFields::Ref::SoftOwner);
   // Undo gives back the lists from before the post-load pass dropped the ids of members that are
-  // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
-  // Likewise a sub-model the pass listed again stays listed: unlisted, it would be saved without
-  // its material rows and its mesh without nodes.
+  // gone or of no use (a proxy); neither becomes a member again, so its id stays dropped (saved,
+  // the next open would drop it). Likewise a sub-model the pass listed again stays listed: unlisted,
+  // it would be saved without its material rows and its mesh without nodes.
   if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) {
-    for (auto* ids : {&subs, &sets, &jobs, &constraints, &pairs}) dbEraseIdsNamingNoObject(*ids);
+    dbEraseUnusableIds(subs, kNamesSubModel);
+    dbEraseUnusableIds(sets, kNamesResultSet);
+    dbEraseUnusableIds(jobs, kNamesJob);
+    dbEraseUnusableIds(constraints, kNamesConstraint);
+    dbEraseUnusableIds(pairs, kNamesPair);
     for (AcDbObjectId relisted : relistedSubModelIds_)
       if (relisted.isValid() && std::find(subs.begin(), subs.end(), relisted) == subs.end()) subs.push_back(relisted);
   }

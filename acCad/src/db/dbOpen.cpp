@@ -8,6 +8,7 @@
 #include "amg/CaeMsgCall.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbobject.h"
+#include "arx/dbproxy.h"
 #include "arx/dbtrans.h"
 
 DbTransaction::DbTransaction(AcDbDatabase* database) : database_(database) {
@@ -38,6 +39,8 @@ AcDbObject* DbObjectInHand::Find(AcDbObjectId id) {
 
 namespace {
 
+bool isProxy(const AcDbObject* object) { return object && object->isA() == AcDbProxyObject::desc(); }
+
 // An opened member and its engine part (null when it has none): one cast serves both the erased
 // mark's follow-up and dbOpenLive's test.
 struct OpenedMember {
@@ -52,6 +55,9 @@ OpenedMember openMember(AcDbDatabase* database, AcDbObjectId id, AcDb::OpenMode 
   // Without an active transaction the host answers eNoActiveTransactions, which fails the check below.
   const Acad::ErrorStatus status = database->transactionManager()->getObject(object, id, mode, openErased);
   if (status == Acad::eWasErased || status == Acad::ePermanentlyErased) return {};
+  // An object kept as its record (its class is not loaded) is no member: it refuses to open for
+  // write, and opened for read it is of no class a caller knows. The post-load pass drops its id.
+  if (status == Acad::eIsWriteProtected || isProxy(object)) return {};
   if (status == Acad::eWasOpenForWrite) object = DbObjectInHand::Find(id);
   CAE_CHECK(status == Acad::eOk || object != nullptr);
   CaeActive* marks = dbCrossCast<CaeActive>(object);
@@ -97,4 +103,16 @@ void dbFollowErasedState(CaeActive& engine, const AcDbObject& object) {
     engine.MarkAsErased();
   else
     engine.MarkAsNotErased();
+}
+
+bool dbNamesObjectThat(AcDbObjectId id, bool (*isMember)(const AcDbObject*)) {
+  if (!id.isValid()) return false;
+  if (const AcDbObject* inHand = DbObjectInHand::Find(id)) return isMember(inHand);
+  AcDbObject* object = nullptr;
+  const Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForRead, true);
+  if (status == Acad::eWasOpenForWrite) return true;
+  if (status != Acad::eOk) return false;
+  const bool member = isMember(object);
+  object->close();
+  return member;
 }

@@ -151,7 +151,8 @@ T* dbPost(std::unique_ptr<T> object, Post&& post) {
 }
 
 // Opens a member through the active transaction of `database`. Null, quietly, for an id that is
-// null, erased (unless `openErased`) or never opens (permanently erased); an object in hand
+// null, erased (unless `openErased`), never opens (permanently erased) or names an object kept as
+// a proxy (its class not loaded); an object in hand
 // (DbObjectInHand) is given as it is; any other failure, and no active transaction, is a
 // consistency check. The engine part's erased mark is brought in line with the drawing's (an
 // aborted transaction restores only the drawing's).
@@ -170,3 +171,16 @@ bool dbIsErasedOrGone(AcDbObjectId id);
 
 // Sets the engine's erased mark of a stored object to the drawing's erased state.
 void dbFollowErasedState(CaeActive& engine, const AcDbObject& object);
+
+// Whether `id` names an object (erased ones too) that `isMember` accepts; false for an id naming
+// nothing (the open skipped its record). The object is opened for read and closed again; one
+// opened for write outside any transaction and not in hand counts as a member, since only objects
+// read by their own class open for write (a proxy never does).
+bool dbNamesObjectThat(AcDbObjectId id, bool (*isMember)(const AcDbObject*));
+
+// Whether `id` names a `Member` the add-in can use: not a record the open skipped, not a proxy
+// (an object kept as its record, its class not loaded), not an object of another class.
+template <class Member>
+bool dbNamesA(AcDbObjectId id) {
+  return dbNamesObjectThat(id, [](const AcDbObject* object) { return dynamic_cast<const Member*>(object) != nullptr; });
+}

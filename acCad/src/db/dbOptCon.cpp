@@ -10,6 +10,8 @@
 #include "amg/CaeTransform.h"
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
+#include "db/dbCase.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
 #include "db/dbTransform.h"
@@ -74,6 +76,8 @@ void fileKey(DbFields& fields, AmiObjectKey*& key) {
   }
   key = read;
 }
+
+constexpr auto kNamesCase = dbNamesA<CaepAnlResultCase>;
 
 // The coordinate system of a kind text, or null for a text that is none of the three.
 CaeCoordSys* coordSysOfKind(const CaeString& kind, const CaeTransform& transform) {
@@ -185,6 +189,12 @@ void CaepOptConstraint::ReviveTopology() {
     MarkAsNotErased();
 }
 
+void CaepOptConstraint::DropUnusableCaseIds() {
+  if (dbDropUnusableIds(*this, dbObjectLabel(this, kStoredName), "analysis case",
+                        {{&caseIds_, kNamesCase, "analysis case"}}) > 0)
+    resultCases_.RemoveAll();  // a walk in progress ends
+}
+
 // ---- resolution ---------------------------------------------------------------------------------
 
 void CaepOptConstraint::ResolveTopoRef() {
@@ -283,9 +293,11 @@ void CaepOptConstraint::File(DbFields& fields, bool dxf) const {
   Adesk::Int16 color = static_cast<Adesk::Int16>(color_);
   double size = symbolSize_;
   Adesk::Int16 current = IsMarkedAsCurrent() ? 1 : 0;
-  // A key that did not resolve is written back unchanged.
+  // A key that did not resolve is written back unchanged, and so is one not resolved yet: an undo
+  // record taken before the post-load pass resolved the key must give it back.
   AmiObjectKey* key = topoKey_;
-  Adesk::Int16 hasTopology = GetTopoRef() || geometryMissing_ ? 1 : 0;
+  const bool keyPending = unresolved_ != 0 && acKeyNotNull(topoKey_);
+  Adesk::Int16 hasTopology = GetTopoRef() || geometryMissing_ || keyPending ? 1 : 0;
   fields.Int16(color);
   fields.Double(size);
   fields.Int16(current);
@@ -318,14 +330,19 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CAE_CHECK(response >= OptMass && response <= OptDisplacementMagnitude);
   double genericValue = 0.0;
   std::vector<AcDbObjectId> cases;
+  int nullIds = 0;
   const bool older = version <= kSingleValueRecordVersion;
   if (older) {
     fields.Int16(single);
   } else {
     fields.Int16(generic);
     fields.Double(genericValue);
-    fields.Ids(cases, DbFields::Ref::SoftPointer);
+    nullIds = fields.Ids(cases, DbFields::Ref::SoftPointer);
   }
+  // Undo gives back the ids from before the post-load pass dropped those naming no case it could
+  // use; such an object never becomes one, so its id stays dropped (saved, the next open would
+  // drop it).
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) dbEraseUnusableIds(cases, kNamesCase);
   double lower = 0.0, upper = 0.0, size = 0.0;
   Adesk::Int16 color = 0, current = 0, hasTopology = 0, components = 0;
   fields.Double(lower);
@@ -354,6 +371,9 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CAE_CHECK(system != nullptr);
 
   // Everything was read: apply.
+  if (nullIds > 0)
+    acutPrintf("\n%s: %d analysis case id(s) name no object; they are dropped.",
+               dbObjectLabel(this, kStoredName).c_str(), nullIds);
   Name(name);
   ResponseType(static_cast<OptResponseType>(response));
   ModeNumber(modeNumber);
@@ -373,4 +393,6 @@ void CaepOptConstraint::Read(DbFields& fields) {
   CoordSys(system);
   unresolved_ = 1;
   dbFollowErasedState(*this, *this);
+  if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+    control->NoteRecordRead(objectId());
 }

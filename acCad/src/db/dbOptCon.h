@@ -60,6 +60,9 @@ class CaepOptConstraint : public OptConstraint,
   bool IsUnresolved() const { return unresolved_ != 0; }
   const std::vector<AcDbObjectId>& AnlResultCaseIds() const { return caseIds_; }
   AcDbObjectId OwnerId() const { return ownerId_; }
+  // The post-load pass: ids naming no analysis case the constraint can use (the open skipped its
+  // record, or kept it as a proxy, or it is of another class) leave the list, with a message.
+  void DropUnusableCaseIds();
 
   // The pass after loading: the reference of the key, the rebind to the reference's own key and
   // the listing by the reference; a key that no longer resolves is kept and the engine part is

@@ -29,6 +29,15 @@ constexpr int kKindRecordVersion = 300;
 // Records above this carry the sensitivity-only flag, the Concept settings and the spares.
 constexpr int kConceptRecordVersion = 200;
 
+// What the model's ids must name: the lists of the relink below and the objective and simulation
+// model the engine opens.
+constexpr auto kNamesConstraint = dbNamesA<CaepOptConstraint>;
+constexpr auto kNamesAnlCase = dbNamesA<CaepAnlResultCase>;
+constexpr auto kNamesOptCase = dbNamesA<CaepOptResultCase>;
+constexpr auto kNamesJob = dbNamesA<AnlJob>;
+constexpr auto kNamesObjective = dbNamesA<CaepOptObjective>;
+constexpr auto kNamesAnlModel = dbNamesA<::AnlModel>;
+
 template <class Engine>
 AcDbObject* drawingObjectOf(Engine* engine) {
   CAE_CHECK(engine != nullptr);
@@ -386,13 +395,20 @@ void CaepOptModel::Read(DbFields& fields, bool) {
   nullIds += fields.Ids(cases, DbFields::Ref::HardOwner);
   nullIds += fields.Ids(sets, DbFields::Ref::HardOwner);
   nullIds += fields.Ids(jobs, DbFields::Ref::HardOwner);
-  // Undo gives back the lists from before the post-load pass dropped the ids of members that are
-  // gone; a gone object never returns, so its id stays dropped (saved, the next open would drop it).
-  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
-    for (auto* ids : {&constraints, &cases, &sets, &jobs}) dbEraseIdsNamingNoObject(*ids);
   AcDbObjectId objective, model;
   fields.Id(objective, DbFields::Ref::HardOwner);
   fields.Id(model, DbFields::Ref::SoftPointer);
+  // Undo gives back the ids from before the post-load pass dropped those naming no member it could
+  // use; such an object never becomes one, so its id stays dropped (saved, the next open would drop
+  // it).
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) {
+    dbEraseUnusableIds(constraints, kNamesConstraint);
+    dbEraseUnusableIds(cases, kNamesAnlCase);
+    dbEraseUnusableIds(sets, kNamesOptCase);
+    dbEraseUnusableIds(jobs, kNamesJob);
+    dbEraseUnusableId(objective, kNamesObjective);
+    dbEraseUnusableId(model, kNamesAnlModel);
+  }
   if (nullIds > 0)
     acutPrintf("\n%s: %d member id(s) name no object; they are dropped.", dbObjectLabel(this, kStoredName).c_str(),
                nullIds);
@@ -455,9 +471,15 @@ void dbOptModelRedrawConstraints(OptModel* model) {
     if (auto* entity = dynamic_cast<AcDbEntity*>(c)) entity->recordGraphicsModified(true);
 }
 
-void CaepOptModel::DropIdsNamingNoObject() {
-  dbDropIdsNamingNoObject(*this, dbObjectLabel(this, kStoredName), "member",
-                          {&constraintIds_, &anlCaseIds_, &optCaseIds_, &jobIds_});
+void CaepOptModel::DropUnusableIds() {
+  const std::string label = dbObjectLabel(this, kStoredName);
+  dbDropUnusableIds(*this, label, "member",
+                    {{&constraintIds_, kNamesConstraint, "design constraint"},
+                     {&anlCaseIds_, kNamesAnlCase, "analysis case"},
+                     {&optCaseIds_, kNamesOptCase, "optimization result set"},
+                     {&jobIds_, kNamesJob, "job"}});
+  dbClearUnusableId(*this, label, "objective", objectiveId_, kNamesObjective, "objective");
+  dbClearUnusableId(*this, label, "analysis model", anlModelId_, kNamesAnlModel, "analysis model");
 }
 
 void dbOptModelRelinkObjects(CaepOptModel* model) {
@@ -465,7 +487,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
   AcDbDatabase* db = model->database();
   try {
     DbTransaction transaction(db);
-    model->DropIdsNamingNoObject();
+    model->DropUnusableIds();
     // A member the drawing no longer holds (one a DXF file could not give back) is passed over:
     // the rest of the model is linked still.
     auto open = [db, model](AcDbObjectId id) {
@@ -504,6 +526,7 @@ void dbOptModelRelinkObjects(CaepOptModel* model) {
       if (!object) continue;
       auto* resultCase = dynamic_cast<CaepOptResultCase*>(object);
       CAE_CHECK(resultCase != nullptr);
+      resultCase->ClearUnusableModelIds();
       resultCase->SetOwner(model);
       resultCase->setOwnerId(model->objectId());
       resultCase->MarkAsNotCurrent();

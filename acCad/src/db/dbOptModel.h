@@ -41,8 +41,9 @@ class CaepOptModel : public OptModel, public DbStored<CaepOptModel, AcDbObject>,
   const std::vector<AcDbObjectId>& AnlResultCaseIds() const { return anlCaseIds_; }
   const std::vector<AcDbObjectId>& OptResultCaseIds() const { return optCaseIds_; }
   const std::vector<AcDbObjectId>& JobIds() const { return jobIds_; }
-  // The post-load pass: members whose records the open skipped leave the lists, with a message.
-  void DropIdsNamingNoObject();
+  // The post-load pass: ids naming no member the model can use (the open skipped its record, or
+  // kept it as a proxy, or it is of another class) leave the lists or are cleared, with a message.
+  void DropUnusableIds();
   AcDbObjectId ObjectiveId() const { return objectiveId_; }
   AcDbObjectId AnlModelId() const { return anlModelId_; }
 

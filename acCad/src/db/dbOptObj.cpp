@@ -7,6 +7,8 @@
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "cadInterface/CadInterface.h"
+#include "db/dbCase.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
 #include "fea/AnlResltCase.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr int kLinkRecordVersion = 200;
 
 bool needsCase(int responseType) { return responseType == OptFrequency || responseType == OptLoadFactor; }
+
+constexpr auto kNamesCase = dbNamesA<CaepAnlResultCase>;
 
 }  // namespace
 
@@ -60,6 +64,10 @@ void CaepOptObjective::SetAnlResultCase(AnlResltCase* resultCase) {
   auto* object = dynamic_cast<AcDbObject*>(resultCase);
   CAE_CHECK(object != nullptr);
   caseId_ = object->objectId();
+}
+
+void CaepOptObjective::ClearUnusableCaseId() {
+  dbClearUnusableId(*this, dbObjectLabel(this, kStoredName), "analysis case", caseId_, kNamesCase, "analysis case");
 }
 
 double CaepOptObjective::PartVolume() const {
@@ -127,6 +135,9 @@ void CaepOptObjective::Read(DbFields& fields) {
     }
     fields.Double(value);
   }
+  // Undo gives back the id from before the post-load pass cleared one naming no case it could use;
+  // such an object never becomes one, so it stays cleared.
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) dbEraseUnusableId(caseId, kNamesCase);
   Name(name.IsEmpty() ? CaeString(kDefaultName) : name);
   GenericIVal(generic);
   ResponseType(static_cast<OptResponseType>(response));
@@ -134,4 +145,6 @@ void CaepOptObjective::Read(DbFields& fields) {
   if (version > kLinkRecordVersion) caseId_ = caseId;
   GenericFVal(value);
   dbFollowErasedState(*this, *this);
+  if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+    control->NoteRecordRead(objectId());
 }

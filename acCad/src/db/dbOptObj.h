@@ -28,6 +28,9 @@ class CaepOptObjective : public OptObjective, public DbStored<CaepOptObjective, 
 
   AcDbObjectId OwnerId() const { return ownerId_; }
   AcDbObjectId AnlResultCaseId() const { return caseId_; }
+  // The post-load pass: a case id naming no analysis case the objective can use (the open skipped
+  // its record, or kept it as a proxy, or it is of another class) is cleared, with a message.
+  void ClearUnusableCaseId();
 
   // ---- engine side ----
   ::OptModel* Owner() const override;

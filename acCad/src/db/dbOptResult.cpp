@@ -77,7 +77,14 @@ Engine* CaepOptResultCase::OpenLink(AcDbObjectId id) const {
 
 namespace {
 AcDbObjectId idOf(void* engine, AcDbObject* object) { return engine && object ? object->objectId() : AcDbObjectId(); }
+constexpr auto kNamesAnlModel = dbNamesA<::AnlModel>;
 }  // namespace
+
+void CaepOptResultCase::ClearUnusableModelIds() {
+  const std::string label = dbObjectLabel(this, kStoredName);
+  dbClearUnusableId(*this, label, "result model", resultModelId_, kNamesAnlModel, "analysis model");
+  dbClearUnusableId(*this, label, "second model", secondModelId_, kNamesAnlModel, "analysis model");
+}
 
 ::AnlModel* CaepOptResultCase::ResultAnlModel() { return OpenLink<::AnlModel>(resultModelId_); }
 void CaepOptResultCase::SetResultAnlModel(::AnlModel* model) {
@@ -174,6 +181,12 @@ void CaepOptResultCase::Read(DbFields& fields) {
   if (name.IsEmpty()) {
     name = CaeString(("Case_" + objectHandle().text()).c_str());
     acutPrintf("\n%s: the case has no name; it is named %s.", dbObjectLabel(this, kStoredName).c_str(), name.Text());
+  }
+  // Undo gives back the ids from before the post-load pass cleared those naming no model it could
+  // use; such an object never becomes one, so they stay cleared.
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) {
+    dbEraseUnusableId(resultModel, kNamesAnlModel);
+    dbEraseUnusableId(secondModel, kNamesAnlModel);
   }
   // What was read so far is kept even when a later field fails.
   Name(name);

@@ -45,6 +45,9 @@ class CaepOptResultCase : public OptResultCase, public DbStored<CaepOptResultCas
   ::OptModel* Owner() override;
   void SetOwner(::OptModel* model) override;
 
+  // The post-load pass: a model id naming no analysis model the set can use (the open skipped its
+  // record, or kept it as a proxy, or it is of another class) is cleared, with a message.
+  void ClearUnusableModelIds();
   // The post-load pass notes whether the drawing held this run discarded (erased) when opened.
   void NoteOpened() { erasedWhenOpened_ = isErased(); }
   // Discarded before the drawing was opened, and still: no undo of this session can bring the

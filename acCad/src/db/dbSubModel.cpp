@@ -330,7 +330,7 @@ bool CaepAnlSubModelObj::RemoveIfMeshLost(AcDbObjectId id) {
   AcDbObject* object = nullptr;
   if (acdbOpenObject(object, id, AcDb::kForRead, true) != Acad::eOk) return false;
   const auto* sub = dbCrossCast<CaepAnlSubModelObj>(object);
-  const bool lost = sub && !sub->MeshId().isValid();
+  const bool lost = sub && !dbNamesA<AmgMesh>(sub->MeshId());
   const std::string label = lost ? dbObjectLabel(object, kStoredName) : std::string();
   object->close();
   if (!lost || object->isReadEnabled()) return false;

@@ -93,8 +93,9 @@ class CaepAnlSubModelObj : public DbStored<CaepAnlSubModelObj, AcDbObject>, publ
   Acad::ErrorStatus SetMeshId(AcDbObjectId id);
   // The model that lists this sub-model, or null.
   CaepAnlModelObj* FindOwnerModel();
-  // Removes the sub-model `id` names from its drawing when its mesh names no object (the open
-  // skipped the mesh's record), with the message its reader gives; its id then names nothing.
+  // Removes the sub-model `id` names from its drawing when its mesh names no mesh it can use (the
+  // open skipped the mesh's record, or kept it as a proxy), with the message its reader gives; its
+  // id then names nothing.
   // True when it was removed; one open elsewhere is left as it is.
   static bool RemoveIfMeshLost(AcDbObjectId id);
   // The post-load pass, before the models': a live sub-model whose record names a model as its

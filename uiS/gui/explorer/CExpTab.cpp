@@ -67,11 +67,9 @@ int CExpTab::CountPendingJobs(int check) {
   int count = 0;
   AnlControl* control = AnlControl::GetCurrent();
   if (AnlModel* model = control ? control->CurrentAnlModel() : nullptr) {
-    for (int i = 0; i < model->NumJobs(); ++i) {
-      AnlJob* job = model->GetJob(i);
-      CAE_CHECK(job);
-      if (PendingAfterCheck(job, check)) ++count;
-    }
+    // A job that does not open (a damaged drawing before its post-load pass) is passed over.
+    for (int i = 0; i < model->NumJobs(); ++i)
+      if (AnlJob* job = model->GetJob(i); job && PendingAfterCheck(job, check)) ++count;
   }
   if (OptModel* model = control ? control->CurrentOptModel() : nullptr) {
     for (int i = 0; i < model->NumJobs(); ++i)

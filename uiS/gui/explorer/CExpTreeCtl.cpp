@@ -457,12 +457,9 @@ void CExpTreeCtl::AddRefinementItems(AnlModel* model, HTREEITEM modelItem) {
   if (count <= 0) return;
   HTREEITEM folder = InsertKindItem(resLoadString(IDS_EXP_MESH_REFINEMENTS), kExpRefinementFolder, modelItem);
   for (int position = 1; position <= count; ++position) {
+    // One that does not open is passed over, as in AddModelItem.
     AmgConstraint* refinement = model->GetConstraint(position - 1);
-    if (!refinement) {
-      ExpReportConsistency(__FILE__, __LINE__);
-      continue;
-    }
-    if (refinement->IsMarkedAsErased()) continue;
+    if (!refinement || refinement->IsMarkedAsErased()) continue;
     InsertKindItem(ExpFormat("%s %d", resLoadString(IDS_EXP_MESH_REFINEMENT).Text(), position), kExpRefinement, folder);
   }
 }
@@ -487,22 +484,12 @@ void CExpTreeCtl::AddModelItem(AnlModel* model, AnlModel* current, HTREEITEM par
   AddMeshItems(model, item, underOptResult);
   AddRefinementItems(model, item);
   AddMateItems(model, item);
-  for (int index = 0; index < model->NumResultSets(); ++index) {
-    FerResultSet* set = model->GetResultSet(index);
-    if (!set) {
-      ExpReportConsistency(__FILE__, __LINE__);
-      continue;
-    }
-    AddResultSetItem(set, item);
-  }
-  for (int index = 0; index < model->NumJobs(); ++index) {
-    AnlJob* job = model->GetJob(index);
-    if (!job) {
-      ExpReportConsistency(__FILE__, __LINE__);
-      continue;
-    }
-    AddJobItem(job, item);
-  }
+  // A member that does not open is one of a damaged drawing whose post-load pass is still to run:
+  // its record was skipped, or kept as a proxy. The pass drops its id and rebuilds the tree.
+  for (int index = 0; index < model->NumResultSets(); ++index)
+    if (FerResultSet* set = model->GetResultSet(index)) AddResultSetItem(set, item);
+  for (int index = 0; index < model->NumJobs(); ++index)
+    if (AnlJob* job = model->GetJob(index)) AddJobItem(job, item);
   if (marked && !selectMode_) Expand(item, TVE_EXPAND);
 }
 

@@ -61,14 +61,6 @@ bool ExpRunGuarded(const std::function<void()>& work) {
 
 CaeString ExpEngineMessage(std::uint32_t code) { return CaeMsgTxt::GetMessage(code); }
 
-void ExpReportConsistency(const char* file, int line) {
-  try {
-    CaeMsgCall::GeneralError(file, line);
-  } catch (const CaeExcept&) {
-    // Reported; the caller goes on with the next object.
-  }
-}
-
 bool ExpHasLiveMesh(AnlSubModel* subModel) { return subModel && CadMeshIsLive(subModel->Mesh(), subModel); }
 
 namespace {

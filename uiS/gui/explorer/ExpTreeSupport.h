@@ -46,9 +46,6 @@ std::vector<AttBaseLbc*> ExpLiveConditions(AttLbcCase& set);
 CaeString ExpFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The engine's text of a message code.
 CaeString ExpEngineMessage(std::uint32_t code);
-// Reports a consistency check through the engine's message routine without raising, so that the
-// caller goes on (a fill of the tree lists the remaining objects).
-void ExpReportConsistency(const char* file, int line);
 // Whether the sub-model has a mesh whose drawing object is not marked erased.
 bool ExpHasLiveMesh(AnlSubModel* subModel);
 // The displayed result set's name (empty without one) and its displayed subset (1-based; 0 none).

@@ -805,6 +805,79 @@ TEST_F(DeckTest, RestraintsInTheirOwnAxesTransformTheirNodes) {
   }
 }
 
+// The solver reads a node's loads in the node's own axes where a restraint gives it some: a load
+// there must still act as asked, in global axes. A box stands on its clamped bottom (z = 0), its end
+// x = 0 held along x only: in global axes, or in axes a quarter turn about z (local y along global
+// -x). A force on the top, whose edge at x = 0 has held nodes, is the same load in both: the box
+// moves alike, the clamp takes the force's y and z in full (the end holds x only), and the applied
+// loads add up to the force.
+TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);
+  const CaeVector force(30, 100, -50);
+  Add(AttCode::FaceTotalForce, 6, force, loads);
+  const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  struct Row {
+    const char* name;
+    bool turned;
+  };
+  const Row rows[] = {{"global", false}, {"turned", true}};
+  std::vector<std::unique_ptr<FerResultSet>> sets;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AttLbcComponents alongX;
+    for (int& free : alongX.flag) free = 1;
+    alongX.flag[r.turned ? 1 : 0] = 0;
+    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
+                                                  r.turned ? new CaeCoordSysCartesian(quarter) : nullptr, &alongX));
+    restraints.AddLbc(conditions.back().get());
+    sets.push_back(std::make_unique<FerResultSet>(CaeString(r.name)));
+    const auto deck = dir / (std::string(r.name) + ".inp");
+    ASSERT_TRUE(SolveAndRead(model, rc, deck, *sets.back(), AnlWriter::kOutDisplacement | AnlWriter::kOutAppliedLoads));
+    restraints.DeleteLbc(conditions.back().get());
+    EXPECT_EQ(Deck(kestrum::test::readFile(deck)).Has("*TRANSFORM"), r.turned);
+
+    // The solver's nodal forces at the clamp's nodes, which carry no load: its reactions.
+    const auto forces = FrdReader::ReadNodalVectors(std::filesystem::path(deck).replace_extension(".frd").string());
+    ASSERT_TRUE(forces.ok()) << forces.problem().Describe();
+    ASSERT_FALSE(forces.value().empty());
+    const FrdReader::NodalVectors& nodal = forces.value()[0].forces;
+    std::vector<CaeNode*> bottom;
+    mesh->NodesOnShape(CaeTopoRef::kFace, 5, bottom);
+    ASSERT_FALSE(bottom.empty());
+    CaeVector clamp;
+    for (const CaeNode* node : bottom) {
+      const auto at = std::find(nodal.ids.begin(), nodal.ids.end(), node->Id());
+      ASSERT_NE(at, nodal.ids.end()) << "node " << node->Id();
+      const std::size_t i = 3 * static_cast<std::size_t>(at - nodal.ids.begin());
+      clamp += CaeVector(nodal.values[i], nodal.values[i + 1], nodal.values[i + 2]);
+    }
+    EXPECT_NEAR(clamp.Y(), -force.Y(), 1e-4 * force.Length());
+    EXPECT_NEAR(clamp.Z(), -force.Z(), 1e-4 * force.Length());
+
+    const FerResult* applied = sets.back()->FindResult(FerQtyAppliedLoad);
+    ASSERT_NE(applied, nullptr);
+    CaeVector sum;
+    const std::vector<double>& values = applied->NodeValues(0);
+    for (std::size_t i = 0; i + 3 < values.size(); i += 4) sum += CaeVector(values[i], values[i + 1], values[i + 2]);
+    EXPECT_TRUE(sum.Equal(force, 1e-9 * force.Length())) << sum.X() << " " << sum.Y() << " " << sum.Z();
+  }
+  ASSERT_EQ(sets.size(), 2u);
+  const FerResult* global = sets[0]->FindResult(FerQtyDisplacement);
+  const FerResult* turned = sets[1]->FindResult(FerQtyDisplacement);
+  ASSERT_TRUE(global && turned);
+  double low = 0, largest = 0;
+  ASSERT_TRUE(global->Range(0, 3, low, largest));
+  ASSERT_GT(largest, 0.0);
+  for (long id : global->NodeIds(0))
+    for (int k = 0; k < 3; ++k) {
+      double a = 0, b = 0;
+      ASSERT_TRUE(global->NodeValue(0, id, k, a) && turned->NodeValue(0, id, k, b));
+      EXPECT_NEAR(a, b, 1e-4 * largest) << "node " << id << " component " << k;
+    }
+}
+
 TEST_F(DeckTest, ResultCasesBecomeScaledSteps) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);

@@ -231,9 +231,10 @@ TEST_F(FrdReaderTest, EnergyAndErrorEstimateAreReadByNode) {
 // The printed output beside the results file gives each element's energy: the blocks of two
 // The deck beside the results gives the applied loads of the steps that ask for them: each loaded
 // node's *CLOAD values in force in the step (a node set named by them too, later lines replacing
-// earlier ones, OP=NEW starting afresh), in native units; a buckling run's modes all take its one
-// step's. A deck that asks nothing gives none; one whose loads cannot be read is a problem naming
-// it, and the set stays empty.
+// earlier ones, OP=NEW starting afresh), in native units and global axes (the loads of a node with
+// axes of its own are along them: of the last *TRANSFORM naming it); a buckling run's modes all
+// take its one step's. A deck that asks nothing gives none; one whose loads or axes cannot be read
+// is a problem naming it, and the set stays empty.
 TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
   const std::string frd = Write(TwoCases());
   const std::string model = "*NODE\n1,0,0,0\n2,1,0,0\n*NSET, NSET=TIP\n2\n";
@@ -257,6 +258,16 @@ TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
        1},
       {"the second step asks", model + firstStep + end + secondStep + ask + end, true, {2}, {0, 5, 0, 5}, 2},
       {"no step asks", model + firstStep + end + secondStep + end, false, {}, {}, 0},
+      // Node 1 along axes a quarter turn about z; node 2, named again, and node 3 around the z axis.
+      {"nodes with axes of their own",
+       "*NODE\n1,0,0,0\n2,1,0,0\n3,0,2,0\n*NSET, NSET=TURNED\n1\n2\n*TRANSFORM, NSET=TURNED, TYPE=R\n0,1,0,-1,0,0\n"
+       "*NSET, NSET=AROUND\n2\n3\n*TRANSFORM, NSET=AROUND, TYPE=C\n0,0,0,0,0,1\n*STEP\n*STATIC\n*CLOAD\n1,1,7\n"
+       "2,2,10\n3,2,5\n3,3,1\n" +
+           ask + end,
+       true,
+       {1, 2, 3},
+       {0, 7, 0, 7, 0, 10, 0, 10, -5, 0, 1, std::sqrt(26.0)},
+       1},
   };
   CaeUnitSystem dynes;  // 1e-5 N
   dynes.SetUnit(CaeUtForce, CaeDyne);
@@ -296,14 +307,21 @@ TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
     EXPECT_EQ(reference->NodeValues(mode), (std::vector<double>{-10, 0, 0, 10})) << "mode " << mode + 1;
   }
 
-  std::ofstream(dir / "job.inp", std::ios::binary) << model + "*STEP\n*STATIC\n*CLOAD\n2,1,ten\n" + ask;
-  FerResultSet untouched(CaeString("Static"));
-  const kestrum::Status damaged = FrdReader::Read(Write(TwoCases()), AnlStress, CaeUnitSystem(), untouched);
-  ASSERT_FALSE(damaged);
-  EXPECT_NE(damaged.problem().file.find("job.inp"), std::string::npos) << ProblemText(damaged);
-  EXPECT_NE(damaged.problem().message.find("applied loads"), std::string::npos) << ProblemText(damaged);
-  EXPECT_EQ(untouched.NumResults(), 0);
-  EXPECT_EQ(untouched.NumSubSets(), 0);
+  const std::string step = "*STEP\n*STATIC\n*CLOAD\n2,1,10\n" + ask;
+  for (const std::string& deck :
+       {model + "*STEP\n*STATIC\n*CLOAD\n2,1,ten\n" + ask, model + "*TRANSFORM, NSET=TIP, TYPE=R\n0,1,0,0,2,0\n" + step,
+        model + "*TRANSFORM, NSET=TIP, TYPE=C\n0,0,1,0,0,1\n" + step,
+        model + "*TRANSFORM, NSET=TIP, TYPE=C\n0,0,0,0,0\n" + step}) {
+    SCOPED_TRACE(deck);
+    std::ofstream(dir / "job.inp", std::ios::binary) << deck;
+    FerResultSet untouched(CaeString("Static"));
+    const kestrum::Status damaged = FrdReader::Read(Write(TwoCases()), AnlStress, CaeUnitSystem(), untouched);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.problem().file.find("job.inp"), std::string::npos) << ProblemText(damaged);
+    EXPECT_NE(damaged.problem().message.find("applied loads"), std::string::npos) << ProblemText(damaged);
+    EXPECT_EQ(untouched.NumResults(), 0);
+    EXPECT_EQ(untouched.NumSubSets(), 0);
+  }
 }
 
 // element sets in one step merge, a set named again starts the next step, totals are passed over.

@@ -1,5 +1,6 @@
-// A pinned restraint on a hole: the plate may turn about the pin but not move off it or along it;
-// on a face that is not a cylinder the restraint is refused.
+// A pinned restraint on a hole: the plate may turn about the pin but not move off it or along it,
+// and a load on the hole's nodes acts as asked; on a face that is not a cylinder the restraint is
+// refused.
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -176,6 +177,41 @@ TEST_F(PinTest, APlatePinnedAtItsHoleTurnsAboutThePin) {
   const Motion held = Measure(clamped, hole);
   EXPECT_LT(held.largestTangential, 1e-6 * turning.largestTangential);
   EXPECT_GT(turning.largest, 1.25 * held.largest) << "pinned " << turning.largest << ", clamped " << held.largest;
+}
+
+// A moment about the pin, put on the hole itself, turns the plate against the hold at x = 0. The
+// hole's nodes have the pin's axes (radial, around, along), in which the solver reads their loads:
+// the moment's nodal forces go around the pin only when given in those axes. The pin takes no
+// moment about its axis, so the hold's sideways force, 0.1 m from the axis, is M / 0.1 (statics,
+// whatever the mesh); the hole's nodes move around the pin, not off it.
+TEST_F(PinTest, AMomentOnThePinnedHoleTurnsThePlateAgainstTheHold) {
+  const int hole = FaceOfType(GeomAbs_Cylinder);
+  ASSERT_GT(hole, 0);
+  Add(AttCode::PinnedRestraint, hole, CaeVector(), restraints);
+  AddSidewaysHold();
+  const double moment = 5.0;
+  Add(AttCode::Moment, hole, CaeVector(0, 0, moment), loads);
+  FerResultSet set(CaeString("plate"));
+  ASSERT_TRUE(Solve(set));
+
+  // The solver's nodal forces at the hold's nodes, which carry no load: its reactions.
+  const auto forces = FrdReader::ReadNodalVectors((dir / "plate.frd").string());
+  ASSERT_TRUE(forces.ok()) << forces.problem().Describe();
+  ASSERT_FALSE(forces.value().empty());
+  const FrdReader::NodalVectors& nodal = forces.value()[0].forces;
+  std::vector<CaeNode*> held;
+  mesh->NodesOnShape(CaeTopoRef::kFace, EndFace(0), held);
+  ASSERT_FALSE(held.empty());
+  double sideways = 0;
+  for (const CaeNode* node : held) {
+    const auto at = std::find(nodal.ids.begin(), nodal.ids.end(), node->Id());
+    ASSERT_NE(at, nodal.ids.end()) << "node " << node->Id();
+    sideways += nodal.values[3 * static_cast<std::size_t>(at - nodal.ids.begin()) + 1];
+  }
+  EXPECT_NEAR(sideways, moment / kCentreX, 1e-3 * moment / kCentreX);
+  const Motion m = Measure(set, hole);
+  EXPECT_GT(m.largestTangential, 0.0);
+  EXPECT_LT(m.largestRadial, 1e-3 * m.largestTangential);
 }
 
 TEST_F(PinTest, APinnedRestraintOnAFlatFaceIsRefusedByName) {

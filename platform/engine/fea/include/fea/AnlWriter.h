@@ -21,10 +21,12 @@
 // condition's own coordinate system is not used for them), a pinned restraint without axes of
 // its own must lie on a cylindrical face (recognised from the face's mesh): its nodes keep their
 // distance from the face's axis and their place along it and are free to turn about it (a
-// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. A film coefficient or heat
-// generation given by temperature rows of one value is that value; rows that differ become a table in the step that
-// the built solver program's film and flux routines read (docs/conditions.md), refused by Check when the solver
-// program is another (AnlJob::SolverReadsHeatTables). A buckling model gets one *BUCKLE step on the case's loads
+// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. Loads act in global
+// axes: a node given axes of its own (a *TRANSFORM) has its nodal load written along them, as the solver reads
+// it. A film coefficient or heat generation given by temperature rows of one value is that value; rows that differ
+// become a table in the step that the built solver program's film and flux routines read (docs/conditions.md),
+// refused by Check when the solver program is another (AnlJob::SolverReadsHeatTables). A buckling model gets one
+// *BUCKLE step on the case's loads
 // (the solver computes the preload state itself). Conditions that do not apply to the model's type are left out and
 // Write says so. Parts meshed together share nodes (written once); mated faces of different parts are tied.
 //

@@ -13,6 +13,7 @@
 
 #include "kestrum/text.h"
 #include "solve/DeckText.h"
+#include "solve/NodeAxes.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -49,10 +50,11 @@ struct StepLoads {
 struct Deck {
   std::unordered_map<long, Vec> nodes;
   std::map<std::string, std::vector<long>> sets;
-  std::set<long> ownAxes;             // nodes given axes of their own
-  std::set<std::string> elementSets;  // the sets elements are given in; "" for none
-  std::set<std::string> regrouped;    // sets that *ELSET names: they may share elements
-  bool rotations = false;             // shells or beams: the solver writes the forces of its expanded nodes
+  std::set<long> ownAxes;              // nodes given axes of their own
+  std::map<long, NodeTransform> axes;  // each such node's axes: the last *TRANSFORM naming it
+  std::set<std::string> elementSets;   // the sets elements are given in; "" for none
+  std::set<std::string> regrouped;     // sets that *ELSET names: they may share elements
+  bool rotations = false;              // shells or beams: the solver writes the forces of its expanded nodes
   bool readable = true;
   bool otherSteps = false;
   StepLoads model;  // conditions given before the first step
@@ -119,7 +121,7 @@ class DeckParser {
   }
 
  private:
-  enum class Mode { Other, Node, Element, Nset, Boundary, Cload, Dload, Temperature, NodeFile, ElPrint };
+  enum class Mode { Other, Node, Element, Nset, Transform, Boundary, Cload, Dload, Temperature, NodeFile, ElPrint };
 
   StepLoads& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
 
@@ -141,11 +143,15 @@ class DeckParser {
       set_ = Parameter(line, "NSET");
       mode_ = Mode::Nset;
     } else if (name == "TRANSFORM") {
-      const auto found = deck_.sets.find(Parameter(line, "NSET"));
-      if (found == deck_.sets.end())
+      set_ = Parameter(line, "NSET");
+      const std::string type = Parameter(line, "TYPE");
+      transformType_ = type.empty() ? 'R' : type.front();
+      const auto found = deck_.sets.find(set_);
+      if (found == deck_.sets.end() || type.size() > 1 || (transformType_ != 'R' && transformType_ != 'C'))
         deck_.readable = false;
       else
         deck_.ownAxes.insert(found->second.begin(), found->second.end());
+      mode_ = Mode::Transform;
     } else if (name == "STEP") {
       // A step starts from the conditions in force before it.
       deck_.steps.push_back(deck_.steps.empty() ? deck_.model : deck_.steps.back());
@@ -206,6 +212,21 @@ class DeckParser {
           deck_.sets[set_].insert(deck_.sets[set_].end(), ids.begin(), ids.end());
         }
         return;
+      case Mode::Transform: {
+        NodeTransform transform{transformType_, {}, {}};
+        bool numbers = f.size() == 6;
+        for (std::size_t i = 0; numbers && i < 6; ++i)
+          numbers = Number(f[i], i < 3 ? transform.a[i] : transform.b[i - 3]);
+        // A definition that gives no axes is one the solver refuses.
+        std::array<Triple3, 3> axes;
+        if (!numbers || !LocalAxes(transform, transform.a, axes)) {
+          deck_.readable = false;
+          return;
+        }
+        for (long id : deck_.sets[set_]) deck_.axes[id] = transform;
+        mode_ = Mode::Other;
+        return;
+      }
       case Mode::Boundary: {
         for (long id : NodesOf(f[0])) Current().restrained.insert(id);
         // "node, first dof, last dof, value": a value other than zero moves the support.
@@ -245,7 +266,26 @@ class DeckParser {
   Mode mode_ = Mode::Other;
   std::string set_;
   std::string totals_;  // the TOTALS parameter of the *EL PRINT in force
+  char transformType_ = 'R';
 };
+
+// A node's load as the deck gives it (along the node's own axes where it has some) in global axes.
+Vec InGlobalAxes(const Deck& deck, long id, const Vec& load) {
+  const auto transform = deck.axes.find(id);
+  const auto at = deck.nodes.find(id);
+  if (transform == deck.axes.end() || at == deck.nodes.end()) return load;
+  std::array<Triple3, 3> axes;
+  return LocalAxes(transform->second, at->second, axes) ? FromAxes(axes, load) : load;
+}
+
+// The step's nodal forces, node by node, in global axes.
+std::map<long, Vec> NodalForces(const Deck& deck, const StepLoads& step) {
+  std::map<long, Vec> forces;
+  for (const auto& [key, value] : step.loads)
+    if (key.second >= kDofMoveX && key.second <= kDofMoveZ) forces[key.first][key.second - kDofMoveX] += value;
+  for (auto& [id, force] : forces) force = InGlobalAxes(deck, id, force);
+  return forces;
+}
 
 bool Checkable(const Deck& deck) {
   if (!deck.readable || deck.rotations || deck.otherSteps || deck.steps.empty()) return false;
@@ -287,14 +327,10 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
 
   Vec loads{}, reactions{}, loadMoment{}, reactionMoment{};
   double forceScale = 0, momentScale = 0;
-  std::map<long, Vec> nodalLoads, nodalCouples;
-  for (const auto& [key, value] : step.loads) {
-    const auto [id, dof] = key;
-    if (dof >= kDofMoveX && dof <= kDofMoveZ)
-      nodalLoads[id][dof - kDofMoveX] += value;
-    else if (dof >= kDofTurnX && dof <= kDofTurnZ)
-      nodalCouples[id][dof - kDofTurnX] += value;
-  }
+  const std::map<long, Vec> nodalLoads = NodalForces(deck, step);
+  std::map<long, Vec> nodalCouples;
+  for (const auto& [key, value] : step.loads)
+    if (key.second >= kDofTurnX && key.second <= kDofTurnZ) nodalCouples[key.first][key.second - kDofTurnX] += value;
   for (const auto& [id, f] : nodalLoads) {
     const auto at = deck.nodes.find(id);
     if (at == deck.nodes.end())
@@ -484,10 +520,7 @@ kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view tex
     StepAppliedLoads shown;
     shown.asked = step.loadsShown;
     if (shown.asked) {
-      std::map<long, Vec> byNode;
-      for (const auto& [key, value] : step.loads)
-        if (key.second >= kDofMoveX && key.second <= kDofMoveZ) byNode[key.first][key.second - kDofMoveX] += value;
-      for (const auto& [id, force] : byNode) {
+      for (const auto& [id, force] : NodalForces(deck, step)) {
         shown.forces.ids.push_back(id);
         shown.forces.values.insert(shown.forces.values.end(), force.begin(), force.end());
       }

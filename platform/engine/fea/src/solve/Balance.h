@@ -4,6 +4,8 @@
 // The solver writes each node's internal force. Away from the supports it equals the load applied
 // there; so the supports' forces plus the loads applied elsewhere add up to nothing, whatever the
 // supports hold. A node with any restrained direction or with axes of its own counts as a support.
+// The loads of a node with axes of its own (*TRANSFORM) are along those axes, as the solver reads
+// them: they are turned to global axes, the axes of the solver's nodal forces.
 //
 // What is checked: nodal loads (the deck gives pressures and distributed forces as nodal loads too)
 // and temperature loads, against the forces at the supports, and the moments of both about the
@@ -64,7 +66,7 @@ kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader:
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per
-// node in the deck's units. A step that does not ask has none.
+// node in the deck's units and global axes. A step that does not ask has none.
 struct StepAppliedLoads {
   bool asked = false;
   FrdReader::NodalVectors forces;

@@ -1,6 +1,7 @@
 #include "solve/DeckText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -22,6 +23,7 @@
 #include "fea/CaeFunc.h"
 #include "fea/FeaMessages.h"
 #include "solve/CylinderFit.h"
+#include "solve/NodeAxes.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -721,25 +723,52 @@ class DeckBuilder {
     const std::string kind = axes->KindName();
     const CaeTransform& placement = axes->GetTransform();
     const CaeVector origin = ToSI(CaeUtLength, placement.TranslationVector());
-    std::string definition;
     if (kind == "cylindric") {
-      definition = "C\n" + Triple(origin) + "," + Triple(origin + placement.UnitVector(2));
+      AddTransform(t, {'C', Components(origin), Components(origin + placement.UnitVector(2))});
     } else if (kind == "cartesian") {
-      definition = "R\n" + Triple(placement.UnitVector(0)) + "," + Triple(placement.UnitVector(1));
+      AddTransform(t, {'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))});
     } else {
       NotApplied(c, "restraints follow Cartesian or cylindrical axes only");
-      return true;
     }
-    AddTransform(t, definition);
     return true;
   }
 
-  // Gives the target's nodes the axes of `definition` (the text after "TYPE=").
-  void AddTransform(const Target& t, const std::string& definition) {
+  static Triple3 Components(const CaeVector& v) { return {v[0], v[1], v[2]}; }
+
+  // Gives the target's nodes the axes of `transform`. A node named again takes the later axes, as
+  // the solver does.
+  void AddTransform(const Target& t, const NodeTransform& transform) {
     const std::string set = "TR" + std::to_string(transformed_.size());
     transforms_.push_back("*NSET, NSET=" + set);
-    for (CaeNode* n : NodesOf(t)) transforms_.push_back(std::to_string(n->Id()));
-    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + definition);
+    for (CaeNode* n : NodesOf(t)) {
+      transforms_.push_back(std::to_string(n->Id()));
+      std::array<Triple3, 3> axes;
+      if (LocalAxes(transform, Components(ToSI(CaeUtLength, n->Coordinate())), axes))
+        nodeAxes_[n->Id()] = axes;
+      else
+        nodeAxes_.erase(n->Id());
+    }
+    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple(transform.a) + "," +
+                          Triple(transform.b));
+  }
+
+  // The nodal loads as the solver reads them: along a node's own axes where it has some.
+  std::map<std::pair<long, int>, double> InNodeAxes(const std::map<std::pair<long, int>, double>& loads) const {
+    std::map<std::pair<long, int>, double> turned;
+    std::map<long, Triple3> forces;
+    for (const auto& [key, value] : loads) {
+      const auto [node, dof] = key;
+      if (dof >= kDofMoveX && dof <= kDofMoveZ && nodeAxes_.count(node))
+        forces[node][dof - kDofMoveX] = value;
+      else
+        turned[key] = value;
+    }
+    for (const auto& [node, force] : forces) {
+      const Triple3 local = AlongAxes(nodeAxes_.at(node), force);
+      for (int i = 0; i < 3; ++i)
+        if (local[i] != 0.0) turned[{node, kDofMoveX + i}] = local[i];
+    }
+    return turned;
   }
 
   // A pin in a hole: the face's nodes keep their distance from the hole's axis and their place
@@ -752,7 +781,7 @@ class DeckBuilder {
         return NotApplied(c, "a pinned restraint needs a cylindrical face");
       transformed_.insert(&c);
       const CaeVector origin = ToSI(CaeUtLength, cylinder.origin);
-      AddTransform(t, "C\n" + Triple(origin) + "," + Triple(origin + cylinder.axis));
+      AddTransform(t, {'C', Components(origin), Components(origin + cylinder.axis)});
     }
     // In the cylindrical axes the node's directions are radial, tangential, axial.
     for (CaeNode* n : NodesOf(t)) {
@@ -884,6 +913,7 @@ class DeckBuilder {
   static std::string Triple(const CaeVector& v) {
     return DeckNumber(v[0]) + "," + DeckNumber(v[1]) + "," + DeckNumber(v[2]);
   }
+  static std::string Triple(const Triple3& v) { return Triple(CaeVector(v[0], v[1], v[2])); }
 
   void Line(const std::string& text) {
     out_ += text;
@@ -1126,7 +1156,7 @@ class DeckBuilder {
       Block("*FILM", renew, step.film);
       for (const std::string& line : step.tables) Line(line);
     } else if (type_ != AnlVibration) {
-      Block("*CLOAD", renew, NodalLines(step.cload, false));
+      Block("*CLOAD", renew, NodalLines(InNodeAxes(step.cload), false));
       Block("*DLOAD", renew, step.dload);
       if (step.hasTemperature) {
         Line("*TEMPERATURE");
@@ -1222,6 +1252,7 @@ class DeckBuilder {
   std::set<const AttBaseLbc*> transformed_;
   std::set<const AttBaseLbc*> warned_;
   std::vector<std::string> transforms_;
+  std::map<long, std::array<Triple3, 3>> nodeAxes_;  // the axes transforms_ give each node
   std::string out_;
 };
 

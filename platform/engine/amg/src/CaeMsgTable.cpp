@@ -98,6 +98,9 @@ constexpr Entry kTable[] = {
     {0xc000210a, "The material %1: %2.\r\n"},
     {0xc000210b, "The meshes cannot be made together: %1\r\n"},
     {0x8000210c, "Could not copy %1 to %2.\r\n"},
+    {0x8000210d,
+     "The material %1 is nearly incompressible (Poisson's ratio %2): solid elements lock on it, and their "
+     "displacements and stresses can be far from right. Use a Poisson's ratio below 0.499.\r\n"},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <memory>
@@ -229,6 +230,32 @@ TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {
       EXPECT_NE(reasons.find(r.said), std::string::npos) << reasons;
     }
     EXPECT_EQ(reasons.find("invalid value"), std::string::npos) << reasons;
+  }
+}
+
+// A nearly incompressible material read from a library or drawing (no one may type one) still
+// solves, with a warning naming it; a plain one gets none.
+TEST_F(DeckTest, ANearlyIncompressibleMaterialIsWarnedOfAndStillWritten) {
+  Clamp();
+  Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
+  const struct {
+    double poisson;
+    bool warned;
+  } rows[] = {{0.3, false}, {0.4989, false}, {0.499, true}, {0.4999999, true}};
+  int number = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.poisson);
+    const std::string name = "Rubber " + std::to_string(++number);
+    auto* rubber = new CaeMaterial(CaeString(name.c_str()));
+    rubber->AddProp(293.15, 1100, 5e6, row.poisson, 1e7, 2e7, 0.2, 2e-4, 1900);
+    std::unique_ptr<CaeMaterial> previous(sub->GetMaterial());
+    sub->AssignMaterial(rubber);
+    EXPECT_EQ(Reasons(), "") << "a warning, not a refusal";
+    std::ostringstream said;
+    said << "The material " << name << " is nearly incompressible (Poisson's ratio " << std::setprecision(7)
+         << row.poisson << ")";
+    EXPECT_EQ(Logged(1, said.str()), row.warned) << said.str();
+    EXPECT_TRUE(Write().Has("*ELASTIC"));
   }
 }
 
@@ -811,6 +838,57 @@ TEST_F(DeckTest, RestraintsInTheirOwnAxesTransformTheirNodes) {
 // -x). A force on the top, whose edge at x = 0 has held nodes, is the same load in both: the box
 // moves alike, the clamp takes the force's y and z in full (the end holds x only), and the applied
 // loads add up to the force.
+// The solver fixes a node's components along the axes the node was last given. Two restraints
+// meeting on an edge, one held along turned axes and one along others, would hold the edge's nodes
+// in the wrong direction: refused, naming both, unless the other holds them still in every
+// direction or both use the same axes.
+TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreRefused) {
+  Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);
+  Add(AttCode::FaceTotalForce, 6, CaeVector(0, 0, -100), loads);
+  const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  struct Row {
+    const char* name;
+    bool sideTurned;    // the side face's restraint in the turned axes too
+    bool sideHoldsAll;  // the side face held in every direction
+    bool refused;
+  };
+  const Row rows[] = {{"global beside turned", false, false, true},
+                      {"both turned", true, false, false},
+                      {"held still beside turned", false, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AttLbcComponents alongOne;
+    for (int& free : alongOne.flag) free = 1;
+    alongOne.flag[1] = 0;
+    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
+                                                  new CaeCoordSysCartesian(quarter), &alongOne));
+    conditions.back()->Name(CaeString("Turned hold"));
+    AttBaseLbc* turned = conditions.back().get();
+    restraints.AddLbc(turned);
+    AttLbcComponents side = alongOne;
+    if (r.sideHoldsAll)
+      for (int& free : side.flag) free = 0;
+    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                  body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()),
+                                                  r.sideTurned ? new CaeCoordSysCartesian(quarter) : nullptr, &side));
+    conditions.back()->Name(CaeString("Side hold"));
+    AttBaseLbc* sideHold = conditions.back().get();
+    restraints.AddLbc(sideHold);
+    const std::string reasons = Reasons();
+    restraints.DeleteLbc(turned);
+    restraints.DeleteLbc(sideHold);
+    if (!r.refused) {
+      EXPECT_EQ(reasons, "");
+      continue;
+    }
+    EXPECT_NE(reasons.find("The condition Side hold cannot be applied: some of its nodes are held along the axes of "
+                           "the restraint Turned hold, not along the axes it names"),
+              std::string::npos)
+        << reasons;
+  }
+}
+
 TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
   Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);

@@ -17,10 +17,10 @@
 // elements; spin, gravity and acceleration on every element; the model temperature as the
 // initial (reference) temperature and the step's temperature. A positive pressure pushes into the
 // material: given in the axes of a face coordinate system (whose z axis points into the material)
-// it is the value's z component, otherwise its x component in global axes. Restraints act in global axes (a
-// condition's own coordinate system is not used for them), a pinned restraint without axes of
-// its own must lie on a cylindrical face (recognised from the face's mesh): its nodes keep their
-// distance from the face's axis and their place along it and are free to turn about it (a
+// it is the value's z component, otherwise its x component in global axes. A restraint given Cartesian or
+// cylindrical axes of its own fixes its components along them (its nodes get those axes, a *TRANSFORM; otherwise
+// global axes); a pinned restraint without axes of its own must lie on a cylindrical face (recognised from the face's
+// mesh): its nodes keep their distance from the face's axis and their place along it and are free to turn about it (a
 // cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. Loads act in global
 // axes: a node given axes of its own (a *TRANSFORM) has its nodal load written along them, as the solver reads
 // it. A film coefficient or heat generation given by temperature rows of one value is that value; rows that differ

@@ -44,6 +44,9 @@ enum : std::uint32_t {
   // "Could not copy %1 to %2." (warning) An external analysis file was not copied beside the file
   // the drawing was written to.
   kFeaMsgCannotCopyFile = 0x8000210c,
+  // "The material %1 is nearly incompressible (Poisson's ratio %2): ..." (warning) Solid elements
+  // lock on such a material; a library or drawing may still hold one.
+  kFeaMsgNearlyIncompressible = 0x8000210d,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

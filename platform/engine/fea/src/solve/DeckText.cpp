@@ -111,6 +111,7 @@ class DeckBuilder {
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);
     CheckConditions();
+    CheckBoundaryAxes();
     CheckModes();
     if (!reasons_.empty()) return false;
     WriteModel();
@@ -122,8 +123,9 @@ class DeckBuilder {
 
  private:
   struct StepData {
-    std::map<std::pair<long, int>, double> boundary;  // (node, dof) -> value
-    std::map<std::pair<long, int>, double> cload;     // (node, dof) -> summed load
+    std::map<std::pair<long, int>, double> boundary;           // (node, dof) -> value
+    std::map<std::pair<long, int>, const AttBaseLbc*> heldBy;  // (node, dof) -> the restraint fixing it
+    std::map<std::pair<long, int>, double> cload;              // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
     std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
     bool hasTemperature = false;
@@ -476,7 +478,7 @@ class DeckBuilder {
         Transform(c, t);
         for (CaeNode* n : NodesOf(t))
           for (int d = 0; d < dofs; ++d)
-            if (!free[d]) step.boundary[{n->Id(), kDofMoveX + d}] = 0.0;
+            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, 0.0);
         return;
       case AttCode::VertexEnforcedDisplacement:
       case AttCode::EdgeEnforcedDisplacement:
@@ -487,7 +489,7 @@ class DeckBuilder {
                                                                 : c.EvaluateVecAtPoint(n->Coordinate())) *
                               scale;
           for (int d = 0; d < 3; ++d)
-            if (!free[d]) step.boundary[{n->Id(), kDofMoveX + d}] = v[d];
+            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, v[d]);
         }
         return;
       case AttCode::VertexForce:
@@ -724,9 +726,9 @@ class DeckBuilder {
     const CaeTransform& placement = axes->GetTransform();
     const CaeVector origin = ToSI(CaeUtLength, placement.TranslationVector());
     if (kind == "cylindric") {
-      AddTransform(t, {'C', Components(origin), Components(origin + placement.UnitVector(2))});
+      AddTransform(c, t, {'C', Components(origin), Components(origin + placement.UnitVector(2))});
     } else if (kind == "cartesian") {
-      AddTransform(t, {'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))});
+      AddTransform(c, t, {'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))});
     } else {
       NotApplied(c, "restraints follow Cartesian or cylindrical axes only");
     }
@@ -735,12 +737,14 @@ class DeckBuilder {
 
   static Triple3 Components(const CaeVector& v) { return {v[0], v[1], v[2]}; }
 
-  // Gives the target's nodes the axes of `transform`. A node named again takes the later axes, as
-  // the solver does.
-  void AddTransform(const Target& t, const NodeTransform& transform) {
+  // Gives the target's nodes the axes of `transform`, the condition's own. A node named again takes
+  // the later axes, as the solver does.
+  void AddTransform(const AttBaseLbc& c, const Target& t, const NodeTransform& transform) {
+    conditionAxes_[&c] = transform;
     const std::string set = "TR" + std::to_string(transformed_.size());
     transforms_.push_back("*NSET, NSET=" + set);
     for (CaeNode* n : NodesOf(t)) {
+      nodeAxesGiver_[n->Id()] = &c;
       transforms_.push_back(std::to_string(n->Id()));
       std::array<Triple3, 3> axes;
       if (LocalAxes(transform, Components(ToSI(CaeUtLength, n->Coordinate())), axes))
@@ -750,6 +754,50 @@ class DeckBuilder {
     }
     transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple(transform.a) + "," +
                           Triple(transform.b));
+  }
+
+  void Hold(StepData& step, const AttBaseLbc& c, long node, int dof, double value) {
+    step.boundary[{node, dof}] = value;
+    step.heldBy[{node, dof}] = &c;
+  }
+
+  // The solver fixes a node's components along the node's axes: those of the last restraint that
+  // gave it axes of its own, or the global ones. A restraint fixing components along other axes
+  // (the global ones, or its own where a later restraint renamed the node) would hold the node in
+  // another direction than asked; it is refused, unless the node is held still in all three
+  // directions, which reads the same along any axes.
+  void CheckBoundaryAxes() {
+    std::set<const AttBaseLbc*> refused;
+    for (const StepData& step : steps_)
+      for (const auto& [key, condition] : step.heldBy) {
+        const auto given = nodeAxesGiver_.find(key.first);
+        const AttBaseLbc* axesGiver = given == nodeAxesGiver_.end() ? nullptr : given->second;
+        if (SameAxes(condition, axesGiver) || HeldStill(step, key.first, key.second)) continue;
+        if (!refused.insert(condition).second) continue;
+        const AttBaseLbc* other = axesGiver ? axesGiver : condition;
+        NotApplied(*condition, ("some of its nodes are held along the axes of the restraint " +
+                                std::string(ConditionName(*other).Str()) +
+                                ", not along the axes it names: give restraints that share nodes the same axes")
+                                   .c_str());
+      }
+  }
+
+  // Whether two conditions have the same axes (null or one of its own: the global axes).
+  bool SameAxes(const AttBaseLbc* one, const AttBaseLbc* other) const {
+    const auto first = conditionAxes_.find(one), second = conditionAxes_.find(other);
+    if (first == conditionAxes_.end() || second == conditionAxes_.end()) return first == second;
+    const NodeTransform &a = first->second, &b = second->second;
+    return a.type == b.type && a.a == b.a && a.b == b.b;
+  }
+
+  // Whether the step fixes the node's three moves (or three turns, for `dof` a turn) at zero.
+  static bool HeldStill(const StepData& step, long node, int dof) {
+    const int first = dof < kDofTurnX ? kDofMoveX : kDofTurnX;
+    for (int d = first; d < first + 3; ++d) {
+      const auto held = step.boundary.find({node, d});
+      if (held == step.boundary.end() || held->second != 0.0) return false;
+    }
+    return true;
   }
 
   // The nodal loads as the solver reads them: along a node's own axes where it has some.
@@ -781,12 +829,12 @@ class DeckBuilder {
         return NotApplied(c, "a pinned restraint needs a cylindrical face");
       transformed_.insert(&c);
       const CaeVector origin = ToSI(CaeUtLength, cylinder.origin);
-      AddTransform(t, {'C', Components(origin), Components(origin + cylinder.axis)});
+      AddTransform(c, t, {'C', Components(origin), Components(origin + cylinder.axis)});
     }
     // In the cylindrical axes the node's directions are radial, tangential, axial.
     for (CaeNode* n : NodesOf(t)) {
-      step.boundary[{n->Id(), kDofMoveX}] = 0.0;  // radial
-      step.boundary[{n->Id(), kDofMoveZ}] = 0.0;  // axial
+      Hold(step, c, n->Id(), kDofMoveX, 0.0);  // radial
+      Hold(step, c, n->Id(), kDofMoveZ, 0.0);  // axial
     }
   }
 
@@ -1001,6 +1049,20 @@ class DeckBuilder {
     WriteMaterial(part, "P" + std::to_string(part.number), "M" + std::to_string(part.number), 1.0);
   }
 
+  // A Poisson's ratio no one may type any more (a library or drawing may still hold one) is
+  // written as it is, with a warning once per material.
+  void WarnIfNearlyIncompressible(const CaeMaterial& material, const CaeArray<double>& temps) {
+    if (!warnedMaterials_.insert(&material).second) return;
+    double largest = 0.0;
+    for (int i = 0; i < temps.Count(); ++i) {
+      double v[CaeMaterial::kPropCount];
+      material.GetProp(temps[i], v);
+      largest = std::max(largest, v[CaeMaterial::kPoisson]);
+    }
+    if (largest < CaeMaterial::kTypedPoissonLimit) return;
+    CaeMsgCall::Message(1, kFeaMsgNearlyIncompressible, {material.Name(), CaeString::Format("%.7g", largest)});
+  }
+
   // The material of an element set, its modulus scaled (a material group).
   void WriteMaterial(const Part& part, const std::string& elementSet, const std::string& name, double modulusScale) {
     const CaeMaterial& material = *part.sub->GetMaterial();
@@ -1023,6 +1085,7 @@ class DeckBuilder {
       }
     };
     if (Structural(type_)) {
+      if (!part.shell) WarnIfNearlyIncompressible(material, temps);
       rows("*ELASTIC", {{CaeMaterial::kModulus, CaeUtStress}, {CaeMaterial::kPoisson, CaeUtNone}});
       rows("*DENSITY", {{CaeMaterial::kDensity, CaeUtDensity}});
       if (hasReference_)
@@ -1251,8 +1314,11 @@ class DeckBuilder {
   bool ignored_ = false;
   std::set<const AttBaseLbc*> transformed_;
   std::set<const AttBaseLbc*> warned_;
+  std::set<const CaeMaterial*> warnedMaterials_;
   std::vector<std::string> transforms_;
-  std::map<long, std::array<Triple3, 3>> nodeAxes_;  // the axes transforms_ give each node
+  std::map<long, std::array<Triple3, 3>> nodeAxes_;           // the axes transforms_ give each node
+  std::map<const AttBaseLbc*, NodeTransform> conditionAxes_;  // the conditions that gave nodes axes
+  std::map<long, const AttBaseLbc*> nodeAxesGiver_;           // node -> the condition whose axes it has
   std::string out_;
 };
 

@@ -142,6 +142,17 @@ TEST_F(FrdReaderTest, ModesCarryTheirFrequenciesAndBucklingSkipsThePreloadState)
   double value = 0;
   ASSERT_TRUE(buckling.FindResult(FerQtyDisplacement)->NodeValue(0, 1, 1, value));
   EXPECT_EQ(value, 1.0) << "the mode's shape, not the preload's";
+
+  // A negative factor fills its columns and touches the set number: "  100CL  102-4.25000E+01".
+  const std::string mixed = Header(101, 0.0, 1) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" +
+                            Header(102, -42.5, 1) + kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n" +
+                            Header(103, 7.5, 1) + kDisplacementHead + Values(1, {1, 0, 0}) + " -3\n 9999\n";
+  ASSERT_NE(mixed.find("  100CL  102-4.25000E+01"), std::string::npos);
+  FerResultSet reversed(CaeString("Buckling"));
+  ASSERT_TRUE(Succeeded(FrdReader::Read(Write(mixed), AnlBuckling, CaeUnitSystem(), reversed)));
+  ASSERT_EQ(reversed.NumSubSets(), 2);
+  EXPECT_EQ(reversed.GetSubSet(0)->GetValue(), -42.5);
+  EXPECT_EQ(reversed.GetSubSet(1)->GetValue(), 7.5);
 }
 
 TEST_F(FrdReaderTest, DamagedFilesAreReportedWithTheirLineAndLeaveTheSetEmpty) {

@@ -244,6 +244,60 @@ TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
   EXPECT_FALSE(OptConceptResultsWithDensities(dir / "missing.frd", elements, {1.0, 0.25}));
 }
 
+// The density block gives every node of the mesh and says so in its own header, whatever the last
+// block gave: after a block on a node set of 2 of the 5 nodes the file still reads. A file without a
+// mesh gets no densities, with the reason.
+TEST(OptConceptResults, TheDensityBlockAnnouncesItsOwnNodes) {
+  kestrum::test::TempDir dir;
+  const std::string nodes =
+      "    2C                             5                                     1\n"
+      " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+      " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
+      " -1         3 0.00000E+00 1.00000E+00 0.00000E+00\n"
+      " -1         4 0.00000E+00 0.00000E+00 1.00000E+00\n"
+      " -1         5 0.00000E+00 0.00000E+00-2.00000E+00\n"
+      " -3\n"
+      "    3C                             2                                     1\n"
+      " -1         1    3    0    1\n"
+      " -2         1         2         3         4\n"
+      " -1         2    3    0    1\n"
+      " -2         1         3         2         5\n"
+      " -3\n";
+  const std::string twoNodes =
+      "  100CL  101 1.000000000           2                     0    1           1\n"
+      " -4  NT          1    1\n"
+      " -5  T           1    1    0    0\n"
+      " -1         1 2.93150E+02\n"
+      " -1         4 2.93150E+02\n"
+      " -3\n"
+      " 9999\n";
+  std::vector<OptConceptElement> elements(2);
+  elements[0].id = 1, elements[0].volume = 1.0 / 6;
+  elements[1].id = 2, elements[1].volume = 1.0 / 3;
+
+  const std::filesystem::path frd = dir / "case.frd";
+  std::ofstream(frd) << nodes + twoNodes;
+  FerResultSet before;
+  ASSERT_TRUE(FrdReader::Read(frd.string(), AnlStress, CaeUnitSystem(), before)) << "the file itself reads";
+  auto with = OptConceptResultsWithDensities(frd, elements, {1.0, 0.25});
+  ASSERT_TRUE(with) << with.problem().Describe();
+  const std::filesystem::path out = dir / "with.frd";
+  std::ofstream(out) << *with;
+  FerResultSet set;
+  ASSERT_TRUE(FrdReader::Read(out.string(), AnlStress, CaeUnitSystem(), set)) << *with;
+  FerResult* density = set.FindResult(FerQtyMaterial);
+  ASSERT_NE(density, nullptr) << *with;
+  double value = -1;
+  EXPECT_TRUE(density->NodeValue(0, 5, 0, value)) << *with;
+  EXPECT_NEAR(value, 0.25, 1e-5);
+
+  const std::filesystem::path noMesh = dir / "no_mesh.frd";
+  std::ofstream(noMesh) << "    1C\n" + twoNodes;
+  auto refused = OptConceptResultsWithDensities(noMesh, elements, {1.0, 0.25});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.problem().message.find("no mesh"), std::string::npos) << refused.problem().Describe();
+}
+
 // The controls of a Concept model mark the design elements of a meshed 2 x 1 x 1 box (TopExp
 // numbers its faces x=0, x=2, y=0, y=1, z=0, z=1): each control the elements with a corner on its
 // face, edge or vertex, found here from the corners' places. Freeze keeps them, Priority removes them, Freeze wins

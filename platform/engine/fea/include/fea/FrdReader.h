@@ -34,6 +34,7 @@
 // SetNodalForces), so that the set's data file can be checked against them again.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@
 #include "fea/FerResult.h"
 
 class CaeUnitSystem;
+
+// A result header ("  100CL  101 1.000000000  148 ...") gives its node count from this column on,
+// after the set number and the value, which are read by their columns (a negative value fills its
+// 12 columns and touches the set number).
+inline constexpr std::size_t kFrdHeaderCountColumn = 24;
 
 namespace FrdReader {
 

@@ -233,8 +233,17 @@ kestrum::Result<std::string> OptConceptResultsWithDensities(const std::filesyste
       sum.second += v;
     }
   }
-  std::string block = frd.substr(header + 1, frd.find('\n', header + 1) - header) + std::string(" -4  ") +
-                      kOptConceptDensityBlock + "     1    1\n" + " -5  D           1    1    0    0\n";
+  if (mesh->nodeIds.empty())
+    return kestrum::Problem{"the results file has no mesh to add the densities to", file.string(), 0};
+  // The last result header, announcing the density block's own node count.
+  const std::string last = frd.substr(header + 1, frd.find('\n', header + 1) - header - 1);
+  if (last.size() < kFrdHeaderCountColumn)
+    return kestrum::Problem{"the results file's last result header is incomplete", file.string(), 0};
+  char count[32];
+  std::snprintf(count, sizeof count, "%12zu", mesh->nodeIds.size());
+  std::string block = last.substr(0, kFrdHeaderCountColumn) + count +
+                      (last.size() > kFrdHeaderCountColumn + 12 ? last.substr(kFrdHeaderCountColumn + 12) : "") +
+                      "\n -4  " + kOptConceptDensityBlock + "     1    1\n" + " -5  D           1    1    0    0\n";
   char line[64];
   for (long node : mesh->nodeIds) {
     const auto found = sums.find(node);

@@ -237,13 +237,16 @@ class Parser {
   }
 
   // "  100CL  101 1.000000000  4 ...": the set number, its value and the node count of the block
-  // that follows.
+  // that follows, the set number and the value read by their columns (kFrdHeaderCountColumn).
+  static constexpr std::size_t kHeaderSetColumn = 7, kHeaderValueColumn = 12,
+                               kHeaderCountColumn = kFrdHeaderCountColumn;
   void StartSubset() {
-    const std::vector<std::string_view> tokens = Tokens(line_);
-    if (tokens.size() < 4) throw Damaged(lineNumber_, "a result header is incomplete");
-    const long setNumber = Integer(tokens[1]);
-    const double value = Real(tokens[2]);
-    announced_ = Integer(tokens[3]);
+    if (line_.size() < kHeaderCountColumn) throw Damaged(lineNumber_, "a result header is incomplete");
+    const long setNumber = Integer(line_.substr(kHeaderSetColumn, kHeaderValueColumn - kHeaderSetColumn));
+    const double value = Real(line_.substr(kHeaderValueColumn, kHeaderCountColumn - kHeaderValueColumn));
+    const std::vector<std::string_view> count = Tokens(line_.substr(kHeaderCountColumn));
+    if (count.empty()) throw Damaged(lineNumber_, "a result header is incomplete");
+    announced_ = Integer(count[0]);
     current_ = nullptr;
     for (Subset& s : subsets_)
       if (s.setNumber == setNumber) current_ = &s;

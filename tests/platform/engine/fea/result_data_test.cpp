@@ -368,6 +368,19 @@ TEST_F(ResultDataTest, AFileOfTheFirstVersionIsStillRead) {
   ASSERT_TRUE(read) << read.problem().Describe();
   EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NodeValues(1), original.FindResult(FerQtyDisplacement)->NodeValues(1));
   EXPECT_EQ(set.FindResult(FerQtyStress)->ElementValues(0), original.FindResult(FerQtyStress)->ElementValues(0));
+
+  // Without marks its values must still name the mesh's nodes: written again, such a set would not
+  // read back.
+  const std::int64_t stranger = 10000;
+  std::memcpy(bytes.data() + kDisplacementIds, &stranger, sizeof stranger);
+  reseal(bytes);
+  writeBytes(dir / "stranger.kres", bytes);
+  FerResultSet refused(CaeString("Static"));
+  describe(refused);
+  const kestrum::Status strangerRead = FerResultData::Read(dir / "stranger.kres", refused);
+  ASSERT_FALSE(strangerRead);
+  EXPECT_NE(strangerRead.problem().message.find("the mesh does not hold (node 10000"), std::string::npos)
+      << strangerRead.problem().message;
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'R', 'E', 'S', 'D', 'A', 'T', 'A'};
 // Version 2 added each nodal subset's mark of whether it covers the mesh and the solver's nodal
-// forces; a file of version 1 is still read, without the checks these allow.
+// forces; a file of version 1 is still read, without the checks these allow (its nodal values must
+// still name nodes of the mesh, each once).
 constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::uint32_t kMaxNameLength = 4096;
@@ -311,6 +312,8 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
     v.quantity = quantity;
     v.components = components;
     GetSubsets(in, components, v.nodeIds, v.nodeValues, version >= 2 ? &v.nodesWhole : nullptr);
+    // A file without marks is still held to naming the mesh's nodes, each once.
+    if (version < 2) v.nodesWhole.assign(v.nodeIds.size(), false);
     GetSubsets(in, components, v.elementIds, v.elementValues, nullptr);
   }
   std::vector<FerResultSet::NodalForces> forces;

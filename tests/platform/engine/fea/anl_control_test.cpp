@@ -291,6 +291,14 @@ TEST_F(AnlControlTest, MovingExternalFilesToANewLocation) {
   EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "other").string())), 1);
   EXPECT_EQ(kestrum::test::readFile(dir / "old" / "set_1A.kres"), "results");
   EXPECT_EQ(kestrum::test::readFile(dir / "other" / "set_1A.kres"), "results");
+  // One the save under the new name wrote already (a newer form of the same results) is the new
+  // drawing's own: kept, with no warning.
+  std::filesystem::create_directories(dir / "newer");
+  WriteFile(dir / "newer" / "set_1A.kres", "results, rewritten");
+  EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "old").string()), CaeString((dir / "newer").string())), 1);
+  EXPECT_EQ(kestrum::test::readFile(dir / "newer" / "set_1A.kres"), "results, rewritten");
+  EXPECT_EQ(kestrum::test::readFile(dir / "old" / "set_1A.kres"), "results");
+  EXPECT_FALSE(Logged(1, "Could not move")) << "the save's own file is no file in the way";
   // Nothing to move is not an error.
   EXPECT_EQ(control.MoveExternalFiles(CaeString((dir / "none").string()), CaeString((dir / "new").string())), 1);
 }

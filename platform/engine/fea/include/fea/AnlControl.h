@@ -69,7 +69,8 @@ class AnlControl {
   // stays in both places: a save ahead (CopyExternalFilesAhead) copied it, and the drawing still on
   // disk under the old name keeps its own. Answers 1 on success; a file that cannot be moved is
   // reported as a warning, the rest are still moved, and the answer is 0. Results data files
-  // (FerResultData.h) are copied, not moved: the drawing under the old name names them too.
+  // (FerResultData.h) are copied, not moved: the drawing under the old name names them too; one
+  // already in `newLocation` is the save's own (perhaps in a newer form) and is passed over.
   int MoveExternalFiles(const CaeString& oldLocation, const CaeString& newLocation);
   // Copies them instead (the drawing was written to another file and stays where it is): each
   // copy is written whole. A file already there with other bytes is not replaced (it may be

@@ -148,8 +148,11 @@ int TransferExternalFiles(const std::filesystem::path& from, const std::filesyst
       continue;
     }
     const bool data = entry.path().extension() == FerResultData::kFileExtension;
-    if (SameBytes(entry.path(), target) || (made && data && fs::exists(target, transferError))) {
-      continue;  // saving already wrote this copy there; the old drawing keeps its own
+    // A results data file already there after a save (ahead of it, or under the new name it moves
+    // to) is the save's own, perhaps in a newer form; the old drawing keeps its own.
+    const bool savesOwn = data && (made || how == Transfer::Move);
+    if (SameBytes(entry.path(), target) || (savesOwn && fs::exists(target, transferError))) {
+      continue;
     } else if (fs::exists(target, transferError)) {
       transferError = std::make_error_code(std::errc::file_exists);
     } else if (how == Transfer::Move && !data) {

@@ -628,8 +628,9 @@ TEST_F(AttSheetTest, ImpossibleTemperaturesAndFilmCoefficientsAreRefusedWithTheR
 // "Ta&ble..." edits the film coefficient against temperature in the graph editor: Cancel makes no
 // table; with another CalculiX as the "Solver Program" (one without the built program's film and
 // flux routines) a table whose film coefficient changes with temperature is refused as it is
-// typed, saying why, and leaves no table; OK on rows of one value makes the film graph, whose
-// points reach the builder as its table.
+// typed, saying why, and leaves no table; so is a row below absolute zero or with a film
+// coefficient of 0; OK on rows of one value makes the film graph, whose points reach the builder
+// as its table.
 TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString("/usr/bin/ccx"), 0);
   std::string caption;
@@ -659,6 +660,34 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
                                                    "generation that changes with temperature: only the solver "
                                                    "program built with Kestrum Inside reads such a table"),
                    std::string::npos)
+             << driver.boxes().back().text;
+       },
+       // Rows keep the rules of values typed alone: no temperature at or below absolute zero and
+       // no film coefficient at or below 0.
+       [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
+       [&](CWnd& editor) {
+         TypeRow(editor, "-5", "20");
+         boxesBefore = driver.boxes().size();
+         Press(editor, IDOK);
+       },
+       noGraph("a row below absolute zero is refused"),
+       [&](CWnd&) {
+         ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
+         EXPECT_NE(driver.boxes().back().text.find("a temperature must lie above absolute zero (0 K)"),
+                   std::string::npos)
+             << driver.boxes().back().text;
+       },
+       [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
+       [&](CWnd& editor) {
+         TypeRow(editor, "300", "0");
+         TypeRow(editor, "400", "0");
+         boxesBefore = driver.boxes().size();
+         Press(editor, IDOK);
+       },
+       noGraph("a film coefficient of 0 is refused"),
+       [&](CWnd&) {
+         ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
+         EXPECT_NE(driver.boxes().back().text.find("a film coefficient must lie above 0"), std::string::npos)
              << driver.boxes().back().text;
        },
        [](CWnd& w) { ClickOnPage(w, IDC_HEAT_TABLE); },
@@ -880,6 +909,33 @@ TEST_F(AttSheetTest, ModifyingABodyTemperatureKeepsModelAndReferenceApart) {
     EXPECT_EQ(cad().built[0].call, "EditPrescribedTemperature");
     EXPECT_NEAR(cad().built[0].values[0], 100.0, 1e-6) << "model temperature";
     EXPECT_NEAR(cad().built[0].values[1], row.reference, 1e-6) << "reference temperature";
+  }
+}
+
+// A body temperature's model and reference temperatures are absolute: either typed at or below
+// absolute zero is refused on OK with the rule, and the condition keeps its values.
+TEST_F(AttSheetTest, ABodyTemperatureBelowAbsoluteZeroIsRefused) {
+  cad().temperatures.push_back(
+      std::make_unique<AttModelTemp>(cad().FindLbcDescript(ToAttType(AttCode::BodyTemperature)), nullptr, 100.0, 20.0));
+  AttModelTemp& temperature = *cad().temperatures.back();
+  temperature.SetName(CaeString("Heat"));
+  AnlControl::GetCurrent()->CurrentLoadCase()->AddLbc(&temperature);
+  const struct {
+    UINT control;
+    const char* typed;
+  } rows[] = {{IDC_LOAD_REF_TEMP, "-5"}, {IDC_LOAD_VALUE3, "0"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    cad().built.clear();
+    const size_t boxes = driver.boxes().size();
+    run({[&](CWnd& w) { Type(w, row.control, row.typed); }, [](CWnd& w) { Press(w, IDOK); },
+         [](CWnd& w) { Press(w, IDCANCEL); }});
+    UIAttModify(&temperature);
+    EXPECT_TRUE(cad().built.empty());
+    ASSERT_EQ(driver.boxes().size(), boxes + 1);
+    const std::string box = driver.boxes().back().text;
+    EXPECT_EQ(box.rfind(std::string("The value ") + row.typed + " ", 0), 0u) << box;
+    EXPECT_NE(box.find("a temperature must lie above absolute zero (0 K)"), std::string::npos) << box;
   }
 }
 

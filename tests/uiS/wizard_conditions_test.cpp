@@ -820,8 +820,9 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
 }
 
 // Temperatures are absolute, typed in the host's unit (degC here): a fixed temperature at or
-// below absolute zero, a convection's ambient temperature below it and a film coefficient of 0
-// or below are refused on Next with the rule they break; the page stays and nothing is made.
+// below absolute zero, a convection's ambient temperature below it, a film coefficient of 0 or
+// below and a body temperature's reference or part temperature below absolute zero are refused on
+// Next with the rule they break; the page stays and nothing is made.
 TEST_F(ConditionWizardTest, ImpossibleTemperaturesAndFilmCoefficientsAreRefusedOnNext) {
   const std::string belowZero = "a temperature must lie above absolute zero (0 K).";
   const std::string film = "a film coefficient must lie above 0.";
@@ -869,6 +870,31 @@ TEST_F(ConditionWizardTest, ImpossibleTemperaturesAndFilmCoefficientsAreRefusedO
     EXPECT_FALSE(UIRunLoadSheet(3));
     EXPECT_TRUE(cad.made.empty());
     EXPECT_EQ(LastBox(), row.box);
+  }
+
+  // A body temperature's reference and part temperatures are absolute too.
+  const struct {
+    const char* reference;
+    const char* part;
+  } body[] = {{"-300", "100"}, {"20", "-274"}};
+  for (const auto& row : body) {
+    SCOPED_TRACE(std::string(row.reference) + " " + row.part);
+    const std::string reference = row.reference, part = row.part;
+    run(Join(ToLoadType("Warm", IDC_LW_GEOM_BODY), {[](CWnd& w) {
+                                                      Radio(w, IDC_LW_BODY_SPIN, IDC_LW_BODY_TEMPERATURE,
+                                                            IDC_LW_BODY_TEMPERATURE);
+                                                      Next(w);
+                                                    },
+                                                    [reference, part](CWnd& w) {
+                                                      Type(w, IDC_LW_TEMP_REFERENCE, reference.c_str());
+                                                      Type(w, IDC_LW_TEMP_PART, part.c_str());
+                                                      Next(w);
+                                                    },
+                                                    staysAndCancels(IDD_LW_TEMPERATURE)}));
+    EXPECT_FALSE(UIRunLoadSheet(0));
+    EXPECT_TRUE(cad.made.empty());
+    const std::string named = std::string(row.reference) == "-300" ? row.reference : row.part;
+    EXPECT_EQ(LastBox(), "The value " + named + " degC cannot be used: " + belowZero);
   }
 }
 

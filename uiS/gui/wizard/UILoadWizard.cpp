@@ -322,6 +322,7 @@ void CLD_TempDataPP::DoDataExchange(CDataExchange* dx) {
 
 LRESULT CLD_TempDataPP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
+  if (!UIAcceptTemperature(reference) || !UIAcceptTemperature(part)) return -1;
   return CreateLoadFrom(*this);
 }
 

@@ -11,6 +11,7 @@
 #include "fea/AttLbc.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
 #include "gui/graph2d/UIGraphEditDlg.h"
+#include "gui/utils/UIThermalValues.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -195,6 +196,20 @@ bool ValuesDiffer(const CaeGraph& graph) {
   return false;
 }
 
+// Each row keeps the rules its values keep where they are typed alone: the temperature lies above
+// absolute zero, a film coefficient above 0 (a heat generation may be of either sign). The first
+// row that breaks one is refused with its box.
+bool RowsAcceptable(const CaeGraph& graph, bool film) {
+  for (CaePolyLine* line = graph.FirstPolyLine(); line; line = graph.NextPolyLine(line))
+    for (int i = 0; i < line->NumPoints(); ++i) {
+      double x = 0.0, y = 0.0;
+      if (!line->GetPoint(x, y, i)) continue;
+      if (!UIAcceptTemperature(CaeUnit::NativeToHost(CaeUtTemperature, x))) return false;
+      if (film && !UIAcceptFilmCoefficient(CaeUnit::NativeToHost(CaeUtFilmCoefficient, y))) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 // The film coefficient or heat generation against temperature, in the graph editor. OK keeps the
@@ -229,6 +244,7 @@ void CAttHeatPP::OnTable() {
   // the page keeps the table it had.
   CaeGraph edited;
   editor.StoreGraph(&edited);
+  if (!RowsAcceptable(edited, !generation)) return;
   if (ValuesDiffer(edited) && !AnlJob::SolverReadsHeatTables()) {
     CadMessageBoxId(IDS_ATT_TABLE_VARIES, MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -310,9 +310,11 @@ bool CAttPS::TakePageData() {
 bool CAttPS::LoadValuesAcceptable() {
   const int category = m_bModify && m_pAttribute ? ValueCategory(m_pAttribute->Type()) : m_loadPage.m_nType;
   if (category == kTemperature) {
+    // Both temperatures are absolute, as the heat pages' are.
+    if (!UIAcceptTemperature(m_loadPage.m_dRefTemp)) return false;
+    if (m_loadPage.m_nTempSource == 0) return UIAcceptTemperature(m_loadPage.m_dValue[2]);
     // A results-based temperature needs the temperature result it names, with values at the
     // current model's nodes: refused before anything changes.
-    if (m_loadPage.m_nTempSource == 0) return true;
     FerResult* result = UIAttNamedTemperatureResult(m_loadPage.m_strResultName);
     if (result && result->EnvNodeCount() > 0) return true;
     CadMessageBoxId(result ? IDS_ATT_TEMPERATURE_RESULT_ELSEWHERE : IDS_ATT_NO_TEMPERATURE_RESULT,

@@ -1,5 +1,6 @@
 // "CAEP_MODEL" in the host program, driven by a script as a user drives it: the first model of a
-// drawing with its unit, kept through save and reopen, and a created model taken back by U.
+// drawing with its unit, kept through save and reopen, a created model taken back by U, and the
+// warning when the unit is left unchosen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,53 @@ TEST(ModelScript, TheModelItsSetsAndUnitAreKeptAndACreatedModelIsUndone) {
   EXPECT_TRUE(has(shown[3], "combo 1100 \"Drawing1_Model\" [*Drawing1_Model]")) << shown[3];
   EXPECT_TRUE(has(shown[3], "radio 1114 \"&Buckling\" checked")) << shown[3];
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+}
+
+// The drawing's length unit is asked once. OK with its list untouched takes the first entry,
+// metres, which for a part drawn in millimetres gives results a million times too small: the
+// command line says so. A unit chosen, the first one included, is taken without a word; so is
+// any unit the drawing already has. The Explorer's drawing-unit dialog asks the same way.
+TEST(ModelScript, ALengthUnitLeftUnchosenIsTakenWithAWarning) {
+  struct Row {
+    const char* what;
+    const char* lines;
+    bool warned;
+  };
+  const Row rows[] = {
+      {"model dialog, list untouched", "CAEP_MODEL\n@click IDOK\n", true},
+      {"model dialog, millimetres chosen", "CAEP_MODEL\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n", false},
+      {"model dialog, metres chosen", "CAEP_MODEL\n@select IDC_MODEL_UNIT meter\n@click IDOK\n", false},
+      {"unit already chosen",
+       "CAEP_MODEL\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n"
+       "@set IDC_MODEL_NAME Second\n@click IDOK\n",
+       false},
+      {"Explorer's new model, list untouched",
+       "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE Drawing1\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
+       "@menu Close\n",
+       true},
+      {"Explorer's new model, millimetres chosen",
+       "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE Drawing1\n@menu Simulation Model\n@click IDOK\n"
+       "@select IDC_DRAWING_UNIT millimeter\n@click IDOK\n@menu Close\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + "PART column\n" + row.lines +
+                                                  "CAEP_MODEL\n@show\n@click IDCANCEL\nQUIT\nNo\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(has(run.output, "; ignored")) << run.output;
+    // The unit is chosen either way: the dialog opens without its unit row.
+    const std::vector<std::string> shown = shownWindows(run.output);
+    ASSERT_FALSE(shown.empty()) << run.output;
+    EXPECT_TRUE(has(shown.back(), "combo 1117 \"\" [] hidden")) << shown.back();
+    EXPECT_EQ(kestrum::test::countOf(run.output, "Warning: the length unit was not chosen, so it is meter"),
+              row.warned ? 1 : 0)
+        << run.output;
+    if (row.warned) {
+      EXPECT_TRUE(has(run.output, "a part drawn in millimetres gets stresses a million times too small")) << run.output;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // copies is what a test runs. A quoted block is a fenced block right below a line
 // "<!-- script: data/demo/NAME.scr -->"; its lines must be a contiguous run of that file's lines.
 // A fenced block that holds "@" lines or add-in commands without such a line is refused: it could
-// drift from every script the tests run.
+// drift from every script the tests run. A quoted script loads no test-only module (those under
+// tests/modules/ are built for the tests alone, not by ./run demo): a reader could not run it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,14 @@ bool NamedByATest(const fs::path& tests, const std::string& fileName) {
   return false;
 }
 
+// The first line of a script that loads a module built for the tests alone; empty when none does.
+std::string TestModuleLine(const std::vector<std::string>& script) {
+  static const std::regex testModule(R"(^ARXLOAD\s+.*tests/modules/.*$)");
+  for (const std::string& line : script)
+    if (std::regex_match(line, testModule)) return line;
+  return "";
+}
+
 // What is wrong with a page's script blocks, one line per fault (empty when all is well).
 // `root` holds the shipped files; `tests` the test sources that must run each quoted script.
 std::vector<std::string> PageFaults(const std::string& pageName, const std::string& pageText, const fs::path& root,
@@ -91,8 +100,10 @@ std::vector<std::string> PageFaults(const std::string& pageName, const std::stri
       faults.push_back(at + block.script + " does not exist");
       continue;
     }
-    if (!IsRunOf(block.body, Lines(kestrum::test::readFile(file))))
-      faults.push_back(at + "the block is not a contiguous part of " + block.script);
+    const std::vector<std::string> script = Lines(kestrum::test::readFile(file));
+    if (!IsRunOf(block.body, script)) faults.push_back(at + "the block is not a contiguous part of " + block.script);
+    if (const std::string line = TestModuleLine(script); !line.empty())
+      faults.push_back(at + block.script + " loads a test-only module: " + line);
     if (!NamedByATest(tests, file.filename().string())) faults.push_back(at + block.script + " is run by no test");
   }
   return faults;
@@ -112,7 +123,9 @@ class DocsFixture : public ::testing::Test {
     fs::create_directories(dir_.path() / "tests/acCad");
     std::ofstream(dir_.path() / "data/demo/run.scr") << "NEW\nCAEP_MODEL\n@click IDOK\nWAIT\nQUIT\n";
     std::ofstream(dir_.path() / "data/demo/untested.scr") << "NEW\n@click IDOK\n";
-    std::ofstream(dir_.path() / "tests/acCad/run_test.cpp") << "// runs data/demo/run.scr\n";
+    std::ofstream(dir_.path() / "data/demo/module.scr")
+        << "ARXLOAD @BUILD@/lib/kestrum.arx\nARXLOAD @BUILD@/tests/modules/solve_module.so\nNEW\nSOLVESHOW\n";
+    std::ofstream(dir_.path() / "tests/acCad/run_test.cpp") << "// runs data/demo/run.scr and data/demo/module.scr\n";
   }
   std::vector<std::string> Faults(const std::string& page) {
     return PageFaults("page.md", page, dir_.path(), dir_.path() / "tests");
@@ -142,6 +155,8 @@ TEST_F(DocsFixture, ChecksEachScriptBlockAgainstItsShippedFile) {
       {"outside data/demo", "<!-- script: data/demo/../demo/run.scr -->\n```\nNEW\n```\n", "not a shipped script"},
       {"a script no test runs", "<!-- script: data/demo/untested.scr -->\n```\n@click IDOK\n```\n",
        "data/demo/untested.scr is run by no test"},
+      {"a test module loaded outside the block", "<!-- script: data/demo/module.scr -->\n```\nNEW\n```\n",
+       "page.md:2: data/demo/module.scr loads a test-only module: ARXLOAD @BUILD@/tests/modules/solve_module.so"},
   };
   for (const Case& c : cases) {
     const auto faults = Faults(c.page);

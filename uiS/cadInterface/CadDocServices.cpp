@@ -370,7 +370,10 @@ void CadCloseRestraintCase() { CloseSet(kRestraintSets); }
 
 void CadOpenResultSet(FerResultSet* resultSet) {
   if (!resultSet) return;
+  // Current, and shown in the results window with the display it has (the design doctor reads a
+  // job's results without showing them, and the guide's results step ends on what it opened).
   UISetResultSet(resultSet->Name());
+  UIShowResultSubSet(UIGetResultSubSet());
   MarkStep(kStepResults, true);
 }
 

@@ -110,6 +110,15 @@ TEST(EnglishUnitsScript, AColumnLoadedInPoundsSinksByTheClosedFormInInches) {
   std::string unit;
   shown >> displacement >> unit;
   EXPECT_EQ(unit, "in") << run.output;
+  // The stress in the host's force over its area, like every other output.
+  const std::string stressLabel = "Maximum von Mises stress: ";
+  const std::size_t stressAt = run.output.find(stressLabel);
+  ASSERT_NE(stressAt, std::string::npos) << run.output;
+  std::istringstream stressShown(run.output.substr(stressAt + stressLabel.size()));
+  double stress = 0.0;
+  std::string stressUnit;
+  stressShown >> stress >> stressUnit;
+  EXPECT_EQ(stressUnit, "lbf/in^2") << run.output;
 
   // The force typed in pounds reached the deck in newtons.
   const DeckFigures deck = ReadDeck(dir / "column.inp");

@@ -100,7 +100,12 @@ TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDr
                      "Safety/Animation [icon 445]]"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("window \"Results Processor\""), std::string::npos) << out;
+  // The results step leaves the set it opened shown: README's example ends on its legend.
+  const std::vector<std::string> shown = kestrum::test::commandOutputs(out, "WINDOWS show \"Results Processor\"");
+  ASSERT_FALSE(shown.empty()) << out;
+  EXPECT_TRUE(kestrum::test::has(shown[0], "window \"Results Processor\" size 800x400\n")) << shown[0];
+  EXPECT_TRUE(kestrum::test::has(shown[0], "Result set: Drawing2_ModelStress\n")) << shown[0];
+  EXPECT_TRUE(kestrum::test::has(shown[0], "Factor of Safety\nMin ")) << shown[0];
 
   // The summary is in the units the Units step chose (SI, metres); the study works in metres.
   const std::string summary = kestrum::test::readFile(dir / "guided-stress.txt");

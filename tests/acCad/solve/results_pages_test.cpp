@@ -1,4 +1,5 @@
-// The shipped results-pages example on the solved plate: the Color Display page's contour range
+// The shipped results-pages example on the plate solved through the add-in's own commands (the
+// example needs no test module, so a user can run it): the Color Display page's contour range
 // (eight white-to-blue bands of von Mises over the data's range), the deformed shape scaled 500
 // times with its outline, arrows at the nodes, the animation played and stepped, the components in
 // the user coordinate system turned 90 degrees about z (local x is global y), and "Results Off".

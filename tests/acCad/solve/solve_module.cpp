@@ -37,9 +37,10 @@ using kestrum::test_module::inTransaction;
 constexpr char kGroup[] = "KESTRUM_SOLVE_TESTS";
 constexpr int kMagnitude = 3;  // the displacement result's magnitude component
 
+// A base or derived quantity's unit in the host's units ("mm", "N/mm^2"), as the summary writes it.
 std::string HostUnit(int type) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-  return table ? table->IdToShortString(CaeUnitSystem::GetHostUnit(type)).c_str() : std::string();
+  return table ? table->HostShortText(type).Str() : std::string();
 }
 
 // The shown set's values are in the host's units, printed with their names.

@@ -94,6 +94,7 @@ ON_BN_CLICKED(IDC_LOAD_SET_OPEN, OnChoiceChanged)
 ON_BN_CLICKED(IDC_LOAD_SET_NEW, OnChoiceChanged)
 ON_BN_CLICKED(IDC_RESTRAINT_SET_OPEN, OnChoiceChanged)
 ON_BN_CLICKED(IDC_RESTRAINT_SET_NEW, OnChoiceChanged)
+ON_CBN_SELCHANGE(IDC_MODEL_UNIT, OnUnitSelChange)
 ON_BN_CLICKED(IDC_MODEL_HELP, OnHelp)
 END_MESSAGE_MAP()
 
@@ -225,6 +226,8 @@ void CModelDlg::OnChoiceChanged() {
   ShowChoices();
 }
 
+void CModelDlg::OnUnitSelChange() { unitPicked_ = true; }
+
 void CModelDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
 
 bool CModelDlg::ValidateName(const CString& name, int editId, int limit, UINT tooLongMessage) {
@@ -287,7 +290,10 @@ void CModelDlg::OnOK() {
     CadOpenLoadCase(loadSet);
     loadSetClosed = false;
   }
-  if (!model.IsEmpty() && unitNotChosen_) ApplyLengthUnit(unit);
+  if (!model.IsEmpty() && unitNotChosen_) {
+    ApplyLengthUnit(unit);
+    if (!unitPicked_) CadWarnLengthUnitNotChosen(unit);
+  }
   if (cad) cad->FlushGraphics();
 }
 

@@ -41,6 +41,7 @@ class CModelDlg : public CDialog {
   void OnModelSelChange();
   void OnTypeChanged();
   void OnChoiceChanged();
+  void OnUnitSelChange();
   void OnHelp();
   DECLARE_MESSAGE_MAP()
 
@@ -74,4 +75,5 @@ class CModelDlg : public CDialog {
   int modelChoice_ = kNoChoice;
   int restraintSetChoice_ = kNoChoice;
   bool unitNotChosen_ = false;
+  bool unitPicked_ = false;  // the unit list's selection was changed (a script may never touch it)
 };

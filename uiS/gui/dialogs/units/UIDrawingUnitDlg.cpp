@@ -43,7 +43,17 @@ bool CadPredefinedHostUnits(int lengthUnit, std::array<int, 8>& units) {
   return true;
 }
 
+void CadWarnLengthUnitNotChosen(const CString& unitName) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad) return;
+  CString text;
+  text.Format(resLoadString(IDS_LENGTH_UNIT_NOT_CHOSEN).Text(), static_cast<const char*>(unitName),
+              static_cast<const char*>(unitName));
+  cad->PrintMessage(text);
+}
+
 BEGIN_MESSAGE_MAP(CDrawingUnitDlg, CDialog)
+ON_CBN_SELCHANGE(IDC_DRAWING_UNIT, OnUnitSelChange)
 ON_BN_CLICKED(IDC_FRAME_HELP, OnHelp)
 END_MESSAGE_MAP()
 
@@ -55,10 +65,11 @@ BOOL CDrawingUnitDlg::OnInitDialog() {
   if (!combo) return TRUE;
   for (int unit = kFirstLengthUnit; unit <= kLastLengthUnit; ++unit) combo->AddString(LongName(unit).c_str());
   combo->SetCurSel(0);
-  if (mode_ == kFirstTime) return TRUE;
-
   CadInterface* cad = CadInterface::GetCurrent();
   const int current = cad ? cad->GetLengthUnit() : CaeUnitNone;
+  unitWasUnset_ = current == CaeUnitNone;
+  if (mode_ == kFirstTime) return TRUE;
+
   if (current == CaeUnitNone) {
     mode_ = kFirstTime;
     return TRUE;
@@ -90,9 +101,12 @@ void CDrawingUnitDlg::OnOK() {
     auto system =
         std::make_unique<CadUnitSystem>(host[0], host[1], host[2], host[3], host[4], host[5], host[6], host[7]);
     cad->SetHostUnitSystem(system.release());  // the interface owns it from here on
+    if (unitWasUnset_ && !unitPicked_) CadWarnLengthUnitNotChosen(text);
   }
   CDialog::OnOK();
 }
+
+void CDrawingUnitDlg::OnUnitSelChange() { unitPicked_ = true; }
 
 void CDrawingUnitDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
 

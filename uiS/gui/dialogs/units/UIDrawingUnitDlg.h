@@ -12,6 +12,10 @@
 // False for any other unit.
 bool CadPredefinedHostUnits(int lengthUnit, std::array<int, 8>& units);
 
+// Says on the command line that OK took the unit the list offered first (`unitName`, its long
+// name) without the user choosing it, and what that unit means for a part drawn in another.
+void CadWarnLengthUnitNotChosen(const CString& unitName);
+
 class CDrawingUnitDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = IDD_DRAWING_UNIT;
@@ -28,11 +32,14 @@ class CDrawingUnitDlg : public CDialog {
   void OnOK() override;
 
  protected:
+  void OnUnitSelChange();
   void OnHelp();
   DECLARE_MESSAGE_MAP()
 
  private:
   Mode mode_;
+  bool unitWasUnset_ = false;  // the drawing had no length unit: the list offered its first entry
+  bool unitPicked_ = false;    // the unit list's selection was changed
 };
 
 // Shows the dialog in first-time mode, without an owner, only while the drawing has no length

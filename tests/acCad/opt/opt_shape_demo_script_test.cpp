@@ -4,8 +4,10 @@
 // slack at the start, becomes active; the results page's poll offers "&Results" once the run has
 // ended; the wizard reopens on the results step, whose first page says how the run ended (its
 // message, cycle count and final values); the history and sensitivity are drawn and written as the
-// run's cycles; the update page writes the final cycle to the globals and U takes them back. The
-// mesh is refined at the hole, so that the answer keeps its limit on a far finer mesh too.
+// run's cycles; the results sheet animates the plate's way from the starting design onto the final
+// one, whose shape the results window then shows at its true size; the update page writes the
+// final cycle to the globals and U takes them back. The mesh is refined at the hole, so that the
+// answer keeps its limit on a far finer mesh too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,6 +165,7 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
+  EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
 
   // Objective and constraint: the mass falls; the limit, slack at the start, ends near binding.
   const std::vector<Cycle> cycles = PrintedCycles(r.output);
@@ -192,13 +195,22 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   const int n = static_cast<int>(cycles.size()) - 1;
   EXPECT_TRUE(has(shown[3], "page 349 \"Optimization Results\"\n")) << shown[3];
   std::smatch ended;
-  ASSERT_TRUE(std::regex_search(
-      r.output, ended, std::regex("Shape optimization \\w+ ended: ([a-z ]+(?:; the final design is cycle \\d+'s)?)")))
-      << r.output;
+  ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("Shape optimization \\w+ ended: ([^\n@]+)"))) << r.output;
   // Its steps carry each cycle's mesh, so their differences hold no mesh noise: the run converges.
-  EXPECT_EQ(ended[1].str(), "converged") << r.output;
-  EXPECT_TRUE(
-      has(shown[3], "static 1164 \"" + ended[1].str() + " Number of design cycles: " + std::to_string(n) + ".\""))
+  const std::string message = ended[1].str();
+  EXPECT_EQ(message.rfind("converged", 0), 0u) << message;
+  // Converged a little over the limit, the run says by how much and what it accepts.
+  const std::string over = "; the final design exceeds a constraint limit by ";
+  const std::size_t at = message.find(over);
+  if (last.maxConstraint > 0) {
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_NEAR(std::stod(message.substr(at + over.size())), 100 * last.maxConstraint, 0.005 * 100 * last.maxConstraint)
+        << message;
+    EXPECT_TRUE(has(message, " % (the run accepts up to 0.3 %)")) << message;
+  } else {
+    EXPECT_EQ(at, std::string::npos) << message;
+  }
+  EXPECT_TRUE(has(shown[3], "static 1164 \"" + message + " Number of design cycles: " + std::to_string(n) + ".\""))
       << shown[3];
   EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " kg")) << shown[3];
   EXPECT_TRUE(has(shown[3], "Width  " + Fixed(last.width, 2) + " mm")) << shown[3];
@@ -220,8 +232,17 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   for (double d : perWidth) EXPECT_NEAR(d, 7850.0 * 0.2 * 0.01 * 1e-3, 1e-5);
   EXPECT_FALSE(Series(sensitivity, "Objective / HoleD").empty()) << sensitivity;
 
-  // The graph windows' pictures: drawn, not blank.
-  for (const char* file : {"opt-shape-history.png", "opt-shape-sensitivity.png"}) {
+  // The run leaves its final shape, the starting mesh carried onto the final design, as the
+  // model-shape set named as the run: the results sheet has its Animation page (the script selects
+  // it without a failed line), and after OK the results window shows it at its true size.
+  EXPECT_TRUE(has(r.output,
+                  "window \"Results Processor\" size 800x400\n\nResult set: OptResults1\nLoad Case 1\n"
+                  "Deformed x 1\n"))
+      << r.output;
+
+  // The pictures of the graph windows, the animation and the final shape: drawn, not blank.
+  for (const char* file :
+       {"opt-shape-history.png", "opt-shape-sensitivity.png", "opt-shape-animation.png", "opt-shape-final.png"}) {
     AcGiImage image;
     ASSERT_TRUE(kestrum::test::readPng(dir.path() / file, image)) << file;
     int drawn = 0;
@@ -230,11 +251,14 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
     EXPECT_GT(drawn, image.width * image.height / 50) << file;
   }
 
-  // The update page offers the starting design and every cycle, the last chosen; it writes that cycle
-  // to the globals and U takes the starting ones back.
+  // The update page offers the starting design and every cycle, the last chosen; with the mesh to
+  // follow the geometry it asks first whether the model's results, the final shape among them, may
+  // go; Yes writes that cycle to the globals and U takes the starting ones back.
   EXPECT_TRUE(has(shown[4], "page 356 \"Results Wizard - Model Update\"\n")) << shown[4];
   EXPECT_TRUE(has(shown[4], "[Initial design|Design cycle 1|")) << shown[4];
   EXPECT_TRUE(has(shown[4], "*Design cycle " + std::to_string(n) + "]")) << shown[4];
+  EXPECT_EQ(kestrum::test::countOf(r.output, "message box [Kestrum Inside] Updating the mesh will delete"), 1)
+      << r.output;
   const std::vector<double> width = Listed(r.output, "Width"), hole = Listed(r.output, "HoleD");
   ASSERT_EQ(width.size(), 3u) << r.output;
   ASSERT_EQ(hole.size(), 3u) << r.output;
@@ -244,8 +268,7 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   EXPECT_EQ(width[2], 100.0);
   EXPECT_EQ(hole[2], 30.0);
 
-  // The final design is a model of its own below the run, whether its mesh was carried onto it
-  // or, the carry refused, made on it anew.
+  // The final design is a model of its own below the run, its mesh the starting one carried onto it.
   EXPECT_TRUE(has(shown[5], "            +Shape_OptResults1 [")) << shown[5];
 }
 

@@ -1,5 +1,6 @@
 // Carrying a plate-with-a-hole mesh onto other designs of the plate: every boundary node on its
 // own face of the new design, the new volume, no element turned, and refusals.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
@@ -85,19 +86,16 @@ struct Carried {
 
 class MeshCarryDesigns : public MeshCarryTest, public testing::WithParamInterface<Carried> {};
 
-TEST_P(MeshCarryDesigns, BoundaryNodesOnTheNewFacesVolumeKeptNothingTurned) {
-  MeshPlate(15.0, 10.0, GetParam().order);
-  const TopoDS_Shape onto = Plate(GetParam().radius, GetParam().thickness);
-  auto carried = AmgCarryMesh(mesh, from, onto);
-  ASSERT_TRUE(carried) << carried.problem().message;
-  ASSERT_EQ(carried->size(), static_cast<std::size_t>(mesh.NumNodes()));
-
+// The mesh at its carried positions: every boundary node on its own face of the new design, the
+// new design's volume, no element turned; afterwards the mesh is back where it was generated.
+void ExpectCarriedOnto(AmgMesh& mesh, const TopoDS_Shape& onto, const std::vector<CaeVector>& carried) {
+  ASSERT_EQ(carried.size(), static_cast<std::size_t>(mesh.NumNodes()));
   CaeList<CaeNode> nodes;
   mesh.Nodes(nodes);
   std::vector<CaeVector> before;
   for (CaeNode* n : nodes) before.push_back(n->Coordinate());
   {
-    AmgCarriedNodes moved(mesh, *carried);
+    AmgCarriedNodes moved(mesh, carried);
     const double tolerance = 1e-9 * std::hypot(kLength, kWidth);
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(onto, TopAbs_FACE, faces);
@@ -122,11 +120,61 @@ TEST_P(MeshCarryDesigns, BoundaryNodesOnTheNewFacesVolumeKeptNothingTurned) {
   for (CaeNode* n : nodes) EXPECT_EQ(n->Coordinate(), before[i++]);
 }
 
+TEST_P(MeshCarryDesigns, BoundaryNodesOnTheNewFacesVolumeKeptNothingTurned) {
+  MeshPlate(15.0, 10.0, GetParam().order);
+  const TopoDS_Shape onto = Plate(GetParam().radius, GetParam().thickness);
+  auto carried = AmgCarryMesh(mesh, from, onto);
+  ASSERT_TRUE(carried) << carried.problem().message;
+  ExpectCarriedOnto(mesh, onto, *carried);
+}
+
 INSTANTIATE_TEST_SUITE_P(Plate, MeshCarryDesigns,
                          testing::Values(Carried{"LargerHole", 18.0, 10.0}, Carried{"SmallerHole", 12.0, 10.0},
                                          Carried{"ThickerPlate", 15.0, 12.0}, Carried{"ThinnerPlate", 15.0, 8.5},
                                          Carried{"BothAtOnce", 17.0, 11.0}, Carried{"LinearLargerHole", 18.0, 10.0, 1}),
                          [](const testing::TestParamInfo<Carried>& info) { return std::string(info.param.name); });
+
+// The shape demo's plate: kLength long, 10 mm thick, of a width, with a hole of a diameter at its
+// centre, so that a narrower plate moves the hole across. Meshed as the demo meshes it: 15 mm
+// elements, 2 mm on the hole's side, so the hole sits in a fine mesh inside a coarse one.
+TopoDS_Shape DemoPlate(double width, double diameter) {
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(kLength, width, 10.0).Shape();
+  const gp_Ax2 axis(gp_Pnt(kLength / 2, width / 2, -1), gp_Dir(0, 0, 1));
+  return BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(axis, diameter / 2, 12.0).Shape()).Shape();
+}
+
+struct Reached {
+  const char* name;
+  double width, diameter;
+};
+
+class MeshCarryGraded : public MeshCarryTest, public testing::WithParamInterface<Reached> {};
+
+// From the demo's starting design (width 100, hole 30) to designs its run reaches: each hole moves
+// 15 mm across, further than the fine elements round it are long.
+TEST_P(MeshCarryGraded, AHoleInAFineMeshMovesFarAcrossACoarseOne) {
+  from = DemoPlate(kWidth, 30.0);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(from, TopAbs_FACE, faces);
+  for (int f = 1; f <= faces.Extent(); ++f)
+    if (BRepAdaptor_Surface(TopoDS::Face(faces(f))).GetType() == GeomAbs_Cylinder) mesh.AddLocalSize(2, f, 2.0);
+  mesh.SetShape(from);
+  mesh.SetDefaultSize(15.0);
+  mesh.SetElementOrder(2);
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  const TopoDS_Shape onto = DemoPlate(GetParam().width, GetParam().diameter);
+  auto carried = AmgCarryMesh(mesh, from, onto);
+  ASSERT_TRUE(carried) << carried.problem().message;
+  ExpectCarriedOnto(mesh, onto, *carried);
+}
+
+// The demo's final design: mid-side nodes on the flat faces, once solved as nodes of their own,
+// bent their edges until quadratic elements above the hole turned inside out. A larger hole leaves
+// 15 mm ligaments beside it, and the plain extension squeezes the fine elements there flat.
+INSTANTIATE_TEST_SUITE_P(Plate, MeshCarryGraded,
+                         testing::Values(Reached{"TheHoleFollowsANarrowerPlate", 70.0, 23.5},
+                                         Reached{"ALargerHoleInANarrowerPlate", 70.0, 40.0}),
+                         [](const testing::TestParamInfo<Reached>& info) { return std::string(info.param.name); });
 
 struct Refused {
   const char* name;

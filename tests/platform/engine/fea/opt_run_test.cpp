@@ -2,6 +2,7 @@
 // codes of failed and interrupted runs, the records and the history file; responses read from results.
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -310,6 +311,55 @@ TEST(OptRun, EndingsAndTheirFinalDesigns) {
     if (k.sensitivityOnly) {
       EXPECT_EQ(run.Cycles().front().objectiveSensitivity.size(), 1u);
     }
+  }
+}
+
+// A final design over its limit says so in the exit message: by how much (its own largest scaled
+// constraint) and what the run accepts. A run may converge a little over its limit, within the
+// maximum violation, as one from below does here.
+TEST(OptRun, AFinalDesignOverItsLimitSaysByHowMuchAndTheTolerance) {
+  const Cantilever c;
+  enum Side { Within = -1, Either = 0, Over = 1 };
+  struct Case {
+    const char* what;
+    double start;  // thickness, as a fraction of the closed-form optimum
+    double limit;  // stress limit, as a fraction of c.s
+    int sensitivityOnly;
+    int code;
+    Side side;  // of the final design to its limit
+  };
+  const Case cases[] = {
+      {"sensitivity only, the start 1 % over", 0.995, 1.0, 1, OptExitLastDesign, Over},
+      {"sensitivity only, the start within", 1.2, 1.0, 1, OptExitLastDesign, Within},
+      {"converged from below the limit, a little over it", 1.5, 1.0, 0, OptExitConverged, Over},
+      {"converged from above the limit", 0.9, 1.0, 0, OptExitConverged, Either},
+      {"a limit no design in the bounds meets", 1.0, 0.01, 0, OptExitNotConverged, Over},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FunctionEvaluator evaluator([&c](const std::vector<double>& x) { return CantileverResponses(c, x); });
+    OptParameters p = Settings(15);
+    p.sensitivityOnly = k.sensitivityOnly;
+    OptShapeRun run({{"T", 0.004, 0.03, k.start * c.Optimum()}}, {{"stress", -OptBounds::kUnbounded, k.limit * c.s}},
+                    p);
+    ASSERT_EQ(run.Run(evaluator), k.code) << run.ExitMessage();
+    const std::string& message = run.ExitMessage();
+    const OptCycle& final = run.Cycles().back();
+    ASSERT_EQ(final.design, run.FinalDesign());
+    const double over = c.Stress(final.design[0]) / (k.limit * c.s) - 1.0;
+    if (k.side != Either) {
+      ASSERT_EQ(over > 0.0, k.side == Over) << over;
+    }
+    const std::string says = "; the final design exceeds a constraint limit by ";
+    const std::size_t at = message.find(says);
+    if (over <= 0.0) {
+      EXPECT_EQ(at, std::string::npos) << message;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << message;
+    const double percent = std::strtod(message.c_str() + at + says.size(), nullptr);
+    EXPECT_NEAR(percent, 100.0 * over, 0.005 * 100.0 * over) << message;
+    EXPECT_NE(message.find(" % (the run accepts up to 0.3 %)"), std::string::npos) << message;
   }
 }
 

@@ -128,7 +128,9 @@ class OptShapeRun {
  public:
   OptShapeRun(std::vector<OptRunVariable> variables, std::vector<OptRunConstraint> constraints,
               const OptParameters& parameters);
-  // Runs to the end (blocking) and answers the exit code.
+  // Runs to the end (blocking) and answers the exit code. When the final design exceeds a
+  // constraint limit (by no more than the maximum violation, unless no cycle kept within it), the
+  // exit message says by how much and what the run accepts.
   int Run(OptDesignEvaluator& evaluator);
   // Forward-difference step of a variable: relative to its range, kept inside its bounds (a step
   // past the upper bound is taken downwards).
@@ -139,7 +141,8 @@ class OptShapeRun {
   void SetStepFraction(double fraction) { stepFraction_ = fraction; }
 
   int ExitCode() const { return exitCode_; }
-  // "<reason> (cycle n)" for a failed cycle, else the exit code's text.
+  // "<reason> (cycle n)" for a failed cycle, else the exit code's text; then, for a final design
+  // over a limit, by how much (see Run).
   const std::string& ExitMessage() const { return exitMessage_; }
   const std::vector<OptCycle>& Cycles() const { return cycles_; }
   // The final design: the converged design; else the least objective among the cycles within the
@@ -153,6 +156,11 @@ class OptShapeRun {
 
  private:
   friend struct OptShapeRunCallbacks;
+  // The run itself: sets and answers the exit code, its message and the final design.
+  int Optimise(OptDesignEvaluator& evaluator);
+  // "; the final design exceeds a constraint limit by X % (the run accepts up to Y %)" when the
+  // final cycle is over a limit, else empty.
+  std::string Overshoot(const OptCycle& final) const;
   // Evaluates a design (once per distinct design; repeated queries answer from the last).
   const OptCycle* Cycle(const double* x);
   double MaxConstraint(const std::vector<double>& values) const;

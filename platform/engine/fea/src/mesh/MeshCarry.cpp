@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -93,13 +94,26 @@ void Connect(Graph& graph, int a, int b) {
   graph[b].push_back(a);
 }
 
-// Solves the graph Laplacian for the displacements of the free nodes, the others held (uniform
-// weights: each free node at the mean of its neighbours), by conjugate gradients with the degree
-// as preconditioner, one component at a time.
-void Harmonic(Graph& graph, const std::vector<char>& free, std::vector<CaeVector>& d) {
+// How the harmonic extension weighs an edge between two nodes.
+enum class Stiffness {
+  Uniform,            // every edge alike: each free node at the mean of its neighbours
+  ShortEdgesStiffer,  // by 1 / length: a fine mesh round a feature moves with it nearly rigidly
+};
+using EdgeWeight = std::function<double(int, int)>;
+
+// Solves the weighted graph Laplacian for the displacements of the free nodes, the others held
+// (each free node at the weighted mean of its neighbours), by conjugate gradients with the
+// weighted degree as preconditioner, one component at a time.
+void Harmonic(Graph& graph, const std::vector<char>& free, const EdgeWeight& weight, std::vector<CaeVector>& d) {
   for (auto& neighbours : graph) {
     std::sort(neighbours.begin(), neighbours.end());
     neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+  }
+  std::vector<std::vector<double>> weights(graph.size());
+  std::vector<double> degree(graph.size(), 0.0);
+  for (std::size_t i = 0; i < graph.size(); ++i) {
+    for (int j : graph[i]) weights[i].push_back(weight(static_cast<int>(i), j));
+    for (double w : weights[i]) degree[i] += w;
   }
   std::vector<int> unknowns;
   for (std::size_t i = 0; i < graph.size(); ++i)
@@ -110,10 +124,10 @@ void Harmonic(Graph& graph, const std::vector<char>& free, std::vector<CaeVector
   const std::size_t n = unknowns.size();
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) {
     for (std::size_t u = 0; u < n; ++u) {
-      const auto& neighbours = graph[unknowns[u]];
-      double value = static_cast<double>(neighbours.size()) * x[u];
-      for (int j : neighbours)
-        if (slot[j] >= 0) value -= x[slot[j]];
+      const int i = unknowns[u];
+      double value = degree[i] * x[u];
+      for (std::size_t k = 0; k < graph[i].size(); ++k)
+        if (const int j = graph[i][k]; slot[j] >= 0) value -= weights[i][k] * x[slot[j]];
       y[u] = value;
     }
   };
@@ -121,8 +135,9 @@ void Harmonic(Graph& graph, const std::vector<char>& free, std::vector<CaeVector
     std::vector<double> b(n, 0.0), x(n, 0.0), r(n), z(n), p(n), q(n);
     double bNorm = 0.0;
     for (std::size_t u = 0; u < n; ++u) {
-      for (int j : graph[unknowns[u]])
-        if (slot[j] < 0) b[u] += d[j][c];
+      const int i = unknowns[u];
+      for (std::size_t k = 0; k < graph[i].size(); ++k)
+        if (const int j = graph[i][k]; slot[j] < 0) b[u] += weights[i][k] * d[j][c];
       bNorm += b[u] * b[u];
     }
     if (bNorm == 0.0) {
@@ -132,7 +147,7 @@ void Harmonic(Graph& graph, const std::vector<char>& free, std::vector<CaeVector
     r = b;
     double rz = 0.0;
     for (std::size_t u = 0; u < n; ++u) {
-      z[u] = r[u] / static_cast<double>(graph[unknowns[u]].size());
+      z[u] = r[u] / degree[unknowns[u]];
       p[u] = z[u];
       rz += r[u] * z[u];
     }
@@ -152,7 +167,7 @@ void Harmonic(Graph& graph, const std::vector<char>& free, std::vector<CaeVector
       if (rr <= tolerance) break;
       double rzNext = 0.0;
       for (std::size_t u = 0; u < n; ++u) {
-        z[u] = r[u] / static_cast<double>(graph[unknowns[u]].size());
+        z[u] = r[u] / degree[unknowns[u]];
         rzNext += r[u] * z[u];
       }
       const double beta = rzNext / rz;
@@ -222,6 +237,11 @@ class Carrier {
     CaeList<CaeElem> elements;
     mesh.Elements(elements);
     for (CaeElem* e : elements) elements_.push_back(e);
+    midOf_.assign(nodes_.size(), {-1, -1});
+    for (const CaeElem* e : elements_)
+      if (e->NumNodes() == 10)
+        for (int m = 0; m < 6; ++m)
+          midOf_[Index(e->Node(4 + m))] = {Index(e->Node(kTetEdges[m][0])), Index(e->Node(kTetEdges[m][1]))};
     d_.assign(nodes_.size(), CaeVector());
     place_.dim.assign(nodes_.size(), 3);
     place_.shape.assign(nodes_.size(), 0);
@@ -231,15 +251,28 @@ class Carrier {
     if (std::string why = Classify(); !why.empty()) return CannotCarry(why);
     MoveVertices();
     MoveEdges();
-    MoveFaces();
-    MoveInside();
-    std::vector<CaeVector> positions(nodes_.size());
-    for (std::size_t i = 0; i < nodes_.size(); ++i) positions[i] = x_[i] + d_[i];
-    if (std::string why = Judge(positions); !why.empty()) return CannotCarry(why);
-    return positions;
+    // Where the plain extension turns or flattens an element (a fine mesh round a feature that
+    // moves further than its elements are long), the stiffer short edges leave the change to
+    // the coarse mesh around it.
+    std::string why;
+    for (const Stiffness stiffness : {Stiffness::Uniform, Stiffness::ShortEdgesStiffer}) {
+      const EdgeWeight weight = [this, stiffness](int a, int b) { return Weight(stiffness, a, b); };
+      MoveFaces(weight);
+      MoveInside(weight);
+      std::vector<CaeVector> positions(nodes_.size());
+      for (std::size_t i = 0; i < nodes_.size(); ++i) positions[i] = x_[i] + d_[i];
+      why = Judge(positions);
+      if (why.empty()) return positions;
+    }
+    return CannotCarry(why);
   }
 
  private:
+  double Weight(Stiffness stiffness, int a, int b) const {
+    if (stiffness == Stiffness::Uniform) return 1.0;
+    return 1.0 / std::max((x_[a] - x_[b]).Length(), precision_);
+  }
+
   int Index(const CaeNode* node) const {
     const auto found = index_.find(node);
     return found == index_.end() ? -1 : found->second;
@@ -306,18 +339,34 @@ class Carrier {
     }
   }
 
-  void MoveFaces() {
+  bool MidSide(int node) const { return midOf_[static_cast<std::size_t>(node)].first >= 0; }
+
+  // A mid-side node keeps its offset from the mid-point of its edge's corners: solved on its own
+  // it would bend the edge, and a bent edge can turn a quadratic element inside out.
+  void FollowCorners(int dim) {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      if (place_.dim[i] == dim && MidSide(static_cast<int>(i)))
+        d_[i] = (d_[midOf_[i].first] + d_[midOf_[i].second]) * 0.5;
+  }
+
+  // The face nodes: the extension of their edges' displacements over the face's corner nodes,
+  // then each node put onto its new surface.
+  void MoveFaces(const EdgeWeight& weight) {
     Graph graph(nodes_.size());
     std::vector<char> free(nodes_.size(), 0);
-    for (std::size_t i = 0; i < nodes_.size(); ++i) free[i] = place_.dim[i] == 2;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) free[i] = place_.dim[i] == 2 && !MidSide(static_cast<int>(i));
     for (int face = 1; face <= from_[2].Extent(); ++face) {
       std::vector<CaeElemRef> refs;
       mesh_.ElemFacesOnFace(face, refs);
       for (const CaeElemRef& ref : refs)
         for (int p = 0; p < ref.NumNodes(); ++p)
-          for (int q = p + 1; q < ref.NumNodes(); ++q) Connect(graph, Index(ref.Node(p)), Index(ref.Node(q)));
+          for (int q = p + 1; q < ref.NumNodes(); ++q) {
+            const int a = Index(ref.Node(p)), b = Index(ref.Node(q));
+            if (!MidSide(a) && !MidSide(b)) Connect(graph, a, b);
+          }
     }
-    Harmonic(graph, free, d_);
+    Harmonic(graph, free, weight, d_);
+    FollowCorners(2);
     std::vector<std::vector<int>> byFace(from_[2].Extent() + 1);
     for (std::size_t i = 0; i < nodes_.size(); ++i)
       if (place_.dim[i] == 2) byFace[place_.shape[i]].push_back(static_cast<int>(i));
@@ -331,21 +380,17 @@ class Carrier {
     }
   }
 
-  void MoveInside() {
+  void MoveInside(const EdgeWeight& weight) {
     Graph graph(nodes_.size());
     std::vector<char> free(nodes_.size(), 0);
-    std::vector<std::pair<int, int>> midOf(nodes_.size(), {-1, -1});
     for (const CaeElem* e : elements_) {
       int c[4];
       for (int k = 0; k < 4; ++k) c[k] = Index(e->Node(k));
       for (int k = 0; k < 4; ++k) free[c[k]] = place_.dim[c[k]] == 3;
       for (const auto& edge : kTetEdges) Connect(graph, c[edge[0]], c[edge[1]]);
-      if (e->NumNodes() == 10)
-        for (int m = 0; m < 6; ++m) midOf[Index(e->Node(4 + m))] = {c[kTetEdges[m][0]], c[kTetEdges[m][1]]};
     }
-    Harmonic(graph, free, d_);
-    for (std::size_t i = 0; i < nodes_.size(); ++i)
-      if (place_.dim[i] == 3 && midOf[i].first >= 0) d_[i] = (d_[midOf[i].first] + d_[midOf[i].second]) * 0.5;
+    Harmonic(graph, free, weight, d_);
+    FollowCorners(3);
   }
 
   // Why the carried elements cannot be used (empty when they can).
@@ -378,6 +423,7 @@ class Carrier {
   std::vector<CaeVector> x_;
   std::vector<CaeVector> d_;
   Placement place_;
+  std::vector<std::pair<int, int>> midOf_;  // a mid-side node's corners; -1 for the others
 };
 
 }  // namespace

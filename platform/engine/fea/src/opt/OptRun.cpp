@@ -4,6 +4,7 @@
 #include <nlopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,17 @@ namespace {
 constexpr double kSmallestLimit = 1e-10;
 
 bool Bounded(double bound) { return std::isfinite(bound) && std::fabs(bound) < OptBounds::kUnbounded; }
+
+// A fraction (not negative) as a percentage, whatever the locale and with no exponent: three
+// significant digits ("0.131 %"), whole from 100 on ("3233 %").
+std::string Percent(double fraction) {
+  const double percent = 100.0 * fraction;
+  if (percent > 0.0 && percent < 0.001) return "less than 0.001 %";
+  char text[64];
+  const auto written = percent < 100.0 ? std::to_chars(text, text + sizeof text, percent, std::chars_format::general, 3)
+                                       : std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 0);
+  return std::string(text, written.ptr) + " %";
+}
 
 }  // namespace
 
@@ -201,6 +213,19 @@ bool OptShapeRun::Converged(const OptCycle& previous, const OptCycle& current) c
 }
 
 int OptShapeRun::Run(OptDesignEvaluator& evaluator) {
+  Optimise(evaluator);
+  // Every usable ending records its final design last.
+  if (OptExitLeftDesign(exitCode_) && !cycles_.empty()) exitMessage_ += Overshoot(cycles_.back());
+  return exitCode_;
+}
+
+std::string OptShapeRun::Overshoot(const OptCycle& final) const {
+  if (!(final.maxConstraint > 0.0)) return {};
+  return "; the final design exceeds a constraint limit by " + Percent(final.maxConstraint) +
+         " (the run accepts up to " + Percent(MaxViolation()) + ")";
+}
+
+int OptShapeRun::Optimise(OptDesignEvaluator& evaluator) {
   evaluator_ = &evaluator;
   if (const std::string problem = OptCheckProblem(variables_, constraints_); !problem.empty()) {
     exitCode_ = OptExitNotRun;

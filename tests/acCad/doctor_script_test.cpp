@@ -1,6 +1,7 @@
 // The design doctor's command in the host program: what it says when there is nothing to test.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -132,7 +133,8 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
 }
 
 // The meshing error of a vibration study is judged on its mode shapes: its diagnosis says what
-// the figure measures.
+// the figure measures. Its picture's two bands are the doctor's: the results window it leaves has
+// the user's band count again.
 TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
   TempDir dir;
   std::string script = SolvedPlate();
@@ -146,15 +148,25 @@ TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
   script.replace(type, std::string("@check IDC_TYPE_STRESS on").size(), "@check IDC_TYPE_VIBRATION on");
   const ProgramRun run =
       runHostScript(dir, script +
+                             "CAEP_RESULTS_TAB\n@click IDOK\nWINDOWS show \"Results Processor\"\n"
                              "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n"
                              "@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n@show\n"
-                             "@click IDOK\n@click ID_WIZFINISH\nQUIT\nN\n");
+                             "@click IDOK\n@click ID_WIZFINISH\nWINDOWS show \"Results Processor\"\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("dialog \"Design Doctor Diagnosis - Meshing Error\""), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("For modes the error is how much a mode shape changes across one element"),
             std::string::npos)
       << run.output;
+  // The band edges the results window lists before the doctor and after it.
+  std::vector<std::size_t> edges;
+  for (std::size_t at = run.output.find("Bands:"); at != std::string::npos; at = run.output.find("Bands:", at + 1)) {
+    std::istringstream line(run.output.substr(at + 6, run.output.find('\n', at) - at - 6));
+    edges.push_back(std::distance(std::istream_iterator<std::string>(line), std::istream_iterator<std::string>()));
+  }
+  ASSERT_EQ(edges.size(), 2u) << run.output;
+  EXPECT_GT(edges.front(), 3u) << "more bands than the error picture's two" << run.output;
+  EXPECT_EQ(edges.back(), edges.front()) << run.output;
 }
 
 // The yield of each material row of the first sub-model in a DXF drawing: its rows follow their

@@ -125,8 +125,8 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
   const std::string kept = dumpStoredDrawing(opened, true);
   EXPECT_NE(kept.find("models 1\nmodel \"Bracket\""), std::string::npos) << kept;
   EXPECT_EQ(kept.find("Housing modes\""), std::string::npos) << kept;
-  EXPECT_NE(kept.find("sub \"SubModel 1\" id 2 material \"S275\""), std::string::npos) << kept;
-  EXPECT_EQ(kept.find("sub \"SubModel 2\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("sub \"SubModel1\" id 2 material \"S275\""), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("sub \"SubModel2\""), std::string::npos) << kept;
   for (const char* member : {"job \"run1\"", "constrained job", "results \"Stresses\""})
     EXPECT_NE(kept.find(member), std::string::npos) << member << "\n" << kept;
   EXPECT_EQ(dumpSetsAndCases(db, true), setsBefore);

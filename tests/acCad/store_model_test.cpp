@@ -917,8 +917,8 @@ TEST_F(StoreModelTest, ADamagedDrawingNamesWhatItSkipsAndKeepsTheRest) {
       << cadhost::printedText();
   const std::string kept = dumpDrawingModels(opened->database());
   EXPECT_EQ(kept.rfind("models 1\nmodel \"Bracket\"", 0), 0u) << kept;
-  EXPECT_EQ(kept.find("SubModel 2"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("SubModel 1"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("SubModel2"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("SubModel1"), std::string::npos) << kept;
   EXPECT_NE(kept.find("job \"run1\""), std::string::npos) << kept;
   EXPECT_EQ(CaeUnitSystem::GetHostSystem()->GetUnit(CaeUtLength), CaeMeter);
   {
@@ -950,8 +950,8 @@ TEST_F(StoreModelTest, EngineOperationsCountLiveMembersAndTestTheirIndexes) {
   Command command(db(), "OPS");
   CaepAnlModelObj* model = openForWrite<CaepAnlModelObj>(db(), stress);
   EXPECT_EQ(model->NumSubModels(), 2);
-  EXPECT_EQ(model->GetSubModel(0)->Name(), "SubModel 1");
-  EXPECT_EQ(model->GetSubModel(1)->Name(), "SubModel 2");
+  EXPECT_EQ(model->GetSubModel(0)->Name(), "SubModel1");
+  EXPECT_EQ(model->GetSubModel(1)->Name(), "SubModel2");
   for (int outside : {-1, 2}) {
     EXPECT_THROW(model->GetSubModel(outside), CaeExcept) << outside;
     EXPECT_THROW(model->GetMateRelPair(outside - 1), CaeExcept) << outside;
@@ -1016,11 +1016,12 @@ TEST_F(StoreModelTest, ReconcileNamesUnnamedSubModelsByTheirPlaceAndLeavesTheOth
   const AcDbObjectId stress = buildDrawing();
   Command command(db(), "RECONCILE");
   CaepAnlModelObj* model = openForWrite<CaepAnlModelObj>(db(), stress);
+  model->GetSubModel(0)->Name(CaeString("Shell"));
   storeAddSubModel(db(), model, "")->Name(CaeString(""));
   model->DeleteSubModel(model->GetSubModel(1));
   model->Reconcile();
-  EXPECT_EQ(model->GetSubModel(0)->Name(), "SubModel 1");
-  EXPECT_EQ(model->GetSubModel(1)->Name(), "SubModel 2");  // erased: passed over
+  EXPECT_EQ(model->GetSubModel(0)->Name(), "Shell");
+  EXPECT_EQ(model->GetSubModel(1)->Name(), "SubModel2");  // erased: passed over
   EXPECT_EQ(model->GetSubModel(2)->Name(), "SubModel3");
   // Every live sub-model has its element property back; the erased one is left alone.
   EXPECT_NE(model->GetSubModel(2)->GetProp(), nullptr);

@@ -81,6 +81,8 @@ TEST_F(ExplorerTest, TheFillListsEveryLiveObjectWithItsKindAndMark) {
 TEST_F(ExplorerTest, ResultSetsShowTheirValueLinesAndTheDisplayedSetIsMarked) {
   AnlModel* model = control.NewAnlModel("Plate", AnlVibration);
   FerResultSet* modes = model->NewResultSet("Modes");
+  modes->Modal(1);
+  modes->SetSubSetName(CaeString("Mode"));
   modes->SetSubSetUnits(CaeUtFrequency);
   modes->AddSubSet(new FerResultSubSet(12.5));
   modes->AddSubSet(new FerResultSubSet(250.0));
@@ -91,8 +93,8 @@ TEST_F(ExplorerTest, ResultSetsShowTheirValueLinesAndTheDisplayedSetIsMarked) {
 
   OpenHost();
   const std::string text = TreeText();
-  EXPECT_NE(text.find("  Plate 1\n    Modes* 7\n      1.250e+01"), std::string::npos) << text;
-  EXPECT_NE(text.find("      2.500e+02"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Plate 1\n    Modes* 7\n      Mode 1: 1.250e+01"), std::string::npos) << text;
+  EXPECT_NE(text.find("      Mode 2: 2.500e+02"), std::string::npos) << text;
   EXPECT_NE(text.find("  Other 1\n    Modes* 7\n"), std::string::npos) << "a namesake of the displayed set is marked";
   EXPECT_NE(text.find("Analysis Job Done: Completed 9"), std::string::npos) << text;
 }
@@ -113,7 +115,7 @@ TEST_F(ExplorerTest, ValueLinesReadAsTheScientificFormatWritesTheirValues) {
   for (double value : values) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.3e", value);
-    at = text.find(std::string("\n      ") + digits + " ", at);  // the lines in the sets' order
+    at = text.find(std::string(": ") + digits + " ", at);  // the lines in the sets' order
     ASSERT_NE(at, std::string::npos) << digits << " is not the next value line:\n" << text;
   }
 }
@@ -221,9 +223,53 @@ TEST_F(ExplorerTest, ValueLinesOfSuccessiveSetsShowTheirOwnValueAndUnit) {
     line[row.set] = text.substr(start, text.find(" 10\n", start) - start);
   }
   const std::map<std::string, std::string> expected = {
-      {"A", "1.250e+01 Hz "}, {"B", "1.250e+01 Hz "},  {"C", "1.250e+01 s "},  {"D", "1.250e+01 s "},
-      {"E", "2.500e+02 Hz "}, {"F", "-0.000e+00 Hz "}, {"G", "0.000e+00 Hz "}, {"H", "0.000e+00 s "}};
+      {"A", "Load Case 1: 1.250e+01 Hz "}, {"B", "Load Case 1: 1.250e+01 Hz "}, {"C", "Load Case 1: 1.250e+01 s "},
+      {"D", "Load Case 1: 1.250e+01 s "},  {"E", "Load Case 1: 2.500e+02 Hz "}, {"F", "Load Case 1: -0.000e+00 Hz "},
+      {"G", "Load Case 1: 0.000e+00 Hz "}, {"H", "Load Case 1: 0.000e+00 s "}};
   EXPECT_EQ(line, expected);
+}
+
+// A value line names its subset and number: the two modes of a symmetric part, whose frequencies
+// agree to the digits shown, are told apart, and a static load case reads as one, not as its
+// value 1 ("1.000e+00"). Modes of buckling have a load factor and no unit.
+TEST_F(ExplorerTest, ValueLinesNameTheirModeOrLoadCase) {
+  struct Row {
+    const char* set;
+    bool modal;
+    const char* subsets;
+    CaeUnitType units;
+    std::vector<double> values;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"Modes",
+       true,
+       "Mode",
+       CaeUtFrequency,
+       {120.51, 120.52, 310.0},
+       {"Mode 1: 1.205e+02 Hz ", "Mode 2: 1.205e+02 Hz ", "Mode 3: 3.100e+02 Hz "}},
+      {"Buckled", true, "Buckling Mode", CaeUtNone, {2.5}, {"Buckling Mode 1: 2.500e+00  "}},
+      {"Static", false, "Load Case", CaeUtNone, {1.0}, {"Load Case 1"}},
+      {"Unnamed", false, "", CaeUtNone, {1.0, 1.0}, {"Load Case 1", "Load Case 2"}},
+  };
+  CaeUnitStrTable names;  // current while the test runs
+  names.AddUnit(CaeUnitSystem::GetHostUnit(CaeUtFrequency), "Hertz", "Hz");
+  AnlModel* model = control.NewAnlModel("Plate", AnlVibration);
+  for (const Row& row : rows) {
+    FerResultSet* set = model->NewResultSet(row.set);
+    set->Modal(row.modal ? 1 : 0);
+    set->SetSubSetName(CaeString(row.subsets));
+    set->SetSubSetUnits(row.units);
+    for (double value : row.values) set->AddSubSet(new FerResultSubSet(value));
+  }
+
+  OpenHost();
+  const std::string text = TreeText();
+  for (const Row& row : rows) {
+    std::string expected = std::string("    ") + row.set + " 7\n";
+    for (const std::string& line : row.lines) expected += "      " + line + " 10\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
 }
 
 // A job whose status check shows another result set, as a job that ends while the tree is built

@@ -73,7 +73,11 @@ class SummaryTest : public FrameTest {
 TEST_F(SummaryTest, WithoutACurrentResultSetTheCommandSaysSo) {
   EXPECT_EQ(UICmdWriteSummary(), 1);
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(driver.boxes().front().text, "An open model with results is required prior to issuing this command");
+  // What is missing, and how to open results.
+  EXPECT_EQ(driver.boxes().front().text,
+            "An open model with results is required prior to issuing this command\nTo open results: in the Explorer "
+            "(CAEP_EXPLORER) double-click the analysis job when it is Completed, or a result set; or run "
+            "CAEP_RESULTS_TAB, which shows the newest results of the current model.");
 }
 
 // The list holds the displayed set's quantities, none ticked; the location is "<set>.htm". A

@@ -103,7 +103,11 @@ TEST_F(VrmlExportTest, WithoutACurrentResultSetTheCommandSaysSoAndShowsNoDialog)
   EXPECT_EQ(UIWriteVrml(), 1);
   EXPECT_FALSE(dialog);
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(driver.boxes().front().text, "An open model with results is required prior to issuing this command");
+  // What is missing, and how to open results.
+  EXPECT_EQ(driver.boxes().front().text,
+            "An open model with results is required prior to issuing this command\nTo open results: in the Explorer "
+            "(CAEP_EXPLORER) double-click the analysis job when it is Completed, or a result set; or run "
+            "CAEP_RESULTS_TAB, which shows the newest results of the current model.");
 }
 
 // The dialog opens on the set's name and "V&RML version 2.0" with the frames disabled; each

@@ -189,6 +189,12 @@ int CadRefuseCommand(UINT stringId, UINT type) {
   return answer;
 }
 
+int CadRefuseCommandText(const char* text, UINT type) {
+  const int answer = CadMessageBoxText(text, type);
+  if (CadInterface* cad = CadInterface::GetCurrent()) cad->RefuseCommand();
+  return answer;
+}
+
 struct CadWaitCursor::Guard {
   Guard() { AfxGetApp()->BeginWaitCursor(); }
   ~Guard() { AfxGetApp()->EndWaitCursor(); }

@@ -95,6 +95,8 @@ int CadMessageBoxId(UINT stringId, UINT type, HWND owner = nullptr);
 // A command that cannot run: its message box (as CadMessageBoxId), then the CAD is told that the
 // command refused (CadInterface::RefuseCommand). Answers the button id.
 int CadRefuseCommand(UINT stringId, UINT type);
+// The same with a text of its own.
+int CadRefuseCommandText(const char* text, UINT type);
 
 // The application's wait cursor for the lifetime of the object; nests like MFC's.
 class CadWaitCursor {

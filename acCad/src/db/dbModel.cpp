@@ -209,7 +209,8 @@ AnlSubModel* CaepAnlModelObj::NewSubModelFor(AmgMesh* mesh) {
   CAE_CHECK(sub != nullptr);
   CaeString stem;
   acLoadString(IDS_SUBMODEL_NAME, stem);
-  sub->Name(CaeString::Format("%s %d", stem.Text(), NumSubModels()));
+  // One form with the mesh sheet's and the post-load pass's names: "SubModel1".
+  sub->Name(CaeString::Format("%s%d", stem.Text(), NumSubModels()));
   if (mesh) sub->SetMesh(mesh);
   sub->Id(AnlSubModel::NextSubModelId());
   return sub;

@@ -78,7 +78,7 @@ class CaepAnlModelObj : public DbStored<CaepAnlModelObj, AcDbObject>, public Anl
 
   // --- the class's own ---------------------------------------------------------------------
   // A new sub-model holding `mesh` (the engine part of a mesh entity): listed, owned, named
-  // "SubModel N" after the count, given the next sub-model id.
+  // "SubModelN" after the count, given the next sub-model id.
   AnlSubModel* NewSubModelFor(AmgMesh* mesh);
   void AddResultSet(FerResultSet* resultSet);
   // Mode 0: members that open; mode 1: members not marked erased.

@@ -175,7 +175,7 @@ TEST(AssemblyScript, TheTiedAssemblyFollowsAHoleEditThroughUndoRedoAndReopen) {
   ASSERT_EQ(tops.size(), 2u) << run.output;
   EXPECT_NE(tops[0].find("area 18036.5"), std::string::npos) << tops[0];
   EXPECT_NE(tops[1].find("area 19293.1"), std::string::npos) << tops[1];
-  EXPECT_NE(meshes[1].find("Mesh 1 of SubModel 1: " + std::to_string(firstNodes)), std::string::npos) << meshes[1];
+  EXPECT_NE(meshes[1].find("Mesh 1 of SubModel1: " + std::to_string(firstNodes)), std::string::npos) << meshes[1];
   EXPECT_NE(meshes[1].find("update needed"), std::string::npos) << meshes[1];
   const std::vector<std::string> relations = kestrum::test::commandOutputs(run.output, "MATELIST");
   ASSERT_EQ(relations.size(), 4u) << run.output;

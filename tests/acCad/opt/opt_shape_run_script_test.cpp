@@ -134,6 +134,17 @@ TEST(OptShapeRunScript, TheRunsRemeshesLeaveOnlyTheLiveSubModelListedBesideTheUs
   EXPECT_EQ(ListedSubModels(kestrum::test::readFile(dir / "plate.dxf"), "Plate"), 2) << r.output;
 }
 
+// The run's closing line ends its line: the script's next line, read by a window that waits while
+// the job runs, is echoed on a line of its own (it read "...ended: converged@wait 3").
+TEST(OptShapeRunScript, TheClosingLineOfARunEndsItsLine) {
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, PlateStudy() + kShortSubmit + "CAEP_EXPLORER\n@wait\n@wait 0\n@menu Close\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("\nShape optimization OptResults1 ended: [^\n]+\n@wait 0\n")))
+      << r.output;
+}
+
 // The study tool's run of the same problem: the shipped least-mass study with the add-in's mesh size.
 std::vector<CycleLine> StudyCycles() {
   const std::filesystem::path file = kestrum::test::sourcePath("data/studies/cantilever_plate_shape.study");

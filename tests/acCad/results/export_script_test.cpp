@@ -70,6 +70,12 @@ TEST(ExportScript, WithoutResultsBothExportsSaySoAndOpenNothing) {
   EXPECT_EQ(kestrum::test::countOf(run.output, "An open model with results is required prior to issuing this command"),
             2)
       << run.output;
+  // Each says how to open results, as the empty results window does.
+  EXPECT_EQ(kestrum::test::countOf(run.output,
+                                   "To open results: in the Explorer (CAEP_EXPLORER) double-click the "
+                                   "analysis job when it is Completed"),
+            2)
+      << run.output;
   EXPECT_EQ(run.output.find("ShellExecute"), std::string::npos) << run.output;
 }
 

@@ -112,7 +112,7 @@ TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDr
   ASSERT_FALSE(summary.empty()) << out;
   EXPECT_NE(summary.find("Length unit: m\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Face Total Force (1000, 0, 0) N on face"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("SubModel 1: S275"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("SubModel1: S275"), std::string::npos) << summary;
   study::Summary solved;
   ASSERT_NO_FATAL_FAILURE(RunShippedStudy("plate_hole_guided.study", dir, solved));
   const double vonMises = SummaryMaximum(summary, "Von Mises:");
@@ -154,7 +154,7 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   ASSERT_FALSE(summary.empty()) << out;
   EXPECT_NE(summary.find("Face Convection film coefficient 25 J/sec/m^2/K, ambient 293.15 K"), std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("SubModel 1: GuidedAlloy"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("SubModel1: GuidedAlloy"), std::string::npos) << summary;
   study::Summary solved;
   ASSERT_NO_FATAL_FAILURE(RunShippedStudy("plate_hole_guided_heat.study", dir, solved));
   const double low = SummaryMinimum(summary, "Temperature:");

@@ -47,7 +47,7 @@ TEST(WizardAnalyzeScript, TheGuidesAnalyzeStepSolvesTheSameStudyAndMarksItsTab) 
 
   const std::string summary = kestrum::test::readFile(dir / "guided-analyze.txt");
   ASSERT_FALSE(summary.empty()) << run.output;
-  EXPECT_NE(summary.find("SubModel 1: S275"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("SubModel1: S275"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Pull: Face Total Force (1000, 0, 0) N on face"), std::string::npos) << summary;
   const auto studyFile = kestrum::test::sourcePath("data/studies/plate_hole_guided.study");
   auto description = study::ParseStudy(kestrum::test::readFile(studyFile), studyFile);

@@ -3,6 +3,7 @@
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlJob.h"
+#include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/doctor/UIDocWizPS.h"
@@ -28,6 +29,8 @@ int UIRunDoctor(AnlJob* job, FerResultSet* resultSet, int fromWizard) {
   sheet.SetWizardMode();
   sheet.SetFromWizard(fromWizard);
   sheet.DoModal();
+  // The results window is left with the user's band count, not the error picture's two.
+  FerDoctor::EndPictures();
   return 0;
 }
 

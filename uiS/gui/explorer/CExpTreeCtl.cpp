@@ -103,15 +103,23 @@ void ValueLineLabel(const FerResultSet& set, int position, std::string& label) {
       label.assign(ExpFormat("%s %d", resLoadString(IDS_EXP_DESIGN_CYCLE).Text(), position - 1).View());
     return;
   }
+  // The subset by its name and number, so that modes of the same frequency (a symmetric part's
+  // pairs) are told apart; its value after it where it has one: a mode's frequency or load
+  // factor, a step's time. A static load case's value (1, no unit) says nothing.
+  label.assign(set.SubSetName().IsEmpty() ? std::string_view("Load Case") : set.SubSetName().View());
+  label += ' ';
+  label += std::to_string(position);
+  const int unitType = static_cast<int>(set.SubSetUnits());
+  if (!set.IsModal() && unitType == CaeUtNone) return;
   const FerResultSubSet* subSet = set.GetSubSet(position - 1);
   const double native = subSet ? subSet->GetValue() : 0.0;
-  const int unitType = static_cast<int>(set.SubSetUnits());
   const double host = CaeUnit::IsKnownType(unitType) ? CaeUnit::NativeToHost(unitType, native) : native;
   // The digits of "%.3e" without a format to parse: a fill labels every value line of every set.
   char digits[32];
   const std::to_chars_result written =
       std::to_chars(digits, digits + sizeof digits, host, std::chars_format::scientific, 3);
-  label.assign(digits, written.ptr);
+  label += ": ";
+  label.append(digits, written.ptr);
   label += ' ';
   label += HostUnitName(unitType).View();
   label += ' ';

@@ -1,5 +1,7 @@
 #include "gui/utils/UIResultsCommand.h"
 
+#include <string>
+
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
@@ -12,7 +14,10 @@
 int UIRunResultsCommand(const std::function<void()>& showDialog) {
   ResourceSetter resources(1);
   if (!CadHasCurrentResultSet()) {
-    CadRefuseCommand(IDS_MODEL_WITH_RESULTS_REQUIRED, MB_OK);
+    // The refusal says what to do next, as the empty results window does.
+    const std::string text =
+        resLoadString(IDS_MODEL_WITH_RESULTS_REQUIRED).Str() + "\n" + resLoadString(IDS_RESULTS_HOW_TO_OPEN).Str();
+    CadRefuseCommandText(text.c_str(), MB_OK);
     return 1;
   }
   showDialog();

@@ -30,6 +30,7 @@ constexpr Rgb kUndeformed{150, 150, 150};
 constexpr Rgb kPlain{170, 185, 205};
 constexpr Rgb kNoValue{110, 110, 110};
 constexpr int kLegendWidth = 250;
+constexpr int kLegendMargin = 4;  // kept free at the picture's right edge
 constexpr int kLineHeight = 16;
 constexpr int kMinBands = 2;
 constexpr int kMaxBands = 150;
@@ -751,6 +752,7 @@ class Drawing {
     // The legend's minimum and maximum are the data's; the bands may span a stored range.
     legend.minimum = host(minimum);
     legend.maximum = host(maximum);
+    const double dataMinimum = minimum, dataMaximum = maximum;
     if (safety && !byValue) {
       // Factors of safety are banded on a fixed scale, 0 to 2 with 1 on a band edge, so that a
       // factor below 1 takes the warm colours whatever the part's range, and two parts of
@@ -760,15 +762,20 @@ class Drawing {
       count = std::min(count + count % 2, kMaxBands);
     }
     StoredRange(color, count, minimum, maximum);
-    // Bands in native units; the legend tells them in host units.
+    // Bands in native units; the legend tells them in host units. The edges come first: the
+    // factor-of-safety colours follow them.
     legend.lowIsWarm = safety;
-    bands_ = Bands(minimum, maximum, FerLegendColors(legend, color.GetColorStyle(), count));
-    banded_ = true;
     legend.banded = !byValue;
     legend.byValue = byValue;
     legend.unit = result->QuantityType() == FerQtyErrorEstimate ? "%" : FerUnitText(unit).Str();
-    if (!byValue)
-      for (int i = 0; i <= count; ++i) legend.edges.push_back(host(bands_.Edge(i)));
+    if (!byValue) {
+      const Bands layout(minimum, maximum, std::vector<Rgb>(static_cast<std::size_t>(count)));
+      for (int i = 0; i <= count; ++i) legend.edges.push_back(host(layout.Edge(i)));
+      legend.openBelow = dataMinimum < minimum;
+      legend.openAbove = dataMaximum > maximum;
+    }
+    bands_ = Bands(minimum, maximum, FerLegendColors(legend, color.GetColorStyle(), count));
+    banded_ = true;
     if (HasShells())
       picture_.notes.push_back("Shell surfaces: the results hold one value per node, the same on top and bottom.");
     return byVertex;
@@ -1145,14 +1152,43 @@ class Drawing {
   Axes frameAxes_{};
 };
 
+// The longest start of `text` (at least one character) that fits in `width` pixels, ended
+// before a blank where one lies within it.
+std::size_t FittingLength(const std::string& text, int width) {
+  std::size_t fits = 1, beyond = text.size() + 1;  // a start's width grows with its length
+  while (fits + 1 < beyond) {
+    const std::size_t middle = fits + (beyond - fits) / 2;
+    (fev_detail::TextWidth(text.substr(0, middle)) <= width ? fits : beyond) = middle;
+  }
+  if (fits == text.size()) return fits;
+  const std::size_t blank = text.rfind(' ', fits);
+  return blank != std::string::npos && blank > 0 ? blank : fits;
+}
+
+// A legend line in pieces that each fit `width` pixels, broken at blanks where it can be.
+std::vector<std::string> WrapLine(std::string text, int width) {
+  std::vector<std::string> pieces;
+  while (fev_detail::TextWidth(text) > width) {
+    const std::size_t length = FittingLength(text, width);
+    pieces.push_back(text.substr(0, length));
+    const std::size_t next = text.find_first_not_of(' ', length);
+    text = next == std::string::npos ? std::string() : text.substr(next);
+  }
+  if (!text.empty() || pieces.empty()) pieces.push_back(text);
+  return pieces;
+}
+
 void DrawLegend(FerPicture& picture, const std::vector<Rgb>& colors) {
   Image& image = picture.image;
   const int left = image.width - kLegendWidth + 10;
+  const int textWidth = image.width - kLegendMargin - left;
   int y = 20;
   for (const std::string& line : picture.Describe()) {
     if (line.rfind("Bands:", 0) == 0) continue;
-    fev_detail::DrawText(image, left, y, line, kText);
-    y += kLineHeight;
+    for (const std::string& piece : WrapLine(line, textWidth)) {
+      fev_detail::DrawText(image, left, y, piece, kText);
+      y += kLineHeight;
+    }
   }
   const FerLegend& legend = picture.legend;
   if (legend.byValue && !colors.empty()) {
@@ -1180,10 +1216,10 @@ void DrawLegend(FerPicture& picture, const std::vector<Rgb>& colors) {
   for (int i = count - 1; i >= 0; --i, y += kBox) {
     for (int dy = 0; dy < kBox; ++dy)
       for (int dx = 0; dx < 22; ++dx) image.Set(left + dx, y + dy, colors[static_cast<std::size_t>(i)]);
-    fev_detail::DrawText(image, left + 30, y + kLabelBaseline, Format(legend.edges[static_cast<std::size_t>(i) + 1]),
+    fev_detail::DrawText(image, left + 30, y + kLabelBaseline, legend.EdgeLabel(static_cast<std::size_t>(i) + 1),
                          kText);
   }
-  fev_detail::DrawText(image, left + 30, y + kLabelBaseline, Format(legend.edges.front()), kText);
+  fev_detail::DrawText(image, left + 30, y + kLabelBaseline, legend.EdgeLabel(0), kText);
 }
 
 }  // namespace
@@ -1247,7 +1283,7 @@ std::vector<std::string> FerPicture::Describe() const {
   if (legend.banded) {
     lines.push_back("Min " + Format(legend.minimum) + "  Max " + Format(legend.maximum));
     std::string bands = "Bands:";
-    for (double e : legend.edges) bands += " " + Format(e);
+    for (std::size_t i = 0; i < legend.edges.size(); ++i) bands += " " + legend.EdgeLabel(i);
     lines.push_back(bands);
   }
   if (legend.byValue)
@@ -1271,7 +1307,50 @@ Rgb FerColorRgb(int code) {
   }
 }
 
+std::string FerLegend::EdgeLabel(std::size_t i) const {
+  if (i >= edges.size()) return "";
+  std::string label = Format(edges[i]);
+  if (i == 0 && openBelow) label += " and below";
+  if (i + 1 == edges.size() && openAbove) label += " and above";
+  return label;
+}
+
+namespace {
+
+std::uint8_t Channel(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// The spectrum's colour at hue position h: 0 red, 1 yellow, 2 green, 3 cyan, 4 blue.
+Rgb SpectrumColor(double h) {
+  const double r = std::clamp(2.0 - h, 0.0, 1.0);
+  const double g = h < 2.0 ? std::clamp(h, 0.0, 1.0) : std::clamp(4.0 - h, 0.0, 1.0);
+  const double b = std::clamp(h - 2.0, 0.0, 1.0);
+  return {Channel(r), Channel(g), Channel(b)};
+}
+
+// Factor-of-safety bands by their edges: a band that holds factors below 1 is unsafe and warm,
+// red at the lowest to orange at the highest of them (never yellow, which reads as a warning
+// only); the bands above 1 run from green to blue.
+std::vector<Rgb> SafetyColors(const std::vector<double>& edges) {
+  constexpr double kWarmestToOrange = 0.6;  // hue position of the last unsafe band
+  constexpr double kSafe = 1.0 - 1e-9;      // an edge computed as 0.9999999999 is 1
+  const std::size_t count = edges.size() - 1;
+  std::size_t unsafe = 0;
+  while (unsafe < count && edges[unsafe] < kSafe) ++unsafe;
+  std::vector<Rgb> colors;
+  auto ramp = [](std::size_t k, std::size_t n) {
+    return n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 0.0;
+  };
+  for (std::size_t k = 0; k < unsafe; ++k) colors.push_back(SpectrumColor(kWarmestToOrange * ramp(k, unsafe)));
+  const std::size_t safe = count - unsafe;
+  for (std::size_t k = 0; k < safe; ++k) colors.push_back(SpectrumColor(2.0 + 2.0 * (safe > 1 ? ramp(k, safe) : 1.0)));
+  return colors;
+}
+
+}  // namespace
+
 std::vector<Rgb> FerLegendColors(const FerLegend& legend, int style, int count) {
+  if (legend.lowIsWarm && style == 0 && count > 0 && legend.edges.size() == static_cast<std::size_t>(count) + 1)
+    return SafetyColors(legend.edges);
   std::vector<Rgb> colors = FerBandColors(style, count);
   if (legend.lowIsWarm) std::reverse(colors.begin(), colors.end());
   return colors;
@@ -1281,19 +1360,11 @@ std::vector<Rgb> FerBandColors(int style, int count) {
   std::vector<Rgb> colors;
   for (int i = 0; i < count; ++i) {
     const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 1.0;
-    auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     switch (style) {
-      case 1: colors.push_back({channel(1 - t), channel(1 - t), 255}); break;  // white to blue
-      case 2: colors.push_back({channel(0.2 + 0.7 * t), channel(0.2 + 0.7 * t), channel(0.2 + 0.7 * t)}); break;
-      case 3: colors.push_back({channel(t), channel(t), channel(t)}); break;  // black to white
-      default: {
-        // Blue through cyan, green and yellow to red.
-        const double h = 4.0 * (1.0 - t);
-        const double r = std::clamp(2.0 - h, 0.0, 1.0) + std::clamp(h - 4.0, 0.0, 1.0);
-        const double g = h < 2.0 ? std::clamp(h, 0.0, 1.0) : std::clamp(4.0 - h, 0.0, 1.0);
-        const double b = std::clamp(h - 2.0, 0.0, 1.0);
-        colors.push_back({channel(r), channel(g), channel(b)});
-      }
+      case 1: colors.push_back({Channel(1 - t), Channel(1 - t), 255}); break;  // white to blue
+      case 2: colors.push_back({Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t)}); break;
+      case 3: colors.push_back({Channel(t), Channel(t), Channel(t)}); break;  // black to white
+      default: colors.push_back(SpectrumColor(4.0 * (1.0 - t)));              // blue through green to red
     }
   }
   return colors;

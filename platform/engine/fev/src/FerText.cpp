@@ -8,4 +8,6 @@ int DrawText(kestrum::raster::Image& image, int x, int baseline, const std::stri
   return kestrum::raster::DrawText(image, x, baseline, text, color);
 }
 
+int TextWidth(const std::string& text) { return kestrum::raster::TextWidth(text); }
+
 }  // namespace fev_detail

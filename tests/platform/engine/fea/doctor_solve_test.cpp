@@ -141,7 +141,10 @@ TEST_F(DoctorSolveTest, PlateWithAHoleIsJudgedAgainstYieldFactorOfSafetyAndMeshi
   EXPECT_TRUE(judged);
 }
 
-// A diagnosis leaves its finding in the display's settings; ResetDisplay puts back the view.
+// A diagnosis leaves its finding in the display's settings; ResetDisplay puts back the view. The
+// error picture's two bands hold only while it is shown: the next picture (made by a doctor of
+// its own, as each diagnosis is), ResetDisplay and the end of the doctor give back the user's
+// band count, unless the user chose another meanwhile.
 TEST_F(DoctorSolveTest, ADiagnosisShowsItsFindingAndResetRestoresTheView) {
   Run(kPlate, [&](AnlModel& model, FerResultSet& set) {
     SetYield(model, 0.9 * kPlatePeak);
@@ -151,6 +154,7 @@ TEST_F(DoctorSolveTest, ADiagnosisShowsItsFindingAndResetRestoresTheView) {
     before.SetResultSubSet(1);
     FerColorSetting shown = before.GetColorSettings();
     shown.SetResult(FerQtyDisplacement);
+    shown.SetNumberIntervals(7);
     before.SetColorSettings(shown);
     view.display.SetSettings(before);
 
@@ -165,15 +169,34 @@ TEST_F(DoctorSolveTest, ADiagnosisShowsItsFindingAndResetRestoresTheView) {
     EXPECT_EQ(color.GetNumberIntervals(), 2);
     EXPECT_DOUBLE_EQ(minimum + (maximum - minimum) / 2, 10.0) << "the bands meet at the allowed error";
 
-    EXPECT_EQ(doctor.DiagnoseValidity(0), kFailed);
+    EXPECT_EQ(FerDoctor(&set, &model).DiagnoseValidity(0), kFailed);
     color = view.display.Settings().GetColorSettings();
     EXPECT_EQ(color.GetResult(), FerQtyStress);
     EXPECT_NE(color.FactorOfSafetyUsed(), 0);
     EXPECT_DOUBLE_EQ(color.GetFactorOfSafetyValue(), 0.9 * kPlatePeak) << "against the yield";
+    EXPECT_EQ(color.GetNumberIntervals(), 7) << "the user's bands, not the error picture's";
 
     doctor.ResetDisplay();
     EXPECT_EQ(view.display.Settings().GetResultSet(), CaeString("Earlier"));
     EXPECT_EQ(view.display.Settings().GetColorSettings().GetResult(), FerQtyDisplacement);
+
+    // Two error pictures, then the doctor ends on the second: the count before the first is back.
+    EXPECT_EQ(FerDoctor(&set, &model).DiagnoseQuality(0, 10.0), kFailed);
+    EXPECT_EQ(FerDoctor(&set, &model).DiagnoseQuality(0, 10.0), kFailed);
+    EXPECT_EQ(view.display.Settings().GetColorSettings().GetNumberIntervals(), 2);
+    FerDoctor::EndPictures();
+    EXPECT_EQ(view.display.Settings().GetColorSettings().GetNumberIntervals(), 7);
+    EXPECT_EQ(view.display.Settings().GetColorSettings().GetResult(), FerQtyErrorEstimate) << "the picture stays";
+
+    // A count the user chose while the error picture showed is theirs to keep.
+    EXPECT_EQ(FerDoctor(&set, &model).DiagnoseQuality(0, 10.0), kFailed);
+    FerDispSettings chosen = view.display.Settings();
+    FerColorSetting five = chosen.GetColorSettings();
+    five.SetNumberIntervals(5);
+    chosen.SetColorSettings(five);
+    view.display.SetSettings(chosen);
+    EXPECT_EQ(FerDoctor(&set, &model).DiagnoseValidity(0), kFailed);
+    EXPECT_EQ(view.display.Settings().GetColorSettings().GetNumberIntervals(), 5);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "amg/CaeUnit.h"
 #include "fea/AnlControl.h"
 #include "fea/FerReport.h"
 #include "fea/FerResult.h"
@@ -151,6 +152,44 @@ TEST_F(ReportTest, ExtremesAreTheFirstRowsWithTheFiniteSmallestAndLargestValues)
         "Magnitude: minimum 2 at node 1000, maximum 2 at node 1000"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("Z:"), std::string::npos) << text;
+}
+
+// A vibration set's displacement is the shape of the mode shown, scaled by the solver: the report
+// names the mode and "normalised", and gives its values without a length unit (it read
+// "Displacement (mm)", maximum 1128.98 mm, whichever mode was shown).
+TEST_F(ReportTest, AModeShapeNamesItsModeAndHasNoLengthUnit) {
+  FerResultSet set(CaeString("Modes"));
+  set.SetAnlTypName(CaeString("Vibration"));
+  set.Modal(1);
+  set.SetSubSetName(CaeString("Mode"));
+  set.SetSubSetUnits(CaeUtFrequency);
+  set.AddSubSet(new FerResultSubSet(120.5));
+  set.AddSubSet(new FerResultSubSet(250.0));
+  auto* shape = new FerResult(FerQtyDisplacement);
+  shape->SetNodalData(0, {1, 2}, {0, 0, 0, 0, 1.0, 0, 0, 1.0});
+  shape->SetNodalData(1, {1, 2}, {0, 0, 0, 0, 0, 1128.98, 0, 1128.98});
+  set.AddResult(shape);
+  displayed_.set = &set;
+  CaeUnitStrTable names;  // current while it lives
+  names.AddUnit(CaeMeter, CaeString("meter"), CaeString("m"));
+  names.AddUnit(CaeHertz, CaeString("hertz"), CaeString("Hz"));
+  FerDisplay display;
+  FerDisplay::SetCurrent(&display);
+  FerDispSettings second;
+  second.SetResultSubSet(2);
+  display.SetSettings(second);
+  FerReport report(CaeString("Modes"), CaeString(), CaeString(), CaeString(), CaeString());
+  report.ShowDetails(FerQtyDisplacement);
+  const auto file = dir_ / "modes.txt";
+  const int written = report.Generate(CaeString(file.string()), FerReport::kText);
+  FerDisplay::UnSetCurrent(&display);
+  ASSERT_EQ(written, 1);
+  const std::string text = kestrum::test::readFile(file);
+  for (const char* line :
+       {"Mode shape (normalised) of Mode 2: 250 Hz\n", "Magnitude: minimum 0 at node 1, maximum 1128.98 at node 2\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("Displacement ("), std::string::npos) << text;
+  EXPECT_EQ(text.find(" m "), std::string::npos) << "no length unit\n" << text;
 }
 
 }  // namespace

@@ -222,6 +222,29 @@ TEST_F(RenderTest, WhatCannotBeDrawnIsSaidAndTheSamePictureComesTwice) {
   EXPECT_EQ(first.image.rgb, second.image.rgb);
 }
 
+// The legend's lines fit its column: a long one is broken at its blanks onto further lines
+// instead of running off the picture ("Mode shape (normalised) (Magnitude" was all of one).
+TEST_F(RenderTest, LegendLinesTooLongForTheColumnAreWrappedNotCut) {
+  std::unique_ptr<FerResultSet> set = Cube(1.0);
+  set->Modal(1);
+  set->SetName(CaeString("Bracket with two holes, second vibration study"));
+  FerDispSettings settings = fevtest::Colour(FerQtyDisplacement, 8);
+  settings.SetResultSet(set->Name());
+  const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight);
+  bool longLine = false;
+  for (const std::string& line : picture.Describe())
+    longLine = longLine || line == "Mode shape (normalised) (Magnitude)";
+  ASSERT_TRUE(longLine) << "the legend names the mode shape";
+  const Image& image = picture.image;
+  // The legend's text is all there is near the picture's right edge.
+  int rightmost = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = image.width - 250; x < image.width; ++x)
+      if (image.At(x, y) != kBackground) rightmost = std::max(rightmost, x);
+  if (rightmost < 0) GTEST_SKIP() << "no font: the legend has no text";
+  EXPECT_LT(rightmost, image.width - 3) << "text runs to the picture's edge";
+}
+
 // The state's interface answering one set, as a drawing's does.
 class OneSetInterface : public CaeFerInterface {
  public:

@@ -197,47 +197,71 @@ TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyUsesTheMaterialsAllowable) {
   EXPECT_DOUBLE_EQ(picture.legend.minimum, 2.5) << "250 over the largest von Mises, 100";
 }
 
-// Factors of safety are banded from 0 to 2 with red at the bottom: where the part yields is red
-// whatever the data's range, what is twice as safe as needed is blue, and a safe part does not
-// look like a failing one. The cube is one element whose only stressed corners carry von Mises
-// 100, so its factor is allowable / 100 throughout.
-TEST_F(ViewOptionsTest, AFactorOfSafetyBelowOneIsRedAndAboveTwoIsBlue) {
+// Factors of safety are banded from 0 to 2 with 1 on a band edge: every band below 1 is warm (red
+// at the bottom to orange, never the yellow or green of a mere warning), every band above 1 cool
+// (green to blue), whatever the data's range; a factor beyond 2 takes the top band, whose label
+// says "2 and above". The cube is one element whose only stressed corners carry von Mises 100, so
+// its factor is allowable / 100 throughout.
+TEST_F(ViewOptionsTest, EveryBandBelowAFactorOfSafetyOfOneIsWarmAndTheTopBandIsOpen) {
   const std::unique_ptr<FerResultSet> set = Cube();
   struct Case {
     double allowable;
-    Rgb colour;  // empty: the band's colour of the spectrum turned round
+    int intervals;
+    Rgb colour;  // empty: any warm colour below 1, any cool one above
   };
   const Case cases[] = {
-      {10.0, {255, 0, 0}},   // 0.1: yields, red
-      {150.0, {}},           // 1.5: safe, a cool band above 1
-      {500.0, {0, 0, 255}},  // 5: more than twice as safe, blue
+      {10.0, 10, {255, 0, 0}},   // 0.1: yields, red
+      {42.0, 10, {}},            // 0.42: the band 0.4 to 0.6 was yellow
+      {90.0, 10, {}},            // 0.9: the band 0.8 to 1 was green
+      {90.0, 5, {}},             // five bands asked for: six, 1 on an edge
+      {150.0, 10, {}},           // 1.5: safe, a cool band above 1
+      {500.0, 10, {0, 0, 255}},  // 5: more than twice as safe, blue, in the open top band
   };
+  auto warm = [](Rgb c) { return c.r == 255 && c.b == 0 && c.g <= 160; };
   for (const Case& c : cases) {
-    FerDispSettings settings = Colour(FerQtyStress, 1);
+    FerDispSettings settings = Colour(FerQtyStress, 1, c.intervals);
     FerColorSetting color = settings.GetColorSettings();
     color.UseFactorOfSafety(1);
     color.SetFactorOfSafetyValue(c.allowable);
     settings.SetColorSettings(color);
     const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight);
-    ASSERT_GE(picture.legend.edges.size(), 3u);
-    const int count = static_cast<int>(picture.legend.edges.size()) - 1;
+    const FerLegend& legend = picture.legend;
+    ASSERT_GE(legend.edges.size(), 3u);
+    const int count = static_cast<int>(legend.edges.size()) - 1;
     EXPECT_EQ(count % 2, 0) << "1 is a band edge";
-    EXPECT_DOUBLE_EQ(picture.legend.edges.front(), 0.0);
-    EXPECT_DOUBLE_EQ(picture.legend.edges.back(), 2.0);
-    EXPECT_DOUBLE_EQ(picture.legend.edges[static_cast<std::size_t>(count / 2)], 1.0);
+    EXPECT_DOUBLE_EQ(legend.edges.front(), 0.0);
+    EXPECT_DOUBLE_EQ(legend.edges.back(), 2.0);
+    EXPECT_DOUBLE_EQ(legend.edges[static_cast<std::size_t>(count / 2)], 1.0);
     const double factor = c.allowable / 100.0;
-    EXPECT_DOUBLE_EQ(picture.legend.minimum, factor) << "the legend names the data's factor";
-    const std::vector<Rgb> spectrum = FerBandColors(0, count);
+    EXPECT_DOUBLE_EQ(legend.minimum, factor) << "the legend names the data's factor";
+    const std::vector<Rgb> colours = FerLegendColors(legend, 0, count);
+    for (int b = 0; b < count; ++b) {
+      const Rgb band = colours[static_cast<std::size_t>(b)];
+      if (b < count / 2) {
+        EXPECT_TRUE(warm(band)) << "band " << b << " below 1: " << int(band.r) << "," << int(band.g) << ","
+                                << int(band.b);
+      } else {
+        EXPECT_EQ(band.r, 0) << "band " << b << " above 1 has no warm colour";
+      }
+      if (b > 0) {
+        EXPECT_NE(band, colours[static_cast<std::size_t>(b - 1)]) << "bands " << b - 1 << " and " << b;
+      }
+    }
     const int band = std::clamp(static_cast<int>(std::floor(factor / 2.0 * count)), 0, count - 1);
-    const Rgb banded = spectrum[static_cast<std::size_t>(count - 1 - band)];
     const Rgb drawn = At(picture, Pixel(picture, 0.5, 0.5, 1.0));
-    EXPECT_EQ(drawn, banded) << c.allowable;
+    EXPECT_EQ(drawn, colours[static_cast<std::size_t>(band)]) << c.allowable;
+    EXPECT_EQ(warm(drawn), factor < 1.0) << c.allowable;
     if (c.colour != Rgb{}) {
       EXPECT_EQ(drawn, c.colour) << c.allowable;
     }
-    if (factor > 1.0) {
-      EXPECT_EQ(drawn.r, 0) << "no warm colour on a safe part";
-    }
+    // The legend's text: the top edge is open only when the data reach beyond 2.
+    std::string bands;
+    for (const std::string& line : picture.Describe())
+      if (line.rfind("Bands:", 0) == 0) bands = line;
+    const bool open = factor > 2.0;
+    EXPECT_EQ(bands.find(" 2 and above") != std::string::npos, open) << bands;
+    EXPECT_EQ(legend.EdgeLabel(legend.edges.size() - 1), open ? "2 and above" : "2") << c.allowable;
+    EXPECT_EQ(legend.EdgeLabel(0), "0") << "no factor lies below 0";
   }
 }
 

@@ -590,7 +590,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     results_.SetExitMessage(CaeString(exitMessage_));
     results_.SetFileName(CaeString(history_));
     results_.SetInitialized(1);
-    Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_);
+    // Its own line: what the command line prints next (a script's next line) starts a new one.
+    Print("\nShape optimization " + std::string(results_.Name().Str()) + " ended: " + exitMessage_ + "\n");
   }
 
   // The bodies the live meshes lie on, as the part is now; empty when one has none.

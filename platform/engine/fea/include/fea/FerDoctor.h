@@ -6,7 +6,9 @@
 // settings (without redrawing until FerState::UpdateImage): the error by node banded at the
 // allowed error, the factor of safety against yield, the frequency or buckling mode that decides
 // the test on the deformed shape, the temperature on the allowed range. ResetDisplay puts back
-// the settings the display had when the doctor was made.
+// the settings the display had when the doctor was made. The error picture's two bands stand in
+// for the user's band count only while it is the doctor's picture: the doctor's next picture of
+// another kind, ResetDisplay and EndPictures give the count back.
 //
 // Analysis types are the result set's (0 stress, 1 vibration, 2 buckling, 3 heat transfer);
 // values are native (stress Pa, frequency Hz, temperature K).
@@ -67,6 +69,9 @@ class FerDoctor {
   int QuantityType() const;
   // Puts back the display settings of when the doctor was made, and redraws.
   void ResetDisplay();
+  // The doctor's session is over: the display gets back the band count an error picture took
+  // the place of (unless the user chose another meanwhile), and redraws if it changed.
+  static void EndPictures();
 
   // What the tests do not judge, answered on request.
   // The worst shape over the set's mesh (largest aspect ratio, smallest scaled Jacobian, largest

@@ -102,7 +102,11 @@ class FerReport {
   CaeString WithUnit(double value, CaeUnitType type);
   void MeshSection(std::vector<CaeTextLine>& lines, const FerResultSet* set);
   void DetailsSection(std::vector<CaeTextLine>& lines, const FerResultSet* set, const std::string& path);
-  void ComponentRanges(std::vector<CaeTextLine>& lines, const FerResultSet& set, const FerResult& result, int subset);
+  // Each component's smallest and largest value at `subset`, in `unit` (CaeUtNone: bare numbers).
+  void ComponentRanges(std::vector<CaeTextLine>& lines, const FerResultSet& set, const FerResult& result, int subset,
+                       CaeUnitType unit);
+  // "Mode 2: 12.5 Hz": the subset's name, its number (0-based `subset`) and its value.
+  CaeString SubSetLabel(const FerResultSet& set, int subset);
   void AddPicture(std::vector<CaeTextLine>& lines, const FerResult& result, const std::string& path);
 
   CaeString title_, engineer_, company_, client_, notes_;

@@ -154,6 +154,11 @@ class FerState {
   FerResultSet* KeepResultSet(std::unique_ptr<FerResultSet> set);
   FerResultSet* KeptResultSet() const { return kept_.get(); }
 
+  // The band count the design doctor's two-band error picture took the place of; 0 when none is
+  // held. FerDoctor holds it and gives it back.
+  int DoctorHeldBands() const { return doctorHeldBands_; }
+  void SetDoctorHeldBands(int count) { doctorHeldBands_ = count; }
+
   // The animation state machine. Go returns at once: the current display animates on its own,
   // calling AnimateTick for each frame. Step moves one frame either way within the frame count of
   // the animation settings (and stops a running animation); Stop keeps the frame shown; Done
@@ -207,6 +212,7 @@ class FerState {
  private:
   CaeFerInterface* interface_ = nullptr;
   std::unique_ptr<FerResultSet> kept_;
+  int doctorHeldBands_ = 0;
   int animInitialized_ = 0;
   int animating_ = 0;
   int fullCycle_ = 0;

@@ -32,6 +32,32 @@ constexpr int kRangeMinMax = 2;
 
 int Status(bool passed) { return passed ? kPassed : kFailed; }
 
+bool IsErrorPicture(const FerColorSetting& color) {
+  return color.GetResult() == FerQtyErrorEstimate && color.GetNumberIntervals() == kErrorBands;
+}
+
+// Gives the display's colours back the band count the error picture held; false when there was
+// none to give (none held, or the user has chosen another count since).
+bool GiveBackBands(FerState& state, FerDispSettings& settings) {
+  const int held = state.DoctorHeldBands();
+  state.SetDoctorHeldBands(0);
+  FerColorSetting color = settings.GetColorSettings();
+  if (held <= 0 || color.GetNumberIntervals() != kErrorBands) return false;
+  color.SetNumberIntervals(held);
+  settings.SetColorSettings(color);
+  return true;
+}
+
+// After a picture of the doctor's: an error picture holds the count it replaced (an error picture
+// after another keeps the first one's), any other gives it back.
+void KeepUsersBands(FerState& state, int before, FerDispSettings& settings) {
+  if (!IsErrorPicture(settings.GetColorSettings())) {
+    GiveBackBands(state, settings);
+    return;
+  }
+  if (before != kErrorBands || state.DoctorHeldBands() <= 0) state.SetDoctorHeldBands(before);
+}
+
 CaeMaterial* MaterialOf(AnlSubModel* sub) { return sub ? sub->GetMaterial() : nullptr; }
 
 // The yield of a material: its first row's (the rows' order is the material's); 0 without rows.
@@ -108,7 +134,9 @@ void FerDoctor::Show(Change change) {
   if (!display) return;
   settings.SetResultSet(set_->Name());
   settings.SetResultSubSet(1);
+  const int bandsBefore = settings.GetColorSettings().GetNumberIntervals();
   change(settings);
+  KeepUsersBands(*state, bandsBefore, settings);
   view->SetFerSettings(display, settings);
   // The finding is drawn at once: the window may be shown (or pictured) before anything else redraws it.
   state->UpdateImage();
@@ -122,7 +150,25 @@ void FerDoctor::ResetDisplay() {
   FerDispSettings current;
   view->GetFerSettings(display, current);
   if (!display) return;
-  view->SetFerSettings(display, saved_);
+  FerDispSettings restored = saved_;
+  GiveBackBands(*state, restored);
+  view->SetFerSettings(display, restored);
+  state->UpdateImage();
+}
+
+void FerDoctor::EndPictures() {
+  FerState* state = FerState::GetState();
+  CaeFerInterface* view = state ? state->GetInterface() : nullptr;
+  if (!view) return;
+  FerDisplay* display = nullptr;
+  FerDispSettings settings;
+  view->GetFerSettings(display, settings);
+  if (!display) {
+    state->SetDoctorHeldBands(0);
+    return;
+  }
+  if (!GiveBackBands(*state, settings)) return;
+  view->SetFerSettings(display, settings);
   state->UpdateImage();
 }
 

@@ -196,13 +196,16 @@ void FerReport::BuildModelSection(std::vector<CaeTextLine>& lines, const FerResu
   if (AnlModel* model = CurrentModel()) Labelled(lines, "Simulation model", model->Name());
   Labelled(lines, "Result set", set->Name());
   Labelled(lines, "Analysis", set->AnalTypeName());
-  for (int i = 0; i < set->NumSubSets(); ++i) {
-    const CaeString name = set->SubSetName().IsEmpty() ? CaeString("Subset") : set->SubSetName();
-    CaeString unit = GetUnitString(set->SubSetUnits());
-    lines.push_back(Line(CaeString::Format("%s %d: ", name.Text(), i + 1) +
-                         GetOutputStringForValue(set->GetSubSet(i)->GetValue(), set->SubSetUnits()) +
-                         (unit.IsEmpty() ? CaeString() : CaeString(" ") + unit)));
-  }
+  for (int i = 0; i < set->NumSubSets(); ++i) lines.push_back(Line(SubSetLabel(*set, i)));
+}
+
+CaeString FerReport::SubSetLabel(const FerResultSet& set, int subset) {
+  const CaeString name = set.SubSetName().IsEmpty() ? CaeString("Subset") : set.SubSetName();
+  const FerResultSubSet* sub = set.GetSubSet(subset);
+  const CaeString unit = GetUnitString(set.SubSetUnits());
+  return CaeString::Format("%s %d: ", name.Text(), subset + 1) +
+         GetOutputStringForValue(sub ? sub->GetValue() : 0.0, set.SubSetUnits()) +
+         (unit.IsEmpty() ? CaeString() : CaeString(" ") + unit);
 }
 
 void FerReport::MaterialSection(std::vector<CaeTextLine>& lines) {
@@ -323,7 +326,7 @@ void FerReport::MeshSection(std::vector<CaeTextLine>& lines, const FerResultSet*
 }
 
 void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResultSet& set, const FerResult& result,
-                                int subset) {
+                                int subset, CaeUnitType unit) {
   if (subset >= result.NumNodalSubsets()) {
     lines.push_back(Line(CaeString("No values.")));
     return;
@@ -356,9 +359,8 @@ void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResult
     const std::size_t low = extremes.lowRow[static_cast<std::size_t>(c)];
     const std::size_t high = extremes.highRow[static_cast<std::size_t>(c)];
     if (low >= ids.size()) continue;
-    lines.push_back(Line(result.CompName(c) + ": minimum " + WithUnit(values[low * components + c], result.UnitType()) +
-                         place(low) + ", maximum " + WithUnit(values[high * components + c], result.UnitType()) +
-                         place(high)));
+    lines.push_back(Line(result.CompName(c) + ": minimum " + WithUnit(values[low * components + c], unit) + place(low) +
+                         ", maximum " + WithUnit(values[high * components + c], unit) + place(high)));
   }
 }
 
@@ -409,11 +411,19 @@ void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultS
       lines.push_back(Line(CaeString::Format("Quantity %d: no results of this quantity.", type)));
       continue;
     }
+    const int shown = std::min(subset, std::max(0, result->NumNodalSubsets() - 1));
+    // A mode shape is scaled by the solver (to unit modal mass, or a largest value of 1 for a
+    // buckled shape), not a displacement the part makes: it has no length unit, and it is the
+    // shape of one mode.
+    const bool modeShape = set->IsModal() && result->QuantityType() == FerQtyDisplacement;
     CaeString text = result->Name();
-    const CaeString unit = GetUnitString(*result);
-    if (!unit.IsEmpty()) text += CaeString(" (") + unit + ")";
+    if (modeShape) {
+      text = CaeString("Mode shape (normalised) of ") + SubSetLabel(*set, shown);
+    } else if (const CaeString unit = GetUnitString(*result); !unit.IsEmpty()) {
+      text += CaeString(" (") + unit + ")";
+    }
     lines.push_back(Line(text));
-    ComponentRanges(lines, *set, *result, std::min(subset, std::max(0, result->NumNodalSubsets() - 1)));
+    ComponentRanges(lines, *set, *result, shown, modeShape ? CaeUtNone : result->UnitType());
     AddPicture(lines, *result, path);
   }
 }

@@ -59,7 +59,14 @@ struct FerLegend {
   bool byValue = false;  // colour by value: a continuous ramp from minimum to maximum
   double minimum = 0.0, maximum = 0.0;
   std::vector<double> edges;  // band edges from the minimum up, one more than there are bands
-  bool lowIsWarm = false;     // the colours run from red at the lowest band (factors of safety)
+  // Values beyond the band range take the end bands: the end labels say "and below"/"and above".
+  bool openBelow = false, openAbove = false;
+  // Factors of safety: red at the lowest band; with the spectrum, every band that holds values
+  // below 1 is warm (red to orange) and every band above 1 cool (green to blue).
+  bool lowIsWarm = false;
+
+  // The label of band edge i ("2", or "2 and above" at an open top).
+  std::string EdgeLabel(std::size_t i) const;
 };
 
 // A symbol drawn: an arrow from `at` to `tip` (model coordinates, deformed), or a mark at `at`
@@ -96,7 +103,8 @@ kestrum::raster::Rgb FerColorRgb(int code);
 
 // The band colours of a colour style (0 red-blue, 1 white-blue, 2 grey, 3 black-white), lowest first.
 std::vector<kestrum::raster::Rgb> FerBandColors(int style, int count);
-// The band colours a legend is drawn in: FerBandColors, lowest band red when the legend says so.
+// The band colours a legend is drawn in: FerBandColors, or the factor-of-safety colours when the
+// legend says so (with the spectrum and its edges, warm below 1 and cool above; else turned round).
 std::vector<kestrum::raster::Rgb> FerLegendColors(const FerLegend& legend, int style, int count);
 
 // Renders the view. `set` is the displayed set (null: `missingName` says which set is gone, or

@@ -780,9 +780,12 @@ class ResultTemperatureTest : public AttSheetTest {
     set.AddResult(result);
     AnlControl::GetCurrent()->SetCurrentResultSet(&set);
   }
+  // The temperatures from the results, against a reference typed as a designer would (the field
+  // starts at 0, which lies at absolute zero in kelvin and is refused).
   static void FromResults(CWnd& w) {
     Uncheck(w, IDC_LOAD_CONSTANT_TEMP);
     Check(w, IDC_LOAD_RESULTS_TEMP);
+    Type(w, IDC_LOAD_REF_TEMP, "293.15");
   }
   FerResultSet set{CaeString("Heat")};
 };

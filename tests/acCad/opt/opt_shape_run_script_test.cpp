@@ -141,8 +141,13 @@ TEST(OptShapeRunScript, TheClosingLineOfARunEndsItsLine) {
   const ProgramRun r =
       runHostScript(dir, PlateStudy() + kShortSubmit + "CAEP_EXPLORER\n@wait\n@wait 0\n@menu Close\nQUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(std::regex_search(r.output, std::regex("\nShape optimization OptResults1 ended: [^\n]+\n@wait 0\n")))
+  // The run ends while one of the lines after the submission waits: whichever comes next is echoed
+  // on a line of its own.
+  std::smatch ended;
+  ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("\nShape optimization OptResults1 ended: ([^\n]+)\n")))
       << r.output;
+  EXPECT_EQ(ended[1].str().find('@'), std::string::npos) << ended[1].str();
+  EXPECT_EQ(ended[1].str().find("Command:"), std::string::npos) << ended[1].str();
 }
 
 // The study tool's run of the same problem: the shipped least-mass study with the add-in's mesh size.

@@ -363,6 +363,9 @@ class ResourceParser {
   void pictureLine(const std::vector<Token>& tokens) {
     bool isIcon = tokens[0].text == "ICON";
     const Token& idToken = at(tokens, 1, "the picture id");
+    // '#' starts the keys of numbered pictures: a name starting with it would be read as a number.
+    if (idToken.quoted && !idToken.text.empty() && idToken.text[0] == '#')
+      fail("a picture name cannot start with '#': \"" + idToken.text + "\"");
     std::string key = idToken.quoted ? idToken.text : pictureKey(static_cast<UINT>(number(idToken)));
     auto& table = isIcon ? module_.icons_ : module_.bitmaps_;
     if (table.count(key)) fail(tokens[0].text + " " + key + " is defined twice");

@@ -44,6 +44,8 @@ const SourceErrorCase kSourceErrors[] = {
     {"UnknownControlKind", "DIALOG 5 \"D\"\n  KNOB 7 \"\" 0 0 1 1\nEND\n", 2, "unknown control kind 'KNOB'"},
     {"MessageTwice", "MESSAGE 0xC0000FA2 \"a\"\nMESSAGE 3221229474 \"b\"\n", 2, "message 0xc0000fa2 is defined twice"},
     {"PictureWithoutSize", "BITMAP 4\n", 1, "a picture needs a SIZE"},
+    // '#' starts the keys of numbered pictures: such a name was written back as a number.
+    {"PictureNamedLikeANumber", "BITMAP \"#59.x\" SIZE 1 1\n", 1, "a picture name cannot start with '#': \"#59.x\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceSourceErrors, ::testing::ValuesIn(kSourceErrors),

@@ -44,6 +44,9 @@ const SourceErrorCase kSourceErrors[] = {
     {"UnknownControlKind", "DIALOG 5 \"D\"\n  KNOB 7 \"\" 0 0 1 1\nEND\n", 2, "unknown control kind 'KNOB'"},
     {"MessageTwice", "MESSAGE 0xC0000FA2 \"a\"\nMESSAGE 3221229474 \"b\"\n", 2, "message 0xc0000fa2 is defined twice"},
     {"PictureWithoutSize", "BITMAP 4\n", 1, "a picture needs a SIZE"},
+    {"ControlNameANumber", "DIALOG 5 \"D\"\n  EDITTEXT 7 \"\" 0 0 1 1 0 NAME 12\nEND\n", 2,
+     "a control's NAME needs a bare word"},
+    {"ControlNameMissing", "DIALOG 5 \"D\"\n  EDITTEXT 7 \"\" 0 0 1 1 0 NAME\nEND\n", 2, "missing the control's name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceSourceErrors, ::testing::ValuesIn(kSourceErrors),
@@ -83,6 +86,12 @@ TEST(ResourceModule, SerializedFormParsesToTheSameModule) {
   ASSERT_EQ(dialog->controls.size(), 2u);
   EXPECT_EQ(dialog->controls[0].id, 1000);
   EXPECT_EQ(dialog->controls[0].style, DWORD{CBS_DROPDOWNLIST | WS_VSCROLL});
+  // The names the source gave the ids stay, also in the bytes of the dialog resource alone.
+  EXPECT_EQ(dialog->controls[0].name, "IDC_UNITS");
+  EXPECT_EQ(dialog->controls[1].name, "IDOK");
+  const mfc::DialogTemplate alone = mfc::parseDialogTemplate(mfc::serializeDialog(*dialog));
+  EXPECT_EQ(alone.controls[0].id, 1000);
+  EXPECT_EQ(alone.controls[0].name, "IDC_UNITS");
   EXPECT_EQ(again.menu(304)->items[0].children[0].flags, UINT{MF_GRAYED});
   EXPECT_NE(again.bitmap("NEWU"), nullptr);
   EXPECT_NE(again.icon(mfc::pictureKey(152)), nullptr);

@@ -114,9 +114,10 @@ TEST(WizardAnalyzeScript, TheElementSizePageOffersASizeDrawnFromThePart) {
   ASSERT_NE(page, std::string::npos) << run.output;
   const std::string shown = run.output.substr(page, run.output.find("Command:", page) - page);
   // The slider's nearest step to the estimate.
-  const std::size_t edit = shown.find("edit 1593 IDC_AMG_ELEM_SIZE \"");
+  const std::string sizeEdit = "edit 1593 IDC_AMG_ELEM_SIZE \"";
+  const std::size_t edit = shown.find(sizeEdit);
   ASSERT_NE(edit, std::string::npos) << shown;
-  EXPECT_NEAR(std::stod(shown.substr(edit + 11)), 10.0, 0.1) << shown;
+  EXPECT_NEAR(std::stod(shown.substr(edit + sizeEdit.size())), 10.0, 0.1) << shown;
   EXPECT_NE(shown.find("static 1121 IDC_AMG_SIZE_MIN \"1.00\""), std::string::npos) << shown;
   EXPECT_NE(shown.find("static 1120 IDC_AMG_SIZE_MAX \"50.00\""), std::string::npos) << shown;
 }

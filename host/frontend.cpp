@@ -82,6 +82,8 @@ void FrontEnd::install() {
   driver_->setFallbackWindow(cadhost::currentBrowserTabWindow);
   driver_->setPendingWork(cadhost::pendingWork);
   driver_->setDrawingCopier(cadhost::copyCurrentDrawing);
+  // An "@" line that was reported and ignored fails the script, as a refused command does.
+  driver_->setFailedLineSink([](const mfc::ActionLine& line) { cadhost::noteFailedLine(line.text, line.number); });
   cadhost::addFrontEndCommands();
   installed_ = true;
 }
@@ -92,6 +94,7 @@ void FrontEnd::uninstall() {
   driver_->setFallbackWindow(nullptr);
   driver_->setPendingWork(nullptr);
   driver_->setDrawingCopier(nullptr);
+  driver_->setFailedLineSink(nullptr);
   cadhost::setInputSource(nullptr);
   cadhost::setLineNumberSource(nullptr);
   mfc::setLogSink(nullptr);

@@ -100,7 +100,7 @@ TEST(DoctorScript, ACoarsePlateFailsTheErrorTestAndRefineLeadsToTheNextSolve) {
   EXPECT_GT(std::stod(run.output.substr(at + failed.size())), 10.0);
   EXPECT_NE(run.output.find("acceptable target value of 10 %"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("dialog \"Design Doctor Diagnosis - Meshing Error\""), std::string::npos);
-  EXPECT_NE(run.output.find("static 1623 \"PlateJob2\""), std::string::npos)
+  EXPECT_NE(run.output.find("static 1623 IDC_DOC_SUBJECT \"PlateJob2\""), std::string::npos)
       << "the refined model's new job is the next subject" << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
 }
@@ -112,7 +112,7 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
   const ProgramRun run = runHostScript(dir, ShippedScript("doctor_refine.scr"));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::vector<double> errors = NumbersAfter(run.output, "The maximum computed error is ([0-9.]+) %");
-  const std::vector<double> nodes = NumbersAfter(run.output, "static 1688 \"([0-9]+)\"");
+  const std::vector<double> nodes = NumbersAfter(run.output, "static 1688 IDC_MESH_NODES \"([0-9]+)\"");
   ASSERT_GE(errors.size(), 3u) << run.output;
   ASSERT_EQ(nodes.size(), errors.size() - 1) << "a node count before each doctor run but the reopened one";
   EXPECT_GT(errors.front(), 10.0);
@@ -218,7 +218,7 @@ TEST(DoctorScript, TheYieldDemoFailsYieldAndSafetyPassesWithAnEditedYieldAndUndo
   ASSERT_EQ(high.size(), 1u) << run.output;
   EXPECT_LT(low[0], 1.0);
   EXPECT_NEAR(high[0], low[0] * 900.0 / 275.0, 1e-5 * high[0]) << "the factor is proportional to the yield";
-  const std::vector<double> yields = NumbersAfter(run.output, "edit 1580 \"([0-9.]+)\"");
+  const std::vector<double> yields = NumbersAfter(run.output, "edit 1580 IDC_DOC_YIELD \"([0-9.]+)\"");
   EXPECT_EQ(yields, (std::vector<double>{900.0, 275.0, 275.0, 900.0}))
       << "the edited yield is kept, U restores S275's, and each survives SAVEAS/OPEN";
   // S275's rows in data/zq_fea.mat, in MPa: k_y lowers the yield above 400 C.
@@ -287,7 +287,8 @@ TEST(DoctorScript, RefusedParametersKeepThePageAndChangeNothing) {
     EXPECT_EQ(runs[i].find("page 139 \"Design Doctor Results\"\n"), std::string::npos) << "no test ran";
   }
   const std::string& after = runs.back();
-  for (const char* field : {"edit 1592 \"10\"", "edit 1580 \"275.00000\"", "edit 1659 \"1.0000000\""})
+  for (const char* field : {"edit 1592 IDC_DOC_MAX_ERROR \"10\"", "edit 1580 IDC_DOC_YIELD \"275.00000\"",
+                            "edit 1659 IDC_DOC_MINIMUM \"1.0000000\""})
     EXPECT_NE(after.find(field), std::string::npos) << field << after;
 }
 

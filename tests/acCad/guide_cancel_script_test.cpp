@@ -78,7 +78,7 @@ std::string GuideWindow(Before setup) {
 // The marks of the first guide tab strip printed after position `from` (the tab that is active,
 // starred, may differ).
 std::string MarksAfter(const std::string& out, std::size_t from) {
-  const std::size_t at = out.find("tab 12320 \"\" [Introduction", from);
+  const std::size_t at = out.find("tab 12320 IDC_SHEET_TABS \"\" [Introduction", from);
   if (at == std::string::npos) return std::string();
   std::string tabs = out.substr(at, out.find('\n', at) - at);
   std::erase(tabs, '*');
@@ -213,7 +213,7 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
     ASSERT_FALSE(before.empty()) << out;
     const std::size_t opened = out.find("Command: SAVEAS before.dwg");
     ASSERT_NE(opened, std::string::npos) << out;
-    const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", opened));
+    const std::string marks = MarksAfter(out, out.rfind("tab 12320 IDC_SHEET_TABS \"\" [Introduction", opened));
     EXPECT_NE(marks, "");
     for (std::size_t i = 0; i < names.size(); ++i) {
       SCOPED_TRACE(names[i]);
@@ -221,7 +221,8 @@ TEST(GuideCancelScript, CancelOnAnyPageOfAStepWizardChangesNothing) {
       EXPECT_TRUE(before == kestrum::test::readFile(dir / saved)) << "the saved drawing changed";
       const std::size_t left = out.find("Command: SAVEAS " + saved);
       ASSERT_NE(left, std::string::npos) << out;
-      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 IDC_SHEET_TABS \"\" [Introduction", left)), marks)
+          << "the marks stay";
     }
   }
 }
@@ -288,9 +289,10 @@ TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
       const std::size_t start = out.find("Command: SAVEAS opened.dwg");
       const std::size_t left = out.find("Command: SAVEAS after.dwg");
       ASSERT_NE(left, std::string::npos) << out;
-      const std::string marks = MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", start));
+      const std::string marks = MarksAfter(out, out.rfind("tab 12320 IDC_SHEET_TABS \"\" [Introduction", start));
       EXPECT_NE(marks, "");
-      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 \"\" [Introduction", left)), marks) << "the marks stay";
+      EXPECT_EQ(MarksAfter(out, out.rfind("tab 12320 IDC_SHEET_TABS \"\" [Introduction", left)), marks)
+          << "the marks stay";
     }
   }
 }

@@ -96,14 +96,16 @@ TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAnd
   const std::size_t opened = out.find("Command: CAEP_STRESS_WIZARD");
   ASSERT_NE(opened, std::string::npos) << out;
   EXPECT_EQ(TabsAfter(out, opened),
-            "tab 12320 \"\" [*Introduction|1. Problem Definition|2. Units|3. Loads|4. Restraints|5. Mating Relations|"
+            "tab 12320 IDC_SHEET_TABS \"\" [*Introduction|1. Problem Definition|2. Units|3. Loads|4. Restraints|5. "
+            "Mating Relations|"
             "6. Analyze|7. Results Processing]");
   const int full = GuideHeightAfter(out, opened);
   EXPECT_GT(full, 100);
 
   const std::size_t stepped = out.find("Command: @show", out.find("Command: @click IDC_GUIDE_DEFINE", opened));
   EXPECT_EQ(TabsAfter(out, stepped),
-            "tab 12320 \"\" [Introduction (image 0)|1. Problem Definition (image 1)|*2. Units|3. Loads|4. Restraints|"
+            "tab 12320 IDC_SHEET_TABS \"\" [Introduction (image 0)|1. Problem Definition (image 1)|*2. Units|3. "
+            "Loads|4. Restraints|"
             "5. Mating Relations|6. Analyze|7. Results Processing]")
       << "the model made marks its step and the guide moves on";
 
@@ -226,7 +228,8 @@ TEST(GuideScript, WhileChangeViewIsPendingACommandIsRefusedAndThePromptsOkResume
   const std::size_t resumed = out.find("Command: @click IDOK", nextCommand);
   const std::size_t page = out.find("page 119 \"How Loads are Applied\"\n", resumed);
   ASSERT_NE(page, std::string::npos) << out.substr(resumed, 1200);
-  EXPECT_NE(out.find("radio 1058 \"&Edge\" checked", page), std::string::npos) << out.substr(page, 600);
+  EXPECT_NE(out.find("radio 1058 IDC_LW_GEOM_EDGE \"&Edge\" checked", page), std::string::npos)
+      << out.substr(page, 600);
 
   const std::size_t guide = out.find("Command: @show", out.find("@window \"Stress Wizard\"", page));
   EXPECT_NE(TabsAfter(out, guide).find("3. Loads (image 3)"), std::string::npos) << TabsAfter(out, guide);
@@ -260,9 +263,10 @@ TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsSte
   const std::size_t vibration = out.find("Command: CAEP_VIB_WIZARD", current);
   ASSERT_NE(vibration, std::string::npos) << out;
   EXPECT_NE(out.find("dialog \"Vibration Wizard\"", vibration), std::string::npos) << out.substr(vibration, 600);
-  EXPECT_EQ(TabsAfter(out, vibration),
-            "tab 12320 \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. Restraints|"
-            "4. Mating Relations|5. Analyze|6. Results Processing]");
+  EXPECT_EQ(
+      TabsAfter(out, vibration),
+      "tab 12320 IDC_SHEET_TABS \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. Restraints|"
+      "4. Mating Relations|5. Analyze|6. Results Processing]");
   const std::size_t closed = out.find("dialog 234", vibration);
   ASSERT_NE(closed, std::string::npos) << out;
   const std::size_t closedEnd = out.find("Command:", closed);
@@ -272,7 +276,8 @@ TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsSte
   const std::size_t back = out.find("Command: CAEP_STRESS_WIZARD", closed);
   ASSERT_NE(back, std::string::npos) << out;
   EXPECT_EQ(TabsAfter(out, back),
-            "tab 12320 \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. Loads|4. Restraints|"
+            "tab 12320 IDC_SHEET_TABS \"\" [*Introduction (image 0)|1. Problem Definition (image 1)|2. Units|3. "
+            "Loads|4. Restraints|"
             "5. Mating Relations|6. Analyze|7. Results Processing]")
       << "step 3 is clear";
 }

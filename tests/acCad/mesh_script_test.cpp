@@ -115,7 +115,7 @@ TEST(MeshScript, ChangeViewAndThePromptsOkBringTheSameSheetBack) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::size_t back = run.output.find("page 310 \"Elements\"");
   ASSERT_NE(back, std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("edit 1674 \"Kept\"", back), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("edit 1674 IDC_MESH_NAME \"Kept\"", back), std::string::npos) << run.output;
   // OK on the sheet brought back makes the mesh.
   EXPECT_NE(run.output.find("Generated ", back), std::string::npos) << run.output;
 }

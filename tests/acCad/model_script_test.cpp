@@ -48,24 +48,25 @@ TEST(ModelScript, TheModelItsSetsAndUnitAreKeptAndACreatedModelIsUndone) {
   ASSERT_EQ(shown.size(), 4u) << run.output;
 
   // A new drawing: the proposed model under New with stress, and the unit row.
-  EXPECT_TRUE(has(shown[0], "edit 1101 \"Drawing1_Model\" focus")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "radio 1103 \"&New\" checked")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "radio 1112 \"&Stress\" checked")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "combo 1117 \"meter\" [*meter|centimeter|millimeter|inch|foot]")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1101 IDC_MODEL_NAME \"Drawing1_Model\" focus")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "radio 1103 IDC_MODEL_NEW \"&New\" checked")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "radio 1112 IDC_TYPE_STRESS \"&Stress\" checked")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "combo 1117 IDC_MODEL_UNIT \"meter\" [*meter|centimeter|millimeter|inch|foot]"))
+      << shown[0];
 
   // Reopened: the buckling model and its sets are current; the unit is chosen, so no unit row.
-  EXPECT_TRUE(has(shown[1], "combo 1100 \"Drawing1_Model\" [*Drawing1_Model]")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "combo 1104 \"Drawing1_LS\" [*Drawing1_LS]")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "combo 1108 \"Drawing1_RS\" [*Drawing1_RS]")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "radio 1114 \"&Buckling\" checked")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "combo 1117 \"\" [] hidden")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1100 IDC_MODEL_LIST \"Drawing1_Model\" [*Drawing1_Model]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1104 IDC_LOAD_SET_LIST \"Drawing1_LS\" [*Drawing1_LS]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1108 IDC_RESTRAINT_SET_LIST \"Drawing1_RS\" [*Drawing1_RS]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "radio 1114 IDC_TYPE_BUCKLING \"&Buckling\" checked")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1117 IDC_MODEL_UNIT \"\" [] hidden")) << shown[1];
 
   // The second model, taken back by U and brought again by REDO, is current; undoing its command
   // makes the first current again.
-  EXPECT_TRUE(has(shown[2], "combo 1100 \"Second\" [Drawing1_Model|*Second]")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "radio 1115 \"Heat &Transfer\" checked")) << shown[2];
-  EXPECT_TRUE(has(shown[3], "combo 1100 \"Drawing1_Model\" [*Drawing1_Model]")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "radio 1114 \"&Buckling\" checked")) << shown[3];
+  EXPECT_TRUE(has(shown[2], "combo 1100 IDC_MODEL_LIST \"Second\" [Drawing1_Model|*Second]")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "radio 1115 IDC_TYPE_HEAT \"Heat &Transfer\" checked")) << shown[2];
+  EXPECT_TRUE(has(shown[3], "combo 1100 IDC_MODEL_LIST \"Drawing1_Model\" [*Drawing1_Model]")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "radio 1114 IDC_TYPE_BUCKLING \"&Buckling\" checked")) << shown[3];
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
 }
 
@@ -106,7 +107,7 @@ TEST(ModelScript, ALengthUnitLeftUnchosenIsTakenWithAWarning) {
     // The unit is chosen either way: the dialog opens without its unit row.
     const std::vector<std::string> shown = shownWindows(run.output);
     ASSERT_FALSE(shown.empty()) << run.output;
-    EXPECT_TRUE(has(shown.back(), "combo 1117 \"\" [] hidden")) << shown.back();
+    EXPECT_TRUE(has(shown.back(), "combo 1117 IDC_MODEL_UNIT \"\" [] hidden")) << shown.back();
     EXPECT_EQ(kestrum::test::countOf(run.output, "Warning: the length unit was not chosen, so it is meter"),
               row.warned ? 1 : 0)
         << run.output;

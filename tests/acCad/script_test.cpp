@@ -80,4 +80,80 @@ TEST(AddInScript, TwoDrawingsOpenedSwitchedSavedAndClosed) {
   EXPECT_EQ(run.output.find("ERROR: AddressSanitizer"), std::string::npos) << run.output;
 }
 
+// Every "@" line that is refused or ignored is a failed line: the script goes on, its exit status
+// is 1 and the closing report lists the line with its number, as for a refused command.
+TEST(AddInScript, AnIgnoredActionLineFailsTheScript) {
+  struct Case {
+    const char* name;
+    const char* lines;  // after the add-in is loaded; the failing line is the one marked "<<"
+    const char* failing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown action", "CAEP_ABOUT\n<<@frobnicate IDOK\n@click IDOK\n", "@frobnicate IDOK",
+       "unknown action '@frobnicate'"},
+      {"no control id", "CAEP_ABOUT\n<<@click\n@click IDOK\n", "@click", "@click needs a control id"},
+      {"unknown control name", "CAEP_ABOUT\n<<@click IDC_NO_SUCH_CONTROL\n@click IDOK\n", "@click IDC_NO_SUCH_CONTROL",
+       "unknown control id 'IDC_NO_SUCH_CONTROL'"},
+      {"a named control the window lacks", "CAEP_ABOUT\n<<@set IDC_MODES_COUNT 5\n@click IDOK\n",
+       "@set IDC_MODES_COUNT 5", "the window has no control IDC_MODES_COUNT (1384); ignored"},
+      {"@show of a control the window lacks", "CAEP_ABOUT\n<<@show IDC_MODES_COUNT\n@click IDOK\n",
+       "@show IDC_MODES_COUNT", "the window has no control IDC_MODES_COUNT (1384)"},
+      {"a hidden control",
+       "PART plate_with_hole\nCAEP_MODEL\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+       "CAEP_MODEL\n<<@select IDC_MODEL_UNIT meter\n@click IDCANCEL\n",
+       "@select IDC_MODEL_UNIT meter", "control IDC_MODEL_UNIT (1117) is hidden; ignored"},
+      {"no window waiting", "CLOSE\n<<@click IDOK\nNEW\n", "@click IDOK", "no window is waiting; ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = arxLoadLines();
+    std::string lines = c.lines;
+    const std::size_t mark = lines.find("<<");
+    ASSERT_NE(mark, std::string::npos);
+    lines.erase(mark, 2);
+    const int number = countOf(before + lines.substr(0, mark), "\n") + 1;
+    TempDir dir;
+    const ProgramRun run = runHostScript(dir, before + lines + "QUIT\nNo\n");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    EXPECT_TRUE(kestrum::test::has(run.output, where + c.message)) << run.output;
+    EXPECT_TRUE(kestrum::test::has(run.output, "cadhost: 1 line(s) failed:\n  " + where + c.failing + "\n"))
+        << run.output;
+    // The lines after it still ran: the script quit.
+    EXPECT_TRUE(kestrum::test::has(run.output, "Command: QUIT")) << run.output;
+  }
+}
+
+// "@show" names each control beside its number; "@show ID" shows that control only, by its name
+// or its number. A window made from a copy of its template (a wizard page) names its controls too.
+TEST(AddInScript, ShowNamesEachControlAndShowsOneControlAsked) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, arxLoadLines() +
+                                                "PART plate_with_hole\n"
+                                                "CAEP_MODEL\n"
+                                                "@show\n"
+                                                "@show IDC_MODEL_NAME\n"
+                                                "@show 1112\n"
+                                                "@click IDCANCEL\n"
+                                                "CAEP_STRESS_WIZARD\n"
+                                                "@click IDC_GUIDE_BEGIN\n"
+                                                "@click IDC_GUIDE_DEFINE\n"
+                                                "@show IDC_PD_MODEL_NAME\n"
+                                                "@click IDCANCEL\n"
+                                                "QUIT\n"
+                                                "No\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(shown.size(), 1u) << run.output;
+  EXPECT_TRUE(kestrum::test::has(shown[0], "\n  edit 1101 IDC_MODEL_NAME \"Drawing1_Model\" focus\n")) << shown[0];
+  EXPECT_TRUE(kestrum::test::has(shown[0], "\n  radio 1112 IDC_TYPE_STRESS \"&Stress\" checked\n")) << shown[0];
+  EXPECT_TRUE(kestrum::test::has(shown[0], "\n  button 1 IDOK \"OK\" default\n")) << shown[0];
+  EXPECT_EQ(between(run.output, "@show IDC_MODEL_NAME\n", "\n@"),
+            "@show IDC_MODEL_NAME\nedit 1101 IDC_MODEL_NAME \"Drawing1_Model\" focus");
+  EXPECT_EQ(between(run.output, "@show 1112\n", "\n@"), "@show 1112\nradio 1112 IDC_TYPE_STRESS \"&Stress\" checked");
+  EXPECT_TRUE(kestrum::test::has(between(run.output, "@show IDC_PD_MODEL_NAME\n", "\n@"), " IDC_PD_MODEL_NAME \""))
+      << run.output;
+}
+
 }  // namespace

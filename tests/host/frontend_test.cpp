@@ -148,12 +148,17 @@ TEST_F(FrontEndTest, ACommandLineWhileADialogWaitsCancelsItAndStillRuns) {
   EXPECT_TRUE(hasLayer("Late")) << output();
 }
 
+// The line is a failed line: the closing report lists it with its number and text.
 TEST_F(FrontEndTest, AnActionLineWithNoWindowWaitingIsReportedWithItsLineNumber) {
   start("LAYER new A\n@click IDOK\nLAYER new B\n");
+  const int failedBefore = cadhost::failedLines();
   ASSERT_TRUE(cadhost::runNextCommand());
   ASSERT_TRUE(cadhost::runNextCommand());
-  EXPECT_NE(output().find("line 2"), std::string::npos) << output();
+  EXPECT_NE(output().find("line 2: no window is waiting; ignored"), std::string::npos) << output();
   EXPECT_TRUE(hasLayer("B"));
+  EXPECT_EQ(cadhost::failedLines(), failedBefore + 1);
+  ASSERT_FALSE(cadhost::failedLineReports().empty());
+  EXPECT_EQ(cadhost::failedLineReports().back(), "line 2: @click IDOK");
 }
 
 // A window that counts its timer ticks.
@@ -182,6 +187,7 @@ class TestClock {
 TEST_F(FrontEndTest, TimersRunWhileTheCommandLineWaitsAndWaitMovesTheClock) {
   TestClock clock;
   start("LAYER new A\nWAIT 9\nWAIT 0.5\nWAIT\n");
+  const int failedBefore = cadhost::failedLines();
   TickingWindow window;
   ASSERT_EQ(window.SetTimer(1, 3000), 1u);
   mfc::advanceClock(3000);
@@ -195,7 +201,7 @@ TEST_F(FrontEndTest, TimersRunWhileTheCommandLineWaitsAndWaitMovesTheClock) {
   EXPECT_EQ(window.ticks, 4);
   ASSERT_TRUE(cadhost::runNextCommand());  // nothing pending: returns at once
   EXPECT_EQ(mfc::clockNow() - before, 9500u);
-  EXPECT_EQ(cadhost::failedLines(), 0) << output();
+  EXPECT_EQ(cadhost::failedLines(), failedBefore) << output();
 }
 
 // A window whose timer tick tells the user something once, as a job ending while the command
@@ -224,6 +230,7 @@ END_MESSAGE_MAP()
 TEST_F(FrontEndTest, ALineReadByABoxShownBetweenCommandsIsStillTheNextCommand) {
   TestClock clock;
   start("LAYER new A\nLAYER new Late\nLAYER new Last\n");
+  const int failedBefore = cadhost::failedLines();
   TellingWindow window;
   ASSERT_TRUE(cadhost::runNextCommand());
   ASSERT_TRUE(hasLayer("A"));
@@ -234,7 +241,7 @@ TEST_F(FrontEndTest, ALineReadByABoxShownBetweenCommandsIsStillTheNextCommand) {
   EXPECT_TRUE(hasLayer("Late")) << output();
   ASSERT_TRUE(cadhost::runNextCommand());
   EXPECT_TRUE(hasLayer("Last")) << output();
-  EXPECT_EQ(cadhost::failedLines(), 0) << output();
+  EXPECT_EQ(cadhost::failedLines(), failedBefore) << output();
 }
 
 TEST_F(FrontEndTest, WaitWithoutSecondsPumpsUntilNoApplicationReportsWork) {
@@ -313,7 +320,7 @@ TEST_F(FrontEndTest, ActionLinesActOnTheCurrentDrawingsBrowserTabWhenNoDialogWai
   tab.GetDlgItemText(1001, typed);
   EXPECT_EQ(std::string(typed), "Bracket") << output();
   EXPECT_NE(output().find("\"Tab\" group MApiSys"), std::string::npos) << output();
-  EXPECT_NE(output().find("edit 1001 \"Bracket\""), std::string::npos) << output();  // the tab's window
+  EXPECT_NE(output().find("edit 1001 IDC_NAME \"Bracket\""), std::string::npos) << output();  // the tab's window
 
   EXPECT_EQ(amiRemoveBrowserTab(&tab, nullptr, "MApiSys"), Ami::eOk);
   cadhost::setScriptMode(true);
@@ -323,7 +330,7 @@ TEST_F(FrontEndTest, ActionLinesActOnTheCurrentDrawingsBrowserTabWhenNoDialogWai
   EXPECT_EQ(std::string(typed), "Bracket");
   EXPECT_NE(output().find("no window is waiting"), std::string::npos) << output();
   EXPECT_NE(output().find("BROWSERTABS takes nothing or"), std::string::npos) << output();
-  EXPECT_EQ(cadhost::failedLines(), failedBefore + 1);
+  EXPECT_EQ(cadhost::failedLines(), failedBefore + 2) << "the ignored line and the refused word";
   cadhost::setScriptMode(false);
   tab.DestroyWindow();
 }

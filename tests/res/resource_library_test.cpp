@@ -100,7 +100,9 @@ TEST_F(ResourceLibrary, AboutBoxHostsTheHypertextControlByItsClassId) {
   CWnd* hosted = about.GetDlgItem(1490);
   ASSERT_NE(hosted, nullptr);
   std::string text = mfc::renderWindow(about.m_hWnd);
-  EXPECT_NE(text.find("  control {C436DA22-A972-11D1-8033-0060B067C812} 1490 \"\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  control {C436DA22-A972-11D1-8033-0060B067C812} 1490 IDC_ABOUT_HYPERTEXT \"\"\n"),
+            std::string::npos)
+      << text;
   about.DestroyWindow();
 }
 
@@ -153,7 +155,7 @@ TEST_F(ResourceLibrary, UnitDialogDrivenByActionLines) {
   } dialog;
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.unit, "millimeter");
-  EXPECT_NE(output.find("combo 1000 \"millimeter\" [meter|centimeter|*millimeter|inch|foot] focus\n"),
+  EXPECT_NE(output.find("combo 1000 IDC_DRAWING_UNIT \"millimeter\" [meter|centimeter|*millimeter|inch|foot] focus\n"),
             std::string::npos)
       << output;
 }

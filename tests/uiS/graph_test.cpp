@@ -569,7 +569,8 @@ TEST_F(GraphTest, ScriptLinesChooseAGraphWindowMoveTheMouseAndWriteItsPicture) {
   run("@png Nowhere x.png");
   run("@wait forever");
   EXPECT_NE(printed.find("line 7: there is no window \"No Such Graph\""), std::string::npos) << printed;
-  EXPECT_NE(printed.find("line 8: control 1427 is not a hosted control"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("line 8: control IDC_GRAPH_READOUT (1427) is not a hosted control"), std::string::npos)
+      << printed;
   EXPECT_NE(printed.find("line 9: @mouse needs down, move, up or dblclick"), std::string::npos) << printed;
   EXPECT_NE(printed.find("line 10: there is no window \"Nowhere\""), std::string::npos) << printed;
   EXPECT_NE(printed.find("line 11: @wait needs seconds"), std::string::npos) << printed;

@@ -359,8 +359,9 @@ TEST_F(ModelDialogTest, TheTypeDialogChangesTheModelsType) {
        false},
       {"Cancel changes nothing", AnlBuckling, {"@check IDC_TYPE_STRESS on", "@click IDCANCEL"}, AnlBuckling, true},
   };
-  const char* radios[] = {"radio 1112 \"&Stress\" checked", "radio 1113 \"&Vibration\" checked",
-                          "radio 1114 \"&Buckling\" checked", "radio 1115 \"Heat &Transfer\" checked"};
+  const char* radios[] = {
+      "radio 1112 IDC_TYPE_STRESS \"&Stress\" checked", "radio 1113 IDC_TYPE_VIBRATION \"&Vibration\" checked",
+      "radio 1114 IDC_TYPE_BUCKLING \"&Buckling\" checked", "radio 1115 IDC_TYPE_HEAT \"Heat &Transfer\" checked"};
   for (const TypeRow& row : rows) {
     SCOPED_TRACE(row.name);
     AnlModel* model = Model("Beam", row.before);
@@ -412,7 +413,9 @@ class ConvertTest : public ModelDialogTest {
 
 TEST_F(ConvertTest, ConvertKeepsTheModelAndItsSetsUnderTheGuidesType) {
   EXPECT_EQ(Run({"@show", "@click IDC_CONVERT"}), IDOK);
-  for (const char* shown : {"static 1125 \"Stress\"", "static 1126 \"Vibration\"", "static 1127 \"Vibration Wizard\""})
+  for (const char* shown :
+       {"static 1125 IDC_CONVERT_CURRENT_TYPE \"Stress\"", "static 1126 IDC_CONVERT_TARGET_TYPE \"Vibration\"",
+        "static 1127 IDC_CONVERT_TARGET_GUIDE \"Vibration Wizard\""})
     EXPECT_NE(printed.find(shown), std::string::npos) << printed;
   EXPECT_EQ(Control().CurrentAnlModel(), model);
   EXPECT_EQ(model->Type(), AnlVibration);

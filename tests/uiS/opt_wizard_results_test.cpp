@@ -348,7 +348,7 @@ TEST_F(OptWizardResultsTest, TheInfoButtonShowsTheInformationIcon) {
   std::string shown;
   Queue({[&shown](CWnd& w) { shown = mfc::renderWindow(w.m_hWnd); }, Click(IDCANCEL)});
   UIOptWizardResults();
-  EXPECT_TRUE(kestrum::test::has(shown, "button 1628 \"?\" [icon 457]")) << shown;
+  EXPECT_TRUE(kestrum::test::has(shown, "button 1628 IDC_ORW_INFO \"?\" [icon 457]")) << shown;
 }
 
 // The step's sheet opens where it was last left, remembered under the begin page's entry.

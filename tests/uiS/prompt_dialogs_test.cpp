@@ -127,9 +127,9 @@ TEST_F(PromptDialogTest, TextDialogDisablesOkWhileEmptyAndShowsCaptionAndPrompt)
     EXPECT_EQ(std::string(edit), "drawing_LS");
     EXPECT_TRUE(::IsWindowVisible(mfc::findControl(w.GetSafeHwnd(), IDC_TEXT_RETRIEVAL_HELP)));
   };
-  EXPECT_EQ(
-      Run(dialog, {texts, look, Type(""), look, Click(IDOK, "control 1 is disabled"), Type("x"), look, Click(IDOK)}),
-      IDOK);
+  EXPECT_EQ(Run(dialog, {texts, look, Type(""), look, Click(IDOK, "control IDOK (1) is disabled"), Type("x"), look,
+                         Click(IDOK)}),
+            IDOK);
   EXPECT_EQ(okEnabled, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(std::string(dialog.m_text), "x");
   EXPECT_TRUE(driver.boxes().empty());

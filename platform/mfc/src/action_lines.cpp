@@ -104,6 +104,18 @@ bool knownVerb(const std::string& verb) {
   return false;
 }
 
+bool isNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A message about a control the window lacks names it as the line wrote it: "the window has no
+// control IDC_MODES_COUNT (1384)", not only its number.
+std::string withWrittenName(const std::string& error, const std::string& written) {
+  int id = 0;
+  if (isNumber(written) || !resolveId(written, id) || error != noControlMessage(id)) return error;
+  return "the window has no control " + written + " (" + std::to_string(id) + ")";
+}
+
 // ---- modeless windows, pictures, mouse input and waiting ----
 
 constexpr int kLongestWait = 600000;  // ms
@@ -188,8 +200,10 @@ std::string userMouse(HWND window, int id, const std::string& rest) {
   }
   HWND control = detail::findDescendant(window, id, false);
   HostedControl* hosted = control ? hostedControl(control) : nullptr;
-  if (!hosted) return "control " + std::to_string(id) + " is not a hosted control";
-  if (!hosted->mouse(kind, x, y, read == 4)) return "control " + std::to_string(id) + " takes no mouse input";
+  if (!control) return noControlMessage(id);
+  if (!hosted) return "control " + detail::controlLabel(control) + " is not a hosted control";
+  if (!hosted->mouse(kind, x, y, read == 4))
+    return "control " + detail::controlLabel(control) + " takes no mouse input";
   return std::string();
 }
 
@@ -250,6 +264,7 @@ void ActionLineDriver::report(const ActionLine& line, const std::string& what) {
     print_(text + "\n");
   else
     log(text);  // printed once: hosts often echo the log as well
+  if (failedLine_) failedLine_(line);
 }
 
 void ActionLineDriver::saveCopy(const ActionLine& line) {
@@ -313,7 +328,7 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
     return false;
   }
   if (p.verb == "show") {
-    if (print_) print_(renderWindow(hwnd));
+    showWindowOrControl(hwnd, line, p.first);
     return false;
   }
   if (p.verb == "savecopy") {
@@ -411,10 +426,30 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
     }
   }
   if (!error.empty()) {
-    report(line, error + "; ignored");
+    report(line, withWrittenName(error, p.first) + "; ignored");
     return false;
   }
   return true;
+}
+
+void ActionLineDriver::showWindowOrControl(HWND hwnd, const ActionLine& line, const std::string& control) {
+  if (control.empty()) {
+    if (print_) print_(renderWindow(hwnd));
+    return;
+  }
+  int id = 0;
+  if (!resolveId(control, id)) {
+    report(line, "unknown control id '" + control + "'");
+    return;
+  }
+  // A control on a page not shown is found too: it is shown with its state.
+  HWND found = findControl(hwnd, id);
+  if (!found) found = detail::findDescendant(hwnd, id, false);
+  if (!found) {
+    report(line, withWrittenName(noControlMessage(id), control));
+    return;
+  }
+  if (print_) print_(renderControl(found));
 }
 
 bool ActionLineDriver::onModalIdle(CWnd& window) {
@@ -452,7 +487,10 @@ int ActionLineDriver::onMessageBox(const MessageBoxRequest& box) {
     if (!line) return 0;
     Parsed p = parse(line->text);
     if (p.verb == "show") {
-      if (print_) print_(renderMessageBox(box));
+      if (!p.first.empty())
+        report(*line, "a message box is waiting, which has no controls to show: @show alone prints it");
+      else if (print_)
+        print_(renderMessageBox(box));
       continue;
     }
     if (p.verb != "click") {
@@ -474,7 +512,10 @@ std::optional<std::string> ActionLineDriver::onFileDialog(const FileDialogReques
     if (!line) return std::nullopt;
     Parsed p = parse(line->text);
     if (p.verb == "show") {
-      if (print_) print_(renderFileDialog(dialog));
+      if (!p.first.empty())
+        report(*line, "a file dialog is waiting, which has no controls to show: @show alone prints it");
+      else if (print_)
+        print_(renderFileDialog(dialog));
       continue;
     }
     if (p.verb != "file" || p.all.empty()) {
@@ -492,7 +533,10 @@ UINT ActionLineDriver::onPopupMenu(const CMenu& menu, CWnd*) {
     if (!line) return 0;
     Parsed p = parse(line->text);
     if (p.verb == "show") {
-      if (print_) print_(renderMenu(menu));
+      if (!p.first.empty())
+        report(*line, "a popup menu is waiting, which has no controls to show: @show alone prints it");
+      else if (print_)
+        print_(renderMenu(menu));
       continue;
     }
     if (p.verb != "menu" || p.all.empty()) {

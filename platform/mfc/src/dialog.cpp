@@ -54,6 +54,7 @@ void createTemplateControls(HWND dialog, const DialogTemplate& dialogTemplate) {
     HWND control =
         createWindow(className, text, WS_CHILD | WS_VISIBLE | cls.style | c.style, 0, rect, dialog, c.id, nullptr);
     if (c.kind == "CHECKLISTBOX") control->style |= LBS_OWNERDRAWFIXED;
+    control->resourceName = c.name;
   }
 }
 

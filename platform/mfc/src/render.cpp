@@ -99,6 +99,8 @@ void renderWindowInto(std::ostringstream& out, HWND h, const std::string& indent
   out << indent << kindWord(h);
   int id = top ? static_cast<int>(h->templateId) : h->id;
   if (id != 0 || !top) out << " " << id;
+  // The name a script calls the control by, beside its number.
+  if (const std::string name = top ? std::string() : controlName(h); !name.empty()) out << " " << name;
   out << " " << quoted(h->text);
   // A window that can be minimised may change its size: say it.
   if (top && (h->style & kMinimizeBox))
@@ -179,6 +181,13 @@ std::string renderWindow(HWND window) {
   if (!isLive(window)) return "no window\n";
   std::ostringstream out;
   renderWindowInto(out, window, "", true);
+  return out.str();
+}
+
+std::string renderControl(HWND control) {
+  if (!isLive(control)) return "no window\n";
+  std::ostringstream out;
+  renderWindowInto(out, control, "", false);
   return out.str();
 }
 

@@ -301,14 +301,24 @@ class ResourceParser {
     if (!isControlKind(kind)) fail("unknown control kind '" + kind + "'");
     ControlTemplate control;
     control.kind = kind;
-    control.id = static_cast<int>(number(at(tokens, 1, "the control id")));
+    const Token& id = at(tokens, 1, "the control id");
+    control.id = static_cast<int>(number(id));
+    if (!isNumeral(id.text) && control.id != IDC_STATIC) control.name = id.text;
     control.text = text(tokens, 2, "the control text");
     control.x = static_cast<int>(number(at(tokens, 3, "x")));
     control.y = static_cast<int>(number(at(tokens, 4, "y")));
     control.cx = static_cast<int>(number(at(tokens, 5, "the width")));
     control.cy = static_cast<int>(number(at(tokens, 6, "the height")));
-    if (tokens.size() > 7) control.style = styleExpression(tokens[7]);
-    expectEnd(tokens, 8);
+    size_t next = 7;
+    if (tokens.size() > next && tokens[next].text != "NAME") control.style = styleExpression(tokens[next++]);
+    if (tokens.size() > next && tokens[next].text == "NAME") {
+      // The compiled form writes ids as numbers and keeps the name the source gave.
+      const Token& name = at(tokens, next + 1, "the control's name");
+      if (name.quoted || isNumeral(name.text)) fail("a control's NAME needs a bare word");
+      control.name = name.text;
+      next += 2;
+    }
+    expectEnd(tokens, next);
     if (control.id != IDC_STATIC)
       for (const ControlTemplate& other : dialog_->controls)
         if (other.id == control.id) fail("control " + std::to_string(control.id) + " appears twice in the dialog");
@@ -437,9 +447,12 @@ std::string serializeDialog(const DialogTemplate& dialog) {
       << dialog.fontSize << " " << quote(dialog.fontName) << " STYLE " << dialog.style;
   if (dialog.menuId) out << " MENU " << dialog.menuId;
   out << "\n";
-  for (const ControlTemplate& c : dialog.controls)
+  for (const ControlTemplate& c : dialog.controls) {
     out << "  " << c.kind << " " << c.id << " " << quote(c.text) << " " << c.x << " " << c.y << " " << c.cx << " "
-        << c.cy << " " << c.style << "\n";
+        << c.cy << " " << c.style;
+    if (!c.name.empty()) out << " NAME " << c.name;
+    out << "\n";
+  }
   out << "END\n";
   return out.str();
 }
@@ -480,6 +493,12 @@ const DialogTemplate* ResourceModule::dialog(UINT id) const { return findIn(dial
 const MenuTemplate* ResourceModule::menu(UINT id) const { return findIn(menus_, id); }
 const PictureTemplate* ResourceModule::icon(const std::string& key) const { return findIn(icons_, key); }
 const PictureTemplate* ResourceModule::bitmap(const std::string& key) const { return findIn(bitmaps_, key); }
+
+std::string standardIdName(int id) {
+  for (const auto& [name, value] : knownNames())
+    if (value == id && name.rfind("ID", 0) == 0 && name != "IDC_STATIC") return name;
+  return {};
+}
 
 bool ResourceModule::idOfName(const std::string& name, int& id) const {
   if (auto named = names_.find(name); named != names_.end()) {

@@ -15,30 +15,31 @@ using namespace mfc::detail;
 namespace mfc {
 namespace {
 
+// The control's kind with its article, as a message names it ("an up-down control").
 std::string kindName(HWND h) {
   switch (h->kind) {
-    case WindowKind::Static: return "static text";
-    case WindowKind::Edit: return "edit box";
-    case WindowKind::Button: return "button";
-    case WindowKind::ComboBox: return "combo box";
-    case WindowKind::ListBox: return "list box";
-    case WindowKind::Progress: return "progress bar";
-    case WindowKind::Slider: return "slider";
-    case WindowKind::Spin: return "up-down control";
-    case WindowKind::ListView: return "list control";
-    case WindowKind::TreeView: return "tree control";
-    case WindowKind::Tab: return "tab control";
-    case WindowKind::Dialog: return "dialog";
-    default: return "window";
+    case WindowKind::Static: return "a static text";
+    case WindowKind::Edit: return "an edit box";
+    case WindowKind::Button: return "a button";
+    case WindowKind::ComboBox: return "a combo box";
+    case WindowKind::ListBox: return "a list box";
+    case WindowKind::Progress: return "a progress bar";
+    case WindowKind::Slider: return "a slider";
+    case WindowKind::Spin: return "an up-down control";
+    case WindowKind::ListView: return "a list control";
+    case WindowKind::TreeView: return "a tree control";
+    case WindowKind::Tab: return "a tab control";
+    case WindowKind::Dialog: return "a dialog";
+    default: return "a window";
   }
 }
 
 // The control, or why it cannot be acted on.
 std::string reachable(HWND window, int id, HWND& control) {
   control = findControl(window, id);
-  if (!control) return "the window has no control " + std::to_string(id);
-  if (!IsWindowVisible(control)) return "control " + std::to_string(id) + " is hidden";
-  if (!IsWindowEnabled(control)) return "control " + std::to_string(id) + " is disabled";
+  if (!control) return noControlMessage(id);
+  if (!IsWindowVisible(control)) return "control " + controlLabel(control) + " is hidden";
+  if (!IsWindowEnabled(control)) return "control " + controlLabel(control) + " is disabled";
   return {};
 }
 
@@ -119,6 +120,8 @@ const CMenu::Item* findMenuText(const CMenu& menu, const std::string& text) {
 // The label as shown, without the accelerator text after its tab.
 std::string menuTextPlain(const std::string& text) { return withoutMnemonics(text.substr(0, text.find('\t'))); }
 
+std::string noControlMessage(int id) { return "the window has no control " + std::to_string(id); }
+
 HWND findControl(HWND window, int id) {
   if (!isLive(window)) return nullptr;
   if (HWND direct = ::GetDlgItem(window, id)) return direct;
@@ -130,7 +133,7 @@ std::string userSetText(HWND window, int id, const std::string& text) {
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
   switch (control->kind) {
     case WindowKind::Edit:
-      if (control->readOnly) return "edit box " + std::to_string(id) + " is read-only";
+      if (control->readOnly) return "edit box " + controlLabel(control) + " is read-only";
       ::SetFocus(control);
       setText(control, text);
       notifyParent(control, EN_UPDATE);
@@ -138,7 +141,7 @@ std::string userSetText(HWND window, int id, const std::string& text) {
       return {};
     case WindowKind::ComboBox:
       if ((control->style & CBS_TYPEMASK) == CBS_DROPDOWNLIST)
-        return "combo box " + std::to_string(id) + " is a drop-down list: select an entry";
+        return "combo box " + controlLabel(control) + " is a drop-down list: select an entry";
       ::SetFocus(control);
       setText(control, text);
       notifyParent(control, CBN_EDITUPDATE);
@@ -155,7 +158,8 @@ std::string userSetText(HWND window, int id, const std::string& text) {
       if (isLive(control)) ::SendMessage(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDSCROLL, 0), from);
       return {};
     }
-    default: return "control " + std::to_string(id) + " is a " + kindName(control) + ": text cannot be typed into it";
+    default:
+      return "control " + controlLabel(control) + " is " + kindName(control) + ": text cannot be typed into it";
   }
 }
 
@@ -165,7 +169,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
   switch (control->kind) {
     case WindowKind::ComboBox: {
       int index = findEntry(control->items, text);
-      if (index < 0) return "combo box " + std::to_string(id) + " has no entry '" + text + "'";
+      if (index < 0) return "combo box " + controlLabel(control) + " has no entry '" + text + "'";
       ::SetFocus(control);
       control->curSel = index;
       notifyParent(control, CBN_SELCHANGE);
@@ -177,7 +181,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
     }
     case WindowKind::ListBox: {
       int index = findEntry(control->items, text);
-      if (index < 0) return "list box " + std::to_string(id) + " has no line '" + text + "'";
+      if (index < 0) return "list box " + controlLabel(control) + " has no line '" + text + "'";
       ::SetFocus(control);
       static_cast<CListBox*>(CWnd::FromHandle(control))->SetCurSel(index);
       if (control->style & LBS_NOTIFY) notifyParent(control, LBN_SELCHANGE);
@@ -185,7 +189,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
     }
     case WindowKind::ListView: {
       int index = findEntry(control->items, text);
-      if (index < 0) return "list control " + std::to_string(id) + " has no row '" + text + "'";
+      if (index < 0) return "list control " + controlLabel(control) + " has no row '" + text + "'";
       ::SetFocus(control);
       auto* list = static_cast<CListCtrl*>(CWnd::FromHandle(control));
       list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -198,7 +202,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
     }
     case WindowKind::TreeView: {
       TreeNode* item = findTreeItem(control->treeRoots, text);
-      if (!item) return "tree control " + std::to_string(id) + " has no item '" + text + "'";
+      if (!item) return "tree control " + controlLabel(control) + " has no item '" + text + "'";
       ::SetFocus(control);
       static_cast<CTreeCtrl*>(CWnd::FromHandle(control))->SelectItem(item);
       return {};
@@ -207,7 +211,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
       int index = -1;
       for (size_t i = 0; i < control->tabs.size(); ++i)
         if (equalNoCase(menuTextPlain(control->tabs[i].text), menuTextPlain(text))) index = static_cast<int>(i);
-      if (index < 0) return "tab control " + std::to_string(id) + " has no tab '" + text + "'";
+      if (index < 0) return "tab control " + controlLabel(control) + " has no tab '" + text + "'";
       if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(control->parent))) {
         sheet->SetActivePage(index);
         return {};
@@ -219,7 +223,7 @@ std::string userSelect(HWND window, int id, const std::string& text) {
       notifyParent(control, &change, TCN_SELCHANGE);
       return {};
     }
-    default: return "control " + std::to_string(id) + " is a " + kindName(control) + ": it has nothing to select";
+    default: return "control " + controlLabel(control) + " is " + kindName(control) + ": it has nothing to select";
   }
 }
 
@@ -230,9 +234,10 @@ std::string userCheck(HWND window, int id, bool on) {
   bool checkable =
       control->kind == WindowKind::Button && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
                                               type == BS_AUTO3STATE || isRadio(control));
-  if (!checkable) return "control " + std::to_string(id) + " is not a check box or radio button";
+  if (!checkable) return "control " + controlLabel(control) + " is not a check box or radio button";
   if ((control->check == BST_CHECKED) == on) return {};
-  if (isRadio(control) && !on) return "radio button " + std::to_string(id) + " is turned off by choosing another one";
+  if (isRadio(control) && !on)
+    return "radio button " + controlLabel(control) + " is turned off by choosing another one";
   ::SetFocus(control);
   if (isLive(control)) ::SendMessage(control, BM_CLICK, 0, 0);
   return {};
@@ -242,11 +247,11 @@ std::string userCheckEntry(HWND window, int id, const std::string& entry, bool o
   HWND control = nullptr;
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
   if (control->kind != WindowKind::ListBox || !(control->style & LBS_OWNERDRAWFIXED))
-    return "control " + std::to_string(id) + " is not a check list";
+    return "control " + controlLabel(control) + " is not a check list";
   int index = findEntry(control->items, entry);
-  if (index < 0) return "check list " + std::to_string(id) + " has no line '" + entry + "'";
+  if (index < 0) return "check list " + controlLabel(control) + " has no line '" + entry + "'";
   ListEntry& line = control->items[static_cast<size_t>(index)];
-  if (!line.enabled) return "line '" + line.text + "' of check list " + std::to_string(id) + " is disabled";
+  if (!line.enabled) return "line '" + line.text + "' of check list " + controlLabel(control) + " is disabled";
   ::SetFocus(control);
   static_cast<CListBox*>(CWnd::FromHandle(control))->SetCurSel(index);
   notifyParent(control, LBN_SELCHANGE);
@@ -267,7 +272,7 @@ std::string userClick(HWND window, int id) {
   }
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
   if (control->kind != WindowKind::Button)
-    return "control " + std::to_string(id) + " is a " + kindName(control) + ", not a button";
+    return "control " + controlLabel(control) + " is " + kindName(control) + ", not a button";
   ::SetFocus(control);
   if (isLive(control)) ::SendMessage(control, BM_CLICK, 0, 0);
   return {};
@@ -312,7 +317,7 @@ std::string userKey(HWND window, int id, UINT virtualKey) {
 std::string userClickColumn(HWND window, int id, int column) {
   HWND control = nullptr;
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
-  if (control->kind != WindowKind::ListView) return "control " + std::to_string(id) + " is not a list control";
+  if (control->kind != WindowKind::ListView) return "control " + controlLabel(control) + " is not a list control";
   NMLISTVIEW click;
   click.iSubItem = column;
   notifyParent(control, &click.hdr, LVN_COLUMNCLICK);
@@ -322,9 +327,9 @@ std::string userClickColumn(HWND window, int id, int column) {
 std::string userEditTreeLabel(HWND window, int id, const std::string& item, const std::optional<std::string>& text) {
   HWND control = nullptr;
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
-  if (control->kind != WindowKind::TreeView) return "control " + std::to_string(id) + " is not a tree control";
+  if (control->kind != WindowKind::TreeView) return "control " + controlLabel(control) + " is not a tree control";
   TreeNode* node = findTreeItem(control->treeRoots, item);
-  if (!node) return "tree control " + std::to_string(id) + " has no item '" + item + "'";
+  if (!node) return "tree control " + controlLabel(control) + " has no item '" + item + "'";
   RECT rect{};
   static_cast<CTreeCtrl*>(CWnd::FromHandle(control))->GetItemRect(node, &rect, TRUE);
   HWND editor = createWindow("Edit", node->text, WS_CHILD | WS_VISIBLE, 0, rect, control, 1, nullptr);
@@ -355,10 +360,10 @@ std::string userEditTreeLabel(HWND window, int id, const std::string& item, cons
 std::string userDragTreeItem(HWND window, int id, const std::string& item, const std::string& target) {
   HWND control = nullptr;
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
-  if (control->kind != WindowKind::TreeView) return "control " + std::to_string(id) + " is not a tree control";
+  if (control->kind != WindowKind::TreeView) return "control " + controlLabel(control) + " is not a tree control";
   TreeNode* from = findTreeItem(control->treeRoots, item);
   TreeNode* to = findTreeItem(control->treeRoots, target);
-  if (!from || !to) return "tree control " + std::to_string(id) + " has no item '" + (from ? target : item) + "'";
+  if (!from || !to) return "tree control " + controlLabel(control) + " has no item '" + (from ? target : item) + "'";
   auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(control));
   tree->EnsureVisible(from);
   tree->EnsureVisible(to);
@@ -385,9 +390,9 @@ namespace {
 // The middle of an item's label, in the tree's client coordinates, the item made visible first.
 std::string treeItemPoint(HWND window, int id, const std::string& item, HWND& control, LPARAM& point) {
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
-  if (control->kind != WindowKind::TreeView) return "control " + std::to_string(id) + " is not a tree control";
+  if (control->kind != WindowKind::TreeView) return "control " + controlLabel(control) + " is not a tree control";
   TreeNode* node = findTreeItem(control->treeRoots, item);
-  if (!node) return "tree control " + std::to_string(id) + " has no item '" + item + "'";
+  if (!node) return "tree control " + controlLabel(control) + " has no item '" + item + "'";
   auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(control));
   tree->EnsureVisible(node);
   RECT rect{};
@@ -419,7 +424,7 @@ std::string userRightClickTreeItem(HWND window, int id, const std::string& item)
 std::string userSpin(HWND window, int id, bool up) {
   HWND control = nullptr;
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
-  if (control->kind != WindowKind::Spin) return "control " + std::to_string(id) + " is not an up-down control";
+  if (control->kind != WindowKind::Spin) return "control " + controlLabel(control) + " is not an up-down control";
   int delta = control->rangeMax >= control->rangeMin ? (up ? 1 : -1) : (up ? -1 : 1);
   NMUPDOWN info;
   info.iPos = control->pos;

@@ -35,6 +35,11 @@ LRESULT notifyParent(HWND control, NMHDR* header, int code);
 // hidden windows and their children.
 HWND findDescendant(HWND root, int id, bool visibleOnly);
 WindowKind kindOfClass(const std::string& className);
+// The name a script may call a control by: the name its dialog template gave its id, else the
+// toolkit's standard name of the id (IDOK ...); empty when it has none.
+std::string controlName(HWND control);
+// The control as messages name it: "IDC_MODES_COUNT (1384)", or its bare id when it has no name.
+std::string controlLabel(HWND control);
 // A human-readable name of the window for logs: "dialog 103 'Caption'".
 std::string describe(HWND hwnd);
 // Window text changed by the user or the program: WM_SETTEXT semantics without notifications.

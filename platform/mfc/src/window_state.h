@@ -64,6 +64,7 @@ struct HWND__ {
   HWND parent = nullptr;
   std::vector<HWND> children;
   int id = 0;
+  std::string resourceName;  // a control made from a dialog template: the name its id has there
   std::string text;
   DWORD style = 0;
   DWORD exStyle = 0;

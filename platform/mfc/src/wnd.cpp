@@ -10,6 +10,7 @@
 #include "mfc/log.h"
 #include "mfc/menu.h"
 #include "mfc/ole.h"
+#include "mfc/resource_module.h"
 #include "mfc/services.h"
 #include "mfc/winapi.h"
 #include "text_format.h"
@@ -196,6 +197,17 @@ HWND findDescendant(HWND root, int id, bool visibleOnly) {
     if (HWND found = findDescendant(child, id, visibleOnly)) return found;
   }
   return nullptr;
+}
+
+std::string controlName(HWND control) {
+  if (!isLive(control)) return {};
+  return control->resourceName.empty() ? mfc::standardIdName(control->id) : control->resourceName;
+}
+
+std::string controlLabel(HWND control) {
+  const std::string name = controlName(control);
+  const std::string number = std::to_string(isLive(control) ? control->id : 0);
+  return name.empty() ? number : name + " (" + number + ")";
 }
 
 std::string describe(HWND hwnd) {

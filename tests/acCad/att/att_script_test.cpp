@@ -256,7 +256,7 @@ TEST(AttScript, MatingRelationTiesThePickedFacesInTheDeck) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + kMating);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("edit 1001 \"Mating Relation 1\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("edit 1001 IDC_MATE_NAME \"Mating Relation 1\""), std::string::npos) << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "tied.inp")) << run.output;
   const std::string deck = kestrum::test::readFile(dir / "tied.inp");
   EXPECT_EQ(kestrum::test::countOf(deck, "*TIE,"), 1) << deck;
@@ -322,11 +322,11 @@ TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   EXPECT_NE(lists[2].find("CaepLbcEnt (1)"), std::string::npos) << lists[2];
 }
 
-// A new model of the plate in millimetres, of the kind given (0 stress, 3 heat transfer).
-std::string MillimetreModel(const char* name, const char* type) {
+// A new model of the plate in millimetres, of the kind given (its type radio). The dialog asks for
+// the drawing's length unit only until it is chosen: for the first model of the drawing.
+std::string MillimetreModel(const char* name, const char* type, bool firstModel) {
   return std::string("PART plate_with_hole\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME ") + name +
-         "\n@set IDC_LOAD_SET_NAME Loads\n@set IDC_RESTRAINT_SET_NAME Fixed\n@check " + type +
-         " on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n";
+         "\n@check " + type + " on\n" + (firstModel ? "@select IDC_MODEL_UNIT millimeter\n" : "") + "@click IDOK\n";
 }
 
 // The dialogs printed by each "@show", in order.
@@ -343,12 +343,12 @@ std::vector<std::string> shownDialogs(const std::string& output) {
 // film coefficient typed without one was taken per square millimetre, a million times too much.
 TEST(AttScript, EveryValueOnTheConditionPagesShowsItsUnit) {
   TempDir dir;
-  const std::string script = loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT") +
+  const std::string script = loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT", true) +
                              "CAEP_THERM_TAB\n@show\n"
                              "@select IDC_HEAT_TYPE \"Heat Flux\"\n@show\n"
                              "@select IDC_HEAT_TYPE \"Volumetric Heat Flow\"\n@show\n"
                              "@click IDCANCEL\n" +
-                             MillimetreModel("Stress", "IDC_TYPE_STRESS") +
+                             MillimetreModel("Stress", "IDC_TYPE_STRESS", false) +
                              "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@show\n"
                              "@select IDC_LOAD_TYPE \"Total Force\"\n@show\n"
                              "@click IDCANCEL\nQUIT\nN\n";
@@ -360,12 +360,12 @@ TEST(AttScript, EveryValueOnTheConditionPagesShowsItsUnit) {
     std::size_t dialog;
     const char* line;
   } cases[] = {
-      {0, "static 1315 \"K\""},             // ambient temperature
-      {0, "static 1407 \"J/sec/mm^2/K\""},  // film coefficient
-      {1, "static 1315 \"J/sec/mm^2\""},    // heat flux
-      {2, "static 1407 \"J/sec/mm^3\""},    // volumetric heat generation
-      {3, "static 1035 \"N/mm^2\""},        // pressure
-      {4, "static 1035 \"N\""},             // total force
+      {0, "static 1315 IDC_HEAT_UNIT \"K\""},                      // ambient temperature
+      {0, "static 1407 IDC_HEAT_CONSTANT_UNIT \"J/sec/mm^2/K\""},  // film coefficient
+      {1, "static 1315 IDC_HEAT_UNIT \"J/sec/mm^2\""},             // heat flux
+      {2, "static 1407 IDC_HEAT_CONSTANT_UNIT \"J/sec/mm^3\""},    // volumetric heat generation
+      {3, "static 1035 IDC_LOAD_VALUE_UNIT \"N/mm^2\""},           // pressure
+      {4, "static 1035 IDC_LOAD_VALUE_UNIT \"N\""},                // total force
   };
   for (const auto& row : cases)
     EXPECT_NE(shown[row.dialog].find(row.line), std::string::npos) << row.line << "\n" << shown[row.dialog];
@@ -377,8 +377,8 @@ TEST(AttScript, OnAHeatModelTheLoadAndRestraintCommandsOpenTheHeatSheet) {
   TempDir dir;
   const std::string both = "CAEP_LOAD_TAB\n@show\n@click IDCANCEL\nCAEP_REST_TAB\n@show\n@click IDCANCEL\n";
   const ProgramRun run =
-      kestrum::test::runHostScript(dir, loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT") + both +
-                                            MillimetreModel("Stress", "IDC_TYPE_STRESS") + both + "QUIT\nN\n");
+      kestrum::test::runHostScript(dir, loadLines() + MillimetreModel("Heat", "IDC_TYPE_HEAT", true) + both +
+                                            MillimetreModel("Stress", "IDC_TYPE_STRESS", false) + both + "QUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::vector<std::string> shown = shownDialogs(run.output);
   ASSERT_EQ(shown.size(), 4u) << run.output;

@@ -130,33 +130,36 @@ TEST(ExplorerOptScript, PropertiesShowEachObjectsDialogAndCancelChangesNothing) 
        "",
        "plate/Plate*",
        "@click IDCANCEL\n",
-       {"dialog 276 \"Simulation Type\"", "radio 1112 \"&Stress\" checked"}},
+       {"dialog 276 \"Simulation Type\"", "radio 1112 IDC_TYPE_STRESS \"&Stress\" checked"}},
       {"result set",
        "",
        model + "/StressResultSet1",
        "@click IDCANCEL\n",
-       {"dialog 283 \"Modify Result Set\"", "*StressResultSet1 [icon 152]", "combo 1485 \"Stress\""}},
+       {"dialog 283 \"Modify Result Set\"", "*StressResultSet1 [icon 152]",
+        "combo 1485 IDC_OPT_RESULT_SET_TYPE \"Stress\""}},
       {"design variable",
        "",
        "plate/Design Variables/T",
        "@key IDCANCEL Escape\n",
-       {"dialog \"Modify Design Variable\"", "static 1097 \" T\"", "edit 1015 \"30.0\"", "edit 1016 \"5.00\""}},
+       {"dialog \"Modify Design Variable\"", "static 1097 IDC_OPT_VAR_FIXED_NAME \" T\"",
+        "edit 1015 IDC_OPT_VAR_UPPER \"30.0\"", "edit 1016 IDC_OPT_VAR_LOWER \"5.00\""}},
       {"objective",
        "",
        model + "/Objective",
        "@click IDCANCEL\n",
-       {"dialog \"Modify Objective Function\"", "list 1151 \"\" [*mass|"}},
+       {"dialog \"Modify Objective Function\"", "list 1151 IDC_OPT_OBJ_RESPONSE \"\" [*mass|"}},
       {"design constraint",
        "",
        model + "/Design Constraints/Limit",
        "@click IDCANCEL\n",
-       {"dialog \"Modify Design Constraint\"", "edit 1030 \"Limit\"", "edit 1083 \"250\""}},
+       {"dialog \"Modify Design Constraint\"", "edit 1030 IDC_OPT_CON_NAME \"Limit\"",
+        "edit 1083 IDC_OPT_CON_LIMIT \"250\""}},
       {"optimisation result set",
        "",
        model + "/OptResults1",
        "@click IDOK\n",
-       {"dialog 286 \"Shape Optimization Completed\"", "static 1631 \" OptResults1\"", "Number of design cycles: 2.",
-        "list 1017 \"\" [T  5.000 mm]"}},
+       {"dialog 286 \"Shape Optimization Completed\"", "static 1631 IDC_OPT_DONE_NAME \" OptResults1\"",
+        "Number of design cycles: 2.", "list 1017 IDC_OPT_DONE_VARIABLES \"\" [T  5.000 mm]"}},
       {"history entry",
        openRun,
        model + "/OptResults1*/Design History",
@@ -205,7 +208,7 @@ TEST(ExplorerOptScript, PropertiesRightAfterOpeningShowTheObjectiveAndConstraint
   ASSERT_EQ(shown.size(), 2u) << r.output;
   EXPECT_TRUE(has(shown[0], "dialog \"Modify Objective Function\"")) << shown[0];
   EXPECT_TRUE(has(shown[1], "dialog \"Modify Design Constraint\"")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "edit 1030 \"Limit\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "edit 1030 IDC_OPT_CON_NAME \"Limit\"")) << shown[1];
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
@@ -243,7 +246,7 @@ TEST(ExplorerOptScript, OkOnAVariableOrConstraintSheetRelabelsItsItem) {
   EXPECT_TRUE(has(constraint, "T* [icon 278]")) << constraint;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 1u) << r.output;
-  EXPECT_TRUE(has(shown[0], "edit 1015 \"25.0\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1015 IDC_OPT_VAR_UPPER \"25.0\"")) << shown[0];
   EXPECT_FALSE(has(r.output, "; ignored")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
@@ -424,12 +427,12 @@ TEST(ExplorerOptScript, ConceptControlsObjectiveAndRunsHaveTheirPropertiesAndDel
        "",
        "c/Drawing1_OptModel*/Concept Controls/control1",
        "@click IDCANCEL\n",
-       {"dialog \"Modify Concept Control\"", "edit 1030 \"control1\""}},
+       {"dialog \"Modify Concept Control\"", "edit 1030 IDC_OPT_CON_NAME \"control1\""}},
       {"objective",
        "",
        "c/Drawing1_OptModel*/Objective",
        "@key IDCANCEL Escape\n",
-       {"dialog \"Modify Objective Function\"", "page 866 \"Objective\"", "edit 1518 \"50\""}},
+       {"dialog \"Modify Objective Function\"", "page 866 \"Objective\"", "edit 1518 IDC_OPT_OBJ_TARGET \"50\""}},
       {"run without data",
        "",
        "c/Drawing1_OptModel*/Empty",

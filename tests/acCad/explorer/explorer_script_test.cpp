@@ -178,8 +178,8 @@ TEST(ExplorerScript, DesignDoctorExaminesTheSetItWasChosenOn) {
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string doctor = after(run.output, "Design Doctor");
-  EXPECT_TRUE(has(doctor, "combo 1011 \"static_beam\" [*static_beam|")) << doctor;
-  EXPECT_TRUE(has(doctor, "static 1574 \"Stress\"")) << doctor;
+  EXPECT_TRUE(has(doctor, "combo 1011 IDC_DOC_RESULT_SET \"static_beam\" [*static_beam|")) << doctor;
+  EXPECT_TRUE(has(doctor, "static 1574 IDC_DOC_TYPE_TEXT \"Stress\"")) << doctor;
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
 }
 

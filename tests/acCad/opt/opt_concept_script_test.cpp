@@ -195,7 +195,9 @@ TEST(OptConceptScript, TheEndedRunShowsItsConceptualDesign) {
       {"results command", "CAEP_OPT_RES_TAB_TOPO\n@click IDOK\n@show\n@click IDOK\n", true},
       {"Explorer",
        "CAEP_EXPLORER\n"
-       "@dblclick IDC_EXPLORER_TREE \"Analysis Job Drawing1_OptModelJob1: Completed\"\n@menu Close\n",
+       "@dblclick IDC_EXPLORER_TREE \"Analysis Job Drawing1_OptModelJob1: Completed\"\n"
+       "@click IDOK\n"  // the run's completed dialog, then the Explorer again
+       "@menu Close\n",
        false},
   };
   for (const Way& way : ways) {
@@ -363,11 +365,11 @@ TEST(OptConceptScript, ControlsTheRunCannotHonourStopTheSubmissionBeforeAnyJob) 
   }
 }
 
-// The numbers a dialog's static shows, one per "@show" that printed it: "static <id> \" <number>
-// <unit>\"".
-std::vector<double> ShownNumbers(const std::string& output, const std::string& id, const std::string& unit) {
+// The numbers a dialog's static shows, one per "@show" that printed it: "static <control> \" <number>
+// <unit>\"", the control as its id and name.
+std::vector<double> ShownNumbers(const std::string& output, const std::string& control, const std::string& unit) {
   std::vector<double> numbers;
-  const std::regex shown("static " + id + " \" ([-0-9.eE+]+) " + unit + "\"");
+  const std::regex shown("static " + control + " \" ([-0-9.eE+]+) " + unit + "\"");
   for (auto it = std::sregex_iterator(output.begin(), output.end(), shown); it != std::sregex_iterator(); ++it)
     numbers.push_back(std::stod((*it)[1].str()));
   return numbers;
@@ -410,8 +412,8 @@ TEST_P(OptConceptReopened, TheRunsVolumeAndDesignSurviveSavingAndOpening) {
   const double fraction = cycles->back().constraints.at(0);
   constexpr double kPlateVolume = 200.0 * 40.0 * 16.0;  // mm^3
 
-  const std::vector<double> volumes = ShownNumbers(r.output, "1603", "mm\\^3");
-  const std::vector<double> percents = ShownNumbers(r.output, "1099", "%");
+  const std::vector<double> volumes = ShownNumbers(r.output, "1603 IDC_OPT_DONE_VOLUME", "mm\\^3");
+  const std::vector<double> percents = ShownNumbers(r.output, "1099 IDC_OPT_DONE_PERCENT", "%");
   ASSERT_EQ(volumes.size(), 1u) << r.output;
   ASSERT_EQ(percents.size(), 1u) << r.output;
   EXPECT_NEAR(volumes[0], fraction * kPlateVolume, 0.005 * kPlateVolume);
@@ -540,7 +542,7 @@ TEST(OptConceptScript, ADiscardedRunsHistoryGoesAtTheFirstSaveNoUndoCanReach) {
       ASSERT_GE(shown.size(), 3u) << r.output;
       EXPECT_TRUE(has(shown[0], "OptResults1 [icon 466]")) << "the run is back after UNDO\n" << shown[0];
       EXPECT_TRUE(has(shown[1], "Number of design cycles: ")) << "its history read again\n" << shown[1];
-      EXPECT_FALSE(has(shown[1], "static 1603 \"\"")) << "its final volume\n" << shown[1];
+      EXPECT_FALSE(has(shown[1], "static 1603 IDC_OPT_DONE_VOLUME \"\"")) << "its final volume\n" << shown[1];
     }
   }
 }

@@ -84,15 +84,15 @@ TEST(OptConstraintScript, ChangeViewParksTheSheetAndThePromptsOkBringsTheSameShe
   EXPECT_TRUE(has(shown[1], "dialog \"Add Design Constraint\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "page 300 \"Geometry\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "The design constraint currently applies to a face.")) << shown[1];
-  EXPECT_TRUE(has(shown[2], "edit 1030 \"Kept\"")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "edit 1083 \"250\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "edit 1030 IDC_OPT_CON_NAME \"Kept\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "edit 1083 IDC_OPT_CON_LIMIT \"250\"")) << shown[2];
   // Reopened and edited from the Explorer: no Add, the limit replaced, the face kept.
   EXPECT_TRUE(has(shown[3], "dialog \"Modify Design Constraint\"")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "button 12321 \"&Add\" disabled")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "edit 1083 \"250\"")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "static 1135 \"- applies to a face\"")) << shown[3];
-  EXPECT_TRUE(has(shown[4], "edit 1083 \"300\"")) << shown[4];
-  EXPECT_TRUE(has(shown[4], "static 1135 \"- applies to a face\"")) << shown[4];
+  EXPECT_TRUE(has(shown[3], "button 12321 ID_APPLY_NOW \"&Add\" disabled")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "edit 1083 IDC_OPT_CON_LIMIT \"250\"")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[3];
+  EXPECT_TRUE(has(shown[4], "edit 1083 IDC_OPT_CON_LIMIT \"300\"")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[4];
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
@@ -193,8 +193,8 @@ TEST(OptConstraintScript, AnEscapedPickKeepsTheEarlierFace) {
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
   EXPECT_TRUE(has(shown[0], "The design constraint currently applies to a face.")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "static 1135 \"- applies to a face\"")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "edit 1083 \"-2.5\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "edit 1083 IDC_OPT_CON_LIMIT \"-2.5\"")) << shown[1];
 }
 
 // A sheet parked for Change View goes, as Cancel, with its prompt when its drawing is closed or
@@ -223,7 +223,8 @@ TEST(OptConstraintScript, AParkedSheetGoesWithItsDrawing) {
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 2u) << row.what << r.output;
     EXPECT_FALSE(has(shown[0], "dialog 852")) << row.what << ": the prompt went\n" << shown[0];
-    EXPECT_TRUE(has(shown[1], "edit 1030 \"constraint1\"")) << row.what << ": a fresh sheet\n" << shown[1];
+    EXPECT_TRUE(has(shown[1], "edit 1030 IDC_OPT_CON_NAME \"constraint1\"")) << row.what << ": a fresh sheet\n"
+                                                                             << shown[1];
     EXPECT_FALSE(has(r.output, "beep")) << row.what << r.output;
     EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << r.output;
   }
@@ -255,10 +256,10 @@ TEST(OptConstraintScript, AConceptControlIsFiledOnAPickedFace) {
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 3u) << r.output;
   EXPECT_TRUE(has(shown[0], "page 300 \"Geometry\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "button 1031 \"&All Solids\" disabled")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "button 1027 \"&Solid\" disabled")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "edit 1030 \"control1\"")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "static 1135 \"- applies to a face\"")) << shown[1];
+  EXPECT_TRUE(has(shown[0], "button 1031 IDC_GEOM_ALL_SOLIDS \"&All Solids\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 1027 IDC_OPTG_SOLID \"&Solid\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "edit 1030 IDC_OPT_CON_NAME \"control1\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[1];
   EXPECT_TRUE(has(shown[2], "+Concept Controls")) << shown[2];
 }
 

@@ -62,13 +62,15 @@ TEST(OptModelScript, ModelsAreMadeTypedRenamedRemovedKeptAndUndone) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 7u) << r.output;
-  EXPECT_TRUE(has(shown[0], "combo 1138 \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "combo 1138 \"Drawing1_OptModel1\" [Drawing1_OptModel|*Drawing1_OptModel1]")) << shown[1];
+  EXPECT_TRUE(has(shown[0], "combo 1138 IDC_OPT_MODEL_LIST \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << shown[0];
+  EXPECT_TRUE(
+      has(shown[1], "combo 1138 IDC_OPT_MODEL_LIST \"Drawing1_OptModel1\" [Drawing1_OptModel|*Drawing1_OptModel1]"))
+      << shown[1];
   EXPECT_TRUE(has(shown[1], "Model (image 1)")) << "a Concept entry shows the Concept image";
   // Reopened: the Concept model is kept, current, and shows its type as text only.
-  EXPECT_TRUE(has(shown[2], "static 1539 \" Concept Optimization\"\n")) << shown[2];
-  EXPECT_TRUE(has(shown[3], "combo 1138 \"Renamed\" [Drawing1_OptModel|*Renamed]")) << shown[3];
-  EXPECT_TRUE(has(shown[4], "combo 1138 \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << shown[4];
+  EXPECT_TRUE(has(shown[2], "static 1539 IDC_OPT_MODEL_TYPE_TEXT \" Concept Optimization\"\n")) << shown[2];
+  EXPECT_TRUE(has(shown[3], "combo 1138 IDC_OPT_MODEL_LIST \"Renamed\" [Drawing1_OptModel|*Renamed]")) << shown[3];
+  EXPECT_TRUE(has(shown[4], "combo 1138 IDC_OPT_MODEL_LIST \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << shown[4];
   // Removed by OK; UNDO of that command brings it back.
   EXPECT_TRUE(has(shown[5], "[*Drawing1_OptModel]")) << shown[5];
   EXPECT_TRUE(has(shown[6], "Renamed")) << shown[6];
@@ -104,8 +106,9 @@ TEST(OptModelScript, NamesTheDrawingCannotFileAreRefusedOnLeaving) {
   EXPECT_TRUE(has(shown[0], "Another optimization model is named \\\"DRAWING1_optmodel\\\"")) << shown[0];
   EXPECT_TRUE(has(shown[1], "Invalid name.")) << shown[1];
   EXPECT_TRUE(has(shown[2], "Invalid name.")) << "an empty name is refused on OK";
-  EXPECT_TRUE(has(shown[3], "combo 1138 \"\"")) << "the sheet stays";
-  EXPECT_TRUE(has(shown[4], "combo 1138 \"Drawing1_OptModel\" [*Drawing1_OptModel]")) << "Cancel made nothing";
+  EXPECT_TRUE(has(shown[3], "combo 1138 IDC_OPT_MODEL_LIST \"\"")) << "the sheet stays";
+  EXPECT_TRUE(has(shown[4], "combo 1138 IDC_OPT_MODEL_LIST \"Drawing1_OptModel\" [*Drawing1_OptModel]"))
+      << "Cancel made nothing";
 }
 
 // A model renamed on the page is filed under its new name only: the old name is free for a new
@@ -137,7 +140,7 @@ TEST(OptModelScript, ARenamedModelIsFiledUnderItsNewNameOnly) {
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
   EXPECT_TRUE(has(shown[0], "[Renamed|*drawing1_OPTMODEL]")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "combo 1138 \"drawing1_OPTMODEL\" [*drawing1_OPTMODEL]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1138 IDC_OPT_MODEL_LIST \"drawing1_OPTMODEL\" [*drawing1_OPTMODEL]")) << shown[1];
 }
 
 TEST(OptObjectiveScript, ObjectivesOfBothKindsAreCommittedAndCancelChangesNothing) {
@@ -182,18 +185,18 @@ TEST(OptObjectiveScript, ObjectivesOfBothKindsAreCommittedAndCancelChangesNothin
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 9u) << r.output;
-  EXPECT_TRUE(has(shown[0], "list 1151 \"\" [*mass|volume|frequency|load factor]")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "edit 1152 \"1\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "list 1151 IDC_OPT_OBJ_RESPONSE \"\" [*mass|volume|frequency|load factor]")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1152 IDC_OPT_OBJ_MODE \"1\" disabled")) << shown[0];
   EXPECT_TRUE(has(shown[1], "[*Objective (image 0)|Input (image 1)]")) << "frequency adds the Input page";
-  EXPECT_TRUE(has(shown[2], "combo 1017 \"no valid result sets defined\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "combo 1017 IDC_OPT_OBJ_RESULT_SETS \"no valid result sets defined\"")) << shown[2];
   EXPECT_TRUE(has(shown[3], "The selected response requires a result set.")) << shown[3];
   EXPECT_TRUE(has(shown[4], "page 915 \"Input\"")) << "the sheet shows again on the Input page";
   // Kept through save and reopen.
-  EXPECT_TRUE(has(shown[5], "radio 1517 \"M&aximize\" checked")) << shown[5];
+  EXPECT_TRUE(has(shown[5], "radio 1517 IDC_OPT_OBJ_SECOND \"M&aximize\" checked")) << shown[5];
   EXPECT_TRUE(has(shown[5], "[mass|*volume|frequency|load factor]")) << shown[5];
-  EXPECT_TRUE(has(shown[6], "edit 1518 \"75\"")) << shown[6];
+  EXPECT_TRUE(has(shown[6], "edit 1518 IDC_OPT_OBJ_TARGET \"75\"")) << shown[6];
   EXPECT_TRUE(has(shown[7], "between 1 and 100")) << shown[7];
-  EXPECT_TRUE(has(shown[8], "edit 1518 \"80\"")) << shown[9];
+  EXPECT_TRUE(has(shown[8], "edit 1518 IDC_OPT_OBJ_TARGET \"80\"")) << shown[8];
 }
 
 }  // namespace

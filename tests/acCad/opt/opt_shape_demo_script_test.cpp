@@ -189,7 +189,7 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 6u) << r.output;
   EXPECT_TRUE(has(shown[0], "*StressResultSet")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "button 1046 \"&Results\" default focus")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "button 1046 IDC_OPT_WIZ_STEP \"&Results\" default focus")) << shown[1];
   EXPECT_TRUE(has(shown[2], "*6. Results Processing")) << shown[2];
   EXPECT_TRUE(has(shown[2], "page 326 \"6. Results Processing\"\n")) << shown[2];
   const int n = static_cast<int>(cycles.size()) - 1;
@@ -210,7 +210,8 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   } else {
     EXPECT_EQ(at, std::string::npos) << message;
   }
-  EXPECT_TRUE(has(shown[3], "static 1164 \"" + message + " Number of design cycles: " + std::to_string(n) + ".\""))
+  EXPECT_TRUE(has(
+      shown[3], "static 1164 IDC_ORW_MESSAGE \"" + message + " Number of design cycles: " + std::to_string(n) + ".\""))
       << shown[3];
   EXPECT_TRUE(has(shown[3], " " + Fixed(last.mass, 2) + " kg")) << shown[3];
   EXPECT_TRUE(has(shown[3], "Width  " + Fixed(last.width, 2) + " mm")) << shown[3];

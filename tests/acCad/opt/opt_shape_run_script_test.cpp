@@ -328,8 +328,8 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   // one chosen.
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 3u) << r.output;
-  EXPECT_TRUE(has(shown[0], "static 1134 \"- stress - von Mises\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "static 1135 \"- applies to a face\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1134 IDC_OPT_CON_TITLE \"- stress - von Mises\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[0];
   const std::string last = "*Design cycle " + std::to_string(cycles.size() - 1) + "]";
   // Reopened, the history is there: the final cycle's mass and thickness.
   std::ostringstream mass, thickness;
@@ -709,7 +709,7 @@ TEST(OptShapeRunScript, AStressAndAFrequencyLimitRunAStaticAndAModalAnalysis) {
         std::to_string(row.frequency) +
         "\n@check IDC_OPT_CON_GREATER on\n@select IDC_SHEET_TABS Response\n"
         "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
-        "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
+        "@check IDC_OPT_RESP_SETS VibrationResultSet2 on\n@click IDOK\n";
     const ProgramRun r = ConvergedRun(dir, PlateStudy() + kStressLimit + frequencyLimit);
     EXPECT_FALSE(has(r.output, "does not contain any loads")) << r.output;
     const std::vector<CycleLine> cycles = Cycles(r.output);

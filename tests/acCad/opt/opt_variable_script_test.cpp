@@ -39,15 +39,15 @@ TEST(OptVariableScript, AddDefinesOneAfterAnotherAndTheyAreKeptThroughSaveAndOpe
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
   // Two free globals: "&Add" is offered; bounds 0.9 and 1.1 times the value, two digits shown.
-  EXPECT_TRUE(has(shown[0], "combo 1157 \"Width\" [*Width|HoleD]")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "button 12321 \"&Add\"\n")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "edit 1015 \"110\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "edit 1016 \"90.0\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "static 1149 \" 100\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "combo 1157 IDC_OPT_VAR_PARAMS \"Width\" [*Width|HoleD]")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 12321 ID_APPLY_NOW \"&Add\"\n")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1015 IDC_OPT_VAR_UPPER \"110\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1016 IDC_OPT_VAR_LOWER \"90.0\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1149 IDC_OPT_VAR_INITIAL \" 100\"")) << shown[0];
   // After Add the sheet comes back for the last free global, without Add.
-  EXPECT_TRUE(has(shown[1], "combo 1157 \"HoleD\" [*HoleD]")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "button 12321 \"&Add\" disabled")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "edit 1015 \"33.0\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "combo 1157 IDC_OPT_VAR_PARAMS \"HoleD\" [*HoleD]")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "button 12321 ID_APPLY_NOW \"&Add\" disabled")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "edit 1015 IDC_OPT_VAR_UPPER \"33.0\"")) << shown[1];
   // Reopened: both globals are design variables.
   const std::size_t reopened = r.output.find("Opened ");
   ASSERT_NE(reopened, std::string::npos) << r.output;
@@ -111,7 +111,7 @@ TEST(OptVariableScript, CancelAndEscapeMakeNothingAndUndoTakesAVariableBack) {
     ASSERT_EQ(shown.size(), 3u) << end << r.output;
     EXPECT_TRUE(has(shown[0], "[*Width|HoleD]")) << end << shown[0];
     // Choosing another global takes its value and bounds.
-    EXPECT_TRUE(has(shown[1], "combo 1157 \"Width\" [*Width]")) << end << shown[1];
+    EXPECT_TRUE(has(shown[1], "combo 1157 IDC_OPT_VAR_PARAMS \"Width\" [*Width]")) << end << shown[1];
     EXPECT_TRUE(has(shown[2], "[*Width|HoleD]")) << end << ": UNDO took HoleD back\n" << shown[2];
   }
 }
@@ -132,9 +132,9 @@ TEST(OptVariableScript, SpinButtonsStepByTheShownPrecisionAndLeaveTextAlone) {
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
   // HoleD = 30: step 1; bounds 27 and 33.
-  EXPECT_TRUE(has(shown[0], "edit 1015 \"34.0\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "edit 1016 \"26.0\"")) << shown[0];
-  EXPECT_TRUE(has(shown[1], "edit 1015 \"abc\"")) << shown[1];
+  EXPECT_TRUE(has(shown[0], "edit 1015 IDC_OPT_VAR_UPPER \"34.0\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1016 IDC_OPT_VAR_LOWER \"26.0\"")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "edit 1015 IDC_OPT_VAR_UPPER \"abc\"")) << shown[1];
 }
 
 }  // namespace

@@ -87,35 +87,35 @@ TEST(OptWizardConstraintScript, EachPassMakesOneConstraintAndTheWizardGoesOnToSo
   ASSERT_EQ(shown.size(), 9u) << r.output;
   // The first page names the item after the model's constraints.
   EXPECT_TRUE(has(shown[0], "page 303 \"Design Constraint Name\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "edit 1030 \"constraint1\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "edit 1030 IDC_OWC_NAME \"constraint1\"")) << shown[0];
   EXPECT_TRUE(has(shown[0],
                   "[*Design Constraint Name|Design Constraint Response|Design Constraint Geometry|"
                   "Design Constraint Symbol|Design Constraint Limit|More Design Constraints?]"))
       << shown[0];
   // The limit page sums up the response and the geometry picked on Next.
-  EXPECT_TRUE(has(shown[1], "static 1134 \"- stress - von Mises\"")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "static 1135 \"- applies to a face\"")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "static 1085 \"N/m^2\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1134 IDC_OWC_TITLE \"- stress - von Mises\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1135 IDC_OWC_SCOPE \"- applies to a face\"")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "static 1085 IDC_OWC_UNIT \"N/m^2\"")) << shown[1];
   // The last page asks for another one in the wizard's own words.
   EXPECT_TRUE(has(shown[2], "page 339 \"More Design Constraints?\"")) << shown[2];
   EXPECT_TRUE(has(shown[2], "\"Do you wish to create another constraint?\"")) << shown[2];
   EXPECT_TRUE(has(shown[2], "\"Click on \\\"Finish\\\" to add this constraint and proceed without adding another.\""))
       << shown[2];
   // "&Yes": the next pass counts on from the model's constraints.
-  EXPECT_TRUE(has(shown[3], "edit 1030 \"constraint2\"")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "edit 1030 IDC_OWC_NAME \"constraint2\"")) << shown[3];
   EXPECT_TRUE(has(shown[4], "*Design Constraint Limit")) << shown[4];
-  EXPECT_TRUE(has(shown[4], "static 1135 \"- applies to all solids\"")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "static 1135 IDC_OWC_SCOPE \"- applies to all solids\"")) << shown[4];
   EXPECT_TRUE(has(shown[5], "*Design Constraint Response")) << "Back from the limit of a mass\n" << shown[5];
   // Finished: the wizard marks the step and goes on to Solve.
   EXPECT_TRUE(has(shown[6], "4. Constraints (image 0)|*5. Solve")) << shown[6];
   // What was filed.
-  EXPECT_TRUE(has(shown[7], "edit 1030 \"Hole\"")) << shown[7];
-  EXPECT_TRUE(has(shown[7], "radio 1538 \"gre&ater than\" checked")) << shown[7];
-  EXPECT_TRUE(has(shown[7], "edit 1083 \"250\"")) << shown[7];
-  EXPECT_TRUE(has(shown[7], "static 1135 \"- applies to a face\"")) << shown[7];
-  EXPECT_TRUE(has(shown[8], "edit 1030 \"constraint2\"")) << shown[8];
-  EXPECT_TRUE(has(shown[8], "static 1134 \"- mass\"")) << shown[8];
-  EXPECT_TRUE(has(shown[8], "edit 1083 \"3\"")) << shown[8];
+  EXPECT_TRUE(has(shown[7], "edit 1030 IDC_OPT_CON_NAME \"Hole\"")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "radio 1538 IDC_OPT_CON_GREATER \"gre&ater than\" checked")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "edit 1083 IDC_OPT_CON_LIMIT \"250\"")) << shown[7];
+  EXPECT_TRUE(has(shown[7], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[7];
+  EXPECT_TRUE(has(shown[8], "edit 1030 IDC_OPT_CON_NAME \"constraint2\"")) << shown[8];
+  EXPECT_TRUE(has(shown[8], "static 1134 IDC_OPT_CON_TITLE \"- mass\"")) << shown[8];
+  EXPECT_TRUE(has(shown[8], "edit 1083 IDC_OPT_CON_LIMIT \"3\"")) << shown[8];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
@@ -152,16 +152,17 @@ TEST(OptWizardConstraintScript, ChangeViewParksTheControlAndThePromptsOkResumesI
                   "More Concept Controls?]"))
       << shown[0];
   EXPECT_TRUE(has(shown[0], "dialog \"Concept Control Geometry\"")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "radio 1031 \"&All Solids\" unchecked disabled")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "radio 1028 \"&Face\" checked")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "static 1037 \"Click on \\\"Next >\\\" and pick a face.\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "radio 1031 IDC_OWC_ALL_SOLIDS \"&All Solids\" unchecked disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "radio 1028 IDC_OWC_FACE \"&Face\" checked")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1037 IDC_OPT_WIZ_GEOM_HINT \"Click on \\\"Next >\\\" and pick a face.\""))
+      << shown[0];
   EXPECT_TRUE(has(shown[1], "dialog 852")) << "the select prompt\n" << shown[1];
   EXPECT_TRUE(has(shown[2], "*Design Constraint Geometry")) << shown[2];
-  EXPECT_TRUE(has(shown[3], "edit 1030 \"Frozen\"")) << "the typed name is kept\n" << shown[3];
+  EXPECT_TRUE(has(shown[3], "edit 1030 IDC_OWC_NAME \"Frozen\"")) << "the typed name is kept\n" << shown[3];
   EXPECT_TRUE(has(shown[4], "3. Controls (image 0)|*4. Solve")) << shown[4];
-  EXPECT_TRUE(has(shown[5], "edit 1030 \"Frozen\"")) << shown[5];
-  EXPECT_TRUE(has(shown[5], "radio 1537 \"\" checked")) << "a Freeze control\n" << shown[5];
-  EXPECT_TRUE(has(shown[5], "static 1135 \"- applies to a face\"")) << shown[5];
+  EXPECT_TRUE(has(shown[5], "edit 1030 IDC_OPT_CON_NAME \"Frozen\"")) << shown[5];
+  EXPECT_TRUE(has(shown[5], "radio 1537 IDC_OPT_CON_LESS \"\" checked")) << "a Freeze control\n" << shown[5];
+  EXPECT_TRUE(has(shown[5], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[5];
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
@@ -271,7 +272,7 @@ TEST(OptWizardConstraintScript, AParkedControlGoesWithItsDrawing) {
     ASSERT_EQ(shown.size(), 2u) << row.what << r.output;
     EXPECT_FALSE(has(shown[0], "dialog 852")) << row.what << ": the prompt went\n" << shown[0];
     EXPECT_TRUE(has(activePage(shown[1]), "page 303 ")) << row.what << ": a fresh pass\n" << shown[1];
-    EXPECT_TRUE(has(shown[1], "edit 1030 \"control1\"")) << row.what << shown[1];
+    EXPECT_TRUE(has(shown[1], "edit 1030 IDC_OWC_NAME \"control1\"")) << row.what << shown[1];
     EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << ": the drawing is byte-identical\n"
                                                            << r.output;
     EXPECT_FALSE(has(r.output, "General Error")) << row.what << r.output;

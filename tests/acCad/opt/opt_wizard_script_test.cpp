@@ -67,20 +67,20 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
                   "[*Introduction|1. Problem Definition|2. Objective|3. Controls|4. Solve|"
                   "5. Results Processing]"))
       << shown[0];
-  EXPECT_TRUE(has(shown[0], "button 1190 \"<&Back\" disabled")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "button 1190 IDC_OPT_WIZ_BACK \"<&Back\" disabled")) << shown[0];
   EXPECT_TRUE(has(r.output, "Invalid name.")) << r.output;
   // Defined: the problem and objective steps are marked and the wizard is on the objective.
   EXPECT_TRUE(has(shown[1], "1. Problem Definition (image 0)|*2. Objective (image 0)")) << shown[1];
   // The Solve step asks for the result set's name alone.
   EXPECT_TRUE(has(shown[2], "page 918 \"General Job Information...\"")) << shown[2];
-  EXPECT_TRUE(has(shown[2], "edit 1079 \"OptResults1\"")) << shown[2];
+  EXPECT_TRUE(has(shown[2], "edit 1079 IDC_OPT_RESULT_NAME \"OptResults1\"")) << shown[2];
   EXPECT_TRUE(has(shown[2], "\"&Maximum number of design cycles:\" hidden")) << shown[2];
   // Solved: the run is under way, the results step waits for it.
   EXPECT_TRUE(has(r.output, "Analysis submitted")) << r.output;
   EXPECT_TRUE(has(shown[3], "4. Solve (image 0)|*5. Results Processing")) << shown[3];
-  EXPECT_TRUE(has(shown[3], "button 1046 \"&Results\" default disabled")) << shown[3];
+  EXPECT_TRUE(has(shown[3], "button 1046 IDC_OPT_WIZ_STEP \"&Results\" default disabled")) << shown[3];
   // After the run: the poll has enabled the results step.
-  EXPECT_TRUE(has(shown[4], "button 1046 \"&Results\" default focus")) << shown[4];
+  EXPECT_TRUE(has(shown[4], "button 1046 IDC_OPT_WIZ_STEP \"&Results\" default focus")) << shown[4];
   // The same model is current: the wizard reopens on the results page.
   EXPECT_TRUE(has(shown[5], "*5. Results Processing")) << shown[5];
   EXPECT_TRUE(has(shown[5], "page 883 \"5. Results Processing\"\n")) << shown[5];
@@ -99,13 +99,13 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   ASSERT_EQ(shown.size(), 2u) << r.output;
   EXPECT_TRUE(has(shown[0], "page 920 ")) << shown[0];
   EXPECT_TRUE(has(shown[0], "Number of design cycles: ")) << shown[0];
-  EXPECT_TRUE(has(shown[0], "static 1099 \" ")) << "the share of the initial volume\n" << shown[0];
-  EXPECT_FALSE(has(shown[0], "static 1603 \"\"")) << "the final volume\n" << shown[0];
+  EXPECT_TRUE(has(shown[0], "static 1099 IDC_ORW_PERCENT \" ")) << "the share of the initial volume\n" << shown[0];
+  EXPECT_FALSE(has(shown[0], "static 1603 IDC_ORW_VOLUME \"\"")) << "the final volume\n" << shown[0];
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
   // Back on the wizard: Finish is offered.
   EXPECT_TRUE(has(shown[1], "*5. Results Processing (image 0)")) << shown[1];
-  EXPECT_TRUE(has(shown[1], "button 1195 \"&Finish\"")) << shown[1];
-  EXPECT_FALSE(has(shown[1], "button 1195 \"&Finish\" disabled")) << shown[1];
+  EXPECT_TRUE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\"")) << shown[1];
+  EXPECT_FALSE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\" disabled")) << shown[1];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }

@@ -28,17 +28,19 @@ struct Version {
   const char* name;
   const char* choice;
   std::size_t frames;
+  bool typesFrames;  // the frames edit is on only for the frame method
 };
-const Version kVersions[] = {{"v1", "IDC_VRML_VERSION1", 1},
-                             {"v2", "IDC_VRML_VERSION2", 1},
-                             {"interpolated", "IDC_VRML_INTERPOLATED", 10},  // the frames edit is off: 10
-                             {"frames", "IDC_VRML_FRAMES_METHOD", 8}};
+const Version kVersions[] = {{"v1", "IDC_VRML_VERSION1", 1, false},
+                             {"v2", "IDC_VRML_VERSION2", 1, false},
+                             {"interpolated", "IDC_VRML_INTERPOLATED", 10, false},  // the dialog's default: 10
+                             {"frames", "IDC_VRML_FRAMES_METHOD", 8, true}};
 
 std::string ExportLines(const std::string& stem) {
   std::string lines;
   for (const Version& v : kVersions)
-    lines += std::string("CAEP_WRITE_VRML\n@click ") + v.choice + "\n@set IDC_VRML_FRAMES 8\n@set IDC_VRML_FILE " +
-             stem + "-" + v.name + ".wrl\n@click IDOK\n";
+    lines += std::string("CAEP_WRITE_VRML\n@click ") + v.choice + "\n" +
+             (v.typesFrames ? "@set IDC_VRML_FRAMES 8\n" : "") + "@set IDC_VRML_FILE " + stem + "-" + v.name +
+             ".wrl\n@click IDOK\n";
   return lines;
 }
 

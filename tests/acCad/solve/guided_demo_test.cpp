@@ -75,7 +75,8 @@ std::string GuideTabsAfter(const std::string& out, const std::string& after, std
 }
 
 constexpr char kAllMarked[] =
-    "tab 12320 \"\" [Introduction (image 0)|1. Problem Definition (image 1)|2. Units (image 2)|3. Loads (image 3)|"
+    "tab 12320 IDC_SHEET_TABS \"\" [Introduction (image 0)|1. Problem Definition (image 1)|2. Units (image 2)|3. Loads "
+    "(image 3)|"
     "4. Restraints (image 4)|5. Mating Relations (image 5)|6. Analyze (image 6)|*7. Results Processing (image 7)]";
 
 // A demo's output with every line reaching its window, no General Error and no rotation warning

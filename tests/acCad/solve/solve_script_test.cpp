@@ -188,7 +188,8 @@ int LineOf(const std::string& script, const std::string& text) {
 // A mistyped face key answering the load sheet's pick is refused like any refused answer: the
 // pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
 // script goes on to its end, and the closing report names each failed line: the load command,
-// the analysis refused for want of a load, and the summary refused for want of results.
+// the analysis refused for want of a load, the summary refused for want of results, and the line
+// meant for the summary's dialog, which never opened.
 TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   TempDir dir;
   std::string script = ShippedUpTo("CAEP_ANALYZE",
@@ -209,8 +210,8 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
       << run.output;
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
-  EXPECT_NE(report.find("3 line(s) failed:"), std::string::npos) << run.output;
-  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY"})
+  EXPECT_NE(report.find("4 line(s) failed:"), std::string::npos) << run.output;
+  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
     EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
         << report;
 }

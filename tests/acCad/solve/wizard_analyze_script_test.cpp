@@ -40,7 +40,7 @@ TEST(WizardAnalyzeScript, TheGuidesAnalyzeStepSolvesTheSameStudyAndMarksItsTab) 
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   // The element-size page offers the engine's estimate in the drawing's millimetres.
   EXPECT_NE(run.output.find("page 145 \"Select an Element Size\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("static 1272 \"mm\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("static 1272 IDC_AMG_SIZE_UNIT \"mm\""), std::string::npos) << run.output;
   const std::size_t guide = run.output.find("dialog \"Stress Wizard\"", run.output.find("Command: WAIT"));
   ASSERT_NE(guide, std::string::npos) << run.output;
   EXPECT_NE(run.output.find("6. Analyze (image 6)", guide), std::string::npos) << run.output.substr(guide, 400);
@@ -114,11 +114,12 @@ TEST(WizardAnalyzeScript, TheElementSizePageOffersASizeDrawnFromThePart) {
   ASSERT_NE(page, std::string::npos) << run.output;
   const std::string shown = run.output.substr(page, run.output.find("Command:", page) - page);
   // The slider's nearest step to the estimate.
-  const std::size_t edit = shown.find("edit 1593 \"");
+  const std::string sizeEdit = "edit 1593 IDC_AMG_ELEM_SIZE \"";
+  const std::size_t edit = shown.find(sizeEdit);
   ASSERT_NE(edit, std::string::npos) << shown;
-  EXPECT_NEAR(std::stod(shown.substr(edit + 11)), 10.0, 0.1) << shown;
-  EXPECT_NE(shown.find("static 1121 \"1.00\""), std::string::npos) << shown;
-  EXPECT_NE(shown.find("static 1120 \"50.00\""), std::string::npos) << shown;
+  EXPECT_NEAR(std::stod(shown.substr(edit + sizeEdit.size())), 10.0, 0.1) << shown;
+  EXPECT_NE(shown.find("static 1121 IDC_AMG_SIZE_MIN \"1.00\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("static 1120 IDC_AMG_SIZE_MAX \"50.00\""), std::string::npos) << shown;
 }
 
 }  // namespace

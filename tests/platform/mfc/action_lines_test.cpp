@@ -18,6 +18,7 @@ NAME IDC_UNITS 1000
 NAME IDC_NAME 1001
 NAME IDC_SHELLS 1002
 NAME IDC_ASK 1003
+NAME IDC_ELSEWHERE 1099
 DIALOG 103 "Drawing Length Unit" SIZE 186 90
   LTEXT IDC_STATIC "Select the &unit of length in which the drawing was designed." 7 7 172 18
   COMBOBOX IDC_UNITS "" 7 28 110 70 CBS_DROPDOWNLIST
@@ -87,6 +88,7 @@ TEST(ActionLines, DriveADialogAndShowIt) {
       "@set IDC_NAME \"Bracket 2\"",
       "@check 1002 on",
       "@show",
+      "@show IDC_NAME",
       "@click IDOK",
   });
   mfc::ActionLineDriver driver = script.driver();
@@ -101,12 +103,13 @@ TEST(ActionLines, DriveADialogAndShowIt) {
   EXPECT_EQ(script.output,
             "dialog 103 \"Drawing Length Unit\"\n"
             "  static -1 \"Select the &unit of length in which the drawing was designed.\"\n"
-            "  combo 1000 \"inch\" [meter|centimeter|millimeter|*inch|foot]\n"
-            "  edit 1001 \"Bracket 2\"\n"
-            "  check 1002 \"Shells\" checked focus\n"
-            "  button 1003 \"Ask\"\n"
-            "  button 1 \"OK\" default\n"
-            "  button 2 \"Cancel\"\n");
+            "  combo 1000 IDC_UNITS \"inch\" [meter|centimeter|millimeter|*inch|foot]\n"
+            "  edit 1001 IDC_NAME \"Bracket 2\"\n"
+            "  check 1002 IDC_SHELLS \"Shells\" checked focus\n"
+            "  button 1003 IDC_ASK \"Ask\"\n"
+            "  button 1 IDOK \"OK\" default\n"
+            "  button 2 IDCANCEL \"Cancel\"\n"
+            "edit 1001 IDC_NAME \"Bracket 2\"\n");
 }
 
 TEST(ActionLines, BadLinesAreReportedWithTheirNumbersAndIgnored) {
@@ -119,20 +122,33 @@ TEST(ActionLines, BadLinesAreReportedWithTheirNumbersAndIgnored) {
       "@frobnicate",
       "@file /tmp/x.txt",
       "@set IDC_UNITS typed",
+      "@show 4711",
+      "@show IDC_NOWHERE",
+      "@click IDC_ELSEWHERE",
+      "@set IDC_NAME Typed",
+      "@select IDC_NAME entry",
       "@click IDCANCEL",
   });
   mfc::ActionLineDriver driver = script.driver();
+  std::vector<int> failed;
+  driver.setFailedLineSink([&](const mfc::ActionLine& line) { failed.push_back(line.number); });
   mfc::ScopedUserDriver installed(&driver);
   UnitDialog dialog;
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(script.output,
             "line 1: the window has no control 4711; ignored\n"
-            "line 2: combo box 1000 has no entry 'furlong'; ignored\n"
+            "line 2: combo box IDC_UNITS (1000) has no entry 'furlong'; ignored\n"
             "line 3: @check needs 'on' or 'off'\n"
             "line 4: unknown control id 'IDC_NOWHERE'\n"
             "line 5: unknown action '@frobnicate'\n"
             "line 6: no file dialog is waiting; ignored\n"
-            "line 7: combo box 1000 is a drop-down list: select an entry; ignored\n");
+            "line 7: combo box IDC_UNITS (1000) is a drop-down list: select an entry; ignored\n"
+            "line 8: the window has no control 4711\n"
+            "line 9: unknown control id 'IDC_NOWHERE'\n"
+            "line 10: the window has no control IDC_ELSEWHERE (1099); ignored\n"
+            "line 12: control IDC_NAME (1001) is an edit box: it has nothing to select; ignored\n");
+  // Each reported line is a failed line for the host; the lines carried out are not.
+  EXPECT_EQ(failed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
 }
 
 // "@savecopy FILE" hands FILE to the host's copier while a dialog waits, and the dialog waits on
@@ -182,6 +198,7 @@ TEST(ActionLines, MessageBoxesAndFileDialogsAreAnsweredInTurn) {
       "@click 1003",
       "@set IDC_NAME too early",
       "@show",
+      "@show IDYES",
       "@click IDYES",
       "@file /tmp/report",
       "@click IDOK",
@@ -194,7 +211,8 @@ TEST(ActionLines, MessageBoxesAndFileDialogsAreAnsweredInTurn) {
   EXPECT_EQ(dialog.file, "/tmp/report.txt") << "the default extension is added";
   EXPECT_EQ(script.output,
             "line 2: a message box is waiting: answer it with @click; ignored\n"
-            "message box \"Kestrum Inside\" \"Replace the mesh?\" buttons Yes No\n");
+            "message box \"Kestrum Inside\" \"Replace the mesh?\" buttons Yes No\n"
+            "line 4: a message box is waiting, which has no controls to show: @show alone prints it\n");
 }
 
 TEST(ActionLines, HostLinesAndTheEndOfInputCancelTheWaitingWindow) {
@@ -252,7 +270,8 @@ TEST(ActionLines, InteractiveUsePrintsTheWaitingWindowBeforeEachLine) {
   ASSERT_NE(first, std::string::npos);
   size_t second = script.output.find("dialog 103 \"Drawing Length Unit\"\n", first + 1);
   ASSERT_NE(second, std::string::npos) << script.output;
-  EXPECT_NE(script.output.find("edit 1001 \"x\"", second), std::string::npos) << "the second view shows the typed text";
+  EXPECT_NE(script.output.find("edit 1001 IDC_NAME \"x\"", second), std::string::npos)
+      << "the second view shows the typed text";
 }
 
 }  // namespace
@@ -356,8 +375,8 @@ TEST(ActionLines, SpinArrowsAndSheetTabsByName) {
   EXPECT_TRUE(other.activated) << "the tab chosen by name became the active page";
   EXPECT_EQ(script.output,
             "line 4: @spin needs 'up' or 'down'\n"
-            "line 5: control 1100 is not an up-down control; ignored\n"
-            "line 7: tab control 12320 has no tab 'Nowhere'; ignored\n");
+            "line 5: control IDC_COUNT (1100) is not an up-down control; ignored\n"
+            "line 7: tab control IDC_SHEET_TABS (12320) has no tab 'Nowhere'; ignored\n");
 }
 
 // Esc on a control of a page and the title bar's Close each leave a sheet as its Cancel does;

@@ -46,6 +46,9 @@ const SourceErrorCase kSourceErrors[] = {
     {"PictureWithoutSize", "BITMAP 4\n", 1, "a picture needs a SIZE"},
     // '#' starts the keys of numbered pictures: such a name was written back as a number.
     {"PictureNamedLikeANumber", "BITMAP \"#59.x\" SIZE 1 1\n", 1, "a picture name cannot start with '#': \"#59.x\""},
+    {"ControlNameANumber", "DIALOG 5 \"D\"\n  EDITTEXT 7 \"\" 0 0 1 1 0 NAME 12\nEND\n", 2,
+     "a control's NAME needs a bare word"},
+    {"ControlNameMissing", "DIALOG 5 \"D\"\n  EDITTEXT 7 \"\" 0 0 1 1 0 NAME\nEND\n", 2, "missing the control's name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceSourceErrors, ::testing::ValuesIn(kSourceErrors),
@@ -85,6 +88,12 @@ TEST(ResourceModule, SerializedFormParsesToTheSameModule) {
   ASSERT_EQ(dialog->controls.size(), 2u);
   EXPECT_EQ(dialog->controls[0].id, 1000);
   EXPECT_EQ(dialog->controls[0].style, DWORD{CBS_DROPDOWNLIST | WS_VSCROLL});
+  // The names the source gave the ids stay, also in the bytes of the dialog resource alone.
+  EXPECT_EQ(dialog->controls[0].name, "IDC_UNITS");
+  EXPECT_EQ(dialog->controls[1].name, "IDOK");
+  const mfc::DialogTemplate alone = mfc::parseDialogTemplate(mfc::serializeDialog(*dialog));
+  EXPECT_EQ(alone.controls[0].id, 1000);
+  EXPECT_EQ(alone.controls[0].name, "IDC_UNITS");
   EXPECT_EQ(again.menu(304)->items[0].children[0].flags, UINT{MF_GRAYED});
   EXPECT_NE(again.bitmap("NEWU"), nullptr);
   EXPECT_NE(again.icon(mfc::pictureKey(152)), nullptr);

@@ -51,7 +51,7 @@ std::size_t queuedWordCount();
 using InputSource = std::function<bool(std::string& line)>;
 void setInputSource(InputSource source);
 // Handles a "@..." line; returns true when a window took it. By default the host prints that
-// no window is waiting.
+// no window is waiting and counts the line as failed.
 using UserActionHandler = std::function<bool(const std::string& line)>;
 void setUserActionHandler(UserActionHandler handler);
 
@@ -77,8 +77,9 @@ void refuseCommand();
 // takeRefusedAnswer also clears it.
 bool answerRefused();
 bool takeRefusedAnswer();
-// Lines that failed so far (unknown or failed commands, refused answers and commands, and work an
-// application reported failed, such as an analysis job).
+// Lines that failed so far (unknown or failed commands, refused answers and commands, "@" lines
+// that were reported and ignored, and work an application reported failed, such as an analysis
+// job).
 int failedLines();
 // Counts `line` (its text as the command line read it, or what failed, and its number in the
 // input, 0 unknown) as failed.

@@ -38,7 +38,10 @@ bool takeFromSource(std::string& line) { return input().source && input().source
 bool isUserAction(const cadhost::InputItem& item) {
   if (item.kind != cadhost::InputItem::kLine || item.text.empty() || item.text[0] != '@') return false;
   bool taken = input().userAction && input().userAction(item.text);
-  if (!taken) acutPrintf("\nNo window is waiting for user actions; ignored: %s\n", item.text.c_str());
+  if (!taken) {
+    acutPrintf("\nNo window is waiting for user actions; ignored: %s\n", item.text.c_str());
+    cadhost::noteFailedLine(item.text, cadhost::currentLineNumber());
+  }
   return true;
 }
 

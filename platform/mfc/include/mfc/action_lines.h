@@ -8,7 +8,8 @@
 //                       IDRETRY IDIGNORE answer it
 //   @menu TEXT          picks the item of the tracked popup menu or the window's menu
 //   @file PATH|cancel   answers a file dialog
-//   @show               prints the waiting window (or box, dialog, menu) as text
+//   @show [ID]          prints the waiting window (or box, dialog, menu) as text, each control
+//                       with its id and name; with ID, only that control of the window
 //   @dblclick ID ITEM   double-clicks a tree item (a label or a path "A/B")
 //   @rclick ID ITEM     presses the right button on a tree item (a popup menu then waits)
 //   @key ID KEY         presses and releases Delete, Enter, Escape or a key number on a control
@@ -31,7 +32,8 @@
 // An ITEM with blanks is written in double quotes ("@edit IDC_EXPLORER_TREE \"Load Set 1\" Loads").
 // IDs are numbers or names the resource modules define. TEXT runs to the end of the line; double
 // quotes around it are removed. A line naming a control the window lacks, one that does not fit
-// what waits, or an "@" line when nothing waits, is reported as "line N: ..." and ignored.
+// what waits, or an "@" line when nothing waits, is reported as "line N: ..." and ignored; it is
+// a failed line, which the host hears of through setFailedLineSink.
 // A line that is not an "@" line while a window waits is put back for the host, and the window is
 // cancelled; so is the end of the input.
 // A busy window (a progress dialog while a solver runs) takes the next line only when it is
@@ -72,6 +74,8 @@ class ActionLineDriver : public UserDriver {
   // How the host writes a copy of its current drawing for "@savecopy": empty when written,
   // else what went wrong.
   void setDrawingCopier(std::function<std::string(const std::string&)> copier) { copier_ = std::move(copier); }
+  // Told of every line that was reported and ignored (the host counts it as failed).
+  void setFailedLineSink(std::function<void(const ActionLine&)> sink) { failedLine_ = std::move(sink); }
   // A line the driver read but left for the host (put back), if any; taking it clears it.
   std::optional<ActionLine> takePutBack();
 
@@ -84,10 +88,13 @@ class ActionLineDriver : public UserDriver {
  private:
   // The next "@" line, or nothing (end of input, or a host line, which is put back).
   std::optional<ActionLine> nextActionLine(const std::string& waitingText);
+  // Prints why `line` was not carried out and tells the failed-line sink.
   void report(const ActionLine& line, const std::string& what);
   // Carries out one "@" line on a window; true when it acted (not @show, not a reported fault).
   bool actOnWindow(HWND hwnd, const ActionLine& line);
   void saveCopy(const ActionLine& line);
+  // "@show" prints the window; "@show ID" only that control of it (a control it lacks is a fault).
+  void showWindowOrControl(HWND hwnd, const ActionLine& line, const std::string& control);
 
   std::function<std::optional<ActionLine>()> next_;
   std::function<void(const std::string&)> print_;
@@ -96,6 +103,7 @@ class ActionLineDriver : public UserDriver {
   std::function<HWND()> fallback_;
   std::function<int()> pendingWork_;
   std::function<std::string(const std::string&)> copier_;
+  std::function<void(const ActionLine&)> failedLine_;
   HWND chosen_ = nullptr;  // "@window"
   bool interactive_ = false;
 };

@@ -6,7 +6,10 @@
 //   STRING 508 "Kestrum Inside"                 string-table text
 //   MESSAGE 0xC0000FA2 "Error in %1\r\n"        message-table text by 32-bit code
 //   DIALOG 103 "Caption" SIZE 200 80 [FONT 8 "MS Sans Serif"] [STYLE expr] [MENU id]
-//     KIND ID "TEXT" X Y W H [STYLE expr]       one control; KIND below
+//     KIND ID "TEXT" X Y W H [STYLE expr] [NAME word]
+//                                               one control; KIND below. An ID written as a name
+//                                               is the control's name; the compiled form writes
+//                                               the number and keeps the name with NAME
 //   END
 //   MENU 235
 //     POPUP "&Tree"  ... END                    nested popups
@@ -42,6 +45,7 @@ class ResourceError : public std::runtime_error {
 struct ControlTemplate {
   std::string kind;  // one of the control kinds above
   int id = 0;
+  std::string name;  // the name the source gave the id ("IDC_MESH_SIZE"), empty for a number
   std::string text;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   DWORD style = 0;
@@ -111,6 +115,8 @@ class ResourceModule {
   friend DialogTemplate parseDialogTemplate(const std::string& text);
 };
 
+// The toolkit's own name of a control id (IDOK, ID_WIZNEXT, IDC_SHEET_TABS ...); empty when none.
+std::string standardIdName(int id);
 // The key under which a picture with a numeric id is stored ("#152"), as opposed to a named one.
 std::string pictureKey(UINT id);
 // One template in the source form ("DIALOG ... END"): the bytes of a dialog resource, which

@@ -27,6 +27,8 @@ namespace mfc {
 
 // The control `id` of `window`: its direct children first, then visible descendants.
 HWND findControl(HWND window, int id);
+// What the acts below answer for a control `id` the window lacks.
+std::string noControlMessage(int id);
 std::string userSetText(HWND window, int id, const std::string& text);
 std::string userSelect(HWND window, int id, const std::string& text);
 std::string userCheck(HWND window, int id, bool on);

@@ -150,12 +150,14 @@ TEST_F(InputQueueTest, PicksComeBackWithTheirPath) {
 }
 
 TEST_F(InputQueueTest, UserActionLinesGoToTheWaitingWindowNotToPrompts) {
+  const int failedBefore = cadhost::failedLines();
   cadhost::queueText("@click 1001\n5");
   int value = 0;
   EXPECT_EQ(acedGetInt("?", &value), RTNORM);
   EXPECT_EQ(value, 5);
   EXPECT_NE(cadhost::printedText().find("No window is waiting for user actions; ignored: @click 1001"),
             std::string::npos);
+  EXPECT_EQ(cadhost::failedLines(), failedBefore + 1) << "an ignored line is a failed line";
 
   std::vector<std::string> taken;
   cadhost::setUserActionHandler([&](const std::string& line) {
@@ -167,6 +169,7 @@ TEST_F(InputQueueTest, UserActionLinesGoToTheWaitingWindowNotToPrompts) {
   cadhost::setUserActionHandler(nullptr);
   EXPECT_EQ(taken, std::vector<std::string>{"@type 12 abc"});
   EXPECT_EQ(value, 6);
+  EXPECT_EQ(cadhost::failedLines(), failedBefore + 1) << "a line a window took did not fail";
 }
 
 // ---- the main window's copy-data ----

@@ -158,8 +158,7 @@ std::string userSetText(HWND window, int id, const std::string& text) {
       if (isLive(control)) ::SendMessage(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDSCROLL, 0), from);
       return {};
     }
-    default:
-      return "control " + controlLabel(control) + " is " + kindName(control) + ": text cannot be typed into it";
+    default: return "control " + controlLabel(control) + " is " + kindName(control) + ": text cannot be typed into it";
   }
 }
 

@@ -188,37 +188,41 @@ TEST(OptConceptDeck, RefusesWhatItCannotGroup) {
   }
 }
 
+// The mesh of a results file: two tetrahedra sharing a face, of volumes 1/6 and 1/3.
+const std::string kTwoTetrahedra =
+    "    2C                             5                                     1\n"
+    " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -1         3 0.00000E+00 1.00000E+00 0.00000E+00\n"
+    " -1         4 0.00000E+00 0.00000E+00 1.00000E+00\n"
+    " -1         5 0.00000E+00 0.00000E+00-2.00000E+00\n"
+    " -3\n"
+    "    3C                             2                                     1\n"
+    " -1         1    3    0    1\n"
+    " -2         1         2         3         4\n"
+    " -1         2    3    0    1\n"
+    " -2         1         3         2         5\n"
+    " -3\n";
+
 // Two tetrahedra sharing a face, of volumes 1/6 and 1/3: the nodes carry the volume-weighted
 // mean density of the elements around them, read back as the Material quantity.
 TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
   kestrum::test::TempDir dir;
   const std::filesystem::path frd = dir / "case.frd";
-  std::ofstream(frd) << "    2C                             5                                     1\n"
-                        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         3 0.00000E+00 1.00000E+00 0.00000E+00\n"
-                        " -1         4 0.00000E+00 0.00000E+00 1.00000E+00\n"
-                        " -1         5 0.00000E+00 0.00000E+00-2.00000E+00\n"
-                        " -3\n"
-                        "    3C                             2                                     1\n"
-                        " -1         1    3    0    1\n"
-                        " -2         1         2         3         4\n"
-                        " -1         2    3    0    1\n"
-                        " -2         1         3         2         5\n"
-                        " -3\n"
-                        "  100CL  101 1.000000000         5                     0    1           1\n"
-                        " -4  DISP        4    1\n"
-                        " -5  D1          1    2    1    0\n"
-                        " -5  D2          1    2    2    0\n"
-                        " -5  D3          1    2    3    0\n"
-                        " -5  ALL         1    2    0    0    1ALL\n"
-                        " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         2 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         3 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         4 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -1         5 0.00000E+00 0.00000E+00 0.00000E+00\n"
-                        " -3\n"
-                        " 9999\n";
+  std::ofstream(frd) << kTwoTetrahedra +
+                            "  100CL  101 1.000000000         5                     0    1           1\n"
+                            " -4  DISP        4    1\n"
+                            " -5  D1          1    2    1    0\n"
+                            " -5  D2          1    2    2    0\n"
+                            " -5  D3          1    2    3    0\n"
+                            " -5  ALL         1    2    0    0    1ALL\n"
+                            " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                            " -1         2 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                            " -1         3 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                            " -1         4 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                            " -1         5 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                            " -3\n"
+                            " 9999\n";
   std::vector<OptConceptElement> elements(2);
   elements[0].id = 1, elements[0].volume = 1.0 / 6;
   elements[1].id = 2, elements[1].volume = 1.0 / 3;
@@ -249,20 +253,6 @@ TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
 // mesh gets no densities, with the reason.
 TEST(OptConceptResults, TheDensityBlockAnnouncesItsOwnNodes) {
   kestrum::test::TempDir dir;
-  const std::string nodes =
-      "    2C                             5                                     1\n"
-      " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
-      " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n"
-      " -1         3 0.00000E+00 1.00000E+00 0.00000E+00\n"
-      " -1         4 0.00000E+00 0.00000E+00 1.00000E+00\n"
-      " -1         5 0.00000E+00 0.00000E+00-2.00000E+00\n"
-      " -3\n"
-      "    3C                             2                                     1\n"
-      " -1         1    3    0    1\n"
-      " -2         1         2         3         4\n"
-      " -1         2    3    0    1\n"
-      " -2         1         3         2         5\n"
-      " -3\n";
   const std::string twoNodes =
       "  100CL  101 1.000000000           2                     0    1           1\n"
       " -4  NT          1    1\n"
@@ -276,7 +266,7 @@ TEST(OptConceptResults, TheDensityBlockAnnouncesItsOwnNodes) {
   elements[1].id = 2, elements[1].volume = 1.0 / 3;
 
   const std::filesystem::path frd = dir / "case.frd";
-  std::ofstream(frd) << nodes + twoNodes;
+  std::ofstream(frd) << kTwoTetrahedra + twoNodes;
   FerResultSet before;
   ASSERT_TRUE(FrdReader::Read(frd.string(), AnlStress, CaeUnitSystem(), before)) << "the file itself reads";
   auto with = OptConceptResultsWithDensities(frd, elements, {1.0, 0.25});

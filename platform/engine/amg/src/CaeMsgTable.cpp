@@ -101,6 +101,9 @@ constexpr Entry kTable[] = {
     {0x8000210d,
      "The material %1 is nearly incompressible (Poisson's ratio %2): solid elements lock on it, and their "
      "displacements and stresses can be far from right. Use a Poisson's ratio below 0.499.\r\n"},
+    {0x8000210e,
+     "The restraint %1 holds some of its nodes along the axes of the restraint %2, not along the axes it names, "
+     "so there it holds them in other directions than asked: give restraints that share nodes the same axes.\r\n"},
 };
 
 }  // namespace

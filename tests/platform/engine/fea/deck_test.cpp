@@ -839,10 +839,10 @@ TEST_F(DeckTest, RestraintsInTheirOwnAxesTransformTheirNodes) {
 // moves alike, the clamp takes the force's y and z in full (the end holds x only), and the applied
 // loads add up to the force.
 // The solver fixes a node's components along the axes the node was last given. Two restraints
-// meeting on an edge, one held along turned axes and one along others, would hold the edge's nodes
-// in the wrong direction: refused, naming both, unless the other holds them still in every
+// meeting on an edge, one held along turned axes and one along others, hold the edge's nodes in
+// another direction than asked: a warning names both, unless the other holds them still in every
 // direction or both use the same axes.
-TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreRefused) {
+TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreWarnedOf) {
   Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);
   Add(AttCode::FaceTotalForce, 6, CaeVector(0, 0, -100), loads);
   const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
@@ -850,7 +850,7 @@ TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreRefused) {
     const char* name;
     bool sideTurned;    // the side face's restraint in the turned axes too
     bool sideHoldsAll;  // the side face held in every direction
-    bool refused;
+    bool warned;
   };
   const Row rows[] = {{"global beside turned", false, false, true},
                       {"both turned", true, false, false},
@@ -875,17 +875,17 @@ TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreRefused) {
     conditions.back()->Name(CaeString("Side hold"));
     AttBaseLbc* sideHold = conditions.back().get();
     restraints.AddLbc(sideHold);
-    const std::string reasons = Reasons();
+    const std::size_t before = Messages().size();
+    EXPECT_EQ(Reasons(), "") << "a warning, not a refusal";
     restraints.DeleteLbc(turned);
     restraints.DeleteLbc(sideHold);
-    if (!r.refused) {
-      EXPECT_EQ(reasons, "");
-      continue;
-    }
-    EXPECT_NE(reasons.find("The condition Side hold cannot be applied: some of its nodes are held along the axes of "
-                           "the restraint Turned hold, not along the axes it names"),
-              std::string::npos)
-        << reasons;
+    bool warned = false;
+    for (std::size_t i = before; i < Messages().size(); ++i)
+      warned = warned ||
+               (Messages()[i].level == 1 &&
+                Messages()[i].text.find("The restraint Side hold holds some of its nodes along the axes of "
+                                        "the restraint Turned hold, not along the axes it names") != std::string::npos);
+    EXPECT_EQ(warned, r.warned);
   }
 }
 

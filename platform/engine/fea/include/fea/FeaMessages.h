@@ -47,6 +47,9 @@ enum : std::uint32_t {
   // "The material %1 is nearly incompressible (Poisson's ratio %2): ..." (warning) Solid elements
   // lock on such a material; a library or drawing may still hold one.
   kFeaMsgNearlyIncompressible = 0x8000210d,
+  // "The restraint %1 holds some of its nodes along the axes of the restraint %2, ..." (warning)
+  // The solver takes a node's components along the last axes given to it.
+  kFeaMsgRestraintAxesDiffer = 0x8000210e,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

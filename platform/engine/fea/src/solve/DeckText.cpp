@@ -763,22 +763,19 @@ class DeckBuilder {
 
   // The solver fixes a node's components along the node's axes: those of the last restraint that
   // gave it axes of its own, or the global ones. A restraint fixing components along other axes
-  // (the global ones, or its own where a later restraint renamed the node) would hold the node in
-  // another direction than asked; it is refused, unless the node is held still in all three
+  // (the global ones, or its own where a later restraint renamed the node) holds the node in
+  // another direction than asked: a warning names both, unless the node is held still in all three
   // directions, which reads the same along any axes.
   void CheckBoundaryAxes() {
-    std::set<const AttBaseLbc*> refused;
+    std::set<const AttBaseLbc*> warned;
     for (const StepData& step : steps_)
       for (const auto& [key, condition] : step.heldBy) {
         const auto given = nodeAxesGiver_.find(key.first);
         const AttBaseLbc* axesGiver = given == nodeAxesGiver_.end() ? nullptr : given->second;
         if (SameAxes(condition, axesGiver) || HeldStill(step, key.first, key.second)) continue;
-        if (!refused.insert(condition).second) continue;
+        if (!warned.insert(condition).second) continue;
         const AttBaseLbc* other = axesGiver ? axesGiver : condition;
-        NotApplied(*condition, ("some of its nodes are held along the axes of the restraint " +
-                                std::string(ConditionName(*other).Str()) +
-                                ", not along the axes it names: give restraints that share nodes the same axes")
-                                   .c_str());
+        CaeMsgCall::Message(1, kFeaMsgRestraintAxesDiffer, {ConditionName(*condition), ConditionName(*other)});
       }
   }
 

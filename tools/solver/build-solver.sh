@@ -22,10 +22,6 @@ if [ -x "$program" ]; then
   exit 0
 fi
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else "$@"; fi
-}
-
 version="$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || true)"
 if [ -z "$version" ]; then
   echo "build-solver.sh: $package is not installed (see debian-packages)" >&2
@@ -42,23 +38,13 @@ exec 9>"$work/lock"
 flock 9
 if [ -x "$program" ]; then exit 0; fi
 
-# A machine with only binary package sources gets a source entry for its own release.
-add_source_entry() {
-  local codename entry=/etc/apt/sources.list.d/kestrum-deb-src.sources
-  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-  echo "build-solver.sh: adding $entry for the $codename sources"
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
-    "$codename" "$codename" /usr/share/keyrings/debian-archive-keyring.gpg | as_root tee "$entry.tmp" >/dev/null
-  as_root mv "$entry.tmp" "$entry"
-  as_root apt-get update
-}
-
 source_dir="$work/$package-$upstream"
 if [ ! -f "$source_dir/ccx_$upstream/src/Makefile.inc" ]; then
   rm -rf "$source_dir"
   if ! (cd "$work" && apt-get source "$package=$version"); then
-    add_source_entry
-    (cd "$work" && apt-get source "$package=$version")
+    echo "build-solver.sh: the source of $package $version cannot be had; ./run's package step sets up" \
+      "source entries from the machine's own" >&2
+    exit 1
   fi
 fi
 

@@ -91,12 +91,14 @@ Solve SolveWith(const Deck& deck, const std::string& program, const std::string&
 }
 
 void BM_StaticSolve(benchmark::State& state) {
+  const std::string built = AnlJob::BuiltSolverProgram();
+  if (built.empty()) return state.SkipWithError("this build has no solver program of its own (KESTRUM_SOLVER_PROGRAM)");
   const int thousands = static_cast<int>(state.range(0));
   const Deck deck = MakeDeck(thousands);
   if (deck.nodes == 0) return state.SkipWithError("the deck could not be made");
   Solve ours, system;
   for (auto _ : state) {
-    ours = SolveWith(deck, KESTRUM_SOLVER_PROGRAM, "ours");
+    ours = SolveWith(deck, built, "ours");
     system = SolveWith(deck, "ccx", "system");
   }
   if (!ours.done || !system.done) state.SkipWithError("a solve failed");

@@ -1,16 +1,45 @@
 # The solver program: Debian's CalculiX built with its direct solver answered by CHOLMOD and with
-# film and flux routines that read temperature tables (tools/solver). It lives in a cache outside
-# the build tree, named after the source version and a hash of the files it is made from, so that
-# every clone on the machine shares one build.
-# KESTRUM_SOLVER_PROGRAM is its path; the engine takes it as its default solver program.
-set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
-    ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
-    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c)
+# film and flux routines that read temperature tables (tools/solver). Its objects are compiled once
+# per machine, in a cache outside the build tree, and the program is kept there under a name made of
+# the source version and a hash of the files it is made from, so that every clone on the machine
+# shares one build. The build links the finished program into the build tree beside the other
+# programs (KESTRUM_SOLVER_PROGRAM_PATH), where the engine finds it from its own library's folder
+# (KESTRUM_SOLVER_FROM_ENGINE, the path from there): a build copied or run by another user finds it.
+#
+# It is optional: switched off, or when its source cannot be had (calculix-ccx is not installed, or
+# is of another version than the hooks were written for, or its source cannot be fetched), the
+# build goes on without it, says so, and jobs run the system's CalculiX.
+option(KESTRUM_SOLVER_PROGRAM "Build the solver program (CalculiX with CHOLMOD, tools/solver); OFF: studies run the system CalculiX" ON)
+
+set(KESTRUM_SOLVER_PROGRAM_PATH ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrum-solver)
+set(solver_fallback "studies will run the system CalculiX (ccx) and its slower one-thread SPOOLES solver, and heat \
+conditions given by temperature tables are refused")
+
+# No program: the engine looks for none, and callers' dependencies on the target build nothing.
+macro(kestrum_without_solver_program)
+  set(KESTRUM_SOLVER_FROM_ENGINE "")
+  file(REMOVE ${KESTRUM_SOLVER_PROGRAM_PATH})  # one left by an earlier configuration
+  add_custom_target(solver_program)
+endmacro()
+
+if(NOT KESTRUM_SOLVER_PROGRAM)
+  message(STATUS "Solver program: off (KESTRUM_SOLVER_PROGRAM=OFF): ${solver_fallback}")
+  kestrum_without_solver_program()
+  return()
+endif()
 execute_process(COMMAND dpkg-query -W -f=\${Version} calculix-ccx OUTPUT_VARIABLE solver_version
                 RESULT_VARIABLE solver_query ERROR_QUIET)
 if(NOT solver_query EQUAL 0 OR solver_version STREQUAL "")
-  message(FATAL_ERROR "calculix-ccx is not installed (see debian-packages): the solver program is built from its source")
+  message(WARNING "Solver program: not built, calculix-ccx is not installed (see debian-packages) and the program is "
+                  "built from its source: ${solver_fallback}")
+  kestrum_without_solver_program()
+  return()
 endif()
+
+file(RELATIVE_PATH KESTRUM_SOLVER_FROM_ENGINE ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${KESTRUM_SOLVER_PROGRAM_PATH})
+set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
+    ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
+    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c)
 # A change to them names another program: the configuration runs again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${solver_sources})
 set(solver_hashes "")
@@ -25,11 +54,17 @@ if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
 else()
   set(solver_cache $ENV{HOME}/.cache/kestrum)
 endif()
-set(KESTRUM_SOLVER_PROGRAM ${solver_cache}/solver-${solver_version}-${solver_key}/ccx)
+set(solver_cached ${solver_cache}/solver-${solver_version}-${solver_key}/ccx)
 cmake_host_system_information(RESULT solver_jobs QUERY NUMBER_OF_PHYSICAL_CORES)
-add_custom_command(OUTPUT ${KESTRUM_SOLVER_PROGRAM}
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${KESTRUM_SOLVER_PROGRAM} ${solver_jobs}
-  DEPENDS ${solver_sources}
-  COMMENT "Building the solver program (CalculiX with CHOLMOD) into ${KESTRUM_SOLVER_PROGRAM}"
-  USES_TERMINAL)
-add_custom_target(solver_program ALL DEPENDS ${KESTRUM_SOLVER_PROGRAM})
+# When the program cannot be made the step says why and succeeds, leaving no program in the build
+# tree; the next build tries again.
+add_custom_command(OUTPUT ${KESTRUM_SOLVER_PROGRAM_PATH}
+  COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh -DCACHED=${solver_cached}
+          -DJOBS=${solver_jobs} -DPROGRAM=${KESTRUM_SOLVER_PROGRAM_PATH} -DFALLBACK=${solver_fallback}
+          -P ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
+  DEPENDS ${solver_sources} ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
+  COMMENT "Building the solver program (CalculiX with CHOLMOD) into ${solver_cached}"
+  USES_TERMINAL VERBATIM)
+add_custom_target(solver_program ALL DEPENDS ${KESTRUM_SOLVER_PROGRAM_PATH})
+message(STATUS "Solver program: ${KESTRUM_SOLVER_PROGRAM_PATH}, compiled in ${solver_cache} (KESTRUM_SOLVER_PROGRAM=OFF "
+               "switches it off)")

@@ -9,6 +9,12 @@
 
 namespace kestrum::test {
 
+// Why a test that needs the solver program built with the engine (AnlJob::BuiltSolverProgram) is
+// skipped in a build that has none.
+inline constexpr const char* kNoBuiltSolverProgram =
+    "this build has no solver program of its own (KESTRUM_SOLVER_PROGRAM=OFF, or its source could not be "
+    "had): studies run the system CalculiX";
+
 // The folder that this test program owns for its whole run (removed at exit).
 const std::filesystem::path& programDir();
 

@@ -19,6 +19,7 @@
 #include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
 #include "fea/AnlMateRel.h"
 #include "fea/AnlModel.h"
 #include "fea/AttCodes.h"
@@ -36,6 +37,7 @@
 #include "mfc/user_actions.h"
 #include "mfc/winapi.h"
 #include "res/ResourceIds.h"
+#include "test_env.h"
 #include "uis_fixture.h"
 
 namespace {
@@ -714,6 +716,7 @@ TEST_F(AttSheetTest, TheTableButtonEditsTheFilmGraphThatReachesTheBuilder) {
 // film coefficient or a heat generation that changes with temperature is taken as typed: no
 // message, and its rows reach the builder as the condition's table.
 TEST_F(AttSheetTest, TheBuiltSolverProgramTakesATableThatChangesWithTemperature) {
+  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   struct Row {
     const char* name;
     int type;  // the index in the heat page's type list

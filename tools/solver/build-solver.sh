@@ -7,10 +7,16 @@
 #   build-solver.sh PROGRAM [JOBS]
 #
 # PROGRAM is where the program goes; CMake names it after the source version and a hash of the
-# files here, in a cache outside the clone, so another clone of the same files finds it made.
-# Nothing is done when PROGRAM exists. The unpacked source and its objects stay in a build folder
-# beside PROGRAM's folder, so that a change to the hooks recompiles one file.
+# files here, in a cache outside the clone, so another clone of the same files finds it made, and
+# links it into the build tree (cmake/BuildSolverProgram.cmake). Nothing is done when PROGRAM
+# exists. The unpacked source and its objects stay in a build folder beside PROGRAM's folder, so
+# that a change to the hooks recompiles one file. Exits 1, saying why, when the program cannot be
+# made: the package is missing, of another version than the hooks', or its source cannot be had.
 set -euo pipefail
+
+# The CalculiX version the files here were written for: cholmod_hooks.c takes the place of its
+# pardiso.c, film.f and dflux.f of its example routines, and another version's may differ.
+hooks_version=2.20
 
 program="${1:?usage: build-solver.sh PROGRAM [JOBS]}"
 jobs="${2:-$(nproc 2>/dev/null || echo 2)}"
@@ -29,6 +35,11 @@ if [ -z "$version" ]; then
 fi
 upstream="${version%-*}"
 upstream="${upstream#*:}"
+if [ "$upstream" != "$hooks_version" ]; then
+  echo "build-solver.sh: the installed $package is $version, CalculiX $upstream, but tools/solver was written" \
+    "for CalculiX $hooks_version" >&2
+  exit 1
+fi
 cache="$(dirname "$(dirname "$program")")"
 work="$cache/solver-build-$version"
 mkdir -p "$work"
@@ -49,6 +60,13 @@ if [ ! -f "$source_dir/ccx_$upstream/src/Makefile.inc" ]; then
 fi
 
 src="$source_dir/ccx_$upstream/src"
+# The source's own word on its version (its banner), not the package's name for it.
+source_version="$(sed -n 's/.*This is Version \([0-9][0-9.]*\).*/\1/p' "$src/ccx_$upstream.c" 2>/dev/null | head -n 1 || true)"
+if [ "$source_version" != "$hooks_version" ]; then
+  echo "build-solver.sh: the source in $source_dir is CalculiX ${source_version:-of no stated version}, but" \
+    "tools/solver was written for CalculiX $hooks_version" >&2
+  exit 1
+fi
 # The hooks take the place of the MKL-based PARDISO interface; its second instance is in them too.
 cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$src/pardiso.c"
 [ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"

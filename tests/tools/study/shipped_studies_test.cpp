@@ -14,6 +14,7 @@
 
 #include "Study.h"
 #include "amg/CaeConfig.h"
+#include "fea/AnlJob.h"
 #include "fea_fixture.h"
 #include "kestrum/text.h"
 #include "solver_compare.h"
@@ -131,6 +132,8 @@ TEST_P(ShippedStudy, MatchesItsClosedForm) {
     ASSERT_TRUE(Measured(*summary, e.quantity, value)) << file << ": no quantity \"" << e.quantity << "\"";
     EXPECT_NEAR(value, e.value, e.percent / 100 * std::fabs(e.value)) << file << ": " << e.quantity;
   }
+  // The closed form holds whatever the program; the comparison needs the built one.
+  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   const solver_compare::Outcome ours = solver_compare::Collect(*summary, work / "ours");
   EXPECT_NE(ours.logs.find("CHOLMOD"), std::string::npos) << "the default solver program factored nothing with CHOLMOD";
   const solver_compare::Outcome system = solver_compare::Solve(*description, "ccx", work / "system");

@@ -1,9 +1,13 @@
 // The solver program built with the engine (CalculiX with CHOLMOD as its direct solver, see
 // tools/solver) against the system's CalculiX (SPOOLES) on the closed-form cases of each kind of
 // analysis: both must give one answer, and the built program the same answer, to the last digit,
-// on a second run. The shipped studies are compared in shipped_studies_test.cpp.
+// on a second run. The shipped studies are compared in shipped_studies_test.cpp. Skipped in a
+// build without the program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,9 +47,11 @@ class SolverProgram : public FeaTest, public testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     FeaTest::SetUp();
+    if (built.empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
     // The machine's threads: the built program's threaded factorisation is what must repeat.
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("8"), 0);
   }
+  const std::string built = AnlJob::BuiltSolverProgram();
   kestrum::test::TempDir work;
 };
 
@@ -53,8 +59,8 @@ TEST_P(SolverProgram, GivesTheSystemSolversAnswerOnEveryRun) {
   const kestrum::Result<study::Description> description =
       study::ParseStudy(GetParam().text, kestrum::test::sourcePath("data/parts") / "test.study");
   ASSERT_TRUE(description.ok()) << description.problem().Describe();
-  const auto ours = solver_compare::Solve(*description, KESTRUM_SOLVER_PROGRAM, work / "ours");
-  const auto again = solver_compare::Solve(*description, KESTRUM_SOLVER_PROGRAM, work / "again");
+  const auto ours = solver_compare::Solve(*description, built, work / "ours");
+  const auto again = solver_compare::Solve(*description, built, work / "again");
   const auto system = solver_compare::Solve(*description, "ccx", work / "system");
   EXPECT_NE(ours.logs.find("CHOLMOD"), std::string::npos) << "the built program factored nothing with CHOLMOD";
   EXPECT_EQ(system.logs.find("CHOLMOD"), std::string::npos);
@@ -91,7 +97,7 @@ TEST_F(SolverProgram, AnIndefiniteShiftedSystemGoesToSpooles) {
   const kestrum::Result<study::Description> description =
       study::ParseStudy(kCases[1].text, kestrum::test::sourcePath("data/parts") / "test.study");
   ASSERT_TRUE(description.ok()) << description.problem().Describe();
-  solver_compare::Solve(*description, KESTRUM_SOLVER_PROGRAM, work / "made");
+  solver_compare::Solve(*description, built, work / "made");
   kestrum::Result<std::string> deck = kestrum::ReadWholeFile(work / "made" / "study.inp");
   ASSERT_TRUE(deck.ok());
   const std::size_t card = deck->find("*FREQUENCY\n4\n");
@@ -102,7 +108,7 @@ TEST_F(SolverProgram, AnIndefiniteShiftedSystemGoesToSpooles) {
   deck->erase(restraint, deck->find("\n*", restraint) + 1 - restraint);
   std::vector<double> frequencies[2];
   std::string logs[2];
-  const std::string programs[2] = {KESTRUM_SOLVER_PROGRAM, "ccx"};
+  const std::string programs[2] = {built, "ccx"};
   for (int i = 0; i < 2; ++i) {
     const std::filesystem::path folder = work / ("free" + std::to_string(i));
     std::filesystem::create_directories(folder);
@@ -122,6 +128,68 @@ TEST_F(SolverProgram, AnIndefiniteShiftedSystemGoesToSpooles) {
     EXPECT_GT(frequencies[0][m], 1.0) << "mode " << m + 1 << " is elastic";
     EXPECT_NEAR(frequencies[0][m], frequencies[1][m], 1e-6 * frequencies[1][m]) << "mode " << m + 1;
   }
+}
+
+// The engine runs the program that lies beside it, found from its own library's folder: in the
+// build tree the build's own, with no cache and no configuration, and an engine library moved to
+// another folder (as in a copied build) the program beside it there, or, with none there, the
+// system's CalculiX to the same answer. Each run is the study program, in a process of its own
+// whose home and cache folders are empty. The moved engine's program writes a mark in the folder it
+// runs in and then runs the built program.
+TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
+  EXPECT_EQ(std::filesystem::weakly_canonical(built),
+            std::filesystem::weakly_canonical(kestrum::test::buildPath("bin/kestrum-solver")))
+      << "the build's program lies in its tree";
+  std::ofstream(work / "test.study") << kCases[0].text;
+  const std::string mark = "ran-beside-the-engine";
+  struct Layout {
+    const char* name;
+    bool moved;         // the engine library linked into a folder of its own
+    bool programThere;  // and a program beside it
+  };
+  const Layout layouts[] = {{"the build tree", false, false},
+                            {"a moved engine with a program beside it", true, true},
+                            {"a moved engine alone", true, false}};
+  solver_compare::Outcome outcomes[3];
+  for (int i = 0; i < 3; ++i) {
+    const Layout& layout = layouts[i];
+    SCOPED_TRACE(layout.name);
+    const std::filesystem::path root = work / ("layout" + std::to_string(i));
+    std::filesystem::create_directories(root / "empty");
+    std::string environment = "HOME='" + (root / "empty").string() + "' XDG_CACHE_HOME='" + (root / "empty").string() +
+                              "' KESTRUM_CONFIG='" + (root / "kestrum.ini").string() + "' KESTRUM_USER_DIR='" +
+                              (root / "user").string() + "' XDG_CONFIG_HOME='" + (root / "config").string() + "' ";
+    if (layout.moved) {
+      std::filesystem::create_directories(root / "lib");
+      std::error_code error;
+      const std::filesystem::path library = kestrum::test::buildPath("lib/libfea.so");
+      std::filesystem::create_hard_link(library, root / "lib" / "libfea.so", error);
+      if (error) std::filesystem::copy_file(library, root / "lib" / "libfea.so");
+      environment += "LD_LIBRARY_PATH='" + (root / "lib").string() + "' ";
+    }
+    if (layout.programThere) {
+      std::filesystem::create_directories(root / "bin");
+      std::ofstream(root / "bin" / "kestrum-solver")
+          << "#!/bin/sh\ntouch " << mark << "\nexec '" << built << "' \"$@\"\n";
+      std::filesystem::permissions(root / "bin" / "kestrum-solver", std::filesystem::perms::owner_all);
+    }
+    const std::string command = "env " + environment + "'" + kestrum::test::buildPath("bin/study").string() + "' '" +
+                                (work / "test.study").string() + "' '" + (root / "work").string() + "' > '" +
+                                (root / "output.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(root / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("Maximum displacement:"), std::string::npos) << output;
+    outcomes[i] = solver_compare::Collect(study::Summary(), root / "work");
+    bool marked = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "work"))
+      marked = marked || entry.path().filename() == mark;
+    EXPECT_EQ(marked, layout.programThere) << "the program beside the moved engine ran";
+    const bool factoredByCholmod = outcomes[i].logs.find("CHOLMOD") != std::string::npos;
+    EXPECT_EQ(factoredByCholmod, layout.programThere || !layout.moved) << outcomes[i].logs;
+  }
+  solver_compare::ExpectIdentical(outcomes[0], outcomes[1]);
+  solver_compare::ExpectSameAnswer(outcomes[2], outcomes[0], "static");
 }
 
 }  // namespace

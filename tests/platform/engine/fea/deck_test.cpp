@@ -520,6 +520,8 @@ TEST_F(DeckTest, ConditionsThatCannotVaryAreRefusedWhenTheyDo) {
 // and the heat step iterates on the temperature correction alone; another solver program has no
 // routine to read them, and Check says so, naming the condition.
 TEST_F(DeckTest, TemperatureTablesOfHeatConditionsGoToTheBuiltSolverProgramOnly) {
+  const std::string built = AnlJob::BuiltSolverProgram();
+  if (built.empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   model.SetType(AnlHeatTransfer);
   Add(AttCode::VertexFixedTemperature, 1, CaeVector(293.15, 0, 0), restraints);
   auto* film =
@@ -540,7 +542,7 @@ TEST_F(DeckTest, TemperatureTablesOfHeatConditionsGoToTheBuiltSolverProgramOnly)
   };
   // In this order: each case starts with a configuration of its own, which has none.
   const Program programs[] = {{"none configured", nullptr, true},
-                              {"the built program named", KESTRUM_SOLVER_PROGRAM, true},
+                              {"the built program named", built.c_str(), true},
                               {"the system's CalculiX", "/usr/bin/ccx", false}};
   for (const Program& program : programs) {
     SCOPED_TRACE(program.name);

@@ -197,6 +197,7 @@ class HeatTableTest : public FeaTest {
 // excess over the air of the fin's finite-difference temperatures, which a constant film
 // coefficient of either end row misses by far more.
 TEST_F(HeatTableTest, AFinCooledByAFilmThatFollowsTheTemperature) {
+  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   const double ambient = 300.0;
   const Table film = {{300.0, 10.0}, {400.0, 60.0}};
   for (int side = 3; side <= 6; ++side) Cool(side, ambient, 99.0, film);
@@ -220,6 +221,7 @@ TEST_F(HeatTableTest, AFinCooledByAFilmThatFollowsTheTemperature) {
 // with m = sqrt(b/k). Every node within 1 % of the largest rise, which the constant a misses by far
 // more (a rise of a L^2 / 8k, 30 K against 40.8 K).
 TEST_F(HeatTableTest, ASlabWhoseHeatGenerationFollowsTheTemperature) {
+  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   Hold(2);
   const double a = 96000.0, b = 1024.0;
   Generate(99.0, {{kBase, a}, {kBase + 100.0, a + 100.0 * b}});

@@ -87,6 +87,11 @@ class AnlJob : public virtual CaeActive {
   // The cores this process may run on: its CPU affinity, which a container or `taskset` may make
   // fewer than the machine's.
   static int UsableCores();
+  // The solver program built with the engine (tools/solver), which jobs run unless the
+  // configuration's "Solver Program" names another: the build puts it beside its programs and the
+  // engine finds it from the folder of its own library. Empty when there is none (the build was
+  // made without it, or could not make it): jobs then run the system's CalculiX, "ccx".
+  static std::string BuiltSolverProgram();
   // Whether the solver program jobs run reads temperature tables of film coefficients and heat
   // generations: it is the program built with the engine (tools/solver), whose film and flux
   // routines read them. Another CalculiX has the source's example routines, which give other

@@ -1,5 +1,6 @@
 #include "fea/AnlJob.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -74,11 +75,24 @@ bool Runnable(const std::string& program) {
   return false;
 }
 
+// Any object of the engine library: the loader says which file its address lies in.
+const char kEngineMark = 0;
+
+// The folder of the engine library as it was loaded; empty when the loader cannot say.
+std::filesystem::path EngineFolder() {
+  Dl_info info{};
+  if (::dladdr(&kEngineMark, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
+  std::error_code error;
+  const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);
+  return error ? std::filesystem::path() : library.parent_path();
+}
+
 // The configuration's "Solver Program", else the one built with the engine (CalculiX with CHOLMOD
 // as its direct solver, see tools/solver), else the system's CalculiX.
 std::string SolverProgram() {
   if (auto configured = CaeConfig::GetValue(CaeString("Solver Program"), 0)) return configured->Str();
-  return Runnable(KESTRUM_SOLVER_PROGRAM) ? KESTRUM_SOLVER_PROGRAM : "ccx";
+  const std::string built = AnlJob::BuiltSolverProgram();
+  return built.empty() ? "ccx" : built;
 }
 
 int SolverThreads() {
@@ -175,13 +189,26 @@ int AnlJob::UsableCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+std::string AnlJob::BuiltSolverProgram() {
+  // Found from the engine's own place, never from a path of the machine that built it, so that a
+  // build copied elsewhere or run by another user runs its own program.
+  const std::string fromEngine = KESTRUM_SOLVER_FROM_ENGINE;
+  if (fromEngine.empty()) return {};
+  const std::filesystem::path folder = EngineFolder();
+  if (folder.empty()) return {};
+  const std::string program = (folder / fromEngine).lexically_normal().string();
+  return Runnable(program) ? program : std::string();
+}
+
 bool AnlJob::SolverReadsHeatTables() {
   // The built program is named after the files it is made from, the routines among them: the
-  // configured program is it when both name one file. A bare name on the PATH is another program.
+  // configured program is it when both name one file (the build tree's program is a link to the
+  // machine's cached one where they share a file system). A bare name on the PATH is another program.
   const std::string program = SolverProgram();
-  if (program.find('/') == std::string::npos) return false;
+  const std::string built = BuiltSolverProgram();
+  if (built.empty() || program.find('/') == std::string::npos) return false;
   std::error_code error;
-  return std::filesystem::equivalent(program, KESTRUM_SOLVER_PROGRAM, error) && !error;
+  return std::filesystem::equivalent(program, built, error) && !error;
 }
 
 AnlJob::AnlJob() = default;

@@ -1,0 +1,19 @@
+# The build step of the solver program (see SolverProgram.cmake), run as
+#   cmake -DSCRIPT=build-solver.sh -DCACHED=... -DJOBS=... -DPROGRAM=... -DFALLBACK=... -P BuildSolverProgram.cmake
+# build-solver.sh makes the program at CACHED, in the machine's cache (nothing to do when it is
+# there); it is then linked (or copied, across file systems) to PROGRAM in the build tree. When it
+# cannot be made, build-solver.sh has said why: this says what follows, removes PROGRAM (it would be
+# the program of other files) and succeeds, so that the rest of the build goes on without it.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${SCRIPT} ${CACHED} ${JOBS} RESULT_VARIABLE built)
+if(NOT built EQUAL 0)
+  file(REMOVE ${PROGRAM})
+  message(WARNING "The solver program was not built (the reason is above): ${FALLBACK}. The next build tries again.")
+  return()
+endif()
+get_filename_component(folder ${PROGRAM} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
+file(REMOVE ${PROGRAM}.tmp)
+file(CREATE_LINK ${CACHED} ${PROGRAM}.tmp COPY_ON_ERROR)
+file(RENAME ${PROGRAM}.tmp ${PROGRAM})
+message(STATUS "The solver program is ${PROGRAM}")

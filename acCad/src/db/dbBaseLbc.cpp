@@ -18,11 +18,11 @@
 #include "cadInterface/CadInterface.h"
 #include "db/dbFiling.h"
 #include "db/dbLbcSet.h"
+#include "db/dbListeners.h"
 #include "db/dbOpen.h"
 #include "db/dbTransform.h"
 #include "fea/AnlControl.h"
 #include "fea/AttLbcCase.h"
-#include "gui/wizard/UIWizard.h"
 #include "mcad/amikey.h"
 #include "topo/acTopoRef.h"
 #include "topo/acTopoUtil.h"
@@ -37,10 +37,6 @@ constexpr int kDxfInt32 = 90;
 constexpr int kDxfDouble = 40;
 constexpr int kDxfString = 1;
 constexpr int kDxfKeyObject = 330;
-
-// Guide steps an erase updates.
-constexpr int kGuideStepLoads = 3;
-constexpr int kGuideStepRestraints = 4;
 
 // The transaction of the CAD interface for the lifetime of the object.
 class CadTransaction {
@@ -267,7 +263,7 @@ Acad::ErrorStatus CaepBaseLbcEnt::subErase(Adesk::Boolean erasing) {
     MarkEngineErased(erasing);
     topologyLost_ = 0;
     CadTransaction transaction;
-    UpdateGuideStep(erasing);
+    NotifyLiveChange(erasing);
     acNotifyKeyErased(topoKey_, erasing ? 1 : 0);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
@@ -276,20 +272,19 @@ Acad::ErrorStatus CaepBaseLbcEnt::subErase(Adesk::Boolean erasing) {
   return Acad::eOk;
 }
 
-void CaepBaseLbcEnt::UpdateGuideStep(bool erasing) {
+void CaepBaseLbcEnt::NotifyLiveChange(bool erasing) {
   AttBaseLbc& condition = Condition();
   // Without a control (a drawing being closed or read) there is no guide to update.
   AnlControl* control = AnlControl::GetCurrent();
   if (!control || !condition.IsInCurrentCase()) return;
   const bool restraint = IsRestraint();
-  const int step = restraint ? kGuideStepRestraints : kGuideStepLoads;
   if (!erasing) {
-    UISetWizardTabState(step, 1);
+    dbNotifyConditionsChanged(restraint, true);
     return;
   }
   auto* set = dynamic_cast<CaepLbcSetObj*>(restraint ? control->CurrentRestraintCase() : control->CurrentLoadCase());
   const int live = set ? set->CountLbcs(1) : 0;
-  UISetWizardTabState(step, live > 0 ? 1 : 0);
+  dbNotifyConditionsChanged(restraint, live > 0);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
   void DrawSymbolAtOrigin(AcGiWorldDraw* mode) const;
   // Placements are kept only while no one may be changing the condition.
   bool MayKeepPlacements() const override { return !isWriteEnabled(); }
-  // Whether an erase updates the restraints step (4) rather than the loads step (3).
+  // Whether an erase is told as a change of the restraints rather than of the loads.
   virtual bool IsRestraint() const { return false; }
   // The engine reactions that are not the same for every class.
   virtual void MarkEngineErased(bool erasing) = 0;
@@ -209,7 +209,9 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
  private:
   enum class Transition { None, Erasing, Unerasing };
 
-  void UpdateGuideStep(bool erasing);
+  // Tells the listeners (dbListeners.h) whether the current set of its kind still holds a live
+  // condition, when this one belongs to it.
+  void NotifyLiveChange(bool erasing);
   void PutOnConditionLayer();
   void ResolveAfterUndo();
   void ReleaseOwnedKey();

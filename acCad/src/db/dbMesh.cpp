@@ -18,13 +18,13 @@
 #include "cadInterface/CadTransactionScope.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
+#include "db/dbListeners.h"
 #include "db/dbMeshUse.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
 #include "db/dbSubModel.h"
 #include "db/dbTransform.h"
 #include "fea/FerState.h"
-#include "gui/wizard/UIWizard.h"
 #include "mcad/amikey.h"
 #include "topo/acTopoRef.h"
 #include "topo/acTopoUtil.h"
@@ -829,22 +829,21 @@ Acad::ErrorStatus CaepMeshEnt::subErase(Adesk::Boolean erasing) {
     } else if (sub && !erasing && sub->isErased() && sub->ErasedWithMesh()) {
       sub->Unerase();
     }
-    UpdateGuideStep(erasing);
+    NotifyLiveChange(erasing);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
   }
   return Acad::eOk;
 }
 
-// The guide's analyze step is done while the current model has a live sub-model.
-void CaepMeshEnt::UpdateGuideStep(bool erasing) {
-  constexpr int kGuideStepAnalyze = 6;
+// Listeners hear whether the current model keeps a live sub-model (the guide's analyze step).
+void CaepMeshEnt::NotifyLiveChange(bool erasing) {
   bool done = !erasing;
   if (erasing)
     if (CaepAnlControl* control = dbControlOf(database()))
       if (auto* model = dynamic_cast<CaepAnlModelObj*>(control->CurrentAnlModel()))
         done = model->NumLiveSubModels() > 0;
-  UISetWizardTabState(kGuideStepAnalyze, done ? 1 : 0);
+  dbNotifyMeshesChanged(done);
 }
 
 // ---- mesh uses ----------------------------------------------------------------------------------

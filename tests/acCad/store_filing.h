@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
 #include "arx/dbobject.h"
 #include "arx/rxobject.h"
@@ -37,6 +39,23 @@ inline Acad::ErrorStatus readRecord(AcDbObjectId id, AcDb::FilerType type, const
   const Acad::ErrorStatus status = object->dwgInFields(&filer);
   object->close();
   return status;
+}
+
+// The DXF group codes an object writes after its class marker (100 and `className`), in order;
+// none when it writes no marker.
+inline std::vector<int> dxfCodesAfterMarker(AcDbObjectId id, const std::string& className) {
+  AcDbObject* object = nullptr;
+  EXPECT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
+  AcDbDxfFiler filer(object->database());
+  EXPECT_EQ(object->dxfOutFields(&filer), Acad::eOk);
+  object->close();
+  const std::vector<AcDbDxfItem>& items = filer.items();
+  auto marker = std::find_if(items.begin(), items.end(),
+                             [&](const AcDbDxfItem& item) { return item.code == 100 && item.value == className; });
+  std::vector<int> codes;
+  if (marker != items.end())
+    for (auto item = marker + 1; item != items.end(); ++item) codes.push_back(item->code);
+  return codes;
 }
 
 // A file filer holding the object's host part, ready for fields written by hand.

@@ -230,6 +230,15 @@ TEST_F(StoreRecordsTest, RecordsSurviveDxfOutAndIn) {
   EXPECT_EQ(dump(opened), "length 3 host 3 6 11 14 20 21 27 28 ids 11 version 630 'Oct  3 2000' 'For AutoCAD 2000'");
 }
 
+// DXF files written by earlier versions carry each value on the group code it has always had: the
+// platform text on 3, the length unit, each host unit and each current object on a code of its own.
+TEST_F(StoreRecordsTest, DxfRecordsKeepTheirGroupCodes) {
+  const auto [versionId, unitsId] = addRecords(current()->database());
+  EXPECT_EQ(store_filing::dxfCodesAfterMarker(versionId, "CaepVersionObj"), (std::vector<int>{90, 1, 3}));
+  EXPECT_EQ(store_filing::dxfCodesAfterMarker(unitsId, "CaepUnitsObj"),
+            (std::vector<int>{90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 331, 332, 333, 334, 335}));
+}
+
 TEST_F(StoreRecordsTest, DxfWithoutTheRecordFieldsStillReads) {
   AcApDocument* original = current();
   giveUnits(original, CaeInch);

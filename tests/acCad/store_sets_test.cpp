@@ -493,6 +493,25 @@ TEST_F(StoreSetsTest, DxfKeepsEveryField) {
   EXPECT_EQ(control()->Ids(DbStoredKind::RestraintCase).size(), 1u);
 }
 
+// DXF files written by earlier versions carry each value on the group code it has always had
+// (counts and ids of their own beside the kinds' codes); only live members and entries are listed.
+TEST_F(StoreSetsTest, DxfRecordsKeepTheirGroupCodes) {
+  const Fixture f = build();
+  struct Row {
+    const char* name;
+    AcDbObjectId id;
+    const char* marker;
+    std::vector<int> codes;
+  };
+  const Row rows[] = {
+      {"LoadSet", f.loads, "CaepLoadCaseObj", {90, 1, 91, 331, 331}},
+      {"RestraintSet", f.restraints, "CaepRestraintCaseObj", {90, 1, 91, 331}},
+      {"Case", f.resultCase, "CaepAnlResultCase", {90, 1, 70, 91, 360, 360, 92, 360}},
+      {"Entry", f.entries[0], "CaepAnlLbcCase", {90, 70, 40, 71, 331}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(store_filing::dxfCodesAfterMarker(row.id, row.marker), row.codes) << row.name;
+}
+
 // Each change runs as a command; UNDO and REDO give back the dumps from before and after, and a
 // transaction abort of the same change leaves nothing of it.
 TEST_F(StoreSetsTest, UndoRedoAndAbortRestoreEveryChange) {

@@ -25,10 +25,12 @@
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadTransactionScope.h"
 #include "db/dbFiling.h"
+#include "db/dbListeners.h"
 #include "db/dbTransform.h"
 #include "fea/AnlControl.h"
 #include "gui/dialogs/common/UIPickDlg.h"
 #include "gui/dialogs/model/UIModDlg.h"
+#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/units/UISetupState.h"
 #include "gui/doctor/UIDocTests.h"
 #include "gui/explorer/CExpTab.h"
@@ -98,6 +100,23 @@ void activateOpenDocuments(CadApplication& application) {
   delete documents;
 }
 
+// The guide steps that the stored classes' notices mark.
+constexpr int kGuideStepLoads = 3;
+constexpr int kGuideStepRestraints = 4;
+constexpr int kGuideStepAnalyze = 6;
+
+// What the user interface does with the stored classes' notices: the stored classes sit below it
+// and never call it themselves.
+DbListeners userInterfaceListeners() {
+  DbListeners listeners;
+  listeners.conditionsChanged = [](bool restraint, bool anyLive) {
+    UISetWizardTabState(restraint ? kGuideStepRestraints : kGuideStepLoads, anyLive ? 1 : 0);
+  };
+  listeners.meshesChanged = [](bool anyLive) { UISetWizardTabState(kGuideStepAnalyze, anyLive ? 1 : 0); };
+  listeners.conceptRunEnded = UIOptConceptRunEnded;
+  return listeners;
+}
+
 // Takes back everything start-up may have registered, in shut-down order.
 void undoStartUp() {
   if (CadGetApplication()) {
@@ -112,6 +131,7 @@ void undoStartUp() {
   initialised = 0;
   cmdResetState();
   delete CadInterface::GetCurrent();
+  dbSetListeners(DbListeners{});
 }
 
 // What unloading would do to the objects of the open drawings.
@@ -242,6 +262,7 @@ bool acIsInitialised() { return initialised != 0; }
 
 bool acOnInitApp() {
   try {
+    dbSetListeners(userInterfaceListeners());
     new AcCadInterface();
     CadSetApplication(new AcCadApplication());
     acMenuBaseName();

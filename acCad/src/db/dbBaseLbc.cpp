@@ -18,11 +18,11 @@
 #include "cadInterface/CadInterface.h"
 #include "db/dbFiling.h"
 #include "db/dbLbcSet.h"
+#include "db/dbListeners.h"
 #include "db/dbOpen.h"
 #include "db/dbTransform.h"
 #include "fea/AnlControl.h"
 #include "fea/AttLbcCase.h"
-#include "gui/wizard/UIWizard.h"
 #include "mcad/amikey.h"
 #include "topo/acTopoRef.h"
 #include "topo/acTopoUtil.h"
@@ -30,17 +30,6 @@
 #include "util/acObjKey.h"
 
 namespace {
-
-// DXF group codes of the record's values.
-constexpr int kDxfInt16 = 70;
-constexpr int kDxfInt32 = 90;
-constexpr int kDxfDouble = 40;
-constexpr int kDxfString = 1;
-constexpr int kDxfKeyObject = 330;
-
-// Guide steps an erase updates.
-constexpr int kGuideStepLoads = 3;
-constexpr int kGuideStepRestraints = 4;
 
 // The transaction of the CAD interface for the lifetime of the object.
 class CadTransaction {
@@ -60,105 +49,7 @@ class CadTransaction {
 
 }  // namespace
 
-// ---- DbLbcFields ------------------------------------------------------------------------------
-
-void DbLbcFields::Int16(Adesk::Int16& value) {
-  Acad::ErrorStatus status;
-  if (dwg_)
-    status = reading_ ? dwg_->readInt16(&value) : dwg_->writeInt16(value);
-  else
-    status = reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value);
-  CAE_CHECK(status == Acad::eOk);
-}
-
-void DbLbcFields::Int32(Adesk::Int32& value) {
-  Acad::ErrorStatus status;
-  if (dwg_)
-    status = reading_ ? dwg_->readInt32(&value) : dwg_->writeInt32(value);
-  else
-    status = reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value);
-  CAE_CHECK(status == Acad::eOk);
-}
-
-void DbLbcFields::Double(double& value) {
-  Acad::ErrorStatus status;
-  if (dwg_)
-    status = reading_ ? dwg_->readDouble(&value) : dwg_->writeDouble(value);
-  else
-    status = reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value);
-  CAE_CHECK(status == Acad::eOk);
-  if (reading_) CAE_CHECK(std::isfinite(value));
-}
-
-void DbLbcFields::Vector(CaeVector& value) {
-  for (int i = 0; i < 3; ++i) Double(value[i]);
-}
-
-void DbLbcFields::String(CaeString& text) {
-  if (!reading_) {
-    CAE_CHECK((dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text())) == Acad::eOk);
-    return;
-  }
-  std::string read;
-  CAE_CHECK((dwg_ ? dwg_->readString(&read) : dxf_->readString(kDxfString, &read)) == Acad::eOk);
-  text = CaeString(read);
-}
-
-void DbLbcFields::Transform(CaeTransform& transform) {
-  if (dwg_) {
-    CAE_CHECK((reading_ ? dbMatrixToTransform(dwg_, transform) : dbTransformToMatrix(dwg_, transform)) == Acad::eOk);
-    return;
-  }
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      double value = transform.Component(i, j);
-      Double(value);
-      transform.Set(i, j, value);
-    }
-  }
-}
-
-void DbLbcFields::Key(AmiObjectKey*& key) {
-  if (!reading_) {
-    CAE_CHECK(acKeyNotNull(key));
-    if (dwg_) {
-      CAE_CHECK(amiWriteKey(dwg_, key) == Ami::eOk);
-      return;
-    }
-    Adesk::Int32 type = key->keyType();
-    Int32(type);
-    CAE_CHECK(dxf_->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
-    CaeString name(key->name());
-    String(name);
-    return;
-  }
-  key = nullptr;
-  if (dwg_) {
-    AmiKey* read = nullptr;
-    const AmiStatus status = amiReadKey(dwg_, read);
-    auto* objectKey = dynamic_cast<AmiObjectKey*>(read);
-    if (status != Ami::eOk || !objectKey || !acKeyNotNull(objectKey)) {
-      if (read) read->release();
-      CAE_CHECK(false);
-    }
-    key = objectKey;
-    return;
-  }
-  Adesk::Int32 type = 0;
-  Int32(type);
-  AcDbObjectId object;
-  CAE_CHECK(dxf_->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
-  CaeString name;
-  String(name);
-  CAE_CHECK(type == Ami::kObjectKey || acIsTopologyKeyType(type));
-  if (object.isNull()) dbRefuseKeyOutsideDxf();
-  auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
-  if (!acKeyNotNull(read)) {
-    read->release();
-    CAE_CHECK(false);
-  }
-  key = read;
-}
+// ---- DbFiledKey -------------------------------------------------------------------------------
 
 DbFiledKey::~DbFiledKey() { acReleaseKey(&key_); }
 
@@ -267,7 +158,7 @@ Acad::ErrorStatus CaepBaseLbcEnt::subErase(Adesk::Boolean erasing) {
     MarkEngineErased(erasing);
     topologyLost_ = 0;
     CadTransaction transaction;
-    UpdateGuideStep(erasing);
+    NotifyLiveChange(erasing);
     acNotifyKeyErased(topoKey_, erasing ? 1 : 0);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
@@ -276,20 +167,19 @@ Acad::ErrorStatus CaepBaseLbcEnt::subErase(Adesk::Boolean erasing) {
   return Acad::eOk;
 }
 
-void CaepBaseLbcEnt::UpdateGuideStep(bool erasing) {
+void CaepBaseLbcEnt::NotifyLiveChange(bool erasing) {
   AttBaseLbc& condition = Condition();
   // Without a control (a drawing being closed or read) there is no guide to update.
   AnlControl* control = AnlControl::GetCurrent();
   if (!control || !condition.IsInCurrentCase()) return;
   const bool restraint = IsRestraint();
-  const int step = restraint ? kGuideStepRestraints : kGuideStepLoads;
   if (!erasing) {
-    UISetWizardTabState(step, 1);
+    dbNotifyConditionsChanged(restraint, true);
     return;
   }
   auto* set = dynamic_cast<CaepLbcSetObj*>(restraint ? control->CurrentRestraintCase() : control->CurrentLoadCase());
   const int live = set ? set->CountLbcs(1) : 0;
-  UISetWizardTabState(step, live > 0 ? 1 : 0);
+  dbNotifyConditionsChanged(restraint, live > 0);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
@@ -368,105 +258,60 @@ void CaepBaseLbcEnt::PutOnConditionLayer() {
   if (found) setLayer(layer, true);
 }
 
-Acad::ErrorStatus CaepBaseLbcEnt::Guarded(AcDbDwgFiler* filer, bool reading) {
-  try {
-    DbLbcFields fields(filer, reading);
-    if (!reading) {
-      const Adesk::UInt16 word = dataVersion_ != 0 ? RecordVersion() : 0;
-      CAE_CHECK(filer->writeUInt16(word) == Acad::eOk);
-      if (dataVersion_ != 0) {
-        FileRecord(fields, RecordVersion());
-        FileTopologyLost(fields, RecordVersion());
-      }
-      return filer->filerStatus();
+void CaepBaseLbcEnt::FileFields(DbFields& fields) {
+  Adesk::Int32 version = dataVersion_ != 0 ? RecordVersion() : 0;
+  fields.Version(version);
+  if (!fields.Reading()) {
+    if (version != 0) {
+      FileRecord(fields, version);
+      FileTopologyLost(fields, version);
     }
-    Adesk::UInt16 version = 0;
-    CAE_CHECK(filer->readUInt16(&version) == Acad::eOk);
-    CAE_CHECK(version <= RecordVersion());
-    if (version == 0) {
-      dataVersion_ = 0;
-      return filer->filerStatus();
-    }
-    FileRecord(fields, version);
-    FileTopologyLost(fields, version);
-    unresolved_ = 1;
-    if (filer->filerType() == AcDb::kFileFiler) PutOnConditionLayer();
-    // An undo restores the fields of a live condition: it is resolved again at once so that its
-    // symbols stay.
-    if (filer->filerType() == AcDb::kUndoFiler) ResolveAfterUndo();
-    return filer->filerStatus();
-  } catch (const CaeExcept& error) {
-    acutPrintf("\n%s", error.String().Text());
-    return Acad::eFilerError;
+    return;
   }
+  CAE_CHECK(version >= 0 && version <= RecordVersion());
+  if (version == 0) {
+    dataVersion_ = 0;
+    return;
+  }
+  FileRecord(fields, version);
+  FileTopologyLost(fields, version);
+  unresolved_ = 1;
+  const AcDbDwgFiler* dwg = fields.DwgFiler();
+  if (dwg && dwg->filerType() == AcDb::kFileFiler) PutOnConditionLayer();
+  // An undo restores the fields of a live condition: it is resolved again at once so that its
+  // symbols stay.
+  if (fields.ReadingUndo()) ResolveAfterUndo();
 }
 
-void CaepBaseLbcEnt::FileTopologyLost(DbLbcFields& fields, int version) {
+void CaepBaseLbcEnt::FileTopologyLost(DbFields& fields, int version) {
   Adesk::Int32 lost = fields.Reading() ? 0 : topologyLost_;
   if (version >= kLbcLostFlagRecordVersion) fields.Int32(lost);
   CAE_CHECK(lost == 0 || lost == 1);
   topologyLost_ = lost;
 }
 
+// The DWG record leaves out the entity part: every record carries its colour, and a condition
+// read from a drawing is put back on its layer. Writing changes nothing; the pass is shared with
+// reading.
 Acad::ErrorStatus CaepBaseLbcEnt::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();
-  // Writing changes nothing; the pass is shared with reading.
-  return const_cast<CaepBaseLbcEnt*>(this)->Guarded(filer, false);
+  auto* self = const_cast<CaepBaseLbcEnt*>(this);
+  return dbFileDwg<AcDbObject>(this, filer, false, [&](DbFields& fields) { self->FileFields(fields); });
 }
 
 Acad::ErrorStatus CaepBaseLbcEnt::dwgInFields(AcDbDwgFiler* filer) {
-  assertWriteEnabled();
   ForgetPlacements();  // an undo, an abort or a copy puts other fields in place
-  if (Acad::ErrorStatus status = AcDbObject::dwgInFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerReadsFields(filer->filerType())) return filer->filerStatus();
-  return Guarded(filer, true);
+  return dbFileDwg<AcDbObject>(this, filer, true, [&](DbFields& fields) { FileFields(fields); });
 }
 
-Acad::ErrorStatus CaepBaseLbcEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
-  try {
-    DbLbcFields fields(filer, reading);
-    if (!reading) {
-      CAE_CHECK(dbWriteDxfMarker(filer, ClassName()) == Acad::eOk);
-      Adesk::Int32 version = dataVersion_ != 0 ? RecordVersion() : 0;
-      fields.Int32(version);
-      if (dataVersion_ != 0) {
-        FileRecord(fields, RecordVersion());
-        FileTopologyLost(fields, RecordVersion());
-      }
-      return filer->filerStatus();
-    }
-    if (!dbReadDxfMarker(filer, ClassName())) return filer->filerStatus();
-    Adesk::Int32 version = 0;
-    fields.Int32(version);
-    CAE_CHECK(version >= 0 && version <= RecordVersion());
-    if (version == 0) {
-      dataVersion_ = 0;
-      return filer->filerStatus();
-    }
-    FileRecord(fields, version);
-    FileTopologyLost(fields, version);
-    unresolved_ = 1;
-    return filer->filerStatus();
-  } catch (const CaeExcept& error) {
-    acutPrintf("\n%s", error.String().Text());
-    return Acad::eFilerError;
-  }
-}
-
+// DXF keeps the entity's layer by name, so the entity-level fields go too.
 Acad::ErrorStatus CaepBaseLbcEnt::dxfOutFields(AcDbDxfFiler* filer) const {
-  assertReadEnabled();
-  // DXF keeps the entity's layer by name, so the entity-level fields go too.
-  if (Acad::ErrorStatus status = AcDbEntity::dxfOutFields(filer); status != Acad::eOk) return status;
-  return const_cast<CaepBaseLbcEnt*>(this)->FileDxf(filer, false);
+  auto* self = const_cast<CaepBaseLbcEnt*>(this);
+  return dbFileDxf(this, filer, false, ClassName(), [&](DbFields& fields) { self->FileFields(fields); });
 }
 
 Acad::ErrorStatus CaepBaseLbcEnt::dxfInFields(AcDbDxfFiler* filer) {
-  assertWriteEnabled();
   ForgetPlacements();
-  if (Acad::ErrorStatus status = AcDbEntity::dxfInFields(filer); status != Acad::eOk) return status;
-  return FileDxf(filer, true);
+  return dbFileDxf(this, filer, true, ClassName(), [&](DbFields& fields) { FileFields(fields); });
 }
 
 void dbRegisterLbcClass(const char* name, const char* dxfName, AcRxPseudoConstructor make) {
@@ -476,7 +321,7 @@ void dbRegisterLbcClass(const char* name, const char* dxfName, AcRxPseudoConstru
     newAcRxClass(name, "AcDbEntity", kDrawingVersion, kMaintenanceVersion, 0, make, dxfName, "TLXARX");
 }
 
-void dbFileTempRows(DbLbcFields& fields, DbTempRows& rows) {
+void dbFileTempRows(DbFields& fields, DbTempRows& rows) {
   CAE_CHECK(fields.Reading() || rows.size() <= static_cast<std::size_t>(INT16_MAX));
   auto count = static_cast<Adesk::Int16>(rows.size());
   fields.Int16(count);

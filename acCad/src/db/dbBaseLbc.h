@@ -65,32 +65,6 @@ struct NodalTempRecord {
   AttLbcComponents components;
 };
 
-// One pass over a record, written or read, to a DWG or a DXF filer. Every failed call is a
-// consistency check.
-class DbLbcFields {
- public:
-  DbLbcFields(AcDbDwgFiler* filer, bool reading) : dwg_(filer), reading_(reading) {}
-  DbLbcFields(AcDbDxfFiler* filer, bool reading) : dxf_(filer), reading_(reading) {}
-
-  bool Reading() const { return reading_; }
-  void Int16(Adesk::Int16& value);
-  void Int32(Adesk::Int32& value);
-  // A value read must be finite.
-  void Double(double& value);
-  void Vector(CaeVector& value);
-  void String(CaeString& text);
-  // The 16 components of a transform in row order.
-  void Transform(CaeTransform& transform);
-  // A topology key: written it must not be null; read, the success status and a non-null key are
-  // required and the new key belongs to the caller.
-  void Key(AmiObjectKey*& key);
-
- private:
-  AcDbDwgFiler* dwg_ = nullptr;
-  AcDbDxfFiler* dxf_ = nullptr;
-  bool reading_;
-};
-
 // A key read from a record, released unless the entity adopts it.
 class DbFiledKey {
  public:
@@ -165,10 +139,10 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
   virtual Adesk::UInt16 RecordVersion() const { return kLbcLostFlagRecordVersion; }
   // Writes or reads the class's record at `version`; reading applies what was read only once the
   // whole record has been read (and rebuilds the engine part, data version 630).
-  virtual void FileRecord(DbLbcFields& fields, int version) = 0;
+  virtual void FileRecord(DbFields& fields, int version) = 0;
   // Writes or reads the topology-lost flag that ends a record of `version` (read as 0 before it
   // was filed), so that a condition its face took is revived when the face returns after a reopen.
-  void FileTopologyLost(DbLbcFields& fields, int version);
+  void FileTopologyLost(DbFields& fields, int version);
   // What the drawing shows once the gate lets it through; the display flags are checked by the
   // visual part (CaepLbcVis::SymbolsShown).
   virtual void DrawCondition(AcGiWorldDraw* mode);
@@ -176,7 +150,7 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
   void DrawSymbolAtOrigin(AcGiWorldDraw* mode) const;
   // Placements are kept only while no one may be changing the condition.
   bool MayKeepPlacements() const override { return !isWriteEnabled(); }
-  // Whether an erase updates the restraints step (4) rather than the loads step (3).
+  // Whether an erase is told as a change of the restraints rather than of the loads.
   virtual bool IsRestraint() const { return false; }
   // The engine reactions that are not the same for every class.
   virtual void MarkEngineErased(bool erasing) = 0;
@@ -209,12 +183,15 @@ class CaepBaseLbcEnt : public AcDbEntity, public CaepLbcVis {
  private:
   enum class Transition { None, Erasing, Unerasing };
 
-  void UpdateGuideStep(bool erasing);
+  // Tells the listeners (dbListeners.h) whether the current set of its kind still holds a live
+  // condition, when this one belongs to it.
+  void NotifyLiveChange(bool erasing);
   void PutOnConditionLayer();
   void ResolveAfterUndo();
   void ReleaseOwnedKey();
-  Acad::ErrorStatus Guarded(AcDbDwgFiler* filer, bool reading);
-  Acad::ErrorStatus FileDxf(AcDbDxfFiler* filer, bool reading);
+  // The fields after the host's: the record version (0: no data, nothing follows), then the
+  // class's record and the topology-lost flag; reading applies what the record is read for.
+  void FileFields(DbFields& fields);
 
   int dataVersion_ = 0;
   int unresolved_ = 0;
@@ -294,7 +271,7 @@ class CaepLbcEntOf : public CaepBaseLbcEnt, public Engine {
   int Kind() const { return Engine::Descriptor() ? Engine::Descriptor()->kind : AttKindLoad; }
   // The fields a record starts with: the type code (when `typed`), the name (from the version
   // that files it), the colour and the symbol scale; written from the entity, or read.
-  DbRecordHead FileRecordHead(DbLbcFields& fields, int version, bool typed = true) {
+  DbRecordHead FileRecordHead(DbFields& fields, int version, bool typed = true) {
     DbRecordHead head{static_cast<Adesk::Int16>(Engine::Type()), Engine::Name(),
                       static_cast<Adesk::Int16>(colorIndex()), Scale()};
     if (typed) fields.Int16(head.type);
@@ -365,7 +342,7 @@ void CaepTopoLbcEntOf<Engine>::UponTopoRefModify() {
 using DbTempRows = std::vector<std::pair<double, double>>;
 // Int16 n, then n x (Double temperature, Double value). More rows than an Int16 holds cannot be
 // written (a consistency check); a negative count read is one too.
-void dbFileTempRows(DbLbcFields& fields, DbTempRows& rows);
+void dbFileTempRows(DbFields& fields, DbTempRows& rows);
 
 // Registers a condition class with the host's runtime, once: parent "AcDbEntity", drawing version
 // 23, maintenance version 6, application "TLXARX".

@@ -20,16 +20,59 @@ namespace {
 
 // Far above any real case, low enough that a damaged count cannot run away.
 constexpr Adesk::Int32 kMaxStoredIds = 1 << 24;
-// Room a list read takes up front: its count, as far as a list of usual size (a damaged count,
-// though bounded, takes no memory before the ids are there to fill it).
-constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
 
 bool isCategory(int category) { return category == AttLbcCase::kLoadSet || category == AttLbcCase::kRestraintSet; }
 
 constexpr auto kNamesSet = dbNamesA<AttLbcCase>;
 constexpr auto kNamesEntry = dbNamesA<CaepAnlLbcCase>;
 
-bool readingUndo(const AcDbDwgFiler* filer) { return filer->filerType() == AcDb::kUndoFiler; }
+// An entry's record, in its filed order: data version, id, scale, category and set (its DXF codes
+// beside the default ones).
+struct EntryRecord {
+  Adesk::Int32 version = kDbDataVersion;
+  Adesk::Int16 id = 0;
+  double scale = 0;
+  Adesk::Int16 category = 0;
+  AcDbObjectId setId;
+};
+constexpr int kDxfEntryCategory = 71;
+constexpr int kDxfEntrySet = 331;
+
+void fileEntry(DbFields& fields, EntryRecord& entry) {
+  fields.Version(entry.version);
+  fields.Int16(entry.id);
+  fields.Double(entry.scale);
+  fields.Int16(entry.category, kDxfEntryCategory);
+  fields.Id(entry.setId, DbFields::Ref::SoftPointer, kDxfEntrySet);
+}
+
+// A case's record, in its filed order: data version, name, type, then the load and the restraint
+// entries as hard ownership (in DXF, each list's count on a code of its own).
+struct CaseRecord {
+  Adesk::Int32 version = kDbDataVersion;
+  CaeString name;
+  Adesk::Int16 type = 0;
+  AcDbObjectIdArray loads{0, 8};
+  AcDbObjectIdArray restraints{0, 8};
+};
+constexpr DbFields::ListLayout kDxfLoadEntries{.countDxfCode = 91, .maxCount = kMaxStoredIds};
+constexpr DbFields::ListLayout kDxfRestraintEntries{.countDxfCode = 92, .maxCount = kMaxStoredIds};
+
+// Answers how many null ids were read.
+int fileCase(DbFields& fields, CaseRecord& record) {
+  fields.Version(record.version);
+  fields.String(record.name);
+  fields.Int16(record.type);
+  const int nullLoads = fields.Ids(record.loads, DbFields::Ref::HardOwner, kDxfLoadEntries);
+  return nullLoads + fields.Ids(record.restraints, DbFields::Ref::HardOwner, kDxfRestraintEntries);
+}
+
+AcDbObjectIdArray liveIds(const AcDbObjectIdArray& ids) {
+  AcDbObjectIdArray live(0, 8);
+  for (const AcDbObjectId& id : ids)
+    if (!dbIsErasedOrGone(id)) live.append(id);
+  return live;
+}
 
 }  // namespace
 
@@ -68,66 +111,23 @@ void CaepAnlLbcCase::Adopt(int id, double scale, int category, AcDbObjectId setI
   dbFollowErasedState(*this, *this);
 }
 
-Acad::ErrorStatus CaepAnlLbcCase::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields&) {
-    DB_CHECK_FILER(filer->writeUInt16(kDbDataVersion));
-    DB_CHECK_FILER(filer->writeInt16(static_cast<Adesk::Int16>(Id())));
-    DB_CHECK_FILER(filer->writeDouble(Scale()));
-    DB_CHECK_FILER(filer->writeInt16(static_cast<Adesk::Int16>(category_)));
-    DB_CHECK_FILER(filer->writeSoftPointerId(setId_));
-    return filer->filerStatus();
-  });
+void CaepAnlLbcCase::File(DbFields& fields) const {
+  EntryRecord entry{kDbDataVersion, static_cast<Adesk::Int16>(Id()), Scale(), static_cast<Adesk::Int16>(category_),
+                    setId_};
+  fileEntry(fields, entry);
 }
 
-Acad::ErrorStatus CaepAnlLbcCase::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields&) {
-    Adesk::UInt16 version = 0;
-    Adesk::Int16 id = 0, category = 0;
-    double scale = 0;
-    AcDbSoftPointerId setId;
-    DB_CHECK_FILER(filer->readUInt16(&version));
-    DB_CHECK_FILER(filer->readInt16(&id));
-    DB_CHECK_FILER(filer->readDouble(&scale));
-    DB_CHECK_FILER(filer->readInt16(&category));
-    DB_CHECK_FILER(filer->readSoftPointerId(&setId));
-    // Undo gives back the set id from before the post-load pass cleared one naming no set; such an
-    // object never becomes one, so it stays cleared.
-    AcDbObjectId set = setId;
-    if (readingUndo(filer)) dbEraseUnusableId(set, kNamesSet);
-    Adopt(id, scale, category, set);
-    return filer->filerStatus();
-  });
+void CaepAnlLbcCase::Read(DbFields& fields) {
+  EntryRecord entry;
+  fileEntry(fields, entry);
+  // Undo gives back the set id from before the post-load pass cleared one naming no set; such an
+  // object never becomes one, so it stays cleared.
+  if (fields.ReadingUndo()) dbEraseUnusableId(entry.setId, kNamesSet);
+  Adopt(entry.id, entry.scale, entry.category, entry.setId);
 }
 
 void CaepAnlLbcCase::ClearUnusableSet() {
   dbClearUnusableId(*this, dbObjectLabel(this, kStoredName), "set", setId_, kNamesSet, "load or restraint set");
-}
-
-Acad::ErrorStatus CaepAnlLbcCase::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
-    DB_CHECK_FILER(filer->writeInt32(90, kDbDataVersion));
-    DB_CHECK_FILER(filer->writeInt16(70, static_cast<Adesk::Int16>(Id())));
-    DB_CHECK_FILER(filer->writeDouble(40, Scale()));
-    DB_CHECK_FILER(filer->writeInt16(71, static_cast<Adesk::Int16>(category_)));
-    DB_CHECK_FILER(filer->writeObjectId(331, setId_));
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepAnlLbcCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
-    Adesk::Int32 version = 0;
-    Adesk::Int16 id = 0, category = 0;
-    double scale = 0;
-    AcDbObjectId setId;
-    DB_CHECK_FILER(filer->readInt32(90, &version));
-    DB_CHECK_FILER(filer->readInt16(70, &id));
-    DB_CHECK_FILER(filer->readDouble(40, &scale));
-    DB_CHECK_FILER(filer->readInt16(71, &category));
-    DB_CHECK_FILER(filer->readObjectId(331, &setId));
-    Adopt(id, scale, category, setId);
-    return filer->filerStatus();
-  });
 }
 
 // ---- CaepAnlResultCase ------------------------------------------------------------------------
@@ -262,105 +262,22 @@ void CaepAnlResultCase::Adopt(std::string name, int type, AcDbObjectIdArray load
   dbFollowErasedState(*this, *this);
 }
 
-Acad::ErrorStatus CaepAnlResultCase::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields&) {
-    CAE_CHECK(!Name().IsEmpty());
-    DB_CHECK_FILER(filer->writeUInt16(kDbDataVersion));
-    DB_CHECK_FILER(filer->writeString(Name().Text()));
-    DB_CHECK_FILER(filer->writeInt16(static_cast<Adesk::Int16>(Type())));
-    for (const AcDbObjectIdArray* ids : {&loadIds_, &restraintIds_}) {
-      DB_CHECK_FILER(filer->writeInt32(ids->length()));
-      for (const AcDbObjectId& id : *ids) DB_CHECK_FILER(filer->writeHardOwnershipId(id));
-    }
-    return filer->filerStatus();
-  });
+void CaepAnlResultCase::File(DbFields& fields, bool dxf) const {
+  CAE_CHECK(!Name().IsEmpty());
+  CaseRecord record{kDbDataVersion, Name(), static_cast<Adesk::Int16>(Type()), dxf ? liveIds(loadIds_) : loadIds_,
+                    dxf ? liveIds(restraintIds_) : restraintIds_};
+  fileCase(fields, record);
 }
 
-Acad::ErrorStatus CaepAnlResultCase::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields& fields) {
-    Adesk::UInt16 version = 0;
-    std::string name;
-    Adesk::Int16 type = 0;
-    DB_CHECK_FILER(filer->readUInt16(&version));
-    DB_CHECK_FILER(filer->readString(&name));
-    DB_CHECK_FILER(filer->readInt16(&type));
-    int nullIds = 0;
-    auto readList = [&] {
-      Adesk::Int32 count = 0;
-      DB_CHECK_FILER(filer->readInt32(&count));
-      CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-      AcDbObjectIdArray ids(std::min(count, kIdsReservedAtMost), 8);
-      for (Adesk::Int32 i = 0; i < count; ++i) {
-        AcDbHardOwnershipId id;
-        DB_CHECK_FILER(filer->readHardOwnershipId(&id));
-        if (id.isNull())
-          ++nullIds;
-        else
-          ids.append(id);
-      }
-      return ids;
-    };
-    AcDbObjectIdArray loads = readList();
-    AcDbObjectIdArray restraints = readList();
-    // Undo gives back the entries from before the post-load pass dropped those naming no entry it
-    // could use; such an object never becomes one, so its id stays dropped (saved, the next open
-    // would drop it).
-    if (readingUndo(filer))
-      for (AcDbObjectIdArray* ids : {&loads, &restraints}) dbEraseUnusableIds(*ids, kNamesEntry);
-    Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
-    if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
-      control->NoteRecordRead(objectId());
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepAnlResultCase::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
-    CAE_CHECK(!Name().IsEmpty());
-    DB_CHECK_FILER(filer->writeInt32(90, kDbDataVersion));
-    DB_CHECK_FILER(filer->writeString(1, Name().Text()));
-    DB_CHECK_FILER(filer->writeInt16(70, static_cast<Adesk::Int16>(Type())));
-    int countCode = 91;
-    for (const AcDbObjectIdArray* ids : {&loadIds_, &restraintIds_}) {
-      AcDbObjectIdArray live(0, 8);
-      for (const AcDbObjectId& id : *ids)
-        if (!dbIsErasedOrGone(id)) live.append(id);
-      DB_CHECK_FILER(filer->writeInt32(countCode++, live.length()));
-      for (const AcDbObjectId& id : live) DB_CHECK_FILER(filer->writeObjectId(360, id));
-    }
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepAnlResultCase::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields& fields) {
-    Adesk::Int32 version = 0;
-    std::string name;
-    Adesk::Int16 type = 0;
-    DB_CHECK_FILER(filer->readInt32(90, &version));
-    DB_CHECK_FILER(filer->readString(1, &name));
-    DB_CHECK_FILER(filer->readInt16(70, &type));
-    int nullIds = 0;
-    auto readList = [&](int countCode) {
-      Adesk::Int32 count = 0;
-      DB_CHECK_FILER(filer->readInt32(countCode, &count));
-      CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-      AcDbObjectIdArray ids(std::min(count, kIdsReservedAtMost), 8);
-      for (Adesk::Int32 i = 0; i < count; ++i) {
-        AcDbObjectId id;
-        DB_CHECK_FILER(filer->readObjectId(360, &id));
-        if (id.isNull())
-          ++nullIds;
-        else
-          ids.append(id);
-      }
-      return ids;
-    };
-    AcDbObjectIdArray loads = readList(91);
-    AcDbObjectIdArray restraints = readList(92);
-    Adopt(std::move(name), type, std::move(loads), std::move(restraints), nullIds);
-    if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
-      control->NoteRecordRead(objectId());
-    return filer->filerStatus();
-  });
+void CaepAnlResultCase::Read(DbFields& fields) {
+  CaseRecord record;
+  const int nullIds = fileCase(fields, record);
+  // Undo gives back the entries from before the post-load pass dropped those naming no entry it
+  // could use; such an object never becomes one, so its id stays dropped (saved, the next open
+  // would drop it).
+  if (fields.ReadingUndo())
+    for (AcDbObjectIdArray* ids : {&record.loads, &record.restraints}) dbEraseUnusableIds(*ids, kNamesEntry);
+  Adopt(record.name.Str(), record.type, std::move(record.loads), std::move(record.restraints), nullIds);
+  if (CaepAnlControl* control = fields.FromFile() ? dbControlOf(database()) : nullptr)
+    control->NoteRecordRead(objectId());
 }

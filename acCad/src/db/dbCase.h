@@ -16,7 +16,9 @@
 #include "db/dbStored.h"
 #include "fea/AnlResltCase.h"
 
-class CaepAnlLbcCase : public AnlLbcCase, public DbStoredClass<CaepAnlLbcCase, AcDbObject> {
+class CaepAnlLbcCase : public AnlLbcCase, public DbStored<CaepAnlLbcCase, AcDbObject> {
+  friend Stored;
+
  public:
   static constexpr char kStoredName[] = "CaepAnlLbcCase";
   static constexpr char kStoredDxfName[] = "CAEPANLLBCCASE";
@@ -40,19 +42,19 @@ class CaepAnlLbcCase : public AnlLbcCase, public DbStoredClass<CaepAnlLbcCase, A
 
   // Every open brings the engine's erased mark in step with the drawing (see the sets).
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  private:
+  void File(DbFields& fields) const;
+  void Read(DbFields& fields);
   void Adopt(int id, double scale, int category, AcDbObjectId setId);
 
   AcDbObjectId setId_;
   int category_ = -1;
 };
 
-class CaepAnlResultCase : public AnlResltCase, public DbStoredClass<CaepAnlResultCase, AcDbObject> {
+class CaepAnlResultCase : public AnlResltCase, public DbStored<CaepAnlResultCase, AcDbObject> {
+  friend Stored;
+
  public:
   static constexpr char kStoredName[] = "CaepAnlResultCase";
   static constexpr char kStoredDxfName[] = "CAEPANLRESULTCASE";
@@ -90,12 +92,11 @@ class CaepAnlResultCase : public AnlResltCase, public DbStoredClass<CaepAnlResul
 
   // --- host side -------------------------------------------------------------------------
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  private:
+  // DXF carries the live entries alone.
+  void File(DbFields& fields, bool dxf) const;
+  void Read(DbFields& fields);
   AnlLbcCase* AddEntry(AttLbcCase* set, double scale, int category, AcDbObjectIdArray& ids);
   int RemoveEntry(AnlLbcCase* entry, const AcDbObjectIdArray& ids);
   int CountEntries(const AcDbObjectIdArray& ids);

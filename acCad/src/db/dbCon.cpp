@@ -143,79 +143,42 @@ void CaepConEnt::DrawMarkers(AcGiWorldDraw* mode, CaeTopoRef* ref) const {
 
 // ---- filing -------------------------------------------------------------------------------------
 
+// Writing changes nothing; the pass is shared with reading.
 Acad::ErrorStatus CaepConEnt::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
-  // Writing changes nothing; the pass is shared with reading.
-  return const_cast<CaepConEnt*>(this)->FileFields(filer, false);
+  auto* self = const_cast<CaepConEnt*>(this);
+  return dbFileDwg(this, filer, false, [&](DbFields& fields) { self->FileFields(fields); });
 }
 
 Acad::ErrorStatus CaepConEnt::dwgInFields(AcDbDwgFiler* filer) {
-  assertWriteEnabled();
-  return FileFields(filer, true);
+  return dbFileDwg(this, filer, true, [&](DbFields& fields) { FileFields(fields); });
 }
 
-Acad::ErrorStatus CaepConEnt::FileFields(AcDbDwgFiler* filer, bool reading) {
-  try {
-    DbLbcFields fields(filer, reading);
-    const Acad::ErrorStatus parent = reading ? AcDbEntity::dwgInFields(filer) : AcDbEntity::dwgOutFields(filer);
-    CAE_CHECK(parent == Acad::eOk);
-    const AcDb::FilerType type = filer->filerType();
-    if (!(reading ? dbFilerReadsFields(type) : dbFilerWritesFields(type))) return filer->filerStatus();
-
-    // An entity without data writes version 0, so that a reader stops after it.
-    Adesk::UInt16 version = dataVersion_ != 0 ? kDataVersion : 0;
-    CAE_CHECK(reading ? filer->readUInt16(&version) == Acad::eOk : filer->writeUInt16(version) == Acad::eOk);
-    if (reading) CAE_CHECK(version <= kDataVersion);
-    if (version == 0) {
-      if (reading) dataVersion_ = 0;
-      return filer->filerStatus();
-    }
-    const bool undo = type == AcDb::kUndoFiler;
-    FileRecord(fields, version);
-    // An undo restores the fields of a live constraint: it resolves again at once so that its
-    // markers stay. A geometry missing while the history replays is not marked (see Resolve).
-    if (reading && undo) Resolve(false);
-    return filer->filerStatus();
-  } catch (const CaeExcept& error) {
-    acutPrintf("\nTLX Exception: %s", error.String().Text());
-    return Acad::eFilerError;
-  }
-}
-
+// DXF keeps the entity's layer by name with the entity-level fields.
 Acad::ErrorStatus CaepConEnt::dxfOutFields(AcDbDxfFiler* filer) const {
-  assertReadEnabled();
-  return const_cast<CaepConEnt*>(this)->FileDxf(filer, false);
+  auto* self = const_cast<CaepConEnt*>(this);
+  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields& fields) { self->FileFields(fields); });
 }
 
 Acad::ErrorStatus CaepConEnt::dxfInFields(AcDbDxfFiler* filer) {
-  assertWriteEnabled();
-  return FileDxf(filer, true);
+  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields& fields) { FileFields(fields); });
 }
 
-Acad::ErrorStatus CaepConEnt::FileDxf(AcDbDxfFiler* filer, bool reading) {
-  try {
-    DbLbcFields fields(filer, reading);
-    // DXF keeps the entity's layer by name with the entity-level fields.
-    const Acad::ErrorStatus parent = reading ? AcDbEntity::dxfInFields(filer) : AcDbEntity::dxfOutFields(filer);
-    CAE_CHECK(parent == Acad::eOk);
-    if (reading && !dbReadDxfMarker(filer, kStoredName)) return filer->filerStatus();
-    if (!reading) CAE_CHECK(dbWriteDxfMarker(filer, kStoredName) == Acad::eOk);
-    Adesk::Int32 version = dataVersion_ != 0 ? kDataVersion : 0;
-    fields.Int32(version);
-    CAE_CHECK(version >= 0 && version <= kDataVersion);
-    if (version == 0) {
-      if (reading) dataVersion_ = 0;
-      return filer->filerStatus();
-    }
-    FileRecord(fields, version);
-    return filer->filerStatus();
-  } catch (const CaeExcept& error) {
-    acutPrintf("\nTLX Exception: %s", error.String().Text());
-    return Acad::eFilerError;
+void CaepConEnt::FileFields(DbFields& fields) {
+  // An entity without data writes version 0, so that a reader stops after it.
+  Adesk::Int32 version = dataVersion_ != 0 ? kDataVersion : 0;
+  fields.Version(version);
+  if (fields.Reading()) CAE_CHECK(version >= 0 && version <= kDataVersion);
+  if (version == 0) {
+    if (fields.Reading()) dataVersion_ = 0;
+    return;
   }
+  FileRecord(fields, version);
+  // An undo restores the fields of a live constraint: it resolves again at once so that its
+  // markers stay. A geometry missing while the history replays is not marked (see Resolve).
+  if (fields.ReadingUndo()) Resolve(false);
 }
 
-void CaepConEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepConEnt::FileRecord(DbFields& fields, int version) {
   Adesk::Int16 color = static_cast<Adesk::Int16>(colorIndex_);
   double scale = symbolScale_;
   DbFiledKey filedKey;

@@ -23,7 +23,7 @@
 #include "topo/acTopoUtil.h"
 
 class AcGiWorldDraw;
-class DbLbcFields;
+class DbFields;
 class AnlModel;
 
 class CaepConEnt : public DbStoredClass<CaepConEnt, AcDbEntity>, public AmgConstraint, public AcTopoAttribObject {
@@ -75,10 +75,11 @@ class CaepConEnt : public DbStoredClass<CaepConEnt, AcDbEntity>, public AmgConst
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
-  Acad::ErrorStatus FileFields(AcDbDwgFiler* filer, bool reading);
-  Acad::ErrorStatus FileDxf(AcDbDxfFiler* filer, bool reading);
+  // The fields after the host entity's: the version word (0: no data, nothing follows), then the
+  // record; reading applies it, and an undo resolves the constraint again at once.
+  void FileFields(DbFields& fields);
   // The fields after the version word; reading applies them only once all were read.
-  void FileRecord(DbLbcFields& fields, int version);
+  void FileRecord(DbFields& fields, int version);
   // `markMissing`: a key without reference marks the engine object erased.
   void Resolve(bool markMissing);
   void DrawMarkers(AcGiWorldDraw* mode, CaeTopoRef* ref) const;

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "CadInterface/AcCadDocControl.h"
+#include "amg/CaeTransform.h"
+#include "amg/CaeVector.h"
 #include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "arx/dbdxffiler.h"
@@ -13,6 +15,9 @@
 #include "cadInterface/CadApplication.h"
 #include "db/dbControl.h"
 #include "db/dbOpen.h"
+#include "db/dbTransform.h"
+#include "mcad/amikey.h"
+#include "util/acObjKey.h"
 
 Acad::ErrorStatus dbReportFilingException(const char* text) {
   acutPrintf("\nTLX Exception: %s", text ? text : "");
@@ -179,11 +184,6 @@ void dbRegisterClass(const char* name, const char* dxfName, AcRxPseudoConstructo
 
 namespace {
 
-constexpr int kDxfInt16 = 70;
-constexpr int kDxfInt32 = 90;
-constexpr int kDxfDouble = 40;
-constexpr int kDxfString = 1;
-
 int dxfIdCode(DbFields::Ref kind) {
   switch (kind) {
     case DbFields::Ref::HardOwner: return 360;
@@ -198,57 +198,57 @@ int dxfIdCode(DbFields::Ref kind) {
 
 void DbFields::Failed() { CAE_GENERAL_ERROR(); }
 
-void DbFields::WriteOrDxf(Adesk::UInt16& value) {
+void DbFields::WriteOrDxf(Adesk::UInt16& value, int dxfCode) {
   if (dwg_) {
     DB_CHECK_FILER(dwg_->writeUInt16(value));
     return;
   }
   Adesk::Int32 wide = value;
-  DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &wide) : dxf_->writeInt32(kDxfInt32, wide));
+  DB_CHECK_FILER(reading_ ? dxf_->readInt32(dxfCode, &wide) : dxf_->writeInt32(dxfCode, wide));
   CAE_CHECK(wide >= 0 && wide <= 0xffff);
   value = static_cast<Adesk::UInt16>(wide);
 }
 
-void DbFields::WriteOrDxf(Adesk::Int16& value) {
+void DbFields::WriteOrDxf(Adesk::Int16& value, int dxfCode) {
   if (dwg_)
     DB_CHECK_FILER(dwg_->writeInt16(value));
   else
-    DB_CHECK_FILER(reading_ ? dxf_->readInt16(kDxfInt16, &value) : dxf_->writeInt16(kDxfInt16, value));
+    DB_CHECK_FILER(reading_ ? dxf_->readInt16(dxfCode, &value) : dxf_->writeInt16(dxfCode, value));
 }
 
-void DbFields::WriteOrDxf(Adesk::Int32& value) {
+void DbFields::WriteOrDxf(Adesk::Int32& value, int dxfCode) {
   if (dwg_)
     DB_CHECK_FILER(dwg_->writeInt32(value));
   else
-    DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &value) : dxf_->writeInt32(kDxfInt32, value));
+    DB_CHECK_FILER(reading_ ? dxf_->readInt32(dxfCode, &value) : dxf_->writeInt32(dxfCode, value));
 }
 
-void DbFields::WriteOrDxf(Adesk::UInt32& value) {
+void DbFields::WriteOrDxf(Adesk::UInt32& value, int dxfCode) {
   if (dwg_) {
     DB_CHECK_FILER(dwg_->writeUInt32(value));
     return;
   }
   // DXF has no unsigned 32-bit code: the bits travel as the signed value.
   auto bits = static_cast<Adesk::Int32>(value);
-  DB_CHECK_FILER(reading_ ? dxf_->readInt32(kDxfInt32, &bits) : dxf_->writeInt32(kDxfInt32, bits));
+  DB_CHECK_FILER(reading_ ? dxf_->readInt32(dxfCode, &bits) : dxf_->writeInt32(dxfCode, bits));
   value = static_cast<Adesk::UInt32>(bits);
 }
 
-void DbFields::WriteOrDxf(double& value) {
+void DbFields::WriteOrDxf(double& value, int dxfCode) {
   if (dwg_)
     DB_CHECK_FILER(dwg_->writeDouble(value));
   else
-    DB_CHECK_FILER(reading_ ? dxf_->readDouble(kDxfDouble, &value) : dxf_->writeDouble(kDxfDouble, value));
+    DB_CHECK_FILER(reading_ ? dxf_->readDouble(dxfCode, &value) : dxf_->writeDouble(dxfCode, value));
   if (reading_) CAE_CHECK(std::isfinite(value));
 }
 
-void DbFields::WriteOrDxf(CaeString& text) {
+void DbFields::WriteOrDxf(CaeString& text, int dxfCode) {
   if (!reading_) {
-    DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(kDxfString, text.Text()));
+    DB_CHECK_FILER(dwg_ ? dwg_->writeString(text.Text()) : dxf_->writeString(dxfCode, text.Text()));
     return;
   }
   std::string read;
-  DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
+  DB_CHECK_FILER(dxf_->readString(dxfCode, &read));
   text = CaeString(read);
 }
 
@@ -258,9 +258,87 @@ void DbFields::SkipDxf() {
   DB_CHECK_FILER(dxf_->readString(kDxfString, &read));
 }
 
-void DbFields::Id(AcDbObjectId& id, Ref kind) {
+void DbFields::Vector(CaeVector& value) {
+  for (int i = 0; i < 3; ++i) Double(value[i]);
+}
+
+void DbFields::Transform(CaeTransform& transform) {
+  if (dwg_) {
+    DB_CHECK_FILER(reading_ ? dbMatrixToTransform(dwg_, transform) : dbTransformToMatrix(dwg_, transform));
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double value = transform.Component(i, j);
+      Double(value);
+      transform.Set(i, j, value);
+    }
+  }
+}
+
+namespace {
+
+constexpr int kDxfKeyObject = 330;
+
+}  // namespace
+
+void DbFields::Key(AmiObjectKey*& key) {
+  if (!reading_) {
+    CAE_CHECK(acKeyNotNull(key));
+    if (dwg_) {
+      CAE_CHECK(amiWriteKey(dwg_, key) == Ami::eOk);
+      return;
+    }
+    Adesk::Int32 type = key->keyType();
+    Int32(type);
+    DB_CHECK_FILER(dxf_->writeObjectId(kDxfKeyObject, key->objectId()));
+    CaeString name(key->name());
+    String(name);
+    return;
+  }
+  key = nullptr;
+  if (dwg_) {
+    AmiKey* read = nullptr;
+    const AmiStatus status = amiReadKey(dwg_, read);
+    auto* objectKey = dynamic_cast<AmiObjectKey*>(read);
+    if (status != Ami::eOk || !objectKey || !acKeyNotNull(objectKey)) {
+      if (read) read->release();
+      CAE_GENERAL_ERROR();
+    }
+    key = objectKey;
+    return;
+  }
+  Adesk::Int32 type = 0;
+  Int32(type);
+  AcDbObjectId object;
+  DB_CHECK_FILER(dxf_->readObjectId(kDxfKeyObject, &object));
+  CaeString name;
+  String(name);
+  CAE_CHECK(type == Ami::kObjectKey || acIsTopologyKeyType(type));
+  if (object.isNull()) dbRefuseKeyOutsideDxf();
+  auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
+  if (!acKeyNotNull(read)) {
+    read->release();
+    CAE_GENERAL_ERROR();
+  }
+  key = read;
+}
+
+void DbFields::Version(Adesk::Int32& version) {
   if (dxf_) {
-    DB_CHECK_FILER(reading_ ? dxf_->readObjectId(dxfIdCode(kind), &id) : dxf_->writeObjectId(dxfIdCode(kind), id));
+    Int32(version);
+    return;
+  }
+  auto word = static_cast<Adesk::UInt16>(version);
+  UInt16(word);
+  version = word;
+}
+
+void DbFields::Id(AcDbObjectId& id, Ref kind) { Id(id, kind, dxfIdCode(kind)); }
+
+void DbFields::Id(AcDbObjectId& id, Ref kind, int dxfCode) {
+  if (dxf_) {
+    DB_CHECK_FILER(reading_ ? dxf_->readObjectId(dxfCode, &id) : dxf_->writeObjectId(dxfCode, id));
     return;
   }
   switch (kind) {
@@ -291,32 +369,56 @@ void DbFields::Id(AcDbObjectId& id, Ref kind) {
   }
 }
 
-void DbFields::Count(Adesk::Int32& count) {
-  Int32(count);
-  CAE_CHECK(count >= 0 && count <= kMaxCount);
+void DbFields::Count(Adesk::Int32& count, int dxfCode, Adesk::Int32 maxCount) {
+  Int32(count, dxfCode);
+  CAE_CHECK(count >= 0 && count <= maxCount);
 }
 
-int DbFields::Ids(std::vector<AcDbObjectId>& ids, Ref kind) {
-  Adesk::Int32 count = static_cast<Adesk::Int32>(ids.size());
-  Count(count);
-  if (!reading_) {
-    for (AcDbObjectId id : ids) Id(id, kind);
+namespace {
+
+// Room for the ids up front, but no more than a list of usual size: a damaged count, though
+// bounded, must not take memory before the ids are there to fill it.
+constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
+
+Adesk::Int32 idCount(const std::vector<AcDbObjectId>& ids) { return static_cast<Adesk::Int32>(ids.size()); }
+Adesk::Int32 idCount(const AcDbObjectIdArray& ids) { return ids.length(); }
+void roomForIds(std::vector<AcDbObjectId>& ids, Adesk::Int32 count) {
+  ids.reserve(static_cast<std::size_t>(std::min(count, kIdsReservedAtMost)));
+}
+void roomForIds(AcDbObjectIdArray& ids, Adesk::Int32 count) {
+  ids = AcDbObjectIdArray(std::min(count, kIdsReservedAtMost));
+}
+void appendId(std::vector<AcDbObjectId>& ids, AcDbObjectId id) { ids.push_back(id); }
+void appendId(AcDbObjectIdArray& ids, AcDbObjectId id) { ids.append(id); }
+
+template <class IdList>
+int fileIds(DbFields& fields, IdList& ids, DbFields::Ref kind, const DbFields::ListLayout& layout) {
+  Adesk::Int32 count = idCount(ids);
+  fields.Count(count, layout.countDxfCode, layout.maxCount);
+  const int idCode = layout.idDxfCode != 0 ? layout.idDxfCode : dxfIdCode(kind);
+  if (!fields.Reading()) {
+    for (AcDbObjectId id : ids) fields.Id(id, kind, idCode);
     return 0;
   }
-  // Room for the ids up front, but no more than a list of usual size: a damaged count, though
-  // bounded, must not take memory before the ids are there to fill it.
-  constexpr Adesk::Int32 kIdsReservedAtMost = 4096;
-  std::vector<AcDbObjectId> read;
-  read.reserve(static_cast<std::size_t>(std::min(count, kIdsReservedAtMost)));
+  IdList read;
+  roomForIds(read, count);
   int nullIds = 0;
   for (Adesk::Int32 i = 0; i < count; ++i) {
     AcDbObjectId id;
-    Id(id, kind);
+    fields.Id(id, kind, idCode);
     if (id.isNull())
       ++nullIds;
     else
-      read.push_back(id);
+      appendId(read, id);
   }
   ids = std::move(read);
   return nullIds;
+}
+
+}  // namespace
+
+int DbFields::Ids(std::vector<AcDbObjectId>& ids, Ref kind) { return fileIds(*this, ids, kind, ListLayout{}); }
+
+int DbFields::Ids(AcDbObjectIdArray& ids, Ref kind, const ListLayout& layout) {
+  return fileIds(*this, ids, kind, layout);
 }

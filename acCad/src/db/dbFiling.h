@@ -25,6 +25,9 @@
 
 class AcCadDocData;
 class AcDbDatabase;
+class AmiObjectKey;
+class CaeTransform;
+class CaeVector;
 class CaepAnlControl;
 
 // Registers a stored class with the host's runtime, once: parent "AcDbObject" (or `parent`),
@@ -148,10 +151,17 @@ class DbRestoring {
 };
 
 // One pass over a class's fields, to or from a DWG or a DXF filer, in the same order both ways.
-// Every failed filer call is a consistency check. DXF takes one group code per kind of value.
+// Every failed filer call is a consistency check. DXF takes one group code per kind of value; a
+// record that files several values of a kind side by side names codes of its own for them.
 class DbFields {
  public:
   enum class Ref { HardOwner, SoftOwner, HardPointer, SoftPointer };
+  static constexpr int kDxfInt16 = 70;
+  static constexpr int kDxfInt32 = 90;
+  static constexpr int kDxfDouble = 40;
+  static constexpr int kDxfString = 1;
+  static constexpr Adesk::Int32 kMaxCount = 1 << 20;
+
   DbFields(AcDbDwgFiler* filer, bool reading) : dwg_(filer), dwgIn_(reading ? filer : nullptr), reading_(reading) {}
   DbFields(AcDbDxfFiler* filer, bool reading) : dxf_(filer), reading_(reading) {}
 
@@ -161,19 +171,29 @@ class DbFields {
   AcDbDxfFiler* DxfFiler() const { return dxf_; }
   // The pass reads or writes a drawing file (DXF, or DWG that is no undo, copy or paging record).
   bool FromFile() const { return !dwg_ || dwg_->filerType() == AcDb::kFileFiler; }
+  // The pass reads the host's undo record.
+  bool ReadingUndo() const { return dwgIn_ && dwgIn_->filerType() == AcDb::kUndoFiler; }
   // A drawing's records are read by the hundred thousand fields: that case is inline.
-  void UInt16(Adesk::UInt16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
-  void Int16(Adesk::Int16& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
-  void Int32(Adesk::Int32& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
-  void UInt32(Adesk::UInt32& value) { dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value); }
+  void UInt16(Adesk::UInt16& value, int dxfCode = kDxfInt32) {
+    dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value, dxfCode);
+  }
+  void Int16(Adesk::Int16& value, int dxfCode = kDxfInt16) {
+    dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value, dxfCode);
+  }
+  void Int32(Adesk::Int32& value, int dxfCode = kDxfInt32) {
+    dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value, dxfCode);
+  }
+  void UInt32(Adesk::UInt32& value, int dxfCode = kDxfInt32) {
+    dwgIn_ ? Check(dwgIn_->readScalar(&value)) : WriteOrDxf(value, dxfCode);
+  }
   // A value read must be finite.
-  void Double(double& value) {
-    if (!dwgIn_) return WriteOrDxf(value);
+  void Double(double& value, int dxfCode = kDxfDouble) {
+    if (!dwgIn_) return WriteOrDxf(value, dxfCode);
     Check(dwgIn_->readScalar(&value));
     if (!std::isfinite(value)) Failed();
   }
-  void String(CaeString& text) {
-    if (!dwgIn_) return WriteOrDxf(text);
+  void String(CaeString& text, int dxfCode = kDxfString) {
+    if (!dwgIn_) return WriteOrDxf(text, dxfCode);
     // Copied once, from the record's bytes to where the text is kept.
     std::string_view read;
     Check(dwgIn_->readString(&read));
@@ -186,14 +206,33 @@ class DbFields {
     std::string_view read;
     Check(dwgIn_->readString(&read));
   }
+  // Three doubles.
+  void Vector(CaeVector& value);
+  // The 16 components of a transform in row order.
+  void Transform(CaeTransform& transform);
+  // A topology key (in DXF: its type, its object as code 330 and its name): written it must not be
+  // null; read, a non-null key of a topology type is required and the new key belongs to the
+  // caller. A key read from DXF naming no object is refused (dbRefuseKeyOutsideDxf).
+  void Key(AmiObjectKey*& key);
+  // A record version as a UInt16 in DWG and an Int32 in DXF (code 90), where a value read is taken
+  // as it stands: the reader decides what it accepts.
+  void Version(Adesk::Int32& version);
+  // DXF takes the kind's group code (360, 350, 340, 330), or `dxfCode`.
   void Id(AcDbObjectId& id, Ref kind);
-  // A count read must lie in 0..kMaxCount.
-  void Count(Adesk::Int32& count);
+  void Id(AcDbObjectId& id, Ref kind, int dxfCode);
+  // A count read must lie in 0..maxCount.
+  void Count(Adesk::Int32& count, int dxfCode = kDxfInt32, Adesk::Int32 maxCount = kMaxCount);
   // A list as a count and its ids; null ids read (handles that name no object) are dropped, and
   // their number is answered so that the reader can say so (0 when writing).
   int Ids(std::vector<AcDbObjectId>& ids, Ref kind);
-
-  static constexpr Adesk::Int32 kMaxCount = 1 << 20;
+  // How a record of its own files a list: the DXF codes of the count and of each id (0: the
+  // kind's), and the longest list it reads.
+  struct ListLayout {
+    int countDxfCode = kDxfInt32;
+    int idDxfCode = 0;
+    Adesk::Int32 maxCount = kMaxCount;
+  };
+  int Ids(AcDbObjectIdArray& ids, Ref kind, const ListLayout& layout);
 
  private:
   // A failed filer call is a consistency check.
@@ -202,12 +241,12 @@ class DbFields {
   }
   [[noreturn]] static void Failed();
   // The other passes: writing, and DXF.
-  void WriteOrDxf(Adesk::UInt16& value);
-  void WriteOrDxf(Adesk::Int16& value);
-  void WriteOrDxf(Adesk::Int32& value);
-  void WriteOrDxf(Adesk::UInt32& value);
-  void WriteOrDxf(double& value);
-  void WriteOrDxf(CaeString& text);
+  void WriteOrDxf(Adesk::UInt16& value, int dxfCode);
+  void WriteOrDxf(Adesk::Int16& value, int dxfCode);
+  void WriteOrDxf(Adesk::Int32& value, int dxfCode);
+  void WriteOrDxf(Adesk::UInt32& value, int dxfCode);
+  void WriteOrDxf(double& value, int dxfCode);
+  void WriteOrDxf(CaeString& text, int dxfCode);
   void SkipDxf();
 
   AcDbDwgFiler* dwg_ = nullptr;
@@ -217,8 +256,9 @@ class DbFields {
 };
 
 // Reads or writes a class's fields behind the filer-type test, the parent's filing, the DXF
-// marker and the guarded block that turns a consistency check into the filer-error status.
-template <class Object, class Body>
+// marker and the guarded block that turns a consistency check into the filer-error status. The
+// parent is the host class (DbHostParent), or `Parent` where a record leaves out the entity part.
+template <class Parent = void, class Object, class Body>
 Acad::ErrorStatus dbFileDwg(const Object* object, AcDbDwgFiler* filer, bool reading, Body&& body);
 template <class Object, class Body>
 Acad::ErrorStatus dbFileDxf(const Object* object, AcDbDxfFiler* filer, bool reading, const char* className,
@@ -228,9 +268,9 @@ Acad::ErrorStatus dbFileDxf(const Object* object, AcDbDxfFiler* filer, bool read
 template <class Object>
 using DbHostParent = std::conditional_t<std::is_base_of_v<AcDbEntity, Object>, AcDbEntity, AcDbObject>;
 
-template <class Object, class Body>
+template <class ChosenParent, class Object, class Body>
 Acad::ErrorStatus dbFileDwg(const Object* object, AcDbDwgFiler* filer, bool reading, Body&& body) {
-  using Parent = DbHostParent<Object>;
+  using Parent = std::conditional_t<std::is_void_v<ChosenParent>, DbHostParent<Object>, ChosenParent>;
   auto* self = const_cast<Object*>(object);
   if (reading) {
     self->assertWriteEnabled();

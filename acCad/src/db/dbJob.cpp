@@ -9,9 +9,9 @@
 #include "amg/CaeUnit.h"
 #include "arx/acutads.h"
 #include "db/dbFiling.h"
+#include "db/dbListeners.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
-#include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "util/acDocStep.h"
 
 namespace {
@@ -154,7 +154,7 @@ constexpr char kConceptEndStep[] = "CAEP_OPT_CONCEPT_END";
 // outlives its set.
 void CaepAnlConstrJobObj::ConceptRunEnded() {
   const DocumentStep step(database(), kConceptEndStep);
-  UIOptConceptRunEnded(*this);
+  dbNotifyConceptRunEnded(*this);
 }
 
 Acad::ErrorStatus CaepAnlConstrJobObj::subErase(Adesk::Boolean erasing) {

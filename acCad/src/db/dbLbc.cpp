@@ -77,7 +77,7 @@ void CaepLbcEnt::BuildValueFunction(int type, const CaeVector& value, const int 
   SetDataVersion(kLbcRecordVersion);
 }
 
-void CaepLbcEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepLbcEnt::FileRecord(DbFields& fields, int version) {
   CaeVector value = EvaluateVecAtPointLocal(CaeVector());
   DbFiledKey filedKey;
   AmiObjectKey* writtenKey = TopoKey();

@@ -37,7 +37,7 @@ class CaepLbcEnt final : public DbStoredRuntime<CaepLbcEnt, CaepTopoLbcEntOf<Att
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  void FileRecord(DbLbcFields& fields, int version) override;
+  void FileRecord(DbFields& fields, int version) override;
   bool IsRestraint() const override { return StoredCategory() == AttKindRestraint; }
   void MarkEngineErased(bool erasing) override;
 };

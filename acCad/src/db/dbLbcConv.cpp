@@ -19,7 +19,7 @@ void CaepLbcConvEnt::ResolveTopoRef() {
 
 void CaepLbcConvEnt::SetDescriptor(int type) { ApplyDescriptor(DescriptorOf(type)); }
 
-void CaepLbcConvEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepLbcConvEnt::FileRecord(DbFields& fields, int version) {
   DbFiledKey filedKey;
   AmiObjectKey* writtenKey = TopoKey();
   Adesk::Int16 constant = static_cast<Adesk::Int16>(Constant());

@@ -32,5 +32,5 @@ class CaepLbcConvEnt final : public DbStoredRuntime<CaepLbcConvEnt, CaepTopoLbcE
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  void FileRecord(DbLbcFields& fields, int version) override;
+  void FileRecord(DbFields& fields, int version) override;
 };

@@ -18,7 +18,7 @@ void CaepLbcHtGenEnt::ResolveTopoRef() {
 
 void CaepLbcHtGenEnt::SetDescriptor(int type) { ApplyDescriptor(DescriptorOf(type)); }
 
-void CaepLbcHtGenEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepLbcHtGenEnt::FileRecord(DbFields& fields, int version) {
   DbFiledKey filedKey;
   AmiObjectKey* writtenKey = TopoKey();
   Adesk::Int16 constant = static_cast<Adesk::Int16>(Constant());

@@ -30,5 +30,5 @@ class CaepLbcHtGenEnt final : public DbStoredRuntime<CaepLbcHtGenEnt, CaepTopoLb
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  void FileRecord(DbLbcFields& fields, int version) override;
+  void FileRecord(DbFields& fields, int version) override;
 };

@@ -28,8 +28,17 @@ namespace {
 
 // Far above any real set, low enough that a damaged count cannot run away.
 constexpr Adesk::Int32 kMaxStoredIds = 1 << 24;
-// The room a list read takes up front: a set's usual size, not what a damaged count claims.
-constexpr Adesk::Int32 kReadRoom = 64;
+
+// The members in DXF: their count and ids on codes of their own.
+constexpr DbFields::ListLayout kMembers{.countDxfCode = 91, .idDxfCode = 331, .maxCount = kMaxStoredIds};
+
+// A set's record, in its filed order: data version, name and the members as soft pointers.
+// Answers how many null ids were read.
+int fileSet(DbFields& fields, Adesk::Int32& version, CaeString& name, AcDbObjectIdArray& members) {
+  fields.Version(version);
+  fields.String(name);
+  return fields.Ids(members, DbFields::Ref::SoftPointer, kMembers);
+}
 
 // The names of the live sets of a kind in a drawing's control, other than `self`.
 std::vector<CaeString> liveSetNames(AcDbDatabase* database, DbStoredKind kind, AcDbObjectId self) {
@@ -272,78 +281,40 @@ void CaepLbcSetObj::Adopt(std::string name, AcDbObjectIdArray ids, int nullIds) 
   if (CaepAnlControl* control = dbControlOf(database())) control->RegisterId(Kind(), objectId());
 }
 
+void CaepLbcSetObj::File(DbFields& fields, bool dxf) const {
+  Adesk::Int32 version = kDbDataVersion;
+  CaeString name = GetName();
+  AcDbObjectIdArray members(0, 8);
+  for (const AcDbObjectId& id : conditionIds_)
+    if (!dxf || !dbIsErasedOrGone(id)) members.append(id);
+  fileSet(fields, version, name, members);
+}
+
+void CaepLbcSetObj::Read(DbFields& fields) {
+  Adesk::Int32 version = 0;
+  CaeString name;
+  AcDbObjectIdArray members(0, 8);
+  const int nullIds = fileSet(fields, version, name, members);
+  // Undo gives back the members from before the post-load pass dropped those that are gone; a gone
+  // object never returns, so its id stays dropped (saved, the next open would drop it).
+  if (fields.ReadingUndo()) dbEraseIdsNamingNoObject(members);
+  Adopt(name.Str(), std::move(members), nullIds);
+}
+
 Acad::ErrorStatus CaepLbcSetObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields&) {
-    DB_CHECK_FILER(filer->writeUInt16(kDbDataVersion));
-    DB_CHECK_FILER(filer->writeString(GetName().Text()));
-    DB_CHECK_FILER(filer->writeInt32(conditionIds_.length()));
-    for (const AcDbObjectId& id : conditionIds_) DB_CHECK_FILER(filer->writeSoftPointerId(id));
-    return filer->filerStatus();
-  });
+  return dbFileDwg(this, filer, false, [&](DbFields& fields) { File(fields, false); });
 }
 
 Acad::ErrorStatus CaepLbcSetObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields&) {
-    Adesk::UInt16 version = 0;
-    std::string name;
-    Adesk::Int32 count = 0;
-    DB_CHECK_FILER(filer->readUInt16(&version));
-    DB_CHECK_FILER(filer->readString(&name));
-    DB_CHECK_FILER(filer->readInt32(&count));
-    CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-    AcDbObjectIdArray ids(std::min(count, kReadRoom), 8);
-    int nullIds = 0;
-    // Undo gives back the members from before the post-load pass dropped those that are gone; a gone
-    // object never returns, so its id stays dropped (saved, the next open would drop it).
-    const bool undo = filer->filerType() == AcDb::kUndoFiler;
-    for (Adesk::Int32 i = 0; i < count; ++i) {
-      AcDbSoftPointerId id;
-      DB_CHECK_FILER(filer->readSoftPointerId(&id));
-      if (id.isNull())
-        ++nullIds;
-      else if (!undo || id.isValid())
-        ids.append(id);
-    }
-    Adopt(std::move(name), std::move(ids), nullIds);
-    return filer->filerStatus();
-  });
+  return dbFileDwg(this, filer, true, [&](DbFields& fields) { Read(fields); });
 }
 
 Acad::ErrorStatus CaepLbcSetObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, ClassName(), [&](DbFields&) {
-    DB_CHECK_FILER(filer->writeInt32(90, kDbDataVersion));
-    DB_CHECK_FILER(filer->writeString(1, GetName().Text()));
-    AcDbObjectIdArray live(0, 8);
-    for (const AcDbObjectId& id : conditionIds_)
-      if (!dbIsErasedOrGone(id)) live.append(id);
-    DB_CHECK_FILER(filer->writeInt32(91, live.length()));
-    for (const AcDbObjectId& id : live) DB_CHECK_FILER(filer->writeObjectId(331, id));
-    return filer->filerStatus();
-  });
+  return dbFileDxf(this, filer, false, ClassName(), [&](DbFields& fields) { File(fields, true); });
 }
 
 Acad::ErrorStatus CaepLbcSetObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, ClassName(), [&](DbFields&) {
-    Adesk::Int32 version = 0;
-    std::string name;
-    Adesk::Int32 count = 0;
-    DB_CHECK_FILER(filer->readInt32(90, &version));
-    DB_CHECK_FILER(filer->readString(1, &name));
-    DB_CHECK_FILER(filer->readInt32(91, &count));
-    CAE_CHECK(count >= 0 && count <= kMaxStoredIds);
-    AcDbObjectIdArray ids(std::min(count, kReadRoom), 8);
-    int nullIds = 0;
-    for (Adesk::Int32 i = 0; i < count; ++i) {
-      AcDbObjectId id;
-      DB_CHECK_FILER(filer->readObjectId(331, &id));
-      if (id.isNull())
-        ++nullIds;
-      else
-        ids.append(id);
-    }
-    Adopt(std::move(name), std::move(ids), nullIds);
-    return filer->filerStatus();
-  });
+  return dbFileDxf(this, filer, true, ClassName(), [&](DbFields& fields) { Read(fields); });
 }
 
 // ---- the two classes --------------------------------------------------------------------------

@@ -81,6 +81,8 @@ class CaepLbcSetObj : public AcDbObject, public AttLbcCase, public DbShownObject
   // restores the drawing's erased state without calling subErase.
   Acad::ErrorStatus subOpen(AcDb::OpenMode mode) override;
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
+  // One pass over the fields (File, Read) serves both file kinds; DXF marks them with the name of
+  // the set's own class.
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -99,6 +101,9 @@ class CaepLbcSetObj : public AcDbObject, public AttLbcCase, public DbShownObject
 
  private:
   AttBaseLbc* ConditionOf(AcDbObjectId id, AcDb::OpenMode mode, bool openErased);
+  // DXF carries the live members alone.
+  void File(DbFields& fields, bool dxf) const;
+  void Read(DbFields& fields);
   // What was read, applied at once: the name (a default one when empty), the member ids and
   // the registration with the drawing's control.
   void Adopt(std::string name, AcDbObjectIdArray ids, int nullIds);

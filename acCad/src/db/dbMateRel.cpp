@@ -215,118 +215,61 @@ void CaepMateRelEnt::DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref) {
 
 // ---- filing -------------------------------------------------------------------------------------
 
-int dbFileMateRecordHead(DbLbcFields& fields, AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading, const char* className,
-                         int version, int dataVersion) {
-  if (!reading) {
-    if (dwg) {
-      CAE_CHECK(dwg->writeUInt16(static_cast<Adesk::UInt16>(version)) == Acad::eOk);
-    } else {
-      CAE_CHECK(dbWriteDxfMarker(dxf, className) == Acad::eOk);
-      Adesk::Int32 filed = version;
-      fields.Int32(filed);
-    }
-    return version;
-  }
-  Adesk::Int32 read = 0;
-  if (dwg) {
-    Adesk::UInt16 word = 0;
-    CAE_CHECK(dwg->readUInt16(&word) == Acad::eOk);
-    read = word;
-  } else {
-    if (!dbReadDxfMarker(dxf, className)) return -1;
-    fields.Int32(read);
-  }
-  CAE_CHECK(read == 0 || (read >= kMateOldestDataVersion && read <= dataVersion));
-  return read;
+int dbFileMateRecordHead(DbFields& fields, int version, int dataVersion) {
+  Adesk::Int32 filed = fields.Reading() ? 0 : version;
+  fields.Version(filed);
+  if (fields.Reading()) CAE_CHECK(filed == 0 || (filed >= kMateOldestDataVersion && filed <= dataVersion));
+  return filed;
 }
 
-Acad::ErrorStatus CaepMateRelEnt::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading) {
-  return dbGuardedFiling([&] {
-    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading) : DbLbcFields(dxf, reading);
-    if (!reading) {
-      const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
-                                               dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
-      if (version == 0) return Acad::eOk;
-      auto color = static_cast<Adesk::Int16>(colorIndex_);
-      double scale = symbolScale_;
-      AmiObjectKey* key = key_;
-      fields.Int16(color);
-      fields.Double(scale);
-      fields.Key(key);
-      const AcDbObjectId pair = dxf && dbIsErasedOrGone(pairId_) ? AcDbObjectId() : pairId_;
-      CAE_CHECK((dwg ? dwg->writeSoftPointerId(pair) : dxf->writeObjectId(kDxfPair, pair)) == Acad::eOk);
-      Adesk::Int32 lost = topologyLost_;
-      fields.Int32(lost);
-      return Acad::eOk;
-    }
-    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kStoredName, 0, kDataVersion);
-    if (version < 0) return Acad::eOk;
-    if (version == 0) {
-      dataVersion_ = 0;
-      return Acad::eOk;
-    }
-    Adesk::Int16 color = 0;
-    double scale = 0.0;
-    DbFiledKey key;
-    AcDbSoftPointerId pair;
-    fields.Int16(color);
-    fields.Double(scale);
-    fields.Key(key.Slot());
-    CAE_CHECK((dwg ? dwg->readSoftPointerId(&pair) : dxf->readObjectId(kDxfPair, &pair)) == Acad::eOk);
-    Adesk::Int32 lost = 0;
-    if (version >= kDataVersion) fields.Int32(lost);
-    CAE_CHECK(lost == 0 || lost == 1);
-    // Applied only once the whole record is read.
-    colorIndex_ = color;
-    topologyLost_ = lost;
-    symbolScale_ = scale;
-    pairId_ = pair;
-    // The host's undo re-reads live relations: one whose key names what it names already keeps its
-    // resolution (and goes on drawing); re-attachment follows the part at the next boundary.
-    const bool sameTopology =
-        dwg && dwg->filerType() == AcDb::kUndoFiler && dataVersion_ != 0 && sameKey(key_, key.Slot());
-    if (!sameTopology) {
-      AdoptFiledKey(key.Release());
-      unresolved_ = 1;
-    }
-    dataVersion_ = version;
-    return Acad::eOk;
-  });
+void CaepMateRelEnt::File(DbFields& fields, bool dxf) const {
+  if (dbFileMateRecordHead(fields, dataVersion_ != 0 ? kDataVersion : 0, kDataVersion) == 0) return;
+  auto color = static_cast<Adesk::Int16>(colorIndex_);
+  double scale = symbolScale_;
+  AmiObjectKey* key = key_;
+  AcDbObjectId pair = dxf && dbIsErasedOrGone(pairId_) ? AcDbObjectId() : pairId_;
+  Adesk::Int32 lost = topologyLost_;
+  fields.Int16(color);
+  fields.Double(scale);
+  fields.Key(key);
+  fields.Id(pair, DbFields::Ref::SoftPointer, kDxfPair);
+  fields.Int32(lost);
 }
 
-Acad::ErrorStatus CaepMateRelEnt::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer); status != Acad::eOk)
-    return dbGuardedFiling([&] {
-      CAE_CHECK(false);
-      return status;
-    });
-  if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();
-  const Acad::ErrorStatus status = const_cast<CaepMateRelEnt*>(this)->FileFields(filer, nullptr, false);
-  return status != Acad::eOk ? status : filer->filerStatus();
+void CaepMateRelEnt::Read(DbFields& fields) {
+  const int version = dbFileMateRecordHead(fields, 0, kDataVersion);
+  if (version == 0) {
+    dataVersion_ = 0;
+    return;
+  }
+  Adesk::Int16 color = 0;
+  double scale = 0.0;
+  DbFiledKey key;
+  AcDbObjectId pair;
+  fields.Int16(color);
+  fields.Double(scale);
+  fields.Key(key.Slot());
+  fields.Id(pair, DbFields::Ref::SoftPointer, kDxfPair);
+  Adesk::Int32 lost = 0;
+  if (version >= kDataVersion) fields.Int32(lost);
+  CAE_CHECK(lost == 0 || lost == 1);
+  // Applied only once the whole record is read.
+  colorIndex_ = color;
+  topologyLost_ = lost;
+  symbolScale_ = scale;
+  pairId_ = pair;
+  // The host's undo re-reads live relations: one whose key names what it names already keeps its
+  // resolution (and goes on drawing); re-attachment follows the part at the next boundary.
+  const bool sameTopology = fields.ReadingUndo() && dataVersion_ != 0 && sameKey(key_, key.Slot());
+  if (!sameTopology) {
+    AdoptFiledKey(key.Release());
+    unresolved_ = 1;
+  }
+  dataVersion_ = version;
 }
 
 Acad::ErrorStatus CaepMateRelEnt::dwgInFields(AcDbDwgFiler* filer) {
-  assertWriteEnabled();
-  if (Acad::ErrorStatus status = AcDbEntity::dwgInFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerReadsFields(filer->filerType())) return filer->filerStatus();
-  Acad::ErrorStatus status = FileFields(filer, nullptr, true);
-  if (status == Acad::eOk) status = filer->filerStatus();
-  // An undo that brought back another key resolves it at once.
+  const Acad::ErrorStatus status = Stored::dwgInFields(filer);
   if (status == Acad::eOk && filer->filerType() == AcDb::kUndoFiler && unresolved_ != 0) ResolveTopoRef();
   return status;
-}
-
-Acad::ErrorStatus CaepMateRelEnt::dxfOutFields(AcDbDxfFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbEntity::dxfOutFields(filer); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = const_cast<CaepMateRelEnt*>(this)->FileFields(nullptr, filer, false);
-  return status != Acad::eOk ? status : filer->filerStatus();
-}
-
-Acad::ErrorStatus CaepMateRelEnt::dxfInFields(AcDbDxfFiler* filer) {
-  assertWriteEnabled();
-  if (Acad::ErrorStatus status = AcDbEntity::dxfInFields(filer); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = FileFields(nullptr, filer, true);
-  return status != Acad::eOk ? status : filer->filerStatus();
 }

@@ -28,9 +28,9 @@ class AmiObjectKey;
 class CaepMateRelPair;
 class CaeTopoRef;
 
-class DbLbcFields;
+class CaepMateRelEnt : public AttMateRel, public DbStored<CaepMateRelEnt, AcDbEntity>, public AcTopoAttribObject {
+  friend Stored;
 
-class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, AcDbEntity>, public AcTopoAttribObject {
  public:
   static constexpr char kStoredName[] = "CaepMateRelEnt";
   static constexpr char kStoredDxfName[] = "CAEPMATERELENT";
@@ -85,17 +85,17 @@ class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, A
   // Its own whole: the pair follows first, then the relation's own mark (not the engine's
   // cascading one) is set.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
+  // An undo that brought back another key resolves it at once.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
   // The markers on `ref`: two on an edge at 1/4 and 3/4 of its parameter range, two on each edge of
   // a face or of a body's faces; nothing for a hidden reference. A vertex is a consistency check.
   void DrawSymbol(AcGiWorldDraw* mode, CaeTopoRef* ref);
 
  private:
-  Acad::ErrorStatus FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading);
+  // DXF files a pair that is erased or gone as null.
+  void File(DbFields& fields, bool dxf) const;
+  void Read(DbFields& fields);
   void AdoptFiledKey(AmiObjectKey* key);
   void ReleaseOwnedKey();
   // The pair's drawing object open for write, erased included; null without one.
@@ -115,8 +115,7 @@ class CaepMateRelEnt : public AttMateRel, public DbStoredClass<CaepMateRelEnt, A
 
 // The head both mating records start with: the record version (0: no data) as a UInt16 in a
 // drawing file, after the class marker as an Int32 in DXF. Writing files `version` and answers it;
-// reading answers the version read (0, or from kMateOldestDataVersion to `dataVersion`, else the
-// fields fail), or -1 when a DXF record does not carry the class's marker.
+// reading answers the version read: 0, or from kMateOldestDataVersion to `dataVersion`, else the
+// fields fail.
 inline constexpr int kMateOldestDataVersion = kDbDataVersion;
-int dbFileMateRecordHead(DbLbcFields& fields, AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading, const char* className,
-                         int version, int dataVersion);
+int dbFileMateRecordHead(DbFields& fields, int version, int dataVersion);

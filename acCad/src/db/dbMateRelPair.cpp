@@ -236,72 +236,34 @@ void CaepMateRelPair::ResolveMissingSides() {
 
 // ---- filing -------------------------------------------------------------------------------------
 
-Acad::ErrorStatus CaepMateRelPair::FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading) {
-  return dbGuardedFiling([&] {
-    DbLbcFields fields = dwg ? DbLbcFields(dwg, reading) : DbLbcFields(dxf, reading);
-    if (!reading) {
-      const int version = dbFileMateRecordHead(fields, dwg, dxf, false, kStoredName,
-                                               dataVersion_ != 0 ? kDataVersion : 0, kDataVersion);
-      if (version == 0) return Acad::eOk;
-      CaeString name = Name();
-      CAE_CHECK(!name.IsEmpty());
-      fields.String(name);
-      for (const auto& [id, code] : {std::pair{firstId_, kDxfFirst}, std::pair{secondId_, kDxfSecond}}) {
-        const AcDbObjectId written = dxf && dbIsErasedOrGone(id) ? AcDbObjectId() : id;
-        CAE_CHECK((dwg ? dwg->writeSoftPointerId(written) : dxf->writeObjectId(code, written)) == Acad::eOk);
-      }
-      return Acad::eOk;
-    }
-    const int version = dbFileMateRecordHead(fields, dwg, dxf, true, kStoredName, 0, kDataVersion);
-    if (version < 0) return Acad::eOk;
-    if (version == 0) {
-      dataVersion_ = 0;
-      return Acad::eOk;
-    }
-    CaeString name;
-    fields.String(name);
-    CAE_CHECK(!name.IsEmpty());
-    AcDbSoftPointerId ids[2];
-    const int codes[2] = {kDxfFirst, kDxfSecond};
-    for (int i = 0; i < 2; ++i)
-      CAE_CHECK((dwg ? dwg->readSoftPointerId(&ids[i]) : dxf->readObjectId(codes[i], &ids[i])) == Acad::eOk);
-    // Applied only once the whole record is read.
-    Name(name);
-    firstId_ = ids[0];
-    secondId_ = ids[1];
-    dataVersion_ = version;
-    return Acad::eOk;
-  });
+void CaepMateRelPair::File(DbFields& fields, bool dxf) const {
+  if (dbFileMateRecordHead(fields, dataVersion_ != 0 ? kDataVersion : 0, kDataVersion) == 0) return;
+  CaeString name = Name();
+  CAE_CHECK(!name.IsEmpty());
+  fields.String(name);
+  for (const auto& [id, code] : {std::pair{firstId_, kDxfFirst}, std::pair{secondId_, kDxfSecond}}) {
+    AcDbObjectId written = dxf && dbIsErasedOrGone(id) ? AcDbObjectId() : id;
+    fields.Id(written, DbFields::Ref::SoftPointer, code);
+  }
 }
 
-Acad::ErrorStatus CaepMateRelPair::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();
-  const Acad::ErrorStatus status = const_cast<CaepMateRelPair*>(this)->FileFields(filer, nullptr, false);
-  return status != Acad::eOk ? status : filer->filerStatus();
-}
-
-Acad::ErrorStatus CaepMateRelPair::dwgInFields(AcDbDwgFiler* filer) {
-  assertWriteEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dwgInFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerReadsFields(filer->filerType())) return filer->filerStatus();
-  const Acad::ErrorStatus status = FileFields(filer, nullptr, true);
-  return status != Acad::eOk ? status : filer->filerStatus();
-}
-
-Acad::ErrorStatus CaepMateRelPair::dxfOutFields(AcDbDxfFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dxfOutFields(filer); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = const_cast<CaepMateRelPair*>(this)->FileFields(nullptr, filer, false);
-  return status != Acad::eOk ? status : filer->filerStatus();
-}
-
-Acad::ErrorStatus CaepMateRelPair::dxfInFields(AcDbDxfFiler* filer) {
-  assertWriteEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dxfInFields(filer); status != Acad::eOk) return status;
-  const Acad::ErrorStatus status = FileFields(nullptr, filer, true);
-  return status != Acad::eOk ? status : filer->filerStatus();
+void CaepMateRelPair::Read(DbFields& fields) {
+  const int version = dbFileMateRecordHead(fields, 0, kDataVersion);
+  if (version == 0) {
+    dataVersion_ = 0;
+    return;
+  }
+  CaeString name;
+  fields.String(name);
+  CAE_CHECK(!name.IsEmpty());
+  AcDbObjectId ids[2];
+  const int codes[2] = {kDxfFirst, kDxfSecond};
+  for (int i = 0; i < 2; ++i) fields.Id(ids[i], DbFields::Ref::SoftPointer, codes[i]);
+  // Applied only once the whole record is read.
+  Name(name);
+  firstId_ = ids[0];
+  secondId_ = ids[1];
+  dataVersion_ = version;
 }
 
 // ---- the model's hooks --------------------------------------------------------------------------

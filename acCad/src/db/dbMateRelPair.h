@@ -22,9 +22,10 @@
 class CaepAnlModelObj;
 class CaepMateRelEnt;
 class CaeTopoRef;
-class DbLbcFields;
 
-class CaepMateRelPair : public AnlMateRelPair, public DbStoredClass<CaepMateRelPair, AcDbObject> {
+class CaepMateRelPair : public AnlMateRelPair, public DbStored<CaepMateRelPair, AcDbObject> {
+  friend Stored;
+
  public:
   static constexpr char kStoredName[] = "CaepMateRelPair";
   static constexpr char kStoredDxfName[] = "CAEPMATERELPAIR";
@@ -75,15 +76,12 @@ class CaepMateRelPair : public AnlMateRelPair, public DbStoredClass<CaepMateRelP
   // Its own whole: only the pair's own mark (not the engine's cascading one) is set, and the
   // relations follow outside a replay.
   Acad::ErrorStatus subErase(Adesk::Boolean erasing) override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
   CaepMateRelEnt* OpenRelation(AcDbObjectId id);
-  Acad::ErrorStatus FileFields(AcDbDwgFiler* dwg, AcDbDxfFiler* dxf, bool reading);
-  void FileRecord(DbLbcFields& fields, bool writing);
+  // DXF files a relation that is erased or gone as null.
+  void File(DbFields& fields, bool dxf) const;
+  void Read(DbFields& fields);
   // Resolves the relations (all of them after reading, else those unresolved or missing their
   // geometry) and holds or releases the erased marks by whether a side is missing.
   void ResolveSides(bool afterReading);

@@ -18,13 +18,13 @@
 #include "cadInterface/CadTransactionScope.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
+#include "db/dbListeners.h"
 #include "db/dbMeshUse.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
 #include "db/dbSubModel.h"
 #include "db/dbTransform.h"
 #include "fea/FerState.h"
-#include "gui/wizard/UIWizard.h"
 #include "mcad/amikey.h"
 #include "topo/acTopoRef.h"
 #include "topo/acTopoUtil.h"
@@ -78,46 +78,55 @@ MeshNodeGroup::MeshNodeGroup(AmiObjectKey* groupKey) : key(groupKey) { acBindObj
 
 // ---- the record ---------------------------------------------------------------------------------
 
-// One pass over a record: every filer call that fails is a consistency check.
+// One pass over a DWG record, through the fields of the class's filing: every filer call that
+// fails is a consistency check. Keys are filed as the part modeller writes them.
 class CaepMeshEnt::Record {
  public:
-  Record(AcDbDwgFiler* filer, int version) : filer_(filer), version_(version) {}
-  AcDbDwgFiler* filer() const { return filer_; }
+  Record(DbFields& fields, int version) : fields_(fields), version_(version) {}
+  DbFields& fields() const { return fields_; }
+  AcDbDwgFiler* filer() const { return fields_.DwgFiler(); }
   int version() const { return version_; }
   void setVersion(int version) { version_ = version; }
 
-  void putInt16(int value) { CAE_CHECK(filer_->writeInt16(static_cast<Adesk::Int16>(value)) == Acad::eOk); }
-  void putInt32(long value) { CAE_CHECK(filer_->writeInt32(static_cast<Adesk::Int32>(value)) == Acad::eOk); }
-  void putDouble(double value) { CAE_CHECK(filer_->writeDouble(value) == Acad::eOk); }
+  void putInt16(int value) {
+    auto filed = static_cast<Adesk::Int16>(value);
+    fields_.Int16(filed);
+  }
+  void putInt32(long value) {
+    auto filed = static_cast<Adesk::Int32>(value);
+    fields_.Int32(filed);
+  }
+  void putDouble(double value) { fields_.Double(value); }
   void putKey(const AmiObjectKey* key) {
     CAE_CHECK(key != nullptr);
-    CAE_CHECK(amiWriteKey(filer_, key) == Ami::eOk);
+    CAE_CHECK(amiWriteKey(filer(), key) == Ami::eOk);
   }
   int getInt16() {
     Adesk::Int16 value = 0;
-    CAE_CHECK(filer_->readInt16(&value) == Acad::eOk);
+    fields_.Int16(value);
     return value;
   }
   long getInt32() {
     Adesk::Int32 value = 0;
-    CAE_CHECK(filer_->readInt32(&value) == Acad::eOk);
+    fields_.Int32(value);
     return value;
   }
   // A count must lie in 0..kMaxCount; the items themselves are read one by one, so nothing is
   // allocated ahead of what the record holds.
   int getCount() {
-    const long count = getInt32();
-    CAE_CHECK(count >= 0 && count <= DbFields::kMaxCount);
+    Adesk::Int32 count = 0;
+    fields_.Count(count);
     return static_cast<int>(count);
   }
+  // A value read must be finite.
   double getDouble() {
     double value = 0.0;
-    CAE_CHECK(filer_->readDouble(&value) == Acad::eOk && std::isfinite(value));
+    fields_.Double(value);
     return value;
   }
   AmiObjectKey* getKey() {
     AmiKey* key = nullptr;
-    CAE_CHECK(amiReadKey(filer_, key) == Ami::eOk && key != nullptr);
+    CAE_CHECK(amiReadKey(filer(), key) == Ami::eOk && key != nullptr);
     auto* objectKey = dynamic_cast<AmiObjectKey*>(key);
     if (!objectKey) delete key;
     CAE_CHECK(objectKey != nullptr);
@@ -216,7 +225,7 @@ class CaepMeshEnt::Record {
   }
 
  private:
-  AcDbDwgFiler* filer_;
+  DbFields& fields_;
   int version_;
   std::set<const CaeNode*>* negated_ = nullptr;
 };
@@ -304,17 +313,10 @@ int CaepMeshEnt::NodeCountOnTopo(CaeTopoRef* ref) {
 // ---- filing -------------------------------------------------------------------------------------
 
 Acad::ErrorStatus CaepMeshEnt::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dwgOutFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerWritesFields(filer->filerType())) return filer->filerStatus();
-  try {
-    Record record(filer, dataVersion_);
+  return dbFileDwg<AcDbObject>(this, filer, false, [&](DbFields& fields) {
+    Record record(fields, dataVersion_);
     WriteFields(record);
-  } catch (const CaeExcept& error) {
-    acutPrintf("\n%s", error.String().Text());
-    return Acad::eFilerError;
-  }
-  return filer->filerStatus();
+  });
 }
 
 void CaepMeshEnt::WriteFields(Record& record) const {
@@ -323,8 +325,8 @@ void CaepMeshEnt::WriteFields(Record& record) const {
   // erases and may unerase a mesh within one command).
   CAE_CHECK(!IsMarkedAsErased() || isErased() || record.filer()->filerType() == AcDb::kUndoFiler);
   // An entity without mesh data writes its version 0 alone, as the reader expects.
-  CAE_CHECK(record.filer()->writeUInt16(
-                static_cast<Adesk::UInt16>(dataVersion_ == kVersionNoData ? 0 : kVersionCurrent)) == Acad::eOk);
+  auto version = static_cast<Adesk::UInt16>(dataVersion_ == kVersionNoData ? 0 : kVersionCurrent);
+  record.fields().UInt16(version);
   if (dataVersion_ == kVersionNoData) return;
   auto* self = const_cast<CaepMeshEnt*>(this);
   record.putInt16(bodyKey_ ? 1 : 0);
@@ -440,25 +442,26 @@ void CaepMeshEnt::WriteNodesOnTopo(Record& record, CaeTopoRef* ref, std::map<lon
 }
 
 Acad::ErrorStatus CaepMeshEnt::dwgInFields(AcDbDwgFiler* filer) {
-  assertWriteEnabled();
-  if (Acad::ErrorStatus status = AcDbObject::dwgInFields(filer); status != Acad::eOk) return status;
-  if (!dbFilerReadsFields(filer->filerType())) return filer->filerStatus();
   // The host's undo reads the record back into the live entity: what it read replaces the engine
   // mesh at once, since no post-load pass follows.
   const bool live = !awaitingRestore_ && (NumNodes() > 0 || NumElements() > 0);
   const std::size_t pNodesBefore = pNodes_.size(), pElemsBefore = pElems_.size();
-  try {
-    ClearReadState();
-    Record record(filer, 0);
-    record.setNegatedNodes(&readNegatedNodes_);
-    ReadFields(record);
-  } catch (const CaeExcept& error) {
-    acutPrintf("\n%s", error.String().Text());
-    ClearReadState();
-    awaitingRestore_ = 0;
-    return Acad::eFilerError;
-  }
-  if (filer->filerStatus() != Acad::eOk || !live) return filer->filerStatus();
+  bool read = false;
+  const Acad::ErrorStatus status = dbFileDwg<AcDbObject>(this, filer, true, [&](DbFields& fields) {
+    try {
+      ClearReadState();
+      Record record(fields, 0);
+      record.setNegatedNodes(&readNegatedNodes_);
+      ReadFields(record);
+    } catch (const CaeExcept&) {
+      // Nothing half read is kept.
+      ClearReadState();
+      awaitingRestore_ = 0;
+      throw;
+    }
+    read = true;
+  });
+  if (status != Acad::eOk || !read || !live) return status;
   if (filer->filerType() == AcDb::kUndoFiler && BodyAwayInHistory()) {
     // Undo and redo replay the mesh's record before bringing back the part it lies on (or after
     // taking it away): the engine mesh, made on that body, is kept as it is, and the body's return
@@ -497,7 +500,7 @@ void CaepMeshEnt::DropReadMesh() {
 
 void CaepMeshEnt::ReadFields(Record& record) {
   Adesk::UInt16 version = 0;
-  CAE_CHECK(record.filer()->readUInt16(&version) == Acad::eOk);
+  record.fields().UInt16(version);
   CAE_CHECK(version <= kVersionCurrent);
   dataVersion_ = version;
   record.setVersion(version);
@@ -829,22 +832,21 @@ Acad::ErrorStatus CaepMeshEnt::subErase(Adesk::Boolean erasing) {
     } else if (sub && !erasing && sub->isErased() && sub->ErasedWithMesh()) {
       sub->Unerase();
     }
-    UpdateGuideStep(erasing);
+    NotifyLiveChange(erasing);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
   }
   return Acad::eOk;
 }
 
-// The guide's analyze step is done while the current model has a live sub-model.
-void CaepMeshEnt::UpdateGuideStep(bool erasing) {
-  constexpr int kGuideStepAnalyze = 6;
+// Listeners hear whether the current model keeps a live sub-model (the guide's analyze step).
+void CaepMeshEnt::NotifyLiveChange(bool erasing) {
   bool done = !erasing;
   if (erasing)
     if (CaepAnlControl* control = dbControlOf(database()))
       if (auto* model = dynamic_cast<CaepAnlModelObj*>(control->CurrentAnlModel()))
         done = model->NumLiveSubModels() > 0;
-  UISetWizardTabState(kGuideStepAnalyze, done ? 1 : 0);
+  dbNotifyMeshesChanged(done);
 }
 
 // ---- mesh uses ----------------------------------------------------------------------------------

@@ -192,7 +192,8 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   void RebindBodyKey(AcTopoRef* ref);
   void ReleaseBodyKey();
   void EraseMeshUses();
-  void UpdateGuideStep(bool erasing);
+  // Tells the listeners (dbListeners.h) whether the current model keeps a live sub-model.
+  void NotifyLiveChange(bool erasing);
   void BindToKey(AmiObjectKey* key);
   bool Drawable();
   void RefreshResultsImage();

@@ -38,7 +38,7 @@ CaeVector CaepModelLbcEnt::SymbolPoint() const {
   return coordSys ? coordSys->GetTransform().TranslationVector() : CaeVector();
 }
 
-void CaepModelLbcEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepModelLbcEnt::FileRecord(DbFields& fields, int version) {
   CaeVector value = EvaluateVecAtPointLocal(CaeVector());
   Adesk::Int16 flags[3];
   for (int i = 0; i < 3; ++i) flags[i] = static_cast<Adesk::Int16>(AttModelLbc::FreeComponents()[i]);

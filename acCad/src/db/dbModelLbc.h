@@ -33,6 +33,6 @@ class CaepModelLbcEnt final : public DbStoredRuntime<CaepModelLbcEnt, CaepLbcEnt
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  void FileRecord(DbLbcFields& fields, int version) override;
+  void FileRecord(DbFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;
 };

@@ -81,7 +81,7 @@ std::vector<NodalTempRecord> CaepModelTempEnt::FiledNodalTemps(long& modelId) {
   return records;
 }
 
-void CaepModelTempEnt::FileRecord(DbLbcFields& fields, int version) {
+void CaepModelTempEnt::FileRecord(DbFields& fields, int version) {
   const bool reading = fields.Reading();
   double reference = RefTemp();
   double model = ModelTemp();

@@ -40,7 +40,7 @@ class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopo
 
  protected:
   const char* ClassName() const override { return kStoredName; }
-  void FileRecord(DbLbcFields& fields, int version) override;
+  void FileRecord(DbFields& fields, int version) override;
   void DrawCondition(AcGiWorldDraw* mode) override;
 
  private:

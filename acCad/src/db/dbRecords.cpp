@@ -14,8 +14,6 @@
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
 
-namespace {}  // namespace
-
 // ---- CaepVersionObj ---------------------------------------------------------------------------
 
 CaepVersionObj::CaepVersionObj(unsigned short version, const CaeString& buildText, const CaeString& platformText)
@@ -40,53 +38,22 @@ void CaepVersionObj::Adopt(unsigned short version, CaeString build, CaeString pl
   if (CaepAnlControl* control = dbControlOf(database())) control->SetVersionRecordId(this);
 }
 
-Acad::ErrorStatus CaepVersionObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields&) {
-    unsigned short version = 0;
-    CaeString build, platform;
-    Stamped(version, build, platform);
-    DB_CHECK_FILER(filer->writeUInt16(version));
-    DB_CHECK_FILER(filer->writeString(build.Text()));
-    DB_CHECK_FILER(filer->writeString(platform.Text()));
-    return filer->filerStatus();
-  });
+void CaepVersionObj::File(DbFields& fields) const {
+  unsigned short version = 0;
+  CaeString build, platform;
+  Stamped(version, build, platform);
+  fields.UInt16(version);
+  fields.String(build);
+  fields.String(platform, kDxfPlatformText);
 }
 
-Acad::ErrorStatus CaepVersionObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields&) {
-    Adesk::UInt16 version = 0;
-    std::string build, platform;
-    DB_CHECK_FILER(filer->readUInt16(&version));
-    DB_CHECK_FILER(filer->readString(&build));
-    DB_CHECK_FILER(filer->readString(&platform));
-    Adopt(version, CaeString(build), CaeString(platform));
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepVersionObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
-    unsigned short version = 0;
-    CaeString build, platform;
-    Stamped(version, build, platform);
-    DB_CHECK_FILER(filer->writeInt32(90, version));
-    DB_CHECK_FILER(filer->writeString(1, build.Text()));
-    DB_CHECK_FILER(filer->writeString(3, platform.Text()));
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepVersionObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
-    Adesk::Int32 version = 0;
-    std::string build, platform;
-    DB_CHECK_FILER(filer->readInt32(90, &version));
-    DB_CHECK_FILER(filer->readString(1, &build));
-    DB_CHECK_FILER(filer->readString(3, &platform));
-    CAE_CHECK(version >= 0 && version <= 0xffff);
-    Adopt(static_cast<unsigned short>(version), CaeString(build), CaeString(platform));
-    return filer->filerStatus();
-  });
+void CaepVersionObj::Read(DbFields& fields) {
+  Adesk::UInt16 version = 0;
+  CaeString build, platform;
+  fields.UInt16(version);
+  fields.String(build);
+  fields.String(platform, kDxfPlatformText);
+  Adopt(version, std::move(build), std::move(platform));
 }
 
 // ---- CaepUnitsObj -----------------------------------------------------------------------------
@@ -133,75 +100,41 @@ std::array<AcDbObjectId*, 5> filedOrder(CaepAnlControl::CurrentIds& ids) {
   return {&ids.anlModel, &ids.optModel, &ids.loadSet, &ids.restraintSet, &ids.resultSet};
 }
 
-// Group codes of the current ids in DXF (soft pointers).
+// DXF group codes: the length unit, then the host units and the current ids (soft pointers), each
+// on a code of its own.
+constexpr int kDxfLengthUnit = 91;
+constexpr int kDxfFirstHostUnit = 92;
 constexpr int kDxfFirstCurrentId = 331;
+
+// The record's values in their filed order, written or read; records before
+// kUnitsCurrentIdsRecordVersion end before the current ids.
+void fileValues(DbFields& fields, CaepUnitsObj::Values& values) {
+  Adesk::Int32 version = kUnitsCurrentIdsRecordVersion;
+  fields.Version(version);
+  Adesk::Int32 lengthUnit = values.lengthUnit;
+  fields.Int32(lengthUnit, kDxfLengthUnit);
+  values.lengthUnit = lengthUnit;
+  int code = kDxfFirstHostUnit;
+  for (int& unit : values.hostUnits) {
+    Adesk::Int32 filed = unit;
+    fields.Int32(filed, code++);
+    unit = filed;
+  }
+  if (fields.Reading()) values.hasCurrentIds = version >= kUnitsCurrentIdsRecordVersion;
+  if (fields.Reading() && !values.hasCurrentIds) return;
+  code = kDxfFirstCurrentId;
+  for (AcDbObjectId* id : filedOrder(values.currentIds)) fields.Id(*id, DbFields::Ref::SoftPointer, code++);
+}
 
 }  // namespace
 
-Acad::ErrorStatus CaepUnitsObj::dwgOutFields(AcDbDwgFiler* filer) const {
-  return dbFileDwg(this, filer, false, [&](DbFields&) {
-    Values values = Gather();
-    DB_CHECK_FILER(filer->writeUInt16(kUnitsCurrentIdsRecordVersion));
-    DB_CHECK_FILER(filer->writeInt32(values.lengthUnit));
-    for (int unit : values.hostUnits) DB_CHECK_FILER(filer->writeInt32(unit));
-    for (AcDbObjectId* id : filedOrder(values.currentIds)) DB_CHECK_FILER(filer->writeSoftPointerId(*id));
-    return filer->filerStatus();
-  });
+void CaepUnitsObj::File(DbFields& fields) const {
+  Values values = Gather();
+  fileValues(fields, values);
 }
 
-Acad::ErrorStatus CaepUnitsObj::dwgInFields(AcDbDwgFiler* filer) {
-  return dbFileDwg(this, filer, true, [&](DbFields&) {
-    Adesk::UInt16 version = 0;
-    Values values;
-    DB_CHECK_FILER(filer->readUInt16(&version));
-    Adesk::Int32 value = 0;
-    DB_CHECK_FILER(filer->readInt32(&value));
-    values.lengthUnit = value;
-    for (int& unit : values.hostUnits) {
-      DB_CHECK_FILER(filer->readInt32(&value));
-      unit = value;
-    }
-    values.hasCurrentIds = version >= kUnitsCurrentIdsRecordVersion;
-    if (values.hasCurrentIds)
-      for (AcDbObjectId* id : filedOrder(values.currentIds)) {
-        AcDbSoftPointerId read;
-        DB_CHECK_FILER(filer->readSoftPointerId(&read));
-        *id = read;
-      }
-    Apply(values);
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepUnitsObj::dxfOutFields(AcDbDxfFiler* filer) const {
-  return dbFileDxf(this, filer, false, kStoredName, [&](DbFields&) {
-    Values values = Gather();
-    DB_CHECK_FILER(filer->writeInt32(90, kUnitsCurrentIdsRecordVersion));
-    DB_CHECK_FILER(filer->writeInt32(91, values.lengthUnit));
-    for (int i = 0; i < 8; ++i) DB_CHECK_FILER(filer->writeInt32(92 + i, values.hostUnits[i]));
-    int code = kDxfFirstCurrentId;
-    for (AcDbObjectId* id : filedOrder(values.currentIds)) DB_CHECK_FILER(filer->writeObjectId(code++, *id));
-    return filer->filerStatus();
-  });
-}
-
-Acad::ErrorStatus CaepUnitsObj::dxfInFields(AcDbDxfFiler* filer) {
-  return dbFileDxf(this, filer, true, kStoredName, [&](DbFields&) {
-    Adesk::Int32 version = 0;
-    Values values;
-    DB_CHECK_FILER(filer->readInt32(90, &version));
-    Adesk::Int32 value = 0;
-    DB_CHECK_FILER(filer->readInt32(91, &value));
-    values.lengthUnit = value;
-    for (int i = 0; i < 8; ++i) {
-      DB_CHECK_FILER(filer->readInt32(92 + i, &value));
-      values.hostUnits[i] = value;
-    }
-    values.hasCurrentIds = version >= kUnitsCurrentIdsRecordVersion;
-    int code = kDxfFirstCurrentId;
-    if (values.hasCurrentIds)
-      for (AcDbObjectId* id : filedOrder(values.currentIds)) DB_CHECK_FILER(filer->readObjectId(code++, id));
-    Apply(values);
-    return filer->filerStatus();
-  });
+void CaepUnitsObj::Read(DbFields& fields) {
+  Values values;
+  fileValues(fields, values);
+  Apply(values);
 }

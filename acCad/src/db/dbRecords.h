@@ -14,7 +14,9 @@
 // carry none, and nothing is current after reading them.
 inline constexpr Adesk::UInt16 kUnitsCurrentIdsRecordVersion = 633;
 
-class CaepVersionObj : public DbStoredClass<CaepVersionObj, AcDbObject> {
+class CaepVersionObj : public DbStored<CaepVersionObj, AcDbObject> {
+  friend Stored;
+
  public:
   static constexpr char kStoredName[] = "CaepVersionObj";
   static constexpr char kStoredDxfName[] = "CAEPVERSIONOBJ";
@@ -26,13 +28,12 @@ class CaepVersionObj : public DbStoredClass<CaepVersionObj, AcDbObject> {
   const CaeString& BuildText() const { return buildText_; }
   const CaeString& PlatformText() const { return platformText_; }
 
-  // Written from the running program's version record when it exists, else from the fields.
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  static constexpr int kDxfPlatformText = 3;
 
  private:
+  // Written from the running program's version record when it exists, else from the fields.
+  void File(DbFields& fields) const;
+  void Read(DbFields& fields);
   void Stamped(unsigned short& version, CaeString& build, CaeString& platform) const;
   void Adopt(unsigned short version, CaeString build, CaeString platform);
 
@@ -41,18 +42,15 @@ class CaepVersionObj : public DbStoredClass<CaepVersionObj, AcDbObject> {
   CaeString platformText_;
 };
 
-class CaepUnitsObj : public DbStoredClass<CaepUnitsObj, AcDbObject> {
+class CaepUnitsObj : public DbStored<CaepUnitsObj, AcDbObject> {
+  friend Stored;
+
  public:
   static constexpr char kStoredName[] = "CaepUnitsObj";
   static constexpr char kStoredDxfName[] = "CAEPUNITSOBJ";
 
   // Quantity types in the order the record stores their host units.
   static constexpr int kStoredTypes[8] = {0, 1, 5, 3, 4, 2, 7, 6};
-
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
   // What the record holds for a drawing: its length unit and the host units in stored order.
   struct Values {
@@ -63,6 +61,8 @@ class CaepUnitsObj : public DbStoredClass<CaepUnitsObj, AcDbObject> {
   };
 
  private:
+  void File(DbFields& fields) const;
+  void Read(DbFields& fields);
   Values Gather() const;
   // Checks what was read and applies it to the drawing being filed; a damaged record (a host unit
   // that does not measure its quantity) applies nothing and raises.

@@ -354,15 +354,15 @@ std::string SubsetText(const FerResultSet& set, int subset) {
   return text;
 }
 
-// The stored range of a colour setting by its range type (2 minimum and maximum, 3 maximum and
-// increment, 4 minimum and increment); false for the full range or a stored range that is empty.
+// The stored range of a colour setting by its range type; false for the full range or a stored
+// range that is empty.
 bool StoredRange(const FerColorSetting& color, int count, double& minimum, double& maximum) {
   double low = 0, high = 0, increment = 0;
   color.GetRange(low, high, increment);
   switch (color.GetRangeType()) {
-    case 2: break;
-    case 3: low = high - count * increment; break;
-    case 4: high = low + count * increment; break;
+    case FerRangeMinMax: break;
+    case FerRangeMaxIncrement: low = high - count * increment; break;
+    case FerRangeMinIncrement: high = low + count * increment; break;
     default: return false;
   }
   if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return false;
@@ -632,7 +632,7 @@ class Drawing {
     const ComponentFrame frame(color);
     NoteFrame(frame);
     const int component = LowestBit(color.GetComponent());
-    const bool safety = color.FactorOfSafetyUsed() && result->QuantityType() == FerQtyStress;
+    const bool safety = color.FactorOfSafetyUsed() != FerSafetyOff && result->QuantityType() == FerQtyStress;
     extremes_ = component < result->NumComponents() && RangeIsResults(color, *result, frame, safety)
                     ? ExtremesOf(*result)
                     : nullptr;
@@ -642,7 +642,7 @@ class Drawing {
     PerElementValues(color, *result, component, frame);
     CaeUnitType unit = result->UnitType();
     if (safety) {
-      const double allowable = color.FactorOfSafetyUsed() == 2 && materialAllowable_ > 0
+      const double allowable = color.FactorOfSafetyUsed() == FerSafetyMaterialYield && materialAllowable_ > 0
                                    ? materialAllowable_
                                    : color.GetFactorOfSafetyValue();
       auto factor = [&](double& v) {
@@ -674,7 +674,7 @@ class Drawing {
       for (double& v : elementValues_)
         if (std::isinf(v) && v > 0) v = maximum;
     }
-    const bool byValue = color.GetMethod() == 4;
+    const bool byValue = color.GetMethod() == FerColorByValue;
     int count = byValue ? kSmoothSteps : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
     auto host = [&](double v) { return unit == CaeUtNone ? v : CaeUnit::NativeToHost(unit, v); };
     // The legend's minimum and maximum are the data's; the bands may span a stored range.
@@ -829,8 +829,7 @@ class Drawing {
 
   // ---- symbols ----
 
-  // Where symbols sit: 1 the nodes of the outer faces, 2 the centroids of the elements that have
-  // an outer face, 3 the centroids of the outer faces. Each place with the nodes it averages.
+  // Where symbols sit (a FerSymbolPlace), each place with the nodes it averages.
   struct Place {
     double at[3];
     std::vector<int> nodes;
@@ -845,13 +844,13 @@ class Drawing {
         for (int c = 0; c < 3; ++c) place.at[c] += Position(n)[c] / static_cast<double>(nodes.size());
       return place;
     };
-    if (location == 3) {
+    if (location == FerSymbolAtFaces) {
       for (const Face& f : outline_.faces)
         places.push_back(
             centre(f[3] >= 0 ? std::vector<int>{f[0], f[1], f[2], f[3]} : std::vector<int>{f[0], f[1], f[2]}));
       return places;
     }
-    if (location == 2) {
+    if (location == FerSymbolAtElements) {
       std::vector<int> elements(outline_.faceElements.begin(), outline_.faceElements.end());
       std::sort(elements.begin(), elements.end());
       elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
@@ -897,7 +896,9 @@ class Drawing {
     const ComponentFrame frame(symbol);
     NoteFrame(frame);
     const int location =
-        symbol.NodalOnly() || symbol.GetLocation() < 1 || symbol.GetLocation() > 3 ? 1 : symbol.GetLocation();
+        symbol.NodalOnly() || symbol.GetLocation() < FerSymbolAtNodes || symbol.GetLocation() > FerSymbolAtFaces
+            ? FerSymbolAtNodes
+            : symbol.GetLocation();
     const int component = LowestBit(symbol.GetComponent());
     const bool vector = result->NumComponents() == kVectorComponents;
     const ComponentFrame global(FerDispSetting{});
@@ -933,7 +934,8 @@ class Drawing {
       raws.push_back(raw);
     }
     // The largest symbol is the setting's size: a fixed length, or a percentage of the model.
-    const double length = symbol.GetMethod() == 0 ? symbol.GetFixedSize() : symbol.GetPercent() / 100.0 * ModelSize();
+    const double length =
+        symbol.GetMethod() == FerSymbolFixedSize ? symbol.GetFixedSize() : symbol.GetPercent() / 100.0 * ModelSize();
     if (!(largest > 0) || !(length > 0) || !std::isfinite(length)) return;
     symbolColor_ = FerColorRgb(symbol.GetColor());
     for (const Raw& raw : raws) {
@@ -950,7 +952,8 @@ class Drawing {
       picture_.symbols.push_back(drawn);
     }
     static const char* const kPlaces[] = {"nodes", "centroids", "faces"};
-    picture_.notes.push_back("Symbols: " + std::to_string(picture_.symbols.size()) + " at " + kPlaces[location - 1]);
+    picture_.notes.push_back("Symbols: " + std::to_string(picture_.symbols.size()) + " at " +
+                             kPlaces[location - FerSymbolAtNodes]);
   }
 
   // ---- painting ----
@@ -1277,7 +1280,8 @@ std::vector<Rgb> SafetyColors(const std::vector<double>& edges) {
 }  // namespace
 
 std::vector<Rgb> FerLegendColors(const FerLegend& legend, int style, int count) {
-  if (legend.lowIsWarm && style == 0 && count > 0 && legend.edges.size() == static_cast<std::size_t>(count) + 1)
+  if (legend.lowIsWarm && style == FerStyleRedBlue && count > 0 &&
+      legend.edges.size() == static_cast<std::size_t>(count) + 1)
     return SafetyColors(legend.edges);
   std::vector<Rgb> colors = FerBandColors(style, count);
   if (legend.lowIsWarm) std::reverse(colors.begin(), colors.end());
@@ -1289,10 +1293,12 @@ std::vector<Rgb> FerBandColors(int style, int count) {
   for (int i = 0; i < count; ++i) {
     const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 1.0;
     switch (style) {
-      case 1: colors.push_back({Channel(1 - t), Channel(1 - t), 255}); break;  // white to blue
-      case 2: colors.push_back({Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t)}); break;
-      case 3: colors.push_back({Channel(t), Channel(t), Channel(t)}); break;  // black to white
-      default: colors.push_back(SpectrumColor(4.0 * (1.0 - t)));              // blue through green to red
+      case FerStyleWhiteBlue: colors.push_back({Channel(1 - t), Channel(1 - t), 255}); break;  // white to blue
+      case FerStyleGrey:
+        colors.push_back({Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t)});
+        break;
+      case FerStyleBlackWhite: colors.push_back({Channel(t), Channel(t), Channel(t)}); break;  // black to white
+      default: colors.push_back(SpectrumColor(4.0 * (1.0 - t)));  // blue through green to red
     }
   }
   return colors;

@@ -93,8 +93,8 @@ TEST(StoreOpenCast, TheFoundPartIsTheObjectsOwn) {
   EXPECT_EQ(dbCrossCast<Middle>(&second), static_cast<Middle*>(&second));
 }
 
-// More classes than the kept distances have room for: every one, early or late, with or without
-// the part, still gets what dynamic_cast gives, and no class takes another's distance.
+// Many classes: every one, early or late, with or without the part, gets what dynamic_cast
+// gives, and no class takes another's distance.
 template <int N>
 class NumberedPart : public AcDbEntity, public Middle, public CaeActive {
  public:
@@ -112,9 +112,8 @@ std::vector<std::unique_ptr<AcDbObject>> numberedObjects(std::integer_sequence<i
   return objects;
 }
 
-TEST(StoreOpenCast, ClassesBeyondTheKeptRoomAreCastAsDynamicCast) {
-  constexpr int kClasses = 48;  // of each kind: more than the room in all
-  static_assert(2 * kClasses > static_cast<int>(DbCrossCastTable::kRoom));
+TEST(StoreOpenCast, ManyClassesAreCastAsDynamicCast) {
+  constexpr int kClasses = 48;  // of each kind
   std::vector<std::unique_ptr<AcDbObject>> objects = numberedObjects(std::make_integer_sequence<int, kClasses>());
   for (int pass = 0; pass < 3; ++pass)
     for (std::size_t k = 0; k < objects.size(); ++k) {

@@ -2,14 +2,8 @@
 // with erased objects and ids that never open again treated alike, as absent.
 #pragma once
 
-#include <atomic>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <memory>
-#include <mutex>
-#include <typeinfo>
 
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
@@ -46,89 +40,11 @@ class DbObjectInHand {
   static AcDbObject* Find(AcDbObjectId id);
 };
 
-// The distances from one base `From` to another base `To` of the classes met so far, one table
-// per pair of bases. A class's distance is written before its type is published, so a reader that
-// sees the type sees the distance; readers take no lock and touch no thread-local storage (which
-// costs a call into the loader per use in a module loaded at run time). Classes beyond the table's
-// room are cast the slow way on every call.
-class DbCrossCastTable {
- public:
-  static constexpr std::ptrdiff_t kNoBase = std::numeric_limits<std::ptrdiff_t>::min();
-  static constexpr std::size_t kRoom = 64;  // a power of two
-
-  constexpr DbCrossCastTable() = default;
-  DbCrossCastTable(const DbCrossCastTable&) = delete;
-  DbCrossCastTable& operator=(const DbCrossCastTable&) = delete;
-
-  // The distance kept for `type`, or false when it has none yet. A class starts looking at a slot
-  // of its own, so that classes met in turn (a sub-model, then its mesh) each find theirs at once
-  // rather than after the ones kept before them.
-  bool Find(const std::type_info* type, std::ptrdiff_t& distance) const {
-    for (std::size_t n = 0, i = SlotOf(type); n < kRoom; ++n, i = (i + 1) % kRoom) {
-      const std::type_info* kept = types_[i].load(std::memory_order_acquire);
-      if (kept == type) {
-        distance = distances_[i];
-        return true;
-      }
-      if (!kept) return false;  // slots are never emptied: the type would be here
-    }
-    return false;
-  }
-
-  // Keeps `distance` for `type` while there is room; a type kept already keeps its first distance.
-  void Keep(const std::type_info* type, std::ptrdiff_t distance) {
-    std::lock_guard lock(mutex_);
-    for (std::size_t n = 0, i = SlotOf(type); n < kRoom; ++n, i = (i + 1) % kRoom) {
-      const std::type_info* kept = types_[i].load(std::memory_order_relaxed);
-      if (kept == type) return;
-      if (!kept) {
-        distances_[i] = distance;
-        types_[i].store(type, std::memory_order_release);
-        return;
-      }
-    }
-  }
-
- private:
-  static_assert((kRoom & (kRoom - 1)) == 0);
-  // The record's address, its alignment bits dropped, mixed so that records laid out side by side
-  // spread over the slots.
-  static std::size_t SlotOf(const std::type_info* type) {
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type) >> 3);
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(kRoom)));
-  }
-
-  std::mutex mutex_;
-  std::atomic<const std::type_info*> types_[kRoom] = {};
-  std::ptrdiff_t distances_[kRoom] = {};
-};
-
-// `object` as its base `To` beside its base `From` (null when it has none), as dynamic_cast gives
-// it. A cast across the hierarchy walks every base class on each call, which was most of the time
-// of listing a drawing's sets and models; the distance between the two bases is the same for every
-// object of one dynamic type, so it is found once per type. `From` must occur once in the type.
+// `object` as its base `To` beside its base `From` (null when it has none): a cast across the
+// hierarchy, as dynamic_cast gives it.
 template <class To, class From>
-struct DbCrossCastOf {
-  static inline DbCrossCastTable table;  // constant-initialised: no guard on each use
-
-  // The first cast of a class, kept apart so that the cast of a class met before stays small
-  // enough to be inlined where it is called.
-  [[gnu::noinline, gnu::cold]] static To* First(From* object, const std::type_info* type) {
-    To* cast = dynamic_cast<To*>(object);
-    table.Keep(type,
-               cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : DbCrossCastTable::kNoBase);
-    return cast;
-  }
-};
-
-template <class To, class From>
-[[gnu::always_inline]] inline To* dbCrossCast(From* object) {
-  if (!object) return nullptr;
-  const std::type_info* type = &typeid(*object);
-  std::ptrdiff_t distance = DbCrossCastTable::kNoBase;
-  if (!DbCrossCastOf<To, From>::table.Find(type, distance)) return DbCrossCastOf<To, From>::First(object, type);
-  return distance == DbCrossCastTable::kNoBase ? nullptr
-                                               : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + distance);
+To* dbCrossCast(From* object) {
+  return dynamic_cast<To*>(object);
 }
 
 template <class To>

@@ -88,21 +88,9 @@ std::string_view drawingPathOf(AcDbDatabase* database) {
   return database->filename();
 }
 
-// dbResultTargetFolder as the engine opens it. Every set read from one drawing's file is told the
-// same folder, and shares it: the last drawing path's answer is kept rather than derived (and
-// copied) again for each set.
+// dbResultTargetFolder as the engine opens it.
 std::shared_ptr<const std::string> readDataFolder(AcDbDatabase* database) {
-  const std::string_view path = drawingPathOf(database);
-  if (path.empty())
-    return std::make_shared<const std::string>(mfc::posixPath(dbResultTargetFolder(database).Str().c_str()));
-  thread_local std::string lastPath;
-  thread_local std::shared_ptr<const std::string> lastFolder;
-  if (path != lastPath || !lastFolder) {
-    lastFolder =
-        std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(std::string(path)) + "\\").c_str()));
-    lastPath = path;
-  }
-  return lastFolder;
+  return std::make_shared<const std::string>(mfc::posixPath(dbResultTargetFolder(database).Str().c_str()));
 }
 
 }  // namespace

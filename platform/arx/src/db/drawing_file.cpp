@@ -35,7 +35,7 @@ constexpr int kRootCount = 8;
 
 using CrcTables = std::array<std::array<Adesk::UInt32, 256>, 8>;
 
-// CRC-32C (Castagnoli): the processor's crc32 instruction computes it when it has one.
+// CRC-32C (Castagnoli).
 constexpr Adesk::UInt32 kCrcPolynomial = 0x82F63B78u;
 
 constexpr CrcTables makeCrcTables() {
@@ -65,32 +65,11 @@ Adesk::UInt32 crc32cTables(const unsigned char* p, std::size_t n, Adesk::UInt32 
   return crc;
 }
 
-#if defined(__x86_64__)
-__attribute__((target("sse4.2"))) Adesk::UInt32 crc32cHardware(const unsigned char* p, std::size_t n,
-                                                               Adesk::UInt32 crc) {
-  Adesk::UInt64 wide = crc;
-  for (; n >= 8; n -= 8, p += 8) {
-    Adesk::UInt64 word;
-    std::memcpy(&word, p, 8);
-    wide = __builtin_ia32_crc32di(wide, word);
-  }
-  crc = static_cast<Adesk::UInt32>(wide);
-  for (; n > 0; --n, ++p) crc = __builtin_ia32_crc32qi(crc, *p);
-  return crc;
-}
-#endif
-
 // The CRC-32C of data that arrives in pieces.
 class Crc32c {
  public:
   void add(std::string_view data) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-#if defined(__x86_64__)
-    static const bool hardware = __builtin_cpu_supports("sse4.2");
-    state_ = hardware ? crc32cHardware(p, data.size(), state_) : crc32cTables(p, data.size(), state_);
-#else
-    state_ = crc32cTables(p, data.size(), state_);
-#endif
+    state_ = crc32cTables(reinterpret_cast<const unsigned char*>(data.data()), data.size(), state_);
   }
   Adesk::UInt32 value() const { return state_ ^ 0xFFFFFFFFu; }
 
@@ -262,8 +241,7 @@ class PayloadReader {
 
  private:
   // The bytes not taken yet moved to the front of the buffer, and the buffer filled after them.
-  // Kept out of line, so that a take stays small enough to be inlined: every record takes twice.
-  [[gnu::noinline]] bool refill(std::size_t size) {
+  bool refill(std::size_t size) {
     const std::size_t kept = window_.size() - at_;
     if (!buffer_ || kept + (fileEnd_ - fileAt_) < size) return false;
     checkTaken();

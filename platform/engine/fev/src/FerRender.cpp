@@ -4,10 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -235,65 +233,6 @@ SceneTopology SceneFaces(const FerMesh& mesh, const Outline& outline) {
   return topology;
 }
 
-// The mesh's node index, asked for only when the outer faces are to be found.
-using IndexOfMesh = std::function<const NodeIndex&()>;
-
-// What is found of the mesh drawn last: each frame of an animation, a view drawn again and each
-// export of a view ask for the same mesh's outer faces, scene vertices and size, and finding them
-// was most of the time of a scene's build. Each is made when first asked for.
-struct MeshFacts {
-  std::shared_ptr<const Outline> outline;
-  std::shared_ptr<const SceneTopology> topology;
-  std::optional<double> size;
-};
-
-// Kept while the mesh lives (a weak reference) with the sizes it had, so that a mesh changed in
-// place is not taken for the same one.
-class MeshCache {
- public:
-  // Calls `use` with the facts of `mesh` (empty when another mesh was asked for last), locked.
-  template <class Use>
-  auto With(const std::shared_ptr<const FerMesh>& mesh, Use use) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (mesh_.lock() != mesh || sizes_ != SizesOf(*mesh)) {
-      facts_ = MeshFacts{};
-      mesh_ = mesh;
-      sizes_ = SizesOf(*mesh);
-    }
-    return use(facts_);
-  }
-
- private:
-  static std::array<std::size_t, 4> SizesOf(const FerMesh& mesh) {
-    return {mesh.nodeIds.size(), mesh.elementIds.size(), mesh.elementNodes.size(), mesh.coordinates.size()};
-  }
-
-  std::mutex mutex_;
-  std::weak_ptr<const FerMesh> mesh_;
-  std::array<std::size_t, 4> sizes_{};
-  MeshFacts facts_;
-};
-
-MeshCache& TheMeshCache() {
-  static MeshCache cache;
-  return cache;
-}
-
-std::shared_ptr<const Outline> OuterFacesOf(const std::shared_ptr<const FerMesh>& mesh, const IndexOfMesh& index) {
-  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
-    if (!facts.outline) facts.outline = std::make_shared<const Outline>(OuterFaces(*mesh, index()));
-    return facts.outline;
-  });
-}
-
-// The scene vertices of `outline`, the outer faces of `mesh`.
-std::shared_ptr<const SceneTopology> SceneFacesOf(const std::shared_ptr<const FerMesh>& mesh, const Outline& outline) {
-  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
-    if (!facts.topology) facts.topology = std::make_shared<const SceneTopology>(SceneFaces(*mesh, outline));
-    return facts.topology;
-  });
-}
-
 // The length of the diagonal of the box round the mesh's nodes.
 double DiagonalOf(const FerMesh& mesh) {
   double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
@@ -305,13 +244,6 @@ double DiagonalOf(const FerMesh& mesh) {
   double sum = 0;
   for (int k = 0; k < 3; ++k) sum += (high[k] - low[k]) * (high[k] - low[k]);
   return std::sqrt(sum);
-}
-
-double DiagonalOf(const std::shared_ptr<const FerMesh>& mesh) {
-  return TheMeshCache().With(mesh, [&](MeshFacts& facts) {
-    if (!facts.size) facts.size = DiagonalOf(*mesh);
-    return *facts.size;
-  });
 }
 
 // ---- values ---------------------------------------------------------------------------------
@@ -394,10 +326,8 @@ double ComponentOf(const double* row, int components, int component, const Axes*
   return row[component];
 }
 
-// The smallest and largest finite value (infinity and its negative when there is none). Kept out
-// of its caller: folded into the colours' long function the two were kept in memory, and each
-// value waited on the store of the one before.
-[[gnu::noinline]] std::pair<double, double> FiniteRange(const std::vector<double>& values) {
+// The smallest and largest finite value (infinity and its negative when there is none).
+std::pair<double, double> FiniteRange(const std::vector<double>& values) {
   double low = std::numeric_limits<double>::infinity(), high = -low;
   for (double v : values)
     if (std::isfinite(v)) low = v < low ? v : low, high = high < v ? v : high;
@@ -424,15 +354,15 @@ std::string SubsetText(const FerResultSet& set, int subset) {
   return text;
 }
 
-// The stored range of a colour setting by its range type (2 minimum and maximum, 3 maximum and
-// increment, 4 minimum and increment); false for the full range or a stored range that is empty.
+// The stored range of a colour setting by its range type; false for the full range or a stored
+// range that is empty.
 bool StoredRange(const FerColorSetting& color, int count, double& minimum, double& maximum) {
   double low = 0, high = 0, increment = 0;
   color.GetRange(low, high, increment);
   switch (color.GetRangeType()) {
-    case 2: break;
-    case 3: low = high - count * increment; break;
-    case 4: high = low + count * increment; break;
+    case FerRangeMinMax: break;
+    case FerRangeMaxIncrement: low = high - count * increment; break;
+    case FerRangeMinIncrement: high = low + count * increment; break;
     default: return false;
   }
   if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return false;
@@ -471,9 +401,7 @@ class Drawing {
   }
 
   // The outer faces; a scene's later frames share the first's.
-  void LoadOutline() {
-    outline_ = OuterFacesOf(set_.SharedMesh(), [this]() -> const NodeIndex& { return Index(); });
-  }
+  void LoadOutline() { outline_ = OuterFaces(mesh_, Index()); }
   // The displacement and the values and colours, without placing or drawing. With `vertexNodes`
   // (a scene's vertices' nodes, kept by the caller while the drawing lives) they are kept for
   // those nodes only, in that order: a scene shows a small part of the nodes, and the rows of the
@@ -485,7 +413,7 @@ class Drawing {
     ComputeColours();
     if (only_) vertexCoordinates_ = VertexCoordinates();
   }
-  const Outline& OuterOutline() const { return *outline_; }
+  const Outline& OuterOutline() const { return outline_; }
   // The positions of the scene's vertices (x, y, z each) in a swing of the view: the frame's
   // factor times the scale and displacement this drawing found, as the picture places them.
   std::vector<double> VertexPositions(double deformFactor) const {
@@ -704,7 +632,7 @@ class Drawing {
     const ComponentFrame frame(color);
     NoteFrame(frame);
     const int component = LowestBit(color.GetComponent());
-    const bool safety = color.FactorOfSafetyUsed() && result->QuantityType() == FerQtyStress;
+    const bool safety = color.FactorOfSafetyUsed() != FerSafetyOff && result->QuantityType() == FerQtyStress;
     extremes_ = component < result->NumComponents() && RangeIsResults(color, *result, frame, safety)
                     ? ExtremesOf(*result)
                     : nullptr;
@@ -714,7 +642,7 @@ class Drawing {
     PerElementValues(color, *result, component, frame);
     CaeUnitType unit = result->UnitType();
     if (safety) {
-      const double allowable = color.FactorOfSafetyUsed() == 2 && materialAllowable_ > 0
+      const double allowable = color.FactorOfSafetyUsed() == FerSafetyMaterialYield && materialAllowable_ > 0
                                    ? materialAllowable_
                                    : color.GetFactorOfSafetyValue();
       auto factor = [&](double& v) {
@@ -746,7 +674,7 @@ class Drawing {
       for (double& v : elementValues_)
         if (std::isinf(v) && v > 0) v = maximum;
     }
-    const bool byValue = color.GetMethod() == 4;
+    const bool byValue = color.GetMethod() == FerColorByValue;
     int count = byValue ? kSmoothSteps : std::clamp(color.GetNumberIntervals(), kMinBands, kMaxBands);
     auto host = [&](double v) { return unit == CaeUtNone ? v : CaeUnit::NativeToHost(unit, v); };
     // The legend's minimum and maximum are the data's; the bands may span a stored range.
@@ -897,12 +825,11 @@ class Drawing {
       if (std::isfinite(displacement_[k][slot])) xyz[k] += scale * displacement_[k][slot];
   }
 
-  double ModelSize() const { return DiagonalOf(set_.SharedMesh()); }
+  double ModelSize() const { return DiagonalOf(mesh_); }
 
   // ---- symbols ----
 
-  // Where symbols sit: 1 the nodes of the outer faces, 2 the centroids of the elements that have
-  // an outer face, 3 the centroids of the outer faces. Each place with the nodes it averages.
+  // Where symbols sit (a FerSymbolPlace), each place with the nodes it averages.
   struct Place {
     double at[3];
     std::vector<int> nodes;
@@ -917,14 +844,14 @@ class Drawing {
         for (int c = 0; c < 3; ++c) place.at[c] += Position(n)[c] / static_cast<double>(nodes.size());
       return place;
     };
-    if (location == 3) {
-      for (const Face& f : outline_->faces)
+    if (location == FerSymbolAtFaces) {
+      for (const Face& f : outline_.faces)
         places.push_back(
             centre(f[3] >= 0 ? std::vector<int>{f[0], f[1], f[2], f[3]} : std::vector<int>{f[0], f[1], f[2]}));
       return places;
     }
-    if (location == 2) {
-      std::vector<int> elements(outline_->faceElements.begin(), outline_->faceElements.end());
+    if (location == FerSymbolAtElements) {
+      std::vector<int> elements(outline_.faceElements.begin(), outline_.faceElements.end());
       std::sort(elements.begin(), elements.end());
       elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
       for (int e : elements) {
@@ -940,7 +867,7 @@ class Drawing {
       return places;
     }
     std::vector<char> onSurface(static_cast<std::size_t>(mesh_.NumNodes()), 0);
-    for (const Face& f : outline_->faces)
+    for (const Face& f : outline_.faces)
       for (int n : f)
         if (n >= 0) onSurface[static_cast<std::size_t>(n)] = 1;
     for (int n = 0; n < mesh_.NumNodes(); ++n)
@@ -969,7 +896,9 @@ class Drawing {
     const ComponentFrame frame(symbol);
     NoteFrame(frame);
     const int location =
-        symbol.NodalOnly() || symbol.GetLocation() < 1 || symbol.GetLocation() > 3 ? 1 : symbol.GetLocation();
+        symbol.NodalOnly() || symbol.GetLocation() < FerSymbolAtNodes || symbol.GetLocation() > FerSymbolAtFaces
+            ? FerSymbolAtNodes
+            : symbol.GetLocation();
     const int component = LowestBit(symbol.GetComponent());
     const bool vector = result->NumComponents() == kVectorComponents;
     const ComponentFrame global(FerDispSetting{});
@@ -1005,7 +934,8 @@ class Drawing {
       raws.push_back(raw);
     }
     // The largest symbol is the setting's size: a fixed length, or a percentage of the model.
-    const double length = symbol.GetMethod() == 0 ? symbol.GetFixedSize() : symbol.GetPercent() / 100.0 * ModelSize();
+    const double length =
+        symbol.GetMethod() == FerSymbolFixedSize ? symbol.GetFixedSize() : symbol.GetPercent() / 100.0 * ModelSize();
     if (!(largest > 0) || !(length > 0) || !std::isfinite(length)) return;
     symbolColor_ = FerColorRgb(symbol.GetColor());
     for (const Raw& raw : raws) {
@@ -1022,7 +952,8 @@ class Drawing {
       picture_.symbols.push_back(drawn);
     }
     static const char* const kPlaces[] = {"nodes", "centroids", "faces"};
-    picture_.notes.push_back("Symbols: " + std::to_string(picture_.symbols.size()) + " at " + kPlaces[location - 1]);
+    picture_.notes.push_back("Symbols: " + std::to_string(picture_.symbols.size()) + " at " +
+                             kPlaces[location - FerSymbolAtNodes]);
   }
 
   // ---- painting ----
@@ -1052,10 +983,10 @@ class Drawing {
   }
 
   void DrawFaces(Canvas& canvas) const {
-    for (std::size_t i = 0; i < outline_->faces.size(); ++i) {
-      const Face& f = outline_->faces[i];
+    for (std::size_t i = 0; i < outline_.faces.size(); ++i) {
+      const Face& f = outline_.faces[i];
       const double elementValue =
-          elementValues_.empty() ? kNaN : elementValues_[static_cast<std::size_t>(outline_->faceElements[i])];
+          elementValues_.empty() ? kNaN : elementValues_[static_cast<std::size_t>(outline_.faceElements[i])];
       DrawTriangle(canvas, f[0], f[1], f[2], elementValue);
       if (f[3] >= 0) DrawTriangle(canvas, f[0], f[2], f[3], elementValue);
     }
@@ -1065,7 +996,7 @@ class Drawing {
     const double bias = 1e-6 + 1.5 / std::max(1e-12, PixelScale());
     const bool edges = settings_.EdgesShown() != 0;
     auto faceEdges = [&](const std::vector<double>& positions, Rgb color, double lift) {
-      for (const Face& f : outline_->faces) {
+      for (const Face& f : outline_.faces) {
         const int corners = f[3] >= 0 ? 4 : 3;
         for (int k = 0; k < corners; ++k)
           canvas.Line(At(positions, f[k]), At(positions, f[(k + 1) % corners]), color, lift);
@@ -1073,7 +1004,7 @@ class Drawing {
     };
     if (showUndeformed_) faceEdges(mesh_.coordinates, undeformedColor_, bias);
     if (edges) faceEdges(deformed_, kEdge, bias);
-    for (const auto& s : outline_->segments) canvas.Line(At(deformed_, s[0]), At(deformed_, s[1]), kPlain, bias);
+    for (const auto& s : outline_.segments) canvas.Line(At(deformed_, s[0]), At(deformed_, s[1]), kPlain, bias);
   }
 
   // Symbols are drawn over the faces: arrows with a head in the view's plane, marks as crosses.
@@ -1129,7 +1060,7 @@ class Drawing {
   double deformFactor_ = 1.0;
   double materialAllowable_ = 0.0;
   mutable std::optional<NodeIndex> index_;  // made when first asked for
-  std::shared_ptr<const Outline> outline_ = std::make_shared<const Outline>();
+  Outline outline_;
   int subset_ = 0;
   const std::vector<int>* only_ = nullptr;  // a scene's vertices' nodes
   // The colours' component and its extremes over the result's rows when they are the view's range.
@@ -1349,7 +1280,8 @@ std::vector<Rgb> SafetyColors(const std::vector<double>& edges) {
 }  // namespace
 
 std::vector<Rgb> FerLegendColors(const FerLegend& legend, int style, int count) {
-  if (legend.lowIsWarm && style == 0 && count > 0 && legend.edges.size() == static_cast<std::size_t>(count) + 1)
+  if (legend.lowIsWarm && style == FerStyleRedBlue && count > 0 &&
+      legend.edges.size() == static_cast<std::size_t>(count) + 1)
     return SafetyColors(legend.edges);
   std::vector<Rgb> colors = FerBandColors(style, count);
   if (legend.lowIsWarm) std::reverse(colors.begin(), colors.end());
@@ -1361,10 +1293,12 @@ std::vector<Rgb> FerBandColors(int style, int count) {
   for (int i = 0; i < count; ++i) {
     const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 1.0;
     switch (style) {
-      case 1: colors.push_back({Channel(1 - t), Channel(1 - t), 255}); break;  // white to blue
-      case 2: colors.push_back({Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t)}); break;
-      case 3: colors.push_back({Channel(t), Channel(t), Channel(t)}); break;  // black to white
-      default: colors.push_back(SpectrumColor(4.0 * (1.0 - t)));              // blue through green to red
+      case FerStyleWhiteBlue: colors.push_back({Channel(1 - t), Channel(1 - t), 255}); break;  // white to blue
+      case FerStyleGrey:
+        colors.push_back({Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t), Channel(0.2 + 0.7 * t)});
+        break;
+      case FerStyleBlackWhite: colors.push_back({Channel(t), Channel(t), Channel(t)}); break;  // black to white
+      default: colors.push_back(SpectrumColor(4.0 * (1.0 - t)));  // blue through green to red
     }
   }
   return colors;
@@ -1441,8 +1375,7 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
   FerPicture firstPicture;
   Drawing first(firstSettings, set, firstPicture, views[0].deformFactor, materialAllowable);
   first.LoadOutline();
-  const std::shared_ptr<const SceneTopology> shared = SceneFacesOf(set.SharedMesh(), first.OuterOutline());
-  const SceneTopology& topology = *shared;
+  const SceneTopology topology = SceneFaces(*set.Mesh(), first.OuterOutline());
   first.Prepare(&topology.nodeOfVertex);
   scene.faces = topology.faces;
   scene.contoured = first.Banded();

@@ -423,6 +423,24 @@ TEST_F(RenderTest, TheScenesRangeAndScaleAreTheWindowsOverNodesItDoesNotShow) {
 
 // The outer faces of a mesh are found once and kept for it: each mesh still gets its own, also
 // when one is freed and another takes its place, and when a mesh is changed in place.
+// Nodes moved in place through another owner of the mesh, their count unchanged: the model's size
+// that a percentage scales by is the moved mesh's.
+TEST_F(RenderTest, AMeshWhoseNodesMovedInPlaceIsMeasuredAnew) {
+  const std::unique_ptr<FerResultSet> set = Cube(1.5);
+  FerDispSettings settings = StressSettings();
+  FerDeformedSetting deformed;
+  deformed.Visible(1);
+  deformed.SetMethod(FerScalePercent);
+  deformed.SetPercent(10.0);
+  settings.SetDeformedSettings(deformed);
+  ASSERT_NEAR(FerRenderView(settings, set.get(), "", kWidth, kHeight).deformationScale, 0.1 * std::sqrt(3.0) / 1.5,
+              1e-12);
+  const std::shared_ptr<FerMesh> mesh = std::const_pointer_cast<FerMesh>(set->SharedMesh());
+  for (double& coordinate : mesh->coordinates) coordinate *= 2.0;
+  EXPECT_NEAR(FerRenderView(settings, set.get(), "", kWidth, kHeight).deformationScale, 0.2 * std::sqrt(3.0) / 1.5,
+              1e-12);
+}
+
 TEST_F(RenderTest, EachMeshGetsItsOwnOuterFacesWhicheverWasDrawnBefore) {
   std::vector<long> ids;
   std::vector<int> listed;

@@ -20,6 +20,26 @@ enum FerColor : int {
 // Deformation scale: 1 a scale factor, 2 a percentage of the model size.
 enum FerScale : int { FerScaleFactor = 1, FerScalePercent = 2 };
 
+// Factor of safety of a colour setting: off, a value the user gives, or the material's yield.
+enum FerSafety : int { FerSafetyOff = 0, FerSafetyUserValue = 1, FerSafetyMaterialYield = 2 };
+
+// How a colour setting colours: contour bands, or each value's own colour.
+enum FerColorMethod : int { FerColorContours = 0, FerColorByValue = 4 };
+
+// The band colours of a colour setting, lowest band first.
+enum FerColorStyle : int { FerStyleRedBlue = 0, FerStyleWhiteBlue = 1, FerStyleGrey = 2, FerStyleBlackWhite = 3 };
+
+// The range of a colour setting: the result's full range, or one stored as minimum and maximum,
+// maximum and increment, or minimum and increment.
+enum FerRangeType : int { FerRangeFull = 1, FerRangeMinMax = 2, FerRangeMaxIncrement = 3, FerRangeMinIncrement = 4 };
+
+// Where symbols sit: the nodes of the outer faces, the centroids of the elements that have an
+// outer face, or the centroids of the outer faces.
+enum FerSymbolPlace : int { FerSymbolAtNodes = 1, FerSymbolAtElements = 2, FerSymbolAtFaces = 3 };
+
+// A symbol's size: a fixed length, or a percentage of the model's size.
+enum FerSymbolSize : int { FerSymbolFixedSize = 0, FerSymbolPercentSize = 2 };
+
 // What the data of a setting are read with (handed to result queries).
 struct FerDataSetting {
   int result = 0;
@@ -54,7 +74,7 @@ class FerDispSetting {
   // Shell surface: 0 top, 2 bottom.
   void SetSurface(int surface) { data_.surface = surface; }
   int GetSurface() const { return data_.surface; }
-  // Factor of safety: 0 off, 1 a user value, 2 the material's yield.
+  // Factor of safety: a FerSafety.
   void UseFactorOfSafety(int mode) { fosMode_ = mode; }
   int FactorOfSafetyUsed() const { return fosMode_; }
   void SetFactorOfSafetyValue(double value) { fosValue_ = value; }
@@ -69,16 +89,16 @@ class FerDispSetting {
   int error_ = 0;
   CaeTransform csTransform_;
   int csKind_ = 0;
-  int fosMode_ = 0;
+  int fosMode_ = FerSafetyOff;
   double fosValue_ = 1.0;
 };
 
 class FerColorSetting : public FerDispSetting {
  public:
-  // 0 contours, 4 colour by value.
+  // A FerColorMethod.
   void SetMethod(int method) { method_ = method; }
   int GetMethod() const { return method_; }
-  // 1 full range, 2 min and max, 3 max and increment, 4 min and increment.
+  // A FerRangeType.
   void SetRangeType(int type) { rangeType_ = type; }
   int GetRangeType() const { return rangeType_; }
   // Native values; min == max means that no range is stored.
@@ -94,18 +114,20 @@ class FerColorSetting : public FerDispSetting {
   }
   void SetNumberIntervals(int count) { intervals_ = count; }
   int GetNumberIntervals() const { return intervals_; }
-  // 0 red-blue, 1 white-blue, 2 grey, 3 black-white; other values read back as 0.
+  // A FerColorStyle; other values read back as red-blue.
   void SetColorStyle(int style) { style_ = style; }
-  int GetColorStyle() const { return style_ >= 0 && style_ <= 3 ? style_ : 0; }
+  int GetColorStyle() const {
+    return style_ >= FerStyleRedBlue && style_ <= FerStyleBlackWhite ? style_ : FerStyleRedBlue;
+  }
 
  private:
-  int method_ = 0;
-  int rangeType_ = 1;
+  int method_ = FerColorContours;
+  int rangeType_ = FerRangeFull;
   double min_ = 0.0;
   double max_ = 0.0;
   double increment_ = 0.0;
   int intervals_ = 9;
-  int style_ = 0;
+  int style_ = FerStyleRedBlue;
 };
 
 class FerDeformedSetting : public FerDispSetting {
@@ -133,10 +155,10 @@ class FerSymbolSetting : public FerDispSetting {
  public:
   // Whether symbols of the setting's quantity can only sit at nodes (it has no element values).
   int NodalOnly() const;
-  // 1 nodes, 2 element centroids, 3 element faces.
+  // A FerSymbolPlace.
   void SetLocation(int location) { location_ = location; }
   int GetLocation() const { return location_; }
-  // 0 a fixed size, 2 a percentage of the model.
+  // A FerSymbolSize.
   void SetMethod(int method) { method_ = method; }
   int GetMethod() const { return method_; }
   void SetFactor(double factor) { factor_ = factor; }
@@ -149,8 +171,8 @@ class FerSymbolSetting : public FerDispSetting {
   FerColor GetColor() const { return color_; }
 
  private:
-  int location_ = 1;
-  int method_ = 2;
+  int location_ = FerSymbolAtNodes;
+  int method_ = FerSymbolPercentSize;
   double factor_ = 1.0;
   double percent_ = 5.0;
   double fixedSize_ = 1.0;

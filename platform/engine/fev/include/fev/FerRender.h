@@ -101,7 +101,7 @@ struct FerPicture {
 // The colour of an engine colour code (FerColor); grey for a code it does not name.
 kestrum::raster::Rgb FerColorRgb(int code);
 
-// The band colours of a colour style (0 red-blue, 1 white-blue, 2 grey, 3 black-white), lowest first.
+// The band colours of a colour style (a FerColorStyle), lowest first.
 std::vector<kestrum::raster::Rgb> FerBandColors(int style, int count);
 // The band colours a legend is drawn in: FerBandColors, or the factor-of-safety colours when the
 // legend says so (with the spectrum and its edges, warm below 1 and cool above; else turned round).

@@ -17,7 +17,6 @@
 // hidden frame shrinks to a speck at the model's centre.
 #pragma once
 
-#include <charconv>
 #include <string>
 
 #include "fev/FerRender.h"
@@ -29,12 +28,6 @@ struct FerVrmlOptions {
   double cycleSeconds = 1;  // one pass through the frames
   std::string title;
 };
-
-// `value` with `digits` significant digits in general form, the same characters as
-// std::to_chars(first, last, value, std::chars_format::general, digits) gives: the scene's
-// numbers are most of its text, and the common case is worked out here in integers, leaving the
-// rare ones (a decimal exactly half way, far exponents, more than 9 digits) to the library.
-std::to_chars_result FerGeneralText(char* first, char* last, double value, int digits);
 
 // The scene's text. An animated scene has one frame per frame of `scene`; a static one shows the
 // first frame.

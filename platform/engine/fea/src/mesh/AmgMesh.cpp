@@ -508,7 +508,7 @@ std::string AmgMesh::JoinRefusal(const std::vector<AmgMesh*>& meshes) {
 }
 
 int AmgMesh::MeshJoined(const std::vector<AmgMesh*>& meshes) {
-  CAE_CHECK(meshes.size() >= 2);
+  CAE_CHECK_GE(meshes.size(), 2u);
   std::vector<TopoDS_Shape> shapes;
   for (AmgMesh* mesh : meshes) {
     CAE_CHECK(mesh);

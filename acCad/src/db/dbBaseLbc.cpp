@@ -38,10 +38,6 @@ constexpr int kDxfDouble = 40;
 constexpr int kDxfString = 1;
 constexpr int kDxfKeyObject = 330;
 
-// Guide steps an erase updates.
-constexpr int kGuideStepLoads = 3;
-constexpr int kGuideStepRestraints = 4;
-
 // The transaction of the CAD interface for the lifetime of the object.
 class CadTransaction {
  public:
@@ -282,7 +278,7 @@ void CaepBaseLbcEnt::UpdateGuideStep(bool erasing) {
   AnlControl* control = AnlControl::GetCurrent();
   if (!control || !condition.IsInCurrentCase()) return;
   const bool restraint = IsRestraint();
-  const int step = restraint ? kGuideStepRestraints : kGuideStepLoads;
+  const GuideStep step = restraint ? GuideStep::Restraints : GuideStep::Loads;
   if (!erasing) {
     UISetWizardTabState(step, 1);
     return;

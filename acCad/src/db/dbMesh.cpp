@@ -838,13 +838,12 @@ Acad::ErrorStatus CaepMeshEnt::subErase(Adesk::Boolean erasing) {
 
 // The guide's analyze step is done while the current model has a live sub-model.
 void CaepMeshEnt::UpdateGuideStep(bool erasing) {
-  constexpr int kGuideStepAnalyze = 6;
   bool done = !erasing;
   if (erasing)
     if (CaepAnlControl* control = dbControlOf(database()))
       if (auto* model = dynamic_cast<CaepAnlModelObj*>(control->CurrentAnlModel()))
         done = model->NumLiveSubModels() > 0;
-  UISetWizardTabState(kGuideStepAnalyze, done ? 1 : 0);
+  UISetWizardTabState(GuideStep::Analyze, done ? 1 : 0);
 }
 
 // ---- mesh uses ----------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "results/DatReader.h"
+#include "solve/DatReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fea_detail;

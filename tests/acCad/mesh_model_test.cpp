@@ -48,8 +48,6 @@ using lbctest::Axes;
 using lbctest::Row;
 using lbctest::Where;
 
-constexpr int kAnalyzeStep = 6;  // the guide's step that a live mesh completes
-
 // The first line where two texts differ, rather than both texts.
 void expectSameLines(const std::string& actual, const std::string& expected) {
   std::istringstream a(actual), e(expected);
@@ -276,10 +274,10 @@ TEST_F(MeshModelTest, MeshUsesArePostedAndGoAndComeBackWithTheirMesh) {
   };
   const std::vector<bool> live{false, false, false, false, false};
   const std::vector<bool> erased{true, true, true, true, true};
-  UISetWizardTabState(kAnalyzeStep, 1);
+  UISetWizardTabState(GuideStep::Analyze, 1);
   asCommand([&] { CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite))->erase(); });
   EXPECT_EQ(state(), erased);
-  EXPECT_EQ(UIGetWizardTabState(kAnalyzeStep), 0) << "the model's last live mesh went";
+  EXPECT_EQ(UIGetWizardTabState(GuideStep::Analyze), 0) << "the model's last live mesh went";
   command("U");
   EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false, true}))
       << "undo brings all three back; the use keeps its mark for a redo";
@@ -287,7 +285,7 @@ TEST_F(MeshModelTest, MeshUsesArePostedAndGoAndComeBackWithTheirMesh) {
   EXPECT_EQ(state(), erased);
   asCommand([&] { CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite, true))->UnErase(); });
   EXPECT_EQ(state(), live);
-  EXPECT_EQ(UIGetWizardTabState(kAnalyzeStep), 1);
+  EXPECT_EQ(UIGetWizardTabState(GuideStep::Analyze), 1);
 }
 
 // A mesh of the plate with a use on a face of the bracket, a second part: what the engine makes

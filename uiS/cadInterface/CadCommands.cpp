@@ -24,7 +24,7 @@ int savedIndex = 0;
 
 // The record of `index`; an index outside the table is a consistency check.
 const CommandRecord& recordAt(int index) {
-  CAE_CHECK(index >= 0 && index < kCmdCount);
+  CAE_CHECK_INDEX(index, kCmdCount);
   return cmdTable()[index];
 }
 
@@ -82,7 +82,7 @@ class RecoveryGuard {
 void cmdRun(int index) {
   // An index outside the table never becomes a command: nothing to recover (and a nested call
   // must not end the command that is running).
-  CAE_CHECK(index >= 0 && index < kCmdCount);
+  CAE_CHECK_INDEX(index, kCmdCount);
   CadInterface* cad = CadInterface::GetCurrent();
   // Until the dispatcher has taken the depth, recovery must not abort what was open before.
   int depth = cad ? cad->NumActiveTransactions() : 0;
@@ -105,7 +105,7 @@ void cmdRun(int index) {
 }
 
 void cmdDispatch(int index, int& depth) {
-  CAE_CHECK(index >= 0 && index < kCmdCount);
+  CAE_CHECK_INDEX(index, kCmdCount);
   CadInterface* cad = CadInterface::GetCurrent();
   CAE_CHECK(cad != nullptr);
   if (commandRunning || pickPending) {
@@ -116,7 +116,7 @@ void cmdDispatch(int index, int& depth) {
     }
     pickPending = false;
     index = savedIndex;
-    CAE_CHECK(index >= 0 && index < kCmdCount);
+    CAE_CHECK_INDEX(index, kCmdCount);
   } else if (index != kCmdUndo) {
     cad->PrepareCommand();
   }

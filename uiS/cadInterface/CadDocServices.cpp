@@ -1,9 +1,11 @@
 #include "cadInterface/CadDocServices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
@@ -43,10 +45,7 @@ CString FormatWithDecimals(double value, int decimals) {
   return text;
 }
 
-// Guide steps marked by the services.
-constexpr int kStepProblem = 1, kStepLoads = 3, kStepRestraints = 4, kStepAnalyze = 6, kStepResults = 7;
-
-void MarkStep(int step, bool done) { UISetWizardTabState(step, done ? 1 : 0); }
+void MarkStep(GuideStep step, bool done) { UISetWizardTabState(step, done ? 1 : 0); }
 
 bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -69,7 +68,7 @@ struct SetKind {
   void (AnlControl::*clearCurrent)();
   bool (CadInterface::*selectOrCreate)(const char*);
   int (*hasConditions)();
-  int step;
+  GuideStep step;
 };
 
 int LoadSetHasLoads();
@@ -81,14 +80,14 @@ const SetKind kLoadSets = {&AnlControl::FirstLoadCase,
                            &AnlControl::ClearCurrentLoadCase,
                            &CadInterface::SelectOrCreateLoadCase,
                            &LoadSetHasLoads,
-                           kStepLoads};
+                           GuideStep::Loads};
 const SetKind kRestraintSets = {&AnlControl::FirstRestraintCase,
                                 &AnlControl::NextRestraintCase,
                                 &AnlControl::CurrentRestraintCase,
                                 &AnlControl::ClearCurrentRestraintCase,
                                 &CadInterface::SelectOrCreateRestraintCase,
                                 &RestraintSetHasRestraints,
-                                kStepRestraints};
+                                GuideStep::Restraints};
 
 AttLbcCase* CurrentSet(const SetKind& kind) {
   AnlControl* control = AnlControl::GetCurrent();
@@ -188,28 +187,39 @@ int CadGenerateMesh(AmgMesh* mesh) {
   return 1;
 }
 
+namespace {
+
+// Codes other mesh engines give for a fault at a place in the body.
+constexpr int kOtherEnginesPlacedFaults[] = {7, 8, 16};
+
+// Whether a failure of that code says where meshing stopped.
+bool FailureHasPlace(int errorCode) {
+  switch (static_cast<AmgMeshError>(errorCode)) {
+    case AmgMeshNoGeometry:
+    case AmgMeshFailed:
+    case AmgMeshBadElements:
+    case AmgMeshTooFine: return true;
+    default: return std::ranges::find(kOtherEnginesPlacedFaults, errorCode) != std::end(kOtherEnginesPlacedFaults);
+  }
+}
+
+}  // namespace
+
 int CadReportMeshFailure(int errorCode, const CaeVector& location) {
   const auto warn = [](const CString& text) {
     CadMessageBoxText(text, MB_ICONEXCLAMATION);
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text);
   };
+  if (errorCode == AmgMeshSilent) return 0;
+  if (errorCode == AmgMeshInvalidGeometry) {
+    CadMessageBoxId(IDS_INVALID_GEOMETRY, MB_TASKMODAL);
+    return 0;
+  }
   CString text;
-  switch (errorCode) {
-    case 9: return 0;
-    case 5: CadMessageBoxId(IDS_INVALID_GEOMETRY, MB_TASKMODAL); return 0;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 16:
-      if (location.X() != 0.0 || location.Y() != 0.0 || location.Z() != 0.0) {
-        text.Format(resLoadString(IDS_MESH_FAILED_AT).Text(), location.X(), location.Y(), location.Z());
-        warn(text);
-        return 0;
-      }
-      break;
+  if (FailureHasPlace(errorCode) && (location.X() != 0.0 || location.Y() != 0.0 || location.Z() != 0.0)) {
+    text.Format(resLoadString(IDS_MESH_FAILED_AT).Text(), location.X(), location.Y(), location.Z());
+    warn(text);
+    return 0;
   }
   text.Format(resLoadString(IDS_MESH_FAILED_WITH_CODE).Text(), errorCode);
   warn(text);
@@ -351,15 +361,15 @@ bool CadOpenModel(const char* name, AnlType type) {
     cad->ShowResultsWindow(0);
     if (AnlControl* control = AnlControl::GetCurrent()) control->ClearCurrentResultSet();
   }
-  MarkStep(kStepProblem, model != nullptr);
-  MarkStep(kStepAnalyze, CadCurrentSubModelCount() > 0);
-  MarkStep(kStepAnalyze, model && model->NumJobs() + model->NumResultSets() > 0);
+  MarkStep(GuideStep::ProblemDefinition, model != nullptr);
+  MarkStep(GuideStep::Analyze, CadCurrentSubModelCount() > 0);
+  MarkStep(GuideStep::Analyze, model && model->NumJobs() + model->NumResultSets() > 0);
   return answer;
 }
 
 void CadCloseModel() {
   if (AnlControl* control = AnlControl::GetCurrent()) control->ClearCurrentAnlModel();
-  for (int step : {kStepProblem, kStepAnalyze, kStepAnalyze, kStepResults}) MarkStep(step, false);
+  for (GuideStep step : {GuideStep::ProblemDefinition, GuideStep::Analyze, GuideStep::Results}) MarkStep(step, false);
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);
 }
 
@@ -374,27 +384,27 @@ void CadOpenResultSet(FerResultSet* resultSet) {
   // job's results without showing them, and the guide's results step ends on what it opened).
   UISetResultSet(resultSet->Name());
   UIShowResultSubSet(UIGetResultSubSet());
-  MarkStep(kStepResults, true);
+  MarkStep(GuideStep::Results, true);
 }
 
 void CadCloseResultSet() {
   if (AnlControl* control = AnlControl::GetCurrent()) control->ClearCurrentResultSet();
-  MarkStep(kStepResults, false);
+  MarkStep(GuideStep::Results, false);
 }
 
 void CadRefreshResultTabs() {
   AnlModel* model = CurrentModel();
   if (!model) return;
   if (AnlControl::GetCurrent()->CurrentResultSet()) {
-    MarkStep(kStepResults, true);
-    MarkStep(kStepAnalyze, true);
+    MarkStep(GuideStep::Results, true);
+    MarkStep(GuideStep::Analyze, true);
     return;
   }
-  MarkStep(kStepResults, false);
+  MarkStep(GuideStep::Results, false);
   for (int i = 0; i < model->NumJobs(); ++i) {
     AnlJob* job = model->GetJob(i);
     const bool live = job && !job->IsMarkedAsErased();
-    MarkStep(kStepAnalyze, live);
+    MarkStep(GuideStep::Analyze, live);
     if (live) return;
   }
 }

@@ -9,8 +9,7 @@
 // operations do nothing. Objects marked erased are passed over wherever objects are walked or
 // counted by name.
 //
-// Guide steps (UISetWizardTabState): 1 problem definition, 3 loads, 4 restraints, 6 analyze,
-// 7 results.
+// Guide steps are marked through UISetWizardTabState (GuideStep, UIWizard.h).
 #pragma once
 #include "amg/CaeString.h"
 #include "fea/AnlTypes.h"
@@ -30,10 +29,11 @@ class FerResultSet;
 // line, or the failure by CadReportMeshFailure. A deferred mesh is left for later. Answers 1 on
 // success or for a deferred mesh, 0 on failure (the caller disposes of the mesh) or for null.
 int CadGenerateMesh(AmgMesh* mesh);
-// The report of a failed generation. Codes 1-4, 7, 8 and 16 with a known (non-zero) location: the
-// location in a warning box and on the command line; 9: nothing; 5: "Invalid Geometry" in a box;
-// any other code (and those with a zero location): the code in a warning box and on the command
-// line. Answers 0.
+// The report of a failed generation, by the mesh's error code (AmgMeshError; codes of other mesh
+// engines arrive as numbers too). The engine's own failures 1-4 and the placed faults 7, 8 and 16
+// with a known (non-zero) location: the location in a warning box and on the command line;
+// AmgMeshSilent: nothing; AmgMeshInvalidGeometry: "Invalid Geometry" in a box; any other code (and
+// those with a zero location): the code in a warning box and on the command line. Answers 0.
 int CadReportMeshFailure(int errorCode, const CaeVector& location);
 
 // ---- numbers ----

@@ -59,6 +59,8 @@ struct RestraintPickRequest;
 // A topology kind as the CAD-neutral half names it. The numbers are the ones requests, pages and
 // scripts hold.
 enum class TopologyKind : int { None = 0, Body = 1, Face = 2, Edge = 3, Vertex = 4 };
+// The number of a kind where an integer carries it (PickEntity, RequestCommand, pages, scripts).
+constexpr int TopologyKindNumber(TopologyKind kind) { return static_cast<int>(kind); }
 
 // Whether a topology carries a mesh (CadInterface::IsTopologyMeshed, MeshOfTopology).
 enum class TopologyMeshState : int {

@@ -100,19 +100,14 @@ void activateOpenDocuments(CadApplication& application) {
   delete documents;
 }
 
-// The guide steps that the stored classes' notices mark.
-constexpr int kGuideStepLoads = 3;
-constexpr int kGuideStepRestraints = 4;
-constexpr int kGuideStepAnalyze = 6;
-
 // What the user interface does with the stored classes' notices: the stored classes sit below it
 // and never call it themselves.
 DbListeners userInterfaceListeners() {
   DbListeners listeners;
   listeners.conditionsChanged = [](bool restraint, bool anyLive) {
-    UISetWizardTabState(restraint ? kGuideStepRestraints : kGuideStepLoads, anyLive ? 1 : 0);
+    UISetWizardTabState(restraint ? GuideStep::Restraints : GuideStep::Loads, anyLive ? 1 : 0);
   };
-  listeners.meshesChanged = [](bool anyLive) { UISetWizardTabState(kGuideStepAnalyze, anyLive ? 1 : 0); };
+  listeners.meshesChanged = [](bool anyLive) { UISetWizardTabState(GuideStep::Analyze, anyLive ? 1 : 0); };
   listeners.conceptRunEnded = UIOptConceptRunEnded;
   return listeners;
 }

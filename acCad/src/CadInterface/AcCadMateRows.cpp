@@ -19,10 +19,6 @@
 
 namespace {
 
-// CAD-neutral pick kinds of the two sides.
-constexpr int kPickFaceKind = 2;
-constexpr int kPickEdgeKind = 3;
-
 CaepAnlModelObj* currentModel() {
   AnlControl* control = AnlControl::GetCurrent();
   auto* model = dynamic_cast<CaepAnlModelObj*>(control ? control->CurrentAnlModel() : nullptr);
@@ -31,7 +27,9 @@ CaepAnlModelObj* currentModel() {
 }
 
 // Shell meshes are tied along their edges, solids on their faces.
-int sidePickKind() { return currentModel()->HasShellMesh() ? kPickEdgeKind : kPickFaceKind; }
+int sidePickKind() {
+  return TopologyKindNumber(currentModel()->HasShellMesh() ? TopologyKind::Edge : TopologyKind::Face);
+}
 
 bool refuseInput(const CaeString& name, int colour, double scale) {
   if (name.IsEmpty()) {

@@ -131,16 +131,18 @@ struct SymbolColors {
 AcSymbol::AcSymbol(const char* name, Form form, std::vector<AcGePoint3d> points, int rows, int columns) : name_(name) {
   switch (form) {
     case Form::kShell: {
-      CAE_CHECK(rows >= 2 && columns >= 2 && static_cast<std::size_t>(rows) * columns == points.size());
-      CAE_CHECK(static_cast<int>(points.size()) <= kAcSymbolMaxPoints);
+      CAE_CHECK_GE(rows, 2);
+      CAE_CHECK_GE(columns, 2);
+      CAE_CHECK_EQ(static_cast<std::size_t>(rows) * columns, points.size());
+      CAE_CHECK_LE(static_cast<int>(points.size()), kAcSymbolMaxPoints);
       AcSymbolGrid grid{rows, columns, std::move(points), gridFaceList(rows, columns)};
-      CAE_CHECK(grid.FaceCount() <= kAcSymbolMaxFaces);
+      CAE_CHECK_LE(grid.FaceCount(), kAcSymbolMaxFaces);
       shells_.push_back(std::move(grid));
       break;
     }
     case Form::kOutline: outlines_.push_back(std::move(points)); break;
     case Form::kSegments:
-      CAE_CHECK(points.size() % 2 == 0);
+      CAE_CHECK_EQ(points.size() % 2, 0u);
       segmentLists_.push_back(std::move(points));
       break;
   }

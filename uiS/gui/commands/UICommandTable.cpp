@@ -50,7 +50,7 @@ void cmdInitRunTimeEntries() {
 }
 
 CadCommandHandler cmdReplaceHandler(int index, CadCommandHandler handler) {
-  CAE_CHECK(index >= 0 && index < kCmdCount);
+  CAE_CHECK_INDEX(index, kCmdCount);
   if (table[0].stub == nullptr) cmdInitRunTimeEntries();
   return std::exchange(table[static_cast<std::size_t>(index)].handler, handler);
 }

@@ -34,12 +34,6 @@ namespace {
 // Room a new model's name leaves for the suffixes of the names made from it.
 constexpr int kModelNameReserve = 6;
 
-// Guide steps the actions mark.
-constexpr int kStepLoads = 3;
-constexpr int kStepRestraints = 4;
-constexpr int kStepAnalyze = 6;
-constexpr int kStepResults = 7;
-
 void Flush() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
 }
@@ -106,21 +100,21 @@ int CExpTreeCtl::OpenItem(HTREEITEM item) {
       FerResultSet* set = model->FindResultSet(GetItemName(item));
       if (!set) CAE_GENERAL_ERROR();
       ExpShowResultSet(set, model);
-      UISetWizardTabState(kStepResults, 1);
+      UISetWizardTabState(GuideStep::Results, 1);
       return kOpenRebuild;
     }
     case kExpJobWithResults: {
       AnlJob* job = JobOfItem(item);
       if (AnlModel* model = ModelOfItem(parent)) {
         ExpShowJobResults(job, model);
-        UISetWizardTabState(kStepResults, 1);
+        UISetWizardTabState(GuideStep::Results, 1);
       } else if (OptModel* optModel = OptModelOfItem(parent)) {
         // The run's design (a Concept run's densities) is shown as a result set opened here is;
         // the completed dialog then says how the run ended, and a run discarded there goes.
         if (OptResultCase* resultCase = UIShowOptJobResults(job, optModel, 0)) {
           if (FerResultSet* design = UIOptFindShapeResultSet(resultCase))
             ExpShowResultSet(design, resultCase->ResultAnlModel());
-          UISetWizardTabState(kStepResults, 1);
+          UISetWizardTabState(GuideStep::Results, 1);
           if (!UIOptCompleted(resultCase, 1)) optModel->RemoveOptResultCase(resultCase);
         }
       } else {
@@ -395,7 +389,7 @@ void CExpTreeCtl::DeleteMeshItem(HTREEITEM item) {
   if (!model || !subModel || !cad) return;
   for (int index = 0; index < model->NumSubModels(); ++index)
     if (model->GetSubModel(index) == subModel) cad->RemoveSubModel(model, index + 1);
-  if (CadCurrentSubModelCount() == 0) UISetWizardTabState(kStepAnalyze, 0);
+  if (CadCurrentSubModelCount() == 0) UISetWizardTabState(GuideStep::Analyze, 0);
   SelectItem(nullptr);
   Refresh();
 }
@@ -413,10 +407,10 @@ void CExpTreeCtl::DeleteSetItem(HTREEITEM item, int kind) {
   if (used < 0) return;  // the user keeps the set
   if (kind == kExpLoadSet) {
     control->DeleteLoadCase(set);
-    if (!control->CurrentLoadCase()) UISetWizardTabState(kStepLoads, 0);
+    if (!control->CurrentLoadCase()) UISetWizardTabState(GuideStep::Loads, 0);
   } else {
     control->DeleteRestraintCase(set);
-    if (!control->CurrentRestraintCase()) UISetWizardTabState(kStepRestraints, 0);
+    if (!control->CurrentRestraintCase()) UISetWizardTabState(GuideStep::Restraints, 0);
   }
   if (used > 0)
     Refresh();
@@ -476,8 +470,8 @@ void CExpTreeCtl::DeleteConditionItem(HTREEITEM item) {
   if (!set || !condition) return;
   // The set stays, so the optimisation result sets that use it keep it: only a deleted set leaves them.
   set->DeleteLbc(condition);
-  if (!CadRestraintCaseHasRestraints()) UISetWizardTabState(kStepRestraints, 0);
-  if (!CadLoadCaseHasLoads()) UISetWizardTabState(kStepLoads, 0);
+  if (!CadRestraintCaseHasRestraints()) UISetWizardTabState(GuideStep::Restraints, 0);
+  if (!CadLoadCaseHasLoads()) UISetWizardTabState(GuideStep::Loads, 0);
   CTreeCtrl::DeleteItem(item);
 }
 

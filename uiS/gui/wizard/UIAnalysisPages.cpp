@@ -21,7 +21,6 @@
 namespace {
 
 constexpr DWORD kHelpVibrationModes = 0x8000000C;
-constexpr int kStepAnalyze = 6;
 constexpr int kStress = 0;
 constexpr int kVibration = 1;
 constexpr int kBuckling = 2;
@@ -395,7 +394,7 @@ void CANL_ExecPP::Submit() {
   ident->ResultCases().RemoveAll();  // the submission took them
   if (submitted) {
     sheet->finished = TRUE;
-    UISetWizardTabState(kStepAnalyze, 1);
+    UISetWizardTabState(GuideStep::Analyze, 1);
   }
 }
 

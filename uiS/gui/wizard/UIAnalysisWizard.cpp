@@ -33,10 +33,6 @@ constexpr int kWizardPMax = 10;
 constexpr double kWizardPTolerance = 0.1;
 constexpr double kWizardShellThickness = 0;
 
-constexpr int kStepUnits = 2;
-constexpr int kStepAnalyze = 6;
-constexpr int kStepResults = 7;
-
 // The guide is hidden while a step's dialogs run and shown again afterwards, unless the step
 // parked a pick (the pick's prompt is then what the user sees).
 class GuideHiddenDuringStep {
@@ -131,7 +127,7 @@ int UIRunUnitsWizard() {
   sheet.finished = FALSE;
   sheet.DoModal();
   if (sheet.finished) {
-    UISetWizardTabState(kStepUnits, 1);
+    UISetWizardTabState(GuideStep::Units, 1);
     MoveGuideOn();
   }
   return 0;
@@ -180,7 +176,7 @@ int UIRunResultsStep() {
     UIRunDoctorFromWizard();
   }
   if (!CadHasCurrentResultSet()) return 0;
-  UISetWizardTabState(kStepResults, 1);
+  UISetWizardTabState(GuideStep::Results, 1);
   CAnlWizPS* guide = UIGetGuideSheet();
   CPropertyPage* page = guide ? guide->GetActivePage() : nullptr;
   CWnd* finish = page ? page->GetDlgItem(IDC_GUIDE_FINISH) : nullptr;

@@ -374,9 +374,6 @@ void CCondWizSheet::PlaceAfterRestore(bool restored, bool cancelled, const POINT
 
 namespace {
 
-constexpr int kStepLoads = 3;
-constexpr int kStepRestraints = 4;
-
 AttLbcCase* FirstSet(AnlControl& control, bool restraint) {
   return restraint ? control.FirstRestraintCase() : control.FirstLoadCase();
 }
@@ -523,7 +520,7 @@ BOOL CCondMorePP::OnInitDialog() {
 }
 
 BOOL CCondMorePP::OnWizardFinish() {
-  UISetWizardTabState(restraint_ ? kStepRestraints : kStepLoads, 1);
+  UISetWizardTabState(restraint_ ? GuideStep::Restraints : GuideStep::Loads, 1);
   if (auto* owner = dynamic_cast<CCondWizSheet*>(sheet())) owner->success = true;
   return CCondWizPage::OnWizardFinish();
 }

@@ -210,7 +210,7 @@ void CMateRelPP::SetTexts() {
   SetText(*this, IDC_GUIDE_MATE_REL_TEXT2, IDS_GUIDE_MATE_REL_TEXT2);
 }
 void CMateRelPP::OnNext() {
-  UISetWizardTabState(5, 1);
+  UISetWizardTabState(GuideStep::MatingRelations, 1);
   Dispatch(PageEventCode::Next);
 }
 
@@ -246,8 +246,9 @@ void CResultsPP::OnFinish() {
   ResourceSetter resources(1);
   CAnlWizPS* guide = Guide();
   if (!guide || sheet() != guide) return;
-  UISetWizardStep(1);
-  guide->SetActivePage(UIWizardTabIndex(1));
+  constexpr int kFirstStep = GuideStepNumber(GuideStep::ProblemDefinition);
+  UISetWizardStep(kFirstStep);
+  guide->SetActivePage(UIWizardTabIndex(kFirstStep));
   guide->ShowWindow(SW_HIDE);
 }
 
@@ -313,7 +314,7 @@ BOOL CIntroPP::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CIntroPP::OnBegin() {
-  UISetWizardTabState(0, 1);
+  UISetWizardTabState(GuideStep::Introduction, 1);
   if (CAnlWizPS* guide = UIGetGuideSheet()) guide->SetActivePage(1);
 }
 

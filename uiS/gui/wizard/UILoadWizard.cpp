@@ -433,15 +433,16 @@ bool CLDWizPS::CreateLoad() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return false;
   cad->SelectOrCreateLoadCase(namePage.acceptedName);
-  const int code = conditionCode;
-  const int unitType = ConditionUnitType(code);
+  // The condition as the engine's code; the CAD interface and the condition tables take its number.
+  const AttCode code = static_cast<AttCode>(conditionCode);
+  const int unitType = ConditionUnitType(conditionCode);
   auto native = [unitType](double value) { return CaeUnit::HostToNative(unitType, value); };
   double values[3] = {0, 0, 0};
   double symbolVector[3] = {0, 0, 0};
   int coordKind = kCoordCartesian;
   int local = 0;
-  double first = 0;   // 14: reference temperature; 18: ambient temperature
-  double second = 0;  // 14: part temperature; 18: film coefficient
+  double first = 0;   // BodyTemperature: reference temperature; FaceConvection: ambient temperature
+  double second = 0;  // BodyTemperature: part temperature; FaceConvection: film coefficient
   CCondValuePage* page = nullptr;
   if (auto* vector = dynamic_cast<CLD_VectorDataPP*>(SlotPage(kVector))) {
     page = vector;
@@ -449,7 +450,7 @@ bool CLDWizPS::CreateLoad() {
     local = vector->local;
     const double host[3] = {vector->x, vector->y, vector->z};
     const AttLbcDescriptTable table;
-    const AttLbcDescript* descriptor = table.Find(static_cast<AttType>(code));
+    const AttLbcDescript* descriptor = table.Find(ToAttType(code));
     const bool single = descriptor && descriptor->valueKind == AttValueScalar;
     for (int i = 0; i < 3; ++i) {
       symbolVector[i] = single && i > 0 ? 0 : host[i];
@@ -458,10 +459,10 @@ bool CLDWizPS::CreateLoad() {
   } else if (auto* scalar = dynamic_cast<CLD_ScalarDataPP*>(SlotPage(kScalar))) {
     page = scalar;
     coordKind = scalar->coordKind;
-    if (code == static_cast<int>(AttCode::Pressure)) {
+    if (code == AttCode::Pressure) {
       values[2] = native(scalar->value);
       symbolVector[2] = scalar->value;
-    } else if (code == static_cast<int>(AttCode::VolumetricHeatFlow)) {
+    } else if (code == AttCode::VolumetricHeatFlow) {
       first = native(scalar->value);
       symbolVector[2] = scalar->value;
     } else {
@@ -488,26 +489,26 @@ bool CLDWizPS::CreateLoad() {
   // the user may add the load later, by "&Yes" on the More page or in the Explorer.
   if (picked) {
     const int colour = ColorCodeAt(page ? page->colorIndex : 0);
-    const CaeString name = ConditionName(code);
+    const CaeString name = ConditionName(conditionCode);
     CaeList<AttTableTempValue> noTable;
     int freeFlags[kCondFreeFlags] = {};  // loads leave nothing free
-    if (code == static_cast<int>(AttCode::BodyTemperature)) {
+    if (code == AttCode::BodyTemperature) {
       cad->CreatePrescribedTemperature(name, colour, size, second, first, 0);
-    } else if (code == static_cast<int>(AttCode::FaceConvection)) {
+    } else if (code == AttCode::FaceConvection) {
       // The convection page holds the ambient temperature first and the film coefficient second.
       cad->CreateConvection({.name = name,
                              .colour = colour,
                              .symbolScale = size,
-                             .conditionType = code,
+                             .conditionType = conditionCode,
                              .constant = 1,
                              .filmCoefficient = second,
                              .ambientTemperature = first},
                             noTable, picked);
-    } else if (code == static_cast<int>(AttCode::VolumetricHeatFlow)) {
-      cad->CreateHeatGeneration(name, colour, size, code, 1, first, noTable, picked);
+    } else if (code == AttCode::VolumetricHeatFlow) {
+      cad->CreateHeatGeneration(name, colour, size, conditionCode, 1, first, noTable, picked);
     } else {
       const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(CoordKindName(coordKind), local));
-      cad->CreateLbc(name, colour, size, code, freeFlags, values, system.get(), picked);
+      cad->CreateLbc(name, colour, size, conditionCode, freeFlags, values, system.get(), picked);
     }
   }
   cad->FlushGraphics();
@@ -523,6 +524,6 @@ bool UIRunLoadSheet(int analysisKind) {
   sheet.success = false;
   const INT_PTR result = sheet.DoModal();
   if (result != ID_WIZFINISH || !sheet.success) return false;
-  UISetWizardTabState(3, 1);
+  UISetWizardTabState(GuideStep::Loads, 1);
   return true;
 }

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
-constexpr int kStepAnalyze = 6;
 constexpr int kWizardElementOrder = 2;
 
 double ToNativeLength(double host) { return CaeUnit::HostToNative(CaeUtLength, host); }
@@ -189,7 +188,7 @@ void CAMG_ElemSizePP::ForgetWorkingMesh() {
 }
 
 LRESULT CAMG_ElemSizePP::OnWizardBack() {
-  UISetWizardTabState(kStepAnalyze, 0);
+  UISetWizardTabState(GuideStep::Analyze, 0);
   ForgetWorkingMesh();
   return CWizBasePP::OnWizardBack();
 }

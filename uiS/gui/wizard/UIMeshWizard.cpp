@@ -32,7 +32,6 @@
 namespace {
 
 constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
-constexpr int kStepAnalyze = 6;
 // Rows of one material closer than this (native temperature) are one row.
 constexpr double kSameTemperature = 1e-5;
 

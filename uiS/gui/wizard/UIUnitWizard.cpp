@@ -9,9 +9,7 @@
 #include "gui/wizard/UIWizard.h"
 #include "res/ResourceIds.h"
 
-namespace {
-constexpr int kStepUnits = 2;
-}  // namespace
+namespace {}  // namespace
 
 BEGIN_MESSAGE_MAP(CUnit_SetPP, CWizBasePP)
 ON_BN_CLICKED(IDC_UNITWIZ_SI_M, OnSIm)
@@ -79,7 +77,7 @@ void CUnit_SetPP::MakeHostSystem() {
 BOOL CUnit_SetPP::OnWizardFinish() {
   if (!endedByBack_) {
     if (auto* owner = dynamic_cast<CUnitWizPS*>(sheet())) owner->finished = TRUE;
-    UISetWizardTabState(kStepUnits, 1);
+    UISetWizardTabState(GuideStep::Units, 1);
     UpdateData(TRUE);
     MakeHostSystem();
   }

@@ -39,7 +39,7 @@ CAnlWizPS::CAnlWizPS(const char* caption, int, int kind, CWnd* parent, UINT firs
     ResourceSetter resources(1);
     checkMark_.LoadBitmap(IDB_CHECK_PASSED);
   }
-  if (kind != UIGetWizardKind() && UIGetWizardKind() != -1) UISetWizardStep(0);
+  if (kind != UIGetWizardKind() && UIGetWizardKind() != -1) UISetWizardStep(GuideStepNumber(GuideStep::Introduction));
   if (kind == kGuideKindVibration && CadHasCurrentLoadCase()) {
     CadCloseLoadCase();
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();

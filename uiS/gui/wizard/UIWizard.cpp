@@ -15,15 +15,18 @@ GuideState guide;
 
 bool IsStep(int step) { return step >= 0 && step < kGuideSteps; }
 
+constexpr int kProblemStep = GuideStepNumber(GuideStep::ProblemDefinition);
+constexpr int kLoadsStep = GuideStepNumber(GuideStep::Loads);  // the vibration guide has no tab for it
+
 }  // namespace
 
 int UIWizardTabIndex(int step, int kind) {
-  if (kind != kGuideKindVibration || step < 3) return step;
-  return step == 3 ? -1 : step - 1;
+  if (kind != kGuideKindVibration || step < kLoadsStep) return step;
+  return step == kLoadsStep ? -1 : step - 1;
 }
 int UIWizardTabIndex(int step) { return UIWizardTabIndex(step, guide.kind); }
 
-int UIWizardStepOfTab(int tab, int kind) { return kind == kGuideKindVibration && tab >= 3 ? tab + 1 : tab; }
+int UIWizardStepOfTab(int tab, int kind) { return kind == kGuideKindVibration && tab >= kLoadsStep ? tab + 1 : tab; }
 
 int UIGetWizardKind() { return guide.kind; }
 int UIGetWizardKind(const CAnlWizPS* sheet) { return sheet ? sheet->Kind() : guide.kind; }
@@ -37,7 +40,7 @@ void UISetWizardStep(int step) {
 int UISetWizardTabState(int step, int done, int) {
   if (!IsStep(step)) return 0;
   guide.states[step] = done ? 1 : 0;
-  if (!guide.sheet || (guide.kind == kGuideKindVibration && step == 3)) return 0;
+  if (!guide.sheet || (guide.kind == kGuideKindVibration && step == kLoadsStep)) return 0;
   guide.sheet->ShowStepMark(step, guide.states[step] != 0);
   guide.sheet->RequestPageRefresh();
   return 0;
@@ -48,16 +51,16 @@ int UIGetWizardTabState(int step) { return IsStep(step) ? guide.states[step] : 0
 void UIRecordWizardStepState(int step, int done) {
   if (!IsStep(step)) return;
   guide.states[step] = done ? 1 : 0;
-  if (step != 1) return;
-  for (int later = 2; later < kGuideSteps; ++later) guide.states[later] = 0;
-  if (guide.step != 0) guide.step = 1;
+  if (step != kProblemStep) return;
+  for (int later = kProblemStep + 1; later < kGuideSteps; ++later) guide.states[later] = 0;
+  if (guide.step != GuideStepNumber(GuideStep::Introduction)) guide.step = kProblemStep;
 }
 
 void UIResetWizardSteps(int problemDefinitionState) {
-  UISetWizardTabState(1, problemDefinitionState);
-  if (guide.step != 0) guide.step = 1;
+  UISetWizardTabState(GuideStep::ProblemDefinition, problemDefinitionState);
+  if (guide.step != GuideStepNumber(GuideStep::Introduction)) guide.step = kProblemStep;
   if (guide.sheet) guide.sheet->ShowStep(guide.step);
-  for (int step = 2; step < kGuideSteps; ++step) UISetWizardTabState(step, 0);
+  for (int step = kProblemStep + 1; step < kGuideSteps; ++step) UISetWizardTabState(step, 0);
 }
 
 void UISaveWizardState(GuideDocState& state) {

@@ -11,7 +11,20 @@
 
 class CAnlWizPS;
 
+// The guide's steps, in the order of its tabs (the vibration guide has no tab for Loads). The
+// numbers are those the step marks are kept by, in the guide's table and in each drawing.
+enum class GuideStep : int {
+  Introduction = 0,
+  ProblemDefinition = 1,
+  Units = 2,
+  Loads = 3,
+  Restraints = 4,
+  MatingRelations = 5,
+  Analyze = 6,
+  Results = 7,
+};
 inline constexpr int kGuideSteps = 8;
+constexpr int GuideStepNumber(GuideStep step) { return static_cast<int>(step); }
 inline constexpr int kGuideKindVibration = 1;
 inline constexpr int kGuideKindHeat = 3;
 
@@ -20,8 +33,10 @@ inline constexpr int kGuideKindHeat = 3;
 // refreshes its buttons later, once for a burst of changes. The third argument is not used.
 // Never fails; answers 0.
 int UISetWizardTabState(int step, int done, int unused = 0);
+inline int UISetWizardTabState(GuideStep step, int done) { return UISetWizardTabState(GuideStepNumber(step), done); }
 // Whether `step` is recorded done (0 for steps outside 0 to 7).
 int UIGetWizardTabState(int step);
+inline int UIGetWizardTabState(GuideStep step) { return UIGetWizardTabState(GuideStepNumber(step)); }
 // Records a state without touching a window; for step 1 it also clears steps 2 to 7 and moves a
 // remembered step other than 0 back to 1.
 void UIRecordWizardStepState(int step, int done);

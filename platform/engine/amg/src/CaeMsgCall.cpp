@@ -141,6 +141,17 @@ void CaeMsgCall::GeneralError(const char* sourceFile, int line) {
   throw CaeExcept(CaeMsgTxt::GetMessage(kCaeMsgGeneralError), kCaeMsgGeneralError);  // not reached
 }
 
+void CaeMsgCall::GeneralError(const char* sourceFile, int line, const CaeString& values) {
+  CaeArray<CaeString> args;
+  args.Append(CaeString(sourceFile));
+  args.Append(CaeString::FromInt(line));
+  CaeString text = TextOf(kCaeMsgGeneralError, &args);
+  if (!text.View().ends_with('\n')) text += "\r\n";  // an override text may end without one
+  text += values + "\r\n";
+  Deliver(2, text);
+  throw CaeExcept(text, kCaeMsgGeneralError);
+}
+
 void amg_state::ResetMessages() {
   routine.store(nullptr);
   textOverride.store(nullptr);

@@ -125,6 +125,120 @@ TEST_F(MessageTest, ConsistencyCheckMacrosNameThisFileAndLine) {
   EXPECT_THROW(CAE_GENERAL_ERROR(), CaeExcept);
 }
 
+// A check that compares values reports them after the text of CAE_CHECK, with this file and line.
+struct ValueCheckCase {
+  const char* name;
+  void (*check)();
+  const char* values;
+};
+
+void PrintTo(const ValueCheckCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueCheckTest : public EngineTest, public testing::WithParamInterface<ValueCheckCase> {};
+
+enum class Colour { Red = 1, Green = 2 };
+
+TEST_P(ValueCheckTest, AFailedCheckShowsItsValues) {
+  const ValueCheckCase& c = GetParam();
+  try {
+    c.check();
+    FAIL() << "the check must fail";
+  } catch (const CaeExcept& e) {
+    const std::string start = "General Error in " + std::string(__FILE__) + " at line ";
+    EXPECT_EQ(e.String().Str().rfind(start, 0), 0u) << e.String().Text();
+    EXPECT_TRUE(e.String().Str().ends_with("\r\n" + std::string(c.values) + "\r\n")) << e.String().Text();
+    EXPECT_EQ(e.Code(), kCaeMsgGeneralError);
+  }
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].level, 2);
+  EXPECT_NE(Messages()[0].text.find(c.values), std::string::npos) << Messages()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Comparisons, ValueCheckTest,
+                         testing::Values(ValueCheckCase{"Equal",
+                                                        [] {
+                                                          const int nodes = 3, expected = 4;
+                                                          CAE_CHECK_EQ(nodes, expected);
+                                                        },
+                                                        "nodes = 3, expected = 4"},
+                                         ValueCheckCase{"NotEqual",
+                                                        [] {
+                                                          const long a = -2;
+                                                          CAE_CHECK_NE(a, -2L);
+                                                        },
+                                                        "a = -2, -2L = -2"},
+                                         ValueCheckCase{"LessOnSizes",
+                                                        [] {
+                                                          const std::vector<int> items(5);
+                                                          const std::size_t most = 4;
+                                                          CAE_CHECK_LE(items.size(), most);
+                                                        },
+                                                        "items.size() = 5, most = 4"},
+                                         ValueCheckCase{"GreaterOnFractions",
+                                                        [] {
+                                                          const double tolerance = -0.25;
+                                                          CAE_CHECK_GT(tolerance, 0.0);
+                                                        },
+                                                        "tolerance = -0.25, 0.0 = 0"},
+                                         ValueCheckCase{"AtLeast",
+                                                        [] {
+                                                          const Colour colour = Colour::Red;
+                                                          CAE_CHECK_GE(colour, Colour::Green);
+                                                        },
+                                                        "colour = 1, Colour::Green = 2"},
+                                         ValueCheckCase{"NullPointer",
+                                                        [] {
+                                                          const int* item = nullptr;
+                                                          const int* other = nullptr;
+                                                          CAE_CHECK_NE(item, other);
+                                                        },
+                                                        "item = null, other = null"},
+                                         ValueCheckCase{"IndexPastTheEnd",
+                                                        [] {
+                                                          const int index = 3, count = 3;
+                                                          CAE_CHECK_INDEX(index, count);
+                                                        },
+                                                        "index = 3, count = 3"},
+                                         ValueCheckCase{"NegativeIndex",
+                                                        [] {
+                                                          const int index = -1;
+                                                          CAE_CHECK_INDEX(index, 10);
+                                                        },
+                                                        "index = -1, 10 = 10"}),
+                         [](const testing::TestParamInfo<ValueCheckCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(MessageTest, AValueCheckNamesItsLineAndEvaluatesEachOperandOnce) {
+  int calls = 0;
+  auto next = [&calls] { return ++calls; };
+  EXPECT_NO_THROW(CAE_CHECK_EQ(next(), 1));
+  EXPECT_NO_THROW(CAE_CHECK_INDEX(next() - 2, 1));
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(Messages().empty());
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    CAE_CHECK_LT(next(), 3);
+    FAIL() << "the check must fail";
+  } catch (const CaeExcept& e) {
+    EXPECT_EQ(e.String().Str(), "General Error in " + std::string(__FILE__) + " at line " + std::to_string(line) +
+                                    "\r\nnext() = 3, 3 = 3\r\n");
+  }
+  EXPECT_EQ(calls, 3);
+}
+
+// Under a text override the values still follow its text, on a line of their own.
+TEST_F(MessageTest, AValueCheckAddsItsValuesToAnOverrideText) {
+  CaeMsgTxt::SetOverrideMsgRtn(&Override);
+  const int count = 2;
+  EXPECT_THROW(CAE_CHECK_EQ(count, 1), CaeExcept);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text.rfind("override c0000fa2 ", 0), 0u) << Messages()[0].text;
+  EXPECT_TRUE(Messages()[0].text.ends_with("\r\ncount = 2, 1 = 1\r\n")) << Messages()[0].text;
+  CaeMsgTxt::SetOverrideMsgRtn(nullptr);
+}
+
 TEST_F(MessageTest, EveryCodeTheSystemNamesHasAText) {
   const std::uint32_t named[] = {0xc0000fa2, 0xc0000fa6, 0xc0000fbc, 0xc0000fc1, 0xc0001001, 0xc0000fb8, 0xc0000fb9,
                                  0x80001029, 0xc0000fbd, 0xc0000fbb, 0xc0000fc8, 0xc0000fe6, 0xc0000fe7, 0xc0000fe8,

@@ -420,6 +420,21 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   EXPECT_NEAR(mesh.EstimateElementCount(0.1), 2.0 / (1e-3 / (6.0 * std::sqrt(2.0))), 1e-6);
 }
 
+// A mesh given no size is meshed at the size the estimate offers for a part whose thinnest extent
+// does not cap it: both take the one default.
+TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
+  AmgMesh estimate(nullptr, 1);
+  estimate.SetShape(box);
+  double size = 0.0, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(estimate.EstimateSize(size, smallest, largest), 1);
+  AmgMesh unsized, sized;
+  ASSERT_EQ(Mesh(unsized, box, 0.0, 1)->MeshIt(), 1);
+  ASSERT_EQ(Mesh(sized, box, size, 1)->MeshIt(), 1);
+  EXPECT_EQ(unsized.NumNodes(), sized.NumNodes());
+  EXPECT_EQ(unsized.NumElements(), sized.NumElements());
+  EXPECT_NEAR(MeanEdge(unsized, 1), MeanEdge(sized, 1), 1e-12);
+}
+
 // A size that would exhaust the memory is refused before the mesher runs, with the reason; the
 // mesh keeps no items.
 TEST_F(MeshGenerationTest, ASizeGivingTooManyElementsIsRefusedBeforeMeshing) {

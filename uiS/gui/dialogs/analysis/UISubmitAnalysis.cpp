@@ -37,7 +37,6 @@ constexpr int kMeshEngineAdaptive = 2;  // the mesher of an h-adaptive run
 constexpr int kMeshEngineNormal = 4;
 constexpr int kFirstRotation = 3;  // components 4 to 6 of a restraint are rotations
 constexpr int kTabIconSize = 16;
-constexpr int kAnalyzeStep = 6;  // the guide's "Analyze" step
 constexpr double kDefaultTempConvergence = 0.1;
 
 CaeString& SubmittedName() {
@@ -402,7 +401,7 @@ int UICmdAnalyze() {
                                          requests, s.exec.m_bDelayed ? &start : nullptr, tempConvergence);
   Refresh();
   if (submitted)
-    UISetWizardTabState(kAnalyzeStep, 1);
+    UISetWizardTabState(GuideStep::Analyze, 1);
   else
     Cad().RefuseCommand();  // the reason is shown already
   return 0;

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kSpinDigits = 2;
-constexpr int kFaceRequest = 2;  // the parked pick request of a face
-constexpr int kPickFaceKind = 2;
 constexpr int kAngleControls[] = {IDC_ELEM_ANGLE, IDC_ELEM_ANGLE_LABEL, IDC_ELEM_ANGLE_UNIT};
 
 CString HostUnitName(int unitType) {
@@ -247,14 +245,14 @@ void CMeshElemPP::OnPickFace() {
     ps->EndSheet(kSheetParked);
     cmdSaveIndex(cmdIndex(CadCommand::Mesh));
     cmdSetPickPending();
-    cad->RequestCommand(kFaceRequest);
+    cad->RequestCommand(TopologyKindNumber(TopologyKind::Face));
     cad->OpenModelessPanel();
     return;
   }
   SheetAside aside(ps);
   try {
     for (;;) {
-      AcBrEntity* face = cad->PickEntity(kPickFaceKind);
+      AcBrEntity* face = cad->PickEntity(TopologyKindNumber(TopologyKind::Face));
       if (!face) break;
       if (cad->MeshOfTopology(face) != TopologyMeshState::Unmeshed) {
         cad->PrintMessage(resLoadString(IDS_FACE_ALREADY_MESHED).Text());

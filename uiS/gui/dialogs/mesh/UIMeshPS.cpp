@@ -27,10 +27,9 @@
 namespace {
 
 constexpr std::uint32_t kResultsOnMesh = 0xc0000fe7;  // "Results are associated with this mesh ..."
-constexpr int kMeshGuideStep = 6;
-constexpr int kNewMeshColour = 4;        // Light Blue
-constexpr double kRemeshFraction = 0.1;  // a default size changed by this much is meshed again
-constexpr double kSameAngle = 1e-9;      // relative: an angle converted there and back is the same
+constexpr int kNewMeshColour = 4;                     // Light Blue
+constexpr double kRemeshFraction = 0.1;               // a default size changed by this much is meshed again
+constexpr double kSameAngle = 1e-9;                   // relative: an angle converted there and back is the same
 constexpr double kPercent = 0.01;
 
 CadInterface& Cad() {
@@ -280,7 +279,7 @@ int CMeshPS::ApplyNew() {
     if (!m_pMesh) return 0;
     NameSubModel();
     if (CadCurrentSubModelCount() > 0) {
-      UISetWizardTabState(kMeshGuideStep, 1);
+      UISetWizardTabState(GuideStep::Analyze, 1);
       UICurrentMaterialName = m_meshPage.m_strMaterial;
     }
   }

@@ -8,13 +8,6 @@
 
 namespace {
 
-// The guide's steps this dialog marks.
-constexpr int kStepIntroduction = 0;
-constexpr int kStepLoads = 3;
-constexpr int kStepRestraints = 4;
-constexpr int kStepAnalyze = 6;
-constexpr int kStepResults = 7;
-
 CaeString Text(UINT id) { return id ? resLoadString(id) : CaeString(); }
 
 }  // namespace
@@ -38,10 +31,10 @@ BOOL CConvertModelDlg::OnInitDialog() {
 void CConvertModelDlg::OnConvert() {
   CadOpenModel(CadCurrentModelName(), static_cast<AnlType>(targetType));
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->ShowResultsWindow(0);
-  UISetWizardTabState(kStepLoads, CadLoadCaseHasLoads());
-  UISetWizardTabState(kStepRestraints, CadRestraintCaseHasRestraints());
-  UISetWizardTabState(kStepAnalyze, 0);
-  UISetWizardTabState(kStepResults, 0);
+  UISetWizardTabState(GuideStep::Loads, CadLoadCaseHasLoads());
+  UISetWizardTabState(GuideStep::Restraints, CadRestraintCaseHasRestraints());
+  UISetWizardTabState(GuideStep::Analyze, 0);
+  UISetWizardTabState(GuideStep::Results, 0);
   EndDialog(IDOK);
 }
 
@@ -50,7 +43,7 @@ void CConvertModelDlg::OnNew() {
   CadCloseLoadCase();
   CadCloseRestraintCase();
   UIResetWizardSteps(0);
-  UISetWizardTabState(kStepIntroduction, 0);
+  UISetWizardTabState(GuideStep::Introduction, 0);
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
   EndDialog(IDOK);
 }

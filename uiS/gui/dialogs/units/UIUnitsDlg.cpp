@@ -71,7 +71,6 @@ CaeString LongName(int unit) {
 }
 
 constexpr DWORD kUnitsHelp = 0x80000006;
-constexpr int kGuideUnitsStep = 2;
 
 const Quantity& QuantityOf(int type) {
   for (const Quantity& q : kQuantities)
@@ -237,7 +236,7 @@ BOOL CUnitsDlgPP::Apply() {
   if (CadInterface* cad = CadInterface::GetCurrent())
     cad->SetHostUnitSystem(new CadUnitSystem(id(m_strLength), id(m_strAngle), id(m_strTemperature), id(m_strForce),
                                              id(m_strMass), id(m_strTime), id(m_strEnergy), id(m_strFrequency)));
-  UISetWizardTabState(kGuideUnitsStep, 1, 1);
+  UISetWizardTabState(GuideStep::Units, 1);
   RefreshResultsDisplay();
   SetModified(FALSE);
   return TRUE;

@@ -10,8 +10,11 @@
 // a missing argument gives an empty insert), "%%" is "%", "%n" is "\r\n", "%r" "\r", "%t" a tab,
 // "%." ".", "%!" "!", "%0" ends the text; a "!fmt!" after an insert number is skipped.
 #pragma once
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <type_traits>
 
 #include "amg/CaeArray.h"
 #include "amg/CaeString.h"
@@ -68,7 +71,44 @@ class CaeMsgCall {
   // The consistency check: message 0xc0000fa2 at level 2 with the source file and line, then
   // CaeExcept. Use CAE_GENERAL_ERROR() or CAE_CHECK(condition) rather than calling it directly.
   [[noreturn]] static void GeneralError(const char* sourceFile, int line);
+  // The same with the values that failed the check ("index = 7, count = 3") on a line after that
+  // text. Use the CAE_CHECK_EQ family and CAE_CHECK_INDEX rather than calling it directly.
+  [[noreturn]] static void GeneralError(const char* sourceFile, int line, const CaeString& values);
 };
+
+namespace cae_check_detail {
+
+// A checked value as the failed check shows it: numbers as they compare, enumerators by number,
+// pointers as null or their address.
+template <class T>
+std::string ValueText(const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value ? "true" : "false";
+  } else if constexpr (std::is_enum_v<T>) {
+    return std::to_string(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+  } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+    if (value == nullptr) return "null";
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, reinterpret_cast<std::uintptr_t>(value), 16);
+    return "0x" + std::string(text, end.ptr);
+  } else {
+    static_assert(std::is_arithmetic_v<T>, "a checked value must be a number, an enumerator or a pointer");
+  }
+}
+
+// "a = 3, b = 4" from the two expressions as written and their values.
+template <class A, class B>
+CaeString Values(const char* nameA, const A& a, const char* nameB, const B& b) {
+  const std::string text = std::string(nameA) + " = " + ValueText(a) + ", " + nameB + " = " + ValueText(b);
+  return CaeString(text.c_str());
+}
+
+}  // namespace cae_check_detail
 
 // Reports a consistency check at the current source file and line and raises CaeExcept.
 #define CAE_GENERAL_ERROR() CaeMsgCall::GeneralError(__FILE__, __LINE__)
@@ -79,3 +119,29 @@ class CaeMsgCall {
   } while (0)
 // Reports a consistency check at the current source file and line when `condition` does not hold.
 #define CAE_CHECK(condition) CAE_CHECK_AT(__FILE__, condition)
+
+// Consistency checks that compare two values and, when the comparison fails, report both with the
+// expressions that gave them after the text of CAE_CHECK: CAE_CHECK_LT(index, count) that fails
+// adds "index = 7, count = 3". Each operand is evaluated once.
+#define CAE_CHECK_OP_AT(source, a, op, b)                                                                 \
+  do {                                                                                                    \
+    const auto& caeCheckA = (a);                                                                          \
+    const auto& caeCheckB = (b);                                                                          \
+    if (!(caeCheckA op caeCheckB))                                                                        \
+      CaeMsgCall::GeneralError(source, __LINE__, cae_check_detail::Values(#a, caeCheckA, #b, caeCheckB)); \
+  } while (0)
+#define CAE_CHECK_EQ(a, b) CAE_CHECK_OP_AT(__FILE__, a, ==, b)
+#define CAE_CHECK_NE(a, b) CAE_CHECK_OP_AT(__FILE__, a, !=, b)
+#define CAE_CHECK_LT(a, b) CAE_CHECK_OP_AT(__FILE__, a, <, b)
+#define CAE_CHECK_LE(a, b) CAE_CHECK_OP_AT(__FILE__, a, <=, b)
+#define CAE_CHECK_GT(a, b) CAE_CHECK_OP_AT(__FILE__, a, >, b)
+#define CAE_CHECK_GE(a, b) CAE_CHECK_OP_AT(__FILE__, a, >=, b)
+// An index into `count` items: 0 <= index < count, else both values are reported.
+#define CAE_CHECK_INDEX(index, count)                                                                   \
+  do {                                                                                                  \
+    const auto& caeCheckIndex = (index);                                                                \
+    const auto& caeCheckCount = (count);                                                                \
+    if (!(caeCheckIndex >= 0 && caeCheckIndex < caeCheckCount))                                         \
+      CaeMsgCall::GeneralError(__FILE__, __LINE__,                                                      \
+                               cae_check_detail::Values(#index, caeCheckIndex, #count, caeCheckCount)); \
+  } while (0)

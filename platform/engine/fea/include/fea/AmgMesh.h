@@ -61,6 +61,9 @@ enum AmgMeshError : int {
   AmgMeshFailed = 2,       // the mesher could not mesh the body (see ErrorText, ErrorLocation)
   AmgMeshBadElements = 3,  // the mesher's elements did not fit the element kind asked for
   AmgMeshTooFine = 4,      // the size would give more elements than a mesh may hold (nothing was tried)
+  // Codes this engine's mesher does not give that the failure report still tells apart.
+  AmgMeshInvalidGeometry = 5,  // reported as "Invalid Geometry", without a place
+  AmgMeshSilent = 9,           // a failure already dealt with: nothing more is said
 };
 
 class AmgMesh : public CaeAttrib {

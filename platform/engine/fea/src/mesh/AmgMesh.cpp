@@ -382,7 +382,6 @@ bool AmgMesh::EstimateShape(TopoDS_Shape& shape) const {
 
 namespace {
 
-constexpr double kDefaultPerExtent = 0.1;  // the mesher's own default: a tenth of the largest extent
 constexpr double kSmallestPerDefault = 0.1;
 constexpr double kLargestPerDefault = 5.0;
 
@@ -396,8 +395,6 @@ std::pair<double, double> Extents(const TopoDS_Shape& shape) {
   return {std::min({x1 - x0, y1 - y0, z1 - z0}), std::max({x1 - x0, y1 - y0, z1 - z0})};
 }
 
-double LargestExtent(const TopoDS_Shape& shape) { return Extents(shape).second; }
-
 // The size a designer starts from: a tenth of the part's length, but never more than half its
 // thinnest extent, so that a slender or thin part gets at least two elements through it.
 constexpr double kThinnestPerDefault = 2.0;
@@ -410,7 +407,7 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
   if (!EstimateShape(shape)) return 0;
   const auto [thinnest, extent] = Extents(shape);
   if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
-  defaultSize = kDefaultPerExtent * extent;
+  defaultSize = fea_detail::DefaultElementSize(extent);
   if (thinnest > 0.0) defaultSize = std::min(defaultSize, thinnest / kThinnestPerDefault);
   minSize = kSmallestPerDefault * defaultSize;
   maxSize = kLargestPerDefault * defaultSize;
@@ -438,7 +435,7 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
     return false;
   }
   // The size the mesher would take; a count beyond what a mesh may hold is refused before it runs.
-  double size = defaultSize_ > 0.0 ? defaultSize_ : kDefaultPerExtent * LargestExtent(shape);
+  double size = defaultSize_ > 0.0 ? defaultSize_ : fea_detail::DefaultElementSize(fea_detail::LargestExtent(shape));
   if (maxSize_ > 0.0) size = std::min(size, maxSize_);
   if (const double count = EstimateElementCount(size); count > kMostElements) {
     Fail(AmgMeshTooFine,
@@ -511,7 +508,7 @@ std::string AmgMesh::JoinRefusal(const std::vector<AmgMesh*>& meshes) {
 }
 
 int AmgMesh::MeshJoined(const std::vector<AmgMesh*>& meshes) {
-  CAE_CHECK(meshes.size() >= 2);
+  CAE_CHECK_GE(meshes.size(), 2u);
   std::vector<TopoDS_Shape> shapes;
   for (AmgMesh* mesh : meshes) {
     CAE_CHECK(mesh);

@@ -166,15 +166,6 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
     for (double& x : node) x /= metresPerUnit;
 }
 
-double Extent(const TopoDS_Shape& shape) {
-  Bnd_Box box;
-  BRepBndLib::Add(shape, box);
-  if (box.IsVoid()) return 0.0;
-  double x0, y0, z0, x1, y1, z1;
-  box.Get(x0, y0, z0, x1, y1, z1);
-  return std::max({x1 - x0, y1 - y0, z1 - z0});
-}
-
 // The mesh's minimum bounds its own sizes (default, curvature); a refinement by the results' error
 // estimate asks for the sizes the results need, below that minimum where they must.
 double SmallestSize(const MeshSettings& s) {
@@ -186,7 +177,7 @@ double SmallestSize(const MeshSettings& s) {
 }
 
 void ApplySizes(const MeshSettings& s, double extent) {
-  double size = s.defaultSize > 0 ? s.defaultSize : extent / 10.0;
+  double size = s.defaultSize > 0 ? s.defaultSize : DefaultElementSize(extent);
   if (s.maxSize > 0) size = std::min(size, s.maxSize);
   gmsh::option::setNumber("Mesh.MeshSizeMax", size);
   gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s));
@@ -414,7 +405,7 @@ void Generate(const TopoDS_Shape& shape, const MeshSettings& settings, MeshOutco
   gmsh::vectorpair imported;
   gmsh::model::occ::importShapesNativePointer(&shape, imported, false);
   gmsh::model::occ::synchronize();
-  const double extent = Extent(shape);
+  const double extent = LargestExtent(shape);
   std::unordered_map<int, int> toIndex[3];
   for (int kind = 0; kind < 3; ++kind) toIndex[kind] = MatchEntities(shape, kind, std::max(extent, 1e-300));
   ApplySizes(settings, extent);
@@ -438,7 +429,7 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     gmsh::model::occ::importShapesNativePointer(&shapes[i], volumes[i], true);
     all.insert(all.end(), volumes[i].begin(), volumes[i].end());
-    extent = std::max(extent, Extent(shapes[i]));
+    extent = std::max(extent, LargestExtent(shapes[i]));
   }
   gmsh::vectorpair fused;
   std::vector<gmsh::vectorpair> pieces;
@@ -465,6 +456,17 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
 }
 
 }  // namespace
+
+double LargestExtent(const TopoDS_Shape& shape) {
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box);
+  if (box.IsVoid()) return 0.0;
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  return std::max({x1 - x0, y1 - y0, z1 - z0});
+}
+
+double DefaultElementSize(double largestExtent) { return largestExtent / 10.0; }
 
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings) {
   std::lock_guard<std::mutex> lock(g_gmshLock);

@@ -22,7 +22,7 @@ class TopoDS_Shape;
 namespace fea_detail {
 
 struct MeshSettings {
-  double defaultSize = 0.0;      // 0: a tenth of the shape's largest extent
+  double defaultSize = 0.0;      // 0: DefaultElementSize
   double minSize = 0.0;          // 0: no minimum
   double maxSize = 0.0;          // 0: no maximum besides the default size
   int order = 2;                 // 1 linear, 2 quadratic
@@ -69,6 +69,12 @@ struct MeshOutcome {
   std::map<int, std::vector<std::vector<int>>> segmentsOnEdge;
   int NumElements() const { return nodesPerElement ? static_cast<int>(connectivity.size()) / nodesPerElement : 0; }
 };
+
+// The largest extent of the shape's bounding box; 0 for an empty shape.
+double LargestExtent(const TopoDS_Shape& shape);
+// The element size when none is given (MeshSettings::defaultSize 0): a tenth of the largest extent.
+// The mesher takes it, and the size estimate starts from it.
+double DefaultElementSize(double largestExtent);
 
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings);
 // Meshes solids together so that they share nodes where they touch (gmsh's boolean fragments);

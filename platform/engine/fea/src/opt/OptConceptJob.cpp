@@ -17,7 +17,7 @@
 #include "fea/OptRun.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
-#include "results/DatReader.h"
+#include "solve/DatReader.h"
 
 namespace {
 

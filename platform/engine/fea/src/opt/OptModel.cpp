@@ -575,7 +575,7 @@ AnlJob* OptModel::FindJob(const CaeString& deckName) {
 }
 
 AnlJob* OptModel::Job(int index) {
-  CAE_CHECK(index >= 0 && index < jobs_.Count());
+  CAE_CHECK_INDEX(index, jobs_.Count());
   CaeList<AnlJob>* node = jobs_.FirstNode();
   for (int i = 0; i < index; ++i) node = node->Next();
   return node->Item()->IsMarkedAsErased() ? nullptr : node->Item();

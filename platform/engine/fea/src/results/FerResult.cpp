@@ -263,7 +263,8 @@ int FerResult::NumComponents() const {
 }
 
 void FerResult::SetNodalData(int subset, std::vector<long> ids, std::vector<double> values) {
-  CAE_CHECK(subset >= 0 && values.size() == ids.size() * static_cast<std::size_t>(NumComponents()));
+  CAE_CHECK_GE(subset, 0);
+  CAE_CHECK_EQ(values.size(), ids.size() * static_cast<std::size_t>(NumComponents()));
   if (static_cast<int>(nodal_.size()) <= subset) nodal_.resize(subset + 1);
   nodal_[subset].ids = std::move(ids);
   nodal_[subset].values = std::move(values);
@@ -300,7 +301,8 @@ bool FerResult::Lookup(const Nodal& data, int components, long id, int component
 }
 
 void FerResult::SetElementData(int subset, std::vector<long> ids, std::vector<double> values) {
-  CAE_CHECK(subset >= 0 && values.size() == ids.size() * static_cast<std::size_t>(NumComponents()));
+  CAE_CHECK_GE(subset, 0);
+  CAE_CHECK_EQ(values.size(), ids.size() * static_cast<std::size_t>(NumComponents()));
   if (static_cast<int>(elemental_.size()) <= subset) elemental_.resize(subset + 1);
   elemental_[subset].ids = std::move(ids);
   elemental_[subset].values = std::move(values);
@@ -445,7 +447,8 @@ void FerResultSet::Restore(std::vector<FerResultSubSet> subSets, std::vector<std
 }
 
 void FerResultSet::SetNodalForces(int subset, NodalForces forces) {
-  CAE_CHECK(subset >= 0 && forces.values.size() == forces.ids.size() * 3);
+  CAE_CHECK_GE(subset, 0);
+  CAE_CHECK_EQ(forces.values.size(), forces.ids.size() * 3);
   if (static_cast<int>(forces_.size()) <= subset) forces_.resize(static_cast<std::size_t>(subset) + 1);
   forces_[static_cast<std::size_t>(subset)] = std::move(forces);
 }

@@ -16,9 +16,9 @@
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "kestrum/text.h"
-#include "results/DatReader.h"
 #include "results/ResultChecks.h"
 #include "solve/Balance.h"
+#include "solve/DatReader.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "fea/FrdReader.h"
 #include "kestrum/text.h"
-#include "results/DatReader.h"
 #include "results/ResultChecks.h"
+#include "solve/DatReader.h"
 
 namespace {
 

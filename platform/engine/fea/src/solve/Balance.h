@@ -34,7 +34,7 @@
 
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
-#include "results/DatReader.h"
+#include "solve/DatReader.h"
 
 namespace fea_detail {
 

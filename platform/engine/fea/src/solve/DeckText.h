@@ -12,7 +12,6 @@
 #include "fea/AnlTypes.h"
 
 class AnlModel;
-class CaeMaterial;
 class AnlResltCase;
 
 namespace fea_detail {
@@ -39,10 +38,6 @@ inline constexpr std::string_view kAppliedLoadsRequest = "** OUTPUT APPLIED LOAD
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.
 // `ignored` is set when conditions that do not apply to the analysis type were left out.
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored);
-
-// What is wrong with the values a material gives an analysis of this type (each a full sentence);
-// empty when it can be used.
-std::vector<CaeString> MaterialProblems(const CaeMaterial& material, AnlType type);
 
 // Numbers as the deck writes them: shortest round-trip form when it fits the solver's 20-character
 // fields (else rounded to fit), "C" locale whatever the process's.

@@ -1,4 +1,4 @@
-#include "results/DatReader.h"
+#include "solve/DatReader.h"
 
 #include <cctype>
 #include <charconv>

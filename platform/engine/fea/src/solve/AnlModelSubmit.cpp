@@ -1,0 +1,82 @@
+// AnlModel's submission of an analysis: a job, its folder and its deck, and the solver started.
+// Here rather than with the rest of AnlModel because it writes decks and runs jobs.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "FeaPath.h"
+#include "amg/CaeConfig.h"
+#include "amg/CaeMsgCall.h"
+#include "fea/AnlJob.h"
+#include "fea/AnlModel.h"
+#include "fea/AnlWriter.h"
+#include "fea/FeaMessages.h"
+#include "solve/JobFolder.h"
+
+std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
+  const std::optional<CaeString> scratch = CaeConfig::GetValue(CaeString("Scratch Directory"), 0);
+  if (!scratch) return {};
+  std::string path = scratch->Str();
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::string pattern = (std::filesystem::path(path) / (std::string(jobName.Str()) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return std::filesystem::path(pattern);
+}
+
+AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,
+                                 CaeString& message, AnlCode code) {
+  CAE_CHECK(writer);
+  if (!writer->Model()) writer->SetModel(this);
+  message = CaeString();
+  if (deckOnly && deckFile.IsEmpty()) {
+    message = CaeString("No file was named for the input deck.");
+    return nullptr;
+  }
+  std::filesystem::path base;
+  std::filesystem::path freshFolder;
+  CaeString name;
+  if (deckFile.IsEmpty()) {
+    name = UniqueJobName();
+    freshFolder = fea_detail::FreshJobFolder(name);
+    if (freshFolder.empty()) {
+      message = CaeString("No folder for the job could be made in the scratch directory.");
+      return nullptr;
+    }
+    base = freshFolder / name.Str();
+  } else {
+    // A deck written on its own keeps the name it was given; a run's deck is "<base>.inp".
+    base = FeaPath(deckFile);
+    if (!deckOnly && base.extension() == ".inp") base.replace_extension();
+    std::error_code error;
+    if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), error);
+    name = deckOnly ? UniqueJobName() : CaeString(base.filename().string());
+  }
+  AnlJob* job = NewJob();
+  job->Create(CaeString(base.string()));
+  if (deckOnly) job->DeckName(deckFile);
+  job->SetName(name);
+  job->SetAnalysisCode(code);
+  if (deckOnly) job->SetWriteDeckOnly(1);
+  // The solver's buckling extraction gave different factors from run to run with several threads
+  // (seen with CalculiX 2.20); one thread gives the same, right answer every time.
+  if (jobThreads_ > 0) job->SetThreads(jobThreads_);
+  if (Type() == AnlBuckling) job->SetThreads(1);
+  if (when) job->SetDelayedStart(*when);
+  auto abandon = [&] {
+    DeleteJob(job);
+    std::error_code ignored;
+    if (!freshFolder.empty()) std::filesystem::remove_all(freshFolder, ignored);
+    return nullptr;
+  };
+  if (!writer->CreateDeck(job, job->DeckName(), message, 1)) return abandon();
+  job->Run();
+  // A solver that could not even start is no submission: say why and leave no job behind.
+  if (job->Failed()) {
+    message = CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, {job->Name(), job->FailureReason()});
+    job->CleanUp();
+    return abandon();
+  }
+  return job;
+}

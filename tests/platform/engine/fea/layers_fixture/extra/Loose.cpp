@@ -1,0 +1,1 @@
+// A folder that the layers do not name.

@@ -7,7 +7,14 @@
 //                in the host's units, and with applied loads "Applied loads in all: X, Y, Z <unit>",
 //                the sum of their vectors in the first subset
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows)
+//   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
+//                start comes without being waited for, and prints "Job clock at S, real time N ns",
+//                N the real time it was moved, in nanoseconds since the epoch
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -97,6 +104,27 @@ void solveMaxima() {
   });
 }
 
+std::atomic<std::time_t> standingSecond{0};
+
+std::time_t standingClock() { return standingSecond.load(); }
+
+void solveClock() {
+  kestrum::test_module::Answers answers;
+  const std::string typed = answers.text("\nSecond: ");
+  if (!answers.ok) return;
+  char* end = nullptr;
+  const long long second = std::strtoll(typed.c_str(), &end, 10);
+  if (typed.empty() || *end != '\0' || second <= 0) {
+    acutPrintf("\nSOLVECLOCK takes a second since the epoch.\n");
+    return;
+  }
+  standingSecond = static_cast<std::time_t>(second);
+  AnlJob::SetClock(standingClock);
+  const auto real =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  acutPrintf("\nJob clock at %lld, real time %lld ns\n", second, static_cast<long long>(real.count()));
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -108,9 +136,12 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVEUNIT", "SOLVEUNIT", ACRX_CMD_MODAL, solveUnit);
     acedRegCmds->addCommand(kGroup, "SOLVESHOW", "SOLVESHOW", ACRX_CMD_MODAL, solveShow);
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
+    acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {
+    // The clock lives in this module: the jobs go back to the real one before it goes.
+    AnlJob::SetClock(nullptr);
     acedRegCmds->removeGroup(kGroup);
   }
   return AcRx::kRetOK;

@@ -575,14 +575,15 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
 }
 
-// Delayed: the job waits, pending, for its time (a minute boundary at least 40 s away, in local
-// time as the page takes it) and its solver starts then, while the host waits for input.
+// Delayed: the job waits, pending, for its time (a minute boundary, in local time as the page takes
+// it) and its solver starts then, while the host waits for input. The jobs' clock is moved by the
+// test module instead of the time being waited out: a second before the time a second of waiting
+// starts nothing; at the time the solver starts within a few polls.
 TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   TempDir dir;
-  OwnSolver solver(dir, NotingSolver(dir / "started", 0));
-  const std::time_t now = std::time(nullptr);
-  std::time_t at = (now / 60 + 1) * 60;
-  if (at - now < 40) at += 60;
+  const std::filesystem::path started = dir / "started";
+  OwnSolver solver(dir, "date +%s%N > '" + started.string() + "'\nexec ccx \"$@\"\n");
+  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
   std::tm local{};
   localtime_r(&at, &local);
   const std::string execution =
@@ -590,17 +591,26 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
       "\n@set IDC_EXEC_MONTH " + std::to_string(local.tm_mon + 1) + "\n@set IDC_EXEC_DAY " +
       std::to_string(local.tm_mday) + "\n@set IDC_EXEC_HOUR " + std::to_string(local.tm_hour) +
       "\n@set IDC_EXEC_MINUTE " + std::to_string(local.tm_min) + "\n";
-  const ProgramRun run =
-      runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze(execution) + "@show\nWAIT\n@show\nQUIT\nN\n"));
+  const std::string clockTo = "SOLVECLOCK\n";
+  const ProgramRun run = runScript(
+      dir,
+      ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                      "\n" + clockTo + std::to_string(at - 1) + "\n" + Analyze(execution) +
+                                      "WAIT 1\n@show\n" + clockTo + std::to_string(at) + "\nWAIT\n@show\nQUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("past history"), std::string::npos) << "the time was still to come\n" << run.output;
   const std::size_t submitted = run.output.find("Command: CAEP_ANALYZE");
   EXPECT_NE(Section(run.output, "Command: @show", submitted).find("Analysis Job PlateJob1: Pending"), std::string::npos)
       << run.output;
-  const long long started = StartSecond(dir / "started");
-  EXPECT_GE(started, static_cast<long long>(at)) << "not before its time";
-  EXPECT_LE(started, static_cast<long long>(at) + 10) << "within a few polls of its time";
-  const std::size_t waited = run.output.find("Command: WAIT");
+  const std::string moved = "Job clock at " + std::to_string(at) + ", real time ";
+  ASSERT_NE(run.output.find(moved), std::string::npos) << run.output;
+  const long long movedNs = std::stoll(run.output.substr(run.output.find(moved) + moved.size()));
+  const std::string noted = kestrum::test::readFile(started);
+  ASSERT_FALSE(noted.empty()) << "the solver never started\n" << run.output;
+  const long long startedNs = std::stoll(noted);
+  EXPECT_GT(startedNs, movedNs) << "not before its time";
+  EXPECT_LE(startedNs, movedNs + 10'000'000'000LL) << "within a few polls of its time";
+  const std::size_t waited = run.output.rfind("Command: WAIT");
   EXPECT_NE(Section(run.output, "Command: @show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
       << run.output;
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "fea/AnlJob.h"
 #include "fea/AttCodes.h"
 #include "kestrum/result.h"
 
@@ -41,6 +43,22 @@ class FeaTest : public testing::Test {
   static const std::vector<LoggedMessage>& Messages();
   // Whether a message of `level` whose text contains `fragment` was delivered.
   static bool Logged(int level, const std::string& fragment);
+};
+
+// The jobs' clock standing at a second the test moves, so that a delayed start is checked without
+// waiting for it; the previous clock comes back at the end of the scope.
+class StandingJobClock {
+ public:
+  explicit StandingJobClock(std::time_t at) : previous_(AnlJob::SetClock(&Now)) { now_ = at; }
+  ~StandingJobClock() { AnlJob::SetClock(previous_); }
+  StandingJobClock(const StandingJobClock&) = delete;
+  StandingJobClock& operator=(const StandingJobClock&) = delete;
+  void MoveTo(std::time_t at) { now_ = at; }
+
+ private:
+  static std::time_t Now() { return now_; }
+  static inline std::time_t now_ = 0;
+  AnlJob::Clock previous_;
 };
 
 // Success, or a failure that says the problem (file, line and message).

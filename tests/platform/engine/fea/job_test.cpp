@@ -141,10 +141,13 @@ TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {
   AnlDrvJob due;
   due.Create(job.BaseName());
   std::filesystem::remove(dir / "run" / "case.log");
-  const std::time_t soon = std::time(nullptr) + 2;
+  const std::time_t soon = std::time(nullptr) + 60;
+  StandingJobClock clock(soon - 1);
   due.SetDelayedStart(*std::localtime(&soon));
   ASSERT_EQ(due.Run(), 1);
-  while (std::time(nullptr) <= soon) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  due.Poll();
+  EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.log")) << "a poll a second early starts nothing";
+  clock.MoveTo(soon);
   EXPECT_EQ(due.IsPending(), 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.log")) << "a query never starts the solver";
   due.Poll();
@@ -519,12 +522,18 @@ TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {
   AnlDrvJob later, due;
   later.Create(job.BaseName());
   std::time_t inAnHour = std::time(nullptr) + 3600;
+  StandingJobClock clock(inAnHour - 1);
   later.SetDelayedStart(*std::localtime(&inAnHour));
   EXPECT_EQ(later.Run(), 1);
   EXPECT_EQ(later.IsPending(), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   later.Check();
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.log")) << "not started before its time";
+  clock.MoveTo(inAnHour);
+  later.Check();
+  EXPECT_TRUE(std::filesystem::exists(dir / "run" / "case.log")) << "started at its time";
+  EXPECT_EQ(later.Wait(), 1);
+  std::filesystem::remove(dir / "run" / "case.log");
+  clock.MoveTo(std::time(nullptr));
 
   due.Create(job.BaseName());
   std::time_t past = std::time(nullptr) - 1;

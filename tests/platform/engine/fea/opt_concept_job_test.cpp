@@ -483,17 +483,20 @@ TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
   AnlConstrJob job;
   job.Create(CaeString((dir / "beam").string()));
   job.SetConceptRun(BeamRun(1));
-  const std::time_t soon = std::time(nullptr) + 2;
+  const std::time_t soon = std::time(nullptr) + 60;
+  StandingJobClock clock(soon - 1);
   std::tm when{};
   localtime_r(&soon, &when);
   job.SetDelayedStart(when);
   ASSERT_EQ(job.Run(), 1);
   job.Check();
   EXPECT_EQ(job.IsPending(), 1);
+  // The run's worker writes its first cycle's deck soon after a start: time enough to see one.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  job.Check();
   EXPECT_FALSE(std::filesystem::exists(OptConceptCycleBase(dir / "beam").string() + ".inp")) << "started early";
+  clock.MoveTo(soon);
   PollToEnd(job);
-  EXPECT_GE(std::time(nullptr), soon);
   EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
 }
 

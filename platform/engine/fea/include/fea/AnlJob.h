@@ -114,6 +114,11 @@ class AnlJob : public virtual CaeActive {
   void SetWriteDeckOnly(int flag) { deckOnly_ = flag != 0; }
   int WriteDeckOnly() const { return deckOnly_ ? 1 : 0; }
   void SetDelayedStart(const std::tm& when);
+  // The clock a delayed start is measured against, in seconds since the epoch: the real one unless
+  // a test installs one it can move, so that a delay is checked without waiting it out. One for
+  // the process; null installs the real one. Answers the previous clock (null: the real one).
+  using Clock = std::time_t (*)();
+  static Clock SetClock(Clock clock);
   // The solver's threads for this job; 0 (the default) takes the configuration's.
   void SetThreads(int threads) { threads_ = threads > 0 ? threads : 0; }
   int Threads() const { return threads_; }

@@ -40,6 +40,13 @@ extern char** environ;
 namespace {
 
 std::atomic<AnlJob::FailureHook> failureHook{nullptr};
+std::atomic<AnlJob::Clock> jobClock{nullptr};
+
+// Now, by the jobs' clock.
+std::time_t JobNow() {
+  const AnlJob::Clock clock = jobClock.load();
+  return clock ? clock() : std::time(nullptr);
+}
 
 // The folder of a base name, as the path library's parent gives it. The common "folder/name" is
 // cut at its last slash; the rest (a root, doubled or trailing separators, backslashes) goes
@@ -276,6 +283,8 @@ void AnlJob::FailWith(int number, const std::string& reason) {
 
 AnlJob::FailureHook AnlJob::SetFailureHook(FailureHook hook) { return failureHook.exchange(hook); }
 
+AnlJob::Clock AnlJob::SetClock(Clock clock) { return jobClock.exchange(clock); }
+
 // A results file is complete when the solver wrote its closing record.
 static bool CompleteResults(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -394,7 +403,7 @@ void AnlJob::StopSolver() {
 void AnlJob::Poll() {
   if (status_ != AnlStatusPending) return;
   if (delayed_ && pid_ == 0) {
-    if (std::time(nullptr) >= startAt_) Start();
+    if (JobNow() >= startAt_) Start();
     return;
   }
   if (work_) return AdvanceWork();
@@ -615,7 +624,7 @@ int AnlJob::Run() {
     ChangeStatus(AnlStatusNew);
     return 1;
   }
-  if (delayed_ && std::time(nullptr) < startAt_) {
+  if (delayed_ && JobNow() < startAt_) {
     ChangeStatus(AnlStatusPending);
     return 1;
   }

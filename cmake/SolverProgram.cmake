@@ -55,12 +55,12 @@ else()
   set(solver_cache $ENV{HOME}/.cache/kestrum)
 endif()
 set(solver_cached ${solver_cache}/solver-${solver_version}-${solver_key}/ccx)
-cmake_host_system_information(RESULT solver_jobs QUERY NUMBER_OF_PHYSICAL_CORES)
 # When the program cannot be made the step says why and succeeds, leaving no program in the build
-# tree; the next build tries again.
+# tree; the next build tries again. The script compiles with as many jobs as the cores the build may
+# run on (nproc at build time: a build pinned to two cores runs two, not the machine's count).
 add_custom_command(OUTPUT ${KESTRUM_SOLVER_PROGRAM_PATH}
   COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh -DCACHED=${solver_cached}
-          -DJOBS=${solver_jobs} -DPROGRAM=${KESTRUM_SOLVER_PROGRAM_PATH} -DFALLBACK=${solver_fallback}
+          -DPROGRAM=${KESTRUM_SOLVER_PROGRAM_PATH} -DFALLBACK=${solver_fallback}
           -P ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
   DEPENDS ${solver_sources} ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
   COMMENT "Building the solver program (CalculiX with CHOLMOD) into ${solver_cached}"

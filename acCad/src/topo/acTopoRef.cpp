@@ -187,7 +187,6 @@ void AcTopoRef::Refresh(AcTopoTables* tables) {
 void AcTopoRef::CacheGeometry() {
   noteGeometryChange();
   soundOn_.reset();
-  ForgetFaceMemo();
   delete geometry_;
   geometry_ = nullptr;
   cachedSolid_ = solidIdentity(entity_);
@@ -258,7 +257,6 @@ void AcTopoRef::ClearChildren() {
   forwardChildren_.RemoveAll();
   reversedChildren_.RemoveAll();
   forwardCursor_ = reversedCursor_ = nullptr;
-  ForgetFaceMemo();  // the ranges and periods that place parameters are read again
   childrenBuilt_ = false;
   for (bool& collapsed : collapsedBoundary_) collapsed = false;
 }
@@ -267,7 +265,6 @@ void AcTopoRef::SetEntity(AcBrEntity* entity) {
   noteGeometryChange();
   soundOn_.reset();
   if (entity && acBrEntityKind(entity) != kind_) CAE_GENERAL_ERROR();
-  ForgetFaceMemo();
   entity_ = entity;
 }
 

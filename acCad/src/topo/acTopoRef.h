@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "amg/CaeList.h"
 #include "amg/CaeStamp.h"
@@ -33,30 +32,6 @@ class AcGeSurface;
 class AmiObjectKey;
 class AcTopoTables;
 class TopoDS_Shape;
-
-// A face's evaluations remembered by the exact point or parameters asked (AcTopoRef::PerpUv,
-// AcTopoRef::FirstDerivs).
-struct AcTopoFaceMemo {
-  struct Perp {
-    bool found;
-    CaeVector normal;
-    CaeVector params;
-  };
-  struct Derivs {
-    CaeVector du;
-    CaeVector dv;
-  };
-  struct ExactHash {
-    std::size_t operator()(const CaeVector& v) const;
-  };
-  struct ExactEqual {
-    bool operator()(const CaeVector& a, const CaeVector& b) const;
-  };
-  // Beyond this many entries a table starts again empty.
-  static constexpr std::size_t kMostEntries = 8192;
-  std::unordered_map<CaeVector, Perp, ExactHash, ExactEqual> perp;
-  std::unordered_map<CaeVector, Derivs, ExactHash, ExactEqual> derivs;
-};
 
 class AcTopoRef : public CaeTopoRef {
  public:
@@ -93,9 +68,6 @@ class AcTopoRef : public CaeTopoRef {
   // Faces only: derivatives with the u-derivative signed so that (du x dv) points against the
   // face's outward normal.
   void FirstDerivs(const CaeVector& params, CaeVector& du, CaeVector& dv) override;
-  // As the engine's, remembered per point while the geometry stays (a face's symbols ask for the
-  // same points at every regeneration).
-  bool PerpUv(const CaeVector& point, CaeVector& normal, CaeVector& params) override;
   void SecondDerivs(const CaeVector& params, CaeVector& duu, CaeVector& dvv, CaeVector& duv) override;
   void NoOperation(int, int, int, int) override {}
 
@@ -199,8 +171,6 @@ class AcTopoRef : public CaeTopoRef {
   void ComputeFaceParamBox(CaeVector& lower, CaeVector& upper);
   bool FaceOrientedToSurface() const;
   const AcGeSurface& FaceSurface();
-  AcTopoFaceMemo& FaceMemo();
-  void ForgetFaceMemo();
 
   AmiObjectKey* key_ = nullptr;
   int kind_ = kNone;
@@ -229,9 +199,6 @@ class AcTopoRef : public CaeTopoRef {
   std::shared_ptr<const TopoDS_Shape> soundOn_;
   AcGeEntity3d* geometry_ = nullptr;
   const void* cachedSolid_ = nullptr;  // identity of the solid shape the cache was read from
-  // A face's normals and derivatives already computed, by point and by parameters; dropped
-  // whenever the geometry, the entity or the parameter ranges change (acTopoEval.cpp).
-  std::unique_ptr<AcTopoFaceMemo> faceMemo_;
 };
 
 // While one lives, a reference that Reresolve found sound is taken as sound without asking the

@@ -28,7 +28,8 @@ namespace acbr {
 // The loops of a face in the order the traversers give them.
 std::vector<AcBrLoopData> loopsOf(const TopoDS_Shape& face);
 // The faces, edges or vertices of `shape` in MapShapes order (subentity index = position). The
-// maps of the last few shapes asked for are kept, so repeated lookups on one solid stay cheap.
+// maps of the last few shapes the calling thread asked for are kept, so repeated lookups on one
+// solid stay cheap; the answer is valid until the same thread asks about other shapes.
 const TopTools_IndexedMapOfShape& subshapesOf(const TopoDS_Shape& shape, AcDb::SubentType type);
 // The 1-based MapShapes index of `subshape` in `shape` among shapes of its type, 0 when absent.
 int subentIndexOf(const TopoDS_Shape& shape, const TopoDS_Shape& subshape);

@@ -48,7 +48,10 @@ AcBr::ErrorStatus subshapeAt(const TopoDS_Shape& shape, const AcDbSubentId& id, 
 namespace acbr {
 
 const TopTools_IndexedMapOfShape& subshapesOf(const TopoDS_Shape& shape, AcDb::SubentType type) {
-  static std::deque<ShapeMaps> cache;
+  // One cache per thread: a thread's answer stays valid until that thread asks about other shapes,
+  // whatever the other threads ask. Mapping the shape anew on each lookup made every walk over
+  // a solid's faces and every key lookup quadratic in the faces (docs/benchmarks.md).
+  thread_local std::deque<ShapeMaps> cache;
   auto slot = static_cast<std::size_t>(type == AcDb::kFaceSubentType ? 0 : type == AcDb::kEdgeSubentType ? 1 : 2);
   for (ShapeMaps& entry : cache)
     if (entry.shape.IsEqual(shape)) return entry.maps[slot];

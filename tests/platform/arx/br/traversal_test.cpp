@@ -15,10 +15,16 @@
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include <atomic>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <thread>
 
+#include "arx/brocct.h"
 #include "arx/brtrav.h"
 #include "arx/dbdatabase.h"
 #include "test_solid.h"
@@ -431,6 +437,51 @@ TEST_F(BrepTest, TraversersReportMisuse) {
   int count = 0;
   for (; !edges.done(); edges.next()) ++count;
   EXPECT_EQ(count, 4);
+}
+
+// Subentity lookups from several threads at once, over more solids than a lookup could keep: each
+// answer is the faces, edges and vertices of the solid asked about.
+TEST(BrepSubshapes, LookupsFromSeveralThreadsEachAnswerTheirOwnSolid) {
+  const std::vector<TopoDS_Shape> solids = {
+      BRepPrimAPI_MakeBox(1, 2, 3).Shape(),
+      BRepPrimAPI_MakeCylinder(1, 2).Shape(),
+      BRepPrimAPI_MakeSphere(1).Shape(),
+      BRepPrimAPI_MakeCone(1, 0.5, 2).Shape(),
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(4, 4, 1).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp_Dir(0, 0, 1)), 1, 3).Shape())
+          .Shape(),
+      BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), 1, 1, 1).Shape()};
+  struct Counts {
+    int faces, edges, vertices;
+  };
+  std::vector<Counts> expected;
+  for (const TopoDS_Shape& solid : solids) {
+    TopTools_IndexedMapOfShape faces, edges, vertices;
+    TopExp::MapShapes(solid, TopAbs_FACE, faces);
+    TopExp::MapShapes(solid, TopAbs_EDGE, edges);
+    TopExp::MapShapes(solid, TopAbs_VERTEX, vertices);
+    expected.push_back({faces.Extent(), edges.Extent(), vertices.Extent()});
+  }
+  constexpr int kThreads = 4, kRounds = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+        for (std::size_t k = 0; k < solids.size(); ++k) {
+          const std::size_t i = (k + static_cast<std::size_t>(t + round)) % solids.size();
+          const TopTools_IndexedMapOfShape& faces = acbr::subshapesOf(solids[i], AcDb::kFaceSubentType);
+          const int faceCount = faces.Extent();
+          const bool firstFaceIsOwn = faceCount > 0 && acbr::subentIndexOf(solids[i], faces(1)) == 1;
+          const int edgeCount = acbr::subshapesOf(solids[i], AcDb::kEdgeSubentType).Extent();
+          const int vertexCount = acbr::subshapesOf(solids[i], AcDb::kVertexSubentType).Extent();
+          if (faceCount != expected[i].faces || edgeCount != expected[i].edges || vertexCount != expected[i].vertices ||
+              !firstFaceIsOwn)
+            ++wrong;
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0) << "lookups answered another solid's subentities";
 }
 
 }  // namespace

@@ -30,51 +30,14 @@ constexpr int kMarkersPerEdge = 3;
 // Records of this version and below carry one older single value instead of the generic values
 // and the analysis result cases.
 constexpr int kSingleValueRecordVersion = 200;
-// DXF group of the key's object (the key's kind and name travel as an Int32 and a String).
-constexpr int kDxfKeyObject = 330;
 
-// Writes a key that must not be null; reads one that must be a live-looking object key, owned by
-// the caller.
+// Files the constraint's key as every stored key is filed; a key read from DXF must name topology.
 void fileKey(DbFields& fields, AmiObjectKey*& key) {
-  if (!fields.Reading()) {
-    CAE_CHECK(acKeyNotNull(key));
-    if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-      CAE_CHECK(amiWriteKey(dwg, key) == Ami::eOk);
-      return;
-    }
-    Adesk::Int32 type = key->keyType();
-    fields.Int32(type);
-    CAE_CHECK(fields.DxfFiler()->writeObjectId(kDxfKeyObject, key->objectId()) == Acad::eOk);
-    CaeString name(key->name());
-    fields.String(name);
-    return;
-  }
+  fields.Key(key);
+  if (!fields.Reading() || !fields.DxfFiler() || acIsTopologyKeyType(key->keyType())) return;
+  key->release();
   key = nullptr;
-  if (AcDbDwgFiler* dwg = fields.DwgFiler()) {
-    AmiKey* read = nullptr;
-    const AmiStatus status = amiReadKey(dwg, read);
-    auto* objectKey = dynamic_cast<AmiObjectKey*>(read);
-    if (status != Ami::eOk || !objectKey || !acKeyNotNull(objectKey)) {
-      if (read) read->release();
-      CAE_GENERAL_ERROR();
-    }
-    key = objectKey;
-    return;
-  }
-  Adesk::Int32 type = 0;
-  fields.Int32(type);
-  AcDbObjectId object;
-  CAE_CHECK(fields.DxfFiler()->readObjectId(kDxfKeyObject, &object) == Acad::eOk);
-  CaeString name;
-  fields.String(name);
-  CAE_CHECK(acIsTopologyKeyType(type));
-  if (object.isNull()) dbRefuseKeyOutsideDxf();
-  auto* read = new AmiObjectKey(static_cast<Ami::KeyType>(type), object, name.Text());
-  if (!acKeyNotNull(read)) {
-    read->release();
-    CAE_GENERAL_ERROR();
-  }
-  key = read;
+  CAE_GENERAL_ERROR();
 }
 
 constexpr auto kNamesCase = dbNamesA<CaepAnlResultCase>;

@@ -19,9 +19,10 @@ DbTransaction::DbTransaction(AcDbDatabase* database) : database_(database) {
 DbTransaction::~DbTransaction() { database_->transactionManager()->endTransaction(); }
 
 namespace {
-// The objects in hand, the newest last (an erase may erase others in turn).
+// The objects in hand, the newest last (an erase may erase others in turn). The add-in opens
+// stored objects on the host's one command thread only.
 std::vector<AcDbObject*>& objectsInHand() {
-  thread_local std::vector<AcDbObject*> objects;
+  static std::vector<AcDbObject*> objects;
   return objects;
 }
 }  // namespace

@@ -206,6 +206,25 @@ const std::string kTwoTetrahedra =
 
 // Two tetrahedra sharing a face, of volumes 1/6 and 1/3: the nodes carry the volume-weighted
 // mean density of the elements around them, read back as the Material quantity.
+// The two tetrahedra as design elements, of volumes 1/6 and 1/3.
+std::vector<OptConceptElement> twoTetrahedraElements() {
+  std::vector<OptConceptElement> elements(2);
+  elements[0].id = 1, elements[0].volume = 1.0 / 6;
+  elements[1].id = 2, elements[1].volume = 1.0 / 3;
+  return elements;
+}
+
+// Adds densities 1 and 0.25 to `frd`, writes the result to `out` and reads it back into `set`.
+void readWithDensities(const std::filesystem::path& frd, const std::filesystem::path& out, FerResultSet& set,
+                       FerResult*& density) {
+  auto with = OptConceptResultsWithDensities(frd, twoTetrahedraElements(), {1.0, 0.25});
+  ASSERT_TRUE(with) << with.problem().Describe();
+  std::ofstream(out) << *with;
+  ASSERT_TRUE(FrdReader::Read(out.string(), AnlStress, CaeUnitSystem(), set)) << *with;
+  density = set.FindResult(FerQtyMaterial);
+  ASSERT_NE(density, nullptr) << *with;
+}
+
 TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
   kestrum::test::TempDir dir;
   const std::filesystem::path frd = dir / "case.frd";
@@ -223,17 +242,10 @@ TEST(OptConceptResults, AddsTheDensitiesAtTheNodesToTheLastStep) {
                             " -1         5 0.00000E+00 0.00000E+00 0.00000E+00\n"
                             " -3\n"
                             " 9999\n";
-  std::vector<OptConceptElement> elements(2);
-  elements[0].id = 1, elements[0].volume = 1.0 / 6;
-  elements[1].id = 2, elements[1].volume = 1.0 / 3;
-  auto with = OptConceptResultsWithDensities(frd, elements, {1.0, 0.25});
-  ASSERT_TRUE(with) << with.problem().Describe();
-  const std::filesystem::path out = dir / "with.frd";
-  std::ofstream(out) << *with;
+  const std::vector<OptConceptElement> elements = twoTetrahedraElements();
   FerResultSet set;
-  ASSERT_TRUE(FrdReader::Read(out.string(), AnlStress, CaeUnitSystem(), set)) << *with;
-  FerResult* density = set.FindResult(FerQtyMaterial);
-  ASSERT_NE(density, nullptr) << *with;
+  FerResult* density = nullptr;
+  ASSERT_NO_FATAL_FAILURE(readWithDensities(frd, dir / "with.frd", set, density));
   struct Expected {
     long node;
     double value;
@@ -261,24 +273,17 @@ TEST(OptConceptResults, TheDensityBlockAnnouncesItsOwnNodes) {
       " -1         4 2.93150E+02\n"
       " -3\n"
       " 9999\n";
-  std::vector<OptConceptElement> elements(2);
-  elements[0].id = 1, elements[0].volume = 1.0 / 6;
-  elements[1].id = 2, elements[1].volume = 1.0 / 3;
+  const std::vector<OptConceptElement> elements = twoTetrahedraElements();
 
   const std::filesystem::path frd = dir / "case.frd";
   std::ofstream(frd) << kTwoTetrahedra + twoNodes;
   FerResultSet before;
   ASSERT_TRUE(FrdReader::Read(frd.string(), AnlStress, CaeUnitSystem(), before)) << "the file itself reads";
-  auto with = OptConceptResultsWithDensities(frd, elements, {1.0, 0.25});
-  ASSERT_TRUE(with) << with.problem().Describe();
-  const std::filesystem::path out = dir / "with.frd";
-  std::ofstream(out) << *with;
   FerResultSet set;
-  ASSERT_TRUE(FrdReader::Read(out.string(), AnlStress, CaeUnitSystem(), set)) << *with;
-  FerResult* density = set.FindResult(FerQtyMaterial);
-  ASSERT_NE(density, nullptr) << *with;
+  FerResult* density = nullptr;
+  ASSERT_NO_FATAL_FAILURE(readWithDensities(frd, dir / "with.frd", set, density));
   double value = -1;
-  EXPECT_TRUE(density->NodeValue(0, 5, 0, value)) << *with;
+  EXPECT_TRUE(density->NodeValue(0, 5, 0, value)) << "node 5";
   EXPECT_NEAR(value, 0.25, 1e-5);
 
   const std::filesystem::path noMesh = dir / "no_mesh.frd";

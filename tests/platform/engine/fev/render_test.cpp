@@ -421,8 +421,6 @@ TEST_F(RenderTest, TheScenesRangeAndScaleAreTheWindowsOverNodesItDoesNotShow) {
   }
 }
 
-// The outer faces of a mesh are found once and kept for it: each mesh still gets its own, also
-// when one is freed and another takes its place, and when a mesh is changed in place.
 // Nodes moved in place through another owner of the mesh, their count unchanged: the model's size
 // that a percentage scales by is the moved mesh's.
 TEST_F(RenderTest, AMeshWhoseNodesMovedInPlaceIsMeasuredAnew) {
@@ -441,6 +439,8 @@ TEST_F(RenderTest, AMeshWhoseNodesMovedInPlaceIsMeasuredAnew) {
               1e-12);
 }
 
+// Each mesh gets its own outer faces, also when one is freed and another takes its place, and when
+// a mesh is changed in place.
 TEST_F(RenderTest, EachMeshGetsItsOwnOuterFacesWhicheverWasDrawnBefore) {
   std::vector<long> ids;
   std::vector<int> listed;

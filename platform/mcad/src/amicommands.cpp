@@ -17,6 +17,7 @@
 #include "arx/acutads.h"
 #include "arx/adscodes.h"
 #include "arx/hostcmds.h"
+#include "current_database.h"
 #include "mcad/amiparam.h"
 #include "mcad/amipart.h"
 #include "mcad/amipick.h"
@@ -25,11 +26,6 @@
 #include "mcadkernel/partfile.h"
 
 namespace {
-
-AcDbDatabase* currentDatabase() {
-  AcApDocument* doc = acDocManagerPtr()->curDocument();
-  return doc ? doc->database() : nullptr;
-}
 
 std::string fmt(double value) { return mcadkernel::formatNumber(std::abs(value) < 1e-9 ? 0.0 : value); }
 

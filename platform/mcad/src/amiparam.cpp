@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "arx/acdocman.h"
+#include "current_database.h"
 #include "mcad/amipart.h"
 #include "mcadkernel/error.h"
 
 namespace {
-
-AcDbDatabase* currentDatabase() {
-  AcApDocument* doc = acDocManagerPtr()->curDocument();
-  return doc ? doc->database() : nullptr;
-}
 
 char* copyText(const std::string& text) {
   char* copy = new char[text.size() + 1];

@@ -22,15 +22,11 @@
 #include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "arx/hostinput.h"
+#include "current_database.h"
 #include "mcad/amiparam.h"
 #include "mcad/amipart.h"
 
 namespace {
-
-AcDbDatabase* currentDatabase() {
-  AcApDocument* doc = acDocManagerPtr()->curDocument();
-  return doc ? doc->database() : nullptr;
-}
 
 const char* kindWord(Ami::KeyType type) {
   switch (type) {

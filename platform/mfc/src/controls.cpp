@@ -13,9 +13,7 @@ using namespace mfc::detail;
 
 namespace {
 
-bool live(const CWnd* w) { return isLive(w->m_hWnd); }
-
-int count(const CWnd* w) { return live(w) ? static_cast<int>(w->m_hWnd->items.size()) : 0; }
+int count(const CWnd* w) { return hasLiveWindow(w) ? static_cast<int>(w->m_hWnd->items.size()) : 0; }
 
 bool inRange(const CWnd* w, int index) { return index >= 0 && index < count(w); }
 
@@ -32,7 +30,7 @@ int sortedPosition(const std::vector<ListEntry>& items, const std::string& text)
 }
 
 int insertEntry(CWnd* w, int index, const char* text, bool sorted) {
-  if (!live(w)) return -1;
+  if (!hasLiveWindow(w)) return -1;
   auto& items = w->m_hWnd->items;
   std::string value = text ? text : "";
   if (sorted)
@@ -71,11 +69,6 @@ int findEntry(const CWnd* w, int start, const char* text, bool exact) {
   return -1;
 }
 
-bool isRadio(HWND h) {
-  DWORD type = h->style & BS_TYPEMASK;
-  return h->kind == WindowKind::Button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
-}
-
 // The radio buttons of `button`'s group: from the WS_GROUP before it to the next WS_GROUP.
 std::vector<HWND> radioGroup(HWND button) {
   std::vector<HWND> group;
@@ -86,7 +79,7 @@ std::vector<HWND> radioGroup(HWND button) {
   while (begin != siblings.begin() && !((*begin)->style & WS_GROUP)) --begin;
   for (auto it = begin; it != siblings.end(); ++it) {
     if (it != begin && ((*it)->style & WS_GROUP)) break;
-    if (isRadio(*it)) group.push_back(*it);
+    if (isRadioButton(*it)) group.push_back(*it);
   }
   return group;
 }
@@ -260,14 +253,14 @@ HWND mfc::deepestWindowFromPoint(HWND top, POINT screenPoint) {
 // ---- CStatic, CEdit, CButton ----
 
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   HBITMAP previous = static_cast<HBITMAP>(m_hWnd->imageList);
   m_hWnd->imageList = bitmap;
   ::SendMessage(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
   return previous;
 }
 
-HBITMAP CStatic::GetBitmap() const { return live(this) ? static_cast<HBITMAP>(m_hWnd->imageList) : nullptr; }
+HBITMAP CStatic::GetBitmap() const { return hasLiveWindow(this) ? static_cast<HBITMAP>(m_hWnd->imageList) : nullptr; }
 
 HICON CStatic::SetIcon(HICON icon) {
   ::SendMessage(m_hWnd, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
@@ -275,11 +268,11 @@ HICON CStatic::SetIcon(HICON icon) {
 }
 
 void CEdit::LimitText(int count) {
-  if (live(this)) m_hWnd->textLimit = std::max(count, 0);
+  if (hasLiveWindow(this)) m_hWnd->textLimit = std::max(count, 0);
 }
 
 void CEdit::SetReadOnly(BOOL readOnly) {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->readOnly = readOnly;
   if (readOnly)
     m_hWnd->style |= ES_READONLY;
@@ -290,21 +283,21 @@ void CEdit::SetReadOnly(BOOL readOnly) {
 void CEdit::SetSel(int, int, BOOL) {}
 
 void CEdit::ReplaceSel(const char* text) {
-  if (live(this)) setText(m_hWnd, m_hWnd->text + (text ? text : ""));
+  if (hasLiveWindow(this)) setText(m_hWnd, m_hWnd->text + (text ? text : ""));
 }
 
-int CButton::GetCheck() const { return live(this) ? m_hWnd->check : 0; }
+int CButton::GetCheck() const { return hasLiveWindow(this) ? m_hWnd->check : 0; }
 
 void CButton::SetCheck(int state) {
-  if (live(this)) m_hWnd->check = state;
+  if (hasLiveWindow(this)) m_hWnd->check = state;
 }
 
 UINT CButton::GetState() const { return static_cast<UINT>(GetCheck()); }
 
-UINT CButton::GetButtonStyle() const { return live(this) ? (m_hWnd->style & 0xFF) : 0; }
+UINT CButton::GetButtonStyle() const { return hasLiveWindow(this) ? (m_hWnd->style & 0xFF) : 0; }
 
 void CButton::SetButtonStyle(UINT style, BOOL) {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->style = (m_hWnd->style & ~0xFFu) | (style & 0xFF);
   if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && m_hWnd->parent) m_hWnd->parent->defId = m_hWnd->id;
 }
@@ -345,23 +338,23 @@ BOOL CBitmapButton::AutoLoad(UINT id, CWnd* parent) {
 // ---- CComboBox ----
 
 int CComboBox::AddString(const char* text) {
-  return insertEntry(this, -1, text, live(this) && (m_hWnd->style & CBS_SORT));
+  return insertEntry(this, -1, text, hasLiveWindow(this) && (m_hWnd->style & CBS_SORT));
 }
 int CComboBox::InsertString(int index, const char* text) { return insertEntry(this, index, text, false); }
 int CComboBox::DeleteString(int index) { return deleteEntry(this, index); }
 
 void CComboBox::ResetContent() {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->items.clear();
   m_hWnd->curSel = -1;
   m_hWnd->text.clear();
 }
 
 int CComboBox::GetCount() const { return count(this); }
-int CComboBox::GetCurSel() const { return live(this) ? m_hWnd->curSel : CB_ERR; }
+int CComboBox::GetCurSel() const { return hasLiveWindow(this) ? m_hWnd->curSel : CB_ERR; }
 
 int CComboBox::SetCurSel(int index) {
-  if (!live(this)) return CB_ERR;
+  if (!hasLiveWindow(this)) return CB_ERR;
   if (!inRange(this, index)) {
     m_hWnd->curSel = -1;
     m_hWnd->text.clear();
@@ -400,7 +393,7 @@ int CComboBox::SelectString(int start, const char* text) {
 }
 
 BOOL CComboBox::LimitText(int count) {
-  if (!live(this)) return FALSE;
+  if (!hasLiveWindow(this)) return FALSE;
   m_hWnd->textLimit = std::max(count, 0);
   return TRUE;
 }
@@ -418,23 +411,23 @@ DWORD_PTR CComboBox::GetItemData(int index) const {
 // ---- CListBox, CCheckListBox ----
 
 int CListBox::AddString(const char* text) {
-  return insertEntry(this, -1, text, live(this) && (m_hWnd->style & LBS_SORT));
+  return insertEntry(this, -1, text, hasLiveWindow(this) && (m_hWnd->style & LBS_SORT));
 }
 int CListBox::InsertString(int index, const char* text) { return insertEntry(this, index, text, false); }
 int CListBox::DeleteString(int index) { return deleteEntry(this, index); }
 
 void CListBox::ResetContent() {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->items.clear();
   m_hWnd->curSel = -1;
   m_hWnd->topIndex = 0;
 }
 
 int CListBox::GetCount() const { return count(this); }
-int CListBox::GetCurSel() const { return live(this) ? m_hWnd->curSel : LB_ERR; }
+int CListBox::GetCurSel() const { return hasLiveWindow(this) ? m_hWnd->curSel : LB_ERR; }
 
 int CListBox::SetCurSel(int index) {
-  if (!live(this)) return LB_ERR;
+  if (!hasLiveWindow(this)) return LB_ERR;
   for (ListEntry& e : m_hWnd->items) e.selected = false;
   if (!inRange(this, index)) {
     m_hWnd->curSel = -1;
@@ -450,7 +443,7 @@ int CListBox::GetSel(int index) const {
 }
 
 int CListBox::SetSel(int index, BOOL select) {
-  if (!live(this)) return LB_ERR;
+  if (!hasLiveWindow(this)) return LB_ERR;
   if (index == -1) {
     for (ListEntry& e : m_hWnd->items) e.selected = select;
     return 0;
@@ -462,7 +455,7 @@ int CListBox::SetSel(int index, BOOL select) {
 }
 
 int CListBox::GetSelCount() const {
-  if (!live(this)) return LB_ERR;
+  if (!hasLiveWindow(this)) return LB_ERR;
   return static_cast<int>(
       std::count_if(m_hWnd->items.begin(), m_hWnd->items.end(), [](const ListEntry& e) { return e.selected; }));
 }
@@ -502,7 +495,7 @@ int CListBox::SetTopIndex(int index) {
   return 0;
 }
 
-int CListBox::GetTopIndex() const { return live(this) ? m_hWnd->topIndex : 0; }
+int CListBox::GetTopIndex() const { return hasLiveWindow(this) ? m_hWnd->topIndex : 0; }
 
 void CCheckListBox::SetCheckStyle(UINT style) { checkStyle_ = style; }
 
@@ -527,25 +520,25 @@ BOOL CCheckListBox::IsEnabled(int index) const {
 void CProgressCtrl::SetRange(short low, short high) { SetRange32(low, high); }
 
 void CProgressCtrl::SetRange32(int low, int high) {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->rangeMin = low;
   m_hWnd->rangeMax = high;
   m_hWnd->pos = clampToRange(m_hWnd, m_hWnd->pos);
 }
 
 void CProgressCtrl::GetRange(int& low, int& high) const {
-  low = live(this) ? m_hWnd->rangeMin : 0;
-  high = live(this) ? m_hWnd->rangeMax : 0;
+  low = hasLiveWindow(this) ? m_hWnd->rangeMin : 0;
+  high = hasLiveWindow(this) ? m_hWnd->rangeMax : 0;
 }
 
 int CProgressCtrl::SetPos(int pos) {
-  if (!live(this)) return 0;
+  if (!hasLiveWindow(this)) return 0;
   int previous = m_hWnd->pos;
   m_hWnd->pos = clampToRange(m_hWnd, pos);
   return previous;
 }
 
-int CProgressCtrl::GetPos() const { return live(this) ? m_hWnd->pos : 0; }
+int CProgressCtrl::GetPos() const { return hasLiveWindow(this) ? m_hWnd->pos : 0; }
 int CProgressCtrl::OffsetPos(int delta) { return SetPos(GetPos() + delta); }
 
 int CProgressCtrl::SetStep(int step) {
@@ -555,7 +548,7 @@ int CProgressCtrl::SetStep(int step) {
 }
 
 int CProgressCtrl::StepIt() {
-  if (!live(this)) return 0;
+  if (!hasLiveWindow(this)) return 0;
   int previous = m_hWnd->pos;
   int next = previous + step_;
   m_hWnd->pos = next > m_hWnd->rangeMax ? m_hWnd->rangeMin + (next - m_hWnd->rangeMax) : next;
@@ -563,7 +556,7 @@ int CProgressCtrl::StepIt() {
 }
 
 void CSliderCtrl::SetRange(int minimum, int maximum, BOOL) {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->rangeMin = minimum;
   m_hWnd->rangeMax = maximum;
   m_hWnd->pos = clampToRange(m_hWnd, m_hWnd->pos);
@@ -571,62 +564,62 @@ void CSliderCtrl::SetRange(int minimum, int maximum, BOOL) {
 
 void CSliderCtrl::SetRangeMin(int minimum, BOOL redraw) { SetRange(minimum, GetRangeMax(), redraw); }
 void CSliderCtrl::SetRangeMax(int maximum, BOOL redraw) { SetRange(GetRangeMin(), maximum, redraw); }
-int CSliderCtrl::GetRangeMin() const { return live(this) ? m_hWnd->rangeMin : 0; }
-int CSliderCtrl::GetRangeMax() const { return live(this) ? m_hWnd->rangeMax : 0; }
+int CSliderCtrl::GetRangeMin() const { return hasLiveWindow(this) ? m_hWnd->rangeMin : 0; }
+int CSliderCtrl::GetRangeMax() const { return hasLiveWindow(this) ? m_hWnd->rangeMax : 0; }
 
 void CSliderCtrl::SetPos(int pos) {
-  if (live(this)) m_hWnd->pos = clampToRange(m_hWnd, pos);
+  if (hasLiveWindow(this)) m_hWnd->pos = clampToRange(m_hWnd, pos);
 }
 
-int CSliderCtrl::GetPos() const { return live(this) ? m_hWnd->pos : 0; }
+int CSliderCtrl::GetPos() const { return hasLiveWindow(this) ? m_hWnd->pos : 0; }
 
 BOOL CSliderCtrl::SetTic(int pos) {
-  if (!live(this) || pos < m_hWnd->rangeMin || pos > m_hWnd->rangeMax) return FALSE;
+  if (!hasLiveWindow(this) || pos < m_hWnd->rangeMin || pos > m_hWnd->rangeMax) return FALSE;
   m_hWnd->tics.push_back(pos);
   return TRUE;
 }
 
 void CSliderCtrl::SetTicFreq(int frequency) {
-  if (!live(this) || frequency <= 0) return;
+  if (!hasLiveWindow(this) || frequency <= 0) return;
   m_hWnd->tics.clear();
   for (int p = m_hWnd->rangeMin + frequency; p < m_hWnd->rangeMax; p += frequency) m_hWnd->tics.push_back(p);
 }
 
 void CSliderCtrl::ClearTics(BOOL) {
-  if (live(this)) m_hWnd->tics.clear();
+  if (hasLiveWindow(this)) m_hWnd->tics.clear();
 }
 
 // The two ends count as tics, as on the platform.
-int CSliderCtrl::GetNumTics() const { return live(this) ? static_cast<int>(m_hWnd->tics.size()) + 2 : 0; }
+int CSliderCtrl::GetNumTics() const { return hasLiveWindow(this) ? static_cast<int>(m_hWnd->tics.size()) + 2 : 0; }
 
 void CSpinButtonCtrl::SetRange(short low, short high) { SetRange32(low, high); }
 
 void CSpinButtonCtrl::SetRange32(int low, int high) {
-  if (!live(this)) return;
+  if (!hasLiveWindow(this)) return;
   m_hWnd->rangeMin = low;
   m_hWnd->rangeMax = high;
 }
 
 void CSpinButtonCtrl::GetRange(int& low, int& high) const {
-  low = live(this) ? m_hWnd->rangeMin : 0;
-  high = live(this) ? m_hWnd->rangeMax : 0;
+  low = hasLiveWindow(this) ? m_hWnd->rangeMin : 0;
+  high = hasLiveWindow(this) ? m_hWnd->rangeMax : 0;
 }
 
 int CSpinButtonCtrl::SetPos(int pos) {
-  if (!live(this)) return 0;
+  if (!hasLiveWindow(this)) return 0;
   int previous = m_hWnd->pos;
   m_hWnd->pos = clampToRange(m_hWnd, pos);
   if (isLive(m_hWnd->buddy)) ::SetWindowText(m_hWnd->buddy, std::to_string(m_hWnd->pos).c_str());
   return previous;
 }
 
-int CSpinButtonCtrl::GetPos() const { return live(this) ? m_hWnd->pos : 0; }
+int CSpinButtonCtrl::GetPos() const { return hasLiveWindow(this) ? m_hWnd->pos : 0; }
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   CWnd* previous = CWnd::FromHandle(m_hWnd->buddy);
   m_hWnd->buddy = buddy ? buddy->m_hWnd : nullptr;
   return previous;
 }
 
-CWnd* CSpinButtonCtrl::GetBuddy() const { return live(this) ? CWnd::FromHandle(m_hWnd->buddy) : nullptr; }
+CWnd* CSpinButtonCtrl::GetBuddy() const { return hasLiveWindow(this) ? CWnd::FromHandle(m_hWnd->buddy) : nullptr; }

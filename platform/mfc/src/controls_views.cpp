@@ -25,9 +25,8 @@ struct ImageListData {
 
 namespace {
 
-bool live(const CWnd* w) { return isLive(w->m_hWnd); }
 bool rowInRange(const CWnd* w, int index) {
-  return live(w) && index >= 0 && index < static_cast<int>(w->m_hWnd->items.size());
+  return hasLiveWindow(w) && index >= 0 && index < static_cast<int>(w->m_hWnd->items.size());
 }
 constexpr int kCharWidth = 6;
 constexpr int kIndent = 19;
@@ -38,7 +37,7 @@ constexpr int kTreeIconWidth = 16;
 // ---- CListCtrl ----
 
 int CListCtrl::InsertColumn(int index, const char* heading, int, int width, int) {
-  if (!live(this)) return -1;
+  if (!hasLiveWindow(this)) return -1;
   auto& columns = m_hWnd->columns;
   index = std::clamp(index, 0, static_cast<int>(columns.size()));
   columns.insert(columns.begin() + index, heading ? heading : "");
@@ -50,7 +49,7 @@ int CListCtrl::InsertColumn(int index, const char* heading, int, int width, int)
 }
 
 BOOL CListCtrl::DeleteColumn(int index) {
-  if (!live(this) || index < 0 || index >= static_cast<int>(m_hWnd->columns.size())) return FALSE;
+  if (!hasLiveWindow(this) || index < 0 || index >= static_cast<int>(m_hWnd->columns.size())) return FALSE;
   m_hWnd->columns.erase(m_hWnd->columns.begin() + index);
   m_hWnd->columnWidths.erase(m_hWnd->columnWidths.begin() + index);
   for (ListEntry& row : m_hWnd->items) {
@@ -61,7 +60,7 @@ BOOL CListCtrl::DeleteColumn(int index) {
 }
 
 BOOL CListCtrl::SetColumnWidth(int index, int width) {
-  if (!live(this) || index < 0 || index >= static_cast<int>(m_hWnd->columns.size())) return FALSE;
+  if (!hasLiveWindow(this) || index < 0 || index >= static_cast<int>(m_hWnd->columns.size())) return FALSE;
   if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
     int widest =
         width == LVSCW_AUTOSIZE_USEHEADER ? GetStringWidth(m_hWnd->columns[static_cast<size_t>(index)].c_str()) : 0;
@@ -73,12 +72,12 @@ BOOL CListCtrl::SetColumnWidth(int index, int width) {
 }
 
 int CListCtrl::GetColumnWidth(int index) const {
-  if (!live(this) || index < 0 || index >= static_cast<int>(m_hWnd->columnWidths.size())) return 0;
+  if (!hasLiveWindow(this) || index < 0 || index >= static_cast<int>(m_hWnd->columnWidths.size())) return 0;
   return m_hWnd->columnWidths[static_cast<size_t>(index)];
 }
 
 int CListCtrl::InsertItem(int index, const char* text, int image) {
-  if (!live(this)) return -1;
+  if (!hasLiveWindow(this)) return -1;
   auto& rows = m_hWnd->items;
   index = std::clamp(index, 0, static_cast<int>(rows.size()));
   ListEntry row;
@@ -126,15 +125,15 @@ BOOL CListCtrl::DeleteItem(int index) {
 }
 
 BOOL CListCtrl::DeleteAllItems() {
-  if (!live(this)) return FALSE;
+  if (!hasLiveWindow(this)) return FALSE;
   m_hWnd->items.clear();
   return TRUE;
 }
 
-int CListCtrl::GetItemCount() const { return live(this) ? static_cast<int>(m_hWnd->items.size()) : 0; }
+int CListCtrl::GetItemCount() const { return hasLiveWindow(this) ? static_cast<int>(m_hWnd->items.size()) : 0; }
 
 int CListCtrl::GetCountPerPage() const {
-  if (!live(this)) return 0;
+  if (!hasLiveWindow(this)) return 0;
   int header = (m_hWnd->style & LVS_NOCOLUMNHEADER) ? 0 : kListHeaderHeight;
   return std::max(1, (m_hWnd->rect.bottom - m_hWnd->rect.top - header) / kViewRowHeight);
 }
@@ -152,7 +151,7 @@ int CListCtrl::GetNextItem(int start, int flags) const {
 }
 
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
-  if (!live(this)) return FALSE;
+  if (!hasLiveWindow(this)) return FALSE;
   auto apply = [&](ListEntry& row) { row.state = (row.state & ~mask) | (state & mask); };
   if (index == -1) {
     for (ListEntry& row : m_hWnd->items) apply(row);
@@ -183,7 +182,7 @@ DWORD_PTR CListCtrl::GetItemData(int index) const {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   auto* previous = static_cast<CImageList*>(m_hWnd->imageList);
   m_hWnd->imageList = list;
   return previous;
@@ -237,10 +236,12 @@ void eraseSubtree(HWND tree, TreeNode* node) {
 
 }  // namespace
 
-bool CTreeCtrl::contains(HTREEITEM item) const { return live(this) && item && m_hWnd->treeNodes.contains(item); }
+bool CTreeCtrl::contains(HTREEITEM item) const {
+  return hasLiveWindow(this) && item && m_hWnd->treeNodes.contains(item);
+}
 
 HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   TreeNode* parentNode = (parent == TVI_ROOT || parent == nullptr) ? nullptr : parent;
   if (parentNode && !m_hWnd->treeNodes.contains(parentNode)) return nullptr;
   TreeNode* node = m_hWnd->treeNodes.add(text ? text : "");
@@ -274,14 +275,14 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
 }
 
 BOOL CTreeCtrl::DeleteAllItems() {
-  if (!live(this)) return FALSE;
+  if (!hasLiveWindow(this)) return FALSE;
   m_hWnd->treeRoots = {};
   m_hWnd->treeSelected = nullptr;
   m_hWnd->treeNodes.clear();
   return TRUE;
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const { return live(this) ? m_hWnd->treeRoots.first : nullptr; }
+HTREEITEM CTreeCtrl::GetRootItem() const { return hasLiveWindow(this) ? m_hWnd->treeRoots.first : nullptr; }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
   if (item == TVI_ROOT || item == nullptr) return GetRootItem();
@@ -307,12 +308,12 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
   }
 }
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return live(this) ? m_hWnd->treeSelected : nullptr; }
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return hasLiveWindow(this) ? m_hWnd->treeSelected : nullptr; }
 
 HTREEITEM CTreeCtrl::GetDropHilightItem() const { return contains(dropTarget_) ? dropTarget_ : nullptr; }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
-  if (!live(this) || (item && !contains(item))) return FALSE;
+  if (!hasLiveWindow(this) || (item && !contains(item))) return FALSE;
   TreeNode* old = m_hWnd->treeSelected;
   if (old == item) return TRUE;
   m_hWnd->treeSelected = item;
@@ -327,7 +328,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
 }
 
 BOOL CTreeCtrl::SelectDropTarget(HTREEITEM item) {
-  if (!live(this) || (item && !contains(item))) return FALSE;
+  if (!hasLiveWindow(this) || (item && !contains(item))) return FALSE;
   dropTarget_ = item;
   return TRUE;
 }
@@ -381,17 +382,17 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const { return contains(item) && item->children.first ? TRUE : FALSE; }
 
-UINT CTreeCtrl::GetCount() const { return live(this) ? static_cast<UINT>(m_hWnd->treeNodes.size()) : 0; }
+UINT CTreeCtrl::GetCount() const { return hasLiveWindow(this) ? static_cast<UINT>(m_hWnd->treeNodes.size()) : 0; }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   auto* previous = static_cast<CImageList*>(m_hWnd->imageList);
   m_hWnd->imageList = list;
   return previous;
 }
 
 CImageList* CTreeCtrl::GetImageList(int) const {
-  return live(this) ? static_cast<CImageList*>(m_hWnd->imageList) : nullptr;
+  return hasLiveWindow(this) ? static_cast<CImageList*>(m_hWnd->imageList) : nullptr;
 }
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
@@ -412,7 +413,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
 
 HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
   if (flags) *flags = TVHT_NOWHERE;
-  if (!live(this) || point.y < 0) return nullptr;
+  if (!hasLiveWindow(this) || point.y < 0) return nullptr;
   const std::vector<ShownTreeItem> rows = shownTreeItems(m_hWnd);
   size_t row = static_cast<size_t>(point.y / kViewRowHeight);
   if (row >= rows.size()) return nullptr;
@@ -434,7 +435,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
 }
 
 CEdit* CTreeCtrl::GetEditControl() const {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   HWND editor = mfc::detail::findDescendant(m_hWnd, 1, false);
   return editor && editor->kind == WindowKind::Edit ? static_cast<CEdit*>(CWnd::FromHandle(editor)) : nullptr;
 }
@@ -451,7 +452,7 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
 // ---- CTabCtrl ----
 
 int CTabCtrl::InsertItem(int index, const char* text, int image) {
-  if (!live(this)) return -1;
+  if (!hasLiveWindow(this)) return -1;
   auto& tabs = m_hWnd->tabs;
   index = std::clamp(index, 0, static_cast<int>(tabs.size()));
   tabs.insert(tabs.begin() + index, TabEntry{text ? text : "", image, 0});
@@ -461,31 +462,31 @@ int CTabCtrl::InsertItem(int index, const char* text, int image) {
 }
 
 BOOL CTabCtrl::DeleteItem(int index) {
-  if (!live(this) || index < 0 || index >= static_cast<int>(m_hWnd->tabs.size())) return FALSE;
+  if (!hasLiveWindow(this) || index < 0 || index >= static_cast<int>(m_hWnd->tabs.size())) return FALSE;
   m_hWnd->tabs.erase(m_hWnd->tabs.begin() + index);
   if (m_hWnd->curSel > index || m_hWnd->curSel >= static_cast<int>(m_hWnd->tabs.size())) --m_hWnd->curSel;
   return TRUE;
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
-  if (!live(this)) return FALSE;
+  if (!hasLiveWindow(this)) return FALSE;
   m_hWnd->tabs.clear();
   m_hWnd->curSel = -1;
   return TRUE;
 }
 
-int CTabCtrl::GetItemCount() const { return live(this) ? static_cast<int>(m_hWnd->tabs.size()) : 0; }
-int CTabCtrl::GetCurSel() const { return live(this) ? m_hWnd->curSel : -1; }
+int CTabCtrl::GetItemCount() const { return hasLiveWindow(this) ? static_cast<int>(m_hWnd->tabs.size()) : 0; }
+int CTabCtrl::GetCurSel() const { return hasLiveWindow(this) ? m_hWnd->curSel : -1; }
 
 int CTabCtrl::SetCurSel(int index) {
-  if (!live(this) || index < 0 || index >= GetItemCount()) return -1;
+  if (!hasLiveWindow(this) || index < 0 || index >= GetItemCount()) return -1;
   int previous = m_hWnd->curSel;
   m_hWnd->curSel = index;
   return previous;
 }
 
 BOOL CTabCtrl::GetItem(int index, TCITEM* item) const {
-  if (!live(this) || !item || index < 0 || index >= GetItemCount()) return FALSE;
+  if (!hasLiveWindow(this) || !item || index < 0 || index >= GetItemCount()) return FALSE;
   const TabEntry& tab = m_hWnd->tabs[static_cast<size_t>(index)];
   if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
     size_t n = std::min(tab.text.size(), static_cast<size_t>(item->cchTextMax - 1));
@@ -498,7 +499,7 @@ BOOL CTabCtrl::GetItem(int index, TCITEM* item) const {
 }
 
 BOOL CTabCtrl::SetItem(int index, TCITEM* item) {
-  if (!live(this) || !item || index < 0 || index >= GetItemCount()) return FALSE;
+  if (!hasLiveWindow(this) || !item || index < 0 || index >= GetItemCount()) return FALSE;
   TabEntry& tab = m_hWnd->tabs[static_cast<size_t>(index)];
   if (item->mask & TCIF_TEXT) tab.text = item->pszText ? item->pszText : "";
   if (item->mask & TCIF_IMAGE) tab.image = item->iImage;
@@ -507,7 +508,7 @@ BOOL CTabCtrl::SetItem(int index, TCITEM* item) {
 }
 
 CImageList* CTabCtrl::SetImageList(CImageList* list) {
-  if (!live(this)) return nullptr;
+  if (!hasLiveWindow(this)) return nullptr;
   CImageList* previous = CImageList::FromHandle(m_hWnd->tabImages);
   m_hWnd->tabImages = list ? list->m_hImageList : nullptr;
   return previous;
@@ -522,7 +523,9 @@ const std::vector<std::uint8_t>* mfc::detail::tabImagePixels(HWND tab, int index
   return pixels.empty() ? nullptr : &pixels;
 }
 
-CImageList* CTabCtrl::GetImageList() const { return live(this) ? CImageList::FromHandle(m_hWnd->tabImages) : nullptr; }
+CImageList* CTabCtrl::GetImageList() const {
+  return hasLiveWindow(this) ? CImageList::FromHandle(m_hWnd->tabImages) : nullptr;
+}
 
 namespace {
 constexpr int kTabRowHeight = 20;
@@ -582,13 +585,13 @@ mfc::detail::TabStrip mfc::detail::tabStrip(HWND tab) {
 }
 
 BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
-  if (!live(this) || !rect || index < 0 || index >= GetItemCount()) return FALSE;
+  if (!hasLiveWindow(this) || !rect || index < 0 || index >= GetItemCount()) return FALSE;
   *rect = tabStrip(m_hWnd).boxes[static_cast<size_t>(index)];
   return TRUE;
 }
 
 int CTabCtrl::GetRowCount() const {
-  if (!live(this) || m_hWnd->tabs.empty()) return 1;
+  if (!hasLiveWindow(this) || m_hWnd->tabs.empty()) return 1;
   return tabStrip(m_hWnd).rows;
 }
 
@@ -753,11 +756,11 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
 }
 
 void CToolTipCtrl::Activate(BOOL activate) {
-  if (live(this)) m_hWnd->tooltipActive = activate;
+  if (hasLiveWindow(this)) m_hWnd->tooltipActive = activate;
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* window, const char* text, const RECT*, UINT) {
-  if (!live(this) || !window) return FALSE;
+  if (!hasLiveWindow(this) || !window) return FALSE;
   m_hWnd->tools.emplace_back(window->m_hWnd, text ? text : "");
   return TRUE;
 }
@@ -769,28 +772,30 @@ BOOL CToolTipCtrl::AddTool(CWnd* window, UINT textId, const RECT* rect, UINT too
 }
 
 void CToolTipCtrl::DelTool(CWnd* window, UINT) {
-  if (!live(this) || !window) return;
+  if (!hasLiveWindow(this) || !window) return;
   auto& tools = m_hWnd->tools;
   tools.erase(std::remove_if(tools.begin(), tools.end(), [&](const auto& t) { return t.first == window->m_hWnd; }),
               tools.end());
 }
 
 void CToolTipCtrl::UpdateTipText(const char* text, CWnd* window, UINT) {
-  if (!live(this) || !window) return;
+  if (!hasLiveWindow(this) || !window) return;
   for (auto& tool : m_hWnd->tools)
     if (tool.first == window->m_hWnd) tool.second = text ? text : "";
 }
 
 void CToolTipCtrl::RelayEvent(MSG* msg) {
-  if (live(this) && msg) ::SendMessage(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+  if (hasLiveWindow(this) && msg) ::SendMessage(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
 }
 
-std::vector<MSG> CToolTipCtrl::relayedEvents() const { return live(this) ? m_hWnd->relayed : std::vector<MSG>{}; }
+std::vector<MSG> CToolTipCtrl::relayedEvents() const {
+  return hasLiveWindow(this) ? m_hWnd->relayed : std::vector<MSG>{};
+}
 
-int CToolTipCtrl::GetToolCount() const { return live(this) ? static_cast<int>(m_hWnd->tools.size()) : 0; }
+int CToolTipCtrl::GetToolCount() const { return hasLiveWindow(this) ? static_cast<int>(m_hWnd->tools.size()) : 0; }
 
 std::string CToolTipCtrl::toolText(HWND window) const {
-  if (!live(this)) return {};
+  if (!hasLiveWindow(this)) return {};
   for (const auto& tool : m_hWnd->tools)
     if (tool.first == window) return tool.second;
   return {};

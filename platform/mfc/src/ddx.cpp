@@ -69,11 +69,6 @@ void exchangeReal(CDataExchange* dx, int id, T& value, int digits) {
 CComboBox* comboOf(HWND control) { return static_cast<CComboBox*>(CWnd::FromHandle(control)); }
 CListBox* listOf(HWND control) { return static_cast<CListBox*>(CWnd::FromHandle(control)); }
 
-bool isRadio(HWND h) {
-  DWORD type = h->style & BS_TYPEMASK;
-  return h->kind == WindowKind::Button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
-}
-
 }  // namespace
 
 HWND CDataExchange::PrepareCtrl(int id) {
@@ -181,7 +176,7 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& index) {
   for (; it != siblings.end(); ++it) {
     HWND h = *it;
     if (h != first && (h->style & WS_GROUP)) break;
-    if (!isRadio(h)) continue;
+    if (!isRadioButton(h)) continue;
     if (dx->m_bSaveAndValidate) {
       if (h->check == BST_CHECKED) index = position;
     } else {

@@ -16,6 +16,13 @@ enum : DWORD { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ALIGNMASK = 0x
 namespace mfc::detail {
 
 bool isLive(HWND hwnd);
+// Whether the object is attached to a window that still exists.
+inline bool hasLiveWindow(const CWnd* w) { return isLive(w->m_hWnd); }
+// Whether the window is a radio button (plain or automatic).
+inline bool isRadioButton(HWND h) {
+  DWORD type = h->style & BS_TYPEMASK;
+  return h->kind == WindowKind::Button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
 // The host's current document (mfc::setCurrentDocumentTag), stamped on top-level windows made.
 extern std::atomic<std::uintptr_t> currentDocumentTag;
 std::vector<HWND> liveTopLevelWindows();

@@ -233,6 +233,11 @@ class AcDbTransactionAccess {
 // References to any other object are written as null handles, so every handle in a file resolves.
 bool writtenToDxf(const AcDbObjectId& id);
 
+// Adds a message of a file's reader or writer to the caller's list, when it asked for one.
+inline void reportMessage(std::vector<std::string>* messages, std::string text) {
+  if (messages) messages->push_back(std::move(text));
+}
+
 // Calls a reactor, keeping an exception thrown by it away from the database.
 template <class Call>
 void callReactorSafely(Call&& call) {

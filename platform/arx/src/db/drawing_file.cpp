@@ -96,14 +96,10 @@ AcDbObjectId* rootIds(AcDbDatabase::Impl& d, int index) {
   return roots[index];
 }
 
-void report(std::vector<std::string>* messages, std::string text) {
-  if (messages) messages->push_back(std::move(text));
-}
-
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 Acad::ErrorStatus damaged(const std::string& path, std::vector<std::string>* messages) {
-  report(messages, "The drawing file " + quoted(path) + " is damaged (its checksum does not match).");
+  reportMessage(messages, "The drawing file " + quoted(path) + " is damaged (its checksum does not match).");
   return Acad::eDwgCRCError;
 }
 
@@ -394,8 +390,8 @@ class ProxyCounts {
   }
   void report(const std::string& path, std::vector<std::string>* messages) const {
     for (const auto& [className, number] : counts_)
-      ::report(messages, quoted(path) + ": " + std::to_string(number) + " object(s) of class " + className +
-                             " kept as proxies: the application that defines it is not loaded.");
+      ::reportMessage(messages, quoted(path) + ": " + std::to_string(number) + " object(s) of class " + className +
+                                    " kept as proxies: the application that defines it is not loaded.");
   }
 
  private:
@@ -415,8 +411,8 @@ bool loadRecord(AcDbDatabase* db, const RecordView& record, std::size_t index, c
   if (!made) object = AcDbProxyAccess::make(record.className, {});
   if (!object) {
     delete made;
-    report(messages, where() + "Skipped an object of unknown class " + std::string(record.className) + " (handle " +
-                         record.handle.text() + ").");
+    reportMessage(messages, where() + "Skipped an object of unknown class " + std::string(record.className) +
+                                " (handle " + record.handle.text() + ").");
     return false;
   }
   stub->object = object;
@@ -432,8 +428,8 @@ bool loadRecord(AcDbDatabase* db, const RecordView& record, std::size_t index, c
     if (!made) proxies->count(record.className);
     return true;
   }
-  report(messages, where() + "Skipped an object of class " + std::string(record.className) + " (handle " +
-                       record.handle.text() + "): its record could not be read.");
+  reportMessage(messages, where() + "Skipped an object of class " + std::string(record.className) + " (handle " +
+                              record.handle.text() + "): its record could not be read.");
   stub->object = nullptr;
   AcDbObjectAccess::attach(object, nullptr);
   delete object;
@@ -473,11 +469,11 @@ Acad::ErrorStatus AcDbDatabase::writeCopy(const std::string& path, std::vector<s
     problem = writing ? notWritten(*writing, "an exception") : "Writing the drawing failed.";
   }
   if (!saved && !problem.empty()) {
-    report(messages, problem + " The drawing was not saved.");
+    reportMessage(messages, problem + " The drawing was not saved.");
     return Acad::eFilerError;
   }
   if (!saved) {
-    report(messages, error);
+    reportMessage(messages, error);
     return Acad::eFileAccessErr;
   }
   return Acad::eOk;
@@ -499,8 +495,8 @@ void dropReferencesToSkipped(AcDbDatabase::Impl& d, const std::string& path, std
   for (AcDbStub& stub : d.stubs)
     if (stub.object) dropped += AcDbContainerAccess::dropGone(stub.object);
   if (dropped > 0)
-    report(messages,
-           quoted(path) + ": " + std::to_string(dropped) + " reference(s) to the objects skipped are dropped.");
+    reportMessage(messages,
+                  quoted(path) + ": " + std::to_string(dropped) + " reference(s) to the objects skipped are dropped.");
 }
 
 // The header's checks, on the first bytes of a file of `fileSize` bytes; on success the payload's
@@ -508,7 +504,7 @@ void dropReferencesToSkipped(AcDbDatabase::Impl& d, const std::string& path, std
 Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, const std::string& path,
                               std::vector<std::string>* messages, Adesk::UInt32* checksum) {
   if (start.size() < sizeof kMagic || std::memcmp(start.data(), kMagic, sizeof kMagic) != 0) {
-    report(messages, quoted(path) + " is not a drawing file.");
+    reportMessage(messages, quoted(path) + " is not a drawing file.");
     return Acad::eBadDwgHeader;
   }
   PayloadReader header(start.substr(sizeof kMagic));
@@ -516,12 +512,12 @@ Acad::ErrorStatus checkHeader(std::string_view start, Adesk::UInt64 fileSize, co
   *checksum = header.get<Adesk::UInt32>();
   auto length = header.get<Adesk::UInt64>();
   if (!header.ok || length > fileSize - kHeaderSize) {
-    report(messages, "The drawing file " + quoted(path) + " is truncated.");
+    reportMessage(messages, "The drawing file " + quoted(path) + " is truncated.");
     return Acad::eBadDwgHeader;
   }
   if (version != kFormatVersion) {
-    report(messages, "The drawing file " + quoted(path) + " has format version " + std::to_string(version) +
-                         ", which this program cannot read.");
+    reportMessage(messages, "The drawing file " + quoted(path) + " has format version " + std::to_string(version) +
+                                ", which this program cannot read.");
     return Acad::eBadDwgHeader;
   }
   if (length != fileSize - kHeaderSize) return damaged(path, messages);
@@ -546,13 +542,14 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
       d.forgetAllStubs();
       d.nextHandle = nextHandleBefore;
       if (in.readError != 0) {
-        report(messages, quoted(path) + " could not be read to the end: " + std::strerror(in.readError) + ".");
+        reportMessage(messages, quoted(path) + " could not be read to the end: " + std::strerror(in.readError) + ".");
         return Acad::eFileNotFound;
       }
       if (crc.value() != checksum) return damaged(path, messages);
-      report(messages,
-             "The drawing file " + quoted(path) + " is damaged (" +
-                 (framing == Framing::kHandleTwice ? "a handle is used twice" : "its records are inconsistent") + ").");
+      reportMessage(messages,
+                    "The drawing file " + quoted(path) + " is damaged (" +
+                        (framing == Framing::kHandleTwice ? "a handle is used twice" : "its records are inconsistent") +
+                        ").");
       return Acad::eDwgCRCError;
     }
   }
@@ -569,8 +566,9 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
     AcDbStub* stub = &d.stubs[i];  // the stubs were made for the records, in their order, in an empty database
     RecordView record;
     if (!nextRecord(in, &record) || record.handle.value() != stub->handle.value()) {
-      report(messages, "The drawing file " + quoted(path) + " changed while it was read: the objects from record " +
-                           std::to_string(i + 1) + " on were not read.");
+      reportMessage(messages, "The drawing file " + quoted(path) +
+                                  " changed while it was read: the objects from record " + std::to_string(i + 1) +
+                                  " on were not read.");
       break;
     }
     if (!loadRecord(db, record, i, path, stub, classes, &proxies, messages)) ++skipped;
@@ -601,20 +599,20 @@ class OpenFile {
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const std::string& path, std::vector<std::string>* messages) {
   if (!impl_->stubs.empty()) {
-    report(messages, "A drawing can only be read into an empty database.");
+    reportMessage(messages, "A drawing can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
   OpenFile file(path);
   struct stat info {};
   if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
     const int error = file.fd() >= 0 && S_ISDIR(info.st_mode) ? EISDIR : errno;
-    report(messages, quoted(path) + " cannot be read: " + std::strerror(error) + ".");
+    reportMessage(messages, quoted(path) + " cannot be read: " + std::strerror(error) + ".");
     return Acad::eFileNotFound;
   }
   char start[kHeaderSize];
   const ssize_t got = ::pread(file.fd(), start, kHeaderSize, 0);
   if (got < 0) {
-    report(messages, quoted(path) + " cannot be read: " + std::strerror(errno) + ".");
+    reportMessage(messages, quoted(path) + " cannot be read: " + std::strerror(errno) + ".");
     return Acad::eFileNotFound;
   }
   const auto fileSize = static_cast<Adesk::UInt64>(info.st_size);
@@ -632,7 +630,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgBytes(std::string_view file, const std::s
                                              std::vector<std::string>* messages) {
   Impl& d = *impl_;
   if (!d.stubs.empty()) {
-    report(messages, "A drawing can only be read into an empty database.");
+    reportMessage(messages, "A drawing can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
   Adesk::UInt32 checksum = 0;

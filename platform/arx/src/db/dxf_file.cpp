@@ -11,10 +11,6 @@
 
 namespace {
 
-void report(std::vector<std::string>* messages, std::string text) {
-  if (messages) messages->push_back(std::move(text));
-}
-
 // Values are one line each: control characters are written in caret notation ("^J" for a line
 // feed) and a caret itself as "^ ", as DXF readers expect.
 std::string encodeValue(const std::string& value) {
@@ -504,7 +500,8 @@ class DxfImport {
     AcDbStub* stub = place(record, group);
     if (!stub) return;
     if (!fill(record, group)) {
-      report(messages_, where(group) + "Skipped the " + tableName + " entry \"" + name + "\": it could not be read.");
+      reportMessage(messages_,
+                    where(group) + "Skipped the " + tableName + " entry \"" + name + "\": it could not be read.");
       unplace(stub);
       return;
     }
@@ -519,18 +516,18 @@ class DxfImport {
       auto* object = made ? AcDbObject::cast(made) : nullptr;
       if (!object || (entities && !AcDbEntity::cast(object))) {
         delete made;
-        report(messages_, where(group) + "Skipped a DXF " + std::string(entities ? "entity" : "object") +
-                              " of unknown type " + group.type + " (handle " + handleOf(group).text() + ").");
+        reportMessage(messages_, where(group) + "Skipped a DXF " + std::string(entities ? "entity" : "object") +
+                                     " of unknown type " + group.type + " (handle " + handleOf(group).text() + ").");
         continue;
       }
       AcDbStub* stub = place(object, group);
       if (!stub) {
-        report(messages_, where(group) + "Skipped a DXF " + group.type + " without a usable handle.");
+        reportMessage(messages_, where(group) + "Skipped a DXF " + group.type + " without a usable handle.");
         continue;
       }
       if (!fill(object, group)) {
-        report(messages_, where(group) + "Skipped a DXF " + group.type + " (handle " + stub->handle.text() +
-                              "): it could not be read.");
+        reportMessage(messages_, where(group) + "Skipped a DXF " + group.type + " (handle " + stub->handle.text() +
+                                     "): it could not be read.");
         unplace(stub);
         continue;
       }
@@ -560,11 +557,11 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const std::string& path, std::vector<std:
   DxfExport exporter(this);
   std::string problem;
   if (!exporter.run(&problem)) {
-    report(messages, problem + " The DXF file was not written.");
+    reportMessage(messages, problem + " The DXF file was not written.");
     return Acad::eFilerError;
   }
   if (!kestrum::writeFileAtomically(path, exporter.text(), &problem)) {
-    report(messages, problem);
+    reportMessage(messages, problem);
     return Acad::eFileAccessErr;
   }
   return Acad::eOk;
@@ -572,12 +569,12 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const std::string& path, std::vector<std:
 
 Acad::ErrorStatus AcDbDatabase::dxfIn(const std::string& path, std::vector<std::string>* messages) {
   if (!impl_->stubs.empty()) {
-    report(messages, "A DXF file can only be read into an empty database.");
+    reportMessage(messages, "A DXF file can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
   kestrum::Result<std::string> text = kestrum::ReadWholeFile(path);
   if (!text) {
-    report(messages, "\"" + path + "\" " + text.problem().message + ".");
+    reportMessage(messages, "\"" + path + "\" " + text.problem().message + ".");
     return Acad::eFileNotFound;
   }
   return dxfInText(*text, path, messages);
@@ -586,18 +583,18 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const std::string& path, std::vector<std::
 Acad::ErrorStatus AcDbDatabase::dxfInText(std::string_view text, const std::string& path,
                                           std::vector<std::string>* messages) {
   if (!impl_->stubs.empty()) {
-    report(messages, "A DXF file can only be read into an empty database.");
+    reportMessage(messages, "A DXF file can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
   std::string problem;
   std::vector<DxfSection> sections;
   if (!parseDxf(text, &sections, &problem)) {
-    report(messages, "The file \"" + path + "\" " + problem + ".");
+    reportMessage(messages, "The file \"" + path + "\" " + problem + ".");
     return Acad::eBadDxfFile;
   }
   for (const DxfSection& section : sections) {
     if (!kKnownSections.contains(section.name)) {
-      report(messages, "The DXF file \"" + path + "\" has an unknown section \"" + section.name + "\".");
+      reportMessage(messages, "The DXF file \"" + path + "\" has an unknown section \"" + section.name + "\".");
       return Acad::eBadDxfFile;
     }
   }

@@ -2,21 +2,21 @@
 
 namespace {
 
-// What an abort puts back: the fields and erased state at the first write-open in the frame.
-// `previousMark` is the stub's abort mark before this frame saved it: when it names the
-// enclosing frame, that frame has a saved state of its own.
-struct SavedState {
-  AcDbStub* stub;
-  Adesk::UInt64 previousMark;
-  std::string fields;
-  bool erased;
-};
-
 Adesk::UInt64 nextFrameSerial = 1;
 
 }  // namespace
 
 struct AcDbTransactionManager::Frame {
+  // What an abort puts back: the fields and erased state at the first write-open in the frame.
+  // `previousMark` is the stub's abort mark before this frame saved it: when it names the
+  // enclosing frame, that frame has a saved state of its own.
+  struct SavedState {
+    AcDbStub* stub;
+    Adesk::UInt64 previousMark;
+    std::string fields;
+    bool erased;
+  };
+
   Frame(AcDbTransactionManager* manager, int depth) : transaction(manager, depth), serial(nextFrameSerial++) {}
   AcTransaction transaction;
   Adesk::UInt64 serial;
@@ -81,7 +81,7 @@ Acad::ErrorStatus AcDbTransactionManager::endTransaction() {
     int depth = numActiveTransactions();
     // The objects stay open until the outermost transaction ends: they lie in the parent's part
     // of the opened objects already.
-    for (SavedState& state : frame->saved) {
+    for (Frame::SavedState& state : frame->saved) {
       state.stub->abortMark = parent->serial;
       if (state.previousMark != parent->serial) parent->saved.push_back(std::move(state));
     }
@@ -115,7 +115,7 @@ Acad::ErrorStatus AcDbTransactionManager::abortTransaction() {
   const auto from = static_cast<std::ptrdiff_t>(frame->openedFrom), to = static_cast<std::ptrdiff_t>(opened_.size());
   {
     SuppressRecording quiet(db);
-    for (SavedState& state : frame->saved) {
+    for (Frame::SavedState& state : frame->saved) {
       AcDbStub* stub = state.stub;
       stub->abortMark = state.previousMark;
       if (!stub->object || stub->addedDepth > numActiveTransactions()) continue;
@@ -185,8 +185,8 @@ void AcDbTransactionAccess::saveForAbort(AcDbTransactionManager* manager, AcDbOb
                                          const std::string* fields) {
   AcDbStub* stub = AcDbObjectAccess::stub(object);
   AcDbTransactionManager::Frame* frame = manager->frames_.back().get();
-  frame->saved.push_back(SavedState{stub, stub->abortMark, fields ? *fields : AcDbObjectAccess::snapshot(object),
-                                    AcDbObjectAccess::erased(object)});
+  frame->saved.push_back(AcDbTransactionManager::Frame::SavedState{
+      stub, stub->abortMark, fields ? *fields : AcDbObjectAccess::snapshot(object), AcDbObjectAccess::erased(object)});
   stub->abortMark = frame->serial;
 }
 

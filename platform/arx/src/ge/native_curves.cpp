@@ -11,8 +11,11 @@
 #include <numbers>
 
 #include "arx/geocct.h"
+#include "native_build.h"
 
+using acge::axesOf;
 using acge::fromOcct;
+using acge::splitKnots;
 using acge::toOcct;
 
 namespace {
@@ -25,26 +28,6 @@ std::shared_ptr<const AcGeCurveGeometry> straight(const AcGePoint3d& point, cons
                                                   double last) {
   gp_Dir dir = direction.isZeroLength() ? gp_Dir(1, 0, 0) : gp_Dir(toOcct(direction));
   return acge::curveGeometry(new Geom_Line(toOcct(point), dir), first, last);
-}
-
-// Axes with `normal` as z and `ref` (made perpendicular to it) as x.
-gp_Ax2 axesOf(const AcGePoint3d& origin, const AcGeVector3d& normal, const AcGeVector3d& ref) {
-  AcGeVector3d z = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
-  AcGeVector3d x = ref - z * ref.dotProduct(z);
-  if (x.isZeroLength(AcGeTol())) x = z.perpVector();
-  return gp_Ax2(toOcct(origin), gp_Dir(toOcct(z)), gp_Dir(toOcct(x)));
-}
-
-// Collapses a flat knot list into distinct knots and multiplicities.
-void splitKnots(const AcGeDoubleArray& flat, std::vector<double>& knots, std::vector<int>& mults) {
-  for (double knot : flat) {
-    if (!knots.empty() && std::fabs(knot - knots.back()) <= 1e-12) {
-      ++mults.back();
-    } else {
-      knots.push_back(knot);
-      mults.push_back(1);
-    }
-  }
 }
 
 std::shared_ptr<const AcGeCurveGeometry> nurbsGeometry(int degree, const AcGeDoubleArray& flatKnots,
@@ -97,7 +80,8 @@ AcGePoint3d AcGeLineSeg3d::endPoint() const { return evalPoint(geometry().last);
 
 AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,
                              double radius, double startAngle, double endAngle)
-    : AcGeCurve3d(acge::curveGeometry(new Geom_Circle(axesOf(center, normal, refVec), radius), startAngle, endAngle)) {}
+    : AcGeCurve3d(
+          acge::curveGeometry(new Geom_Circle(axesOf(center, normal, refVec).Ax2(), radius), startAngle, endAngle)) {}
 AcGePoint3d AcGeCircArc3d::center() const { return fromOcct(circleOf(geometry())->Location()); }
 AcGeVector3d AcGeCircArc3d::normal() const { return fromOcct(gp_Vec(circleOf(geometry())->Axis().Direction())); }
 AcGeVector3d AcGeCircArc3d::refVec() const { return fromOcct(gp_Vec(circleOf(geometry())->XAxis().Direction())); }

@@ -14,8 +14,11 @@
 #include <cmath>
 
 #include "arx/geocct.h"
+#include "native_build.h"
 
+using acge::axesOf;
 using acge::fromOcct;
+using acge::splitKnots;
 using acge::toOcct;
 
 namespace {
@@ -25,27 +28,8 @@ Handle(T) as(const AcGeSurfaceGeometry& g) {
   return Handle(T)::DownCast(g.surface);
 }
 
-// Axes with `axis` as z and `ref` (made perpendicular to it) as x.
-gp_Ax3 axesOf(const AcGePoint3d& origin, const AcGeVector3d& axis, const AcGeVector3d& ref) {
-  AcGeVector3d z = axis.isZeroLength() ? AcGeVector3d::kZAxis : axis.normal();
-  AcGeVector3d x = ref - z * ref.dotProduct(z);
-  if (x.isZeroLength(AcGeTol())) x = z.perpVector();
-  return gp_Ax3(toOcct(origin), gp_Dir(toOcct(z)), gp_Dir(toOcct(x)));
-}
-
 AcGePoint3d locationOf(const Handle(Geom_ElementarySurface) & s) { return fromOcct(s->Position().Location()); }
 AcGeVector3d axisOf(const Handle(Geom_ElementarySurface) & s) { return fromOcct(gp_Vec(s->Position().Direction())); }
-
-void splitKnots(const AcGeDoubleArray& flat, std::vector<double>& knots, std::vector<int>& mults) {
-  for (double knot : flat) {
-    if (!knots.empty() && std::fabs(knot - knots.back()) <= 1e-12) {
-      ++mults.back();
-    } else {
-      knots.push_back(knot);
-      mults.push_back(1);
-    }
-  }
-}
 
 std::shared_ptr<const AcGeSurfaceGeometry> nurbsGeometry(int degreeU, int degreeV, int numU, int numV,
                                                          const AcGePoint3dArray& points, const AcGeDoubleArray& weights,

@@ -79,6 +79,8 @@ class OptBounds {
   // Whether a value a person gives can be a bound or a limit: finite and at most the size that
   // means "unbounded" (which a page shows for a side without a bound).
   static bool IsBound(double value) { return std::isfinite(value) && std::fabs(value) <= kUnbounded; }
+  // Whether a side of a range has a bound: finite and below the size that means "unbounded".
+  static bool HasBound(double value) { return std::isfinite(value) && std::fabs(value) < kUnbounded; }
   void Bounds(double& lower, double& upper) const {
     lower = lower_;
     upper = upper_;

@@ -29,7 +29,7 @@ constexpr int S = AttValueScalar, W = AttValueVector;
 // Restraints and enforced displacements join the restraint set, fixed temperatures too (they
 // are the thermal boundary values). Restraints draw one symbol per axis, so the free directions
 // can be left out.
-constexpr std::array<AttLbcDescript, 26> kDescriptors = {{
+constexpr std::array<AttLbcDescript, 26> kConditionDescriptors = {{
     make(AttCode::VertexForce, L, W, V, CaeUtForce, 0),
     make(AttCode::FaceDistributedForce, L, W, F, CaeUtForcePerArea, 0),
     make(AttCode::EdgeDistributedForce, L, W, E, CaeUtForcePerLength, 0),
@@ -68,7 +68,7 @@ AttLbcDescriptTable::AttLbcDescriptTable() = default;
 AttLbcDescriptTable::~AttLbcDescriptTable() = default;
 
 const AttLbcDescript* AttLbcDescriptTable::Find(AttType type) const {
-  for (const AttLbcDescript& d : kDescriptors) {
+  for (const AttLbcDescript& d : kConditionDescriptors) {
     if (d.type == type) return &d;
   }
   return nullptr;

@@ -77,7 +77,7 @@ double CaeElemProp::GetPropValue(int number) const {
 namespace {
 
 // Linear and quadratic triangular elements, solid and shell; no p-elements.
-constexpr AnlElemDesc kDescriptors[] = {
+constexpr AnlElemDesc kElementDescriptors[] = {
     {CaeElemLinear, CaeShapeTri, CaeElemSolid, 0},
     {CaeElemQuadratic, CaeShapeTri, CaeElemSolid, 0},
     {CaeElemLinear, CaeShapeTri, CaeElemShell, 0},
@@ -87,7 +87,7 @@ constexpr AnlElemDesc kDescriptors[] = {
 }  // namespace
 
 const AnlElemDesc* AnlElemDescTable::Find(int order, int shape, int type, int pElement) const {
-  for (const AnlElemDesc& d : kDescriptors)
+  for (const AnlElemDesc& d : kElementDescriptors)
     if (d.order == order && d.shape == shape && d.type == type && (d.pElement != 0) == (pElement != 0)) return &d;
   return nullptr;
 }

@@ -18,15 +18,13 @@ struct Scale {
   double divisor = 1.0;
 };
 
-bool Bounded(double bound) { return std::fabs(bound) < OptBounds::kUnbounded; }
-
 Scale ScaleOf(const OptResultData& r, int method, double value, bool feasibility) {
   Scale s;
   const double last = r.NumValues() > 0 ? r.Value(r.NumValues() - 1) : 0.0;
   if (method == kBounds && feasibility) {
-    const double bound = Bounded(r.upper) ? r.upper : r.lower;
-    if (Bounded(bound) && bound != 0.0) s.divisor = bound;
-  } else if (method == kBounds && Bounded(r.lower) && Bounded(r.upper) && r.upper != r.lower) {
+    const double bound = OptBounds::HasBound(r.upper) ? r.upper : r.lower;
+    if (OptBounds::HasBound(bound) && bound != 0.0) s.divisor = bound;
+  } else if (method == kBounds && OptBounds::HasBound(r.lower) && OptBounds::HasBound(r.upper) && r.upper != r.lower) {
     s.offset = r.lower;
     s.divisor = r.upper - r.lower;
   } else if (method == kOptimum && last != 0.0) {
@@ -139,7 +137,7 @@ double Shown(const OptResultData& response, const OptResultData& variable, int v
     const double r = response.Value(cycle);
     return r == 0.0 ? 0.0 : s * variable.Value(cycle) / r;
   }
-  if (method == kBounds && Bounded(variable.lower) && Bounded(variable.upper))
+  if (method == kBounds && OptBounds::HasBound(variable.lower) && OptBounds::HasBound(variable.upper))
     return s * (variable.upper - variable.lower);
   return s;
 }

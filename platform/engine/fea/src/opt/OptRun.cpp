@@ -19,8 +19,6 @@ namespace {
 // A limit smaller than this cannot scale its constraint.
 constexpr double kSmallestLimit = 1e-10;
 
-bool Bounded(double bound) { return std::isfinite(bound) && std::fabs(bound) < OptBounds::kUnbounded; }
-
 // A fraction (not negative) as a percentage, whatever the locale and with no exponent: three
 // significant digits ("0.131 %"), whole from 100 on ("3233 %").
 std::string Percent(double fraction) {
@@ -53,16 +51,18 @@ double OptCycle::LocalTrend(double sensitivity, int variable, double response) c
 
 double OptScaledConstraint(const OptRunConstraint& c, double value) {
   double scaled = -OptBounds::kUnbounded;
-  if (Bounded(c.upper)) scaled = std::max(scaled, (value - c.upper) / std::max(std::fabs(c.upper), kSmallestLimit));
-  if (Bounded(c.lower)) scaled = std::max(scaled, (c.lower - value) / std::max(std::fabs(c.lower), kSmallestLimit));
+  if (OptBounds::HasBound(c.upper))
+    scaled = std::max(scaled, (value - c.upper) / std::max(std::fabs(c.upper), kSmallestLimit));
+  if (OptBounds::HasBound(c.lower))
+    scaled = std::max(scaled, (c.lower - value) / std::max(std::fabs(c.lower), kSmallestLimit));
   return scaled;
 }
 
 std::vector<OptScaledRow> OptScaledRows(const std::vector<OptRunConstraint>& constraints) {
   std::vector<OptScaledRow> rows;
   for (std::size_t j = 0; j < constraints.size(); ++j) {
-    if (Bounded(constraints[j].upper)) rows.push_back({static_cast<int>(j), true, constraints[j].upper});
-    if (Bounded(constraints[j].lower)) rows.push_back({static_cast<int>(j), false, constraints[j].lower});
+    if (OptBounds::HasBound(constraints[j].upper)) rows.push_back({static_cast<int>(j), true, constraints[j].upper});
+    if (OptBounds::HasBound(constraints[j].lower)) rows.push_back({static_cast<int>(j), false, constraints[j].lower});
   }
   return rows;
 }
@@ -71,16 +71,17 @@ std::string OptCheckProblem(const std::vector<OptRunVariable>& variables,
                             const std::vector<OptRunConstraint>& constraints) {
   if (variables.empty()) return "the model has no design variables";
   for (const OptRunVariable& v : variables) {
-    if (!Bounded(v.lower) || !Bounded(v.upper) || !(v.lower < v.upper))
+    if (!OptBounds::HasBound(v.lower) || !OptBounds::HasBound(v.upper) || !(v.lower < v.upper))
       return "design variable \"" + v.name + "\" needs two finite bounds, the lower below the upper";
     if (!std::isfinite(v.start) || v.start < v.lower || v.start > v.upper)
       return "design variable \"" + v.name + "\" starts outside its bounds";
   }
   for (const OptRunConstraint& c : constraints) {
     for (double limit : {c.lower, c.upper})
-      if (Bounded(limit) && std::fabs(limit) < kSmallestLimit)
+      if (OptBounds::HasBound(limit) && std::fabs(limit) < kSmallestLimit)
         return "constraint \"" + c.name + "\" has a limit below 1e-10 in size";
-    if (!Bounded(c.lower) && !Bounded(c.upper)) return "constraint \"" + c.name + "\" has no bound";
+    if (!OptBounds::HasBound(c.lower) && !OptBounds::HasBound(c.upper))
+      return "constraint \"" + c.name + "\" has no bound";
   }
   return {};
 }

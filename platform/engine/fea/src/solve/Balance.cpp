@@ -23,14 +23,7 @@ namespace {
 // A problem of no file in particular.
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
-using Vec = std::array<double, 3>;
-
-Vec Add(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec Cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Norm(const Vec& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+using Vec = Triple3;
 
 struct StepLoads {
   bool isStatic = false;
@@ -322,7 +315,7 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   const std::string which = "Result case " + std::to_string(number);
   auto isSupport = [&](long id) { return step.restrained.count(id) || deck.ownAxes.count(id); };
   Vec centre{};
-  for (const auto& [id, x] : deck.nodes) centre = Add(centre, x);
+  for (const auto& [id, x] : deck.nodes) centre = Plus(centre, x);
   for (double& c : centre) c /= static_cast<double>(std::max<std::size_t>(deck.nodes.size(), 1));
 
   Vec loads{}, reactions{}, loadMoment{}, reactionMoment{};
@@ -335,17 +328,17 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
     const auto at = deck.nodes.find(id);
     if (at == deck.nodes.end())
       return Trouble(which + ": a load acts on node " + std::to_string(id) + ", which the model does not have.");
-    const Vec r = Sub(at->second, centre);
-    loads = Add(loads, f);
-    loadMoment = Add(loadMoment, Cross(r, f));
+    const Vec r = Minus(at->second, centre);
+    loads = Plus(loads, f);
+    loadMoment = Plus(loadMoment, Cross(r, f));
     if (!isSupport(id)) {
-      forceScale += Norm(f);
-      momentScale += Norm(r) * Norm(f);
+      forceScale += Length(f);
+      momentScale += Length(r) * Length(f);
     }
   }
   for (const auto& [id, m] : nodalCouples) {
-    loadMoment = Add(loadMoment, m);
-    if (!isSupport(id)) momentScale += Norm(m);
+    loadMoment = Plus(loadMoment, m);
+    if (!isSupport(id)) momentScale += Length(m);
   }
   std::set<long> supportsMet;
   for (std::size_t i = 0; i < forces.ids.size(); ++i) {
@@ -357,28 +350,28 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
                      ", which the model does not have.");
     supportsMet.insert(id);
     const Vec fn{forces.values[3 * i], forces.values[3 * i + 1], forces.values[3 * i + 2]};
-    const Vec r = Sub(at->second, centre);
+    const Vec r = Minus(at->second, centre);
     // The solver's force at a support holds the load applied there too: the reaction is the rest.
     const auto applied = nodalLoads.find(id);
-    const Vec reaction = applied == nodalLoads.end() ? fn : Sub(fn, applied->second);
-    reactions = Add(reactions, reaction);
-    reactionMoment = Add(reactionMoment, Cross(r, reaction));
-    forceScale += Norm(fn);
-    momentScale += Norm(r) * Norm(fn);
+    const Vec reaction = applied == nodalLoads.end() ? fn : Minus(fn, applied->second);
+    reactions = Plus(reactions, reaction);
+    reactionMoment = Plus(reactionMoment, Cross(r, reaction));
+    forceScale += Length(fn);
+    momentScale += Length(r) * Length(fn);
   }
   for (long id : step.restrained)
     if (!supportsMet.count(id) && deck.nodes.count(id))
       return Trouble(which + ": the results give no force at the restrained node " + std::to_string(id) +
                      ", so the supports cannot be checked against the loads.");
 
-  const double forceLeft = Norm(Add(loads, reactions));
+  const double forceLeft = Length(Plus(loads, reactions));
   const double forceAllowed = kBalanceTolerance * forceScale;
   if (forceLeft > forceAllowed)
     return Trouble(which + ": the supports do not balance the loads. Loads applied " + Figures(loads, "N") +
                    " (x, y, z); support reactions " + Figures(reactions, "N") + "; left over " + Figure(forceLeft) +
                    " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
                    "% of the forces involved) is accepted. The solver's answer cannot be trusted.");
-  const double momentLeft = Norm(Add(loadMoment, reactionMoment));
+  const double momentLeft = Length(Plus(loadMoment, reactionMoment));
   const double momentAllowed = kBalanceTolerance * momentScale;
   if (momentLeft > momentAllowed)
     return Trouble(which + ": the supports do not balance the moment of the loads about the centre of the model (" +

@@ -6,14 +6,6 @@ namespace fea_detail {
 
 namespace {
 
-Triple3 Minus(const Triple3& a, const Triple3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Triple3& a, const Triple3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Triple3 Cross(const Triple3& a, const Triple3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Length(const Triple3& a) { return std::sqrt(Dot(a, a)); }
-Triple3 Scaled(const Triple3& a, double factor) { return {a[0] * factor, a[1] * factor, a[2] * factor}; }
-
 bool Unit(Triple3& a) {
   const double length = Length(a);
   if (!(length > 0) || !std::isfinite(length)) return false;

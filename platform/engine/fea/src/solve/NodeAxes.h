@@ -4,10 +4,21 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 namespace fea_detail {
 
 using Triple3 = std::array<double, 3>;
+
+// The vector arithmetic the deck's checks and the axes share.
+inline Triple3 Plus(const Triple3& a, const Triple3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+inline Triple3 Minus(const Triple3& a, const Triple3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline double Dot(const Triple3& a, const Triple3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Triple3 Cross(const Triple3& a, const Triple3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline double Length(const Triple3& a) { return std::sqrt(Dot(a, a)); }
+inline Triple3 Scaled(const Triple3& a, double factor) { return {a[0] * factor, a[1] * factor, a[2] * factor}; }
 
 // A *TRANSFORM's definition line, as the deck writes it (SI lengths).
 //   'R' rectangular: `a` along the local x axis, `b` in the local x-y plane; the axes are the same

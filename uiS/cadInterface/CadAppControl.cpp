@@ -213,6 +213,11 @@ int CadStripAmpersand(CString& text) {
 
 AnlControl* CadCurrentAnlControl() { return AnlControl::GetCurrent(); }
 
+AnlModel* CadCurrentAnlModel() {
+  AnlControl* control = AnlControl::GetCurrent();
+  return control ? control->CurrentAnlModel() : nullptr;
+}
+
 bool CadHasCurrentModel() {
   AnlControl* control = AnlControl::GetCurrent();
   return control && control->CurrentAnlModel();

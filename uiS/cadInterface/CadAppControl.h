@@ -21,6 +21,7 @@
 #include "mfc/wintypes.h"
 
 class AnlControl;
+class AnlModel;
 
 // The native unit system the controller installs.
 class CadUnitSystem : public CaeUnitSystem {
@@ -116,6 +117,7 @@ int CadStripAmpersand(CString& text);
 
 // Queries on the current analysis control; false / 0 / null without one.
 AnlControl* CadCurrentAnlControl();
+AnlModel* CadCurrentAnlModel();
 bool CadHasCurrentModel();
 bool CadHasCurrentResultSet();
 bool CadHasCurrentLoadCase();

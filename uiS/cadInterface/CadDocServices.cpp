@@ -53,11 +53,6 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-AnlModel* CurrentModel() {
-  AnlControl* control = AnlControl::GetCurrent();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 CString NameOf(const CaeName* object) { return object ? CString(object->Name().Text()) : CString(); }
 
 // Load and restraint sets share every service over their own control and interface operations.
@@ -114,7 +109,7 @@ AnlModel* FirstLiveModel(const char* name = nullptr) {
 // Whether the set holds a live condition that counts for the current model: `thermal` tells the
 // types that count for a heat-transfer model; every other type counts for the other models.
 int SetHasConditions(AttLbcCase* set, bool (*thermal)(AttCode), bool vibrationCounts) {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!set || !model) return 0;
   if (!vibrationCounts && model->Type() == AnlVibration) return 0;
   const bool heatTransfer = model->Type() == AnlHeatTransfer;
@@ -311,7 +306,7 @@ CString CadCurrentControlName() {
   return control ? CString(control->Name().Text()) : CString();
 }
 
-CString CadCurrentModelName() { return NameOf(CurrentModel()); }
+CString CadCurrentModelName() { return NameOf(CadCurrentAnlModel()); }
 CString CadCurrentLoadCaseName() { return NameOf(CurrentSet(kLoadSets)); }
 CString CadCurrentRestraintCaseName() { return NameOf(CurrentSet(kRestraintSets)); }
 
@@ -325,12 +320,12 @@ CString CadFirstLoadCaseName() { return NameOf(FirstLiveSet(kLoadSets)); }
 CString CadFirstRestraintCaseName() { return NameOf(FirstLiveSet(kRestraintSets)); }
 
 int CadCurrentSubModelCount() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   return model ? model->NumSubModels() : -1;
 }
 
 CaeMaterial* CadSubModelMaterial(int index) {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model || index < 1 || index > model->NumSubModels()) return nullptr;
   AnlSubModel* subModel = model->GetSubModel(index - 1);
   return subModel ? subModel->GetMaterial() : nullptr;
@@ -351,12 +346,12 @@ int CadCurrentRestraintCaseCount() {
 bool CadOpenModel(const char* name, AnlType type) {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return false;
-  AnlModel* previous = CurrentModel();
+  AnlModel* previous = CadCurrentAnlModel();
   auto* display = dynamic_cast<FerWndOGLDisp*>(FerDisplay::GetCurrent());
   if (!display || !display->GetDisplayHandle()) cad->CreateResultsView();
   const bool answer = cad->SelectOrCreateModel(name ? name : "", type);
   // Told by the object, not by the name: the selection may ignore case or make a new model.
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (model != previous) {
     cad->ShowResultsWindow(0);
     if (AnlControl* control = AnlControl::GetCurrent()) control->ClearCurrentResultSet();
@@ -393,7 +388,7 @@ void CadCloseResultSet() {
 }
 
 void CadRefreshResultTabs() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model) return;
   if (AnlControl::GetCurrent()->CurrentResultSet()) {
     MarkStep(GuideStep::Results, true);
@@ -416,7 +411,7 @@ int CadRestraintCaseHasRestraints() { return RestraintSetHasRestraints(); }
 
 int CadDeleteModel(const char* name) {
   return DeleteByName<AnlModel>(
-      name, &CurrentModel, [](const char* wanted) { return FirstLiveModel(wanted); },
+      name, &CadCurrentAnlModel, [](const char* wanted) { return FirstLiveModel(wanted); },
       [](const char* wanted) { CadOpenModel(wanted, kKeepAnalysisType); },
       [](AnlModel* model) {
         AnlControl::GetCurrent()->DeleteAnlModel(model);

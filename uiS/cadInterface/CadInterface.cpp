@@ -56,6 +56,11 @@ CadInterface::CadInterface() { currentInterface = this; }
 
 CadInterface* CadInterface::GetCurrent() { return currentInterface; }
 
+CadInterface& CadInterface::Current() {
+  CAE_CHECK(currentInterface != nullptr);
+  return *currentInterface;
+}
+
 // --- lifetime and state --------------------------------------------------------------------------
 
 CadInterface::~CadInterface() {

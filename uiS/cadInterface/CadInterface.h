@@ -152,6 +152,8 @@ class CadInterface {
 
   // The current instance, or null when none exists (before start-up, after unload).
   static CadInterface* GetCurrent();
+  // The current instance where one must exist: a consistency check fails without one.
+  static CadInterface& Current();
 
   // --- lifetime and state -------------------------------------------------------------------
   // Unsets the current instance when it is this one.
@@ -441,4 +443,10 @@ class CadInterface {
   int partUpdateMode_ = 0;
   SymbolVisibility displayFlags_;
   std::unique_ptr<CaeUnitSystem> hostUnits_;  // a host system given while no document was current
+};
+
+// Hands a material library the interface opened back to it (the deleter of a std::unique_ptr).
+struct CadReturnLibrary {
+  CadInterface* cad;
+  void operator()(MaterialLibrary* library) const { cad->DeleteObject(library); }
 };

@@ -64,6 +64,8 @@ int UIFindDoctorTarget(AnlJob*& job, FerResultSet*& resultSet, CaeString& name);
 // after a model of the other kind; null when there is none or the user cancels. Flags bit 1
 // makes the answer current.
 OptModel* UIPickOptModel(int kind, int flags);
+inline constexpr int kConceptOptKind = 1;            // UIPickOptModel's and the wizard's kind of a Concept model
+inline constexpr int kPickMayAskAndMakeCurrent = 3;  // both flags of UIPickOptModel
 // The newest job that has not failed: of the current optimisation model when `flag` is non-zero,
 // else of the current simulation model; erased jobs are passed over and each job's status is
 // refreshed before it is asked. Null without such a job or model.

@@ -15,16 +15,16 @@
 namespace {
 
 // The CAD interface's transaction for the lifetime of the object.
-class CadTransactionScope {
+class TransactionForLifetime {
  public:
-  CadTransactionScope() : cad_(CadInterface::GetCurrent()) {
+  TransactionForLifetime() : cad_(CadInterface::GetCurrent()) {
     if (cad_) cad_->StartTransaction();
   }
-  ~CadTransactionScope() {
+  ~TransactionForLifetime() {
     if (cad_) cad_->EndTransaction();
   }
-  CadTransactionScope(const CadTransactionScope&) = delete;
-  CadTransactionScope& operator=(const CadTransactionScope&) = delete;
+  TransactionForLifetime(const TransactionForLifetime&) = delete;
+  TransactionForLifetime& operator=(const TransactionForLifetime&) = delete;
 
  private:
   CadInterface* cad_;
@@ -35,7 +35,7 @@ std::unordered_map<const CaeNode*, long> LiveNodeModels() {
   std::unordered_map<const CaeNode*, long> live;
   AnlControl* control = AnlControl::GetCurrent();
   if (!control) return live;
-  CadTransactionScope transaction;
+  TransactionForLifetime transaction;
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     if (model->IsMarkedAsErased()) continue;
     CaeList<CaeNode> nodes;
@@ -166,7 +166,7 @@ void CaepModelTempEnt::RebuildNodalTemps() {
   if (stored.empty()) return;
   std::unordered_map<long, CaeNode*> nodes;
   if (AnlControl* control = AnlControl::GetCurrent()) {
-    CadTransactionScope transaction;
+    TransactionForLifetime transaction;
     for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
       if (model->Id() != ModelId()) continue;
       CaeList<CaeNode> list;

@@ -21,8 +21,6 @@ constexpr int kLinkRecordVersion = 200;
 
 bool needsCase(int responseType) { return responseType == OptFrequency || responseType == OptLoadFactor; }
 
-constexpr auto kNamesCase = dbNamesA<CaepAnlResultCase>;
-
 }  // namespace
 
 CaepOptObjective::CaepOptObjective() = default;
@@ -67,7 +65,8 @@ void CaepOptObjective::SetAnlResultCase(AnlResltCase* resultCase) {
 }
 
 void CaepOptObjective::ClearUnusableCaseId() {
-  dbClearUnusableId(*this, dbObjectLabel(this, kStoredName), "analysis case", caseId_, kNamesCase, "analysis case");
+  dbClearUnusableId(*this, dbObjectLabel(this, kStoredName), "analysis case", caseId_, dbNamesA<CaepAnlResultCase>,
+                    "analysis case");
 }
 
 double CaepOptObjective::PartVolume() const {
@@ -137,7 +136,8 @@ void CaepOptObjective::Read(DbFields& fields) {
   }
   // Undo gives back the id from before the post-load pass cleared one naming no case it could use;
   // such an object never becomes one, so it stays cleared.
-  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) dbEraseUnusableId(caseId, kNamesCase);
+  if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler)
+    dbEraseUnusableId(caseId, dbNamesA<CaepAnlResultCase>);
   Name(name.IsEmpty() ? CaeString(kDefaultName) : name);
   GenericIVal(generic);
   ResponseType(static_cast<OptResponseType>(response));

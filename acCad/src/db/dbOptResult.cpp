@@ -77,13 +77,12 @@ Engine* CaepOptResultCase::OpenLink(AcDbObjectId id) const {
 
 namespace {
 AcDbObjectId idOf(void* engine, AcDbObject* object) { return engine && object ? object->objectId() : AcDbObjectId(); }
-constexpr auto kNamesAnlModel = dbNamesA<::AnlModel>;
 }  // namespace
 
 void CaepOptResultCase::ClearUnusableModelIds() {
   const std::string label = dbObjectLabel(this, kStoredName);
-  dbClearUnusableId(*this, label, "result model", resultModelId_, kNamesAnlModel, "analysis model");
-  dbClearUnusableId(*this, label, "second model", secondModelId_, kNamesAnlModel, "analysis model");
+  dbClearUnusableId(*this, label, "result model", resultModelId_, dbNamesA<::AnlModel>, "analysis model");
+  dbClearUnusableId(*this, label, "second model", secondModelId_, dbNamesA<::AnlModel>, "analysis model");
 }
 
 ::AnlModel* CaepOptResultCase::ResultAnlModel() { return OpenLink<::AnlModel>(resultModelId_); }
@@ -185,8 +184,8 @@ void CaepOptResultCase::Read(DbFields& fields) {
   // Undo gives back the ids from before the post-load pass cleared those naming no model it could
   // use; such an object never becomes one, so they stay cleared.
   if (fields.DwgFiler() && fields.DwgFiler()->filerType() == AcDb::kUndoFiler) {
-    dbEraseUnusableId(resultModel, kNamesAnlModel);
-    dbEraseUnusableId(secondModel, kNamesAnlModel);
+    dbEraseUnusableId(resultModel, dbNamesA<::AnlModel>);
+    dbEraseUnusableId(secondModel, dbNamesA<::AnlModel>);
   }
   // What was read so far is kept even when a later field fails.
   Name(name);

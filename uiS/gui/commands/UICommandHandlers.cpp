@@ -18,16 +18,12 @@ int refuse(unsigned stringId) {
 }
 
 // Hands a library back to the CAD that made it (its DeleteObject knows the real type).
-struct ReturnLibrary {
-  CadInterface* cad;
-  void operator()(MaterialLibrary* library) const { cad->DeleteObject(library); }
-};
-
 // True when the library at the configured location holds at least one material.
 bool materialLibraryUsable(CadInterface& cad) {
   CaeString path;
   cad.MaterialLibraryLocation(path);
-  const std::unique_ptr<MaterialLibrary, ReturnLibrary> library(cad.OpenMaterialLibrary(path), ReturnLibrary{&cad});
+  const std::unique_ptr<MaterialLibrary, CadReturnLibrary> library(cad.OpenMaterialLibrary(path),
+                                                                   CadReturnLibrary{&cad});
   if (!library) return false;
   CaeOwningList<CaeString> names;
   library->ListNames(names);

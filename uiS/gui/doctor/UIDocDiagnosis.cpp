@@ -31,16 +31,11 @@ constexpr int kRefinePressed = 1111;
 constexpr int kDiagnosisPositionKey = 910;
 constexpr DWORD kHelpFailed = 0x80000010;
 constexpr DWORD kHelpConceptFailure = 0x80000015;
-constexpr int kConceptAnalysis = 2;
 constexpr int kConceptFailure = -1;
 // Mesh engines around an adaptive pass (the engine's numbers).
 constexpr int kAdaptMeshEngine = 2;
 constexpr int kDefaultMeshEngine = 4;
 constexpr int kSpeedMin = 1, kSpeedMax = 19, kFramesMin = 3, kFramesMax = 36;
-
-const unsigned kTestNames[kDocTestKinds] = {IDS_DOC_TEST_EXECUTION,  IDS_DOC_TEST_ERROR,     IDS_DOC_TEST_YIELD,
-                                            IDS_DOC_TEST_FOS,        IDS_DOC_TEST_FREQUENCY, IDS_DOC_TEST_LOAD_FACTOR,
-                                            IDS_DOC_TEST_TEMPERATURE};
 
 // "%g" in the C locale, whatever the host's: the texts read the same everywhere.
 CString Format(unsigned stringId, double first, double second) {
@@ -294,7 +289,7 @@ class DiagnosisSheet {
   static CaeString Caption(int kind) {
     const int name = kind >= 0 && kind < kDocTestKinds ? kind : 0;
     return resLoadString(IDS_DOC_DIAGNOSIS_CAPTION) + resLoadString(IDS_DOC_CAPTION_SEPARATOR) +
-           resLoadString(kTestNames[name]);
+           resLoadString(kDocTestNames[name]);
   }
   CGenericPS sheet_;
 };
@@ -406,7 +401,7 @@ int UIDocRefine(FerDoctor& doctor, double maxError) {
 void UIDocShowJobErrorHelp(AnlJob* job) {
   if (!job) return;
   const int number = job->GetErrMsgNum();
-  if (job->AnalysisCode() == kConceptAnalysis && number == kConceptFailure) {
+  if (job->AnalysisCode() == AnlCodeConcept && number == kConceptFailure) {
     UIShowHelp(kHelpConceptFailure, HELP_CONTEXT);
     return;
   }

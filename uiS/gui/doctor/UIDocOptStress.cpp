@@ -133,11 +133,6 @@ CString HostUnitName(int unitType) {
   return table ? CString(table->HostShortText(unitType).c_str()) : CString();
 }
 
-AnlModel* CurrentModel() {
-  AnlControl* control = AnlControl::GetCurrent();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 void SetText(CWnd& page, int id, const CString& text) {
   if (CWnd* control = page.GetDlgItem(id)) control->SetWindowText(text);
 }
@@ -191,7 +186,7 @@ void CDocOptStress::DoDataExchange(CDataExchange* dx) {
 }
 
 void CDocOptStress::UpdateMaterialStresses(int collect) {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (collect) {
     yields_.Collect(model);
     return;
@@ -317,7 +312,7 @@ void CDocOptStress::FillResultSets() {
   auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_DOC_RESULT_SET));
   if (!combo) return;
   combo->ResetContent();
-  if (AnlModel* model = CurrentModel())
+  if (AnlModel* model = CadCurrentAnlModel())
     for (int i = 0; i < model->NumResultSets(); ++i)
       if (FerResultSet* set = model->GetResultSet(i); set && !set->IsMarkedAsErased())
         combo->AddString(set->Name().c_str());
@@ -336,7 +331,7 @@ void CDocOptStress::ShowAnalysisType() {
   CDocWizPS* sheet = Sheet();
   if (sheet->Job()) {
     // An optimisation job's subject need not have a simulation model: the type stays.
-    if (AnlModel* model = CurrentModel()) type_ = static_cast<int>(model->Type());
+    if (AnlModel* model = CadCurrentAnlModel()) type_ = static_cast<int>(model->Type());
   } else if (FerResultSet* set = sheet->ResultSet()) {
     const int type = static_cast<int>(set->AnalType());
     if (type >= kStressType && type <= kHeatType) type_ = type;
@@ -478,7 +473,7 @@ void CDocOptStress::OnResultSetChange() {
   UpdateData(TRUE);
   CDocWizPS* sheet = Sheet();
   sheet->SetSubjectName(CaeString(static_cast<const char*>(resultSetText_)));
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   sheet->SetResultSet(model ? model->FindResultSet(sheet->SubjectName()) : nullptr);
   ShowAnalysisType();
   ShowCriteria();

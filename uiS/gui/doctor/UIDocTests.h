@@ -2,6 +2,8 @@
 // loaded, and the engine call of each test.
 #pragma once
 
+#include "res/ResourceIds.h"
+
 // Test kinds; the kind is also the test's row in the doctor's test table.
 enum DocTestKind : int {
   kDocExecution = 0,
@@ -13,6 +15,11 @@ enum DocTestKind : int {
   kDocTemperatureRange = 6,
   kDocTestKinds = 7,
 };
+
+// The name of each test kind (string ids).
+inline constexpr unsigned kDocTestNames[kDocTestKinds] = {
+    IDS_DOC_TEST_EXECUTION, IDS_DOC_TEST_ERROR,       IDS_DOC_TEST_YIELD,      IDS_DOC_TEST_FOS,
+    IDS_DOC_TEST_FREQUENCY, IDS_DOC_TEST_LOAD_FACTOR, IDS_DOC_TEST_TEMPERATURE};
 
 // What a test found (the doctor's own numbering, not the engine's).
 enum DocTestStatus : int { kDocFailed = 0, kDocPassed = 1, kDocNotRun = 2 };

@@ -35,16 +35,11 @@ constexpr int kImageFailed = 2;
 // Results of a diagnosis: the doctor goes on, or ends and the analysis sheet follows.
 constexpr int kDiagnosisGoOn = 37;
 constexpr int kDiagnosisAnalyze = 7;
-constexpr int kConceptAnalysis = 2;
 
 // The code a C++ exception foreign to the engine is reported with (as the platform raises it).
 constexpr std::uint32_t kForeignFaultCode = 0xE06D7363;
 
 bool inlineRuns = false;
-
-const unsigned kTestNames[kDocTestKinds] = {IDS_DOC_TEST_EXECUTION,  IDS_DOC_TEST_ERROR,     IDS_DOC_TEST_YIELD,
-                                            IDS_DOC_TEST_FOS,        IDS_DOC_TEST_FREQUENCY, IDS_DOC_TEST_LOAD_FACTOR,
-                                            IDS_DOC_TEST_TEMPERATURE};
 
 // The design test of each analysis type.
 int DesignTestOf(int type) {
@@ -63,7 +58,7 @@ void Enable(CWnd* window, bool enable) {
   if (window) window->EnableWindow(enable ? TRUE : FALSE);
 }
 
-void Show(CWnd& page, int id, bool show) {
+void ShowItem(CWnd& page, int id, bool show) {
   if (CWnd* control = page.GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
@@ -90,8 +85,8 @@ void CDocWizPS::BuildTestRows() {
   for (int kind = 0; kind < kDocTestKinds; ++kind) {
     DocTestRow row;
     row.row = rowCounter_++;
-    row.name = resLoadString(kTestNames[kind]);
-    if (kind == kDocExecution && job_ && job_->AnalysisCode() == kConceptAnalysis)
+    row.name = resLoadString(kDocTestNames[kind]);
+    if (kind == kDocExecution && job_ && job_->AnalysisCode() == AnlCodeConcept)
       row.name = resLoadString(IDS_DOC_TEST_CONCEPT_EXECUTION);
     row.kind = kind;
     rows_.push_back(row);
@@ -351,7 +346,7 @@ int CDocExecPP::RunTests() {
     Enable(sheet_->GetDlgItem(ID_WIZBACK), false);
     Enable(sheet_->GetDlgItem(ID_WIZFINISH), false);
     Enable(GetDlgItem(IDC_DOC_DIAGNOSIS), false);
-    Show(*this, IDC_DOC_HINT, false);
+    ShowItem(*this, IDC_DOC_HINT, false);
     if (CWnd* status = GetDlgItem(IDC_DOC_STATUS)) status->SetWindowText("Running Tests... Click Cancel to Abort.");
     List(*this)->DeleteAllItems();
     selected_ = -1;
@@ -424,7 +419,7 @@ void CDocExecPP::RunEnded() {
   Enable(sheet_->GetDlgItem(IDCANCEL), false);
   Enable(sheet_->GetDlgItem(ID_WIZBACK), true);
   Enable(sheet_->GetDlgItem(ID_WIZFINISH), true);
-  Show(*this, IDC_DOC_HINT, true);
+  ShowItem(*this, IDC_DOC_HINT, true);
   UpdateDiagnosisButton();
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-void Flush() {
+void FlushGraphics() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
 }
 
@@ -216,7 +216,7 @@ void CExpTreeCtl::DoProperties() {
     default: rebuild = false; break;
   }
   if (rebuild) Refresh();
-  if (flush) Flush();
+  if (flush) FlushGraphics();
 }
 
 // ---- export ----

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr UINT kRaiseMessage = 0x7101;
-constexpr UINT kContextHelpCommand = 1;
-constexpr UINT kContentsCommand = 11;
 constexpr BOOL kFirstTrackPosition = TRUE;
 constexpr BOOL kFirstTrackMarkers = FALSE;
 
@@ -139,8 +137,8 @@ void CGraphDlg::OnMouseMoveChart(short button, short shift, LONG x, LONG y) {
 void CGraphDlg::OnGraphClose() { DestroyWindow(); }
 void CGraphDlg::OnClose() { DestroyWindow(); }
 
-void CGraphDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, kContextHelpCommand); }
-void CGraphDlg::OnProductHelp() { UIShowHelp(0, kContentsCommand); }
+void CGraphDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, HELP_CONTEXT); }
+void CGraphDlg::OnProductHelp() { UIShowHelp(0, HELP_FINDER); }
 
 LRESULT CGraphDlg::OnRaise(WPARAM, LPARAM) {
   BringWindowToTop();

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kNoUnit = 25;
-constexpr UINT kContextHelpCommand = 1;
-constexpr UINT kContentsCommand = 11;
 constexpr int kMinimumChartExtent = 100;
 
 // The short name of the host unit of a unit type; empty without a unit table or a unit.
@@ -328,6 +326,6 @@ void CGraphEditDlg::OnMouseUpChart(short, short, LONG x, LONG y) {
   if (m_chart.PixelToData(x, y, dataX, dataY)) m_tablePage.InsertRowAtX(dataX, -1);
 }
 
-void CGraphEditDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, kContextHelpCommand); }
-void CGraphEditDlg::OnProductHelp() { UIShowHelp(0, kContentsCommand); }
-void CGraphEditDlg::OnHelpButton() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_EDIT, kContextHelpCommand); }
+void CGraphEditDlg::OnGraphHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH, HELP_CONTEXT); }
+void CGraphEditDlg::OnProductHelp() { UIShowHelp(0, HELP_FINDER); }
+void CGraphEditDlg::OnHelpButton() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_EDIT, HELP_CONTEXT); }

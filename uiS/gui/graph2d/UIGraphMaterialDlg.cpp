@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kContextHelpCommand = 1;
 constexpr int kTickedAtStart = 5;
 constexpr int kTemperatureUnit = 2;
 // The dialog's property i is value kValueOfProperty[i] of a material row (Poisson's ratio, value
@@ -24,7 +23,7 @@ constexpr int kValueOfProperty[] = {CaeMaterial::kDensity,   CaeMaterial::kModul
                                     CaeMaterial::kExpansion, CaeMaterial::kSpecificHeat};
 constexpr int kPlottedProperties = static_cast<int>(std::size(kValueOfProperty));
 
-CString loadText(UINT id) {
+CString materialText(UINT id) {
   CaeString text;
   resLoadString(text, id);
   return CString(text.c_str());
@@ -66,8 +65,8 @@ BOOL CGraphMaterialDlg::OnInitDialog() {
 }
 
 void CGraphMaterialDlg::OnOK() {
-  const CString suffix = loadText(IDS_GRAPH_VERSUS) + loadText(IDS_LBC_TEMPERATURE);
-  const CString xTitle = loadText(IDS_LBC_TEMPERATURE) + " " + m_strTempUnit;
+  const CString suffix = materialText(IDS_GRAPH_VERSUS) + materialText(IDS_LBC_TEMPERATURE);
+  const CString xTitle = materialText(IDS_LBC_TEMPERATURE) + " " + m_strTempUnit;
   std::vector<std::unique_ptr<CaeGraph>> graphs;
   std::vector<CString> missing;
   for (int i = 0; i < m_listProperties.GetCount() && i < m_propertyNames.GetSize() && i < kPlottedProperties; ++i) {
@@ -108,7 +107,7 @@ void CGraphMaterialDlg::OnOK() {
   }
   for (const CString& name : missing) {
     char text[512];
-    std::snprintf(text, sizeof text, loadText(IDS_GRAPH_MATERIAL_MISSING).str().c_str(), name.str().c_str());
+    std::snprintf(text, sizeof text, materialText(IDS_GRAPH_MATERIAL_MISSING).str().c_str(), name.str().c_str());
     CadMessageBox(GetSafeHwnd(), text, MB_OK | MB_ICONEXCLAMATION);
   }
   if (graphs.empty() || graphs.front()->NumPolyLine() == 0) return;  // the dialog stays; the graphs go
@@ -116,4 +115,4 @@ void CGraphMaterialDlg::OnOK() {
   for (auto& graph : graphs) UIShowGraphWindow(graph.release());
 }
 
-void CGraphMaterialDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_MATERIAL, kContextHelpCommand); }
+void CGraphMaterialDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_MATERIAL, HELP_CONTEXT); }

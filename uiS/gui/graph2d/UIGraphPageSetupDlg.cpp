@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT kContextHelpCommand = 1;
 constexpr double kLargest = 1000000;
 constexpr int kInset = 5, kInsetTop = 10;
 
@@ -313,7 +312,7 @@ void CGraphPageSetupDlg::OnPaper() {
   PlacePreview();
 }
 
-void CGraphPageSetupDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_PAGE_SETUP, kContextHelpCommand); }
+void CGraphPageSetupDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_GRAPH_PAGE_SETUP, HELP_CONTEXT); }
 
 void CGraphPageSetupDlg::OnMove(int x, int y) {
   CDialog::OnMove(x, y);

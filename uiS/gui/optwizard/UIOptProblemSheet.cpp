@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kStressWizardChosen = -2;
 constexpr int kEndedByBack = -1;
 
 bool SameName(const CaeString& name, const CString& text) {

@@ -9,6 +9,9 @@
 class AnlModel;
 class OptModel;
 
+// The problem sheet's answer when the user chose the stress wizard instead.
+inline constexpr int kStressWizardChosen = -2;
+
 // "Begin Model": start a new model or open an existing one.
 class CPD_ModelName : public CWizBasePP {
  public:

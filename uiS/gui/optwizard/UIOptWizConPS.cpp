@@ -21,9 +21,7 @@ namespace {
 
 constexpr DWORD kConceptNameHelp = 0x80000019;
 constexpr DWORD kConceptGeometryHelp = 0x8000001A;
-constexpr int kConceptKind = 1;
-constexpr int kPickedKindButtons = 28;        // face, edge, vertex
-constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
+constexpr int kPickedKindButtons = 28;  // face, edge, vertex
 
 void SetWizardPage(CPropertyPage& page, UINT titleId) {
   CPropertySheet* owner = page.sheet();
@@ -49,7 +47,7 @@ BOOL CConNamePP::OnInitDialog() {
 
 BOOL CConNamePP::OnSetActive() {
   SetWizardPage(*this,
-                UIGetOptWizardKind() == kConceptKind ? IDS_OPT_WIZ_CONTROL_NAME_TITLE : IDS_OPT_WIZ_CON_NAME_TITLE);
+                UIGetOptWizardKind() == kConceptOptKind ? IDS_OPT_WIZ_CONTROL_NAME_TITLE : IDS_OPT_WIZ_CON_NAME_TITLE);
   return COptConPP::OnSetActive();
 }
 
@@ -60,7 +58,7 @@ LRESULT CConNamePP::OnWizardBack() {
 }
 
 DWORD CConNamePP::HelpContext() const {
-  return UIGetOptWizardKind() == kConceptKind ? kConceptNameHelp : COptConPP::HelpContext();
+  return UIGetOptWizardKind() == kConceptOptKind ? kConceptNameHelp : COptConPP::HelpContext();
 }
 
 void CConNamePP::OnPaint() {
@@ -154,7 +152,7 @@ void CConLimitPP::OnPaint() {
 COptWizConPS::COptWizConPS(int kind, UINT captionId, CWnd* parent)
     : COptConPS(parent, captionId, IDD_SYMBOL_DESIGN),
       m_nKind(kind),
-      m_morePage(kind == kConceptKind ? IDD_OPT_WIZ_MORE_CONTROLS : IDD_OPT_WIZ_MORE_CONSTRAINTS) {
+      m_morePage(kind == kConceptOptKind ? IDD_OPT_WIZ_MORE_CONTROLS : IDD_OPT_WIZ_MORE_CONSTRAINTS) {
   m_namePage.m_pSheet = this;
   m_objRespPage.m_pSheet = this;
   m_limitPage.m_pSheet = this;
@@ -169,7 +167,7 @@ COptWizConPS::~COptWizConPS() {
 }
 
 void COptWizConPS::AddPages(int kind) {
-  const bool isConcept = kind == kConceptKind;
+  const bool isConcept = kind == kConceptOptKind;
   COptSelGeomPP& geometry = *m_pGeometryPage;
   geometry.m_bWizard = TRUE;
   geometry.m_nResumeCommand = cmdIndex(CadCommand::OptWizardConstraint);
@@ -216,19 +214,13 @@ WizardConstraintState& State() {
   return state;
 }
 
-CadInterface& Cad() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK(cad != nullptr);
-  return *cad;
-}
-
 // A new constraint of the model with the step's defaults, shown by the sheet's pages.
 void StartItem(COptWizConPS& sheet, OptModel& model) {
   sheet.m_psh.nStartPage = 0;
   auto constraint = std::make_unique<OptConstraint>(1);
   constraint->Owner(&model);
   UINT word = IDS_OPT_CONTROL_WORD;
-  if (sheet.m_nKind == kConceptKind) {
+  if (sheet.m_nKind == kConceptOptKind) {
     constraint->GenericIVal(0);
   } else {
     constraint->ResponseType(OptStress);
@@ -243,7 +235,7 @@ void StartItem(COptWizConPS& sheet, OptModel& model) {
   sheet.m_objRespPage.m_nResponse = UIOptResponseTypeToListIndex(constraint->ResponseType());
   sheet.m_objRespPage.m_nModeNumber = constraint->ModeNumber();
   sheet.m_objRespPage.m_bFilled = FALSE;
-  if (sheet.m_nKind != kConceptKind) {
+  if (sheet.m_nKind != kConceptOptKind) {
     double lower = 0.0, upper = 0.0;
     constraint->Bounds(lower, upper);
     const bool greater = upper >= OptBounds::kUnbounded;
@@ -256,7 +248,7 @@ void StartItem(COptWizConPS& sheet, OptModel& model) {
   COptSelGeomPP& geometry = *sheet.m_pGeometryPage;
   geometry.m_pGeometry = nullptr;
   geometry.m_nKind = COptSelGeomPP::kAllSolids;
-  geometry.m_nRadio = sheet.m_nKind == kConceptKind ? COptSelGeomPP::kFace : COptSelGeomPP::kAllSolids;
+  geometry.m_nRadio = sheet.m_nKind == kConceptOptKind ? COptSelGeomPP::kFace : COptSelGeomPP::kAllSolids;
   delete sheet.m_pConstraint;
   sheet.m_pConstraint = constraint.release();
 }
@@ -264,7 +256,7 @@ void StartItem(COptWizConPS& sheet, OptModel& model) {
 // A parked pick has just ended: what it brought goes on the geometry page, and the wizard goes on
 // at the symbol page; nothing brought keeps the earlier geometry and shows the geometry page again.
 void TakeParkedPick(COptWizConPS& sheet) {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   AcBrEntity* picked = nullptr;
   bool cancelled = false;
   cad.GetCommandResult(&picked, &cancelled);
@@ -285,7 +277,7 @@ AcBrEntity* ReadItem(COptWizConPS& sheet) {
   OptConstraint& target = *sheet.m_pConstraint;
   AcBrEntity* geometry = sheet.m_pGeometryPage->m_pGeometry;
   target.SetName(CaeString(static_cast<const char*>(sheet.m_namePage.m_strName)));
-  if (sheet.m_nKind == kConceptKind) {
+  if (sheet.m_nKind == kConceptOptKind) {
     target.GenericIVal(0);  // the wizard makes Freeze controls
     return geometry;
   }
@@ -353,7 +345,7 @@ int UIOptWizardConstraint() {
     resume = false;
   }
   COptWizConPS& sheet = *state.sheet;
-  if (Cad().IsRequestPending()) {
+  if (CadInterface::Current().IsRequestPending()) {
     TakeParkedPick(sheet);
     state.resumed = true;
     resume = true;
@@ -368,7 +360,7 @@ int UIOptWizardConstraint() {
       sheet.ParkPages();
       return 0;
     }
-    CadInterface& cad = Cad();
+    CadInterface& cad = CadInterface::Current();
     cad.CreateOptConstraint(sheet.m_pConstraint, geometry, sheet.m_symbolPage.GetSymbolSize(),
                             sheet.m_symbolPage.GetColor());
     cad.FlushGraphics();

@@ -22,9 +22,7 @@
 
 namespace {
 
-constexpr int kConceptKind = 1;
-constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
-constexpr int kLiveJobs = 1;                  // UINewestJob flag
+constexpr int kLiveJobs = 1;  // UINewestJob flag
 constexpr int kUpdateAndDiscardExit = 4;
 constexpr int kPlainMessageExit = 3;  // its message already says how many cycles ran
 // The help of each exit code 0..6, shape and Concept (0: none).
@@ -169,14 +167,14 @@ void CResOptExitCodePP::OnSelectResultSet() {
 
 DWORD_PTR CResOptExitCodePP::ExitHelpContext(int kind, int exitCode) {
   if (exitCode < 0 || exitCode > 6) return 0;
-  return kind == kConceptKind ? kConceptExitHelp[exitCode] : kShapeExitHelp[exitCode];
+  return kind == kConceptOptKind ? kConceptExitHelp[exitCode] : kShapeExitHelp[exitCode];
 }
 
 void CResOptExitCodePP::OnInfo() {
   OptResultCase* set = m_sheet.m_pResultCase;
   if (!set) return;
   const OptModel* owner = set->Owner();
-  const int kind = owner && owner->Type() == CaeOptConcept ? kConceptKind : 0;
+  const int kind = owner && owner->Type() == CaeOptConcept ? kConceptOptKind : 0;
   if (const DWORD_PTR context = ExitHelpContext(kind, set->ExitCode())) UIShowHelp(context, HELP_CONTEXT);
 }
 
@@ -331,7 +329,7 @@ LRESULT CResOptMorePP::OnWizardBack() {
 COptWizResPS::COptWizResPS(int kind, UINT captionId, CWnd* parent)
     : CGenericPS(captionId, parent, 0),
       m_nKind(kind),
-      m_exitPage(kind == kConceptKind ? IDD_OPT_WIZ_RES_EXIT_TOPO : IDD_OPT_WIZ_RES_EXIT, *this),
+      m_exitPage(kind == kConceptOptKind ? IDD_OPT_WIZ_RES_EXIT_TOPO : IDD_OPT_WIZ_RES_EXIT, *this),
       m_beginPage(*this),
       m_updatePage(*this),
       m_vrmlPage(IDD_VRML_WIZARD_PAGE),
@@ -345,7 +343,7 @@ COptWizResPS::~COptWizResPS() {
 
 void COptWizResPS::AddPages(int kind) {
   AddPage(&m_exitPage);
-  if (kind == kConceptKind) {
+  if (kind == kConceptOptKind) {
     AddPage(&m_vrmlPage);
   } else {
     AddPage(&m_beginPage);

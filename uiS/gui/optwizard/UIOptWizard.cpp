@@ -31,7 +31,6 @@ constexpr int kKinds = 3;              // shape, concept, any
 constexpr UINT kResultsPollMs = 3000;  // how often the results page asks for results
 constexpr DWORD kConceptProblemHelp = 0x80000016;
 constexpr std::uint32_t kLowResources = 0xc0000fbd;
-constexpr int kStressWizardChosen = -2;
 
 using Step = int (*)();
 constexpr ModelQuestion kAlways = static_cast<ModelQuestion>(0);

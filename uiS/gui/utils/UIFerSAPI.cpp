@@ -69,11 +69,6 @@ void StoreSettings(const ViewSettings& view) { Interface().SetFerSettings(view.d
 
 AnlControl* Control() { return AnlControl::GetCurrent(); }
 
-AnlModel* CurrentModel() {
-  AnlControl* control = Control();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 // ---- the window rule ----
 
 FerWndOGLDisp* CurrentWindowDisplay() { return dynamic_cast<FerWndOGLDisp*>(FerDisplay::GetCurrent()); }
@@ -233,7 +228,7 @@ void UIShowResultSubSet(int subSet) {
 }
 
 void UIShowPlainModel(int edges) {
-  CAE_CHECK(CurrentModel() != nullptr);
+  CAE_CHECK(CadCurrentAnlModel() != nullptr);
   FerState& state = State();
   const ViewSettings fetched = GetSettings(false);
   ViewSettings bare = fetched;
@@ -261,7 +256,7 @@ void UISetDefaultColorDisplay(int applyDefaults, int redraw) {
   if (!applyDefaults) return;
   ViewSettings view = GetSettings(false);
   FerColorSetting color = view.settings.GetColorSettings();
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   const int type = model ? model->Type() : -1;
   if (type == kTypeStress) {
     const double allowable = UIGetDefaultAllowable();
@@ -301,7 +296,7 @@ double UIGetDefaultAllowable() {
 // ---- what there is to show ----
 
 int UIGetResultsState() {
-  if (!CurrentModel()) return 0;
+  if (!CadCurrentAnlModel()) return 0;
   if (UICountModelJobs() > 0)
     if (AnlJob* job = UIFindModelJob(kUIJobPending | kUIJobHasResults)) {
       job->Check();
@@ -311,7 +306,7 @@ int UIGetResultsState() {
 }
 
 FerResultSet* UIGetCurrentResultSet() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model) return nullptr;
   CaeString name;
   UIGetCurrentResultSetName(name);
@@ -320,7 +315,7 @@ FerResultSet* UIGetCurrentResultSet() {
 }
 
 FerResultSet* UIGetFirstResultSet() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model) return nullptr;
   for (int i = 0; i < model->NumResultSets(); ++i) {
     FerResultSet* set = model->GetResultSet(i);
@@ -342,7 +337,7 @@ void UIGetCurrentResultSetName(CaeString& name) {
 }
 
 void UISetResultSet(CaeString name) {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   CAE_CHECK(model != nullptr);
   FerResultSet* set = model->FindResultSet(name);
   if (set)
@@ -377,7 +372,7 @@ void UIGetAnimationSettings(int& repetitions, int& frames, double& speedLimit, i
   repetitions = animation.GetNumberRepetitions();
   frames = animation.GetNumberFrames();
   speedLimit = animation.GetSpeedLimit();
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   CAE_CHECK(model != nullptr);
   FerResultSet* set = model->FindResultSet(view.settings.GetResultSet());
   CAE_CHECK(set != nullptr);

@@ -1,5 +1,6 @@
 #include "gui/utils/UIResults.h"
 
+#include "cadInterface/CadAppControl.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
@@ -15,15 +16,10 @@ bool Matches(AnlJob& job, int flags) {
 
 bool Live(const AnlJob* job) { return job && !job->IsMarkedAsErased(); }
 
-AnlModel* CurrentModel() {
-  AnlControl* control = AnlControl::GetCurrent();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 }  // namespace
 
 AnlJob* UIFindModelJob(int flags) {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model) return nullptr;
   for (int i = 0; i < model->NumJobs(); ++i) {
     AnlJob* job = model->GetJob(i);
@@ -44,7 +40,7 @@ AnlJob* UIFindOptModelJob(int flags) {
 }
 
 int UICountModelJobs() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (!model) return 0;
   int count = 0;
   for (int i = 0; i < model->NumJobs(); ++i)

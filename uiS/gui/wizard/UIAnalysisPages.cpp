@@ -35,13 +35,8 @@ constexpr int kLastYear = 2999;
 constexpr int kMaxIterations = 10;
 constexpr double kMaxTargetError = 10000;
 
-AnlModel* CurrentModel() {
-  AnlControl* control = AnlControl::GetCurrent();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 int CurrentType() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   return model ? static_cast<int>(model->Type()) : kStress;
 }
 
@@ -136,7 +131,7 @@ BOOL CANL_IdentPP::OnSetActive() {
     sheet->RemoveAnalysisPages();
     if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText(resLoadString(IDS_RESULTS_CLOSE).c_str());
   }
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (CWnd* note = GetDlgItem(IDC_AMG_IDENT_NOTE))
     note->ShowWindow(model && static_cast<int>(model->Type()) != kVibration ? SW_HIDE : SW_SHOW);
   return CCondWizPage::OnSetActive();
@@ -302,7 +297,7 @@ BOOL CANL_ExecPP::OnInitDialog() {
   SetSpin(*this, IDC_AMG_EXEC_ITERATIONS_SPIN, 1, kMaxIterations);
   SetSpin(*this, IDC_AMG_EXEC_TARGET_SPIN, 1, static_cast<int>(kMaxTargetError));
   startMode = 0;
-  if (AnlModel* model = CurrentModel()) {
+  if (AnlModel* model = CadCurrentAnlModel()) {
     useAdaptivity = model->GetHAdaptivity() == CaeOn;
     iterations = model->GetAdaptIterations();
     targetError = model->GetAdaptTargetError();
@@ -359,7 +354,7 @@ bool CANL_ExecPP::Validate() {
 }
 
 bool CANL_ExecPP::MeshIfNeeded() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   CAMGWizPS* sheet = Sheet();
   if (!model || !sheet) return false;
   if (model->NumSubModels() > 0) return true;
@@ -376,7 +371,7 @@ bool CANL_ExecPP::MeshIfNeeded() {
 
 void CANL_ExecPP::Submit() {
   CAMGWizPS* sheet = Sheet();
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   CANL_IdentPP* ident = sheet ? sheet->IdentPage() : nullptr;
   if (!sheet || !model || !ident) return;
   const int type = ident->analysisType;

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr DWORD kBackNext = PSWIZB_BACK | PSWIZB_NEXT;
+constexpr DWORD kMaterialBackNext = PSWIZB_BACK | PSWIZB_NEXT;
 // Rows of one material closer than this (native temperature) are one row.
 constexpr double kSameTemperature = 1e-5;
 
@@ -157,7 +157,8 @@ bool UIRunAnalyzeWizard() { return RunWizard(true); }
 
 // ---- the intro page ----
 
-CMat_IntroPP::CMat_IntroPP() : CCondWizPage(IDD_AMG_MAT_INTRO, kBackNext, kTemplateHelpBase + IDD_AMG_MAT_INTRO) {}
+CMat_IntroPP::CMat_IntroPP()
+    : CCondWizPage(IDD_AMG_MAT_INTRO, kMaterialBackNext, kTemplateHelpBase + IDD_AMG_MAT_INTRO) {}
 
 void CMat_IntroPP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
@@ -201,7 +202,7 @@ ON_BN_CLICKED(IDC_AMG_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
 CMaterialPageBase::CMaterialPageBase(UINT templateId)
-    : CCondWizPage(templateId, kBackNext, kTemplateHelpBase + templateId) {}
+    : CCondWizPage(templateId, kMaterialBackNext, kTemplateHelpBase + templateId) {}
 
 CMaterialPageBase::~CMaterialPageBase() = default;
 

@@ -36,15 +36,12 @@ constexpr int kRestraintCategory = 1;   // AnlResltCase::FirstLbcCase: restraint
 constexpr int kMeshEngineAdaptive = 2;  // the mesher of an h-adaptive run
 constexpr int kMeshEngineNormal = 4;
 constexpr int kFirstRotation = 3;  // components 4 to 6 of a restraint are rotations
-constexpr int kTabIconSize = 16;
 constexpr double kDefaultTempConvergence = 0.1;
 
 CaeString& SubmittedName() {
   static CaeString name;
   return name;
 }
-
-CadInterface& Cad() { return *CadInterface::GetCurrent(); }
 
 void Refresh() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->RefreshAfterCommand();
@@ -136,10 +133,10 @@ bool UpdateStaleMeshes(AnlModel& model) {
   });
   if (!stale) return true;
   const bool hadResults = HasLiveJobOrResults(model);
-  if (!Cad().UpdateMesh(stale)) return false;
-  Cad().PrintMessage(resLoadString(IDS_STALE_MESHES_UPDATED).Text());
-  if (hadResults) Cad().PrintMessage(resLoadString(IDS_STALE_RESULTS_DELETED).Text());
-  Cad().FlushGraphics();
+  if (!CadInterface::Current().UpdateMesh(stale)) return false;
+  CadInterface::Current().PrintMessage(resLoadString(IDS_STALE_MESHES_UPDATED).Text());
+  if (hadResults) CadInterface::Current().PrintMessage(resLoadString(IDS_STALE_RESULTS_DELETED).Text());
+  CadInterface::Current().FlushGraphics();
   return true;
 }
 
@@ -185,7 +182,7 @@ bool UIGenerateDeferredMeshes(AnlModel& model) {
     }
     generated = true;
   }
-  if (generated) Cad().FlushGraphics();
+  if (generated) CadInterface::Current().FlushGraphics();
   return true;
 }
 
@@ -240,7 +237,7 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
   bool unwritten = false;
   CaeFlags outputs;
   outputs.SetValue(UIWriterOutputRequests(requests, *model, unwritten));
-  if (unwritten) Cad().PrintMessage(resLoadString(IDS_OUTPUT_NOT_WRITTEN).Text());
+  if (unwritten) CadInterface::Current().PrintMessage(resLoadString(IDS_OUTPUT_NOT_WRITTEN).Text());
   writer->SetOutputRequests(outputs);
   if (modes) {
     writer->SetModeMethod(modes->method);
@@ -327,17 +324,17 @@ int UICmdAnalyze() {
   AnlControl* control = CadCurrentAnlControl();
   AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
   if (!model) {
-    Cad().PrintMessage(resLoadString(IDS_ANALYSIS_TYPE_NOT_SET).Text());
+    CadInterface::Current().PrintMessage(resLoadString(IDS_ANALYSIS_TYPE_NOT_SET).Text());
     return 0;
   }
   if (!UpdateStaleMeshes(*model)) {
-    Cad().RefuseCommand();
+    CadInterface::Current().RefuseCommand();
     return 0;
   }
   const int type = static_cast<int>(model->Type());
   const UINT caption = SheetCaption(type);
   AnalyzeSheet s(caption ? resLoadString(caption) : CaeString(), *model);
-  s.sheet.CreateTabImageList(kTabIconSize);
+  s.sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   s.sheet.m_bShowTabIcons = FALSE;
   s.check.m_pAnlModel = model;
   s.sheet.AddPage(&s.check);
@@ -356,7 +353,7 @@ int UICmdAnalyze() {
   s.output.m_dMateTolerance = CaeUnit(CaeUtLength).NativeToHost(model->GetMateRelTolerance());
 
   if (!KnownType(type)) {
-    Cad().PrintMessage(resLoadString(IDS_ANALYSIS_TYPE_UNSUPPORTED).Text());
+    CadInterface::Current().PrintMessage(resLoadString(IDS_ANALYSIS_TYPE_UNSUPPORTED).Text());
     return 0;
   }
   const bool modal = type == AnlVibration || type == AnlBuckling;
@@ -371,7 +368,7 @@ int UICmdAnalyze() {
   s.input.m_tree.ResultCases.clear();
   if (ended != IDOK) {
     CaseListOwner drop(cases);
-    Cad().PrintMessage(resLoadString(IDS_ANALYSIS_NOT_SUBMITTED).Text());
+    CadInterface::Current().PrintMessage(resLoadString(IDS_ANALYSIS_NOT_SUBMITTED).Text());
     return 0;
   }
   UIModeSettings modes;
@@ -403,6 +400,6 @@ int UICmdAnalyze() {
   if (submitted)
     UISetWizardTabState(GuideStep::Analyze, 1);
   else
-    Cad().RefuseCommand();  // the reason is shown already
+    CadInterface::Current().RefuseCommand();  // the reason is shown already
   return 0;
 }

@@ -73,17 +73,6 @@ class TableRows : public CaeList<AttTableTempValue> {
   void DeleteItem(AttTableTempValue* item) override { delete item; }
 };
 
-CadInterface& Cad() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK(cad != nullptr);
-  return *cad;
-}
-
-AnlModel* CurrentModel() {
-  AnlControl* control = CadCurrentAnlControl();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
-
 // The set a kind needs (the current one, the only one made current, or the one the user chose),
 // or a message and null.
 AttLbcCase* RequireLoadSet() {
@@ -98,7 +87,7 @@ AttLbcCase* RequireRestraintSet() {
 }
 
 int UnitTypeOf(int type) {
-  const AttLbcDescript* descriptor = Cad().FindLbcDescript(type);
+  const AttLbcDescript* descriptor = CadInterface::Current().FindLbcDescript(type);
   return descriptor ? descriptor->Dimension() : CaeUtLength;
 }
 
@@ -271,8 +260,8 @@ void ApplyTemperatureSource(CAttPS& sheet) {
 void ApplyStructural(CAttPS& sheet, AttBaseLbc& attribute, const Collected& c) {
   if (c.type == AttCode::BodyTemperature) {
     // The interface takes the model temperature before the reference, as the creation does.
-    Cad().EditPrescribedTemperature(dynamic_cast<AttModelTemp*>(&attribute), c.name, c.colour, c.size, c.values[2],
-                                    c.refTemp);
+    CadInterface::Current().EditPrescribedTemperature(dynamic_cast<AttModelTemp*>(&attribute), c.name, c.colour, c.size,
+                                                      c.values[2], c.refTemp);
     ApplyTemperatureSource(sheet);
     return;
   }
@@ -282,12 +271,12 @@ void ApplyStructural(CAttPS& sheet, AttBaseLbc& attribute, const Collected& c) {
   std::copy(std::begin(c.values), std::end(c.values), values);
   // The builders copy the system; it stays ours.
   const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(c.coordType, c.frame));
-  Cad().EditLbc(&attribute, c.name, c.colour, c.size, c.type, free, values, system.get());
+  CadInterface::Current().EditLbc(&attribute, c.name, c.colour, c.size, c.type, free, values, system.get());
 }
 
 void CreateStructural(CAttPS& sheet, const Collected& c) {
   if (c.type == AttCode::BodyTemperature) {
-    Cad().CreatePrescribedTemperature(c.name, c.colour, c.size, c.values[2], c.refTemp, 0);
+    CadInterface::Current().CreatePrescribedTemperature(c.name, c.colour, c.size, c.values[2], c.refTemp, 0);
     if (sheet.m_loadPage.m_nTempSource) ApplyTemperatureSource(sheet);
     return;
   }
@@ -296,7 +285,8 @@ void CreateStructural(CAttPS& sheet, const Collected& c) {
   std::copy(std::begin(c.free), std::end(c.free), free);
   std::copy(std::begin(c.values), std::end(c.values), values);
   const std::unique_ptr<CaeCoordSys> system(CadMakeCoordSys(c.coordType, c.frame));
-  Cad().CreateLbc(c.name, c.colour, c.size, c.type, free, values, system.get(), sheet.m_geomPage.m_pGeometry);
+  CadInterface::Current().CreateLbc(c.name, c.colour, c.size, c.type, free, values, system.get(),
+                                    sheet.m_geomPage.m_pGeometry);
 }
 
 // The existing body load of the current load set for a body-load category, or null.
@@ -311,7 +301,7 @@ template <class Editor>
 void AddLoop(int startType, Editor edit, bool (*requireSets)()) {
   // A sheet parked in another drawing holds that drawing's objects: it goes as by Cancel.
   if (Sheet() && ParkedIn() != CadCurrentAnlControl()) Sheet().reset();
-  const AttLbcDescript* descriptor = Cad().FindLbcDescript(startType);
+  const AttLbcDescript* descriptor = CadInterface::Current().FindLbcDescript(startType);
   for (;;) {
     int result = 0;
     if (CAttPS* parked = Sheet().get()) {
@@ -349,7 +339,7 @@ void UIAttResetModuleState() {
 void UIAttNew(int kind) {
   // A heat-transfer model takes no structural load or restraint: its loads (convection, flux, heat
   // flow, heat generation) and its restraints (fixed temperatures) are all on the heat sheet.
-  const AnlModel* model = CurrentModel();
+  const AnlModel* model = CadCurrentAnlModel();
   if ((kind == CAttPS::kLoadSheet || kind == CAttPS::kRestraintSheet) && model &&
       static_cast<int>(model->Type()) == kHeatAnalysis)
     kind = CAttPS::kHeatSheet;
@@ -359,7 +349,7 @@ void UIAttNew(int kind) {
 }
 
 void UIAttNewLoad() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   int start = UIAttRemembered().load;
   if (model && model->HasShellMesh())
     start = ToAttType(AttCode::EdgeDistributedForce);
@@ -369,7 +359,7 @@ void UIAttNewLoad() {
 }
 
 void UIAttNewRestraint() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   const int start = model && model->HasShellMesh() ? ToAttType(AttCode::EdgeRestraint) : UIAttRemembered().restraint;
   AddLoop(start, UIAttEditStructural, RestraintSetReady);
 }
@@ -412,7 +402,7 @@ int UIAttShowSheet(int sheetKind, int modify, AttBaseLbc* attribute) {
     icon = IDI_ATT_RESTRAINT;
     resume = cmdIndex(CadCommand::RestTab);
   }
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   if (!sheet) {
     sheet = std::make_unique<CAttPS>(sheetKind, modify ? static_cast<UINT>(IDS_MODIFY_ATTRIBUTE) : caption);
     sheet->m_bModify = modify;
@@ -464,7 +454,7 @@ int UIAttShowSheet(int sheetKind, int modify, AttBaseLbc* attribute) {
 void acAttUpdateSymbolPage() {
   CAttPS* sheet = Sheet().get();
   if (!sheet || !sheet->m_pAttribute) return;
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   AttBaseLbc* attribute = sheet->m_pAttribute;
   CSymbolPP& symbol = sheet->m_symbolPage;
   int colour = 0;
@@ -518,7 +508,7 @@ int UIAttEditStructural(AttBaseLbc* attribute, int modify) {
   }
   if (modify) {
     ApplyStructural(sheet, target, c);
-    Cad().FlushGraphics();
+    CadInterface::Current().FlushGraphics();
     return 1;
   }
   const int category = CAttPS::ValueCategory(c.type);
@@ -529,7 +519,7 @@ int UIAttEditStructural(AttBaseLbc* attribute, int modify) {
     return 0;
   }
   CreateStructural(sheet, c);
-  Cad().FlushGraphics();
+  CadInterface::Current().FlushGraphics();
   return sheet.m_bAddAnother;
 }
 
@@ -584,7 +574,7 @@ int UIAttEditHeat(AttBaseLbc* attribute, int modify) {
                                           .filmCoefficient = ToNative(CaeUtFilmCoefficient, heat.m_dConstantValue),
                                           .ambientTemperature = ToNative(CaeUtTemperature, heat.m_dValue)};
   const double heatGeneration = ToNative(unit, heat.m_dConstantValue);
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   const std::unique_ptr<CaeCoordSys> global(CadMakeCoordSys("", 0));
   if (modify) {
     if (convection)

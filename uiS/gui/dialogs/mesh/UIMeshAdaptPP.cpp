@@ -10,7 +10,7 @@ constexpr int kLowestOrder = 1;
 constexpr int kHighestOrder = 20;
 constexpr double kLowestTolerance = 1.0;
 constexpr double kHighestTolerance = 1000.0;
-constexpr double kPercent = 100.0;
+constexpr double kPercentPerWhole = 100.0;
 constexpr int kOrderControls[] = {IDC_ADAPT_TOLERANCE,   IDC_ADAPT_MAX_ORDER, IDC_ADAPT_START_ORDER,
                                   IDC_ADAPT_START_LABEL, IDC_ADAPT_MAX_LABEL, IDC_ADAPT_TOLERANCE_LABEL,
                                   IDC_ADAPT_PERCENT};
@@ -30,7 +30,7 @@ CMeshAdaptPP::CMeshAdaptPP(AnlSubModel* subModel) : CPropertyPage(IDD_MESH_ADAPT
   m_bPElements = TRUE;
   m_nStartOrder = static_cast<int>(prop->GetPropValue(CaeElemProp::kPStartOrder));
   m_nMaxOrder = static_cast<int>(prop->GetPropValue(CaeElemProp::kPMaxOrder));
-  m_dErrorTolerance = prop->GetPropValue(CaeElemProp::kPTolerance) * kPercent;
+  m_dErrorTolerance = prop->GetPropValue(CaeElemProp::kPTolerance) * kPercentPerWhole;
 }
 
 void CMeshAdaptPP::DoDataExchange(CDataExchange* dx) {

@@ -15,15 +15,8 @@
 
 namespace {
 
-constexpr int kTabIconSize = 16;
 constexpr int kElementsPage = 1;
 constexpr int kRefinementPage = 2;
-
-CadInterface& Cad() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK(cad != nullptr);
-  return *cad;
-}
 
 std::unique_ptr<CMeshPS>& Pending() {
   static std::unique_ptr<CMeshPS> sheet;
@@ -56,7 +49,7 @@ class PendingRun {
 };
 
 void AddTabIcons(CGenericPS& sheet, std::initializer_list<UINT> icons) {
-  sheet.CreateTabImageList(kTabIconSize);
+  sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   for (UINT icon : icons) sheet.AddTabIcon(icon);
   sheet.m_bShowTabIcons = TRUE;
 }
@@ -111,7 +104,7 @@ void UIMeshResetModuleState() {
 }
 
 void UIMeshAdd() {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   // A sheet parked in another drawing holds that drawing's objects: it goes.
   if (Pending() && ParkedIn() != CadCurrentAnlControl()) Pending().reset();
   PendingRun run;
@@ -135,7 +128,7 @@ void UIMeshAdd() {
 
 int UIMeshModify(AnlSubModel* subModel, AnlModel* model) {
   if (!subModel || !subModel->Mesh()) return 0;
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   AnlControl* control = CadCurrentAnlControl();
   CAE_CHECK(control != nullptr);
   CMeshPS sheet(IDS_MODIFY_MESH, subModel);
@@ -158,7 +151,7 @@ int UIMeshModify(AnlSubModel* subModel, AnlModel* model) {
 
 int UIMeshEditRefinement(AmgConstraint* constraint, AnlModel* model) {
   if (!constraint) return 0;
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   // The pages outlive the sheet that shows them.
   CMeshRefinePP refine(constraint);
   CSymbolPP symbol(IDD_SYMBOL_MESH);

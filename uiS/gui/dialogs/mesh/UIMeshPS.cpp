@@ -30,33 +30,18 @@ constexpr std::uint32_t kResultsOnMesh = 0xc0000fe7;  // "Results are associated
 constexpr int kNewMeshColour = 4;                     // Light Blue
 constexpr double kRemeshFraction = 0.1;               // a default size changed by this much is meshed again
 constexpr double kSameAngle = 1e-9;                   // relative: an angle converted there and back is the same
-constexpr double kPercent = 0.01;
-
-CadInterface& Cad() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK(cad != nullptr);
-  return *cad;
-}
-
-AnlModel* CurrentModel() {
-  AnlControl* control = CadCurrentAnlControl();
-  return control ? control->CurrentAnlModel() : nullptr;
-}
+constexpr double kOnePercent = 0.01;
 
 double LengthToHost(double native) { return CaeUnit(CaeUtLength).NativeToHost(native); }
 double LengthToNative(double host) { return CaeUnit(CaeUtLength).HostToNative(host); }
 
 // Hands a library back to the CAD that made it.
-struct ReturnLibrary {
-  CadInterface* cad;
-  void operator()(MaterialLibrary* library) const { cad->DeleteObject(library); }
-};
-using LibraryHandle = std::unique_ptr<MaterialLibrary, ReturnLibrary>;
+using LibraryHandle = std::unique_ptr<MaterialLibrary, CadReturnLibrary>;
 
 LibraryHandle OpenLibrary(CadInterface& cad) {
   CaeString path;
   cad.MaterialLibraryLocation(path);
-  return LibraryHandle(cad.OpenMaterialLibrary(path), ReturnLibrary{&cad});
+  return LibraryHandle(cad.OpenMaterialLibrary(path), CadReturnLibrary{&cad});
 }
 
 // The sub-model of the model that holds the mesh, or null.
@@ -95,7 +80,7 @@ CMeshPS::CMeshPS(UINT captionId) : CGenericPS(captionId), m_symbolPage(IDD_SYMBO
   AddPage(&m_symbolPage);
   m_refinePage.m_pSymbolPage = &m_symbolPage;
   CString name;
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   name.Format("%s%d", resLoadString(IDS_SUBMODEL_NAME).Text(), (model ? model->NumSubModels() : 0) + 1);
   m_meshPage.m_strName = name;
   m_symbolPage.SetColor(kNewMeshColour);
@@ -132,7 +117,7 @@ CMeshPS::~CMeshPS() {
 int CMeshPS::IsShellMesh() const { return m_pSubModel ? m_pSubModel->MeshIsShell() : 0; }
 
 int CMeshPS::CurrentConstraintCount() {
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   return model ? model->NumConstraints() : 0;
 }
 
@@ -151,7 +136,7 @@ BOOL CMeshPS::OnInitDialog() {
   m_nEndCode = 1;
   // Counted once: a sheet brought back after a pick keeps the count it opened with, so Cancel
   // still removes every refinement made since.
-  if (!counted_ && !Cad().IsRequestPending()) {
+  if (!counted_ && !CadInterface::Current().IsRequestPending()) {
     m_nConstraintsAtOpen = CurrentConstraintCount();
     counted_ = true;
   }
@@ -186,12 +171,12 @@ BOOL CMeshPS::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CMeshPS::CancelConstraints() {
   const int count = CurrentConstraintCount();
-  AnlModel* model = CurrentModel();
+  AnlModel* model = CadCurrentAnlModel();
   if (model && count > m_nConstraintsAtOpen) {
     for (int i = m_nConstraintsAtOpen; i < count; ++i)
       if (AmgConstraint* constraint = model->GetConstraint(i); constraint && !constraint->IsMarkedAsErased())
         model->DeleteConstraint(constraint);
-    Cad().FlushGraphics();
+    CadInterface::Current().FlushGraphics();
   }
   m_nConstraintsAtOpen = count;
 }
@@ -220,7 +205,7 @@ void CMeshPS::AfterApplyNow() {
 // ---- applying ----
 
 bool CMeshPS::MaterialFound() const {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   const LibraryHandle library = OpenLibrary(cad);
   return library && !m_meshPage.m_strMaterial.IsEmpty() &&
          library->Find(CaeString(static_cast<const char*>(m_meshPage.m_strMaterial))) != nullptr;
@@ -303,7 +288,7 @@ bool CMeshPS::RemeshRuleMet() const {
 }
 
 int CMeshPS::ApplyExisting() {
-  if (!m_pModel) m_pModel = CurrentModel();
+  if (!m_pModel) m_pModel = CadCurrentAnlModel();
   if (!m_pMesh || !m_pSubModel) return 0;
   bool constraintsOnly = m_pMesh->NeedsUpdate() && m_bAppliedNow;
   bool remesh = m_pMesh->GetRemeshRequired() != 0;
@@ -326,7 +311,7 @@ int CMeshPS::ApplyExisting() {
     int index = 0;
     while (index < m_pModel->NumSubModels() && m_pModel->GetSubModel(index) != m_pSubModel) ++index;
     CaeTopoRef* ref = m_pMesh->GetTopoRef();
-    Cad().RemoveSubModel(m_pModel, index + 1);
+    CadInterface::Current().RemoveSubModel(m_pModel, index + 1);
     m_pMesh = nullptr;
     m_pSubModel = nullptr;
     if (!ref || !MeshTopology(ref)) return 0;
@@ -336,7 +321,7 @@ int CMeshPS::ApplyExisting() {
 }
 
 void CMeshPS::AssignMaterial() {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   const LibraryHandle library = OpenLibrary(cad);
   const CaeMaterial* found =
       library ? library->Find(CaeString(static_cast<const char*>(m_meshPage.m_strMaterial))) : nullptr;
@@ -366,14 +351,14 @@ void CMeshPS::RecoverFromFailure() {
   UIProgressClose();
   EndSheet(0);
   DeleteTabImageList();
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   cad.PrepareUndo(0);
   cad.UndoLastStep();
   cad.PrepareUndo(1);
 }
 
 bool CMeshPS::MeshTopology(CaeTopoRef* ref) {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   AmgMesh* mesh = nullptr;
   bool handedOver = false;  // from GenerateMesh on, the drawing holds the mesh
   try {
@@ -382,16 +367,16 @@ bool CMeshPS::MeshTopology(CaeTopoRef* ref) {
     StoreMeshSettings(mesh);
     handedOver = true;
     cad.GenerateMesh(mesh, m_meshPage.m_strMaterial, m_adaptPage.m_nStartOrder, m_adaptPage.m_nMaxOrder,
-                     m_adaptPage.m_dErrorTolerance * kPercent, m_elemPage.GetShellThickness());
+                     m_adaptPage.m_dErrorTolerance * kOnePercent, m_elemPage.GetShellThickness());
     cad.FlushGraphics();
     if (!m_pMesh) m_pMesh = mesh;
-    m_pModel = CurrentModel();
+    m_pModel = CadCurrentAnlModel();
     if (AnlSubModel* sub = SubModelOf(m_pModel, mesh)) {
       if (mesh == m_pMesh) m_pSubModel = sub;
       sub->Name(CaeString(static_cast<const char*>(m_meshPage.m_strName)));
     }
   } catch (const CaeExcept&) {
-    m_pModel = CurrentModel();
+    m_pModel = CadCurrentAnlModel();
     m_pSubModel = SubModelOf(m_pModel, m_pMesh);
     if (!handedOver) delete mesh;
     if (!m_pSubModel) m_pMesh = nullptr;
@@ -408,7 +393,7 @@ bool CMeshPS::MeshTopology(CaeTopoRef* ref) {
 bool CMeshPS::UpdateMesh() {
   if (!ResultsAllowChange()) return false;
   CadWaitCursor wait;
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   if (m_pModel) cad.SelectOrCreateModel(m_pModel->Name().Text(), kKeepAnalysisType);
   const int needsUpdate = m_pMesh->NeedsUpdate();
   try {

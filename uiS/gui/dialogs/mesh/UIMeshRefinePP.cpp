@@ -23,7 +23,7 @@ constexpr int kGeometryButtons[] = {IDC_REFINE_UNIFORM, IDC_REFINE_CONCENTRATED,
 // Parked pick request codes by pick kind (face 1, edge 2, vertex 3).
 int RequestCode(int kind) { return kind == CMeshRefinePP::kPickVertex ? 4 : kind == CMeshRefinePP::kPickEdge ? 3 : 2; }
 
-CString HostLengthName() {
+CString HostLengthUnitName() {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   return table ? CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(CaeUtLength)).Text()) : CString();
 }
@@ -63,7 +63,7 @@ void CMeshRefinePP::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CMeshRefinePP::OnInitDialog() {
-  if (CWnd* unit = GetDlgItem(IDC_REFINE_UNIT)) unit->SetWindowText(HostLengthName());
+  if (CWnd* unit = GetDlgItem(IDC_REFINE_UNIT)) unit->SetWindowText(HostLengthUnitName());
   auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_REFINE_SLIDER));
   if (slider) slider->SetRange(0, UISizeSlider::kPositions - 1);
   if (m_bExisting) {

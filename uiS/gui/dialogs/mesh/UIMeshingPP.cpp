@@ -22,11 +22,6 @@ constexpr int kCountControls[] = {IDC_MESH_NODES_LABEL, IDC_MESH_ELEMENTS_LABEL,
 double ToHost(double native) { return CaeUnit(CaeUtLength).NativeToHost(native); }
 
 // Hands a library back to the CAD that made it (its DeleteObject knows the real type).
-struct ReturnLibrary {
-  CadInterface* cad;
-  void operator()(MaterialLibrary* library) const { cad->DeleteObject(library); }
-};
-
 CString HostLengthName() {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
   return table ? CString(table->IdToShortString(CaeUnitSystem::GetHostUnit(CaeUtLength)).Text()) : CString();
@@ -92,7 +87,8 @@ void CMeshingPP::FillMaterials() {
   combo->ResetContent();
   CaeString path;
   cad->MaterialLibraryLocation(path);
-  const std::unique_ptr<MaterialLibrary, ReturnLibrary> library(cad->OpenMaterialLibrary(path), ReturnLibrary{cad});
+  const std::unique_ptr<MaterialLibrary, CadReturnLibrary> library(cad->OpenMaterialLibrary(path),
+                                                                   CadReturnLibrary{cad});
   if (library) {
     CaeOwningList<CaeString> names;
     library->ListNames(names);

@@ -96,9 +96,6 @@ double UIOptDefaultStressLimit() {
 
 namespace {
 
-constexpr int kTabIconSize = 16;
-constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
-
 // The sheet kept between a run that ended for a pick and the run that resumes it, with the
 // drawing (its analysis control) it was kept in: compared, never used.
 struct KeptSheet {
@@ -130,12 +127,6 @@ class SheetRun {
   bool kept_ = false;
 };
 
-CadInterface& Cad() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  CAE_CHECK(cad != nullptr);
-  return *cad;
-}
-
 UINT Caption(bool isConcept, bool modify) {
   if (isConcept) return modify ? IDS_OPT_MODIFY_CONTROL : IDS_OPT_ADD_CONTROL;
   return modify ? IDS_OPT_MODIFY_CONSTRAINT : IDS_OPT_ADD_CONSTRAINT;
@@ -164,7 +155,7 @@ COptConPS& StartSheet(OptConstraint* constraint, bool modify) {
 }
 
 void AddTabIcons(COptConPS& sheet, bool isConcept) {
-  sheet.CreateTabImageList(kTabIconSize);
+  sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   sheet.AddTabIcon(isConcept ? IDI_EXP_CONTROL : IDI_EXP_CONSTRAINT);
   if (!isConcept) sheet.AddTabIcon(IDI_EXP_RESULT_CASE);
   sheet.AddTabIcon(IDI_ATT_SYMBOL_TAB);
@@ -199,7 +190,7 @@ void FillSheet(COptConPS& sheet, OptConstraint& constraint, bool isConcept) {
     for (AnlResltCase* rc : LiveResultCases(*constraint.Owner()))
       sheet.m_respPage.m_marks.push_back(constraint.InResultCase(rc) ? 1 : 0);
   }
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   if (sheet.m_bModify) {
     sheet.m_symbolPage.SetSymbolSize(cad.GetOptConstraintSymbolSize(&constraint));
     sheet.m_symbolPage.SetColor(cad.GetOptConstraintColor(&constraint));
@@ -212,7 +203,7 @@ void FillSheet(COptConPS& sheet, OptConstraint& constraint, bool isConcept) {
 // The geometry the sheet opens with; for a resumed pick that brought nothing, the earlier one and
 // the Geometry page.
 AcBrEntity* StartGeometry(COptConPS& sheet, OptConstraint& constraint) {
-  CadInterface& cad = Cad();
+  CadInterface& cad = CadInterface::Current();
   sheet.m_psh.nStartPage = 0;
   if (sheet.m_bModify) return cad.GetBrepOfAttribute(&constraint);
   if (!cad.IsRequestPending()) return nullptr;  // no preselection with either CAD
@@ -287,7 +278,8 @@ int UIOptConstraintSheet(OptConstraint* constraint, int modify) {
   AcBrEntity* geometry = resumed && modify ? kept.geometry : StartGeometry(sheet, *constraint);
   if (sheet.m_pGeometryPage) sheet.m_pGeometryPage->m_pGeometry = geometry;
   if (!resumed) FillSheet(sheet, *constraint, isConcept);
-  sheet.m_nGeometryKind = geometry ? static_cast<int>(Cad().GetTopologyKind(geometry)) : COptConPS::kAllSolids;
+  sheet.m_nGeometryKind =
+      geometry ? static_cast<int>(CadInterface::Current().GetTopologyKind(geometry)) : COptConPS::kAllSolids;
   sheet.UpdateGeometryPage();
 
   sheet.m_bAdd = FALSE;
@@ -311,9 +303,9 @@ int UIOptConstraintSheet(OptConstraint* constraint, int modify) {
   }
   const int added = sheet.m_bAdd ? 1 : 0;
   if (modify)
-    Cad().UpdateOptConstraint(constraint, &target, geometry, size, colour);
+    CadInterface::Current().UpdateOptConstraint(constraint, &target, geometry, size, colour);
   else
-    Cad().CreateOptConstraint(constraint, geometry, size, colour);
+    CadInterface::Current().CreateOptConstraint(constraint, geometry, size, colour);
   return modify ? 1 : added;
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTabIconSize = 16;
-
 // The sheet goes first (it is declared last): it tells its pages it is gone.
 struct ModelSheet {
   COptModelPP model;
@@ -117,7 +115,7 @@ int UIOptEditModel(int kind, OptModel* model, int mode) {
 
   ModelSheet s;
   s.sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-  s.sheet.CreateTabImageList(kTabIconSize);
+  s.sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   s.sheet.AddTabIcon(IDI_EXP_SHAPE_MODEL);
   s.sheet.AddTabIcon(IDI_EXP_CONCEPT_MODEL);
   s.sheet.AddPage(&s.model);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTabIconSize = 16;
-constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
 constexpr double kPercent = 100.0;
 
 // The sheet goes first (it is declared last): it tells its pages it is gone.
@@ -92,7 +90,7 @@ int UIOptObjectiveSheet(OptFunction* objective, int replace, int wizard) {
   do {
     s.objective.m_bMissingResultSet = FALSE;
     if (!wizard) {
-      s.sheet.CreateTabImageList(kTabIconSize);
+      s.sheet.CreateTabImageList(CGenericPS::kTabIconSize);
       s.sheet.AddTabIcon(isConcept ? IDI_EXP_CONCEPT_OBJECTIVE : IDI_EXP_SHAPE_OBJECTIVE);
       s.sheet.AddTabIcon(IDI_EXP_RESULT_CASE);
       s.sheet.m_bShowTabIcons = TRUE;

@@ -25,12 +25,6 @@ constexpr int kObjective = 0;
 constexpr int kVariables = 1;
 constexpr int kConstraints = 2;
 constexpr int kMaxConstraint = 3;
-constexpr int kSingleConstraint = 1;
-constexpr int kSeveralConstraints = 2;
-constexpr int kNoScaling = 0;
-constexpr int kSecondScaling = 1;   // bounds, feasibility
-constexpr int kOptimumScaling = 2;  // normalised to the optimum (or initial) value
-constexpr int kValueScaling = 3;    // normalised to the typed value
 
 std::array<UIOptGraphRecord, 3> FreshRecords() {
   std::array<UIOptGraphRecord, 3> fresh{};
@@ -87,10 +81,10 @@ CaeGraph* UIOptBuildGraph(OptResultCase& resultCase, UIOptGraphPage page, const 
   if (r.data == kObjective)
     return trend ? resultCase.ObjectiveLocalTrendGraph(&marks, r.scaling, r.normalization)
                  : resultCase.ObjectiveSensitivityGraph(&marks, r.scaling, r.normalization);
-  if (r.data == kSingleConstraint)
+  if (r.data == UIOptGraphChoice::kSingleConstraint)
     return trend ? resultCase.ConstraintLocalTrendGraph(r.constraint, &marks, r.scaling)
                  : resultCase.ConstraintSensitivityGraph(r.constraint, &marks, r.scaling);
-  if (r.data == kSeveralConstraints)
+  if (r.data == UIOptGraphChoice::kSeveralConstraints)
     return trend ? resultCase.VariableLocalTrendGraph(r.variable, &constraints, r.scaling)
                  : resultCase.VariableSensitivityGraph(r.variable, &constraints, r.scaling);
   return nullptr;
@@ -99,13 +93,16 @@ CaeGraph* UIOptBuildGraph(OptResultCase& resultCase, UIOptGraphPage page, const 
 UIOptScalingChoices UIOptHistoryScaling(int data, int scaling) {
   UIOptScalingChoices c;
   c.scaling = scaling;
-  c.offered[kNoScaling] = data != kMaxConstraint;
-  if (!c.offered[kNoScaling] && c.scaling == kNoScaling) c.scaling = kSecondScaling;
-  c.offered[kSecondScaling] = data != kObjective;
-  if (!c.offered[kSecondScaling] && c.scaling == kSecondScaling) c.scaling = kNoScaling;
+  c.offered[UIOptGraphChoice::kNoScaling] = data != kMaxConstraint;
+  if (!c.offered[UIOptGraphChoice::kNoScaling] && c.scaling == UIOptGraphChoice::kNoScaling)
+    c.scaling = UIOptGraphChoice::kSecondScaling;
+  c.offered[UIOptGraphChoice::kSecondScaling] = data != kObjective;
+  if (!c.offered[UIOptGraphChoice::kSecondScaling] && c.scaling == UIOptGraphChoice::kSecondScaling)
+    c.scaling = UIOptGraphChoice::kNoScaling;
   const bool normalised = data != kConstraints && data != kMaxConstraint;
-  c.offered[kOptimumScaling] = c.offered[kValueScaling] = normalised;
-  if (!normalised && (c.scaling == kOptimumScaling || c.scaling == kValueScaling)) c.scaling = kSecondScaling;
+  c.offered[UIOptGraphChoice::kOptimumScaling] = c.offered[UIOptGraphChoice::kValueScaling] = normalised;
+  if (!normalised && (c.scaling == UIOptGraphChoice::kOptimumScaling || c.scaling == UIOptGraphChoice::kValueScaling))
+    c.scaling = UIOptGraphChoice::kSecondScaling;
   c.feasibility = data == kConstraints || data == kMaxConstraint;
   return c;
 }
@@ -113,10 +110,12 @@ UIOptScalingChoices UIOptHistoryScaling(int data, int scaling) {
 UIOptScalingChoices UIOptResponseScaling(int response, int scaling) {
   UIOptScalingChoices c;
   c.scaling = scaling;
-  if (c.scaling == kSecondScaling && response == kObjective) c.scaling = kNoScaling;
-  if ((c.scaling == kOptimumScaling || c.scaling == kValueScaling) && response > kObjective) c.scaling = kSecondScaling;
-  c.offered[kSecondScaling] = response > kObjective;
-  c.offered[kOptimumScaling] = c.offered[kValueScaling] = response == kObjective;
+  if (c.scaling == UIOptGraphChoice::kSecondScaling && response == kObjective) c.scaling = UIOptGraphChoice::kNoScaling;
+  if ((c.scaling == UIOptGraphChoice::kOptimumScaling || c.scaling == UIOptGraphChoice::kValueScaling) &&
+      response > kObjective)
+    c.scaling = UIOptGraphChoice::kSecondScaling;
+  c.offered[UIOptGraphChoice::kSecondScaling] = response > kObjective;
+  c.offered[UIOptGraphChoice::kOptimumScaling] = c.offered[UIOptGraphChoice::kValueScaling] = response == kObjective;
   c.feasibility = true;
   return c;
 }
@@ -151,9 +150,6 @@ CaeGraph* UIOptShowSensitivityGraph(int show) { return SensitivityOrTrend(kOptSe
 CaeGraph* UIOptShowLocalTrendGraph(int show) { return SensitivityOrTrend(kOptLocalTrendPage, show); }
 
 namespace {
-
-constexpr int kPickMayAskAndMakeCurrent = 3;
-constexpr int kTabIconSize = 16;
 
 // One zero per line, one at each remembered index below the count.
 std::vector<int> MarksFor(const std::vector<int>& indices, int count) {
@@ -271,7 +267,7 @@ int UIOptResultSheet(OptModel* model, OptResultCase* resultCase) {
   if (!resultCase) return 0;
   CGenericPS sheet(IDS_RESULTS_SHAPE_OPT);
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-  sheet.CreateTabImageList(kTabIconSize);
+  sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   sheet.m_bShowTabIcons = TRUE;
   GraphPages pages;
   int shown = 0;

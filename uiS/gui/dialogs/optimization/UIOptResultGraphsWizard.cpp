@@ -18,8 +18,6 @@ constexpr DWORD kTrendDataHelp = 0x80000013;
 constexpr DWORD kTrendVariablesHelp = 0x80000014;
 constexpr int kHistory = 0;
 constexpr int kLocalTrend = 2;
-constexpr int kValueScaling = 3;
-constexpr int kSeveralConstraints = 2;
 constexpr int kFileOutput = 1;
 
 void SetSheetTitle(CPropertyPage& page, UINT title) {
@@ -179,7 +177,7 @@ void CResOptSensData1PP::SelectChoice(int choice) {
   m_nChoice = choice;
   ShowPicture(kPictures[choice]);
   EnableControl(IDC_RES_OPT_SENS_CONSTRAINT, choice == 1);
-  EnableControl(IDC_RES_OPT_SENS_CONSTRAINTS, choice == kSeveralConstraints);
+  EnableControl(IDC_RES_OPT_SENS_CONSTRAINTS, choice == UIOptGraphChoice::kSeveralConstraints);
 }
 
 BOOL CResOptSensData1PP::OnSetActive() {
@@ -193,7 +191,7 @@ BOOL CResOptSensData1PP::OnSetActive() {
 
 LRESULT CResOptSensData1PP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
-  if (m_nChoice == kSeveralConstraints && !UIOptAnyTicked(m_list)) return Refuse();
+  if (m_nChoice == UIOptGraphChoice::kSeveralConstraints && !UIOptAnyTicked(m_list)) return Refuse();
   m_ticked = UIOptTickedPositions(m_list);
   return IDD_RES_OPT_SENS_VARIABLES;
 }
@@ -239,7 +237,7 @@ BOOL CResOptSensData2PP::OnSetActive() {
   SetDlgItemText(IDC_RES_OPT_PROMPT,
                  resLoadString(trend ? IDS_RES_OPT_TREND_VARIABLES_PROMPT : IDS_RES_OPT_SENS_VARIABLES_PROMPT).Text());
   // Several constraints are graphed against one variable: the combo instead of the list.
-  const bool one = m_pages.data.m_nChoice == kSeveralConstraints;
+  const bool one = m_pages.data.m_nChoice == UIOptGraphChoice::kSeveralConstraints;
   for (int id : {IDC_RES_OPT_SENS_VARIABLE, IDC_RES_OPT_VARIABLE_ICON})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(one ? SW_SHOW : SW_HIDE);
   for (int id : {IDC_RES_OPT_SENS_VARIABLES, IDC_RES_OPT_VARIABLES_ICON})
@@ -250,7 +248,7 @@ BOOL CResOptSensData2PP::OnSetActive() {
 
 LRESULT CResOptSensData2PP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
-  if (m_pages.data.m_nChoice != kSeveralConstraints && !UIOptAnyTicked(m_list)) return Refuse();
+  if (m_pages.data.m_nChoice != UIOptGraphChoice::kSeveralConstraints && !UIOptAnyTicked(m_list)) return Refuse();
   m_ticked = UIOptTickedPositions(m_list);
   return IDD_RES_OPT_HIST_SCALE;
 }
@@ -290,7 +288,7 @@ void CResOptHistScalePP::SelectScale(int method) {
                                        IDB_RES_OPT_SCALE_VALUE};
   if (method < 0 || method > 3) return;
   ShowPicture(kPictures[method]);
-  EnableControl(IDC_RES_OPT_SCALE_NORMALIZATION, method == kValueScaling);
+  EnableControl(IDC_RES_OPT_SCALE_NORMALIZATION, method == UIOptGraphChoice::kValueScaling);
 }
 
 BOOL CResOptHistScalePP::OnSetActive() {

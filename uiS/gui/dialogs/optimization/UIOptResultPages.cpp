@@ -8,12 +8,9 @@
 
 namespace {
 
-constexpr int kSecondScaling = 1;  // bounds, feasibility
-constexpr int kValueScaling = 3;   // normalised to the typed value
 constexpr int kObjectiveData = 0;
 constexpr int kVariablesData = 1;
 constexpr int kConstraintsData = 2;
-constexpr int kSeveralConstraints = 2;
 
 // Ticks from the marks (entries beyond the list are dropped); the marks are then emptied.
 void TickFromMarks(CCheckListBox& list, std::vector<int>& marks) {
@@ -138,7 +135,7 @@ ON_BN_CLICKED(IDC_OPT_REPORT_BUTTON, OnReport)
 END_MESSAGE_MAP()
 
 COptHistPP::COptHistPP() : COptGraphPageBase(IDD_OPT_HISTORY) {
-  m_nScaling = kSecondScaling;
+  m_nScaling = UIOptGraphChoice::kSecondScaling;
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -194,7 +191,7 @@ void COptHistPP::UpdateScaling() {
 void COptHistPP::SaveState() {
   m_marks = MarksOf(m_list);
   UpdateData(TRUE);
-  if (m_nScaling != kValueScaling) m_dNormalization = 1.0;
+  if (m_nScaling != UIOptGraphChoice::kValueScaling) m_dNormalization = 1.0;
 }
 
 // ---- Sensitivity and Local Trend ------------------------------------------------------------
@@ -254,9 +251,9 @@ BOOL COptSensPP::OnInitDialog() {
 }
 
 void COptSensPP::SetGraphOf(int graphOf) {
-  m_variables.ShowWindow(graphOf != kSeveralConstraints ? SW_SHOW : SW_HIDE);
-  GetDlgItem(IDC_OPT_SENS_VARIABLE)->ShowWindow(graphOf == kSeveralConstraints ? SW_SHOW : SW_HIDE);
-  m_constraints.EnableWindow(graphOf == kSeveralConstraints ? TRUE : FALSE);
+  m_variables.ShowWindow(graphOf != UIOptGraphChoice::kSeveralConstraints ? SW_SHOW : SW_HIDE);
+  GetDlgItem(IDC_OPT_SENS_VARIABLE)->ShowWindow(graphOf == UIOptGraphChoice::kSeveralConstraints ? SW_SHOW : SW_HIDE);
+  m_constraints.EnableWindow(graphOf == UIOptGraphChoice::kSeveralConstraints ? TRUE : FALSE);
   EnableControl(IDC_OPT_SENS_CONSTRAINT, graphOf == 1);
   UpdateGraphButtons();
   UpdateScaling(graphOf);

@@ -12,6 +12,16 @@ class OptModel;
 class OptResultCase;
 struct UIOptScalingChoices;
 
+// The graph pages' choices, as their radio buttons and the graph records keep them.
+namespace UIOptGraphChoice {
+inline constexpr int kSingleConstraint = 1;
+inline constexpr int kSeveralConstraints = 2;
+inline constexpr int kNoScaling = 0;
+inline constexpr int kSecondScaling = 1;   // bounds, feasibility
+inline constexpr int kOptimumScaling = 2;  // normalised to the optimum (or initial) value
+inline constexpr int kValueScaling = 3;    // normalised to the typed value
+}  // namespace UIOptGraphChoice
+
 // What the graph pages of the results sheet and of the results wizard share.
 // Fills a check list with the names of the result set's design variables (or constraints), each
 // ticked; the count of lines.

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kPickMayAskAndMakeCurrent = 3;  // UIPickOptModel flags
 constexpr double kUnitScale = 1.0;
 
 UINT TypeWord(int type) {

@@ -25,7 +25,7 @@ namespace {
 // The "Update the mesh with the geometry" choice last made in Update Model.
 int updateMeshChoice = 0;
 
-void Refuse(UINT message) { CadMessageBoxId(message, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
+void RefuseCommand(UINT message) { CadMessageBoxId(message, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
 
 // The simulation model that was current before a command made another one current: made current
 // again when the scope ends, on every path.
@@ -132,11 +132,11 @@ UIOptPartUpdateScope::~UIOptPartUpdateScope() {
 
 OptResultCase* UIOptReadyResultCase(OptResultCase* resultCase) {
   if (!resultCase) {
-    Refuse(IDS_OPT_NO_ACTIVE_RESULTS);
+    RefuseCommand(IDS_OPT_NO_ACTIVE_RESULTS);
     return nullptr;
   }
   if (!resultCase->Initialized()) {
-    Refuse(IDS_OPT_RESULTS_NOT_INITIALIZED);
+    RefuseCommand(IDS_OPT_RESULTS_NOT_INITIALIZED);
     return nullptr;
   }
   return resultCase;
@@ -149,7 +149,7 @@ int UIOptApplyDesignCycle(OptResultCase* resultCase, int cycle, int mode) {
   if (!resultCase || !cad || !control || !owner) return 0;
   std::unique_ptr<OptVariableSet> live(owner->Variables());
   if (!live || live->Count() == 0) {
-    Refuse(IDS_OPT_NO_DESIGN_VARIABLES);
+    RefuseCommand(IDS_OPT_NO_DESIGN_VARIABLES);
     return 0;
   }
   std::vector<VariableValue> values;
@@ -209,7 +209,7 @@ int UIOptUpdateModel() {
   OptResultCase* resultCase = UIOptReadyResultCase(UIPickOptResultCase());
   if (!resultCase) return 0;
   if (resultCase->NumCycles() <= 0) {
-    Refuse(IDS_OPT_NO_HISTORY_DATA);
+    RefuseCommand(IDS_OPT_NO_HISTORY_DATA);
     return 0;
   }
   CUpdateModelDlg dialog;

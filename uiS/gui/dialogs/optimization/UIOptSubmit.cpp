@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kTabIconSize = 16;
 constexpr int kPickFlags = 3;  // ask when there are several, make the pick current
 constexpr int kShapeUpdateMode = 2;
 constexpr std::uint32_t kMsgMayNotRun = 0xc0000fb9;
@@ -44,9 +43,7 @@ constexpr double kScaleOne = 1.0;
 constexpr int kNoType = -1;
 constexpr int kNumTypes = 3;  // static, modal, buckling (AnlResltType)
 
-CadInterface& Cad() { return *CadInterface::GetCurrent(); }
-
-void Print(UINT stringId) { Cad().PrintMessage(resLoadString(stringId).Text()); }
+void Print(UINT stringId) { CadInterface::Current().PrintMessage(resLoadString(stringId).Text()); }
 
 // The analysis type a response is read from; kNoType for mass and volume.
 int NeededType(OptResponseType response) {
@@ -169,7 +166,7 @@ CaeString DeckFile(const CSubmitExecPP& exec) {
 }
 
 AnlJob* NewJob() {
-  AnlJob* job = Cad().CreateOptJob();
+  AnlJob* job = CadInterface::Current().CreateOptJob();
   if (!job) CAE_GENERAL_ERROR();
   return job;
 }
@@ -234,7 +231,7 @@ void WizardPages(CGenericPS& sheet, CSubmitExecPP& exec, std::initializer_list<C
 // The command's pages, without Apply, with 16-pixel tab icons.
 void CommandPages(CGenericPS& sheet, std::initializer_list<CPropertyPage*> pages, std::initializer_list<UINT> icons) {
   for (CPropertyPage* page : pages) sheet.AddPage(page);
-  sheet.CreateTabImageList(kTabIconSize);
+  sheet.CreateTabImageList(CGenericPS::kTabIconSize);
   for (UINT icon : icons) sheet.AddTabIcon(icon);
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
 }
@@ -266,7 +263,7 @@ void RegisterWizardSets(OptModel& model, std::vector<std::unique_ptr<AnlResltCas
     while (AnlResltCase* linked = objective->FirstAnlResultCase())
       if (!objective->RemoveAnlResultCase(linked)) break;
   for (const std::unique_ptr<AnlResltCase>& rc : kept) {
-    AnlResltCase* stored = Cad().AddAnalysisResultCase(&model, rc.get());
+    AnlResltCase* stored = CadInterface::Current().AddAnalysisResultCase(&model, rc.get());
     if (!stored || !objective || objective->FirstAnlResultCase()) continue;
     const bool modal = stored->Type() == AnlResltModal && objective->ResponseType() == OptFrequency;
     const bool buckling = stored->Type() == AnlResltBuckling && objective->ResponseType() == OptLoadFactor;
@@ -316,8 +313,8 @@ CaeString UIOptNewResultSetName(OptModel* model) {
   AnlControl* control = AnlControl::GetCurrent();
   const CaeString word = CaeMsgTxt::GetMessage(kFeaMsgOptResults);
   const ::AnlModel* simulation = model->AnlModel();
-  const long allowed =
-      static_cast<long>(Cad().MaxNameLength()) - static_cast<long>(simulation ? simulation->Name().Length() : 0);
+  const long allowed = static_cast<long>(CadInterface::Current().MaxNameLength()) -
+                       static_cast<long>(simulation ? simulation->Name().Length() : 0);
   auto used = [control, model](const CaeString& name) {
     if (!control) return model->FindOptResultCase(name) != nullptr;
     for (OptModel* other = control->FirstOptModel(); other; other = control->NextOptModel())
@@ -357,15 +354,15 @@ int UIOptSubmit(int kind) {
     return 0;
   }
   if (kind == CaeOptShape) {
-    Cad().SetDocControl(kShapeUpdateMode);
+    CadInterface::Current().SetDocControl(kShapeUpdateMode);
     int submitted = 0;
     try {
       submitted = UIOptSubmitShape(model, 0);
     } catch (...) {
-      Cad().SetDocControl(0);
+      CadInterface::Current().SetDocControl(0);
       throw;
     }
-    Cad().SetDocControl(0);
+    CadInterface::Current().SetDocControl(0);
     return submitted;
   }
   if (kind == CaeOptConcept) return UIOptSubmitConcept(model, 0);
@@ -463,7 +460,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   OptResultCase* resultSet = nullptr;
   if (proceed) {
     CadWaitCursor wait;
-    Cad().BeforeDeckWrite();
+    CadInterface::Current().BeforeDeckWrite();
     if (!toJob) {
       proceed = writer->Write(deckFile, message) != 0;
       if (proceed) Print(IDS_OPT_INPUT_FILE_CREATED);
@@ -496,8 +493,8 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   writer.reset();
   {
     CadWaitCursor wait;
-    Cad().BeforeJobRun();
-    Cad().RefreshAfterCommand();
+    CadInterface::Current().BeforeJobRun();
+    CadInterface::Current().RefreshAfterCommand();
   }
   if (proceed && job) {
     CaeString reason;
@@ -568,7 +565,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
       return 0;
     }
     Print(IDS_OPT_INPUT_FILE_CREATED);
-    Cad().RefreshAfterCommand();
+    CadInterface::Current().RefreshAfterCommand();
     return 1;
   }
   // A relative target is a fraction of the part's volume as the CAD measures it: without one
@@ -576,7 +573,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   OptObjective* objective = model->Objective();
   double scale = kScaleOne;
   if (objective && objective->GenericIVal() == 0) {
-    scale = Cad().GetPartMassProps();
+    scale = CadInterface::Current().GetPartMassProps();
     if (!(scale > 0.0)) {
       CadMessageBoxId(IDS_OPT_NO_MESHED_VOLUME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
       return 0;
@@ -596,7 +593,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
       model->NewOptResultCase(job->BaseName(), CaeString(static_cast<const char*>(s.general.m_strResultName)));
   if (resultSet) resultSet->SetObjectiveScale(scale);
   writer.reset();
-  Cad().RefreshAfterCommand();
+  CadInterface::Current().RefreshAfterCommand();
   CaeString reason;
   // The target as a fraction of the design elements' volume, which the scale may already be.
   const double fraction = objective ? objective->GenericFVal() * scale / UIOptMeshedVolume(simulation) : 0.0;

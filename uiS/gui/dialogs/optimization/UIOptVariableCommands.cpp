@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kTabIconSize = 16;
 constexpr int kNamesFromGlobals = 1;  // CadInterface::ParameterMode
 
 // Set when the wizard added a variable; what the wizard's step answers when it stops early.
@@ -49,7 +48,7 @@ int UIOptVariableSheet(OptVariable* variable, COptVarPP* page, AmiParamKey* key,
     sheet.SetWizardMode();
   } else {
     if (page->m_nApplyState < 0) sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-    sheet.CreateTabImageList(kTabIconSize);
+    sheet.CreateTabImageList(CGenericPS::kTabIconSize);
     sheet.AddTabIcon(IDI_EXP_VARIABLE);
     sheet.m_bShowTabIcons = TRUE;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_ANIMATION;
+constexpr DWORD kAnimationHelp = kTemplateHelpBase + IDD_RES_ANIMATION;
 constexpr int kEndless = -1;
 // Quantities of the optimisation displays: the model's shapes and the Concept material.
 constexpr int kShapeQuantity = 3, kConceptQuantity = 29, kMagnitude = 8;
@@ -28,7 +28,7 @@ ON_BN_CLICKED(IDC_ANM_NEXT, OnForward)
 ON_BN_CLICKED(IDC_ANM_BACK, OnBack)
 END_MESSAGE_MAP()
 
-CResAnmDlg::CResAnmDlg() : CUIPage(IDD_RES_ANIMATION, kHelpContext) {
+CResAnmDlg::CResAnmDlg() : CUIPage(IDD_RES_ANIMATION, kAnimationHelp) {
   ResState().AnimateInit();
   ResInterface();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_COLOR;
+constexpr DWORD kColorHelp = kTemplateHelpBase + IDD_RES_COLOR;
 constexpr int kByValue = 4, kContours = 0;
 constexpr int kTop = 0, kBottom = 2;
 
@@ -29,7 +29,7 @@ ON_BN_CLICKED(IDC_RES_ERROR, OnError)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResColDlg::CResColDlg() : CUIPage(IDD_RES_COLOR, kHelpContext) { ResInterface(); }
+CResColDlg::CResColDlg() : CUIPage(IDD_RES_COLOR, kColorHelp) { ResInterface(); }
 
 FerResultSet* CResColDlg::DisplayedSet() const { return ResInterface().GetResultSet(); }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_CONTOUR_RANGE;
+constexpr DWORD_PTR kContourRangeHelp = kTemplateHelpBase + IDD_RES_CONTOUR_RANGE;
 constexpr std::uint32_t kInvalidRange = 0xc0000fbb;
 
 std::string Printf(const char* format, double value) {
@@ -158,7 +158,7 @@ void CResColOptDlg::EnableSafetyControls() {
 
 void CResColOptDlg::OnRangeType() { EnableRangeControls(); }
 void CResColOptDlg::OnSafety() { EnableSafetyControls(); }
-void CResColOptDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
+void CResColOptDlg::OnHelp() { UIShowHelp(kContourRangeHelp, HELP_CONTEXT); }
 
 void CResColOptDlg::OnCancel() {
   LoadSettings();  // the values the dialog was opened with

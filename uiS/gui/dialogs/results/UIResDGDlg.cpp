@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = 0x200A5;
+constexpr DWORD kDeformedHelp = 0x200A5;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ ON_CBN_SELCHANGE(IDC_RES_TYPE, OnDatasetChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResDGDlg::CResDGDlg() : CUIPage(IDD_RES_DEFORMED, kHelpContext) { ResInterface(); }
+CResDGDlg::CResDGDlg() : CUIPage(IDD_RES_DEFORMED, kDeformedHelp) { ResInterface(); }
 
 void CResDGDlg::LoadSettings() {
   const ResView view = ResGetView();

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_DEFORMED_OPTIONS;
+constexpr DWORD_PTR kDeformedOptionsHelp = kTemplateHelpBase + IDD_RES_DEFORMED_OPTIONS;
 // The quantity whose deformed settings carry no scale values.
 constexpr int kNoDeformationValues = 5;
 
-std::string Printf(const char* format, double value) {
+std::string FormatValue(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -93,7 +93,8 @@ void CResDGOptDlg::ApplyScaleRule(int method) {
   const bool percent = method == kPercentage;
   const bool wasExchanging = exchanging_;
   exchanging_ = true;  // writing the edit is not the user's change
-  SetDlgItemText(IDC_DG_VALUE, percent ? Printf("%.2f", m_dPercent).c_str() : Printf("%.4f", m_dFactor).c_str());
+  SetDlgItemText(IDC_DG_VALUE,
+                 percent ? FormatValue("%.2f", m_dPercent).c_str() : FormatValue("%.4f", m_dFactor).c_str());
   exchanging_ = wasExchanging;
   m_dValue = percent ? m_dPercent : m_dFactor;
   GetDlgItem(IDC_DG_PERCENT_LABEL)->ShowWindow(percent ? SW_SHOW : SW_HIDE);
@@ -104,7 +105,7 @@ void CResDGOptDlg::ApplyScaleRule(int method) {
 void CResDGOptDlg::OnFactor() { ApplyScaleRule(kScaleFactor); }
 void CResDGOptDlg::OnPercent() { ApplyScaleRule(kPercentage); }
 void CResDGOptDlg::OnSuperimpose() { ApplySuperimposeRule(); }
-void CResDGOptDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
+void CResDGOptDlg::OnHelp() { UIShowHelp(kDeformedOptionsHelp, HELP_CONTEXT); }
 
 // Each change of the value is read back at once: a non-number gets the standard message and the
 // member keeps its last valid value; a value of 0 or less is refused the same way.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = kTemplateHelpBase + IDD_RES_GRAPHS;
+constexpr DWORD kGraphsHelp = kTemplateHelpBase + IDD_RES_GRAPHS;
 // Engine scale methods.
 constexpr int kNoScaling = 0, kToRange = 1, kFeasibility = 1, kToOptimum = 2;
 
@@ -27,7 +27,7 @@ ON_LBN_SELCHANGE(IDC_GRAPH_LIST, OnGraphChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResGraphPP::CResGraphPP() : CUIPage(IDD_RES_GRAPHS, kHelpContext) { m_psp.dwFlags |= PSP_HASHELP; }
+CResGraphPP::CResGraphPP() : CUIPage(IDD_RES_GRAPHS, kGraphsHelp) { m_psp.dwFlags |= PSP_HASHELP; }
 
 void CResGraphPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kHelpContext = 0x200A7;
+constexpr DWORD kSymbolHelp = 0x200A7;
 constexpr int kLocationRadios[] = {IDC_SYM_NODES, IDC_SYM_CENTROID, IDC_SYM_FACES};  // locations 1, 2, 3
 constexpr int kMethodFixed = 0, kMethodPercent = 2;
 constexpr int kPercentUnit = 17;
@@ -21,7 +21,7 @@ ON_CBN_SELCHANGE(IDC_RES_TYPE, OnTypeChange)
 ON_BN_CLICKED(IDC_RES_ADVANCED, OnAdvanced)
 END_MESSAGE_MAP()
 
-CResSymDlg::CResSymDlg() : CUIPage(IDD_RES_SYMBOL, kHelpContext) { ResInterface(); }
+CResSymDlg::CResSymDlg() : CUIPage(IDD_RES_SYMBOL, kSymbolHelp) { ResInterface(); }
 
 FerResult* CResSymDlg::GetSelectedResult() {
   return ResSelectedResult(*this, IDC_RES_DATASET, ResInterface().GetResultSet());

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr DWORD_PTR kHelpContext = kTemplateHelpBase + IDD_RES_SYMBOL_OPTIONS;
+constexpr DWORD_PTR kSymbolOptionsHelp = kTemplateHelpBase + IDD_RES_SYMBOL_OPTIONS;
 // Scale methods of the symbol setting.
-constexpr int kMethodFixed = 0, kMethodPercent = 2;
+constexpr int kOptionMethodFixed = 0, kOptionMethodPercent = 2;
 // The percentage's unit type.
-constexpr int kPercentUnit = 17;
+constexpr int kOptionPercentUnit = 17;
 
 }  // namespace
 
@@ -28,10 +28,10 @@ CResSymOptDlg::CResSymOptDlg() : CDialog(IDD_RES_SYMBOL_OPTIONS) {}
 void CResSymOptDlg::TakeValuesFrom(const FerSymbolSetting& setting) {
   m_dFactor = setting.GetFactor();
   const double fixed = CaeUnit::NativeToHost(CaeUtLength, setting.GetFixedSize());
-  const double percent = CaeUnit::NativeToHost(kPercentUnit, setting.GetPercent());
-  if (setting.GetMethod() == kMethodFixed) {
+  const double percent = CaeUnit::NativeToHost(kOptionPercentUnit, setting.GetPercent());
+  if (setting.GetMethod() == kOptionMethodFixed) {
     m_nSizeMode = kFixed, m_dFixedSize = fixed, m_dValue = fixed, m_dPercent = percent;
-  } else if (setting.GetMethod() == kMethodPercent) {
+  } else if (setting.GetMethod() == kOptionMethodPercent) {
     m_nSizeMode = kPercent, m_dPercent = percent, m_dValue = percent, m_dFixedSize = fixed;
   }
   m_nColor = CColorNameList().IndexOfCode(setting.GetColor());
@@ -76,7 +76,7 @@ void CResSymOptDlg::ApplySizeRule(int mode) {
 
 void CResSymOptDlg::OnFixed() { ApplySizeRule(kFixed); }
 void CResSymOptDlg::OnPercent() { ApplySizeRule(kPercent); }
-void CResSymOptDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
+void CResSymOptDlg::OnHelp() { UIShowHelp(kSymbolOptionsHelp, HELP_CONTEXT); }
 
 // Read back at once: a non-number gets the standard message and the last valid value stays; a
 // size or percentage of 0 or less is refused.

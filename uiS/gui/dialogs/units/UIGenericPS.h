@@ -13,6 +13,8 @@ class CGenericPS : public CPropertySheet {
   CGenericPS(const char* caption, CWnd* parent = nullptr, UINT selectPage = 0);
   ~CGenericPS() override;
 
+  // The size of the tab icons the add-in's sheets show.
+  static constexpr int kTabIconSize = 16;
   // (Re)creates the tab image list, size x size pixels, masked, initial 1, growth 1.
   BOOL CreateTabImageList(int size);
   // Appends an icon (or a bitmap, light grey transparent with `greyMask`, else black) to the

@@ -4,13 +4,13 @@
 
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
+#include "cadInterface/CadUiServices.h"
 #include "gui/optwizard/UIOptWizardKind.h"
 #include "mfc/services.h"
 
 namespace {
 
 constexpr DWORD kConceptSymbolHelp = 0x8000001B;
-constexpr int kConceptKind = 1;
 constexpr int kShapeKind = 0;
 
 bool IsPositive(double value) { return std::isfinite(value) && value > 0.0; }
@@ -160,7 +160,7 @@ BOOL CSymbolPP::OnSetActive() {
       const int kind = UIGetOptWizardKind();
       std::string title;
       if (kind == kShapeKind) title = resLoadString(IDS_DESIGN_CONSTRAINT_SYMBOL).c_str();
-      if (kind == kConceptKind) title = resLoadString(IDS_CONCEPT_CONTROL_SYMBOL).c_str();
+      if (kind == kConceptOptKind) title = resLoadString(IDS_CONCEPT_CONTROL_SYMBOL).c_str();
       owner->SetTitle(title.c_str());
     }
   }
@@ -168,7 +168,7 @@ BOOL CSymbolPP::OnSetActive() {
 }
 
 DWORD CSymbolPP::HelpContext() const {
-  if (m_nTemplateId == IDD_SYMBOL_DESIGN && UIGetOptWizardKind() == kConceptKind) return kConceptSymbolHelp;
+  if (m_nTemplateId == IDD_SYMBOL_DESIGN && UIGetOptWizardKind() == kConceptOptKind) return kConceptSymbolHelp;
   return CUIPage::HelpContext();
 }
 

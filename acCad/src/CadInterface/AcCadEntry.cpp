@@ -199,16 +199,19 @@ void deleteErasedAddInObjects() {
   erasedObjectsToDelete.clear();
 }
 
-// Whether the current drawing's Explorer tab still shows a job as pending: its poll has not yet
-// seen the job end and rebuilt the tree.
+// Whether the current drawing's Explorer tab still shows a job as pending. Asked once no job runs:
+// a tab that has not yet seen the end polls at once rather than at its timer (CExpTab::kPollMs).
 bool explorerTabShowsPending() {
   auto* control = dynamic_cast<AcCadDocControl*>(CadCurrentDocControl());
-  const CExpTab* tab = control ? control->ExplorerTab() : nullptr;
-  return tab && tab->PendingJobs() > 0;
+  CExpTab* tab = control ? control->ExplorerTab() : nullptr;
+  if (!tab || tab->PendingJobs() == 0) return false;
+  tab->PollNow();
+  return tab->PendingJobs() > 0;
 }
 
 // The host's WAIT pumps while the current simulation or optimisation model has a job that runs, and until the Explorer
-// has shown its end; asking polls the job. The jobs are drawing objects: they are read in a transaction of their own.
+// has shown its end; asking polls the job, and the Explorer's tab once none runs. The jobs are drawing objects: they
+// are read in a transaction of their own.
 int pendingJobs() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad || !AnlControl::GetCurrent()) return 0;

@@ -10,6 +10,9 @@
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
+//   SOLVEPENDING waits for the job of the last submission to end without letting the toolkit run
+//                (no timer fires meanwhile) and prints "Pending work: N", N the count the host's
+//                WAIT asks for at that moment
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "arx/aced.h"
 #include "arx/acutads.h"
 #include "arx/adscodes.h"
+#include "arx/hostcmds.h"
 #include "arx/rxdlinkr.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadTransactionScope.h"
@@ -125,6 +129,13 @@ void solveClock() {
   acutPrintf("\nJob clock at %lld, real time %lld ns\n", second, static_cast<long long>(real.count()));
 }
 
+void solvePending() {
+  inTransaction([] {
+    if (AnlJob* job = UISubmittedJob()) job->Wait();
+  });
+  acutPrintf("\nPending work: %d\n", cadhost::pendingWork());
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -137,6 +148,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVESHOW", "SOLVESHOW", ACRX_CMD_MODAL, solveShow);
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
+    acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

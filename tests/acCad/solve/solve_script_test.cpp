@@ -615,6 +615,22 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
       << run.output;
 }
 
+// WAIT ends as soon as the job has ended: once no job runs, asking for the pending work brings the
+// Explorer's tab up to date at once instead of leaving WAIT to its poll, up to 3 s later. The test
+// module waits for the solver with no timer firing, so the tab's own poll cannot have seen the end.
+TEST(SolveScript, WaitEndsWithTheJobNotAtTheExplorersNextPoll) {
+  TempDir dir;
+  const ProgramRun run = runScript(
+      dir, ShippedUpTo("WAIT", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                   "\nSOLVEPENDING\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t asked = run.output.find("Command: SOLVEPENDING");
+  EXPECT_NE(Section(run.output, "Command: SOLVEPENDING").find("Pending work: 0"), std::string::npos) << run.output;
+  EXPECT_NE(Section(run.output, "Command: CAEP_EXPLORER", asked).find("Analysis Job PlateJob1: Completed"),
+            std::string::npos)
+      << run.output;
+}
+
 // The tree line of the plate's mesh in a tree as text (icon 109 made, 476 waiting to be made, 472
 // needing an update), or empty.
 std::string MeshLine(const std::string& tree) {

@@ -90,6 +90,10 @@ void CExpTab::OnTimer(UINT_PTR id) {
     CDialog::OnTimer(id);
     return;
   }
+  PollNow();
+}
+
+void CExpTab::PollNow() {
   ExpRunGuarded([this] { Poll(); });
 }
 

@@ -38,6 +38,10 @@ class CExpTab : public CDialog {
   int CountPendingJobs(int check);
   // The count kept by the last CountPendingJobs.
   int PendingJobs() const { return pendingJobs_; }
+  // What the poll timer does, at once: with jobs pending, asks them for their status and rebuilds
+  // the tree when their count changed. The host's WAIT calls it once no job runs, so that it need
+  // not wait for the timer to see the end.
+  void PollNow();
 
   // The tree, filled first if it is stale and its drawing is the current one.
   CExpTreeCtl& Tree();

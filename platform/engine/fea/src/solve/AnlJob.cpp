@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,26 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   for (std::string& t : texts) pointers.push_back(t.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// Starts the solver in its own process group, in `dir`, reading nothing and writing to `log`;
+// 0, or the error number. posix_spawn shares the host's memory until the exec instead of copying
+// its page tables as fork does, which for a large host cost more than a small solve.
+int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& dir, int log, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
+  ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, log, 1);
+  ::posix_spawn_file_actions_adddup2(&actions, log, 2);
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return failed;
 }
 
 }  // namespace
@@ -464,28 +485,16 @@ int AnlJob::Start() {
       return 0;
     }
   }
-  // Everything the child needs is made before fork: after it only async-signal-safe calls.
   std::vector<std::string> args = {SolverProgram(), "-i", solved};
   std::vector<std::string> env = SolverEnvironment(threads_);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-  const std::string dir = folder.string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull >= 0) ::dup2(devNull, 0);
-    ::dup2(log, 1);
-    ::dup2(log, 2);
-    ::execvpe(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  pid_t pid = 0;
+  const int failed = SpawnSolver(argv, envp, folder.string(), log, pid);
   ::close(log);
-  if (pid < 0) {
-    FailWith(kErrNotStarted, std::string("the solver process could not be made: ") + std::strerror(errno));
+  if (failed != 0) {
+    FailWith(kErrNotStarted, std::string("the solver process could not be made: ") + std::strerror(failed));
     return 0;
   }
-  ::setpgid(pid, pid);  // also here, so that a stop right after the start finds the group
   pid_ = pid;
   ChangeStatus(AnlStatusPending);
   errorNumber_ = kErrNone;

@@ -35,7 +35,10 @@ function(kestrum_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kestrum_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # In a unity build (CMAKE_UNITY_BUILD), up to 8 sources share one compile: nearly every program has
+  # at most 8 and is one unit; the few larger ones are split so that their units compile side by side.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           UNITY_BUILD_BATCH_SIZE 8)
   set(environment "KESTRUM_SOURCE_DIR=${KESTRUM_SOURCE_ROOT};KESTRUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(NOT "slow" IN_LIST ARG_LABELS)
     if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 600)

@@ -27,7 +27,7 @@
 namespace {
 
 template <class T>
-T* openForWrite(AcDbDatabase* db, AcDbObjectId id) {
+T* openMemberForWrite(AcDbDatabase* db, AcDbObjectId id) {
   return dynamic_cast<T*>(dbOpenMember(db, id, AcDb::kForWrite));
 }
 
@@ -44,7 +44,7 @@ CaeTransform storePlacement(double shift) {
 CaepAnlSubModelObj* storeAddSubModel(AcDbDatabase* db, CaepAnlModelObj* model, const char* material) {
   auto* mesh = new StoreMeshStandIn();
   auto* sub = dynamic_cast<CaepAnlSubModelObj*>(model->NewSubModelFor(mesh));
-  openForWrite<StoreMeshStandIn>(db, sub->MeshId())->subModel = sub->objectId();
+  openMemberForWrite<StoreMeshStandIn>(db, sub->MeshId())->subModel = sub->objectId();
   if (*material) sub->AssignMaterial(new CaeMaterial(CaeString(material)));
   return sub;
 }
@@ -86,7 +86,7 @@ FerResultSet* storeAddResultSet(CaepAnlModelObj* model, const char* name) {
 
 AcDbObjectId storeAddCondition(AcDbDatabase* db, AcDbObjectId set, int type) {
   auto* entity = new StoreLbcStandIn(type);
-  openForWrite<CaepLbcSetObj>(db, set)->AddLbc(entity);
+  openMemberForWrite<CaepLbcSetObj>(db, set)->AddLbc(entity);
   const AcDbObjectId id = entity->objectId();
   entity->close();
   return id;
@@ -143,7 +143,7 @@ StoreDrawing buildStoreDrawing(AcApDocument* document, const std::filesystem::pa
     const AttType load = storeFirstTypeOfKind(AttKindLoad);
     for (AcDbObjectId& member : d.loadMembers) member = storeAddCondition(db, d.loads, load);
     d.restraint = storeAddCondition(db, d.restraints, storeFirstTypeOfKind(AttKindRestraint));
-    auto* loads = openForWrite<CaepLbcSetObj>(db, d.loads);
+    auto* loads = openMemberForWrite<CaepLbcSetObj>(db, d.loads);
     loads->DeleteLbc(loads->GetLbc(2));
 
     auto* resultCase = new CaepAnlResultCase(CaeString("Case1"));
@@ -151,7 +151,7 @@ StoreDrawing buildStoreDrawing(AcApDocument* document, const std::filesystem::pa
     EXPECT_EQ(db->addAcDbObject(d.resultCase, resultCase), Acad::eOk);
     resultCase->AddLoadCase(loads, 1.5)->Id(-3);
     resultCase->AddLoadCase(loads, 0.1 + 0.2)->Id(32767);
-    resultCase->AddBoundaryCase(openForWrite<CaepLbcSetObj>(db, d.restraints), 1.0)->Id(-32768);
+    resultCase->AddBoundaryCase(openMemberForWrite<CaepLbcSetObj>(db, d.restraints), 1.0)->Id(-32768);
     resultCase->close();
   }
   db->endUndoGroup();

@@ -14,12 +14,11 @@
 #include "db/dbOpen.h"
 #include "db/dbRecords.h"
 #include "store_dump.h"
+#include "store_handle.h"
 #include "store_sets_dump.h"
 #include "store_standins.h"
 
 namespace {
-
-std::string handleOf(AcDbObjectId id) { return id.isNull() ? std::string("null") : id.handle().text(); }
 
 // The entries of a dictionary, nested ones indented, with their classes.
 void dumpDictionary(std::ostream& out, AcDbDictionary* dictionary, const std::string& indent, bool liveOnly) {

@@ -14,6 +14,7 @@
 #include "db/dbOpen.h"
 #include "db/dbResultSet.h"
 #include "db/dbSubModel.h"
+#include "store_handle.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ std::string number(double value) {
 }
 
 std::string quoted(const CaeString& text) { return "\"" + text.Str() + "\""; }
-
-std::string handleOf(AcDbObjectId id) { return id.isNull() ? std::string("null") : id.handle().text(); }
 
 template <class T>
 T* openLive(AcDbDatabase* db, AcDbObjectId id) {

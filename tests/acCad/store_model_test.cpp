@@ -1843,8 +1843,6 @@ TEST_F(StoreModelTest, AModelWhoseMemberIdsNameNoObjectSaysSoAndTheNextSaveKeeps
   EXPECT_EQ(dataFilesIn(dir / "a"), saved);
 }
 
-}  // namespace
-
 // Every set read from a drawing's file is told the folder beside that drawing; after a save under
 // another name, the sets read are told the new drawing's folder, not the one the last read used.
 TEST_F(StoreModelTest, ResultSetsReadFromAFileAreToldTheFolderOfTheirDrawing) {
@@ -1866,3 +1864,5 @@ TEST_F(StoreModelTest, ResultSetsReadFromAFileAreToldTheFolderOfTheirDrawing) {
     EXPECT_EQ(folderAfterRead(), (dir / name).string() + "/") << name << ", read again";
   }
 }
+
+}  // namespace

@@ -8,10 +8,9 @@
 #include "db/dbCase.h"
 #include "db/dbLbcSet.h"
 #include "db/dbOpen.h"
+#include "store_handle.h"
 
 namespace {
-
-std::string handleOf(const AcDbObjectId& id) { return id.isNull() ? "null" : id.handle().text(); }
 
 std::string idList(const AcDbObjectIdArray& ids, bool liveOnly) {
   std::string text = "[";

@@ -41,8 +41,7 @@
 #include "uis_fixture.h"
 
 namespace {
-
-constexpr double kNewtonsPerPoundForce = 4.4482216152605;
+using uistest::kNewtonsPerPoundForce;
 int gFaceToken = 0;
 AcBrEntity* const kPickedFace = reinterpret_cast<AcBrEntity*>(&gFaceToken);
 int gSolidToken = 0;

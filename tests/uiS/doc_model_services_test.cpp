@@ -57,15 +57,7 @@ class StoreCad : public uistest::DrawingCad {
     return 0;
   }
 };
-
-// A control whose walks start at the head of its lists, erased objects included, as a drawing's
-// list of ids may.
-class RawListControl : public AnlControl {
- public:
-  using AnlControl::AnlControl;
-  AttLbcCase* FirstLoadCase() override { return loadCases_.First(); }
-  AttLbcCase* FirstRestraintCase() override { return restraintCases_.First(); }
-};
+using uistest::RawListControl;
 
 class DocModelTest : public FrameTest {
  protected:

@@ -44,33 +44,7 @@ class UnsetUnitCad : public CadInterface {
   std::vector<int> given;
 };
 
-// Feeds "@" lines to the toolkit's script driver; anything the driver prints is kept.
-class ScriptedUser {
- public:
-  explicit ScriptedUser(std::vector<std::string> lines)
-      : driver_([this] { return next(); }, [this](const std::string& text) { printed += text; }) {
-    int number = 0;
-    for (auto& text : lines) lines_.push_back(mfc::ActionLine{std::move(text), ++number});
-    previous_ = mfc::installUserDriver(&driver_);
-  }
-  ~ScriptedUser() { mfc::installUserDriver(previous_); }
-  ScriptedUser(const ScriptedUser&) = delete;
-  ScriptedUser& operator=(const ScriptedUser&) = delete;
-
-  bool allRead() const { return lines_.empty(); }
-  std::string printed;
-
- private:
-  std::optional<mfc::ActionLine> next() {
-    if (lines_.empty()) return std::nullopt;
-    mfc::ActionLine line = lines_.front();
-    lines_.pop_front();
-    return line;
-  }
-  std::deque<mfc::ActionLine> lines_;
-  mfc::ActionLineDriver driver_;
-  mfc::UserDriver* previous_ = nullptr;
-};
+using uistest::ScriptedUser;
 
 class DrawingUnitTest : public uistest::FrameTest {
  protected:

@@ -43,13 +43,7 @@ std::string textOf(ChartText text) {
   SysFreeString(value);
   return result;
 }
-
-VARIANT axisName(const wchar_t* name) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.text = name;
-  return v;
-}
+using uistest::axisName;
 
 std::vector<Points> pointsOf(const CaeGraph& graph) {
   std::vector<Points> lines;

@@ -34,13 +34,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-VARIANT axisName(const wchar_t* name) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.text = name;
-  return v;
-}
+using uistest::axisName;
 VARIANT groupOne() {
   VARIANT v;
   v.vt = VT_I2;

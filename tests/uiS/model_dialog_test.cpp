@@ -28,17 +28,8 @@
 
 namespace {
 
+using uistest::RawListControl;
 using uistest::ScriptedUser;
-
-// A control whose walks start at the head of its lists, erased objects included, as a drawing's
-// list of ids may: the dialog itself must pass over erased objects.
-class RawListControl : public AnlControl {
- public:
-  using AnlControl::AnlControl;
-  AnlModel* FirstAnlModel() override { return anlModels_.First(); }
-  AttLbcCase* FirstLoadCase() override { return loadCases_.First(); }
-  AttLbcCase* FirstRestraintCase() override { return restraintCases_.First(); }
-};
 
 // The drawing's selection, with a drawing unit that starts unset.
 class ModelCad : public uistest::DrawingCad {

@@ -19,17 +19,8 @@
 
 namespace {
 
+using uistest::RawListControl;
 using uistest::ScriptedUser;
-
-// Walks start at the head of the lists, erased objects included, as a drawing's list of ids may.
-class RawListControl : public AnlControl {
- public:
-  using AnlControl::AnlControl;
-  AnlModel* FirstAnlModel() override { return anlModels_.First(); }
-  AttLbcCase* FirstLoadCase() override { return loadCases_.First(); }
-  AttLbcCase* FirstRestraintCase() override { return restraintCases_.First(); }
-  OptModel* FirstOptModel() override { return optModels_.First(); }
-};
 
 // One kind of the family: how to make an object, ask the picker and read what is current.
 struct Family {

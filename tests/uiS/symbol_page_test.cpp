@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-constexpr double kNewtonsPerPoundForce = 4.4482216152605;
+using uistest::kNewtonsPerPoundForce;
 
 // The native system of the add-in (metres, SI) with English host units while the object lives.
 class EnglishHost {

@@ -9,10 +9,33 @@
 #include <vector>
 
 #include "cadInterface/CadInterface.h"
+#include "fea/AnlControl.h"
 #include "mfc/action_lines.h"
 #include "mfc/afx.h"
+#include "mfc/ole.h"
 
 namespace uistest {
+
+constexpr double kNewtonsPerPoundForce = 4.4482216152605;
+
+// A control whose walks start at the head of its lists, erased objects included, as a drawing's
+// list of ids may: what walks them must pass over erased objects itself.
+class RawListControl : public AnlControl {
+ public:
+  using AnlControl::AnlControl;
+  AnlModel* FirstAnlModel() override { return anlModels_.First(); }
+  AttLbcCase* FirstLoadCase() override { return loadCases_.First(); }
+  AttLbcCase* FirstRestraintCase() override { return restraintCases_.First(); }
+  OptModel* FirstOptModel() override { return optModels_.First(); }
+};
+
+// A text argument of an automation call.
+inline VARIANT axisName(const wchar_t* name) {
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.text = name;
+  return v;
+}
 
 // Whether one of `boxes` showed a text holding `fragment`.
 inline bool anyBoxHolds(const std::vector<mfc::MessageBoxRequest>& boxes, const std::string& fragment) {

@@ -254,10 +254,6 @@ TEST(ActionLines, PopupMenusArePickedByText) {
             "line 2: the menu has no item 'nothing'; ignored\n");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ActionLines, InteractiveUsePrintsTheWaitingWindowBeforeEachLine) {
   mfctest::ResourceScope resources(kUnitDialog);
   Script script({"@set IDC_NAME x", "@click IDCANCEL"});
@@ -273,10 +269,6 @@ TEST(ActionLines, InteractiveUsePrintsTheWaitingWindowBeforeEachLine) {
   EXPECT_NE(script.output.find("edit 1001 IDC_NAME \"x\"", second), std::string::npos)
       << "the second view shows the typed text";
 }
-
-}  // namespace
-
-namespace {
 
 TEST(ActionLines, WithoutAModalWindowLinesActOnTheNewestModelessPanel) {
   mfctest::ResourceScope resources(kUnitDialog);
@@ -297,10 +289,6 @@ TEST(ActionLines, WithoutAModalWindowLinesActOnTheNewestModelessPanel) {
   EXPECT_EQ(script.output, "line 3: no window is waiting; ignored\n");
   panel.DestroyWindow();
 }
-
-}  // namespace
-
-namespace {
 
 const char* const kSpinSheet = R"(
 NAME IDC_COUNT 1100
@@ -458,8 +446,6 @@ TEST(ActionLines, PngWritesTheWaitingWindowOrTheNamedOne) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace
-
 // A dialog whose result comes from a 3000 ms timer, as a page polls a run: the poll's tick is
 // the only thing that ends the host's pending work.
 class PollDialog : public UnitDialog {
@@ -520,8 +506,6 @@ const WaitCase kWaitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-namespace {
 
 const char* const kBusyDialog = R"(
 DIALOG 900 "Working" SIZE 120 40

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using V = AcGeVector3d;
 
 void expectNear(const AcGeVector3d& actual, const AcGeVector3d& expected, double tol, const char* what) {
@@ -48,7 +47,7 @@ V ring(double v) { return {std::cos(v), std::sin(v), 0}; }
 V ringTangent(double v) { return {-std::sin(v), std::cos(v), 0}; }
 const V z{0, 0, 1};
 const double inf = AcGeInterval::kInfinity;
-const double a = kPi / 6;  // the cone's half angle
+const double a = std::numbers::pi / 6;  // the cone's half angle
 
 std::vector<SurfaceCase> cases() {
   return {
@@ -77,7 +76,7 @@ std::vector<SurfaceCase> cases() {
        false,
        true,
        0,
-       2 * kPi,
+       2 * std::numbers::pi,
        -inf,
        inf},
       {"cone",
@@ -92,7 +91,7 @@ std::vector<SurfaceCase> cases() {
        false,
        true,
        0,
-       2 * kPi,
+       2 * std::numbers::pi,
        -inf,
        inf},
       {"sphere",
@@ -109,9 +108,9 @@ std::vector<SurfaceCase> cases() {
        false,
        true,
        0,
-       2 * kPi,
-       -kPi / 2,
-       kPi / 2},
+       2 * std::numbers::pi,
+       -std::numbers::pi / 2,
+       std::numbers::pi / 2},
       {"torus",
        std::make_shared<AcGeTorus>(5.0, 1.0, AcGePoint3d(0, 0, 0), z, V(1, 0, 0)),
        {[](double u, double v) { return ring(v) * (5 + std::cos(u)) + z * std::sin(u); },
@@ -124,10 +123,10 @@ std::vector<SurfaceCase> cases() {
        AcGe::kTorus,
        true,
        true,
-       2 * kPi,
-       2 * kPi,
+       2 * std::numbers::pi,
+       2 * std::numbers::pi,
        0,
-       2 * kPi},
+       2 * std::numbers::pi},
   };
 }
 
@@ -190,7 +189,7 @@ TEST(Surfaces, EnvelopesClosednessAndPeriods) {
     EXPECT_EQ(u.upperBound(), c.uHigh);
     if (c.periodV > 0) {
       EXPECT_DOUBLE_EQ(v.lowerBound(), 0.0);
-      EXPECT_DOUBLE_EQ(v.upperBound(), 2 * kPi);
+      EXPECT_DOUBLE_EQ(v.upperBound(), 2 * std::numbers::pi);
     } else {
       EXPECT_FALSE(v.isBounded());
     }
@@ -224,7 +223,7 @@ TEST(Surfaces, SpherePolesAndCylinderAccessors) {
   // At a pole du x dv vanishes; the normal still points away from the centre.
   AcGeVector3dArray d;
   AcGeVector3d normal;
-  sphere.evalPoint({-kPi / 2, 0.4}, 1, d, normal);
+  sphere.evalPoint({-std::numbers::pi / 2, 0.4}, 1, d, normal);
   expectNear(normal, {0, 0, -1}, 1e-9, "south normal");
 
   AcGeCylinder cylinder(1.5, {1, 1, 1}, V(0, 2, 0), V(1, 0, 0));
@@ -260,18 +259,19 @@ TEST(NurbsSurface, ExportOfABoundedCylinderEvaluatesLikeTheCylinder) {
   // A face-like cylinder: OpenCASCADE angle [0, 2 pi], height [0, 4]; in AcGe order u is the
   // height and v the angle.
   Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0);
-  AcGeExternalBoundedSurface face(acge::surfaceGeometry(cylinder, 0, 2 * kPi, 0, 4));
+  AcGeExternalBoundedSurface face(acge::surfaceGeometry(cylinder, 0, 2 * std::numbers::pi, 0, 4));
   AcGeNurbSurface nurbs;
   ASSERT_EQ(face.toNurbSurface(nurbs, 1e-7), Acad::eOk);
   ASSERT_TRUE(nurbs.isValid());
-  for (AcGePoint2d uv : {AcGePoint2d(0, 0), AcGePoint2d(1.3, 0.7), AcGePoint2d(4, 2 * kPi), AcGePoint2d(2.2, 5.0)}) {
+  for (AcGePoint2d uv :
+       {AcGePoint2d(0, 0), AcGePoint2d(1.3, 0.7), AcGePoint2d(4, 2 * std::numbers::pi), AcGePoint2d(2.2, 5.0)}) {
     SCOPED_TRACE(::testing::Message() << "u=" << uv.x << " v=" << uv.y);
     EXPECT_LT(nurbs.evalPoint(uv).distanceTo(face.evalPoint(uv)), 1e-6);
   }
   AcGeInterval u, v;
   nurbs.getEnvelope(u, v);
   EXPECT_NEAR(u.upperBound(), 4.0, 1e-12);
-  EXPECT_NEAR(v.upperBound(), 2 * kPi, 1e-12);
+  EXPECT_NEAR(v.upperBound(), 2 * std::numbers::pi, 1e-12);
 
   // An unbounded surface cannot be exported, and says so.
   AcGeCylinder endless(2.0, {0, 0, 0}, z, V(1, 0, 0));
@@ -281,11 +281,11 @@ TEST(NurbsSurface, ExportOfABoundedCylinderEvaluatesLikeTheCylinder) {
 TEST(ExternalSurface, NativeCopiesAndBaseSurfaces) {
   // A sphere face whose box is one hemisphere: the bounded surface keeps the box, its base does not.
   Handle(Geom_Surface) sphere = new Geom_SphericalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 1.0);
-  AcGeExternalBoundedSurface bounded(acge::surfaceGeometry(sphere, 0, 2 * kPi, 0, kPi / 2));
+  AcGeExternalBoundedSurface bounded(acge::surfaceGeometry(sphere, 0, 2 * std::numbers::pi, 0, std::numbers::pi / 2));
   AcGeInterval u, v;
   bounded.getEnvelope(u, v);
   EXPECT_DOUBLE_EQ(u.lowerBound(), 0.0);
-  EXPECT_DOUBLE_EQ(u.upperBound(), kPi / 2);
+  EXPECT_DOUBLE_EQ(u.upperBound(), std::numbers::pi / 2);
   EXPECT_FALSE(bounded.isOn({0, 0, -1}));  // the south pole is outside the box
   EXPECT_TRUE(bounded.isOn({0, 0, 1}));
 
@@ -294,7 +294,7 @@ TEST(ExternalSurface, NativeCopiesAndBaseSurfaces) {
   std::unique_ptr<AcGeSurface> ownedBase(base);
   ASSERT_EQ(base->type(), AcGe::kExternalSurface);
   base->getEnvelope(u, v);
-  EXPECT_DOUBLE_EQ(u.lowerBound(), -kPi / 2);
+  EXPECT_DOUBLE_EQ(u.lowerBound(), -std::numbers::pi / 2);
   AcGeSurface* native = nullptr;
   ASSERT_TRUE(static_cast<AcGeExternalSurface*>(base)->isNativeSurface(native));
   std::unique_ptr<AcGeSurface> ownedNative(native);

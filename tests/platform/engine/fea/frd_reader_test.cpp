@@ -451,10 +451,6 @@ TEST_F(FrdReaderTest, ADamagedElementStressLineLeavesTheSetEmpty) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A tetrahedron of four nodes (coordinates in mm) and its element, with one displacement case.
 std::string OneTet(
     const std::string& elementLines = " -1         7    3    0    1\n -2         1         2         3         4\n") {
@@ -472,8 +468,6 @@ std::string Deck(const char* step, const char* nodes = "1, 0, 0, 0\n2, 10, 0, 0\
   return std::string("** a deck\n*NODE, NSET=NALL\n") + nodes + "*ELEMENT, TYPE=C3D4, ELSET=P1\n" + elements +
          "*MATERIAL, NAME=M1\n*ELASTIC\n210000, 0.3\n*STEP\n" + step + "\n*END STEP\n";
 }
-
-}  // namespace
 
 TEST_F(FrdReaderTest, TheFilesMeshIsKeptWithTheSetInNativeUnits) {
   FerResultSet set(CaeString("Static"));
@@ -693,3 +687,5 @@ TEST_F(FrdReaderTest, TheSetKeepsTheNodalForcesOnlyWhereTheyAgreeWithTheEnergy) 
     }
   }
 }
+
+}  // namespace

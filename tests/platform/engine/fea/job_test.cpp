@@ -555,8 +555,6 @@ TEST_F(JobTest, CleanUpRemovesTheJobsFiles) {
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "spooles.out"));
 }
 
-}  // namespace
-
 // A job's folder is its base name's parent as the path library gives it, whatever the separators.
 TEST(JobFolder, IsTheBaseNamesParentAsThePathLibraryGivesIt) {
   for (const char* base :
@@ -569,7 +567,6 @@ TEST(JobFolder, IsTheBaseNamesParentAsThePathLibraryGivesIt) {
     EXPECT_EQ(job.AnlDir().Str(), std::filesystem::path(posix).parent_path().string()) << base;
   }
 }
-namespace {
 
 // In-process work that ends after a given number of steps, usable or not; it says when it is
 // stopped or destroyed.
@@ -588,8 +585,6 @@ struct StepWork : AnlJobWork {
   bool& stopped_;
   bool& destroyed_;
 };
-
-}  // namespace
 
 // A job with in-process work: Run returns at once with the job pending, each status refresh takes
 // one step, and the end makes the job done or failed with the work's reason; the ended work goes.
@@ -677,3 +672,5 @@ TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
   EXPECT_EQ(missing.Run(), 0);
   EXPECT_EQ(missing.GetErrMsgNum(), AnlJob::kErrNotStarted);
 }
+
+}  // namespace

@@ -35,13 +35,13 @@
 namespace {
 
 // A 200 x 100 x 10 mm plate with a 30 mm hole through its middle, along z.
-constexpr double kLength = 0.2, kWidth = 0.1, kThickness = 0.01, kRadius = 0.015;
-constexpr double kCentreX = kLength / 2, kCentreY = kWidth / 2;
+constexpr double kPlateLength = 0.2, kPlateWidth = 0.1, kPlateThickness = 0.01, kHoleRadius = 0.015;
+constexpr double kCentreX = kPlateLength / 2, kCentreY = kPlateWidth / 2;
 
 TopoDS_Shape PlateWithHole() {
-  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(kLength, kWidth, kThickness).Shape();
-  const gp_Ax2 axis(gp_Pnt(kCentreX, kCentreY, -kThickness), gp::DZ());
-  return BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(axis, kRadius, 3 * kThickness).Shape()).Shape();
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(kPlateLength, kPlateWidth, kPlateThickness).Shape();
+  const gp_Ax2 axis(gp_Pnt(kCentreX, kCentreY, -kPlateThickness), gp::DZ());
+  return BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(axis, kHoleRadius, 3 * kPlateThickness).Shape()).Shape();
 }
 
 class PinTest : public FeaTest {
@@ -140,13 +140,13 @@ TEST_F(PinTest, APlatePinnedAtItsHoleCarriesARadialLoad) {
   ASSERT_GT(hole, 0);
   Add(AttCode::PinnedRestraint, hole, CaeVector(), restraints);
   AddSidewaysHold();
-  Add(AttCode::FaceTotalForce, EndFace(kLength), CaeVector(1000, 0, 0), loads);
+  Add(AttCode::FaceTotalForce, EndFace(kPlateLength), CaeVector(1000, 0, 0), loads);
   FerResultSet set(CaeString("plate"));
   ASSERT_TRUE(Solve(set));
   const Motion m = Measure(set, hole);
   // Elastic stretching only: the loaded end moves by about F L / (E A) (half the plate, 1 kN),
   // more by the hole's narrowing and the pin's local give.
-  const double stretch = 1000.0 * (kLength / 2) / (2.1e11 * kWidth * kThickness);
+  const double stretch = 1000.0 * (kPlateLength / 2) / (2.1e11 * kPlateWidth * kPlateThickness);
   EXPECT_GT(m.largest, 0.5 * stretch);
   EXPECT_LT(m.largest, 10 * stretch);
   EXPECT_LT(m.largestRadial, 1e-4 * m.largest);
@@ -163,7 +163,7 @@ TEST_F(PinTest, APlatePinnedAtItsHoleTurnsAboutThePin) {
   ASSERT_GT(hole, 0);
   Add(AttCode::PinnedRestraint, hole, CaeVector(), restraints);
   AddSidewaysHold();
-  Add(AttCode::FaceTotalForce, EndFace(kLength), CaeVector(0, 100, 0), loads);
+  Add(AttCode::FaceTotalForce, EndFace(kPlateLength), CaeVector(0, 100, 0), loads);
   FerResultSet pinned(CaeString("pinned"));
   ASSERT_TRUE(Solve(pinned));
   const Motion turning = Measure(pinned, hole);
@@ -216,7 +216,7 @@ TEST_F(PinTest, AMomentOnThePinnedHoleTurnsThePlateAgainstTheHold) {
 
 TEST_F(PinTest, APinnedRestraintOnAFlatFaceIsRefusedByName) {
   Add(AttCode::PinnedRestraint, EndFace(0), CaeVector(), restraints, "Pin A");
-  Add(AttCode::FaceTotalForce, EndFace(kLength), CaeVector(1000, 0, 0), loads);
+  Add(AttCode::FaceTotalForce, EndFace(kPlateLength), CaeVector(1000, 0, 0), loads);
   std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
   writer->AddResltCase(&rc);
   CaeArray<CaeString> reasons;

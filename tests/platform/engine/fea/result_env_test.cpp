@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kLength = 1.0, kDepth = 0.1;
+constexpr double kBarLength = 1.0, kBarDepth = 0.1;
 constexpr double kModelTemp = 400.0, kRefTemp = 300.0;
 // The result's field: T = kAtStart + kSlope x, a free bar's stress-free temperature.
 constexpr double kAtStart = 320.0, kSlope = 60.0;
@@ -56,8 +56,8 @@ class ResultEnvTest : public FeaTest {
     sub->SetMesh(mesh);
     ASSERT_EQ(mesh->MeshIt(), 1);
     Hold(Vertex(CaeVector(0, 0, 0)), {0, 0, 0});
-    Hold(Vertex(CaeVector(0, kDepth, 0)), {0, 1, 0});
-    Hold(Vertex(CaeVector(0, 0, kDepth)), {0, 1, 1});
+    Hold(Vertex(CaeVector(0, kBarDepth, 0)), {0, 1, 0});
+    Hold(Vertex(CaeVector(0, 0, kBarDepth)), {0, 1, 1});
     temperature = new AttModelTemp(table.Find(ToAttType(AttCode::BodyTemperature)), nullptr, kModelTemp, kRefTemp);
     conditions.emplace_back(temperature);
     loads.AddLbc(temperature);
@@ -131,7 +131,7 @@ class ResultEnvTest : public FeaTest {
 
   // Open to the table rows' spoilers.
  public:
-  study::ShapeBody body{BRepPrimAPI_MakeBox(kLength, kDepth, kDepth).Shape()};
+  study::ShapeBody body{BRepPrimAPI_MakeBox(kBarLength, kBarDepth, kBarDepth).Shape()};
   AnlModel model{CaeString("Bar"), AnlStress};
   AmgMesh* mesh = nullptr;
   AttLbcDescriptTable table;
@@ -210,7 +210,7 @@ TEST_F(ResultEnvTest, NodesTheResultDoesNotHaveKeepTheUniformTemperature) {
   CaeList<CaeNode> nodes;
   mesh->Nodes(nodes);
   for (CaeNode* n : nodes)
-    if (n->Coordinate()[0] < kLength / 2) {
+    if (n->Coordinate()[0] < kBarLength / 2) {
       ids.push_back(n->Id());
       values.push_back(FieldAt(n->Coordinate()));
     }
@@ -254,21 +254,19 @@ TEST_F(ResultEnvTest, AFreeBarExpandsByTheResultsTemperatureNotTheUniformOne) {
     ADD_FAILURE() << "no node at (" << x << ", " << y << ", 0)";
     return 0.0;
   };
-  const double alongBar = kExpansion * kLength * (kAtStart + kSlope * kLength / 2 - kRefTemp);
-  EXPECT_NEAR(corner(kLength, 0, 0) - corner(0, 0, 0), alongBar, 1e-3 * alongBar);
-  for (double x : {0.0, kLength}) {
-    const double across = kExpansion * (FieldAt(CaeVector(x, 0, 0)) - kRefTemp) * kDepth;
-    EXPECT_NEAR(corner(x, kDepth, 1) - corner(x, 0, 1), across, 1e-3 * across) << "end at x = " << x;
+  const double alongBar = kExpansion * kBarLength * (kAtStart + kSlope * kBarLength / 2 - kRefTemp);
+  EXPECT_NEAR(corner(kBarLength, 0, 0) - corner(0, 0, 0), alongBar, 1e-3 * alongBar);
+  for (double x : {0.0, kBarLength}) {
+    const double across = kExpansion * (FieldAt(CaeVector(x, 0, 0)) - kRefTemp) * kBarDepth;
+    EXPECT_NEAR(corner(x, kBarDepth, 1) - corner(x, 0, 1), across, 1e-3 * across) << "end at x = " << x;
   }
   // Stress free: von Mises far below what the same temperatures held fixed would give.
   FerResult* stress = solved.FindResult(FerQtyStress);
   ASSERT_NE(stress, nullptr);
   double low = 0.0, high = 0.0;
   ASSERT_TRUE(stress->Range(0, 0, low, high));
-  EXPECT_LT(high, 1e-3 * 2.1e11 * kExpansion * kSlope * kLength);
+  EXPECT_LT(high, 1e-3 * 2.1e11 * kExpansion * kSlope * kBarLength);
 }
-
-}  // namespace
 
 // A remesh frees the nodes the values were taken on: the deck then gives the uniform temperature
 // only, even where the allocator hands a new node the address of a freed one.
@@ -290,3 +288,5 @@ TEST_F(ResultEnvTest, ValuesOfNodesARemeshFreedAreNotApplied) {
   EXPECT_EQ(value.NodeId(), 7);
   later->~CaeNode();
 }
+
+}  // namespace

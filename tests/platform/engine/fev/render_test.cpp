@@ -35,7 +35,7 @@ constexpr Rgb kBackground{33, 40, 48};
 
 // von Mises stress 100 x at each node (other components 0), and a uniform displacement `lift`
 // along z.
-std::unique_ptr<FerResultSet> Cube(double lift = 0.0) {
+std::unique_ptr<FerResultSet> LiftedCube(double lift = 0.0) {
   return fevtest::Cube([lift](const double c[3], double stress[10], std::array<double, 4>& displacement) {
     stress[0] = 100.0 * c[0];
     displacement = {0.0, 0.0, lift, std::fabs(lift)};
@@ -61,7 +61,7 @@ class RenderTest : public testing::Test {
 };
 
 TEST_F(RenderTest, EachPointOfTheVisibleFacesIsInTheBandOfItsValue) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   const FerPicture picture = FerRenderView(StressSettings(), set.get(), "", kWidth, kHeight);
   const std::vector<Rgb> bands = FerBandColors(0, 10);
   // Points well inside the top face (z = 1), the front face (y = 0) and the right face (x = 1),
@@ -79,7 +79,7 @@ TEST_F(RenderTest, EachPointOfTheVisibleFacesIsInTheBandOfItsValue) {
 }
 
 TEST_F(RenderTest, TheLegendRangeIsTheResultsRangeInItsBands) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   const FerPicture picture = FerRenderView(StressSettings(), set.get(), "", kWidth, kHeight);
   double minimum = 0, maximum = 0;
   ASSERT_TRUE(set->FindResult(FerQtyStress)->Range(0, 0, minimum, maximum));
@@ -102,7 +102,7 @@ TEST_F(RenderTest, TheLegendRangeIsTheResultsRangeInItsBands) {
 // used to sit beside nothing, a row below the swatches, and each other value beside the band
 // it tops).
 TEST_F(RenderTest, EachLegendValueSitsOnTheBoundaryOfTheBandsItSeparates) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   const FerPicture picture = FerRenderView(StressSettings(), set.get(), "", kWidth, kHeight);
   const Image& image = picture.image;
   const std::vector<Rgb> bands = FerBandColors(0, 10);
@@ -147,7 +147,7 @@ TEST_F(RenderTest, EachLegendValueSitsOnTheBoundaryOfTheBandsItSeparates) {
 }
 
 TEST_F(RenderTest, TheDeformedShapeMovesByScaleTimesDisplacementAboveTheUndeformedOutline) {
-  const std::unique_ptr<FerResultSet> set = Cube(1.5);
+  const std::unique_ptr<FerResultSet> set = LiftedCube(1.5);
   FerDispSettings settings = StressSettings();
   FerDeformedSetting deformed;
   deformed.Visible(1);
@@ -175,7 +175,7 @@ TEST_F(RenderTest, TheDeformedShapeMovesByScaleTimesDisplacementAboveTheUndeform
 }
 
 TEST_F(RenderTest, TheFactorOfSafetyIsTheAllowableOverTheVonMisesStress) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   FerDispSettings settings = StressSettings();
   FerColorSetting color = settings.GetColorSettings();
   color.UseFactorOfSafety(1);
@@ -208,7 +208,7 @@ TEST_F(RenderTest, WhatCannotBeDrawnIsSaidAndTheSamePictureComesTwice) {
     EXPECT_EQ(picture.nodesDrawn, 0);
   }
   // A quantity the set lacks: its bare mesh, said so.
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   FerDispSettings settings = StressSettings();
   FerColorSetting color = settings.GetColorSettings();
   color.SetResult(FerQtyTemperature);
@@ -225,7 +225,7 @@ TEST_F(RenderTest, WhatCannotBeDrawnIsSaidAndTheSamePictureComesTwice) {
 // The legend's lines fit its column: a long one is broken at its blanks onto further lines
 // instead of running off the picture ("Mode shape (normalised) (Magnitude" was all of one).
 TEST_F(RenderTest, LegendLinesTooLongForTheColumnAreWrappedNotCut) {
-  std::unique_ptr<FerResultSet> set = Cube(1.0);
+  std::unique_ptr<FerResultSet> set = LiftedCube(1.0);
   set->Modal(1);
   set->SetName(CaeString("Bracket with two holes, second vibration study"));
   FerDispSettings settings = fevtest::Colour(FerQtyDisplacement, 8);
@@ -256,7 +256,7 @@ TEST_F(RenderTest, TheWindowDrawsAtEachRedrawAndPrintsItsPictureAsAPng) {
   static std::vector<std::string> messages;
   messages.clear();
   CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) { messages.push_back(text.Str()); });
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = LiftedCube();
   OneSetInterface ferInterface;
   ferInterface.set = set.get();
   FerState state;
@@ -288,10 +288,6 @@ TEST_F(RenderTest, TheWindowDrawsAtEachRedrawAndPrintsItsPictureAsAPng) {
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   FerState::SetState(nullptr);
 }
-
-}  // namespace
-
-namespace {
 
 // Two hexahedra side by side (x from 0 to 2) sharing the face at x = 1, node ids `ids` (mesh
 // order), with von Mises 100 x and a lift of 0.1 x along z listed in the order `listed`. A
@@ -328,8 +324,6 @@ std::unique_ptr<FerResultSet> Bar(const std::vector<long>& ids, const std::vecto
   fevtest::AddStressAndDisplacement(*set, mesh, resultIds, stress, displacement);
   return set;
 }
-
-}  // namespace
 
 // Node ids numbered from one with the results in mesh order, spread far apart, or with the
 // results listed backwards: the same ten outer faces, positions and colours.
@@ -424,7 +418,7 @@ TEST_F(RenderTest, TheScenesRangeAndScaleAreTheWindowsOverNodesItDoesNotShow) {
 // Nodes moved in place through another owner of the mesh, their count unchanged: the model's size
 // that a percentage scales by is the moved mesh's.
 TEST_F(RenderTest, AMeshWhoseNodesMovedInPlaceIsMeasuredAnew) {
-  const std::unique_ptr<FerResultSet> set = Cube(1.5);
+  const std::unique_ptr<FerResultSet> set = LiftedCube(1.5);
   FerDispSettings settings = StressSettings();
   FerDeformedSetting deformed;
   deformed.Visible(1);
@@ -457,7 +451,7 @@ TEST_F(RenderTest, EachMeshGetsItsOwnOuterFacesWhicheverWasDrawnBefore) {
   // Made and freed one after the other: a new set may well sit where the last one was.
   for (const Case& c : {Case{"cube", false, 6}, Case{"bar", true, 10}, Case{"cube again", false, 6},
                         Case{"bar again", true, 10}, Case{"bar a third time", true, 10}}) {
-    const std::unique_ptr<FerResultSet> set = c.bar ? Bar(ids, listed) : Cube();
+    const std::unique_ptr<FerResultSet> set = c.bar ? Bar(ids, listed) : LiftedCube();
     EXPECT_EQ(FerBuildScene(settings, *set, {FerSceneView{}}).faces.size(), c.faces) << c.name;
   }
   // The bar loses its second hexahedron through another owner of its mesh.
@@ -470,3 +464,5 @@ TEST_F(RenderTest, EachMeshGetsItsOwnOuterFacesWhicheverWasDrawnBefore) {
   mesh->elementNodes.resize(8);
   EXPECT_EQ(FerBuildScene(settings, *bar, {FerSceneView{}}).faces.size(), 6u);
 }
+
+}  // namespace

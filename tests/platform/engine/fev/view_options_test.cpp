@@ -32,7 +32,7 @@ using fevtest::Pixel;
 
 // Stress: von Mises 100 x, sigma_xx = 10 y, sigma_yy = 20 x (the rest 0). Displacement
 // u = (x, y, 0) (radial about the z axis) plus `lift` along z.
-std::unique_ptr<FerResultSet> Cube(double lift = 0.0) {
+std::unique_ptr<FerResultSet> RadialCube(double lift = 0.0) {
   return fevtest::Cube([lift](const double c[3], double stress[10], std::array<double, 4>& displacement) {
     const double x = c[0], y = c[1];
     stress[0] = 100.0 * x;
@@ -50,7 +50,7 @@ class ViewOptionsTest : public testing::Test {
 
 // Von Mises is 100 x: the band of a point on the top face follows from x and the range.
 TEST_F(ViewOptionsTest, EachRangeTypeBandsItsOwnRange) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   struct Case {
     const char* name;
     int rangeType;
@@ -96,7 +96,7 @@ TEST_F(ViewOptionsTest, EachRangeTypeBandsItsOwnRange) {
 }
 
 TEST_F(ViewOptionsTest, BandsRunFromTwoToOneHundredFiftyAndColourByValueIsARamp) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   for (auto [asked, drawn] : {std::pair{1, 2}, {2, 2}, {150, 150}, {400, 150}}) {
     const FerPicture picture = FerRenderView(Colour(FerQtyStress, 1, asked), set.get(), "", kWidth, kHeight);
     EXPECT_EQ(picture.legend.edges.size(), static_cast<std::size_t>(drawn) + 1) << asked;
@@ -119,7 +119,7 @@ TEST_F(ViewOptionsTest, BandsRunFromTwoToOneHundredFiftyAndColourByValueIsARamp)
 // A frame turned 90 degrees about z: its x axis is the global y axis, so local x components are
 // global y ones (u_x' = u_y, sigma_x'x' = sigma_yy); the triad is drawn.
 TEST_F(ViewOptionsTest, ComponentsInALocalFrameAreTheGlobalOnesTurned) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   const CaeTransform turned(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
   struct Case {
     int quantity, localBit, globalBit;
@@ -142,7 +142,7 @@ TEST_F(ViewOptionsTest, ComponentsInALocalFrameAreTheGlobalOnesTurned) {
 // u = (x, y, 0) points away from the z axis: its radial component is the distance r, the
 // tangential one 0.
 TEST_F(ViewOptionsTest, CylindricalComponentsAreRadialAndTangential) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   for (auto [bit, low, high, name] : {std::tuple{1, 0.0, std::sqrt(2.0), "R"}, {2, 0.0, 0.0, "T"}}) {
     FerDispSettings settings = Colour(FerQtyDisplacement, bit);
     FerColorSetting color = settings.GetColorSettings();
@@ -158,7 +158,7 @@ TEST_F(ViewOptionsTest, CylindricalComponentsAreRadialAndTangential) {
 // Unaveraged: each element is one colour, its own value; error values: the largest difference
 // between a corner's averaged value and the element's.
 TEST_F(ViewOptionsTest, ElementAndErrorValuesComeFromTheElementsOwnValue) {
-  std::unique_ptr<FerResultSet> set = Cube();
+  std::unique_ptr<FerResultSet> set = RadialCube();
   std::vector<double> element(10, 0.0);
   element[0] = 30.0;
   set->FindResult(FerQtyStress)->SetElementData(0, {1}, element);
@@ -186,7 +186,7 @@ TEST_F(ViewOptionsTest, ElementAndErrorValuesComeFromTheElementsOwnValue) {
 }
 
 TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyUsesTheMaterialsAllowable) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   FerDispSettings settings = Colour(FerQtyStress, 1);
   FerColorSetting color = settings.GetColorSettings();
   color.UseFactorOfSafety(2);
@@ -203,7 +203,7 @@ TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyUsesTheMaterialsAllowable) {
 // says "2 and above". The cube is one element whose only stressed corners carry von Mises 100, so
 // its factor is allowable / 100 throughout.
 TEST_F(ViewOptionsTest, EveryBandBelowAFactorOfSafetyOfOneIsWarmAndTheTopBandIsOpen) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   struct Case {
     double allowable;
     int intervals;
@@ -268,7 +268,7 @@ TEST_F(ViewOptionsTest, EveryBandBelowAFactorOfSafetyOfOneIsWarmAndTheTopBandIsO
 // The doctor's error picture bands at the allowed error (0, 10, 20 %) while its legend names the
 // data's own range and the unit: an error of 11 to 58 % is not told as "Max 20".
 TEST_F(ViewOptionsTest, AnErrorPictureNamesTheDatasRangeInPercent) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   const std::vector<long>& ids = set->Mesh()->nodeIds;
   std::vector<double> percent(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i)
@@ -295,7 +295,7 @@ TEST_F(ViewOptionsTest, AnErrorPictureNamesTheDatasRangeInPercent) {
 
 // The outline is drawn in its colour; the deformation by one component moves only along it.
 TEST_F(ViewOptionsTest, TheOutlineHasItsColourAndOneComponentDeformsAlongItsAxis) {
-  const std::unique_ptr<FerResultSet> set = Cube(0.5);
+  const std::unique_ptr<FerResultSet> set = RadialCube(0.5);
   FerDispSettings settings = Colour(FerQtyStress, 1);
   FerDeformedSetting deformed;
   deformed.Visible(1);
@@ -321,7 +321,7 @@ TEST_F(ViewOptionsTest, TheOutlineHasItsColourAndOneComponentDeformsAlongItsAxis
 // Arrows at the nodes: one per surface node, from the node along its displacement, the largest
 // as long as the size asked for (a fixed length, or a percentage of the model's diagonal).
 TEST_F(ViewOptionsTest, ArrowsSitAtTheNodesAndPointAlongTheVector) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   FerDispSettings settings;
   settings.SetResultSet(CaeString("Cube"));
   FerSymbolSetting symbol;
@@ -413,7 +413,7 @@ TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
 
 // Stress has element values: its marks can sit at element centroids or at the outer faces'.
 TEST_F(ViewOptionsTest, MarksSitAtCentroidsOrFaceCentres) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   FerDispSettings settings;
   settings.SetResultSet(CaeString("Cube"));
   FerSymbolSetting symbol;
@@ -435,7 +435,7 @@ TEST_F(ViewOptionsTest, MarksSitAtCentroidsOrFaceCentres) {
 }
 
 TEST_F(ViewOptionsTest, GetInfoGivesTheMinimumThenTheMaximumWithTheirNodes) {
-  const std::unique_ptr<FerResultSet> set = Cube();
+  const std::unique_ptr<FerResultSet> set = RadialCube();
   FerDataSetting data;
   data.component = 1 << 5;  // sigma_yy = 20 x
   FerInfo info;

@@ -111,15 +111,15 @@ FerDispSettings ContourSettings(int frames) {
   return settings;
 }
 
-std::vector<std::string> g_messages;
+std::vector<std::string> g_vrmlMessages;
 
 // A results state with the bar displayed in a results window.
 class VrmlTest : public testing::Test {
  protected:
   void SetUp() override {
     CaeEngine::ResetState();
-    g_messages.clear();
-    CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) { g_messages.push_back(text.Str()); });
+    g_vrmlMessages.clear();
+    CaeMsgCall::SetMsgRoutine([](int, const CaeString& text) { g_vrmlMessages.push_back(text.Str()); });
     FerState::SetState(&state_);
     state_.SetInterface(&interface_);
     FerDisplay::SetCurrent(&window_);
@@ -132,7 +132,7 @@ class VrmlTest : public testing::Test {
   }
   VrmlScene Export(const std::filesystem::path& file, int animate, int method, int frames, int version1) {
     EXPECT_EQ(state_.ExportVRML(CaeString(file.string()), animate, method, frames, version1), 1)
-        << (g_messages.empty() ? "" : g_messages.back());
+        << (g_vrmlMessages.empty() ? "" : g_vrmlMessages.back());
     return ReadVrml(kestrum::test::readFile(file));
   }
 
@@ -172,7 +172,7 @@ TEST_F(VrmlTest, EveryVersionOfEveryKindOfSetParsesCleanly) {
       EXPECT_EQ(VrmlFramesOf(scene).size(), v.animate ? 8u : 1u);
     }
   }
-  EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+  EXPECT_TRUE(g_vrmlMessages.empty()) << g_vrmlMessages.front();
 }
 
 // The colour of each vertex is the band of its value, as the window draws it there: a corner of
@@ -336,20 +336,20 @@ TEST_F(VrmlTest, BadRequestsSayWhyAndWriteNothing) {
       {"a missing folder", (dir_ / "missing" / "a.wrl").string(), 0, 8, "could not be written"},
   };
   for (const Case& c : cases) {
-    g_messages.clear();
+    g_vrmlMessages.clear();
     EXPECT_EQ(state_.ExportVRML(CaeString(c.file), c.animate, 1, c.frames, 0), 0) << c.name;
-    ASSERT_EQ(g_messages.size(), 1u) << c.name;
-    EXPECT_NE(g_messages.front().find(c.says), std::string::npos) << c.name << ": " << g_messages.front();
+    ASSERT_EQ(g_vrmlMessages.size(), 1u) << c.name;
+    EXPECT_NE(g_vrmlMessages.front().find(c.says), std::string::npos) << c.name << ": " << g_vrmlMessages.front();
   }
   EXPECT_EQ(kestrum::test::readFile(kept), before);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 
-  g_messages.clear();
+  g_vrmlMessages.clear();
   window_.SetSettings(FerDispSettings());  // names no set
   state_.KeepResultSet(nullptr);
   EXPECT_EQ(state_.ExportVRML(CaeString((dir_ / "none.wrl").string()), 0, 0, 8, 0), 0);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_NE(g_messages.front().find("no result set is displayed"), std::string::npos) << g_messages.front();
+  ASSERT_EQ(g_vrmlMessages.size(), 1u);
+  EXPECT_NE(g_vrmlMessages.front().find("no result set is displayed"), std::string::npos) << g_vrmlMessages.front();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "none.wrl"));
 }
 

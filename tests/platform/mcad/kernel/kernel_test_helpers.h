@@ -19,6 +19,16 @@
 
 namespace kerneltest {
 
+// A 200 x 100 x 10 mm plate with a 30 mm hole through its middle.
+inline constexpr const char* kPlate = R"(part plate
+param L = 200
+param W = 100
+param T = 10
+param D = 30
+box plate corner=(0, 0, 0) size=(L, W, T)
+hole hole1 at=(L/2, W/2, T) direction=(0, 0, -1) diameter=D
+)";
+
 inline std::unique_ptr<mcadkernel::Part> partFrom(const std::string& text,
                                                   const mcadkernel::ParameterSet* globals = nullptr) {
   return mcadkernel::readPart(text, "test.part", globals);

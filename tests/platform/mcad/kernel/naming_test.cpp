@@ -11,19 +11,11 @@ using kerneltest::bounds;
 using kerneltest::centroid;
 using kerneltest::cylinderRadius;
 using kerneltest::extremeFace;
+using kerneltest::kPlate;
 using kerneltest::partFrom;
 using kerneltest::surfaceType;
 
 namespace {
-
-const char* const kPlate = R"(part plate
-param L = 200
-param W = 100
-param T = 10
-param D = 30
-box plate corner=(0, 0, 0) size=(L, W, T)
-hole hole1 at=(L/2, W/2, T) direction=(0, 0, -1) diameter=D
-)";
 
 TEST(Naming, BoxFacesAreNamedByTheirSide) {
   auto part = partFrom("part b\nbox b corner=(1, 2, 3) size=(10, 20, 30)\n");

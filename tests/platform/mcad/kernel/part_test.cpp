@@ -8,21 +8,13 @@
 #include "mcadkernel/error.h"
 
 using kerneltest::cylinderRadius;
+using kerneltest::kPlate;
 using kerneltest::partFrom;
 using mcadkernel::KernelError;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-const char* const kPlate = R"(part plate
-param L = 200
-param W = 100
-param T = 10
-param D = 30
-box plate corner=(0, 0, 0) size=(L, W, T)
-hole hole1 at=(L/2, W/2, T) direction=(0, 0, -1) diameter=D
-)";
 
 double volumeOf(const mcadkernel::Part& part) { return part.massProperties().volume; }
 

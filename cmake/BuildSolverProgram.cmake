@@ -16,4 +16,6 @@ file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${PROGRAM}.tmp)
 file(CREATE_LINK ${CACHED} ${PROGRAM}.tmp COPY_ON_ERROR)
 file(RENAME ${PROGRAM}.tmp ${PROGRAM})
+# Renaming a link onto another link of the same file leaves both (rename(2)): the program was there.
+file(REMOVE ${PROGRAM}.tmp)
 message(STATUS "The solver program is ${PROGRAM}")

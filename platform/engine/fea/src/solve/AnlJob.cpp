@@ -195,15 +195,20 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& dir, int log, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  ::posix_spawnattr_setpgroup(&attributes, 0);
-  ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, log, 1);
-  ::posix_spawn_file_actions_adddup2(&actions, log, 2);
-  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  if (const int failed = ::posix_spawn_file_actions_init(&actions)) return failed;
+  if (const int failed = ::posix_spawnattr_init(&attributes)) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed;
+  }
+  // A setting that could not be recorded stops the start: a solver in the wrong folder or group
+  // would write its files elsewhere or outlive a stop.
+  int failed = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  if (!failed) failed = ::posix_spawnattr_setpgroup(&attributes, 0);
+  if (!failed) failed = ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (!failed) failed = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!failed) failed = ::posix_spawn_file_actions_adddup2(&actions, log, 1);
+  if (!failed) failed = ::posix_spawn_file_actions_adddup2(&actions, log, 2);
+  if (!failed) failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   return failed;

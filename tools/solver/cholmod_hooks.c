@@ -31,17 +31,17 @@
 typedef struct {
   cholmod_common common;
   int started;
-  cholmod_factor *factor;
+  cholmod_factor* factor;
   int bySpooles;
 } Factorisation;
 
 static Factorisation mainSystem, secondSystem;
 
-static void ReleaseFactor(Factorisation *f) {
+static void ReleaseFactor(Factorisation* f) {
   if (f->factor) cholmod_l_free_factor(&f->factor, &f->common);
 }
 
-static void StartCholmod(Factorisation *f) {
+static void StartCholmod(Factorisation* f) {
   if (f->started) return;
   cholmod_l_start(&f->common);
   f->common.supernodal = CHOLMOD_SUPERNODAL;
@@ -50,14 +50,14 @@ static void StartCholmod(Factorisation *f) {
 }
 
 /* The lower triangle of K - sigma M as a CHOLMOD matrix; NULL when it cannot be allocated. */
-static cholmod_sparse *LowerTriangle(const double *ad, const double *au, const double *adb, const double *aub,
-                                     double sigma, const ITG *icol, const ITG *irow, ITG neq, ITG nzs,
-                                     cholmod_common *common) {
-  cholmod_sparse *a = cholmod_l_allocate_sparse((size_t)neq, (size_t)neq, (size_t)neq + (size_t)nzs, 1, 1, -1,
-                                                CHOLMOD_REAL, common);
+static cholmod_sparse* LowerTriangle(const double* ad, const double* au, const double* adb, const double* aub,
+                                     double sigma, const ITG* icol, const ITG* irow, ITG neq, ITG nzs,
+                                     cholmod_common* common) {
+  cholmod_sparse* a =
+      cholmod_l_allocate_sparse((size_t)neq, (size_t)neq, (size_t)neq + (size_t)nzs, 1, 1, -1, CHOLMOD_REAL, common);
   if (!a) return NULL;
   SuiteSparse_long *start = a->p, *row = a->i;
-  double *value = a->x;
+  double* value = a->x;
   SuiteSparse_long k = 0, l = 0;
   for (ITG i = 0; i < neq; ++i) {
     start[i] = k;
@@ -79,16 +79,16 @@ static double Seconds(void) {
 }
 
 /* Factors a symmetric system as L L'; 0 when it is not positive definite or CHOLMOD failed. */
-static int FactorByCholmod(Factorisation *f, double *ad, double *au, double *adb, double *aub, double sigma,
-                           ITG *icol, ITG *irow, ITG neq, ITG nzs, int talk) {
+static int FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma, ITG* icol,
+                           ITG* irow, ITG neq, ITG nzs, int talk) {
   StartCholmod(f);
-  cholmod_sparse *a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
+  cholmod_sparse* a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
   if (!a) return 0;
   const double start = Seconds();
   f->factor = cholmod_l_analyze(a, &f->common);
   const double analysed = Seconds();
-  const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) &&
-                       f->common.status == CHOLMOD_OK && f->factor->minor == (size_t)neq;
+  const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) && f->common.status == CHOLMOD_OK &&
+                       f->factor->minor == (size_t)neq;
   cholmod_l_free_sparse(&a, &f->common);
   if (factored && talk)
     printf(" CHOLMOD: %" ITGFORMAT " equations, %.0f entries in the factor; analysis %.2f s, factorisation %.2f s\n\n",
@@ -97,8 +97,8 @@ static int FactorByCholmod(Factorisation *f, double *ad, double *au, double *adb
   return factored;
 }
 
-static void Factor(Factorisation *f, double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol,
-                   ITG *irow, ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *nzs3, ITG *iexpl) {
+static void Factor(Factorisation* f, double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol,
+                   ITG* irow, ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* nzs3, ITG* iexpl) {
   const int talk = iexpl == NULL || *iexpl <= 1;
   ReleaseFactor(f);
   f->bySpooles = 0;
@@ -114,7 +114,7 @@ static void Factor(Factorisation *f, double *ad, double *au, double *adb, double
     spooles_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3);
 }
 
-static void Solve(Factorisation *f, int second, double *b, ITG *neq, ITG *nrhs) {
+static void Solve(Factorisation* f, int second, double* b, ITG* neq, ITG* nrhs) {
   if (f->bySpooles) {
     for (ITG k = 0; k < *nrhs; ++k) {
       if (second)
@@ -133,17 +133,17 @@ static void Solve(Factorisation *f, int second, double *b, ITG *neq, ITG *nrhs) 
   given.x = b;
   given.xtype = CHOLMOD_REAL;
   given.dtype = CHOLMOD_DOUBLE;
-  cholmod_dense *x = cholmod_l_solve(CHOLMOD_A, f->factor, &given, &f->common);
+  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, f->factor, &given, &f->common);
   if (!x) {
     printf(" *ERROR in the CHOLMOD solver: the system could not be solved (status %d)\n", f->common.status);
     FORTRAN(stop, ());
   }
-  const double *solution = x->x;
+  const double* solution = x->x;
   for (size_t i = 0; i < given.nzmax; ++i) b[i] = solution[i];
   cholmod_l_free_dense(&x, &f->common);
 }
 
-static void Cleanup(Factorisation *f, int second) {
+static void Cleanup(Factorisation* f, int second) {
   if (f->bySpooles) {
     if (second)
       spooles_cleanup_rad();
@@ -154,55 +154,54 @@ static void Cleanup(Factorisation *f, int second) {
   ReleaseFactor(f);
 }
 
-void pardiso_factor(double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol, ITG *irow,
-                    ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3) {
+void pardiso_factor(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
+                    ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3) {
   (void)jq;
   Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL);
 }
 
-void pardiso_solve(double *b, ITG *neq, ITG *symmetryflag, ITG *inputformat, ITG *nrhs) {
+void pardiso_solve(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
   (void)symmetryflag;
   (void)inputformat;
   Solve(&mainSystem, 0, b, neq, nrhs);
 }
 
-void pardiso_cleanup(ITG *neq, ITG *symmetryflag, ITG *inputformat) {
+void pardiso_cleanup(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   (void)neq;
   (void)symmetryflag;
   (void)inputformat;
   Cleanup(&mainSystem, 0);
 }
 
-void pardiso_main(double *ad, double *au, double *adb, double *aub, double *sigma, double *b, ITG *icol, ITG *irow,
-                  ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3, ITG *nrhs) {
+void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
+                  ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   if (*neq == 0) return;
   pardiso_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, jq, nzs3);
   pardiso_solve(b, neq, symmetryflag, inputformat, nrhs);
   pardiso_cleanup(neq, symmetryflag, inputformat);
 }
 
-void pardiso_factor_cp(double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol, ITG *irow,
-                       ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3, ITG *iexpl) {
+void pardiso_factor_cp(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
+                       ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* iexpl) {
   (void)jq;
   Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl);
 }
 
-void pardiso_solve_cp(double *b, ITG *neq, ITG *symmetryflag, ITG *inputformat, ITG *nrhs) {
+void pardiso_solve_cp(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
   (void)symmetryflag;
   (void)inputformat;
   Solve(&secondSystem, 1, b, neq, nrhs);
 }
 
-void pardiso_cleanup_cp(ITG *neq, ITG *symmetryflag, ITG *inputformat) {
+void pardiso_cleanup_cp(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   (void)neq;
   (void)symmetryflag;
   (void)inputformat;
   Cleanup(&secondSystem, 1);
 }
 
-void pardiso_main_cp(double *ad, double *au, double *adb, double *aub, double *sigma, double *b, ITG *icol,
-                     ITG *irow, ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3,
-                     ITG *nrhs) {
+void pardiso_main_cp(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
+                     ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   ITG implicit = 0;
   if (*neq == 0) return;
   pardiso_factor_cp(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, jq, nzs3, &implicit);

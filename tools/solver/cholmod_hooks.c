@@ -13,10 +13,17 @@
    by column in au, with icol[i] entries in column i and their 1-based rows in irow. That is a
    compressed-column lower triangle, which CHOLMOD takes as it is (stype -1).
 
+   Ordering: the equations of a node of a solid share one pattern (their columns, diagonal
+   included, are identical), so the equations are ordered through the graph of those groups, the
+   supervariables, a third of the vertices and a ninth of the edges, each group's equations kept
+   together: about the fill of ordering every equation, for half the analysis time. A pattern that
+   hardly compresses is ordered by CHOLMOD itself, as are systems where this fails.
+
    The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment). */
 
 #ifdef PARDISO
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -31,17 +38,17 @@
 typedef struct {
   cholmod_common common;
   int started;
-  cholmod_factor *factor;
+  cholmod_factor* factor;
   int bySpooles;
 } Factorisation;
 
 static Factorisation mainSystem, secondSystem;
 
-static void ReleaseFactor(Factorisation *f) {
+static void ReleaseFactor(Factorisation* f) {
   if (f->factor) cholmod_l_free_factor(&f->factor, &f->common);
 }
 
-static void StartCholmod(Factorisation *f) {
+static void StartCholmod(Factorisation* f) {
   if (f->started) return;
   cholmod_l_start(&f->common);
   f->common.supernodal = CHOLMOD_SUPERNODAL;
@@ -50,14 +57,14 @@ static void StartCholmod(Factorisation *f) {
 }
 
 /* The lower triangle of K - sigma M as a CHOLMOD matrix; NULL when it cannot be allocated. */
-static cholmod_sparse *LowerTriangle(const double *ad, const double *au, const double *adb, const double *aub,
-                                     double sigma, const ITG *icol, const ITG *irow, ITG neq, ITG nzs,
-                                     cholmod_common *common) {
-  cholmod_sparse *a = cholmod_l_allocate_sparse((size_t)neq, (size_t)neq, (size_t)neq + (size_t)nzs, 1, 1, -1,
-                                                CHOLMOD_REAL, common);
+static cholmod_sparse* LowerTriangle(const double* ad, const double* au, const double* adb, const double* aub,
+                                     double sigma, const ITG* icol, const ITG* irow, ITG neq, ITG nzs,
+                                     cholmod_common* common) {
+  cholmod_sparse* a =
+      cholmod_l_allocate_sparse((size_t)neq, (size_t)neq, (size_t)neq + (size_t)nzs, 1, 1, -1, CHOLMOD_REAL, common);
   if (!a) return NULL;
   SuiteSparse_long *start = a->p, *row = a->i;
-  double *value = a->x;
+  double* value = a->x;
   SuiteSparse_long k = 0, l = 0;
   for (ITG i = 0; i < neq; ++i) {
     start[i] = k;
@@ -78,17 +85,213 @@ static double Seconds(void) {
   return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
 }
 
+/* Fewer equations per supervariable than this and the compressed graph saves too little: CHOLMOD
+   orders the equations itself. */
+static const double kMinEquationsPerSupervariable = 1.5;
+
+/* The equations grouped by supervariable: group[i] is equation i's supervariable, numbered in the
+   order of their first equations; the equations of supervariable g are member[first[g]] up to
+   member[first[g + 1]] (exclusive), in increasing order. */
+typedef struct {
+  SuiteSparse_long count;
+  SuiteSparse_long* group;
+  SuiteSparse_long* first;
+  SuiteSparse_long* member;
+} Supervariables;
+
+static void FreeSupervariables(Supervariables* s) {
+  free(s->group);
+  free(s->first);
+  free(s->member);
+}
+
+/* A 64-bit mix of an equation's number (SplitMix64's finaliser). Summed over the rows of a column
+   it hashes the column's pattern: two different patterns have the same sum by a chance of 2^-64. */
+static uint64_t Mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+/* The hash and the entry count of every column of the symmetric pattern (diagonal included), from
+   its lower triangle: an entry (r, c) below the diagonal is in columns r and c. */
+static void HashColumns(const cholmod_sparse* lower, uint64_t* hash, SuiteSparse_long* size) {
+  const SuiteSparse_long n = (SuiteSparse_long)lower->ncol;
+  const SuiteSparse_long *start = lower->p, *row = lower->i;
+  for (SuiteSparse_long i = 0; i < n; ++i) {
+    hash[i] = 0;
+    size[i] = 0;
+  }
+  for (SuiteSparse_long c = 0; c < n; ++c) {
+    for (SuiteSparse_long k = start[c]; k < start[c + 1]; ++k) {
+      const SuiteSparse_long r = row[k];
+      hash[c] += Mix((uint64_t)r);
+      ++size[c];
+      if (r == c) continue;
+      hash[r] += Mix((uint64_t)c);
+      ++size[r];
+    }
+  }
+}
+
+/* Groups the equations of a symmetric system (its lower triangle) into supervariables, the
+   equations whose columns of the symmetric pattern are identical, known by equal hashes and sizes.
+   Equations of one group are neighbours (a column holds its own diagonal), so the later ones are in
+   the lower column of the first. Were two patterns to share a hash, their equations would only be
+   ordered together: the order stays valid, only its fill could suffer. Returns 0 when memory runs
+   short. */
+static int FindSupervariables(const cholmod_sparse* lower, Supervariables* s) {
+  const SuiteSparse_long n = (SuiteSparse_long)lower->ncol;
+  const SuiteSparse_long *start = lower->p, *row = lower->i;
+  uint64_t* hash = malloc((size_t)n * sizeof *hash);
+  SuiteSparse_long* size = malloc((size_t)n * sizeof *size);
+  s->group = malloc((size_t)n * sizeof *s->group);
+  s->first = malloc(((size_t)n + 1) * sizeof *s->first);
+  s->member = malloc((size_t)n * sizeof *s->member);
+  const int allocated = hash && size && s->group && s->first && s->member;
+  if (allocated) {
+    HashColumns(lower, hash, size);
+    for (SuiteSparse_long i = 0; i < n; ++i) s->group[i] = -1;
+    s->count = 0;
+    for (SuiteSparse_long i = 0; i < n; ++i) {
+      if (s->group[i] >= 0) continue;
+      s->group[i] = s->count;
+      for (SuiteSparse_long k = start[i]; k < start[i + 1]; ++k) {
+        const SuiteSparse_long j = row[k];
+        if (s->group[j] < 0 && hash[j] == hash[i] && size[j] == size[i]) s->group[j] = s->count;
+      }
+      ++s->count;
+    }
+    /* The members of each group, by a counting sort of the equations on their group. */
+    for (SuiteSparse_long g = 0; g <= s->count; ++g) s->first[g] = 0;
+    for (SuiteSparse_long i = 0; i < n; ++i) ++s->first[s->group[i] + 1];
+    for (SuiteSparse_long g = 0; g < s->count; ++g) s->first[g + 1] += s->first[g];
+    SuiteSparse_long* next = size; /* reused: the next free place of each group */
+    for (SuiteSparse_long g = 0; g < s->count; ++g) next[g] = s->first[g];
+    for (SuiteSparse_long i = 0; i < n; ++i) s->member[next[s->group[i]]++] = i;
+  }
+  free(hash);
+  free(size);
+  return allocated;
+}
+
+/* The graph of the supervariables as the lower triangle of a symmetric pattern, diagonal included,
+   like the system's. A group's neighbours numbered after it have all their equations after its
+   first one, so that equation's lower column names them all. NULL when memory runs short. */
+static cholmod_sparse* CompressedGraph(const cholmod_sparse* lower, const Supervariables* s, cholmod_common* common) {
+  const SuiteSparse_long *start = lower->p, *row = lower->i;
+  size_t bound = 0; /* the lower columns of the groups' first equations, before merging */
+  for (SuiteSparse_long g = 0; g < s->count; ++g) {
+    const SuiteSparse_long i = s->member[s->first[g]];
+    bound += (size_t)(start[i + 1] - start[i]);
+  }
+  cholmod_sparse* graph =
+      cholmod_l_allocate_sparse((size_t)s->count, (size_t)s->count, bound, 0, 1, -1, CHOLMOD_PATTERN, common);
+  SuiteSparse_long* seen = malloc((size_t)s->count * sizeof *seen);
+  if (!graph || !seen) {
+    cholmod_l_free_sparse(&graph, common);
+    free(seen);
+    return NULL;
+  }
+  SuiteSparse_long *graphStart = graph->p, *graphRow = graph->i;
+  SuiteSparse_long entries = 0;
+  for (SuiteSparse_long g = 0; g < s->count; ++g) seen[g] = -1;
+  for (SuiteSparse_long g = 0; g < s->count; ++g) {
+    graphStart[g] = entries;
+    const SuiteSparse_long i = s->member[s->first[g]];
+    for (SuiteSparse_long k = start[i]; k < start[i + 1]; ++k) {
+      const SuiteSparse_long neighbour = s->group[row[k]];
+      if (neighbour < g || seen[neighbour] == g) continue;
+      seen[neighbour] = g;
+      graphRow[entries++] = neighbour;
+    }
+  }
+  graphStart[s->count] = entries;
+  free(seen);
+  return graph;
+}
+
+/* The order of the supervariables: CHOLMOD's analysis of their graph by AMD and by its nested
+   dissection (METIS's separators, CAMD on the parts), the one with the smaller factor kept, as its
+   default strategy keeps the better of AMD and METIS. Both are always tried: the graph's flops per
+   entry understate the system's and would stop the default strategy at AMD. The dissection rather
+   than METIS's own order, which on a graph that does not compress further tries one separator per
+   level instead of two and left factors 2 % larger; its smallest part is counted in equations, as
+   on the whole system. Simplicial: only the order is wanted. NULL when it failed. */
+static cholmod_factor* OrderGraph(cholmod_sparse* graph, double equationsPerSupervariable, cholmod_common* common) {
+  const int methods = common->nmethods, supernodal = common->supernodal;
+  const struct cholmod_method_struct first = common->method[0], second = common->method[1];
+  common->nmethods = 2;
+  common->method[0].ordering = CHOLMOD_AMD;
+  common->method[1].ordering = CHOLMOD_NESDIS;
+  common->method[1].nd_small = (size_t)((double)second.nd_small / equationsPerSupervariable);
+  common->supernodal = CHOLMOD_SIMPLICIAL;
+  cholmod_factor* order = cholmod_l_analyze(graph, common);
+  common->nmethods = methods;
+  common->method[0] = first;
+  common->method[1] = second;
+  common->supernodal = supernodal;
+  return order;
+}
+
+/* The order of the equations from the order of their supervariables, each group's equations
+   together. */
+static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOrder, SuiteSparse_long* order) {
+  SuiteSparse_long next = 0;
+  for (SuiteSparse_long k = 0; k < s->count; ++k) {
+    const SuiteSparse_long g = groupOrder[k];
+    for (SuiteSparse_long m = s->first[g]; m < s->first[g + 1]; ++m) order[next++] = s->member[m];
+  }
+}
+
+/* CHOLMOD's analysis (postordering, supernodes) of the system in the given order; NULL when it
+   failed. */
+static cholmod_factor* AnalyseInOrder(cholmod_sparse* a, SuiteSparse_long* order, cholmod_common* common) {
+  const int methods = common->nmethods;
+  const struct cholmod_method_struct first = common->method[0];
+  common->nmethods = 1;
+  common->method[0].ordering = CHOLMOD_GIVEN;
+  cholmod_factor* factor = cholmod_l_analyze_p(a, order, NULL, 0, common);
+  common->nmethods = methods;
+  common->method[0] = first;
+  return factor;
+}
+
+/* CHOLMOD's analysis of the system with the equations ordered through the graph of their
+   supervariables; NULL when the pattern hardly compresses (or memory ran short), for CHOLMOD to
+   order the equations itself. */
+static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common* common) {
+  Supervariables s = {0};
+  cholmod_factor* factor = NULL;
+  if (FindSupervariables(a, &s) && (double)a->ncol >= kMinEquationsPerSupervariable * (double)s.count) {
+    cholmod_sparse* graph = CompressedGraph(a, &s, common);
+    cholmod_factor* graphOrder = graph ? OrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
+    SuiteSparse_long* order = malloc(a->ncol * sizeof *order);
+    if (graphOrder && order) {
+      ExpandOrder(&s, graphOrder->Perm, order);
+      factor = AnalyseInOrder(a, order, common);
+    }
+    free(order);
+    cholmod_l_free_factor(&graphOrder, common);
+    cholmod_l_free_sparse(&graph, common);
+  }
+  FreeSupervariables(&s);
+  return factor;
+}
+
 /* Factors a symmetric system as L L'; 0 when it is not positive definite or CHOLMOD failed. */
-static int FactorByCholmod(Factorisation *f, double *ad, double *au, double *adb, double *aub, double sigma,
-                           ITG *icol, ITG *irow, ITG neq, ITG nzs, int talk) {
+static int FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma, ITG* icol,
+                           ITG* irow, ITG neq, ITG nzs, int talk) {
   StartCholmod(f);
-  cholmod_sparse *a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
+  cholmod_sparse* a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
   if (!a) return 0;
   const double start = Seconds();
-  f->factor = cholmod_l_analyze(a, &f->common);
+  f->factor = AnalyseBySupervariables(a, &f->common);
+  if (!f->factor) f->factor = cholmod_l_analyze(a, &f->common);
   const double analysed = Seconds();
-  const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) &&
-                       f->common.status == CHOLMOD_OK && f->factor->minor == (size_t)neq;
+  const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) && f->common.status == CHOLMOD_OK &&
+                       f->factor->minor == (size_t)neq;
   cholmod_l_free_sparse(&a, &f->common);
   if (factored && talk)
     printf(" CHOLMOD: %" ITGFORMAT " equations, %.0f entries in the factor; analysis %.2f s, factorisation %.2f s\n\n",
@@ -97,8 +300,8 @@ static int FactorByCholmod(Factorisation *f, double *ad, double *au, double *adb
   return factored;
 }
 
-static void Factor(Factorisation *f, double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol,
-                   ITG *irow, ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *nzs3, ITG *iexpl) {
+static void Factor(Factorisation* f, double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol,
+                   ITG* irow, ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* nzs3, ITG* iexpl) {
   const int talk = iexpl == NULL || *iexpl <= 1;
   ReleaseFactor(f);
   f->bySpooles = 0;
@@ -114,7 +317,7 @@ static void Factor(Factorisation *f, double *ad, double *au, double *adb, double
     spooles_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3);
 }
 
-static void Solve(Factorisation *f, int second, double *b, ITG *neq, ITG *nrhs) {
+static void Solve(Factorisation* f, int second, double* b, ITG* neq, ITG* nrhs) {
   if (f->bySpooles) {
     for (ITG k = 0; k < *nrhs; ++k) {
       if (second)
@@ -133,17 +336,17 @@ static void Solve(Factorisation *f, int second, double *b, ITG *neq, ITG *nrhs) 
   given.x = b;
   given.xtype = CHOLMOD_REAL;
   given.dtype = CHOLMOD_DOUBLE;
-  cholmod_dense *x = cholmod_l_solve(CHOLMOD_A, f->factor, &given, &f->common);
+  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, f->factor, &given, &f->common);
   if (!x) {
     printf(" *ERROR in the CHOLMOD solver: the system could not be solved (status %d)\n", f->common.status);
     FORTRAN(stop, ());
   }
-  const double *solution = x->x;
+  const double* solution = x->x;
   for (size_t i = 0; i < given.nzmax; ++i) b[i] = solution[i];
   cholmod_l_free_dense(&x, &f->common);
 }
 
-static void Cleanup(Factorisation *f, int second) {
+static void Cleanup(Factorisation* f, int second) {
   if (f->bySpooles) {
     if (second)
       spooles_cleanup_rad();
@@ -154,55 +357,54 @@ static void Cleanup(Factorisation *f, int second) {
   ReleaseFactor(f);
 }
 
-void pardiso_factor(double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol, ITG *irow,
-                    ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3) {
+void pardiso_factor(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
+                    ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3) {
   (void)jq;
   Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL);
 }
 
-void pardiso_solve(double *b, ITG *neq, ITG *symmetryflag, ITG *inputformat, ITG *nrhs) {
+void pardiso_solve(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
   (void)symmetryflag;
   (void)inputformat;
   Solve(&mainSystem, 0, b, neq, nrhs);
 }
 
-void pardiso_cleanup(ITG *neq, ITG *symmetryflag, ITG *inputformat) {
+void pardiso_cleanup(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   (void)neq;
   (void)symmetryflag;
   (void)inputformat;
   Cleanup(&mainSystem, 0);
 }
 
-void pardiso_main(double *ad, double *au, double *adb, double *aub, double *sigma, double *b, ITG *icol, ITG *irow,
-                  ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3, ITG *nrhs) {
+void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
+                  ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   if (*neq == 0) return;
   pardiso_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, jq, nzs3);
   pardiso_solve(b, neq, symmetryflag, inputformat, nrhs);
   pardiso_cleanup(neq, symmetryflag, inputformat);
 }
 
-void pardiso_factor_cp(double *ad, double *au, double *adb, double *aub, double *sigma, ITG *icol, ITG *irow,
-                       ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3, ITG *iexpl) {
+void pardiso_factor_cp(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
+                       ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* iexpl) {
   (void)jq;
   Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl);
 }
 
-void pardiso_solve_cp(double *b, ITG *neq, ITG *symmetryflag, ITG *inputformat, ITG *nrhs) {
+void pardiso_solve_cp(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
   (void)symmetryflag;
   (void)inputformat;
   Solve(&secondSystem, 1, b, neq, nrhs);
 }
 
-void pardiso_cleanup_cp(ITG *neq, ITG *symmetryflag, ITG *inputformat) {
+void pardiso_cleanup_cp(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   (void)neq;
   (void)symmetryflag;
   (void)inputformat;
   Cleanup(&secondSystem, 1);
 }
 
-void pardiso_main_cp(double *ad, double *au, double *adb, double *aub, double *sigma, double *b, ITG *icol,
-                     ITG *irow, ITG *neq, ITG *nzs, ITG *symmetryflag, ITG *inputformat, ITG *jq, ITG *nzs3,
-                     ITG *nrhs) {
+void pardiso_main_cp(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
+                     ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   ITG implicit = 0;
   if (*neq == 0) return;
   pardiso_factor_cp(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, jq, nzs3, &implicit);

@@ -41,6 +41,11 @@ const Case kCases[] = {
     {"wall_conduction",
      "geometry box 0.1 0.5 0.5\nmaterial copper 1.1e11 0.34 8900 400 1.7e-5 385\nanalysis heat\nmesh 0.05\n"
      "temperature x=min 373.15\nconvection x=max 50 293.15\n"},
+    // Rollers on three faces leave the nodes there two or one of their three equations: the
+    // program orders the system through groups of equations with one pattern, here of mixed sizes.
+    {"block_on_rollers",
+     "geometry box 0.5 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nanalysis static\nmesh 0.025\n"
+     "restrain x=min free y z\nrestrain y=min free x z\nrestrain z=min free x y\nforce x=max 100 0 0\n"},
 };
 
 class SolverProgram : public FeaTest, public testing::WithParamInterface<Case> {

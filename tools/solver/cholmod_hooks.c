@@ -19,20 +19,127 @@
    together: about the fill of ordering every equation, for half the analysis time. A pattern that
    hardly compresses is ordered by CHOLMOD itself, as are systems where this fails.
 
-   The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment). */
+   The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment).
 
-#ifdef PARDISO
+   Memory: after the analysis, which knows the factor's size, the factorisation's needs are weighed
+   against the memory free to the process. A factor that does not fit is not attempted: a single
+   solve (pardiso_main: static and steady heat steps) goes to the solver's own iterative solver,
+   whose memory grows with the matrix alone; every other caller needs the factor many times
+   (frequency, buckling) and the program stops, saying so. The memory readers below need nothing of
+   the solver and are compiled without PARDISO too, for their tests. */
 
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+/* What tells the memory free to the process: the texts of /proc/meminfo, of the cgroup's
+   memory.max and memory.current, of /proc/self/statm (each NULL when it could not be read), and
+   the process's address-space limit (RLIMIT_AS) in bytes, -1 when there is none. */
+typedef struct {
+  const char* meminfo;
+  const char* cgroupMax;
+  const char* cgroupCurrent;
+  const char* statm;
+  double addressLimit;
+  double pageBytes;
+} MemoryTexts;
+
+/* A whole number of at most 18 digits at the start of `text` after blanks, followed by a blank or
+   the end; -1 when there is none. */
+static double LeadingNumber(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  double value = 0;
+  int digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+    if (digits == 18) return -1;
+    value = 10 * value + (*text - '0');
+  }
+  if (digits == 0 || (*text != '\0' && *text != ' ' && *text != '\t' && *text != '\n')) return -1;
+  return value;
+}
+
+/* The bytes of the "MemAvailable: N kB" line; -1 when there is none. */
+static double MeminfoAvailableBytes(const char* meminfo) {
+  static const char kField[] = "MemAvailable:";
+  if (!meminfo) return -1;
+  const char* line = strncmp(meminfo, kField, strlen(kField)) == 0 ? meminfo : strstr(meminfo, "\nMemAvailable:");
+  if (!line) return -1;
+  const char* number = strchr(line, ':') + 1;
+  const double kilobytes = LeadingNumber(number);
+  while (*number == ' ' || *number == '\t') ++number;
+  while (*number >= '0' && *number <= '9') ++number;
+  return kilobytes >= 0 && strncmp(number, " kB", 3) == 0 ? 1024 * kilobytes : -1;
+}
+
+/* The bytes a cgroup memory file gives; -1 for "max" (no limit) or when it gives no number. */
+static double CgroupBytes(const char* text) { return text ? LeadingNumber(text) : -1; }
+
+/* The size of the process's address space: the first field of statm, in pages; -1 when unknown. */
+static double StatmBytes(const char* statm, double pageBytes) {
+  const double pages = statm ? LeadingNumber(statm) : -1;
+  return pages >= 0 && pageBytes > 0 ? pages * pageBytes : -1;
+}
+
+/* The smaller of two amounts, -1 standing for none. */
+static double Smaller(double a, double b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+/* The bytes free to the process: the least of what the machine has available, what its cgroup's
+   limit leaves and what its address-space limit leaves; a source that cannot be read (or sets no
+   limit) is left out. -1 when no source says. */
+static double FreeBytes(const MemoryTexts* texts) {
+  double available = MeminfoAvailableBytes(texts->meminfo);
+  const double cgroupLimit = CgroupBytes(texts->cgroupMax), cgroupUse = CgroupBytes(texts->cgroupCurrent);
+  if (cgroupLimit >= 0 && cgroupUse >= 0)
+    available = Smaller(available, cgroupLimit > cgroupUse ? cgroupLimit - cgroupUse : 0);
+  const double size = StatmBytes(texts->statm, texts->pageBytes);
+  if (texts->addressLimit >= 0 && size >= 0)
+    available = Smaller(available, texts->addressLimit > size ? texts->addressLimit - size : 0);
+  return available;
+}
+
+/* The start of a small file's text in `buffer` (cut at its size); NULL when it cannot be read. */
+static const char* ReadSmallFile(const char* path, char* buffer, size_t size) {
+  FILE* file = fopen(path, "r");
+  if (!file) return NULL;
+  const size_t read = fread(buffer, 1, size - 1, file);
+  const int failed = ferror(file);
+  fclose(file);
+  if (failed) return NULL;
+  buffer[read] = '\0';
+  return buffer;
+}
+
+#ifdef PARDISO
 
 #include <cholmod.h>
 
 #include "CalculiX.h"
 #include "pardiso.h"
 #include "spooles.h"
+
+/* The bytes free to this process now; -1 when nothing says. */
+static double FreeBytesNow(void) {
+  char meminfo[8192], cgroupMax[64], cgroupCurrent[64], statm[256];
+  struct rlimit limit;
+  const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  const long page = sysconf(_SC_PAGESIZE);
+  const MemoryTexts texts = {ReadSmallFile("/proc/meminfo", meminfo, sizeof meminfo),
+                             ReadSmallFile("/sys/fs/cgroup/memory.max", cgroupMax, sizeof cgroupMax),
+                             ReadSmallFile("/sys/fs/cgroup/memory.current", cgroupCurrent, sizeof cgroupCurrent),
+                             ReadSmallFile("/proc/self/statm", statm, sizeof statm),
+                             limited ? (double)limit.rlim_cur : -1,
+                             page > 0 ? (double)page : -1};
+  return FreeBytes(&texts);
+}
 
 /* One factorisation: CHOLMOD's, or SPOOLES's when CHOLMOD was not fit for the system. */
 typedef struct {
@@ -280,16 +387,52 @@ static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common
   return factor;
 }
 
-/* Factors a symmetric system as L L'; 0 when it is not positive definite or CHOLMOD failed. */
-static int FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma, ITG* icol,
-                           ITG* irow, ITG neq, ITG nzs, int talk) {
+/* The bytes the numeric factorisation allocates beyond what the analysis holds: the factor's
+   values, the permuted copies of the matrix CHOLMOD makes (the matrix and its transpose), the
+   largest update matrix and the workspace of a few values per equation. */
+static double FactorisationBytes(const cholmod_factor* factor, const cholmod_sparse* a, const cholmod_common* common) {
+  const double values = factor->is_super ? (double)factor->xsize : common->lnz;
+  const double updates = factor->is_super ? (double)factor->maxcsize : 0;
+  const double entries = (double)((const SuiteSparse_long*)a->p)[a->ncol];
+  const double matrixCopies =
+      2 * (entries * (sizeof(double) + sizeof(SuiteSparse_long)) + (double)(a->ncol + 1) * sizeof(SuiteSparse_long));
+  return (values + updates) * sizeof(double) + matrixCopies + 8. * (double)a->ncol * sizeof(double);
+}
+
+static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
+static const double kBytesPerMegabyte = 1024. * 1024.;
+
+typedef enum { kFactored, kNotPositiveDefinite, kTooLarge } Outcome;
+
+/* What the factorisation needed and what was free, in bytes (free: -1 when nothing said). */
+typedef struct {
+  double needed, free;
+} MemoryWeighed;
+
+/* Factors a symmetric system as L L' when the factorisation fits in the memory free to the
+   process; kNotPositiveDefinite when the system is not positive definite or CHOLMOD failed, and
+   kTooLarge when it would not fit (`memory` says by how much). */
+static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma,
+                               ITG* icol, ITG* irow, ITG neq, ITG nzs, int talk, MemoryWeighed* memory) {
   StartCholmod(f);
   cholmod_sparse* a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
-  if (!a) return 0;
+  if (!a) return kNotPositiveDefinite;
   const double start = Seconds();
   f->factor = AnalyseBySupervariables(a, &f->common);
   if (!f->factor) f->factor = cholmod_l_analyze(a, &f->common);
   const double analysed = Seconds();
+  if (f->factor) {
+    memory->needed = FactorisationBytes(f->factor, a, &f->common);
+    memory->free = FreeBytesNow();
+    if (talk)
+      printf(" CHOLMOD: the factorisation needs %.1f MB; %.1f MB are free to the program\n\n",
+             memory->needed / kBytesPerMegabyte, memory->free / kBytesPerMegabyte);
+    if (memory->free >= 0 && memory->needed > memory->free) {
+      cholmod_l_free_sparse(&a, &f->common);
+      ReleaseFactor(f);
+      return kTooLarge;
+    }
+  }
   const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) && f->common.status == CHOLMOD_OK &&
                        f->factor->minor == (size_t)neq;
   cholmod_l_free_sparse(&a, &f->common);
@@ -297,17 +440,38 @@ static int FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb
     printf(" CHOLMOD: %" ITGFORMAT " equations, %.0f entries in the factor; analysis %.2f s, factorisation %.2f s\n\n",
            neq, f->common.lnz, analysed - start, Seconds() - analysed);
   if (!factored) ReleaseFactor(f);
-  return factored;
+  return factored ? kFactored : kNotPositiveDefinite;
 }
 
-static void Factor(Factorisation* f, double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol,
-                   ITG* irow, ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* nzs3, ITG* iexpl) {
+/* Factors the system; 0 when its factor would not fit in memory and the caller, who may, solves it
+   otherwise (the reason said). A caller that needs the factor is stopped there. */
+static int Factor(Factorisation* f, double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol,
+                  ITG* irow, ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* nzs3, ITG* iexpl,
+                  int mayDoWithout) {
   const int talk = iexpl == NULL || *iexpl <= 1;
   ReleaseFactor(f);
   f->bySpooles = 0;
   if (*symmetryflag == 0 && *neq > 0) {
     if (talk) printf(" Factoring the system of equations using the symmetric CHOLMOD solver\n\n");
-    if (FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk)) return;
+    MemoryWeighed memory = {0, -1};
+    const Outcome outcome = FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk, &memory);
+    if (outcome == kFactored) return 1;
+    if (outcome == kTooLarge) {
+      /* Said whether or not the caller talks: the reason of what follows. */
+      const double neededGb = memory.needed / kBytesPerGigabyte, freeGb = memory.free / kBytesPerGigabyte;
+      if (mayDoWithout) {
+        printf(
+            " CHOLMOD: the factor needs about %.1f GB; this machine has %.1f GB free: the system is solved with "
+            "the iterative solver instead\n\n",
+            neededGb, freeGb);
+        return 0;
+      }
+      printf(
+          " *ERROR in the CHOLMOD solver: the factor needs about %.1f GB; this machine has %.1f GB free: this step "
+          "needs the factor. Mesh the model coarser or solve on a machine with more memory\n\n",
+          neededGb, freeGb);
+      FORTRAN(stop, ());
+    }
     if (talk) printf(" The system is not positive definite: it goes to the spooles solver\n");
   }
   f->bySpooles = 1;
@@ -315,6 +479,7 @@ static void Factor(Factorisation* f, double* ad, double* au, double* adb, double
     spooles_factor_rad(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, iexpl);
   else
     spooles_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3);
+  return 1;
 }
 
 static void Solve(Factorisation* f, int second, double* b, ITG* neq, ITG* nrhs) {
@@ -360,7 +525,7 @@ static void Cleanup(Factorisation* f, int second) {
 void pardiso_factor(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
                     ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3) {
   (void)jq;
-  Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL);
+  Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL, 0);
 }
 
 void pardiso_solve(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
@@ -376,10 +541,93 @@ void pardiso_cleanup(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   Cleanup(&mainSystem, 0);
 }
 
+/* One pass of the solver's iterative solver on K x = b (b receives x): conjugate gradients with an
+   incomplete Cholesky preconditioner, as its SOLVER=ITERATIVE CHOLESKY, whose memory grows with the
+   matrix alone. It reallocates the matrix it is handed, which the caller holds by value: it is
+   handed copies. */
+static void IterativePass(double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG* neq,
+                          ITG* nzs) {
+  double* upper = malloc(((size_t)*nzs + 1) * sizeof *upper);
+  ITG* rows = malloc(((size_t)*nzs + 1) * sizeof *rows);
+  ITG* columns = malloc((size_t)*neq * sizeof *columns);
+  if (!upper || !rows || !columns) {
+    printf(" *ERROR in the CHOLMOD solver: no memory for the iterative solver either\n\n");
+    FORTRAN(stop, ());
+  }
+  memcpy(upper, au, (size_t)*nzs * sizeof *upper);
+  memcpy(rows, irow, (size_t)*nzs * sizeof *rows);
+  memcpy(columns, icol, (size_t)*neq * sizeof *columns);
+  ITG isolver = 3, iperturb = 0; /* ITERATIVE CHOLESKY; the matrix's layout need not be kept */
+  preiter(ad, &upper, b, &columns, &rows, neq, nzs, &isolver, &iperturb);
+  free(upper);
+  free(rows);
+  free(columns);
+}
+
+/* The residual r = b - K x of the symmetric system in the hooks' storage. */
+static void Residual(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, const double* b,
+                     const double* x, double* r) {
+  for (ITG i = 0; i < neq; ++i) r[i] = b[i] - ad[i] * x[i];
+  size_t l = 0;
+  for (ITG column = 0; column < neq; ++column)
+    for (ITG j = 0; j < icol[column]; ++j, ++l) {
+      const ITG row = irow[l] - 1;
+      r[row] -= au[l] * x[column];
+      r[column] -= au[l] * x[row];
+    }
+}
+
+static double SumOfMagnitudes(const double* v, ITG n) {
+  double sum = 0;
+  for (ITG i = 0; i < n; ++i) sum += fabs(v[i]);
+  return sum;
+}
+
+/* The solver's iterative solver stops when its largest residual is half a percent of the mean
+   load: on a block of 10k nodes that left the supports out of balance by 0.17 % of the load, where
+   a static solve's check accepts 0.01 %. Its answer is refined by solving for what is left, until
+   the residual's magnitudes add up to this share of the loads' (there, after two refinements: the
+   residual went from 4.5e-2 to 1.5e-5 and 6.8e-9), at most kMostRefinements times. */
+static const double kResidualShare = 1e-6;
+static const int kMostRefinements = 4;
+
+/* Solves K x = b (b receives x) with the solver's iterative solver, refined. */
+static void SolveIteratively(double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG* neq,
+                             ITG* nzs) {
+  double* x = malloc((size_t)*neq * sizeof *x);
+  double* r = malloc((size_t)*neq * sizeof *r);
+  if (!x || !r) {
+    printf(" *ERROR in the CHOLMOD solver: no memory for the iterative solver either\n\n");
+    FORTRAN(stop, ());
+  }
+  memcpy(x, b, (size_t)*neq * sizeof *x);
+  IterativePass(ad, au, x, icol, irow, neq, nzs);
+  const double loads = SumOfMagnitudes(b, *neq);
+  for (int refinement = 0;; ++refinement) {
+    Residual(ad, au, icol, irow, *neq, b, x, r);
+    const double left = SumOfMagnitudes(r, *neq);
+    printf(" iterative solver: the residual is %.1e of the loads\n\n", loads > 0 ? left / loads : 0.);
+    if (left <= kResidualShare * loads || refinement == kMostRefinements) break;
+    IterativePass(ad, au, r, icol, irow, neq, nzs);
+    for (ITG i = 0; i < *neq; ++i) x[i] += r[i];
+  }
+  memcpy(b, x, (size_t)*neq * sizeof *b);
+  free(x);
+  free(r);
+}
+
+/* One solve: a system whose factor would not fit in memory is solved iteratively instead, when it
+   can be (symmetric, one right-hand side, no shift). */
 void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
                   ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
+  (void)jq;
   if (*neq == 0) return;
-  pardiso_factor(ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, jq, nzs3);
+  const int iterativeFits = *symmetryflag == 0 && *nrhs == 1 && *sigma == 0.;
+  if (!Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL,
+              iterativeFits)) {
+    SolveIteratively(ad, au, b, icol, irow, neq, nzs);
+    return;
+  }
   pardiso_solve(b, neq, symmetryflag, inputformat, nrhs);
   pardiso_cleanup(neq, symmetryflag, inputformat);
 }
@@ -387,7 +635,7 @@ void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigm
 void pardiso_factor_cp(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
                        ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* iexpl) {
   (void)jq;
-  Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl);
+  Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl, 0);
 }
 
 void pardiso_solve_cp(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {

@@ -740,10 +740,11 @@ bool WaitForSolver(AnlJob& job, const Progress& progress) {
   return job.HaveResults() != 0;
 }
 
-// One analysis of the model as it is meshed now: deck, solver, results into a new result set.
+// One analysis of the model as it is meshed now: deck, solver, results into a new result set; the
+// solver's note on how it solved (see AnlJob::SolverNote) goes to `warnings`.
 kestrum::Status Analyse(const Description& description, Model& m, AnlWriter& writer,
                         const std::filesystem::path& workDir, const Progress& progress,
-                        const std::function<void(int)>& lap, FerResultSet*& set) {
+                        const std::function<void(int)>& lap, FerResultSet*& set, std::vector<std::string>& warnings) {
   CaeString message;
   AnlJob* job =
       m.model.SubmitAnalysis(&writer, CaeString((workDir / "study.inp").string()), nullptr, 0, message, AnlCodeSolve);
@@ -754,6 +755,11 @@ kestrum::Status Analyse(const Description& description, Model& m, AnlWriter& wri
     return ProblemAt(description, "the solver failed: " + LastLogLine(job->ErrorFile().Str()) + " (see " +
                                       std::string(job->ErrorFile().Str()) + ")");
   lap(2);
+  if (!job->SolverNote().empty())
+    warnings.push_back(
+        "the equations were solved with the iterative solver, as the direct solver's factor would not "
+        "fit in memory: " +
+        job->SolverNote());
   progress.Say("Reading the results...");
   m.model.DeleteResultSet(CaeString("Case 1"));
   auto keep = [&] { return set = m.model.NewResultSet(CaeString("Case 1")); };
@@ -867,7 +873,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
   m.model.SetAdaptIterations(description.adaptIterations);
   FerResultSet* set = nullptr;
   while (true) {
-    if (kestrum::Status done = Analyse(description, m, *writer, workDir, progress, lap, set); !done)
+    if (kestrum::Status done = Analyse(description, m, *writer, workDir, progress, lap, set, summary.warnings); !done)
       return done.problem();
     Summarise(*set, summary);
     if (solved) solved(m.model, *set);

@@ -189,7 +189,8 @@ struct Summary {
   // Adaptive runs: the target (percent) and the largest estimated error of each analysis.
   double adaptTarget = 0.0;
   std::vector<double> adaptErrors;
-  // Doubtful conditions that did not stop the run (a load on a restrained face).
+  // Doubtful conditions that did not stop the run (a load on a restrained face, equations solved
+  // iteratively for want of memory).
   std::vector<std::string> warnings;
   // Wall-clock seconds of each stage: mesh, deck (written and submitted), solve, read.
   double seconds[4] = {0, 0, 0, 0};

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +136,97 @@ TEST_F(SolverProgram, AnIndefiniteShiftedSystemGoesToSpooles) {
     EXPECT_GT(frequencies[0][m], 1.0) << "mode " << m + 1 << " is elastic";
     EXPECT_NEAR(frequencies[0][m], frequencies[1][m], 1e-6 * frequencies[1][m]) << "mode " << m + 1;
   }
+}
+
+// The program run under an address-space limit (`ulimit -v`, in KiB) by a wrapper script.
+std::string Limited(const std::string& program, long kilobytes, const std::filesystem::path& folder) {
+  const std::filesystem::path script = folder / ("limited-" + std::to_string(kilobytes) + ".sh");
+  std::filesystem::create_directories(folder);
+  std::ofstream(script) << "#!/bin/sh\nulimit -v " << kilobytes << " || exit 1\nexec '" << program << "' \"$@\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
+// The figures the program prints before a factorisation: what it needs and what is free, in MB.
+struct Weighed {
+  double needed = -1, free = -1;
+};
+Weighed FiguresOf(const std::string& log) {
+  Weighed w;
+  const std::size_t at = log.find("CHOLMOD: the factorisation needs ");
+  if (at != std::string::npos)
+    std::sscanf(log.c_str() + at, "CHOLMOD: the factorisation needs %lf MB; %lf MB are free", &w.needed, &w.free);
+  return w;
+}
+
+// MemAvailable of /proc/meminfo, in KiB; 0 when it cannot be read.
+long AvailableKilobytes() {
+  std::ifstream in("/proc/meminfo");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("MemAvailable:", 0) == 0) return std::atol(line.c_str() + 13);
+  return 0;
+}
+
+// How close an iterative answer comes to the direct one: a share of the largest displacement.
+constexpr double kIterativeAgreement = 1e-4;
+
+// The memory free to the program decides how it solves: a factor that would not fit is not
+// attempted. A block whose factorisation needs some 170 MB is solved under a loose address-space
+// limit, whose figures give the program's size before its factorisation; then under a limit half
+// the factorisation's needs above that size: the static solve is iterative, says why, and gives the
+// direct answer to the balance check's tolerance, while a frequency solve, which needs the factor
+// for every iteration, fails saying why.
+TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
+  // One thread: the program's address space before its factorisation is then the same on every run.
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const std::string block =
+      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
+      "force x=max 0 0 -1000\n";
+  const auto staticStudy = study::ParseStudy(block + "analysis static\n", work / "static.study");
+  const auto frequencyStudy = study::ParseStudy(block + "analysis frequency\nmodes 4\n", work / "frequency.study");
+  ASSERT_TRUE(staticStudy.ok() && frequencyStudy.ok());
+  const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);
+  if (loose < (1L << 20)) GTEST_SKIP() << "less than 2 GB of memory available";
+
+  const auto direct = solver_compare::Solve(*staticStudy, Limited(built, loose, work / "bin"), work / "direct");
+  const Weighed figures = FiguresOf(direct.logs);
+  ASSERT_GT(figures.needed, 0) << direct.logs;
+  ASSERT_NE(direct.logs.find("entries in the factor"), std::string::npos) << "factored: " << direct.logs;
+  EXPECT_EQ(direct.logs.find("the factor needs about"), std::string::npos) << direct.logs;
+  const double sizeMB = loose / 1024.0 - figures.free;
+  const long tight = std::lround((sizeMB + figures.needed / 2) * 1024);
+  const std::string program = Limited(built, tight, work / "bin");
+
+  const auto iterative = solver_compare::Solve(*staticStudy, program, work / "iterative");
+  EXPECT_EQ(iterative.logs.find("entries in the factor"), std::string::npos) << "factored: " << iterative.logs;
+  EXPECT_NE(iterative.logs.find("the factor needs about 0.2 GB; this machine has 0.1 GB free: the system is solved "
+                                "with the iterative solver instead"),
+            std::string::npos)
+      << iterative.logs;
+  ASSERT_EQ(iterative.summary.warnings.size(), 1u);
+  EXPECT_NE(iterative.summary.warnings[0].find("solved with the iterative solver"), std::string::npos);
+  EXPECT_NE(iterative.summary.warnings[0].find("the factor needs about 0.2 GB"), std::string::npos);
+  ASSERT_EQ(direct.fields.size(), 1u);
+  ASSERT_EQ(iterative.fields.size(), 1u);
+  const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;
+  const std::vector<double>& v = iterative.fields.begin()->second.at(0).displacements.values;
+  ASSERT_EQ(u.size(), v.size());
+  double largest = 0, difference = 0;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    largest = std::max(largest, std::fabs(u[i]));
+    difference = std::max(difference, std::fabs(u[i] - v[i]));
+  }
+  EXPECT_GT(largest, 0);
+  // The engine's balance check passed the iterative answer; it must also be the direct one, to a
+  // part in ten thousand of the largest displacement.
+  EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
+
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(program), 0);
+  const auto refused = study::Run(*frequencyStudy, work / "frequency");
+  ASSERT_FALSE(refused.ok()) << "a frequency solve without its factor";
+  const std::string reason = refused.problem().Describe();
+  EXPECT_NE(reason.find("the factor needs about"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("Mesh the model coarser or solve on a machine with more memory"), std::string::npos) << reason;
 }
 
 // The engine runs the program that lies beside it, found from its own library's folder: in the

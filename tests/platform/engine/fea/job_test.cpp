@@ -232,6 +232,57 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
   }
 }
 
+// The built solver program solves iteratively when the direct solver's factor would not fit in its
+// memory, and says so in its log (tools/solver/cholmod_hooks.c). The job keeps those words as its
+// note and tells the designer; when that answer then fails its balance check, the reason says why
+// the solve was iterative and how to get the direct one. Without the words the reason is as ever.
+TEST_F(JobTest, AnIterativeSolveForWantOfMemoryIsNotedAndNamedInAFailedCheck) {
+  const std::string said =
+      "echo ' CHOLMOD: the factor needs about 2.5 GB; this machine has 1.2 GB free: the system is solved with the "
+      "iterative solver instead'; ";
+  const std::string note = "the factor needs about 2.5 GB; this machine has 1.2 GB free";
+  const std::string unbalanced =
+      "; sed -E '/ -4  FORC/,/^ -3/s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/' $2.frd > $2.tmp "
+      "&& mv $2.tmp $2.frd";
+  struct Row {
+    const char* name;
+    std::string script;
+    bool passes;
+    bool noted;
+  };
+  const Row rows[] = {
+      {"a direct solve", "ccx -i $2", true, false},
+      {"an iterative solve", said + "ccx -i $2", true, true},
+      {"an unbalanced direct solve", "ccx -i $2" + unbalanced, false, false},
+      {"an unbalanced iterative solve", said + "ccx -i $2" + unbalanced, false, true},
+  };
+  std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n*END STEP\n";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Solver(r.script);
+    const std::size_t messagesBefore = Messages().size();
+    AnlDrvJob one;
+    one.SetName(CaeString("Tower"));
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1);
+    EXPECT_EQ(one.Wait(), r.passes ? 1 : 0) << Log();
+    EXPECT_EQ(one.SolverNote(), r.noted ? note : std::string());
+    const std::string reason = one.FailureReason().Str();
+    bool told = false;
+    for (std::size_t m = messagesBefore; m < Messages().size(); ++m)
+      told = told || (Messages()[m].text.find("Tower was solved with the iterative solver") != std::string::npos &&
+                      Messages()[m].text.find(note) != std::string::npos);
+    EXPECT_EQ(told, r.passes && r.noted) << "the designer is told of an iterative solve that passed";
+    if (r.passes) continue;
+    EXPECT_EQ(one.GetErrMsgNum(), AnlJob::kErrUnbalanced);
+    EXPECT_NE(reason.find("do not balance the loads"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find(note) != std::string::npos, r.noted) << reason;
+    EXPECT_EQ(reason.find("mesh the model coarser, or solve it on a machine with more memory") != std::string::npos,
+              r.noted)
+        << reason;
+  }
+}
+
 // The cubes as two parts: the lower cube in set EALL, the upper one in set UPPER.
 std::string TwoParts() {
   std::string deck = kCubes;

@@ -107,6 +107,11 @@ class AnlJob : public virtual CaeActive {
   // Why the job failed, in words: the reason recorded when this process saw it fail, else the last
   // reason line of its error file (a job restored from a drawing); empty when there is none.
   CaeString FailureReason() const;
+  // How the solver fell short of its direct solver, in its words, once the job ended well or failed
+  // its checks: "the factor needs about N GB; this machine has M GB free" when the factor
+  // would not fit in the memory free to it and the equations were solved iteratively instead (the
+  // built program, see tools/solver). Empty otherwise, and for a job restored from a drawing.
+  const std::string& SolverNote() const { return solverNote_; }
 
   // Execution modes: write the deck only (Run then leaves the job new, without starting the
   // solver), or start at a given local time (Run then leaves the job pending until a status query
@@ -246,6 +251,7 @@ class AnlJob : public virtual CaeActive {
   AnlStatus status_ = AnlStatusNew;
   int errorNumber_ = 0;
   std::string reason_;
+  std::string solverNote_;
   long pid_ = 0;
   bool deckOnly_ = false;
   int threads_ = 0;

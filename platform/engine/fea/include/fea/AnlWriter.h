@@ -73,10 +73,6 @@ class AnlWriter {
     kOutAppliedLoads = 128,
     kOutErrorEstimate = 512,
   };
-  // Above this many nodes a static or heat step uses the solver's iterative equation solver,
-  // whose memory grows linearly; below it the direct solver, which is faster on such models.
-  static constexpr int kIterativeSolverNodes = 300000;
-
   AnlWriter() = default;
   explicit AnlWriter(AnlModel* model, AnlCode code = AnlCodeSolve) : model_(model), code_(code) {}
   virtual ~AnlWriter() = default;

@@ -50,6 +50,9 @@ enum : std::uint32_t {
   // "The restraint %1 holds some of its nodes along the axes of the restraint %2, ..." (warning)
   // The solver takes a node's components along the last axes given to it.
   kFeaMsgRestraintAxesDiffer = 0x8000210e,
+  // "The analysis %1 was solved with the iterative solver: %2. ..." (warning) The factor of the
+  // direct solver would not fit in the memory free to the solver.
+  kFeaMsgSolvedIteratively = 0x8000210f,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -341,6 +342,26 @@ static std::string SolverError(const CaeString& errorFile) {
   return {};
 }
 
+// How the built solver program says that the factor would not fit in the memory free to it
+// (tools/solver/cholmod_hooks.c): "the factor needs about N GB; this machine has M GB free", then
+// what it does instead, on one line of its log.
+constexpr std::string_view kFactorNeeds = "the factor needs about ";
+constexpr std::string_view kFreeMemory = " free";
+
+// The solver's words on a factor too large for its memory, up to the memory it had free; empty
+// when its log has none.
+static std::string FactorTooLarge(const CaeString& errorFile) {
+  std::ifstream in(FeaPath(errorFile));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(kFactorNeeds);
+    if (at == std::string::npos) continue;
+    const std::size_t end = line.find(kFreeMemory, at);
+    if (end != std::string::npos) return line.substr(at, std::min<std::size_t>(end + kFreeMemory.size() - at, 200));
+  }
+  return {};
+}
+
 // The solver's printed output beside its results file.
 static std::filesystem::path PrintedOutput(const CaeString& resultsFile) {
   return FeaPath(resultsFile).replace_extension(".dat");
@@ -366,6 +387,7 @@ static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed
 
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
+  solverNote_.clear();
   TakeSolvedFiles();
   if (WIFSIGNALED(waitStatus))
     return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(waitStatus)) + ".");
@@ -377,9 +399,20 @@ void AnlJob::Finish(int waitStatus) {
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
   if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
     return FailWith(kErrNoResults, buckles.problem().message);
-  if (kestrum::Status checked = CheckResults(); !checked) return FailWith(kErrUnbalanced, checked.problem().message);
+  solverNote_ = FactorTooLarge(ErrorFile());
+  if (kestrum::Status checked = CheckResults(); !checked) {
+    std::string reason = checked.problem().message;
+    // An iterative solve stops at a small residual, not at the exact answer: the way back to the
+    // direct solver is a factor that fits.
+    if (!solverNote_.empty())
+      reason += " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
+                solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
+    return FailWith(kErrUnbalanced, reason);
+  }
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;
+  if (!solverNote_.empty() && !offHostThread_)
+    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {name_.IsEmpty() ? baseName_ : name_, CaeString(solverNote_)});
 }
 
 void AnlJob::TakeSolvedFiles() {

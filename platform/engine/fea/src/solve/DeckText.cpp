@@ -966,12 +966,6 @@ class DeckBuilder {
     out_ += '\n';
   }
 
-  int NodeCount() const {
-    int count = 0;
-    for (const Part& part : parts_) count += part.mesh->NumNodes();
-    return count;
-  }
-
   void WriteModel() {
     Line("** Analysis deck of the model " + std::string(req_.model->Name().Str()) + " (SI units)");
     Line("*NODE, NSET=NALL");
@@ -1122,10 +1116,12 @@ class DeckBuilder {
     }
   }
 
+  // The step asks for no equation solver: the solver's default, the direct one. The program built
+  // with the engine solves iteratively itself when the direct solver's factor would not fit in its
+  // memory (tools/solver).
   void WriteStepHeader() {
-    const bool iterative = NodeCount() > AnlWriter::kIterativeSolverNodes;
     switch (type_) {
-      case AnlStress: Line(iterative ? "*STATIC, SOLVER=ITERATIVE CHOLESKY" : "*STATIC"); break;
+      case AnlStress: Line("*STATIC"); break;
       case AnlVibration:
         Line("*FREQUENCY");
         Line(FrequencyLine());
@@ -1135,7 +1131,7 @@ class DeckBuilder {
         Line(std::to_string(req_.numModes > 0 ? req_.numModes : 1));
         break;
       case AnlHeatTransfer:
-        Line(iterative ? "*HEAT TRANSFER, STEADY STATE, SOLVER=ITERATIVE CHOLESKY" : "*HEAT TRANSFER, STEADY STATE");
+        Line("*HEAT TRANSFER, STEADY STATE");
         Line("1.,1.");
         WriteTemperatureConvergence();
         break;

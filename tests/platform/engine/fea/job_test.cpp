@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
@@ -80,30 +82,127 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   ::setenv("CCX_NPROC_EQUATION_SOLVER", "8", 1);
   ::setenv("OPENBLAS_NUM_THREADS", "8", 1);
   ::setenv("OMP_THREAD_LIMIT", "8", 1);
+  ::setenv("OPENBLAS_THREAD_TIMEOUT", "30", 1);
   Solver(std::string("echo omp=$OMP_NUM_THREADS equations=$CCX_NPROC_EQUATION_SOLVER results=$CCX_NPROC_RESULTS "
-                     "stiffness=$CCX_NPROC_STIFFNESS blas=$OPENBLAS_NUM_THREADS limit=$OMP_THREAD_LIMIT; ") +
+                     "stiffness=$CCX_NPROC_STIFFNESS limit=$OMP_THREAD_LIMIT timeout=$OPENBLAS_THREAD_TIMEOUT "
+                     "blas=$OPENBLAS_NUM_THREADS.; ") +
          kGoodRun);
   const std::string cores = std::to_string(AnlJob::UsableCores());
   struct Row {
     const char* setting;  // "Solver Threads"; empty: not set
     std::string others;
-    std::string blas;  // at most four threads for the factorisation's BLAS
+    int fewestBlas, mostBlas;  // at most four threads for the factorisation's BLAS
   };
-  const std::string coresBlas = std::to_string(std::min(4, std::stoi(cores)));
-  const Row rows[] = {{"", cores, coresBlas}, {"3", "3", "3"}, {"1", "1", "1"}};
+  // Unset, the BLAS gets the cores free at the start, which other work on the machine changes.
+  const int coresBlas = std::min(4, std::stoi(cores));
+  const Row rows[] = {{"", cores, 1, coresBlas}, {"3", "3", 3, 3}, {"1", "1", 1, 1}, {"8", "8", 4, 4}};
   for (const Row& r : rows) {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(r.setting), 0);
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
     EXPECT_EQ(one.Wait(), 1);
-    const std::string expected = "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others +
-                                 " blas=" + r.blas + " limit=1";
-    EXPECT_NE(Log().find(expected), std::string::npos) << "setting '" << r.setting << "': " << Log();
+    const std::string log = Log();
+    const std::string expected =
+        "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others + " limit=1 timeout=4 blas=";
+    const std::size_t at = log.find(expected);
+    ASSERT_NE(at, std::string::npos) << "setting '" << r.setting << "': " << log;
+    const std::string blas = log.substr(at + expected.size(), log.find('.', at) - at - expected.size());
+    EXPECT_TRUE(blas.size() == 1 && blas[0] >= '0' + r.fewestBlas && blas[0] <= '0' + r.mostBlas)
+        << "setting '" << r.setting << "': BLAS threads '" << blas << "', expected " << r.fewestBlas << " to "
+        << r.mostBlas;
   }
   ::unsetenv("CCX_NPROC_EQUATION_SOLVER");
   ::unsetenv("OPENBLAS_NUM_THREADS");
   ::unsetenv("OMP_THREAD_LIMIT");
+  ::unsetenv("OPENBLAS_THREAD_TIMEOUT");
+}
+
+// A text of /proc/stat: the machine's line and one per core, each core with `user` ticks of work
+// and `idle` and `iowait` ticks without (its other counters fixed).
+struct CoreTicks {
+  int core;
+  unsigned long long user, idle, iowait;
+};
+std::string Stat(const std::vector<CoreTicks>& cores) {
+  std::string text = "cpu  1000 0 500 80000 20 0 3 0 0 0\n";
+  for (const CoreTicks& c : cores)
+    text += "cpu" + std::to_string(c.core) + " " + std::to_string(c.user) + " 7 50 " + std::to_string(c.idle) + " " +
+            std::to_string(c.iowait) + " 0 2 0 0 0\n";
+  return text + "intr 123 4 5\nctxt 999\nprocs_running 3\n";
+}
+
+// The reading before a tenth of a second (10 ticks a core), and the one after it in which each
+// core did `busy` ticks of work and waited `waiting` ticks for a disk (none when not given).
+std::string Before(const std::vector<int>& cores) {
+  std::vector<CoreTicks> ticks;
+  for (const int core : cores) ticks.push_back({core, 5000, 9000, 100});
+  return Stat(ticks);
+}
+std::string After(const std::vector<int>& cores, const std::vector<unsigned long long>& busy,
+                  const std::vector<unsigned long long>& waiting = {}) {
+  std::vector<CoreTicks> ticks;
+  for (std::size_t i = 0; i < cores.size(); ++i) {
+    const unsigned long long waited = i < waiting.size() ? waiting[i] : 0;
+    ticks.push_back({cores[i], 5000 + busy[i], 9000 + 10 - busy[i] - waited, 100 + waited});
+  }
+  return Stat(ticks);
+}
+
+TEST(BlasThreads, AreTheFreeCoresOfThoseTheProcessMayRunOn) {
+  const std::vector<int> four = {0, 1, 2, 3}, eight = {0, 1, 2, 3, 4, 5, 6, 7}, upper = {4, 5, 6, 7};
+  const std::vector<unsigned long long> eightHalfBusy = {10, 10, 10, 10, 0, 0, 0, 0};
+  struct Row {
+    const char* name;
+    std::string before, after;
+    std::vector<int> cores;
+    int threads;
+  };
+  const Row rows[] = {
+      {"quiet", Before(four), After(four, {0, 0, 0, 0}), four, 4},
+      {"quiet, eight cores: at most four", Before(eight), After(eight, {0, 0, 0, 0, 0, 0, 0, 0}), eight, 4},
+      {"quiet, two of the cores", Before(four), After(four, {0, 0, 0, 0}), {1, 2}, 2},
+      {"all busy: at least one", Before(four), After(four, {10, 10, 10, 10}), four, 1},
+      {"half busy", Before(four), After(four, {10, 0, 10, 0}), four, 2},
+      {"each 60% idle: 2.4, rounded down", Before(four), After(four, {4, 4, 4, 4}), four, 2},
+      {"waiting for a disk is idle", Before(four), After(four, {10, 10, 0, 0}, {0, 0, 10, 10}), four, 2},
+      {"busy cores outside the set", Before(eight), After(eight, eightHalfBusy), upper, 4},
+      {"busy cores inside the set", Before(eight), After(eight, eightHalfBusy), four, 1},
+  };
+  for (const Row& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
+}
+
+// Readings that cannot tell give the count without them (four, or the cores when fewer), never the
+// one the rest of the readings would give: every core here is busy, which alone would give one.
+TEST(BlasThreads, ReadingsThatCannotTellGiveTheCountWithoutThem) {
+  const std::vector<int> four = {0, 1, 2, 3};
+  const std::string before = Before(four), busy = After(four, {10, 10, 10, 10});
+  const std::string busyLine2 = "cpu2 5010 7 50 9000 100 0 2 0 0 0\n";
+  ASSERT_NE(busy.find(busyLine2), std::string::npos);
+  const auto withLine2 = [&](const std::string& line) {
+    std::string text = busy;
+    return text.replace(text.find(busyLine2), busyLine2.size(), line);
+  };
+  struct Row {
+    const char* name;
+    std::string before, after;
+    std::vector<int> cores;
+    int threads;
+  };
+  const Row rows[] = {
+      {"no file: empty texts", "", "", four, 4},
+      {"no file, two cores", "", "", {0, 1}, 2},
+      {"no time passed", before, before, four, 4},
+      {"a core missing", before, withLine2(""), four, 4},
+      {"only the machine's line", "cpu  1 2 3 4 5 6 7 8\n", "cpu  9 9 9 9 9 9 9 9\n", four, 4},
+      {"a short line", before, withLine2("cpu2 5010 7 50 9000\n"), four, 4},
+      {"a counter that is not a number", before, withLine2("cpu2 5010 7 fifty 9000 100 0 2 0 0 0\n"), four, 4},
+      {"a negative counter", before, withLine2("cpu2 5010 7 -50 9000 100 0 2 0 0 0\n"), four, 4},
+      {"garbage", before, "\x01\xff garbage cpu0 cpu1\ncpu\n\n", four, 4},
+      {"idle counter gone backwards", before, withLine2("cpu2 5020 7 50 8990 100 0 2 0 0 0\n"), four, 4},
+      {"work counter gone backwards", before, withLine2("cpu2 4990 7 50 9030 100 0 2 0 0 0\n"), four, 4},
+  };
+  for (const Row& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
 }
 
 // With "Solver Threads" unset the solver gets the cores the host may run on, not the machine's:
@@ -124,6 +223,45 @@ TEST_F(JobTest, UnsetSolverThreadsFollowTheCoresTheHostMayRunOn) {
   ASSERT_EQ(ran, 1);
   EXPECT_EQ(waited, 1);
   EXPECT_NE(Log().find("omp=1 blas=1"), std::string::npos) << Log();
+}
+
+// With "Solver Threads" unset, cores kept busy by other work get no BLAS threads of their own:
+// the host narrowed to two cores, each running a spinner, gives two threads to the solver's other
+// phases but one to its BLAS.
+TEST_F(JobTest, UnsetSolverThreadsGiveTheBlasOneThreadWhenEveryCoreIsBusy) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "needs two cores";
+  std::vector<int> cores;
+  for (int core = 0; cores.size() < 2; ++core)
+    if (CPU_ISSET(core, &all)) cores.push_back(core);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (const int core : cores) CPU_SET(core, &two);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> spinning{0};
+  std::vector<std::thread> spinners;
+  for (const int core : cores)
+    spinners.emplace_back([&stop, &spinning, core] {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(core, &one);
+      ::sched_setaffinity(0, sizeof one, &one);
+      ++spinning;
+      while (!stop.load(std::memory_order_relaxed)) {}
+    });
+  while (spinning.load() < 2) std::this_thread::yield();
+  Solver(std::string("echo omp=$OMP_NUM_THREADS blas=$OPENBLAS_NUM_THREADS; ") + kGoodRun);
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(""), 0);
+  const int ran = job.Run();
+  stop = true;
+  for (std::thread& spinner : spinners) spinner.join();
+  const int waited = ran == 1 ? job.Wait() : 0;
+  ::sched_setaffinity(0, sizeof all, &all);
+  ASSERT_EQ(ran, 1);
+  EXPECT_EQ(waited, 1);
+  EXPECT_NE(Log().find("omp=2 blas=1"), std::string::npos) << Log();
 }
 
 TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {

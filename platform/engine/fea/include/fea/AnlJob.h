@@ -7,9 +7,10 @@
 // Run starts the solver (CalculiX built with CHOLMOD as its direct solver, see tools/solver, else
 // the system's ccx; the configuration's "Solver Program" overrides the program) as a child process
 // in the analysis folder, with its printed output and errors in the error file, and returns at
-// once. The solver's threads are the configuration's "Solver Threads", else the machine's cores,
-// for every phase but the equation solver's: CHOLMOD's BLAS and SPOOLES run on one thread (more
-// made CHOLMOD slower on a busy machine; SPOOLES gives wrong answers now and then on several).
+// once. The solver's threads are the configuration's "Solver Threads", else the cores the process
+// may run on, for every phase but the equation solver's: CHOLMOD's BLAS runs on at most four, and
+// without the setting on no more than the cores found free when the solver starts; SPOOLES runs
+// on one (it gives wrong answers now and then on several).
 // Poll looks at the child without waiting; the status queries only answer what the last poll found:
 // a job is pending while the solver runs (or until its delayed start), done when the solver ended
 // well and left a complete results file whose static solves pass their balance check, and failed
@@ -87,6 +88,13 @@ class AnlJob : public virtual CaeActive {
   // The cores this process may run on: its CPU affinity, which a container or `taskset` may make
   // fewer than the machine's.
   static int UsableCores();
+  // The threads for the factorisation's BLAS when "Solver Threads" is not set, from two readings
+  // of the kernel's CPU times (the text of /proc/stat) taken a moment apart and the cores the
+  // process may run on: the cores free between them (the sum of each core's idle share, idle or
+  // waiting for a disk, rounded down, at least 1), no more than four or the cores. Texts that
+  // cannot tell (a core missing, a short or garbled line, a counter gone backwards, no time
+  // passed) give the count without them: four, or the cores when fewer.
+  static int BlasThreads(const std::string& before, const std::string& after, const std::vector<int>& cores);
   // The solver program built with the engine (tools/solver), which jobs run unless the
   // configuration's "Solver Program" names another: the build puts it beside its programs and the
   // engine finds it from the folder of its own library. Empty when there is none (the build was

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -104,17 +106,29 @@ std::string SolverProgram() {
   return built.empty() ? "ccx" : built;
 }
 
-int SolverThreads() {
+// The configuration's "Solver Threads"; 0 when it is not set.
+int ConfiguredSolverThreads() {
   long threads = 0;
   if (CaeConfig::GetValue(CaeString("Solver Threads"), 0, threads) && threads > 0) return static_cast<int>(threads);
-  return AnlJob::UsableCores();
+  return 0;
 }
 
 // The solver's thread settings. "Solver Threads" governs the phases the solver runs in parallel
 // itself (stiffness, results and the rest). The built solver factors with CHOLMOD, whose work is
-// the BLAS's: OpenBLAS on at most kBlasThreads threads. On the quiet 8-core machine a 101,634-node
-// static solve took 36.1 s on one and 30.3 s on four; on a busy one more threads made it slower
-// (a 109k-node solve: 109 s on one, 351 s on four, load 20-37), which a designer's machine rarely is.
+// the BLAS's: OpenBLAS, which waits at every call for each of its threads, so one thread whose
+// core is taken by other work holds up the whole factorisation. On quiet cores four threads save
+// a little (a 101,634-node static solve: 36.1 s on one, 30.3 s on four; a 35k-node one 8-11 s on
+// one, 7-10 s on four); on busy ones they cost far more (the 35k-node solve on four cores each
+// running a spinner: 18-23 s on one thread, 89-95 s on four). So without the setting the BLAS
+// gets no more threads than the cores found free when the solver starts (their idle share over
+// kCpuTimesWindow), at most kBlasThreads: the busy 35k-node solve took 18.7-19.4 s on the one it
+// chose, with two cores of four busy 8.1-9.4 s on its one or two against 7.8-34.8 s on four, and
+// quiet it chose four. The thread count changes the last digit of some answers, so a configured
+// "Solver Threads" (or a job's own count) gives the fixed min(threads, kBlasThreads): the setting
+// is how a designer gets runs that repeat to the last digit. OPENBLAS_THREAD_TIMEOUT lets an idle
+// BLAS thread sleep almost at once instead of spinning: the quiet 35k-node solve on four threads
+// took 10-13 s of CPU (user and system) with it against 16-20 s without, in 7.4-8.9 s of wall
+// time against 6.8-8.5 s; CPU the CAD host, on the same machine, keeps.
 // SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
 // different, sometimes wrong, answers to one deck on several threads, so it always runs on one.
 constexpr const char* kEquationSolverThreads = "CCX_NPROC_EQUATION_SOLVER";
@@ -123,6 +137,10 @@ constexpr const char* kPhaseThreads[] = {"OMP_NUM_THREADS",        "CCX_NPROC_ST
                                          "CCX_NPROC_INTERPOLSTATE"};
 constexpr const char* kBlasThreadsName = "OPENBLAS_NUM_THREADS";
 constexpr int kBlasThreads = 4;
+constexpr std::chrono::milliseconds kCpuTimesWindow{100};
+// How long an idle BLAS thread spins before it sleeps: 2^4 cycles, about none.
+constexpr const char* kBlasTimeoutName = "OPENBLAS_THREAD_TIMEOUT";
+constexpr int kBlasTimeout = 4;
 // CHOLMOD's own parallel loops (copying the matrix into the factor) ask for four OpenMP threads
 // whatever the setting; on a busy machine they wait for each other far longer than they save
 // (a 41k-node solve took 500 s with them, 62 s without), so they run on one thread.
@@ -166,18 +184,89 @@ bool Named(const char* entry, const char* name) {
   return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
+// The CPU times of one core in the kernel's ticks: idle (or waiting for a disk), and in all.
+struct CoreTimes {
+  unsigned long long idle = 0;
+  unsigned long long total = 0;
+};
+
+// The words of a line, between spaces and tabs.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = line.find_first_not_of(" \t"); start != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    fields.push_back(line.substr(start, end - start));
+    start = line.find_first_not_of(" \t", end);
+  }
+  return fields;
+}
+
+// The times of core `core` in a text of /proc/stat, from its line "cpuN user nice system idle
+// iowait irq softirq steal guest guest_nice" (the guests are counted in user and nice already);
+// none when the line is missing, short or garbled.
+std::optional<CoreTimes> TimesOfCore(const std::string& stat, int core) {
+  constexpr std::size_t kIdle = 3, kIowait = 4, kCounted = 8;
+  const std::string label = "cpu" + std::to_string(core);
+  for (const kestrum::TextLine& line : kestrum::SplitLines(stat)) {
+    std::vector<std::string_view> fields = Fields(line.text);
+    if (fields.empty() || fields[0] != label) continue;
+    fields.erase(fields.begin());
+    if (fields.size() <= kIowait) return std::nullopt;
+    CoreTimes times;
+    for (std::size_t i = 0; i < std::min(fields.size(), kCounted); ++i) {
+      unsigned long long ticks = 0;
+      const auto [end, error] = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), ticks);
+      if (error != std::errc() || end != fields[i].data() + fields[i].size()) return std::nullopt;
+      if (i == kIdle || i == kIowait) times.idle += ticks;
+      times.total += ticks;
+    }
+    return times;
+  }
+  return std::nullopt;
+}
+
+// The cores this process may run on, by number; empty when the system cannot say.
+std::vector<int> UsableCoreNumbers() {
+  cpu_set_t usable;
+  std::vector<int> cores;
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &usable)) cores.push_back(core);
+  return cores;
+}
+
+// The kernel's CPU times now; empty when they cannot be read.
+std::string KernelCpuTimes() {
+  std::ifstream in("/proc/stat");
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+// The BLAS threads without "Solver Threads": as many as the cores free now can run.
+int FreeBlasThreads() {
+  const std::vector<int> cores = UsableCoreNumbers();
+  if (cores.empty()) return std::min(AnlJob::UsableCores(), kBlasThreads);
+  const std::string before = KernelCpuTimes();
+  std::this_thread::sleep_for(kCpuTimesWindow);
+  return AnlJob::BlasThreads(before, KernelCpuTimes(), cores);
+}
+
 // The environment of the solver: ours, with its thread settings.
 std::vector<std::string> SolverEnvironment(int threadCount) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     bool ours = Named(*e, kEquationSolverThreads) || Named(*e, kSolverCores) || Named(*e, kBlasThreadsName) ||
-                Named(*e, kOpenMpLimit);
+                Named(*e, kOpenMpLimit) || Named(*e, kBlasTimeoutName);
     for (const char* name : kPhaseThreads) ours = ours || Named(*e, name);
     if (!ours) env.emplace_back(*e);
   }
-  const int threads = threadCount > 0 ? threadCount : SolverThreads();
+  const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
+  const int threads = configured > 0 ? configured : AnlJob::UsableCores();
+  const int blas = configured > 0 ? std::min(threads, kBlasThreads) : FreeBlasThreads();
   for (const char* name : kPhaseThreads) env.push_back(std::string(name) + "=" + std::to_string(threads));
-  env.push_back(std::string(kBlasThreadsName) + "=" + std::to_string(std::min(threads, kBlasThreads)));
+  env.push_back(std::string(kBlasThreadsName) + "=" + std::to_string(blas));
+  env.push_back(std::string(kBlasTimeoutName) + "=" + std::to_string(kBlasTimeout));
   env.push_back(std::string(kOpenMpLimit) + "=1");
   env.push_back(std::string(kEquationSolverThreads) + "=1");
   return env;
@@ -221,6 +310,19 @@ int AnlJob::UsableCores() {
   cpu_set_t usable;
   if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) return CPU_COUNT(&usable);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int AnlJob::BlasThreads(const std::string& before, const std::string& after, const std::vector<int>& cores) {
+  const int most = std::max(1, std::min(static_cast<int>(cores.size()), kBlasThreads));
+  double free = 0;
+  for (const int core : cores) {
+    const std::optional<CoreTimes> start = TimesOfCore(before, core), end = TimesOfCore(after, core);
+    if (!start || !end || end->total <= start->total || end->idle < start->idle ||
+        end->total - end->idle < start->total - start->idle)
+      return most;
+    free += static_cast<double>(end->idle - start->idle) / static_cast<double>(end->total - start->total);
+  }
+  return std::clamp(static_cast<int>(free), 1, most);
 }
 
 std::string AnlJob::BuiltSolverProgram() {

@@ -149,16 +149,18 @@ std::string After(const std::vector<int>& cores, const std::vector<unsigned long
   return Stat(ticks);
 }
 
+// Two readings of /proc/stat, the cores the process may run on and the BLAS threads they give.
+struct BlasRow {
+  const char* name;
+  std::string before, after;
+  std::vector<int> cores;
+  int threads;
+};
+
 TEST(BlasThreads, AreTheFreeCoresOfThoseTheProcessMayRunOn) {
   const std::vector<int> four = {0, 1, 2, 3}, eight = {0, 1, 2, 3, 4, 5, 6, 7}, upper = {4, 5, 6, 7};
   const std::vector<unsigned long long> eightHalfBusy = {10, 10, 10, 10, 0, 0, 0, 0};
-  struct Row {
-    const char* name;
-    std::string before, after;
-    std::vector<int> cores;
-    int threads;
-  };
-  const Row rows[] = {
+  const BlasRow rows[] = {
       {"quiet", Before(four), After(four, {0, 0, 0, 0}), four, 4},
       {"quiet, eight cores: at most four", Before(eight), After(eight, {0, 0, 0, 0, 0, 0, 0, 0}), eight, 4},
       {"quiet, two of the cores", Before(four), After(four, {0, 0, 0, 0}), {1, 2}, 2},
@@ -169,7 +171,7 @@ TEST(BlasThreads, AreTheFreeCoresOfThoseTheProcessMayRunOn) {
       {"busy cores outside the set", Before(eight), After(eight, eightHalfBusy), upper, 4},
       {"busy cores inside the set", Before(eight), After(eight, eightHalfBusy), four, 1},
   };
-  for (const Row& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
+  for (const BlasRow& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
 }
 
 // Readings that cannot tell give the count without them (four, or the cores when fewer), never the
@@ -183,13 +185,7 @@ TEST(BlasThreads, ReadingsThatCannotTellGiveTheCountWithoutThem) {
     std::string text = busy;
     return text.replace(text.find(busyLine2), busyLine2.size(), line);
   };
-  struct Row {
-    const char* name;
-    std::string before, after;
-    std::vector<int> cores;
-    int threads;
-  };
-  const Row rows[] = {
+  const BlasRow rows[] = {
       {"no file: empty texts", "", "", four, 4},
       {"no file, two cores", "", "", {0, 1}, 2},
       {"no time passed", before, before, four, 4},
@@ -202,7 +198,7 @@ TEST(BlasThreads, ReadingsThatCannotTellGiveTheCountWithoutThem) {
       {"idle counter gone backwards", before, withLine2("cpu2 5020 7 50 8990 100 0 2 0 0 0\n"), four, 4},
       {"work counter gone backwards", before, withLine2("cpu2 4990 7 50 9030 100 0 2 0 0 0\n"), four, 4},
   };
-  for (const Row& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
+  for (const BlasRow& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
 }
 
 // With "Solver Threads" unset the solver gets the cores the host may run on, not the machine's:

@@ -307,8 +307,8 @@ int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::s
 }  // namespace
 
 int AnlJob::UsableCores() {
-  cpu_set_t usable;
-  if (::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) return CPU_COUNT(&usable);
+  const std::size_t usable = UsableCoreNumbers().size();
+  if (usable > 0) return static_cast<int>(usable);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

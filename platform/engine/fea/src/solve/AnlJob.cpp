@@ -145,6 +145,15 @@ constexpr int kBlasTimeout = 4;
 // whatever the setting; on a busy machine they wait for each other far longer than they save
 // (a 41k-node solve took 500 s with them, 62 s without), so they run on one thread.
 constexpr const char* kOpenMpLimit = "OMP_THREAD_LIMIT";
+// The C library's tunables: the solver's allocations are asked to take the kernel's huge pages,
+// which the kernel otherwise gives only to programs that ask. The factor of a large system is
+// gigabytes, each 4 KB page of it a fault on first touch: a 101,634-node static solve took
+// 18.4-20.1 s with them against 27.1-28.4 s without (alternating runs; the factorisation 10.6-11.5
+// s against 15.5-15.8 s), a 35k-node one 4.6-5.3 s against 7.4-8.9 s. A setting inherited from
+// the environment is kept, and a huge-page choice of its own holds.
+constexpr const char* kTunablesName = "GLIBC_TUNABLES";
+constexpr const char* kHugePagesTunable = "glibc.malloc.hugetlb";
+constexpr const char* kHugePagesWanted = "glibc.malloc.hugetlb=1";
 // Read by the solver as its core count; left to the solver to find.
 constexpr const char* kSolverCores = "NUMBER_OF_CPUS";
 // The log the solver's equation solver writes in the folder the solver runs in.
@@ -252,15 +261,28 @@ int FreeBlasThreads() {
   return AnlJob::BlasThreads(before, KernelCpuTimes(), cores);
 }
 
-// The environment of the solver: ours, with its thread settings.
+// The solver's tunables: the inherited ones (the text after the name and '='; empty when none),
+// with huge pages asked for unless they say otherwise.
+std::string SolverTunables(std::string_view inherited) {
+  if (inherited.find(kHugePagesTunable) != std::string_view::npos) return std::string(inherited);
+  return inherited.empty() ? kHugePagesWanted : std::string(inherited) + ":" + kHugePagesWanted;
+}
+
+// The environment of the solver: ours, with its thread settings and tunables.
 std::vector<std::string> SolverEnvironment(int threadCount) {
   std::vector<std::string> env;
+  std::string_view tunables;
   for (char** e = environ; e && *e; ++e) {
     bool ours = Named(*e, kEquationSolverThreads) || Named(*e, kSolverCores) || Named(*e, kBlasThreadsName) ||
                 Named(*e, kOpenMpLimit) || Named(*e, kBlasTimeoutName);
     for (const char* name : kPhaseThreads) ours = ours || Named(*e, name);
+    if (Named(*e, kTunablesName)) {
+      tunables = std::string_view(*e).substr(std::strlen(kTunablesName) + 1);
+      ours = true;
+    }
     if (!ours) env.emplace_back(*e);
   }
+  env.push_back(std::string(kTunablesName) + "=" + SolverTunables(tunables));
   const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
   const int threads = configured > 0 ? configured : AnlJob::UsableCores();
   const int blas = configured > 0 ? std::min(threads, kBlasThreads) : FreeBlasThreads();

@@ -255,6 +255,9 @@ TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
     SCOPED_TRACE(layout.name);
     const std::filesystem::path root = work / ("layout" + std::to_string(i));
     std::filesystem::create_directories(root / "empty");
+    // Runs repeat to the last digit only with a fixed thread count: left unset, the BLAS's would
+    // follow the cores that other work leaves free.
+    std::ofstream(root / "kestrum.ini") << "[User]\nSolver Threads=4\n";
     std::string environment = "HOME='" + (root / "empty").string() + "' XDG_CACHE_HOME='" + (root / "empty").string() +
                               "' KESTRUM_CONFIG='" + (root / "kestrum.ini").string() + "' KESTRUM_USER_DIR='" +
                               (root / "user").string() + "' XDG_CONFIG_HOME='" + (root / "config").string() + "' ";

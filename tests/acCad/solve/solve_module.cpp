@@ -6,22 +6,27 @@
 //                and prints "Maximum displacement: U <unit>" and "Maximum von Mises stress: S <unit>"
 //                in the host's units, and with applied loads "Applied loads in all: X, Y, Z <unit>",
 //                the sum of their vectors in the first subset
-//   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows)
+//   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows);
+//                with two parts or more, also "Maximum von Mises stress in MATERIAL: S <unit>" per
+//                part, the largest nodal value among the nodes of the part's mesh
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
 //   SOLVEPENDING waits for the job of the last submission to end without letting the toolkit run
 //                (no timer fires meanwhile) and prints "Pending work: N", N the count the host's
 //                WAIT asks for at that moment
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "amg/CaeExcept.h"
+#include "amg/CaeMaterial.h"
 #include "amg/CaeUnit.h"
 #include "arx/accmd.h"
 #include "arx/aced.h"
@@ -31,6 +36,7 @@
 #include "arx/rxdlinkr.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadTransactionScope.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
@@ -54,13 +60,39 @@ std::string HostUnit(int type) {
   return table ? table->HostShortText(type).Str() : std::string();
 }
 
+// Per part of the current model with a mesh, the largest von Mises stress at its mesh's nodes.
+void printPartMaxima(const FerResult& stress) {
+  AnlControl* control = AnlControl::GetCurrent();
+  AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
+  if (!model || model->NumSubModels() < 2 || stress.NumNodalSubsets() == 0) return;
+  const std::vector<long>& ids = stress.NodeIds(0);
+  const std::vector<double>& values = stress.NodeValues(0);
+  const auto components = static_cast<std::size_t>(stress.NumComponents());
+  for (int i = 0; i < model->NumSubModels(); ++i) {
+    AnlSubModel* sub = model->GetSubModel(i);
+    AmgMesh* mesh = sub ? sub->Mesh() : nullptr;
+    if (!mesh || !sub->GetMaterial()) continue;
+    CaeList<CaeNode> nodes;
+    mesh->Nodes(nodes);
+    std::set<long> own;
+    for (CaeNode* node : nodes) own.insert(node->Id());
+    double peak = 0;
+    for (std::size_t k = 0; k < ids.size() && k * components < values.size(); ++k)
+      if (own.count(ids[k])) peak = std::max(peak, values[k * components]);
+    acutPrintf("\nMaximum von Mises stress in %s: %.6g %s", sub->GetMaterial()->Name().Text(), peak,
+               HostUnit(CaeUtStress).c_str());
+  }
+}
+
 // The shown set's values are in the host's units, printed with their names.
 void printMaxima(FerResultSet& set) {
   double low = 0, high = 0;
   if (FerResult* u = set.FindResult(FerQtyDisplacement); u && u->Range(0, kMagnitude, low, high))
     acutPrintf("\nMaximum displacement: %.6g %s", high, HostUnit(CaeUtLength).c_str());
-  if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high))
+  if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high)) {
     acutPrintf("\nMaximum von Mises stress: %.6g %s", high, HostUnit(CaeUtStress).c_str());
+    printPartMaxima(*stress);
+  }
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
     const std::vector<double>& values = applied->NodeValues(0);
     const auto components = static_cast<std::size_t>(applied->NumComponents());

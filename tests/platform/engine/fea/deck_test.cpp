@@ -1,6 +1,13 @@
 // Writing solver decks: what Check refuses, units at the boundary, loads turned into nodal values
 // that add up to what was asked, result cases and analysis steps.
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +19,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -381,6 +390,128 @@ TEST_F(DeckTest, DistributedLoadsAddUpToWhatWasAsked) {
         << "code " << r.code << ": " << total.X() << " " << total.Y() << " " << total.Z();
     loads.DeleteLbc(load);
   }
+}
+
+// TopExp's 1-based index of the first face of `shape` whose surface `wanted` accepts; 0 for none.
+int FaceIndex(const TopoDS_Shape& shape, const std::function<bool(const BRepAdaptor_Surface&)>& wanted) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  for (int i = 1; i <= faces.Extent(); ++i)
+    if (wanted(BRepAdaptor_Surface(TopoDS::Face(faces(i))))) return i;
+  return 0;
+}
+
+// The plane's normal points along `axis` (either way) at `level` of that coordinate.
+std::function<bool(const BRepAdaptor_Surface&)> PlaneAt(int axis, double level) {
+  return [axis, level](const BRepAdaptor_Surface& s) {
+    if (s.GetType() != GeomAbs_Plane) return false;
+    const gp_Pln plane = s.Plane();
+    return std::fabs(std::fabs(plane.Axis().Direction().Coord(axis + 1)) - 1) < 1e-9 &&
+           std::fabs(plane.Location().Coord(axis + 1) - level) < 1e-9;
+  };
+}
+
+bool Cylindrical(const BRepAdaptor_Surface& s) { return s.GetType() == GeomAbs_Cylinder; }
+
+// A face load on a curved or holed face of a quadratic mesh (held at another face) adds up to the
+// value integrated over the true face: a pressure to p times the face's area vector, a force per
+// area to the value times the area. The flat triangles of the element faces' corners added the
+// hole's segments (0.14 % here) and lost the cylinder's slices between chord and arc (0.5 %); the
+// quadratic faces leave 4e-6 and 2e-5.
+class CurvedFaceDeck : public FeaTest {};
+
+TEST_F(CurvedFaceDeck, FaceLoadsAddUpOverTheTrueFace) {
+  const double pi = std::numbers::pi;
+  const double radius = 1.0, height = 2.0, p = 1000.0, q = 10.0;
+  const TopoDS_Shape halfCylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(), radius, height, pi).Shape();
+  const double hole = 0.15;
+  const TopoDS_Shape plate =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(2.0, 1.0, 0.1).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1.0, 0.5, -1.0), gp::DZ()), hole, 2.0).Shape())
+          .Shape();
+  struct Row {
+    const char* what;
+    const TopoDS_Shape& shape;
+    std::function<bool(const BRepAdaptor_Surface&)> loaded, held;
+    AttCode code;
+    CaeVector value, total;
+    double size;
+  };
+  const Row rows[] = {
+      {"pressure on the plate's top around its hole",
+       plate,
+       PlaneAt(2, 0.1),
+       PlaneAt(0, 0.0),
+       AttCode::Pressure,
+       {p, 0, 0},
+       {0, 0, -p * (2.0 - pi * hole * hole)},
+       0.1},
+      // The half cylinder's side faces +y: its area vector is 2 r h along +y.
+      {"pressure on a half cylinder's side",
+       halfCylinder,
+       Cylindrical,
+       PlaneAt(2, 0.0),
+       AttCode::Pressure,
+       {p, 0, 0},
+       {0, -p * 2 * radius * height, 0},
+       0.5},
+      {"force per area on a half cylinder's side",
+       halfCylinder,
+       Cylindrical,
+       PlaneAt(2, 0.0),
+       AttCode::FaceDistributedForce,
+       {0, 0, -q},
+       {0, 0, -q * pi * radius * height},
+       0.5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    study::ShapeBody body(r.shape);
+    const int loaded = FaceIndex(r.shape, r.loaded), held = FaceIndex(r.shape, r.held);
+    ASSERT_GT(loaded, 0);
+    ASSERT_GT(held, 0);
+    AnlModel model(CaeString("Curved"), AnlStress);
+    AnlSubModel* sub = model.NewSubModelForBody(body.BodyRef());
+    sub->AssignMaterial(NewSteel());
+    AmgMesh* mesh = model.NewMesh(body.BodyRef());
+    mesh->SetDefaultSize(r.size);
+    mesh->SetElementOrder(2);
+    sub->SetMesh(mesh);
+    AttLbcDescriptTable table;
+    AttLbcCase loads{CaeString("Loads"), AttLbcCase::kLoadSet};
+    AttLbcCase restraints{CaeString("Restraints"), AttLbcCase::kRestraintSet};
+    AnlResltCase rc{CaeString("Case 1")};
+    rc.AddLoadCase(&loads, 1.0);
+    rc.AddBoundaryCase(&restraints, 1.0);
+    std::vector<std::unique_ptr<AttBaseLbc>> conditions;
+    AddCondition(conditions, table, AttCode::FaceRestraint, body.Ref(CaeTopoRef::kFace, held), ConstantFunc({}),
+                 restraints);
+    AddCondition(conditions, table, r.code, body.Ref(CaeTopoRef::kFace, loaded), ConstantFunc(r.value), loads);
+    kestrum::test::TempDir dir;
+    AnlWriter writer(&model);
+    writer.AddResltCase(&rc);
+    CaeString message;
+    ASSERT_EQ(writer.Write(CaeString((dir / "deck.inp").string()), message), 1) << message.Str();
+    const CaeVector total = Deck(kestrum::test::readFile(dir / "deck.inp")).Force(0);
+    const double scale = r.total.Length();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(total[k], r.total[k], 1e-4 * scale) << "component " << k;
+  }
+}
+
+// On a flat face a uniform pressure's consistent shares of the quadratic element faces leave the
+// corners without load: every loaded node is a mid-side node.
+TEST_F(DeckTest, APressureOnAFlatFaceLoadsTheMidSideNodesOnly) {
+  Clamp();
+  Add(AttCode::Pressure, 6, CaeVector(1000, 0, 0), loads);
+  const Deck deck = Write();
+  std::set<long> corners;
+  CaeList<CaeElem> elements;
+  mesh->Elements(elements);
+  for (CaeElem* e : elements)
+    for (int k = 0; k < 4; ++k) corners.insert(e->Node(k)->Id());
+  ASSERT_FALSE(deck.steps.at(0).at("*CLOAD").empty());
+  for (const auto& [key, value] : deck.steps.at(0).at("*CLOAD")) EXPECT_EQ(corners.count(key.first), 0u) << key.first;
+  EXPECT_TRUE(deck.Force(0).Equal(CaeVector(0, 0, -2000), 1e-9));
 }
 
 TEST_F(DeckTest, APressureInFaceAxesWritesTheDeckOfTheStudyForm) {

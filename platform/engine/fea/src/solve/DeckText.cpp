@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -24,6 +25,7 @@
 #include "fea/FeaMessages.h"
 #include "model/MaterialProblems.h"
 #include "solve/CylinderFit.h"
+#include "solve/FaceQuadrature.h"
 #include "solve/NodeAxes.h"
 #include "solve/SolverDofs.h"
 
@@ -76,7 +78,12 @@ struct Target {
 struct Weighted {
   CaeNode* node;
   double weight;
-  CaeVector normal;  // outward unit normal of the element face (faces only)
+};
+
+// A node's share of a face's outward area vector: what a unit pressure pushes on it, reversed.
+struct AreaShare {
+  CaeNode* node;
+  CaeVector area;
 };
 
 // The comment lines that carry a temperature table in a deck, as the solver program's table reader
@@ -252,35 +259,83 @@ class DeckBuilder {
     return nodes;
   }
 
-  // Consistent nodal shares of a uniform value over the element faces of a face: corners of
-  // quadratic triangles carry nothing, mid-side nodes a third of the area each.
+  // The element face's Gauss points, their area vectors turned outward of the solid.
+  static std::vector<FacePoint> OutwardPoints(const CaeElemRef& f) {
+    std::vector<CaeVector> places;
+    for (int k = 0; k < f.NumNodes(); ++k) places.push_back(f.Node(k)->Coordinate());
+    std::vector<FacePoint> points = FaceGaussPoints(places);
+    if (f.Element()->Type() != CaeElemSolid || places.size() < 3) return points;
+    // The corner off this face lies inside: the outward normal points away from it.
+    const CaeVector a = places[0];
+    const CaeVector n = (places[1] - a).Cross(places[2] - a);
+    for (int k = 0; k < 4; ++k) {
+      CaeNode* corner = f.Element()->Node(k);
+      if (corner == f.Node(0) || corner == f.Node(1) || corner == f.Node(2)) continue;
+      if ((corner->Coordinate() - a).Dot(n) > 0)
+        for (FacePoint& p : points) p.area = -p.area;
+      break;
+    }
+    return points;
+  }
+
+  // A node's share of one face below this fraction of the face's area is rounding: the
+  // corners of a flat quadratic face carry nothing.
+  static constexpr double kNoShare = 1e-12;
+
+  // Consistent nodal shares of a uniform value over the element faces of a face, integrated over
+  // each element face as its nodes shape it (curved through its mid-side nodes): on a flat
+  // quadratic face the corners carry nothing and the mid-side nodes a third of the area each.
   std::vector<Weighted> FaceWeights(const Target& t) const {
     std::vector<Weighted> weights;
     std::vector<CaeElemRef> faces;
     t.part->mesh->ElemFacesOnFace(t.index, faces);
     for (const CaeElemRef& f : faces) {
-      const CaeVector a = f.Node(0)->Coordinate(), b = f.Node(1)->Coordinate(), c = f.Node(2)->Coordinate();
-      CaeVector n = (b - a).Cross(c - a) * 0.5;
-      const double area = n.Length();
+      const std::vector<FacePoint> points = OutwardPoints(f);
+      const double area = AreaOf(points);
       if (!(area > 0)) continue;
-      n *= 1.0 / area;
-      if (f.Element()->Type() == CaeElemSolid) {
-        // The corner off this face lies inside: the outward normal points away from it.
-        for (int k = 0; k < 4; ++k) {
-          CaeNode* corner = f.Element()->Node(k);
-          if (corner != f.Node(0) && corner != f.Node(1) && corner != f.Node(2)) {
-            if ((corner->Coordinate() - a).Dot(n) > 0) n = -n;
-            break;
-          }
-        }
-      }
-      if (f.NumNodes() == 6) {
-        for (int k = 3; k < 6; ++k) weights.push_back({f.Node(k), area / 3.0, n});
-      } else {
-        for (int k = 0; k < 3; ++k) weights.push_back({f.Node(k), area / 3.0, n});
+      for (int k = 0; k < f.NumNodes(); ++k) {
+        double share = 0;
+        for (const FacePoint& p : points) share += p.shape[static_cast<std::size_t>(k)] * p.area.Length();
+        if (std::fabs(share) > kNoShare * area) weights.push_back({f.Node(k), share});
       }
     }
     return weights;
+  }
+
+  // A pressure's push on the nodes of a face: each node's share of -p n dA over every element
+  // face, p taken where each Gauss point lies. The shares add up to -p times the area vector of
+  // the faces as the mesh's quadratic faces shape them.
+  std::vector<AreaShare> PressureShares(const Target& t,
+                                        const std::function<double(const CaeVector&)>& pressureAt) const {
+    std::vector<AreaShare> shares;
+    std::vector<CaeElemRef> faces;
+    t.part->mesh->ElemFacesOnFace(t.index, faces);
+    for (const CaeElemRef& f : faces) {
+      const std::vector<FacePoint> points = OutwardPoints(f);
+      const double area = AreaOf(points);
+      if (!(area > 0)) continue;
+      std::vector<double> pressures;
+      for (const FacePoint& p : points) pressures.push_back(pressureAt(p.at));
+      for (int k = 0; k < f.NumNodes(); ++k) {
+        CaeVector push;
+        for (std::size_t g = 0; g < points.size(); ++g)
+          push -= points[g].area * (pressures[g] * points[g].shape[static_cast<std::size_t>(k)]);
+        if (push.Length() > kNoShare * area * MaxMagnitude(pressures)) shares.push_back({f.Node(k), push});
+      }
+    }
+    return shares;
+  }
+
+  static double AreaOf(const std::vector<FacePoint>& points) {
+    double area = 0;
+    for (const FacePoint& p : points) area += p.area.Length();
+    return area;
+  }
+
+  static double MaxMagnitude(const std::vector<double>& values) {
+    double largest = 0;
+    for (double v : values) largest = std::max(largest, std::fabs(v));
+    return largest;
   }
 
   std::vector<Weighted> EdgeWeights(const Target& t) const {
@@ -292,13 +347,13 @@ class DeckBuilder {
       if (s.size() == 3) {
         const CaeVector m = s[2]->Coordinate();
         const double length = (m - a).Length() + (b - m).Length();
-        weights.push_back({s[0], length / 6, {}});
-        weights.push_back({s[1], length / 6, {}});
-        weights.push_back({s[2], 2 * length / 3, {}});
+        weights.push_back({s[0], length / 6});
+        weights.push_back({s[1], length / 6});
+        weights.push_back({s[2], 2 * length / 3});
       } else {
         const double length = (b - a).Length();
-        weights.push_back({s[0], length / 2, {}});
-        weights.push_back({s[1], length / 2, {}});
+        weights.push_back({s[0], length / 2});
+        weights.push_back({s[1], length / 2});
       }
     }
     return weights;
@@ -308,7 +363,7 @@ class DeckBuilder {
     if (t.kind == CaeTopoRef::kFace) return FaceWeights(t);
     if (t.kind == CaeTopoRef::kEdge) return EdgeWeights(t);
     std::vector<Weighted> weights;
-    for (CaeNode* n : NodesOf(t)) weights.push_back({n, 1.0, {}});
+    for (CaeNode* n : NodesOf(t)) weights.push_back({n, 1.0});
     return weights;
   }
 
@@ -510,10 +565,9 @@ class DeckBuilder {
       case AttCode::Pressure: {
         if (t.kind != CaeTopoRef::kFace) return NotApplied(c, "a pressure needs a face");
         const double lengthScale = ToSI(CaeUtLength, 1.0);
-        for (const Weighted& w : FaceWeights(t)) {
-          const double p = ToSI(CaeUtStress, c.PressureAt(w.node->Coordinate()));
-          AddForce(step, w.node, w.normal * (-p * w.weight * lengthScale * lengthScale * scale));
-        }
+        auto pressureAt = [&](const CaeVector& at) { return ToSI(CaeUtStress, c.PressureAt(at)); };
+        for (const AreaShare& share : PressureShares(t, pressureAt))
+          AddForce(step, share.node, share.area * (lengthScale * lengthScale * scale));
         return;
       }
       case AttCode::FaceTotalForce:

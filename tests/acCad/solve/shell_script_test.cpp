@@ -5,7 +5,8 @@
 // - a strip: the column's side face, 1000 x 20 mm, as a 10 mm shell clamped along its bottom edge.
 //   Bent across its thickness it is a cantilever beam of I = b t^3 / 12; bent in its plane, one of
 //   I = t b^3 / 12. Its static tip deflection, its deflection under a pressure and its first two
-//   frequencies are held within 2 %, its support reaction to the load within 0.1 %;
+//   frequencies (the shipped data/demo/study_shell.scr) are held within 2 %, its support reaction
+//   to the load within 0.1 %;
 // - the plate's top face (200 x 100 mm with the hole of 30 mm in its middle) as a 10 mm shell
 //   clamped along its short left edge, pulled down at its right edge: its tip deflection between
 //   the plate's and the beam's with the hole's section taken out (see below).
@@ -147,19 +148,15 @@ TEST(ShellScript, APressureOnTheShelledFaceLoadsItByArea) {
   EXPECT_NEAR(After(run.output, "Maximum displacement: "), tip, 0.02 * tip) << run.output;
 }
 
-// The strip's first two modes: bending across its thickness, then in its plane, each
-// 1.8751^2 / (2 pi L^2) sqrt(E I / (rho A)).
-TEST(ShellScript, AStripOfShellsVibratesAtItsBendingFrequencies) {
+// The shipped shell study: the strip's first two modes, bending across its thickness, then in its
+// plane, each 1.8751^2 / (2 pi L^2) sqrt(E I / (rho A)). The mesh is the sheet's default, deferred
+// to the solve.
+TEST(ShellScript, TheShippedStripOfShellsVibratesAtItsBendingFrequencies) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, Start("column") +
-               ShellModel("IDC_TYPE_VIBRATION", "column/shaft/bottom|shaft/right", "column/shaft/right", false) +
-               ClampedEdge("column/shaft/bottom|shaft/right") + kSolve +
-               "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job Drawing1_ModelJob1: Completed\"\n"
-               "@menu Close\nCAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE modes.txt\n@check IDC_SUMMARY_HTML off\n"
-               "@click IDOK\nQUIT\nN\n");
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/study_shell.scr", ""));
   ExpectCleanRun(run);
-  const std::string summary = kestrum::test::readFile(dir / "modes.txt");
+  const std::string summary = kestrum::test::readFile(dir / "study-shell.txt");
   ASSERT_FALSE(summary.empty()) << run.output;
   const double area = kStripWidth * kThickness;
   const auto frequency = [&](double inertia) {
@@ -168,6 +165,9 @@ TEST(ShellScript, AStripOfShellsVibratesAtItsBendingFrequencies) {
   };
   EXPECT_NEAR(After(summary, "Mode 1: "), frequency(kAcross), 0.02 * frequency(kAcross)) << summary;
   EXPECT_NEAR(After(summary, "Mode 2: "), frequency(kInPlane), 0.02 * frequency(kInPlane)) << summary;
+  EXPECT_NE(summary.find("Clamp: Edge Restraint fixed X Y Z RX RY RZ on edge column/shaft/bottom|shaft/right"),
+            std::string::npos)
+      << summary;
 }
 
 // Pixels left of the legend (the model's part of the results window) within `slack` of a colour.

@@ -165,6 +165,7 @@ TEST(ShellScript, TheShippedStripOfShellsVibratesAtItsBendingFrequencies) {
   };
   EXPECT_NEAR(After(summary, "Mode 1: "), frequency(kAcross), 0.02 * frequency(kAcross)) << summary;
   EXPECT_NEAR(After(summary, "Mode 2: "), frequency(kInPlane), 0.02 * frequency(kInPlane)) << summary;
+  EXPECT_NE(summary.find("\nPart: column\n"), std::string::npos) << "the part, not the shelled face\n" << summary;
   EXPECT_NE(summary.find("Clamp: Edge Restraint fixed X Y Z RX RY RZ on edge column/shaft/bottom|shaft/right"),
             std::string::npos)
       << summary;

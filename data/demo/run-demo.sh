@@ -58,4 +58,8 @@ for study in static vibration buckling heat; do
   sed -e "s|@BUILD@|$build|g" "$here/study_$study.scr" > "study_$study.scr"
   "$build/bin/cadhost" --script "study_$study.scr"
 done
+# A shell: the column's side face meshed with shells 10 mm thick, clamped along an edge, its first
+# two frequencies next to the closed forms its script states at its top.
+sed -e "s|@BUILD@|$build|g" "$here/study_shell.scr" > study_shell.scr
+"$build/bin/cadhost" --script study_shell.scr
 echo "Demo outputs are in $out"

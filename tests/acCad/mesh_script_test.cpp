@@ -1,6 +1,7 @@
 // "CAEP_MESH" and the Explorer's "Modify Mesh" in the host program, driven by "@" lines as a user
 // drives them: a mesh with a local refinement, a refinement cancelled with its sheet, the sheet
-// parked behind the select prompt and brought back, and the remesh rule of a modified mesh.
+// parked behind the select prompt and brought back, a mesh that fails, and the remesh rule of a
+// modified mesh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -118,6 +119,23 @@ TEST(MeshScript, ChangeViewAndThePromptsOkBringTheSameSheetBack) {
   EXPECT_NE(run.output.find("edit 1674 IDC_MESH_NAME \"Kept\"", back), std::string::npos) << run.output;
   // OK on the sheet brought back makes the mesh.
   EXPECT_NE(run.output.find("Generated ", back), std::string::npos) << run.output;
+}
+
+// A mesh that fails (here an element size that would give far more elements than a mesh may hold)
+// says so, leaves nothing, and the script ends failed with the message in its closing report.
+TEST(MeshScript, AMeshThatFailsEndsTheScriptFailedWithItsMessage) {
+  TempDir dir;
+  const std::string script = start() + kPickBody +
+                             "@set IDC_MESH_SIZE 0.01\n"
+                             "@check IDC_MESH_DEFER off\n"
+                             "@click IDOK\n"
+                             "LIST\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("cadhost: 1 line(s) failed:\n  line 6: Error: Meshing failed with error code 4."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("CaepMeshEnt"), std::string::npos) << run.output;
 }
 
 // A deferred mesh (the sheet's default) is kept unmade: listed in the drawing and in the Explorer

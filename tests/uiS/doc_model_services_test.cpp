@@ -544,6 +544,7 @@ TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
   EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ".");
   EXPECT_EQ(boxes[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(cad.printed, std::vector<std::string>{boxes[0].text});
+  EXPECT_EQ(cad.failedWork, std::vector<std::string>{boxes[0].text}) << "a script whose mesh failed ends failed";
 }
 
 TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
@@ -569,12 +570,16 @@ TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
     SCOPED_TRACE(c.code);
     const std::size_t boxesBefore = driver.boxes().size();
     cad.printed.clear();
+    cad.failedWork.clear();
     EXPECT_EQ(CadReportMeshFailure(c.code, c.location), 0);
     if (!c.text) {
       EXPECT_EQ(driver.boxes().size(), boxesBefore);
       EXPECT_TRUE(cad.printed.empty());
+      EXPECT_TRUE(cad.failedWork.empty()) << "a failure dealt with already is not failed twice";
       continue;
     }
+    // Every failure reported is failed work: a script whose mesh failed ends failed.
+    EXPECT_EQ(cad.failedWork, std::vector<std::string>{c.text});
     ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
     const auto& box = driver.boxes().back();
     EXPECT_EQ(box.text, c.text);

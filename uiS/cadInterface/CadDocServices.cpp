@@ -201,13 +201,18 @@ bool FailureHasPlace(int errorCode) {
 }  // namespace
 
 int CadReportMeshFailure(int errorCode, const CaeVector& location) {
-  const auto warn = [](const CString& text) {
+  const auto noteFailed = [](const CString& text) {
+    if (CadInterface* cad = CadInterface::GetCurrent()) cad->NoteFailedWork(text);
+  };
+  const auto warn = [&noteFailed](const CString& text) {
     CadMessageBoxText(text, MB_ICONEXCLAMATION);
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text);
+    noteFailed(text);
   };
   if (errorCode == AmgMeshSilent) return 0;
   if (errorCode == AmgMeshInvalidGeometry) {
     CadMessageBoxId(IDS_INVALID_GEOMETRY, MB_TASKMODAL);
+    noteFailed(resLoadString(IDS_INVALID_GEOMETRY).Text());
     return 0;
   }
   CString text;

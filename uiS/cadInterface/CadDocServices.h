@@ -33,7 +33,9 @@ int CadGenerateMesh(AmgMesh* mesh);
 // engines arrive as numbers too). The engine's own failures 1-4 and the placed faults 7, 8 and 16
 // with a known (non-zero) location: the location in a warning box and on the command line;
 // AmgMeshSilent: nothing; AmgMeshInvalidGeometry: "Invalid Geometry" in a box; any other code (and
-// those with a zero location): the code in a warning box and on the command line. Answers 0.
+// those with a zero location): the code in a warning box and on the command line. Every failure
+// reported is failed work for the CAD (CadInterface::NoteFailedWork), so that a script whose mesh
+// failed ends failed. Answers 0.
 int CadReportMeshFailure(int errorCode, const CaeVector& location);
 
 // ---- numbers ----

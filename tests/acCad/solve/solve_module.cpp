@@ -15,12 +15,19 @@
 //   SOLVEPENDING waits for the job of the last submission to end without letting the toolkit run
 //                (no timer fires meanwhile) and prints "Pending work: N", N the count the host's
 //                WAIT asks for at that moment
+//   SOLVEFORCES  asks for an axis (x, y or z) and a coordinate (host length) and prints the sum of
+//                the solver's nodal forces at the nodes of the completed job's results that lie in
+//                that plane: "Nodal forces at x = 0: X, Y, Z <unit>", in host units. At a support
+//                away from the loads that is the support's reaction. Shells count as the solver
+//                wrote them, at the nodes of the solids it expanded them into
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +48,7 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
+#include "fea/FrdReader.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/utils/UIFerSAPI.h"
@@ -161,6 +169,58 @@ void solveClock() {
   acutPrintf("\nJob clock at %lld, real time %lld ns\n", second, static_cast<long long>(real.count()));
 }
 
+// The plane's tolerance, a share of the results mesh's largest extent.
+constexpr double kPlaneTolerance = 1e-6;
+
+void solveForces() {
+  kestrum::test_module::Answers answers;
+  const std::string axisText = answers.text("\nAxis (x, y or z): ");
+  const double at = answers.real("\nCoordinate: ");
+  if (!answers.ok) return;
+  const int axis = axisText == "x" ? 0 : axisText == "y" ? 1 : axisText == "z" ? 2 : -1;
+  if (axis < 0) {
+    acutPrintf("\nSOLVEFORCES takes the axis x, y or z.\n");
+    return;
+  }
+  inTransaction([&] {
+    AnlJob* job = UISubmittedJob();
+    if (!job || job->IsPending() || job->Failed()) {
+      acutPrintf("\nNo completed job.\n");
+      return;
+    }
+    const std::string file = job->ResultsFile().Str();
+    const auto mesh = FrdReader::ReadMesh(file);
+    const auto steps = FrdReader::ReadNodalVectors(file);
+    if (!mesh || !steps || steps->empty()) {
+      acutPrintf("\nThe results file %s cannot be read.\n", file.c_str());
+      return;
+    }
+    // The file is in the job's units; the plane is typed in the host's.
+    const CaeUnitSystem& units = job->UnitSystem();
+    const double plane = CaeUnit::Convert(CaeUtLength, CaeUnit::HostToNative(CaeUtLength, at), nullptr, &units);
+    double low = 1e300, high = -1e300;
+    std::map<long, double> coordinate;
+    for (int n = 0; n < mesh->NumNodes(); ++n) {
+      const double c = mesh->coordinates[3 * n + axis];
+      coordinate[mesh->nodeIds[n]] = c;
+      low = std::min(low, c);
+      high = std::max(high, c);
+    }
+    const double tolerance = kPlaneTolerance * std::max(high - low, 1e-300);
+    const FrdReader::NodalVectors& forces = steps->front().forces;
+    double sum[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < forces.ids.size(); ++i) {
+      const auto found = coordinate.find(forces.ids[i]);
+      if (found == coordinate.end() || std::fabs(found->second - plane) > tolerance) continue;
+      for (int k = 0; k < 3; ++k) sum[k] += forces.values[3 * i + k];
+    }
+    for (double& value : sum)
+      value = CaeUnit::NativeToHost(CaeUtForce, CaeUnit::Convert(CaeUtForce, value, &units, nullptr));
+    acutPrintf("\nNodal forces at %s = %g: %.6g, %.6g, %.6g %s\n", axisText.c_str(), at, sum[0], sum[1], sum[2],
+               HostUnit(CaeUtForce).c_str());
+  });
+}
+
 void solvePending() {
   inTransaction([] {
     if (AnlJob* job = UISubmittedJob()) job->Wait();
@@ -181,6 +241,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
+    acedRegCmds->addCommand(kGroup, "SOLVEFORCES", "SOLVEFORCES", ACRX_CMD_MODAL, solveForces);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

@@ -62,7 +62,8 @@ class AnlSubModel : public CaeAttrib, public virtual CaeName {
   // Whether the mesh is made of shell elements.
   int MeshIsShell() const { return shell_; }
   void SetMeshIsShell(int flag) { shell_ = flag ? 1 : 0; }
-  // Takes the sub-model's element kind from a mesh (shell when it holds shell elements).
+  // Takes the sub-model's element kind from a mesh: shell when it is to be made of shells or
+  // holds shell elements (a deferred mesh holds none until it is made).
   void SetMeshProps(AmgMesh* mesh);
   // Refinement needs the mesher; reports "not available yet" and answers null.
   AmgMesh* CreateRefinedMesh(int flag);

@@ -62,7 +62,7 @@ void AnlSubModel::SetMeshProps(AmgMesh* mesh) {
   if (!mesh) return;
   CaeList<CaeElem> elements;
   mesh->Elements(elements);
-  shell_ = 0;
+  shell_ = mesh->GetElementType() == CaeElemShell ? 1 : 0;
   for (CaeElem* element : elements)
     if (element->Type() == CaeElemShell) shell_ = 1;
 }

@@ -226,9 +226,11 @@ class DeckBuilder {
 
   bool Resolve(CaeTopoRef* ref, Target& target) const {
     if (!ref) return false;
+    // A condition on a mesh's body is on all of it; a shell mesh lies on a face, which conditions
+    // take as a face (a pressure, a load spread by area).
     for (const Part& part : parts_) {
       if (!part.mesh) continue;
-      if (part.mesh->GetTopoRef() == ref || part.sub->GetTopoRef() == ref) {
+      if ((part.mesh->GetTopoRef() == ref && ref->Kind() == CaeTopoRef::kBody) || part.sub->GetTopoRef() == ref) {
         target = {&part, CaeTopoRef::kBody, 0};
         return true;
       }

@@ -3,7 +3,7 @@
 // Options page's defaults, its results opened from the Explorer, the reaction forces chosen on the
 // Color Display and Symbol Display pages, and the summary written. One solve serves every check:
 // each restraint's total, and their sum balancing the pull within 0.1 %; the colours' maximum; the
-// arrows at the restrained nodes only.
+// arrows at the restrained nodes only; the totals kept with the drawing's results.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,7 +31,21 @@ std::string Script() {
   if (at == std::string::npos) return script;
   script.insert(at + after.size(),
                 "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\nSOLVESYMBOLS\n");
+  // Then the drawing saved, opened again, and the summary written once more from its results.
+  const std::size_t quit = script.rfind("QUIT\n");
+  if (quit == std::string::npos) return script;
+  script.insert(quit, kestrum::test::reopenLines("plate.dwg") +
+                          "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@menu Close\n"
+                          "CAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE reopened.txt\n@check IDC_SUMMARY_HTML off\n"
+                          "@check IDC_SUMMARY_RESULTS \"Reaction Force\" on\n@click IDOK\n");
   return script;
+}
+
+// The summary's lines of each restraint's total and their sum (up to its picture).
+std::string Totals(const std::string& summary) {
+  const std::size_t at = summary.find("Total reaction of each restraint");
+  if (at == std::string::npos) return "";
+  return summary.substr(at, summary.find("Picture:", at) - at);
 }
 
 // The text from `from` to the next "Command:" line.
@@ -131,6 +145,12 @@ TEST(ReactionScript, EachRestraintsTotalIsShownAndTogetherTheyBalanceThePull) {
   EXPECT_GT(onPin, 0);
   EXPECT_EQ(elsewhere, 0);
   EXPECT_GT(std::filesystem::file_size(dir / "plate-reactions.png"), 1000u);
+
+  // The drawing keeps the totals with its results: opened again, its summary says the same.
+  const std::string reopened = kestrum::test::readFile(dir / "reopened.txt");
+  ASSERT_FALSE(reopened.empty()) << run.output;
+  EXPECT_FALSE(Totals(summary).empty()) << summary;
+  EXPECT_EQ(Totals(reopened), Totals(summary));
 }
 
 }  // namespace

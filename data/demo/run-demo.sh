@@ -26,6 +26,10 @@ sed -e "s|@BUILD@|$build|g" "$here/guided_stress.scr" > guided_stress.scr
 cp "$here/../zq_fea.mat" guided-heat.mat
 sed -e "s|@BUILD@|$build|g" "$here/guided_heat.scr" > guided_heat.scr
 "$build/bin/cadhost" --script guided_heat.scr
+# The plate held at its end and by a pin in its hole: each restraint's reaction in the summary,
+# the reactions' colours and arrows in the results window.
+sed -e "s|@BUILD@|$build|g" "$here/plate_reactions.scr" > plate_reactions.scr
+"$build/bin/cadhost" --script plate_reactions.scr
 # The same plate held by rollers and solved h-adaptively: the mesh refined where the estimated
 # stress error is largest, the last pass's results kept.
 sed -e "s|@BUILD@|$build|g" "$here/solve_plate_adaptive.scr" > solve_plate_adaptive.scr

@@ -9,6 +9,8 @@
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows);
 //                with two parts or more, also "Maximum von Mises stress in MATERIAL: S <unit>" per
 //                part, the largest nodal value among the nodes of the part's mesh
+//   SOLVESYMBOLS prints where the results window's symbols sit, one "Symbol at X Y Z" line each
+//                (host length units), after "Symbols shown: N"
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
@@ -49,6 +51,8 @@
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/FerState.h"
+#include "fev/FerRender.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/utils/UIFerSAPI.h"
@@ -148,6 +152,24 @@ void solveMaxima() {
   });
 }
 
+// The symbols of the view the results window shows, as its picture places them.
+void solveSymbols() {
+  inTransaction([] {
+    FerDisplay* display = FerDisplay::GetCurrent();
+    FerResultSet* set = UIGetCurrentResultSet();
+    if (!display || !set) {
+      acutPrintf("\nNo results are shown.\n");
+      return;
+    }
+    const FerPicture picture = FerRenderView(display->Settings(), set, "", 800, 600);
+    acutPrintf("\nSymbols shown: %zu", picture.symbols.size());
+    for (const FerSymbol& symbol : picture.symbols)
+      acutPrintf("\nSymbol at %.6g %.6g %.6g", CaeUnit::NativeToHost(CaeUtLength, symbol.at[0]),
+                 CaeUnit::NativeToHost(CaeUtLength, symbol.at[1]), CaeUnit::NativeToHost(CaeUtLength, symbol.at[2]));
+    acutPrintf("\n");
+  });
+}
+
 std::atomic<std::time_t> standingSecond{0};
 
 std::time_t standingClock() { return standingSecond.load(); }
@@ -239,6 +261,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVEUNIT", "SOLVEUNIT", ACRX_CMD_MODAL, solveUnit);
     acedRegCmds->addCommand(kGroup, "SOLVESHOW", "SOLVESHOW", ACRX_CMD_MODAL, solveShow);
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
+    acedRegCmds->addCommand(kGroup, "SOLVESYMBOLS", "SOLVESYMBOLS", ACRX_CMD_MODAL, solveSymbols);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acedRegCmds->addCommand(kGroup, "SOLVEFORCES", "SOLVEFORCES", ACRX_CMD_MODAL, solveForces);

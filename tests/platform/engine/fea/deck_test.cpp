@@ -1089,6 +1089,101 @@ TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {
     }
 }
 
+// Each restraint's reactions are the solver's nodal forces at the nodes it holds, along the moves
+// it holds there. A box on its clamped bottom (z = 0), its end x = 0 held along x only (in global
+// axes, or along local y of axes a quarter turn about z, global -x), pushed on its top: the end
+// takes force along x alone, the clamp the rest, and together they balance the load. The end's
+// edge on the clamp is held along x by both: its reaction there is the end's, the later restraint,
+// whose value the solver takes. Not asked, there is no such result.
+TEST_F(DeckTest, EachRestraintsReactionsBalanceTheLoadWithTheOthers) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  Add(AttCode::FaceRestraint, 5, CaeVector(), restraints)->Name(CaeString("Clamp"));
+  const CaeVector force(30, 100, -50);
+  Add(AttCode::FaceTotalForce, 6, force, loads);
+  const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  struct Row {
+    const char* name;
+    bool turned;
+    std::uint32_t outputs;
+  };
+  const std::uint32_t asked = AnlWriter::kOutDisplacement | AnlWriter::kOutReaction;
+  const Row rows[] = {{"global", false, asked},
+                      {"turned", true, asked},
+                      {"by default", false, 0},
+                      {"not asked", false, AnlWriter::kOutDisplacement}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AttLbcComponents alongX;
+    for (int& free : alongX.flag) free = 1;
+    alongX.flag[r.turned ? 1 : 0] = 0;
+    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
+                                                  r.turned ? new CaeCoordSysCartesian(quarter) : nullptr, &alongX));
+    conditions.back()->Name(CaeString("End"));
+    restraints.AddLbc(conditions.back().get());
+    FerResultSet set{CaeString(r.name)};
+    const auto deck = dir / (std::string(r.name) + ".inp");
+    ASSERT_TRUE(SolveAndRead(model, rc, deck, set, r.outputs));
+    restraints.DeleteLbc(conditions.back().get());
+    // The mesh is made with the first deck.
+    std::vector<CaeNode*> clamped, end;
+    mesh->NodesOnShape(CaeTopoRef::kFace, 5, clamped);
+    mesh->NodesOnShape(CaeTopoRef::kFace, 1, end);
+    ASSERT_FALSE(clamped.empty() || end.empty());
+    if (!r.turned && r.outputs == asked) {
+      const Deck written(kestrum::test::readFile(deck));
+      const CaeNode* edge = *std::find_if(end.begin(), end.end(), [&](const CaeNode* n) {
+        return std::find(clamped.begin(), clamped.end(), n) != clamped.end();
+      });
+      const std::string id = std::to_string(edge->Id());
+      EXPECT_TRUE(written.Has("\n**REACTION HELD,1," + id + ",2,3\n")) << "node " << id;
+      EXPECT_TRUE(written.Has("\n**REACTION HELD,2," + id + ",1\n")) << "node " << id;
+    }
+    const FerResult* reactions = set.FindResult(FerQtyReactionForce);
+    if (r.outputs == AnlWriter::kOutDisplacement) {
+      EXPECT_EQ(reactions, nullptr);
+      EXPECT_EQ(set.NumReactionSubsets(), 0);
+      continue;
+    }
+    ASSERT_NE(reactions, nullptr);
+    EXPECT_EQ(reactions->UnitType(), CaeUtForce);
+    ASSERT_EQ(reactions->NumNodalSubsets(), 1);
+
+    const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(0);
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].restraint.Str(), "Clamp");
+    EXPECT_EQ(totals[1].restraint.Str(), "End");
+    const CaeVector clamp(totals[0].force[0], totals[0].force[1], totals[0].force[2]);
+    const CaeVector held(totals[1].force[0], totals[1].force[1], totals[1].force[2]);
+    const double tolerance = 1e-4 * force.Length();
+    EXPECT_TRUE((clamp + held + force).Equal(CaeVector(), tolerance))
+        << "left over " << (clamp + held + force).Length();
+    EXPECT_NEAR(held.Y(), 0.0, 1e-12 * force.Length()) << "the end holds x alone";
+    EXPECT_NEAR(held.Z(), 0.0, 1e-12 * force.Length());
+    EXPECT_LT(held.X(), -0.01 * force.X()) << "the end takes a share of x";
+    EXPECT_NEAR(clamp.Y(), -force.Y(), tolerance);
+    EXPECT_NEAR(clamp.Z(), -force.Z(), tolerance);
+
+    // The result has a value at every held node and nowhere else; the values add up to the totals.
+    std::set<long> heldNodes;
+    for (const std::vector<CaeNode*>* face : {&clamped, &end})
+      for (const CaeNode* n : *face) heldNodes.insert(n->Id());
+    const std::vector<long>& ids = reactions->NodeIds(0);
+    EXPECT_EQ(std::set<long>(ids.begin(), ids.end()), heldNodes);
+    const std::vector<double>& values = reactions->NodeValues(0);
+    CaeVector sum;
+    double largest = 0;
+    for (std::size_t i = 0; i + 3 < values.size(); i += 4) {
+      sum += CaeVector(values[i], values[i + 1], values[i + 2]);
+      EXPECT_NEAR(values[i + 3], CaeVector(values[i], values[i + 1], values[i + 2]).Length(), 1e-12 * force.Length());
+      largest = std::max(largest, values[i + 3]);
+    }
+    EXPECT_TRUE(sum.Equal(clamp + held, 1e-9 * force.Length()));
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LT(largest, force.Length());
+  }
+}
+
 TEST_F(DeckTest, ResultCasesBecomeScaledSteps) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);

@@ -364,12 +364,31 @@ void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResult
   }
 }
 
+void FerReport::ReactionTotals(std::vector<CaeTextLine>& lines, const FerResultSet& set, int subset) {
+  const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(subset);
+  if (totals.empty()) return;
+  auto vector = [&](const std::array<double, 3>& f) {
+    return CaeString("(") + GetOutputStringForValue(f[0], CaeUtForce) + ", " +
+           GetOutputStringForValue(f[1], CaeUtForce) + ", " + GetOutputStringForValue(f[2], CaeUtForce) + ") " +
+           GetUnitString(CaeUtForce) + ", magnitude " +
+           WithUnit(std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]), CaeUtForce);
+  };
+  lines.push_back(Line(CaeString("Total reaction of each restraint (x, y, z):")));
+  std::array<double, 3> sum{};
+  for (const FerResultSet::RestraintReaction& total : totals) {
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += total.force[k];
+    lines.push_back(Line(CaeString("Restraint ") + total.restraint + ": " + vector(total.force)));
+  }
+  lines.push_back(Line(CaeString("All restraints: ") + vector(sum)));
+}
+
 void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& result, const std::string& path) {
   FerDisplay* display = FerDisplay::GetCurrent();
   const std::filesystem::path report(path);
   const std::string file = report.stem().string() + "-" + FilePart(result.Name().Str()) + ".png";
-  // Displacements and applied loads are shown by their magnitude, the fourth component.
-  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad;
+  // Displacements and forces are shown by their magnitude, the fourth component.
+  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad ||
+                         result.QuantityType() == FerQtyReactionForce;
   const int component = magnitude && result.NumComponents() > 3 ? 8 : 1;
   // A quantity that has no colours (the applied loads) is drawn as its symbols on the bare mesh.
   const bool symbols = !result.CanShowAsColors() && result.CanShowAsSymbol();
@@ -424,6 +443,7 @@ void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultS
     }
     lines.push_back(Line(text));
     ComponentRanges(lines, *set, *result, shown, modeShape ? CaeUtNone : result->UnitType());
+    if (result->QuantityType() == FerQtyReactionForce) ReactionTotals(lines, *set, shown);
     AddPicture(lines, *result, path);
   }
 }

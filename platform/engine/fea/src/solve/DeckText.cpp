@@ -133,6 +133,7 @@ class DeckBuilder {
   struct StepData {
     std::map<std::pair<long, int>, double> boundary;           // (node, dof) -> value
     std::map<std::pair<long, int>, const AttBaseLbc*> heldBy;  // (node, dof) -> the restraint fixing it
+    std::vector<const AttBaseLbc*> holders;                    // the restraints that hold, in the order applied
     std::map<std::pair<long, int>, double> cload;              // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
     std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
@@ -816,6 +817,7 @@ class DeckBuilder {
   void Hold(StepData& step, const AttBaseLbc& c, long node, int dof, double value) {
     step.boundary[{node, dof}] = value;
     step.heldBy[{node, dof}] = &c;
+    if (std::find(step.holders.begin(), step.holders.end(), &c) == step.holders.end()) step.holders.push_back(&c);
   }
 
   // The solver fixes a node's components along the node's axes: those of the last restraint that
@@ -1278,11 +1280,11 @@ class DeckBuilder {
         for (const auto& [node, value] : step.nodalTemperatures) Line(std::to_string(node) + "," + DeckNumber(value));
       }
     }
-    WriteOutputs();
+    WriteOutputs(step);
     Line("*END STEP");
   }
 
-  void WriteOutputs() {
+  void WriteOutputs(const StepData& step) {
     const std::uint32_t asked = req_.outputs;
     auto wants = [&](std::uint32_t bit, bool byDefault) { return asked ? (asked & bit) != 0 : byDefault; };
     std::vector<std::string> nodal, element;
@@ -1311,6 +1313,9 @@ class DeckBuilder {
       // The solver writes no applied loads: the results reader takes the step's loads from the deck.
       if ((asked & AnlWriter::kOutAppliedLoads) && (type_ == AnlStress || type_ == AnlBuckling))
         Line(std::string(kAppliedLoadsRequest));
+      // Nor does it say which restraint holds a node: the reader splits the nodal forces by these
+      // lines. Shells are expanded by the solver, whose nodal forces are not at the model's nodes.
+      if (solidStatic && wants(AnlWriter::kOutReaction, true)) WriteReactionRequest(step);
     }
     auto join = [](const std::vector<std::string>& items) {
       std::string s;
@@ -1344,6 +1349,31 @@ class DeckBuilder {
           Line("*EL PRINT, ELSET=P" + std::to_string(part.number));
           Line(join(printed));
         }
+  }
+
+  // The request of the reaction-force result, with the moves each restraint holds (kReactionsRequest).
+  void WriteReactionRequest(const StepData& step) {
+    Line(std::string(kReactionsRequest));
+    std::map<const AttBaseLbc*, int> numbers;
+    for (const AttBaseLbc* c : step.holders) {
+      const int number = static_cast<int>(numbers.size()) + 1;
+      numbers[c] = number;
+      Line(std::string(kReactionRestraintTag) + std::to_string(number) + "," + RestraintLabel(*c));
+    }
+    std::map<std::pair<int, long>, std::string> held;  // (restraint, node) -> its moves held there
+    for (const auto& [key, c] : step.heldBy)
+      if (key.second >= kDofMoveX && key.second <= kDofMoveZ)
+        held[{numbers.at(c), key.first}] += "," + std::to_string(key.second);
+    for (const auto& [at, moves] : held)
+      Line(std::string(kReactionHeldTag) + std::to_string(at.first) + "," + std::to_string(at.second) + moves);
+  }
+
+  // A restraint's name on one line; its kind when it has none.
+  static std::string RestraintLabel(const AttBaseLbc& c) {
+    std::string label = c.Name().IsEmpty() ? std::string(AttCodeName(c.Type())) : c.Name().Str();
+    for (char& ch : label)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    return label.empty() ? std::string("Restraint") : label;
   }
 
   const DeckRequest& req_;

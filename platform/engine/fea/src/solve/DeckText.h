@@ -35,6 +35,16 @@ struct DeckRequest {
 // force in the step) are to be shown as the applied-loads result. The solver passes over it.
 inline constexpr std::string_view kAppliedLoadsRequest = "** OUTPUT APPLIED LOADS";
 
+// The comment lines a static step's output requests carry when the forces its restraints exert
+// are to be shown as the reaction-force result: the request; then each restraint of the step, in
+// the order applied, as "**REACTION RESTRAINT,<number>,<name>" (numbers from 1); then each node a
+// restraint holds as "**REACTION HELD,<number>,<node>,<dof>[,<dof>...]", the moves it holds there
+// (along the node's own axes where it has some). A move two restraints hold is the later one's,
+// whose value the solver takes. The solver passes over them.
+inline constexpr std::string_view kReactionsRequest = "** OUTPUT REACTION FORCES";
+inline constexpr std::string_view kReactionRestraintTag = "**REACTION RESTRAINT,";
+inline constexpr std::string_view kReactionHeldTag = "**REACTION HELD,";
+
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.
 // `ignored` is set when conditions that do not apply to the analysis type were left out.
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored);

@@ -198,6 +198,17 @@ TEST_F(DeckTest, CheckSaysWhatTheSolverWouldRefuse) {
   EXPECT_NE(Reasons().find("does not contain a mesh"), std::string::npos);
 }
 
+// A support moved by a given displacement loads the model: with it alone there is something to
+// solve. Held at nought it is only a restraint.
+TEST_F(DeckTest, AnEnforcedDisplacementIsALoadUnlessItHoldsStill) {
+  Clamp();
+  AttBaseLbc* moved = Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(0.001, 0, 0), restraints);
+  EXPECT_EQ(Reasons(), "");
+  restraints.DeleteLbc(moved);
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(), restraints);
+  EXPECT_NE(Reasons().find("does not contain any loads"), std::string::npos);
+}
+
 TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);

@@ -113,6 +113,13 @@ std::pair<int, int> FrameAndCoordType(const CaeCoordSys* system) {
   return {system->IsEqual(*identity) ? 0 : 1, coordType};
 }
 
+// The structural sheet a type is typed on: restraints on the restraint sheet, everything else on
+// the load sheet (an enforced displacement joins the restraint set, but is typed as a load).
+int StructuralSheetOf(int type) {
+  const AttCode code = static_cast<AttCode>(type);
+  return IsRestraint(code) && !IsEnforcedDisplacement(code) ? CAttPS::kRestraintSheet : CAttPS::kLoadSheet;
+}
+
 int BodyLoadQuestion(int type) {
   switch (type) {
     case ToAttType(AttCode::Spin): return IDS_ATT_SPIN_DEFINED;
@@ -485,9 +492,7 @@ void acAttUpdateSymbolPage() {
 
 int UIAttEditStructural(AttBaseLbc* attribute, int modify) {
   if (!attribute) return 0;
-  const AttLbcDescript* descriptor = attribute->Descriptor();
-  const int sheetKind =
-      descriptor && descriptor->kind == AttKindRestraint ? CAttPS::kRestraintSheet : CAttPS::kLoadSheet;
+  const int sheetKind = StructuralSheetOf(attribute->Type());
   const bool existed = Sheet() != nullptr;
   if (!UIAttShowSheet(sheetKind, modify, attribute)) return 0;
   SheetRun run;

@@ -25,8 +25,8 @@
 // cases hold it along directions that no one set of axes has, naming the restraints. A pinned restraint (without axes
 // of its own, or in a face's axes as the sheets make it) must lie on a cylindrical face (recognised from the face's
 // mesh): its nodes keep their distance from the face's axis and their place along it and are free to turn about it (a
-// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition.
-// Loads act in global axes: a node given axes of its own (a
+// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. An enforced displacement that
+// moves its nodes is a load as well as a restraint. Loads act in global axes: a node given axes of its own (a
 // *TRANSFORM) has its nodal load written along them, as the solver reads it. A film coefficient or heat generation
 // given by temperature rows of one value is that value; rows that differ become a table in the step that the built
 // solver program's film and flux routines read (docs/conditions.md), refused by Check when the solver program is

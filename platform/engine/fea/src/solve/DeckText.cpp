@@ -398,9 +398,11 @@ class DeckBuilder {
     if (!attrib || !Resolve(attrib->GetTopoRef(), target)) return NotApplied(c, "it lies on nothing of the mesh");
     if (NodesOf(target).empty()) return NotApplied(c, "the mesh has no nodes there");
     if (!Finite(c, NodesOf(target))) return NotApplied(c, "its value is not a finite number");
-    if (IsRestraint(code) || IsFixedTemperature(code))
+    if (IsRestraint(code) || IsFixedTemperature(code)) {
       ++step.restraints;
-    else {
+      // A support moved by a given displacement loads the model as a force does.
+      if (IsEnforcedDisplacement(code) && Moves(c, NodesOf(target), scale)) ++step.loads;
+    } else {
       ++step.loads;
       step.loadTargets.push_back({&c, NodesOf(target)});
     }
@@ -741,6 +743,17 @@ class DeckBuilder {
   // some, as its components are held along them.
   CaeVector HeldValue(AttBaseLbc& c, const CaeNode& n) const {
     return HasOwnAxes(c) ? c.EvaluateVecAtPointLocal(n.Coordinate()) : c.EvaluateVecAtPoint(n.Coordinate());
+  }
+
+  // Whether an enforced displacement moves any node it holds.
+  bool Moves(AttBaseLbc& c, const std::vector<CaeNode*>& nodes, double scale) const {
+    const int* free = c.FreeComponents();
+    for (CaeNode* n : nodes) {
+      const CaeVector v = HeldValue(c, *n) * scale;
+      for (int d = 0; d < 3; ++d)
+        if (!free[d] && v[d] != 0.0) return true;
+    }
+    return false;
   }
 
   // The axes of a restraint's own that the solver makes itself from one *TRANSFORM (turned

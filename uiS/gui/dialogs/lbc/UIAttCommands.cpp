@@ -23,6 +23,7 @@
 #include "fea/FerResult.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
 #include "gui/utils/UIPickers.h"
+#include "gui/utils/UIThermalValues.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -149,10 +150,13 @@ void FillStructural(CAttPS& sheet, AttBaseLbc& attribute) {
   load.m_nFrame = frame;
   load.m_nCoordType = coordType;
   const int unit = UnitTypeOf(type);
+  // A new load's reference temperature (shown when the designer chooses Temperature) is the
+  // model's.
+  load.m_dRefTemp = UIReferenceTemperatureInHostUnits();
   if (type == ToAttType(AttCode::BodyTemperature)) {
     const auto* temperature = dynamic_cast<const AttModelTemp*>(&attribute);
     load.m_dValue[2] = ToHost(unit, temperature ? temperature->ModelTemp() : 0.0);
-    load.m_dRefTemp = ToHost(unit, temperature ? temperature->RefTemp() : 0.0);
+    if (temperature) load.m_dRefTemp = ToHost(unit, temperature->RefTemp());
     load.m_nTempSource = attribute.IsResultsBased();
     symbol.m_bScaledAllowed = FALSE;
     return;
@@ -181,7 +185,11 @@ void FillHeat(CAttPS& sheet, AttBaseLbc& attribute, int modify) {
   CAttHeatPP& heat = sheet.m_heatPage;
   const int type = attribute.Type();
   heat.m_nType = CAttPS::ValueCategory(type);
-  if (!modify) return;
+  if (!modify) {
+    heat.m_dValue = CAttHeatPP::StartValue(heat.m_nType);
+    heat.m_dConstantValue = CAttHeatPP::StartConstantValue(heat.m_nType);
+    return;
+  }
   if (auto* convection = dynamic_cast<AttLbcConv*>(&attribute); convection && type == AttCode::FaceConvection) {
     heat.m_dConstantValue = ToHost(CaeUtFilmCoefficient, convection->FilmCoef());
     heat.m_dValue = ToHost(CaeUtTemperature, convection->AmbientTemp());

@@ -20,6 +20,7 @@
 #include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "fea/FeaMessages.h"
 #include "model/MaterialProblems.h"
@@ -1128,13 +1129,13 @@ class DeckBuilder {
     }
   }
 
-  // A start value for the steady heat solution: the first fixed temperature, else room
+  // A start value for the steady heat solution: the first fixed temperature, else the reference
   // temperature.
   double InitialTemperature() const {
     for (const StepData& step : steps_)
       for (const auto& [key, value] : step.boundary)
         if (key.second == kDofTemperature) return value;
-    return 293.15;
+    return kAttReferenceTemperature;
   }
 
   void WriteElements(const Part& part) {

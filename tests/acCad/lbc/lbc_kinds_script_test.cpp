@@ -415,34 +415,39 @@ TEST(LbcKindsScript, ABaseHeldInSphericalAxesSpreadsFreelyUnderAPress) {
 }
 
 // The plate's hole on a roller (Face axes: the normal alone held, the sheet's own choice for Face),
-// its bottom on another roller, its left end held sideways, and a force along the plate at a far
-// corner: the hole takes the force, radially at every node, with nothing around or along the hole;
-// the bottom's reactions are normal to it and the left end's sideways. Where two supports meet
-// (the hole's bottom edge, the left end's bottom edge) both hold.
+// its bottom on another roller, the top edge of its left end held sideways (an edge restraint) and
+// a corner of that end as well (a vertex restraint), and a force along the plate at a far corner:
+// the hole takes the force, radially at every node, with nothing around or along the hole; the
+// bottom's reactions are normal to it and the end's sideways. Where two supports meet (the hole's
+// bottom edge, the corner on the bottom) both hold.
 TEST(LbcKindsScript, ARollerInFaceAxesPushesOnlyAlongTheFaceNormal) {
   const Vec centre{0.1, 0.05, 0}, pull{1000, 0, 0};
-  const double radius = 0.015;
+  const double radius = 0.015, thickness = 0.01;
   const std::string roller = "@select IDC_ATT_COORD_TYPE Face\n";
+  const std::string sideways =
+      "@check IDC_REST_FIXED_T1 off\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 off\n";
   const std::string lines =
       ModelLines("plate_with_hole", "plate/hole1/side|plate/bottom", "IDC_TYPE_STRESS", 10) +
       "CAEP_REST_TAB\n@set IDC_ATT_NAME Hole\n" + roller + Pick("IDC_GEOM_FACE", "plate/hole1/side") +
       "@click IDOK\n"
       "CAEP_REST_TAB\n@set IDC_ATT_NAME Floor\n" +
-      roller + Pick("IDC_GEOM_FACE", "plate/plate/bottom") +
-      "@click IDOK\n"
-      "CAEP_REST_TAB\n@set IDC_ATT_NAME End\n@check IDC_REST_FIXED_T1 off\n@check IDC_REST_FIXED_T2 on\n"
-      "@check IDC_REST_FIXED_T3 off\n" +
-      Pick("IDC_GEOM_FACE", "plate/plate/left") + "@click IDOK\n" +
+      roller + Pick("IDC_GEOM_FACE", "plate/plate/bottom") + "@click IDOK\nCAEP_REST_TAB\n@set IDC_ATT_NAME End\n" +
+      sideways + Pick("IDC_GEOM_EDGE", "plate/plate/left|plate/top") +
+      "@click IDOK\nCAEP_REST_TAB\n@set IDC_ATT_NAME Corner\n" + sideways +
+      Pick("IDC_GEOM_VERTEX", "plate/plate/back&plate/bottom&plate/left") + "@click IDOK\n" +
       Load("Total Force", "Pull", {1000, 0, 0}, "IDC_GEOM_VERTEX", "plate/plate/back&plate/right&plate/top") + kSolve;
   TempDir dir;
   const ProgramRun run = RunLines(dir, lines);
   ExpectSolved(run);
   const Job job = ReadJob();
   auto onHole = [&](const Vec& p) { return std::abs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) < 1e-9; };
+  auto atCorner = [](const Vec& p) { return Near(p.x, 0) && Near(p.y, 0.1) && Near(p.z, 0); };
   const std::vector<long> hole = job.Where(onHole);
   const std::vector<long> floor = job.Where([](const Vec& p) { return Near(p.z, 0); });
-  const std::vector<long> end = job.Where([](const Vec& p) { return Near(p.x, 0); });
+  const std::vector<long> end = job.Where([&](const Vec& p) { return Near(p.x, 0) && Near(p.z, thickness); });
+  const std::vector<long> corner = job.Where(atCorner);
   ASSERT_FALSE(hole.empty() || floor.empty() || end.empty()) << run.output;
+  ASSERT_EQ(corner.size(), 1u);
   const double tiny = 1e-6 * pull.Length();
   for (long id : hole) {
     const Vec at = job.nodes.at(id), r = job.Vector("FORC", id);
@@ -455,16 +460,12 @@ TEST(LbcKindsScript, ARollerInFaceAxesPushesOnlyAlongTheFaceNormal) {
   }
   for (long id : floor) {
     const Vec at = job.nodes.at(id), r = job.Vector("FORC", id);
-    if (!onHole(at) && !Near(at.x, 0)) {
+    if (!onHole(at) && !atCorner(at)) {
       EXPECT_NEAR(std::hypot(r.x, r.y), 0.0, tiny) << "node " << id;
     }
   }
-  for (long id : end) {
-    const Vec at = job.nodes.at(id), r = job.Vector("FORC", id);
-    if (!Near(at.z, 0)) {
-      EXPECT_NEAR(std::hypot(r.x, r.z), 0.0, tiny) << "node " << id;
-    }
-  }
+  for (long id : end) EXPECT_NEAR(std::hypot(job.Vector("FORC", id).x, job.Vector("FORC", id).z), 0.0, tiny);
+  EXPECT_NEAR(job.Vector("FORC", corner[0]).x, 0.0, tiny);
   // The force along x goes to the hole alone; all the supports together balance it.
   EXPECT_NEAR(job.Force(hole).x, -pull.x, 1e-4 * pull.x);
   std::map<long, bool> supports;

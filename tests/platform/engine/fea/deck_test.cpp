@@ -199,7 +199,7 @@ TEST_F(DeckTest, CheckSaysWhatTheSolverWouldRefuse) {
 }
 
 // A support moved by a given displacement loads the model: with it alone there is something to
-// solve. Held at nought it is only a restraint.
+// solve, statically or for buckling. Held at nought it is only a restraint.
 TEST_F(DeckTest, AnEnforcedDisplacementIsALoadUnlessItHoldsStill) {
   Clamp();
   AttBaseLbc* moved = Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(0.001, 0, 0), restraints);
@@ -207,6 +207,11 @@ TEST_F(DeckTest, AnEnforcedDisplacementIsALoadUnlessItHoldsStill) {
   restraints.DeleteLbc(moved);
   Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(), restraints);
   EXPECT_NE(Reasons().find("does not contain any loads"), std::string::npos);
+  // A buckling model compressed by a moved support has its preload.
+  restraints.DeleteLbc(conditions.back().get());
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(-0.001, 0, 0), restraints);
+  model.SetType(AnlBuckling);
+  EXPECT_EQ(Reasons(), "");
 }
 
 TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {

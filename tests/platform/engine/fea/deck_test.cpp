@@ -922,7 +922,7 @@ TEST_F(DeckTest, RestraintsMeetingAlongDifferentAxesHoldTheirSharedNodesAlongBot
 }
 
 // A node has one set of axes for all result cases: a case holding it along a direction that no
-// axes share with another case's is refused, naming both restraints.
+// axes share with another case's is refused, naming both restraints once.
 TEST_F(DeckTest, ResultCasesHoldingANodeAlongDirectionsNoAxesShareAreRefused) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
@@ -957,6 +957,7 @@ TEST_F(DeckTest, ResultCasesHoldingANodeAlongDirectionsNoAxesShareAreRefused) {
   for (int i = 0; i < report.Count(); ++i) all += report[i].Str();
   EXPECT_NE(all.find("The restraints Turned hold, Global hold hold node"), std::string::npos) << all;
   EXPECT_NE(all.find("no one set of axes"), std::string::npos) << all;
+  EXPECT_EQ(kestrum::test::countOf(all, "The restraints"), 1) << "once, not once per node";
 
   // Directions that one set of axes has (the turned z is the global z) pass.
   AttLbcComponents alongZ;

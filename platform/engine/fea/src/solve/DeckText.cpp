@@ -841,8 +841,18 @@ class DeckBuilder {
   // A node's holds: their givers, and their directions and values per result case.
   struct NodeHolds {
     std::vector<StepHolds> steps;
-    std::set<const AttBaseLbc*> givers;
-    Giver firstAxes{nullptr, 0};  // the hold along axes of its own given first
+    std::map<const AttBaseLbc*, int> givers;  // restraint -> when it first held the node
+    Giver firstAxes{nullptr, 0};              // the hold along axes of its own given first
+
+    // The restraints in the order they first held the node.
+    std::vector<const AttBaseLbc*> Givers() const {
+      std::vector<std::pair<int, const AttBaseLbc*>> byOrder;
+      for (const auto& [by, order] : givers) byOrder.emplace_back(order, by);
+      std::sort(byOrder.begin(), byOrder.end());
+      std::vector<const AttBaseLbc*> ordered;
+      for (const auto& [order, by] : byOrder) ordered.push_back(by);
+      return ordered;
+    }
   };
 
   void ResolveHeldNode(long node, std::map<const AttBaseLbc*, std::vector<long>>& keptAxes,
@@ -851,8 +861,10 @@ class DeckBuilder {
     const Axes3& preferred = holdAxes_.at({holds.firstAxes.by, node});
     NodeHoldAxes resolved;
     if (!ResolveNodeHolds(holds.steps, preferred, resolved)) {
+      // Said once for the restraints, at the first node they meet at.
       std::string names;
-      for (const AttBaseLbc* c : holds.givers) names += (names.empty() ? "" : ", ") + ConditionName(*c).Str();
+      for (const AttBaseLbc* c : holds.Givers()) names += (names.empty() ? "" : ", ") + ConditionName(*c).Str();
+      if (!refusedMeetings_.insert(names).second) return;
       reasons_.push_back(CaeString::Format(
           "The restraints %s hold node %ld along directions that no one set of axes at the node has in every result "
           "case (the solver gives a node one set of axes): hold it along the same directions in each result case.",
@@ -906,7 +918,8 @@ class DeckBuilder {
                 [](const Given& a, const Given& b) { return a.giver.order > b.giver.order; });
       for (const Given& g : given) {
         (g.turn ? holds.steps[s].turns : holds.steps[s].moves).push_back({g.direction, g.value});
-        holds.givers.insert(g.giver.by);
+        const auto [known, added] = holds.givers.emplace(g.giver.by, g.giver.order);
+        if (!added) known->second = std::min(known->second, g.giver.order);
       }
     }
     return holds;
@@ -1454,6 +1467,7 @@ class DeckBuilder {
   std::vector<const AttBaseLbc*> transformOrder_;                 // those restraints, in the order met
   std::map<std::pair<const AttBaseLbc*, long>, Axes3> holdAxes_;  // a restraint's own axes at a node
   int holdCount_ = 0;                                             // holds given so far, in order
+  std::set<std::string> refusedMeetings_;  // the restraints whose meeting was refused, by their names
   std::string out_;
 };
 

@@ -207,6 +207,22 @@ TEST_F(DeckTest, CheckSaysWhatTheSolverWouldRefuse) {
   EXPECT_NE(Reasons().find("does not contain a mesh"), std::string::npos);
 }
 
+// A support moved by a given displacement loads the model: with it alone there is something to
+// solve, statically or for buckling. Held at nought it is only a restraint.
+TEST_F(DeckTest, AnEnforcedDisplacementIsALoadUnlessItHoldsStill) {
+  Clamp();
+  AttBaseLbc* moved = Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(0.001, 0, 0), restraints);
+  EXPECT_EQ(Reasons(), "");
+  restraints.DeleteLbc(moved);
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(), restraints);
+  EXPECT_NE(Reasons().find("does not contain any loads"), std::string::npos);
+  // A buckling model compressed by a moved support has its preload.
+  restraints.DeleteLbc(conditions.back().get());
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(-0.001, 0, 0), restraints);
+  model.SetType(AnlBuckling);
+  EXPECT_EQ(Reasons(), "");
+}
+
 TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
@@ -971,55 +987,116 @@ TEST_F(DeckTest, RestraintsInTheirOwnAxesTransformTheirNodes) {
 // -x). A force on the top, whose edge at x = 0 has held nodes, is the same load in both: the box
 // moves alike, the clamp takes the force's y and z in full (the end holds x only), and the applied
 // loads add up to the force.
-// The solver fixes a node's components along the axes the node was last given. Two restraints
-// meeting on an edge, one held along turned axes and one along others, hold the edge's nodes in
-// another direction than asked: a warning names both, unless the other holds them still in every
-// direction or both use the same axes.
-TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreWarnedOf) {
+// The solver fixes a node's components along the node's axes, one set per node. Two restraints
+// meeting on an edge, each holding along axes of its own (global, turned, spherical), hold the
+// edge's nodes along both: solved, no node of either face moves along the direction its restraint
+// holds. The box stands on its clamped bottom; a force on its top pushes it about.
+TEST_F(DeckTest, RestraintsMeetingAlongDifferentAxesHoldTheirSharedNodesAlongBoth) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
   Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);
-  Add(AttCode::FaceTotalForce, 6, CaeVector(0, 0, -100), loads);
+  Add(AttCode::FaceTotalForce, 6, CaeVector(300, 1000, -500), loads);
   const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  // A sphere centred off the box: its radial direction differs from node to node of a face.
+  const CaeTransform offCentre(CaeVector(1, 0, 0), CaeVector(0, 1, 0), CaeVector(0, 0, 1), CaeVector(-1, 3, 2));
+  enum Axes { kGlobal, kTurned, kSpherical };
+  auto system = [&](Axes axes) -> CaeCoordSys* {
+    if (axes == kTurned) return new CaeCoordSysCartesian(quarter);
+    if (axes == kSpherical) return new CaeCoordSysSpheric(offCentre);
+    return nullptr;
+  };
   struct Row {
     const char* name;
-    bool sideTurned;    // the side face's restraint in the turned axes too
-    bool sideHoldsAll;  // the side face held in every direction
-    bool warned;
+    Axes end, side;         // the axes of the restraints on x = 0 and on y = 0
+    int endHeld, sideHeld;  // the component each holds
   };
-  const Row rows[] = {{"global beside turned", false, false, true},
-                      {"both turned", true, false, false},
-                      {"held still beside turned", false, true, false}};
+  const Row rows[] = {{"global beside turned", kTurned, kGlobal, 1, 1},
+                      {"both turned", kTurned, kTurned, 1, 0},
+                      {"spherical beside global", kSpherical, kGlobal, 0, 0},
+                      {"spherical beside turned", kSpherical, kTurned, 2, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    AttLbcComponents alongOne;
-    for (int& free : alongOne.flag) free = 1;
-    alongOne.flag[1] = 0;
-    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
-                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
-                                                  new CaeCoordSysCartesian(quarter), &alongOne));
-    conditions.back()->Name(CaeString("Turned hold"));
-    AttBaseLbc* turned = conditions.back().get();
-    restraints.AddLbc(turned);
-    AttLbcComponents side = alongOne;
-    if (r.sideHoldsAll)
-      for (int& free : side.flag) free = 0;
-    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
-                                                  body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()),
-                                                  r.sideTurned ? new CaeCoordSysCartesian(quarter) : nullptr, &side));
-    conditions.back()->Name(CaeString("Side hold"));
-    AttBaseLbc* sideHold = conditions.back().get();
-    restraints.AddLbc(sideHold);
-    const std::size_t before = Messages().size();
-    EXPECT_EQ(Reasons(), "") << "a warning, not a refusal";
-    restraints.DeleteLbc(turned);
-    restraints.DeleteLbc(sideHold);
-    bool warned = false;
-    for (std::size_t i = before; i < Messages().size(); ++i)
-      warned = warned ||
-               (Messages()[i].level == 1 &&
-                Messages()[i].text.find("The restraint Side hold holds some of its nodes along the axes of "
-                                        "the restraint Turned hold, not along the axes it names") != std::string::npos);
-    EXPECT_EQ(warned, r.warned);
+    std::vector<AttBaseLbc*> made;
+    for (auto [face, axes, held] : {std::tuple{1, r.end, r.endHeld}, std::tuple{3, r.side, r.sideHeld}}) {
+      AttLbcComponents one;
+      for (int& free : one.flag) free = 1;
+      one.flag[held] = 0;
+      conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                    body.Ref(CaeTopoRef::kFace, face), ConstantFunc(CaeVector()),
+                                                    system(axes), &one));
+      restraints.AddLbc(conditions.back().get());
+      made.push_back(conditions.back().get());
+    }
+    FerResultSet set(CaeString(r.name));
+    const bool solved = SolveAndRead(model, rc, dir / "shared.inp", set);
+    for (AttBaseLbc* c : made) restraints.DeleteLbc(c);
+    ASSERT_TRUE(solved);
+    const FerResult* u = set.FindResult(FerQtyDisplacement);
+    ASSERT_NE(u, nullptr);
+    double low = 0, largest = 0;
+    ASSERT_TRUE(u->Range(0, 3, low, largest));
+    ASSERT_GT(largest, 0.0);
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      const int held = k == 0 ? r.endHeld : r.sideHeld;
+      std::vector<CaeNode*> nodes;
+      mesh->NodesOnShape(CaeTopoRef::kFace, k == 0 ? 1 : 3, nodes);
+      ASSERT_FALSE(nodes.empty());
+      for (const CaeNode* n : nodes) {
+        CaeVector axes[3] = {CaeVector(1, 0, 0), CaeVector(0, 1, 0), CaeVector(0, 0, 1)};
+        if (const CaeCoordSys* own = made[k]->CoordSys()) own->LocalAxesAt(n->Coordinate(), axes);
+        CaeVector moved;
+        for (int c = 0; c < 3; ++c) ASSERT_TRUE(u->NodeValue(0, n->Id(), c, moved[c]));
+        // The results file has five digits.
+        EXPECT_NEAR(moved.Dot(axes[held]), 0.0, 1e-4 * largest) << "node " << n->Id() << " of face " << k;
+      }
+    }
   }
+}
+
+// A node has one set of axes for all result cases: a case holding it along a direction that no
+// axes share with another case's is refused, naming both restraints once.
+TEST_F(DeckTest, ResultCasesHoldingANodeAlongDirectionsNoAxesShareAreRefused) {
+  Clamp();
+  Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
+  const double c = std::sqrt(0.5);
+  const CaeTransform eighth(CaeVector(c, c, 0), CaeVector(-c, c, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  AttLbcComponents alongX;
+  for (int& free : alongX.flag) free = 1;
+  alongX.flag[0] = 0;
+  AttLbcCase turnedSet(CaeString("Turned"), AttLbcCase::kRestraintSet);
+  conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()),
+                                                new CaeCoordSysCartesian(eighth), &alongX));
+  conditions.back()->Name(CaeString("Turned hold"));
+  turnedSet.AddLbc(conditions.back().get());
+  AttLbcCase globalSet(CaeString("Global"), AttLbcCase::kRestraintSet);
+  conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()), nullptr,
+                                                &alongX));
+  conditions.back()->Name(CaeString("Global hold"));
+  globalSet.AddLbc(conditions.back().get());
+  rc.AddBoundaryCase(&turnedSet, 1.0);
+  AnlResltCase other(CaeString("Case 2"));
+  other.AddLoadCase(&loads, 1.0);
+  other.AddBoundaryCase(&restraints, 1.0);
+  other.AddBoundaryCase(&globalSet, 1.0);
+  AnlWriter writer(&model);
+  writer.AddResltCase(&rc);
+  writer.AddResltCase(&other);
+  CaeArray<CaeString> report;
+  EXPECT_EQ(writer.Check(report), 0);
+  std::string all;
+  for (int i = 0; i < report.Count(); ++i) all += report[i].Str();
+  EXPECT_NE(all.find("The restraints Turned hold, Global hold hold node"), std::string::npos) << all;
+  EXPECT_NE(all.find("no one set of axes"), std::string::npos) << all;
+  EXPECT_EQ(kestrum::test::countOf(all, "The restraints"), 1) << "once, not once per node";
+
+  // Directions that one set of axes has (the turned z is the global z) pass.
+  AttLbcComponents alongZ;
+  for (int& free : alongZ.flag) free = 1;
+  alongZ.flag[2] = 0;
+  static_cast<AttLbc*>(conditions[conditions.size() - 2].get())->SetFreeComponents(alongZ.flag);
+  CaeArray<CaeString> none;
+  EXPECT_EQ(writer.Check(none), 1) << (none.Count() ? none[0].Str() : "");
 }
 
 TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {

@@ -47,9 +47,6 @@ enum : std::uint32_t {
   // "The material %1 is nearly incompressible (Poisson's ratio %2): ..." (warning) Solid elements
   // lock on such a material; a library or drawing may still hold one.
   kFeaMsgNearlyIncompressible = 0x8000210d,
-  // "The restraint %1 holds some of its nodes along the axes of the restraint %2, ..." (warning)
-  // The solver takes a node's components along the last axes given to it.
-  kFeaMsgRestraintAxesDiffer = 0x8000210e,
   // "The analysis %1 was solved with the iterative solver: %2. ..." (warning) The factor of the
   // direct solver would not fit in the memory free to the solver.
   kFeaMsgSolvedIteratively = 0x8000210f,

@@ -21,12 +21,14 @@
 #include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "fea/FeaMessages.h"
 #include "model/MaterialProblems.h"
 #include "solve/CylinderFit.h"
 #include "solve/FaceQuadrature.h"
 #include "solve/NodeAxes.h"
+#include "solve/NodeHolds.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -118,8 +120,8 @@ class DeckBuilder {
     GatherParts();
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);
+    ResolveHeldNodes();
     CheckConditions();
-    CheckBoundaryAxes();
     CheckModes();
     if (!reasons_.empty()) return false;
     WriteModel();
@@ -130,11 +132,24 @@ class DeckBuilder {
   }
 
  private:
+  // The restraint that fixes a component, and when: the later of two fixing one component counts.
+  struct Giver {
+    const AttBaseLbc* by;
+    int order;
+  };
+  // A component held along a restraint's own axes at a node: 0-2 moves, 3-5 turns.
+  struct AxesHold {
+    Giver giver;
+    int component;
+    double value;  // SI
+  };
+
   struct StepData {
-    std::map<std::pair<long, int>, double> boundary;           // (node, dof) -> value
-    std::map<std::pair<long, int>, const AttBaseLbc*> heldBy;  // (node, dof) -> the restraint fixing it
-    std::vector<const AttBaseLbc*> holders;                    // the restraints that hold, in the order applied
-    std::map<std::pair<long, int>, double> cload;              // (node, dof) -> summed load
+    std::map<std::pair<long, int>, double> boundary;  // (node, dof) -> value
+    std::map<std::pair<long, int>, Giver> heldBy;     // (node, dof) along the node's axes -> by whom, when
+    std::map<long, std::vector<AxesHold>> axesHolds;  // node -> its holds along axes of their own
+    std::vector<const AttBaseLbc*> holders;           // the restraints that hold, in the order applied
+    std::map<std::pair<long, int>, double> cload;     // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
     std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
     bool hasTemperature = false;
@@ -442,9 +457,11 @@ class DeckBuilder {
     if (!attrib || !Resolve(attrib->GetTopoRef(), target)) return NotApplied(c, "it lies on nothing of the mesh");
     if (NodesOf(target).empty()) return NotApplied(c, "the mesh has no nodes there");
     if (!Finite(c, NodesOf(target))) return NotApplied(c, "its value is not a finite number");
-    if (IsRestraint(code) || IsFixedTemperature(code))
+    if (IsRestraint(code) || IsFixedTemperature(code)) {
       ++step.restraints;
-    else {
+      // A support moved by a given displacement loads the model as a force does.
+      if (IsEnforcedDisplacement(code) && Moves(c, NodesOf(target), scale)) ++step.loads;
+    } else {
       ++step.loads;
       step.loadTargets.push_back({&c, NodesOf(target)});
     }
@@ -529,26 +546,23 @@ class DeckBuilder {
     const int dofs = t.part->shell ? 6 : 3;
     switch (code) {
       case AttCode::PinnedRestraint:
-        if (!c.CoordSys()) return ApplyPin(step, c, t);
+        // A pin holds its hole radially and axially: its sheets show it in face axes.
+        if (!c.CoordSys() || IsFaceAxes(c)) return ApplyPin(step, c, t);
         [[fallthrough]];
       case AttCode::VertexRestraint:
       case AttCode::EdgeRestraint:
       case AttCode::FaceRestraint:
-        Transform(c, t);
         for (CaeNode* n : NodesOf(t))
           for (int d = 0; d < dofs; ++d)
-            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, 0.0);
+            if (!free[d]) HoldComponent(step, c, *n, d, 0.0);
         return;
       case AttCode::VertexEnforcedDisplacement:
       case AttCode::EdgeEnforcedDisplacement:
       case AttCode::FaceEnforcedDisplacement:
         for (CaeNode* n : NodesOf(t)) {
-          // In a condition's own axes the components are the local ones.
-          const CaeVector v = ToSI(CaeUtLength, Transform(c, t) ? c.EvaluateVecAtPointLocal(n->Coordinate())
-                                                                : c.EvaluateVecAtPoint(n->Coordinate())) *
-                              scale;
+          const CaeVector v = ToSI(CaeUtLength, HeldValue(c, *n)) * scale;
           for (int d = 0; d < 3; ++d)
-            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, v[d]);
+            if (!free[d]) HoldComponent(step, c, *n, d, v[d]);
         }
         return;
       case AttCode::VertexForce:
@@ -770,90 +784,255 @@ class DeckBuilder {
 
   static bool Varies(const AttBaseLbc& c) { return c.Function() && c.Function()->VariesInSpace(); }
 
-  // A restraint in its own Cartesian or cylindrical axes: its nodes get those axes (the solver's
-  // *TRANSFORM), so its components are fixed along them. Answers whether the condition has axes.
-  bool Transform(const AttBaseLbc& c, const Target& t) {
+  static bool IsFaceAxes(const AttBaseLbc& c) {
+    return c.CoordSys() && std::string(c.CoordSys()->KindName()) == "face";
+  }
+
+  // Whether a restraint holds its components along axes of its own rather than the global ones.
+  // Cartesian axes placed at the identity are the global axes (a condition read back from a drawing
+  // carries them where it was made with none).
+  bool HasOwnAxes(const AttBaseLbc& c) const {
+    if (conditionAxes_.count(&c)) return true;
     const CaeCoordSys* axes = c.CoordSys();
-    if (!axes) return false;
-    // Cartesian axes placed at the identity are the global axes (a condition read back from a
-    // drawing carries them where it was made with none): its nodes need no transform.
-    if (std::string(axes->KindName()) == "cartesian" && axes->GetTransform().IsIdentity()) return false;
-    if (transformed_.count(&c)) return true;
-    transformed_.insert(&c);
-    const std::string kind = axes->KindName();
+    return axes && !(std::string(axes->KindName()) == "cartesian" && axes->GetTransform().IsIdentity());
+  }
+
+  // The value of an enforced displacement at a node: in the condition's own axes where it has
+  // some, as its components are held along them.
+  CaeVector HeldValue(AttBaseLbc& c, const CaeNode& n) const {
+    return HasOwnAxes(c) ? c.EvaluateVecAtPointLocal(n.Coordinate()) : c.EvaluateVecAtPoint(n.Coordinate());
+  }
+
+  // Whether an enforced displacement moves any node it holds.
+  bool Moves(AttBaseLbc& c, const std::vector<CaeNode*>& nodes, double scale) const {
+    const int* free = c.FreeComponents();
+    for (CaeNode* n : nodes) {
+      const CaeVector v = HeldValue(c, *n) * scale;
+      for (int d = 0; d < 3; ++d)
+        if (!free[d] && v[d] != 0.0) return true;
+    }
+    return false;
+  }
+
+  // The axes of a restraint's own that the solver makes itself from one *TRANSFORM (turned
+  // Cartesian axes; radial, tangential and axial ones about an axis), or null for other kinds.
+  const NodeTransform* SolverAxes(const AttBaseLbc& c) {
+    if (const auto found = conditionAxes_.find(&c); found != conditionAxes_.end()) return &found->second;
+    const CaeCoordSys* axes = c.CoordSys();
+    const std::string kind = axes ? axes->KindName() : "";
+    if (kind != "cylindric" && kind != "cartesian") return nullptr;
     const CaeTransform& placement = axes->GetTransform();
     const CaeVector origin = ToSI(CaeUtLength, placement.TranslationVector());
-    if (kind == "cylindric") {
-      AddTransform(c, t, {'C', Components(origin), Components(origin + placement.UnitVector(2))});
-    } else if (kind == "cartesian") {
-      AddTransform(c, t, {'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))});
+    const NodeTransform transform =
+        kind == "cylindric"
+            ? NodeTransform{'C', Components(origin), Components(origin + placement.UnitVector(2))}
+            : NodeTransform{'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))};
+    return &GiveSolverAxes(c, transform);
+  }
+
+  const NodeTransform& GiveSolverAxes(const AttBaseLbc& c, const NodeTransform& transform) {
+    transformOrder_.push_back(&c);
+    return conditionAxes_[&c] = transform;
+  }
+
+  // A restraint's axes at a node, global components; null where it holds along the global axes.
+  const Axes3* AxesAt(const AttBaseLbc& c, const CaeNode& n) {
+    if (!HasOwnAxes(c)) return nullptr;
+    const std::pair<const AttBaseLbc*, long> key{&c, n.Id()};
+    if (const auto found = holdAxes_.find(key); found != holdAxes_.end()) return &found->second;
+    Axes3 axes = kGlobalAxes;
+    if (const NodeTransform* transform = SolverAxes(c)) {
+      if (!LocalAxes(*transform, Components(ToSI(CaeUtLength, n.Coordinate())), axes)) axes = kGlobalAxes;
     } else {
-      NotApplied(c, "restraints follow Cartesian or cylindrical axes only");
+      CaeVector local[3];
+      c.CoordSys()->LocalAxesAt(n.Coordinate(), local);
+      axes = {Components(local[0]), Components(local[1]), Components(local[2])};
     }
-    return true;
+    return &(holdAxes_[key] = axes);
   }
 
   static Triple3 Components(const CaeVector& v) { return {v[0], v[1], v[2]}; }
 
-  // Gives the target's nodes the axes of `transform`, the condition's own. A node named again takes
-  // the later axes, as the solver does.
-  void AddTransform(const AttBaseLbc& c, const Target& t, const NodeTransform& transform) {
-    conditionAxes_[&c] = transform;
-    const std::string set = "TR" + std::to_string(transformed_.size());
-    transforms_.push_back("*NSET, NSET=" + set);
-    for (CaeNode* n : NodesOf(t)) {
-      nodeAxesGiver_[n->Id()] = &c;
-      transforms_.push_back(std::to_string(n->Id()));
-      std::array<Triple3, 3> axes;
-      if (LocalAxes(transform, Components(ToSI(CaeUtLength, n->Coordinate())), axes))
-        nodeAxes_[n->Id()] = axes;
-      else
-        nodeAxes_.erase(n->Id());
+  // Holds component `component` (0-2 moves, 3-5 turns) of a node at `value` (SI), along the
+  // restraint's axes.
+  void HoldComponent(StepData& step, const AttBaseLbc& c, const CaeNode& n, int component, double value) {
+    if (AxesAt(c, n)) {
+      step.axesHolds[n.Id()].push_back({{&c, ++holdCount_}, component, value});
+      NoteHolder(step, c);
+    } else {
+      Hold(step, c, n.Id(), kDofMoveX + component, value);
     }
-    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple(transform.a) + "," +
-                          Triple(transform.b));
+  }
+
+  static void NoteHolder(StepData& step, const AttBaseLbc& c) {
+    if (std::find(step.holders.begin(), step.holders.end(), &c) == step.holders.end()) step.holders.push_back(&c);
   }
 
   void Hold(StepData& step, const AttBaseLbc& c, long node, int dof, double value) {
     step.boundary[{node, dof}] = value;
-    step.heldBy[{node, dof}] = &c;
-    if (std::find(step.holders.begin(), step.holders.end(), &c) == step.holders.end()) step.holders.push_back(&c);
+    step.heldBy[{node, dof}] = {&c, ++holdCount_};
+    NoteHolder(step, c);
   }
 
-  // The solver fixes a node's components along the node's axes: those of the last restraint that
-  // gave it axes of its own, or the global ones. A restraint fixing components along other axes
-  // (the global ones, or its own where a later restraint renamed the node) holds the node in
-  // another direction than asked: a warning names both, unless the node is held still in all three
-  // directions, which reads the same along any axes.
-  void CheckBoundaryAxes() {
-    std::set<const AttBaseLbc*> warned;
+  // --- node axes ------------------------------------------------------------------------
+
+  // The solver fixes a node's components along the node's axes, one set per node for the whole
+  // deck (its last *TRANSFORM). A node held along a restraint's own axes gets axes in which every
+  // result case's holds there are components: that restraint's where they do (a node of one
+  // restraint), else axes of the node's own (where restraints of different axes meet). Nodes
+  // that keep a restraint's Cartesian or cylindrical axes join its transform; the others get
+  // rectangular axes of their own, one transform per set of axes.
+  void ResolveHeldNodes() {
+    std::set<long> nodes;
     for (const StepData& step : steps_)
-      for (const auto& [key, condition] : step.heldBy) {
-        const auto given = nodeAxesGiver_.find(key.first);
-        const AttBaseLbc* axesGiver = given == nodeAxesGiver_.end() ? nullptr : given->second;
-        if (SameAxes(condition, axesGiver) || HeldStill(step, key.first, key.second)) continue;
-        if (!warned.insert(condition).second) continue;
-        const AttBaseLbc* other = axesGiver ? axesGiver : condition;
-        CaeMsgCall::Message(1, kFeaMsgRestraintAxesDiffer, {ConditionName(*condition), ConditionName(*other)});
-      }
+      for (const auto& [node, holds] : step.axesHolds) nodes.insert(node);
+    std::map<const AttBaseLbc*, std::vector<long>> keptAxes;  // restraint -> the nodes that keep its axes
+    std::map<std::string, OwnAxes> ownAxes;                   // by the axes' definition
+    for (long node : nodes) ResolveHeldNode(node, keptAxes, ownAxes);
+    int set = 0;
+    for (const AttBaseLbc* c : transformOrder_)
+      if (const auto kept = keptAxes.find(c); kept != keptAxes.end())
+        AddTransform(++set, kept->second, conditionAxes_.at(c));
+    for (const auto& [definition, own] : ownAxes) AddTransform(++set, own.nodes, own.transform);
   }
 
-  // Whether two conditions have the same axes (null or one of its own: the global axes).
-  bool SameAxes(const AttBaseLbc* one, const AttBaseLbc* other) const {
-    const auto first = conditionAxes_.find(one), second = conditionAxes_.find(other);
-    if (first == conditionAxes_.end() || second == conditionAxes_.end()) return first == second;
-    const NodeTransform &a = first->second, &b = second->second;
-    return a.type == b.type && a.a == b.a && a.b == b.b;
-  }
+  // Rectangular axes nodes have of their own, and those nodes.
+  struct OwnAxes {
+    NodeTransform transform;
+    std::vector<long> nodes;
+  };
 
-  // Whether the step fixes the node's three moves (or three turns, for `dof` a turn) at zero.
-  static bool HeldStill(const StepData& step, long node, int dof) {
-    const int first = dof < kDofTurnX ? kDofMoveX : kDofTurnX;
-    for (int d = first; d < first + 3; ++d) {
-      const auto held = step.boundary.find({node, d});
-      if (held == step.boundary.end() || held->second != 0.0) return false;
+  // Who held a node along a direction: moves or turns.
+  struct HoldSource {
+    Giver giver;
+    Triple3 direction;
+    bool turn;
+  };
+
+  // A node's holds: their givers, and their directions and values per result case.
+  struct NodeHolds {
+    std::vector<StepHolds> steps;
+    std::vector<std::vector<HoldSource>> sources;  // per result case, the later given first
+    std::map<const AttBaseLbc*, int> givers;  // restraint -> when it first held the node
+    Giver firstAxes{nullptr, 0};              // the hold along axes of its own given first
+
+    // The restraints in the order they first held the node.
+    std::vector<const AttBaseLbc*> Givers() const {
+      std::vector<std::pair<int, const AttBaseLbc*>> byOrder;
+      for (const auto& [by, order] : givers) byOrder.emplace_back(order, by);
+      std::sort(byOrder.begin(), byOrder.end());
+      std::vector<const AttBaseLbc*> ordered;
+      for (const auto& [order, by] : byOrder) ordered.push_back(by);
+      return ordered;
     }
-    return true;
+  };
+
+  void ResolveHeldNode(long node, std::map<const AttBaseLbc*, std::vector<long>>& keptAxes,
+                       std::map<std::string, OwnAxes>& ownAxes) {
+    const NodeHolds holds = HoldsOf(node);
+    const Axes3& preferred = holdAxes_.at({holds.firstAxes.by, node});
+    NodeHoldAxes resolved;
+    if (!ResolveNodeHolds(holds.steps, preferred, resolved)) {
+      // Said once for the restraints, at the first node they meet at.
+      std::string names;
+      for (const AttBaseLbc* c : holds.Givers()) names += (names.empty() ? "" : ", ") + ConditionName(*c).Str();
+      if (!refusedMeetings_.insert(names).second) return;
+      reasons_.push_back(CaeString::Format(
+          "The restraints %s hold node %ld along directions that no one set of axes at the node has in every result "
+          "case (the solver gives a node one set of axes): hold it along the same directions in each result case.",
+          names.c_str(), node));
+      return;
+    }
+    for (std::size_t s = 0; s < steps_.size(); ++s)
+      for (const auto& [component, value] : resolved.held[s]) {
+        const std::pair<long, int> key{node, kDofMoveX + component};
+        steps_[s].boundary[key] = value;
+        const bool turn = component >= 3;
+        steps_[s].heldBy[key] = GiverAlong(holds.sources[s], resolved.axes[static_cast<std::size_t>(component % 3)], turn);
+      }
+    if (SameAxes(resolved.axes, kGlobalAxes)) return;
+    nodeAxes_[node] = resolved.axes;
+    if (conditionAxes_.count(holds.firstAxes.by) && SameAxes(resolved.axes, preferred)) {
+      keptAxes[holds.firstAxes.by].push_back(node);
+      return;
+    }
+    const NodeTransform transform{'R', resolved.axes[0], resolved.axes[1]};
+    OwnAxes& own = ownAxes[Triple3Text(transform.a) + "," + Triple3Text(transform.b)];
+    own.transform = transform;
+    own.nodes.push_back(node);
+  }
+
+  // The node's holds in each result case, the later given first, its global ones taken out of
+  // the case's boundary values (the resolved ones replace them).
+  NodeHolds HoldsOf(long node) {
+    NodeHolds holds;
+    holds.steps.resize(steps_.size());
+    holds.sources.resize(steps_.size());
+    for (std::size_t s = 0; s < steps_.size(); ++s) {
+      StepData& step = steps_[s];
+      struct Given {
+        Giver giver;
+        Triple3 direction;
+        double value;
+        bool turn;
+      };
+      std::vector<Given> given;
+      if (const auto found = step.axesHolds.find(node); found != step.axesHolds.end())
+        for (const AxesHold& h : found->second) {
+          const Axes3& axes = holdAxes_.at({h.giver.by, node});
+          given.push_back({h.giver, axes[static_cast<std::size_t>(h.component % 3)], h.value, h.component >= 3});
+          if (!holds.firstAxes.by || h.giver.order < holds.firstAxes.order) holds.firstAxes = h.giver;
+        }
+      for (int dof = kDofMoveX; dof <= kDofTurnZ; ++dof) {
+        const auto held = step.boundary.find({node, dof});
+        if (held == step.boundary.end()) continue;
+        const int axis = (dof - kDofMoveX) % 3;
+        given.push_back(
+            {step.heldBy.at({node, dof}), kGlobalAxes[static_cast<std::size_t>(axis)], held->second, dof >= kDofTurnX});
+        step.boundary.erase(held);
+        step.heldBy.erase({node, dof});
+      }
+      std::sort(given.begin(), given.end(),
+                [](const Given& a, const Given& b) { return a.giver.order > b.giver.order; });
+      for (const Given& g : given) {
+        (g.turn ? holds.steps[s].turns : holds.steps[s].moves).push_back({g.direction, g.value});
+        holds.sources[s].push_back({g.giver, g.direction, g.turn});
+        const auto [known, added] = holds.givers.emplace(g.giver.by, g.giver.order);
+        if (!added) known->second = std::min(known->second, g.giver.order);
+      }
+    }
+    return holds;
+  }
+
+  // The restraint a resolved component of a node answers to: of the holds of its kind, the one
+  // along the direction nearest the component's axis, the later given where two are as near. The
+  // reactions are split between restraints by it.
+  static Giver GiverAlong(const std::vector<HoldSource>& sources, const Triple3& axis, bool turn) {
+    Giver best{nullptr, 0};
+    double nearest = -1;
+    for (const HoldSource& source : sources) {
+      if (source.turn != turn) continue;
+      const double along = std::fabs(source.direction[0] * axis[0] + source.direction[1] * axis[1] +
+                                     source.direction[2] * axis[2]);
+      if (along > nearest + 1e-9) {
+        nearest = along;
+        best = source.giver;
+      }
+    }
+    return best;
+  }
+
+  static std::string Triple3Text(const Triple3& v) {
+    return DeckNumber(v[0]) + "," + DeckNumber(v[1]) + "," + DeckNumber(v[2]);
+  }
+
+  // Gives the nodes the axes of `transform` (the solver's *TRANSFORM on a node set of their own).
+  void AddTransform(int number, const std::vector<long>& nodes, const NodeTransform& transform) {
+    const std::string set = "TR" + std::to_string(number);
+    transforms_.push_back("*NSET, NSET=" + set);
+    for (long id : nodes) transforms_.push_back(std::to_string(id));
+    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple3Text(transform.a) +
+                          "," + Triple3Text(transform.b));
   }
 
   // The nodal loads as the solver reads them: along a node's own axes where it has some.
@@ -879,30 +1058,43 @@ class DeckBuilder {
   // along it, and may turn about it. The axis is found from the face's mesh.
   void ApplyPin(StepData& step, const AttBaseLbc& c, const Target& t) {
     if (t.kind != CaeTopoRef::kFace) return NotApplied(c, "a pinned restraint needs a cylindrical face");
-    if (!transformed_.count(&c)) {
+    if (!conditionAxes_.count(&c)) {
       Cylinder cylinder;
       if (!FitCylinder(FacetsOf(t), PointsOf(t), cylinder))
         return NotApplied(c, "a pinned restraint needs a cylindrical face");
-      transformed_.insert(&c);
       const CaeVector origin = ToSI(CaeUtLength, cylinder.origin);
-      AddTransform(c, t, {'C', Components(origin), Components(origin + cylinder.axis)});
+      GiveSolverAxes(c, {'C', Components(origin), Components(origin + cylinder.axis)});
     }
     // In the cylindrical axes the node's directions are radial, tangential, axial.
     for (CaeNode* n : NodesOf(t)) {
-      Hold(step, c, n->Id(), kDofMoveX, 0.0);  // radial
-      Hold(step, c, n->Id(), kDofMoveZ, 0.0);  // axial
+      HoldComponent(step, c, *n, 0, 0.0);  // radial
+      HoldComponent(step, c, *n, 2, 0.0);  // axial
     }
   }
 
+  // The face's mesh as flat facets: a quadratic element face as the four triangles of its corner
+  // and mid-side nodes, which lie on the face; a coarse mesh's whole element faces cut across a
+  // curved face, their normals leaning off it.
   std::vector<Facet> FacetsOf(const Target& t) const {
     std::vector<CaeElemRef> faces;
     t.part->mesh->ElemFacesOnFace(t.index, faces);
     std::vector<Facet> facets;
-    for (const CaeElemRef& f : faces) {
-      const CaeVector p0 = f.Node(0)->Coordinate();
-      const CaeVector normal = (f.Node(1)->Coordinate() + p0 * -1.0).Cross(f.Node(2)->Coordinate() + p0 * -1.0);
+    auto add = [&facets](const CaeNode* a, const CaeNode* b, const CaeNode* c) {
+      const CaeVector p0 = a->Coordinate();
+      const CaeVector normal = (b->Coordinate() - p0).Cross(c->Coordinate() - p0);
       const double twiceArea = normal.Length();
       if (twiceArea > 0) facets.push_back({normal * (1.0 / twiceArea), twiceArea / 2});
+    };
+    for (const CaeElemRef& f : faces) {
+      if (f.NumNodes() != 6) {
+        add(f.Node(0), f.Node(1), f.Node(2));
+        continue;
+      }
+      // Mid-side nodes 3, 4, 5 lie between corners 0-1, 1-2 and 2-0.
+      add(f.Node(0), f.Node(3), f.Node(5));
+      add(f.Node(3), f.Node(1), f.Node(4));
+      add(f.Node(5), f.Node(4), f.Node(2));
+      add(f.Node(3), f.Node(4), f.Node(5));
     }
     return facets;
   }
@@ -1047,13 +1239,13 @@ class DeckBuilder {
     }
   }
 
-  // A start value for the steady heat solution: the first fixed temperature, else room
+  // A start value for the steady heat solution: the first fixed temperature, else the reference
   // temperature.
   double InitialTemperature() const {
     for (const StepData& step : steps_)
       for (const auto& [key, value] : step.boundary)
         if (key.second == kDofTemperature) return value;
-    return 293.15;
+    return kAttReferenceTemperature;
   }
 
   void WriteElements(const Part& part) {
@@ -1361,9 +1553,11 @@ class DeckBuilder {
       Line(std::string(kReactionRestraintTag) + std::to_string(number) + "," + RestraintLabel(*c));
     }
     std::map<std::pair<int, long>, std::string> held;  // (restraint, node) -> its moves held there
-    for (const auto& [key, c] : step.heldBy)
-      if (key.second >= kDofMoveX && key.second <= kDofMoveZ)
-        held[{numbers.at(c), key.first}] += "," + std::to_string(key.second);
+    for (const auto& [key, giver] : step.heldBy) {
+      const auto number = numbers.find(giver.by);
+      if (number != numbers.end() && key.second >= kDofMoveX && key.second <= kDofMoveZ)
+        held[{number->second, key.first}] += "," + std::to_string(key.second);
+    }
     for (const auto& [at, moves] : held)
       Line(std::string(kReactionHeldTag) + std::to_string(at.first) + "," + std::to_string(at.second) + moves);
   }
@@ -1392,13 +1586,15 @@ class DeckBuilder {
   int tableCount_ = 0;
   static constexpr double kTableTemperatureCriterion = 0.001;
   bool ignored_ = false;
-  std::set<const AttBaseLbc*> transformed_;
   std::set<const AttBaseLbc*> warned_;
   std::set<const CaeMaterial*> warnedMaterials_;
   std::vector<std::string> transforms_;
-  std::map<long, std::array<Triple3, 3>> nodeAxes_;           // the axes transforms_ give each node
-  std::map<const AttBaseLbc*, NodeTransform> conditionAxes_;  // the conditions that gave nodes axes
-  std::map<long, const AttBaseLbc*> nodeAxesGiver_;           // node -> the condition whose axes it has
+  std::map<long, Axes3> nodeAxes_;                                // the axes transforms_ give each node
+  std::map<const AttBaseLbc*, NodeTransform> conditionAxes_;      // restraints whose axes the solver makes
+  std::vector<const AttBaseLbc*> transformOrder_;                 // those restraints, in the order met
+  std::map<std::pair<const AttBaseLbc*, long>, Axes3> holdAxes_;  // a restraint's own axes at a node
+  int holdCount_ = 0;                                             // holds given so far, in order
+  std::set<std::string> refusedMeetings_;  // the restraints whose meeting was refused, by their names
   std::string out_;
 };
 

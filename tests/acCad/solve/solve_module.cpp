@@ -7,12 +7,15 @@
 //                in the host's units, and with applied loads "Applied loads in all: X, Y, Z <unit>",
 //                the sum of their vectors in the first subset
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows)
+//   SOLVECASES   prints, for each subset (load case) of the current result set, "Case N: maximum
+//                displacement U <unit>" and with applied loads ", applied loads X, Y, Z <unit>"
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
 //   SOLVEPENDING waits for the job of the last submission to end without letting the toolkit run
 //                (no timer fires meanwhile) and prints "Pending work: N", N the count the host's
 //                WAIT asks for at that moment
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +58,16 @@ std::string HostUnit(int type) {
 }
 
 // The shown set's values are in the host's units, printed with their names.
+// The sum of the applied loads' vectors in a subset, in the host's force unit.
+std::array<double, 3> AppliedSum(const FerResult& applied, int subset) {
+  const std::vector<double>& values = applied.NodeValues(subset);
+  const auto components = static_cast<std::size_t>(applied.NumComponents());
+  std::array<double, 3> sum{0, 0, 0};
+  for (std::size_t row = 0; row + components <= values.size(); row += components)
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += CaeUnit::NativeToHost(CaeUtForce, values[row + k]);
+  return sum;
+}
+
 void printMaxima(FerResultSet& set) {
   double low = 0, high = 0;
   if (FerResult* u = set.FindResult(FerQtyDisplacement); u && u->Range(0, kMagnitude, low, high))
@@ -62,12 +75,24 @@ void printMaxima(FerResultSet& set) {
   if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high))
     acutPrintf("\nMaximum von Mises stress: %.6g %s", high, HostUnit(CaeUtStress).c_str());
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
-    const std::vector<double>& values = applied->NodeValues(0);
-    const auto components = static_cast<std::size_t>(applied->NumComponents());
-    double sum[3] = {0, 0, 0};
-    for (std::size_t row = 0; row + components <= values.size(); row += components)
-      for (std::size_t k = 0; k < 3; ++k) sum[k] += CaeUnit::NativeToHost(CaeUtForce, values[row + k]);
+    const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
+  }
+  acutPrintf("\n");
+}
+
+void printCases(FerResultSet& set) {
+  FerResult* u = set.FindResult(FerQtyDisplacement);
+  FerResult* applied = set.FindResult(FerQtyAppliedLoad);
+  for (int subset = 0; subset < set.NumSubSets(); ++subset) {
+    double low = 0, high = 0;
+    acutPrintf("\nCase %d:", subset + 1);
+    if (u && u->Range(subset, kMagnitude, low, high))
+      acutPrintf(" maximum displacement %.6g %s", high, HostUnit(CaeUtLength).c_str());
+    if (applied) {
+      const std::array<double, 3> sum = AppliedSum(*applied, subset);
+      acutPrintf(", applied loads %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
+    }
   }
   acutPrintf("\n");
 }
@@ -103,6 +128,15 @@ void solveMaxima() {
   inTransaction([] {
     if (FerResultSet* set = UIGetCurrentResultSet())
       printMaxima(*set);
+    else
+      acutPrintf("\nNo current result set.\n");
+  });
+}
+
+void solveCases() {
+  inTransaction([] {
+    if (FerResultSet* set = UIGetCurrentResultSet())
+      printCases(*set);
     else
       acutPrintf("\nNo current result set.\n");
   });
@@ -147,6 +181,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVEUNIT", "SOLVEUNIT", ACRX_CMD_MODAL, solveUnit);
     acedRegCmds->addCommand(kGroup, "SOLVESHOW", "SOLVESHOW", ACRX_CMD_MODAL, solveShow);
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
+    acedRegCmds->addCommand(kGroup, "SOLVECASES", "SOLVECASES", ACRX_CMD_MODAL, solveCases);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acrxDynamicLinker->unlockApplication(appPkt);

@@ -1,12 +1,14 @@
 // The vibration and buckling guides walked from their first step to their results on the sample
 // column (20 x 20 mm, 1000 mm tall), each page left as it opens except where a designer must
-// answer (the length unit, the picks, the load's value): the restraint step's proposed restraint
-// on the foot, the library's first material, the proposed element size and the analysis pages'
-// proposed modes. The summary written after the results step is held to a fixed-free column's
-// closed form.
+// answer (the length unit, the picks, the load's value, a new material's values): the restraint
+// step's proposed restraint on the foot, the proposed element size and the analysis pages'
+// proposed modes. The buckling guide takes the library's first material, the vibration guide a
+// material made on the analyze step's own page, which goes into the library. The summary written
+// after the results step is held to a fixed-free column's closed form.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -19,15 +21,34 @@ using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-// The sample column in millimetres and newtons, S275 (the library's first material).
-constexpr double kSide = 20.0, kLength = 1000.0, kModulus = 210000.0, kDensity = 7.85e-9;
+// The sample column in millimetres and newtons; S275 (the library's first material) in N/mm^2.
+constexpr double kSide = 20.0, kLength = 1000.0, kModulus = 210000.0;
 constexpr double kArea = kSide * kSide, kSecondMoment = kSide * kSide * kSide * kSide / 12.0;
 constexpr double kPush = 1000.0;  // N, down on the head in the buckling guide
+// The material the vibration guide makes: N/mm^2 and kg/mm^3 as its page shows them.
+constexpr double kAlloyModulus = 70000.0, kAlloyDensity = 2.7e-6;
 
-double Bending(double betaL) {
+// A bending mode of the column of a material (modulus in N/mm^2, density in t/mm^3).
+double Bending(double betaL, double modulus, double density) {
   return betaL * betaL / (2.0 * std::numbers::pi * kLength * kLength) *
-         std::sqrt(kModulus * kSecondMoment / (kDensity * kArea));
+         std::sqrt(modulus * kSecondMoment / (density * kArea));
 }
+
+// The analyze step's material pages: the library's first material as proposed, or a new one.
+const std::string kFirstMaterial = "@click ID_WIZNEXT\n@click ID_WIZNEXT\n";
+const std::string kNewMaterial =
+    "@check IDC_AMG_NEW_MATERIAL on\n"
+    "@click ID_WIZNEXT\n"
+    "@set IDC_AMG_NAME Alloy\n"
+    "@set IDC_AMG_MODULUS 70000\n"
+    "@set IDC_AMG_POISSON 0.33\n"
+    "@set IDC_AMG_DENSITY 2.7e-6\n"
+    "@set IDC_AMG_EXPANSION 2.3e-5\n"
+    "@set IDC_AMG_ULTIMATE 300\n"
+    "@set IDC_AMG_YIELD 250\n"
+    "@set IDC_AMG_CONDUCTIVITY 0.16\n"
+    "@set IDC_AMG_SPECIFIC_HEAT 900\n"
+    "@click ID_WIZNEXT\n";
 
 // The guide's first steps: the model's name as proposed, millimetres, the units as proposed.
 std::string Opening(const std::string& command, const std::string& guide) {
@@ -47,9 +68,9 @@ std::string Opening(const std::string& command, const std::string& guide) {
          guide + "\"\n";
 }
 
-// The restraint step with its proposals on the foot, no mating relation, the analyze step with its
-// proposals on the column, then the results step.
-std::string Closing(const std::string& guide) {
+// The restraint step with its proposals on the foot, no mating relation, the analyze step with
+// `material` and its other proposals on the column, then the results step.
+std::string Closing(const std::string& guide, const std::string& material) {
   const std::string window = "@window \"" + guide + "\"\n";
   return "@click IDC_GUIDE_RESTRAINTS_BUTTON\n"
          "@click ID_WIZNEXT\n"
@@ -61,9 +82,8 @@ std::string Closing(const std::string& guide) {
          "@click ID_WIZFINISH\n" +
          window +
          "@click IDC_GUIDE_MATE_REL_NEXT\n"
-         "@click IDC_GUIDE_ANALYZE_BUTTON\n"
-         "@click ID_WIZNEXT\n"
-         "@click ID_WIZNEXT\n"
+         "@click IDC_GUIDE_ANALYZE_BUTTON\n" +
+         material +
          "@click ID_WIZNEXT\n"
          "column/shaft/front|shaft/top\n"
          "@click ID_WIZNEXT\n"
@@ -103,6 +123,7 @@ struct GuideCase {
   const char* proposed;          // the extraction page's proposed count, as "@show" prints it
   const char* line;              // the summary's lines of the answers, numbered from 1
   std::vector<double> expected;  // the closed form of each
+  const char* stored;            // the library's line of the material the guide made; null: none
 };
 
 std::string CaseName(const testing::TestParamInfo<GuideCase>& info) { return info.param.name; }
@@ -119,7 +140,10 @@ class GuideSolveScript : public testing::TestWithParam<GuideCase> {};
 TEST_P(GuideSolveScript, TheGuidesProposalsSolveTheColumnToItsClosedForm) {
   const GuideCase& guide = GetParam();
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() + guide.script);
+  // A copy of the shipped library, which a new material must not change.
+  std::filesystem::copy_file(kestrum::test::sourcePath("data/zq_fea.mat"), dir / "library.mat");
+  const std::string library = "CAEP_SETUP_TAB\n@click IDC_MAT_BROWSE\n@file library.mat\n@click IDOK\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() + library + guide.script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(has(run.output, "; ignored")) << run.output;
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
@@ -133,6 +157,10 @@ TEST_P(GuideSolveScript, TheGuidesProposalsSolveTheColumnToItsClosedForm) {
         << guide.line << " " << k + 1 << "\n"
         << summary;
   EXPECT_TRUE(std::isnan(Answer(summary, guide.line, static_cast<int>(guide.expected.size() + 1)))) << summary;
+  // A material made on the guide's page is filed in the library in SI (Pa, kg/m^3, K).
+  if (guide.stored) {
+    EXPECT_TRUE(has(kestrum::test::readFile(dir / "library.mat"), guide.stored));
+  }
 }
 
 // Euler's fixed-free column under the guide's 1000 N: its factor, twice (the square section buckles
@@ -140,19 +168,25 @@ TEST_P(GuideSolveScript, TheGuidesProposalsSolveTheColumnToItsClosedForm) {
 const double kBucklingFactor =
     std::numbers::pi * std::numbers::pi * kModulus * kSecondMoment / (4 * kLength * kLength) / kPush;
 
-INSTANTIATE_TEST_SUITE_P(Guides, GuideSolveScript,
-                         testing::Values(GuideCase{"Vibration",
-                                                   Opening("CAEP_VIB_WIZARD", "Vibration Wizard") +
-                                                       Closing("Vibration Wizard"),
-                                                   "edit 1105 IDC_AMG_FREQ_COUNT \"3\"",
-                                                   "Mode",
-                                                   {Bending(1.87510), Bending(1.87510), Bending(4.69409)}},
-                                         GuideCase{"Buckling",
-                                                   Opening("CAEP_BUCK_WIZARD", "Buckling Wizard") + kPushOnTheHead +
-                                                       Closing("Buckling Wizard"),
-                                                   "edit 1105 IDC_AMG_FREQ_COUNT \"2\"",
-                                                   "Buckling Mode",
-                                                   {kBucklingFactor, kBucklingFactor}}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Guides, GuideSolveScript,
+    testing::Values(GuideCase{"Vibration",
+                              Opening("CAEP_VIB_WIZARD", "Vibration Wizard") +
+                                  Closing("Vibration Wizard", kNewMaterial),
+                              "edit 1105 IDC_AMG_FREQ_COUNT \"3\"",
+                              "Mode",
+                              {Bending(1.87510, kAlloyModulus, kAlloyDensity * 1e-3),
+                               Bending(1.87510, kAlloyModulus, kAlloyDensity * 1e-3),
+                               Bending(4.69409, kAlloyModulus, kAlloyDensity * 1e-3)},
+                              "Material: Alloy\n 7.000000e+10 0.330000 2.700000e+03 2.300000e-05 3.000000e+08 "
+                              "2.500000e+08 1.600000e+02 9.000000e+02 298.150000"},
+                    GuideCase{"Buckling",
+                              Opening("CAEP_BUCK_WIZARD", "Buckling Wizard") + kPushOnTheHead +
+                                  Closing("Buckling Wizard", kFirstMaterial),
+                              "edit 1105 IDC_AMG_FREQ_COUNT \"2\"",
+                              "Buckling Mode",
+                              {kBucklingFactor, kBucklingFactor},
+                              nullptr}),
+    CaseName);
 
 }  // namespace

@@ -57,7 +57,8 @@ std::string HostUnit(int type) {
   return table ? table->HostShortText(type).Str() : std::string();
 }
 
-// The shown set's values are in the host's units, printed with their names.
+// A set holds native values (the drawing's length, SI otherwise); they are printed in the host's
+// units, with their names.
 // The sum of the applied loads' vectors in a subset, in the host's force unit.
 std::array<double, 3> AppliedSum(const FerResult& applied, int subset) {
   const std::vector<double>& values = applied.NodeValues(subset);
@@ -71,9 +72,11 @@ std::array<double, 3> AppliedSum(const FerResult& applied, int subset) {
 void printMaxima(FerResultSet& set) {
   double low = 0, high = 0;
   if (FerResult* u = set.FindResult(FerQtyDisplacement); u && u->Range(0, kMagnitude, low, high))
-    acutPrintf("\nMaximum displacement: %.6g %s", high, HostUnit(CaeUtLength).c_str());
+    acutPrintf("\nMaximum displacement: %.6g %s", CaeUnit::NativeToHost(CaeUtLength, high),
+               HostUnit(CaeUtLength).c_str());
   if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high))
-    acutPrintf("\nMaximum von Mises stress: %.6g %s", high, HostUnit(CaeUtStress).c_str());
+    acutPrintf("\nMaximum von Mises stress: %.6g %s", CaeUnit::NativeToHost(CaeUtStress, high),
+               HostUnit(CaeUtStress).c_str());
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
     const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
@@ -88,7 +91,8 @@ void printCases(FerResultSet& set) {
     double low = 0, high = 0;
     acutPrintf("\nCase %d:", subset + 1);
     if (u && u->Range(subset, kMagnitude, low, high))
-      acutPrintf(" maximum displacement %.6g %s", high, HostUnit(CaeUtLength).c_str());
+      acutPrintf(" maximum displacement %.6g %s", CaeUnit::NativeToHost(CaeUtLength, high),
+                 HostUnit(CaeUtLength).c_str());
     if (applied) {
       const std::array<double, 3> sum = AppliedSum(*applied, subset);
       acutPrintf(", applied loads %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());

@@ -4,7 +4,8 @@
 // step's proposed restraint on the foot, the proposed element size and the analysis pages'
 // proposed modes. The buckling guide takes the library's first material, the vibration guide a
 // material made on the analyze step's own page, which goes into the library. The summary written
-// after the results step is held to a fixed-free column's closed form.
+// after the results step is held to a fixed-free column's closed form. Also the vibration guide
+// started on a stress model, converted by its first dialog.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,5 +189,61 @@ INSTANTIATE_TEST_SUITE_P(
                               {kBucklingFactor, kBucklingFactor},
                               nullptr}),
     CaseName);
+
+// A stress model set up with the sheets (mesh deferred, as proposed; the foot fixed), then the
+// vibration guide: it offers to convert the model, and once converted its analyze step starts at
+// the analysis pages, since the model has its mesh, which Finish makes. The modes are the
+// column's.
+TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMesh) {
+  const std::string script = kestrum::test::arxLoadLines() +
+                             "PART column\n"
+                             "CAEP_MODEL\n"
+                             "@select IDC_MODEL_UNIT millimeter\n"
+                             "@click IDOK\n"
+                             "CAEP_MESH\n"
+                             "column/shaft/front|shaft/top\n"
+                             "@set IDC_MESH_SIZE 20\n"
+                             "@click IDOK\n"
+                             "CAEP_REST_TAB\n"
+                             "@check IDC_REST_FIXED_T1 on\n"
+                             "@check IDC_REST_FIXED_T2 on\n"
+                             "@check IDC_REST_FIXED_T3 on\n"
+                             "@select IDC_SHEET_TABS Geometry\n"
+                             "@click IDC_GEOM_FACE\n"
+                             "column/shaft/bottom\n"
+                             "@click IDOK\n"
+                             "CAEP_VIB_WIZARD\n"
+                             "@show\n"
+                             "@click IDC_CONVERT\n"
+                             "@select IDC_SHEET_TABS \"5. Analyze\"\n"
+                             "@click IDC_GUIDE_ANALYZE_BUTTON\n"
+                             "@show\n"
+                             "@click ID_WIZNEXT\n"
+                             "@click ID_WIZNEXT\n"
+                             "@click ID_WIZFINISH\n"
+                             "WAIT\n"
+                             "@window \"Vibration Wizard\"\n"
+                             "@click IDC_GUIDE_RESULTS_BUTTON\n"
+                             "@click ID_WIZNEXT\n"
+                             "@click ID_WIZFINISH\n"
+                             "CAEP_WRITE_SUMMARY\n"
+                             "@set IDC_SUMMARY_FILE guide.txt\n"
+                             "@check IDC_SUMMARY_HTML off\n"
+                             "@click IDOK\n"
+                             "QUIT\n"
+                             "N\n";
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+  EXPECT_TRUE(has(run.output, "dialog 368 \"Convert Simulation Model\"")) << run.output;
+  EXPECT_TRUE(has(run.output, "page 160 \"Analysis Identification\"")) << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "Generated "), 1) << run.output;
+  const std::string summary = kestrum::test::readFile(dir / "guide.txt");
+  EXPECT_TRUE(has(summary, "Analysis: Vibration\n")) << summary;
+  const double expected[] = {Bending(1.87510, kModulus, 7.85e-9), Bending(1.87510, kModulus, 7.85e-9),
+                             Bending(4.69409, kModulus, 7.85e-9)};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(Answer(summary, "Mode", k + 1), expected[k], 0.02 * expected[k]) << summary;
+}
 
 }  // namespace

@@ -165,7 +165,7 @@ std::array<double, 3> AppliedLoads(const std::string& printed, const std::string
 // A stress column with two load sets: "Down" pushes its head with 1000 N along -z, "Side" pushes it
 // with 10 N along x. The Input page's tree proposes a result set with the current load set (Down)
 // and the restraint set; the designer adds a result set from the model's menu, drags Side and the
-// restraint set into it and gives Side the scale factor 3. One job solves both: the first case
+// restraint set into it, gives Side the scale factor 3 and names the sets. One job solves both: the first case
 // shortens the column by P L / (E A), the second bends it by 3 F L^3 / (3 E I), and each case's
 // applied loads add up to its own load.
 TEST(SubmitPagesScript, ASecondResultSetMadeInTheInputTreeIsSolvedWithItsScaledLoadSet) {
@@ -214,6 +214,10 @@ TEST(SubmitPagesScript, ASecondResultSetMadeInTheInputTreeIsSolvedWithItsScaledL
                              "@menu Properties...\n"
                              "@set IDC_SCALE_FACTOR 3\n"
                              "@click IDOK\n"
+                             "@edit IDC_SUBMIT_TREE Drawing1_ModelStress Axial\n"
+                             "@edit IDC_SUBMIT_TREE Drawing1_ModelStress1 \"Side load\"\n"
+                             "@click IDOK\n"
+                             "@edit IDC_SUBMIT_TREE Drawing1_ModelStress1 Lateral\n"
                              "@show\n"
                              "@select IDC_SHEET_TABS Options\n"
                              "@check IDC_OUT_APPLIED_LOADS on\n"
@@ -221,20 +225,29 @@ TEST(SubmitPagesScript, ASecondResultSetMadeInTheInputTreeIsSolvedWithItsScaledL
                              "WAIT\n"
                              "SOLVESHOW\n"
                              "SOLVECASES\n"
+                             "CAEP_EXPLORER\n"
+                             "@show\n"
+                             "@menu Close\n"
                              "QUIT\n"
                              "N\n";
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
-  // The tree as the designer left it: the proposed set, and the new one with its two sets.
-  const std::string tree = ShownAfter(run.output, "@set IDC_SCALE_FACTOR 3");
+  // A name with a blank is refused; the tree as the designer left it: the proposed set and the new
+  // one with its two sets, each renamed.
+  EXPECT_TRUE(has(run.output, "A result set needs a name of letters, digits and underscores")) << run.output;
+  const std::string tree = ShownAfter(run.output, "@edit IDC_SUBMIT_TREE Drawing1_ModelStress1 Lateral");
   EXPECT_TRUE(has(tree,
-                  "Drawing1_ModelStress [icon 152]\n              +Down* [icon 110]\n"
+                  "Axial [icon 152]\n              +Down* [icon 110]\n"
                   "              +Drawing1_RS* [icon 106]\n"
-                  "            Drawing1_ModelStress1 [icon 152]\n              +Drawing1_RS* [icon 106]\n"
+                  "            Lateral [icon 152]\n              +Drawing1_RS* [icon 106]\n"
                   "              *+Side [icon 110]\n"))
       << tree;
+  // One job solves both cases into one result set, named after the first.
+  EXPECT_TRUE(has(ShownAfter(run.output, "Command: CAEP_EXPLORER"),
+                  "Axial* [icon 105]\n            Load Case 1* [icon 104]\n            Load Case 2 [icon 104]\n"))
+      << run.output;
   ASSERT_TRUE(has(run.output, "Job Drawing1_ModelJob1 completed.")) << run.output;
 
   const std::size_t cases = run.output.find("Command: SOLVECASES");

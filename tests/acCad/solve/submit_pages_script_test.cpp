@@ -165,9 +165,9 @@ std::array<double, 3> AppliedLoads(const std::string& printed, const std::string
 // A stress column with two load sets: "Down" pushes its head with 1000 N along -z, "Side" pushes it
 // with 10 N along x. The Input page's tree proposes a result set with the current load set (Down)
 // and the restraint set; the designer adds a result set from the model's menu, drags Side and the
-// restraint set into it, gives Side the scale factor 3 and names the sets. One job solves both: the first case
-// shortens the column by P L / (E A), the second bends it by 3 F L^3 / (3 E I), and each case's
-// applied loads add up to its own load.
+// restraint set into it, gives Side the scale factor 3 and names the sets. One job solves both:
+// the first case shortens the column by P L / (E A), the second bends it by 3 F L^3 / (3 E I), and
+// each case's applied loads add up to its own load.
 TEST(SubmitPagesScript, ASecondResultSetMadeInTheInputTreeIsSolvedWithItsScaledLoadSet) {
   const std::string script = kestrum::test::arxLoadLines({"solve_module"}) +
                              "PART column\n"

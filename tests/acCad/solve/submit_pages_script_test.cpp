@@ -2,6 +2,7 @@
 // closed form of the sample column (20 x 20 mm, 1000 mm tall, S275 steel, fixed at its foot): the
 // Modes page's ways of taking modes from a range, and the Input page's result sets made in its
 // tree (a new result set, load and restraint sets dragged into it, a load set's scale factor).
+// Also the Check page's findings for a model without a mesh.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -139,6 +140,52 @@ TEST(SubmitPagesScript, TheModesPageTakesTheModesOfTheRangeAsked) {
       << run.output;
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:")) << run.output;
+}
+
+// A model with its conditions but no mesh: the sheet opens on its Check page with the finding
+// numbered under the heading, and choosing it shows its help. OK on the Input page is refused with
+// the reason, and no job is made.
+TEST(SubmitPagesScript, AModelWithoutAMeshStaysOnTheCheckPageAndIsRefused) {
+  const std::string script = kestrum::test::arxLoadLines() +
+                             "PART column\n"
+                             "CAEP_MODEL\n"
+                             "@select IDC_MODEL_UNIT millimeter\n"
+                             "@click IDOK\n"
+                             "CAEP_REST_TAB\n"
+                             "@check IDC_REST_FIXED_T1 on\n"
+                             "@select IDC_SHEET_TABS Geometry\n"
+                             "@click IDC_GEOM_FACE\n"
+                             "column/shaft/bottom\n"
+                             "@click IDOK\n"
+                             "CAEP_LOAD_TAB\n"
+                             "@select IDC_LOAD_TYPE \"Total Force\"\n"
+                             "@set IDC_LOAD_VALUE1 10\n"
+                             "@select IDC_SHEET_TABS Geometry\n"
+                             "@click IDC_GEOM_FACE\n"
+                             "column/shaft/top\n"
+                             "@click IDOK\n"
+                             "CAEP_ANALYZE\n"
+                             "@show\n"
+                             "@select IDC_CHECK_MESSAGES \"1. This model does not contain a mesh\"\n"
+                             "@show IDC_CHECK_HELP\n"
+                             "@select IDC_SHEET_TABS Input\n"
+                             "@click IDOK\n"
+                             "CAEP_EXPLORER\n"
+                             "@show\n"
+                             "@menu Close\n"
+                             "QUIT\n"
+                             "N\n";
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  const std::string check = ShownAfter(run.output, "Command: CAEP_ANALYZE");
+  EXPECT_TRUE(has(check, "page 873 \"Check\"\n")) << check;
+  EXPECT_TRUE(has(check, "listview 1548 IDC_CHECK_MESSAGES \"\" [Check of the simulation model failed.")) << check;
+  EXPECT_TRUE(has(check, "[icon 292]|1. This model does not contain a mesh")) << check;
+  EXPECT_TRUE(has(run.output, "edit 1543 IDC_CHECK_HELP \"Create a new mesh for this model\"")) << run.output;
+  EXPECT_TRUE(has(run.output, "The analysis can not be performed. This model does not contain a mesh")) << run.output;
+  EXPECT_FALSE(has(ShownAfter(run.output, "Command: CAEP_EXPLORER"), "Analysis Job")) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line 19: CAEP_ANALYZE")) << run.output;
 }
 
 // The number after `label` in `text`, searched from `from`; NaN when absent.

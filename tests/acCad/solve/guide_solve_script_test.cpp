@@ -5,10 +5,11 @@
 // proposed modes. The buckling guide takes the library's first material, the vibration guide a
 // material made on the analyze step's own page, which goes into the library. The summary written
 // after the results step is held to a fixed-free column's closed form. Also the vibration guide
-// started on a stress model, converted by its first dialog.
+// started on a stress model, converted by its first dialog, its job started at a time set.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -192,10 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stress model set up with the sheets (mesh deferred, as proposed; the foot fixed), then the
 // vibration guide: it offers to convert the model, and once converted its analyze step starts at
-// the analysis pages, since the model has its mesh, which Finish makes. The modes are the
-// column's.
-TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMesh) {
-  const std::string script = kestrum::test::arxLoadLines() +
+// the analysis pages, since the model has its mesh, which Finish makes. The execution page's
+// deferred start holds the job until its minute (the jobs' clock is moved by the test module
+// instead of the minute being waited out). The modes are the column's.
+TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMeshAtTheTimeSet) {
+  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  std::tm local{};
+  localtime_r(&at, &local);
+  const std::string startAt =
+      "@check IDC_AMG_EXEC_DEFERRED on\n@set IDC_AMG_EXEC_YEAR " + std::to_string(local.tm_year + 1900) +
+      "\n@set IDC_AMG_EXEC_MONTH " + std::to_string(local.tm_mon + 1) + "\n@set IDC_AMG_EXEC_DAY " +
+      std::to_string(local.tm_mday) + "\n@set IDC_AMG_EXEC_HOUR " + std::to_string(local.tm_hour) +
+      "\n@set IDC_AMG_EXEC_MINUTE " + std::to_string(local.tm_min) + "\n";
+  const std::string script = kestrum::test::arxLoadLines({"solve_module"}) + "SOLVECLOCK\n" + std::to_string(at - 1) +
+                             "\n"
                              "PART column\n"
                              "CAEP_MODEL\n"
                              "@select IDC_MODEL_UNIT millimeter\n"
@@ -219,8 +230,16 @@ TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMesh) {
                              "@click IDC_GUIDE_ANALYZE_BUTTON\n"
                              "@show\n"
                              "@click ID_WIZNEXT\n"
-                             "@click ID_WIZNEXT\n"
+                             "@click ID_WIZNEXT\n" +
+                             startAt +
                              "@click ID_WIZFINISH\n"
+                             "WAIT 1\n"
+                             "CAEP_EXPLORER\n"
+                             "@show\n"
+                             "@menu Close\n"
+                             "SOLVECLOCK\n" +
+                             std::to_string(at) +
+                             "\n"
                              "WAIT\n"
                              "@window \"Vibration Wizard\"\n"
                              "@click IDC_GUIDE_RESULTS_BUTTON\n"
@@ -239,6 +258,8 @@ TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMesh) {
   EXPECT_TRUE(has(run.output, "dialog 368 \"Convert Simulation Model\"")) << run.output;
   EXPECT_TRUE(has(run.output, "page 160 \"Analysis Identification\"")) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "Generated "), 1) << run.output;
+  EXPECT_FALSE(has(run.output, "past history")) << run.output;
+  EXPECT_TRUE(has(run.output, "Analysis Job Drawing1_ModelJob1: Pending")) << "held until its time\n" << run.output;
   const std::string summary = kestrum::test::readFile(dir / "guide.txt");
   EXPECT_TRUE(has(summary, "Analysis: Vibration\n")) << summary;
   const double expected[] = {Bending(1.87510, kModulus, 7.85e-9), Bending(1.87510, kModulus, 7.85e-9),

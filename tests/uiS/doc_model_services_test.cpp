@@ -541,7 +541,12 @@ TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
   ASSERT_EQ(mesh.ErrorLocation().Length(), 0.0);
   const auto boxes = ServiceBoxes(driver);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ".");
+  // The engine's reason follows the code, once: the engine's own warning is held back.
+  std::string reason = mesh.ErrorText().Str();
+  ASSERT_FALSE(reason.empty());
+  reason.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(reason.front())));
+  if (reason.back() != '.') reason += '.';
+  EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ". " + reason);
   EXPECT_EQ(boxes[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(cad.printed, std::vector<std::string>{boxes[0].text});
   EXPECT_EQ(cad.failedWork, std::vector<std::string>{boxes[0].text}) << "a script whose mesh failed ends failed";

@@ -11,6 +11,8 @@
 //                part, the largest nodal value among the nodes of the part's mesh
 //   SOLVESYMBOLS prints where the results window's symbols sit, one "Symbol at X Y Z" line each
 //                (host length units), after "Symbols shown: N"
+//   SOLVECASES   prints, for each subset (load case) of the current result set, "Case N: maximum
+//                displacement U <unit>" and with applied loads ", applied loads X, Y, Z <unit>"
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
@@ -23,6 +25,7 @@
 //                away from the loads that is the support's reaction. Shells count as the solver
 //                wrote them, at the nodes of the solids it expanded them into
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -91,27 +94,54 @@ void printPartMaxima(const FerResult& stress) {
     double peak = 0;
     for (std::size_t k = 0; k < ids.size() && k * components < values.size(); ++k)
       if (own.count(ids[k])) peak = std::max(peak, values[k * components]);
-    acutPrintf("\nMaximum von Mises stress in %s: %.6g %s", sub->GetMaterial()->Name().Text(), peak,
+    acutPrintf("\nMaximum von Mises stress in %s: %.6g %s", sub->GetMaterial()->Name().Text(),
+               CaeUnit::NativeToHost(CaeUtStress, peak),
                HostUnit(CaeUtStress).c_str());
   }
 }
 
-// The shown set's values are in the host's units, printed with their names.
+// A set holds native values (the drawing's length, SI otherwise); they are printed in the host's
+// units, with their names.
+// The sum of the applied loads' vectors in a subset, in the host's force unit.
+std::array<double, 3> AppliedSum(const FerResult& applied, int subset) {
+  const std::vector<double>& values = applied.NodeValues(subset);
+  const auto components = static_cast<std::size_t>(applied.NumComponents());
+  std::array<double, 3> sum{0, 0, 0};
+  for (std::size_t row = 0; row + components <= values.size(); row += components)
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += CaeUnit::NativeToHost(CaeUtForce, values[row + k]);
+  return sum;
+}
+
 void printMaxima(FerResultSet& set) {
   double low = 0, high = 0;
   if (FerResult* u = set.FindResult(FerQtyDisplacement); u && u->Range(0, kMagnitude, low, high))
-    acutPrintf("\nMaximum displacement: %.6g %s", high, HostUnit(CaeUtLength).c_str());
+    acutPrintf("\nMaximum displacement: %.6g %s", CaeUnit::NativeToHost(CaeUtLength, high),
+               HostUnit(CaeUtLength).c_str());
   if (FerResult* stress = set.FindResult(FerQtyStress); stress && stress->Range(0, 0, low, high)) {
-    acutPrintf("\nMaximum von Mises stress: %.6g %s", high, HostUnit(CaeUtStress).c_str());
+    acutPrintf("\nMaximum von Mises stress: %.6g %s", CaeUnit::NativeToHost(CaeUtStress, high),
+               HostUnit(CaeUtStress).c_str());
     printPartMaxima(*stress);
   }
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
-    const std::vector<double>& values = applied->NodeValues(0);
-    const auto components = static_cast<std::size_t>(applied->NumComponents());
-    double sum[3] = {0, 0, 0};
-    for (std::size_t row = 0; row + components <= values.size(); row += components)
-      for (std::size_t k = 0; k < 3; ++k) sum[k] += CaeUnit::NativeToHost(CaeUtForce, values[row + k]);
+    const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
+  }
+  acutPrintf("\n");
+}
+
+void printCases(FerResultSet& set) {
+  FerResult* u = set.FindResult(FerQtyDisplacement);
+  FerResult* applied = set.FindResult(FerQtyAppliedLoad);
+  for (int subset = 0; subset < set.NumSubSets(); ++subset) {
+    double low = 0, high = 0;
+    acutPrintf("\nCase %d:", subset + 1);
+    if (u && u->Range(subset, kMagnitude, low, high))
+      acutPrintf(" maximum displacement %.6g %s", CaeUnit::NativeToHost(CaeUtLength, high),
+                 HostUnit(CaeUtLength).c_str());
+    if (applied) {
+      const std::array<double, 3> sum = AppliedSum(*applied, subset);
+      acutPrintf(", applied loads %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
+    }
   }
   acutPrintf("\n");
 }
@@ -167,6 +197,15 @@ void solveSymbols() {
       acutPrintf("\nSymbol at %.6g %.6g %.6g", CaeUnit::NativeToHost(CaeUtLength, symbol.at[0]),
                  CaeUnit::NativeToHost(CaeUtLength, symbol.at[1]), CaeUnit::NativeToHost(CaeUtLength, symbol.at[2]));
     acutPrintf("\n");
+  });
+}
+
+void solveCases() {
+  inTransaction([] {
+    if (FerResultSet* set = UIGetCurrentResultSet())
+      printCases(*set);
+    else
+      acutPrintf("\nNo current result set.\n");
   });
 }
 
@@ -262,6 +301,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVESHOW", "SOLVESHOW", ACRX_CMD_MODAL, solveShow);
     acedRegCmds->addCommand(kGroup, "SOLVEMAXIMA", "SOLVEMAXIMA", ACRX_CMD_MODAL, solveMaxima);
     acedRegCmds->addCommand(kGroup, "SOLVESYMBOLS", "SOLVESYMBOLS", ACRX_CMD_MODAL, solveSymbols);
+    acedRegCmds->addCommand(kGroup, "SOLVECASES", "SOLVECASES", ACRX_CMD_MODAL, solveCases);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acedRegCmds->addCommand(kGroup, "SOLVEFORCES", "SOLVEFORCES", ACRX_CMD_MODAL, solveForces);

@@ -1397,7 +1397,9 @@ TEST_F(DeckTest, ADeferredMeshIsMadeWhenTheDeckNeedsIt) {
   EXPECT_EQ(static_cast<int>(deck.nodes.size()), mesh->NumNodes());
 }
 
-// Modes: the method decides what the solver is asked for; a buckling deck takes no range.
+// Modes: the method decides what the solver is asked for; a buckling deck takes no range. The
+// solver computes the lowest modes it is asked for and writes those in the range: for the n
+// lowest in a range or above a value it computes 100 more than wanted.
 TEST_F(DeckTest, TheModeMethodDecidesTheExtractionLine) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(-100, 0, 0), loads);
@@ -1410,9 +1412,9 @@ TEST_F(DeckTest, TheModeMethodDecidesTheExtractionLine) {
   };
   const Row rows[] = {
       {AnlVibration, AnlWriter::kModesLowest, 4, 10, 100, "*FREQUENCY\n4\n", nullptr},
-      {AnlVibration, AnlWriter::kModesLowestInRange, 4, 10, 100, "*FREQUENCY\n4,10,100\n", nullptr},
+      {AnlVibration, AnlWriter::kModesLowestInRange, 4, 10, 100, "*FREQUENCY\n104,10,100\n", nullptr},
       {AnlVibration, AnlWriter::kModesAllInRange, 4, 10, 100, "*FREQUENCY\n100,10,100\n", nullptr},
-      {AnlVibration, AnlWriter::kModesAbove, 4, 10, 100, "*FREQUENCY\n4,10\n", nullptr},
+      {AnlVibration, AnlWriter::kModesAbove, 4, 10, 100, "*FREQUENCY\n104,10\n", nullptr},
       {AnlVibration, AnlWriter::kModesLowestInRange, 4, 100, 100, nullptr, "upper bound"},
       {AnlVibration, AnlWriter::kModesAllInRange, 4, 100, 10, nullptr, "upper bound"},
       {AnlVibration, AnlWriter::kModesAbove, 4, -5, 0, nullptr, "below zero"},

@@ -200,6 +200,19 @@ class AnlJob : public virtual CaeActive {
     rcNames_ = std::move(names);
   }
 
+  // A frequency solve that takes its modes from a range (AnlWriter's range methods): the solver
+  // computes the `computed` lowest modes and writes those that lie in the range, so when it ends
+  // the job keeps the `kept` lowest of those (0: all of them), and fails naming the range
+  // (`range`, "between 10 and 200 Hz") when it wrote none. The deck writer sets it with the deck;
+  // it lives while the job's solver does and is not filed.
+  struct ModeRange {
+    int kept = 0;
+    int computed = 0;
+    std::string range;
+  };
+  void SetModeRange(std::optional<ModeRange> range) { modeRange_ = std::move(range); }
+  const std::optional<ModeRange>& GetModeRange() const { return modeRange_; }
+
   // A job value that drawings file and restore as it was.
   int JobValue() const { return jobValue_; }
   void SetJobValue(int value) {
@@ -250,6 +263,8 @@ class AnlJob : public virtual CaeActive {
   void TakeSolvedFiles();
   bool ResultsComplete() const;
   kestrum::Status CheckResults() const;
+  // Cuts the results of a solve with a mode range down to the modes wanted (see ModeRange).
+  kestrum::Status KeepModesInRange();
   void StopSolver();
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
   // drawing closed): a restored job then knows that no results will come.
@@ -278,6 +293,7 @@ class AnlJob : public virtual CaeActive {
   CaeUnitSystem units_;
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
+  std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
 };
 

@@ -92,7 +92,9 @@ class AnlWriter {
   const CaeFlags& OutputRequests() const { return outputRequests_; }
   // Which modes (or buckling factors) to extract. The solver finds buckling factors from the
   // lowest on and takes no range: a buckling deck asks for the lowest ones only, and Check refuses
-  // the other methods for it.
+  // the other methods for it. For a range the solver computes the lowest modes and writes those in
+  // the range: the deck has it compute kModesInRangeAsked modes, or as many more than the n
+  // wanted, and the job keeps the n lowest of those written (AnlJob::ModeRange).
   enum : int {
     kModesLowest = 0,         // the n lowest
     kModesLowestInRange = 1,  // the n lowest between the low and high values

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "FeaPath.h"
+#include "amg/CaeAtomicFile.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
@@ -38,6 +39,7 @@
 #include "fea/OptRun.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
+#include "solve/FrdModes.h"
 
 extern char** environ;
 
@@ -523,6 +525,7 @@ void AnlJob::Finish(int waitStatus) {
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
   if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
     return FailWith(kErrNoResults, buckles.problem().message);
+  if (kestrum::Status modes = KeepModesInRange(); !modes) return FailWith(kErrNoResults, modes.problem().message);
   solverNote_ = FactorTooLarge(ErrorFile());
   if (kestrum::Status checked = CheckResults(); !checked) {
     std::string reason = checked.problem().message;
@@ -537,6 +540,22 @@ void AnlJob::Finish(int waitStatus) {
   errorNumber_ = kErrNone;
   if (!solverNote_.empty() && !offHostThread_)
     CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {name_.IsEmpty() ? baseName_ : name_, CaeString(solverNote_)});
+}
+
+kestrum::Status AnlJob::KeepModesInRange() {
+  if (!modeRange_) return kestrum::Ok();
+  const std::filesystem::path file = FeaPath(ResultsFile());
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
+  if (!text) return Trouble("the results cannot be read: " + text.problem().Describe());
+  const fea_detail::KeptResultSets kept = fea_detail::KeepFirstResultSets(*text, modeRange_->kept);
+  if (kept.found == 0)
+    return Trouble("the solver found no mode " + modeRange_->range + " among the " +
+                   std::to_string(modeRange_->computed) +
+                   " lowest modes it computed. Choose a range that holds modes.");
+  if (kept.text.size() == text->size()) return kestrum::Ok();
+  std::string error;
+  if (!CaeFile::WriteAtomically(file, kept.text, error)) return Trouble("the results cannot be written: " + error);
+  return kestrum::Ok();
 }
 
 void AnlJob::TakeSolvedFiles() {

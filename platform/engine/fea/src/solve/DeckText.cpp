@@ -1403,14 +1403,15 @@ class DeckBuilder {
     Line(DeckNumber(kDefaultResidualCriterion) + "," + DeckNumber(criterion) + (tableCount_ > 0 ? ",,,,,,-1" : ""));
   }
 
-  // The solver's frequency line: how many modes, then the range they are taken from.
+  // The solver's frequency line: how many of the lowest modes it computes, then the range of
+  // those it writes.
   std::string FrequencyLine() const {
-    const std::string n = std::to_string(req_.numModes > 0 ? req_.numModes : 5);
+    const std::string n = std::to_string(ModesComputed(req_));
     const std::string low = DeckNumber(ToSI(CaeUtFrequency, req_.lowMode));
     const std::string high = DeckNumber(ToSI(CaeUtFrequency, req_.highMode));
     switch (req_.modeMethod) {
-      case AnlWriter::kModesLowestInRange: return n + "," + low + "," + high;
-      case AnlWriter::kModesAllInRange: return std::to_string(AnlWriter::kModesInRangeAsked) + "," + low + "," + high;
+      case AnlWriter::kModesLowestInRange:
+      case AnlWriter::kModesAllInRange: return n + "," + low + "," + high;
       case AnlWriter::kModesAbove: return n + "," + low;
       default: return n;
     }
@@ -1599,6 +1600,37 @@ class DeckBuilder {
 };
 
 }  // namespace
+
+int ModesComputed(const DeckRequest& request) {
+  const int wanted = request.numModes > 0 ? request.numModes : 5;
+  switch (request.modeMethod) {
+    case AnlWriter::kModesLowestInRange:
+    case AnlWriter::kModesAbove: return wanted + AnlWriter::kModesInRangeAsked;
+    case AnlWriter::kModesAllInRange: return AnlWriter::kModesInRangeAsked;
+    default: return wanted;
+  }
+}
+
+std::optional<AnlJob::ModeRange> ModeRangeOf(const DeckRequest& request) {
+  const int type = request.type >= 0 ? request.type : request.model ? request.model->Type() : -1;
+  if (type != AnlVibration || request.modeMethod == AnlWriter::kModesLowest) return std::nullopt;
+  const std::string low = DeckNumber(ToSI(CaeUtFrequency, request.lowMode));
+  const std::string high = DeckNumber(ToSI(CaeUtFrequency, request.highMode));
+  AnlJob::ModeRange range;
+  range.computed = ModesComputed(request);
+  switch (request.modeMethod) {
+    case AnlWriter::kModesLowestInRange:
+      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.range = "between " + low + " and " + high + " Hz";
+      break;
+    case AnlWriter::kModesAbove:
+      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.range = "above " + low + " Hz";
+      break;
+    default: range.range = "between " + low + " and " + high + " Hz";
+  }
+  return range;
+}
 
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored) {
   ignored = false;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "amg/CaeString.h"
+#include "fea/AnlJob.h"
 #include "fea/AnlTypes.h"
 
 class AnlModel;
@@ -48,6 +50,15 @@ inline constexpr std::string_view kReactionHeldTag = "**REACTION HELD,";
 // Builds the deck; false with the reasons (each a full message) when the solver would refuse it.
 // `ignored` is set when conditions that do not apply to the analysis type were left out.
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored);
+
+// The lowest modes a vibration deck has the solver compute. The solver writes those of them that
+// lie in the range asked for, if any: so for the range methods it computes kModesInRangeAsked
+// (AnlWriter.h) more modes than are wanted, which passes over as many below the range.
+int ModesComputed(const DeckRequest& request);
+
+// What the job of a vibration deck that takes its modes from a range keeps of the modes the solver
+// writes (AnlJob::ModeRange); none for every other deck.
+std::optional<AnlJob::ModeRange> ModeRangeOf(const DeckRequest& request);
 
 // Numbers as the deck writes them: shortest round-trip form when it fits the solver's 20-character
 // fields (else rounded to fit), "C" locale whatever the process's.

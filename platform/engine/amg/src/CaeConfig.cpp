@@ -85,15 +85,9 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
-fs::path UserFolder() {
-  if (const char* dir = std::getenv("KESTRUM_USER_DIR"); dir && *dir) return fs::path(dir);
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "kestrum";
-  return fs::path(EnvOr("HOME", ".")) / ".config" / "kestrum";
-}
-
 fs::path ConfigPath() {
   if (const char* file = std::getenv("KESTRUM_CONFIG"); file && *file) return fs::path(file);
-  return UserFolder() / "kestrum.ini";
+  return CaeConfig::UserFolder() / "kestrum.ini";
 }
 
 // Any object of this library: the loader says which file its address lies in.
@@ -313,6 +307,12 @@ bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& valu
 }
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }
+
+fs::path CaeConfig::UserFolder() {
+  if (const char* dir = std::getenv("KESTRUM_USER_DIR"); dir && *dir) return fs::path(dir);
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "kestrum";
+  return fs::path(EnvOr("HOME", ".")) / ".config" / "kestrum";
+}
 
 fs::path CaeConfig::FilePath() {
   Warnings warnings;

@@ -48,6 +48,9 @@ class CaeConfig {
   static CaeString GetOndrelLocale();
   // The file in use.
   static std::filesystem::path FilePath();
+  // The per-user folder: $KESTRUM_USER_DIR, else $XDG_CONFIG_HOME/kestrum, else ~/.config/kestrum
+  // (it may not exist yet). The settings file lies in it unless KESTRUM_CONFIG names another.
+  static std::filesystem::path UserFolder();
   // Forgets what was read, so the next access reads the file again (KESTRUM_CONFIG included).
   static void Reset();
 };

@@ -98,6 +98,30 @@ std::filesystem::path EngineFolder() {
   return error ? std::filesystem::path() : library.parent_path();
 }
 
+// Where the engine looks for the solver program built with it: beside its own library's folder, at
+// the path the build gives from there. Empty when the build made none (or the loader cannot say
+// where the engine lies).
+std::string ExpectedBuiltProgram() {
+  const std::string fromEngine = KESTRUM_SOLVER_FROM_ENGINE;
+  if (fromEngine.empty()) return {};
+  const std::filesystem::path folder = EngineFolder();
+  if (folder.empty()) return {};
+  return (folder / fromEngine).lexically_normal().string();
+}
+
+// The program built with the engine when jobs would run it but cannot, so that the system's
+// CalculiX runs instead: nothing configured in its place, and nothing runnable where the engine
+// looks (the program removed, or a build copied without it). Empty otherwise.
+std::string MissingBuiltProgram() {
+  if (CaeConfig::GetValue(CaeString("Solver Program"), 0)) return {};
+  const std::string expected = ExpectedBuiltProgram();
+  return expected.empty() || Runnable(expected) ? std::string() : expected;
+}
+
+// Whether this process has said already that the built program is missing: the job's log says it
+// for every job, the message once, not once per job of a shape optimisation.
+std::atomic<bool> toldBuiltProgramMissing{false};
+
 // The configuration's "Solver Program", else the one built with the engine (CalculiX with CHOLMOD
 // as its direct solver, see tools/solver), else the system's CalculiX.
 std::string SolverProgram() {
@@ -221,12 +245,18 @@ int AnlJob::BlasThreads(const std::string& before, const std::string& after, con
 std::string AnlJob::BuiltSolverProgram() {
   // Found from the engine's own place, never from a path of the machine that built it, so that a
   // build copied elsewhere or run by another user runs its own program.
-  const std::string fromEngine = KESTRUM_SOLVER_FROM_ENGINE;
-  if (fromEngine.empty()) return {};
-  const std::filesystem::path folder = EngineFolder();
-  if (folder.empty()) return {};
-  const std::string program = (folder / fromEngine).lexically_normal().string();
-  return Runnable(program) ? program : std::string();
+  const std::string program = ExpectedBuiltProgram();
+  return !program.empty() && Runnable(program) ? program : std::string();
+}
+
+void AnlJob::SayWhenBuiltProgramMissing(int log) const {
+  const std::string missing = MissingBuiltProgram();
+  if (missing.empty()) return;
+  const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(missing)};
+  const CaeString text = CaeMsgTxt::GetMessage(kFeaMsgBuiltSolverMissing, args);
+  if (log >= 0) (void)!::write(log, text.Text(), text.Length());
+  if (!offHostThread_ && !toldBuiltProgramMissing.exchange(true))
+    CaeMsgCall::Message(1, kFeaMsgBuiltSolverMissing, args);
 }
 
 bool AnlJob::SolverReadsHeatTables() {
@@ -484,6 +514,7 @@ int AnlJob::Start() {
       FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
       return 0;
     }
+    SayWhenBuiltProgramMissing(-1);
     ChangeStatus(AnlStatusPending);
     errorNumber_ = kErrNone;
     return 1;
@@ -500,6 +531,7 @@ int AnlJob::Start() {
     FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
+  SayWhenBuiltProgramMissing(log);
   const std::filesystem::path folder = SolverFolder(AnlDir()), base = FeaPath(baseName_);
   const std::string solved = SolvedName(base);
   if (solved != base.filename().string()) {

@@ -100,6 +100,10 @@ class AnlJob : public virtual CaeActive {
   // engine finds it from the folder of its own library. Empty when there is none (the build was
   // made without it, or could not make it): jobs then run the system's CalculiX, "ccx".
   static std::string BuiltSolverProgram();
+  // When the build made a solver program but it is not where the engine looks, so that the
+  // system's CalculiX runs: says so at the top of the job's log (`log`, an open descriptor; none
+  // when negative) and, once per process, as a warning (kFeaMsgBuiltSolverMissing).
+  void SayWhenBuiltProgramMissing(int log) const;
   // Whether the solver program jobs run reads temperature tables of film coefficients and heat
   // generations: it is the program built with the engine (tools/solver), whose film and flux
   // routines read them. Another CalculiX has the source's example routines, which give other

@@ -171,9 +171,10 @@ int DeleteByName(const char* name, T* (*current)(), T* (*find)(const char*), voi
 
 // ---- mesh generation ----
 
-int CadGenerateMesh(AmgMesh* mesh) {
+int CadGenerateMesh(AmgMesh* mesh, AnlModel& model) {
   if (!mesh) return 0;
   if (mesh->Deferred()) return 1;
+  model.NumberAfterOtherMeshes(*mesh);
   mesh->MeshIt();
   if (!mesh->Successful()) return CadReportMeshFailure(static_cast<int>(mesh->ErrorCode()), mesh->ErrorLocation());
   CString text;

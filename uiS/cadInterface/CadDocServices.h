@@ -16,6 +16,7 @@
 #include "mfc/cstring.h"
 
 class AmgMesh;
+class AnlModel;
 class CaeCoordSys;
 class CaeMaterial;
 class CaeVector;
@@ -25,10 +26,12 @@ class FerResultSet;
 
 // ---- mesh generation ----
 
-// Generates the mesh and tells the user how it went: the node and element counts on the command
-// line, or the failure by CadReportMeshFailure. A deferred mesh is left for later. Answers 1 on
-// success or for a deferred mesh, 0 on failure (the caller disposes of the mesh) or for null.
-int CadGenerateMesh(AmgMesh* mesh);
+// Generates a mesh of `model` and tells the user how it went: the node and element counts on the
+// command line, or the failure by CadReportMeshFailure. The mesh numbers its nodes and elements
+// above the model's other meshes (AnlModel::NumberAfterOtherMeshes). A deferred mesh is left for
+// later. Answers 1 on success or for a deferred mesh, 0 on failure (the caller disposes of the
+// mesh) or for null.
+int CadGenerateMesh(AmgMesh* mesh, AnlModel& model);
 // The report of a failed generation, by the mesh's error code (AmgMeshError; codes of other mesh
 // engines arrive as numbers too). The engine's own failures 1-4 and the placed faults 7, 8 and 16
 // with a known (non-zero) location: the location in a warning box and on the command line;

@@ -130,9 +130,9 @@ class EngineWarningsHeld {
   bool wasSet_;
 };
 
-int generateOnce(CaepMeshEnt* mesh) {
+int generateOnce(CaepMeshEnt* mesh, CaepAnlModelObj& model) {
   EngineWarningsHeld held;
-  return CadGenerateMesh(mesh);
+  return CadGenerateMesh(mesh, model);
 }
 
 }  // namespace
@@ -178,12 +178,10 @@ int acGenerateMeshEntity(CaepMeshEnt*& mesh, const char* materialName) {
   CadWaitCursor waitCursor;
   CaepAnlModelObj* model = currentModel();
   if (!model) CAE_GENERAL_ERROR();  // checked before meshing: nothing is made without a model
-  // Every mesh numbers on from the model's highest ids, so that the deck never sees one twice.
-  mesh->NumberOnFrom(*model);
   dbApplyMeshConstraints(*mesh, *model);
   // A deferred mesh is made when first needed (a solve): until then it has nothing to succeed at.
   const bool deferred = mesh->Deferred() && !mesh->Generated();
-  if (!generateOnce(mesh) || (!deferred && !mesh->Successful())) {
+  if (!generateOnce(mesh, *model) || (!deferred && !mesh->Successful())) {
     removeFailedMesh(mesh, *model);
     return 0;
   }

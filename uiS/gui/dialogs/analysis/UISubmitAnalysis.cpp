@@ -176,7 +176,7 @@ bool UIGenerateDeferredMeshes(AnlModel& model) {
     AmgMesh* mesh = sub->Mesh();
     if (!mesh || mesh->IsMarkedAsErased() || !mesh->Deferred() || mesh->Generated()) continue;
     mesh->SetDeferred(0);
-    if (!CadGenerateMesh(mesh)) {
+    if (!CadGenerateMesh(mesh, model)) {
       model.DeleteSubModel(sub);
       return false;
     }

@@ -141,17 +141,15 @@ class DeckBuilder {
 
   void GatherParts() {
     AnlModel& model = *req_.model;
-    long node = 0, element = 0;
-    model.HighestNodeElementIds(node, element);
     for (int i = 0; i < model.NumSubModels(); ++i) {
       AnlSubModel* sub = model.GetSubModel(i);
       if (!sub || sub->IsMarkedAsErased()) continue;
       AmgMesh* mesh = sub->Mesh();
       if (mesh && !SizesFinite(*mesh, sub)) mesh = nullptr;
       if (mesh && !mesh->IsMarkedAsErased() && mesh->NumElements() == 0 && !mesh->Generated()) {
-        // A deferred mesh is made now, numbering on from what is there.
-        mesh->SetFirstIds(node + 1, element + 1);
-        if (mesh->MeshIt()) model.HighestNodeElementIds(node, element);
+        // A deferred mesh is made now.
+        model.NumberAfterOtherMeshes(*mesh);
+        mesh->MeshIt();
       }
       sub->SetMeshProps(mesh);
       parts_.push_back({sub, mesh, static_cast<int>(parts_.size()) + 1, sub->MeshIsShell() != 0});

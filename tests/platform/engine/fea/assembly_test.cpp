@@ -162,4 +162,24 @@ TEST_F(AssemblyTest, ConditionsOnABodyWithoutAMeshAreRefused) {
   EXPECT_EQ(all.find("same part"), std::string::npos) << all;
 }
 
+// Meshes numbered over each other (as a drawing saved with such meshes holds them) are refused
+// for the node used twice; no warning is given of a load on restrained nodes that is only a load
+// on nodes of the other part sharing their ids.
+TEST_F(AssemblyTest, MeshesNumberedOverEachOtherAreRefusedWithoutWarningsOfTheirIds) {
+  for (AmgMesh* mesh : meshes) ASSERT_EQ(mesh->MeshIt(), 1);  // each from node 1
+  AttLbcCase joint{CaeString("Joint end"), AttLbcCase::kRestraintSet};
+  Add(AttCode::FaceRestraint, *bodies[0], 2, CaeVector(), joint);
+  AnlResltCase jointCase{CaeString("Case 2")};
+  jointCase.AddLoadCase(&loads, 1.0);
+  jointCase.AddBoundaryCase(&joint, 1.0);
+  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
+  writer->AddResltCase(&jointCase);
+  CaeArray<CaeString> reasons;
+  EXPECT_EQ(writer->Check(reasons), 0);
+  std::string all;
+  for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+  EXPECT_NE(all.find("Node 1 is used twice at different places."), std::string::npos) << all;
+  EXPECT_FALSE(Logged(1, "acts where the model is restrained"));
+}
+
 }  // namespace

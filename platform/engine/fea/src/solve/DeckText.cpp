@@ -369,7 +369,8 @@ class DeckBuilder {
       for (AttBaseLbc* c = set->FirstLbc(); c; c = set->NextLbc())
         if (!c->IsMarkedAsErased()) Apply(steps_.back(), *c, scale);
     }
-    WarnLoadsOnRestraints(steps_.back());
+    // A deck refused already (node ids used twice among them) would warn of what is not there.
+    if (reasons_.empty()) WarnLoadsOnRestraints(steps_.back());
   }
 
   // A load where the model is held in the load's direction goes straight into the support: the

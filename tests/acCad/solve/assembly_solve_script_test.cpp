@@ -78,6 +78,15 @@ std::optional<JobFiles> FindJob(const std::string& job) {
   return std::nullopt;
 }
 
+// Whether a folder of the job is still in the scratch folder.
+bool JobFolderLeft(const std::string& job) {
+  const char* user = std::getenv("KESTRUM_USER_DIR");
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(user ? user : "") / "scratch", error))
+    if (entry.path().filename().string().rfind(job + "-", 0) == 0) return true;
+  return false;
+}
+
 // A deck read back (SI): its nodes, the nodes each part's elements use, the first step's nodal
 // loads and held nodes, and the films of a heat step.
 struct Deck {
@@ -410,6 +419,7 @@ TEST(AssemblySolveScript, TheAdaptiveRunRefinesAndSolvesAgain) {
   std::optional<JobFiles> kept = FindJob("AssemblyJob2");
   ASSERT_TRUE(kept) << run.output;
   EXPECT_FALSE(FindJob("AssemblyJob1")) << "the first pass's job went";
+  EXPECT_FALSE(JobFolderLeft("AssemblyJob1")) << "with its folder: nothing of it is left";
   ExpectReactionsCarryTheLoad(*kept);
 }
 

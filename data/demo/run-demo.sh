@@ -56,6 +56,10 @@ sed -e "s|@BUILD@|$build|g" "$here/opt_shape.scr" > opt_shape.scr
 # conceptual design written as a VRML scene.
 sed -e "s|@BUILD@|$build|g" "$here/opt_concept.scr" > opt_concept.scr
 "$build/bin/cadhost" --script opt_concept.scr
+# The sample assembly: the bracket tied to the plate by a mating relation, each body meshed as the
+# Add Mesh sheet opens, the plate clamped and the bracket pushed, solved and its results summarised.
+sed -e "s|@BUILD@|$build|g" "$here/assembly.scr" > assembly.scr
+"$build/bin/cadhost" --script assembly.scr
 # One study of each kind on the sample column, each answer next to the closed form its script
 # states at its top: static, vibration, buckling and heat transfer.
 for study in static vibration buckling heat; do

@@ -509,11 +509,12 @@ std::vector<mfc::MessageBoxRequest> ServiceBoxes(const uistest::RecordingDriver&
 
 TEST_F(FrameTest, GeneratingAMeshReportsItsSize) {
   RecordingCad cad;
+  AnlModel model(CaeString("Box"), AnlStress);
   AmgMesh mesh;
   mesh.SetShape(BRepPrimAPI_MakeBox(2.0, 1.0, 1.0).Shape());
   mesh.SetDefaultSize(0.5);
   mesh.SetElementOrder(1);
-  EXPECT_EQ(CadGenerateMesh(&mesh), 1);
+  EXPECT_EQ(CadGenerateMesh(&mesh, model), 1);
   ASSERT_GT(mesh.NumNodes(), 0);
   ASSERT_EQ(cad.printed.size(), 1u);
   EXPECT_EQ(cad.printed[0], "Generated " + std::to_string(mesh.NumNodes()) + " nodes and " +
@@ -523,19 +524,20 @@ TEST_F(FrameTest, GeneratingAMeshReportsItsSize) {
   AmgMesh deferred;
   deferred.SetShape(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
   deferred.SetDeferred(1);
-  EXPECT_EQ(CadGenerateMesh(&deferred), 1);
+  EXPECT_EQ(CadGenerateMesh(&deferred, model), 1);
   EXPECT_EQ(deferred.Generated(), 0) << "a deferred mesh is made when next needed";
   EXPECT_EQ(cad.printed.size(), 1u);
-  EXPECT_EQ(CadGenerateMesh(nullptr), 0);
+  EXPECT_EQ(CadGenerateMesh(nullptr, model), 0);
 }
 
 TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
   RecordingCad cad;
+  AnlModel model(CaeString("Face"), AnlStress);
   AmgMesh mesh;
   // A lone face has no volume to fill.
   mesh.SetShape(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1, 0, 1).Shape());
   mesh.SetDefaultSize(0.5);
-  EXPECT_EQ(CadGenerateMesh(&mesh), 0);
+  EXPECT_EQ(CadGenerateMesh(&mesh, model), 0);
   ASSERT_EQ(mesh.Successful(), 0);
   // The mesher names no place for this failure, so the code is reported.
   ASSERT_EQ(mesh.ErrorLocation().Length(), 0.0);

@@ -195,9 +195,10 @@ class EngineWarningsHeld {
 
 }  // namespace
 
-int CadGenerateMesh(AmgMesh* mesh) {
+int CadGenerateMesh(AmgMesh* mesh, AnlModel& model) {
   if (!mesh) return 0;
   if (mesh->Deferred()) return 1;
+  model.NumberAfterOtherMeshes(*mesh);
   {
     EngineWarningsHeld held;
     mesh->MeshIt();

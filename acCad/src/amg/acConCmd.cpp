@@ -154,12 +154,10 @@ int acGenerateMeshEntity(CaepMeshEnt*& mesh, const char* materialName) {
   CadWaitCursor waitCursor;
   CaepAnlModelObj* model = currentModel();
   if (!model) CAE_GENERAL_ERROR();  // checked before meshing: nothing is made without a model
-  // Every mesh numbers on from the model's highest ids, so that the deck never sees one twice.
-  mesh->NumberOnFrom(*model);
   dbApplyMeshConstraints(*mesh, *model);
   // A deferred mesh is made when first needed (a solve): until then it has nothing to succeed at.
   const bool deferred = mesh->Deferred() && !mesh->Generated();
-  if (!CadGenerateMesh(mesh) || (!deferred && !mesh->Successful())) {
+  if (!CadGenerateMesh(mesh, *model) || (!deferred && !mesh->Successful())) {
     removeFailedMesh(mesh, *model);
     return 0;
   }

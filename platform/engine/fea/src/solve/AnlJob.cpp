@@ -178,6 +178,21 @@ void RemoveSolvedFiles(const std::filesystem::path& folder, const std::filesyste
   for (const char* extension : kSolverOutputs) std::filesystem::remove(folder / (solved + extension), error);
 }
 
+// Removes the sets of nodes the solver warns of beside a solve ("NAME_WarnNodeMissTiedContact.nam":
+// the tied nodes that met no face), under the job's name and the name it was solved under.
+void RemoveWarnedNodeSets(const std::filesystem::path& folder, const std::filesystem::path& base) {
+  std::vector<std::filesystem::path> sets;
+  std::error_code error;
+  for (const std::string& name : {base.filename().string(), SolvedName(base)}) {
+    const std::string prefix = name + "_Warn";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(prefix, 0) == 0 && entry.path().extension() == ".nam") sets.push_back(entry.path());
+    }
+  }
+  for (const std::filesystem::path& set : sets) std::filesystem::remove(set, error);
+}
+
 bool Named(const char* entry, const char* name) {
   const std::size_t length = std::strlen(name);
   return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
@@ -702,6 +717,7 @@ int AnlJob::CleanUp() {
     std::error_code error;
     std::filesystem::remove(SolverFolder(AnlDir()) / kEquationSolverLog, error);
     RemoveSolvedFiles(SolverFolder(AnlDir()), FeaPath(baseName_));
+    RemoveWarnedNodeSets(SolverFolder(AnlDir()), FeaPath(baseName_));
   }
   return removed;
 }

@@ -164,17 +164,15 @@ class DeckBuilder {
 
   void GatherParts() {
     AnlModel& model = *req_.model;
-    long node = 0, element = 0;
-    model.HighestNodeElementIds(node, element);
     for (int i = 0; i < model.NumSubModels(); ++i) {
       AnlSubModel* sub = model.GetSubModel(i);
       if (!sub || sub->IsMarkedAsErased()) continue;
       AmgMesh* mesh = sub->Mesh();
       if (mesh && !SizesFinite(*mesh, sub)) mesh = nullptr;
       if (mesh && !mesh->IsMarkedAsErased() && mesh->NumElements() == 0 && !mesh->Generated()) {
-        // A deferred mesh is made now, numbering on from what is there.
-        mesh->SetFirstIds(node + 1, element + 1);
-        if (mesh->MeshIt()) model.HighestNodeElementIds(node, element);
+        // A deferred mesh is made now.
+        model.NumberAfterOtherMeshes(*mesh);
+        mesh->MeshIt();
       }
       sub->SetMeshProps(mesh);
       parts_.push_back({sub, mesh, static_cast<int>(parts_.size()) + 1, sub->MeshIsShell() != 0});
@@ -253,9 +251,10 @@ class DeckBuilder {
     }
     for (const Part& part : parts_) {
       if (!part.mesh) continue;
+      // A reference that knows its body lies on the part of that body only; one that does not
+      // (geometry without a modeller) can only be the one part's.
       CaeTopoRef* body = ref->Body();
-      const bool mine =
-          parts_.size() == 1 || (body && (body == part.mesh->GetTopoRef() || body == part.sub->GetTopoRef()));
+      const bool mine = body ? IsBodyOf(part, body) : parts_.size() == 1;
       int kind = 0, index = 0;
       if (mine && part.mesh->LocateRef(ref, kind, index)) {
         target = {&part, kind, index};
@@ -263,6 +262,35 @@ class DeckBuilder {
       }
     }
     return false;
+  }
+
+  // Whether `body` is the body a part's mesh lies on (a shell mesh lies on a face of it).
+  static bool IsBodyOf(const Part& part, CaeTopoRef* body) {
+    for (CaeTopoRef* own : {part.mesh->GetTopoRef(), part.sub->GetTopoRef()})
+      if (own && (own == body || (own->Kind() != CaeTopoRef::kBody && own->Body() == body))) return true;
+    return false;
+  }
+
+  // The body a reference lies on when no part's mesh lies on that body (the designer mends it by
+  // meshing the body); null when the body is meshed or unknown.
+  CaeTopoRef* UnmeshedBody(CaeTopoRef* ref) const {
+    CaeTopoRef* body = !ref ? nullptr : ref->Kind() == CaeTopoRef::kBody ? ref : ref->Body();
+    if (!body) return nullptr;
+    for (const Part& part : parts_)
+      if (part.mesh && IsBodyOf(part, body)) return nullptr;
+    return body;
+  }
+
+  // "the body NAME, which has no mesh", or without a name "a body that has no mesh".
+  static std::string WithoutMesh(CaeTopoRef& body) {
+    const CaeString name = body.Label();
+    return name.IsEmpty() ? "a body that has no mesh" : "the body " + name.Str() + ", which has no mesh";
+  }
+
+  // Why a condition's reference lies on nothing of the mesh.
+  std::string WhyNotOnMesh(CaeTopoRef* ref) const {
+    CaeTopoRef* body = UnmeshedBody(ref);
+    return body ? "it lies on " + WithoutMesh(*body) : "it lies on nothing of the mesh";
   }
 
   std::vector<CaeNode*> NodesOf(const Target& t) const {
@@ -414,7 +442,8 @@ class DeckBuilder {
       for (AttBaseLbc* c = set->FirstLbc(); c; c = set->NextLbc())
         if (!c->IsMarkedAsErased()) Apply(steps_.back(), *c, scale);
     }
-    WarnLoadsOnRestraints(steps_.back());
+    // A deck refused already (node ids used twice among them) would warn of what is not there.
+    if (reasons_.empty()) WarnLoadsOnRestraints(steps_.back());
   }
 
   // A load where the model is held in the load's direction goes straight into the support: the
@@ -440,7 +469,7 @@ class DeckBuilder {
                                : CaeString::Format("of type %.*s", static_cast<int>(kind.size()), kind.data());
   }
 
-  void NotApplied(const AttBaseLbc& c, const char* why) {
+  void NotApplied(const AttBaseLbc& c, const std::string& why) {
     const CaeString name = ConditionName(c);
     reasons_.push_back(Msg(kFeaMsgConditionNotApplied, {name, CaeString(why)}));
   }
@@ -454,7 +483,8 @@ class DeckBuilder {
     if (IsModelLevel(code)) return ApplyModelLevel(step, c, scale);
     auto* attrib = dynamic_cast<CaeAttrib*>(&c);
     Target target;
-    if (!attrib || !Resolve(attrib->GetTopoRef(), target)) return NotApplied(c, "it lies on nothing of the mesh");
+    if (!attrib || !Resolve(attrib->GetTopoRef(), target))
+      return NotApplied(c, WhyNotOnMesh(attrib ? attrib->GetTopoRef() : nullptr));
     if (NodesOf(target).empty()) return NotApplied(c, "the mesh has no nodes there");
     if (!Finite(c, NodesOf(target))) return NotApplied(c, "its value is not a finite number");
     if (IsRestraint(code) || IsFixedTemperature(code)) {
@@ -1130,17 +1160,26 @@ class DeckBuilder {
     if (!noRestraint && Structural(type_)) CheckPartsHeld();
   }
 
-  // Why a mating relation cannot become a tie, or null when it can: its two sides must be faces
-  // of two different solid parts.
-  const char* WhyNotTied(AnlMateRelPair& pair, Target& a, Target& b) const {
+  // Why a mating relation cannot become a tie, or empty when it can: its two sides must be faces
+  // of two different meshed solid parts.
+  std::string WhyNotTied(AnlMateRelPair& pair, Target& a, Target& b) const {
     AttMateRel* first = pair.MateRel1();
     AttMateRel* second = pair.MateRel2();
-    if (!first || !second || !Resolve(first->GetTopoRef(), a) || !Resolve(second->GetTopoRef(), b))
-      return "a side lies on nothing of the mesh";
+    if (!first || !second) return "a side lies on nothing of the mesh";
+    for (auto [side, target] : {std::pair{first, &a}, std::pair{second, &b}})
+      if (!Resolve(side->GetTopoRef(), *target)) return SideNotOnMesh(side->GetTopoRef());
     if (a.part->shell || b.part->shell || a.kind != CaeTopoRef::kFace || b.kind != CaeTopoRef::kFace)
       return "only faces of solid parts can be tied";
     if (a.part == b.part) return "both faces belong to the same part";
-    return nullptr;
+    return {};
+  }
+
+  // Why a side of a mating relation lies on nothing of the mesh, its face named.
+  std::string SideNotOnMesh(CaeTopoRef* face) const {
+    CaeTopoRef* body = UnmeshedBody(face);
+    if (!body) return "a side lies on nothing of the mesh";
+    const CaeString name = face->Label();
+    return (name.IsEmpty() ? std::string("a side") : "its face " + name.Str()) + " lies on " + WithoutMesh(*body);
   }
 
   void CheckTies() {
@@ -1149,10 +1188,10 @@ class DeckBuilder {
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       ++number;
       Target a, b;
-      const char* why = WhyNotTied(*pair, a, b);
-      if (!why) continue;
+      const std::string why = WhyNotTied(*pair, a, b);
+      if (why.empty()) continue;
       const std::string name = pair->Name().IsEmpty() ? "number " + std::to_string(number) : pair->Name().Str();
-      reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why));
+      reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why.c_str()));
     }
   }
 
@@ -1193,7 +1232,7 @@ class DeckBuilder {
     AnlModel& model = *req_.model;
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       Target a, b;
-      if (!WhyNotTied(*pair, a, b)) links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
+      if (WhyNotTied(*pair, a, b).empty()) links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
     }
     return links;
   }
@@ -1353,7 +1392,7 @@ class DeckBuilder {
     int number = 0;
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       Target a, b;
-      if (WhyNotTied(*pair, a, b)) continue;  // refused by the check
+      if (!WhyNotTied(*pair, a, b).empty()) continue;  // refused by the check
       ++number;
       const std::string n = std::to_string(number);
       Line("*SURFACE, NAME=TS" + n + ", TYPE=NODE");

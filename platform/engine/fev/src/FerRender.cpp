@@ -1170,6 +1170,12 @@ void FerView::Turn(double right, double up) {
   for (int i = 0; i < 3; ++i) toward[i] = t[i];
 }
 
+void FerView::TurnAboutZ(double right) {
+  const double x = toward[0], y = toward[1];
+  toward[0] = std::cos(right) * x + std::sin(right) * y;
+  toward[1] = -std::sin(right) * x + std::cos(right) * y;
+}
+
 void FerViewMapping::SetView(const FerView& view) {
   double t[3] = {view.toward[0], view.toward[1], view.toward[2]};
   if (Normalise(t)) {

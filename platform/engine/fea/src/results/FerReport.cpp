@@ -368,8 +368,9 @@ void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& res
   FerDisplay* display = FerDisplay::GetCurrent();
   const std::filesystem::path report(path);
   const std::string file = report.stem().string() + "-" + FilePart(result.Name().Str()) + ".png";
-  // Displacements and applied loads are shown by their magnitude, the fourth component.
-  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad;
+  // Vectors (displacements, heat flux, applied loads: what can be drawn as arrows) are shown by
+  // their magnitude, the fourth component; an X component may be nothing but rounding noise.
+  const bool magnitude = result.CanShowAsSymbol() != 0;
   const int component = magnitude && result.NumComponents() > 3 ? 8 : 1;
   // A quantity that has no colours (the applied loads) is drawn as its symbols on the bare mesh.
   const bool symbols = !result.CanShowAsColors() && result.CanShowAsSymbol();

@@ -163,15 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
                   ": ",
                   kFirstFrequencyHz,
                   0.0,
-                  {"\nPart: column\n", " Hz\n", "density 7.85e-06 kg/mm^3,"},
-                  ShowSubset("Mode 3: 1.046e+02 Hz") + Scene("IDC_VRML_INTERPOLATED", "modes.wrl") +
+                  // The stress of a mode is as relative as its shape: no unit.
+                  {"\nPart: column\n", " Hz\n", "density 7.85e-06 kg/mm^3,",
+                   "\nStress (normalised mode) of Mode 1: 16.", "\nVon Mises: minimum "},
+                  ShowSubset("Mode 3: 1.046e+02 Hz") +
+                      "CAEP_RESULTS_TAB\n@select IDC_SHEET_TABS \"Color Display\"\n@select IDC_RES_DATASET Stress\n"
+                      "@select IDC_RES_COMPONENT \"Von Mises\"\n@click IDOK\nWINDOWS show \"Results Processor\"\n" +
+                      Scene("IDC_VRML_INTERPOLATED", "modes.wrl") +
                       DoctorRun("@set IDC_DOC_LOWER 10\n@set IDC_DOC_UPPER 200\n", "Frequency Range/Animation") +
                       DoctorRun("@set IDC_DOC_LOWER 20\n@set IDC_DOC_UPPER 200\n", "Frequency Range/Animation"),
                   // 16.7, 16.7 and 104.7 Hz lie within 10 to 200 Hz, not within 20 to 200 Hz.
                   {"Congratulations! Computed frequencies fall within the specified range of frequencies.",
                    "Warning! Some or all of the computed frequencies do not fall within the specified range of "
                    "frequencies.",
-                   "ShellExecute open modes.wrl"},
+                   "ShellExecute open modes.wrl", "Mode 3: 104.6 Hz\nStress (normalised mode) (Von Mises)\nMin "},
                   {{R"(Result set: ColumnVibration\nMode 3: ([0-9.]+) Hz\nMode shape)", kSecondBendingHz, 0.02}},
                   "modes.wrl"},
         StudyCase{"Buckling",

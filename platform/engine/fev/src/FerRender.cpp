@@ -658,10 +658,10 @@ class Drawing {
       result->GetComponentNames(names, frame.Cylindrical() ? 1 : 0);
       legend.component = names[component].IsEmpty() ? result->CompName(component).Str() : names[component].Str();
       if (errorValues_) legend.component += " error";
-      // A mode shape is scaled by the solver (to unit modal mass, or to a largest value of 1 for a
-      // buckled shape), not a displacement the part makes: it has no length unit.
-      if (set_.IsModal() && result->QuantityType() == FerQtyDisplacement) {
-        legend.quantity = "Mode shape (normalised)";
+      // A mode shape is scaled by the solver, and the stresses it makes with it: they are no
+      // displacement and no stress the part takes, and have no unit.
+      if (set_.IsModal() && FerScalesWithModeShape(result->QuantityType())) {
+        legend.quantity = FerModeQuantityName(result->QuantityType());
         unit = CaeUtNone;
       }
     }

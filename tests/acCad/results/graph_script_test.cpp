@@ -1,7 +1,8 @@
 // Graph windows in the host program as a designer uses them, with no test module: the Materials
 // page's "&Graph..." draws Young's modulus of S275 and Al_6061-T6 against temperature from the
 // shipped library; the window's menu saves the graph in each picture type its Save As offers,
-// sets the page up and prints it; the readout over a point gives the library's value.
+// sets the page up and prints it; the readout over a point gives the library's value. The graph
+// editor of a convection's temperature-dependent film keeps the rows typed on its table page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,31 @@ TEST(GraphScript, TheReadoutOverAPointGivesTheLibrarysValue) {
       << read.output;
   EXPECT_NEAR(std::stod(point[1]), 873.15, 0.051);  // shown to a tenth
   EXPECT_NEAR(std::stod(point[2]), 65100.0, 0.5);
+}
+
+// A convection's film coefficient against temperature, typed on the graph editor's table page:
+// the two rows the editor starts with take the typed values, its chart draws them, and the sheet
+// hands them to the editor again when it is reopened.
+TEST(GraphScript, TheGraphEditorKeepsTheFilmTableTyped) {
+  TempDir dir;
+  const std::string editor = "\"Edit Film Coefficient  vs.  Temperature\"";
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines() +
+               "PART column\n"
+               "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Column\n@check IDC_TYPE_HEAT on\n"
+               "@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+               "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE Convection\n@set IDC_HEAT_VALUE 293.15\n"
+               "@check IDC_HEAT_TEMP_DEPENDENT on\n@click IDC_HEAT_TABLE\n"
+               "@select IDC_GTABLE_LIST 0.00\n@set IDC_GTABLE_EDIT0 300\n@set IDC_GTABLE_EDIT1 2.5e-5\n"
+               "@select IDC_GTABLE_LIST 1.00\n@set IDC_GTABLE_EDIT0 400\n@set IDC_GTABLE_EDIT1 5e-5\n"
+               "@png " +
+               editor + " film.png\n@click IDOK\n@click IDC_HEAT_TABLE\n@show IDC_GTABLE_LIST\n@click IDCANCEL\n" +
+               "@click IDCANCEL\nQUIT\nN\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("IDC_GTABLE_LIST \"\" [300 / 0.000025|400 / 0.000050]"), std::string::npos) << run.output;
+  AcGiImage film;
+  ASSERT_TRUE(kestrum::test::readPng(dir / "film.png", film)) << run.output;
+  EXPECT_GT(PixelsOf(film, kAluminium), 100) << "the table's one curve, in the first series' colour";
 }
 
 }  // namespace

@@ -659,10 +659,10 @@ class Drawing {
       result->GetComponentNames(names, frame.Cylindrical() ? 1 : 0);
       legend.component = names[component].IsEmpty() ? result->CompName(component).Str() : names[component].Str();
       if (errorValues_) legend.component += " error";
-      // A mode shape is scaled by the solver (to unit modal mass, or to a largest value of 1 for a
-      // buckled shape), not a displacement the part makes: it has no length unit.
-      if (set_.IsModal() && result->QuantityType() == FerQtyDisplacement) {
-        legend.quantity = "Mode shape (normalised)";
+      // A mode shape is scaled by the solver, and the stresses it makes with it: they are no
+      // displacement and no stress the part takes, and have no unit.
+      if (set_.IsModal() && FerScalesWithModeShape(result->QuantityType())) {
+        legend.quantity = FerModeQuantityName(result->QuantityType());
         unit = CaeUtNone;
       }
     }
@@ -1203,6 +1203,12 @@ void FerView::Turn(double right, double up) {
   for (int i = 0; i < 3; ++i) t[i] = std::cos(up) * turned[i] - std::sin(up) * u[i];
   if (!Normalise(t)) return;
   for (int i = 0; i < 3; ++i) toward[i] = t[i];
+}
+
+void FerView::TurnAboutZ(double right) {
+  const double x = toward[0], y = toward[1];
+  toward[0] = std::cos(right) * x + std::sin(right) * y;
+  toward[1] = -std::sin(right) * x + std::cos(right) * y;
 }
 
 void FerViewMapping::SetView(const FerView& view) {

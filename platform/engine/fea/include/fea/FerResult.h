@@ -54,6 +54,14 @@ struct FerMesh {
 // The name of a quantity type ("Stress", "Displacement", ...); "Result" for a type without one.
 const char* FerQuantityName(int quantityType);
 
+// Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
+// mass, or to a largest value of 1 for a buckled shape): the shape itself, and the stresses,
+// strains and energies it makes. In a modal set their values are relative, without a unit.
+bool FerScalesWithModeShape(int quantityType);
+// The name such a quantity of a mode goes by: "Mode shape (normalised)" for the displacement,
+// "Stress (normalised mode)" and the like for the others.
+std::string FerModeQuantityName(int quantityType);
+
 // The short text of a quantity's unit in the host system ("N/m^2"); empty without a unit.
 CaeString FerUnitText(CaeUnitType type);
 

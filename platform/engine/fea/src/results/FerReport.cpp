@@ -386,9 +386,9 @@ void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& res
   FerDisplay* display = FerDisplay::GetCurrent();
   const std::filesystem::path report(path);
   const std::string file = report.stem().string() + "-" + FilePart(result.Name().Str()) + ".png";
-  // Displacements and forces are shown by their magnitude, the fourth component.
-  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad ||
-                         result.QuantityType() == FerQtyReactionForce;
+  // Vectors (displacements, heat flux, applied loads: what can be drawn as arrows) are shown by
+  // their magnitude, the fourth component; an X component may be nothing but rounding noise.
+  const bool magnitude = result.CanShowAsSymbol() != 0;
   const int component = magnitude && result.NumComponents() > 3 ? 8 : 1;
   // A quantity that has no colours (the applied loads) is drawn as its symbols on the bare mesh.
   const bool symbols = !result.CanShowAsColors() && result.CanShowAsSymbol();
@@ -432,17 +432,17 @@ void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultS
     }
     const int shown = std::min(subset, std::max(0, result->NumNodalSubsets() - 1));
     // A mode shape is scaled by the solver (to unit modal mass, or a largest value of 1 for a
-    // buckled shape), not a displacement the part makes: it has no length unit, and it is the
-    // shape of one mode.
-    const bool modeShape = set->IsModal() && result->QuantityType() == FerQtyDisplacement;
+    // buckled shape), and so are the stresses it makes: no displacement and no stress the part
+    // takes, they have no unit, and they are of one mode.
+    const bool ofMode = set->IsModal() && FerScalesWithModeShape(result->QuantityType());
     CaeString text = result->Name();
-    if (modeShape) {
-      text = CaeString("Mode shape (normalised) of ") + SubSetLabel(*set, shown);
+    if (ofMode) {
+      text = CaeString(FerModeQuantityName(result->QuantityType()).c_str()) + " of " + SubSetLabel(*set, shown);
     } else if (const CaeString unit = GetUnitString(*result); !unit.IsEmpty()) {
       text += CaeString(" (") + unit + ")";
     }
     lines.push_back(Line(text));
-    ComponentRanges(lines, *set, *result, shown, modeShape ? CaeUtNone : result->UnitType());
+    ComponentRanges(lines, *set, *result, shown, ofMode ? CaeUtNone : result->UnitType());
     if (result->QuantityType() == FerQtyReactionForce) ReactionTotals(lines, *set, shown);
     AddPicture(lines, *result, path);
   }

@@ -534,4 +534,14 @@ const char* FerQuantityName(int quantityType) {
   }
 }
 
+bool FerScalesWithModeShape(int quantityType) {
+  return quantityType == FerQtyDisplacement || quantityType == FerQtyStress || quantityType == FerQtyStrain ||
+         quantityType == FerQtyStrainEnergy || quantityType == FerQtyElementEnergy;
+}
+
+std::string FerModeQuantityName(int quantityType) {
+  if (quantityType == FerQtyDisplacement) return "Mode shape (normalised)";
+  return std::string(FerQuantityName(quantityType)) + " (normalised mode)";
+}
+
 int FerSymbolSetting::NodalOnly() const { return FerIsNodalOnly(GetResult()); }

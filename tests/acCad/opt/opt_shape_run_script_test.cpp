@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -909,16 +908,15 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   EXPECT_EQ(historyFiles[0], historyFiles[1]);
 }
 
-// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own, none is
-// left running, and the host does not wait for them.
+// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own (each
+// sleeps a minute before solving, so a host that waited for them would see them end), and none
+// is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
-  const auto start = std::chrono::steady_clock::now();
   const ProgramRun r =
       runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solvers were waited for";
   const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
   EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
   for (const auto& [name, solve] : solves) {

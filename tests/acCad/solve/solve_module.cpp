@@ -53,8 +53,8 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
-#include "fea/FrdReader.h"
 #include "fea/FerState.h"
+#include "fea/FrdReader.h"
 #include "fev/FerRender.h"
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
@@ -95,8 +95,7 @@ void printPartMaxima(const FerResult& stress) {
     for (std::size_t k = 0; k < ids.size() && k * components < values.size(); ++k)
       if (own.count(ids[k])) peak = std::max(peak, values[k * components]);
     acutPrintf("\nMaximum von Mises stress in %s: %.6g %s", sub->GetMaterial()->Name().Text(),
-               CaeUnit::NativeToHost(CaeUtStress, peak),
-               HostUnit(CaeUtStress).c_str());
+               CaeUnit::NativeToHost(CaeUtStress, peak), HostUnit(CaeUtStress).c_str());
   }
 }
 

@@ -943,8 +943,8 @@ class DeckBuilder {
   struct NodeHolds {
     std::vector<StepHolds> steps;
     std::vector<std::vector<HoldSource>> sources;  // per result case, the later given first
-    std::map<const AttBaseLbc*, int> givers;  // restraint -> when it first held the node
-    Giver firstAxes{nullptr, 0};              // the hold along axes of its own given first
+    std::map<const AttBaseLbc*, int> givers;       // restraint -> when it first held the node
+    Giver firstAxes{nullptr, 0};                   // the hold along axes of its own given first
 
     // The restraints in the order they first held the node.
     std::vector<const AttBaseLbc*> Givers() const {
@@ -978,7 +978,8 @@ class DeckBuilder {
         const std::pair<long, int> key{node, kDofMoveX + component};
         steps_[s].boundary[key] = value;
         const bool turn = component >= 3;
-        steps_[s].heldBy[key] = GiverAlong(holds.sources[s], resolved.axes[static_cast<std::size_t>(component % 3)], turn);
+        steps_[s].heldBy[key] =
+            GiverAlong(holds.sources[s], resolved.axes[static_cast<std::size_t>(component % 3)], turn);
       }
     if (SameAxes(resolved.axes, kGlobalAxes)) return;
     nodeAxes_[node] = resolved.axes;
@@ -1042,8 +1043,8 @@ class DeckBuilder {
     double nearest = -1;
     for (const HoldSource& source : sources) {
       if (source.turn != turn) continue;
-      const double along = std::fabs(source.direction[0] * axis[0] + source.direction[1] * axis[1] +
-                                     source.direction[2] * axis[2]);
+      const double along =
+          std::fabs(source.direction[0] * axis[0] + source.direction[1] * axis[1] + source.direction[2] * axis[2]);
       if (along > nearest + 1e-9) {
         nearest = along;
         best = source.giver;

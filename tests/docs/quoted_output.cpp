@@ -23,12 +23,13 @@ std::vector<std::string> Lines(const std::string& text) {
 bool IsFence(const std::string& line) { return line.rfind("```", 0) == 0; }
 
 // A figure as the program prints it: an optional sign, digits with an optional point, an optional
-// exponent; not a part of a word ("x2", "v1.2").
+// exponent.
 struct Figure {
   std::string text;
   double value = 0;
 };
 
+// Whether a figure starts at `at`: not within a word or a figure ("x2", "v1.2").
 bool StartsFigure(std::string_view line, std::size_t at) {
   const auto digit = [&line](std::size_t i) {
     return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]));
@@ -60,7 +61,7 @@ std::string Skeleton(const std::string& line, std::vector<Figure>* figures) {
   return skeleton;
 }
 
-// One unit of a figure's last printed digit: 0.01 for "27.17", 1e-9 for "0.000758119", 1e+03 for
+// One unit of a figure's last printed digit: 0.01 for "27.17", 1e-9 for "0.000758119", 1e+06 for
 // "5.9e+07".
 double LastDigitUnit(const std::string& figure) {
   const std::size_t exponentAt = figure.find_first_of("eE");

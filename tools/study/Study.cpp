@@ -250,6 +250,8 @@ bool ParseOptimisation(const std::vector<std::string>& w, int line, Description&
 
 bool ParseLine(const std::vector<std::string>& w, int line, Description& description, std::string& why) {
   const std::string& key = w[0];
+  if (std::find(std::begin(kStatements), std::end(kStatements), key) == std::end(kStatements))
+    return why = "unknown statement \"" + key + "\"", false;
   if (key == "optimise" || key == "variable" || key == "objective" || key == "constraint" || key == "target" ||
       key == "filter" || key == "freeze" || key == "method")
     return ParseOptimisation(w, line, description, why);

@@ -88,6 +88,11 @@ inline constexpr double kSmallestLimit = 1e-10;
 // sizes; far beyond it a mesh takes minutes and gigabytes, usually because lengths were typed in
 // millimetres.
 inline constexpr double kMaxEstimatedElements = 2e6;
+// The first word of every statement a study file may hold; any other word is refused.
+inline constexpr std::string_view kStatements[] = {
+    "geometry", "part",     "material",  "analysis",     "mesh",        "modes",  "gravity",    "adapt",
+    "restrain", "force",    "pressure",  "displacement", "temperature", "flux",   "convection", "refine",
+    "optimise", "variable", "objective", "constraint",   "target",      "filter", "freeze",     "method"};
 
 struct Condition {
   std::string kind;   // restrain, force, ..., convection, refine

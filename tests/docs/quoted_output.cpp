@@ -1,0 +1,160 @@
+#include "quoted_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string_view>
+
+#include "kestrum/text.h"
+
+namespace docs {
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const auto& line : kestrum::SplitLines(text)) lines.emplace_back(line.text);
+  return lines;
+}
+
+bool IsFence(const std::string& line) { return line.rfind("```", 0) == 0; }
+
+// A figure as the program prints it: an optional sign, digits with an optional point, an optional
+// exponent.
+struct Figure {
+  std::string text;
+  double value = 0;
+};
+
+// Whether a figure starts at `at`: not within a word or a figure ("x2", "v1.2").
+bool StartsFigure(std::string_view line, std::size_t at) {
+  const auto digit = [&line](std::size_t i) {
+    return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]));
+  };
+  if (at > 0) {
+    const char before = line[at - 1];
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.') return false;
+  }
+  if (line[at] == '-' || line[at] == '+') ++at;
+  if (at < line.size() && line[at] == '.') ++at;
+  return digit(at);
+}
+
+// The line with each figure replaced by "#", and its figures in order.
+std::string Skeleton(const std::string& line, std::vector<Figure>* figures) {
+  static const std::regex number(R"(^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
+  std::string skeleton;
+  for (std::size_t at = 0; at < line.size();) {
+    std::smatch m;
+    const std::string rest = line.substr(at);
+    if (StartsFigure(line, at) && std::regex_search(rest, m, number)) {
+      if (figures) figures->push_back({m.str(), std::strtod(m.str().c_str(), nullptr)});
+      skeleton += '#';
+      at += static_cast<std::size_t>(m.length());
+    } else {
+      skeleton += line[at++];
+    }
+  }
+  return skeleton;
+}
+
+// One unit of a figure's last printed digit: 0.01 for "27.17", 1e-9 for "0.000758119", 1e+06 for
+// "5.9e+07".
+double LastDigitUnit(const std::string& figure) {
+  const std::size_t exponentAt = figure.find_first_of("eE");
+  const std::string mantissa = figure.substr(0, exponentAt);
+  const int exponent = exponentAt == std::string::npos ? 0 : std::atoi(figure.c_str() + exponentAt + 1);
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  return std::pow(10.0, exponent - decimals);
+}
+
+// A quoted line that is not a printed one: the shell line and the work folder, which varies.
+bool IsShellOrFolder(const std::string& line) {
+  return line.rfind("$ ", 0) == 0 || line.rfind("Work folder: ", 0) == 0;
+}
+
+}  // namespace
+
+std::vector<QuotedOutput> QuotedOutputs(const std::string& pageText) {
+  static const std::regex marker(R"(^<!-- output: (\S+) -->$)");
+  const std::vector<std::string> page = Lines(pageText);
+  std::vector<QuotedOutput> blocks;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (!IsFence(page[i])) continue;
+    QuotedOutput block;
+    block.line = static_cast<int>(i + 1);
+    std::smatch m;
+    const bool marked = i > 0 && std::regex_match(page[i - 1], m, marker);
+    if (marked) block.study = m[1];
+    for (++i; i < page.size() && !IsFence(page[i]); ++i) block.body.push_back(page[i]);
+    if (marked) blocks.push_back(block);
+  }
+  return blocks;
+}
+
+std::vector<std::string> OutputFaults(const std::string& pageName, const QuotedOutput& quoted,
+                                      const std::string& printed) {
+  std::vector<std::string> faults;
+  const std::string at = pageName + ":" + std::to_string(quoted.line) + ": ";
+  const std::vector<std::string> printedLines = Lines(printed);
+  int figuresQuoted = 0;
+  for (const std::string& line : quoted.body) {
+    if (line.rfind("$ ", 0) == 0 && line.find(quoted.study) == std::string::npos)
+      faults.push_back(at + "\"" + line + "\" runs another study than " + quoted.study);
+    if (IsShellOrFolder(line)) continue;
+    std::vector<Figure> quotedFigures;
+    const std::string skeleton = Skeleton(line, &quotedFigures);
+    figuresQuoted += static_cast<int>(quotedFigures.size());
+    const std::string* match = nullptr;
+    for (const std::string& candidate : printedLines)
+      if (Skeleton(candidate, nullptr) == skeleton) match = &candidate;
+    if (!match) {
+      faults.push_back(at + "\"" + line + "\" is not a line the run of " + quoted.study + " prints");
+      continue;
+    }
+    std::vector<Figure> printedFigures;
+    Skeleton(*match, &printedFigures);
+    for (std::size_t i = 0; i < quotedFigures.size(); ++i) {
+      const Figure& q = quotedFigures[i];
+      // The slack keeps a difference of exactly one unit, rounded in binary, within.
+      if (std::fabs(q.value - printedFigures[i].value) > LastDigitUnit(q.text) * (1 + 1e-9))
+        faults.push_back(at + q.text + " is quoted on \"" + line + "\"; the run prints " + printedFigures[i].text);
+    }
+  }
+  if (figuresQuoted == 0) faults.push_back(at + "the block quotes no figure of " + quoted.study);
+  return faults;
+}
+
+std::vector<std::string> OutputMarkFaults(const std::string& pageName, const std::string& pageText,
+                                          const std::string& root) {
+  std::vector<std::string> faults;
+  const std::vector<QuotedOutput> marked = QuotedOutputs(pageText);
+  for (const QuotedOutput& block : marked) {
+    const std::string at = pageName + ":" + std::to_string(block.line) + ": ";
+    const bool shipped = block.study.rfind("data/studies/", 0) == 0 && block.study.find("..") == std::string::npos &&
+                         std::filesystem::path(block.study).extension() == ".study";
+    if (!shipped || !std::filesystem::is_regular_file(std::filesystem::path(root) / block.study))
+      faults.push_back(at + block.study + " is not a shipped study under data/studies/");
+  }
+  // Every block that shows a run of the study program is marked with the study it quotes.
+  static const std::regex run(R"(^\$ \S*bin/study\s.*$)");
+  const std::vector<std::string> page = Lines(pageText);
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (!IsFence(page[i])) continue;
+    const int fence = static_cast<int>(i + 1);
+    bool showsRun = false;
+    for (++i; i < page.size() && !IsFence(page[i]); ++i) showsRun = showsRun || std::regex_match(page[i], run);
+    const bool isMarked =
+        std::any_of(marked.begin(), marked.end(), [fence](const QuotedOutput& block) { return block.line == fence; });
+    if (showsRun && !isMarked)
+      faults.push_back(pageName + ":" + std::to_string(fence) +
+                       ": a run of the study program that quotes no shipped study's output");
+  }
+  return faults;
+}
+
+}  // namespace docs

@@ -52,6 +52,20 @@ std::string ExampleLines(const std::string& from, const std::string& to) {
   return script.substr(start, end + 1 - start);
 }
 
+// The example up to its analysis with each mesh's element size typed as `size` mm on the Add Mesh
+// sheet, everything else as it opens: the runs that solve many times (adaptive, optimisation) need
+// the numbering of deferred meshes, not the example's fine plate.
+std::string ExampleWithMeshSize(const char* size) {
+  std::string lines = ExampleUpTo("CAEP_ANALYZE");
+  const std::string sheetOk = "\n@click IDOK\nCAEP_";
+  for (std::size_t mesh = lines.find("CAEP_MESH\n"); mesh != std::string::npos;
+       mesh = lines.find("CAEP_MESH\n", mesh + 1)) {
+    const std::size_t ok = lines.find(sheetOk, mesh);
+    lines.insert(ok + 1, std::string("@set IDC_MESH_SIZE ") + size + "\n");
+  }
+  return lines;
+}
+
 // The example's model made of another type.
 std::string SetUpAs(const char* typeButton) {
   std::string lines = ExampleUpTo("CAEP_REST_TAB");
@@ -409,7 +423,7 @@ TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementCha
 TEST(AssemblySolveScript, TheAdaptiveRunRefinesAndSolvesAgain) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleUpTo("CAEP_ANALYZE") +
+      dir, ExampleWithMeshSize("8") +
                "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@check IDC_ADAPT_USE on\n@set IDC_ADAPT_ITERATIONS 1\n"
                "@click IDOK\n@click IDOK\n@click IDOK\nWAIT\n" +
                kQuit);
@@ -440,7 +454,7 @@ double ExampleVolume() {
 TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleUpTo("CAEP_ANALYZE") +
+      dir, ExampleWithMeshSize("8") +
                "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
                "@click ID_WIZFINISH\n"
                "@click IDC_OPT_WIZ_STEP\n@select IDC_OPT_OBJ_RESPONSE mass\n@click ID_WIZFINISH\n"
@@ -467,7 +481,7 @@ TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
 TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleUpTo("CAEP_ANALYZE") +
+      dir, ExampleWithMeshSize("8") +
                "CAEP_OPT_WIZARD_TOPO\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
                "@set IDC_OPT_PD_NAME Lighter\n@click ID_WIZFINISH\n@click IDC_OPT_WIZ_NEXT\n@click IDC_OPT_WIZ_NEXT\n"
                "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n@wait\n@wait 3\n"

@@ -72,6 +72,12 @@ std::string reopenLines(const std::string& drawing) { return "SAVEAS " + drawing
 
 std::string resaveAndReopenLines(const std::string& drawing) { return "QSAVE\nCLOSE\nOPEN " + drawing + "\n"; }
 
+std::string clampLines(const std::string& face) {
+  return "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 on\n"
+         "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" +
+         face + "\n@click IDOK\n";
+}
+
 ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRUM_WRITE_FAULT", suffix.c_str(), 1); }
 
 ScopedWriteFault::~ScopedWriteFault() { ::unsetenv("KESTRUM_WRITE_FAULT"); }

@@ -71,6 +71,8 @@ std::string arxLoadLines(std::initializer_list<const char*> testModules = {});
 std::string reopenLines(const std::string& drawing);
 // The same for a drawing already saved as `drawing`: saved under its name (QSAVE), closed, opened.
 std::string resaveAndReopenLines(const std::string& drawing);
+// The lines that fill an open restraint sheet: translations held in X, Y and Z on `face`, then OK.
+std::string clampLines(const std::string& face);
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 // Whether `part` occurs in `text`.

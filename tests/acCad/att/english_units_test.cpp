@@ -38,14 +38,8 @@ std::string Script() {
          "@select IDC_SHEET_TABS Units\n"
          "@click IDC_UNITS_ENGLISH\n"
          "@click IDOK\n"
-         "CAEP_REST_TAB\n"
-         "@check IDC_REST_FIXED_T1 on\n"
-         "@check IDC_REST_FIXED_T2 on\n"
-         "@check IDC_REST_FIXED_T3 on\n"
-         "@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\n"
-         "column/shaft/bottom\n"
-         "@click IDOK\n"
+         "CAEP_REST_TAB\n" +
+         kestrum::test::clampLines("column/shaft/bottom") +
          "CAEP_LOAD_TAB\n"
          "@select IDC_LOAD_TYPE \"Total Force\"\n"
          "@set IDC_LOAD_VALUE3 " +

@@ -61,14 +61,8 @@ TEST(ExplorerSolveScript, AStudyMadeMeshedRetypedAndSolvedFromTheTabGivesTheColu
                              "@menu \"Restraint Set\"\n"
                              "@click IDOK\n"
                              "@rclick IDC_EXPLORER_TREE bracket_RS*\n"
-                             "@menu Restraint...\n"
-                             "@check IDC_REST_FIXED_T1 on\n"
-                             "@check IDC_REST_FIXED_T2 on\n"
-                             "@check IDC_REST_FIXED_T3 on\n"
-                             "@select IDC_SHEET_TABS Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "column/shaft/bottom\n"
-                             "@click IDOK\n"
+                             "@menu Restraint...\n" +
+                             kestrum::test::clampLines("column/shaft/bottom") +
                              "@rclick IDC_EXPLORER_TREE bracket_Model*\n"
                              "@menu Mesh...\n"
                              "column/shaft/front|shaft/top\n"

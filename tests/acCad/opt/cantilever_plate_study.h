@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "test_env.h"
+
 namespace kestrum::test {
 
 // The script lines after `loadLines` (the modules' ARXLOAD lines).
@@ -24,14 +26,8 @@ inline std::string CantileverPlateStudy(const std::string& loadLines) {
          "@set IDC_MESH_SIZE 10\n"
          "@click IDOK\n"
          "CAEP_REST_TAB\n"
-         "@set IDC_ATT_NAME Clamp\n"
-         "@check IDC_REST_FIXED_T1 on\n"
-         "@check IDC_REST_FIXED_T2 on\n"
-         "@check IDC_REST_FIXED_T3 on\n"
-         "@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\n"
-         "cantilever/inner/left\n"
-         "@click IDOK\n"
+         "@set IDC_ATT_NAME Clamp\n" +
+         clampLines("cantilever/inner/left") +
          "CAEP_LOAD_TAB\n"
          "@select IDC_LOAD_TYPE \"Total Force\"\n"
          "@set IDC_ATT_NAME Tip\n"

@@ -18,7 +18,7 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-const char kAssembly[] =
+const std::string kAssembly =
     "PART plate_and_bracket.asm\n"
     "CAEP_MODEL\n"
     "@check IDC_MODEL_NEW on\n"
@@ -41,14 +41,8 @@ const char kAssembly[] =
     "@check IDC_MESH_DEFER off\n"
     "@click IDOK\n"
     "CAEP_REST_TAB\n"
-    "@set IDC_ATT_NAME Clamp\n"
-    "@check IDC_REST_FIXED_T1 on\n"
-    "@check IDC_REST_FIXED_T2 on\n"
-    "@check IDC_REST_FIXED_T3 on\n"
-    "@select IDC_SHEET_TABS Geometry\n"
-    "@click IDC_GEOM_FACE\n"
-    "base/plate/left\n"
-    "@click IDOK\n"
+    "@set IDC_ATT_NAME Clamp\n" +
+    kestrum::test::clampLines("base/plate/left") +
     "CAEP_LOAD_TAB\n"
     "@select IDC_LOAD_TYPE \"Total Force\"\n"
     "@set IDC_ATT_NAME Push\n"

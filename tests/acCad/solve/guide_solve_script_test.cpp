@@ -215,14 +215,8 @@ TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMeshAtTh
                              "column/shaft/front|shaft/top\n"
                              "@set IDC_MESH_SIZE 20\n"
                              "@click IDOK\n"
-                             "CAEP_REST_TAB\n"
-                             "@check IDC_REST_FIXED_T1 on\n"
-                             "@check IDC_REST_FIXED_T2 on\n"
-                             "@check IDC_REST_FIXED_T3 on\n"
-                             "@select IDC_SHEET_TABS Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "column/shaft/bottom\n"
-                             "@click IDOK\n"
+                             "CAEP_REST_TAB\n" +
+                             kestrum::test::clampLines("column/shaft/bottom") +
                              "CAEP_VIB_WIZARD\n"
                              "@show\n"
                              "@click IDC_CONVERT\n"

@@ -74,14 +74,8 @@ std::string Script(const std::filesystem::path& library) {
          "@set IDC_MESH_SIZE 12\n"
          "@click IDOK\n"
          "CAEP_REST_TAB\n"
-         "@set IDC_ATT_NAME Floor\n"
-         "@check IDC_REST_FIXED_T1 on\n"
-         "@check IDC_REST_FIXED_T2 on\n"
-         "@check IDC_REST_FIXED_T3 on\n"
-         "@select IDC_SHEET_TABS Geometry\n"
-         "@click IDC_GEOM_FACE\n"
-         "plate/plate/bottom\n"
-         "@click IDOK\n"
+         "@set IDC_ATT_NAME Floor\n" +
+         kestrum::test::clampLines("plate/plate/bottom") +
          "CAEP_LOAD_TAB\n"
          "@select IDC_LOAD_TYPE Pressure\n"
          "@set IDC_ATT_NAME Press\n"

@@ -48,14 +48,8 @@ const std::string kVibrationColumn =
     "column/shaft/front|shaft/top\n"
     "@set IDC_MESH_SIZE 40\n"
     "@click IDOK\n"
-    "CAEP_REST_TAB\n"
-    "@check IDC_REST_FIXED_T1 on\n"
-    "@check IDC_REST_FIXED_T2 on\n"
-    "@check IDC_REST_FIXED_T3 on\n"
-    "@select IDC_SHEET_TABS Geometry\n"
-    "@click IDC_GEOM_FACE\n"
-    "column/shaft/bottom\n"
-    "@click IDOK\n";
+    "CAEP_REST_TAB\n" +
+    kestrum::test::clampLines("column/shaft/bottom");
 
 // The text of the Explorer shown by the first "@show" after `mark`, up to the next command.
 std::string ShownAfter(const std::string& output, const std::string& mark) {
@@ -227,14 +221,8 @@ TEST(SubmitPagesScript, ASecondResultSetMadeInTheInputTreeIsSolvedWithItsScaledL
                              "column/shaft/front|shaft/top\n"
                              "@set IDC_MESH_SIZE 20\n"
                              "@click IDOK\n"
-                             "CAEP_REST_TAB\n"
-                             "@check IDC_REST_FIXED_T1 on\n"
-                             "@check IDC_REST_FIXED_T2 on\n"
-                             "@check IDC_REST_FIXED_T3 on\n"
-                             "@select IDC_SHEET_TABS Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "column/shaft/bottom\n"
-                             "@click IDOK\n"
+                             "CAEP_REST_TAB\n" +
+                             kestrum::test::clampLines("column/shaft/bottom") +
                              "CAEP_LOAD_TAB\n"
                              "@select IDC_LOAD_TYPE \"Total Force\"\n"
                              "@set IDC_LOAD_VALUE1 10\n"

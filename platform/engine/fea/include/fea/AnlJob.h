@@ -33,6 +33,7 @@
 #include "amg/CaeActive.h"
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "fea/AnlSolveRecord.h"
 #include "fea/AnlTypes.h"
 #include "kestrum/result.h"
 
@@ -200,6 +201,12 @@ class AnlJob : public virtual CaeActive {
     rcNames_ = std::move(names);
   }
 
+  // What the solve left and checked (its files' identities and the checks' totals), once it ended
+  // well; null before, for a job that failed, and for one restored from a drawing saved before
+  // solves were recorded. A drawing restores it.
+  const AnlSolveRecord* SolveRecord() const { return record_ ? &*record_ : nullptr; }
+  void SetSolveRecord(std::optional<AnlSolveRecord> record);
+
   // A job value that drawings file and restore as it was.
   int JobValue() const { return jobValue_; }
   void SetJobValue(int value) {
@@ -249,7 +256,9 @@ class AnlJob : public virtual CaeActive {
   // A job whose name has blanks is solved under another name: its outputs take the job's names.
   void TakeSolvedFiles();
   bool ResultsComplete() const;
-  kestrum::Status CheckResults() const;
+  // The solver ended well: the job is done when its results pass their checks (and recorded), else
+  // failed with the reason. Answers whether it is done.
+  bool EndChecked();
   void StopSolver();
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
   // drawing closed): a restored job then knows that no results will come.
@@ -278,6 +287,7 @@ class AnlJob : public virtual CaeActive {
   CaeUnitSystem units_;
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
+  std::optional<AnlSolveRecord> record_;
   std::unique_ptr<AnlJobWork> work_;
 };
 

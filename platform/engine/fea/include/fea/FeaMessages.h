@@ -53,6 +53,9 @@ enum : std::uint32_t {
   // "The analysis %1 was solved with the iterative solver: %2. ..." (warning) The factor of the
   // direct solver would not fit in the memory free to the solver.
   kFeaMsgSolvedIteratively = 0x8000210f,
+  // "The results of %1 are read as their files stand: ..." (a note) A job restored from a drawing
+  // saved before solves recorded what they checked.
+  kFeaMsgResultsUnrecorded = 0x40002118,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -1,6 +1,10 @@
 # Shared build helpers.
 include(GoogleTest)
 
+# The fixture every test requires: the source tree's data/ is recorded before the first test and
+# checked after the last (tests/build).
+set(KESTRUM_DATA_FIXTURE source_data_untouched)
+
 # kestrum_require_sources(<target> <sources>...)
 # A library whose glob found nothing is a misspelt or emptied folder, never an empty library.
 function(kestrum_require_sources target)
@@ -45,7 +49,8 @@ function(kestrum_test name)
       set(ARG_TIMEOUT 600)
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}"
+                                            FIXTURES_REQUIRED ${KESTRUM_DATA_FIXTURE})
     return()
   endif()
   if(NOT ARG_TIMEOUT)
@@ -65,7 +70,8 @@ function(kestrum_test name)
     "if(${name}_CASES)\n"
     "  set_tests_properties(\${${name}_CASES} PROPERTIES\n"
     "    LABELS \"${ARG_LABELS}\"\n"
-    "    ENVIRONMENT \"${environment}\")\n"
+    "    ENVIRONMENT \"${environment}\"\n"
+    "    FIXTURES_REQUIRED ${KESTRUM_DATA_FIXTURE})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -9,6 +9,7 @@
 # It is optional: switched off, or when its source cannot be had (calculix-ccx is not installed, or
 # is of another version than the hooks were written for, or its source cannot be fetched), the
 # build goes on without it, says so, and jobs run the system's CalculiX.
+include(${CMAKE_CURRENT_LIST_DIR}/SolverCache.cmake)
 option(KESTRUM_SOLVER_PROGRAM "Build the solver program (CalculiX with CHOLMOD, tools/solver); OFF: studies run the system CalculiX" ON)
 
 set(KESTRUM_SOLVER_PROGRAM_PATH ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kestrum-solver)
@@ -39,7 +40,8 @@ endif()
 file(RELATIVE_PATH KESTRUM_SOLVER_FROM_ENGINE ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${KESTRUM_SOLVER_PROGRAM_PATH})
 set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
-    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c)
+    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_environment.c
+    ${CMAKE_SOURCE_DIR}/tools/solver/solver_environment.h ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c)
 # A change to them names another program: the configuration runs again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${solver_sources})
 set(solver_hashes "")
@@ -49,11 +51,7 @@ foreach(file ${solver_sources})
 endforeach()
 string(SHA256 solver_key "${solver_hashes}")
 string(SUBSTRING ${solver_key} 0 16 solver_key)
-if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-  set(solver_cache $ENV{XDG_CACHE_HOME}/kestrum)
-else()
-  set(solver_cache $ENV{HOME}/.cache/kestrum)
-endif()
+kestrum_solver_cache(solver_cache ${CMAKE_BINARY_DIR})
 set(solver_cached ${solver_cache}/solver-${solver_version}-${solver_key}/ccx)
 # When the program cannot be made the step says why and succeeds, leaving no program in the build
 # tree; the next build tries again. The script compiles with as many jobs as the cores the build may

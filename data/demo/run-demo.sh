@@ -26,6 +26,10 @@ sed -e "s|@BUILD@|$build|g" "$here/guided_stress.scr" > guided_stress.scr
 cp "$here/../zq_fea.mat" guided-heat.mat
 sed -e "s|@BUILD@|$build|g" "$here/guided_heat.scr" > guided_heat.scr
 "$build/bin/cadhost" --script guided_heat.scr
+# The plate held at its end and by a pin in its hole: each restraint's reaction in the summary,
+# the reactions' colours and arrows in the results window.
+sed -e "s|@BUILD@|$build|g" "$here/plate_reactions.scr" > plate_reactions.scr
+"$build/bin/cadhost" --script plate_reactions.scr
 # The same plate held by rollers and solved h-adaptively: the mesh refined where the estimated
 # stress error is largest, the last pass's results kept.
 sed -e "s|@BUILD@|$build|g" "$here/solve_plate_adaptive.scr" > solve_plate_adaptive.scr
@@ -52,10 +56,18 @@ sed -e "s|@BUILD@|$build|g" "$here/opt_shape.scr" > opt_shape.scr
 # conceptual design written as a VRML scene.
 sed -e "s|@BUILD@|$build|g" "$here/opt_concept.scr" > opt_concept.scr
 "$build/bin/cadhost" --script opt_concept.scr
+# The sample assembly: the bracket tied to the plate by a mating relation, each body meshed as the
+# Add Mesh sheet opens, the plate clamped and the bracket pushed, solved and its results summarised.
+sed -e "s|@BUILD@|$build|g" "$here/assembly.scr" > assembly.scr
+"$build/bin/cadhost" --script assembly.scr
 # One study of each kind on the sample column, each answer next to the closed form its script
 # states at its top: static, vibration, buckling and heat transfer.
 for study in static vibration buckling heat; do
   sed -e "s|@BUILD@|$build|g" "$here/study_$study.scr" > "study_$study.scr"
   "$build/bin/cadhost" --script "study_$study.scr"
 done
+# A shell: the column's side face meshed with shells 10 mm thick, clamped along an edge, its first
+# two frequencies next to the closed forms its script states at its top.
+sed -e "s|@BUILD@|$build|g" "$here/study_shell.scr" > study_shell.scr
+"$build/bin/cadhost" --script study_shell.scr
 echo "Demo outputs are in $out"

@@ -78,7 +78,7 @@ class MeshModelTest : public lbctest::DeckFixture {
     if (!mesh) return nullptr;
     mesh->SetDefaultSize(size);
     mesh->SetElementOrder(order);
-    mesh->NumberOnFrom(model);
+    model.NumberAfterOtherMeshes(*mesh);
     if (!shape.IsNull()) mesh->SetShape(shape);
     EXPECT_EQ(mesh->MeshIt(), 1) << cadhost::printedText();
     if (body->GetKey()) mesh->SetBodyKey(body->GetKey());

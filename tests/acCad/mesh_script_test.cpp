@@ -1,6 +1,7 @@
 // "CAEP_MESH" and the Explorer's "Modify Mesh" in the host program, driven by "@" lines as a user
 // drives them: a mesh with a local refinement, a refinement cancelled with its sheet, the sheet
-// parked behind the select prompt and brought back, and the remesh rule of a modified mesh.
+// parked behind the select prompt and brought back, a mesh that fails, and the remesh rule of a
+// modified mesh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
@@ -120,6 +122,23 @@ TEST(MeshScript, ChangeViewAndThePromptsOkBringTheSameSheetBack) {
   EXPECT_NE(run.output.find("Generated ", back), std::string::npos) << run.output;
 }
 
+// A mesh that fails (here an element size that would give far more elements than a mesh may hold)
+// says so, leaves nothing, and the script ends failed with the message in its closing report.
+TEST(MeshScript, AMeshThatFailsEndsTheScriptFailedWithItsMessage) {
+  TempDir dir;
+  const std::string script = start() + kPickBody +
+                             "@set IDC_MESH_SIZE 0.01\n"
+                             "@check IDC_MESH_DEFER off\n"
+                             "@click IDOK\n"
+                             "LIST\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("cadhost: 1 line(s) failed:\n  line 6: Error: Meshing failed with error code 4."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("CaepMeshEnt"), std::string::npos) << run.output;
+}
+
 // A deferred mesh (the sheet's default) is kept unmade: listed in the drawing and in the Explorer
 // with the icon of a mesh still to be made.
 TEST(MeshScript, ADeferredMeshIsKeptUnmadeAndListedAsSuch) {
@@ -203,6 +222,39 @@ TEST(MeshScript, LoadsReachTheDeckWrittenByAnalyze) {
   EXPECT_NEAR(force[1], 0.0, 1e-9);
   EXPECT_NEAR(force[2], 0.0, 1e-9);
   EXPECT_GT(held, 0);
+}
+
+// An element size far too fine for the part (0.1 mm on the 1000 mm column: billions of elements)
+// is refused before the mesher runs, on every way a mesh is made, with the engine's reason and
+// what to do, in one box each: the Add Mesh sheet meshing at once, the same mesh deferred and made
+// by "CAEP_ANALYZE", and the guide's element-size page. Nothing of a refused mesh stays.
+TEST(MeshScript, AnElementSizeTooFineIsRefusedOnEveryPathWithItsReasonOnce) {
+  const std::string sheet = "CAEP_MESH\ncolumn/shaft/front|shaft/top\n@set IDC_MESH_SIZE 0.1\n";
+  const std::string conditions =
+      "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+      "column/shaft/bottom\n@click IDOK\nCAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n"
+      "@set IDC_LOAD_VALUE1 10\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\ncolumn/shaft/top\n@click IDOK\n";
+  const std::string guide =
+      "NEW\nPART column\nCAEP_VIB_WIZARD\n@click IDC_GUIDE_BEGIN\n@click IDC_GUIDE_DEFINE\n@click ID_WIZNEXT\n"
+      "@select IDC_PD_LENGTH_UNIT millimeter\n@click ID_WIZFINISH\n@window \"Vibration Wizard\"\n"
+      "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
+      "@click ID_WIZNEXT\ncolumn/shaft/front|shaft/top\n@set IDC_AMG_ELEM_SIZE 0.1\n@click ID_WIZNEXT\n"
+      "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines() + "PART column\nCAEP_MODEL\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n" +
+               sheet + "@check IDC_MESH_DEFER off\n@click IDOK\n" + explorer + sheet +
+               "@check IDC_MESH_DEFER on\n@click IDOK\n" + conditions + "CAEP_ANALYZE\n@click IDOK\n" + explorer +
+               guide + explorer + "QUIT\nN\nN\n");
+  EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+  const std::string told =
+      "message box [Kestrum Inside] Error: Meshing failed with error code 4. An element size of 0.1 gives about "
+      "3.39e+09 elements, more than the 2e+07 a mesh may hold; choose a larger size.";
+  EXPECT_EQ(kestrum::test::countOf(run.output, told), 3) << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "message box ["), 3) << "no other box\n" << run.output;
+  // Each time the model is left without the mesh.
+  EXPECT_EQ(kestrum::test::countOf(run.output, "SubModel1"), 0) << run.output;
 }
 
 }  // namespace

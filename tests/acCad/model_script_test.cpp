@@ -117,4 +117,34 @@ TEST(ModelScript, ALengthUnitLeftUnchosenIsTakenWithAWarning) {
   }
 }
 
+// The names the dialog proposes come from the drawing's file name: a new model, load set and
+// restraint set of "bracket.dwg" are bracket_Model, bracket_LS and bracket_RS, and once they exist
+// the next ones take a number; a file name that is not a valid name (a blank) gives Model.
+TEST(ModelScript, TheProposedNamesFollowTheDrawingsName) {
+  struct Row {
+    const char* drawing;
+    const char* stem;
+  };
+  const Row rows[] = {{"bracket.dwg", "bracket"}, {"\"my part.dwg\"", "Model"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.drawing);
+    TempDir dir;
+    const ProgramRun run =
+        runHostScript(dir, kestrum::test::arxLoadLines() + "PART column\nSAVEAS " + row.drawing +
+                               "\nCAEP_MODEL\n@show\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+                               "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@check IDC_LOAD_SET_NEW on\n"
+                               "@check IDC_RESTRAINT_SET_NEW on\n@show\n@click IDCANCEL\nQUIT\nNo\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> shown = shownWindows(run.output);
+    ASSERT_EQ(shown.size(), 2u) << run.output;
+    const std::string stem = row.stem;
+    EXPECT_TRUE(has(shown[0], "edit 1101 IDC_MODEL_NAME \"" + stem + "_Model\"")) << shown[0];
+    EXPECT_TRUE(has(shown[0], "edit 1105 IDC_LOAD_SET_NAME \"" + stem + "_LS\"")) << shown[0];
+    EXPECT_TRUE(has(shown[0], "edit 1109 IDC_RESTRAINT_SET_NAME \"" + stem + "_RS\"")) << shown[0];
+    EXPECT_TRUE(has(shown[1], "edit 1101 IDC_MODEL_NAME \"" + stem + "_Model1\"")) << shown[1];
+    EXPECT_TRUE(has(shown[1], "edit 1105 IDC_LOAD_SET_NAME \"" + stem + "_LS1\"")) << shown[1];
+    EXPECT_TRUE(has(shown[1], "edit 1109 IDC_RESTRAINT_SET_NAME \"" + stem + "_RS1\"")) << shown[1];
+  }
+}
+
 }  // namespace

@@ -509,11 +509,12 @@ std::vector<mfc::MessageBoxRequest> ServiceBoxes(const uistest::RecordingDriver&
 
 TEST_F(FrameTest, GeneratingAMeshReportsItsSize) {
   RecordingCad cad;
+  AnlModel model(CaeString("Box"), AnlStress);
   AmgMesh mesh;
   mesh.SetShape(BRepPrimAPI_MakeBox(2.0, 1.0, 1.0).Shape());
   mesh.SetDefaultSize(0.5);
   mesh.SetElementOrder(1);
-  EXPECT_EQ(CadGenerateMesh(&mesh), 1);
+  EXPECT_EQ(CadGenerateMesh(&mesh, model), 1);
   ASSERT_GT(mesh.NumNodes(), 0);
   ASSERT_EQ(cad.printed.size(), 1u);
   EXPECT_EQ(cad.printed[0], "Generated " + std::to_string(mesh.NumNodes()) + " nodes and " +
@@ -523,27 +524,34 @@ TEST_F(FrameTest, GeneratingAMeshReportsItsSize) {
   AmgMesh deferred;
   deferred.SetShape(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
   deferred.SetDeferred(1);
-  EXPECT_EQ(CadGenerateMesh(&deferred), 1);
+  EXPECT_EQ(CadGenerateMesh(&deferred, model), 1);
   EXPECT_EQ(deferred.Generated(), 0) << "a deferred mesh is made when next needed";
   EXPECT_EQ(cad.printed.size(), 1u);
-  EXPECT_EQ(CadGenerateMesh(nullptr), 0);
+  EXPECT_EQ(CadGenerateMesh(nullptr, model), 0);
 }
 
 TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
   RecordingCad cad;
+  AnlModel model(CaeString("Face"), AnlStress);
   AmgMesh mesh;
   // A lone face has no volume to fill.
   mesh.SetShape(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1, 0, 1).Shape());
   mesh.SetDefaultSize(0.5);
-  EXPECT_EQ(CadGenerateMesh(&mesh), 0);
+  EXPECT_EQ(CadGenerateMesh(&mesh, model), 0);
   ASSERT_EQ(mesh.Successful(), 0);
   // The mesher names no place for this failure, so the code is reported.
   ASSERT_EQ(mesh.ErrorLocation().Length(), 0.0);
   const auto boxes = ServiceBoxes(driver);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ".");
+  // The engine's reason follows the code, once: the engine's own warning is held back.
+  std::string reason = mesh.ErrorText().Str();
+  ASSERT_FALSE(reason.empty());
+  reason.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(reason.front())));
+  if (reason.back() != '.') reason += '.';
+  EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ". " + reason);
   EXPECT_EQ(boxes[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(cad.printed, std::vector<std::string>{boxes[0].text});
+  EXPECT_EQ(cad.failedWork, std::vector<std::string>{boxes[0].text}) << "a script whose mesh failed ends failed";
 }
 
 TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
@@ -569,12 +577,16 @@ TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
     SCOPED_TRACE(c.code);
     const std::size_t boxesBefore = driver.boxes().size();
     cad.printed.clear();
+    cad.failedWork.clear();
     EXPECT_EQ(CadReportMeshFailure(c.code, c.location), 0);
     if (!c.text) {
       EXPECT_EQ(driver.boxes().size(), boxesBefore);
       EXPECT_TRUE(cad.printed.empty());
+      EXPECT_TRUE(cad.failedWork.empty()) << "a failure dealt with already is not failed twice";
       continue;
     }
+    // Every failure reported is failed work: a script whose mesh failed ends failed.
+    EXPECT_EQ(cad.failedWork, std::vector<std::string>{c.text});
     ASSERT_EQ(driver.boxes().size(), boxesBefore + 1);
     const auto& box = driver.boxes().back();
     EXPECT_EQ(box.text, c.text);

@@ -205,6 +205,7 @@ class MeshSheetTest : public uistest::FrameTest {
   AnlModel* model_ = nullptr;
   TopoRefStub body_{CaeTopoRef::kBody};
   TopoRefStub body2_{CaeTopoRef::kBody};
+  TopoRefStub face_{CaeTopoRef::kFace};
 
  private:
   std::optional<ResourceSetter> resources_;
@@ -240,6 +241,23 @@ TEST_F(MeshSheetTest, AddMeshMeshesEachPickedBodyWithThePagesSettingsAndTheFixed
   ASSERT_EQ(model_->NumSubModels(), 2);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(std::string(model_->GetSubModel(i)->Name().Text()), "SubModel1");
   EXPECT_EQ(UIMeshPendingSheet(), nullptr) << "the sheet goes when the command ends";
+}
+
+// Shell elements on a face picked beside the body (as "Pick &Face" leaves the list): one shell
+// mesh on the face, of quadratic triangles. The solver's linear shell triangles are far too stiff
+// in bending: a cantilever strip of them bent 21 % less than beam theory says, of quadratic ones
+// 0.2 % less.
+TEST_F(MeshSheetTest, AShellMeshOnAPickedFaceIsMadeOfQuadraticTriangles) {
+  cad_.picks = {&body_, &face_};
+  run({[&](CWnd& w) {
+    Show(w, 1);
+    Check(w, IDC_ELEM_SHELL);
+    Press(w, IDOK);
+  }});
+  UIMeshAdd();
+  ASSERT_EQ(cad_.generated.size(), 1u);
+  EXPECT_EQ(cad_.generated[0].type, CaeElemShell);
+  EXPECT_EQ(cad_.generated[0].order, 2);
 }
 
 TEST_F(MeshSheetTest, RefusedInputKeepsTheSheetOpenAndMakesNothing) {

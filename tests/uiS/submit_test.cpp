@@ -548,7 +548,8 @@ TEST_F(SubmitDeckTest, ManualExecutionWritesExactlyTheChosenFileAndStartsNothing
     files.push_back(entry.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"beam.dat"}) << "the deck alone, under its own name";
   const std::string text = kestrum::test::readFile(deck);
-  EXPECT_NE(text.find("*FREQUENCY\n4,10,5000\n"), std::string::npos) << "choice 3 is method 1, n lowest in range";
+  EXPECT_NE(text.find("*FREQUENCY\n104,10,5000\n"), std::string::npos)
+      << "choice 3 is method 1, the 4 lowest in range (of 104 the solver computes)";
   EXPECT_NE(text.find("*NODE FILE\nU\n*EL FILE\nS\n"), std::string::npos) << "the vibration defaults";
   ASSERT_EQ(model->NumJobs(), 1);
   EXPECT_EQ(model->GetJob(0)->GetStatus(), AnlStatusNew) << "no solver started";

@@ -92,9 +92,11 @@ class RecordingCad : public CadInterface {
   void StartTransaction() override { calls.push_back("start"); }
   void EndTransaction() override { calls.push_back("end"); }
   void AbortTransaction() override { calls.push_back("abort"); }
+  void NoteFailedWork(const char* text) override { failedWork.push_back(text); }
 
   std::vector<std::string> printed;
   std::vector<std::string> calls;
+  std::vector<std::string> failedWork;  // what was reported as failed work, in order
 };
 
 // A CAD that selects models and sets as the drawing does: names compared ignoring case, erased

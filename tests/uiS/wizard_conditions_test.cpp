@@ -819,6 +819,56 @@ TEST_F(ConditionWizardTest, AHeatRestraintIsAFixedTemperatureThatAcceptsZero) {
       << "a temperature holds no rotation";
 }
 
+// The thermal pages start where a designer would, in the host's units (degC, mm here): a body
+// temperature's reference, a convection's ambient temperature and a fixed temperature at the
+// reference temperature, 20 degC; a film coefficient at still air's 10 W/(m^2 K). Next with them
+// makes the conditions.
+TEST_F(ConditionWizardTest, TheThermalPagesStartFromTheReferenceTemperatureAndStillAir) {
+  run(Join(ToLoadType("Warm", IDC_LW_GEOM_BODY), {[](CWnd& w) {
+                                                    Radio(w, IDC_LW_BODY_SPIN, IDC_LW_BODY_TEMPERATURE,
+                                                          IDC_LW_BODY_TEMPERATURE);
+                                                    Next(w);
+                                                  },
+                                                  [](CWnd& w) {
+                                                    EXPECT_EQ(Text(w, IDC_LW_TEMP_REFERENCE), "20");
+                                                    Type(w, IDC_LW_TEMP_PART, "100");
+                                                    Next(w);
+                                                  },
+                                                  [](CWnd& w) { Sheet(w).PressButton(PSBTN_CANCEL); }}));
+  UIRunLoadSheet(0);
+  run(Join(ToLoadType("Cool", IDC_LW_GEOM_FACE), {[](CWnd& w) {
+                                                    Radio(w, IDC_LW_HEAT_FLOW, IDC_LW_HEAT_VOLUMETRIC,
+                                                          IDC_LW_HEAT_CONVECTION);
+                                                    Next(w);
+                                                  },
+                                                  [](CWnd& w) {
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_AMBIENT), "20");
+                                                    EXPECT_EQ(Text(w, IDC_LW_CONV_FILM), "1e-05");
+                                                    Next(w);
+                                                  },
+                                                  [](CWnd& w) { Sheet(w).PressButton(PSBTN_CANCEL); }}));
+  UIRunLoadSheet(3);
+  run({[](CWnd& w) {
+         Type(w, IDC_RW_NAME, "Held");
+         Next(w);
+       },
+       [](CWnd& w) { Next(w); },
+       [](CWnd& w) {
+         EXPECT_EQ(Text(w, IDC_RW_VALUE), "20");
+         Next(w);
+       },
+       [](CWnd& w) { Sheet(w).PressButton(PSBTN_CANCEL); }});
+  UIRunRestraintSheet(3);
+  ASSERT_EQ(cad.made.size(), 3u) << LastBox();
+  EXPECT_EQ(cad.made[0].call, "CreatePrescribedTemperature");
+  EXPECT_NEAR(cad.made[0].values[1], 293.15, 1e-9) << "reference temperature";
+  EXPECT_EQ(cad.made[1].call, "CreateConvection");
+  EXPECT_NEAR(cad.made[1].values[0], 10, 1e-9) << "film coefficient, W/(m^2 K)";
+  EXPECT_NEAR(cad.made[1].values[1], 293.15, 1e-9) << "ambient temperature";
+  EXPECT_EQ(cad.made[2].code, ToAttType(AttCode::FaceFixedTemperature));
+  EXPECT_NEAR(cad.made[2].values[0], 293.15, 1e-9);
+}
+
 // Temperatures are absolute, typed in the host's unit (degC here): a fixed temperature at or
 // below absolute zero, a convection's ambient temperature below it, a film coefficient of 0 or
 // below and a body temperature's reference or part temperature below absolute zero are refused on

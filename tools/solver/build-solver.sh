@@ -71,11 +71,23 @@ fi
 cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$src/pardiso.c"
 [ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"
 # The film and flux routines take the place of the source's examples; their table reader is one
-# more C file of the build.
-for file in film.f dflux.f heat_tables.c; do
+# more C file of the build, and so are the thread settings the program gives itself when run by hand
+# (solver_start.c, by the engine's rule in solver_environment.c). The build's list of our C files is
+# made anew each time, so that the source folder, which every version of these files shares, builds
+# exactly the files named here.
+extra_sources="heat_tables.c solver_environment.c solver_start.c"
+for file in film.f dflux.f $extra_sources; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
-grep -qx 'SCCXC += heat_tables.c' "$src/Makefile.inc" || printf '\nSCCXC += heat_tables.c\n' >>"$src/Makefile.inc"
+# make knows nothing of headers: the objects that include this one are made again when it changes.
+if ! cmp -s "$here/solver_environment.h" "$src/solver_environment.h"; then
+  cp "$here/solver_environment.h" "$src/solver_environment.h"
+  rm -f "$src/solver_environment.o" "$src/solver_start.o"
+fi
+sed -i '/^SCCXC += /d' "$src/Makefile.inc"
+for file in $extra_sources; do
+  printf 'SCCXC += %s\n' "$file" >>"$src/Makefile.inc"
+done
 
 # Debian's own flags (debian/rules and dpkg-buildflags), with the PARDISO hooks made the default
 # solver; the same optimisation as Debian's program, so that both give the same numbers.
@@ -87,6 +99,9 @@ libs="-lcholmod -lsuitesparseconfig -lspooles -lpthread -larpack -llapack -lblas
 # of the program's exported symbols, so that CHOLMOD gets the optimised BLAS's: exported, they took
 # the place of the library's for every caller and the factorisation ran ten times slower.
 ldflags="-Wl,--exclude-libs,ALL"
+# The source's objects are linked from an archive, which gives the program only the members it
+# calls: the start that takes the thread settings (solver_start.c) is named to be taken too.
+ldflags="$ldflags -Wl,--undefined=SolverStartWithThreadSettings"
 rm -f "$src/ccx_$upstream"  # linked again, as the flags may have changed
 make -C "$src" -j "$jobs" CFLAGS="$cflags" FFLAGS="$fflags" LIBS="$libs" LDFLAGS="$ldflags" "ccx_$upstream" \
   >"$work/make.log" 2>&1 || {

@@ -4,6 +4,7 @@
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeProgress.h"
 #include "cadInterface/CadInterface.h"
+#include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadUiServices.h"
 #include "fea/AnlControl.h"
@@ -156,7 +157,7 @@ CadAppControl* CadGetAppControl() { return livingControl; }
 CaeString CadDefaultMaterialLibraryPath() {
   CaeString root;
   CaeConfig::GetValue(1, "Root Directory", root);
-  return root + "\\zq_fea.mat";
+  return root + "\\" + kMaterialLibraryFileName;
 }
 
 void CadEngineMessageRoutine(int level, const CaeString& text) {

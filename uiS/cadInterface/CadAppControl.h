@@ -81,7 +81,9 @@ class CadAppControl {
 // The living controller, or null.
 CadAppControl* CadGetAppControl();
 
-// "<Root Directory>\zq_fea.mat": the library path used when nothing better is configured.
+// "<Root Directory>\zq_fea.mat": the library path used when nothing better is configured, the
+// shipped library. It is read, never written: a user's changes to it go to their own copy
+// (MaterialLibrary::UserCopyFile).
 CaeString CadDefaultMaterialLibraryPath();
 
 // The engine's message routine: level 2 an error box, level 1 a warning box (both only for a

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "amg/CaeCoordSys.h"
+#include "amg/CaeMsgCall.h"
 #include "amg/CaeTransform.h"
 #include "amg/CaeVector.h"
 #include "cadInterface/CadAppControl.h"
@@ -171,11 +173,38 @@ int DeleteByName(const char* name, T* (*current)(), T* (*find)(const char*), voi
 
 // ---- mesh generation ----
 
-int CadGenerateMesh(AmgMesh* mesh) {
+namespace {
+
+// Holds the engine's warnings back while a mesh is made: a failure is reported once, with the
+// engine's reason, by CadReportMeshFailure.
+class EngineWarningsHeld {
+ public:
+  EngineWarningsHeld() : wasSet_(CaeMsgCall::IsMsgLevelSet(kWarningLevel)) {
+    if (wasSet_) CaeMsgCall::ClearMsgLevel(kWarningLevel);
+  }
+  ~EngineWarningsHeld() {
+    if (wasSet_) CaeMsgCall::SetMsgLevel(kWarningLevel);
+  }
+  EngineWarningsHeld(const EngineWarningsHeld&) = delete;
+  EngineWarningsHeld& operator=(const EngineWarningsHeld&) = delete;
+
+ private:
+  static constexpr int kWarningLevel = 1;
+  bool wasSet_;
+};
+
+}  // namespace
+
+int CadGenerateMesh(AmgMesh* mesh, AnlModel& model) {
   if (!mesh) return 0;
   if (mesh->Deferred()) return 1;
-  mesh->MeshIt();
-  if (!mesh->Successful()) return CadReportMeshFailure(static_cast<int>(mesh->ErrorCode()), mesh->ErrorLocation());
+  model.NumberAfterOtherMeshes(*mesh);
+  {
+    EngineWarningsHeld held;
+    mesh->MeshIt();
+  }
+  if (!mesh->Successful())
+    return CadReportMeshFailure(static_cast<int>(mesh->ErrorCode()), mesh->ErrorLocation(), mesh->ErrorText());
   CString text;
   text.Format(resLoadString(IDS_MESH_GENERATED).Text(), mesh->NumNodes(), mesh->NumElements());
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text);
@@ -186,6 +215,13 @@ namespace {
 
 // Codes other mesh engines give for a fault at a place in the body.
 constexpr int kOtherEnginesPlacedFaults[] = {7, 8, 16};
+
+// The engine's reason as a sentence of its own: its first letter in capitals, a full stop at its end.
+std::string AsSentence(std::string text) {
+  if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
 
 // Whether a failure of that code says where meshing stopped.
 bool FailureHasPlace(int errorCode) {
@@ -200,14 +236,20 @@ bool FailureHasPlace(int errorCode) {
 
 }  // namespace
 
-int CadReportMeshFailure(int errorCode, const CaeVector& location) {
-  const auto warn = [](const CString& text) {
+int CadReportMeshFailure(int errorCode, const CaeVector& location, const CaeString& reason) {
+  const auto noteFailed = [](const CString& text) {
+    if (CadInterface* cad = CadInterface::GetCurrent()) cad->NoteFailedWork(text);
+  };
+  const auto warn = [&reason, &noteFailed](CString text) {
+    if (!reason.IsEmpty()) text += (" " + AsSentence(reason.Str())).c_str();
     CadMessageBoxText(text, MB_ICONEXCLAMATION);
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text);
+    noteFailed(text);
   };
   if (errorCode == AmgMeshSilent) return 0;
   if (errorCode == AmgMeshInvalidGeometry) {
     CadMessageBoxId(IDS_INVALID_GEOMETRY, MB_TASKMODAL);
+    noteFailed(resLoadString(IDS_INVALID_GEOMETRY).Text());
     return 0;
   }
   CString text;

@@ -16,6 +16,7 @@
 #include "mfc/cstring.h"
 
 class AmgMesh;
+class AnlModel;
 class CaeCoordSys;
 class CaeMaterial;
 class CaeVector;
@@ -25,16 +26,22 @@ class FerResultSet;
 
 // ---- mesh generation ----
 
-// Generates the mesh and tells the user how it went: the node and element counts on the command
-// line, or the failure by CadReportMeshFailure. A deferred mesh is left for later. Answers 1 on
-// success or for a deferred mesh, 0 on failure (the caller disposes of the mesh) or for null.
-int CadGenerateMesh(AmgMesh* mesh);
+// Generates a mesh of `model` and tells the user how it went: the node and element counts on the
+// command line, or the failure by CadReportMeshFailure with the engine's reason (the engine's own
+// warning is held back meanwhile, so that the failure is told once). The mesh numbers its nodes and
+// elements above the model's other meshes (AnlModel::NumberAfterOtherMeshes). A deferred mesh is
+// left for later. Answers 1 on success or for a deferred mesh, 0 on failure (the caller disposes of
+// the mesh) or for null.
+int CadGenerateMesh(AmgMesh* mesh, AnlModel& model);
 // The report of a failed generation, by the mesh's error code (AmgMeshError; codes of other mesh
 // engines arrive as numbers too). The engine's own failures 1-4 and the placed faults 7, 8 and 16
 // with a known (non-zero) location: the location in a warning box and on the command line;
 // AmgMeshSilent: nothing; AmgMeshInvalidGeometry: "Invalid Geometry" in a box; any other code (and
-// those with a zero location): the code in a warning box and on the command line. Answers 0.
-int CadReportMeshFailure(int errorCode, const CaeVector& location);
+// those with a zero location): the code in a warning box and on the command line. The warnings end
+// with the engine's reason, when it gave one, as a sentence of its own. Every failure reported is
+// failed work for the CAD (CadInterface::NoteFailedWork), so that a script whose mesh failed ends
+// failed. Answers 0.
+int CadReportMeshFailure(int errorCode, const CaeVector& location, const CaeString& reason = CaeString());
 
 // ---- numbers ----
 

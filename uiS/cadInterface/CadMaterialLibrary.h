@@ -21,9 +21,15 @@
 // A path that cannot be used (empty, a folder, in a missing folder, unreadable, unwritable) gets
 // one message naming the path and the reason; the file is then left as it is.
 //
+// The shipped library (ShippedFile, "<Root Directory>\zq_fea.mat") is the installation's and is
+// never written: a library on it reads the user's own copy (UserCopyFile, in the user folder) once
+// there is one, and saves there, making the copy at the first save from the shipped materials and
+// the user's changes. Every other library reads and writes its own file.
+//
 // The decimal separator is "." in every locale.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +37,9 @@
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeString.h"
+
+// The file name of the shipped library, and of a user's own copy of it.
+inline constexpr char kMaterialLibraryFileName[] = "zq_fea.mat";
 
 class MaterialLibrary {
  public:
@@ -65,6 +74,10 @@ class MaterialLibrary {
   bool Save();
 
   const CaeString& Path() const { return path_; }
+  // The shipped library, kMaterialLibraryFileName in the configuration's "Root Directory", and a
+  // user's own copy of it, kMaterialLibraryFileName in the user folder (CaeConfig::UserFolder).
+  static std::filesystem::path ShippedFile();
+  static std::filesystem::path UserCopyFile();
   bool IsModified() const { return modified_; }
 
   // One file format: how a file's text becomes kept lines and materials, and back; and what
@@ -77,6 +90,9 @@ class MaterialLibrary {
 
  private:
   void Open();
+  // The file that holds the library now, and the one a save writes.
+  std::filesystem::path File() const;
+  std::filesystem::path SaveFile() const;
   // The file's bytes for the kept text and the materials, in this library's format.
   std::string Serialise() const;
   bool Refuse(const CaeString& name, const char* operation) const;
@@ -86,6 +102,7 @@ class MaterialLibrary {
 
   const Format& format_;
   CaeString path_;
+  std::filesystem::path userCopy_;  // for the shipped library: the user's own copy; else empty
   std::vector<std::unique_ptr<CaeMaterial>> materials_;
   // The file as read, in order: kept text, and the place of each material row. A row is written
   // back at its place, so kept text keeps its neighbours; moving a row elsewhere could join the

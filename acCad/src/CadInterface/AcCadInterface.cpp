@@ -573,7 +573,8 @@ int AcCadInterface::GetLbcDimension(int conditionType) {
   const AttLbcDescript* descriptor = table.Find(conditionType);
   if (!descriptor) return -1;
   if (conditionType == AttCode::Gravity) return 8;
-  if (conditionType == AttCode::Acceleration) return 6;
+  // Spin loads the body as an acceleration does, and looks like one.
+  if (conditionType == AttCode::Acceleration || conditionType == AttCode::Spin) return 6;
   if (conditionType == AttCode::FaceConvection) return 3;
   if (descriptor->kind == AttKindRestraint) return 4;
   if (descriptor->kind == AttKindModelTemp) return 1;

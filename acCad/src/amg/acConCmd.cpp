@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "amg/CaeMaterial.h"
-#include "amg/CaeMsgCall.h"
 #include "arx/acutads.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadApplication.h"
@@ -112,29 +111,6 @@ void removeFailedMesh(CaepMeshEnt*& mesh, CaepAnlModelObj& model) {
   mesh = nullptr;
 }
 
-// Holds the engine's warnings back while the document's generation meshes: it reports a failure
-// itself, once.
-class EngineWarningsHeld {
- public:
-  EngineWarningsHeld() : wasSet_(CaeMsgCall::IsMsgLevelSet(kWarningLevel)) {
-    if (wasSet_) CaeMsgCall::ClearMsgLevel(kWarningLevel);
-  }
-  ~EngineWarningsHeld() {
-    if (wasSet_) CaeMsgCall::SetMsgLevel(kWarningLevel);
-  }
-  EngineWarningsHeld(const EngineWarningsHeld&) = delete;
-  EngineWarningsHeld& operator=(const EngineWarningsHeld&) = delete;
-
- private:
-  static constexpr int kWarningLevel = 1;
-  bool wasSet_;
-};
-
-int generateOnce(CaepMeshEnt* mesh) {
-  EngineWarningsHeld held;
-  return CadGenerateMesh(mesh);
-}
-
 }  // namespace
 
 bool acCheckElementSize(double size) {
@@ -178,12 +154,10 @@ int acGenerateMeshEntity(CaepMeshEnt*& mesh, const char* materialName) {
   CadWaitCursor waitCursor;
   CaepAnlModelObj* model = currentModel();
   if (!model) CAE_GENERAL_ERROR();  // checked before meshing: nothing is made without a model
-  // Every mesh numbers on from the model's highest ids, so that the deck never sees one twice.
-  mesh->NumberOnFrom(*model);
   dbApplyMeshConstraints(*mesh, *model);
   // A deferred mesh is made when first needed (a solve): until then it has nothing to succeed at.
   const bool deferred = mesh->Deferred() && !mesh->Generated();
-  if (!generateOnce(mesh) || (!deferred && !mesh->Successful())) {
+  if (!CadGenerateMesh(mesh, *model) || (!deferred && !mesh->Successful())) {
     removeFailedMesh(mesh, *model);
     return 0;
   }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "amg/CaeConfig.h"
 #include "amg/CaeLocale.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
@@ -487,16 +488,50 @@ MaterialLibrary::~MaterialLibrary() {
   if (modified_) Save();
 }
 
+namespace {
+
+// The same file, whether or not it exists yet.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error, otherError;
+  const fs::path first = fs::weakly_canonical(a, error), second = fs::weakly_canonical(b, otherError);
+  return !error && !otherError && first == second;
+}
+
+}  // namespace
+
+fs::path MaterialLibrary::ShippedFile() {
+  CaeString root;
+  CaeConfig::GetValue(1, "Root Directory", root);
+  return fs::path(mfc::posixPath(root.c_str())) / kMaterialLibraryFileName;
+}
+
+fs::path MaterialLibrary::UserCopyFile() { return CaeConfig::UserFolder() / kMaterialLibraryFileName; }
+
+fs::path MaterialLibrary::File() const {
+  std::error_code error;
+  if (!userCopy_.empty() && fs::exists(userCopy_, error)) return userCopy_;
+  return mfc::posixPath(path_.c_str());
+}
+
+fs::path MaterialLibrary::SaveFile() const { return userCopy_.empty() ? File() : userCopy_; }
+
 void MaterialLibrary::Open() {
   if (path_.IsEmpty()) {
     Report("material library: no path given");
     return;
   }
-  const fs::path file = mfc::posixPath(path_.c_str());
+  if (SameFile(mfc::posixPath(path_.c_str()), ShippedFile())) userCopy_ = UserCopyFile();
+  const fs::path file = File();
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (fs::is_directory(status)) {
     Report(path_.Str() + ": is a folder, not a material library");
+    return;
+  }
+  if (!fs::exists(status) && !userCopy_.empty()) {  // nothing shipped: the user's copy starts empty
+    Report(std::string(std::strerror(ENOENT)) + " " + path_.Str() + ": the materials stored go to " +
+           userCopy_.string());
+    usable_ = true;
     return;
   }
   if (!fs::exists(status)) {
@@ -513,11 +548,11 @@ void MaterialLibrary::Open() {
   }
   kestrum::Result<std::string> data = kestrum::ReadWholeFile(file, kMaxLibraryBytes);
   if (!data) {
-    Report(path_.Str() + ": cannot be read: " + data.problem().message);
+    Report(file.string() + ": cannot be read: " + data.problem().message);
     return;
   }
   Contents contents;
-  format_.Parse(*data, path_.Str(), contents);
+  format_.Parse(*data, file.string(), contents);
   materials_ = std::move(contents.materials);
   layout_ = std::move(contents.layout);
   diskImage_ = std::move(*data);
@@ -700,31 +735,33 @@ bool MaterialLibrary::Save() {
            ": not saved: the library could not be opened");
     return false;
   }
-  const fs::path file = mfc::posixPath(path_.c_str());
+  // What holds the library now (for the shipped one, the user's copy once made), and where it goes.
+  const fs::path source = File(), target = SaveFile();
   std::error_code error;
-  if (fs::exists(file, error)) {
-    kestrum::Result<std::string> now = kestrum::ReadWholeFile(file, kMaxLibraryBytes);
+  if (fs::exists(source, error)) {
+    kestrum::Result<std::string> now = kestrum::ReadWholeFile(source, kMaxLibraryBytes);
     if (!now) {
-      Report(path_.Str() + ": not saved: " + now.problem().message);
+      Report(source.string() + ": not saved: " + now.problem().message);
       return false;
     }
     if (*now != diskImage_) {
       Contents fresh;
-      format_.Parse(*now, path_.Str(), fresh);
+      format_.Parse(*now, source.string(), fresh);
       Adopt(fresh);
-    }
-    if (access(file.c_str(), W_OK) != 0) {
-      Report(path_.Str() + ": not saved: " + std::strerror(errno));
-      return false;
     }
   } else if (!diskImage_.empty()) {
     Contents fresh;  // removed since it was read: what was there is gone, our changes are not
     Adopt(fresh);
   }
+  if (fs::exists(target, error) && access(target.c_str(), W_OK) != 0) {
+    Report(target.string() + ": not saved: " + std::strerror(errno));
+    return false;
+  }
+  if (target != source) fs::create_directories(target.parent_path(), error);  // the user folder, at the first save
   const std::string data = Serialise();
   std::string why;
-  if (!kestrum::writeFileAtomically(file, data, &why)) {
-    Report(path_.Str() + ": not saved: " + why);
+  if (!kestrum::writeFileAtomically(target, data, &why)) {
+    Report(target.string() + ": not saved: " + why);
     return false;
   }
   diskImage_ = data;

@@ -904,6 +904,9 @@ bool dbMeshRestoreWrites(AcDbObject* mesh, std::optional<double> shellThickness)
   return entity && (entity->AwaitingRestore() || (shellThickness && entity->ShellThickness() != *shellThickness));
 }
 
-void dbSetShellThickness(AcDbObject* mesh, double thickness) {
-  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) entity->SetShellThickness(thickness);
+void dbRestoreShellMesh(AcDbObject* mesh, double thickness) {
+  if (auto* entity = dbCrossCast<CaepMeshEnt>(mesh)) {
+    entity->SetShellThickness(thickness);
+    entity->SetElementType(CaeElemShell);
+  }
 }

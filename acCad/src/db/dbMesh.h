@@ -133,9 +133,6 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   CaepAnlSubModelObj* FindSubModel();
 
   // --- regeneration (dbMeshRegen.cpp) -----------------------------------------------------------
-  // The next generation numbers on from the highest node and element ids of the model's live
-  // meshes, so that no two meshes of a model share an id.
-  void NumberOnFrom(AnlModel& model);
   // Gives this generated mesh a new sub-model in `model` (this entity is posted to the drawing if
   // it is not there yet): the body key and the keys under it, the element property `desc` (shell
   // thickness `value`) and a copy of `material` (none: no material). Answers the sub-model, open

@@ -1,6 +1,6 @@
 // Regeneration of the meshes of an analysis model after the part changed, and what it needs: the
-// numbering that runs on across a model's meshes, the new sub-model with the old one's
-// properties, and the unerase that brings back what an erase took.
+// new sub-model with the old one's properties, and the unerase that brings back what an erase
+// took. Each new mesh numbers on above the model's other meshes.
 #include <memory>
 #include <vector>
 
@@ -63,12 +63,6 @@ void applyMeshConstraints(CaepMeshEnt& mesh, const CaepMeshEnt&, CaepAnlModelObj
 
 }  // namespace
 
-void CaepMeshEnt::NumberOnFrom(AnlModel& model) {
-  long node = 0, element = 0;
-  model.HighestNodeElementIds(node, element);
-  SetFirstIds(node + 1, element + 1);
-}
-
 CaepAnlSubModelObj* CaepMeshEnt::AssignProperties(const CaeMaterial* material, AmiObjectKey* bodyKey,
                                                   CaepAnlModelObj& model, const DbElemDesc& desc, double value) {
   AcDbDatabase* db = model.database();
@@ -119,9 +113,14 @@ CaepMeshEnt* CaepMeshEnt::Regenerate(CaepAnlModelObj* model) {
     }
     fresh->ClearLocalSizes();
     applyMeshConstraints(*fresh, *old, *owner);
-    fresh->NumberOnFrom(*owner);
     fresh->SetShellThickness(kept.shellThickness);
-    const bool made = update ? fresh->Update(1) != 0 : CadGenerateMesh(fresh.get()) != 0;
+    bool made = false;
+    if (update) {
+      owner->NumberAfterOtherMeshes(*fresh);
+      made = fresh->Update(1) != 0;
+    } else {
+      made = CadGenerateMesh(fresh.get(), *owner) != 0;
+    }
 
     if (!made || !fresh->Successful()) {
       old->UnErase();

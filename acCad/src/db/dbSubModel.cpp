@@ -296,7 +296,9 @@ AcDbObject* CaepAnlSubModelObj::LoadMaterial(CaepAnlModelObj* model, DbMaterialS
 
     if (found) {
       RestoreElement(*elemDesc_, propValue_);
-      if (shell && mesh) dbSetShellThickness(mesh, propValue_);
+      if (shell && mesh) dbRestoreShellMesh(mesh, propValue_);
+      // A deferred shell mesh holds no elements that would tell: the conditions' sheets ask.
+      if (shell) SetMeshIsShell(1);
     } else if (const AnlElemDesc* fallback = table.Find(CaeElemQuadratic, CaeShapeTri, 0)) {
       AssignElement(DbElemDesc{fallback->order, fallback->shape, fallback->type, fallback->pElement}, 0.0);
     }

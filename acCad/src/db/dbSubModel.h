@@ -165,7 +165,9 @@ void dbRestoreEngineMesh(AcDbObject* mesh);
 // Whether the restore of a read mesh, and setting its shell thickness (none: no thickness to set),
 // change what the mesh files.
 bool dbMeshRestoreWrites(AcDbObject* mesh, std::optional<double> shellThickness);
-void dbSetShellThickness(AcDbObject* mesh, double thickness);
+// A read shell mesh takes its thickness and element kind from its sub-model (neither is filed
+// with the mesh), so that a deferred one is made of shells when it is made.
+void dbRestoreShellMesh(AcDbObject* mesh, double thickness);
 void dbRegenerateMesh(AmgMesh* mesh, CaepAnlModelObj* model);
 void dbResolveConstraint(AmgConstraint* constraint);
 void dbAttachPairToEntities(AnlMateRelPair* pair);

@@ -167,14 +167,43 @@ std::string userPicture(HWND waiting, const std::string& arguments) {
   return "the picture was not saved: " + error;
 }
 
-// "@mouse ID down|move|up|dblclick X Y [shift]" on a hosted control of the window.
+// The button messages a person's mouse sends to the window itself: a drag with the left button
+// (down, move, up), a double click, or a click of the right button (down and up).
+std::string windowMouse(HWND window, const std::string& verb, int x, int y, bool shift) {
+  constexpr WPARAM kLeftButton = 0x0001, kRightButton = 0x0002, kShift = 0x0004;
+  if (x < 0 || y < 0 || x > 0x7fff || y > 0x7fff) return "@mouse needs x and y from 0 to 32767";
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  const WPARAM keys = shift ? kShift : 0;
+  if (verb == "rclick") {
+    ::SendMessage(window, WM_RBUTTONDOWN, kRightButton | keys, at);
+    ::SendMessage(window, WM_RBUTTONUP, keys, at);
+    return std::string();
+  }
+  UINT message = 0;
+  if (verb == "down")
+    message = WM_LBUTTONDOWN;
+  else if (verb == "move")
+    message = WM_MOUSEMOVE;
+  else if (verb == "up")
+    message = WM_LBUTTONUP;
+  else if (verb == "dblclick")
+    message = WM_LBUTTONDBLCLK;
+  else
+    return "@mouse needs down, move, up, dblclick or rclick, not '" + verb + "'";
+  ::SendMessage(window, message, (verb == "up" ? 0 : kLeftButton) | keys, at);
+  return std::string();
+}
+
+// "@mouse ID down|move|up|dblclick X Y [shift]" on a hosted control of the window; with ID 0 on
+// the window itself, where "rclick" is a click of the right button too (a popup menu then waits).
 std::string userMouse(HWND window, int id, const std::string& rest) {
   char action[16] = {}, shift[16] = {};
   int x = 0, y = 0;
   const int read = std::sscanf(rest.c_str(), "%15s %d %d %15s", action, &x, &y, shift);
   const std::string verb = action;
   if (read < 3 || (read == 4 && std::string(shift) != "shift"))
-    return "@mouse needs down, move, up or dblclick, x and y in pixels, and maybe 'shift'";
+    return "@mouse needs down, move, up, dblclick or rclick, x and y in pixels, and maybe 'shift'";
+  if (id == 0) return windowMouse(window, verb, x, y, read == 4);
   MouseAction kind;
   if (verb == "down")
     kind = MouseAction::Down;
@@ -185,19 +214,7 @@ std::string userMouse(HWND window, int id, const std::string& rest) {
   else if (verb == "dblclick")
     kind = MouseAction::DoubleClick;
   else
-    return "@mouse needs down, move, up or dblclick, not '" + verb + "'";
-  if (id == 0) {
-    // The window itself: the button messages a drag with the left button makes.
-    constexpr WPARAM kLeftButton = 0x0001, kShift = 0x0004;
-    const UINT message = kind == MouseAction::Down   ? WM_LBUTTONDOWN
-                         : kind == MouseAction::Move ? WM_MOUSEMOVE
-                         : kind == MouseAction::Up   ? WM_LBUTTONUP
-                                                     : WM_LBUTTONDBLCLK;
-    const WPARAM flags = (kind == MouseAction::Up ? 0 : kLeftButton) | (read == 4 ? kShift : 0);
-    if (x < 0 || y < 0 || x > 0x7fff || y > 0x7fff) return "@mouse needs x and y from 0 to 32767";
-    ::SendMessage(window, message, flags, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    return std::string();
-  }
+    return "@mouse needs down, move, up or dblclick on a hosted control, not '" + verb + "'";
   HWND control = detail::findDescendant(window, id, false);
   HostedControl* hosted = control ? hostedControl(control) : nullptr;
   if (!control) return noControlMessage(id);

@@ -1,12 +1,15 @@
 #include "mfc/services.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "mfc/driver.h"
 #include "mfc/gdi.h"
@@ -54,6 +57,44 @@ SYSTEM_INFO systemProcessor = [] {
   s.wProcessorRevision = 0x0201;
   return s;
 }();
+
+// Whether `name` fits the wildcard `pattern` ('*' any run, '?' one character), letters of either case.
+bool fitsWildcard(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') return fitsWildcard(pattern + 1, name) || (*name != '\0' && fitsWildcard(pattern, name + 1));
+  if (*name == '\0') return false;
+  const bool same = *pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
+                                           std::tolower(static_cast<unsigned char>(*name));
+  return same && fitsWildcard(pattern + 1, name + 1);
+}
+
+// The file type (1-based, as the filter lists them in "text|patterns|" pairs) whose patterns
+// fit the file name: `current` when it fits, else the first that does, else `current`. A person
+// picks under "Save as type" the type of the name they type; a script's answer is the name alone.
+DWORD typeOfName(const std::string& filter, DWORD current, const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= filter.size();) {
+    const std::size_t bar = std::min(filter.find('|', at), filter.size());
+    fields.push_back(filter.substr(at, bar - at));
+    at = bar + 1;
+  }
+  auto fits = [&](DWORD type) {
+    const std::size_t field = 2 * static_cast<std::size_t>(type) - 1;
+    if (type == 0 || field >= fields.size() || fields[field].empty()) return false;
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t semicolon = std::min(fields[field].find(';', at), fields[field].size());
+      if (fitsWildcard(fields[field].substr(at, semicolon - at).c_str(), name.c_str())) return true;
+      if (semicolon == fields[field].size()) return false;
+      at = semicolon + 1;
+    }
+  };
+  if (fits(current)) return current;
+  for (DWORD type = 1; 2 * type - 1 < fields.size(); ++type)
+    if (fits(type)) return type;
+  return current;
+}
 
 }  // namespace
 
@@ -151,6 +192,7 @@ INT_PTR CFileDialog::DoModal() {
                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       continue;
     path_ = path;
+    if (!filter_.empty()) m_ofn.nFilterIndex = typeOfName(filter_, m_ofn.nFilterIndex, path);
     return IDOK;
   }
   mfc::log("file dialog cancelled after three refused names");

@@ -443,8 +443,9 @@ TEST_F(LbcCmdTest, DefaultColoursFollowTypeKindAndUnit) {
       {EdgeHeatFlow, 2},
       // Heat generation.
       {VolumetricHeatFlow, 1},
-      // Spin: angular velocity has no colour.
-      {Spin, -1},
+      // Spin, an inertia load as the acceleration is, takes its colour: a new spin has one to be
+      // made with.
+      {Spin, 6},
   };
   for (const Case& c : cases) {
     const AttType type = ToAttType(c.code);

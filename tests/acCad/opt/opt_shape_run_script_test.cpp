@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -362,6 +361,27 @@ TEST(OptShapeRunScript, StressLimitedRunFollowsTheStudyAndUpdateModelIsUndone) {
   EXPECT_GT(startCover, 0.1 * start.width * start.height);
   EXPECT_LT(finalCover, 0.97 * startCover);
 }
+// The values of one series of a graph's text (the "Report..." file), by cycle.
+std::vector<double> ReportSeries(const std::string& report, const std::string& name) {
+  std::vector<double> values;
+  const std::size_t at = report.find("Series\t" + name + "\t");
+  if (at == std::string::npos) return values;
+  std::istringstream rows(report.substr(report.find('\n', at) + 1));
+  int cycle = 0;
+  double value = 0;
+  while (rows >> cycle >> value) values.push_back(value);
+  return values;
+}
+
+// The sensitivity and local-trend sheets' reports of the objective and of the constraint, with
+// respect to T, written by "&Report..." as a designer asks for them after the run.
+constexpr char kTrendReports[] =
+    "CAEP_OPT_SENSITIVITY_GRAPH\n@check IDC_OPT_SENS_VARIABLES T on\n@click IDC_OPT_REPORT_BUTTON\n"
+    "@file sensitivity.txt\n@click IDC_OPT_SENS_SINGLE\n@click IDC_OPT_REPORT_BUTTON\n@file top-sensitivity.txt\n"
+    "@click IDCANCEL\n"
+    "CAEP_OPT_LOCALTREND_GRAPH\n@check IDC_OPT_SENS_VARIABLES T on\n@click IDC_OPT_REPORT_BUTTON\n@file trend.txt\n"
+    "@click IDC_OPT_SENS_SINGLE\n@click IDC_OPT_REPORT_BUTTON\n@file top-trend.txt\n@click IDCANCEL\n";
+
 // The ended run leaves its final shape: on the starting mesh, each node's way onto the final
 // design, as the run's model-shape result set (named as the run). The results sheet offers it on
 // its Animation page and the results window shows it at its true size: the top face comes down
@@ -375,7 +395,7 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
                              "CAEP_OPT_RES_TAB\n@click IDOK\n@show\n@click IDOK\n" + window + "shape.png\n" +
                              kestrum::test::reopenLines("run.dwg") + "CAEP_OPT_RES_TAB\n@show\n@click IDOK\n" +
                              "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Initial design*\"\n@menu Close\n" + window +
-                             "reopened.png\nQUIT\nN\n");
+                             "reopened.png\n" + kTrendReports + "QUIT\nN\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
   EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
@@ -405,6 +425,26 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalShapeThroughSavingAndOpening) {
       }
     EXPECT_GT(top, 0.1 * image.width * image.height) << name;
     EXPECT_GT(bottom, 0.002 * image.width * image.height) << name;
+  }
+
+  // The reopened run's sensitivities at each cycle against the plate's closed forms: the mass is
+  // rho L W T, so d(mass)/dT = 7.85e-6 kg/mm^3 x 200 mm x 40 mm = 0.0628 kg/mm and its local
+  // trend (dm/dT)(T/m) is 1; the bending stress on the top goes as 1/T^2, so its trend is -2.
+  const std::vector<double> sensitivity =
+      ReportSeries(kestrum::test::readFile(dir / "sensitivity.txt"), "Objective / T");
+  const std::vector<double> trend = ReportSeries(kestrum::test::readFile(dir / "trend.txt"), "Objective / T");
+  const std::vector<double> topTrend = ReportSeries(kestrum::test::readFile(dir / "top-trend.txt"), "Top / T");
+  const std::vector<double> topSensitivity =
+      ReportSeries(kestrum::test::readFile(dir / "top-sensitivity.txt"), "Top / T");
+  ASSERT_EQ(sensitivity.size(), cycles.size()) << r.output;
+  ASSERT_EQ(trend.size(), cycles.size());
+  ASSERT_EQ(topTrend.size(), cycles.size());
+  ASSERT_EQ(topSensitivity.size(), cycles.size());
+  for (std::size_t k = 0; k < cycles.size(); ++k) {
+    EXPECT_NEAR(sensitivity[k], 7.85e-6 * 200 * 40, 1e-3 * 0.0628) << "cycle " << k;
+    EXPECT_NEAR(trend[k], 1.0, 1e-3) << "cycle " << k;
+    EXPECT_NEAR(topTrend[k], -2.0, 0.04) << "cycle " << k;
+    EXPECT_LT(topSensitivity[k], 0.0) << "a thicker plate is stressed less, cycle " << k;
   }
 }
 
@@ -868,16 +908,15 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   EXPECT_EQ(historyFiles[0], historyFiles[1]);
 }
 
-// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own, none is
-// left running, and the host does not wait for them.
+// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own (each
+// sleeps a minute before solving, so a host that waited for them would see them end), and none
+// is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
-  const auto start = std::chrono::steady_clock::now();
   const ProgramRun r =
       runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solvers were waited for";
   const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
   EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
   for (const auto& [name, solve] : solves) {

@@ -1,7 +1,9 @@
 // The summary report of the solved sample plate ("CAEP_WRITE_SUMMARY" after the shipped solve
 // example): HTML that tidy accepts and a text form with the same values: the material, the
 // 1000 N load and the restraint, the mesh, the maxima (the window's, and the study's displacement
-// within 1 %), and a contour picture per ticked quantity beside the report.
+// within 1 %), and a contour picture per ticked quantity beside the report. On the same solve, the
+// Explorer's "Write" of the result set: a VRML scene of what the window shows and a neutral file
+// of the set.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "Study.h"
 #include "test_env.h"
+#include "vrml_check.h"
 
 namespace {
 
@@ -44,10 +47,17 @@ std::string Outcome(const std::string& command) {
   return output;
 }
 
+// The result set's "Write" entries in the Explorer: "To VRML" through its dialog, "Neutral File".
+constexpr char kExplorerWrites[] =
+    "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"Drawing1/Plate*/PlateStress*\"\n@menu To VRML\n"
+    "@set IDC_VRML_FILE plate.wrl\n@click IDOK\n"
+    "@rclick IDC_EXPLORER_TREE \"Drawing1/Plate*/PlateStress*\"\n@menu Neutral File\n@file plate.anf\n@menu Close\n";
+
 TEST(SummarySolve, TheSolvedPlatesReportHoldsItsModelAndMaxima) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, SolvedPlate() + Summary("plate.htm", true) + Summary("plate-text.htm", false) + "QUIT\nN\n");
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, SolvedPlate() + Summary("plate.htm", true) + Summary("plate-text.htm", false) +
+                                            kExplorerWrites + "QUIT\nN\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string html = kestrum::test::readFile(dir / "plate.htm");
   const std::string text = kestrum::test::readFile(dir / "plate-text.htm");
@@ -91,6 +101,20 @@ TEST(SummarySolve, TheSolvedPlatesReportHoldsItsModelAndMaxima) {
   EXPECT_NE(html.find("<img src=\"ondrl.jpg\" alt=\"Product picture\">"), std::string::npos) << html;
   EXPECT_NE(text.find("Picture: ondrl.jpg (Product picture)"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(dir / "ondrl.jpg"));
+
+  // The scene is the window's picture: von Mises up to the window's maximum, read cleanly.
+  const std::string sceneText = kestrum::test::readFile(dir / "plate.wrl");
+  const kestrum::test::VrmlScene scene = kestrum::test::ReadVrml(sceneText);
+  ASSERT_TRUE(scene.errors.empty()) << scene.errors.front() << run.output;
+  EXPECT_EQ(kestrum::test::OutsideVrmlComplaints((dir / "plate.wrl").string()), "");
+  EXPECT_NE(sceneText.find("\"Stress (Von Mises) [N/mm^2]\""), std::string::npos) << sceneText.substr(0, 400);
+  const double sceneMaximum = After(sceneText, "  Max ");
+  EXPECT_NEAR(sceneMaximum, After(run.output, "Maximum von Mises stress: "), 1e-3 * sceneMaximum);
+  // The neutral file holds the set and every node of the mesh the report counts.
+  const std::string neutral = kestrum::test::readFile(dir / "plate.anf");
+  EXPECT_EQ(neutral.rfind("KESTRUM-RESULTS-NF 1\nSET \"PlateStress\" TYPE 0\n", 0), 0u) << neutral.substr(0, 200);
+  const double nodes = After(neutral, "\nNODES ");
+  EXPECT_EQ(nodes, After(text, "Results mesh: ")) << "the mesh's nodes";
 }
 
 }  // namespace

@@ -196,13 +196,13 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
       "WINDOWS show \"Results Processor\"\nQUIT\nN\n";
 
   std::string bytes = kestrum::test::readFile(data);
-  // The last value of the last result, before its subset's mark (1 byte), its count of element
-  // subsets and the count of nodal force subsets (4 bytes each) and the checksum (8 bytes).
-  const std::size_t last = bytes.size() - 8 - 4 - 4 - 1 - 8;
+  // The file ends with the restraints' reaction totals (x, y, z of each), then the checksum (8
+  // bytes): the x force of the one restraint, which carries the plate's 1000 N load.
+  const std::size_t last = bytes.size() - 8 - 3 * 8;
   double value = 0;
   std::memcpy(&value, bytes.data() + last, 8);
-  ASSERT_TRUE(std::isfinite(value));
-  value = value * 2 + 1;
+  ASSERT_NEAR(std::abs(value), 1000, 1) << "the layout of the data file's end";
+  value *= 2;
   std::memcpy(bytes.data() + last, &value, 8);
   const std::uint64_t checksum = Fnv1a64(std::string_view(bytes).substr(0, bytes.size() - 8));
   std::memcpy(bytes.data() + bytes.size() - 8, &checksum, 8);

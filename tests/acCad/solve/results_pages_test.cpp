@@ -3,9 +3,12 @@
 // (eight white-to-blue bands of von Mises over the data's range), the deformed shape scaled 500
 // times with its outline, arrows at the nodes, the animation played and stepped, the components in
 // the user coordinate system turned 90 degrees about z (local x is global y), and "Results Off".
+// Before that, the results window's own menu (a right click on it): a standard view, each View
+// Dynamics mode driving one drag, and Close.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,6 +48,67 @@ std::vector<double> Numbers(const std::string& text, const std::string& label) {
   return values;
 }
 
+// The lines that right-click the results window; the window's menu then waits.
+const std::string kWindowMenu = "@window \"Results Processor\"\n@mouse 0 rclick 275 200\n";
+const std::string kPicture = "WINDOWS png \"Results Processor\" ";
+
+// A View Dynamics mode chosen from the window's menu, then one drag from (x0, y0) to (x1, y1).
+std::string DynamicsDrag(const std::string& mode, int x0, int y0, int x1, int y1) {
+  const std::string at = " " + std::to_string(x1) + " " + std::to_string(y1) + "\n";
+  return kWindowMenu + "@menu View Dynamics...\n@click " + mode + "\n@mouse 0 down " + std::to_string(x0) + " " +
+         std::to_string(y0) + "\n@mouse 0 move" + at + "@mouse 0 up" + at;
+}
+
+// Each change starts from the isometric view, unzoomed and unmoved. Its reference is the same view
+// reached another way: the standard view and the picture from that direction, a double click's
+// zoom about the point pressed, a drag with shift, and the picture from the direction a quarter
+// turn about z leads to (the drag across half the window's 800 pixels turns by a quarter).
+std::string WindowMenuLines() {
+  const std::string isometric = kWindowMenu + "@menu Isometric\n";
+  return kWindowMenu + "@menu Top\n" + kPicture + "top.png\n" + kPicture + "from-top.png 0,0,1\n" + isometric +
+         kPicture + "isometric.png\n" + "@window \"Results Processor\"\n@mouse 0 dblclick 275 200\n" + kPicture +
+         "zoom-click.png\n" + isometric + DynamicsDrag("IDC_DYN_ZOOM", 275, 200, 275, 100) + kPicture +
+         "zoom-drag.png\n" + isometric +
+         "@window \"Results Processor\"\n@mouse 0 down 275 200 shift\n@mouse 0 move 175 250 shift\n"
+         "@mouse 0 up 175 250 shift\n" +
+         kPicture + "move-shift.png\n" + isometric + DynamicsDrag("IDC_DYN_MOVE", 275, 200, 175, 250) + kPicture +
+         "move-drag.png\n" + isometric + DynamicsDrag("IDC_DYN_ROTATE_Z", 200, 200, 600, 200) + kPicture +
+         "turn-z.png\n" + kPicture + "from-turned.png -1,-1,1\n" + kWindowMenu +
+         "@menu View Dynamics...\n@click IDCANCEL\n" + kWindowMenu + "@menu View Dynamics...\n@click IDOK\n" +
+         kWindowMenu + "@menu Close\nWINDOWS list\n";
+}
+
+// What the lines above left: each change equals its reference and differs from where it started.
+void CheckWindowMenu(const TempDir& dir, const std::string& output) {
+  std::map<std::string, AcGiImage> pictures;
+  for (const char* name :
+       {"top", "from-top", "isometric", "zoom-click", "zoom-drag", "move-shift", "move-drag", "turn-z", "from-turned"})
+    ASSERT_TRUE(kestrum::test::readPng(dir / (std::string(name) + ".png"), pictures[name])) << name << output;
+  struct Change {
+    const char* made;
+    const char* reference;
+    int tolerance;  // pixels: the quarter turn's sine and cosine are not exactly 1 and 0
+  };
+  const Change changes[] = {{"top", "from-top", 0},
+                            {"zoom-drag", "zoom-click", 0},
+                            {"move-drag", "move-shift", 0},
+                            {"turn-z", "from-turned", 50}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.made);
+    EXPECT_LE(kestrum::test::differingPixels(pictures[change.made], pictures[change.reference]), change.tolerance);
+    EXPECT_GT(kestrum::test::differingPixels(pictures[change.made], pictures["isometric"]), 2000);
+  }
+  EXPECT_EQ(kestrum::test::countOf(output, "Select reference point with left mouse button."), 3) << output;
+  EXPECT_NE(output.find("Results view dynamics cancelled."), std::string::npos) << output;
+  EXPECT_NE(output.find("Results view dynamics complete."), std::string::npos) << output;
+  // Close hides the window.
+  const std::size_t closed = output.rfind("@menu Close\n");
+  ASSERT_NE(closed, std::string::npos);
+  const std::size_t listed = output.find("\"Results Processor\" ", closed);
+  ASSERT_NE(listed, std::string::npos) << output.substr(closed);
+  EXPECT_EQ(output.substr(listed, 26), "\"Results Processor\" hidden") << output.substr(closed);
+}
+
 TEST(ResultsPages, TheShippedExampleShapesTheResultsWindow) {
   TempDir dir;
   std::string script = ShippedScript();
@@ -54,6 +118,9 @@ TEST(ResultsPages, TheShippedExampleShapesTheResultsWindow) {
   script.insert(ucs,
                 "CAEP_RESULTS_TAB\n@select IDC_SHEET_TABS \"Color Display\"\n@select IDC_RES_DATASET Displacement\n"
                 "@select IDC_RES_COMPONENT Y\n@click IDOK\nWINDOWS show \"Results Processor\"\n");
+  const std::size_t resultsOff = script.rfind("CAEP_RESULTS_TAB\n@click IDCANCEL");
+  ASSERT_NE(resultsOff, std::string::npos);
+  script.insert(resultsOff, WindowMenuLines());
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
@@ -102,6 +169,8 @@ TEST(ResultsPages, TheShippedExampleShapesTheResultsWindow) {
 
   // "Results Off" hid the window.
   EXPECT_NE(run.output.find("\"Results Processor\" hidden"), std::string::npos) << run.output;
+
+  CheckWindowMenu(dir, run.output);
 }
 
 }  // namespace

@@ -66,14 +66,16 @@ constexpr double kPascalsPerMegapascal = 1e6;
 // gets the same mesh as the study's metre part. The study's mesh follows curvature at the engine's
 // 0.5 rad per element, so the example turns the sheet's curvature scaling on at that angle in
 // degrees (28.6479); the sheet's size bounds do not change this mesh. The solve prints the strain
-// energy for its check, but the results hold only what the sheet asked for.
+// energy for its check, but the results hold only what the sheet asked for (its reaction forces
+// by default).
 TEST(SolveScript, TheShippedExampleMatchesTheSameStudy) {
   TempDir dir;
   const ProgramRun run = runScript(dir, ShippedUpTo("QUIT", "CAEP_RESULTS_TAB\n@show\n@click IDCANCEL\nQUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
-  EXPECT_NE(Section(run.output, "Command: CAEP_RESULTS_TAB").find("[*Stress|Displacement|Error Estimate]"),
-            std::string::npos)
+  EXPECT_NE(
+      Section(run.output, "Command: CAEP_RESULTS_TAB").find("[*Stress|Displacement|Error Estimate|Reaction Force]"),
+      std::string::npos)
       << run.output;
   const std::string summary = kestrum::test::readFile(dir / "solve-plate.txt");
   ASSERT_FALSE(summary.empty()) << run.output;

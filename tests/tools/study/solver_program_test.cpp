@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,12 +230,85 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   EXPECT_NE(reason.find("Mesh the model coarser or solve on a machine with more memory"), std::string::npos) << reason;
 }
 
+// The settings a run of the program by hand said it took ("NAME=value" after "running with"), by
+// name; empty when it said nothing.
+std::map<std::string, std::string> SettingsTaken(const std::string& output) {
+  std::map<std::string, std::string> taken;
+  const std::size_t at = output.find("running with ");
+  if (at == std::string::npos) return taken;
+  std::istringstream words(output.substr(at + 13, output.find('\n', at) - at - 13));
+  for (std::string word; words >> word;)
+    if (const std::size_t equals = word.find('='); equals != std::string::npos)
+      taken[word.substr(0, equals)] = word.substr(equals + 1);
+  return taken;
+}
+
+// The program run by hand on a deck, as a person runs it: without the thread settings that the
+// engine gives a job, it takes them by the engine's rule, says which, and starts again with them
+// (so it says so once: the second start finds them all); a count given as OMP_NUM_THREADS is the
+// one the others follow, as "Solver Threads" is for a job; with every setting given, as a job has
+// them, it starts once and says nothing. Each run gives the job's answer.
+TEST_F(SolverProgram, RunByHandItTakesTheThreadSettingsOfAJob) {
+  const kestrum::Result<study::Description> description =
+      study::ParseStudy(kCases[0].text, kestrum::test::sourcePath("data/parts") / "test.study");
+  ASSERT_TRUE(description.ok()) << description.problem().Describe();
+  const auto job = solver_compare::Solve(*description, built, work / "job");
+  const std::string cores = std::to_string(AnlJob::UsableCores());
+  const std::string given =
+      "OMP_NUM_THREADS=1 CCX_NPROC_STIFFNESS=1 CCX_NPROC_RESULTS=1 CCX_NPROC_VIEWFACTOR=1 "
+      "CCX_NPROC_SENS=1 CCX_NPROC_CFD=1 CCX_NPROC_INTERPOLSTATE=1 OPENBLAS_NUM_THREADS=1 "
+      "OPENBLAS_THREAD_TIMEOUT=4 OMP_THREAD_LIMIT=1 CCX_NPROC_EQUATION_SOLVER=1";
+  struct Row {
+    const char* name;
+    std::string environment;  // what the person gave
+    std::string phases;       // the phases' threads it takes; empty: it takes nothing
+    int fewestBlas, mostBlas;
+  };
+  const int coresBlas = std::min(4, std::stoi(cores));
+  const Row rows[] = {{"nothing given", "", cores, 1, coresBlas},
+                      {"a count given", "OMP_NUM_THREADS=2", "2", 2, 2},
+                      {"every setting given", given, "", 0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::filesystem::path folder = work / ("hand-" + std::to_string(&r - rows));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(work / "job" / "study.inp", folder / "study.inp");
+    const std::string command = "cd '" + folder.string() + "' && env -i PATH=/usr/bin:/bin " + r.environment + " '" +
+                                built + "' -i study > output.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(folder / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("CHOLMOD"), std::string::npos) << output;
+    EXPECT_EQ(output.find("could not start again"), std::string::npos) << output;
+    const std::map<std::string, std::string> taken = SettingsTaken(output);
+    if (r.phases.empty()) {
+      EXPECT_TRUE(taken.empty()) << output;
+    } else {
+      EXPECT_EQ(kestrum::test::countOf(output, "running with "), 1) << "said once: " << output;
+      if (r.environment.empty())
+        EXPECT_EQ(taken.count("OMP_NUM_THREADS") ? taken.at("OMP_NUM_THREADS") : "", r.phases) << output;
+      else
+        EXPECT_EQ(taken.count("OMP_NUM_THREADS"), 0u) << "a given setting is kept: " << output;
+      for (const char* name : {"CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS"})
+        EXPECT_EQ(taken.count(name) ? taken.at(name) : "", r.phases) << name << ": " << output;
+      const int blas = taken.count("OPENBLAS_NUM_THREADS") ? std::stoi(taken.at("OPENBLAS_NUM_THREADS")) : 0;
+      EXPECT_TRUE(blas >= r.fewestBlas && blas <= r.mostBlas) << "BLAS threads " << blas << ": " << output;
+      const std::map<std::string, std::string> fixed = {{"OPENBLAS_THREAD_TIMEOUT", "4"},
+                                                        {"OMP_THREAD_LIMIT", "1"},
+                                                        {"CCX_NPROC_EQUATION_SOLVER", "1"},
+                                                        {"GLIBC_TUNABLES", "glibc.malloc.hugetlb=1"}};
+      for (const auto& [name, value] : fixed) EXPECT_EQ(taken.count(name) ? taken.at(name) : "", value) << name;
+    }
+    solver_compare::ExpectSameAnswer(job, solver_compare::Collect(job.summary, folder), "static");
+  }
+}
+
 // The engine runs the program that lies beside it, found from its own library's folder: in the
 // build tree the build's own, with no cache and no configuration, and an engine library moved to
 // another folder (as in a copied build) the program beside it there, or, with none there, the
-// system's CalculiX to the same answer. Each run is the study program, in a process of its own
-// whose home and cache folders are empty. The moved engine's program writes a mark in the folder it
-// runs in and then runs the built program.
+// system's CalculiX to the same answer, saying so in the job's log and as a warning. Each run is
+// the study program, in a process of its own whose home and cache folders are empty. The moved
+// engine's program writes a mark in the folder it runs in and then runs the built program.
 TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
   EXPECT_EQ(std::filesystem::weakly_canonical(built),
             std::filesystem::weakly_canonical(kestrum::test::buildPath("bin/kestrum-solver")))
@@ -289,6 +363,12 @@ TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
     EXPECT_EQ(marked, layout.programThere) << "the program beside the moved engine ran";
     const bool factoredByCholmod = outcomes[i].logs.find("CHOLMOD") != std::string::npos;
     EXPECT_EQ(factoredByCholmod, layout.programThere || !layout.moved) << outcomes[i].logs;
+    const std::string missing = "runs the system's CalculiX (ccx): the solver program built with the engine, " +
+                                (root / "bin" / "kestrum-solver").string() + ", is missing";
+    const bool systemSaid = layout.moved && !layout.programThere;
+    EXPECT_EQ(kestrum::test::countOf(output, "[engine message, level 1] The analysis"), systemSaid ? 1 : 0) << output;
+    EXPECT_EQ(kestrum::test::has(output, missing), systemSaid) << output;
+    EXPECT_EQ(kestrum::test::has(outcomes[i].logs, missing), systemSaid) << outcomes[i].logs;
   }
   solver_compare::ExpectIdentical(outcomes[0], outcomes[1]);
   solver_compare::ExpectSameAnswer(outcomes[2], outcomes[0], "static");

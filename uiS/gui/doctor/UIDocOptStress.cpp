@@ -458,6 +458,10 @@ void CDocOptStress::OnMaterialChange() {
   // The entry belongs to the material shown until now.
   if (!before.IsEmpty())
     yields_.Edit(CaeString(static_cast<const char*>(before)), CaeUnit::HostToNative(CaeUtStress, yield_));
+  // The combo reports its new selection before its edit part shows it: the chosen material is
+  // the selected entry, not the text read above.
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_DOC_MATERIAL));
+  if (combo && combo->GetCurSel() >= 0) combo->GetLBText(combo->GetCurSel(), materialText_);
   ShowMaterialYield();
 }
 

@@ -265,7 +265,7 @@ void CExpTreeCtl::DoGenerate() {
   if (!mesh) return;
   if (mesh->Deferred() && !mesh->Generated()) {
     mesh->SetDeferred(0);
-    if (!CadGenerateMesh(mesh)) {
+    if (!CadGenerateMesh(mesh, *model)) {
       model->DeleteSubModel(subModel);
       CTreeCtrl::DeleteItem(item);
       return;

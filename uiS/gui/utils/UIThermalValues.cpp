@@ -22,7 +22,17 @@ bool Accept(int unitType, double host, const std::string& problem) {
   return false;
 }
 
+// An SI value in host units.
+double SIToHost(int unitType, double si) {
+  const CaeUnitSystem siUnits;
+  return CaeUnit::NativeToHost(unitType, CaeUnit::Convert(unitType, si, &siUnits, nullptr));
+}
+
 }  // namespace
+
+double UIReferenceTemperatureInHostUnits() { return SIToHost(CaeUtTemperature, kAttReferenceTemperature); }
+
+double UIStillAirFilmCoefficientInHostUnits() { return SIToHost(CaeUtFilmCoefficient, kAttStillAirFilmCoefficient); }
 
 bool UIAcceptTemperature(double host) {
   return Accept(CaeUtTemperature, host, AttTemperatureProblem(CaeUnit::HostToNative(CaeUtTemperature, host)));

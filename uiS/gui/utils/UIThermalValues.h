@@ -3,6 +3,11 @@
 // naming the value and the rule; the caller then changes nothing and keeps its page.
 #pragma once
 
+// Where the pages' temperature fields start: the reference temperature, in host units.
+double UIReferenceTemperatureInHostUnits();
+// Where the pages' film coefficient fields start: still air, in host units.
+double UIStillAirFilmCoefficientInHostUnits();
+
 // True when a temperature typed in host units lies above absolute zero; else the box and false.
 bool UIAcceptTemperature(double host);
 // True when a film coefficient typed in host units lies above 0; else the box and false.

@@ -305,6 +305,7 @@ CLD_TempDataPP::CLD_TempDataPP()
 
 BOOL CLD_TempDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));
+  reference = UIReferenceTemperatureInHostUnits();
   colorIndex = 0;
   CCondValuePage::OnInitDialog();
   InitSymbolControls();
@@ -332,6 +333,8 @@ CLD_ConvDataPP::CLD_ConvDataPP()
 BOOL CLD_ConvDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_CONV_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));
   SetDlgItemText(IDC_LW_CONV_FILM_UNIT, HostUnitShortName(CaeUtFilmCoefficient));
+  ambient = UIReferenceTemperatureInHostUnits();
+  film = UIStillAirFilmCoefficientInHostUnits();
   colorIndex = 0;
   CCondValuePage::OnInitDialog();
   InitSymbolControls();

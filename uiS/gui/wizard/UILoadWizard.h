@@ -61,7 +61,7 @@ class CLD_ScalarDataPP : public CCondValuePage {
   static RememberedSymbol remembered;
 };
 
-// Reference and part temperatures of a body temperature load; zeros are accepted.
+// Reference and part temperatures of a body temperature load; the reference starts at the model's.
 class CLD_TempDataPP : public CCondValuePage {
  public:
   CLD_TempDataPP();
@@ -74,7 +74,8 @@ class CLD_TempDataPP : public CCondValuePage {
   static RememberedSymbol remembered;
 };
 
-// Ambient temperature and film coefficient of a convection load; zeros are accepted.
+// Ambient temperature and film coefficient of a convection load, starting at the model's
+// reference temperature and still air's film coefficient.
 class CLD_ConvDataPP : public CCondValuePage {
  public:
   CLD_ConvDataPP();

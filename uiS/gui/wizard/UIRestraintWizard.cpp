@@ -101,6 +101,7 @@ CBC_ScalarDataPP::CBC_ScalarDataPP() : CCondValuePage(IDD_RW_VALUE, kHelpRestrai
 
 BOOL CBC_ScalarDataPP::OnInitDialog() {
   SetDlgItemText(IDC_RW_VALUE_UNIT, HostUnitShortName(ValueUnitType()));
+  if (ValueUnitType() == CaeUtTemperature) value = UIReferenceTemperatureInHostUnits();
   colorIndex = 0;
   coordKind = kCoordFace;
   CCondValuePage::OnInitDialog();

@@ -1,5 +1,6 @@
 #include "amg/CaeConfig.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -84,15 +85,24 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
-fs::path UserFolder() {
-  if (const char* dir = std::getenv("KESTRUM_USER_DIR"); dir && *dir) return fs::path(dir);
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "kestrum";
-  return fs::path(EnvOr("HOME", ".")) / ".config" / "kestrum";
-}
-
 fs::path ConfigPath() {
   if (const char* file = std::getenv("KESTRUM_CONFIG"); file && *file) return fs::path(file);
-  return UserFolder() / "kestrum.ini";
+  return CaeConfig::UserFolder() / "kestrum.ini";
+}
+
+// Any object of this library: the loader says which file its address lies in.
+const char kLibraryMark = 0;
+
+// The build tree this library lies in: the folder above its own (lib/), as the loader loaded it,
+// so that a copied build reads its own resource library; the tree it was built in when the loader
+// cannot say.
+std::string BuildTreeRoot() {
+  Dl_info info{};
+  if (::dladdr(&kLibraryMark, &info) == 0 || !info.dli_fname || !*info.dli_fname) return KESTRUM_AMG_COMMON_DIR;
+  std::error_code error;
+  const fs::path library = fs::absolute(info.dli_fname, error);
+  if (error || !library.has_parent_path() || !library.parent_path().has_parent_path()) return KESTRUM_AMG_COMMON_DIR;
+  return library.parent_path().parent_path().string();
 }
 
 // Warnings are collected while the store is locked and shown after it is released, so a message
@@ -175,7 +185,7 @@ fs::path ScratchFolder() {
 
 std::optional<std::string> Default(const std::string& name) {
   if (SameName(name, "Root Directory")) return std::string(KESTRUM_AMG_DATA_DIR);
-  if (SameName(name, "Common Directory")) return std::string(KESTRUM_AMG_COMMON_DIR);
+  if (SameName(name, "Common Directory")) return BuildTreeRoot();
   if (SameName(name, "Graph Font")) return std::string("Arial");
   if (SameName(name, "Scratch Directory")) {
     fs::path folder = ScratchFolder();
@@ -297,6 +307,12 @@ bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& valu
 }
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }
+
+fs::path CaeConfig::UserFolder() {
+  if (const char* dir = std::getenv("KESTRUM_USER_DIR"); dir && *dir) return fs::path(dir);
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "kestrum";
+  return fs::path(EnvOr("HOME", ".")) / ".config" / "kestrum";
+}
 
 fs::path CaeConfig::FilePath() {
   Warnings warnings;

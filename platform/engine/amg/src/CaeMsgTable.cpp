@@ -101,15 +101,16 @@ constexpr Entry kTable[] = {
     {0x8000210d,
      "The material %1 is nearly incompressible (Poisson's ratio %2): solid elements lock on it, and their "
      "displacements and stresses can be far from right. Use a Poisson's ratio below 0.499.\r\n"},
-    {0x8000210e,
-     "The restraint %1 holds some of its nodes along the axes of the restraint %2, not along the axes it names, "
-     "so there it holds them in other directions than asked: give restraints that share nodes the same axes.\r\n"},
     {0x8000210f,
      "The analysis %1 was solved with the iterative solver, as the direct solver's factor would not fit in memory: "
      "%2. A coarser mesh, or a machine with more memory, lets the direct solver answer.\r\n"},
     {0x40002118,
      "The results of %1 are read as their files stand: its drawing was saved before solves recorded the files "
      "they checked, so a change since cannot be told.\r\n"},
+    {0x80002110,
+     "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine, %2, is missing. "
+     "The system's program solves more slowly, on one thread, and refuses temperature tables of heat conditions; "
+     "building the project again makes the program.\r\n"},
 };
 
 }  // namespace

@@ -637,6 +637,7 @@ class Drawing {
                     ? ExtremesOf(*result)
                     : nullptr;
     component_ = component;
+    midSideColours_ = result->QuantityType() == FerQtyReactionForce;
     const bool byVertex = only_ && extremes_;
     values_ = byVertex ? VertexRows(*result, component) : NodeValues(*result, component, frame);
     PerElementValues(color, *result, component, frame);
@@ -658,10 +659,10 @@ class Drawing {
       result->GetComponentNames(names, frame.Cylindrical() ? 1 : 0);
       legend.component = names[component].IsEmpty() ? result->CompName(component).Str() : names[component].Str();
       if (errorValues_) legend.component += " error";
-      // A mode shape is scaled by the solver (to unit modal mass, or to a largest value of 1 for a
-      // buckled shape), not a displacement the part makes: it has no length unit.
-      if (set_.IsModal() && result->QuantityType() == FerQtyDisplacement) {
-        legend.quantity = "Mode shape (normalised)";
+      // A mode shape is scaled by the solver, and the stresses it makes with it: they are no
+      // displacement and no stress the part takes, and have no unit.
+      if (set_.IsModal() && FerScalesWithModeShape(result->QuantityType())) {
+        legend.quantity = FerModeQuantityName(result->QuantityType());
         unit = CaeUtNone;
       }
     }
@@ -875,9 +876,10 @@ class Drawing {
     return places;
   }
 
-  // The nodes an applied load acts on. They are not all corners of the outer faces: a quadratic
-  // face's loads sit at its mid-side nodes alone.
-  std::vector<Place> LoadedNodes(const FerResult& result) const {
+  // The nodes a result given at some nodes only has values at: those an applied load acts on, or
+  // the restrained ones. They are not all corners of the outer faces: a quadratic face's loads sit
+  // at its mid-side nodes alone.
+  std::vector<Place> NodesWithValues(const FerResult& result) const {
     std::vector<Place> places;
     if (subset_ >= result.NumNodalSubsets()) return places;
     const std::vector<long>& ids = result.NodeIds(subset_);
@@ -905,7 +907,8 @@ class Drawing {
     std::vector<double> columns[3];
     const int wanted = vector ? 3 : 1;
     for (int k = 0; k < wanted; ++k) columns[k] = NodeValues(*result, vector ? k : component, vector ? global : frame);
-    std::vector<Place> places = result->QuantityType() == FerQtyAppliedLoad ? LoadedNodes(*result) : Places(location);
+    const bool someNodes = result->QuantityType() == FerQtyAppliedLoad || result->QuantityType() == FerQtyReactionForce;
+    std::vector<Place> places = someNodes ? NodesWithValues(*result) : Places(location);
     // Each symbol's value: the mean over its place's nodes.
     struct Raw {
       double at[3];
@@ -985,11 +988,40 @@ class Drawing {
   void DrawFaces(Canvas& canvas) const {
     for (std::size_t i = 0; i < outline_.faces.size(); ++i) {
       const Face& f = outline_.faces[i];
-      const double elementValue =
-          elementValues_.empty() ? kNaN : elementValues_[static_cast<std::size_t>(outline_.faceElements[i])];
+      const int element = outline_.faceElements[i];
+      const double elementValue = elementValues_.empty() ? kNaN : elementValues_[static_cast<std::size_t>(element)];
+      if (midSideColours_ && f[3] < 0 && DrawQuadraticTriangle(canvas, f, element)) continue;
       DrawTriangle(canvas, f[0], f[1], f[2], elementValue);
       if (f[3] >= 0) DrawTriangle(canvas, f[0], f[2], f[3], elementValue);
     }
+  }
+
+  // A triangle face of a quadratic tetrahedron or triangle drawn as four, through the mid-side
+  // nodes of its edges, so that their values show. False (nothing drawn) for another element.
+  bool DrawQuadraticTriangle(Canvas& canvas, const Face& f, int element) const {
+    const int type = mesh_.elementTypes[static_cast<std::size_t>(element)];
+    if (type != FerMesh::kTet10 && type != FerMesh::kTri6) return false;
+    const int corners = type == FerMesh::kTet10 ? 4 : 3;
+    // The mid-side node of the edge between two corners, by their places in the element.
+    static constexpr int kTetMidSide[4][4] = {{-1, 4, 6, 7}, {4, -1, 5, 8}, {6, 5, -1, 9}, {7, 8, 9, -1}};
+    static constexpr int kTriMidSide[3][3] = {{-1, 3, 5}, {3, -1, 4}, {5, 4, -1}};
+    const std::size_t begin = mesh_.elementStarts[static_cast<std::size_t>(element)];
+    auto node = [&](int place) { return Index().At(mesh_.elementNodes[begin + static_cast<std::size_t>(place)]); };
+    int places[3] = {-1, -1, -1};
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < corners; ++c)
+        if (node(c) == f[k]) places[k] = c;
+    if (places[0] < 0 || places[1] < 0 || places[2] < 0) return false;
+    int mid[3];
+    for (int k = 0; k < 3; ++k) {
+      const int a = places[k], b = places[(k + 1) % 3];
+      mid[k] = node(type == FerMesh::kTet10 ? kTetMidSide[a][b] : kTriMidSide[a][b]);
+    }
+    DrawTriangle(canvas, f[0], mid[0], mid[2], kNaN);
+    DrawTriangle(canvas, mid[0], f[1], mid[1], kNaN);
+    DrawTriangle(canvas, mid[2], mid[1], f[2], kNaN);
+    DrawTriangle(canvas, mid[0], mid[1], mid[2], kNaN);
+    return true;
   }
 
   void DrawLines(Canvas& canvas) const {
@@ -1069,6 +1101,9 @@ class Drawing {
   std::vector<double> values_;
   std::vector<double> elementValues_;  // by element when element values are drawn
   bool errorValues_ = false;
+  // Quadratic faces drawn through their mid-side nodes: the reactions of a held face sit mostly
+  // there, its corners carrying little of them.
+  bool midSideColours_ = false;
   std::vector<double> deformed_;
   // The displacement (x, y and z by node; empty when the shape is not deformed) and the scale of
   // a factor of one.
@@ -1168,6 +1203,12 @@ void FerView::Turn(double right, double up) {
   for (int i = 0; i < 3; ++i) t[i] = std::cos(up) * turned[i] - std::sin(up) * u[i];
   if (!Normalise(t)) return;
   for (int i = 0; i < 3; ++i) toward[i] = t[i];
+}
+
+void FerView::TurnAboutZ(double right) {
+  const double x = toward[0], y = toward[1];
+  toward[0] = std::cos(right) * x + std::sin(right) * y;
+  toward[1] = -std::sin(right) * x + std::cos(right) * y;
 }
 
 void FerViewMapping::SetView(const FerView& view) {

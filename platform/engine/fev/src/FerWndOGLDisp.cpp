@@ -1,6 +1,7 @@
 #include "fev/FerWndOGLDisp.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "amg/CaeMsgCall.h"
 #include "fea/FeaMessages.h"
@@ -195,22 +196,31 @@ void FerWndOGLDisp::SetView(const FerView& view) {
   Guarded([this] { Redraw(); });
 }
 
+namespace {
+
+// The view zoomed by `factor` about a point of the picture: the point stays where it is.
+FerView ZoomedAbout(const FerView& from, const FerViewMapping& mapping, POINT point, double factor) {
+  const double cx = mapping.CenterX(), cy = mapping.CenterY();
+  FerView view = from;
+  view.panX = (view.panX - (point.x - cx)) * factor + (point.x - cx);
+  view.panY = (view.panY - (point.y - cy)) * factor + (point.y - cy);
+  view.zoom *= factor;
+  return view;
+}
+
+}  // namespace
+
 void FerWndOGLDisp::OnMouse(UINT message, WPARAM flags, POINT point) {
   constexpr WPARAM kShift = 0x0004;
   constexpr double kZoomStep = 2.0;
   constexpr double kPi = 3.14159265358979323846;
   const int width = creation_.width > 0 ? creation_.width : kDefaultWidth;
+  const int height = creation_.height > 0 ? creation_.height : kDefaultHeight;
   const bool shift = (flags & kShift) != 0;
   if (message == WM_LBUTTONDBLCLK) {
     // Zoom about the point: it stays under the pointer.
-    const double factor = shift ? 1.0 / kZoomStep : kZoomStep;
-    const double cx = picture_.mapping.CenterX(), cy = picture_.mapping.CenterY();
-    FerView view = view_;
-    view.panX = (view.panX - (point.x - cx)) * factor + (point.x - cx);
-    view.panY = (view.panY - (point.y - cy)) * factor + (point.y - cy);
-    view.zoom *= factor;
     dragging_ = false;
-    SetView(view);
+    SetView(ZoomedAbout(view_, picture_.mapping, point, shift ? 1.0 / kZoomStep : kZoomStep));
     return;
   }
   if (message == WM_LBUTTONDOWN) {
@@ -220,16 +230,37 @@ void FerWndOGLDisp::OnMouse(UINT message, WPARAM flags, POINT point) {
     return;
   }
   if (!dragging_) return;
-  FerView view = dragView_;
   const double dx = point.x - dragStart_.x, dy = point.y - dragStart_.y;
-  if (shift) {
-    view.panX += dx;
-    view.panY += dy;
-  } else {
-    // Half a turn across the width of the window.
-    view.Turn(dx * kPi / width, -dy * kPi / width);
+  // A mode chosen in View Dynamics decides what the drag does; without one, shift moves.
+  const int mode = dynamicsMode_ >= 0 ? dynamicsMode_ : shift ? kDynamicsMove : kDynamicsRotate;
+  FerView view = dragView_;
+  switch (mode) {
+    case kDynamicsMove:
+      view.panX += dx;
+      view.panY += dy;
+      break;
+    case kDynamicsZoom:
+      // Up by a quarter of the window's height zooms in twice about the point pressed.
+      view = ZoomedAbout(dragView_, picture_.mapping, dragStart_, std::pow(kZoomStep, -4.0 * dy / height));
+      break;
+    case kDynamicsRotateZ:
+      // Half a turn across the width of the window, about the model's z.
+      view.TurnAboutZ(dx * kPi / width);
+      break;
+    default:
+      // Half a turn across the width of the window.
+      view.Turn(dx * kPi / width, -dy * kPi / width);
+      break;
   }
-  if (message == WM_LBUTTONUP) dragging_ = false;
+  if (message == WM_LBUTTONUP) {
+    dragging_ = false;
+    // The drag a mode was chosen for is done: the mode ends and the view it made is kept.
+    if (dynamicsMode_ >= 0) {
+      dynamicsStarted_ = false;
+      dynamicsMode_ = -1;
+      ++keptViews_;
+    }
+  }
   SetView(view);
 }
 
@@ -248,13 +279,14 @@ void FerWndOGLDisp::StartDynamics() {
 
 void FerWndOGLDisp::DoDynamics(int mode) {
   if (!dynamicsStarted_) StartDynamics();
-  dynamicsMode_ = (mode >= 0 && mode <= 3) ? mode : -1;
+  dynamicsMode_ = (mode >= kDynamicsRotate && mode <= kDynamicsRotateZ) ? mode : -1;
 }
 
 void FerWndOGLDisp::EndDynamics(int keep) {
   if (dynamicsStarted_ && keep) {
     ++keptViews_;
-    Redraw();
+    // Reached from the window's own menu, outside any command: the reads need the host's guard.
+    Guarded([this] { Redraw(); });
   }
   dynamicsStarted_ = false;
   dynamicsMode_ = -1;
@@ -266,9 +298,16 @@ void FerWndOGLDisp::SetResourceModule(HINSTANCE module, const std::array<UINT, 4
 }
 
 void FerWndOGLDisp::ShowStandardView(int view) {
-  if (view < 0 || view > 8) return;
+  // Model to eye for each view, model z up: front, back, left, right, top, bottom, then the
+  // isometric one (all three axes drawn alike), a dimetric one (x and y alike, z longer) and a
+  // trimetric one (each axis its own length).
+  static constexpr double kDirections[kStandardViews][3] = {
+      {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {1, -1, 1}, {1, -1, 0.5}, {1, -0.5, 0.75}};
+  if (view < 0 || view >= kStandardViews) return;
   standardView_ = view;
-  Redraw();
+  FerView fresh;
+  for (int i = 0; i < 3; ++i) fresh.toward[i] = kDirections[view][i];
+  SetView(fresh);
 }
 
 void FerWndOGLDisp::Close() {

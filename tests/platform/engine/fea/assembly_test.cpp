@@ -138,4 +138,48 @@ TEST_F(AssemblyTest, PairsThatCannotBeTiedAreRefusedByName) {
   }
 }
 
+// With only the first part meshed, a load and a mating relation on the second part lie on a body
+// without a mesh: each is refused saying so, and nothing of them lands on the meshed part (whose
+// face of the same number is its joint end).
+TEST_F(AssemblyTest, ConditionsOnABodyWithoutAMeshAreRefused) {
+  model.DeleteSubModel(model.GetSubModel(1));
+  AttMateRel first(bodies[0]->Ref(CaeTopoRef::kFace, 2)), second(bodies[1]->Ref(CaeTopoRef::kFace, 1));
+  AnlMateRelPair pair(&first, &second);
+  pair.SetName(CaeString("Joint"));
+  model.AddMateRelPair(&pair);
+  conditions.back()->Name(CaeString("Tip load"));
+  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
+  writer->AddResltCase(&rc);
+  CaeArray<CaeString> reasons;
+  EXPECT_EQ(writer->Check(reasons), 0);
+  std::string all;
+  for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+  EXPECT_NE(all.find("The condition Tip load cannot be applied: it lies on a body that has no mesh"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find("The mating relation Joint cannot be tied: a side lies on a body that has no mesh."),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("same part"), std::string::npos) << all;
+}
+
+// Meshes numbered over each other (as a drawing saved with such meshes holds them) are refused
+// for the node used twice; no warning is given of a load on restrained nodes that is only a load
+// on nodes of the other part sharing their ids.
+TEST_F(AssemblyTest, MeshesNumberedOverEachOtherAreRefusedWithoutWarningsOfTheirIds) {
+  for (AmgMesh* mesh : meshes) ASSERT_EQ(mesh->MeshIt(), 1);  // each from node 1
+  AttLbcCase joint{CaeString("Joint end"), AttLbcCase::kRestraintSet};
+  Add(AttCode::FaceRestraint, *bodies[0], 2, CaeVector(), joint);
+  AnlResltCase jointCase{CaeString("Case 2")};
+  jointCase.AddLoadCase(&loads, 1.0);
+  jointCase.AddBoundaryCase(&joint, 1.0);
+  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
+  writer->AddResltCase(&jointCase);
+  CaeArray<CaeString> reasons;
+  EXPECT_EQ(writer->Check(reasons), 0);
+  std::string all;
+  for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+  EXPECT_NE(all.find("Node 1 is used twice at different places."), std::string::npos) << all;
+  EXPECT_FALSE(Logged(1, "acts where the model is restrained"));
+}
+
 }  // namespace

@@ -1,6 +1,13 @@
 // Writing solver decks: what Check refuses, units at the boundary, loads turned into nodal values
 // that add up to what was asked, result cases and analysis steps.
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +19,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +207,22 @@ TEST_F(DeckTest, CheckSaysWhatTheSolverWouldRefuse) {
   EXPECT_NE(Reasons().find("does not contain a mesh"), std::string::npos);
 }
 
+// A support moved by a given displacement loads the model: with it alone there is something to
+// solve, statically or for buckling. Held at nought it is only a restraint.
+TEST_F(DeckTest, AnEnforcedDisplacementIsALoadUnlessItHoldsStill) {
+  Clamp();
+  AttBaseLbc* moved = Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(0.001, 0, 0), restraints);
+  EXPECT_EQ(Reasons(), "");
+  restraints.DeleteLbc(moved);
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(), restraints);
+  EXPECT_NE(Reasons().find("does not contain any loads"), std::string::npos);
+  // A buckling model compressed by a moved support has its preload.
+  restraints.DeleteLbc(conditions.back().get());
+  Add(AttCode::FaceEnforcedDisplacement, 2, CaeVector(-0.001, 0, 0), restraints);
+  model.SetType(AnlBuckling);
+  EXPECT_EQ(Reasons(), "");
+}
+
 TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
@@ -381,6 +406,128 @@ TEST_F(DeckTest, DistributedLoadsAddUpToWhatWasAsked) {
         << "code " << r.code << ": " << total.X() << " " << total.Y() << " " << total.Z();
     loads.DeleteLbc(load);
   }
+}
+
+// TopExp's 1-based index of the first face of `shape` whose surface `wanted` accepts; 0 for none.
+int FaceIndex(const TopoDS_Shape& shape, const std::function<bool(const BRepAdaptor_Surface&)>& wanted) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  for (int i = 1; i <= faces.Extent(); ++i)
+    if (wanted(BRepAdaptor_Surface(TopoDS::Face(faces(i))))) return i;
+  return 0;
+}
+
+// The plane's normal points along `axis` (either way) at `level` of that coordinate.
+std::function<bool(const BRepAdaptor_Surface&)> PlaneAt(int axis, double level) {
+  return [axis, level](const BRepAdaptor_Surface& s) {
+    if (s.GetType() != GeomAbs_Plane) return false;
+    const gp_Pln plane = s.Plane();
+    return std::fabs(std::fabs(plane.Axis().Direction().Coord(axis + 1)) - 1) < 1e-9 &&
+           std::fabs(plane.Location().Coord(axis + 1) - level) < 1e-9;
+  };
+}
+
+bool Cylindrical(const BRepAdaptor_Surface& s) { return s.GetType() == GeomAbs_Cylinder; }
+
+// A face load on a curved or holed face of a quadratic mesh (held at another face) adds up to the
+// value integrated over the true face: a pressure to p times the face's area vector, a force per
+// area to the value times the area. The flat triangles of the element faces' corners added the
+// hole's segments (0.14 % here) and lost the cylinder's slices between chord and arc (0.5 %); the
+// quadratic faces leave 4e-6 and 2e-5.
+class CurvedFaceDeck : public FeaTest {};
+
+TEST_F(CurvedFaceDeck, FaceLoadsAddUpOverTheTrueFace) {
+  const double pi = std::numbers::pi;
+  const double radius = 1.0, height = 2.0, p = 1000.0, q = 10.0;
+  const TopoDS_Shape halfCylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(), radius, height, pi).Shape();
+  const double hole = 0.15;
+  const TopoDS_Shape plate =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(2.0, 1.0, 0.1).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1.0, 0.5, -1.0), gp::DZ()), hole, 2.0).Shape())
+          .Shape();
+  struct Row {
+    const char* what;
+    const TopoDS_Shape& shape;
+    std::function<bool(const BRepAdaptor_Surface&)> loaded, held;
+    AttCode code;
+    CaeVector value, total;
+    double size;
+  };
+  const Row rows[] = {
+      {"pressure on the plate's top around its hole",
+       plate,
+       PlaneAt(2, 0.1),
+       PlaneAt(0, 0.0),
+       AttCode::Pressure,
+       {p, 0, 0},
+       {0, 0, -p * (2.0 - pi * hole * hole)},
+       0.1},
+      // The half cylinder's side faces +y: its area vector is 2 r h along +y.
+      {"pressure on a half cylinder's side",
+       halfCylinder,
+       Cylindrical,
+       PlaneAt(2, 0.0),
+       AttCode::Pressure,
+       {p, 0, 0},
+       {0, -p * 2 * radius * height, 0},
+       0.5},
+      {"force per area on a half cylinder's side",
+       halfCylinder,
+       Cylindrical,
+       PlaneAt(2, 0.0),
+       AttCode::FaceDistributedForce,
+       {0, 0, -q},
+       {0, 0, -q * pi * radius * height},
+       0.5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    study::ShapeBody body(r.shape);
+    const int loaded = FaceIndex(r.shape, r.loaded), held = FaceIndex(r.shape, r.held);
+    ASSERT_GT(loaded, 0);
+    ASSERT_GT(held, 0);
+    AnlModel model(CaeString("Curved"), AnlStress);
+    AnlSubModel* sub = model.NewSubModelForBody(body.BodyRef());
+    sub->AssignMaterial(NewSteel());
+    AmgMesh* mesh = model.NewMesh(body.BodyRef());
+    mesh->SetDefaultSize(r.size);
+    mesh->SetElementOrder(2);
+    sub->SetMesh(mesh);
+    AttLbcDescriptTable table;
+    AttLbcCase loads{CaeString("Loads"), AttLbcCase::kLoadSet};
+    AttLbcCase restraints{CaeString("Restraints"), AttLbcCase::kRestraintSet};
+    AnlResltCase rc{CaeString("Case 1")};
+    rc.AddLoadCase(&loads, 1.0);
+    rc.AddBoundaryCase(&restraints, 1.0);
+    std::vector<std::unique_ptr<AttBaseLbc>> conditions;
+    AddCondition(conditions, table, AttCode::FaceRestraint, body.Ref(CaeTopoRef::kFace, held), ConstantFunc({}),
+                 restraints);
+    AddCondition(conditions, table, r.code, body.Ref(CaeTopoRef::kFace, loaded), ConstantFunc(r.value), loads);
+    kestrum::test::TempDir dir;
+    AnlWriter writer(&model);
+    writer.AddResltCase(&rc);
+    CaeString message;
+    ASSERT_EQ(writer.Write(CaeString((dir / "deck.inp").string()), message), 1) << message.Str();
+    const CaeVector total = Deck(kestrum::test::readFile(dir / "deck.inp")).Force(0);
+    const double scale = r.total.Length();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(total[k], r.total[k], 1e-4 * scale) << "component " << k;
+  }
+}
+
+// On a flat face a uniform pressure's consistent shares of the quadratic element faces leave the
+// corners without load: every loaded node is a mid-side node.
+TEST_F(DeckTest, APressureOnAFlatFaceLoadsTheMidSideNodesOnly) {
+  Clamp();
+  Add(AttCode::Pressure, 6, CaeVector(1000, 0, 0), loads);
+  const Deck deck = Write();
+  std::set<long> corners;
+  CaeList<CaeElem> elements;
+  mesh->Elements(elements);
+  for (CaeElem* e : elements)
+    for (int k = 0; k < 4; ++k) corners.insert(e->Node(k)->Id());
+  ASSERT_FALSE(deck.steps.at(0).at("*CLOAD").empty());
+  for (const auto& [key, value] : deck.steps.at(0).at("*CLOAD")) EXPECT_EQ(corners.count(key.first), 0u) << key.first;
+  EXPECT_TRUE(deck.Force(0).Equal(CaeVector(0, 0, -2000), 1e-9));
 }
 
 TEST_F(DeckTest, APressureInFaceAxesWritesTheDeckOfTheStudyForm) {
@@ -840,55 +987,116 @@ TEST_F(DeckTest, RestraintsInTheirOwnAxesTransformTheirNodes) {
 // -x). A force on the top, whose edge at x = 0 has held nodes, is the same load in both: the box
 // moves alike, the clamp takes the force's y and z in full (the end holds x only), and the applied
 // loads add up to the force.
-// The solver fixes a node's components along the axes the node was last given. Two restraints
-// meeting on an edge, one held along turned axes and one along others, hold the edge's nodes in
-// another direction than asked: a warning names both, unless the other holds them still in every
-// direction or both use the same axes.
-TEST_F(DeckTest, RestraintsSharingNodesAlongDifferentAxesAreWarnedOf) {
+// The solver fixes a node's components along the node's axes, one set per node. Two restraints
+// meeting on an edge, each holding along axes of its own (global, turned, spherical), hold the
+// edge's nodes along both: solved, no node of either face moves along the direction its restraint
+// holds. The box stands on its clamped bottom; a force on its top pushes it about.
+TEST_F(DeckTest, RestraintsMeetingAlongDifferentAxesHoldTheirSharedNodesAlongBoth) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
   Add(AttCode::FaceRestraint, 5, CaeVector(), restraints);
-  Add(AttCode::FaceTotalForce, 6, CaeVector(0, 0, -100), loads);
+  Add(AttCode::FaceTotalForce, 6, CaeVector(300, 1000, -500), loads);
   const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  // A sphere centred off the box: its radial direction differs from node to node of a face.
+  const CaeTransform offCentre(CaeVector(1, 0, 0), CaeVector(0, 1, 0), CaeVector(0, 0, 1), CaeVector(-1, 3, 2));
+  enum Axes { kGlobal, kTurned, kSpherical };
+  auto system = [&](Axes axes) -> CaeCoordSys* {
+    if (axes == kTurned) return new CaeCoordSysCartesian(quarter);
+    if (axes == kSpherical) return new CaeCoordSysSpheric(offCentre);
+    return nullptr;
+  };
   struct Row {
     const char* name;
-    bool sideTurned;    // the side face's restraint in the turned axes too
-    bool sideHoldsAll;  // the side face held in every direction
-    bool warned;
+    Axes end, side;         // the axes of the restraints on x = 0 and on y = 0
+    int endHeld, sideHeld;  // the component each holds
   };
-  const Row rows[] = {{"global beside turned", false, false, true},
-                      {"both turned", true, false, false},
-                      {"held still beside turned", false, true, false}};
+  const Row rows[] = {{"global beside turned", kTurned, kGlobal, 1, 1},
+                      {"both turned", kTurned, kTurned, 1, 0},
+                      {"spherical beside global", kSpherical, kGlobal, 0, 0},
+                      {"spherical beside turned", kSpherical, kTurned, 2, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    AttLbcComponents alongOne;
-    for (int& free : alongOne.flag) free = 1;
-    alongOne.flag[1] = 0;
-    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
-                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
-                                                  new CaeCoordSysCartesian(quarter), &alongOne));
-    conditions.back()->Name(CaeString("Turned hold"));
-    AttBaseLbc* turned = conditions.back().get();
-    restraints.AddLbc(turned);
-    AttLbcComponents side = alongOne;
-    if (r.sideHoldsAll)
-      for (int& free : side.flag) free = 0;
-    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
-                                                  body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()),
-                                                  r.sideTurned ? new CaeCoordSysCartesian(quarter) : nullptr, &side));
-    conditions.back()->Name(CaeString("Side hold"));
-    AttBaseLbc* sideHold = conditions.back().get();
-    restraints.AddLbc(sideHold);
-    const std::size_t before = Messages().size();
-    EXPECT_EQ(Reasons(), "") << "a warning, not a refusal";
-    restraints.DeleteLbc(turned);
-    restraints.DeleteLbc(sideHold);
-    bool warned = false;
-    for (std::size_t i = before; i < Messages().size(); ++i)
-      warned = warned ||
-               (Messages()[i].level == 1 &&
-                Messages()[i].text.find("The restraint Side hold holds some of its nodes along the axes of "
-                                        "the restraint Turned hold, not along the axes it names") != std::string::npos);
-    EXPECT_EQ(warned, r.warned);
+    std::vector<AttBaseLbc*> made;
+    for (auto [face, axes, held] : {std::tuple{1, r.end, r.endHeld}, std::tuple{3, r.side, r.sideHeld}}) {
+      AttLbcComponents one;
+      for (int& free : one.flag) free = 1;
+      one.flag[held] = 0;
+      conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                    body.Ref(CaeTopoRef::kFace, face), ConstantFunc(CaeVector()),
+                                                    system(axes), &one));
+      restraints.AddLbc(conditions.back().get());
+      made.push_back(conditions.back().get());
+    }
+    FerResultSet set(CaeString(r.name));
+    const bool solved = SolveAndRead(model, rc, dir / "shared.inp", set);
+    for (AttBaseLbc* c : made) restraints.DeleteLbc(c);
+    ASSERT_TRUE(solved);
+    const FerResult* u = set.FindResult(FerQtyDisplacement);
+    ASSERT_NE(u, nullptr);
+    double low = 0, largest = 0;
+    ASSERT_TRUE(u->Range(0, 3, low, largest));
+    ASSERT_GT(largest, 0.0);
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      const int held = k == 0 ? r.endHeld : r.sideHeld;
+      std::vector<CaeNode*> nodes;
+      mesh->NodesOnShape(CaeTopoRef::kFace, k == 0 ? 1 : 3, nodes);
+      ASSERT_FALSE(nodes.empty());
+      for (const CaeNode* n : nodes) {
+        CaeVector axes[3] = {CaeVector(1, 0, 0), CaeVector(0, 1, 0), CaeVector(0, 0, 1)};
+        if (const CaeCoordSys* own = made[k]->CoordSys()) own->LocalAxesAt(n->Coordinate(), axes);
+        CaeVector moved;
+        for (int c = 0; c < 3; ++c) ASSERT_TRUE(u->NodeValue(0, n->Id(), c, moved[c]));
+        // The results file has five digits.
+        EXPECT_NEAR(moved.Dot(axes[held]), 0.0, 1e-4 * largest) << "node " << n->Id() << " of face " << k;
+      }
+    }
   }
+}
+
+// A node has one set of axes for all result cases: a case holding it along a direction that no
+// axes share with another case's is refused, naming both restraints once.
+TEST_F(DeckTest, ResultCasesHoldingANodeAlongDirectionsNoAxesShareAreRefused) {
+  Clamp();
+  Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
+  const double c = std::sqrt(0.5);
+  const CaeTransform eighth(CaeVector(c, c, 0), CaeVector(-c, c, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  AttLbcComponents alongX;
+  for (int& free : alongX.flag) free = 1;
+  alongX.flag[0] = 0;
+  AttLbcCase turnedSet(CaeString("Turned"), AttLbcCase::kRestraintSet);
+  conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()),
+                                                new CaeCoordSysCartesian(eighth), &alongX));
+  conditions.back()->Name(CaeString("Turned hold"));
+  turnedSet.AddLbc(conditions.back().get());
+  AttLbcCase globalSet(CaeString("Global"), AttLbcCase::kRestraintSet);
+  conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                body.Ref(CaeTopoRef::kFace, 3), ConstantFunc(CaeVector()), nullptr,
+                                                &alongX));
+  conditions.back()->Name(CaeString("Global hold"));
+  globalSet.AddLbc(conditions.back().get());
+  rc.AddBoundaryCase(&turnedSet, 1.0);
+  AnlResltCase other(CaeString("Case 2"));
+  other.AddLoadCase(&loads, 1.0);
+  other.AddBoundaryCase(&restraints, 1.0);
+  other.AddBoundaryCase(&globalSet, 1.0);
+  AnlWriter writer(&model);
+  writer.AddResltCase(&rc);
+  writer.AddResltCase(&other);
+  CaeArray<CaeString> report;
+  EXPECT_EQ(writer.Check(report), 0);
+  std::string all;
+  for (int i = 0; i < report.Count(); ++i) all += report[i].Str();
+  EXPECT_NE(all.find("The restraints Turned hold, Global hold hold node"), std::string::npos) << all;
+  EXPECT_NE(all.find("no one set of axes"), std::string::npos) << all;
+  EXPECT_EQ(kestrum::test::countOf(all, "The restraints"), 1) << "once, not once per node";
+
+  // Directions that one set of axes has (the turned z is the global z) pass.
+  AttLbcComponents alongZ;
+  for (int& free : alongZ.flag) free = 1;
+  alongZ.flag[2] = 0;
+  static_cast<AttLbc*>(conditions[conditions.size() - 2].get())->SetFreeComponents(alongZ.flag);
+  CaeArray<CaeString> none;
+  EXPECT_EQ(writer.Check(none), 1) << (none.Count() ? none[0].Str() : "");
 }
 
 TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {
@@ -956,6 +1164,101 @@ TEST_F(DeckTest, ALoadOnNodesWithAxesOfTheirOwnActsInGlobalAxes) {
       ASSERT_TRUE(global->NodeValue(0, id, k, a) && turned->NodeValue(0, id, k, b));
       EXPECT_NEAR(a, b, 1e-4 * largest) << "node " << id << " component " << k;
     }
+}
+
+// Each restraint's reactions are the solver's nodal forces at the nodes it holds, along the moves
+// it holds there. A box on its clamped bottom (z = 0), its end x = 0 held along x only (in global
+// axes, or along local y of axes a quarter turn about z, global -x), pushed on its top: the end
+// takes force along x alone, the clamp the rest, and together they balance the load. The end's
+// edge on the clamp is held along x by both: its reaction there is the end's, the later restraint,
+// whose value the solver takes. Not asked, there is no such result.
+TEST_F(DeckTest, EachRestraintsReactionsBalanceTheLoadWithTheOthers) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  Add(AttCode::FaceRestraint, 5, CaeVector(), restraints)->Name(CaeString("Clamp"));
+  const CaeVector force(30, 100, -50);
+  Add(AttCode::FaceTotalForce, 6, force, loads);
+  const CaeTransform quarter(CaeVector(0, 1, 0), CaeVector(-1, 0, 0), CaeVector(0, 0, 1), CaeVector(0, 0, 0));
+  struct Row {
+    const char* name;
+    bool turned;
+    std::uint32_t outputs;
+  };
+  const std::uint32_t asked = AnlWriter::kOutDisplacement | AnlWriter::kOutReaction;
+  const Row rows[] = {{"global", false, asked},
+                      {"turned", true, asked},
+                      {"by default", false, 0},
+                      {"not asked", false, AnlWriter::kOutDisplacement}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AttLbcComponents alongX;
+    for (int& free : alongX.flag) free = 1;
+    alongX.flag[r.turned ? 1 : 0] = 0;
+    conditions.push_back(std::make_unique<AttLbc>(table.Find(ToAttType(AttCode::FaceRestraint)),
+                                                  body.Ref(CaeTopoRef::kFace, 1), ConstantFunc(CaeVector()),
+                                                  r.turned ? new CaeCoordSysCartesian(quarter) : nullptr, &alongX));
+    conditions.back()->Name(CaeString("End"));
+    restraints.AddLbc(conditions.back().get());
+    FerResultSet set{CaeString(r.name)};
+    const auto deck = dir / (std::string(r.name) + ".inp");
+    ASSERT_TRUE(SolveAndRead(model, rc, deck, set, r.outputs));
+    restraints.DeleteLbc(conditions.back().get());
+    // The mesh is made with the first deck.
+    std::vector<CaeNode*> clamped, end;
+    mesh->NodesOnShape(CaeTopoRef::kFace, 5, clamped);
+    mesh->NodesOnShape(CaeTopoRef::kFace, 1, end);
+    ASSERT_FALSE(clamped.empty() || end.empty());
+    if (!r.turned && r.outputs == asked) {
+      const Deck written(kestrum::test::readFile(deck));
+      const CaeNode* edge = *std::find_if(end.begin(), end.end(), [&](const CaeNode* n) {
+        return std::find(clamped.begin(), clamped.end(), n) != clamped.end();
+      });
+      const std::string id = std::to_string(edge->Id());
+      EXPECT_TRUE(written.Has("\n**REACTION HELD,1," + id + ",2,3\n")) << "node " << id;
+      EXPECT_TRUE(written.Has("\n**REACTION HELD,2," + id + ",1\n")) << "node " << id;
+    }
+    const FerResult* reactions = set.FindResult(FerQtyReactionForce);
+    if (r.outputs == AnlWriter::kOutDisplacement) {
+      EXPECT_EQ(reactions, nullptr);
+      EXPECT_EQ(set.NumReactionSubsets(), 0);
+      continue;
+    }
+    ASSERT_NE(reactions, nullptr);
+    EXPECT_EQ(reactions->UnitType(), CaeUtForce);
+    ASSERT_EQ(reactions->NumNodalSubsets(), 1);
+
+    const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(0);
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].restraint.Str(), "Clamp");
+    EXPECT_EQ(totals[1].restraint.Str(), "End");
+    const CaeVector clamp(totals[0].force[0], totals[0].force[1], totals[0].force[2]);
+    const CaeVector held(totals[1].force[0], totals[1].force[1], totals[1].force[2]);
+    const double tolerance = 1e-4 * force.Length();
+    EXPECT_TRUE((clamp + held + force).Equal(CaeVector(), tolerance))
+        << "left over " << (clamp + held + force).Length();
+    EXPECT_NEAR(held.Y(), 0.0, 1e-12 * force.Length()) << "the end holds x alone";
+    EXPECT_NEAR(held.Z(), 0.0, 1e-12 * force.Length());
+    EXPECT_LT(held.X(), -0.01 * force.X()) << "the end takes a share of x";
+    EXPECT_NEAR(clamp.Y(), -force.Y(), tolerance);
+    EXPECT_NEAR(clamp.Z(), -force.Z(), tolerance);
+
+    // The result has a value at every held node and nowhere else; the values add up to the totals.
+    std::set<long> heldNodes;
+    for (const std::vector<CaeNode*>* face : {&clamped, &end})
+      for (const CaeNode* n : *face) heldNodes.insert(n->Id());
+    const std::vector<long>& ids = reactions->NodeIds(0);
+    EXPECT_EQ(std::set<long>(ids.begin(), ids.end()), heldNodes);
+    const std::vector<double>& values = reactions->NodeValues(0);
+    CaeVector sum;
+    double largest = 0;
+    for (std::size_t i = 0; i + 3 < values.size(); i += 4) {
+      sum += CaeVector(values[i], values[i + 1], values[i + 2]);
+      EXPECT_NEAR(values[i + 3], CaeVector(values[i], values[i + 1], values[i + 2]).Length(), 1e-12 * force.Length());
+      largest = std::max(largest, values[i + 3]);
+    }
+    EXPECT_TRUE(sum.Equal(clamp + held, 1e-9 * force.Length()));
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LT(largest, force.Length());
+  }
 }
 
 TEST_F(DeckTest, ResultCasesBecomeScaledSteps) {
@@ -1094,7 +1397,9 @@ TEST_F(DeckTest, ADeferredMeshIsMadeWhenTheDeckNeedsIt) {
   EXPECT_EQ(static_cast<int>(deck.nodes.size()), mesh->NumNodes());
 }
 
-// Modes: the method decides what the solver is asked for; a buckling deck takes no range.
+// Modes: the method decides what the solver is asked for; a buckling deck takes no range. The
+// solver computes the lowest modes it is asked for and writes those in the range: for the n
+// lowest in a range or above a value it computes 100 more than wanted.
 TEST_F(DeckTest, TheModeMethodDecidesTheExtractionLine) {
   Clamp();
   Add(AttCode::FaceTotalForce, 2, CaeVector(-100, 0, 0), loads);
@@ -1107,9 +1412,9 @@ TEST_F(DeckTest, TheModeMethodDecidesTheExtractionLine) {
   };
   const Row rows[] = {
       {AnlVibration, AnlWriter::kModesLowest, 4, 10, 100, "*FREQUENCY\n4\n", nullptr},
-      {AnlVibration, AnlWriter::kModesLowestInRange, 4, 10, 100, "*FREQUENCY\n4,10,100\n", nullptr},
+      {AnlVibration, AnlWriter::kModesLowestInRange, 4, 10, 100, "*FREQUENCY\n104,10,100\n", nullptr},
       {AnlVibration, AnlWriter::kModesAllInRange, 4, 10, 100, "*FREQUENCY\n100,10,100\n", nullptr},
-      {AnlVibration, AnlWriter::kModesAbove, 4, 10, 100, "*FREQUENCY\n4,10\n", nullptr},
+      {AnlVibration, AnlWriter::kModesAbove, 4, 10, 100, "*FREQUENCY\n104,10\n", nullptr},
       {AnlVibration, AnlWriter::kModesLowestInRange, 4, 100, 100, nullptr, "upper bound"},
       {AnlVibration, AnlWriter::kModesAllInRange, 4, 100, 10, nullptr, "upper bound"},
       {AnlVibration, AnlWriter::kModesAbove, 4, -5, 0, nullptr, "below zero"},

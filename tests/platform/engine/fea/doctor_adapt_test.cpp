@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -150,6 +151,52 @@ TEST_F(DoctorAdaptTest, RefinementChangesEveryMeshOrNone) {
   EXPECT_EQ(model.LastAdaptOutcome(), AnlModel::kAdaptNoEstimate);
   EXPECT_NE(message.Str().find("no error estimate"), std::string::npos) << message.Str();
   EXPECT_EQ(meshes[0]->NumNodes(), refined);
+}
+
+// Two bodies meshed one after the other as the model numbers them; only the first is refined. Its
+// new mesh, larger than before, numbers on above the second, whose ids stay as they were: no id is
+// used twice, so the deck of the refined model can be written.
+TEST_F(DoctorAdaptTest, ARefinedMeshNumbersAboveTheOtherMeshes) {
+  study::ShapeBody first(BRepPrimAPI_MakeBox(0.1, 0.05, 0.05).Shape());
+  study::ShapeBody second(BRepPrimAPI_MakeBox(gp_Pnt(0.2, 0, 0), 0.1, 0.05, 0.05).Shape());
+  AnlModel model(CaeString("Two"), AnlStress);
+  AmgMesh* meshes[2];
+  for (int i = 0; i < 2; ++i) {
+    study::ShapeBody& body = i == 0 ? first : second;
+    AnlSubModel* sub = model.NewSubModelForBody(body.BodyRef());
+    meshes[i] = model.NewMesh(body.BodyRef());
+    meshes[i]->SetDefaultSize(0.025);
+    model.NumberAfterOtherMeshes(*meshes[i]);
+    ASSERT_TRUE(meshes[i]->MeshIt());
+    sub->SetMesh(meshes[i]);
+  }
+  auto ids = [](AmgMesh* mesh) {
+    std::vector<long> found;
+    CaeList<CaeNode> nodes;
+    mesh->Nodes(nodes);
+    for (CaeNode* n : nodes) found.push_back(n->Id());
+    CaeList<CaeElem> elements;
+    mesh->Elements(elements);
+    for (CaeElem* e : elements) found.push_back(-e->Id());  // elements apart from nodes
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<long> secondBefore = ids(meshes[1]);
+  FerResultSet results(CaeString("Case 1"));
+  ResultsOn(
+      {meshes[0], meshes[1]}, [](const CaeVector& at) { return at[0] < 0.15 ? 40.0 : 1.0; }, results);
+  const int firstNodes = meshes[0]->NumNodes();
+  model.SetAdaptTargetError(10.0);
+  CaeString message;
+  int stop = 1;
+  ASSERT_EQ(model.AdaptMeshes(&results, FerQtyStress, message, stop), 0) << message.Str();
+  ASSERT_GT(meshes[0]->NumNodes(), firstNodes) << "the first mesh was refined";
+  EXPECT_EQ(ids(meshes[1]), secondBefore) << "the second mesh keeps its ids";
+  const std::vector<long> firstAfter = ids(meshes[0]);
+  std::vector<long> shared;
+  std::set_intersection(firstAfter.begin(), firstAfter.end(), secondBefore.begin(), secondBefore.end(),
+                        std::back_inserter(shared));
+  EXPECT_TRUE(shared.empty()) << shared.size() << " ids used twice, the first " << shared.front();
 }
 
 // The size each corner of a quadratic box mesh is asked for: the smallest over the tetrahedra

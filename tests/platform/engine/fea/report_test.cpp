@@ -156,7 +156,8 @@ TEST_F(ReportTest, ExtremesAreTheFirstRowsWithTheFiniteSmallestAndLargestValues)
 
 // A vibration set's displacement is the shape of the mode shown, scaled by the solver: the report
 // names the mode and "normalised", and gives its values without a length unit (it read
-// "Displacement (mm)", maximum 1128.98 mm, whichever mode was shown).
+// "Displacement (mm)", maximum 1128.98 mm, whichever mode was shown). The stress the shape makes
+// is as relative: it read "Stress (N/m^2)", maximum 5000 N/m^2.
 TEST_F(ReportTest, AModeShapeNamesItsModeAndHasNoLengthUnit) {
   FerResultSet set(CaeString("Modes"));
   set.SetAnlTypName(CaeString("Vibration"));
@@ -169,10 +170,17 @@ TEST_F(ReportTest, AModeShapeNamesItsModeAndHasNoLengthUnit) {
   shape->SetNodalData(0, {1, 2}, {0, 0, 0, 0, 1.0, 0, 0, 1.0});
   shape->SetNodalData(1, {1, 2}, {0, 0, 0, 0, 0, 1128.98, 0, 1128.98});
   set.AddResult(shape);
+  auto* stress = new FerResult(FerQtyStress);
+  stress->SetNodalData(0, {1, 2}, std::vector<double>(20, 1.0));
+  std::vector<double> secondMode(20, 0.0);
+  secondMode[10] = 5000;  // node 2's von Mises
+  stress->SetNodalData(1, {1, 2}, secondMode);
+  set.AddResult(stress);
   displayed_.set = &set;
   CaeUnitStrTable names;  // current while it lives
   names.AddUnit(CaeMeter, CaeString("meter"), CaeString("m"));
   names.AddUnit(CaeHertz, CaeString("hertz"), CaeString("Hz"));
+  names.AddUnit(CaeNewton, CaeString("newton"), CaeString("N"));
   FerDisplay display;
   FerDisplay::SetCurrent(&display);
   FerDispSettings second;
@@ -180,16 +188,19 @@ TEST_F(ReportTest, AModeShapeNamesItsModeAndHasNoLengthUnit) {
   display.SetSettings(second);
   FerReport report(CaeString("Modes"), CaeString(), CaeString(), CaeString(), CaeString());
   report.ShowDetails(FerQtyDisplacement);
+  report.ShowDetails(FerQtyStress);
   const auto file = dir_ / "modes.txt";
   const int written = report.Generate(CaeString(file.string()), FerReport::kText);
   FerDisplay::UnSetCurrent(&display);
   ASSERT_EQ(written, 1);
   const std::string text = kestrum::test::readFile(file);
   for (const char* line :
-       {"Mode shape (normalised) of Mode 2: 250 Hz\n", "Magnitude: minimum 0 at node 1, maximum 1128.98 at node 2\n"})
+       {"Mode shape (normalised) of Mode 2: 250 Hz\n", "Magnitude: minimum 0 at node 1, maximum 1128.98 at node 2\n",
+        "Stress (normalised mode) of Mode 2: 250 Hz\n", "Von Mises: minimum 0 at node 1, maximum 5000 at node 2\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("Displacement ("), std::string::npos) << text;
   EXPECT_EQ(text.find(" m "), std::string::npos) << "no length unit\n" << text;
+  EXPECT_EQ(text.find("N/m^2"), std::string::npos) << "no stress unit\n" << text;
 }
 
 }  // namespace

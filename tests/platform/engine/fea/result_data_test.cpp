@@ -50,7 +50,13 @@ void fill(FerResultSet& set) {
   for (std::size_t i = 0; i < tensor.size(); ++i) tensor[i] = 1e6 * std::sqrt(static_cast<double>(i + 1));
   stress->SetElementData(0, {10, 11}, tensor);
   set.AddResult(stress);
+  set.SetReactionTotals(1,
+                        {{CaeString("Left end"), {-612.5 + 1e-13, 0.25, -1e-9}}, {CaeString("Hole"), {-387.5, 0, 3}}});
 }
+
+// The bytes the reaction totals of fill() take at the end of its file, before the checksum: the
+// subset count, the second subset's entry count and its two entries (name and three values each).
+constexpr std::size_t kFillTotalsBytes = 4 + 8 + 8 + (4 + 8 + 3 * 8) + (4 + 4 + 3 * 8);
 
 // The set as the drawing describes it: the same results by name and type, no values, no mesh.
 void describe(FerResultSet& set) {
@@ -104,6 +110,15 @@ TEST_F(ResultDataTest, ASetWrittenAndReadBackHasTheSameMeshAndValues) {
   ASSERT_EQ(s1->NumElementSubsets(), 1);
   EXPECT_EQ(s1->ElementIds(0), original.FindResult(FerQtyStress)->ElementIds(0));
   EXPECT_EQ(s1->ElementValues(0), original.FindResult(FerQtyStress)->ElementValues(0));
+  // The restraints' reaction totals, by subset: the second subset's, the first has none.
+  ASSERT_EQ(restored.NumReactionSubsets(), 2);
+  EXPECT_TRUE(restored.ReactionTotals(0).empty());
+  const std::vector<FerResultSet::RestraintReaction>& totals = restored.ReactionTotals(1);
+  ASSERT_EQ(totals.size(), 2u);
+  for (std::size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(totals[r].restraint, original.ReactionTotals(1)[r].restraint);
+    EXPECT_EQ(totals[r].force, original.ReactionTotals(1)[r].force) << "exact, not rounded";
+  }
 }
 
 TEST_F(ResultDataTest, ASetWithoutAMeshIsNotWrittenAndAnUnwritableFileLeavesNothing) {
@@ -140,10 +155,23 @@ TEST_F(ResultDataTest, ADamagedFileIsRefusedWithItsReasonAndTheSetStaysAsItWas) 
       {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "checksum"},
       {"a later version",
        [&](std::string& b) {
-         b[8] = 3;
+         b[8] = 4;
          reseal(b);
        },
        "version"},
+      {"an infinite reaction total",
+       [&](std::string& b) {
+         const double inf = std::numeric_limits<double>::infinity();
+         std::memcpy(b.data() + b.size() - 8 - 8, &inf, 8);
+         reseal(b);
+       },
+       "not a finite number"},
+      {"a count of reaction totals past the file",
+       [&](std::string& b) {
+         put64(b, b.size() - 8 - kFillTotalsBytes + 4 + 8, std::uint64_t{1} << 60);
+         reseal(b);
+       },
+       "count is larger than the file"},
       {"a node count past the file",
        [&](std::string& b) {
          put64(b, 12, std::uint64_t{1} << 60);
@@ -199,6 +227,7 @@ TEST_F(ResultDataTest, ADamagedFileIsRefusedWithItsReasonAndTheSetStaysAsItWas) 
         << damage.what << ": " << read.problem().message;
     EXPECT_EQ(set.Mesh(), nullptr) << damage.what;
     EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NumNodalSubsets(), 0) << damage.what;
+    EXPECT_EQ(set.NumReactionSubsets(), 0) << damage.what;
   }
 }
 
@@ -356,9 +385,10 @@ TEST_F(ResultDataTest, AFileChangedSinceItWasWrittenIsRefusedWhereTheSetRecorded
   ASSERT_TRUE(written);
   const std::string bytes = bytesOf(dir / "static.kres");
   EXPECT_EQ(*written, IdentityOfBytes(bytes));
-  // The last stress value: before the count of nodal force subsets (4 bytes) and the checksum.
+  // The last stress value: before the count of nodal force subsets (4 bytes), the reaction totals
+  // and the checksum.
   std::string doubled = bytes;
-  const std::size_t last = doubled.size() - 8 - 4 - 8;
+  const std::size_t last = doubled.size() - 8 - kFillTotalsBytes - 4 - 8;
   double stress = 0;
   std::memcpy(&stress, doubled.data() + last, 8);
   stress *= 2;
@@ -402,12 +432,13 @@ TEST_F(ResultDataTest, AFileOfTheFirstVersionIsStillRead) {
   ASSERT_TRUE(FerResultData::Write(dir / "static.kres", original));
   std::string bytes = bytesOf(dir / "static.kres");
   // fill()'s file: the mesh (as readSolved()'s, with ids 10 and 11), the displacements' two
-  // subsets, each followed by its mark, the stress, then the count of force subsets (none).
+  // subsets, each followed by its mark, the stress, then the count of force subsets (none) and the
+  // reaction totals.
   constexpr std::size_t firstMark = kDisplacementRows + 5 * kRowBytes;
   constexpr std::size_t secondMark = firstMark + 1 + 8 + 5 * 8 + 5 * kRowBytes;
   ASSERT_EQ(bytes[firstMark], 1);
   ASSERT_EQ(bytes[secondMark], 1);
-  bytes.erase(bytes.size() - 8 - 4, 4);
+  bytes.erase(bytes.size() - 8 - kFillTotalsBytes - 4, kFillTotalsBytes + 4);
   bytes.erase(secondMark, 1);
   bytes.erase(firstMark, 1);
   bytes[8] = 1;
@@ -432,6 +463,25 @@ TEST_F(ResultDataTest, AFileOfTheFirstVersionIsStillRead) {
   ASSERT_FALSE(strangerRead);
   EXPECT_NE(strangerRead.problem().message.find("the mesh does not hold (node 10000"), std::string::npos)
       << strangerRead.problem().message;
+}
+
+// Files written before the reaction totals (version 2) still read, without totals.
+TEST_F(ResultDataTest, AFileOfTheSecondVersionIsReadWithoutReactionTotals) {
+  kestrum::test::TempDir dir;
+  FerResultSet original(CaeString("Static"));
+  fill(original);
+  ASSERT_TRUE(FerResultData::Write(dir / "static.kres", original));
+  std::string bytes = bytesOf(dir / "static.kres");
+  bytes.erase(bytes.size() - 8 - kFillTotalsBytes, kFillTotalsBytes);
+  bytes[8] = 2;
+  reseal(bytes);
+  writeBytes(dir / "second.kres", bytes);
+  FerResultSet set(CaeString("Static"));
+  describe(set);
+  const kestrum::Status read = FerResultData::Read(dir / "second.kres", set);
+  ASSERT_TRUE(read) << read.problem().Describe();
+  EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NodeValues(1), original.FindResult(FerQtyDisplacement)->NodeValues(1));
+  EXPECT_EQ(set.NumReactionSubsets(), 0);
 }
 
 }  // namespace

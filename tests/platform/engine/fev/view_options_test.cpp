@@ -367,10 +367,10 @@ TEST_F(ViewOptionsTest, ArrowsSitAtTheNodesAndPointAlongTheVector) {
 // A quadratic face's loads sit at its mid-side nodes, which are no corners of the outer faces: the
 // applied loads' arrows sit at the loaded nodes alone, each along its force, the largest as long
 // as asked. The deformed shape does not move them: it comes from the displacements.
-TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
-  FerResultSet set(CaeString("Tet"));
+// One quadratic tetrahedron, set "Tet" with one subset: corners 1-4, then the mid-side nodes of
+// edges 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
+void QuadraticTet(FerResultSet& set) {
   auto mesh = std::make_shared<FerMesh>();
-  // Corners 1-4, then the mid-side nodes of edges 1-2, 2-3, 3-1, 1-4, 2-4, 3-4.
   const double nodes[10][3] = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
                                {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
   for (int i = 0; i < 10; ++i) {
@@ -383,6 +383,11 @@ TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
   mesh->elementNodes = mesh->nodeIds;
   set.SetMesh(mesh);
   set.AddSubSet(new FerResultSubSet(1.0));
+}
+
+TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
+  FerResultSet set(CaeString("Tet"));
+  QuadraticTet(set);
   // The face z = 0 pushed down: its three mid-side nodes, the first with twice the others' share.
   auto* applied = new FerResult(FerQtyAppliedLoad);
   applied->SetNodalData(0, {5, 6, 7}, {0, 0, -2, 2, 0, 0, -1, 1, 0, 0, -1, 1});
@@ -408,6 +413,51 @@ TEST_F(ViewOptionsTest, AppliedLoadArrowsSitAtTheLoadedMidSideNodes) {
     EXPECT_DOUBLE_EQ(s.tip[0], s.at[0]);
     EXPECT_DOUBLE_EQ(s.tip[1], s.at[1]);
     EXPECT_NEAR(s.tip[2], first ? -0.4 : -0.2, 1e-12);
+  }
+}
+
+// Reactions are given at the restrained nodes alone, mid-side nodes too: the slanted face
+// x + y + z = 1 held, its corners pulled back less than its mid-side nodes, as on a quadratic face
+// under an even load. Their arrows sit at those six nodes, sized by their values; their colours
+// span the six magnitudes, and the face is coloured through its mid-side nodes: its middle, between
+// them, is in the top band (its corners alone would give it the bottom one).
+TEST_F(ViewOptionsTest, ReactionsAreArrowsAtTheRestrainedNodesAndColoursThroughTheMidSideNodes) {
+  FerResultSet set(CaeString("Tet"));
+  QuadraticTet(set);
+  auto* reactions = new FerResult(FerQtyReactionForce);
+  const std::vector<long> held = {2, 3, 4, 6, 9, 10};
+  std::vector<double> values;
+  for (long id : held) {
+    const double f = id <= 4 ? 0.5 : 2.0;
+    values.insert(values.end(), {0, 0, f, f});
+  }
+  reactions->SetNodalData(0, held, values);
+  set.AddResult(reactions);
+  EXPECT_TRUE(reactions->CanShowAsColors());
+  EXPECT_TRUE(reactions->CanShowAsSymbol());
+  EXPECT_FALSE(reactions->CanAverage());
+
+  FerDispSettings settings = Colour(FerQtyReactionForce, 8);
+  settings.SetResultSet(CaeString("Tet"));
+  FerSymbolSetting symbol;
+  symbol.Visible(1);
+  symbol.SetResult(FerQtyReactionForce);
+  symbol.SetComponent(8);
+  symbol.SetMethod(0);
+  symbol.SetFixedSize(0.4);
+  settings.SetSymbolSettings(symbol);
+  const FerPicture picture = FerRenderView(settings, &set, "", kWidth, kHeight);
+  EXPECT_EQ(picture.legend.quantity, "Reaction Force");
+  EXPECT_EQ(picture.legend.component, "Magnitude");
+  EXPECT_DOUBLE_EQ(picture.legend.minimum, 0.5);
+  EXPECT_DOUBLE_EQ(picture.legend.maximum, 2.0);
+  EXPECT_EQ(At(picture, Pixel(picture, 1.0 / 3, 1.0 / 3, 1.0 / 3)), FerBandColors(0, 10).back());
+  ASSERT_EQ(picture.symbols.size(), held.size());
+  for (const FerSymbol& s : picture.symbols) {
+    EXPECT_TRUE(s.arrow);
+    EXPECT_NEAR(s.at[0] + s.at[1] + s.at[2], 1.0, 1e-12) << "on the held face";
+    const bool midSide = s.at[0] == 0.5 || s.at[1] == 0.5 || s.at[2] == 0.5;
+    EXPECT_NEAR(s.tip[2] - s.at[2], midSide ? 0.4 : 0.1, 1e-12);
   }
 }
 

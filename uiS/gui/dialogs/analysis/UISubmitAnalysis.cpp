@@ -120,21 +120,26 @@ bool HasLiveJobOrResults(AnlModel& model) {
   return false;
 }
 
-// A part edited since its mesh was made leaves the mesh stale (or marked for remeshing), and the
-// model's check would refuse the run: editing and solving again is the common loop, so the meshes
-// are made again from the part as it is now, before the check. One update regenerates every mesh
+// A part edited since its mesh was made leaves the mesh stale, and a refinement given a new size
+// marks it for remeshing; the model's check would refuse the run: editing and solving again is the
+// common loop, so the meshes are made again, before the check. One update regenerates every mesh
 // of the model; the old sub-models go, and with them the model's jobs and result sets (results
-// belong to the mesh they were computed on), as the user is told. False when a mesh could not be
-// made again (the mesher has said why).
+// belong to the mesh they were computed on), as the user is told, with what changed. False when a
+// mesh could not be made again (the mesher has said why).
 bool UpdateStaleMeshes(AnlModel& model) {
   AmgMesh* stale = nullptr;
-  ForEachLiveMesh(model, [&stale](AnlSubModel&, AmgMesh& mesh) {
-    if (!stale && mesh.Generated() && (mesh.NeedsUpdate() || mesh.GetRemeshRequired())) stale = &mesh;
+  bool partChanged = false, refinementChanged = false;
+  ForEachLiveMesh(model, [&](AnlSubModel&, AmgMesh& mesh) {
+    if (!mesh.Generated() || !(mesh.NeedsUpdate() || mesh.GetRemeshRequired())) return;
+    partChanged = partChanged || mesh.NeedsUpdate();
+    refinementChanged = refinementChanged || mesh.GetRemeshRequired();
+    if (!stale) stale = &mesh;
   });
   if (!stale) return true;
   const bool hadResults = HasLiveJobOrResults(model);
   if (!CadInterface::Current().UpdateMesh(stale)) return false;
-  CadInterface::Current().PrintMessage(resLoadString(IDS_STALE_MESHES_UPDATED).Text());
+  if (partChanged) CadInterface::Current().PrintMessage(resLoadString(IDS_STALE_MESHES_UPDATED).Text());
+  if (refinementChanged) CadInterface::Current().PrintMessage(resLoadString(IDS_REFINED_MESHES_UPDATED).Text());
   if (hadResults) CadInterface::Current().PrintMessage(resLoadString(IDS_STALE_RESULTS_DELETED).Text());
   CadInterface::Current().FlushGraphics();
   return true;
@@ -176,7 +181,7 @@ bool UIGenerateDeferredMeshes(AnlModel& model) {
     AmgMesh* mesh = sub->Mesh();
     if (!mesh || mesh->IsMarkedAsErased() || !mesh->Deferred() || mesh->Generated()) continue;
     mesh->SetDeferred(0);
-    if (!CadGenerateMesh(mesh)) {
+    if (!CadGenerateMesh(mesh, model)) {
       model.DeleteSubModel(sub);
       return false;
     }

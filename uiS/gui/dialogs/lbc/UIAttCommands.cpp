@@ -23,6 +23,7 @@
 #include "fea/FerResult.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
 #include "gui/utils/UIPickers.h"
+#include "gui/utils/UIThermalValues.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -113,6 +114,13 @@ std::pair<int, int> FrameAndCoordType(const CaeCoordSys* system) {
   return {system->IsEqual(*identity) ? 0 : 1, coordType};
 }
 
+// The structural sheet a type is typed on: restraints on the restraint sheet, everything else on
+// the load sheet (an enforced displacement joins the restraint set, but is typed as a load).
+int StructuralSheetOf(int type) {
+  const AttCode code = static_cast<AttCode>(type);
+  return IsRestraint(code) && !IsEnforcedDisplacement(code) ? CAttPS::kRestraintSheet : CAttPS::kLoadSheet;
+}
+
 int BodyLoadQuestion(int type) {
   switch (type) {
     case ToAttType(AttCode::Spin): return IDS_ATT_SPIN_DEFINED;
@@ -142,10 +150,13 @@ void FillStructural(CAttPS& sheet, AttBaseLbc& attribute) {
   load.m_nFrame = frame;
   load.m_nCoordType = coordType;
   const int unit = UnitTypeOf(type);
+  // A new load's reference temperature (shown when the designer chooses Temperature) is the
+  // model's.
+  load.m_dRefTemp = UIReferenceTemperatureInHostUnits();
   if (type == ToAttType(AttCode::BodyTemperature)) {
     const auto* temperature = dynamic_cast<const AttModelTemp*>(&attribute);
     load.m_dValue[2] = ToHost(unit, temperature ? temperature->ModelTemp() : 0.0);
-    load.m_dRefTemp = ToHost(unit, temperature ? temperature->RefTemp() : 0.0);
+    if (temperature) load.m_dRefTemp = ToHost(unit, temperature->RefTemp());
     load.m_nTempSource = attribute.IsResultsBased();
     symbol.m_bScaledAllowed = FALSE;
     return;
@@ -174,7 +185,11 @@ void FillHeat(CAttPS& sheet, AttBaseLbc& attribute, int modify) {
   CAttHeatPP& heat = sheet.m_heatPage;
   const int type = attribute.Type();
   heat.m_nType = CAttPS::ValueCategory(type);
-  if (!modify) return;
+  if (!modify) {
+    heat.m_dValue = CAttHeatPP::StartValue(heat.m_nType);
+    heat.m_dConstantValue = CAttHeatPP::StartConstantValue(heat.m_nType);
+    return;
+  }
   if (auto* convection = dynamic_cast<AttLbcConv*>(&attribute); convection && type == AttCode::FaceConvection) {
     heat.m_dConstantValue = ToHost(CaeUtFilmCoefficient, convection->FilmCoef());
     heat.m_dValue = ToHost(CaeUtTemperature, convection->AmbientTemp());
@@ -485,9 +500,7 @@ void acAttUpdateSymbolPage() {
 
 int UIAttEditStructural(AttBaseLbc* attribute, int modify) {
   if (!attribute) return 0;
-  const AttLbcDescript* descriptor = attribute->Descriptor();
-  const int sheetKind =
-      descriptor && descriptor->kind == AttKindRestraint ? CAttPS::kRestraintSheet : CAttPS::kLoadSheet;
+  const int sheetKind = StructuralSheetOf(attribute->Type());
   const bool existed = Sheet() != nullptr;
   if (!UIAttShowSheet(sheetKind, modify, attribute)) return 0;
   SheetRun run;

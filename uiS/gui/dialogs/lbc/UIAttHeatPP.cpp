@@ -1,5 +1,8 @@
 #include "gui/dialogs/lbc/UIAttHeatPP.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "amg/CaeUnit.h"
@@ -43,9 +46,19 @@ void CAttHeatPP::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
 }
 
+double CAttHeatPP::StartValue(int category) {
+  const bool temperature = category == CAttPS::kConvection || category == CAttPS::kFixedTemperature;
+  return temperature ? UIReferenceTemperatureInHostUnits() : 0.0;
+}
+
+double CAttHeatPP::StartConstantValue(int category) {
+  return category == CAttPS::kConvection ? UIStillAirFilmCoefficientInHostUnits() : 0.0;
+}
+
 BOOL CAttHeatPP::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   if (CAttPS* ps = AttSheet()) {
+    if (!ps->m_bModify) m_nShownCategory = m_nType;
     // Named on the edge kind: Heat Flow has no face type.
     ps->FillTypeList(*this, IDC_HEAT_TYPE, CAttPS::kConvection, CAttPS::kHeatFlow, Kind::kEdge, m_nType);
     ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
@@ -173,11 +186,29 @@ void CAttHeatPP::OnTypeChange() {
   CAttPS* ps = AttSheet();
   if (!ps) return;
   if (!ps->m_bModify) {
+    const int category = static_cast<CComboBox*>(GetDlgItem(IDC_HEAT_TYPE))->GetCurSel();
     int kind = ps->m_geomPage.m_nKind;
-    const int type = ps->ResolveAttType(static_cast<CComboBox*>(GetDlgItem(IDC_HEAT_TYPE))->GetCurSel(), kind);
+    const int type = ps->ResolveAttType(category, kind);
     if (CadInterface* cad = CadInterface::GetCurrent()) ps->m_symbolPage.SetColor(cad->GetLbcDimension(type));
+    if (m_nShownCategory >= 0 && m_nShownCategory != category) {
+      ReplaceStartValue(IDC_HEAT_VALUE, StartValue(m_nShownCategory), StartValue(category));
+      ReplaceStartValue(IDC_HEAT_CONSTANT_VALUE, StartConstantValue(m_nShownCategory), StartConstantValue(category));
+    }
+    m_nShownCategory = category;
   }
   if (!m_bNameEdited) ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
+}
+
+void CAttHeatPP::ReplaceStartValue(int id, double before, double after) {
+  CString text;
+  GetDlgItemText(id, text);
+  char* end = nullptr;
+  const double shown = std::strtod(text, &end);
+  if (end == static_cast<const char*>(text) || *end != '\0') return;
+  if (std::abs(shown - before) > 1e-9 * std::max(1.0, std::abs(before))) return;
+  CString value;
+  value.Format("%.15g", after);
+  SetDlgItemText(id, value);
 }
 
 namespace {

@@ -23,6 +23,12 @@ class CAttHeatPP : public CUIPage {
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
 
+  // The values a new environment of a category starts from, host units: its temperature at the
+  // model's reference temperature, a film coefficient of still air, 0 for what only the designer
+  // can give (a heat flow, flux or generation).
+  static double StartValue(int category);
+  static double StartConstantValue(int category);
+
   BOOL m_bNameEdited = FALSE;
   std::unique_ptr<CaeGraph> m_pFilmGraph;
   std::unique_ptr<CaeGraph> m_pHeatGenGraph;
@@ -45,4 +51,9 @@ class CAttHeatPP : public CUIPage {
   void UpdateGeometry(int category);
   void UpdateGroups(int category);
   void UpdateTexts(int category);
+  // Puts `after` into an edit that still shows `before`: a start value the designer left alone
+  // follows the type.
+  void ReplaceStartValue(int id, double before, double after);
+
+  int m_nShownCategory = -1;  // the category whose start values the edits may show (new environments)
 };

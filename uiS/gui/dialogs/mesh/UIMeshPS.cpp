@@ -418,7 +418,9 @@ void CMeshPS::StoreMeshSettings(AmgMesh* mesh) {
   mesh->SetDefaultSize(LengthToNative(m_meshPage.m_dDefaultSize));
   mesh->SetMaxSize(LengthToNative(m_meshPage.m_dMaxSize));
   mesh->SetMinSize(LengthToNative(m_meshPage.m_dMinSize));
-  mesh->SetElementOrder(m_adaptPage.m_bPElements || shell ? 1 : 2);
+  // Shells too are quadratic: the solver's linear shell triangles lock in bending (a cantilever
+  // strip of them came out a fifth too stiff).
+  mesh->SetElementOrder(m_adaptPage.m_bPElements ? 1 : 2);
   mesh->SetElementType(shell ? CaeElemShell : CaeElemSolid);
   mesh->SetMeshPElements(m_adaptPage.m_bPElements ? CaeOn : CaeOff);
   mesh->SetCurvatureScaling(m_elemPage.m_nCurvatureScaling == 1 ? CaeOn : CaeOff);

@@ -90,10 +90,13 @@ bool UIOptWriteVariableValues(CadInterface& cad, const std::vector<UIOptVariable
   return written;
 }
 
-// The live meshes are listed first: a remade mesh comes with a sub-model of its own, appended to
-// the model, which a walk over the growing list would remake again without end.
+// One update remakes every mesh of the model (an assembly's too): each remade mesh replaces the
+// old one, which is erased, so the model is updated through its first mesh alone.
 void UIOptRemakeMeshes(CadInterface& cad, AnlModel& model) {
-  for (AmgMesh* mesh : model.LiveMeshes()) cad.UpdateMesh(mesh);
+  const std::vector<AmgMesh*> meshes = model.LiveMeshes();
+  if (meshes.empty()) return;
+  AmgMesh* first = meshes.front();
+  cad.UpdateMesh(first);
 }
 
 namespace {

@@ -39,11 +39,8 @@ void CResColDlg::LoadSettings() {
   const FerColorSetting color = view.settings.GetColorSettings();
   FerResultSet* set = ResDisplayedSet(view.settings);
   const FerResult* result = set->FindResult(color.GetResult());
-  const bool canAverage = result && result->CanAverage();
-  Button(*this, IDC_RES_AVERAGE)->SetCheck(color.IsAveraged() ? BST_CHECKED : BST_UNCHECKED);
-  Button(*this, IDC_RES_ERROR)->SetCheck(color.IsError() ? BST_CHECKED : BST_UNCHECKED);
-  GetDlgItem(IDC_RES_AVERAGE)->EnableWindow(canAverage ? TRUE : FALSE);
-  GetDlgItem(IDC_RES_ERROR)->EnableWindow(canAverage ? TRUE : FALSE);
+  m_averageChoice = {color.IsAveraged() != 0, color.IsError() != 0};
+  ShowAverageChoice(result && result->CanAverage());
   Button(*this, IDC_RES_SHOW)->SetCheck(color.IsVisible() ? BST_CHECKED : BST_UNCHECKED);
   Button(*this, IDC_RES_BY_VALUE)->SetCheck(color.GetMethod() == kByValue ? BST_CHECKED : BST_UNCHECKED);
   Button(*this, IDC_RES_CONTOURS)->SetCheck(color.GetMethod() == kByValue ? BST_UNCHECKED : BST_CHECKED);
@@ -70,8 +67,11 @@ void CResColDlg::StoreControls(FerColorSetting& setting) {
   const int oldSafety = setting.FactorOfSafetyUsed();
   setting.SetResult(quantity);
   setting.Visible(Checked(*this, IDC_RES_SHOW));
-  setting.Average(Checked(*this, IDC_RES_AVERAGE));
-  setting.Error(Checked(*this, IDC_RES_ERROR));
+  // A quantity that cannot be averaged keeps the designer's choice for those that can.
+  const FerResult* chosen = set ? set->FindResult(quantity) : nullptr;
+  if (chosen && chosen->CanAverage()) TakeAverageChoice();
+  setting.Average(m_averageChoice.average);
+  setting.Error(m_averageChoice.error);
   setting.SetComponent(ResSelectedComponentBit(*this, IDC_RES_COMPONENT, setting.GetComponent()));
   setting.SetCS(transform, cylindrical);
   setting.SetMethod(Checked(*this, IDC_RES_BY_VALUE) ? kByValue : kContours);
@@ -146,19 +146,31 @@ BOOL CResColDlg::OnSetActive() {
   return CPropertyPage::OnSetActive();
 }
 
-void CResColDlg::UpdateAverageEnables(bool clear) {
-  FerResult* result = ResSelectedResult(*this, IDC_RES_DATASET, DisplayedSet());
-  const bool canAverage = result && result->CanAverage();
-  if (!canAverage && clear) {
-    Button(*this, IDC_RES_AVERAGE)->SetCheck(BST_UNCHECKED);
-    Button(*this, IDC_RES_ERROR)->SetCheck(BST_UNCHECKED);
-  }
+// A quantity that cannot be averaged shows both boxes cleared and disabled; one that can shows
+// what the designer chose for such quantities, which a quantity of the other kind in between
+// leaves as it was.
+void CResColDlg::ShowAverageChoice(bool canAverage) {
+  const bool average = canAverage && m_averageChoice.average;
+  const bool error = canAverage && m_averageChoice.error;
+  Button(*this, IDC_RES_AVERAGE)->SetCheck(average ? BST_CHECKED : BST_UNCHECKED);
+  Button(*this, IDC_RES_ERROR)->SetCheck(error ? BST_CHECKED : BST_UNCHECKED);
   GetDlgItem(IDC_RES_AVERAGE)->EnableWindow(canAverage ? TRUE : FALSE);
   GetDlgItem(IDC_RES_ERROR)->EnableWindow(canAverage ? TRUE : FALSE);
 }
 
+void CResColDlg::TakeAverageChoice() {
+  m_averageChoice = {Checked(*this, IDC_RES_AVERAGE), Checked(*this, IDC_RES_ERROR)};
+}
+
+void CResColDlg::UpdateAverageEnables() {
+  // The boxes hold the choice while they are enabled: keep it before they change.
+  if (GetDlgItem(IDC_RES_AVERAGE)->IsWindowEnabled()) TakeAverageChoice();
+  FerResult* result = ResSelectedResult(*this, IDC_RES_DATASET, DisplayedSet());
+  ShowAverageChoice(result && result->CanAverage());
+}
+
 void CResColDlg::OnDatasetChange() {
-  UpdateAverageEnables(true);
+  UpdateAverageEnables();
   ResRebuildComponents(*this, IDC_RES_DATASET, IDC_RES_COMPONENT, IDC_RES_TYPE, DisplayedSet());
 }
 

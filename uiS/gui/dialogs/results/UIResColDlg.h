@@ -49,5 +49,15 @@ class CResColDlg : public CUIPage {
 
  private:
   FerResultSet* DisplayedSet() const;
-  void UpdateAverageEnables(bool clear);
+  void ShowAverageChoice(bool canAverage);
+  void TakeAverageChoice();
+  void UpdateAverageEnables();
+
+  // "Average Values" and "Error Values" as the designer set them for quantities that can be
+  // averaged; a quantity that cannot leaves them as they are.
+  struct AverageChoice {
+    bool average = true;
+    bool error = false;
+  };
+  AverageChoice m_averageChoice;
 };

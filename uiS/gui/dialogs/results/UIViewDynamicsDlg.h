@@ -1,6 +1,7 @@
 // "View Dynamics": chooses how the results window's view follows the mouse (turn, move, zoom,
 // turn about z). The view change itself is the results window's; prompts go to the command line.
 #pragma once
+#include "fev/FerWndOGLDisp.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -9,7 +10,12 @@ class CViewDynamicsDlg : public CDialog {
   static constexpr UINT kTemplateId = IDD_VIEW_DYNAMICS;
   static constexpr DWORD_PTR kHelpContext = 0x80000012;
   // The results window's modes.
-  enum Mode { kRotate = 0, kMove = 1, kZoom = 2, kRotateZ = 3 };
+  enum Mode {
+    kRotate = FerWndOGLDisp::kDynamicsRotate,
+    kMove = FerWndOGLDisp::kDynamicsMove,
+    kZoom = FerWndOGLDisp::kDynamicsZoom,
+    kRotateZ = FerWndOGLDisp::kDynamicsRotateZ
+  };
 
   explicit CViewDynamicsDlg(CWnd* parent = nullptr);
   // Starts the current results display's dynamics, then runs the dialog.

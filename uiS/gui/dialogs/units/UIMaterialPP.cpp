@@ -527,6 +527,10 @@ void CMaterialPP::OnDeleteMaterial() {
 
 void CMaterialPP::OnNewTemperature() {
   if (!m_pMaterial) return;
+  // What was typed belongs to the row shown until now: it is kept there before the new row is
+  // selected, as another temperature's selection keeps it. The new row starts from those values.
+  if (!CommitMaterial()) return;
+  if (!m_pMaterial) return;
   CComboBox& combo = TemperatureCombo();
   double t = UIRoomTemperatureInHostUnits() - 1;
   CString text;

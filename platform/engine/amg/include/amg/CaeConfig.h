@@ -6,7 +6,8 @@
 // settings) the section [Common]. A lookup in scope 0 falls back to scope 1; a lookup that finds
 // nothing in the file falls back to the built-in defaults of an embedded set-up:
 //   "Root Directory"     the shipped data folder (read only)
-//   "Common Directory"   the build tree's root (the resource library is in its res/ folder)
+//   "Common Directory"   the root of the build tree the engine's libraries were loaded from (the
+//                        resource library is in its res/ folder), so a copied build uses its own
 //   "Scratch Directory"  a per-user temporary folder ($KESTRUM_USER_DIR/scratch, else
 //                        $TMPDIR/kestrum-<uid>), created when first asked for
 //   "Graph Font"         "Arial"
@@ -47,6 +48,9 @@ class CaeConfig {
   static CaeString GetOndrelLocale();
   // The file in use.
   static std::filesystem::path FilePath();
+  // The per-user folder: $KESTRUM_USER_DIR, else $XDG_CONFIG_HOME/kestrum, else ~/.config/kestrum
+  // (it may not exist yet). The settings file lies in it unless KESTRUM_CONFIG names another.
+  static std::filesystem::path UserFolder();
   // Forgets what was read, so the next access reads the file again (KESTRUM_CONFIG included).
   static void Reset();
 };

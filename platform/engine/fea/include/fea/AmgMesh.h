@@ -1,9 +1,10 @@
 // Meshes, mesh uses and mesh-size constraints: their settings, lists and state.
 //
-// A mesh sits on a topology reference (the part's body) and owns its nodes and elements. MeshIt
-// generates them with gmsh from the body's OpenCASCADE shape (given with SetShape, else asked of
-// the current AmgShapeSource); a drawing that restores a mesh hands its items over instead
-// (AddNodes, AddElements).
+// A mesh sits on a topology reference (the part's body, or one face of it for a shell mesh) and
+// owns its nodes and elements. MeshIt generates them with gmsh from the body's OpenCASCADE shape
+// (given with SetShape, else asked of the current AmgShapeSource; a shell mesh on a face meshes
+// that face of its body); a drawing that restores a mesh hands its items over instead (AddNodes,
+// AddElements).
 //
 // Controls: the default size (0: a tenth of the body's largest extent) capped by the maximum, the
 // minimum size, curvature scaling (when on: one element per "angle per element" of arc), element
@@ -314,7 +315,10 @@ class AmgMesh : public CaeAttrib {
   };
   struct ShapeItems;
   static void SortNodesById(std::vector<std::unique_ptr<CaeNode>>& nodes);
-  bool BodyShape(TopoDS_Shape& shape) const;
+  // What the mesher meshes and the body whose TopExp indexes name its sub-shapes: the body for
+  // a mesh on a body; for a mesh on a face (shells), that face of its solid, so that the solid's
+  // edges and vertices name the shell's nodes as conditions on them name them.
+  bool MeshedShape(TopoDS_Shape& meshed, TopoDS_Shape& body) const;
   // The body's shape for estimates: a face's or edge's reference asks for its body's.
   bool EstimateShape(TopoDS_Shape& shape) const;
   int Adopt(const fea_detail::MeshOutcome& outcome);

@@ -101,6 +101,10 @@ class AnlJob : public virtual CaeActive {
   // engine finds it from the folder of its own library. Empty when there is none (the build was
   // made without it, or could not make it): jobs then run the system's CalculiX, "ccx".
   static std::string BuiltSolverProgram();
+  // When the build made a solver program but it is not where the engine looks, so that the
+  // system's CalculiX runs: says so at the top of the job's log (`log`, an open descriptor; none
+  // when negative) and, once per process, as a warning (kFeaMsgBuiltSolverMissing).
+  void SayWhenBuiltProgramMissing(int log) const;
   // Whether the solver program jobs run reads temperature tables of film coefficients and heat
   // generations: it is the program built with the engine (tools/solver), whose film and flux
   // routines read them. Another CalculiX has the source's example routines, which give other
@@ -207,6 +211,19 @@ class AnlJob : public virtual CaeActive {
   const AnlSolveRecord* SolveRecord() const { return record_ ? &*record_ : nullptr; }
   void SetSolveRecord(std::optional<AnlSolveRecord> record);
 
+  // A frequency solve that takes its modes from a range (AnlWriter's range methods): the solver
+  // computes the `computed` lowest modes and writes those that lie in the range, so when it ends
+  // the job keeps the `kept` lowest of those (0: all of them), and fails naming the range
+  // (`range`, "between 10 and 200 Hz") when it wrote none. The deck writer sets it with the deck;
+  // it lives while the job's solver does and is not filed.
+  struct ModeRange {
+    int kept = 0;
+    int computed = 0;
+    std::string range;
+  };
+  void SetModeRange(std::optional<ModeRange> range) { modeRange_ = std::move(range); }
+  const std::optional<ModeRange>& GetModeRange() const { return modeRange_; }
+
   // A job value that drawings file and restore as it was.
   int JobValue() const { return jobValue_; }
   void SetJobValue(int value) {
@@ -259,6 +276,8 @@ class AnlJob : public virtual CaeActive {
   // The solver ended well: the job is done when its results pass their checks (and recorded), else
   // failed with the reason. Answers whether it is done.
   bool EndChecked();
+  // Cuts the results of a solve with a mode range down to the modes wanted (see ModeRange).
+  kestrum::Status KeepModesInRange();
   void StopSolver();
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
   // drawing closed): a restored job then knows that no results will come.
@@ -288,6 +307,7 @@ class AnlJob : public virtual CaeActive {
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
   std::optional<AnlSolveRecord> record_;
+  std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
 };
 

@@ -62,7 +62,8 @@ class AnlSubModel : public CaeAttrib, public virtual CaeName {
   // Whether the mesh is made of shell elements.
   int MeshIsShell() const { return shell_; }
   void SetMeshIsShell(int flag) { shell_ = flag ? 1 : 0; }
-  // Takes the sub-model's element kind from a mesh (shell when it holds shell elements).
+  // Takes the sub-model's element kind from a mesh: shell when it is to be made of shells or
+  // holds shell elements (a deferred mesh holds none until it is made).
   void SetMeshProps(AmgMesh* mesh);
   // Refinement needs the mesher; reports "not available yet" and answers null.
   AmgMesh* CreateRefinedMesh(int flag);
@@ -134,8 +135,13 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   // Appends every node of the live sub-models' meshes to `list`; answers how many.
   int Nodes(CaeList<CaeNode>& list, int flag);
   int NumNodes(int flag);
-  // The highest node and element ids of the live meshes (0 when there are none).
-  void HighestNodeElementIds(long& node, long& element);
+  // The highest node and element ids of the live meshes but `except` (0 when there are none).
+  void HighestNodeElementIds(long& node, long& element, const AmgMesh* except = nullptr);
+  // Gives a mesh about to be generated its first node and element ids: one above the highest of
+  // the model's other live meshes, so that no id of the new mesh is one of theirs and theirs stay
+  // as they are. Every generation of a model's mesh calls it first, whenever and however the
+  // mesh is made (added, deferred, regenerated, refined).
+  void NumberAfterOtherMeshes(AmgMesh& mesh);
 
   // Checks what can be known before a deck is written: every live sub-model has a material whose
   // values the analysis can use, a mesh (a deferred one not made yet passes), a shell mesh has

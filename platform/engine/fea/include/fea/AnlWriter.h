@@ -17,18 +17,22 @@
 // elements; spin, gravity and acceleration on every element; the model temperature as the
 // initial (reference) temperature and the step's temperature. A positive pressure pushes into the
 // material: given in the axes of a face coordinate system (whose z axis points into the material)
-// it is the value's z component, otherwise its x component in global axes. A restraint given Cartesian or
-// cylindrical axes of its own fixes its components along them (its nodes get those axes, a *TRANSFORM; otherwise
-// global axes); a pinned restraint without axes of its own must lie on a cylindrical face (recognised from the face's
+// it is the value's z component, otherwise its x component in global axes. A restraint or enforced displacement
+// given axes of its own (Cartesian, cylindrical, spherical, or a face's: its normal and two directions along it) fixes
+// its components along them: its nodes get those axes (a *TRANSFORM; Cartesian and cylindrical axes one for the
+// restraint, the others rectangular axes per node). Where restraints of different axes meet, a node gets axes in which
+// each of them is held; the solver gives a node one set of axes for all result cases, and Check refuses a node whose
+// cases hold it along directions that no one set of axes has, naming the restraints. A pinned restraint (without axes
+// of its own, or in a face's axes as the sheets make it) must lie on a cylindrical face (recognised from the face's
 // mesh): its nodes keep their distance from the face's axis and their place along it and are free to turn about it (a
-// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. Loads act in global
-// axes: a node given axes of its own (a *TRANSFORM) has its nodal load written along them, as the solver reads
-// it. A film coefficient or heat generation given by temperature rows of one value is that value; rows that differ
-// become a table in the step that the built solver program's film and flux routines read (docs/conditions.md),
-// refused by Check when the solver program is another (AnlJob::SolverReadsHeatTables). A buckling model gets one
-// *BUCKLE step on the case's loads
-// (the solver computes the preload state itself). Conditions that do not apply to the model's type are left out and
-// Write says so. Parts meshed together share nodes (written once); mated faces of different parts are tied.
+// cylindrical *TRANSFORM); on any other face Check refuses it, naming the condition. An enforced displacement that
+// moves its nodes is a load as well as a restraint. Loads act in global axes: a node given axes of its own (a
+// *TRANSFORM) has its nodal load written along them, as the solver reads it. A film coefficient or heat generation
+// given by temperature rows of one value is that value; rows that differ become a table in the step that the built
+// solver program's film and flux routines read (docs/conditions.md), refused by Check when the solver program is
+// another (AnlJob::SolverReadsHeatTables). A buckling model gets one *BUCKLE step on the case's loads (the solver
+// computes the preload state itself). Conditions that do not apply to the model's type are left out and Write says so.
+// Parts meshed together share nodes (written once); mated faces of different parts are tied.
 //
 // Sub-models whose mesh is not generated yet (a deferred mesh) are meshed first, numbering on
 // from the meshes already there.
@@ -88,7 +92,9 @@ class AnlWriter {
   const CaeFlags& OutputRequests() const { return outputRequests_; }
   // Which modes (or buckling factors) to extract. The solver finds buckling factors from the
   // lowest on and takes no range: a buckling deck asks for the lowest ones only, and Check refuses
-  // the other methods for it.
+  // the other methods for it. For a range the solver computes the lowest modes and writes those in
+  // the range: the deck has it compute kModesInRangeAsked modes, or as many more than the n
+  // wanted, and the job keeps the n lowest of those written (AnlJob::ModeRange).
   enum : int {
     kModesLowest = 0,         // the n lowest
     kModesLowestInRange = 1,  // the n lowest between the low and high values

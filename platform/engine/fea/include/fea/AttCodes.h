@@ -49,6 +49,10 @@ constexpr bool IsFixedTemperature(AttCode c) {
 constexpr bool IsRestraint(AttCode c) {
   return (c >= AttCode::VertexRestraint && c <= AttCode::FaceEnforcedDisplacement) || c == AttCode::PinnedRestraint;
 }
+// Supports moved by a given displacement.
+constexpr bool IsEnforcedDisplacement(AttCode c) {
+  return c >= AttCode::VertexEnforcedDisplacement && c <= AttCode::FaceEnforcedDisplacement;
+}
 // Conditions on the whole model rather than on picked geometry.
 constexpr bool IsModelLevel(AttCode c) { return c >= AttCode::Spin && c <= AttCode::BodyTemperature; }
 // Forces, pressures and moments on picked geometry.

@@ -10,5 +10,13 @@
 
 #include <string>
 
+// The temperature a model is free of thermal stress at unless told otherwise, where the pages'
+// temperatures start, and the heat solution's first guess: 20 °C, the temperature the material
+// library's expansion coefficients are measured from (data/zq_fea.mat). Kelvin.
+inline constexpr double kAttReferenceTemperature = 293.15;
+// The film coefficient the pages start from, W/(m^2 K): a part in still air. Free convection of
+// gases gives 2 to 25 (Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, table 1.1).
+inline constexpr double kAttStillAirFilmCoefficient = 10.0;
+
 std::string AttTemperatureProblem(double nativeTemperature);
 std::string AttFilmCoefficientProblem(double nativeFilmCoefficient);

@@ -47,15 +47,15 @@ enum : std::uint32_t {
   // "The material %1 is nearly incompressible (Poisson's ratio %2): ..." (warning) Solid elements
   // lock on such a material; a library or drawing may still hold one.
   kFeaMsgNearlyIncompressible = 0x8000210d,
-  // "The restraint %1 holds some of its nodes along the axes of the restraint %2, ..." (warning)
-  // The solver takes a node's components along the last axes given to it.
-  kFeaMsgRestraintAxesDiffer = 0x8000210e,
   // "The analysis %1 was solved with the iterative solver: %2. ..." (warning) The factor of the
   // direct solver would not fit in the memory free to the solver.
   kFeaMsgSolvedIteratively = 0x8000210f,
   // "The results of %1 are read as their files stand: ..." (a note) A job restored from a drawing
   // saved before solves recorded what they checked.
   kFeaMsgResultsUnrecorded = 0x40002118,
+  // "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine,
+  // %2, is missing. ..." (warning) Nothing configured in its place and nothing where the engine looks.
+  kFeaMsgBuiltSolverMissing = 0x80002110,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -105,6 +105,8 @@ class FerReport {
   // Each component's smallest and largest value at `subset`, in `unit` (CaeUtNone: bare numbers).
   void ComponentRanges(std::vector<CaeTextLine>& lines, const FerResultSet& set, const FerResult& result, int subset,
                        CaeUnitType unit);
+  // Each restraint's total reaction at `subset` and their sum, in host force units.
+  void ReactionTotals(std::vector<CaeTextLine>& lines, const FerResultSet& set, int subset);
   // "Mode 2: 12.5 Hz": the subset's name, its number (0-based `subset`) and its value.
   CaeString SubSetLabel(const FerResultSet& set, int subset);
   void AddPicture(std::vector<CaeTextLine>& lines, const FerResult& result, const std::string& path);

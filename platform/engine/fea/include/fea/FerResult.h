@@ -56,6 +56,14 @@ struct FerMesh {
 // The name of a quantity type ("Stress", "Displacement", ...); "Result" for a type without one.
 const char* FerQuantityName(int quantityType);
 
+// Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
+// mass, or to a largest value of 1 for a buckled shape): the shape itself, and the stresses,
+// strains and energies it makes. In a modal set their values are relative, without a unit.
+bool FerScalesWithModeShape(int quantityType);
+// The name such a quantity of a mode goes by: "Mode shape (normalised)" for the displacement,
+// "Stress (normalised mode)" and the like for the others.
+std::string FerModeQuantityName(int quantityType);
+
 // The short text of a quantity's unit in the host system ("N/m^2"); empty without a unit.
 CaeString FerUnitText(CaeUnitType type);
 
@@ -70,6 +78,7 @@ enum FerQuantityType : int {
   FerQtyErrorEstimate = 19,  // the estimated stress error at the nodes, percent of the peak stress
   FerQtyElementEnergy = 20,  // strain energy stored in each element (energy), by element
   FerQtyAppliedLoad = 21,    // the force the deck's loads apply at each loaded node (force)
+  FerQtyReactionForce = 22,  // the force the restraints exert at each restrained node (force)
   FerQtyMaterial = 29,       // the Concept material quantity
 };
 
@@ -126,7 +135,7 @@ class FerInfo {
 };
 
 // Whether a quantity is known only at nodes (displacement, temperature, strain energy density,
-// error estimate, applied load): its symbols sit at nodes.
+// error estimate, applied load, reaction force): its symbols sit at nodes.
 int FerIsNodalOnly(int quantityType);
 
 class FerResult : public virtual CaeActive {
@@ -138,8 +147,8 @@ class FerResult : public virtual CaeActive {
   ~FerResult() override = default;
 
   // The quantity type of a result name ("Displacement", "Stress", "Strain", "Temperature",
-  // "Heat Flux", "Strain Energy", "Error Estimate", "Applied Load", "Material"); 0 for any other
-  // name.
+  // "Heat Flux", "Strain Energy", "Error Estimate", "Applied Load", "Reaction Force", "Material");
+  // 0 for any other name.
   static int NameToType(const CaeString& name);
 
   const CaeString& Name() const { return name_; }
@@ -155,9 +164,9 @@ class FerResult : public virtual CaeActive {
   CaeUnitType UnitType() const;
   static constexpr int kMaxComponents = 11;
   // The name of component i (0-based) of the quantity; empty past the last one. Displacement,
-  // heat flux and applied load: X, Y, Z, Magnitude; stress and strain: the equivalent value (von Mises), the three
-  // principal values (largest first), then XX, YY, ZZ, XY, YZ, ZX; temperature, strain energy
-  // density and error estimate: one.
+  // heat flux, applied load and reaction force: X, Y, Z, Magnitude; stress and strain: the equivalent value (von
+  // Mises), the three principal values (largest first), then XX, YY, ZZ, XY, YZ, ZX; temperature, strain energy density
+  // and error estimate: one.
   CaeString CompName(int i) const;
   // Fills all of `names` with the component names (cylindrical ones when asked and the quantity
   // has them); the list ends at the first empty name. Answers how many there are.
@@ -333,12 +342,13 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     results_.clear();
     mesh_.reset();
     forces_.clear();
+    reactions_.clear();
     cursor_ = 0;
   }
   // Takes these subsets and results in place of the set's own, as they are (no copies; each is
-  // told it belongs to the set), and drops the mesh and nodal forces with the old results: one
-  // change of the set. A drawing restoring the set reads them whole first. Every result must be
-  // there (not null).
+  // told it belongs to the set), and drops the mesh, nodal forces and reaction totals with the
+  // old results: one change of the set. A drawing restoring the set reads them whole first. Every
+  // result must be there (not null).
   void Restore(std::vector<FerResultSubSet> subSets, std::vector<std::unique_ptr<FerResult>> results);
 
   FerAnlType AnalType() const { return analType_; }
@@ -408,6 +418,18 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   const NodalForces& GetNodalForces(int subset) const;
   int NumForceSubsets() const { return static_cast<int>(forces_.size()); }
 
+  // The total force each restraint exerts on the model in a subset (0-based), native units,
+  // global axes: the sum of the reaction forces of the directions it holds, restraint by
+  // restraint in the order the solve named them. They go with the mesh and values as the nodal
+  // forces do. An empty entry (or a subset past the last) has none.
+  struct RestraintReaction {
+    CaeString restraint;
+    std::array<double, 3> force{};
+  };
+  void SetReactionTotals(int subset, std::vector<RestraintReaction> totals);
+  const std::vector<RestraintReaction>& ReactionTotals(int subset) const;
+  int NumReactionSubsets() const { return static_cast<int>(reactions_.size()); }
+
   // Where the mesh and values are filed (FerResultData.h): the data file's name, as the drawing
   // keeps it, and the folder that holds it. The drawing sets the folder when it reads the set and
   // when it files the data; a set the results reader just made has no folder: its data are only
@@ -470,6 +492,7 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::vector<std::unique_ptr<FerResult>> results_;
   std::shared_ptr<const FerMesh> mesh_;
   std::vector<NodalForces> forces_;
+  std::vector<std::vector<RestraintReaction>> reactions_;
   CaeString dataFile_;
   std::optional<FileIdentity> dataIdentity_;
   std::shared_ptr<const std::string> dataFolder_;

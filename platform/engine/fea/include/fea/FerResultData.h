@@ -3,16 +3,18 @@
 // The drawing keeps the set's description (name, subsets, results and their codes) in its own
 // record and the data here, in a file beside the drawing.
 //
-// Layout (little-endian): the 8 bytes "KRESDATA", a 32-bit version (2), the mesh (node count,
+// Layout (little-endian): the 8 bytes "KRESDATA", a 32-bit version (3), the mesh (node count,
 // node ids, x y z per node, element count, element ids, element types, the count of element node
 // entries, the element nodes), the result count, then per result its name (32-bit length and
 // bytes), quantity type, component count, nodal subsets (each: entry count, ids, component values
 // per entry, and a byte: 1 when its entries are every node of the mesh, 0 when the solver gave
 // some nodes only) and element subsets (each: entry count, ids, component values per entry); then
 // the solver's nodal forces (subset count, each: entry count, ids, x y z per entry; none for a
-// subset whose forces the set does not keep), and last a 64-bit FNV-1a checksum of everything
-// before it. Every count is bounded by what the file still holds; every value read must be finite.
-// A file of version 1 (without the bytes and the forces) is read as well.
+// subset whose forces the set does not keep), the restraints' reaction totals (subset count, each:
+// entry count, then per entry the restraint's name and x y z), and last a 64-bit FNV-1a checksum
+// of everything before it. Every count is bounded by what the file still holds; every value read
+// must be finite. Files of version 1 (without the bytes, the forces and the totals) and 2
+// (without the totals) are read as well.
 //
 // A file whose checksum is right is still checked against itself before it is taken: a nodal
 // subset marked as covering the mesh must give every node a value, no subset a value at a node the

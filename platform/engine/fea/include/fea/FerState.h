@@ -176,7 +176,8 @@ class FerState {
   // The animation state machine. Go returns at once: the current display animates on its own,
   // calling AnimateTick for each frame. Step moves one frame either way within the frame count of
   // the animation settings (and stops a running animation); Stop keeps the frame shown; Done
-  // returns the view to the plain result.
+  // returns the view to the plain result. Init rests on frame 0 of a full cycle, the whole
+  // deflection.
   void AnimateInit();
   void AnimateGo(int fullCycle);
   void AnimateStop();

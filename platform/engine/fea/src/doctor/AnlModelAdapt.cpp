@@ -232,7 +232,11 @@ int AnlModel::AdaptMeshes(FerResultSet* results, int quantityType, CaeString& me
     }
     return end(kAdaptMeshFailed, why);
   }
-  for (AmgMesh* mesh : chosen) mesh->CommitPrepared();
+  // A refined mesh grows: it numbers on above the others, which keep their ids.
+  for (AmgMesh* mesh : chosen) {
+    NumberAfterOtherMeshes(*mesh);
+    mesh->CommitPrepared();
+  }
   ++adaptPasses_;
   lastWorst_.set = true;
   lastWorst_.size = errors.worstSize;

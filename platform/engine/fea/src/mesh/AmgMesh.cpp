@@ -10,6 +10,8 @@
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <cmath>
 
@@ -359,13 +361,30 @@ fea_detail::MeshSettings SettingsOf(const AmgMesh& mesh) {
 
 }  // namespace
 
-bool AmgMesh::BodyShape(TopoDS_Shape& shape) const {
+bool AmgMesh::MeshedShape(TopoDS_Shape& meshed, TopoDS_Shape& body) const {
   if (HasShape()) {
-    shape = *shape_;
-  } else if (AmgShapeSource* source = AmgShapeSource::GetCurrent()) {
-    if (GetTopoRef()) source->BodyShape(GetTopoRef(), shape);
+    meshed = body = *shape_;
+    return !body.IsNull();
   }
-  return !shape.IsNull();
+  AmgShapeSource* source = AmgShapeSource::GetCurrent();
+  CaeTopoRef* ref = GetTopoRef();
+  if (!source || !ref) return false;
+  if (ref->Kind() != CaeTopoRef::kFace) {
+    if (!source->BodyShape(ref, body) || body.IsNull()) return false;
+    meshed = body;
+    return true;
+  }
+  // A shell mesh lies on one face of a solid: that face is meshed, named by the solid's indexes.
+  CaeTopoRef* solid = ref->Body();
+  int kind = 0, index = 0;
+  if (!solid || !source->BodyShape(solid, body) || body.IsNull() || !source->Locate(ref, kind, index) ||
+      kind != CaeTopoRef::kFace)
+    return false;
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(body, TopAbs_FACE, faces);
+  if (index < 1 || index > faces.Extent()) return false;
+  meshed = faces(index);
+  return true;
 }
 
 bool AmgMesh::EstimateShape(TopoDS_Shape& shape) const {
@@ -429,8 +448,8 @@ double AmgMesh::EstimateElementCount(double size) const {
 }
 
 bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
-  TopoDS_Shape shape;
-  if (!BodyShape(shape)) {
+  TopoDS_Shape shape, body;
+  if (!MeshedShape(shape, body)) {
     Fail(AmgMeshNoGeometry, "the body has no geometry", CaeVector());
     return false;
   }
@@ -457,7 +476,7 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
       data[12 + corner] = tet.sizes[corner];
     }
   }
-  outcome = fea_detail::MeshShape(shape, settings);
+  outcome = fea_detail::MeshShape(shape, body, settings);
   if (!outcome.ok) {
     const auto& at = outcome.errorLocation;
     Fail(AmgMeshFailed, outcome.error, CaeVector(at[0], at[1], at[2]));

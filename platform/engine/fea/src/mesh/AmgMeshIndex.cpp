@@ -78,13 +78,16 @@ void AmgMesh::SortNodesById(std::vector<std::unique_ptr<CaeNode>>& nodes) {
 bool AmgMesh::IndexOnShapes() {
   SortNodesById(nodes_);
   AmgShapeSource* source = AmgShapeSource::GetCurrent();
-  TopoDS_Shape body;
-  if (!source || !BodyShape(body)) return false;
+  TopoDS_Shape meshed, body;
+  if (!source || !MeshedShape(meshed, body)) return false;
 
   // The nodes filed on each sub-shape, each taking the kind it was filed under as its location.
+  // Nodes filed on the mesh's own reference lie inside its body; a shell mesh's reference is its
+  // face, a sub-shape like any other.
+  CaeTopoRef* const bodyRef = GetTopoRef() && GetTopoRef()->Kind() == CaeTopoRef::kBody ? GetTopoRef() : nullptr;
   auto items = std::make_unique<ShapeItems>();
   for (const OnTopo& entry : onTopo_) {
-    if (!entry.isNode || entry.ref == GetTopoRef()) continue;
+    if (!entry.isNode || (bodyRef && entry.ref == bodyRef)) continue;
     int kind = 0, index = 0;
     if (!source->Locate(entry.ref, kind, index)) return false;
     auto* node = static_cast<CaeNode*>(entry.item);
@@ -92,7 +95,7 @@ bool AmgMesh::IndexOnShapes() {
     items->nodes[{kind, index}].push_back(node);
   }
   for (const OnTopo& entry : onTopo_)
-    if (entry.isNode && entry.ref == GetTopoRef()) static_cast<CaeNode*>(entry.item)->Location(CaeTopoRef::kBody);
+    if (entry.isNode && bodyRef && entry.ref == bodyRef) static_cast<CaeNode*>(entry.item)->Location(CaeTopoRef::kBody);
 
   TopTools_IndexedMapOfShape vertices, edges, faces;
   TopExp::MapShapes(body, TopAbs_VERTEX, vertices);

@@ -401,13 +401,14 @@ class Collector {
   std::unordered_map<Key, int, KeyHash> shellIndex_;
 };
 
-void Generate(const TopoDS_Shape& shape, const MeshSettings& settings, MeshOutcome& out) {
+// Meshes `shape`; `body` names its sub-shapes (the shape itself, or the solid a meshed face is of).
+void Generate(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings, MeshOutcome& out) {
   gmsh::vectorpair imported;
   gmsh::model::occ::importShapesNativePointer(&shape, imported, false);
   gmsh::model::occ::synchronize();
   const double extent = LargestExtent(shape);
   std::unordered_map<int, int> toIndex[3];
-  for (int kind = 0; kind < 3; ++kind) toIndex[kind] = MatchEntities(shape, kind, std::max(extent, 1e-300));
+  for (int kind = 0; kind < 3; ++kind) toIndex[kind] = MatchEntities(body, kind, std::max(extent, 1e-300));
   ApplySizes(settings, extent);
   double size = 0;
   gmsh::option::getNumber("Mesh.MeshSizeMax", size);
@@ -500,9 +501,13 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
 }
 
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
+  return MeshShape(shape, shape, settings);
+}
+
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings) {
   std::lock_guard<std::mutex> lock(g_gmshLock);
   MeshOutcome out;
-  if (shape.IsNull()) {
+  if (shape.IsNull() || body.IsNull()) {
     out.error = "the body has no geometry";
     return out;
   }
@@ -513,7 +518,9 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
   StartGmsh();
   ModelScope scope;
   try {
-    Generate(InMetres(shape, settings.metresPerUnit), InMetres(settings), out);
+    const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
+    const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
+    Generate(meshed, named, InMetres(settings), out);
     BackFromMetres(out, settings.metresPerUnit);
     if (!out.ok) out.error = LastError();
     if (!out.ok && out.error.empty()) out.error = settings.shell ? "no triangles were made" : "no tetrahedra were made";

@@ -77,6 +77,9 @@ double LargestExtent(const TopoDS_Shape& shape);
 double DefaultElementSize(double largestExtent);
 
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings);
+// Meshes `shape`, a sub-shape of `body` (one face of a solid, for shells), naming its sub-shapes
+// by their TopExp indexes in `body`: the outcome's faces, edges and vertices are the body's.
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings);
 // Meshes solids together so that they share nodes where they touch (gmsh's boolean fragments);
 // one outcome per shape, in order. All fail together.
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings);

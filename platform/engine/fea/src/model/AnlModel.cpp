@@ -62,7 +62,7 @@ void AnlSubModel::SetMeshProps(AmgMesh* mesh) {
   if (!mesh) return;
   CaeList<CaeElem> elements;
   mesh->Elements(elements);
-  shell_ = 0;
+  shell_ = mesh->GetElementType() == CaeElemShell ? 1 : 0;
   for (CaeElem* element : elements)
     if (element->Type() == CaeElemShell) shell_ = 1;
 }
@@ -128,10 +128,11 @@ int AnlModel::NumNodes(int) {
   return count;
 }
 
-void AnlModel::HighestNodeElementIds(long& node, long& element) {
+void AnlModel::HighestNodeElementIds(long& node, long& element, const AmgMesh* except) {
   node = 0;
   element = 0;
   for (AmgMesh* mesh : LiveMeshes()) {
+    if (mesh == except) continue;
     CaeList<CaeNode> nodes;
     mesh->Nodes(nodes);
     for (CaeNode* n : nodes) node = std::max(node, n->Id());
@@ -139,6 +140,12 @@ void AnlModel::HighestNodeElementIds(long& node, long& element) {
     mesh->Elements(elements);
     for (CaeElem* e : elements) element = std::max(element, e->Id());
   }
+}
+
+void AnlModel::NumberAfterOtherMeshes(AmgMesh& mesh) {
+  long node = 0, element = 0;
+  HighestNodeElementIds(node, element, &mesh);
+  mesh.SetFirstIds(node + 1, element + 1);
 }
 
 int AnlModel::CheckModel(CaeArray<CaeString>& messages, CaeArray<std::uint32_t>& codes) {

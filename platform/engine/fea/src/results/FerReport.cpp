@@ -364,12 +364,31 @@ void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResult
   }
 }
 
+void FerReport::ReactionTotals(std::vector<CaeTextLine>& lines, const FerResultSet& set, int subset) {
+  const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(subset);
+  if (totals.empty()) return;
+  auto vector = [&](const std::array<double, 3>& f) {
+    return CaeString("(") + GetOutputStringForValue(f[0], CaeUtForce) + ", " +
+           GetOutputStringForValue(f[1], CaeUtForce) + ", " + GetOutputStringForValue(f[2], CaeUtForce) + ") " +
+           GetUnitString(CaeUtForce) + ", magnitude " +
+           WithUnit(std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]), CaeUtForce);
+  };
+  lines.push_back(Line(CaeString("Total reaction of each restraint (x, y, z):")));
+  std::array<double, 3> sum{};
+  for (const FerResultSet::RestraintReaction& total : totals) {
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += total.force[k];
+    lines.push_back(Line(CaeString("Restraint ") + total.restraint + ": " + vector(total.force)));
+  }
+  lines.push_back(Line(CaeString("All restraints: ") + vector(sum)));
+}
+
 void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& result, const std::string& path) {
   FerDisplay* display = FerDisplay::GetCurrent();
   const std::filesystem::path report(path);
   const std::string file = report.stem().string() + "-" + FilePart(result.Name().Str()) + ".png";
-  // Displacements and applied loads are shown by their magnitude, the fourth component.
-  const bool magnitude = result.QuantityType() == FerQtyDisplacement || result.QuantityType() == FerQtyAppliedLoad;
+  // Vectors (displacements, heat flux, applied loads: what can be drawn as arrows) are shown by
+  // their magnitude, the fourth component; an X component may be nothing but rounding noise.
+  const bool magnitude = result.CanShowAsSymbol() != 0;
   const int component = magnitude && result.NumComponents() > 3 ? 8 : 1;
   // A quantity that has no colours (the applied loads) is drawn as its symbols on the bare mesh.
   const bool symbols = !result.CanShowAsColors() && result.CanShowAsSymbol();
@@ -413,17 +432,18 @@ void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultS
     }
     const int shown = std::min(subset, std::max(0, result->NumNodalSubsets() - 1));
     // A mode shape is scaled by the solver (to unit modal mass, or a largest value of 1 for a
-    // buckled shape), not a displacement the part makes: it has no length unit, and it is the
-    // shape of one mode.
-    const bool modeShape = set->IsModal() && result->QuantityType() == FerQtyDisplacement;
+    // buckled shape), and so are the stresses it makes: no displacement and no stress the part
+    // takes, they have no unit, and they are of one mode.
+    const bool ofMode = set->IsModal() && FerScalesWithModeShape(result->QuantityType());
     CaeString text = result->Name();
-    if (modeShape) {
-      text = CaeString("Mode shape (normalised) of ") + SubSetLabel(*set, shown);
+    if (ofMode) {
+      text = CaeString(FerModeQuantityName(result->QuantityType()).c_str()) + " of " + SubSetLabel(*set, shown);
     } else if (const CaeString unit = GetUnitString(*result); !unit.IsEmpty()) {
       text += CaeString(" (") + unit + ")";
     }
     lines.push_back(Line(text));
-    ComponentRanges(lines, *set, *result, shown, modeShape ? CaeUtNone : result->UnitType());
+    ComponentRanges(lines, *set, *result, shown, ofMode ? CaeUtNone : result->UnitType());
+    if (result->QuantityType() == FerQtyReactionForce) ReactionTotals(lines, *set, shown);
     AddPicture(lines, *result, path);
   }
 }
@@ -482,8 +502,10 @@ CaeString CaeFerReport::PartName() {
     for (int i = 0; i < model->NumSubModels(); ++i) {
       AnlSubModel* sub = model->GetSubModel(i);
       if (!sub || sub->IsMarkedAsErased()) continue;
-      // The body is the mesh's reference; a sub-model made for a body may also hold it itself.
-      CaeTopoRef* body = sub->Mesh() && sub->Mesh()->GetTopoRef() ? sub->Mesh()->GetTopoRef() : sub->GetTopoRef();
+      // The body is the mesh's reference (a shell mesh's is a face of it); a sub-model made for a
+      // body may also hold it itself.
+      CaeTopoRef* ref = sub->Mesh() && sub->Mesh()->GetTopoRef() ? sub->Mesh()->GetTopoRef() : sub->GetTopoRef();
+      CaeTopoRef* body = ref && ref->Kind() != CaeTopoRef::kBody ? ref->Body() : ref;
       const CaeString label = body ? body->Label() : CaeString();
       if (label.IsEmpty() || std::find(seen.begin(), seen.end(), label.Str()) != seen.end()) continue;
       seen.push_back(label.Str());

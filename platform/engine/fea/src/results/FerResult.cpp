@@ -149,6 +149,17 @@ constexpr Quantity kQuantities[] = {
      false,
      false,
      true},
+    // Forces at the restrained nodes, drawn as arrows there; as colours, their size on the faces
+    // whose corners are all restrained.
+    {FerQtyReactionForce,
+     "Reaction Force",
+     CaeUtForce,
+     {"X", "Y", "Z", "Magnitude"},
+     {"R", "T", "Z", "Magnitude"},
+     false,
+     true,
+     false,
+     true},
     {FerQtyMaterial, "Material", CaeUtNone, {"Density"}, {}, false, true, false, false},
 };
 
@@ -162,7 +173,8 @@ const Quantity* FindQuantity(int type) {
 
 int FerIsNodalOnly(int quantityType) {
   return quantityType == FerQtyDisplacement || quantityType == FerQtyTemperature ||
-         quantityType == FerQtyStrainEnergy || quantityType == FerQtyErrorEstimate || quantityType == FerQtyAppliedLoad;
+         quantityType == FerQtyStrainEnergy || quantityType == FerQtyErrorEstimate ||
+         quantityType == FerQtyAppliedLoad || quantityType == FerQtyReactionForce;
 }
 
 FerResult::FerResult(int quantityType) { SetQuantityType(quantityType); }
@@ -447,6 +459,7 @@ void FerResultSet::Restore(std::vector<FerResultSubSet> subSets, std::vector<std
   for (const auto& result : results_) result->set_ = this;
   mesh_.reset();
   forces_.clear();
+  reactions_.clear();
   cursor_ = 0;
 }
 
@@ -460,6 +473,17 @@ void FerResultSet::SetNodalForces(int subset, NodalForces forces) {
 const FerResultSet::NodalForces& FerResultSet::GetNodalForces(int subset) const {
   static const NodalForces none;
   return subset >= 0 && subset < NumForceSubsets() ? forces_[static_cast<std::size_t>(subset)] : none;
+}
+
+void FerResultSet::SetReactionTotals(int subset, std::vector<RestraintReaction> totals) {
+  CAE_CHECK_GE(subset, 0);
+  if (static_cast<int>(reactions_.size()) <= subset) reactions_.resize(static_cast<std::size_t>(subset) + 1);
+  reactions_[static_cast<std::size_t>(subset)] = std::move(totals);
+}
+
+const std::vector<FerResultSet::RestraintReaction>& FerResultSet::ReactionTotals(int subset) const {
+  static const std::vector<RestraintReaction> none;
+  return subset >= 0 && subset < NumReactionSubsets() ? reactions_[static_cast<std::size_t>(subset)] : none;
 }
 
 void FerResultSet::AddResult(FerResult* result) {
@@ -508,9 +532,20 @@ const char* FerQuantityName(int quantityType) {
     case FerQtyErrorEstimate: return "Error Estimate";
     case FerQtyElementEnergy: return "Element Energy";
     case FerQtyAppliedLoad: return "Applied Load";
+    case FerQtyReactionForce: return "Reaction Force";
     case FerQtyMaterial: return "Material";
     default: return "Result";
   }
+}
+
+bool FerScalesWithModeShape(int quantityType) {
+  return quantityType == FerQtyDisplacement || quantityType == FerQtyStress || quantityType == FerQtyStrain ||
+         quantityType == FerQtyStrainEnergy || quantityType == FerQtyElementEnergy;
+}
+
+std::string FerModeQuantityName(int quantityType) {
+  if (quantityType == FerQtyDisplacement) return "Mode shape (normalised)";
+  return std::string(FerQuantityName(quantityType)) + " (normalised mode)";
 }
 
 int FerSymbolSetting::NodalOnly() const { return FerIsNodalOnly(GetResult()); }

@@ -20,8 +20,9 @@ namespace {
 constexpr char kMagic[8] = {'K', 'R', 'E', 'S', 'D', 'A', 'T', 'A'};
 // Version 2 added each nodal subset's mark of whether it covers the mesh and the solver's nodal
 // forces; a file of version 1 is still read, without the checks these allow (its nodal values must
-// still name nodes of the mesh, each once).
-constexpr std::uint32_t kVersion = 2;
+// still name nodes of the mesh, each once). Version 3 added the restraints' reaction totals; an
+// older file has none.
+constexpr std::uint32_t kVersion = 3;
 constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::uint32_t kMaxNameLength = 4096;
 
@@ -200,6 +201,36 @@ std::vector<FerResultSet::NodalForces> GetForces(Reader& in) {
   return forces;
 }
 
+using ReactionTotals = std::vector<std::vector<FerResultSet::RestraintReaction>>;
+
+void PutReactionTotals(Writer& out, const FerResultSet& set) {
+  out.Put<std::uint32_t>(static_cast<std::uint32_t>(set.NumReactionSubsets()));
+  for (int s = 0; s < set.NumReactionSubsets(); ++s) {
+    const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(s);
+    out.Put<std::uint64_t>(totals.size());
+    for (const FerResultSet::RestraintReaction& total : totals) {
+      out.PutText(total.restraint.Str());
+      for (double f : total.force) out.Put<double>(f);
+    }
+  }
+}
+
+ReactionTotals GetReactionTotals(Reader& in) {
+  ReactionTotals totals;
+  const auto subsets = in.Get<std::uint32_t>();
+  if (in.Ok() && subsets > in.Left() / 8) in.Fail("a count is larger than the file");
+  for (std::uint32_t s = 0; s < subsets && in.Ok(); ++s) {
+    std::vector<FerResultSet::RestraintReaction>& subset = totals.emplace_back();
+    const std::size_t count = in.Count(4 + 3 * 8);
+    for (std::size_t r = 0; r < count && in.Ok(); ++r) {
+      FerResultSet::RestraintReaction& total = subset.emplace_back();
+      total.restraint = CaeString(in.GetText());
+      for (double& f : total.force) f = in.Get<double>();
+    }
+  }
+  return totals;
+}
+
 const ResultValues* FindValues(const std::vector<ResultValues>& values, int quantity) {
   for (const ResultValues& v : values)
     if (v.quantity == quantity) return &v;
@@ -265,6 +296,7 @@ kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResult
       PutValues(out, result->ElementIds(s), result->ElementValues(s));
   }
   PutForces(out, set);
+  PutReactionTotals(out, set);
   const std::string bytes = out.Finish();
   std::string error;
   if (!kestrum::writeFileAtomically(path, bytes, &error)) return kestrum::Problem{error, path.string(), 0};
@@ -315,6 +347,8 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
   }
   std::vector<FerResultSet::NodalForces> forces;
   if (version >= 2) forces = GetForces(in);
+  ReactionTotals reactions;
+  if (version >= 3) reactions = GetReactionTotals(in);
   if (in.Ok() && in.Left() != 0) in.Fail("it holds more than its results");
   if (!in.Ok()) return damaged(in.Why());
   if (const std::string fault = CheckValues(*mesh, values, forces); !fault.empty()) return damaged(fault);
@@ -331,6 +365,8 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
   }
   set.SetMesh(std::move(mesh));
   for (std::size_t s = 0; s < forces.size(); ++s) set.SetNodalForces(static_cast<int>(s), std::move(forces[s]));
+  for (std::size_t s = 0; s < reactions.size(); ++s)
+    set.SetReactionTotals(static_cast<int>(s), std::move(reactions[s]));
   return kestrum::Ok();
 }
 

@@ -317,6 +317,9 @@ int FerState::DefaultDisplay(int redraw) {
 void FerState::AnimateInit() {
   animInitialized_ = 1;
   animating_ = 0;
+  // At rest on the first frame of a full cycle, which is the whole deflection the view's settings
+  // ask for: a redraw before anything is played or stepped shows what was applied.
+  fullCycle_ = 1;
   frame_ = 0;
   framesDrawn_ = 0;
 }

@@ -571,18 +571,26 @@ void AddElementTensors(FerResultSet& set, const char* kindName, std::vector<fea_
   }
 }
 
-// The deck beside the results file (same name, ".inp"), when there is one, gives the loads of the
-// steps that ask for them to be shown; none without a deck or a step that asks.
-kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const std::string& frdPath) {
+// The deck beside the results file (same name, ".inp"); empty when there is none.
+kestrum::Result<std::string> ReadDeckBeside(const std::string& frdPath) {
   const std::filesystem::path deck = std::filesystem::path(frdPath).replace_extension(".inp");
   std::error_code missing;
-  if (!std::filesystem::exists(deck, missing)) return std::vector<fea_detail::StepAppliedLoads>{};
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(deck);
-  if (!text) return text.problem();
-  auto loads = fea_detail::AppliedLoads(*text);
+  if (!std::filesystem::exists(deck, missing)) return std::string();
+  return kestrum::ReadWholeFile(deck);
+}
+
+std::string DeckBeside(const std::string& frdPath) {
+  return std::filesystem::path(frdPath).replace_extension(".inp").string();
+}
+
+// The deck gives the loads of the steps that ask for them to be shown; none without a deck or a
+// step that asks.
+kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const std::string& deck,
+                                                                            const std::string& frdPath) {
+  auto loads = fea_detail::AppliedLoads(deck);
   if (!loads)
     return kestrum::Problem{"the applied loads asked for cannot be read from the deck: " + loads.problem().message,
-                            deck.string(), 0};
+                            DeckBeside(frdPath), 0};
   return loads;
 }
 
@@ -631,6 +639,64 @@ void KeepCheckedForces(FerResultSet& set, std::vector<Subset>& subsets, const Ca
         energy->ElementIds(s), energy->ElementValues(s), *mesh);
     if (comparison.Agrees()) set.SetNodalForces(s, std::move(forces));
   }
+}
+
+// The reaction-force result of a static run and each restraint's total, subset by subset; no
+// result when no step asks.
+struct Reactions {
+  std::unique_ptr<FerResult> result;
+  std::vector<std::vector<FerResultSet::RestraintReaction>> totals;  // by subset
+};
+
+// From the solver's nodal forces of each step that asks, split by the restraints the deck names
+// (ReactionsOf). Made before the set is touched: a step whose forces miss a restrained node is a
+// problem, and the set stays as it was.
+kestrum::Result<Reactions> MakeReactions(AnlType type, const std::string& deck, const std::vector<Subset>& subsets,
+                                         const CaeUnitSystem& units, const std::string& frdPath) {
+  Reactions made;
+  if (type != AnlStress) return made;
+  auto problem = [&](const std::string& why) {
+    return kestrum::Problem{"the reaction forces asked for cannot be made: " + why, DeckBeside(frdPath), 0};
+  };
+  auto requests = fea_detail::ReactionRequests(deck);
+  if (!requests) return problem(requests.problem().message);
+  const Kind* forceKind = FindKind("FORC");
+  auto native = [&](double v) { return CaeUnit::Convert(forceKind->unit, v, &units, nullptr); };
+  for (std::size_t step = 0; step < requests->size() && step < subsets.size(); ++step) {
+    const fea_detail::ReactionRequest& request = (*requests)[step];
+    if (!request.asked) continue;
+    const auto forces = subsets[step].blocks.find(kNodalForces);
+    if (forces == subsets[step].blocks.end())
+      return problem("the results file holds no nodal forces of result case " + std::to_string(step + 1));
+    auto reactions = fea_detail::ReactionsOf(request, forces->second.ids, forces->second.values);
+    if (!reactions) return problem(reactions.problem().message + " (result case " + std::to_string(step + 1) + ")");
+    if (!made.result) {
+      made.result = std::make_unique<FerResult>(FerQtyReactionForce);
+      made.result->SetFieldValue(1);
+    }
+    Block block;
+    block.kind = forceKind;
+    block.components = 3;
+    block.ids = std::move(reactions->forces.ids);
+    block.values = std::move(reactions->forces.values);
+    std::vector<double> values = Expand(block, units);
+    made.result->SetNodalData(static_cast<int>(step), std::move(block.ids), std::move(values));
+    std::vector<FerResultSet::RestraintReaction> totals;
+    for (std::size_t r = 0; r < request.restraints.size(); ++r) {
+      const fea_detail::Triple3& total = reactions->totals[r];
+      totals.push_back({CaeString(request.restraints[r]), {native(total[0]), native(total[1]), native(total[2])}});
+    }
+    if (made.totals.size() <= step) made.totals.resize(step + 1);
+    made.totals[step] = std::move(totals);
+  }
+  return made;
+}
+
+void AddReactions(FerResultSet& set, Reactions& reactions) {
+  if (!reactions.result) return;
+  set.AddResult(reactions.result.release());
+  for (std::size_t s = 0; s < reactions.totals.size(); ++s)
+    set.SetReactionTotals(static_cast<int>(s), std::move(reactions.totals[s]));
 }
 
 struct Parsed {
@@ -692,8 +758,12 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   kestrum::Result<PrintedOutput> read = ReadPrintedOutput(path);
   if (!read) return read.problem();
   PrintedOutput& printed = *read;
-  kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> applied = ReadAppliedLoads(path);
+  const kestrum::Result<std::string> deck = ReadDeckBeside(path);
+  if (!deck) return deck.problem();
+  kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> applied = ReadAppliedLoads(*deck, path);
   if (!applied) return applied.problem();
+  kestrum::Result<Reactions> reactions = MakeReactions(type, *deck, subsets, fileUnits, path);
+  if (!reactions) return reactions.problem();
   FerResultSet* set = target();
   if (!set) return kestrum::Problem{"no result set was given for the results", path, 0};
   Fill(*set, type, subsets, fileUnits);
@@ -702,6 +772,7 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   AddElementTensors(*set, "STRESS", printed.stresses, fileUnits);
   AddElementTensors(*set, "TOSTRAIN", printed.strains, fileUnits);
   AddAppliedLoads(*set, type, *applied, fileUnits);
+  AddReactions(*set, *reactions);
   KeepCheckedForces(*set, subsets, fileUnits);
   return kestrum::Ok();
 }

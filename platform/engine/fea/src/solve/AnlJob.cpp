@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -13,13 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "FeaPath.h"
+#include "amg/CaeAtomicFile.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
@@ -38,7 +38,9 @@
 #include "fea/OptRun.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
+#include "solve/FrdModes.h"
 #include "solve/SolvedResults.h"
+#include "solver_environment.h"
 
 extern char** environ;
 
@@ -99,6 +101,30 @@ std::filesystem::path EngineFolder() {
   return error ? std::filesystem::path() : library.parent_path();
 }
 
+// Where the engine looks for the solver program built with it: beside its own library's folder, at
+// the path the build gives from there. Empty when the build made none (or the loader cannot say
+// where the engine lies).
+std::string ExpectedBuiltProgram() {
+  const std::string fromEngine = KESTRUM_SOLVER_FROM_ENGINE;
+  if (fromEngine.empty()) return {};
+  const std::filesystem::path folder = EngineFolder();
+  if (folder.empty()) return {};
+  return (folder / fromEngine).lexically_normal().string();
+}
+
+// The program built with the engine when jobs would run it but cannot, so that the system's
+// CalculiX runs instead: nothing configured in its place, and nothing runnable where the engine
+// looks (the program removed, or a build copied without it). Empty otherwise.
+std::string MissingBuiltProgram() {
+  if (CaeConfig::GetValue(CaeString("Solver Program"), 0)) return {};
+  const std::string expected = ExpectedBuiltProgram();
+  return expected.empty() || Runnable(expected) ? std::string() : expected;
+}
+
+// Whether this process has said already that the built program is missing: the job's log says it
+// for every job, the message once, not once per job of a shape optimisation.
+std::atomic<bool> toldBuiltProgramMissing{false};
+
 // The configuration's "Solver Program", else the one built with the engine (CalculiX with CHOLMOD
 // as its direct solver, see tools/solver), else the system's CalculiX.
 std::string SolverProgram() {
@@ -114,47 +140,11 @@ int ConfiguredSolverThreads() {
   return 0;
 }
 
-// The solver's thread settings. "Solver Threads" governs the phases the solver runs in parallel
-// itself (stiffness, results and the rest). The built solver factors with CHOLMOD, whose work is
-// the BLAS's: OpenBLAS, which waits at every call for each of its threads, so one thread whose
-// core is taken by other work holds up the whole factorisation. On quiet cores four threads save
-// a little (a 101,634-node static solve: 36.1 s on one, 30.3 s on four; a 35k-node one 8-11 s on
-// one, 7-10 s on four); on busy ones they cost far more (the 35k-node solve on four cores each
-// running a spinner: 18-23 s on one thread, 89-95 s on four). So without the setting the BLAS
-// gets no more threads than the cores found free when the solver starts (their idle share over
-// kCpuTimesWindow), at most kBlasThreads: the busy 35k-node solve took 18.7-19.4 s on the one it
-// chose, with two cores of four busy 8.1-9.4 s on its one or two against 7.8-34.8 s on four, and
-// quiet it chose four. The thread count changes the last digit of some answers, so a configured
-// "Solver Threads" (or a job's own count) gives the fixed min(threads, kBlasThreads): the setting
-// is how a designer gets runs that repeat to the last digit. OPENBLAS_THREAD_TIMEOUT lets an idle
-// BLAS thread sleep almost at once instead of spinning: the quiet 35k-node solve on four threads
-// took 10-13 s of CPU (user and system) with it against 16-20 s without, in 7.4-8.9 s of wall
-// time against 6.8-8.5 s; CPU the CAD host, on the same machine, keeps.
-// SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
-// different, sometimes wrong, answers to one deck on several threads, so it always runs on one.
-constexpr const char* kEquationSolverThreads = "CCX_NPROC_EQUATION_SOLVER";
-constexpr const char* kPhaseThreads[] = {"OMP_NUM_THREADS",        "CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS",
-                                         "CCX_NPROC_VIEWFACTOR",   "CCX_NPROC_SENS",      "CCX_NPROC_CFD",
-                                         "CCX_NPROC_INTERPOLSTATE"};
-constexpr const char* kBlasThreadsName = "OPENBLAS_NUM_THREADS";
-constexpr int kBlasThreads = 4;
-constexpr std::chrono::milliseconds kCpuTimesWindow{100};
-// How long an idle BLAS thread spins before it sleeps: 2^4 cycles, about none.
-constexpr const char* kBlasTimeoutName = "OPENBLAS_THREAD_TIMEOUT";
-constexpr int kBlasTimeout = 4;
-// CHOLMOD's own parallel loops (copying the matrix into the factor) ask for four OpenMP threads
-// whatever the setting; on a busy machine they wait for each other far longer than they save
-// (a 41k-node solve took 500 s with them, 62 s without), so they run on one thread.
-constexpr const char* kOpenMpLimit = "OMP_THREAD_LIMIT";
-// The C library's tunables: the solver's allocations are asked to take the kernel's huge pages,
-// which the kernel otherwise gives only to programs that ask. The factor of a large system is
-// gigabytes, each 4 KB page of it a fault on first touch: a 101,634-node static solve took
-// 18.4-20.1 s with them against 27.1-28.4 s without (alternating runs; the factorisation 10.6-11.5
-// s against 15.5-15.8 s), a 35k-node one 4.6-5.3 s against 7.4-8.9 s. A setting inherited from
-// the environment is kept, and a huge-page choice of its own holds.
-constexpr const char* kTunablesName = "GLIBC_TUNABLES";
-constexpr const char* kHugePagesTunable = "glibc.malloc.hugetlb";
-constexpr const char* kHugePagesWanted = "glibc.malloc.hugetlb=1";
+// The solver's thread settings and tunables follow one rule, which the solver program also applies
+// to itself when it is run by hand (tools/solver/solver_environment.c, with the figures behind
+// it): "Solver Threads" (or a job's own count) is the count chosen; without it the phases get the
+// cores the process may run on and the BLAS the cores found free when the solver starts.
+
 // Read by the solver as its core count; left to the solver to find.
 constexpr const char* kSolverCores = "NUMBER_OF_CPUS";
 // The log the solver's equation solver writes in the folder the solver runs in.
@@ -189,109 +179,44 @@ void RemoveSolvedFiles(const std::filesystem::path& folder, const std::filesyste
   for (const char* extension : kSolverOutputs) std::filesystem::remove(folder / (solved + extension), error);
 }
 
+// Removes the sets of nodes the solver warns of beside a solve ("NAME_WarnNodeMissTiedContact.nam":
+// the tied nodes that met no face), under the job's name and the name it was solved under.
+void RemoveWarnedNodeSets(const std::filesystem::path& folder, const std::filesystem::path& base) {
+  std::vector<std::filesystem::path> sets;
+  std::error_code error;
+  for (const std::string& name : {base.filename().string(), SolvedName(base)}) {
+    const std::string prefix = name + "_Warn";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind(prefix, 0) == 0 && entry.path().extension() == ".nam") sets.push_back(entry.path());
+    }
+  }
+  for (const std::filesystem::path& set : sets) std::filesystem::remove(set, error);
+}
+
 bool Named(const char* entry, const char* name) {
   const std::size_t length = std::strlen(name);
   return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
-// The CPU times of one core in the kernel's ticks: idle (or waiting for a disk), and in all.
-struct CoreTimes {
-  unsigned long long idle = 0;
-  unsigned long long total = 0;
-};
-
-// The words of a line, between spaces and tabs.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (std::size_t start = line.find_first_not_of(" \t"); start != std::string_view::npos;) {
-    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-    fields.push_back(line.substr(start, end - start));
-    start = line.find_first_not_of(" \t", end);
-  }
-  return fields;
-}
-
-// The times of core `core` in a text of /proc/stat, from its line "cpuN user nice system idle
-// iowait irq softirq steal guest guest_nice" (the guests are counted in user and nice already);
-// none when the line is missing, short or garbled.
-std::optional<CoreTimes> TimesOfCore(const std::string& stat, int core) {
-  constexpr std::size_t kIdle = 3, kIowait = 4, kCounted = 8;
-  const std::string label = "cpu" + std::to_string(core);
-  for (const kestrum::TextLine& line : kestrum::SplitLines(stat)) {
-    std::vector<std::string_view> fields = Fields(line.text);
-    if (fields.empty() || fields[0] != label) continue;
-    fields.erase(fields.begin());
-    if (fields.size() <= kIowait) return std::nullopt;
-    CoreTimes times;
-    for (std::size_t i = 0; i < std::min(fields.size(), kCounted); ++i) {
-      unsigned long long ticks = 0;
-      const auto [end, error] = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), ticks);
-      if (error != std::errc() || end != fields[i].data() + fields[i].size()) return std::nullopt;
-      if (i == kIdle || i == kIowait) times.idle += ticks;
-      times.total += ticks;
-    }
-    return times;
-  }
-  return std::nullopt;
-}
-
-// The cores this process may run on, by number; empty when the system cannot say.
-std::vector<int> UsableCoreNumbers() {
-  cpu_set_t usable;
-  std::vector<int> cores;
-  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return cores;
-  for (int core = 0; core < CPU_SETSIZE; ++core)
-    if (CPU_ISSET(core, &usable)) cores.push_back(core);
-  return cores;
-}
-
-// The kernel's CPU times now; empty when they cannot be read.
-std::string KernelCpuTimes() {
-  std::ifstream in("/proc/stat");
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
-
-// The BLAS threads without "Solver Threads": as many as the cores free now can run.
-int FreeBlasThreads() {
-  const std::vector<int> cores = UsableCoreNumbers();
-  if (cores.empty()) return std::min(AnlJob::UsableCores(), kBlasThreads);
-  const std::string before = KernelCpuTimes();
-  std::this_thread::sleep_for(kCpuTimesWindow);
-  return AnlJob::BlasThreads(before, KernelCpuTimes(), cores);
-}
-
-// The solver's tunables: the inherited ones (the text after the name and '='; empty when none),
-// with huge pages asked for unless they say otherwise.
-std::string SolverTunables(std::string_view inherited) {
-  if (inherited.find(kHugePagesTunable) != std::string_view::npos) return std::string(inherited);
-  return inherited.empty() ? kHugePagesWanted : std::string(inherited) + ":" + kHugePagesWanted;
-}
-
 // The environment of the solver: ours, with its thread settings and tunables.
 std::vector<std::string> SolverEnvironment(int threadCount) {
   std::vector<std::string> env;
-  std::string_view tunables;
+  const char* tunables = nullptr;
   for (char** e = environ; e && *e; ++e) {
-    bool ours = Named(*e, kEquationSolverThreads) || Named(*e, kSolverCores) || Named(*e, kBlasThreadsName) ||
-                Named(*e, kOpenMpLimit) || Named(*e, kBlasTimeoutName);
-    for (const char* name : kPhaseThreads) ours = ours || Named(*e, name);
-    if (Named(*e, kTunablesName)) {
-      tunables = std::string_view(*e).substr(std::strlen(kTunablesName) + 1);
-      ours = true;
+    if (Named(*e, kSolverTunablesName)) {
+      tunables = *e + std::strlen(kSolverTunablesName) + 1;
+      continue;
     }
-    if (!ours) env.emplace_back(*e);
+    if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores)) env.emplace_back(*e);
   }
-  env.push_back(std::string(kTunablesName) + "=" + SolverTunables(tunables));
+  const std::unique_ptr<char, decltype(&std::free)> solverTunables(SolverTunables(tunables), &std::free);
+  if (solverTunables) env.push_back(std::string(kSolverTunablesName) + "=" + solverTunables.get());
   const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
-  const int threads = configured > 0 ? configured : AnlJob::UsableCores();
-  const int blas = configured > 0 ? std::min(threads, kBlasThreads) : FreeBlasThreads();
-  for (const char* name : kPhaseThreads) env.push_back(std::string(name) + "=" + std::to_string(threads));
-  env.push_back(std::string(kBlasThreadsName) + "=" + std::to_string(blas));
-  env.push_back(std::string(kBlasTimeoutName) + "=" + std::to_string(kBlasTimeout));
-  env.push_back(std::string(kOpenMpLimit) + "=1");
-  env.push_back(std::string(kEquationSolverThreads) + "=1");
+  SolverSetting settings[SOLVER_SETTING_COUNT];
+  SolverThreadSettings(configured, settings);
+  for (const SolverSetting& setting : settings)
+    env.push_back(std::string(setting.name) + "=" + std::to_string(setting.value));
   return env;
 }
 
@@ -329,34 +254,27 @@ int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::s
 
 }  // namespace
 
-int AnlJob::UsableCores() {
-  const std::size_t usable = UsableCoreNumbers().size();
-  if (usable > 0) return static_cast<int>(usable);
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int AnlJob::UsableCores() { return SolverUsableCores(); }
 
 int AnlJob::BlasThreads(const std::string& before, const std::string& after, const std::vector<int>& cores) {
-  const int most = std::max(1, std::min(static_cast<int>(cores.size()), kBlasThreads));
-  double free = 0;
-  for (const int core : cores) {
-    const std::optional<CoreTimes> start = TimesOfCore(before, core), end = TimesOfCore(after, core);
-    if (!start || !end || end->total <= start->total || end->idle < start->idle ||
-        end->total - end->idle < start->total - start->idle)
-      return most;
-    free += static_cast<double>(end->idle - start->idle) / static_cast<double>(end->total - start->total);
-  }
-  return std::clamp(static_cast<int>(free), 1, most);
+  return SolverBlasThreads(before.c_str(), after.c_str(), cores.data(), static_cast<int>(cores.size()));
 }
 
 std::string AnlJob::BuiltSolverProgram() {
   // Found from the engine's own place, never from a path of the machine that built it, so that a
   // build copied elsewhere or run by another user runs its own program.
-  const std::string fromEngine = KESTRUM_SOLVER_FROM_ENGINE;
-  if (fromEngine.empty()) return {};
-  const std::filesystem::path folder = EngineFolder();
-  if (folder.empty()) return {};
-  const std::string program = (folder / fromEngine).lexically_normal().string();
-  return Runnable(program) ? program : std::string();
+  const std::string program = ExpectedBuiltProgram();
+  return !program.empty() && Runnable(program) ? program : std::string();
+}
+
+void AnlJob::SayWhenBuiltProgramMissing(int log) const {
+  const std::string missing = MissingBuiltProgram();
+  if (missing.empty()) return;
+  const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(missing)};
+  const CaeString text = CaeMsgTxt::GetMessage(kFeaMsgBuiltSolverMissing, args);
+  if (log >= 0) (void)!::write(log, text.Text(), text.Length());
+  if (!offHostThread_ && !toldBuiltProgramMissing.exchange(true))
+    CaeMsgCall::Message(1, kFeaMsgBuiltSolverMissing, args);
 }
 
 bool AnlJob::SolverReadsHeatTables() {
@@ -524,6 +442,7 @@ void AnlJob::Finish(int waitStatus) {
   if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
   if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
     return FailWith(kErrNoResults, buckles.problem().message);
+  if (kestrum::Status modes = KeepModesInRange(); !modes) return FailWith(kErrNoResults, modes.problem().message);
   solverNote_ = FactorTooLarge(ErrorFile());
   if (!EndChecked()) return;
   if (!solverNote_.empty() && !offHostThread_)
@@ -555,6 +474,22 @@ bool AnlJob::EndChecked() {
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;
   return true;
+}
+
+kestrum::Status AnlJob::KeepModesInRange() {
+  if (!modeRange_) return kestrum::Ok();
+  const std::filesystem::path file = FeaPath(ResultsFile());
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
+  if (!text) return Trouble("the results cannot be read: " + text.problem().Describe());
+  const fea_detail::KeptResultSets kept = fea_detail::KeepFirstResultSets(*text, modeRange_->kept);
+  if (kept.found == 0)
+    return Trouble("the solver found no mode " + modeRange_->range + " among the " +
+                   std::to_string(modeRange_->computed) +
+                   " lowest modes it computed. Choose a range that holds modes.");
+  if (kept.text.size() == text->size()) return kestrum::Ok();
+  std::string error;
+  if (!CaeFile::WriteAtomically(file, kept.text, error)) return Trouble("the results cannot be written: " + error);
+  return kestrum::Ok();
 }
 
 void AnlJob::TakeSolvedFiles() {
@@ -609,6 +544,7 @@ int AnlJob::Start() {
       FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
       return 0;
     }
+    SayWhenBuiltProgramMissing(-1);
     ChangeStatus(AnlStatusPending);
     errorNumber_ = kErrNone;
     return 1;
@@ -626,6 +562,7 @@ int AnlJob::Start() {
     FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
+  SayWhenBuiltProgramMissing(log);
   const std::filesystem::path folder = SolverFolder(AnlDir()), base = FeaPath(baseName_);
   const std::string solved = SolvedName(base);
   if (solved != base.filename().string()) {
@@ -783,6 +720,7 @@ int AnlJob::CleanUp() {
     std::error_code error;
     std::filesystem::remove(SolverFolder(AnlDir()) / kEquationSolverLog, error);
     RemoveSolvedFiles(SolverFolder(AnlDir()), FeaPath(baseName_));
+    RemoveWarnedNodeSets(SolverFolder(AnlDir()), FeaPath(baseName_));
   }
   return removed;
 }

@@ -83,6 +83,7 @@ int AnlWriter::CreateDeck(AnlJob* job, const CaeString& deckFile, CaeString& mes
   job->DeckName(deck);
   job->SetUnitSystem(CaeUnitSystem());
   job->SetAnalysisCode(code_);
+  job->SetModeRange(fea_detail::ModeRangeOf(Request()));
   for (AnlResltCase* rc : resultCases_)
     if (rc) job->AddResltCaseNames(rc->Name(), rc->Name());
   return 1;

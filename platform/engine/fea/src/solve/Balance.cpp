@@ -36,8 +36,11 @@ struct StepLoads {
   std::set<std::string> totalSets;   // element sets whose total energy it prints (TOTALS=ONLY or YES)
   bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
-  std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
-  bool loadsShown = false;                       // the step asks for its loads as a result
+  std::map<std::pair<long, int>, double> loads;        // (node, dof) -> value
+  bool loadsShown = false;                             // the step asks for its loads as a result
+  bool reactionsShown = false;                         // the step asks for its reactions as a result
+  std::vector<std::string> reactionRestraints;         // their names, by number
+  std::map<std::pair<long, int>, std::size_t> heldBy;  // (node, dof) -> index in reactionRestraints
   // What the step prints by element (*EL PRINT): the set and the kinds of block, in the deck's order.
   std::vector<std::pair<std::string, std::vector<PrintedKind>>> prints;
 };
@@ -119,7 +122,7 @@ class DeckParser {
       pos = end + 1;
       if (line.empty()) continue;
       if (line.rfind("**", 0) == 0) {
-        if (Upper(line) == kAppliedLoadsRequest) Current().loadsShown = true;
+        Comment(line);
         continue;
       }
       if (line.front() == '*') {
@@ -149,6 +152,49 @@ class DeckParser {
   };
 
   StepLoads& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
+
+  // The comment lines that ask for results the solver does not give (kAppliedLoadsRequest,
+  // kReactionsRequest); other comments are passed over.
+  void Comment(std::string_view line) {
+    const std::string upper = Upper(line);
+    if (upper == kAppliedLoadsRequest) Current().loadsShown = true;
+    if (upper == kReactionsRequest) Current().reactionsShown = true;
+    if (line.rfind(kReactionRestraintTag, 0) == 0) ReactionRestraint(line.substr(kReactionRestraintTag.size()));
+    if (line.rfind(kReactionHeldTag, 0) == 0) ReactionHeld(Fields(line.substr(kReactionHeldTag.size())));
+  }
+
+  // "<number>,<name>": the restraints come numbered in order; the name is the rest of the line.
+  void ReactionRestraint(std::string_view rest) {
+    std::vector<std::string>& names = Current().reactionRestraints;
+    const std::size_t comma = rest.find(',');
+    std::size_t number = 0;
+    if (comma == std::string_view::npos || !Number(kestrum::Trim(rest.substr(0, comma)), number) ||
+        number != names.size() + 1) {
+      deck_.readable = false;
+      return;
+    }
+    names.emplace_back(kestrum::Trim(rest.substr(comma + 1)));
+  }
+
+  // "<number>,<node>,<dof>...": the moves a restraint holds at a node.
+  void ReactionHeld(const std::vector<std::string_view>& f) {
+    StepLoads& step = Current();
+    std::size_t number = 0;
+    long node = 0;
+    if (f.size() < 3 || !Number(f[0], number) || number < 1 || number > step.reactionRestraints.size() ||
+        !Number(f[1], node)) {
+      deck_.readable = false;
+      return;
+    }
+    for (std::size_t i = 2; i < f.size(); ++i) {
+      int dof = 0;
+      if (!Number(f[i], dof) || dof < kDofMoveX || dof > kDofMoveZ) {
+        deck_.readable = false;
+        return;
+      }
+      step.heldBy[{node, dof}] = number - 1;
+    }
+  }
 
   void Keyword(const std::string& line) {
     const std::string name = std::string(kestrum::Trim(std::string_view(line).substr(1, line.find(',') - 1)));
@@ -189,6 +235,9 @@ class DeckParser {
       deck_.steps.back().isStatic = false;
       deck_.steps.back().forcesWritten = false;
       deck_.steps.back().loadsShown = false;
+      deck_.steps.back().reactionsShown = false;
+      deck_.steps.back().reactionRestraints.clear();
+      deck_.steps.back().heldBy.clear();
       deck_.steps.back().energySets.clear();
       deck_.steps.back().totalSets.clear();
     } else if (name == "STATIC") {
@@ -692,6 +741,65 @@ kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view tex
     steps.push_back(std::move(shown));
   }
   return steps;
+}
+
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(std::string_view text) {
+  const Deck deck = DeckParser(text).Parse();
+  std::vector<ReactionRequest> steps;
+  if (!deck.readable && text.find(kReactionsRequest) != std::string_view::npos)
+    return Trouble("the deck's restraints cannot be read");
+  // Shells and beams: the solver writes its nodal forces at the nodes of the solids it expands them into.
+  if (deck.rotations ||
+      std::none_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& s) { return s.reactionsShown; }))
+    return steps;
+  for (const StepLoads& step : deck.steps) {
+    ReactionRequest request;
+    request.asked = step.reactionsShown;
+    if (request.asked) {
+      request.restraints = step.reactionRestraints;
+      const std::map<long, Vec> loads = NodalForces(deck, step);
+      for (const auto& [key, restraint] : step.heldBy) {
+        const auto [node, dof] = key;
+        const auto at = deck.nodes.find(node);
+        if (at == deck.nodes.end())
+          return Trouble("a restraint holds node " + std::to_string(node) + ", which the deck does not define");
+        Vec direction{};
+        direction[static_cast<std::size_t>(dof - kDofMoveX)] = 1.0;
+        request.held.push_back({node, restraint, InGlobalAxes(deck, node, direction)});
+        if (const auto load = loads.find(node); load != loads.end()) request.loads[node] = load->second;
+      }
+    }
+    steps.push_back(std::move(request));
+  }
+  return steps;
+}
+
+kestrum::Result<StepReactions> ReactionsOf(const ReactionRequest& request, const std::vector<long>& ids,
+                                           const std::vector<double>& values) {
+  std::unordered_map<long, std::size_t> row;
+  row.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size() && 3 * i + 2 < values.size(); ++i) row.emplace(ids[i], i);
+  StepReactions reactions;
+  reactions.totals.assign(request.restraints.size(), Vec{});
+  // The held moves come node by node: each node's reaction is the sum of its moves' shares.
+  for (std::size_t i = 0; i < request.held.size();) {
+    const long node = request.held[i].node;
+    const auto found = row.find(node);
+    if (found == row.end()) return Trouble("the results give no force at the restrained node " + std::to_string(node));
+    const double* f = &values[3 * found->second];
+    const auto load = request.loads.find(node);
+    const Vec reaction = Minus({f[0], f[1], f[2]}, load == request.loads.end() ? Vec{} : load->second);
+    Vec atNode{};
+    for (; i < request.held.size() && request.held[i].node == node; ++i) {
+      const ReactionRequest::Held& held = request.held[i];
+      const Vec share = Scaled(held.direction, Dot(reaction, held.direction));
+      atNode = Plus(atNode, share);
+      reactions.totals[held.restraint] = Plus(reactions.totals[held.restraint], share);
+    }
+    reactions.forces.ids.push_back(node);
+    reactions.forces.values.insert(reactions.forces.values.end(), atNode.begin(), atNode.end());
+  }
+  return reactions;
 }
 
 }  // namespace fea_detail

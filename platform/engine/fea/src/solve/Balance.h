@@ -29,6 +29,8 @@
 // a load on a node that has axes of its own (its load is not in the displacements' axes).
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
 #include "solve/DatReader.h"
+#include "solve/NodeAxes.h"
 
 namespace fea_detail {
 
@@ -90,5 +93,38 @@ struct StepAppliedLoads {
 // One entry per step of the deck, or none when no step asks; a Problem when a step asks and the
 // deck cannot be read (a load line without numbers, a node set it does not define).
 kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view deck);
+
+// What a step of a deck asks of its reactions (kReactionsRequest): the restraints by number (their
+// names), and each move a restraint holds: the node, the restraint's index in `restraints` and the
+// move's direction in global axes (along the node's own axes where it has some). `loads` are the
+// step's nodal loads at the held nodes, in the deck's units and global axes. A step that does not
+// ask has none.
+struct ReactionRequest {
+  struct Held {
+    long node;
+    std::size_t restraint;
+    Triple3 direction;
+  };
+  bool asked = false;
+  std::vector<std::string> restraints;
+  std::vector<Held> held;  // by node
+  std::map<long, Triple3> loads;
+};
+// One entry per step of the deck, or none when no step asks or the deck has shells or beams (the
+// solver's nodal forces are then at the nodes of the solids it expands them into); a Problem when
+// a step asks and the deck cannot be read (a held node or restraint number it does not define).
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(std::string_view deck);
+
+// The reactions of a step from the solver's nodal forces (ids, x y z per id, in the deck's units):
+// at each held node the force less the load applied there, taken along the moves held; the
+// restraint holding a move gets that share. Body loads (gravity, spin) are no nodal loads: the
+// share of them that the held nodes carry stays in their reactions.
+struct StepReactions {
+  FrdReader::NodalVectors forces;  // the reaction at each held node, global axes, by node
+  std::vector<Triple3> totals;     // by restraint, as the request numbers them
+};
+// A Problem when the nodal forces miss a held node.
+kestrum::Result<StepReactions> ReactionsOf(const ReactionRequest& request, const std::vector<long>& ids,
+                                           const std::vector<double>& values);
 
 }  // namespace fea_detail

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -20,11 +21,14 @@
 #include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "fea/FeaMessages.h"
 #include "model/MaterialProblems.h"
 #include "solve/CylinderFit.h"
+#include "solve/FaceQuadrature.h"
 #include "solve/NodeAxes.h"
+#include "solve/NodeHolds.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -76,7 +80,12 @@ struct Target {
 struct Weighted {
   CaeNode* node;
   double weight;
-  CaeVector normal;  // outward unit normal of the element face (faces only)
+};
+
+// A node's share of a face's outward area vector: what a unit pressure pushes on it, reversed.
+struct AreaShare {
+  CaeNode* node;
+  CaeVector area;
 };
 
 // The comment lines that carry a temperature table in a deck, as the solver program's table reader
@@ -111,8 +120,8 @@ class DeckBuilder {
     GatherParts();
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);
+    ResolveHeldNodes();
     CheckConditions();
-    CheckBoundaryAxes();
     CheckModes();
     if (!reasons_.empty()) return false;
     WriteModel();
@@ -123,10 +132,24 @@ class DeckBuilder {
   }
 
  private:
+  // The restraint that fixes a component, and when: the later of two fixing one component counts.
+  struct Giver {
+    const AttBaseLbc* by;
+    int order;
+  };
+  // A component held along a restraint's own axes at a node: 0-2 moves, 3-5 turns.
+  struct AxesHold {
+    Giver giver;
+    int component;
+    double value;  // SI
+  };
+
   struct StepData {
-    std::map<std::pair<long, int>, double> boundary;           // (node, dof) -> value
-    std::map<std::pair<long, int>, const AttBaseLbc*> heldBy;  // (node, dof) -> the restraint fixing it
-    std::map<std::pair<long, int>, double> cload;              // (node, dof) -> summed load
+    std::map<std::pair<long, int>, double> boundary;  // (node, dof) -> value
+    std::map<std::pair<long, int>, Giver> heldBy;     // (node, dof) along the node's axes -> by whom, when
+    std::map<long, std::vector<AxesHold>> axesHolds;  // node -> its holds along axes of their own
+    std::vector<const AttBaseLbc*> holders;           // the restraints that hold, in the order applied
+    std::map<std::pair<long, int>, double> cload;     // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
     std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
     bool hasTemperature = false;
@@ -141,17 +164,15 @@ class DeckBuilder {
 
   void GatherParts() {
     AnlModel& model = *req_.model;
-    long node = 0, element = 0;
-    model.HighestNodeElementIds(node, element);
     for (int i = 0; i < model.NumSubModels(); ++i) {
       AnlSubModel* sub = model.GetSubModel(i);
       if (!sub || sub->IsMarkedAsErased()) continue;
       AmgMesh* mesh = sub->Mesh();
       if (mesh && !SizesFinite(*mesh, sub)) mesh = nullptr;
       if (mesh && !mesh->IsMarkedAsErased() && mesh->NumElements() == 0 && !mesh->Generated()) {
-        // A deferred mesh is made now, numbering on from what is there.
-        mesh->SetFirstIds(node + 1, element + 1);
-        if (mesh->MeshIt()) model.HighestNodeElementIds(node, element);
+        // A deferred mesh is made now.
+        model.NumberAfterOtherMeshes(*mesh);
+        mesh->MeshIt();
       }
       sub->SetMeshProps(mesh);
       parts_.push_back({sub, mesh, static_cast<int>(parts_.size()) + 1, sub->MeshIsShell() != 0});
@@ -219,18 +240,21 @@ class DeckBuilder {
 
   bool Resolve(CaeTopoRef* ref, Target& target) const {
     if (!ref) return false;
+    // A condition on a mesh's body is on all of it; a shell mesh lies on a face, which conditions
+    // take as a face (a pressure, a load spread by area).
     for (const Part& part : parts_) {
       if (!part.mesh) continue;
-      if (part.mesh->GetTopoRef() == ref || part.sub->GetTopoRef() == ref) {
+      if ((part.mesh->GetTopoRef() == ref && ref->Kind() == CaeTopoRef::kBody) || part.sub->GetTopoRef() == ref) {
         target = {&part, CaeTopoRef::kBody, 0};
         return true;
       }
     }
     for (const Part& part : parts_) {
       if (!part.mesh) continue;
+      // A reference that knows its body lies on the part of that body only; one that does not
+      // (geometry without a modeller) can only be the one part's.
       CaeTopoRef* body = ref->Body();
-      const bool mine =
-          parts_.size() == 1 || (body && (body == part.mesh->GetTopoRef() || body == part.sub->GetTopoRef()));
+      const bool mine = body ? IsBodyOf(part, body) : parts_.size() == 1;
       int kind = 0, index = 0;
       if (mine && part.mesh->LocateRef(ref, kind, index)) {
         target = {&part, kind, index};
@@ -238,6 +262,35 @@ class DeckBuilder {
       }
     }
     return false;
+  }
+
+  // Whether `body` is the body a part's mesh lies on (a shell mesh lies on a face of it).
+  static bool IsBodyOf(const Part& part, CaeTopoRef* body) {
+    for (CaeTopoRef* own : {part.mesh->GetTopoRef(), part.sub->GetTopoRef()})
+      if (own && (own == body || (own->Kind() != CaeTopoRef::kBody && own->Body() == body))) return true;
+    return false;
+  }
+
+  // The body a reference lies on when no part's mesh lies on that body (the designer mends it by
+  // meshing the body); null when the body is meshed or unknown.
+  CaeTopoRef* UnmeshedBody(CaeTopoRef* ref) const {
+    CaeTopoRef* body = !ref ? nullptr : ref->Kind() == CaeTopoRef::kBody ? ref : ref->Body();
+    if (!body) return nullptr;
+    for (const Part& part : parts_)
+      if (part.mesh && IsBodyOf(part, body)) return nullptr;
+    return body;
+  }
+
+  // "the body NAME, which has no mesh", or without a name "a body that has no mesh".
+  static std::string WithoutMesh(CaeTopoRef& body) {
+    const CaeString name = body.Label();
+    return name.IsEmpty() ? "a body that has no mesh" : "the body " + name.Str() + ", which has no mesh";
+  }
+
+  // Why a condition's reference lies on nothing of the mesh.
+  std::string WhyNotOnMesh(CaeTopoRef* ref) const {
+    CaeTopoRef* body = UnmeshedBody(ref);
+    return body ? "it lies on " + WithoutMesh(*body) : "it lies on nothing of the mesh";
   }
 
   std::vector<CaeNode*> NodesOf(const Target& t) const {
@@ -252,35 +305,83 @@ class DeckBuilder {
     return nodes;
   }
 
-  // Consistent nodal shares of a uniform value over the element faces of a face: corners of
-  // quadratic triangles carry nothing, mid-side nodes a third of the area each.
+  // The element face's Gauss points, their area vectors turned outward of the solid.
+  static std::vector<FacePoint> OutwardPoints(const CaeElemRef& f) {
+    std::vector<CaeVector> places;
+    for (int k = 0; k < f.NumNodes(); ++k) places.push_back(f.Node(k)->Coordinate());
+    std::vector<FacePoint> points = FaceGaussPoints(places);
+    if (f.Element()->Type() != CaeElemSolid || places.size() < 3) return points;
+    // The corner off this face lies inside: the outward normal points away from it.
+    const CaeVector a = places[0];
+    const CaeVector n = (places[1] - a).Cross(places[2] - a);
+    for (int k = 0; k < 4; ++k) {
+      CaeNode* corner = f.Element()->Node(k);
+      if (corner == f.Node(0) || corner == f.Node(1) || corner == f.Node(2)) continue;
+      if ((corner->Coordinate() - a).Dot(n) > 0)
+        for (FacePoint& p : points) p.area = -p.area;
+      break;
+    }
+    return points;
+  }
+
+  // A node's share of one face below this fraction of the face's area is rounding: the
+  // corners of a flat quadratic face carry nothing.
+  static constexpr double kNoShare = 1e-12;
+
+  // Consistent nodal shares of a uniform value over the element faces of a face, integrated over
+  // each element face as its nodes shape it (curved through its mid-side nodes): on a flat
+  // quadratic face the corners carry nothing and the mid-side nodes a third of the area each.
   std::vector<Weighted> FaceWeights(const Target& t) const {
     std::vector<Weighted> weights;
     std::vector<CaeElemRef> faces;
     t.part->mesh->ElemFacesOnFace(t.index, faces);
     for (const CaeElemRef& f : faces) {
-      const CaeVector a = f.Node(0)->Coordinate(), b = f.Node(1)->Coordinate(), c = f.Node(2)->Coordinate();
-      CaeVector n = (b - a).Cross(c - a) * 0.5;
-      const double area = n.Length();
+      const std::vector<FacePoint> points = OutwardPoints(f);
+      const double area = AreaOf(points);
       if (!(area > 0)) continue;
-      n *= 1.0 / area;
-      if (f.Element()->Type() == CaeElemSolid) {
-        // The corner off this face lies inside: the outward normal points away from it.
-        for (int k = 0; k < 4; ++k) {
-          CaeNode* corner = f.Element()->Node(k);
-          if (corner != f.Node(0) && corner != f.Node(1) && corner != f.Node(2)) {
-            if ((corner->Coordinate() - a).Dot(n) > 0) n = -n;
-            break;
-          }
-        }
-      }
-      if (f.NumNodes() == 6) {
-        for (int k = 3; k < 6; ++k) weights.push_back({f.Node(k), area / 3.0, n});
-      } else {
-        for (int k = 0; k < 3; ++k) weights.push_back({f.Node(k), area / 3.0, n});
+      for (int k = 0; k < f.NumNodes(); ++k) {
+        double share = 0;
+        for (const FacePoint& p : points) share += p.shape[static_cast<std::size_t>(k)] * p.area.Length();
+        if (std::fabs(share) > kNoShare * area) weights.push_back({f.Node(k), share});
       }
     }
     return weights;
+  }
+
+  // A pressure's push on the nodes of a face: each node's share of -p n dA over every element
+  // face, p taken where each Gauss point lies. The shares add up to -p times the area vector of
+  // the faces as the mesh's quadratic faces shape them.
+  std::vector<AreaShare> PressureShares(const Target& t,
+                                        const std::function<double(const CaeVector&)>& pressureAt) const {
+    std::vector<AreaShare> shares;
+    std::vector<CaeElemRef> faces;
+    t.part->mesh->ElemFacesOnFace(t.index, faces);
+    for (const CaeElemRef& f : faces) {
+      const std::vector<FacePoint> points = OutwardPoints(f);
+      const double area = AreaOf(points);
+      if (!(area > 0)) continue;
+      std::vector<double> pressures;
+      for (const FacePoint& p : points) pressures.push_back(pressureAt(p.at));
+      for (int k = 0; k < f.NumNodes(); ++k) {
+        CaeVector push;
+        for (std::size_t g = 0; g < points.size(); ++g)
+          push -= points[g].area * (pressures[g] * points[g].shape[static_cast<std::size_t>(k)]);
+        if (push.Length() > kNoShare * area * MaxMagnitude(pressures)) shares.push_back({f.Node(k), push});
+      }
+    }
+    return shares;
+  }
+
+  static double AreaOf(const std::vector<FacePoint>& points) {
+    double area = 0;
+    for (const FacePoint& p : points) area += p.area.Length();
+    return area;
+  }
+
+  static double MaxMagnitude(const std::vector<double>& values) {
+    double largest = 0;
+    for (double v : values) largest = std::max(largest, std::fabs(v));
+    return largest;
   }
 
   std::vector<Weighted> EdgeWeights(const Target& t) const {
@@ -292,13 +393,13 @@ class DeckBuilder {
       if (s.size() == 3) {
         const CaeVector m = s[2]->Coordinate();
         const double length = (m - a).Length() + (b - m).Length();
-        weights.push_back({s[0], length / 6, {}});
-        weights.push_back({s[1], length / 6, {}});
-        weights.push_back({s[2], 2 * length / 3, {}});
+        weights.push_back({s[0], length / 6});
+        weights.push_back({s[1], length / 6});
+        weights.push_back({s[2], 2 * length / 3});
       } else {
         const double length = (b - a).Length();
-        weights.push_back({s[0], length / 2, {}});
-        weights.push_back({s[1], length / 2, {}});
+        weights.push_back({s[0], length / 2});
+        weights.push_back({s[1], length / 2});
       }
     }
     return weights;
@@ -308,7 +409,7 @@ class DeckBuilder {
     if (t.kind == CaeTopoRef::kFace) return FaceWeights(t);
     if (t.kind == CaeTopoRef::kEdge) return EdgeWeights(t);
     std::vector<Weighted> weights;
-    for (CaeNode* n : NodesOf(t)) weights.push_back({n, 1.0, {}});
+    for (CaeNode* n : NodesOf(t)) weights.push_back({n, 1.0});
     return weights;
   }
 
@@ -341,7 +442,8 @@ class DeckBuilder {
       for (AttBaseLbc* c = set->FirstLbc(); c; c = set->NextLbc())
         if (!c->IsMarkedAsErased()) Apply(steps_.back(), *c, scale);
     }
-    WarnLoadsOnRestraints(steps_.back());
+    // A deck refused already (node ids used twice among them) would warn of what is not there.
+    if (reasons_.empty()) WarnLoadsOnRestraints(steps_.back());
   }
 
   // A load where the model is held in the load's direction goes straight into the support: the
@@ -367,7 +469,7 @@ class DeckBuilder {
                                : CaeString::Format("of type %.*s", static_cast<int>(kind.size()), kind.data());
   }
 
-  void NotApplied(const AttBaseLbc& c, const char* why) {
+  void NotApplied(const AttBaseLbc& c, const std::string& why) {
     const CaeString name = ConditionName(c);
     reasons_.push_back(Msg(kFeaMsgConditionNotApplied, {name, CaeString(why)}));
   }
@@ -381,12 +483,15 @@ class DeckBuilder {
     if (IsModelLevel(code)) return ApplyModelLevel(step, c, scale);
     auto* attrib = dynamic_cast<CaeAttrib*>(&c);
     Target target;
-    if (!attrib || !Resolve(attrib->GetTopoRef(), target)) return NotApplied(c, "it lies on nothing of the mesh");
+    if (!attrib || !Resolve(attrib->GetTopoRef(), target))
+      return NotApplied(c, WhyNotOnMesh(attrib ? attrib->GetTopoRef() : nullptr));
     if (NodesOf(target).empty()) return NotApplied(c, "the mesh has no nodes there");
     if (!Finite(c, NodesOf(target))) return NotApplied(c, "its value is not a finite number");
-    if (IsRestraint(code) || IsFixedTemperature(code))
+    if (IsRestraint(code) || IsFixedTemperature(code)) {
       ++step.restraints;
-    else {
+      // A support moved by a given displacement loads the model as a force does.
+      if (IsEnforcedDisplacement(code) && Moves(c, NodesOf(target), scale)) ++step.loads;
+    } else {
       ++step.loads;
       step.loadTargets.push_back({&c, NodesOf(target)});
     }
@@ -471,26 +576,23 @@ class DeckBuilder {
     const int dofs = t.part->shell ? 6 : 3;
     switch (code) {
       case AttCode::PinnedRestraint:
-        if (!c.CoordSys()) return ApplyPin(step, c, t);
+        // A pin holds its hole radially and axially: its sheets show it in face axes.
+        if (!c.CoordSys() || IsFaceAxes(c)) return ApplyPin(step, c, t);
         [[fallthrough]];
       case AttCode::VertexRestraint:
       case AttCode::EdgeRestraint:
       case AttCode::FaceRestraint:
-        Transform(c, t);
         for (CaeNode* n : NodesOf(t))
           for (int d = 0; d < dofs; ++d)
-            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, 0.0);
+            if (!free[d]) HoldComponent(step, c, *n, d, 0.0);
         return;
       case AttCode::VertexEnforcedDisplacement:
       case AttCode::EdgeEnforcedDisplacement:
       case AttCode::FaceEnforcedDisplacement:
         for (CaeNode* n : NodesOf(t)) {
-          // In a condition's own axes the components are the local ones.
-          const CaeVector v = ToSI(CaeUtLength, Transform(c, t) ? c.EvaluateVecAtPointLocal(n->Coordinate())
-                                                                : c.EvaluateVecAtPoint(n->Coordinate())) *
-                              scale;
+          const CaeVector v = ToSI(CaeUtLength, HeldValue(c, *n)) * scale;
           for (int d = 0; d < 3; ++d)
-            if (!free[d]) Hold(step, c, n->Id(), kDofMoveX + d, v[d]);
+            if (!free[d]) HoldComponent(step, c, *n, d, v[d]);
         }
         return;
       case AttCode::VertexForce:
@@ -510,10 +612,9 @@ class DeckBuilder {
       case AttCode::Pressure: {
         if (t.kind != CaeTopoRef::kFace) return NotApplied(c, "a pressure needs a face");
         const double lengthScale = ToSI(CaeUtLength, 1.0);
-        for (const Weighted& w : FaceWeights(t)) {
-          const double p = ToSI(CaeUtStress, c.PressureAt(w.node->Coordinate()));
-          AddForce(step, w.node, w.normal * (-p * w.weight * lengthScale * lengthScale * scale));
-        }
+        auto pressureAt = [&](const CaeVector& at) { return ToSI(CaeUtStress, c.PressureAt(at)); };
+        for (const AreaShare& share : PressureShares(t, pressureAt))
+          AddForce(step, share.node, share.area * (lengthScale * lengthScale * scale));
         return;
       }
       case AttCode::FaceTotalForce:
@@ -713,89 +814,256 @@ class DeckBuilder {
 
   static bool Varies(const AttBaseLbc& c) { return c.Function() && c.Function()->VariesInSpace(); }
 
-  // A restraint in its own Cartesian or cylindrical axes: its nodes get those axes (the solver's
-  // *TRANSFORM), so its components are fixed along them. Answers whether the condition has axes.
-  bool Transform(const AttBaseLbc& c, const Target& t) {
+  static bool IsFaceAxes(const AttBaseLbc& c) {
+    return c.CoordSys() && std::string(c.CoordSys()->KindName()) == "face";
+  }
+
+  // Whether a restraint holds its components along axes of its own rather than the global ones.
+  // Cartesian axes placed at the identity are the global axes (a condition read back from a drawing
+  // carries them where it was made with none).
+  bool HasOwnAxes(const AttBaseLbc& c) const {
+    if (conditionAxes_.count(&c)) return true;
     const CaeCoordSys* axes = c.CoordSys();
-    if (!axes) return false;
-    // Cartesian axes placed at the identity are the global axes (a condition read back from a
-    // drawing carries them where it was made with none): its nodes need no transform.
-    if (std::string(axes->KindName()) == "cartesian" && axes->GetTransform().IsIdentity()) return false;
-    if (transformed_.count(&c)) return true;
-    transformed_.insert(&c);
-    const std::string kind = axes->KindName();
+    return axes && !(std::string(axes->KindName()) == "cartesian" && axes->GetTransform().IsIdentity());
+  }
+
+  // The value of an enforced displacement at a node: in the condition's own axes where it has
+  // some, as its components are held along them.
+  CaeVector HeldValue(AttBaseLbc& c, const CaeNode& n) const {
+    return HasOwnAxes(c) ? c.EvaluateVecAtPointLocal(n.Coordinate()) : c.EvaluateVecAtPoint(n.Coordinate());
+  }
+
+  // Whether an enforced displacement moves any node it holds.
+  bool Moves(AttBaseLbc& c, const std::vector<CaeNode*>& nodes, double scale) const {
+    const int* free = c.FreeComponents();
+    for (CaeNode* n : nodes) {
+      const CaeVector v = HeldValue(c, *n) * scale;
+      for (int d = 0; d < 3; ++d)
+        if (!free[d] && v[d] != 0.0) return true;
+    }
+    return false;
+  }
+
+  // The axes of a restraint's own that the solver makes itself from one *TRANSFORM (turned
+  // Cartesian axes; radial, tangential and axial ones about an axis), or null for other kinds.
+  const NodeTransform* SolverAxes(const AttBaseLbc& c) {
+    if (const auto found = conditionAxes_.find(&c); found != conditionAxes_.end()) return &found->second;
+    const CaeCoordSys* axes = c.CoordSys();
+    const std::string kind = axes ? axes->KindName() : "";
+    if (kind != "cylindric" && kind != "cartesian") return nullptr;
     const CaeTransform& placement = axes->GetTransform();
     const CaeVector origin = ToSI(CaeUtLength, placement.TranslationVector());
-    if (kind == "cylindric") {
-      AddTransform(c, t, {'C', Components(origin), Components(origin + placement.UnitVector(2))});
-    } else if (kind == "cartesian") {
-      AddTransform(c, t, {'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))});
+    const NodeTransform transform =
+        kind == "cylindric"
+            ? NodeTransform{'C', Components(origin), Components(origin + placement.UnitVector(2))}
+            : NodeTransform{'R', Components(placement.UnitVector(0)), Components(placement.UnitVector(1))};
+    return &GiveSolverAxes(c, transform);
+  }
+
+  const NodeTransform& GiveSolverAxes(const AttBaseLbc& c, const NodeTransform& transform) {
+    transformOrder_.push_back(&c);
+    return conditionAxes_[&c] = transform;
+  }
+
+  // A restraint's axes at a node, global components; null where it holds along the global axes.
+  const Axes3* AxesAt(const AttBaseLbc& c, const CaeNode& n) {
+    if (!HasOwnAxes(c)) return nullptr;
+    const std::pair<const AttBaseLbc*, long> key{&c, n.Id()};
+    if (const auto found = holdAxes_.find(key); found != holdAxes_.end()) return &found->second;
+    Axes3 axes = kGlobalAxes;
+    if (const NodeTransform* transform = SolverAxes(c)) {
+      if (!LocalAxes(*transform, Components(ToSI(CaeUtLength, n.Coordinate())), axes)) axes = kGlobalAxes;
     } else {
-      NotApplied(c, "restraints follow Cartesian or cylindrical axes only");
+      CaeVector local[3];
+      c.CoordSys()->LocalAxesAt(n.Coordinate(), local);
+      axes = {Components(local[0]), Components(local[1]), Components(local[2])};
     }
-    return true;
+    return &(holdAxes_[key] = axes);
   }
 
   static Triple3 Components(const CaeVector& v) { return {v[0], v[1], v[2]}; }
 
-  // Gives the target's nodes the axes of `transform`, the condition's own. A node named again takes
-  // the later axes, as the solver does.
-  void AddTransform(const AttBaseLbc& c, const Target& t, const NodeTransform& transform) {
-    conditionAxes_[&c] = transform;
-    const std::string set = "TR" + std::to_string(transformed_.size());
-    transforms_.push_back("*NSET, NSET=" + set);
-    for (CaeNode* n : NodesOf(t)) {
-      nodeAxesGiver_[n->Id()] = &c;
-      transforms_.push_back(std::to_string(n->Id()));
-      std::array<Triple3, 3> axes;
-      if (LocalAxes(transform, Components(ToSI(CaeUtLength, n->Coordinate())), axes))
-        nodeAxes_[n->Id()] = axes;
-      else
-        nodeAxes_.erase(n->Id());
+  // Holds component `component` (0-2 moves, 3-5 turns) of a node at `value` (SI), along the
+  // restraint's axes.
+  void HoldComponent(StepData& step, const AttBaseLbc& c, const CaeNode& n, int component, double value) {
+    if (AxesAt(c, n)) {
+      step.axesHolds[n.Id()].push_back({{&c, ++holdCount_}, component, value});
+      NoteHolder(step, c);
+    } else {
+      Hold(step, c, n.Id(), kDofMoveX + component, value);
     }
-    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple(transform.a) + "," +
-                          Triple(transform.b));
+  }
+
+  static void NoteHolder(StepData& step, const AttBaseLbc& c) {
+    if (std::find(step.holders.begin(), step.holders.end(), &c) == step.holders.end()) step.holders.push_back(&c);
   }
 
   void Hold(StepData& step, const AttBaseLbc& c, long node, int dof, double value) {
     step.boundary[{node, dof}] = value;
-    step.heldBy[{node, dof}] = &c;
+    step.heldBy[{node, dof}] = {&c, ++holdCount_};
+    NoteHolder(step, c);
   }
 
-  // The solver fixes a node's components along the node's axes: those of the last restraint that
-  // gave it axes of its own, or the global ones. A restraint fixing components along other axes
-  // (the global ones, or its own where a later restraint renamed the node) holds the node in
-  // another direction than asked: a warning names both, unless the node is held still in all three
-  // directions, which reads the same along any axes.
-  void CheckBoundaryAxes() {
-    std::set<const AttBaseLbc*> warned;
+  // --- node axes ------------------------------------------------------------------------
+
+  // The solver fixes a node's components along the node's axes, one set per node for the whole
+  // deck (its last *TRANSFORM). A node held along a restraint's own axes gets axes in which every
+  // result case's holds there are components: that restraint's where they do (a node of one
+  // restraint), else axes of the node's own (where restraints of different axes meet). Nodes
+  // that keep a restraint's Cartesian or cylindrical axes join its transform; the others get
+  // rectangular axes of their own, one transform per set of axes.
+  void ResolveHeldNodes() {
+    std::set<long> nodes;
     for (const StepData& step : steps_)
-      for (const auto& [key, condition] : step.heldBy) {
-        const auto given = nodeAxesGiver_.find(key.first);
-        const AttBaseLbc* axesGiver = given == nodeAxesGiver_.end() ? nullptr : given->second;
-        if (SameAxes(condition, axesGiver) || HeldStill(step, key.first, key.second)) continue;
-        if (!warned.insert(condition).second) continue;
-        const AttBaseLbc* other = axesGiver ? axesGiver : condition;
-        CaeMsgCall::Message(1, kFeaMsgRestraintAxesDiffer, {ConditionName(*condition), ConditionName(*other)});
-      }
+      for (const auto& [node, holds] : step.axesHolds) nodes.insert(node);
+    std::map<const AttBaseLbc*, std::vector<long>> keptAxes;  // restraint -> the nodes that keep its axes
+    std::map<std::string, OwnAxes> ownAxes;                   // by the axes' definition
+    for (long node : nodes) ResolveHeldNode(node, keptAxes, ownAxes);
+    int set = 0;
+    for (const AttBaseLbc* c : transformOrder_)
+      if (const auto kept = keptAxes.find(c); kept != keptAxes.end())
+        AddTransform(++set, kept->second, conditionAxes_.at(c));
+    for (const auto& [definition, own] : ownAxes) AddTransform(++set, own.nodes, own.transform);
   }
 
-  // Whether two conditions have the same axes (null or one of its own: the global axes).
-  bool SameAxes(const AttBaseLbc* one, const AttBaseLbc* other) const {
-    const auto first = conditionAxes_.find(one), second = conditionAxes_.find(other);
-    if (first == conditionAxes_.end() || second == conditionAxes_.end()) return first == second;
-    const NodeTransform &a = first->second, &b = second->second;
-    return a.type == b.type && a.a == b.a && a.b == b.b;
-  }
+  // Rectangular axes nodes have of their own, and those nodes.
+  struct OwnAxes {
+    NodeTransform transform;
+    std::vector<long> nodes;
+  };
 
-  // Whether the step fixes the node's three moves (or three turns, for `dof` a turn) at zero.
-  static bool HeldStill(const StepData& step, long node, int dof) {
-    const int first = dof < kDofTurnX ? kDofMoveX : kDofTurnX;
-    for (int d = first; d < first + 3; ++d) {
-      const auto held = step.boundary.find({node, d});
-      if (held == step.boundary.end() || held->second != 0.0) return false;
+  // Who held a node along a direction: moves or turns.
+  struct HoldSource {
+    Giver giver;
+    Triple3 direction;
+    bool turn;
+  };
+
+  // A node's holds: their givers, and their directions and values per result case.
+  struct NodeHolds {
+    std::vector<StepHolds> steps;
+    std::vector<std::vector<HoldSource>> sources;  // per result case, the later given first
+    std::map<const AttBaseLbc*, int> givers;       // restraint -> when it first held the node
+    Giver firstAxes{nullptr, 0};                   // the hold along axes of its own given first
+
+    // The restraints in the order they first held the node.
+    std::vector<const AttBaseLbc*> Givers() const {
+      std::vector<std::pair<int, const AttBaseLbc*>> byOrder;
+      for (const auto& [by, order] : givers) byOrder.emplace_back(order, by);
+      std::sort(byOrder.begin(), byOrder.end());
+      std::vector<const AttBaseLbc*> ordered;
+      for (const auto& [order, by] : byOrder) ordered.push_back(by);
+      return ordered;
     }
-    return true;
+  };
+
+  void ResolveHeldNode(long node, std::map<const AttBaseLbc*, std::vector<long>>& keptAxes,
+                       std::map<std::string, OwnAxes>& ownAxes) {
+    const NodeHolds holds = HoldsOf(node);
+    const Axes3& preferred = holdAxes_.at({holds.firstAxes.by, node});
+    NodeHoldAxes resolved;
+    if (!ResolveNodeHolds(holds.steps, preferred, resolved)) {
+      // Said once for the restraints, at the first node they meet at.
+      std::string names;
+      for (const AttBaseLbc* c : holds.Givers()) names += (names.empty() ? "" : ", ") + ConditionName(*c).Str();
+      if (!refusedMeetings_.insert(names).second) return;
+      reasons_.push_back(CaeString::Format(
+          "The restraints %s hold node %ld along directions that no one set of axes at the node has in every result "
+          "case (the solver gives a node one set of axes): hold it along the same directions in each result case.",
+          names.c_str(), node));
+      return;
+    }
+    for (std::size_t s = 0; s < steps_.size(); ++s)
+      for (const auto& [component, value] : resolved.held[s]) {
+        const std::pair<long, int> key{node, kDofMoveX + component};
+        steps_[s].boundary[key] = value;
+        const bool turn = component >= 3;
+        steps_[s].heldBy[key] =
+            GiverAlong(holds.sources[s], resolved.axes[static_cast<std::size_t>(component % 3)], turn);
+      }
+    if (SameAxes(resolved.axes, kGlobalAxes)) return;
+    nodeAxes_[node] = resolved.axes;
+    if (conditionAxes_.count(holds.firstAxes.by) && SameAxes(resolved.axes, preferred)) {
+      keptAxes[holds.firstAxes.by].push_back(node);
+      return;
+    }
+    const NodeTransform transform{'R', resolved.axes[0], resolved.axes[1]};
+    OwnAxes& own = ownAxes[Triple3Text(transform.a) + "," + Triple3Text(transform.b)];
+    own.transform = transform;
+    own.nodes.push_back(node);
+  }
+
+  // The node's holds in each result case, the later given first, its global ones taken out of
+  // the case's boundary values (the resolved ones replace them).
+  NodeHolds HoldsOf(long node) {
+    NodeHolds holds;
+    holds.steps.resize(steps_.size());
+    holds.sources.resize(steps_.size());
+    for (std::size_t s = 0; s < steps_.size(); ++s) {
+      StepData& step = steps_[s];
+      struct Given {
+        Giver giver;
+        Triple3 direction;
+        double value;
+        bool turn;
+      };
+      std::vector<Given> given;
+      if (const auto found = step.axesHolds.find(node); found != step.axesHolds.end())
+        for (const AxesHold& h : found->second) {
+          const Axes3& axes = holdAxes_.at({h.giver.by, node});
+          given.push_back({h.giver, axes[static_cast<std::size_t>(h.component % 3)], h.value, h.component >= 3});
+          if (!holds.firstAxes.by || h.giver.order < holds.firstAxes.order) holds.firstAxes = h.giver;
+        }
+      for (int dof = kDofMoveX; dof <= kDofTurnZ; ++dof) {
+        const auto held = step.boundary.find({node, dof});
+        if (held == step.boundary.end()) continue;
+        const int axis = (dof - kDofMoveX) % 3;
+        given.push_back(
+            {step.heldBy.at({node, dof}), kGlobalAxes[static_cast<std::size_t>(axis)], held->second, dof >= kDofTurnX});
+        step.boundary.erase(held);
+        step.heldBy.erase({node, dof});
+      }
+      std::sort(given.begin(), given.end(),
+                [](const Given& a, const Given& b) { return a.giver.order > b.giver.order; });
+      for (const Given& g : given) {
+        (g.turn ? holds.steps[s].turns : holds.steps[s].moves).push_back({g.direction, g.value});
+        holds.sources[s].push_back({g.giver, g.direction, g.turn});
+        const auto [known, added] = holds.givers.emplace(g.giver.by, g.giver.order);
+        if (!added) known->second = std::min(known->second, g.giver.order);
+      }
+    }
+    return holds;
+  }
+
+  // The restraint a resolved component of a node answers to: of the holds of its kind, the one
+  // along the direction nearest the component's axis, the later given where two are as near. The
+  // reactions are split between restraints by it.
+  static Giver GiverAlong(const std::vector<HoldSource>& sources, const Triple3& axis, bool turn) {
+    Giver best{nullptr, 0};
+    double nearest = -1;
+    for (const HoldSource& source : sources) {
+      if (source.turn != turn) continue;
+      const double along =
+          std::fabs(source.direction[0] * axis[0] + source.direction[1] * axis[1] + source.direction[2] * axis[2]);
+      if (along > nearest + 1e-9) {
+        nearest = along;
+        best = source.giver;
+      }
+    }
+    return best;
+  }
+
+  static std::string Triple3Text(const Triple3& v) {
+    return DeckNumber(v[0]) + "," + DeckNumber(v[1]) + "," + DeckNumber(v[2]);
+  }
+
+  // Gives the nodes the axes of `transform` (the solver's *TRANSFORM on a node set of their own).
+  void AddTransform(int number, const std::vector<long>& nodes, const NodeTransform& transform) {
+    const std::string set = "TR" + std::to_string(number);
+    transforms_.push_back("*NSET, NSET=" + set);
+    for (long id : nodes) transforms_.push_back(std::to_string(id));
+    transforms_.push_back("*TRANSFORM, NSET=" + set + ", TYPE=" + transform.type + "\n" + Triple3Text(transform.a) +
+                          "," + Triple3Text(transform.b));
   }
 
   // The nodal loads as the solver reads them: along a node's own axes where it has some.
@@ -821,30 +1089,43 @@ class DeckBuilder {
   // along it, and may turn about it. The axis is found from the face's mesh.
   void ApplyPin(StepData& step, const AttBaseLbc& c, const Target& t) {
     if (t.kind != CaeTopoRef::kFace) return NotApplied(c, "a pinned restraint needs a cylindrical face");
-    if (!transformed_.count(&c)) {
+    if (!conditionAxes_.count(&c)) {
       Cylinder cylinder;
       if (!FitCylinder(FacetsOf(t), PointsOf(t), cylinder))
         return NotApplied(c, "a pinned restraint needs a cylindrical face");
-      transformed_.insert(&c);
       const CaeVector origin = ToSI(CaeUtLength, cylinder.origin);
-      AddTransform(c, t, {'C', Components(origin), Components(origin + cylinder.axis)});
+      GiveSolverAxes(c, {'C', Components(origin), Components(origin + cylinder.axis)});
     }
     // In the cylindrical axes the node's directions are radial, tangential, axial.
     for (CaeNode* n : NodesOf(t)) {
-      Hold(step, c, n->Id(), kDofMoveX, 0.0);  // radial
-      Hold(step, c, n->Id(), kDofMoveZ, 0.0);  // axial
+      HoldComponent(step, c, *n, 0, 0.0);  // radial
+      HoldComponent(step, c, *n, 2, 0.0);  // axial
     }
   }
 
+  // The face's mesh as flat facets: a quadratic element face as the four triangles of its corner
+  // and mid-side nodes, which lie on the face; a coarse mesh's whole element faces cut across a
+  // curved face, their normals leaning off it.
   std::vector<Facet> FacetsOf(const Target& t) const {
     std::vector<CaeElemRef> faces;
     t.part->mesh->ElemFacesOnFace(t.index, faces);
     std::vector<Facet> facets;
-    for (const CaeElemRef& f : faces) {
-      const CaeVector p0 = f.Node(0)->Coordinate();
-      const CaeVector normal = (f.Node(1)->Coordinate() + p0 * -1.0).Cross(f.Node(2)->Coordinate() + p0 * -1.0);
+    auto add = [&facets](const CaeNode* a, const CaeNode* b, const CaeNode* c) {
+      const CaeVector p0 = a->Coordinate();
+      const CaeVector normal = (b->Coordinate() - p0).Cross(c->Coordinate() - p0);
       const double twiceArea = normal.Length();
       if (twiceArea > 0) facets.push_back({normal * (1.0 / twiceArea), twiceArea / 2});
+    };
+    for (const CaeElemRef& f : faces) {
+      if (f.NumNodes() != 6) {
+        add(f.Node(0), f.Node(1), f.Node(2));
+        continue;
+      }
+      // Mid-side nodes 3, 4, 5 lie between corners 0-1, 1-2 and 2-0.
+      add(f.Node(0), f.Node(3), f.Node(5));
+      add(f.Node(3), f.Node(1), f.Node(4));
+      add(f.Node(5), f.Node(4), f.Node(2));
+      add(f.Node(3), f.Node(4), f.Node(5));
     }
     return facets;
   }
@@ -880,17 +1161,26 @@ class DeckBuilder {
     if (!noRestraint && Structural(type_)) CheckPartsHeld();
   }
 
-  // Why a mating relation cannot become a tie, or null when it can: its two sides must be faces
-  // of two different solid parts.
-  const char* WhyNotTied(AnlMateRelPair& pair, Target& a, Target& b) const {
+  // Why a mating relation cannot become a tie, or empty when it can: its two sides must be faces
+  // of two different meshed solid parts.
+  std::string WhyNotTied(AnlMateRelPair& pair, Target& a, Target& b) const {
     AttMateRel* first = pair.MateRel1();
     AttMateRel* second = pair.MateRel2();
-    if (!first || !second || !Resolve(first->GetTopoRef(), a) || !Resolve(second->GetTopoRef(), b))
-      return "a side lies on nothing of the mesh";
+    if (!first || !second) return "a side lies on nothing of the mesh";
+    for (auto [side, target] : {std::pair{first, &a}, std::pair{second, &b}})
+      if (!Resolve(side->GetTopoRef(), *target)) return SideNotOnMesh(side->GetTopoRef());
     if (a.part->shell || b.part->shell || a.kind != CaeTopoRef::kFace || b.kind != CaeTopoRef::kFace)
       return "only faces of solid parts can be tied";
     if (a.part == b.part) return "both faces belong to the same part";
-    return nullptr;
+    return {};
+  }
+
+  // Why a side of a mating relation lies on nothing of the mesh, its face named.
+  std::string SideNotOnMesh(CaeTopoRef* face) const {
+    CaeTopoRef* body = UnmeshedBody(face);
+    if (!body) return "a side lies on nothing of the mesh";
+    const CaeString name = face->Label();
+    return (name.IsEmpty() ? std::string("a side") : "its face " + name.Str()) + " lies on " + WithoutMesh(*body);
   }
 
   void CheckTies() {
@@ -899,10 +1189,10 @@ class DeckBuilder {
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       ++number;
       Target a, b;
-      const char* why = WhyNotTied(*pair, a, b);
-      if (!why) continue;
+      const std::string why = WhyNotTied(*pair, a, b);
+      if (why.empty()) continue;
       const std::string name = pair->Name().IsEmpty() ? "number " + std::to_string(number) : pair->Name().Str();
-      reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why));
+      reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why.c_str()));
     }
   }
 
@@ -943,7 +1233,7 @@ class DeckBuilder {
     AnlModel& model = *req_.model;
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       Target a, b;
-      if (!WhyNotTied(*pair, a, b)) links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
+      if (WhyNotTied(*pair, a, b).empty()) links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
     }
     return links;
   }
@@ -989,13 +1279,13 @@ class DeckBuilder {
     }
   }
 
-  // A start value for the steady heat solution: the first fixed temperature, else room
+  // A start value for the steady heat solution: the first fixed temperature, else the reference
   // temperature.
   double InitialTemperature() const {
     for (const StepData& step : steps_)
       for (const auto& [key, value] : step.boundary)
         if (key.second == kDofTemperature) return value;
-    return 293.15;
+    return kAttReferenceTemperature;
   }
 
   void WriteElements(const Part& part) {
@@ -1103,7 +1393,7 @@ class DeckBuilder {
     int number = 0;
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       Target a, b;
-      if (WhyNotTied(*pair, a, b)) continue;  // refused by the check
+      if (!WhyNotTied(*pair, a, b).empty()) continue;  // refused by the check
       ++number;
       const std::string n = std::to_string(number);
       Line("*SURFACE, NAME=TS" + n + ", TYPE=NODE");
@@ -1153,14 +1443,15 @@ class DeckBuilder {
     Line(DeckNumber(kDefaultResidualCriterion) + "," + DeckNumber(criterion) + (tableCount_ > 0 ? ",,,,,,-1" : ""));
   }
 
-  // The solver's frequency line: how many modes, then the range they are taken from.
+  // The solver's frequency line: how many of the lowest modes it computes, then the range of
+  // those it writes.
   std::string FrequencyLine() const {
-    const std::string n = std::to_string(req_.numModes > 0 ? req_.numModes : 5);
+    const std::string n = std::to_string(ModesComputed(req_));
     const std::string low = DeckNumber(ToSI(CaeUtFrequency, req_.lowMode));
     const std::string high = DeckNumber(ToSI(CaeUtFrequency, req_.highMode));
     switch (req_.modeMethod) {
-      case AnlWriter::kModesLowestInRange: return n + "," + low + "," + high;
-      case AnlWriter::kModesAllInRange: return std::to_string(AnlWriter::kModesInRangeAsked) + "," + low + "," + high;
+      case AnlWriter::kModesLowestInRange:
+      case AnlWriter::kModesAllInRange: return n + "," + low + "," + high;
       case AnlWriter::kModesAbove: return n + "," + low;
       default: return n;
     }
@@ -1222,11 +1513,11 @@ class DeckBuilder {
         for (const auto& [node, value] : step.nodalTemperatures) Line(std::to_string(node) + "," + DeckNumber(value));
       }
     }
-    WriteOutputs();
+    WriteOutputs(step);
     Line("*END STEP");
   }
 
-  void WriteOutputs() {
+  void WriteOutputs(const StepData& step) {
     const std::uint32_t asked = req_.outputs;
     auto wants = [&](std::uint32_t bit, bool byDefault) { return asked ? (asked & bit) != 0 : byDefault; };
     std::vector<std::string> nodal, element;
@@ -1255,6 +1546,9 @@ class DeckBuilder {
       // The solver writes no applied loads: the results reader takes the step's loads from the deck.
       if ((asked & AnlWriter::kOutAppliedLoads) && (type_ == AnlStress || type_ == AnlBuckling))
         Line(std::string(kAppliedLoadsRequest));
+      // Nor does it say which restraint holds a node: the reader splits the nodal forces by these
+      // lines. Shells are expanded by the solver, whose nodal forces are not at the model's nodes.
+      if (solidStatic && wants(AnlWriter::kOutReaction, true)) WriteReactionRequest(step);
     }
     auto join = [](const std::vector<std::string>& items) {
       std::string s;
@@ -1290,6 +1584,33 @@ class DeckBuilder {
         }
   }
 
+  // The request of the reaction-force result, with the moves each restraint holds (kReactionsRequest).
+  void WriteReactionRequest(const StepData& step) {
+    Line(std::string(kReactionsRequest));
+    std::map<const AttBaseLbc*, int> numbers;
+    for (const AttBaseLbc* c : step.holders) {
+      const int number = static_cast<int>(numbers.size()) + 1;
+      numbers[c] = number;
+      Line(std::string(kReactionRestraintTag) + std::to_string(number) + "," + RestraintLabel(*c));
+    }
+    std::map<std::pair<int, long>, std::string> held;  // (restraint, node) -> its moves held there
+    for (const auto& [key, giver] : step.heldBy) {
+      const auto number = numbers.find(giver.by);
+      if (number != numbers.end() && key.second >= kDofMoveX && key.second <= kDofMoveZ)
+        held[{number->second, key.first}] += "," + std::to_string(key.second);
+    }
+    for (const auto& [at, moves] : held)
+      Line(std::string(kReactionHeldTag) + std::to_string(at.first) + "," + std::to_string(at.second) + moves);
+  }
+
+  // A restraint's name on one line; its kind when it has none.
+  static std::string RestraintLabel(const AttBaseLbc& c) {
+    std::string label = c.Name().IsEmpty() ? std::string(AttCodeName(c.Type())) : c.Name().Str();
+    for (char& ch : label)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    return label.empty() ? std::string("Restraint") : label;
+  }
+
   const DeckRequest& req_;
   std::vector<CaeString>& reasons_;
   AnlType type_;
@@ -1306,17 +1627,50 @@ class DeckBuilder {
   int tableCount_ = 0;
   static constexpr double kTableTemperatureCriterion = 0.001;
   bool ignored_ = false;
-  std::set<const AttBaseLbc*> transformed_;
   std::set<const AttBaseLbc*> warned_;
   std::set<const CaeMaterial*> warnedMaterials_;
   std::vector<std::string> transforms_;
-  std::map<long, std::array<Triple3, 3>> nodeAxes_;           // the axes transforms_ give each node
-  std::map<const AttBaseLbc*, NodeTransform> conditionAxes_;  // the conditions that gave nodes axes
-  std::map<long, const AttBaseLbc*> nodeAxesGiver_;           // node -> the condition whose axes it has
+  std::map<long, Axes3> nodeAxes_;                                // the axes transforms_ give each node
+  std::map<const AttBaseLbc*, NodeTransform> conditionAxes_;      // restraints whose axes the solver makes
+  std::vector<const AttBaseLbc*> transformOrder_;                 // those restraints, in the order met
+  std::map<std::pair<const AttBaseLbc*, long>, Axes3> holdAxes_;  // a restraint's own axes at a node
+  int holdCount_ = 0;                                             // holds given so far, in order
+  std::set<std::string> refusedMeetings_;  // the restraints whose meeting was refused, by their names
   std::string out_;
 };
 
 }  // namespace
+
+int ModesComputed(const DeckRequest& request) {
+  const int wanted = request.numModes > 0 ? request.numModes : 5;
+  switch (request.modeMethod) {
+    case AnlWriter::kModesLowestInRange:
+    case AnlWriter::kModesAbove: return wanted + AnlWriter::kModesInRangeAsked;
+    case AnlWriter::kModesAllInRange: return AnlWriter::kModesInRangeAsked;
+    default: return wanted;
+  }
+}
+
+std::optional<AnlJob::ModeRange> ModeRangeOf(const DeckRequest& request) {
+  const int type = request.type >= 0 ? request.type : request.model ? request.model->Type() : -1;
+  if (type != AnlVibration || request.modeMethod == AnlWriter::kModesLowest) return std::nullopt;
+  const std::string low = DeckNumber(ToSI(CaeUtFrequency, request.lowMode));
+  const std::string high = DeckNumber(ToSI(CaeUtFrequency, request.highMode));
+  AnlJob::ModeRange range;
+  range.computed = ModesComputed(request);
+  switch (request.modeMethod) {
+    case AnlWriter::kModesLowestInRange:
+      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.range = "between " + low + " and " + high + " Hz";
+      break;
+    case AnlWriter::kModesAbove:
+      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.range = "above " + low + " Hz";
+      break;
+    default: range.range = "between " + low + " and " + high + " Hz";
+  }
+  return range;
+}
 
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored) {
   ignored = false;

@@ -22,6 +22,9 @@ struct FerView {
   // Turns the view direction by `right` radians about the screen's vertical and `up` about its
   // horizontal (a drag to the right turns the model's front to the right).
   void Turn(double right, double up);
+  // Turns the view direction by `right` radians about the model's z axis, in the sense Turn
+  // turns it: the model's z stays up on the screen.
+  void TurnAboutZ(double right);
 };
 
 // Where a model point lands in the picture: the view's direction fitted into the drawing area,

@@ -69,9 +69,9 @@ class FerWndOGLDisp : public FerDisplay {
   // or it cannot be written, 1 when printed.
   int PrintDisplay();
 
-  // Where the view looks from; the mouse changes it in the window: a drag turns the model, a
-  // drag with shift moves it, a double-click zooms in on the point clicked and one with shift
-  // zooms out. Each change draws the view again.
+  // Where the view looks from; the mouse changes it in the window: a drag turns the model (or
+  // does what a View Dynamics mode says), a drag with shift moves it, a double-click zooms in on
+  // the point clicked and one with shift zooms out. Each change draws the view again.
   const FerView& View() const { return view_; }
   void SetView(const FerView& view);
   // What the window's own drawing (a mouse change of the view, a picture from another direction)
@@ -81,8 +81,11 @@ class FerWndOGLDisp : public FerDisplay {
   // The picture seen from `toward` (model to eye), as a PNG file, the window's view unchanged.
   bool SavePngFrom(const std::string& path, const double toward[3], std::string& error);
 
-  // Interactive view change: mode 0 rotate, 1 move, 2 zoom, 3 rotate about z. A mode keeps
-  // running until EndDynamics (1 keeps the new view, 0 drops it).
+  // Interactive view change. A mode decides what the next drag does: turn the model as a plain
+  // drag does, move it, zoom about the point pressed (up zooms in), or turn it about the model's
+  // z. The drag's end ends the mode and keeps the view it made; EndDynamics ends a mode no drag
+  // used (1 keeps the view, 0 drops it).
+  enum DynamicsMode { kDynamicsRotate = 0, kDynamicsMove = 1, kDynamicsZoom = 2, kDynamicsRotateZ = 3 };
   void StartDynamics();
   void DoDynamics(int mode);
   void EndDynamics(int keep);
@@ -104,9 +107,11 @@ class FerWndOGLDisp : public FerDisplay {
   HWND ParentWindow() const { return parentWindow_; }
 
   // The picture to the clipboard (recorded) and the standard views 0 front, 1 back, 2 left,
-  // 3 right, 4 top, 5 bottom, 6 isometric, 7 dimetric, 8 trimetric (recorded, then redrawn).
+  // 3 right, 4 top, 5 bottom, 6 isometric, 7 dimetric, 8 trimetric: each looks from its own
+  // direction at the whole model, unzoomed and unmoved, and is recorded.
   void CopyToClipboard() { ++copies_; }
   int CopyCount() const { return copies_; }
+  static constexpr int kStandardViews = 9;
   void ShowStandardView(int view);
   int StandardView() const { return standardView_; }  // -1 until one is chosen
 

@@ -1,0 +1,60 @@
+/* The environment the solver program runs in: its thread counts and the C library's tunables.
+
+   One rule for both that start the program: the engine gives it to every job it runs
+   (platform/engine/fea, AnlJob.cpp), and the program gives it to itself when it is run by hand
+   without it (solver_start.c). The figures behind each choice are in solver_environment.c.
+
+   Plain C, so that the solver's own build compiles it as it is. */
+#ifndef KESTRUM_SOLVER_ENVIRONMENT_H
+#define KESTRUM_SOLVER_ENVIRONMENT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One thread setting: an environment variable and its value. */
+typedef struct {
+  const char* name;
+  int value;
+} SolverSetting;
+
+enum {
+  /* The thread settings, in the order SolverThreadSettings gives them. */
+  SOLVER_SETTING_COUNT = 11,
+  /* The most threads the factorisation's BLAS gets. */
+  SOLVER_MOST_BLAS_THREADS = 4
+};
+
+/* The environment variable of the C library's tunables. */
+extern const char* const kSolverTunablesName;
+
+/* The thread settings of a solve on `threads` threads; 0 when nobody chose a count: the cores the
+   process may run on, and for the BLAS the cores free now (which takes a tenth of a second to
+   see). */
+void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COUNT]);
+
+/* Whether an environment entry ("NAME=value") is one of the thread settings. */
+int SolverIsThreadSetting(const char* entry);
+
+/* The tunables the solver runs with, given the inherited ones (the text after "GLIBC_TUNABLES=";
+   NULL or empty when none): the huge-page tunable added unless they make a huge-page choice of
+   their own. A new text the caller frees; NULL when there is no memory for it. */
+char* SolverTunables(const char* inherited);
+
+/* The cores this process may run on: its CPU affinity, which a container or `taskset` may make
+   fewer than the machine's; the online cores when the affinity cannot be read. */
+int SolverUsableCores(void);
+
+/* The BLAS threads when no count was chosen, from two readings of the kernel's CPU times (the
+   text of /proc/stat) taken a moment apart and the `count` cores the process may run on, by
+   number: the cores free between them (the sum of each core's idle share, idle or waiting for a
+   disk, rounded down, at least 1), no more than SOLVER_MOST_BLAS_THREADS or the cores. Texts that
+   cannot tell (a core missing, a short or garbled line, a counter gone backwards, no time passed)
+   give the count without them: SOLVER_MOST_BLAS_THREADS, or the cores when fewer. */
+int SolverBlasThreads(const char* before, const char* after, const int* cores, int count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

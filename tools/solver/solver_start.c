@@ -1,0 +1,64 @@
+/* The solver program run by hand gets the thread settings and tunables that the engine gives every
+   job (solver_environment.h), chosen by the same rule, when its environment lacks them: without
+   them OpenBLAS spins on every core and CHOLMOD's OpenMP loops wait for each other, and a 35k-node
+   deck that a job solves in 8 s took 98 s on four cores.
+
+   OpenBLAS and the OpenMP runtime read their settings in their libraries' initialisers, which run
+   before this one, and the C library reads its tunables before any: so the program puts the
+   missing settings into its environment, says so, and starts itself again. A setting given in the
+   environment is kept; a count given as OMP_NUM_THREADS is the count the others follow, as the
+   configuration's "Solver Threads" is for a job. The engine gives every setting, so its jobs start
+   once. */
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "solver_environment.h"
+
+/* The thread count given as OMP_NUM_THREADS; 0 when none (or not a count). */
+static int GivenThreads(void) {
+  const char* text = getenv("OMP_NUM_THREADS");
+  if (!text || !*text) return 0;
+  char* end = NULL;
+  errno = 0;
+  const long threads = strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && threads > 0 && threads <= 4096 ? (int)threads : 0;
+}
+
+static int MissesAThreadSetting(void) {
+  SolverSetting settings[SOLVER_SETTING_COUNT];
+  SolverThreadSettings(1, settings); /* for the names: a given count takes no look at the cores */
+  for (int i = 0; i < SOLVER_SETTING_COUNT; ++i)
+    if (!getenv(settings[i].name)) return 1;
+  return 0;
+}
+
+/* The C library calls the program's initialisers with its arguments. Not static: the solver's
+   build names it to the linker (build-solver.sh), which would otherwise leave this file out of the
+   program, as nothing else calls into it. */
+void SolverStartWithThreadSettings(int argc, char** argv);
+__attribute__((constructor)) void SolverStartWithThreadSettings(int argc, char** argv) {
+  if (argc < 1 || !argv || !argv[0] || !MissesAThreadSetting()) return;
+  SolverSetting settings[SOLVER_SETTING_COUNT];
+  SolverThreadSettings(GivenThreads(), settings);
+  fprintf(stderr, "%s: started without the thread settings of a job; running with", argv[0]);
+  for (int i = 0; i < SOLVER_SETTING_COUNT; ++i) {
+    if (getenv(settings[i].name)) continue;
+    char value[16];
+    snprintf(value, sizeof value, "%d", settings[i].value);
+    if (setenv(settings[i].name, value, 0) != 0) {
+      fprintf(stderr, "\n%s: the setting %s could not be made: running as started\n", argv[0], settings[i].name);
+      return;
+    }
+    fprintf(stderr, " %s=%s", settings[i].name, value);
+  }
+  char* tunables = SolverTunables(getenv(kSolverTunablesName));
+  if (tunables && setenv(kSolverTunablesName, tunables, 1) == 0)
+    fprintf(stderr, " %s=%s", kSolverTunablesName, tunables);
+  free(tunables);
+  fprintf(stderr, "\n");
+  execv("/proc/self/exe", argv);
+  fprintf(stderr, "%s: could not start again with them (%s): running as started\n", argv[0], strerror(errno));
+}

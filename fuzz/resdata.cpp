@@ -37,7 +37,7 @@ std::unique_ptr<FerResultSet> SetOf(const char* seed, AnlType type) {
 
 std::string Written(FerResultSet& set, const char* name) {
   const auto path = kestrum::fuzz::ScratchDir() / name;
-  if (const kestrum::Status written = FerResultData::Write(path, set); !written)
+  if (const kestrum::Result<FileIdentity> written = FerResultData::Write(path, set); !written)
     kestrum::fuzz::Fail(("a read result set cannot be written: " + written.problem().message).c_str());
   auto bytes = kestrum::ReadWholeFile(path);
   if (!bytes) kestrum::fuzz::Fail("a written data file cannot be read as a file");

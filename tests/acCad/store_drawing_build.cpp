@@ -59,6 +59,19 @@ AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder,
       CaeUnitSystem(CaeInch, CaeDegree, CaeFahrenheit, CaePoundForce, CaePoundMass, CaeSecond, CaeBtu, CaeHertz));
   job->AddResltCaseNames(CaeString("Loads"), CaeString("Fixed"));
   job->AddResltCaseNames(CaeString("Snow"), CaeString("Pinned"));
+  // What its solve left and checked: every value of the record differs from its neighbours'.
+  AnlSolveRecord record;
+  record.files = {{std::string(name) + ".frd", {0x1'0000'0002ull, 0xfedc'ba98'7654'3210ull}},
+                  {std::string(name) + ".dat", {674163, 0x0123'4567'89ab'cdefull}}};
+  AnlCaseTotals totals;
+  totals.balanceChecked = true;
+  totals.loads = {1000, -2.5, 0.125};
+  totals.reactions = {-999.875, 2.5, -0.0625};
+  totals.energyChecked = true;
+  totals.work = 5.289545e-04;
+  totals.strain = 5.2897e-04;
+  record.cases = {totals, AnlCaseTotals{}};
+  job->SetSolveRecord(record);
   return job;
 }
 
@@ -81,6 +94,7 @@ FerResultSet* storeAddResultSet(CaepAnlModelObj* model, const char* name) {
   result->SetSubSetCount(2);
   result->SetMaxEnt(77);
   set->AddResult(result);
+  set->SetDataIdentity(FileIdentity{0x8000'0000'0000'0001ull, 0x7fff'ffff'0000'ffffull});
   return set;
 }
 

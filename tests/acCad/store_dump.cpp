@@ -73,6 +73,19 @@ std::string dumpDrvJob(const CaepAnlDrvJobObj* job) {
     job->GetResltCaseNames(i, first, second);
     out << ' ' << quoted(first) << '=' << quoted(second);
   }
+  out << " solve record";
+  if (const AnlSolveRecord* record = job->SolveRecord()) {
+    for (const AnlSolvedFile& file : record->files)
+      out << ' ' << quoted(file.name) << ' ' << file.identity.size << '/' << std::hex << file.identity.hash << std::dec;
+    for (const AnlCaseTotals& totals : record->cases) {
+      out << " case " << totals.balanceChecked << totals.energyChecked;
+      for (double v : totals.loads) out << ' ' << number(v);
+      for (double v : totals.reactions) out << ' ' << number(v);
+      out << ' ' << number(totals.work) << ' ' << number(totals.strain);
+    }
+  } else {
+    out << " none";
+  }
   return out.str();
 }
 
@@ -90,6 +103,10 @@ std::string dumpResultSet(CaepResultCaseObj* set) {
       << " erased " << set->IsMarkedAsErased() << " model-shape " << set->IsModelShape() << " model-concept "
       << set->IsModelConcept() << " values";
   for (int i = 0; i < set->NumSubSets(); ++i) out << ' ' << number(set->GetSubSet(i)->GetValue());
+  if (const std::optional<FileIdentity>& identity = set->DataIdentity())
+    out << " data " << identity->size << '/' << std::hex << identity->hash << std::dec;
+  else
+    out << " data unidentified";
   for (FerResult* result = set->FirstResult(); result; result = set->NextResult()) {
     auto* file = dynamic_cast<FerFileResult*>(result);
     out << "\n    result " << quoted(result->Name()) << " file " << (file ? quoted(file->GetDataFileForDB()) : "-")

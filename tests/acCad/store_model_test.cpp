@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -668,10 +669,19 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
   }
 }
 
+// A job filed before its solve's record was kept (630 and older) reads without one, as a job
+// whose results open as their files stand; from 631 on the record comes back as filed.
 TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
   const AcDbObjectId stress = buildDrawing();
   const AcDbObjectId jobId = membersOf(stress).jobs[0];
-  for (int version : {200, 630}) {
+  AnlSolveRecord filed;
+  filed.files = {{"job.frd", {1153347, 0x0123456789abcdefull}}};
+  AnlCaseTotals totals;
+  totals.balanceChecked = true;
+  totals.loads = {1000, 0, 0};
+  totals.reactions = {-1000, 4.29e-06, -2.7e-06};
+  filed.cases = {totals};
+  for (int version : {200, 630, 631}) {
     SCOPED_TRACE(version);
     {
       DbTransaction transaction(db());
@@ -694,6 +704,16 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
         filer.writeInt32(2);
         for (const char* text : {"L1", "R1", "L2", "R2"}) filer.writeString(text);
       }
+      if (version >= 631) {
+        filer.writeInt16(1);
+        filer.writeInt32(1);
+        filer.writeString("job.frd");
+        filer.writeInt16(1);
+        for (Adesk::UInt32 half : {0u, 1153347u, 0x01234567u, 0x89abcdefu}) filer.writeUInt32(half);
+        filer.writeInt32(1);
+        filer.writeInt16(1);
+        for (double v : {1000.0, 0.0, 0.0, -1000.0, 4.29e-06, -2.7e-06, 0.0, 0.0}) filer.writeDouble(v);
+      }
     });
     ASSERT_EQ(readRecord(jobId, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
     DbTransaction transaction(db());
@@ -712,6 +732,12 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
     EXPECT_EQ(second, version > 200 ? "R2" : "Pinned");
     EXPECT_EQ(job->ResultsFile(), base + ".frd");
     EXPECT_EQ(job->AnlDir(), (dir / "old").string());
+    if (version >= 631) {
+      ASSERT_NE(job->SolveRecord(), nullptr);
+      EXPECT_EQ(*job->SolveRecord(), filed);
+    } else {
+      EXPECT_EQ(job->SolveRecord(), nullptr) << "the record the job had before is not kept";
+    }
   }
 }
 
@@ -1392,9 +1418,11 @@ std::string dataFileOf(AcDbObjectId id) {
   return file;
 }
 
-std::string resultSet100(AcDbObjectId id, const std::vector<std::string>& dataFiles) {
+// A result set's record of `version` naming `dataFiles`; from 631 on it ends with `identity`.
+std::string resultSetOfVersion(AcDbObjectId id, Adesk::UInt16 version, const std::vector<std::string>& dataFiles,
+                               const std::optional<FileIdentity>& identity = std::nullopt) {
   return handRecord(id, [&](AcDbDwgFiler& filer) {
-    filer.writeUInt16(100);
+    filer.writeUInt16(version);
     filer.writeString("Old results");
     filer.writeInt32(0);
     filer.writeInt32(0);
@@ -1421,7 +1449,39 @@ std::string resultSet100(AcDbObjectId id, const std::vector<std::string>& dataFi
       filer.writeUInt16(1);
       filer.writeUInt32(9);
     }
+    if (version < 631) return;
+    filer.writeInt16(identity ? 1 : 0);
+    if (identity)
+      for (std::uint64_t wide : {identity->size, identity->hash}) {
+        filer.writeUInt32(static_cast<Adesk::UInt32>(wide >> 32));
+        filer.writeUInt32(static_cast<Adesk::UInt32>(wide));
+      }
   });
+}
+
+std::string resultSet100(AcDbObjectId id, const std::vector<std::string>& dataFiles) {
+  return resultSetOfVersion(id, 100, dataFiles);
+}
+
+// A set filed before it recorded its data file (630 and older) reads without an identity, and its
+// data file is read as it stands; from 631 on the identity comes back as filed.
+TEST_F(StoreModelTest, ResultSetRecordsIdentifyTheirDataFileFrom631On) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  const FileIdentity identity{0x1'0000'0005ull, 0xabcdef};
+  struct Row {
+    Adesk::UInt16 version;
+    std::optional<FileIdentity> filed;
+    const char* dumped;
+  };
+  for (const Row& row : {Row{630, std::nullopt, " data unidentified"}, Row{631, identity, " data 4294967301/abcdef"},
+                         Row{631, std::nullopt, " data unidentified"}}) {
+    SCOPED_TRACE(row.version);
+    ASSERT_EQ(readRecord(set, AcDb::kFileFiler, resultSetOfVersion(set, row.version, {"N.kres"}, row.filed)), Acad::eOk)
+        << cadhost::printedText();
+    const std::string dump = dumpOf(set);
+    EXPECT_NE(dump.find(row.dumped), std::string::npos) << dump;
+    withSet(set, [&](CaepResultCaseObj& read) { EXPECT_EQ(read.DataIdentity(), row.filed); });
+  }
 }
 
 TEST_F(StoreModelTest, Version100ResultSetsCopyTheirDataFilesNextToTheDrawing) {

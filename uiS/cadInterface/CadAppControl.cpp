@@ -11,6 +11,7 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/FerResult.h"
+#include "fea/FerState.h"
 #include "mfc/afx.h"
 #include "res/ResourceIds.h"
 
@@ -66,9 +67,9 @@ void ReportWithoutRaising(int line) {
       2, CaeMsgTxt::GetMessage(kCaeMsgGeneralError, {CaeString(__FILE__), CaeString::Format("%d", line)}));
 }
 
-// An analysis job that failed, its box shown already: a host reading a script counts it as a
-// failed line, so that the script's exit status tells of it.
-void NoteFailedJob(const CaeString& reported) {
+// An analysis job that failed, or results refused when opened, its box shown already: a host
+// reading a script counts it as a failed line, so that the script's exit status tells of it.
+void NoteFailedWork(const CaeString& reported) {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->NoteFailedWork(reported.c_str());
 }
 
@@ -108,7 +109,8 @@ void CadAppControl::InstallEngineHooks() {
   CaeMsgCall::SetMsgLevel(1);
   CaeMsgCall::SetMsgLevel(2);
   CaeMsgCall::ClearMsgLevel(4);
-  AnlJob::SetFailureHook(NoteFailedJob);
+  AnlJob::SetFailureHook(NoteFailedWork);
+  FerReader::SetRefusalHook(NoteFailedWork);
   CaeInterupt::SetCurrent(new CadInterupt());
   CaeProgress::GetProgressControl()->SetControlFunction(UIProgressControl);
   auto* state = new CadFerState();
@@ -131,6 +133,7 @@ CadAppControl::~CadAppControl() {
   // The module that holds these functions is about to be unloaded: the engine must not keep them.
   CaeProgress::GetProgressControl()->SetControlFunction(nullptr);
   AnlJob::SetFailureHook(nullptr);
+  FerReader::SetRefusalHook(nullptr);
   CaeMsgCall::SetMsgRoutine(nullptr);
   CaeMsgTxt::SetOverrideMsgRtn(nullptr);
 }

@@ -262,6 +262,32 @@ void DbFields::Vector(CaeVector& value) {
   for (int i = 0; i < 3; ++i) Double(value[i]);
 }
 
+namespace {
+
+// A 64-bit value as two 32-bit fields, the high half first.
+void fileWide(DbFields& fields, std::uint64_t& value) {
+  Adesk::UInt32 high = static_cast<Adesk::UInt32>(value >> 32), low = static_cast<Adesk::UInt32>(value);
+  fields.UInt32(high);
+  fields.UInt32(low);
+  value = (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+}  // namespace
+
+void DbFields::Identity(std::optional<FileIdentity>& identity) {
+  Adesk::Int16 present = identity ? 1 : 0;
+  Int16(present);
+  CAE_CHECK(present == 0 || present == 1);
+  if (!present) {
+    identity.reset();
+    return;
+  }
+  FileIdentity read = identity.value_or(FileIdentity{});
+  fileWide(*this, read.size);
+  fileWide(*this, read.hash);
+  identity = read;
+}
+
 void DbFields::Transform(CaeTransform& transform) {
   if (dwg_) {
     DB_CHECK_FILER(reading_ ? dbMatrixToTransform(dwg_, transform) : dbTransformToMatrix(dwg_, transform));

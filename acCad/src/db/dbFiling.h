@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +23,7 @@
 #include "arx/dbobject.h"
 #include "arx/rxobject.h"
 #include "arx/status.h"
+#include "fea/FileIdentity.h"
 
 class AcCadDocData;
 class AcDbDatabase;
@@ -210,6 +212,9 @@ class DbFields {
   void Vector(CaeVector& value);
   // The 16 components of a transform in row order.
   void Transform(CaeTransform& transform);
+  // What identifies a file's contents, or none: a flag (Int16), then size and hash as two UInt32
+  // each, the high half first.
+  void Identity(std::optional<FileIdentity>& identity);
   // A topology key (in DXF: its type, its object as code 330 and its name): written it must not be
   // null; read, a non-null key of a topology type is required and the new key belongs to the
   // caller. A key read from DXF naming no object is refused (dbRefuseKeyOutsideDxf).

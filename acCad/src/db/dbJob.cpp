@@ -1,6 +1,7 @@
 #include "db/dbJob.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,61 @@ CaeString readBaseName(DbFields& fields) {
   return baseName;
 }
 
+// A solver job's record ends from this version on with what its solve left and checked (none
+// for a job that has not ended well); records of kDbDataVersion read as jobs without it.
+constexpr Adesk::UInt16 kJobSolveRecordVersion = 631;
+// At most so many files and result cases in a record read back.
+constexpr Adesk::Int32 kMaxSolvedFiles = 16;
+
+// A file of the record is named in the job's folder: a plain name, no path.
+bool plainFileName(const CaeString& name) {
+  const std::string& text = name.Str();
+  return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\") == std::string::npos;
+}
+
+// The totals of one case: the checks as flags, then loads, reactions, work and strain energy.
+void fileCaseTotals(DbFields& fields, AnlCaseTotals& totals) {
+  Adesk::Int16 checked = static_cast<Adesk::Int16>((totals.balanceChecked ? 1 : 0) | (totals.energyChecked ? 2 : 0));
+  fields.Int16(checked);
+  CAE_CHECK(checked >= 0 && checked <= 3);
+  totals.balanceChecked = checked & 1;
+  totals.energyChecked = checked & 2;
+  for (double& v : totals.loads) fields.Double(v);
+  for (double& v : totals.reactions) fields.Double(v);
+  fields.Double(totals.work);
+  fields.Double(totals.strain);
+}
+
+// The solve's record: whether there is one, its files (name and identity) and its cases.
+void fileSolveRecord(DbFields& fields, std::optional<AnlSolveRecord>& record) {
+  Adesk::Int16 present = record ? 1 : 0;
+  fields.Int16(present);
+  CAE_CHECK(present == 0 || present == 1);
+  if (!present) {
+    record.reset();
+    return;
+  }
+  AnlSolveRecord filed = record.value_or(AnlSolveRecord{});
+  Adesk::Int32 files = static_cast<Adesk::Int32>(filed.files.size());
+  fields.Count(files, DbFields::kDxfInt32, kMaxSolvedFiles);
+  filed.files.resize(static_cast<std::size_t>(files));
+  for (AnlSolvedFile& file : filed.files) {
+    CaeString name(file.name);
+    fields.String(name);
+    CAE_CHECK(plainFileName(name));
+    file.name = name.Str();
+    std::optional<FileIdentity> identity = file.identity;
+    fields.Identity(identity);
+    CAE_CHECK(identity.has_value());
+    file.identity = *identity;
+  }
+  Adesk::Int32 cases = static_cast<Adesk::Int32>(filed.cases.size());
+  fields.Count(cases);
+  filed.cases.resize(static_cast<std::size_t>(cases));
+  for (AnlCaseTotals& totals : filed.cases) fileCaseTotals(fields, totals);
+  record = std::move(filed);
+}
+
 // The engine derives every file name from the base name; a job never created keeps none.
 void createFrom(AnlJob& job, CaeString baseName) {
   if (!baseName.IsEmpty() || !job.BaseName().IsEmpty()) job.Create(std::move(baseName));
@@ -68,7 +124,7 @@ Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepAnlDrvJobObj::File(DbFields& fields) const {
-  Adesk::UInt16 version = kDbDataVersion;
+  Adesk::UInt16 version = kJobSolveRecordVersion;
   fields.UInt16(version);
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
   fileState(fields, state, this, kStoredName);
@@ -89,6 +145,9 @@ void CaepAnlDrvJobObj::File(DbFields& fields) const {
     fields.String(first);
     fields.String(second);
   }
+  std::optional<AnlSolveRecord> record;
+  if (SolveRecord()) record = *SolveRecord();
+  fileSolveRecord(fields, record);
 }
 
 void CaepAnlDrvJobObj::Read(DbFields& fields) {
@@ -123,6 +182,8 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
       pairs.push_back(std::move(pair));
     }
   }
+  std::optional<AnlSolveRecord> record;
+  if (version >= kJobSolveRecordVersion) fileSolveRecord(fields, record);
   AboutToChange();  // once, for every setter below
   const DbRestoring restoring(restoring_);
   SetStatus(static_cast<AnlStatus>(state.status));
@@ -134,6 +195,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
     SetJobValue(value);
     SetResltCaseNames(std::move(pairs));
   }
+  SetSolveRecord(std::move(record));
 }
 
 // ---- CaepAnlConstrJobObj ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr Adesk::UInt16 kWorkAreaVersion = 100;
+// From this version on the record ends with what identifies its data file (DataIdentity);
+// records of kDbDataVersion read as sets without it.
+constexpr Adesk::UInt16 kDataIdentityVersion = 631;
 
 // What an optimisation run made of a set, filed in the header's reserved number (older drawings
 // wrote 0: an analysis set).
@@ -128,7 +132,7 @@ Acad::ErrorStatus CaepResultCaseObj::subErase(Adesk::Boolean erasing) {
 // ---- filing -----------------------------------------------------------------------------------
 
 void CaepResultCaseObj::File(DbFields& fields) const {
-  Adesk::UInt16 version = kDbDataVersion;
+  Adesk::UInt16 version = kDataIdentityVersion;
   fields.UInt16(version);
   auto* self = const_cast<CaepResultCaseObj*>(this);
   CaeString name = Name();
@@ -187,6 +191,8 @@ void CaepResultCaseObj::File(DbFields& fields) const {
     fields.UInt16(subSets);
     fields.UInt32(maxEnt);
   }
+  std::optional<FileIdentity> identity = DataIdentity();
+  fields.Identity(identity);
 }
 
 void CaepResultCaseObj::Read(DbFields& fields) {
@@ -267,6 +273,8 @@ void CaepResultCaseObj::Read(DbFields& fields) {
     if (!first) first = result.get();
     results.push_back(std::move(result));
   }
+  std::optional<FileIdentity> identity;
+  if (version >= kDataIdentityVersion) fields.Identity(identity);
   if (version == kWorkAreaVersion) Relocate(sourceFolder, results);
 
   // The record was read whole: the set changes from here on, write-enabled once.
@@ -289,6 +297,7 @@ void CaepResultCaseObj::Read(DbFields& fields) {
   SetSubSetUnits(static_cast<CaeUnitType>(subSetUnits));
   SetSubSetName(std::move(subSetName));
   SetDataFile(first ? first->GetDataFileForDB() : CaeString());
+  SetDataIdentity(identity);
   if (keptMesh) SetMesh(std::move(keptMesh));
   if (fromFile) SetDataFolder(readDataFolder(database()));
 }
@@ -333,7 +342,9 @@ struct ResultFiling {
   std::shared_ptr<const std::string> folder;  // which every set filed there shares
   std::vector<AcDbObjectId> filed;
   std::vector<AcDbObjectId> named;  // sets this save gave a data file name
-  std::vector<fs::path> made;       // files and folders that were not there before, in order made
+  // The sets whose data this save wrote, with the identity each had before.
+  std::vector<std::pair<AcDbObjectId, std::optional<FileIdentity>>> identified;
+  std::vector<fs::path> made;  // files and folders that were not there before, in order made
   bool madeFolder = false;
 };
 
@@ -362,10 +373,13 @@ bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
   }
   if (fs::create_directory(folder, error)) filing.madeFolder = true;
   const bool existed = fs::exists(path, error);
-  if (const kestrum::Status written = FerResultData::Write(path, set); !written) {
+  const kestrum::Result<FileIdentity> written = FerResultData::Write(path, set);
+  if (!written) {
     warnNotFiled(set, path.string(), written.problem().message);
     return false;
   }
+  filing.identified.emplace_back(set.objectId(), set.DataIdentity());
+  set.SetDataIdentity(*written);
   if (!existed) filing.made.push_back(path);
   filing.filed.push_back(set.objectId());
   return true;
@@ -415,6 +429,10 @@ void dbEndResultFiling(AcDbDatabase* database, bool saved) {
   for (AcDbObjectId id : filing.named)
     if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForWrite, true)))
       set->SetDataFile(CaeString());
+  // The files go: each set identifies the file it had before, if any.
+  for (const auto& [id, identity] : filing.identified)
+    if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForWrite, true)))
+      set->SetDataIdentity(identity);
 }
 
 namespace {

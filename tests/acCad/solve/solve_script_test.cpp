@@ -320,7 +320,10 @@ class OwnSolver {
 // example's outputs (displacements and stresses, no strain energy): the job is listed Failed, the
 // box gives the reason, and no result set is made from it. A solver that doubles every
 // displacement leaves the supports balancing the loads; the work of the loads is then twice the
-// strain energy, which every static solve of solids prints for the check.
+// strain energy, which every static solve of solids prints for the check. A solver whose printed
+// output is cut short (80 % kept) leaves that energy's total at its top and passes the balance and
+// the energy, but the stresses printed below it are cut: the results would be refused when opened,
+// so the job fails now (before, it was listed Completed and the script ended with status 0).
 TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoResults) {
   const std::string doubling =
       "ccx \"$@\" || exit $?\n"
@@ -337,6 +340,10 @@ TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoRes
        doubling,
        {"The analysis PlateJob1 failed: Result case 1: the work of the loads on the computed displacements",
         "is not the strain energy the solver reports"}},
+      {"the printed output cut short",
+       "ccx \"$@\" || exit $?\nhead -c $(( $(wc -c < \"$2.dat\") * 8 / 10 )) \"$2.dat\" > x.tmp && mv x.tmp "
+       "\"$2.dat\"\n",
+       {"The analysis PlateJob1 failed: the solver's printed output cannot be read to its end"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -102,12 +102,18 @@ bool QuietlyRun(const Call& call) {
   }
 }
 
+// Whether the job's files are checked against what its solve recorded: an analysis job's are;
+// an optimisation run's are written by the run, which keeps no such record.
+enum class SolvedFiles { Checked, AsTheyStand };
+
 // Reads `file` into the results state for `model` (the current model when null); the set made,
 // named `setName` when one is given.
-FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, const CaeString& setName = CaeString()) {
+FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
+                          const CaeString& setName = CaeString()) {
   std::unique_ptr<FerReader> reader(Interface().Reader(job.ResultsFile(), 0));
   CAE_CHECK(reader != nullptr);
   reader->SetModel(model);
+  if (files == SolvedFiles::Checked) reader->SetJob(&job);
   if (!setName.IsEmpty()) reader->AddResltCaseNames(setName, setName);
   for (int i = 0; i < job.NumRCNames(); ++i) {
     CaeString first, second;
@@ -127,7 +133,7 @@ FerResultSet* UIShowJobResults(AnlJob* job, AnlModel* model, int applyDefaults, 
   CAE_CHECK(job != nullptr);
   OpenModelInCad(model);
   State();
-  FerResultSet* set = ReadResults(*job, model);
+  FerResultSet* set = ReadResults(*job, model, SolvedFiles::Checked);
   // The reader has reported why it made no set; the job and its files stay for another try.
   if (!set) return nullptr;
   model->DeleteJob(job);
@@ -178,7 +184,8 @@ OptResultCase* UIShowOptJobResults(AnlJob* job, OptModel* optModel, int applyDef
   // A Concept run's file holds the conceptual design, an ended shape run's the final shape: the
   // set is the run's model-concept or model-shape set.
   const bool design = conceptRun || shapeField;
-  FerResultSet* set = ReadResults(*job, resultModel, design ? UIOptShapeResultSetName(*resultCase) : CaeString());
+  FerResultSet* set = ReadResults(*job, resultModel, SolvedFiles::AsTheyStand,
+                                  design ? UIOptShapeResultSetName(*resultCase) : CaeString());
   // As for a simulation job: without a set the job and its files stay; the reader said why.
   if (!set) return nullptr;
   if (conceptRun)

@@ -104,6 +104,9 @@ constexpr Entry kTable[] = {
     {0x8000210f,
      "The analysis %1 was solved with the iterative solver, as the direct solver's factor would not fit in memory: "
      "%2. A coarser mesh, or a machine with more memory, lets the direct solver answer.\r\n"},
+    {0x40002118,
+     "The results of %1 are read as their files stand: its drawing was saved before solves recorded the files "
+     "they checked, so a change since cannot be told.\r\n"},
     {0x80002110,
      "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine, %2, is missing. "
      "The system's program solves more slowly, on one thread, and refuses temperature tables of heat conditions; "

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
+#include "fea/AnlSolveRecord.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/FrdReader.h"
@@ -206,6 +209,63 @@ TEST_F(FrdReaderTest, TheReaderGivesTheModelAResultSetOnlyForAGoodFile) {
   EXPECT_EQ(reader->ResultSet(), model.GetResultSet(0));
   EXPECT_EQ(model.GetResultSet(0)->Name(), "Run 1");
   EXPECT_EQ(model.GetResultSet(0)->NumSubSets(), 2);
+}
+
+// Given the job whose solve left the file, the reader first holds the files to the solve's record:
+// results changed since are refused with the reason (and the refusal hook hears of it), with no
+// result set made; a job without a record (its drawing saved before solves kept one) is read as its
+// files stand, with a note on the command line.
+TEST_F(FrdReaderTest, AJobsResultsAreReadOnlyWhileTheyAreTheFilesItsSolveRecorded) {
+  CaeMsgCall::SetMsgLevel(0);  // the command line's notes
+  static std::vector<std::string> refusals;
+  refusals.clear();
+  const FerReader::RefusalHook previous =
+      FerReader::SetRefusalHook([](const CaeString& reported) { refusals.push_back(reported.Str()); });
+  const std::string frd = Write(TwoCases());
+  AnlDrvJob job;
+  job.Create(CaeString((dir / "job").string()));
+  job.SetName(CaeString("Run1"));
+  AnlSolveRecord record;
+  record.files = {{"job.frd", IdentityOfBytes(TwoCases())}};
+  struct Case {
+    const char* what;
+    bool recorded;
+    std::string file;
+    const char* said;  // in the refusal or the note
+    int level;
+  };
+  std::string doubled = TwoCases();
+  doubled.replace(doubled.find(" 3.00000E-03"), 12, " 6.00000E-03");
+  const Case cases[] = {
+      {"as solved", true, TwoCases(), "", 0},
+      {"a displacement doubled", true, doubled,
+       "they are not the files the solve of Run1 left and checked: job.frd has changed (its size is the same, its "
+       "bytes are not)",
+       1},
+      {"no record", false, doubled, "The results of Run1 are read as their files stand", 0},
+  };
+  for (const Case& c : cases) {
+    AnlModel model(CaeString("Stress"), AnlStress);
+    std::ofstream(frd, std::ios::binary) << c.file;
+    job.SetSolveRecord(c.recorded ? std::make_optional(record) : std::nullopt);
+    CaeFerInterface ferInterface;
+    std::unique_ptr<FerReader> reader(ferInterface.Reader(CaeString(frd), 0));
+    reader->SetModel(&model);
+    reader->SetJob(&job);
+    const std::size_t refused = refusals.size();
+    const int read = reader->Read(CaeUnitSystem());
+    EXPECT_EQ(read, c.level == 1 ? 0 : 1) << c.what;
+    EXPECT_EQ(model.NumResultSets(), c.level == 1 ? 0 : 1) << c.what;
+    EXPECT_EQ(refusals.size(), refused + (c.level == 1 ? 1 : 0)) << c.what;
+    if (*c.said) {
+      EXPECT_TRUE(Logged(c.level, c.said)) << c.what;
+    }
+  }
+  ASSERT_FALSE(refusals.empty());
+  EXPECT_NE(refusals.back().find("The results " + frd + " could not be read: they are not the files"),
+            std::string::npos)
+      << refusals.back();
+  FerReader::SetRefusalHook(previous);
 }
 
 // Strain energy density keeps its value (energy per volume, converted as a stress); the error
@@ -612,6 +672,134 @@ TEST_F(FrdReaderTest, ABlockMustGiveTheNodesItsHeaderAnnouncesAtNodesOfTheMesh) 
     EXPECT_FALSE(read) << c.what << ": read";
     if (read) continue;
     EXPECT_NE(ProblemText(read).find(c.why), std::string::npos) << c.what << ": " << ProblemText(read);
+    EXPECT_EQ(set.NumSubSets(), 0) << c.what;
+  }
+}
+
+// The node and element blocks hold what their headers announce, each id once; a result block of a
+// file without a mesh still gives each node one value. Such a file is refused and leaves the set
+// empty: a node block padded with repeated nodes (a Concept run's densities were then written at
+// every repeat and no longer read back) would otherwise give values to nodes twice over.
+TEST_F(FrdReaderTest, NodeAndElementBlocksHoldWhatTheyAnnounceEachIdOnce) {
+  const std::string nodeHeader = "    2C                             4                                     1\n";
+  const std::string elementHeader = "    3C                             1                                     1\n";
+  const std::string tet = " -1         7    3    0    1\n -2         1         2         3         4\n";
+  auto withNodes = [&](const std::string& header, const std::string& lines) {
+    std::string text = OneTet();
+    const std::size_t from = text.find(nodeHeader), to = text.find(" -3\n", from);
+    return text.replace(from, to - from, header + lines);
+  };
+  auto withElements = [&](const std::string& header, const std::string& lines) {
+    std::string text = OneTet();
+    const std::size_t from = text.find(elementHeader), to = text.find(" -3\n", from);
+    return text.replace(from, to - from, header + lines);
+  };
+  const std::string fourNodes =
+      Values(1, {0, 0, 0}) + Values(2, {10, 0, 0}) + Values(3, {0, 10, 0}) + Values(4, {0, 0, 10});
+  std::string withoutMesh =
+      Header(101, 1.0, 2) + kDisplacementHead + Values(1, {0, 0, 0}) + Values(1, {1, 0, 0}) + " -3\n 9999\n";
+  struct Case {
+    const char* what;
+    std::string frd;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {"as written", OneTet(), ""},
+      {"a node more than announced", withNodes(nodeHeader, fourNodes + Values(5, {1, 1, 1})),
+       "the node block announces 4 nodes and holds 5"},
+      {"a node fewer",
+       withNodes("    2C                             5                                     1\n", fourNodes),
+       "the node block announces 5 nodes and holds 4"},
+      {"a node given twice", withNodes(nodeHeader, fourNodes + Values(2, {10, 0, 0})),
+       "the node block gives node 2 a second time"},
+      {"a node block without its count", withNodes("    2C\n", fourNodes), "the node block's header is incomplete"},
+      {"an element more than announced",
+       withElements(elementHeader, tet + " -1         8    3    0    1\n"
+                                         " -2         1         2         3         4\n"),
+       "the element block announces 1 element and holds 2"},
+      {"an element given twice",
+       withElements("    3C                             2                                     1\n", tet + tet),
+       "the element block gives element 7 a second time"},
+      {"a value block repeating a node, no mesh", "    1C\n" + withoutMesh,
+       "the Displacement (DISP) block of result case 101 gives 1 node a second value (node 1 among them)"},
+  };
+  for (const Case& c : cases) {
+    FerResultSet set(CaeString("Static"));
+    const kestrum::Status read = FrdReader::Read(Write(c.frd), AnlStress, CaeUnitSystem(), set);
+    if (!*c.why) {
+      EXPECT_TRUE(Succeeded(read)) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_NE(ProblemText(read).find(c.why), std::string::npos) << c.what << ": " << ProblemText(read);
+    EXPECT_EQ(set.NumSubSets(), 0) << c.what;
+    EXPECT_EQ(set.Mesh(), nullptr) << c.what;
+    EXPECT_FALSE(FrdReader::ReadMesh(Write(c.frd))) << c.what << ": the mesh alone is refused too";
+  }
+}
+
+// The printed output beside the results holds every block of element values its deck asks for,
+// every element of the block's set once with as many integration points as the others of its
+// type: printed output cut short reads line by line, so a block that ends early, a block that is
+// missing and a last line cut within a number are each refused, with the file and line, and leave
+// the set empty. Without the deck the blocks are still read whole, each element once.
+TEST_F(FrdReaderTest, PrintedOutputMustHoldEveryBlockItsDeckAsksForWhole) {
+  using solved_tets::kLoaded;
+  const std::string frd = Write(solved_tets::Frd(kLoaded, kLoaded.displacements));
+  const std::string energies = solved_tets::Dat(kLoaded);
+  std::string deckWithStresses = kLoaded.deck;
+  const std::string energyPrint = "*EL PRINT, ELSET=P1\nELSE\n";
+  deckWithStresses.replace(deckWithStresses.find(energyPrint), energyPrint.size(),
+                           energyPrint + "*EL PRINT, ELSET=P1\nS\n");
+  const std::string stressHead =
+      "\n stresses (elem, integ.pnt.,sxx,syy,szz,sxy,sxz,syz) for set P1 and time  0.1E+01\n\n";
+  auto stress = [](long element, int point) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%10ld%4d  1.0E+02  0.0E+00  0.0E+00  0.0E+00  2.0E+00  6.0E+00\n", element,
+                  point);
+    return std::string(line);
+  };
+  const std::string bothElements = stressHead + stress(1, 1) + stress(2, 1);
+  struct Case {
+    const char* what;
+    std::string deck;  // empty: no deck beside the results
+    std::string dat;
+    const char* why;  // empty: read
+    int line;
+  };
+  const Case cases[] = {
+      {"energies as printed", kLoaded.deck, energies, "", 0},
+      {"energies and stresses as printed", deckWithStresses, energies + bothElements, "", 0},
+      {"the energies cut after their first element", kLoaded.deck, energies.substr(0, energies.rfind("         2")),
+       "the element energies of set P1 for result case 1 give 1 of the set's 2 elements (element 2 among those "
+       "missing)",
+       2},
+      {"the stresses missing", deckWithStresses, energies,
+       "the printed output holds no stresses of set P1 for result case 1, which the deck asks for", 0},
+      {"a last line cut within a number", deckWithStresses,
+       (energies + bothElements).substr(0, (energies + bothElements).size() - 2), "ends within a line", 10},
+      {"an element with a point more than its kind", deckWithStresses, energies + bothElements + stress(2, 2),
+       "give element 2 2 integration point(s) where element 1 of its type C3D4 has 1", 7},
+      {"an element the set does not hold", deckWithStresses, energies + bothElements + stress(3, 1),
+       "give element 3, which the set does not hold", 7},
+      {"an element's energy given twice, no deck", "", energies + "         2  1.000000E+00\n",
+       "the element energies of set P1 give element 2 a second time", 6},
+      {"points not numbered from 1, no deck", "", stressHead + stress(1, 2), "begin element 1 at point 2", 4},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "job.inp");
+    if (!c.deck.empty()) std::ofstream(dir / "job.inp") << c.deck;
+    std::ofstream(dir / "job.dat", std::ios::binary) << c.dat;
+    FerResultSet set(CaeString("Static"));
+    const kestrum::Status read = FrdReader::Read(frd, AnlStress, CaeUnitSystem(), set);
+    if (!*c.why) {
+      EXPECT_TRUE(Succeeded(read)) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_NE(ProblemText(read).find(c.why), std::string::npos) << c.what << ": " << ProblemText(read);
+    EXPECT_EQ(read.problem().file, (dir / "job.dat").string()) << c.what;
+    EXPECT_EQ(read.problem().line, c.line) << c.what << ": " << ProblemText(read);
     EXPECT_EQ(set.NumSubSets(), 0) << c.what;
   }
 }

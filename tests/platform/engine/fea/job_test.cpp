@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "fea/AnlJob.h"
+#include "fea/AnlSolveRecord.h"
 #include "fea_fixture.h"
 #include "test_env.h"
 
@@ -500,6 +503,110 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
     SolvesOrFailsItsCheck(r.name, r.logged);
   }
+}
+
+// Printed output cut after the solver wrote it, with the strain energy's total at its top: the
+// balance and the energy pass on what is left, but the stresses printed below are cut short, so
+// the results would be refused when opened. The solve fails now, saying where the output ends.
+TEST_F(JobTest, PrintedOutputCutShortFailsTheSolve) {
+  const std::string prints = "*EL PRINT, ELSET=EALL, TOTALS=ONLY\nELSE\n*EL PRINT, ELSET=EALL\nS\n";
+  const std::string cut = "head -X $(( $(wc -Y < $2.dat) * 8 / 10 )) $2.dat > $2.tmp && mv $2.tmp $2.dat";
+  auto cutBy = [&](const char* head, const char* count) {
+    std::string command = cut;
+    command.replace(command.find("-X"), 2, head);
+    command.replace(command.find("-Y"), 2, count);
+    return command;
+  };
+  struct Row {
+    const char* name;
+    std::string edit;
+    const char* logged;  // empty: the solve passes
+  };
+  const Row rows[] = {
+      {"an untouched solve", "", ""},
+      {"80 % of its bytes kept", cutBy("-c", "-c"), "the solver's printed output cannot be read to its end"},
+      {"80 % of its lines kept", cutBy("-n", "-l"),
+       "the stresses of set EALL for result case 1 give element 2 3 integration point(s) where element 1 of its type "
+       "C3D8 has 8"},
+      {"the total alone kept", "head -n 4 $2.dat > $2.tmp && mv $2.tmp $2.dat",
+       "the printed output holds no stresses of set EALL for result case 1"},
+  };
+  std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << prints << "*END STEP\n";
+  for (const Row& r : rows) {
+    Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
+    SolvesOrFailsItsCheck(r.name, r.logged);
+  }
+}
+
+// A solve that ends well records what it checked: the identities of its results file, printed
+// output and deck, and the totals its checks found. Files changed afterwards no longer match the
+// record, and the words say which file and how, what the check found and what the files give now.
+// A solve started again forgets the record until it ends well.
+TEST_F(JobTest, ASolveRecordsWhatItCheckedAndFilesChangedAfterwardsNoLongerMatchIt) {
+  std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n"
+                                          << "*EL PRINT, ELSET=EALL, TOTALS=ONLY\nELSE\n*END STEP\n";
+  Solver("ccx -i $2");
+  ASSERT_EQ(job.Run(), 1);
+  ASSERT_EQ(job.Wait(), 1) << Log();
+  ASSERT_NE(job.SolveRecord(), nullptr);
+  const AnlSolveRecord record = *job.SolveRecord();
+  ASSERT_EQ(record.files.size(), 3u);
+  for (const AnlSolvedFile& file : record.files) {
+    const std::string bytes = kestrum::test::readFile(dir / "run" / file.name);
+    EXPECT_EQ(file.identity, IdentityOfBytes(bytes)) << file.name;
+  }
+  EXPECT_EQ(record.files[0].name, "case.frd");
+  EXPECT_EQ(record.files[1].name, "case.dat");
+  EXPECT_EQ(record.files[2].name, "case.inp");
+  ASSERT_EQ(record.cases.size(), 1u);
+  const AnlCaseTotals& totals = record.cases[0];
+  EXPECT_TRUE(totals.balanceChecked);
+  EXPECT_TRUE(totals.energyChecked);
+  // The deck's loads: 1000 N along x, 500 N along y, -2000 N along z; the supports take them all.
+  EXPECT_EQ(totals.loads, (std::array<double, 3>{1000, 500, -2000}));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(totals.reactions[k], -totals.loads[k], 1e-3 * 2000) << k;
+  EXPECT_GT(totals.strain, 0);
+  EXPECT_NEAR(totals.work, totals.strain, 1e-3 * totals.strain);
+  EXPECT_TRUE(Succeeded(AnlCheckSolveRecord(record, dir / "run", "Cubes")));
+
+  const std::string doubled =
+      "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+      "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' case.frd > x && "
+      "mv x case.frd";
+  struct Row {
+    const char* name;
+    std::string edit;  // run in the job's folder
+    std::vector<std::string> said;
+  };
+  const Row rows[] = {
+      {"displacements doubled",
+       doubled,
+       {"they are not the files the solve of Cubes left and checked: case.frd has changed (its size is the same, "
+        "its bytes are not).",
+        "The solve's check found in result case 1 loads of 1000, 500, -2000 N against support reactions of",
+        "The files now fail that check: Result case 1: the work of the loads on the computed displacements",
+        "Solve the model again to see its results."}},
+      {"the printed output cut",
+       "head -n 2 case.dat > x && mv x case.dat",
+       {"case.dat has changed: " + std::to_string(record.files[1].identity.size) + " bytes then"}},
+      {"the deck gone", "rm case.inp", {"case.inp is missing"}},
+  };
+  const std::map<std::string, std::string> solved = kestrum::test::filesIn(dir / "run");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(std::system(("cd '" + (dir / "run").string() + "' && " + r.edit).c_str()), 0);
+    const kestrum::Status same = AnlCheckSolveRecord(record, dir / "run", "Cubes");
+    ASSERT_FALSE(same);
+    for (const std::string& words : r.said)
+      EXPECT_NE(ProblemText(same).find(words), std::string::npos) << ProblemText(same);
+    for (const auto& [name, bytes] : solved) std::ofstream(dir / "run" / name, std::ios::binary) << bytes;
+    EXPECT_TRUE(Succeeded(AnlCheckSolveRecord(record, dir / "run", "Cubes"))) << "restored";
+  }
+
+  Solver("exit 3");
+  ASSERT_EQ(job.Run(), 1);
+  EXPECT_EQ(job.Wait(), 0);
+  EXPECT_EQ(job.SolveRecord(), nullptr);
 }
 
 // A buckling load that stretches the column has no positive buckling factor: the solver ends well

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "amg/CaeUnit.h"
@@ -369,6 +370,57 @@ TEST_F(ResultDataTest, AFileThatDisagreesWithItselfIsRefusedThoughItsChecksumIsR
         << c.what << ": " << read.problem().message;
     EXPECT_EQ(set.Mesh(), nullptr) << c.what;
     EXPECT_EQ(set.FindResult(FerQtyDisplacement)->NumNodalSubsets(), 0) << c.what;
+  }
+}
+
+// What identifies the file written goes with the set into the drawing; the file read back must be
+// that one. A stress doubled and the checksum made right agrees with itself and was taken as it
+// stood: where the set recorded the file, it is refused now. A set that recorded nothing (its
+// drawing saved before sets did) reads the file as it stands.
+TEST_F(ResultDataTest, AFileChangedSinceItWasWrittenIsRefusedWhereTheSetRecordedIt) {
+  kestrum::test::TempDir dir;
+  FerResultSet original(CaeString("Static"));
+  fill(original);
+  const kestrum::Result<FileIdentity> written = FerResultData::Write(dir / "static.kres", original);
+  ASSERT_TRUE(written);
+  const std::string bytes = bytesOf(dir / "static.kres");
+  EXPECT_EQ(*written, IdentityOfBytes(bytes));
+  // The last stress value: before the count of nodal force subsets (4 bytes), the reaction totals
+  // and the checksum.
+  std::string doubled = bytes;
+  const std::size_t last = doubled.size() - 8 - kFillTotalsBytes - 4 - 8;
+  double stress = 0;
+  std::memcpy(&stress, doubled.data() + last, 8);
+  stress *= 2;
+  std::memcpy(doubled.data() + last, &stress, 8);
+  reseal(doubled);
+  struct Case {
+    const char* what;
+    const std::string& file;
+    std::optional<FileIdentity> recorded;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {"as written, recorded", bytes, *written, ""},
+      {"a stress doubled, recorded", doubled, *written,
+       "the result data file has changed (its size is the same, its bytes are not): it is not the file the drawing "
+       "was saved with"},
+      {"a stress doubled, nothing recorded", doubled, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    writeBytes(dir / "static.kres", c.file);
+    FerResultSet set(CaeString("Static"));
+    describe(set);
+    set.SetDataIdentity(c.recorded);
+    const kestrum::Status read = FerResultData::Read(dir / "static.kres", set);
+    if (!*c.why) {
+      ASSERT_TRUE(read) << c.what << ": " << read.problem().Describe();
+      EXPECT_EQ(set.FindResult(FerQtyStress)->ElementValues(0).back(), c.recorded ? stress / 2 : stress) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_NE(read.problem().message.find(c.why), std::string::npos) << c.what << ": " << read.problem().message;
+    EXPECT_EQ(set.Mesh(), nullptr) << c.what;
   }
 }
 

@@ -33,6 +33,7 @@
 #include "amg/CaeActive.h"
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "fea/AnlSolveRecord.h"
 #include "fea/AnlTypes.h"
 #include "kestrum/result.h"
 
@@ -204,6 +205,12 @@ class AnlJob : public virtual CaeActive {
     rcNames_ = std::move(names);
   }
 
+  // What the solve left and checked (its files' identities and the checks' totals), once it ended
+  // well; null before, for a job that failed, and for one restored from a drawing saved before
+  // solves were recorded. A drawing restores it.
+  const AnlSolveRecord* SolveRecord() const { return record_ ? &*record_ : nullptr; }
+  void SetSolveRecord(std::optional<AnlSolveRecord> record);
+
   // A frequency solve that takes its modes from a range (AnlWriter's range methods): the solver
   // computes the `computed` lowest modes and writes those that lie in the range, so when it ends
   // the job keeps the `kept` lowest of those (0: all of them), and fails naming the range
@@ -266,7 +273,9 @@ class AnlJob : public virtual CaeActive {
   // A job whose name has blanks is solved under another name: its outputs take the job's names.
   void TakeSolvedFiles();
   bool ResultsComplete() const;
-  kestrum::Status CheckResults() const;
+  // The solver ended well: the job is done when its results pass their checks (and recorded), else
+  // failed with the reason. Answers whether it is done.
+  bool EndChecked();
   // Cuts the results of a solve with a mode range down to the modes wanted (see ModeRange).
   kestrum::Status KeepModesInRange();
   void StopSolver();
@@ -297,6 +306,7 @@ class AnlJob : public virtual CaeActive {
   CaeUnitSystem units_;
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
+  std::optional<AnlSolveRecord> record_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
 };

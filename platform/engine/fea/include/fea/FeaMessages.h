@@ -50,6 +50,9 @@ enum : std::uint32_t {
   // "The analysis %1 was solved with the iterative solver: %2. ..." (warning) The factor of the
   // direct solver would not fit in the memory free to the solver.
   kFeaMsgSolvedIteratively = 0x8000210f,
+  // "The results of %1 are read as their files stand: ..." (a note) A job restored from a drawing
+  // saved before solves recorded what they checked.
+  kFeaMsgResultsUnrecorded = 0x40002118,
   // "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine,
   // %2, is missing. ..." (warning) Nothing configured in its place and nothing where the engine looks.
   kFeaMsgBuiltSolverMissing = 0x80002110,

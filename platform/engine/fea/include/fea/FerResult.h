@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "amg/CaeName.h"
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "fea/FileIdentity.h"
 
 // The mesh a result set was computed on, as the results file gives it (native length units):
 // nodes with coordinates, and elements with the solver's element type and their nodes. Shared
@@ -437,6 +439,15 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     AboutToChange();
     dataFile_ = std::move(name);
   }
+  // What the data file held when it was written (FerResultData::Write): a file read back must
+  // still be that one (FerResultData::Read). None for a set whose data were never filed, or one
+  // restored from a drawing saved before it recorded them.
+  const std::optional<FileIdentity>& DataIdentity() const { return dataIdentity_; }
+  void SetDataIdentity(std::optional<FileIdentity> identity) {
+    if (identity == dataIdentity_) return;
+    AboutToChange();
+    dataIdentity_ = identity;
+  }
   const std::string& DataFolder() const;
   void SetDataFolder(std::string folder) { SetDataFolder(std::make_shared<const std::string>(std::move(folder))); }
   // The same with a folder that other sets (of one drawing) share; null: none.
@@ -446,8 +457,11 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   }
   // Brings the mesh and values in from the data file when the set has no mesh. False when they
   // cannot be had: DataProblem says why, and the first failure is reported (level 1); later calls
-  // try again only after the folder was set anew.
-  bool LoadData();
+  // try again only after the folder was set anew. Results to be shown are `Shown`: their refusal
+  // is reported as the results reader reports one (FerReader::ReportRefused), which a script counts
+  // as a failed line.
+  enum class DataUse { Kept, Shown };
+  bool LoadData(DataUse use = DataUse::Kept);
   const std::string& DataProblem() const { return dataProblem_; }
 
   // Results (owned), in the order added.
@@ -480,6 +494,7 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::vector<NodalForces> forces_;
   std::vector<std::vector<RestraintReaction>> reactions_;
   CaeString dataFile_;
+  std::optional<FileIdentity> dataIdentity_;
   std::shared_ptr<const std::string> dataFolder_;
   std::string dataProblem_;
   std::size_t cursor_ = 0;

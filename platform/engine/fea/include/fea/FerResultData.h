@@ -20,11 +20,14 @@
 // subset marked as covering the mesh must give every node a value, no subset a value at a node the
 // mesh lacks or two at one node; where it holds a case's nodal forces, half their work on the
 // case's displacements must be the case's element strain energy (see CompareWorkWithEnergy in
-// results/ResultChecks.h): displacements changed after the solve, doubled say, fail there.
+// results/ResultChecks.h): displacements changed after the solve, doubled say, fail there. A file
+// whose checksum was made right after a change is refused still when the drawing recorded what
+// the file held when written.
 #pragma once
 
 #include <filesystem>
 
+#include "fea/FileIdentity.h"
 #include "kestrum/result.h"
 
 class FerResultSet;
@@ -34,13 +37,15 @@ namespace FerResultData {
 // The extension of a data file: the drawing names its sets' files, so each drawing keeps its own.
 inline constexpr char kFileExtension[] = ".kres";
 
-// Writes the set's mesh and values to `path` atomically; a Problem when the set has no mesh or
-// the file cannot be written (an existing file is then left as it was).
-kestrum::Status Write(const std::filesystem::path& path, FerResultSet& set);
+// Writes the set's mesh and values to `path` atomically and answers what identifies the file
+// written (for the set's DataIdentity); a Problem when the set has no mesh or the file cannot be
+// written (an existing file is then left as it was).
+kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResultSet& set);
 
 // Reads `path` into `set`, whose results must be those the file holds: the same count, in the
-// same order, with the same names and quantity types. On success the set has the file's mesh and
-// every result its values; on a Problem the set is unchanged.
+// same order, with the same names and quantity types, and where the set records the identity of
+// the file its data were written to (DataIdentity), that file's bytes. On success the set has the
+// file's mesh and every result its values; on a Problem the set is unchanged.
 kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set);
 
 }  // namespace FerResultData

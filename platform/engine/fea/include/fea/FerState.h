@@ -18,6 +18,7 @@
 
 #include "fea/FerResult.h"
 
+class AnlJob;
 class AnlModel;
 class CaeUnitSystem;
 
@@ -25,13 +26,25 @@ class CaeUnitSystem;
 // the first result case name given, else the file's base name. The model is the one set with
 // SetModel, else the current control's current model; without any model the set stays in the
 // results state (FerState::KeptResultSet). The set keeps the file's mesh. A damaged or missing
-// file is reported (level 1) and gives the model no result set.
+// file is refused: reported (level 1, ReportRefused), it gives the model no result set.
 class FerReader {
  public:
   explicit FerReader(const CaeString& resultsFile) : file_(resultsFile) {}
   virtual ~FerReader() = default;
   const CaeString& File() const { return file_; }
   void SetModel(AnlModel* model) { model_ = model; }
+  // The job whose solve left the file: files that are no longer those its record names
+  // (AnlJob::SolveRecord, in the file's folder) are refused before they are read. A job without a
+  // record (restored from a drawing saved before solves kept one) is read as its files stand, with
+  // a note on the command line.
+  void SetJob(const AnlJob* job) { job_ = job; }
+  // Reports results refused, from `file` for the reason `why` (the message kFeaMsgResultsDamaged,
+  // level 1), and tells the refusal hook: every reader of results files refuses through it.
+  static void ReportRefused(const CaeString& file, const std::string& why);
+  // Called after a refusal was reported, with the text reported: the add-in counts it as a
+  // failed line of the script that runs. Installs the hook (null removes it); answers the previous.
+  using RefusalHook = void (*)(const CaeString& reported);
+  static RefusalHook SetRefusalHook(RefusalHook hook);
   // The analysis type of the results (an AnlType); without one the model's type is taken, and
   // without a model a stress type.
   void SetAnlType(int type) { type_ = type; }
@@ -46,6 +59,7 @@ class FerReader {
  private:
   CaeString file_;
   AnlModel* model_ = nullptr;
+  const AnlJob* job_ = nullptr;
   int type_ = -1;
   FerResultSet* made_ = nullptr;
   std::vector<std::pair<CaeString, CaeString>> names_;

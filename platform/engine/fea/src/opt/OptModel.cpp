@@ -10,6 +10,7 @@
 #include "fea/AnlResltCase.h"
 #include "fea/AnlWriter.h"
 #include "fea/FeaMessages.h"
+#include "fea/FerState.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
 #include "model/CheckReport.h"
@@ -369,7 +370,7 @@ int OptResultCase::InitializeData(const CaeString& file) {
       if (c.design.size() != variables || c.constraints.size() != constraints)
         problem = "cycle " + std::to_string(c.index) + " does not match the run's variables and constraints";
   if (!problem.empty()) {
-    CaeMsgCall::Message(1, kFeaMsgResultsDamaged, {file, CaeString(problem.c_str())});
+    FerReader::ReportRefused(file, problem);
     return 0;
   }
   for (const OptCycle& c : *cycles) OptRecordCycle(*this, c);

@@ -1,4 +1,5 @@
 #include "fea/FerResult.h"
+#include "fea/FerState.h"
 
 #include <algorithm>
 #include <array>
@@ -418,7 +419,7 @@ const std::string& FerResultSet::DataFolder() const {
   return dataFolder_ ? *dataFolder_ : none;
 }
 
-bool FerResultSet::LoadData() {
+bool FerResultSet::LoadData(DataUse use) {
   if (mesh_) return true;
   if (!dataProblem_.empty()) return false;
   if (dataFile_.IsEmpty() || DataFolder().empty()) {
@@ -426,7 +427,10 @@ bool FerResultSet::LoadData() {
   } else {
     const std::filesystem::path path = std::filesystem::path(DataFolder()) / dataFile_.Str();
     if (const kestrum::Status read = FerResultData::Read(path, *this); !read) {
-      CaeMsgCall::Message(1, kFeaMsgResultsDamaged, {CaeString(path.string()), CaeString(read.problem().message)});
+      if (use == DataUse::Shown)
+        FerReader::ReportRefused(CaeString(path.string()), read.problem().message);
+      else
+        CaeMsgCall::Message(1, kFeaMsgResultsDamaged, {CaeString(path.string()), CaeString(read.problem().message)});
       dataProblem_ = "The data of the result set \"" + Name().Str() + "\" could not be read: " + read.problem().message;
     }
   }

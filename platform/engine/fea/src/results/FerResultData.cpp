@@ -26,15 +26,6 @@ constexpr std::uint32_t kVersion = 3;
 constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::uint32_t kMaxNameLength = 4096;
 
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 class Writer {
  public:
   template <class T>
@@ -52,7 +43,7 @@ class Writer {
     bytes_ += text;
   }
   std::string Finish() {
-    Put<std::uint64_t>(Fnv1a(bytes_));
+    Put<std::uint64_t>(Fnv1a64(bytes_));
     return std::move(bytes_);
   }
 
@@ -282,7 +273,7 @@ std::string CheckValues(const FerMesh& mesh, const std::vector<ResultValues>& va
 
 namespace FerResultData {
 
-kestrum::Status Write(const std::filesystem::path& path, FerResultSet& set) {
+kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResultSet& set) {
   const FerMesh* mesh = set.Mesh();
   if (!mesh) return kestrum::Problem{"the result set has no mesh to file", path.string(), 0};
   Writer out;
@@ -306,9 +297,10 @@ kestrum::Status Write(const std::filesystem::path& path, FerResultSet& set) {
   }
   PutForces(out, set);
   PutReactionTotals(out, set);
+  const std::string bytes = out.Finish();
   std::string error;
-  if (!kestrum::writeFileAtomically(path, out.Finish(), &error)) return kestrum::Problem{error, path.string(), 0};
-  return kestrum::Ok();
+  if (!kestrum::writeFileAtomically(path, bytes, &error)) return kestrum::Problem{error, path.string(), 0};
+  return IdentityOfBytes(bytes);
 }
 
 kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
@@ -318,12 +310,17 @@ kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
     return kestrum::Problem{"the result data file is damaged: " + why, path.string(), 0};
   };
   const std::string_view all(*bytes);
+  if (const std::optional<FileIdentity>& written = set.DataIdentity())
+    if (const std::string change = IdentityChange(*written, IdentityOfBytes(all)); !change.empty())
+      return kestrum::Problem{"the result data file " + change +
+                                  ": it is not the file the drawing was saved with, and its results are not shown",
+                              path.string(), 0};
   if (all.size() < sizeof kMagic + 4 + 8 || all.compare(0, sizeof kMagic, std::string_view(kMagic, 8)) != 0)
     return damaged("it is not a result data file");
   const std::string_view body = all.substr(0, all.size() - 8);
   std::uint64_t stored = 0;
   std::memcpy(&stored, all.data() + body.size(), 8);
-  if (stored != Fnv1a(body)) return damaged("its checksum does not match its contents");
+  if (stored != Fnv1a64(body)) return damaged("its checksum does not match its contents");
   Reader in(body.substr(sizeof kMagic));
   const auto version = in.Get<std::uint32_t>();
   if (version < kFirstVersion || version > kVersion) return damaged("its version is not one this program reads");

@@ -1,6 +1,7 @@
 #include "fea/FerState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "amg/CaeMsgCall.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/CaeElem.h"
 #include "fea/FrdReader.h"
@@ -66,8 +68,35 @@ void FerReader::AddResltCaseNames(const CaeString& first, const CaeString& secon
   names_.emplace_back(first, second);
 }
 
+namespace {
+
+std::atomic<FerReader::RefusalHook> refusalHook{nullptr};
+
+}  // namespace
+
+void FerReader::ReportRefused(const CaeString& file, const std::string& why) {
+  const CaeArray<CaeString> args = {file, CaeString(why)};
+  CaeMsgCall::Message(1, kFeaMsgResultsDamaged, args);
+  if (const RefusalHook hook = refusalHook.load()) hook(CaeMsgTxt::GetMessage(kFeaMsgResultsDamaged, args));
+}
+
+FerReader::RefusalHook FerReader::SetRefusalHook(RefusalHook hook) { return refusalHook.exchange(hook); }
+
 int FerReader::Read(const CaeUnitSystem& units) {
   made_ = nullptr;
+  if (job_) {
+    const CaeString& jobName = job_->Name().IsEmpty() ? job_->BaseName() : job_->Name();
+    if (const AnlSolveRecord* record = job_->SolveRecord()) {
+      const kestrum::Status same =
+          AnlCheckSolveRecord(*record, std::filesystem::path(file_.Str()).parent_path(), jobName.Str());
+      if (!same) {
+        ReportRefused(file_, same.problem().message);
+        return 0;
+      }
+    } else {
+      CaeMsgCall::Message(0, kFeaMsgResultsUnrecorded, {jobName});
+    }
+  }
   AnlModel* model = model_;
   if (!model)
     if (AnlControl* control = AnlControl::GetCurrent()) model = control->CurrentAnlModel();
@@ -86,7 +115,7 @@ int FerReader::Read(const CaeUnitSystem& units) {
   }
   if (read) return 1;
   made_ = nullptr;
-  CaeMsgCall::Message(1, kFeaMsgResultsDamaged, {file_, CaeString(read.problem().Describe())});
+  ReportRefused(file_, read.problem().Describe());
   return 0;
 }
 
@@ -101,7 +130,7 @@ FerResultSet* CaeFerInterface::GetResultSet() {
     if (AnlModel* model = control->CurrentAnlModel())
       if (FerResultSet* set = model->FindResultSet(name)) {
         // A set read from a drawing brings its mesh and values in when it is first wanted.
-        set->LoadData();
+        set->LoadData(FerResultSet::DataUse::Shown);
         return set;
       }
   FerState* state = FerState::GetState();

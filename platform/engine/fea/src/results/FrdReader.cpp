@@ -8,9 +8,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "amg/CaeUnit.h"
@@ -142,12 +144,38 @@ class Parser {
     throw Damaged(lineNumber_, "a block is not closed");
   }
 
+  // Room made up front for a block's ids, as far as a mesh of usual size: a damaged count takes
+  // no more memory before its lines are read.
+  static constexpr long kReservedAtMost = 1L << 20;
+
+  // The count a node or element block's header ("    2C     148     1") announces after its name.
+  long AnnouncedCount(const char* block) const {
+    const std::vector<std::string_view> tokens = Tokens(line_.substr(std::min<std::size_t>(line_.size(), 7)));
+    if (tokens.empty()) throw Damaged(lineNumber_, std::string("the ") + block + " block's header is incomplete");
+    return Integer(tokens[0]);
+  }
+
+  // A block must hold what its header announces, each id once: a block with lines added or cut
+  // out would give the results at other nodes or elements than the solver's.
+  void CheckHeldAsAnnounced(const char* item, long announced, std::size_t held, long head) const {
+    if (static_cast<long>(held) == announced) return;
+    throw Damaged(head, std::string("the ") + item + " block announces " + std::to_string(announced) + " " + item +
+                            (announced == 1 ? "" : "s") + " and holds " + std::to_string(held));
+  }
+
   // " -1" + node (10 columns) + x, y, z (12 columns each), up to " -3".
   void ReadNodes() {
+    const long head = lineNumber_;
+    const long announced = AnnouncedCount("node");
+    std::unordered_set<long> seen;
+    seen.reserve(static_cast<std::size_t>(std::clamp(announced, 0L, kReservedAtMost)));
     while (NextLine()) {
-      if (line_.rfind(" -3", 0) == 0) return;
+      if (line_.rfind(" -3", 0) == 0) return CheckHeldAsAnnounced("node", announced, mesh_.nodeIds.size(), head);
       if (line_.rfind(" -1", 0) != 0 || line_.size() < 49) throw Damaged(lineNumber_, "a node line is cut short");
-      mesh_.nodeIds.push_back(Integer(line_.substr(3, 10)));
+      const long id = Integer(line_.substr(3, 10));
+      if (!seen.insert(id).second)
+        throw Damaged(lineNumber_, "the node block gives node " + std::to_string(id) + " a second time");
+      mesh_.nodeIds.push_back(id);
       for (int k = 0; k < 3; ++k) mesh_.coordinates.push_back(Finite(line_.substr(13 + 12 * k, 12)));
     }
     throw Damaged(lineNumber_, "a block is not closed");
@@ -156,18 +184,24 @@ class Parser {
   // " -1" + element (10 columns) + type, group and material (5 columns each); then " -2" lines of
   // node numbers (10 columns each) until the type's node count is reached; up to " -3".
   void ReadElements() {
+    const long head = lineNumber_;
+    const long announced = AnnouncedCount("element");
+    std::unordered_set<long> seen;
+    seen.reserve(static_cast<std::size_t>(std::clamp(announced, 0L, kReservedAtMost)));
     mesh_.elementStarts.assign(1, 0);
     std::size_t pending = 0;
     while (NextLine()) {
       if (line_.rfind(" -3", 0) == 0) {
         if (pending) throw Damaged(lineNumber_, "an element's nodes are cut short");
-        return;
+        return CheckHeldAsAnnounced("element", announced, mesh_.elementIds.size(), head);
       }
       if (line_.rfind(" -1", 0) == 0) {
         if (pending) throw Damaged(lineNumber_, "an element's nodes are cut short");
         const std::vector<std::string_view> tokens = Tokens(line_.substr(3));
         if (tokens.size() < 2) throw Damaged(lineNumber_, "an element line is cut short");
         const long id = Integer(tokens[0]);
+        if (!seen.insert(id).second)
+          throw Damaged(lineNumber_, "the element block gives element " + std::to_string(id) + " a second time");
         const long type = Integer(tokens[1]);
         const int nodes = type > 0 && type < 100 ? FerMesh::NodesOf(static_cast<int>(type)) : 0;
         if (!nodes) throw Damaged(lineNumber_, "an element is of a type the reader does not know");
@@ -199,12 +233,15 @@ class Parser {
   }
 
   // Every block gives its values at nodes of the file's mesh, one each. How many is the block's
-  // own header's to say (ReadBlock): the deck may ask for output on a node set only.
+  // own header's to say (ReadBlock): the deck may ask for output on a node set only. A file
+  // without a mesh still gives each node of a block one value.
   void CheckValueNodes() const {
-    if (mesh_.nodeIds.empty()) return;
-    const fea_detail::MeshNodes nodes(mesh_.nodeIds);
+    const std::optional<fea_detail::MeshNodes> mesh =
+        mesh_.nodeIds.empty() ? std::nullopt : std::make_optional<fea_detail::MeshNodes>(mesh_.nodeIds);
     for (const Subset& s : subsets_)
       for (const auto& [quantity, block] : s.blocks) {
+        std::optional<fea_detail::MeshNodes> ownNodes;
+        const fea_detail::MeshNodes& nodes = mesh ? *mesh : ownNodes.emplace(block.ids);
         const std::string fault = fea_detail::CoverageFault(nodes.Cover(block.ids), nodes.Count(), false);
         if (!fault.empty())
           throw Damaged(block.line, "the " + BlockName(block.kind->name) + " block of result case " +
@@ -480,6 +517,16 @@ kestrum::Result<PrintedOutput> ReadPrintedOutput(const std::string& frdPath) {
   if (!std::filesystem::exists(dat, missing)) return printed;
   const kestrum::Result<std::string> text = kestrum::ReadWholeFile(dat);
   if (!text) return text.problem();
+  // With the deck it was printed for, the printed output must hold every block the deck asks for.
+  const std::filesystem::path deckPath = std::filesystem::path(frdPath).replace_extension(".inp");
+  std::optional<std::string> deck;
+  if (std::filesystem::exists(deckPath, missing)) {
+    kestrum::Result<std::string> deckText = kestrum::ReadWholeFile(deckPath);
+    if (!deckText) return deckText.problem();
+    deck = std::move(*deckText);
+  }
+  if (kestrum::Status whole = fea_detail::CheckPrintedOutput(*text, dat.string(), deck ? &*deck : nullptr); !whole)
+    return whole.problem();
   auto energies = fea_detail::ReadElementEnergies(*text, dat.string());
   if (!energies) return energies.problem();
   auto stresses = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Stress, dat.string());

@@ -39,6 +39,7 @@
 #include "kestrum/text.h"
 #include "solve/Balance.h"
 #include "solve/FrdModes.h"
+#include "solve/SolvedResults.h"
 #include "solver_environment.h"
 
 extern char** environ;
@@ -443,19 +444,36 @@ void AnlJob::Finish(int waitStatus) {
     return FailWith(kErrNoResults, buckles.problem().message);
   if (kestrum::Status modes = KeepModesInRange(); !modes) return FailWith(kErrNoResults, modes.problem().message);
   solverNote_ = FactorTooLarge(ErrorFile());
-  if (kestrum::Status checked = CheckResults(); !checked) {
+  if (!EndChecked()) return;
+  if (!solverNote_.empty() && !offHostThread_)
+    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {name_.IsEmpty() ? baseName_ : name_, CaeString(solverNote_)});
+}
+
+// A solve checks itself: its results must read to their end as finite numbers, and in a static
+// solve the supports must balance the loads of the deck it solved, whose work must be the strain
+// energy printed. What was checked is recorded, so that results opened later can be refused
+// when their files are no longer those.
+bool AnlJob::EndChecked() {
+  std::vector<AnlCaseTotals> totals;
+  if (kestrum::Status checked = fea_detail::CheckSolvedResults(FeaPath(baseName_), &totals); !checked) {
     std::string reason = checked.problem().message;
     // An iterative solve stops at a small residual, not at the exact answer: the way back to the
     // direct solver is a factor that fits.
     if (!solverNote_.empty())
       reason += " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
                 solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
-    return FailWith(kErrUnbalanced, reason);
+    FailWith(kErrUnbalanced, reason);
+    return false;
   }
+  kestrum::Result<AnlSolveRecord> record = fea_detail::RecordSolvedResults(FeaPath(baseName_), std::move(totals));
+  if (!record) {
+    FailWith(kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
+    return false;
+  }
+  SetSolveRecord(std::move(*record));
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;
-  if (!solverNote_.empty() && !offHostThread_)
-    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {name_.IsEmpty() ? baseName_ : name_, CaeString(solverNote_)});
+  return true;
 }
 
 kestrum::Status AnlJob::KeepModesInRange() {
@@ -485,28 +503,6 @@ void AnlJob::TakeSolvedFiles() {
       std::filesystem::rename(made, folder / (base.filename().string() + extension), error);
   }
   RemoveSolvedFiles(folder, base);
-}
-
-// A solve checks itself: its results must be finite numbers, and in a static solve the supports
-// must balance the loads of the deck it solved, whose work must be the strain energy printed.
-kestrum::Status AnlJob::CheckResults() const {
-  const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(FeaPath(baseName_ + ".inp"));
-  if (!deck) return kestrum::Ok();
-  const auto results = FrdReader::ReadNodalVectors(FeaPath(ResultsFile()).string());
-  if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
-  std::optional<fea_detail::PrintedEnergies> energies;
-  const std::filesystem::path printed = PrintedOutput(ResultsFile());
-  std::error_code missing;
-  if (std::filesystem::exists(printed, missing)) {
-    const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
-    if (!text) return Trouble("the results cannot be checked: " + text.problem().Describe());
-    auto elements = fea_detail::ReadElementEnergies(*text, printed.string());
-    if (!elements) return Trouble("the results cannot be checked: " + elements.problem().Describe());
-    auto totals = fea_detail::ReadTotalEnergies(*text, printed.string());
-    if (!totals) return Trouble("the results cannot be checked: " + totals.problem().Describe());
-    energies = fea_detail::PrintedEnergies{std::move(*elements), std::move(*totals)};
-  }
-  return fea_detail::CheckBalance(*deck, *results, energies ? &*energies : nullptr);
 }
 
 void AnlJob::StopSolver() {
@@ -555,6 +551,7 @@ int AnlJob::Start() {
   }
   std::error_code error;
   std::filesystem::remove(FeaPath(ResultsFile()), error);
+  SetSolveRecord(std::nullopt);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
     FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
     return 0;
@@ -634,6 +631,12 @@ bool AnlJob::GetResltCaseNames(int index, CaeString& first, CaeString& second) c
   first = rcNames_[index].first;
   second = rcNames_[index].second;
   return true;
+}
+
+void AnlJob::SetSolveRecord(std::optional<AnlSolveRecord> record) {
+  if (!record && !record_) return;
+  AboutToChange();
+  record_ = std::move(record);
 }
 
 void AnlJob::AddResltCaseNames(const CaeString& first, const CaeString& second) {
@@ -746,8 +749,9 @@ void AnlJob::Check() {
     // A solver under another name than the job's (a name with blanks) may have ended meanwhile.
     const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(FeaPath(baseName_)) + ".frd");
     if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
+    // A solver that ended while its drawing was closed: its results are checked now.
     if (ResultsComplete())
-      ChangeStatus(AnlStatusDone);
+      EndChecked();
     else if (std::filesystem::exists(StoppedMark(), error))
       FailWith(kErrCancelled, "the analysis was stopped when its drawing was closed.");
     return;

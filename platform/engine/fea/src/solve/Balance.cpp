@@ -41,16 +41,22 @@ struct StepLoads {
   bool reactionsShown = false;                         // the step asks for its reactions as a result
   std::vector<std::string> reactionRestraints;         // their names, by number
   std::map<std::pair<long, int>, std::size_t> heldBy;  // (node, dof) -> index in reactionRestraints
+  // What the step prints by element (*EL PRINT): the set and the kinds of block, in the deck's order.
+  std::vector<std::pair<std::string, std::vector<PrintedKind>>> prints;
 };
 
 struct Deck {
   std::unordered_map<long, Vec> nodes;
   std::map<std::string, std::vector<long>> sets;
-  std::set<long> ownAxes;              // nodes given axes of their own
-  std::map<long, NodeTransform> axes;  // each such node's axes: the last *TRANSFORM naming it
-  std::set<std::string> elementSets;   // the sets elements are given in; "" for none
-  std::set<std::string> regrouped;     // sets that *ELSET names: they may share elements
-  bool rotations = false;              // shells or beams: the solver writes the forces of its expanded nodes
+  std::set<long> ownAxes;                                      // nodes given axes of their own
+  std::map<long, NodeTransform> axes;                          // each such node's axes: the last *TRANSFORM naming it
+  std::set<std::string> elementSets;                           // the sets elements are given in; "" for none
+  std::set<std::string> regrouped;                             // sets that *ELSET names: they may share elements
+  std::map<std::string, std::vector<long>> elementSetMembers;  // the elements of each set
+  std::set<std::string> membersUnknown;                        // sets the deck generates
+  std::unordered_map<long, std::string> elementTypes;
+  bool printsKnown = true;  // every *EL PRINT asks for blocks the printed output's reader knows
+  bool rotations = false;   // shells or beams: the solver writes the forces of its expanded nodes
   bool readable = true;
   bool otherSteps = false;
   StepLoads model;  // conditions given before the first step
@@ -82,6 +88,17 @@ bool Number(std::string_view field, T& value) {
   return error == std::errc() && end == field.data() + field.size() && !field.empty();
 }
 
+// Whether a keyword line ("*EL PRINT, ELSET=P1, TOTALS=ONLY", in capitals) has no parameters but
+// those named.
+bool OnlyParameters(std::string_view keywordLine, std::initializer_list<std::string_view> names) {
+  const std::vector<std::string_view> fields = Fields(keywordLine);
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string_view name = kestrum::Trim(fields[i].substr(0, fields[i].find('=')));
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  }
+  return true;
+}
+
 // The value of a keyword's parameter ("NSET=TR1" gives "TR1"); empty when absent.
 std::string Parameter(const std::string& keywordLine, const std::string& name) {
   const std::size_t at = keywordLine.find(name + "=");
@@ -108,16 +125,31 @@ class DeckParser {
         Comment(line);
         continue;
       }
-      if (line.front() == '*')
+      if (line.front() == '*') {
         Keyword(Upper(line));
-      else
+      } else {
         Data(Fields(line));
+        elementContinues_ = mode_ == Mode::Element && line.back() == ',';
+      }
     }
     return std::move(deck_);
   }
 
  private:
-  enum class Mode { Other, Node, Element, Nset, Transform, Boundary, Cload, Dload, Temperature, NodeFile, ElPrint };
+  enum class Mode {
+    Other,
+    Node,
+    Element,
+    Nset,
+    Elset,
+    Transform,
+    Boundary,
+    Cload,
+    Dload,
+    Temperature,
+    NodeFile,
+    ElPrint
+  };
 
   StepLoads& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
 
@@ -173,10 +205,16 @@ class DeckParser {
     } else if (name == "ELEMENT") {
       const std::string type = Parameter(line, "TYPE");
       if (!type.empty() && (type.front() == 'S' || type.front() == 'B')) deck_.rotations = true;
-      deck_.elementSets.insert(Parameter(line, "ELSET"));
+      set_ = Parameter(line, "ELSET");
+      elementType_ = type;
+      deck_.elementSets.insert(set_);
+      elementContinues_ = false;
       mode_ = Mode::Element;
     } else if (name == "ELSET") {
-      deck_.regrouped.insert(Parameter(line, "ELSET"));
+      set_ = Parameter(line, "ELSET");
+      deck_.regrouped.insert(set_);
+      if (line.find("GENERATE") != std::string::npos) deck_.membersUnknown.insert(set_);
+      mode_ = Mode::Elset;
     } else if (name == "NSET") {
       if (line.find("GENERATE") != std::string::npos) deck_.readable = false;
       set_ = Parameter(line, "NSET");
@@ -223,6 +261,8 @@ class DeckParser {
     } else if (name == "EL PRINT") {
       set_ = Parameter(line, "ELSET");
       totals_ = Parameter(line, "TOTALS");
+      // Other parameters (a print frequency, time points, ...) print blocks of their own pattern.
+      if (!OnlyParameters(line, {"ELSET", "TOTALS"}) || deck_.steps.empty()) deck_.printsKnown = false;
       mode_ = Mode::ElPrint;
     }
   }
@@ -248,6 +288,34 @@ class DeckParser {
           deck_.nodes[id] = x;
         return;
       }
+      case Mode::Element: {
+        long id = 0;
+        if (elementContinues_) return;  // the nodes of the element before
+        if (!Number(f[0], id)) {
+          deck_.readable = false;
+          return;
+        }
+        deck_.elementSetMembers[set_].push_back(id);
+        deck_.elementTypes[id] = elementType_;
+        return;
+      }
+      case Mode::Elset:
+        for (std::string_view field : f) {
+          long id = 0;
+          std::vector<long>& members = deck_.elementSetMembers[set_];
+          if (Number(field, id)) {
+            members.push_back(id);
+            continue;
+          }
+          const std::string named = Upper(field);
+          if (deck_.membersUnknown.count(named) || !deck_.elementSetMembers.count(named)) {
+            deck_.membersUnknown.insert(set_);
+            continue;
+          }
+          const std::vector<long> more = deck_.elementSetMembers[named];
+          members.insert(members.end(), more.begin(), more.end());
+        }
+        return;
       case Mode::Nset:
         for (std::string_view field : f) {
           const std::vector<long> ids = NodesOf(field);
@@ -292,13 +360,28 @@ class DeckParser {
         for (std::string_view field : f)
           if (Upper(field) == "RF") Current().forcesWritten = true;
         return;
-      case Mode::ElPrint:
+      case Mode::ElPrint: {
+        std::vector<PrintedKind> kinds;
         for (std::string_view field : f) {
-          if (Upper(field) != "ELSE") continue;
-          if (totals_ != "ONLY") Current().energySets.insert(set_);
-          if (totals_ == "ONLY" || totals_ == "YES") Current().totalSets.insert(set_);
+          const std::string key = Upper(field);
+          if (key == "ELSE") {
+            if (totals_ != "ONLY") {
+              Current().energySets.insert(set_);
+              kinds.push_back(PrintedKind::Energies);
+            }
+            if (totals_ == "ONLY" || totals_ == "YES") {
+              Current().totalSets.insert(set_);
+              kinds.push_back(PrintedKind::Total);
+            }
+          } else if ((key == "S" || key == "E") && totals_ != "ONLY") {
+            kinds.push_back(key == "S" ? PrintedKind::Stresses : PrintedKind::Strains);
+          } else {
+            deck_.printsKnown = false;
+          }
         }
+        Current().prints.emplace_back(set_, std::move(kinds));
         return;
+      }
       default: return;
     }
   }
@@ -309,6 +392,8 @@ class DeckParser {
   std::string set_;
   std::string totals_;  // the TOTALS parameter of the *EL PRINT in force
   char transformType_ = 'R';
+  std::string elementType_;        // the TYPE of the *ELEMENT in force
+  bool elementContinues_ = false;  // the last element line ended with a comma: its nodes go on
 };
 
 // A node's load as the deck gives it (along the node's own axes where it has some) in global axes.
@@ -360,7 +445,7 @@ kestrum::Status Finite(const std::vector<FrdReader::StepVectors>& results) {
 }
 
 kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader::NodalVectors& forces,
-                        std::size_t number) {
+                        std::size_t number, AnlCaseTotals& totals) {
   const std::string which = "Result case " + std::to_string(number);
   auto isSupport = [&](long id) { return step.restrained.count(id) || deck.ownAxes.count(id); };
   Vec centre{};
@@ -413,6 +498,9 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
       return Trouble(which + ": the results give no force at the restrained node " + std::to_string(id) +
                      ", so the supports cannot be checked against the loads.");
 
+  totals.balanceChecked = true;
+  totals.loads = loads;
+  totals.reactions = reactions;
   const double forceLeft = Length(Plus(loads, reactions));
   const double forceAllowed = kBalanceTolerance * forceScale;
   if (forceLeft > forceAllowed)
@@ -480,7 +568,7 @@ kestrum::Result<double> SumOfSets(const Deck& deck, const SetTotals& totals, std
 }
 
 kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& displacements, double strain,
-                       std::size_t number) {
+                       std::size_t number, AnlCaseTotals& totals) {
   const std::string which = "Result case " + std::to_string(number);
   std::unordered_map<long, std::size_t> at;
   for (std::size_t i = 0; i < displacements.ids.size(); ++i) at.emplace(displacements.ids[i], i);
@@ -496,6 +584,9 @@ kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& dis
     work += term;
     workScale += std::abs(term);
   }
+  totals.energyChecked = true;
+  totals.work = work;
+  totals.strain = strain;
   const double left = std::abs(work - strain);
   const double allowed = kEnergyTolerance * std::max(workScale, std::abs(strain));
   if (!(left <= allowed))
@@ -521,10 +612,24 @@ kestrum::Result<double> PrintedStrain(const Deck& deck, EnergyPrinted printed, c
   return SumOfSets(deck, energies.totals[totalStep], k + 1);
 }
 
+// One static step: its balance, and its energy where the printed output gives it.
+kestrum::Status CheckStep(const Deck& deck, const StepLoads& step, const FrdReader::StepVectors& results,
+                          const PrintedEnergies* energies, std::size_t elementStep, std::size_t totalStep,
+                          std::size_t k, AnlCaseTotals& totals) {
+  if (step.bodyLoad) return kestrum::Ok();
+  if (kestrum::Status balanced = Balance(deck, step, results.forces, k + 1, totals); !balanced) return balanced;
+  const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
+  if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) return kestrum::Ok();
+  const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);
+  if (!strain) return strain.problem();
+  return Energy(step, results.displacements, *strain, k + 1, totals);
+}
+
 }  // namespace
 
 kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results,
-                             const PrintedEnergies* energies) {
+                             const PrintedEnergies* energies, std::vector<AnlCaseTotals>* totals) {
+  if (totals) totals->clear();
   if (kestrum::Status finite = Finite(results); !finite) return finite;
   const Deck deck = DeckParser(text).Parse();
   if (!Checkable(deck)) return kestrum::Ok();
@@ -540,15 +645,81 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
     if (results[k].forces.ids.empty())
       return Trouble("Result case " + std::to_string(k + 1) +
                      ": the results file holds no support forces to check the solve with.");
-    if (step.bodyLoad) continue;
-    if (kestrum::Status balanced = Balance(deck, step, results[k].forces, k + 1); !balanced) return balanced;
-    const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
-    if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) continue;
-    const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);
-    if (!strain) return strain.problem();
-    if (kestrum::Status worked = Energy(step, results[k].displacements, *strain, k + 1); !worked) return worked;
+    AnlCaseTotals found;
+    const kestrum::Status checked = CheckStep(deck, step, results[k], energies, elementStep, totalStep, k, found);
+    if (totals) totals->push_back(found);
+    if (!checked) return checked;
   }
   return kestrum::Ok();
+}
+
+namespace {
+
+// Every element of the block's set once, and each with as many integration points as the other
+// elements of its type: a block cut short ends before its set's last elements or within the
+// points of its last one.
+kestrum::Status CheckBlockWhole(const Deck& deck, const PrintedBlock& block, std::size_t number,
+                                const std::string& file) {
+  const std::string what = std::string("the ") + PrintedKindName(block.kind) + " of set " + block.set +
+                           " for result case " + std::to_string(number);
+  auto refuse = [&](const std::string& why) {
+    return kestrum::Problem{what + " " + why + ": the printed output is not whole", file, static_cast<int>(block.line)};
+  };
+  if (block.kind == PrintedKind::Total) return kestrum::Ok();
+  std::map<std::string, std::pair<long, int>> pointsOfType;  // type: its first element and points
+  for (std::size_t i = 0; i < block.elements.size(); ++i) {
+    const auto type = deck.elementTypes.find(block.elements[i]);
+    if (type == deck.elementTypes.end()) continue;
+    const auto [first, added] = pointsOfType.try_emplace(type->second, block.elements[i], block.points[i]);
+    if (!added && first->second.second != block.points[i])
+      return refuse("give element " + std::to_string(block.elements[i]) + " " + std::to_string(block.points[i]) +
+                    " integration point(s) where element " + std::to_string(first->second.first) + " of its type " +
+                    type->second + " has " + std::to_string(first->second.second));
+  }
+  const auto members = deck.elementSetMembers.find(block.set);
+  if (members == deck.elementSetMembers.end() || deck.membersUnknown.count(block.set)) return kestrum::Ok();
+  std::set<long> missing(members->second.begin(), members->second.end());
+  const std::size_t setSize = missing.size();
+  for (long id : block.elements)
+    if (!missing.erase(id)) return refuse("give element " + std::to_string(id) + ", which the set does not hold");
+  if (!missing.empty())
+    return refuse("give " + std::to_string(setSize - missing.size()) + " of the set's " + std::to_string(setSize) +
+                  " elements (element " + std::to_string(*missing.begin()) + " among those missing)");
+  return kestrum::Ok();
+}
+
+}  // namespace
+
+kestrum::Status CheckPrintedWhole(std::string_view deckText, const std::vector<PrintedBlock>& blocks,
+                                  const std::string& file) {
+  const Deck deck = DeckParser(deckText).Parse();
+  if (!deck.readable || !deck.printsKnown || deck.otherSteps || deck.steps.empty()) return kestrum::Ok();
+  if (std::any_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& step) { return !step.isStatic; }))
+    return kestrum::Ok();
+  // The blocks of each kind and set in the file's order: the n-th is printed by the n-th step that
+  // asks for it.
+  std::map<std::pair<PrintedKind, std::string>, std::vector<const PrintedBlock*>> printed;
+  for (const PrintedBlock& block : blocks) printed[{block.kind, block.set}].push_back(&block);
+  std::map<std::pair<PrintedKind, std::string>, std::size_t> taken;
+  for (std::size_t k = 0; k < deck.steps.size(); ++k)
+    for (const auto& [set, kinds] : deck.steps[k].prints)
+      for (PrintedKind kind : kinds) {
+        const std::vector<const PrintedBlock*>& ofSet = printed[{kind, set}];
+        const std::size_t n = taken[{kind, set}]++;
+        if (n >= ofSet.size())
+          return kestrum::Problem{"the printed output holds no " + std::string(PrintedKindName(kind)) + " of set " +
+                                      set + " for result case " + std::to_string(k + 1) +
+                                      ", which the deck asks for: it ends before them",
+                                  file, 0};
+        if (kestrum::Status whole = CheckBlockWhole(deck, *ofSet[n], k + 1, file); !whole) return whole;
+      }
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const std::string* deck) {
+  const kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
+  if (!blocks) return blocks.problem();
+  return deck ? CheckPrintedWhole(*deck, *blocks, file) : kestrum::Ok();
 }
 
 kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view text) {

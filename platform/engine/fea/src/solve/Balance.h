@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fea/AnlSolveRecord.h"
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
 #include "solve/DatReader.h"
@@ -64,9 +65,23 @@ struct PrintedEnergies {
 // energy does not match the work of the loads, or what is not a finite number. The balance is
 // checked for decks of static steps only that write nodal forces; the energy, where the deck
 // prints it, against `energies` (null when there is no printed output: the energy is then not
-// checked, but printed output that lacks a checked step's energies fails).
+// checked, but printed output that lacks a checked step's energies fails). With `totals`, what
+// the checks summed, one entry per step of a checked deck (none otherwise), up to the first fault.
 kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
-                             const PrintedEnergies* energies = nullptr);
+                             const PrintedEnergies* energies = nullptr, std::vector<AnlCaseTotals>* totals = nullptr);
+
+// Whether the printed output (its blocks, read from `file`) holds what the deck's static steps ask
+// it to print by element (*EL PRINT of energies, totals, stresses and strains): each step's block
+// of each set, every element of the set once, and each element with as many integration points
+// as the others of its element type. A problem, with `file` and the block's line, says what is
+// missing: printed output cut short still reads line by line. Decks with other steps, or with
+// requests of other kinds or parameters, are not checked.
+kestrum::Status CheckPrintedWhole(std::string_view deck, const std::vector<PrintedBlock>& blocks,
+                                  const std::string& file);
+
+// The printed output `text` (read from `file`) read block by block and, given the deck it was
+// printed for, checked to be whole: what the solve's check and the results reader both ask of it.
+kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const std::string* deck);
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "kestrum/text.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
 constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
 constexpr std::string_view kBucklingHead = "B U C K L I N G   F A C T O R   O U T P U T";
+constexpr std::string_view kStressHead = " stresses (elem, integ.pnt.,sxx,syy,szz,sxy,sxz,syz) for set ";
+constexpr std::string_view kStrainHead = " strains (elem, integ.pnt.,exx,eyy,ezz,exy,exz,eyz) for set ";
 
 using kestrum::Trim;
 
@@ -39,7 +42,7 @@ bool Real(std::string_view field, double& value) {
 }
 
 // "   12   3  1.0E+00 ... (six values)": an element, its integration point and the tensor there.
-bool TensorLine(std::string_view line, long& id, double values[6]) {
+bool TensorPointLine(std::string_view line, long& id, long& point, double values[6]) {
   auto next = [&line](std::string_view& word) {
     line = Trim(line);
     if (line.empty()) return false;
@@ -52,7 +55,6 @@ bool TensorLine(std::string_view line, long& id, double values[6]) {
   if (!next(word)) return false;
   auto [idEnd, idError] = std::from_chars(word.data(), word.data() + word.size(), id);
   if (idError != std::errc() || idEnd != word.data() + word.size()) return false;
-  long point = 0;
   if (!next(word)) return false;
   auto [pointEnd, pointError] = std::from_chars(word.data(), word.data() + word.size(), point);
   if (pointError != std::errc() || pointEnd != word.data() + word.size()) return false;
@@ -96,9 +98,7 @@ struct TensorSums {
 
 kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
                                                                const std::string& file) {
-  const std::string_view head = tensor == ElementTensor::Stress
-                                    ? " stresses (elem, integ.pnt.,sxx,syy,szz,sxy,sxz,syz) for set "
-                                    : " strains (elem, integ.pnt.,exx,eyy,ezz,exy,exz,eyz) for set ";
+  const std::string_view head = tensor == ElementTensor::Stress ? kStressHead : kStrainHead;
   std::vector<TensorSums> read;
   std::map<std::string, std::size_t> seen;  // blocks of each set so far
   std::string_view rest(text);
@@ -127,9 +127,9 @@ kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string
       inBlock = blockLines == 0;
       continue;
     }
-    long id = 0;
+    long id = 0, point = 0;
     double values[6];
-    if (!TensorLine(line, id, values)) {
+    if (!TensorPointLine(line, id, point, values)) {
       return kestrum::Problem{
           std::string("an element's ") + (tensor == ElementTensor::Stress ? "stress" : "strain") + " cannot be read",
           file, static_cast<int>(lineNumber)};
@@ -253,6 +253,151 @@ kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text
     ++rows;
   }
   return factors;
+}
+
+const char* PrintedKindName(PrintedKind kind) {
+  switch (kind) {
+    case PrintedKind::Energies: return "element energies";
+    case PrintedKind::Total: return "total energy";
+    case PrintedKind::Stresses: return "stresses";
+    case PrintedKind::Strains: return "strains";
+  }
+  return "";
+}
+
+namespace {
+
+// The kind and set a block's head names; false for a line that is no head of ours.
+bool BlockHead(std::string_view line, PrintedBlock& block) {
+  const std::pair<std::string_view, PrintedKind> heads[] = {{kEnergyHead, PrintedKind::Energies},
+                                                            {kTotalEnergyHead, PrintedKind::Total},
+                                                            {kStressHead, PrintedKind::Stresses},
+                                                            {kStrainHead, PrintedKind::Strains}};
+  for (const auto& [head, kind] : heads)
+    if (line.rfind(head, 0) == 0) {
+      const std::string_view tail = line.substr(head.size());
+      block.kind = kind;
+      block.set = std::string(tail.substr(0, tail.find(' ')));
+      return true;
+    }
+  return false;
+}
+
+// Reads the printed output's blocks of element values one line at a time.
+class BlockScanner {
+ public:
+  explicit BlockScanner(const std::string& file) : file_(file) {}
+
+  // A line of the file: a head opens a block, a blank line after values closes it, and the lines
+  // between must be the block's values.
+  kestrum::Status Line(std::string_view line, long number) {
+    number_ = number;
+    PrintedBlock head;
+    if (BlockHead(line, head)) {
+      if (kestrum::Status closed = Close(); !closed) return closed;
+      head.line = number;
+      blocks_.push_back(std::move(head));
+      open_ = true;
+      values_ = 0;
+      seen_.clear();
+      return kestrum::Ok();
+    }
+    if (!open_) return kestrum::Ok();
+    // A blank line follows the head; the next one ends the block.
+    if (Trim(line).empty()) return values_ ? Close() : kestrum::Ok();
+    ++values_;
+    PrintedBlock& block = blocks_.back();
+    switch (block.kind) {
+      case PrintedKind::Total: {
+        double value = 0;
+        if (values_ > 1 || !Real(line, value))
+          return Refuse("the total energy of set " + block.set + " cannot be read");
+        return kestrum::Ok();
+      }
+      case PrintedKind::Energies: {
+        long id = 0;
+        double value = 0;
+        if (!ElementLine(line, id, value)) return Refuse("an element's energy cannot be read");
+        return NewElement(block, id);
+      }
+      case PrintedKind::Stresses:
+      case PrintedKind::Strains: return TensorPoint(block, line);
+    }
+    return kestrum::Ok();
+  }
+
+  kestrum::Result<std::vector<PrintedBlock>> Finish() {
+    if (kestrum::Status closed = Close(); !closed) return closed.problem();
+    return std::move(blocks_);
+  }
+
+ private:
+  kestrum::Problem Refuse(std::string why) const { return {std::move(why), file_, static_cast<int>(number_)}; }
+
+  // A block that ends must have held its values: a total its one value.
+  kestrum::Status Close() {
+    if (open_ && values_ == 0 && blocks_.back().kind == PrintedKind::Total)
+      return kestrum::Problem{"the total energy of set " + blocks_.back().set + " is missing", file_,
+                              static_cast<int>(blocks_.back().line)};
+    open_ = false;
+    return kestrum::Ok();
+  }
+
+  kestrum::Status NewElement(PrintedBlock& block, long id) {
+    if (!seen_.insert(id).second)
+      return Refuse("the " + std::string(PrintedKindName(block.kind)) + " of set " + block.set + " give element " +
+                    std::to_string(id) + " a second time");
+    block.elements.push_back(id);
+    block.points.push_back(1);
+    return kestrum::Ok();
+  }
+
+  // An element's points come one after the other, numbered from 1.
+  kestrum::Status TensorPoint(PrintedBlock& block, std::string_view line) {
+    long id = 0, point = 0;
+    double values[6];
+    if (!TensorPointLine(line, id, point, values))
+      return Refuse(std::string("an element's ") + (block.kind == PrintedKind::Stresses ? "stress" : "strain") +
+                    " cannot be read");
+    if (!block.elements.empty() && block.elements.back() == id) {
+      if (point != block.points.back() + 1)
+        return Refuse("the " + std::string(PrintedKindName(block.kind)) + " of set " + block.set + " give element " +
+                      std::to_string(id) + " point " + std::to_string(point) + " after point " +
+                      std::to_string(block.points.back()));
+      ++block.points.back();
+      return kestrum::Ok();
+    }
+    if (point != 1)
+      return Refuse("the " + std::string(PrintedKindName(block.kind)) + " of set " + block.set + " begin element " +
+                    std::to_string(id) + " at point " + std::to_string(point));
+    return NewElement(block, id);
+  }
+
+  const std::string& file_;
+  std::vector<PrintedBlock> blocks_;
+  std::unordered_set<long> seen_;  // the open block's elements
+  bool open_ = false;
+  std::size_t values_ = 0;  // lines of values of the open block
+  long number_ = 0;
+};
+
+}  // namespace
+
+kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& text, const std::string& file) {
+  BlockScanner scanner(file);
+  std::string_view rest(text);
+  long lineNumber = 0;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (kestrum::Status read = scanner.Line(line, ++lineNumber); !read) return read.problem();
+  }
+  // The solver ends every line: a last line without its end was cut, perhaps within a number.
+  if (!text.empty() && text.back() != '\n')
+    return kestrum::Problem{"the printed output ends within a line: it was cut short", file,
+                            static_cast<int>(lineNumber)};
+  return scanner.Finish();
 }
 
 }  // namespace fea_detail

@@ -42,4 +42,24 @@ enum class ElementTensor { Stress, Strain };
 kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
                                                                const std::string& file);
 
+// What the printed output holds block by block, to check that it was printed whole: each block of
+// element values ("... for set NAME and time ..."), in the file's order.
+enum class PrintedKind { Energies, Total, Stresses, Strains };
+struct PrintedBlock {
+  PrintedKind kind = PrintedKind::Energies;
+  std::string set;
+  long line = 0;               // of its head
+  std::vector<long> elements;  // each once, in the file's order (none for a total)
+  std::vector<int> points;     // integration points of each element (1 for an energy)
+};
+
+// The blocks of the printed output. A problem with `file` and the line when a block's line cannot
+// be read (as the readers above say it), when a block gives an element a second time, when an
+// element's integration points are not one run numbered from 1, or when the last line has no end
+// (the file was cut within it).
+kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& text, const std::string& file);
+
+// The words of a kind of block: "stresses", "strains", "element energies", "total energy".
+const char* PrintedKindName(PrintedKind kind);
+
 }  // namespace fea_detail

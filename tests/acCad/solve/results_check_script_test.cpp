@@ -1,0 +1,221 @@
+// Results are checked every time they are read: the shipped plate solved once (its job recorded
+// what its check read), its drawing saved, then its files changed the way a slip or a hand edit
+// changes them, the drawing opened again and the results opened as a designer opens them. What
+// no longer matches is refused with the reason, and the line that opened them fails, so that the
+// script's exit status tells of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fea/FileIdentity.h"
+#include "test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+// The text of the host's output from `from` on.
+std::string After(const std::string& output, const std::string& from) {
+  const std::size_t at = output.find(from);
+  return at == std::string::npos ? std::string() : output.substr(at);
+}
+
+// The host's closing report of failed lines; empty when none failed.
+std::string FailedLines(const std::string& output) { return After(output, "cadhost: "); }
+
+// Every displacement (or stress) of a results file multiplied by `factor`.
+std::string Scaled(const std::string& frd, const std::string& block, double factor) {
+  std::string out;
+  bool inBlock = false;
+  std::size_t start = 0;
+  while (start < frd.size()) {
+    const std::size_t end = frd.find('\n', start);
+    std::string line = frd.substr(start, end - start);
+    start = end == std::string::npos ? frd.size() : end + 1;
+    if (line.rfind(" -4  " + block, 0) == 0) inBlock = true;
+    if (inBlock && line.rfind(" -3", 0) == 0) inBlock = false;
+    if (inBlock && line.rfind(" -1", 0) == 0) {
+      std::string scaled = line.substr(0, 13);
+      for (std::size_t at = 13; at + 12 <= line.size(); at += 12) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%12.5E", factor * std::stod(line.substr(at, 12)));
+        scaled += value;
+      }
+      line = scaled;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The plate of data/demo/solve_plate.scr, solved once for every test of the program: its drawing
+// plate.dwg and its job's folder in the scratch folder of a configuration of the test's own.
+class ResultsCheckScript : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    fs::create_directories(*dir_ / "scratch");
+    configuration_ = *dir_ / "kestrum.ini";
+    std::ofstream(configuration_) << "[User]\nScratch Directory=" << (*dir_ / "scratch").string() << "\n";
+    if (const char* previous = std::getenv("KESTRUM_CONFIG")) previousConfiguration_ = previous;
+    setenv("KESTRUM_CONFIG", configuration_.c_str(), 1);
+    solve_ = new ProgramRun(kestrum::test::runHostScript(
+        *dir_, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_EXPLORER") +
+                   "SAVEAS plate.dwg\nQUIT\nN\n"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(*dir_ / "scratch"))
+      if (fs::exists(entry.path() / "PlateJob1.frd")) jobFolder_ = entry.path();
+    solved_ = kestrum::test::filesIn(jobFolder_);
+    drawing_ = kestrum::test::readFile(*dir_ / "plate.dwg");
+  }
+  static void TearDownTestSuite() {
+    if (previousConfiguration_.empty())
+      unsetenv("KESTRUM_CONFIG");
+    else
+      setenv("KESTRUM_CONFIG", previousConfiguration_.c_str(), 1);
+    delete solve_;
+    delete dir_;
+  }
+
+  // Every test starts from the solved drawing and job files, whatever the one before changed.
+  void SetUp() override {
+    ASSERT_EQ(solve_->exitCode, 0) << solve_->output;
+    ASSERT_FALSE(jobFolder_.empty()) << "no job folder in " << (*dir_ / "scratch");
+    for (const auto& [name, bytes] : solved_) std::ofstream(jobFolder_ / name, std::ios::binary) << bytes;
+    std::ofstream(*dir_ / "plate.dwg", std::ios::binary) << drawing_;
+  }
+
+  static ProgramRun Run(const std::string& lines) {
+    return kestrum::test::runHostScript(*dir_, kestrum::test::arxLoadLines() + lines);
+  }
+  static std::string Solved(const std::string& name) { return solved_.at(name); }
+  static void Replace(const std::string& name, const std::string& bytes) {
+    std::ofstream(jobFolder_ / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  static inline TempDir* dir_ = nullptr;
+  static inline fs::path configuration_;
+  static inline std::string previousConfiguration_;
+  static inline ProgramRun* solve_ = nullptr;
+  static inline fs::path jobFolder_;
+  static inline std::map<std::string, std::string> solved_;
+  static inline std::string drawing_;
+};
+
+// The job opened from the Explorer of the reopened drawing: as solved it shows the solver's
+// answer (von Mises at most 3.197 N/mm^2); a results file or printed output changed since the
+// solve is refused, the box says which file changed and how, what the solve's check found and
+// what the files give now, no results are shown, the job stays for another try, and the line
+// fails. Before, the doubled displacements were shown (0.002129 mm for 0.001064) and the doubled
+// stresses (6.393 N/mm^2 for 3.197), and the script ended with exit status 0.
+//
+// The data of the results shown are kept beside the drawing when it is saved. Changed since (a
+// value doubled, the file's checksum made right: it agrees with itself), the file is refused when
+// the drawing is opened again and the set shown, and the line fails; before, the changed value
+// was shown without a word. One test, so that both share the one solve.
+TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
+  const std::string frd = Solved("PlateJob1.frd"), dat = Solved("PlateJob1.dat");
+  struct Row {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> said;  // in the box and the failed line; none: opened
+  };
+  const Row rows[] = {
+      {"as solved", "PlateJob1.frd", frd, {}},
+      {"the displacements doubled",
+       "PlateJob1.frd",
+       Scaled(frd, "DISP", 2),
+       {"could not be read: they are not the files the solve of PlateJob1 left and checked: PlateJob1.frd has "
+        "changed (its size is the same, its bytes are not).",
+        "The solve's check found in result case 1 loads of 1000, 0, 0 N against support reactions of -1000",
+        "The files now fail that check: Result case 1: the work of the loads on the computed displacements",
+        "Solve the model again to see its results."}},
+      {"the stresses doubled",
+       "PlateJob1.frd",
+       Scaled(frd, "STRESS", 2),
+       {"PlateJob1.frd has changed (its size is the same, its bytes are not)."}},
+      {"the printed output cut to 80 %",
+       "PlateJob1.dat",
+       dat.substr(0, dat.size() * 8 / 10),
+       {"PlateJob1.dat has changed: ", " bytes then, ",
+        "The files now fail that check: the solver's printed output cannot be read to its end"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    Replace(r.file, r.bytes);
+    const bool refused = !r.said.empty();
+    const ProgramRun run =
+        Run("OPEN plate.dwg\nCAEP_EXPLORER\n"
+            "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n" +
+            std::string(refused ? "@click IDOK\n@show\n" : "") +
+            "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\nN\n");
+    const std::string shown = After(run.output, "window \"Results Processor\"");
+    if (!refused) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_NE(shown.find("Max 3.197"), std::string::npos) << shown;
+      EXPECT_EQ(run.output.find("could not be read"), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string box = After(run.output, "message box [Kestrum Inside] The results ");
+    const std::string failed = FailedLines(run.output);
+    ASSERT_EQ(failed.rfind("cadhost: 1 line(s) failed:\n", 0), 0u) << run.output;
+    for (const std::string& words : r.said) {
+      EXPECT_NE(box.find(words), std::string::npos) << words << "\n" << box;
+      EXPECT_NE(failed.find(words), std::string::npos) << words << "\n" << failed;
+    }
+    EXPECT_EQ(shown.find("Result set:"), std::string::npos) << "no results shown\n" << shown;
+    const std::string tree = After(run.output, "\n@show\n");
+    EXPECT_NE(tree.find("Analysis Job PlateJob1: Completed"), std::string::npos) << "the job stays\n" << run.output;
+  }
+
+  SCOPED_TRACE("the results data file");
+  SetUp();
+  const ProgramRun saved =
+      Run("OPEN plate.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
+          "@menu Close\nSAVEAS shown.dwg\nQUIT\nN\n");
+  ASSERT_EQ(saved.exitCode, 0) << saved.output;
+  fs::path data;
+  for (const fs::directory_entry& entry : fs::directory_iterator(*dir_ / "shown"))
+    if (entry.path().extension() == ".kres") data = entry.path();
+  ASSERT_FALSE(data.empty()) << saved.output;
+  const std::string show =
+      "OPEN shown.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@click IDOK\n@menu Close\n"
+      "WINDOWS show \"Results Processor\"\nQUIT\nN\n";
+
+  std::string bytes = kestrum::test::readFile(data);
+  // The file ends with the restraints' reaction totals (x, y, z of each), then the checksum (8
+  // bytes): the x force of the one restraint, which carries the plate's 1000 N load.
+  const std::size_t last = bytes.size() - 8 - 3 * 8;
+  double value = 0;
+  std::memcpy(&value, bytes.data() + last, 8);
+  ASSERT_NEAR(std::abs(value), 1000, 1) << "the layout of the data file's end";
+  value *= 2;
+  std::memcpy(bytes.data() + last, &value, 8);
+  const std::uint64_t checksum = Fnv1a64(std::string_view(bytes).substr(0, bytes.size() - 8));
+  std::memcpy(bytes.data() + bytes.size() - 8, &checksum, 8);
+  std::ofstream(data, std::ios::binary | std::ios::trunc) << bytes;
+
+  const ProgramRun run = Run(show);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string box = After(run.output, "message box [Kestrum Inside] The results ");
+  const std::string reason =
+      "could not be read: the result data file has changed (its size is the same, its bytes are not): it is not the "
+      "file the drawing was saved with";
+  EXPECT_NE(box.find(reason), std::string::npos) << run.output;
+  EXPECT_NE(FailedLines(run.output).find(reason), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -281,8 +281,16 @@ TEST_F(MeshModelTest, MeshUsesArePostedAndGoAndComeBackWithTheirMesh) {
   command("U");
   EXPECT_EQ(state(), (std::vector<bool>{false, false, false, false, true}))
       << "undo brings all three back; the use keeps its mark for a redo";
+  EXPECT_EQ(UIGetWizardTabState(GuideStep::Analyze), 1) << "the mesh the undo brought back is live";
   command("REDO");
   EXPECT_EQ(state(), erased);
+  // Erased, the mesh ignores a change of its body: its return brings the mesh back as it went.
+  asCommand([&] {
+    auto* mesh = CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite, true));
+    ASSERT_EQ(mesh->Modified(), 0);
+    mesh->UponTopoRefModify();
+    EXPECT_EQ(mesh->Modified(), 0);
+  });
   asCommand([&] { CaepMeshEnt::cast(dbOpenMember(db(), meshId, AcDb::kForWrite, true))->UnErase(); });
   EXPECT_EQ(state(), live);
   EXPECT_EQ(UIGetWizardTabState(GuideStep::Analyze), 1);

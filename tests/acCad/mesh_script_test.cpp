@@ -257,4 +257,38 @@ TEST(MeshScript, AnElementSizeTooFineIsRefusedOnEveryPathWithItsReasonOnce) {
   EXPECT_EQ(kestrum::test::countOf(run.output, "SubModel1"), 0) << run.output;
 }
 
+// A mesh's name follows the rule of every name: blank or beyond the drawing's 255 characters it is
+// refused on the sheet with its reason and no mesh is made; 255 characters are taken.
+TEST(MeshScript, AMeshNameIsRefusedBlankOrTooLongWithItsReason) {
+  const struct {
+    const char* name;
+    std::string typed;
+    const char* said;  // empty: taken
+  } cases[] = {
+      {"blank", "\"  \"", "Mesh Name is required."},
+      {"600 characters", std::string(600, 'M'), "The name of the mesh is too long."},
+      {"255 characters", std::string(255, 'M'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string answer = *c.said ? "@click IDOK\n@click IDCANCEL\n" : "";
+    const ProgramRun run =
+        kestrum::test::runHostScript(dir, start() + kPickBody + "@set IDC_MESH_NAME " + c.typed +
+                                              "\n@set IDC_MESH_SIZE 20\n@check IDC_MESH_DEFER on\n@click IDOK\n" +
+                                              answer + "CAEP_EXPLORER\n@show\n@click IDCANCEL\nQUIT\nN\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t tree = run.output.find("dialog 234");
+    ASSERT_NE(tree, std::string::npos) << run.output;
+    const std::string explorer = run.output.substr(tree);
+    if (*c.said) {
+      EXPECT_NE(run.output.find(std::string("message box [Kestrum Inside] ") + c.said), std::string::npos)
+          << run.output;
+      EXPECT_EQ(explorer.find("MMM"), std::string::npos) << explorer;
+    } else {
+      EXPECT_NE(explorer.find(" " + c.typed + " [icon"), std::string::npos) << explorer;
+    }
+  }
+}
+
 }  // namespace

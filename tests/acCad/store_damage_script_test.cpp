@@ -240,6 +240,66 @@ TEST_P(StoreDamageScriptTest, OpenSaysWhatItMendsAndNothingFailsOrEmptiesAfterIt
   EXPECT_TRUE(readFile(dir / "undone.dwg") == readFile(dir / "damaged.dwg"));
 }
 
+// The layer table's record damaged three ways: its fields cut short, emptied, or filed under a
+// class this program does not know. OPEN makes the standard table anew with the layers that were
+// read and says so; commands that use layers work; the save writes the new table, so the drawing
+// reopens with its layers and nothing to say about them.
+struct LayerTableDamage {
+  const char* name;
+  void (*damage)(std::string& className, std::string& fields);
+};
+
+void PrintTo(const LayerTableDamage& c, std::ostream* out) { *out << c.name; }
+
+const LayerTableDamage kLayerTableDamages[] = {
+    {"Cut", [](std::string&, std::string& fields) { fields.resize(fields.size() - 3); }},
+    {"Emptied", [](std::string&, std::string& fields) { fields.clear(); }},
+    {"UnknownClass", [](std::string& className, std::string&) { className = "AcDbLayerTablE"; }},
+};
+
+class StoreLayerTableScriptTest : public ::testing::TestWithParam<LayerTableDamage> {};
+
+INSTANTIATE_TEST_SUITE_P(Damages, StoreLayerTableScriptTest, ::testing::ValuesIn(kLayerTableDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreLayerTableScriptTest, OpenMakesTheTableAnewAndTheSaveKeepsIt) {
+  const LayerTableDamage& c = GetParam();
+  ASSERT_TRUE(fs::exists(made()));
+  TempDir dir;
+  fs::copy_file(made(), dir / "damaged.dwg");
+  int damaged = 0;
+  damageDrawing(dir / "damaged.dwg", [&](std::string& name, int, std::string& fields) {
+    if (name != "AcDbLayerTable") return;
+    c.damage(name, fields);
+    ++damaged;
+  });
+  ASSERT_EQ(damaged, 1);
+
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "OPEN damaged.dwg\n"
+                                                "REGENALL\n"
+                                                "LAYER\nNew\nExtra\n"
+                                                "QSAVE\n"
+                                                "CLOSE\n"
+                                                "OPEN damaged.dwg\n"
+                                                "REGENALL\n"
+                                                "LAYER\nList\n"
+                                                "QUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(has(run.output, "General Error")) << run.output;
+  EXPECT_FALSE(has(run.output, "cannot be opened")) << run.output;
+  const std::size_t reopened = run.output.find("Command: OPEN damaged.dwg", run.output.find("Command: CLOSE"));
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  const std::string first = run.output.substr(0, reopened), second = run.output.substr(reopened);
+  EXPECT_TRUE(has(first, "the layer table could not be read; the standard one is made anew")) << first;
+  EXPECT_TRUE(has(first, "Layer \"Extra\" made.")) << first;
+  EXPECT_FALSE(has(second, "layer table")) << second;
+  // The layers read before the table are listed in it again, with the one made after the open.
+  for (const char* layer : {"\n  0 ", "\n  CAE_MESH ", "\n  Extra "})
+    EXPECT_TRUE(has(second, layer)) << layer << second;
+  EXPECT_EQ(recordsOf(dir / "damaged.dwg").count("AcDbLayerTable"), 1u);
+}
+
 // A first command after OPEN, undone. Its undo group holds the snapshots of what it changed; the
 // drawing's restoration that ran at its start (a mesh handed its nodes and elements) is in none.
 struct FirstCommand {

@@ -42,6 +42,13 @@ TEST_F(ResourceLibrary, HoldsTheFramesStringsAsWorded) {
       {19, "(command  \"_.menuunload\""},
       {20, "(command \"_.menuload\" "},
       {53, "_.REGENALL"},
+      // The captions of the guide's step wizards.
+      {70, "Problem Definition Wizard"},
+      {71, "Units Wizard"},
+      {72, "Materials Wizard"},
+      {73, "Load Wizard"},
+      {74, "Restraints Wizard"},
+      {76, "Analyze Wizard"},
       {232, "(menucmd \"P11=+acad.pop16\")"},
       {508, "Kestrum Inside"},
       {580, "%lu KB Total, %lu KB Available"},

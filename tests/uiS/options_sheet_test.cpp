@@ -375,9 +375,8 @@ TEST_F(OptionsSheetTest, RefusedValuesKeepTheSheetOpenWithTheEditsAndTheFileUnch
                {"density nan", IDC_MAT_DENSITY, "nan", density},
                {"yield 1e300", IDC_MAT_YIELD, "1e+300", yield},
                {"conductivity 1e308", IDC_MAT_CONDUCTIVITY, "1e+308",
-                "Thermal Conductivity (above 0 for heat transfer, at most 100000 J/sec/m/K)\n"},
-               {"specific heat -inf", IDC_MAT_SPECIFIC_HEAT, "-inf",
-                "Specific Heat (above 0 for heat transfer, at most 1e+06 J/kg/K)\n"},
+                "Thermal Conductivity (above 0, at most 100000 J/sec/m/K)\n"},
+               {"specific heat -inf", IDC_MAT_SPECIFIC_HEAT, "-inf", "Specific Heat (above 0, at most 1e+06 J/kg/K)\n"},
                {"expansion 1e308", IDC_MAT_EXPANSION, "1e+308",
                 "Thermal Coefficient of Expansion (size at most 0.01 per kelvin)\n"}};
   const std::string before = ReadFile(library_);
@@ -476,6 +475,9 @@ TEST_F(OptionsSheetTest, NewTemperaturesStartAtRoomTemperatureInHostUnits) {
   }
 }
 
+// A refused temperature is told once (when the focus leaves it, the OK that took the focus adds no
+// second box), stays to be corrected, and nothing is written: not the row at its old temperature,
+// nor the values typed beside it.
 TEST_F(OptionsSheetTest, ATypedTemperatureMovesTheRowUnlessAnotherRowIsThere) {
   const struct {
     const char* name;
@@ -486,23 +488,34 @@ TEST_F(OptionsSheetTest, ATypedTemperatureMovesTheRowUnlessAnotherRowIsThere) {
                {"moved", "298.16", {373.15, 298.16}, false},
                {"onto the other row", "373.15", {298.15, 373.15}, true},
                {"beyond any material", "1e308", {298.15, 373.15}, true},
-               {"below absolute zero", "-5", {298.15, 373.15}, true}};
+               {"below absolute zero", "-5", {298.15, 373.15}, true},
+               {"absolute zero", "0", {298.15, 373.15}, true},
+               {"not a number", "nan", {298.15, 373.15}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(library_, kLibrary);
     const size_t boxes = driver.boxes().size();
-    EXPECT_EQ(Run({Select(IDC_MAT_NAME, "Steel"), Set(IDC_MAT_TEMPERATURE, c.typed), Set(IDC_MAT_MODULUS, "2.2e11"),
-                   Press(IDOK)}),
-              IDOK);
+    std::string kept;
+    std::vector<Step> steps = {Select(IDC_MAT_NAME, "Steel"), Set(IDC_MAT_TEMPERATURE, c.typed),
+                               Set(IDC_MAT_MODULUS, "2.2e11"), Press(IDOK)};
+    if (c.refused) {
+      steps.push_back([&](CSetupPS& s) { kept = Text(Page(s), IDC_MAT_TEMPERATURE); });
+      steps.push_back(Press(IDCANCEL));
+    }
+    EXPECT_EQ(Run(steps), c.refused ? IDCANCEL : IDOK);
     EXPECT_EQ(driver.boxes().size(), boxes + (c.refused ? 1 : 0));
     std::vector<double> temperatures;
     for (const auto& row : Rows("Steel")) temperatures.push_back(row[0]);
     ASSERT_EQ(temperatures.size(), c.temperatures.size());
     for (size_t i = 0; i < temperatures.size(); ++i) EXPECT_NEAR(temperatures[i], c.temperatures[i], 1e-9);
-    // The edit went to the row the page showed, wherever it is now.
+    // Taken, the edit went to the row the page showed, wherever it is now; refused, nowhere.
     bool edited = false;
     for (const auto& row : Rows("Steel")) edited = edited || row[1 + CaeMaterial::kModulus] == 2.2e11;
-    EXPECT_TRUE(edited);
+    EXPECT_EQ(edited, !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(kept, c.typed);
+      EXPECT_EQ(ReadFile(library_), kLibrary);
+    }
   }
 }
 

@@ -48,6 +48,9 @@ struct Candidate {
   bool erased;
 };
 
+// Which families a row is for: simulation models listed with none live are asked for, sets not.
+enum class RowFor { All, Sets, Models };
+
 struct PickRow {
   const char* name;
   std::vector<Candidate> candidates;
@@ -55,6 +58,7 @@ struct PickRow {
   const char* picked;  // null: nothing
   bool asked;
   const char* refused;  // a line the dialog refuses, or null
+  RowFor rowFor = RowFor::All;
 };
 
 std::string NameOf(const CaeName* object) { return object ? object->Name().Text() : "(none)"; }
@@ -66,7 +70,14 @@ TEST_F(PickersTest, FamilyPickersTakeTheCurrentTheOnlyLiveOrTheChosenObject) {
       {"none", {}, {}, nullptr, false, nullptr},
       {"one becomes current without asking", {{"Only", false}}, {}, "Only", false, nullptr},
       {"an erased one is not counted", {{"Gone", true}, {"Only", false}}, {}, "Only", false, nullptr},
-      {"only erased ones: nothing", {{"Gone", true}}, {}, nullptr, false, nullptr},
+      {"only erased sets: nothing", {{"Gone", true}}, {}, nullptr, false, nullptr, RowFor::Sets},
+      {"only erased models: asked, nothing to take",
+       {{"Gone", true}},
+       {"@show", "@click IDOK"},
+       nullptr,
+       true,
+       nullptr,
+       RowFor::Models},
       {"several: the chosen one",
        {{"First", false}, {"Second", false}},
        {"@show", "@select IDC_SELECT_LIST Second", "@click IDOK"},
@@ -87,7 +98,9 @@ TEST_F(PickersTest, FamilyPickersTakeTheCurrentTheOnlyLiveOrTheChosenObject) {
        "line 2:"},
   };
   for (const Family& family : kFamilies) {
+    const bool models = &family == &kFamilies[0];
     for (const PickRow& row : rows) {
+      if (row.rowFor == (models ? RowFor::Sets : RowFor::Models)) continue;
       SCOPED_TRACE(std::string(family.kind) + ": " + row.name);
       RawListControl control("part");
       control.SetCurrent();

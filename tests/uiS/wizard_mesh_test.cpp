@@ -203,7 +203,8 @@ class MeshWizardTest : public uistest::FrameTest {
     return rows;
   }
   // The new-material page's fields: name, temperature (native) and Young's modulus (native).
-  static Step NewMaterial(const std::string& name, double kelvin, double modulus) {
+  static Step NewMaterial(const std::string& name, double kelvin, double modulus, double conductivity = 50,
+                          double specificHeat = 460) {
     return [=](CWnd& w) {
       Type(w, IDC_AMG_NAME, name);
       Type(w, IDC_AMG_TEMPERATURE, std::to_string(CaeUnit::NativeToHost(CaeUtTemperature, kelvin)));
@@ -212,6 +213,8 @@ class MeshWizardTest : public uistest::FrameTest {
       Type(w, IDC_AMG_DENSITY, std::to_string(CaeUnit::NativeToHost(CaeUtDensity, 7800)));
       Type(w, IDC_AMG_ULTIMATE, std::to_string(CaeUnit::NativeToHost(CaeUtStress, 4e8)));
       Type(w, IDC_AMG_YIELD, std::to_string(CaeUnit::NativeToHost(CaeUtStress, 2.5e8)));
+      Type(w, IDC_AMG_CONDUCTIVITY, std::to_string(CaeUnit::NativeToHost(CaeUtConductivity, conductivity)));
+      Type(w, IDC_AMG_SPECIFIC_HEAT, std::to_string(CaeUnit::NativeToHost(CaeUtSpecificHeat, specificHeat)));
       Next(w);
     };
   }
@@ -272,8 +275,10 @@ TEST(MeshWizardTables, ADeferredStartUpToTwoMinutesPastIsAccepted) {
   }
 }
 
-TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueAndHeatOnlyForHeat) {
+TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueThermalOnesInEveryStudy) {
   double good[CaeMaterial::kPropCount] = {};
+  good[CaeMaterial::kConductivity] = 50;
+  good[CaeMaterial::kSpecificHeat] = 460;
   good[CaeMaterial::kModulus] = 2e11;
   good[CaeMaterial::kPoisson] = 0.3;
   good[CaeMaterial::kDensity] = 7800;
@@ -284,45 +289,46 @@ TEST_F(MeshWizardTest, MaterialChecksNameEachFailingValueAndHeatOnlyForHeat) {
   const struct {
     int prop;
     double value;
-    bool heat;
     const char* line;  // empty: accepted
     double temperature = 298.15;
   } rows[] = {
-      {CaeMaterial::kModulus, 0, false, "Young's Modulus (above 0, at most "},
-      {CaeMaterial::kModulus, inf, false, "Young's Modulus (above 0, at most "},
-      {CaeMaterial::kModulus, 1e308, false, "Young's Modulus (above 0, at most "},
-      {CaeMaterial::kModulus, 1.2e12, false, ""},
-      {CaeMaterial::kPoisson, nan, false, "Poisson's Ratio (above 0 and below 0.499"},
-      {CaeMaterial::kDensity, 1e308, false, "Mass Density (above 0, at most "},
-      {CaeMaterial::kDensity, 22600, false, ""},
-      {CaeMaterial::kYield, -inf, false, "Maximum Yield Stress (above 0, at most "},
-      {CaeMaterial::kConductivity, 1e308, false, "Thermal Conductivity (above 0 for heat transfer, at most "},
-      {CaeMaterial::kSpecificHeat, nan, false, "Specific Heat (above 0 for heat transfer, at most "},
-      {CaeMaterial::kExpansion, 1e308, false, "Thermal Coefficient of Expansion"},
-      {CaeMaterial::kExpansion, -1.2e-5, false, ""},
-      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 0},
-      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", 1e308},
-      {CaeMaterial::kModulus, 2e11, false, "Definition Temperature", nan},
-      {CaeMaterial::kModulus, 2e11, false, "", 1500},
-      {CaeMaterial::kPoisson, 0.5, false, "Poisson's Ratio (above 0 and below 0.499"},
-      {CaeMaterial::kPoisson, 0.4999999, false, "Poisson's Ratio (above 0 and below 0.499: nearly incompressible"},
-      {CaeMaterial::kPoisson, 0.498, false, ""},
-      {CaeMaterial::kDensity, -1, false, "Mass Density (above 0, at most "},
-      {CaeMaterial::kUltimate, 0, false, "Allowable Stress (above 0, at most "},
-      {CaeMaterial::kYield, 0, false, "Maximum Yield Stress (above 0, at most "},
-      {CaeMaterial::kConductivity, 0, false, ""},
-      {CaeMaterial::kSpecificHeat, 0, false, ""},
-      {CaeMaterial::kConductivity, 0, true, "Thermal Conductivity (above 0 for heat transfer, at most "},
-      {CaeMaterial::kSpecificHeat, 0, true, "Specific Heat (above 0 for heat transfer, at most "},
+      {CaeMaterial::kModulus, 0, "Young's Modulus (above 0, at most "},
+      {CaeMaterial::kModulus, inf, "Young's Modulus (above 0, at most "},
+      {CaeMaterial::kModulus, 1e308, "Young's Modulus (above 0, at most "},
+      {CaeMaterial::kModulus, 1.2e12, ""},
+      {CaeMaterial::kPoisson, nan, "Poisson's Ratio (above 0 and below 0.499"},
+      {CaeMaterial::kDensity, 1e308, "Mass Density (above 0, at most "},
+      {CaeMaterial::kDensity, 22600, ""},
+      {CaeMaterial::kYield, -inf, "Maximum Yield Stress (above 0, at most "},
+      {CaeMaterial::kConductivity, 1e308, "Thermal Conductivity (above 0, at most "},
+      {CaeMaterial::kSpecificHeat, nan, "Specific Heat (above 0, at most "},
+      {CaeMaterial::kExpansion, 1e308, "Thermal Coefficient of Expansion"},
+      {CaeMaterial::kExpansion, -1.2e-5, ""},
+      {CaeMaterial::kModulus, 2e11, "Definition Temperature", 0},
+      {CaeMaterial::kModulus, 2e11, "Definition Temperature", 1e308},
+      {CaeMaterial::kModulus, 2e11, "Definition Temperature", nan},
+      {CaeMaterial::kModulus, 2e11, "", 1500},
+      {CaeMaterial::kPoisson, 0.5, "Poisson's Ratio (above 0 and below 0.499"},
+      {CaeMaterial::kPoisson, 0.4999999, "Poisson's Ratio (above 0 and below 0.499: nearly incompressible"},
+      {CaeMaterial::kPoisson, 0.498, ""},
+      {CaeMaterial::kDensity, -1, "Mass Density (above 0, at most "},
+      {CaeMaterial::kUltimate, 0, "Allowable Stress (above 0, at most "},
+      {CaeMaterial::kYield, 0, "Maximum Yield Stress (above 0, at most "},
+      // The library is shared: a stress study's material is refused what a heat study's is.
+      {CaeMaterial::kConductivity, 0, "Thermal Conductivity (above 0, at most "},
+      {CaeMaterial::kConductivity, -0.05, "Thermal Conductivity (above 0, at most "},
+      {CaeMaterial::kSpecificHeat, 0, "Specific Heat (above 0, at most "},
+      {CaeMaterial::kSpecificHeat, -440, "Specific Heat (above 0, at most "},
+      {CaeMaterial::kConductivity, 0.16, ""},
+      {CaeMaterial::kSpecificHeat, 900, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "prop " << row.prop << " value " << row.value << " heat " << row.heat
-                                    << " temperature " << row.temperature);
+    SCOPED_TRACE(testing::Message() << "prop " << row.prop << " value " << row.value << " temperature "
+                                    << row.temperature);
     double values[CaeMaterial::kPropCount];
     std::copy(std::begin(good), std::end(good), values);
-    if (row.heat) values[CaeMaterial::kConductivity] = values[CaeMaterial::kSpecificHeat] = 1;
     values[row.prop] = row.value;
-    const std::string refusal = static_cast<const char*>(UIMeshMaterialRefusal(values, row.temperature, row.heat));
+    const std::string refusal = static_cast<const char*>(UIMeshMaterialRefusal(values, row.temperature));
     if (*row.line == '\0') {
       EXPECT_EQ(refusal, "");
     } else {
@@ -681,19 +687,33 @@ TEST_F(MeshWizardTest, ANameTheFileCannotHoldOrAnEmptyNameKeepsThePageAndStoresN
   }
 }
 
-TEST_F(MeshWizardTest, AHeatStudyRefusesAMaterialWithoutConductivity) {
-  UISetWizardKind(kGuideKindHeat);
-  UINT after = 0;
-  run({Intro(false), NewMaterial("Wizsteel", 300, 2e11), [&](CWnd& w) {
-         after = Active(w);
-         Cancel(w);
-       }});
-  UIRunMeshWizard();
-  EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_MAT_PROPS));
-  EXPECT_NE(LastBox().find("Thermal Conductivity (above 0 for heat transfer, at most "), std::string::npos)
-      << LastBox();
-  EXPECT_NE(LastBox().find("Specific Heat (above 0 for heat transfer, at most "), std::string::npos) << LastBox();
-  EXPECT_TRUE(RowsInFile("Wizsteel").empty());
+// The library is shared by every study: a material without a conductivity or specific heat above 0
+// is refused in a stress study as in a heat study, and the library file is left as it was.
+TEST_F(MeshWizardTest, EveryStudyRefusesAMaterialWithoutThermalValues) {
+  constexpr int kStressKind = 0;  // the guide's kind of a stress study
+  const struct {
+    const char* name;
+    int kind;
+    double conductivity, specificHeat;
+  } rows[] = {{"heat, none typed", kGuideKindHeat, 0, 0},
+              {"stress, none typed", kStressKind, 0, 0},
+              {"stress, negative", kStressKind, -0.05, -440}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    UISetWizardKind(row.kind);
+    const std::string before = kestrum::test::readFile(cad.library);
+    UINT after = 0;
+    run({Intro(false), NewMaterial("Wizsteel", 300, 2e11, row.conductivity, row.specificHeat), [&](CWnd& w) {
+           after = Active(w);
+           Cancel(w);
+         }});
+    UIRunMeshWizard();
+    EXPECT_EQ(after, static_cast<UINT>(IDD_AMG_MAT_PROPS));
+    EXPECT_NE(LastBox().find("Thermal Conductivity (above 0, at most "), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find("Specific Heat (above 0, at most "), std::string::npos) << LastBox();
+    EXPECT_TRUE(RowsInFile("Wizsteel").empty());
+    EXPECT_EQ(kestrum::test::readFile(cad.library), before);
+  }
 }
 
 // ---- the analysis pages ----

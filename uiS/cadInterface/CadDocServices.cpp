@@ -338,6 +338,28 @@ int CadIsValidName(const char* name) {
   return 1;
 }
 
+CString CadNameRefusal(const CString& name, int limit, UINT required, UINT tooLong) {
+  CString trimmed = name;
+  trimmed.Trim();
+  CString refusal;
+  if (trimmed.IsEmpty())
+    refusal = resLoadString(required).c_str();
+  else if (!CadIsValidName(name))
+    refusal = resLoadString(IDS_INVALID_NAME).c_str();
+  else if (name.GetLength() > limit)
+    refusal.Format(resLoadString(tooLong).c_str(), limit);
+  return refusal;
+}
+
+bool CadAcceptTypedName(CWnd* window, int id, const CString& name, UINT required, UINT tooLong) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  const CString refusal = CadNameRefusal(name, cad ? cad->MaxNameLength() : 0, required, tooLong);
+  if (refusal.IsEmpty()) return true;
+  CadMessageBoxText(refusal, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  if (CWnd* edit = window ? window->GetDlgItem(id) : nullptr) edit->SetFocus();
+  return false;
+}
+
 CString CadUniqueOptModelName() { return UIDefaultOptModelName(CaeString(CadCurrentControlName())).Text(); }
 CString CadUniqueModelName() { return UIDefaultSimModelName(CaeString(CadCurrentControlName())).Text(); }
 CString CadUniqueLoadCaseName() { return UIDefaultLoadSetName(CaeString(CadCurrentControlName())).Text(); }

@@ -68,6 +68,14 @@ bool CadReadNumber(const char* text, double& value);
 // CAD interface, the strict rule: ASCII letters, digits and underscores). The empty name passes;
 // the length limit is the callers' check.
 int CadIsValidName(const char* name);
+// The one rule for a name typed for a model, a set, a condition or a mesh: more than blanks, valid
+// (CadIsValidName) and at most `limit` characters. Empty when the name may be taken; else why
+// not: string `required` for a blank name, the invalid-name text, or string `tooLong` with the
+// limit put in.
+CString CadNameRefusal(const CString& name, int limit, UINT required, UINT tooLong);
+// The same rule for a name typed in the edit `id` of `window`, with CadInterface::MaxNameLength
+// as the limit: false when refused, the reason told in a box and the focus on the edit.
+bool CadAcceptTypedName(class CWnd* window, int id, const CString& name, UINT required, UINT tooLong);
 // Proposals for new objects: the current control's name given to the default-name functions
 // (UIDefaultNames.h), so unique among the live objects of the kind, ignoring case.
 CString CadUniqueOptModelName();

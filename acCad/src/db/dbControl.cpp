@@ -459,6 +459,7 @@ void CaepAnlControl::DeleteRestraintCase(AttLbcCase* restraintSet) {
 int CaepAnlControl::NumOptModels() { return countLive<OptModel>(Ids(DbStoredKind::OptModel)); }
 int CaepAnlControl::NumOptVariables() { return countLive<OptVariable>(Ids(DbStoredKind::OptVariable)); }
 int CaepAnlControl::NumAnlModels() { return countLive<AnlModel>(Ids(DbStoredKind::AnlModel)); }
+int CaepAnlControl::NumListedAnlModels() { return static_cast<int>(Ids(DbStoredKind::AnlModel).size()); }
 int CaepAnlControl::NumLoadCases() { return countLive<AttLbcCase>(Ids(DbStoredKind::LoadCase)); }
 int CaepAnlControl::NumRestraintCases() { return countLive<AttLbcCase>(Ids(DbStoredKind::RestraintCase)); }
 

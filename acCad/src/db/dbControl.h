@@ -107,6 +107,7 @@ class CaepAnlControl : public AnlControl {
   int NumOptModels() override;
   int NumOptVariables() override;
   int NumAnlModels() override;
+  int NumListedAnlModels() override;
   int NumLoadCases() override;
   int NumRestraintCases() override;
   OptModel* FirstOptModel() override;

@@ -786,6 +786,8 @@ Adesk::Boolean CaepMeshEnt::worldDraw(AcGiWorldDraw* mode) {
 // ---- engine notifications and erase -------------------------------------------------------------
 
 void CaepMeshEnt::UponTopoRefModify() {
+  // An erased mesh waits for its body's return, which brings it back as it was erased.
+  if (!IsActive() && IsMarkedAsErased()) return;
   modified_ = 1;
   AmgMesh::UponTopoRefModify();
   if (isWriteEnabled()) recordGraphicsModified(true);
@@ -820,8 +822,12 @@ Acad::ErrorStatus CaepMeshEnt::subErase(Adesk::Boolean erasing) {
   if (acKeyNotNull(bodyKey_)) acNotifyKeyErased(bodyKey_, erasing);
   for (const MeshKeyArray* keys : {&faceKeys_, &edgeKeys_, &vertexKeys_})
     for (int i = 0; i < keys->Count(); ++i) acNotifyKeyErased(keys->At(i), erasing);
-  // Undo brings the sub-model back by its own record.
-  if (isUndoing() || !database()) return Acad::eOk;
+  if (!database()) return Acad::eOk;
+  // Undo brings the sub-model back by its own record; a mesh back is a live mesh all the same.
+  if (isUndoing()) {
+    if (!erasing) NotifyLiveChange(false);
+    return Acad::eOk;
+  }
   try {
     DbTransaction transaction(database());
     CaepAnlSubModelObj* sub = FindSubModel();

@@ -276,24 +276,33 @@ std::string onRightFace(const std::string& sheet) {
 // the same sheets with sound values make their conditions.
 TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
   const std::string longName(300, 'R');
+  // A name is refused on its page, when the page is left: the box is answered and the sheet cancelled.
+  const std::string refusedOnLeaving = "@select IDC_SHEET_TABS Geometry\n@click IDOK\n@click IDCANCEL\n";
   const struct {
     const char* name;
     std::string sheet;  // ends before the geometry page
     const char* said;   // empty: made
+    bool refusedOnItsPage = false;
   } cases[] = {
       {"force 1e308 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 1e308\n",
        "at most 1e+12 in SI units"},
       {"force -1e6 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1e6\n", ""},
       {"restraint named with 300 characters",
-       "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName + "\n",
-       "may have at most 255 characters"},
+       "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName + "\n", "The name is too long.",
+       true},
+      {"restraint named with blanks", "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME \"   \"\n",
+       "Name is required.", true},
+      {"load named with nothing",
+       "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1e3\n@set IDC_ATT_NAME \"\"\n",
+       "Name is required.", true},
       {"restraint named with 255 characters",
        "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName.substr(0, 255) + "\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string script = loadLines() + kPlateModel + onRightFace(c.sheet) + "LIST\nQUIT\nN\n";
+    const std::string sheet = c.refusedOnItsPage ? c.sheet + refusedOnLeaving : onRightFace(c.sheet);
+    const std::string script = loadLines() + kPlateModel + sheet + "LIST\nQUIT\nN\n";
     const ProgramRun run = kestrum::test::runHostScript(dir, script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lists = listings(run.output);

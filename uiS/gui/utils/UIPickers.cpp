@@ -35,14 +35,15 @@ bool AskUser(CSelectModelDlg& dialog, int mode) {
   return dialog.DoModal() == IDOK;
 }
 
-// The family picker over one kind of object of the control.
+// The family picker over one kind of object of the control. Nothing is asked when `anyListed` is
+// false; one live object is taken without asking.
 template <class T>
-T* PickFamily(T* (AnlControl::*current)(), void (AnlControl::*makeCurrent)(T*), const std::vector<T*>& live, int mode,
-              T* (CSelectModelDlg::*chosen)() const) {
+T* PickFamily(T* (AnlControl::*current)(), void (AnlControl::*makeCurrent)(T*), const std::vector<T*>& live,
+              bool anyListed, int mode, T* (CSelectModelDlg::*chosen)() const) {
   AnlControl* control = AnlControl::GetCurrent();
   if (!control) return nullptr;
   if (T* object = (control->*current)()) return object;
-  if (live.empty()) return nullptr;
+  if (!anyListed) return nullptr;
   if (live.size() == 1) {
     (control->*makeCurrent)(live.front());
     return live.front();
@@ -95,17 +96,22 @@ void UIOptReadWhenNeeded(OptResultCase* resultCase) {
 }
 
 AnlModel* UIPickCurrentModel() {
-  return PickFamily(&AnlControl::CurrentAnlModel, &AnlControl::SetCurrentAnlModel, UILiveModels(),
+  // Models listed with none live: the user is asked all the same and sees that none is there.
+  AnlControl* control = AnlControl::GetCurrent();
+  const bool listed = control && control->NumListedAnlModels() > 0;
+  return PickFamily(&AnlControl::CurrentAnlModel, &AnlControl::SetCurrentAnlModel, UILiveModels(), listed,
                     CSelectModelDlg::kModel, &CSelectModelDlg::ChosenModel);
 }
 
 AttLbcCase* UIPickLoadCase() {
-  return PickFamily(&AnlControl::CurrentLoadCase, &AnlControl::SetCurrentLoadCase, UILiveLoadSets(),
+  const std::vector<AttLbcCase*> live = UILiveLoadSets();
+  return PickFamily(&AnlControl::CurrentLoadCase, &AnlControl::SetCurrentLoadCase, live, !live.empty(),
                     CSelectModelDlg::kLoadSet, &CSelectModelDlg::ChosenSet);
 }
 
 AttLbcCase* UIPickRestraintCase() {
-  return PickFamily(&AnlControl::CurrentRestraintCase, &AnlControl::SetCurrentRestraintCase, UILiveRestraintSets(),
+  const std::vector<AttLbcCase*> live = UILiveRestraintSets();
+  return PickFamily(&AnlControl::CurrentRestraintCase, &AnlControl::SetCurrentRestraintCase, live, !live.empty(),
                     CSelectModelDlg::kRestraintSet, &CSelectModelDlg::ChosenSet);
 }
 

@@ -145,7 +145,11 @@ int UIRunRestraintsWizard() {
   return 0;
 }
 
-int UIRunMaterialsWizard() { return 0; }
+// The materials step has no sheet of its own: its caption is loaded and nothing is shown.
+int UIRunMaterialsWizard() {
+  resLoadString(IDS_MATERIALS_WIZARD_CAPTION);
+  return 0;
+}
 
 int UIRunMeshStep() {
   GuideHiddenDuringStep hidden;

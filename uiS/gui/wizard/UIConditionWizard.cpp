@@ -436,11 +436,10 @@ void CCondNamePP::DoDataExchange(CDataExchange* dx) {
 LRESULT CCondNamePP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
   acceptedName = comboText;
-  if (acceptedName.IsEmpty()) {
-    CadMessageBoxId(restraint_ ? IDS_RESTRAINT_SET_NAME_REQUIRED : IDS_LOAD_SET_NAME_REQUIRED,
-                    MB_OK | MB_ICONEXCLAMATION);
+  if (!CadAcceptTypedName(this, ComboId(), acceptedName,
+                          restraint_ ? IDS_RESTRAINT_SET_NAME_REQUIRED : IDS_LOAD_SET_NAME_REQUIRED,
+                          restraint_ ? IDS_RESTRAINT_SET_NAME_TOO_LONG : IDS_LOAD_SET_NAME_TOO_LONG))
     return -1;
-  }
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return -1;
   const int existed =

@@ -95,7 +95,7 @@ void AddRow(CaeMaterial& material, double t, const double* v) {
 
 double UICurrentMaterialTemperature() { return currentMaterialTemperature; }
 
-CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature, bool heat) {
+CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature) {
   MaterialCheck check;
   check.modulus = values[CaeMaterial::kModulus];
   check.poisson = values[CaeMaterial::kPoisson];
@@ -106,7 +106,6 @@ CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], doub
   check.specificHeat = values[CaeMaterial::kSpecificHeat];
   check.expansion = values[CaeMaterial::kExpansion];
   check.temperature = temperature;
-  check.checkHeat = heat;
   check.checkTemperature = true;
   return UIMaterialRefusal(check);
 }
@@ -514,7 +513,7 @@ LRESULT CMat_PropsPP::OnWizardNext() {
     Ask(resLoadString(IDS_AMG_MATERIAL_NAME_REQUIRED).c_str(), MB_OK);
     return -1;
   }
-  const CString refusal = UIMeshMaterialRefusal(values, temperature, UIGetWizardKind() == kGuideKindHeat);
+  const CString refusal = UIMeshMaterialRefusal(values, temperature);
   if (!refusal.IsEmpty()) {
     Ask(refusal, MB_OK);
     return -1;

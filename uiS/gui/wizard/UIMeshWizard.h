@@ -43,8 +43,8 @@ struct MaterialField {
 
 // The failing checks of a new material's values and definition temperature (host units) after
 // string 1277, one line each; empty when every check passes. Conductivity and specific heat must
-// be above 0 for heat transfer only.
-CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature, bool heat);
+// be above 0 in every study: the library holding the material is shared.
+CString UIMeshMaterialRefusal(const double values[CaeMaterial::kPropCount], double temperature);
 
 class CMat_IntroPP : public CCondWizPage {
  public:

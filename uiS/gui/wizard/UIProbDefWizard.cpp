@@ -148,7 +148,9 @@ bool CPD_AnalTypePP::Validate() {
   // Leaving the page has exchanged (and checked) the name already; a second exchange would say
   // the same refusal twice.
   acceptedName = name;
-  if (acceptedName.IsEmpty()) {
+  CString trimmed = name;
+  trimmed.Trim();
+  if (trimmed.IsEmpty()) {
     CadMessageBoxId(IDS_MODEL_NAME_REQUIRED, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
     return false;
   }

@@ -145,6 +145,36 @@ void AcDbDatabase::Impl::ensureStandardObjects() {
   for (AcDbObject* object : opened) object->close();
 }
 
+int AcDbDatabase::Impl::remakeUnreadLayerTable() {
+  AcDbLayerTable* read = nullptr;
+  if (acdbOpenObject(read, layerTable, AcDb::kForRead) == Acad::eOk) {
+    read->close();
+    return -1;
+  }
+  SuppressRecording quiet(*this);  // not a command's change: an undo must not take it back
+  auto* layers = new AcDbLayerTable();
+  layerTable = add(layers);
+  int listed = 0;
+  for (AcDbStub& stub : stubs) {
+    auto* record = AcDbLayerTableRecord::cast(stub.object);
+    if (!record || record->isErased() || record->name().empty() || layers->has(record->name().c_str())) continue;
+    AcDbContainerAccess::link(layers, AcDbObjectId(&stub));
+    AcDbObjectAccess::setOwner(record, layerTable);
+    ++listed;
+  }
+  if (!AcDbContainerAccess::lists(layers, layerZero)) layerZero = AcDbObjectId();
+  if (layers->getAt("0", layerZero) != Acad::eOk) {
+    auto* zero = new AcDbLayerTableRecord();
+    zero->setLinetypeObjectId(continuous);
+    layerZero = addRecord(layers, zero, "0");
+    ++listed;
+  }
+  if (!AcDbContainerAccess::lists(layers, clayer) || clayer.isErased()) clayer = layerZero;
+  layers->close();
+  ++changes;
+  return listed;
+}
+
 AcDbDatabase::~AcDbDatabase() {
   if (acdbHostApplicationServices()->workingDatabase() == this)
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);

@@ -84,6 +84,11 @@ struct AcDbDatabase::Impl {
   void recordErase(AcDbObject* object, bool erasing);
   // Creates whichever standard table, record or dictionary is missing.
   void ensureStandardObjects();
+  // After a read: when the layer table did not come back as one (its record was skipped or is of
+  // a class not known here), a standard table is made anew, listing the layer records that were
+  // read, with layer "0". Answers how many layers the new table lists, or -1 when the table read
+  // is sound. The new table counts as a change, so that the next save writes it.
+  int remakeUnreadLayerTable();
 
   AcDbDatabase* self;
   AcDbStubStore stubs;
@@ -212,6 +217,9 @@ class AcDbContainerAccess {
  public:
   static void link(AcDbSymbolTable* table, AcDbObjectId record) { table->records_.push_back(record); }
   static void link(AcDbBlockTableRecord* block, AcDbObjectId entity) { block->entities_.push_back(entity); }
+  static bool lists(const AcDbSymbolTable* table, AcDbObjectId record) {
+    return std::find(table->records_.begin(), table->records_.end(), record) != table->records_.end();
+  }
   // After a read that skipped records: the ids the object holds that name no object are dropped,
   // since a save would write them as handles that name nothing and the next read would drop them.
   // Answers how many it dropped.

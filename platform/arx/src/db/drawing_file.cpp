@@ -577,6 +577,10 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
   if (skipped > 0) dropReferencesToSkipped(d, path, messages);
   d.filename = path;
   d.savedChanges = d.changes;
+  // Without a layer table no layer can be found or made and every save would file a null one.
+  if (const int layers = d.remakeUnreadLayerTable(); layers >= 0)
+    reportMessage(messages, quoted(path) + ": the layer table could not be read; the standard one is made anew with " +
+                                std::to_string(layers) + " layer(s) and is saved with the drawing.");
   return Acad::eOk;
 }
 

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "amg/CaeUnit.h"
 #include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
+#include "fea/AttLbc.h"
+#include "fea/AttLbcCase.h"
+#include "fea/AttLbcDescript.h"
 #include "fea/FerReport.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
@@ -116,6 +121,41 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenLeavesNothingBehind) {
     entries += entry.path().filename() != "taken";
   EXPECT_EQ(entries, 0) << "no temporary file is left";
   EXPECT_EQ(Messages().size(), 2u);
+}
+
+// A film coefficient or a heat generation given by a temperature table is summarised by the
+// table's range of values over its range of temperatures, not by the unused constant beside it; a
+// constant one is its value.
+TEST_F(ReportTest, ConditionsGivenByTemperatureTablesShowTheTablesRange) {
+  AttLbcDescriptTable table;
+  AttLbcCase* loads = control_.NewLoadCase(CaeString("Heat"));
+  AttLbcConv film(table.Find(ToAttType(AttCode::FaceConvection)), nullptr, 0.0, 293.15);
+  film.SetName(CaeString("Air"));
+  film.Constant(0);
+  for (const auto& [temperature, value] : {std::pair{400.0, 60.0}, {300.0, 10.0}, {350.0, 25.0}})
+    film.AddFilmValue(temperature, value);
+  AttLbcHgen heat(table.Find(ToAttType(AttCode::VolumetricHeatFlow)), nullptr, 0.0);
+  heat.SetName(CaeString("Coil"));
+  heat.Constant(0);
+  heat.AddHGenValue(300.0, 2000.0);
+  heat.AddHGenValue(500.0, -500.0);
+  AttLbcHgen steady(table.Find(ToAttType(AttCode::VolumetricHeatFlow)), nullptr, 750.0);
+  steady.SetName(CaeString("Steady"));
+  for (AttBaseLbc* condition : std::initializer_list<AttBaseLbc*>{&film, &heat, &steady}) loads->AddLbc(condition);
+
+  FerReport report;
+  const auto file = dir_ / "conditions.txt";
+  ASSERT_EQ(report.Generate(CaeString(file.string()), FerReport::kText), 1);
+  const std::string text = kestrum::test::readFile(file);
+  const auto lineOf = [&text](const std::string& start) {
+    const std::size_t at = text.find(start);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  // This report has no unit system: the values stand without their units.
+  EXPECT_EQ(lineOf("Load set Heat, Air: "),
+            "Load set Heat, Air: Face Convection film coefficient 10 to 60 over 300 to 400, ambient 293.15");
+  EXPECT_EQ(lineOf("Load set Heat, Coil: "), "Load set Heat, Coil: Volumetric Heat Flow -500 to 2000 over 300 to 500");
+  EXPECT_EQ(lineOf("Load set Heat, Steady: "), "Load set Heat, Steady: Volumetric Heat Flow 750");
 }
 
 // Each component's extremes over many rows: the first of equal extremes is named also when they lie

@@ -7,6 +7,7 @@
 
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlJob.h"
@@ -44,6 +45,9 @@ void CAttHeatPP::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_HEAT_CONSTANT_VALUE, m_dConstantValue);
   DDX_CBIndex(dx, IDC_HEAT_TYPE, m_nType);
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
+  if (dx->m_bSaveAndValidate &&
+      !CadAcceptTypedName(this, IDC_ATT_NAME, m_strName, IDS_CONDITION_NAME_REQUIRED, IDS_CONDITION_NAME_TOO_LONG))
+    dx->Fail();
 }
 
 double CAttHeatPP::StartValue(int category) {

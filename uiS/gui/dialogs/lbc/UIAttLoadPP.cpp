@@ -1,5 +1,6 @@
 #include "gui/dialogs/lbc/UIAttLoadPP.h"
 
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AttLbc.h"
@@ -44,6 +45,9 @@ void CAttLoadPP::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_LOAD_REF_TEMP, m_dRefTemp);
   DDX_Check(dx, IDC_LOAD_VARIES, m_bVaries);
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
+  if (dx->m_bSaveAndValidate &&
+      !CadAcceptTypedName(this, IDC_ATT_NAME, m_strName, IDS_CONDITION_NAME_REQUIRED, IDS_CONDITION_NAME_TOO_LONG))
+    dx->Fail();
 }
 
 BOOL CAttLoadPP::OnInitDialog() {

@@ -1,6 +1,7 @@
 #include "gui/dialogs/lbc/UIAttRestPP.h"
 
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
@@ -46,6 +47,9 @@ void CAttRestPP::DoDataExchange(CDataExchange* dx) {
   }
   DDX_CBIndex(dx, IDC_REST_TYPE, m_nType);
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
+  if (dx->m_bSaveAndValidate &&
+      !CadAcceptTypedName(this, IDC_ATT_NAME, m_strName, IDS_CONDITION_NAME_REQUIRED, IDS_CONDITION_NAME_TOO_LONG))
+    dx->Fail();
   // Components the Face coordinates hide are not restrained, whatever their boxes held before.
   if (dx->m_bSaveAndValidate && m_nCoordType == CAttPS::kFaceCoordType) {
     for (int i : {0, 1, 3, 4, 5}) m_bFixed[i] = FALSE;

@@ -7,6 +7,7 @@
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
@@ -168,7 +169,12 @@ void CMeshingPP::MarkInitialised() {
   SetModified(FALSE);
 }
 
-bool CMeshingPP::SaveIfInitialised() { return !m_bShown || !GetSafeHwnd() || UpdateData(TRUE); }
+bool CMeshingPP::SaveIfInitialised() {
+  if (!m_bShown || !GetSafeHwnd()) return true;
+  // The name is checked here, not in every exchange: leaving the size field exchanges the page too.
+  return UpdateData(TRUE) &&
+         CadAcceptTypedName(this, IDC_MESH_NAME, m_strName, IDS_MESH_NAME_REQUIRED, IDS_MESH_NAME_TOO_LONG);
+}
 
 void CMeshingPP::OnHScroll(UINT, UINT, CScrollBar*) {
   auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_MESH_SIZE_SLIDER));

@@ -53,20 +53,21 @@ struct CModelDlg::Group {
   std::vector<CString> (*liveNames)();
   CString (*uniqueName)();
   CString (*currentName)();
+  UINT requiredMessage;
   UINT tooLongMessage;
 };
 
 const CModelDlg::Group CModelDlg::kGroups[3] = {
     {IDC_MODEL_LIST, IDC_MODEL_NAME, IDC_MODEL_OPEN, IDC_MODEL_NEW, &CModelDlg::modelName_, &CModelDlg::newModelName_,
      &CModelDlg::modelChoice_, &modelClosed, &UILiveModelNames, &CadUniqueModelName, &CadCurrentModelName,
-     IDS_MODEL_NAME_TOO_LONG},
+     IDS_MODEL_NAME_REQUIRED, IDS_MODEL_NAME_TOO_LONG},
     {IDC_LOAD_SET_LIST, IDC_LOAD_SET_NAME, IDC_LOAD_SET_OPEN, IDC_LOAD_SET_NEW, &CModelDlg::loadSetName_,
      &CModelDlg::newLoadSetName_, &CModelDlg::loadSetChoice_, &loadSetClosed, &UILiveLoadSetNames,
-     &CadUniqueLoadCaseName, &CadCurrentLoadCaseName, IDS_LOAD_SET_NAME_TOO_LONG},
+     &CadUniqueLoadCaseName, &CadCurrentLoadCaseName, IDS_LOAD_SET_NAME_REQUIRED, IDS_LOAD_SET_NAME_TOO_LONG},
     {IDC_RESTRAINT_SET_LIST, IDC_RESTRAINT_SET_NAME, IDC_RESTRAINT_SET_OPEN, IDC_RESTRAINT_SET_NEW,
      &CModelDlg::restraintSetName_, &CModelDlg::newRestraintSetName_, &CModelDlg::restraintSetChoice_,
      &restraintSetClosed, &UILiveRestraintSetNames, &CadUniqueRestraintCaseName, &CadCurrentRestraintCaseName,
-     IDS_RESTRAINT_SET_NAME_TOO_LONG},
+     IDS_RESTRAINT_SET_NAME_REQUIRED, IDS_RESTRAINT_SET_NAME_TOO_LONG},
 };
 
 int UICmdModel() {
@@ -230,17 +231,12 @@ void CModelDlg::OnUnitSelChange() { unitPicked_ = true; }
 
 void CModelDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
 
-bool CModelDlg::ValidateName(const CString& name, int editId, int limit, UINT tooLongMessage) {
-  CString message;
-  if (!name.IsEmpty() && !CadIsValidName(name)) {
-    message = resLoadString(IDS_INVALID_NAME).c_str();
-  } else if (name.GetLength() > limit) {
-    message.Format(resLoadString(tooLongMessage).c_str(), limit);
-  } else {
-    return true;
-  }
-  CadMessageBoxText(message, MB_TASKMODAL);
-  GotoDlgCtrl(GetDlgItem(editId));
+// A new object's name follows the one rule for names; a refused one is told and its edit focused.
+bool CModelDlg::ValidateName(const CString& name, const Group& group, int limit) {
+  const CString refusal = CadNameRefusal(name, limit, group.requiredMessage, group.tooLongMessage);
+  if (refusal.IsEmpty()) return true;
+  CadMessageBoxText(refusal, MB_TASKMODAL);
+  GotoDlgCtrl(GetDlgItem(group.editId));
   return false;
 }
 
@@ -250,7 +246,7 @@ bool CModelDlg::TakeName(const Group& group, int limit, CString& name) {
     return true;
   }
   name = this->*group.newName;
-  return ValidateName(name, group.editId, limit, group.tooLongMessage);
+  return ValidateName(name, group, limit);
 }
 
 void CModelDlg::OnOK() {
@@ -259,7 +255,8 @@ void CModelDlg::OnOK() {
   const int limit = cad ? cad->MaxNameLength() : 0;
   CString model, loadSet, restraintSet;
   if (!TakeName(kGroups[0], limit - kModelNameReserve, model)) return;
-  if (!TakeName(kGroups[1], limit, loadSet)) return;
+  // Vibration takes no loads: its load-set group is disabled and not read.
+  if (type_ != kVibration && !TakeName(kGroups[1], limit, loadSet)) return;
   if (!TakeName(kGroups[2], limit, restraintSet)) return;
 
   CString unit;

@@ -60,7 +60,7 @@ class CModelDlg : public CDialog {
   // The name a group's OK takes: the edit's under New (checked against `limit`), else the
   // list's. False, with the message shown and the focus on the edit, when the name is refused.
   bool TakeName(const Group& group, int limit, CString& name);
-  bool ValidateName(const CString& name, int editId, int limit, UINT tooLongMessage);
+  bool ValidateName(const CString& name, const Group& group, int limit);
   // The unit of that long name becomes the drawing's, with its host unit system.
   void ApplyLengthUnit(const CString& unitName);
 

@@ -444,24 +444,25 @@ bool CMaterialPP::TakeTypedTemperature() {
   const CString typedText = ComboText(IDC_MAT_TEMPERATURE);
   double typed = 0;
   double before = 0;
-  if (!CadReadNumber(typedText, typed) || !CadReadNumber(shown, before) || std::fabs(typed - before) < kSameTemperature)
+  const bool number = CadReadNumber(typedText, typed);
+  if (typedText == shown || (number && CadReadNumber(shown, before) && std::fabs(typed - before) < kSameTemperature))
     return true;
-  if (const CString refusal = UIMaterialTemperatureRefusal(typed); !refusal.IsEmpty()) {
-    ShowMessage(refusal);
-    combo.SetWindowText(shown);
-    return false;
-  }
+  // A text that is no number is refused as a temperature that is none.
+  CString refusal = UIMaterialTemperatureRefusal(number ? typed : std::nan(""));
   const double from = SelectedTemperature();
   const double to = CaeUnit::HostToNative(CaeUtTemperature, typed);
   Values row{};
-  if (m_pMaterial->GetProp(to, row)) {
-    // Another row is there: the material would lose one of them.
-    CString refusal;
+  // Another row at the temperature typed: the material would lose one of them.
+  if (refusal.IsEmpty() && m_pMaterial->GetProp(to, row))
     refusal.Format(resLoadString(IDS_MATERIAL_TEMPERATURE_TAKEN).c_str(), typedText.str().c_str());
-    ShowMessage(refusal);
-    combo.SetWindowText(shown);
+  if (!refusal.IsEmpty()) {
+    // The refused text stays to be corrected and nothing is written meanwhile. It is told once: the
+    // OK whose click took the focus from it is refused without a second box.
+    if (typedText != m_strRefusedTemperature) ShowMessage(refusal);
+    m_strRefusedTemperature = typedText;
     return false;
   }
+  m_strRefusedTemperature.Empty();
   if (!m_pMaterial->GetProp(from, row) || !m_pMaterial->DeleteProp(from)) return true;
   m_bDirty = TRUE;
   m_pMaterial->AddProp(to, row[CaeMaterial::kDensity], row[CaeMaterial::kModulus], row[CaeMaterial::kPoisson],

@@ -123,6 +123,7 @@ class CMaterialPP : public CUIPage {
   std::unique_ptr<CaeMaterial> m_pNewMaterial;     // NEW's copy, until a commit stores it
   CaeMaterial* m_pMaterial = nullptr;              // owned by the library, or m_pNewMaterial
   CString m_strListedName;                         // the current material's entry in the list
+  CString m_strRefusedTemperature;                 // the temperature text last refused, told once
   const CaeMaterial* m_pListedMaterial = nullptr;  // whose rows are listed; compared, never followed
   struct ShownValue {
     CString text;       // as the edit was given it

@@ -63,12 +63,12 @@ CString UIMaterialRefusal(const MaterialCheck& v) {
   // The engine's bounds are in native units: a typed value that is fine in its own unit may
   // overflow once converted (1e308 N/mm^2 is infinite in N/m^2).
   const auto stress = [](double host) { return UIMaterialToNative(CaeUtStress, host); };
-  // Thermal values a study without heat does not use may be 0, but are still written to the library.
-  const auto heat = [&v](int prop, int type, double host) {
+  // The library is shared by every study: a heat transfer study may take any material of it, so the
+  // thermal values are held to its rule whatever study the material is typed in.
+  const auto heat = [](int prop, int type, double host) {
     const double native = UIMaterialToNative(type, host);
-    return v.checkHeat ? (prop == CaeMaterial::kConductivity ? CaeMaterial::VerifyConductivity(native)
-                                                             : CaeMaterial::VerifySpecificHeat(native))
-                       : CaeMaterial::InRange(prop, native);
+    return prop == CaeMaterial::kConductivity ? CaeMaterial::VerifyConductivity(native)
+                                              : CaeMaterial::VerifySpecificHeat(native);
   };
   CString poissonLimit;
   poissonLimit.Format("%g", CaeMaterial::kTypedPoissonLimit);

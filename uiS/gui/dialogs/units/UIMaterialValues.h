@@ -18,7 +18,7 @@ double UIMaterialToHost(int unitType, double native);
 double UIRoomTemperatureInHostUnits();
 
 // The values a row is checked by, in host units. Conductivity and specific heat must be above 0
-// only when `checkHeat` (a heat-transfer study needs them); every value, and the temperature when
+// (the library serves heat-transfer studies too); every value, and the temperature when
 // `checkTemperature`, must lie within the engine's range (CaeMaterial) in native units; Poisson's
 // ratio must lie below CaeMaterial::kTypedPoissonLimit.
 struct MaterialCheck {
@@ -31,7 +31,6 @@ struct MaterialCheck {
   double specificHeat = 0;
   double expansion = 0;
   double temperature = 0;
-  bool checkHeat = false;
   bool checkTemperature = false;
 };
 // Empty when every check passes; else "Enter a new value for the following Material

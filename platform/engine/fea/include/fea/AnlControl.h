@@ -115,6 +115,8 @@ class AnlControl {
   virtual int NumAnlModels();
   virtual int NumLoadCases();
   virtual int NumRestraintCases();
+  // Listed analysis models, those marked erased included.
+  virtual int NumListedAnlModels();
   // Walks: the First operations start the walk, the Next operations continue it; both pass over
   // objects marked erased and answer null at the end.
   virtual OptModel* FirstOptModel();

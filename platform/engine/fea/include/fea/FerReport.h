@@ -100,6 +100,10 @@ class FerReport {
   CaeString ConditionValue(class AttBaseLbc& condition);
   // A native value in host units with the unit's name.
   CaeString WithUnit(double value, CaeUnitType type);
+  // A temperature table's rows (a walk from `first` on with `next`) as the range of their values
+  // in `type` over the range of their temperatures: "10 to 60 W/m^2/K over 300 to 400 K".
+  template <class Next>
+  CaeString TableRange(class AttTableTempValue* first, Next next, CaeUnitType type);
   void MeshSection(std::vector<CaeTextLine>& lines, const FerResultSet* set);
   void DetailsSection(std::vector<CaeTextLine>& lines, const FerResultSet* set, const std::string& path);
   // Each component's smallest and largest value at `subset`, in `unit` (CaeUtNone: bare numbers).

@@ -289,6 +289,8 @@ void AnlControl::DeleteAnlModel(AnlModel* model) {
 
 int AnlControl::NumAnlModels() { return CountLive(anlModels_.Head()); }
 
+int AnlControl::NumListedAnlModels() { return anlModels_.Head().Count(); }
+
 AnlModel* AnlControl::FirstAnlModel() { return FirstLive(anlModels_); }
 
 AnlModel* AnlControl::NextAnlModel() { return NextLive(anlModels_); }

@@ -275,13 +275,43 @@ void FerReport::ConditionSection(std::vector<CaeTextLine>& lines) {
   if (count == 0) lines.push_back(Line(CaeString("none")));
 }
 
+template <class Next>
+CaeString FerReport::TableRange(AttTableTempValue* first, Next next, CaeUnitType type) {
+  double lowValue = first->Value(), highValue = lowValue;
+  double lowTemperature = first->Temp(), highTemperature = lowTemperature;
+  for (AttTableTempValue* row = next(); row; row = next()) {
+    lowValue = std::min(lowValue, row->Value());
+    highValue = std::max(highValue, row->Value());
+    lowTemperature = std::min(lowTemperature, row->Temp());
+    highTemperature = std::max(highTemperature, row->Temp());
+  }
+  const auto range = [&](double low, double high, CaeUnitType unit) {
+    if (low == high) return WithUnit(low, unit);
+    if (unit == CaeUtNone) return GetOutputStringForValue(low) + " to " + GetOutputStringForValue(high);
+    const CaeString name = GetUnitString(unit);
+    const CaeString shown = GetOutputStringForValue(low, unit) + " to " + GetOutputStringForValue(high, unit);
+    return name.IsEmpty() ? shown : shown + " " + name;
+  };
+  return range(lowValue, highValue, type) + " over " + range(lowTemperature, highTemperature, CaeUtTemperature);
+}
+
 CaeString FerReport::ConditionValue(AttBaseLbc& c) {
   const AttLbcDescript* descriptor = c.Descriptor();
   const CaeUnitType unit = descriptor ? descriptor->Dimension() : CaeUtNone;
-  if (auto* convection = dynamic_cast<AttLbcConv*>(&c))
-    return CaeString("film coefficient ") + WithUnit(convection->FilmCoef(), unit) + ", ambient " +
-           WithUnit(convection->AmbientTemp(), CaeUtTemperature);
-  if (auto* generation = dynamic_cast<AttLbcHgen*>(&c)) return WithUnit(generation->HeatGeneration(), unit);
+  // A value given by a temperature table is that table; the constant beside it is not used.
+  if (auto* convection = dynamic_cast<AttLbcConv*>(&c)) {
+    AttTableTempValue* first = convection->Constant() ? nullptr : convection->FirstFilmValue();
+    const CaeString film = first ? TableRange(
+                                       first, [convection] { return convection->NextFilmValue(); }, unit)
+                                 : WithUnit(convection->FilmCoef(), unit);
+    return CaeString("film coefficient ") + film + ", ambient " + WithUnit(convection->AmbientTemp(), CaeUtTemperature);
+  }
+  if (auto* generation = dynamic_cast<AttLbcHgen*>(&c)) {
+    AttTableTempValue* first = generation->Constant() ? nullptr : generation->FirstHGenValue();
+    return first ? TableRange(
+                       first, [generation] { return generation->NextHGenValue(); }, unit)
+                 : WithUnit(generation->HeatGeneration(), unit);
+  }
   if (auto* temperature = dynamic_cast<AttModelTemp*>(&c))
     return CaeString("model ") + WithUnit(temperature->ModelTemp(), CaeUtTemperature) + ", reference " +
            WithUnit(temperature->RefTemp(), CaeUtTemperature);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -74,8 +76,12 @@ std::string ResultsFileNamed(const std::string& output) {
   return std::regex_search(output, found, kEnded) ? found[1].str() : std::string();
 }
 
+// The run of a drawing never saved keeps its history where the jobs' folders are: in a folder of
+// the drawing's own in the scratch folder, neither in the folder the host runs in nor in the
+// shipped data.
 TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
   TempDir dir;
+  const std::map<std::string, std::string> shipped = kestrum::test::filesIn(kestrum::test::sourcePath("data"));
   const ProgramRun r = kestrum::test::runHostScript(
       dir, BeamStudy() +
                "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_EXPLORER\n@show\n@menu Close\n"
@@ -91,6 +97,18 @@ TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
   auto cycles = opt_history::Read(OptConceptHistoryFile(base));
   ASSERT_TRUE(cycles) << cycles.problem().Describe();
   ASSERT_GE(cycles->size(), 3u);
+
+  EXPECT_FALSE(std::filesystem::exists(dir / "Drawing1")) << "nothing beside the host's current folder";
+  EXPECT_TRUE(kestrum::test::filesIn(kestrum::test::sourcePath("data")) == shipped) << "the shipped data untouched";
+  const std::filesystem::path scratch = std::filesystem::path(std::getenv("KESTRUM_USER_DIR")) / "scratch";
+  std::vector<std::string> kept;
+  for (const auto& [name, bytes] : kestrum::test::filesIn(scratch))
+    if (name.rfind("Drawing1-", 0) == 0) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << "the drawing's own folder holds its history";
+  EXPECT_EQ(std::filesystem::path(kept[0]).filename(), OptConceptHistoryFile(base).filename());
+  auto keptCycles = opt_history::Read(scratch / kept[0]);
+  ASSERT_TRUE(keptCycles) << keptCycles.problem().Describe();
+  EXPECT_EQ(keptCycles->size(), cycles->size());
   for (std::size_t k = 0; k < cycles->size(); ++k) {
     ASSERT_EQ((*cycles)[k].constraints.size(), 1u);
     EXPECT_NEAR((*cycles)[k].constraints[0], 0.5, 2e-3) << "volume fraction of cycle " << k;

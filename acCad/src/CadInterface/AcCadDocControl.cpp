@@ -107,7 +107,8 @@ int AcCadDocControl::DrawingOpened(const char* path) {
   if (!control) return 0;
   const DrawingNames names = namesOfPath(path ? path : "");
   control->Name(names.name);
-  control->Location(names.hasFolder ? names.location : UnsavedFolder(names.name));
+  const bool neverSaved = !names.hasFolder && !names.name.IsEmpty();
+  control->Location(neverSaved ? UnsavedFolder(names.name) : names.location);
   return 1;
 }
 

@@ -100,13 +100,9 @@ TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
 
   EXPECT_FALSE(std::filesystem::exists(dir / "Drawing1")) << "nothing beside the host's current folder";
   EXPECT_TRUE(kestrum::test::filesIn(kestrum::test::sourcePath("data")) == shipped) << "the shipped data untouched";
-  const std::filesystem::path scratch = std::filesystem::path(std::getenv("KESTRUM_USER_DIR")) / "scratch";
-  std::vector<std::string> kept;
-  for (const auto& [name, bytes] : kestrum::test::filesIn(scratch))
-    if (name.rfind("Drawing1-", 0) == 0) kept.push_back(name);
-  ASSERT_EQ(kept.size(), 1u) << "the drawing's own folder holds its history";
-  EXPECT_EQ(std::filesystem::path(kept[0]).filename(), OptConceptHistoryFile(base).filename());
-  auto keptCycles = opt_history::Read(scratch / kept[0]);
+  const std::filesystem::path own = kestrum::test::unsavedDrawingFolder("Drawing1");
+  ASSERT_FALSE(own.empty()) << "the drawing's own folder in the scratch folder";
+  auto keptCycles = opt_history::Read(own / OptConceptHistoryFile(base).filename());
   ASSERT_TRUE(keptCycles) << keptCycles.problem().Describe();
   EXPECT_EQ(keptCycles->size(), cycles->size());
   for (std::size_t k = 0; k < cycles->size(); ++k) {

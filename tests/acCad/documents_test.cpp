@@ -2,6 +2,7 @@
 // reactors: what becomes current, and what destroying a drawing's data leaves current.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "CadInterface/AcCadDocControl.h"
@@ -19,6 +20,7 @@
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
 #include "fea/FerState.h"
+#include "test_env.h"
 
 namespace {
 
@@ -102,12 +104,30 @@ TEST_P(DrawingNameTest, AnalysisControlIsNamedFromTheFile) {
   EXPECT_EQ(anl->Location(), GetParam().location);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DrawingNameTest,
-                         ::testing::Values(PathCase{"C:\\parts\\bracket.dwg", "bracket", "C:\\parts\\bracket"},
-                                           PathCase{"/work/parts/bracket.v2.dwg", "bracket.v2",
-                                                    "/work/parts/bracket.v2"},
-                                           PathCase{"/work/v1.0/bracket", "bracket", "/work/v1.0/bracket"},
-                                           PathCase{"Drawing1.dwg", "Drawing1", "Drawing1"}, PathCase{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawingNameTest,
+    ::testing::Values(PathCase{"C:\\parts\\bracket.dwg", "bracket", "C:\\parts\\bracket"},
+                      PathCase{"/work/parts/bracket.v2.dwg", "bracket.v2", "/work/parts/bracket.v2"},
+                      PathCase{"/work/v1.0/bracket", "bracket", "/work/v1.0/bracket"}, PathCase{"", "", ""}));
+
+// A drawing never saved (a name without a folder) keeps its external files in a new folder of its
+// own in the scratch folder, never in the current folder; the folder goes with the control when
+// nothing was kept in it.
+TEST_F(DocumentDataTest, ANeverSavedDrawingKeepsItsFilesInAScratchFolderOfItsOwn) {
+  std::filesystem::path folder;
+  {
+    AcCadDocControl control(nullptr);
+    ASSERT_EQ(control.DrawingOpened("Drawing1.dwg"), 1);
+    AnlControl* anl = control.GetData()->GetAnlControl();
+    EXPECT_EQ(anl->Name(), "Drawing1");
+    folder = anl->Location().Str();
+    EXPECT_EQ(folder, kestrum::test::unsavedDrawingFolder("Drawing1"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    ASSERT_EQ(control.DrawingOpened("Drawing1.dwg"), 1);
+    EXPECT_EQ(std::filesystem::path(anl->Location().Str()), folder) << "one folder for the drawing";
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "left empty, it goes";
+}
 
 // The CAD-neutral application: its base answers as a host without documents would.
 class ApplicationTest : public DocumentDataTest {

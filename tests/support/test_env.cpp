@@ -82,6 +82,23 @@ ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRU
 
 ScopedWriteFault::~ScopedWriteFault() { ::unsetenv("KESTRUM_WRITE_FAULT"); }
 
+std::filesystem::path unsavedDrawingFolder(const std::string& drawing, const std::filesystem::path& scratch) {
+  const char* user = std::getenv("KESTRUM_USER_DIR");
+  const std::filesystem::path folder = !scratch.empty() ? scratch
+                                       : user           ? std::filesystem::path(user) / "scratch"
+                                                        : std::filesystem::path();
+  if (folder.empty()) return {};
+  std::filesystem::path newest;
+  std::filesystem::file_time_type newestTime{};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_directory() || entry.path().filename().string().rfind(drawing + "-", 0) != 0) continue;
+    const std::filesystem::file_time_type written = entry.last_write_time(error);
+    if (newest.empty() || written > newestTime) newest = entry.path(), newestTime = written;
+  }
+  return newest;
+}
+
 std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
   std::error_code error;

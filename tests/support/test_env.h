@@ -48,6 +48,12 @@ class ScopedWriteFault {
   ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
 };
 
+// The folder the add-in keeps a never-saved drawing's external files in (its runs' histories): the
+// folder of the scratch folder named after the drawing ("Drawing1-XXXXXX") written last (a case
+// may run the host more than once); empty when there is none. The scratch folder is the per-user
+// one unless the configuration names another ("Scratch Directory"): then give it.
+std::filesystem::path unsavedDrawingFolder(const std::string& drawing, const std::filesystem::path& scratch = {});
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 // The files of `folder` and its sub-folders with their bytes, by path within it; none when there

@@ -409,6 +409,49 @@ TEST_F(ResultsSheetTest, LocalFrameSymbolsAndTheRememberedPage) {
   EXPECT_EQ(activeOnOpen, 2);
 }
 
+// The Symbol page keeps "Average Values" as the designer set it for quantities that can be
+// averaged (the heat flux): a quantity that cannot (the displacement) shows it cleared and
+// disabled, and the heat flux chosen again shows it ticked, in the open sheet and in the next one.
+TEST_F(ResultsSheetTest, TheSymbolPageKeepsTheAveragingChosenAcrossDatasets) {
+  auto* flux = new FerResult(FerQtyHeatFlux);
+  flux->SetNodalData(0, {1, 2, 3, 4}, std::vector<double>(16, 1.0));
+  set->AddResult(flux);
+  // The box of the page shown (the Colour page has one of the same id).
+  auto box = [](CWnd& w) {
+    return ::GetDlgItem(static_cast<CPropertySheet&>(w).GetActivePage()->m_hWnd, IDC_RES_AVERAGE);
+  };
+  auto averaged = [&](CWnd& w) { return ::SendMessage(box(w), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto enabled = [&](CWnd& w) { return ::IsWindowEnabled(box(w)) != FALSE; };
+  driver.add([&](CWnd& w) {
+    Tab(w, "Symbol Display");
+    Check(w, IDC_RES_SHOW, true);
+    Select(w, IDC_RES_DATASET, "Heat Flux");
+    Check(w, IDC_RES_AVERAGE, true);
+    Select(w, IDC_RES_DATASET, "Displacement");
+    EXPECT_FALSE(averaged(w));
+    EXPECT_FALSE(enabled(w));
+    Select(w, IDC_RES_DATASET, "Heat Flux");
+    EXPECT_TRUE(averaged(w)) << "the choice comes back with a quantity that can be averaged";
+    EXPECT_TRUE(enabled(w));
+    Select(w, IDC_RES_DATASET, "Displacement");
+    Click(w, IDOK);
+  });
+  Sheet();
+  EXPECT_EQ(Symbol().GetResult(), FerQtyDisplacement);
+  EXPECT_EQ(Symbol().IsAveraged(), 1) << "kept for the next quantity that can be averaged";
+  bool reopened = false;
+  driver.add([&](CWnd& w) {
+    Tab(w, "Symbol Display");
+    Select(w, IDC_RES_DATASET, "Heat Flux");
+    reopened = averaged(w);
+    Click(w, IDOK);
+  });
+  Sheet();
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(Symbol().GetResult(), FerQtyHeatFlux);
+  EXPECT_EQ(Symbol().IsAveraged(), 1);
+}
+
 // Without design cycles the graphs page lists the objective's and each constraint's graphs; a
 // constraint named so that its entry reads like the objective's still gets its own scalings.
 TEST_F(FrameTest, TheGraphsPageChoosesAGraphByItsPlaceInTheList) {

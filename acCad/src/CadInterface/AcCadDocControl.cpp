@@ -1,8 +1,14 @@
 #include "CadInterface/AcCadDocControl.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "amg/CaeConfig.h"
 #include "amg/CaeString.h"
 #include "arx/acdocman.h"
 #include "cadInterface/CadApplication.h"
@@ -14,6 +20,7 @@
 #include "gui/explorer/CExpTab.h"
 #include "mcad/amiapp.h"
 #include "mfc/afx.h"
+#include "mfc/win32_files.h"
 #include "res/ResourceIds.h"
 #include "topo/acTopoTables.h"
 #include "util/acEditor.h"
@@ -27,16 +34,30 @@ struct DrawingNames {
   CaeString name;
   CaeString location;
   bool hasExtension = false;
+  bool hasFolder = false;  // a drawing never saved has a bare name ("Drawing1.dwg")
 };
 
 DrawingNames namesOfPath(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const bool hasFolder = slash != std::string_view::npos;
+  const std::size_t nameStart = hasFolder ? slash + 1 : 0;
   const std::size_t dot = path.rfind('.');
   // A dot in a folder name is not the file's extension.
   if (dot == std::string_view::npos || dot < nameStart)
-    return DrawingNames{CaeString(path.substr(nameStart)), CaeString(path), false};
-  return DrawingNames{CaeString(path.substr(nameStart, dot - nameStart)), CaeString(path.substr(0, dot)), true};
+    return DrawingNames{CaeString(path.substr(nameStart)), CaeString(path), false, hasFolder};
+  return DrawingNames{CaeString(path.substr(nameStart, dot - nameStart)), CaeString(path.substr(0, dot)), true,
+                      hasFolder};
+}
+
+// A new, empty folder named after the drawing in the configuration's "Scratch Directory", where
+// the jobs' own folders are; empty when none could be made.
+std::string freshScratchFolder(const CaeString& drawingName) {
+  const std::optional<CaeString> scratch = CaeConfig::GetValue(CaeString("Scratch Directory"), 0);
+  if (!scratch) return {};
+  std::string pattern =
+      (std::filesystem::path(mfc::posixPath(scratch->c_str())) / (drawingName.Str() + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
 }
 
 CaeString tabTitle() {
@@ -76,6 +97,9 @@ AcCadDocControl::~AcCadDocControl() {
   // A tab the browser would not give back is still our window: it must not outlive us.
   explorerTab_.reset();
   SetData(nullptr);
+  // The folder of a drawing never saved goes when nothing was kept in it (a save moved its files).
+  std::error_code ignored;
+  if (!unsavedFolder_.empty()) std::filesystem::remove(unsavedFolder_, ignored);
 }
 
 int AcCadDocControl::DrawingOpened(const char* path) {
@@ -83,8 +107,14 @@ int AcCadDocControl::DrawingOpened(const char* path) {
   if (!control) return 0;
   const DrawingNames names = namesOfPath(path ? path : "");
   control->Name(names.name);
-  control->Location(names.location);
+  const bool neverSaved = !names.hasFolder && !names.name.IsEmpty();
+  control->Location(neverSaved ? UnsavedFolder(names.name) : names.location);
   return 1;
+}
+
+CaeString AcCadDocControl::UnsavedFolder(const CaeString& drawingName) {
+  if (unsavedFolder_.empty()) unsavedFolder_ = freshScratchFolder(drawingName);
+  return CaeString(unsavedFolder_);
 }
 
 int AcCadDocControl::DrawingSaved(const char* path) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cadInterface/CadDocControl.h"
 
@@ -41,8 +42,11 @@ class AcCadDocControl : public CadDocControl {
 
   // The analysis control's name becomes the file name between the last folder separator ("\" or
   // "/") and the last "." after it; its location (the folder of its external files) the whole
-  // path before that ".". A file name without extension gives its whole name and path. 0 without
-  // an analysis control.
+  // path before that ".". A file name without extension gives its whole name and path. A drawing
+  // never saved (a name without a folder, "Drawing1.dwg") keeps its external files in a folder of
+  // its own made in the "Scratch Directory", never in the current folder or the installation's:
+  // its first save moves them beside it, and the folder goes with the control when it is empty.
+  // 0 without an analysis control.
   int DrawingOpened(const char* path) override;
   // Renames as DrawingOpened and moves the external files from the old location to the new one
   // (not when there was none or it did not change), then marks the control saved. A path without
@@ -66,7 +70,11 @@ class AcCadDocControl : public CadDocControl {
   void RefreshExplorerTab();
 
  private:
+  // The never-saved drawing's folder, made when first needed.
+  CaeString UnsavedFolder(const CaeString& drawingName);
+
   std::unique_ptr<CExpTab> explorerTab_;
+  std::string unsavedFolder_;
 };
 
 // The Explorer tab of the current document control: added (or refreshed) and removed.

@@ -476,6 +476,27 @@ TEST(LbcKindsScript, ARollerInFaceAxesPushesOnlyAlongTheFaceNormal) {
   ExpectNear(job.Force(all), pull * -1, 1e-4 * pull.Length(), "reactions");
 }
 
+// Loads on the plate's bottom while a roller in Face axes holds it along its normal: a pressure
+// pushes along the held normal, straight into the support, and is warned of as a load on the
+// cartesian supports is; a force along the plate, across the held normal, is not. The deck is
+// written without a solve.
+TEST(LbcKindsScript, ALoadIntoASupportInItsOwnAxesIsWarnedOf) {
+  const std::string lines =
+      ModelLines("plate_with_hole", "plate/hole1/side|plate/bottom", "IDC_TYPE_STRESS", 20) +
+      "CAEP_REST_TAB\n@set IDC_ATT_NAME Floor\n@select IDC_ATT_COORD_TYPE Face\n" +
+      Pick("IDC_GEOM_FACE", "plate/plate/bottom") + "@click IDOK\n" +
+      ScalarLoad("Pressure", "Press", 10, "IDC_GEOM_FACE", "plate/plate/bottom") +
+      Load("Total Force", "Slide", {1000, 0, 0}, "IDC_GEOM_FACE", "plate/plate/bottom") +
+      "CAEP_ANALYZE\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n@set IDC_EXEC_FILE plate.inp\n"
+      "@click IDOK\n";
+  TempDir dir;
+  const ProgramRun run = RunLines(dir, lines);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(dir / "plate.inp")) << run.output;
+  EXPECT_TRUE(kestrum::test::has(run.output, "The load Press acts where the model is restrained")) << run.output;
+  EXPECT_FALSE(kestrum::test::has(run.output, "The load Slide acts where")) << run.output;
+}
+
 // The stress guide's Restraints step as a designer walks it: the plate pinned in its hole and
 // sliding on its front face, pulled along x at its back face. The pin takes the pull, with no
 // force around the hole; the sliding face holds across itself only, turning the plate back.

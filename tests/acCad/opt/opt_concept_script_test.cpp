@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -74,8 +76,12 @@ std::string ResultsFileNamed(const std::string& output) {
   return std::regex_search(output, found, kEnded) ? found[1].str() : std::string();
 }
 
+// The run of a drawing never saved keeps its history where the jobs' folders are: in a folder of
+// the drawing's own in the scratch folder, neither in the folder the host runs in nor in the
+// shipped data.
 TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
   TempDir dir;
+  const std::map<std::string, std::string> shipped = kestrum::test::filesIn(kestrum::test::sourcePath("data"));
   const ProgramRun r = kestrum::test::runHostScript(
       dir, BeamStudy() +
                "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_EXPLORER\n@show\n@menu Close\n"
@@ -91,6 +97,14 @@ TEST(OptConceptScript, ABeamAtHalfItsVolumeKeepsItsFlanges) {
   auto cycles = opt_history::Read(OptConceptHistoryFile(base));
   ASSERT_TRUE(cycles) << cycles.problem().Describe();
   ASSERT_GE(cycles->size(), 3u);
+
+  EXPECT_FALSE(std::filesystem::exists(dir / "Drawing1")) << "nothing beside the host's current folder";
+  EXPECT_TRUE(kestrum::test::filesIn(kestrum::test::sourcePath("data")) == shipped) << "the shipped data untouched";
+  const std::filesystem::path own = kestrum::test::unsavedDrawingFolder("Drawing1");
+  ASSERT_FALSE(own.empty()) << "the drawing's own folder in the scratch folder";
+  auto keptCycles = opt_history::Read(own / OptConceptHistoryFile(base).filename());
+  ASSERT_TRUE(keptCycles) << keptCycles.problem().Describe();
+  EXPECT_EQ(keptCycles->size(), cycles->size());
   for (std::size_t k = 0; k < cycles->size(); ++k) {
     ASSERT_EQ((*cycles)[k].constraints.size(), 1u);
     EXPECT_NEAR((*cycles)[k].constraints[0], 0.5, 2e-3) << "volume fraction of cycle " << k;

@@ -546,7 +546,7 @@ TEST(OptShapeRunScript, TheEndedRunLeavesItsFinalDesignAsAModelOnTheOptimization
 // DXF carries no parts, so the run's constraint on the plate's face and the plate's conditions
 // cannot be read back from it: each is skipped, in words (no consistency check: nothing is
 // damaged), and the drawing read from the file drops the constraint from the optimisation model,
-// in words, and links the rest. The run's history, kept beside the drawing, is copied
+// in words, and links the rest. The run's history, kept in the never-saved drawing's own folder, is copied
 // beside the DXF file (a file of that name already there is not replaced), so the drawing read from
 // it finds it and shows the run's cycles, its constraint's column among them.
 TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
@@ -576,7 +576,7 @@ TEST(OptShapeRunScript, ThroughDxfTheRunsConstraintIsPassedOverWithoutAnError) {
   // The history says what its columns are: the run shows its cycles, its constraint's among them.
   EXPECT_TRUE(has(after, " Number of design cycles: " + std::to_string(Cycles(r.output).size() - 1) + ".")) << after;
 
-  const std::string kept = kestrum::test::readFile(dir / "Drawing1" / history);
+  const std::string kept = kestrum::test::readFile(kestrum::test::unsavedDrawingFolder("Drawing1") / history);
   EXPECT_TRUE(has(kept, "kestrum-optimisation-history")) << kept;
   // The copy went with the drawing read from the DXF file when it was saved under a name of its own.
   EXPECT_EQ(kestrum::test::readFile(dir / "again" / history), kept);
@@ -878,7 +878,9 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
     history = CycleLines(r.output);
     // The drawing's own history: the DXF file written mid-run took a copy of it as it was then.
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "Drawing1"))
+    std::error_code none;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(kestrum::test::unsavedDrawingFolder("Drawing1", dir / "scratch"), none))
       if (entry.path().extension() == ".hst") historyFiles[oneAtATime ? 0 : 1] = kestrum::test::readFile(entry.path());
 
     // Design d of cycle k is the job "..._c<k>_<d>": 0 the design, 1 its step.

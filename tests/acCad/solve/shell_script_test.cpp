@@ -9,7 +9,8 @@
 //   to the load within 0.1 %;
 // - the plate's top face (200 x 100 mm with the hole of 30 mm in its middle) as a 10 mm shell
 //   clamped along its short left edge, pulled down at its right edge: its tip deflection between
-//   the plate's and the beam's with the hole's section taken out (see below).
+//   the plate's and the beam's with the hole's section taken out (see below); held along that edge
+//   against moving only, it swings as a hinge, and the job fails, saying that the model is not held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +170,28 @@ TEST(ShellScript, TheShippedStripOfShellsVibratesAtItsBendingFrequencies) {
   EXPECT_NE(summary.find("Clamp: Edge Restraint fixed X Y Z RX RY RZ on edge column/shaft/bottom|shaft/right"),
             std::string::npos)
       << summary;
+}
+
+// The plate's top face held along its left edge against moving but free to turn about it: a hinge,
+// which the push at the right edge swings freely. The solver still answers (a singular system's
+// round-off, the far edge moved by millions of times the plate's size), but the job fails and
+// says why, and no results are claimed; the script's exit status shows the failure.
+TEST(ShellScript, APlateHeldAlongOneLineOnlyFailsAsNotHeldAgainstRigidMotion) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, Start("plate_with_hole") +
+               ShellModel("IDC_TYPE_STRESS", "plate/plate/right|plate/top", "plate/plate/top", false) +
+               "CAEP_REST_TAB\n@set IDC_ATT_NAME Hinge\n@check IDC_REST_FIXED_R1 off\n@check IDC_REST_FIXED_R2 off\n"
+               "@check IDC_REST_FIXED_R3 off\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\n"
+               "plate/plate/left|plate/top\n@click IDOK\n" +
+               EdgeForce(3, -100.0, "plate/plate/right|plate/top") + kSolve +
+               "SOLVESHOW\nCAEP_EXPLORER\n@show\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(kestrum::test::has(run.output, "failed: Result case 1: the model is not held against rigid motion."))
+      << run.output;
+  EXPECT_TRUE(kestrum::test::has(run.output, "Analysis Job Drawing1_ModelJob1: Failed")) << run.output;
+  EXPECT_FALSE(kestrum::test::has(run.output, "Maximum displacement: ")) << "no results are shown\n" << run.output;
+  EXPECT_EQ(run.output.find("Meshing failed"), std::string::npos) << run.output;
 }
 
 // Pixels left of the legend (the model's part of the results window) within `slack` of a colour.

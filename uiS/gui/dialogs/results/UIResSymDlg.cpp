@@ -47,8 +47,8 @@ void CResSymDlg::LoadSettings() {
   FerResultSet* set = ResDisplayedSet(view.settings);
   const FerResult* result = set->FindResult(symbol.GetResult());
   ShowLocation(symbol);
-  Button(*this, IDC_RES_AVERAGE)->SetCheck(symbol.IsAveraged() ? BST_CHECKED : BST_UNCHECKED);
-  GetDlgItem(IDC_RES_AVERAGE)->EnableWindow(result && result->CanAverage() ? TRUE : FALSE);
+  m_average = symbol.IsAveraged() != 0;
+  ShowAverageChoice(result && result->CanAverage());
   Button(*this, IDC_RES_SHOW)->SetCheck(symbol.IsVisible() ? BST_CHECKED : BST_UNCHECKED);
   ResFillDatasets(*this, IDC_RES_DATASET, set, &FerResult::CanShowAsSymbol, symbol.GetResult());
   ResShowCS(*this, IDC_RES_FRAME, IDC_RES_TYPE, symbol);
@@ -63,7 +63,10 @@ void CResSymDlg::StoreControls(FerSymbolSetting& setting) {
   ResReadCS(*this, IDC_RES_FRAME, IDC_RES_TYPE, transform, cylindrical);
   setting.SetResult(ResSelectedQuantity(*this, IDC_RES_DATASET, set, setting.GetResult()));
   setting.Visible(Button(*this, IDC_RES_SHOW)->GetCheck() == BST_CHECKED);
-  setting.Average(Button(*this, IDC_RES_AVERAGE)->GetCheck() == BST_CHECKED);
+  // A quantity that cannot be averaged keeps the designer's choice for those that can.
+  const FerResult* chosen = set ? set->FindResult(setting.GetResult()) : nullptr;
+  if (chosen && chosen->CanAverage()) TakeAverageChoice();
+  setting.Average(m_average);
   setting.SetComponent(ResSelectedComponentBit(*this, IDC_RES_COMPONENT, setting.GetComponent()));
   setting.SetCS(transform, cylindrical);
   // No location chosen keeps the setting's own.
@@ -113,11 +116,21 @@ void CResSymDlg::OnDatasetChange() {
   FerSymbolSetting copy = ResGetView().settings.GetSymbolSettings();
   if (result) copy.SetResult(result->QuantityType());
   ShowLocation(copy);
-  const bool canAverage = result && result->CanAverage();
-  if (!canAverage) Button(*this, IDC_RES_AVERAGE)->SetCheck(BST_UNCHECKED);
-  GetDlgItem(IDC_RES_AVERAGE)->EnableWindow(canAverage ? TRUE : FALSE);
+  // The box holds the choice while it is enabled: keep it before it changes.
+  if (GetDlgItem(IDC_RES_AVERAGE)->IsWindowEnabled()) TakeAverageChoice();
+  ShowAverageChoice(result && result->CanAverage());
   OnTypeChange();
 }
+
+// A quantity that cannot be averaged shows the box cleared and disabled; one that can shows what
+// the designer chose for such quantities, which a quantity of the other kind in between leaves as
+// it was.
+void CResSymDlg::ShowAverageChoice(bool canAverage) {
+  Button(*this, IDC_RES_AVERAGE)->SetCheck(canAverage && m_average ? BST_CHECKED : BST_UNCHECKED);
+  GetDlgItem(IDC_RES_AVERAGE)->EnableWindow(canAverage ? TRUE : FALSE);
+}
+
+void CResSymDlg::TakeAverageChoice() { m_average = Button(*this, IDC_RES_AVERAGE)->GetCheck() == BST_CHECKED; }
 
 void CResSymDlg::OnTypeChange() {
   ResRebuildComponents(*this, IDC_RES_DATASET, IDC_RES_COMPONENT, IDC_RES_TYPE, ResInterface().GetResultSet());

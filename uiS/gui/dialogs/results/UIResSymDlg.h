@@ -34,4 +34,9 @@ class CResSymDlg : public CUIPage {
 
  private:
   void ShowLocation(const FerSymbolSetting& setting);
+  void ShowAverageChoice(bool canAverage);
+  void TakeAverageChoice();
+
+  // "Average Values" as the designer set it for quantities that can be averaged.
+  bool m_average = false;
 };

@@ -444,6 +444,46 @@ kestrum::Status Finite(const std::vector<FrdReader::StepVectors>& results) {
   return kestrum::Ok();
 }
 
+// The diagonal of the box around the deck's nodes.
+double ModelSize(const Deck& deck) {
+  if (deck.nodes.empty()) return 0.0;
+  Vec low = deck.nodes.begin()->second, high = low;
+  for (const auto& [id, x] : deck.nodes)
+    for (std::size_t i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], x[i]);
+      high[i] = std::max(high[i], x[i]);
+    }
+  return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+}
+
+double LargestLength(const FrdReader::NodalVectors& vectors) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i + 2 < vectors.values.size(); i += 3)
+    largest = std::max(largest, std::hypot(vectors.values[i], vectors.values[i + 1], vectors.values[i + 2]));
+  return largest;
+}
+
+// A static solve of a model that its supports do not hold against rigid motion has no one answer;
+// the solver still gives one, and in it the free part moves by many times the model's size.
+kestrum::Status HeldAgainstRigidMotion(const Deck& deck, const std::vector<FrdReader::StepVectors>& results) {
+  if (!deck.readable || deck.otherSteps || deck.steps.empty() || results.size() < deck.steps.size())
+    return kestrum::Ok();
+  for (const StepLoads& step : deck.steps)
+    if (!step.isStatic) return kestrum::Ok();
+  const double size = ModelSize(deck);
+  if (!(size > 0.0)) return kestrum::Ok();
+  for (std::size_t k = 0; k < deck.steps.size(); ++k) {
+    const double ratio = LargestLength(results[k].displacements) / size;
+    if (ratio <= kRigidMotionRatio) continue;
+    return Trouble("Result case " + std::to_string(k + 1) +
+                   ": the model is not held against rigid motion. Its largest displacement is " + Figure(ratio) +
+                   " times the model's size, which no elastic body gives: the restraints let the model, or a part "
+                   "of it, move or turn freely (a mechanism, such as a plate held along one line only). Restrain "
+                   "it in every direction it can move or turn.");
+  }
+  return kestrum::Ok();
+}
+
 kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader::NodalVectors& forces,
                         std::size_t number, AnlCaseTotals& totals) {
   const std::string which = "Result case " + std::to_string(number);
@@ -632,6 +672,7 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
   if (totals) totals->clear();
   if (kestrum::Status finite = Finite(results); !finite) return finite;
   const Deck deck = DeckParser(text).Parse();
+  if (kestrum::Status held = HeldAgainstRigidMotion(deck, results); !held) return held;
   if (!Checkable(deck)) return kestrum::Ok();
   if (results.size() < deck.steps.size())
     return Trouble("The results file holds " + std::to_string(results.size()) + " result cases where " +

@@ -7,6 +7,9 @@
 // The loads of a node with axes of its own (*TRANSFORM) are along those axes, as the solver reads
 // them: they are turned to global axes, the axes of the solver's nodal forces.
 //
+// Every static solve is checked for rigid motion too: a model whose largest displacement is more
+// than kRigidMotionRatio times its size is not held by its supports, whatever its elements.
+//
 // What is checked: nodal loads (the deck gives pressures and distributed forces as nodal loads too)
 // and temperature loads, against the forces at the supports, and the moments of both about the
 // centroid of the nodes. Enforced displacements without loads are checked too: the supports'
@@ -53,6 +56,13 @@ inline constexpr double kBalanceTolerance = 1e-4;
 // displacements keep six significant digits and an iterative solve stops at a small residual;
 // a displacement field wrong by a factor is off by that factor's whole share.
 inline constexpr double kEnergyTolerance = 1e-3;
+
+// The largest displacement a static solve may give, as a share of the model's size (the diagonal
+// of the box around its nodes). A model its supports do not hold against rigid motion (a
+// mechanism) is solved as a singular system: the solver's round-off moves its free part by a
+// million times its size and more, where an elastic body loaded within reason moves by a small
+// share of it.
+inline constexpr double kRigidMotionRatio = 1e3;
 
 // The strain energies of the printed output, as its readers give them: one entry per step that
 // prints them element by element, and one per step that prints the totals of sets.

@@ -116,11 +116,17 @@ class DeckBuilder {
       reasons_.push_back(CaeString("No model was given to the deck."));
       return false;
     }
-    if (req_.cases.empty()) reasons_.push_back(CaeString("No result case was given to the deck."));
+    if (req_.cases.empty())
+      reasons_.push_back(
+          CaeString("There is no result set to solve: add one on the Input page (Result Set, on the model's menu) "
+                    "with the load and restraint sets it solves."));
     GatherParts();
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);
     ResolveHeldNodes();
+    // A deck refused already (node ids used twice among them) would warn of what is not there.
+    if (reasons_.empty())
+      for (const StepData& step : steps_) WarnLoadsOnRestraints(step);
     CheckConditions();
     CheckModes();
     if (!reasons_.empty()) return false;
@@ -144,12 +150,13 @@ class DeckBuilder {
     double value;  // SI
   };
 
+  using NodalLoads = std::map<std::pair<long, int>, double>;  // (node, dof) -> load
   struct StepData {
     std::map<std::pair<long, int>, double> boundary;  // (node, dof) -> value
     std::map<std::pair<long, int>, Giver> heldBy;     // (node, dof) along the node's axes -> by whom, when
     std::map<long, std::vector<AxesHold>> axesHolds;  // node -> its holds along axes of their own
     std::vector<const AttBaseLbc*> holders;           // the restraints that hold, in the order applied
-    std::map<std::pair<long, int>, double> cload;     // (node, dof) -> summed load
+    NodalLoads cload;                                 // (node, dof) -> summed load
     std::vector<std::string> dload, dflux, film;
     std::vector<std::string> tables;  // temperature tables of the heat loads (comment lines)
     bool hasTemperature = false;
@@ -157,7 +164,7 @@ class DeckBuilder {
     std::map<long, double> nodalTemperatures;  // node -> temperature taken from results (SI)
     int restraints = 0;
     int loads = 0;
-    std::vector<std::pair<const AttBaseLbc*, std::vector<CaeNode*>>> loadTargets;
+    std::vector<std::pair<const AttBaseLbc*, NodalLoads>> loadTargets;  // each load's own share of cload
   };
 
   // --- the model's parts ----------------------------------------------------------------
@@ -442,24 +449,41 @@ class DeckBuilder {
       for (AttBaseLbc* c = set->FirstLbc(); c; c = set->NextLbc())
         if (!c->IsMarkedAsErased()) Apply(steps_.back(), *c, scale);
     }
-    // A deck refused already (node ids used twice among them) would warn of what is not there.
-    if (reasons_.empty()) WarnLoadsOnRestraints(steps_.back());
   }
 
   // A load where the model is held in the load's direction goes straight into the support: the
-  // deck is still good, but the designer may have picked the wrong face.
+  // deck is still good, but the designer may have picked the wrong face. Called once the held
+  // nodes have their axes, so that a node held along axes of its own (a cylindrical, spherical or
+  // face restraint) counts as held along those axes.
   void WarnLoadsOnRestraints(const StepData& step) {
-    for (const auto& [condition, nodes] : step.loadTargets) {
+    for (const auto& [condition, loads] : step.loadTargets) {
       if (warned_.count(condition)) continue;
-      const bool held = std::any_of(nodes.begin(), nodes.end(), [&](CaeNode* n) {
-        for (SolverDof dof : {kDofMoveX, kDofMoveY, kDofMoveZ, kDofTemperature})
-          if (step.cload.count({n->Id(), dof}) && step.boundary.count({n->Id(), dof})) return true;
-        return false;
-      });
-      if (!held) continue;
+      std::set<long> nodes;
+      for (const auto& [key, value] : loads) nodes.insert(key.first);
+      if (std::none_of(nodes.begin(), nodes.end(), [&](long n) { return LoadedWhereHeld(step, loads, n); })) continue;
       warned_.insert(condition);
       CaeMsgCall::Message(1, kFeaMsgLoadOnRestraint, {ConditionName(*condition)});
     }
+  }
+
+  // Whether a load (its nodal values) has a share at a node along a direction the step holds the
+  // node in: its moves along the node's axes (global ones where it has none), or its temperature.
+  bool LoadedWhereHeld(const StepData& step, const NodalLoads& loads, long node) const {
+    if (loads.count({node, kDofTemperature}) && step.boundary.count({node, kDofTemperature})) return true;
+    Triple3 load{};
+    for (int i = 0; i < 3; ++i)
+      if (const auto found = loads.find({node, kDofMoveX + i}); found != loads.end()) load[i] = found->second;
+    const double size = std::hypot(load[0], load[1], load[2]);
+    if (size == 0.0) return false;
+    const auto axes = nodeAxes_.find(node);
+    for (int i = 0; i < 3; ++i) {
+      if (!step.boundary.count({node, kDofMoveX + i})) continue;
+      const Triple3& along = axes != nodeAxes_.end() ? axes->second[static_cast<std::size_t>(i)]
+                                                     : kGlobalAxes[static_cast<std::size_t>(i)];
+      // A share below round-off is no share: a load across the held direction.
+      if (std::fabs(load[0] * along[0] + load[1] * along[1] + load[2] * along[2]) > 1e-9 * size) return true;
+    }
+    return false;
   }
 
   static CaeString ConditionName(const AttBaseLbc& c) {
@@ -487,18 +511,31 @@ class DeckBuilder {
       return NotApplied(c, WhyNotOnMesh(attrib ? attrib->GetTopoRef() : nullptr));
     if (NodesOf(target).empty()) return NotApplied(c, "the mesh has no nodes there");
     if (!Finite(c, NodesOf(target))) return NotApplied(c, "its value is not a finite number");
-    if (IsRestraint(code) || IsFixedTemperature(code)) {
+    const bool load = !IsRestraint(code) && !IsFixedTemperature(code);
+    if (!load) {
       ++step.restraints;
       // A support moved by a given displacement loads the model as a force does.
       if (IsEnforcedDisplacement(code) && Moves(c, NodesOf(target), scale)) ++step.loads;
     } else {
       ++step.loads;
-      step.loadTargets.push_back({&c, NodesOf(target)});
     }
+    const NodalLoads before = load ? step.cload : NodalLoads();
     if (Structural(type_))
       ApplyStructural(step, c, code, target, scale);
     else
       ApplyThermal(step, c, code, target, scale);
+    if (load) step.loadTargets.push_back({&c, Added(before, step.cload)});
+  }
+
+  // What `after` holds beyond `before`: the nodal loads one condition added to a step's.
+  static NodalLoads Added(const NodalLoads& before, const NodalLoads& after) {
+    NodalLoads added;
+    for (const auto& [key, value] : after) {
+      const auto found = before.find(key);
+      const double share = value - (found == before.end() ? 0.0 : found->second);
+      if (share != 0.0) added[key] = share;
+    }
+    return added;
   }
 
   // Every value of the condition where it applies (at `nodes`; at the origin for the whole model).

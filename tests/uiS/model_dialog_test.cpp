@@ -141,6 +141,14 @@ TEST_F(ModelDialogTest, OkOpensCreatesAndClosesTheModelAndItsSets) {
        nullptr,
        nullptr,
        2},
+      {"New with an empty name closes the model",
+       [](ModelDialogTest& t) { t.Control().SetCurrentAnlModel(t.Model("Alpha")); },
+       {"@check IDC_MODEL_NEW on", "@set IDC_MODEL_NAME \"\"", "@click IDOK"},
+       "(none)",
+       -1,
+       nullptr,
+       nullptr,
+       1},
       {"choosing a listed model takes its type: a vibration model gets no load set",
        [](ModelDialogTest& t) {
          t.Model("Alpha");
@@ -199,15 +207,20 @@ TEST_F(ModelDialogTest, ErasedSetsCannotBeChosenAndLeaveOpenDisabled) {
   EXPECT_EQ(CurrentLoadSet(), "(none)");
 }
 
-// An empty New name is refused (its box: RefusedNamesKeepTheDialogOpenAndChangeNothing), not taken
-// as closing the model: the current model stays open and the next opening offers it as before.
-TEST_F(ModelDialogTest, AnEmptyNewNameLeavesTheCurrentModelOpen) {
+// An empty New name closes the model, and says so; the dialog's next opening leaves it closed
+// until a model is chosen.
+TEST_F(ModelDialogTest, AClosedModelStaysClosedAtTheNextOpening) {
   Control().SetCurrentAnlModel(Model("Alpha"));
-  RunCommand({"@check IDC_MODEL_NEW on", "@set IDC_MODEL_NAME \"\"", "@click IDOK", "@click IDOK", "@click IDCANCEL"});
+  EXPECT_EQ(RunCommand({"@check IDC_MODEL_NEW on", "@set IDC_MODEL_NAME \"\"", "@click IDOK"}), "");
+  ASSERT_EQ(CurrentModel(), "(none)");
+  EXPECT_TRUE(cad->hasPrinted("The simulation model's name was left empty: no simulation model is current."));
+  EXPECT_TRUE(CModelDlg::ModelClosed());
+  // Open with nothing preselected closes it again.
+  RunCommand({"@click IDOK"});
+  EXPECT_EQ(CurrentModel(), "(none)");
+  RunCommand({"@select IDC_MODEL_LIST Alpha", "@click IDOK"});
   EXPECT_EQ(CurrentModel(), "Alpha");
   EXPECT_FALSE(CModelDlg::ModelClosed());
-  RunCommand({"@click IDOK"});
-  EXPECT_EQ(CurrentModel(), "Alpha");
 }
 
 TEST_F(ModelDialogTest, TheFirstModelSetsTheDrawingUnitAndItsHostSystem) {
@@ -221,9 +234,9 @@ TEST_F(ModelDialogTest, TheFirstModelSetsTheDrawingUnitAndItsHostSystem) {
 }
 
 TEST_F(ModelDialogTest, TheUnitIsAppliedOnlyWhenAModelStaysOpen) {
-  // A refused name ends nothing: Cancel then leaves the unit unchosen.
-  RunCommand({"@check IDC_MODEL_NEW on", "@set IDC_MODEL_NAME \"\"", "@select IDC_MODEL_UNIT foot", "@click IDOK",
-              "@click IDOK", "@click IDCANCEL"});
+  EXPECT_EQ(
+      RunCommand({"@check IDC_MODEL_NEW on", "@set IDC_MODEL_NAME \"\"", "@select IDC_MODEL_UNIT foot", "@click IDOK"}),
+      "");
   EXPECT_EQ(cad->unit, CaeUnitNone);
 }
 
@@ -273,10 +286,8 @@ TEST_F(ModelDialogTest, RefusedNamesKeepTheDialogOpenAndChangeNothing) {
        "The name of the load set is too long. \nPlease enter a name less than 20 characters."},
       {"restraint-set name over the limit", IDC_RESTRAINT_SET_NEW, IDC_RESTRAINT_SET_NAME, std::string(21, 'r'),
        "The name of the restraint set is too long. \nPlease enter a name less than 20 characters."},
-      // A new object needs a name: an empty or blank one is refused, not taken as "none".
-      {"empty model name", IDC_MODEL_NEW, IDC_MODEL_NAME, "", "Model Name is required."},
+      // A blank name is refused (an empty one closes the object: AClosedModelStaysClosedAtTheNextOpening).
       {"blank model name", IDC_MODEL_NEW, IDC_MODEL_NAME, "   ", "Model Name is required."},
-      {"empty load-set name", IDC_LOAD_SET_NEW, IDC_LOAD_SET_NAME, "", "Load Set Name is required."},
       {"blank restraint-set name", IDC_RESTRAINT_SET_NEW, IDC_RESTRAINT_SET_NAME, " ",
        "Restraint Set Name is required."},
   };

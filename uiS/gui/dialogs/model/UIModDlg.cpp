@@ -232,7 +232,9 @@ void CModelDlg::OnUnitSelChange() { unitPicked_ = true; }
 void CModelDlg::OnHelp() { UIShowHelp(kHelpContext, HELP_CONTEXT); }
 
 // A new object's name follows the one rule for names; a refused one is told and its edit focused.
+// An empty name passes: OK then closes that object and says so.
 bool CModelDlg::ValidateName(const CString& name, const Group& group, int limit) {
+  if (name.IsEmpty()) return true;
   const CString refusal = CadNameRefusal(name, limit, group.requiredMessage, group.tooLongMessage);
   if (refusal.IsEmpty()) return true;
   CadMessageBoxText(refusal, MB_TASKMODAL);
@@ -267,6 +269,7 @@ void CModelDlg::OnOK() {
   if (model.IsEmpty()) {
     CadCloseModel();
     modelClosed = true;
+    if (cad) cad->PrintMessage(resLoadString(IDS_MODEL_CLOSED_BY_EMPTY_NAME).Text());
   } else {
     if (UIIsModelType(type_)) CadOpenModel(model, static_cast<AnlType>(type_));
     modelClosed = false;
@@ -274,6 +277,7 @@ void CModelDlg::OnOK() {
   if (restraintSet.IsEmpty()) {
     CadCloseRestraintCase();
     restraintSetClosed = true;
+    if (cad) cad->PrintMessage(resLoadString(IDS_RESTRAINT_SET_CLOSED_BY_EMPTY_NAME).Text());
   } else {
     CadOpenRestraintCase(restraintSet);
     restraintSetClosed = false;
@@ -283,6 +287,7 @@ void CModelDlg::OnOK() {
   } else if (loadSet.IsEmpty()) {
     CadCloseLoadCase();
     loadSetClosed = true;
+    if (cad) cad->PrintMessage(resLoadString(IDS_LOAD_SET_CLOSED_BY_EMPTY_NAME).Text());
   } else {
     CadOpenLoadCase(loadSet);
     loadSetClosed = false;

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "Study.h"
+#include "own_configuration.h"
 #include "test_env.h"
 
 namespace {
 
+using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
@@ -276,27 +278,6 @@ TEST(SolveScript, AMeshGoesWithItsBodyAndComesBackWithItThroughUndoAndAReopen) {
     EXPECT_NEAR(again.vonMises, first.vonMises, 1e-9 * first.vonMises) << run.output;
   }
 }
-
-// Points the host run at a configuration file of its own for the test's lifetime.
-class OwnConfiguration {
- public:
-  OwnConfiguration(const std::filesystem::path& file, const std::string& text) {
-    if (const char* previous = std::getenv("KESTRUM_CONFIG")) previous_ = previous;
-    std::ofstream(file) << text;
-    setenv("KESTRUM_CONFIG", file.c_str(), 1);
-  }
-  ~OwnConfiguration() {
-    if (previous_.empty())
-      unsetenv("KESTRUM_CONFIG");
-    else
-      setenv("KESTRUM_CONFIG", previous_.c_str(), 1);
-  }
-  OwnConfiguration(const OwnConfiguration&) = delete;
-  OwnConfiguration& operator=(const OwnConfiguration&) = delete;
-
- private:
-  std::string previous_;
-};
 
 // A "Solver Program" of the test's own (a shell script) in a configuration of its own, with the
 // scratch folder inside the test's folder.

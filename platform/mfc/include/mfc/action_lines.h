@@ -42,6 +42,7 @@
 // window handles its messages before the next line is read.
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -80,6 +81,10 @@ class ActionLineDriver : public UserDriver {
   std::optional<ActionLine> takePutBack();
 
   bool onModalIdle(CWnd& window) override;
+  // The host calls this for every modal loop that ends (mfc/modal_end.h): a modal window left by
+  // Cancel (or by a host line) while a value it refused still stands fails the line that drew the
+  // refusal.
+  void onModalEnd(HWND window, int result);
   int onMessageBox(const MessageBoxRequest& box) override;
   std::optional<std::string> onFileDialog(const FileDialogRequest& dialog) override;
   UINT onPopupMenu(const CMenu& menu, CWnd* owner) override;
@@ -95,6 +100,18 @@ class ActionLineDriver : public UserDriver {
   void saveCopy(const ActionLine& line);
   // "@show" prints the window; "@show ID" only that control of it (a control it lacks is a fault).
   void showWindowOrControl(HWND hwnd, const ActionLine& line, const std::string& control);
+  // A refusal box (OK only, warning or stop sign) shown while a line acts on the innermost modal
+  // window: that window's refusal stands until the same line goes through or the window closes.
+  void noteRefusal(const MessageBoxRequest& box);
+
+  struct ActedLine {
+    HWND window = nullptr;
+    ActionLine line;
+  };
+  struct Refusal {
+    ActionLine line;
+    std::string box;  // what the box said
+  };
 
   std::function<std::optional<ActionLine>()> next_;
   std::function<void(const std::string&)> print_;
@@ -104,7 +121,10 @@ class ActionLineDriver : public UserDriver {
   std::function<int()> pendingWork_;
   std::function<std::string(const std::string&)> copier_;
   std::function<void(const ActionLine&)> failedLine_;
-  HWND chosen_ = nullptr;  // "@window"
+  HWND chosen_ = nullptr;                     // "@window"
+  std::optional<ActedLine> acting_;           // the line acting on a modal window now
+  std::map<HWND, Refusal> standingRefusals_;  // by modal window
+  std::size_t refusalsSeen_ = 0;
   bool interactive_ = false;
 };
 

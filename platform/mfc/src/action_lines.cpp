@@ -278,10 +278,11 @@ bool clicksAbsentControl(HWND window, const ActionLine& line) {
   return p.verb == "click" && resolveId(p.first, id) && !findControl(window, id);
 }
 
-// A box that refuses what was typed or chosen: only OK to press, with a warning or stop sign.
+// A box that may refuse what was typed or chosen: only OK to press, and no sign of a mere notice
+// or a question.
 bool isRefusalBox(UINT type) {
   const UINT icon = type & MB_ICONMASK;
-  return (type & MB_TYPEMASK) == MB_OK && (icon == MB_ICONEXCLAMATION || icon == MB_ICONSTOP);
+  return (type & MB_TYPEMASK) == MB_OK && icon != MB_ICONINFORMATION && icon != MB_ICONQUESTION;
 }
 
 }  // namespace

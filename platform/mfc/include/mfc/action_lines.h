@@ -100,7 +100,7 @@ class ActionLineDriver : public UserDriver {
   void saveCopy(const ActionLine& line);
   // "@show" prints the window; "@show ID" only that control of it (a control it lacks is a fault).
   void showWindowOrControl(HWND hwnd, const ActionLine& line, const std::string& control);
-  // A refusal box (OK only, warning or stop sign) shown while a line acts on the innermost modal
+  // A refusal box (OK only, no notice or question sign) shown while a line acts on the innermost modal
   // window: that window's refusal stands until the same line goes through or the window closes.
   void noteRefusal(const MessageBoxRequest& box);
 

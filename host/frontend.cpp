@@ -54,9 +54,11 @@ std::optional<mfc::ActionLine> FrontEnd::readLine() {
 
 std::optional<mfc::ActionLine> FrontEnd::readLineForWindow() {
   std::optional<mfc::ActionLine> next = readLine();
-  // A line for the command line is put back, and handed when the command line takes it.
+  // A line for the command line is put back, and handed when the command line takes it; the
+  // answer to a message box is part of the line that had the box shown.
   const std::size_t first = next ? next->text.find_first_not_of(" \t") : std::string::npos;
-  if (first != std::string::npos && next->text[first] == '@') handedLineNumber_ = next->number;
+  if (first != std::string::npos && next->text[first] == '@' && !driver_->answeringMessageBox())
+    handedLineNumber_ = next->number;
   return next;
 }
 

@@ -34,7 +34,8 @@ class FrontEnd {
 
  private:
   std::optional<mfc::ActionLine> readLine();
-  // The next line for a waiting window: an "@" line is handed to it at once.
+  // The next line for a waiting window: an "@" line is handed to it at once, unless it answers a
+  // message box.
   std::optional<mfc::ActionLine> readLineForWindow();
   bool nextHostLine(std::string& line);
 

@@ -552,7 +552,9 @@ bool ActionLineDriver::onBusyWindow(CWnd& window) {
 int ActionLineDriver::onMessageBox(const MessageBoxRequest& box) {
   noteRefusal(box);
   while (true) {
+    const bool outer = std::exchange(answeringBox_, true);
     std::optional<ActionLine> line = nextActionLine(renderMessageBox(box));
+    answeringBox_ = outer;
     if (!line) return 0;
     Parsed p = parse(line->text);
     if (p.verb == "show") {

@@ -77,6 +77,9 @@ class ActionLineDriver : public UserDriver {
   void setDrawingCopier(std::function<std::string(const std::string&)> copier) { copier_ = std::move(copier); }
   // Told of every line that was reported and ignored (the host counts it as failed).
   void setFailedLineSink(std::function<void(const ActionLine&)> sink) { failedLine_ = std::move(sink); }
+  // Whether the driver is reading the answer to a message box: that line only answers the box,
+  // while what failed belongs to the line that had the box shown.
+  bool answeringMessageBox() const { return answeringBox_; }
   // A line the driver read but left for the host (put back), if any; taking it clears it.
   std::optional<ActionLine> takePutBack();
 
@@ -125,6 +128,7 @@ class ActionLineDriver : public UserDriver {
   std::optional<ActedLine> acting_;           // the line acting on a modal window now
   std::map<HWND, Refusal> standingRefusals_;  // by modal window
   std::size_t refusalsSeen_ = 0;
+  bool answeringBox_ = false;
   bool interactive_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "arx/hostinput.h"
 #include "chart/chart.h"
 #include "mfc/afx.h"
+#include "mfc/modal_end.h"
 #include "waitcmds.h"
 
 namespace cadhost {
@@ -28,7 +29,7 @@ END_MESSAGE_MAP()
 
 FrontEnd::FrontEnd(std::istream& in, bool echo, bool interactive, std::function<void(const std::string&)> print)
     : in_(in), echo_(echo), print_(std::move(print)) {
-  driver_ = std::make_unique<mfc::ActionLineDriver>([this] { return readLine(); }, print_);
+  driver_ = std::make_unique<mfc::ActionLineDriver>([this] { return readLineForWindow(); }, print_);
   driver_->setInteractive(interactive);
 }
 
@@ -51,6 +52,16 @@ std::optional<mfc::ActionLine> FrontEnd::readLine() {
   return std::nullopt;
 }
 
+std::optional<mfc::ActionLine> FrontEnd::readLineForWindow() {
+  std::optional<mfc::ActionLine> next = readLine();
+  // A line for the command line is put back, and handed when the command line takes it; the
+  // answer to a message box is part of the line that had the box shown.
+  const std::size_t first = next ? next->text.find_first_not_of(" \t") : std::string::npos;
+  if (first != std::string::npos && next->text[first] == '@' && !driver_->answeringMessageBox())
+    handedLineNumber_ = next->number;
+  return next;
+}
+
 bool FrontEnd::nextHostLine(std::string& line) {
   mfc::pumpMessages();  // windows and timers live on while the command line waits
   // A line the driver read while a window waited, but which was the command line's: also one read
@@ -59,7 +70,7 @@ bool FrontEnd::nextHostLine(std::string& line) {
   if (!next) next = readLine();
   if (!next) return false;
   line = next->text;
-  hostLineNumber_ = next->number;
+  handedLineNumber_ = next->number;
   cadhost::clearPrintedText();  // already shown; keep the transcript from growing
   return true;
 }
@@ -72,7 +83,7 @@ void FrontEnd::install() {
   previousDriver_ = mfc::installUserDriver(driver_.get());
   mfc::setLogSink([this](const std::string& text) { print_("\n" + text + "\n"); });
   cadhost::setInputSource([this](std::string& line) { return nextHostLine(line); });
-  cadhost::setLineNumberSource([this] { return hostLineNumber_; });
+  cadhost::setLineNumberSource([this] { return handedLineNumber_; });
   cadhost::setUserActionHandler([this](const std::string& text) {
     return driver_->handleLineWithoutWindow({text, lineNumber_});
   });
@@ -84,6 +95,7 @@ void FrontEnd::install() {
   driver_->setDrawingCopier(cadhost::copyCurrentDrawing);
   // An "@" line that was reported and ignored fails the script, as a refused command does.
   driver_->setFailedLineSink([](const mfc::ActionLine& line) { cadhost::noteFailedLine(line.text, line.number); });
+  mfc::setModalEndListener([this](HWND window, int result) { driver_->onModalEnd(window, result); });
   cadhost::addFrontEndCommands();
   installed_ = true;
 }
@@ -95,6 +107,7 @@ void FrontEnd::uninstall() {
   driver_->setPendingWork(nullptr);
   driver_->setDrawingCopier(nullptr);
   driver_->setFailedLineSink(nullptr);
+  mfc::setModalEndListener(nullptr);
   cadhost::setInputSource(nullptr);
   cadhost::setLineNumberSource(nullptr);
   mfc::setLogSink(nullptr);

@@ -34,13 +34,18 @@ class FrontEnd {
 
  private:
   std::optional<mfc::ActionLine> readLine();
+  // The next line for a waiting window: an "@" line is handed to it at once, unless it answers a
+  // message box.
+  std::optional<mfc::ActionLine> readLineForWindow();
   bool nextHostLine(std::string& line);
 
   std::istream& in_;
   bool echo_;
   std::function<void(const std::string&)> print_;
   int lineNumber_ = 0;
-  int hostLineNumber_ = 0;  // of the line handed to the command line last
+  // Of the line handed last, to the command line or to a waiting window: work that fails is
+  // charged to it (a mesh made by a sheet's OK, not the command that opened the sheet).
+  int handedLineNumber_ = 0;
   std::unique_ptr<mfc::ActionLineDriver> driver_;
   mfc::UserDriver* previousDriver_ = nullptr;
   class MainWindow;

@@ -1,6 +1,7 @@
 // The design doctor's command in the host program: what it says when there is nothing to test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -269,8 +270,12 @@ TEST(DoctorScript, RefusedParametersKeepThePageAndChangeNothing) {
   script += "CAEP_SIM_DOCTOR\n@show\n@click IDCANCEL\nQUIT\nN\n";
   TempDir dir;
   const ProgramRun run = runHostScript(dir, script);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // Each refusal is left standing by Cancel: its Next is a failed line.
+  EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_EQ(report.rfind("cadhost: " + std::to_string(std::size(cases)) + " line(s) failed:\n", 0), 0u) << report;
+  EXPECT_EQ(kestrum::test::countOf(report, ": @click ID_WIZNEXT\n"), static_cast<int>(std::size(cases))) << report;
   const std::string command = "Command: CAEP_SIM_DOCTOR";
   std::vector<std::string> runs;
   for (std::size_t at = run.output.find(command); at != std::string::npos;) {

@@ -4,6 +4,7 @@
 // modified mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -123,20 +124,42 @@ TEST(MeshScript, ChangeViewAndThePromptsOkBringTheSameSheetBack) {
 }
 
 // A mesh that fails (here an element size that would give far more elements than a mesh may hold)
-// says so, leaves nothing, and the script ends failed with the message in its closing report.
-TEST(MeshScript, AMeshThatFailsEndsTheScriptFailedWithItsMessage) {
-  TempDir dir;
-  const std::string script = start() + kPickBody +
-                             "@set IDC_MESH_SIZE 0.01\n"
-                             "@check IDC_MESH_DEFER off\n"
-                             "@click IDOK\n"
-                             "LIST\nQUIT\nN\n";
-  const ProgramRun run = kestrum::test::runHostScript(dir, script);
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("cadhost: 1 line(s) failed:\n  line 6: Error: Meshing failed with error code 4."),
-            std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("CaepMeshEnt"), std::string::npos) << run.output;
+// says so, leaves nothing, and the script ends failed with the message in its closing report, at
+// the line that had the mesh made: the sheet's OK, the Explorer's Generate of the deferred mesh,
+// or the analysis sheet's OK that makes the deferred mesh before its solve.
+TEST(MeshScript, AMeshThatFailsEndsTheScriptFailedWithItsMessageAtTheLineThatMadeIt) {
+  struct Case {
+    const char* name;
+    std::string lines;  // the line that has the mesh made starts with "<<"
+  };
+  std::string analyzed = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "WAIT");
+  const std::string size = "@set IDC_MESH_SIZE 12\n";
+  ASSERT_NE(analyzed.find(size), std::string::npos);
+  analyzed.replace(analyzed.find(size), size.size(), "@set IDC_MESH_SIZE 0.01\n");
+  const std::string analyzeOk = "@select IDC_SHEET_TABS Options\n@click IDOK\n";
+  ASSERT_EQ(analyzed.rfind(analyzeOk), analyzed.size() - analyzeOk.size()) << analyzed;
+  analyzed.insert(analyzed.size() - std::string("@click IDOK\n").size(), "<<");
+  const Case cases[] = {
+      {"at once", start() + kPickBody + "@set IDC_MESH_SIZE 0.01\n@check IDC_MESH_DEFER off\n<<@click IDOK\n"},
+      {"by the Explorer's Generate", start() + kPickBody +
+                                         "@set IDC_MESH_SIZE 0.01\n@check IDC_MESH_DEFER on\n@click IDOK\n"
+                                         "@rclick IDC_EXPLORER_TREE SubModel1\n<<@menu Generate\n"},
+      {"deferred, before a solve", analyzed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = c.lines;
+    const std::size_t mark = script.find("<<");
+    ASSERT_NE(mark, std::string::npos);
+    script.erase(mark, 2);
+    const int line = static_cast<int>(std::count(script.begin(), script.begin() + mark, '\n')) + 1;
+    TempDir dir;
+    const ProgramRun run = kestrum::test::runHostScript(dir, script + "LIST\nQUIT\nN\n");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(has(run.output, "  line " + std::to_string(line) + ": Error: Meshing failed with error code 4. "))
+        << run.output;
+    EXPECT_EQ(run.output.find("CaepMeshEnt"), std::string::npos) << run.output;
+  }
 }
 
 // A deferred mesh (the sheet's default) is kept unmade: listed in the drawing and in the Explorer

@@ -104,6 +104,9 @@ TEST(AddInScript, AnIgnoredActionLineFailsTheScript) {
        "CAEP_MODEL\n<<@select IDC_MODEL_UNIT meter\n@click IDCANCEL\n",
        "@select IDC_MODEL_UNIT meter", "control IDC_MODEL_UNIT (1117) is hidden; ignored"},
       {"no window waiting", "CLOSE\n<<@click IDOK\nNEW\n", "@click IDOK", "no window is waiting; ignored"},
+      // The Explorer takes "@" lines when nothing waits, but has no OK of its own.
+      {"OK with only the Explorer there", "PART plate_with_hole\n<<@click IDOK\n", "@click IDOK",
+       "no window is waiting; ignored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +125,48 @@ TEST(AddInScript, AnIgnoredActionLineFailsTheScript) {
         << run.output;
     // The lines after it still ran: the script quit.
     EXPECT_TRUE(kestrum::test::has(run.output, "Command: QUIT")) << run.output;
+  }
+}
+
+// A value a sheet refused (a fixed temperature below absolute zero) fails the line that drew the
+// refusal when the script leaves the sheet with the value standing, by Cancel or by the next
+// command; typed again right and accepted, nothing failed.
+TEST(AddInScript, ARefusedValueLeftStandingFailsTheLineItWasRefusedAt) {
+  struct Case {
+    const char* name;
+    const char* after;  // the lines after the refused OK and its box
+    int failing;        // the failed line, after the first refused OK; -1: none
+  };
+  const Case cases[] = {
+      {"left by Cancel", "@click IDCANCEL\n", 0},
+      {"left by the next command", "", 0},
+      {"refused again, then left", "@click IDOK\n@click IDOK\n@click IDCANCEL\n", 2},
+      {"put right", "@set IDC_HEAT_VALUE 373.15\n@click IDOK\n", -1},
+  };
+  const std::string before = kestrum::test::shippedScriptUpTo("data/demo/study_heat.scr", "CAEP_THERM_TAB") +
+                             "CAEP_THERM_TAB\n"
+                             "@select IDC_HEAT_TYPE \"Fixed Temperature\"\n"
+                             "@set IDC_HEAT_VALUE -10\n"
+                             "@select IDC_SHEET_TABS Geometry\n"
+                             "@click IDC_GEOM_FACE\n"
+                             "column/shaft/bottom\n";
+  const int refused = countOf(before, "\n") + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const ProgramRun run = runHostScript(dir, before + "@click IDOK\n@click IDOK\n" + c.after + "QUIT\nNo\n");
+    EXPECT_TRUE(kestrum::test::has(run.output, "must lie above absolute zero")) << run.output;
+    EXPECT_TRUE(kestrum::test::has(run.output, "Save changes to Drawing1.dwg?")) << "QUIT was reached\n" << run.output;
+    if (c.failing < 0) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string where = "line " + std::to_string(refused + c.failing) + ": ";
+    EXPECT_TRUE(kestrum::test::has(run.output, where + "the window was left with what it refused here: "))
+        << run.output;
+    EXPECT_TRUE(kestrum::test::has(run.output, "cadhost: 1 line(s) failed:\n  " + where + "@click IDOK\n"))
+        << run.output;
   }
 }
 

@@ -2,6 +2,8 @@
 // "@" lines in the script act on a dialog that a command shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -152,13 +154,18 @@ TEST_F(FrontEndTest, ACommandLineWhileADialogWaitsCancelsItAndStillRuns) {
 TEST_F(FrontEndTest, AnActionLineWithNoWindowWaitingIsReportedWithItsLineNumber) {
   start("LAYER new A\n@click IDOK\nLAYER new B\n");
   const int failedBefore = cadhost::failedLines();
+  const std::vector<std::string> reportsBefore = cadhost::failedLineReports();
   ASSERT_TRUE(cadhost::runNextCommand());
   ASSERT_TRUE(cadhost::runNextCommand());
   EXPECT_NE(output().find("line 2: no window is waiting; ignored"), std::string::npos) << output();
   EXPECT_TRUE(hasLayer("B"));
   EXPECT_EQ(cadhost::failedLines(), failedBefore + 1);
-  ASSERT_FALSE(cadhost::failedLineReports().empty());
-  EXPECT_EQ(cadhost::failedLineReports().back(), "line 2: @click IDOK");
+  // The report is kept in line order across the whole run, so the new line is counted, not last.
+  const std::vector<std::string> reports = cadhost::failedLineReports();
+  const auto count = [](const std::vector<std::string>& texts) {
+    return std::count(texts.begin(), texts.end(), "line 2: @click IDOK");
+  };
+  EXPECT_EQ(count(reports), count(reportsBefore) + 1);
 }
 
 // A window that counts its timer ticks.

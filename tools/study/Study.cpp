@@ -297,7 +297,10 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
     description.adaptLine = line;
     return true;
   }
-  if (key == "material") return ParseMaterial(w, description, why);
+  if (key == "material") {
+    description.materialLine = line;
+    return ParseMaterial(w, description, why);
+  }
   if (key == "analysis") {
     if (w.size() == 2 && (w[1] == "static" || w[1] == "frequency" || w[1] == "buckling" || w[1] == "heat")) {
       description.analysis = w[1];
@@ -779,6 +782,38 @@ std::string Short(double value) {
   return out.str();
 }
 
+// A value as "%g" writes it, whatever the locale.
+std::string Plain(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+// The longest side of the box that holds the shape.
+double LongestSide(const TopoDS_Shape& shape) {
+  Bnd_Box box;
+  BRepBndLib::AddOptimal(shape, box, false, false);
+  double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+  box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+  return std::max({xmax - xmin, ymax - ymin, zmax - zmin});
+}
+
+// Values no solid has in SI units: a study typed in millimetres and MPa solves to answers orders
+// of magnitude off, so it is told rather than taken silently.
+std::vector<std::string> ValuesNoSolidHas(const Description& description, const TopoDS_Shape& shape) {
+  std::vector<std::string> warnings;
+  if (!description.material.empty() && description.material[0] < kLeastSolidModulus)
+    warnings.push_back("line " + std::to_string(description.materialLine) + ": Young's modulus " +
+                       Plain(description.material[0]) + " Pa is below " + Plain(kLeastSolidModulus) +
+                       " Pa, softer than any solid: was it typed in MPa? Study values are in SI units.");
+  if (const double longest = LongestSide(shape); longest > kLongestSolid)
+    warnings.push_back("line " + std::to_string(description.shapeLine) + ": the body is " + Plain(longest) +
+                       " m long, more than " + Plain(kLongestSolid) +
+                       " m: were its lengths typed in millimetres? Study lengths are in metres.");
+  return warnings;
+}
+
 }  // namespace
 
 // The body's sub-model with the study's material, and its mesh with the study's settings and
@@ -834,7 +869,8 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
     if (faces.empty()) return ProblemAt(description, c.kind + " " + c.faces + ": " + why, c.line);
     selected.emplace_back(&c, std::move(faces));
   }
-  summary.warnings = LoadsOnRestrainedFaces(selected);
+  summary.warnings = ValuesNoSolidHas(description, geometry.Shape());
+  for (std::string& warning : LoadsOnRestrainedFaces(selected)) summary.warnings.push_back(std::move(warning));
 
   const double estimate = EstimatedElements(description, geometry);
   if (estimate > kMaxEstimatedElements) {

@@ -56,7 +56,8 @@
 // that direction), "curved" (the faces that are not planar), or, for a part, a persistent face name
 // as the host prints it, with or without the part's name ("bracket/plate/top" or "plate/top"); a
 // name that a later feature split also selects its pieces "plate/top#1", "plate/top#2" ...
-// Exactly one geometry or part is given. Values must be finite; a study whose mesh would pass
+// Exactly one geometry or part is given. Values must be finite; a modulus or a length that no
+// solid has in SI units (kLeastSolidModulus, kLongestSolid) is warned about; a study whose mesh would pass
 // kMaxEstimatedElements is refused before meshing. A shipped study states its closed-form value on
 // a comment line "# expect QUANTITY VALUE within TOLERANCE %", which the tests check.
 #pragma once
@@ -94,6 +95,12 @@ inline constexpr std::string_view kStatements[] = {
     "restrain", "force",    "pressure",  "displacement", "temperature", "flux",   "convection", "refine",
     "optimise", "variable", "objective", "constraint",   "target",      "filter", "freeze",     "method"};
 
+// What a solid's values in SI units lie within: a Young's modulus below kLeastSolidModulus (Pa) or
+// a body longer than kLongestSolid (m) was most likely typed in MPa or millimetres, and would
+// solve to answers many orders of magnitude off. The study runs, with a warning.
+inline constexpr double kLeastSolidModulus = 1e6;
+inline constexpr double kLongestSolid = 100.0;
+
 struct Condition {
   std::string kind;   // restrain, force, ..., convection, refine
   std::string faces;  // index, selector or face name
@@ -128,6 +135,7 @@ struct Description {
   int adaptLine = 0;
   std::string materialName = "material";
   std::vector<double> material;  // E, nu, density, conductivity, expansion, specific heat
+  int materialLine = 0;
   std::string analysis = "static";
   double meshSize = 0.0;
   int meshLine = 0;
@@ -195,7 +203,7 @@ struct Summary {
   double adaptTarget = 0.0;
   std::vector<double> adaptErrors;
   // Doubtful conditions that did not stop the run (a load on a restrained face, equations solved
-  // iteratively for want of memory).
+  // iteratively for want of memory, values no solid has in SI units).
   std::vector<std::string> warnings;
   // Wall-clock seconds of each stage: mesh, deck (written and submitted), solve, read.
   double seconds[4] = {0, 0, 0, 0};

@@ -10,6 +10,7 @@
 
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "kestrum/text.h"
 #include "mfc/log.h"
@@ -269,6 +270,21 @@ std::string userWait(const std::string& text, const std::function<int()>& pendin
   return std::string();
 }
 
+// "@click ID" of a control `window` lacks. Meant for the fallback window (the Explorer), which has
+// no OK or Cancel of its own: such a click was written for a dialog that never opened.
+bool clicksAbsentControl(HWND window, const ActionLine& line) {
+  const Parsed p = parse(line.text);
+  int id = 0;
+  return p.verb == "click" && resolveId(p.first, id) && !findControl(window, id);
+}
+
+// A box that may refuse what was typed or chosen: only OK to press, and no sign of a mere notice
+// or a question.
+bool isRefusalBox(UINT type) {
+  const UINT icon = type & MB_ICONMASK;
+  return (type & MB_TYPEMASK) == MB_OK && icon != MB_ICONINFORMATION && icon != MB_ICONQUESTION;
+}
+
 }  // namespace
 
 ActionLineDriver::ActionLineDriver(std::function<std::optional<ActionLine>()> next,
@@ -305,8 +321,9 @@ bool ActionLineDriver::handleLineWithoutWindow(const ActionLine& line) {
   }
   if (chosen_ && !detail::isLive(chosen_)) chosen_ = nullptr;
   HWND panel = chosen_ ? chosen_ : waitingModelessWindow();
-  if (!panel && fallback_) panel = fallback_();
-  if (!panel) {
+  const bool fallback = !panel;
+  if (fallback && fallback_) panel = fallback_();
+  if (!panel || (fallback && clicksAbsentControl(panel, line))) {
     report(line, "no window is waiting; ignored");
     return true;
   }
@@ -474,9 +491,43 @@ bool ActionLineDriver::onModalIdle(CWnd& window) {
   while (detail::isLive(hwnd)) {
     std::optional<ActionLine> line = nextActionLine(renderWindow(hwnd));
     if (!line) return false;
-    if (actOnWindow(hwnd, *line)) return true;
+    const std::size_t refusalsBefore = refusalsSeen_;
+    // A box shown while the line acts answers it; one shown while timers run ("@wait") tells of
+    // work that ended meanwhile, which is no refusal.
+    std::optional<ActedLine> outer = acting_;
+    if (parse(line->text).verb == "wait")
+      acting_.reset();
+    else
+      acting_ = ActedLine{hwnd, *line};
+    const bool acted = actOnWindow(hwnd, *line);
+    acting_ = std::move(outer);
+    // The very line that was refused went through this time: what it refused was put right.
+    if (refusalsSeen_ == refusalsBefore) {
+      auto refused = standingRefusals_.find(hwnd);
+      if (refused != standingRefusals_.end() && refused->second.line.text == line->text)
+        standingRefusals_.erase(refused);
+    }
+    if (acted) return true;
   }
   return true;
+}
+
+void ActionLineDriver::onModalEnd(HWND window, int result) {
+  auto refused = standingRefusals_.find(window);
+  if (refused == standingRefusals_.end()) return;
+  const Refusal refusal = std::move(refused->second);
+  standingRefusals_.erase(refused);
+  if (result != IDCANCEL) return;
+  report(refusal.line, "the window was left with what it refused here: " + refusal.box);
+}
+
+void ActionLineDriver::noteRefusal(const MessageBoxRequest& box) {
+  if (!isRefusalBox(box.type) || !acting_) return;
+  const std::vector<HWND> modal = modalWindows();
+  if (modal.empty() || modal.back() != acting_->window) return;
+  ++refusalsSeen_;
+  const std::string said(kestrum::Trim(box.text));
+  standingRefusals_[acting_->window] = {acting_->line, said.empty() ? box.caption : said};
 }
 
 bool ActionLineDriver::onBusyWindow(CWnd& window) {
@@ -499,8 +550,11 @@ bool ActionLineDriver::onBusyWindow(CWnd& window) {
 }
 
 int ActionLineDriver::onMessageBox(const MessageBoxRequest& box) {
+  noteRefusal(box);
   while (true) {
+    const bool outer = std::exchange(answeringBox_, true);
     std::optional<ActionLine> line = nextActionLine(renderMessageBox(box));
+    answeringBox_ = outer;
     if (!line) return 0;
     Parsed p = parse(line->text);
     if (p.verb == "show") {

@@ -1,7 +1,10 @@
 #include "mfc/driver.h"
 
+#include "mfc/modal_end.h"
+
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "mfc/log.h"
 #include "window_internal.h"
@@ -11,11 +14,14 @@ namespace {
 
 std::atomic<UserDriver*> installed{nullptr};
 thread_local std::vector<HWND> modalStack;
+ModalEndListener modalEndListener;
 
 }  // namespace
 
 UserDriver* installUserDriver(UserDriver* driver) { return installed.exchange(driver); }
 UserDriver* userDriver() { return installed.load(); }
+
+void setModalEndListener(ModalEndListener listener) { modalEndListener = std::move(listener); }
 
 bool offerBusyWindow(CWnd& window) {
   UserDriver* driver = userDriver();
@@ -61,6 +67,10 @@ bool driverModalIdle(CWnd& window) {
   bool acted = driver->onModalIdle(window);
   if (!acted) log("the user driver left " + describe(window.m_hWnd) + ": cancelled");
   return acted;
+}
+
+void driverModalEnded(HWND hwnd, int result) {
+  if (modalEndListener) modalEndListener(hwnd, result);
 }
 
 }  // namespace detail

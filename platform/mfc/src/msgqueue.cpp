@@ -305,7 +305,8 @@ int CWnd::RunModalLoop(DWORD) {
       EndModalLoop(IDCANCEL);
     }
   }
-  if (!isLive(hwnd)) return -1;
-  hwnd->inModalLoop = false;
-  return hwnd->modalResult;
+  const int result = isLive(hwnd) ? hwnd->modalResult : -1;
+  if (isLive(hwnd)) hwnd->inModalLoop = false;
+  driverModalEnded(hwnd, result);
+  return result;
 }

@@ -67,6 +67,8 @@ HWND windowNeedingPaint();
 // Asks the installed user driver to act on a modal window that has nothing left to do
 // (driver.cpp); false when there is no driver or it did not act.
 bool driverModalIdle(CWnd& window);
+// Tells the modal-end listener (mfc/modal_end.h) that the modal loop of `hwnd` ended with `result`.
+void driverModalEnded(HWND hwnd, int result);
 // The stack of running modal loops (driver.cpp).
 void pushModal(HWND hwnd);
 void popModal(HWND hwnd);

@@ -200,8 +200,12 @@ std::vector<std::string> blockLines(const std::string& deck, const std::string& 
 TEST(AttScript, HeatConditionsReachTheDeck) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(dir, loadLines() + kHeat);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("Please enter a non-zero value."), std::string::npos) << run.output;
+  // The zero heat flux refused is left standing by Cancel: its OK is the one failed line.
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("the window was left with what it refused here: Please enter a non-zero value."),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("cadhost: 1 line(s) failed:\n  line "), std::string::npos) << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "heat.inp")) << run.output;
   const std::string deck = kestrum::test::readFile(dir / "heat.inp");
   const std::vector<std::string> films = blockLines(deck, "*FILM");

@@ -140,7 +140,10 @@ TEST(OptConstraintScript, BadNamesLimitsAndPicksKeepThePageAndMakeNothing) {
                                       "@show\n"
                                       "@click IDCANCEL\n"
                                       "SAVEAS after.dwg\n");
-    EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
+    // The refusal is left standing by Cancel: the refused line is the one failed line.
+    EXPECT_EQ(r.exitCode, 1) << row.what << r.output;
+    EXPECT_TRUE(has(r.output, "the window was left with what it refused here: ")) << row.what << r.output;
+    EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n")) << row.what << r.output;
     EXPECT_TRUE(has(r.output, row.expected)) << row.what << r.output;
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 1u) << row.what << r.output;

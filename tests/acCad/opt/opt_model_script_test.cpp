@@ -100,7 +100,10 @@ TEST(OptModelScript, NamesTheDrawingCannotFileAreRefusedOnLeaving) {
                            "CAEP_OPT_MODEL\n"
                            "@show\n"
                            "@click IDCANCEL\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // The last refusal is left standing by Cancel: its OK is the one failed line.
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "the window was left with what it refused here: Invalid name.")) << r.output;
+  EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n  line ")) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 5u) << r.output;
   EXPECT_TRUE(has(shown[0], "Another optimization model is named \\\"DRAWING1_optmodel\\\"")) << shown[0];

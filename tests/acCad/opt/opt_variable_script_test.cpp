@@ -78,7 +78,10 @@ TEST(OptVariableScript, BadBoundsKeepThePageAndMakeNothing) {
                                       "CAEP_OPT_VARIABLE\n"
                                       "@show\n"
                                       "@click IDCANCEL\n");
-    EXPECT_EQ(r.exitCode, 0) << c.what << r.output;
+    // The refusal is left standing by Cancel: the refused OK is the one failed line.
+    EXPECT_EQ(r.exitCode, 1) << c.what << r.output;
+    EXPECT_TRUE(has(r.output, "the window was left with what it refused here: ")) << c.what << r.output;
+    EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n")) << c.what << r.output;
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 2u) << c.what << r.output;
     EXPECT_TRUE(has(r.output, c.expected)) << c.what << r.output;

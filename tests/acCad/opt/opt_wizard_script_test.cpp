@@ -4,10 +4,13 @@
 // ends and the page's poll then enables "&Results"; the command reopens the wizard there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "own_configuration.h"
 #include "test_env.h"
 
 namespace {
@@ -108,6 +111,48 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_FALSE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\" disabled")) << shown[1];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+}
+
+// The number of the script line that is exactly `text` (the first from `from`, 1-based), or 0.
+int LineOf(const std::string& script, const std::string& text, int from = 1) {
+  int number = 1;
+  for (std::size_t at = 0; at < script.size(); ++number) {
+    const std::size_t end = std::min(script.find('\n', at), script.size());
+    if (number >= from && script.compare(at, end - at, text) == 0) return number;
+    at = end + 1;
+  }
+  return 0;
+}
+
+// A run whose solver fails fails the line that was waited on when it ended, not the wizard's
+// command, and the closing report keeps the script's order: a line refused in the wizard before
+// the wait comes first.
+TEST(OptWizardScript, AFailedRunFailsTheLineItEndedAtInScriptOrder) {
+  TempDir dir;
+  const std::filesystem::path solver = dir / "solver.sh";
+  std::ofstream(solver) << "#!/bin/sh\necho ' *ERROR in calinput: no solver here'\nexit 201\n";
+  std::filesystem::permissions(solver, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(dir / "scratch");
+  const kestrum::test::OwnConfiguration configuration(
+      dir / "kestrum.ini",
+      "[User]\nSolver Program=" + solver.string() + "\nScratch Directory=" + (dir / "scratch").string() + "\n");
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/opt_concept.scr", "@wait 3");
+  const std::size_t wait = script.find("\n@wait\n");
+  ASSERT_NE(wait, std::string::npos);
+  script.insert(wait + 1, "@click IDC_NO_SUCH_CONTROL\n");
+  script += "QUIT\nN\n";
+  const ProgramRun r = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  const int refused = LineOf(script, "@click IDC_NO_SUCH_CONTROL");
+  const int waited = LineOf(script, "@wait", refused);
+  ASSERT_GT(refused, LineOf(script, "CAEP_OPT_WIZARD_TOPO"));
+  const std::string report = r.output.substr(std::min(r.output.size(), r.output.rfind("cadhost: ")));
+  EXPECT_EQ(report.rfind("cadhost: 2 line(s) failed:\n  line " + std::to_string(refused) +
+                             ": @click IDC_NO_SUCH_CONTROL\n  line " + std::to_string(waited) + ": ",
+                         0),
+            0u)
+      << r.output;
+  EXPECT_TRUE(has(report, "exit code 201")) << report;
 }
 
 // A Concept run that ended without results, chosen on the results step's exit page: every way out

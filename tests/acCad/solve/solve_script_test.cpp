@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "Study.h"
+#include "own_configuration.h"
 #include "test_env.h"
 
 namespace {
 
+using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
@@ -190,7 +192,7 @@ int LineOf(const std::string& script, const std::string& text) {
 // A mistyped face key answering the load sheet's pick is refused like any refused answer: the
 // pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
 // script goes on to its end, and the closing report names each failed line: the load command,
-// the analysis refused for want of a load, the summary refused for want of results, and the line
+// the analysis refused for want of a load, the summary refused for want of results, and the lines
 // meant for the summary's dialog, which never opened.
 TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   TempDir dir;
@@ -212,10 +214,14 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
       << run.output;
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
-  EXPECT_NE(report.find("4 line(s) failed:"), std::string::npos) << run.output;
+  EXPECT_NE(report.find("5 line(s) failed:"), std::string::npos) << run.output;
   for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
     EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
         << report;
+  // The summary's OK, with no window waiting for it.
+  EXPECT_NE(report.find("line " + std::to_string(LineOf(script, "@set IDC_SUMMARY_TITLE x") + 1) + ": @click IDOK\n"),
+            std::string::npos)
+      << report;
 }
 
 // The maxima SOLVESHOW printed for job `job` (NaN when it printed none).
@@ -276,27 +282,6 @@ TEST(SolveScript, AMeshGoesWithItsBodyAndComesBackWithItThroughUndoAndAReopen) {
     EXPECT_NEAR(again.vonMises, first.vonMises, 1e-9 * first.vonMises) << run.output;
   }
 }
-
-// Points the host run at a configuration file of its own for the test's lifetime.
-class OwnConfiguration {
- public:
-  OwnConfiguration(const std::filesystem::path& file, const std::string& text) {
-    if (const char* previous = std::getenv("KESTRUM_CONFIG")) previous_ = previous;
-    std::ofstream(file) << text;
-    setenv("KESTRUM_CONFIG", file.c_str(), 1);
-  }
-  ~OwnConfiguration() {
-    if (previous_.empty())
-      unsetenv("KESTRUM_CONFIG");
-    else
-      setenv("KESTRUM_CONFIG", previous_.c_str(), 1);
-  }
-  OwnConfiguration(const OwnConfiguration&) = delete;
-  OwnConfiguration& operator=(const OwnConfiguration&) = delete;
-
- private:
-  std::string previous_;
-};
 
 // A "Solver Program" of the test's own (a shell script) in a configuration of its own, with the
 // scratch folder inside the test's folder.

@@ -662,6 +662,34 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
 // The study program's exit status tells a script whether the study ran: 0 done, 1 a description
 // refused, 2 the run failed. A shape optimisation whose starting design cannot be meshed (far too
 // fine) ends "Exit 5" with no design at all: a failure, though it printed its summary.
+// A study typed in millimetres and MPa solves a million times off: a modulus below 1 MPa and a body
+// over 100 m long are warned about, naming their lines, and the run goes on; SI values stay quiet.
+TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;  // fragments, one a warning, in order
+  };
+  const std::string loads = "restrain x=min\nforce x=max 0 0 -100\n";
+  const Row rows[] = {
+      {"millimetres and MPa",
+       "geometry box 1000 100 100\nmaterial steel 200000 0.3 7.85e-9\nmesh 50 linear\n" + loads,
+       {"line 2: Young's modulus 200000 Pa is below 1e+06 Pa", "line 1: the body is 1000 m long, more than 100 m"}},
+      {"a soft modulus only",
+       "geometry box 1 0.2 0.2\nmaterial foam 5e5 0.3 30\nmesh 0.1 linear\n" + loads,
+       {"line 2: Young's modulus 500000 Pa is below"}},
+      {"the limits themselves", "geometry box 100 0.5 0.5\nmaterial soft 1e6 0.3 1000\nmesh 0.5 linear\n" + loads, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const study::Summary s = Run(row.text);
+    EXPECT_GT(s.nodes, 0) << "the run went on";
+    ASSERT_EQ(s.warnings.size(), row.warnings.size()) << study::Format(s);
+    for (std::size_t i = 0; i < row.warnings.size(); ++i)
+      EXPECT_NE(s.warnings[i].find(row.warnings[i]), std::string::npos) << s.warnings[i];
+  }
+}
+
 TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   const std::string plate = kestrum::test::sourcePath("data/parts/plate_with_hole.part").string();
   const struct {
@@ -673,6 +701,10 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   } rows[] = {
       {"done", kBox + "restrain x=min\nforce x=max 0 0 -100\n", 0, "Maximum displacement:", "Study failed"},
       {"refused", "geometry box 1 1 1\n", 1, "no material", "Work folder"},
+      {"typed in millimetres",
+       "geometry box 1000 100 100\nmaterial s 200000 0.3 7.85e-9\nmesh 50 linear\n"
+       "restrain x=min\nforce x=max 0 0 -100\n",
+       0, "Warning: line 1: the body is 1000 m long", "Study failed"},
       {"no usable design",
        "part " + plate +
            "\nmaterial s 2e11 0.3 7850\nmesh 0.00001\nrestrain plate/left\nforce plate/right 1000 0 0\n"

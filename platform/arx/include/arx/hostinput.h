@@ -84,10 +84,11 @@ int failedLines();
 // Counts `line` (its text as the command line read it, or what failed, and its number in the
 // input, 0 unknown) as failed.
 void noteFailedLine(const std::string& line = std::string(), int number = 0);
-// The failed lines for a report, in order: "line N: TEXT" when the input source numbers its
-// lines, else "TEXT".
+// The failed lines for a report, in the script's order (by line number, those of unknown number
+// last): "line N: TEXT" when the input source numbers its lines, else "TEXT".
 std::vector<std::string> failedLineReports();
-// Where the number of the line the command line read last comes from (0 or no source: unknown).
+// Where the number of the line handed last comes from, to the command line or to a waiting
+// window (0 or no source: unknown): work that fails is charged to it.
 void setLineNumberSource(std::function<int()> source);
 int currentLineNumber();
 

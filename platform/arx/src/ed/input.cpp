@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arx/aced.h"
@@ -23,7 +26,7 @@ struct InputState {
   bool scriptMode = false;
   bool refusedAnswer = false;
   int failedLines = 0;
-  std::vector<std::string> failedReports;
+  std::vector<std::pair<int, std::string>> failedReports;  // by line number (0: unknown), then as noted
   std::function<int()> lineNumber;
 };
 
@@ -158,10 +161,21 @@ int failedLines() { return input().failedLines; }
 void noteFailedLine(const std::string& line, int number) {
   ++input().failedLines;
   const std::string text = kestrum::Trim(line).empty() ? std::string("(no text)") : std::string(kestrum::Trim(line));
-  input().failedReports.push_back(number > 0 ? "line " + std::to_string(number) + ": " + text : text);
+  // Work is noted failed when it ends, maybe after later lines failed: keep the script's order.
+  // A line of unknown number goes last.
+  const int key = number > 0 ? number : std::numeric_limits<int>::max();
+  auto& reports = input().failedReports;
+  const auto after =
+      std::upper_bound(reports.begin(), reports.end(), key,
+                       [](int wanted, const std::pair<int, std::string>& report) { return wanted < report.first; });
+  reports.insert(after, {key, number > 0 ? "line " + std::to_string(number) + ": " + text : text});
 }
 
-std::vector<std::string> failedLineReports() { return input().failedReports; }
+std::vector<std::string> failedLineReports() {
+  std::vector<std::string> texts;
+  for (const auto& report : input().failedReports) texts.push_back(report.second);
+  return texts;
+}
 
 void setLineNumberSource(std::function<int()> source) { input().lineNumber = std::move(source); }
 

@@ -1,4 +1,5 @@
 #include "amg/CaeConfig.h"
+#include "amg/CaeConfigSettings.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -48,6 +49,22 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 const char* SectionName(int scope) { return scope == 0 ? "User" : "Common"; }
+
+// Every setting the program reads. A [User] one is read from [User], else from [Common]; a
+// [Common] one from [Common] only.
+constexpr CaeConfigSetting kSettings[] = {
+    {"Solver Program", "User"},       {"Solver Threads", "User"},
+    {"Scratch Directory", "User"},    {"MatLibLoc", "User"},
+    {"EnableBrowserRebuild", "User"}, {"Root Directory", "Common"},
+    {"Common Directory", "Common"},   {"MCAD Installation Directory", "Common"},
+    {"Graph Font", "Common"},         {"Graph Axes Font", "Common"},
+};
+
+bool ReadFromCommonOnly(std::string_view key) {
+  for (const CaeConfigSetting& setting : kSettings)
+    if (SameName(key, setting.name)) return std::string_view(setting.section) == "Common";
+  return false;
+}
 
 int ScopeOfSection(std::string_view name) {
   if (SameName(name, "User")) return 0;
@@ -117,6 +134,15 @@ void Show(const Warnings& warnings) {
   for (const Warning& w : warnings) CaeMsgCall::Message(1, w.code, w.args);
 }
 
+// Why the program cannot use a line read in `section`, as a message code; nothing when it can.
+std::optional<std::uint32_t> LineProblem(const ParsedLine& line, int section) {
+  if (line.kind == ParsedLine::kMalformed) return amg_msg::kConfigBadLine;
+  if (line.kind != ParsedLine::kSetting) return std::nullopt;
+  if (section != 0 && section != 1) return amg_msg::kConfigNoSection;
+  if (section == 0 && ReadFromCommonOnly(line.key)) return amg_msg::kConfigCommonOnly;
+  return std::nullopt;
+}
+
 // Reads the file into the store (lines verbatim) and reports the lines it cannot use.
 void LoadLocked(Warnings& warnings) {
   store = Store();
@@ -136,12 +162,16 @@ void LoadLocked(Warnings& warnings) {
   }
   std::string raw;
   int number = 0;
+  int section = kNoSection;
   while (std::getline(in, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (Parse(raw).kind == ParsedLine::kMalformed)
-      warnings.push_back(
-          {amg_msg::kConfigBadLine, {CaeString(store.path.string()), CaeString::FromInt(number), CaeString(raw)}});
+    const ParsedLine line = Parse(raw);
+    if (line.kind == ParsedLine::kSection) section = line.section;
+    if (std::optional<std::uint32_t> problem = LineProblem(line, section))
+      warnings.push_back({*problem,
+                          {CaeString(store.path.string()), CaeString::FromInt(number),
+                           CaeString(line.kind == ParsedLine::kSetting ? line.key : raw)}});
     store.lines.push_back(raw);
   }
 }
@@ -305,6 +335,8 @@ bool CaeConfig::SetValue(const CaeString& name, const CaeString& value, int scop
 bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& value) {
   return SetValue(name, value, scope);
 }
+
+std::span<const CaeConfigSetting> CaeConfigSettings() { return kSettings; }
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }
 

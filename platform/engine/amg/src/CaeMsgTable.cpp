@@ -23,6 +23,8 @@ constexpr Entry kTable[] = {
     {0x80002004, "Unknown unit type %1; the value was not converted.\r\n"},
     {0x80002005, "Unit %1 does not measure quantity type %2; the unit was not changed.\r\n"},
     {0x80002006, "Unknown unit id %1; its names were not added.\r\n"},
+    {0x80002007, "Configuration file %1, line %2: %3 is outside the [User] and [Common] sections and was ignored.\r\n"},
+    {0x80002008, "Configuration file %1, line %2: %3 is read from [Common] only and was ignored in [User].\r\n"},
     {0x80002102, "Could not move %1 to %2.\r\n"},
     {0xc0000fa2, "General Error in %1 at line %2\r\n"},
     {0xc0000fa6, "Could not open file %1 \r\n"},

@@ -9,4 +9,6 @@ constexpr std::uint32_t kConfigNoFolder = 0x80002003;     // %1 file
 constexpr std::uint32_t kUnknownUnitType = 0x80002004;    // %1 type
 constexpr std::uint32_t kUnitMismatch = 0x80002005;       // %1 unit, %2 type
 constexpr std::uint32_t kUnknownUnitId = 0x80002006;      // %1 unit id
+constexpr std::uint32_t kConfigNoSection = 0x80002007;    // %1 file, %2 line number, %3 setting's name
+constexpr std::uint32_t kConfigCommonOnly = 0x80002008;   // %1 file, %2 line number, %3 setting's name
 }  // namespace amg_msg

@@ -42,6 +42,7 @@
 // window handles its messages before the next line is read.
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -76,10 +77,17 @@ class ActionLineDriver : public UserDriver {
   void setDrawingCopier(std::function<std::string(const std::string&)> copier) { copier_ = std::move(copier); }
   // Told of every line that was reported and ignored (the host counts it as failed).
   void setFailedLineSink(std::function<void(const ActionLine&)> sink) { failedLine_ = std::move(sink); }
+  // Whether the driver is reading the answer to a message box: that line only answers the box,
+  // while what failed belongs to the line that had the box shown.
+  bool answeringMessageBox() const { return answeringBox_; }
   // A line the driver read but left for the host (put back), if any; taking it clears it.
   std::optional<ActionLine> takePutBack();
 
   bool onModalIdle(CWnd& window) override;
+  // The host calls this for every modal loop that ends (mfc/modal_end.h): a modal window left by
+  // Cancel (or by a host line) while a value it refused still stands fails the line that drew the
+  // refusal.
+  void onModalEnd(HWND window, int result);
   int onMessageBox(const MessageBoxRequest& box) override;
   std::optional<std::string> onFileDialog(const FileDialogRequest& dialog) override;
   UINT onPopupMenu(const CMenu& menu, CWnd* owner) override;
@@ -95,6 +103,18 @@ class ActionLineDriver : public UserDriver {
   void saveCopy(const ActionLine& line);
   // "@show" prints the window; "@show ID" only that control of it (a control it lacks is a fault).
   void showWindowOrControl(HWND hwnd, const ActionLine& line, const std::string& control);
+  // A refusal box (OK only, no notice or question sign) shown while a line acts on the innermost modal
+  // window: that window's refusal stands until the same line goes through or the window closes.
+  void noteRefusal(const MessageBoxRequest& box);
+
+  struct ActedLine {
+    HWND window = nullptr;
+    ActionLine line;
+  };
+  struct Refusal {
+    ActionLine line;
+    std::string box;  // what the box said
+  };
 
   std::function<std::optional<ActionLine>()> next_;
   std::function<void(const std::string&)> print_;
@@ -104,7 +124,11 @@ class ActionLineDriver : public UserDriver {
   std::function<int()> pendingWork_;
   std::function<std::string(const std::string&)> copier_;
   std::function<void(const ActionLine&)> failedLine_;
-  HWND chosen_ = nullptr;  // "@window"
+  HWND chosen_ = nullptr;                     // "@window"
+  std::optional<ActedLine> acting_;           // the line acting on a modal window now
+  std::map<HWND, Refusal> standingRefusals_;  // by modal window
+  std::size_t refusalsSeen_ = 0;
+  bool answeringBox_ = false;
   bool interactive_ = false;
 };
 

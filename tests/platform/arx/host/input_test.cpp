@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
@@ -170,6 +174,22 @@ TEST_F(InputQueueTest, UserActionLinesGoToTheWaitingWindowNotToPrompts) {
   EXPECT_EQ(taken, std::vector<std::string>{"@type 12 abc"});
   EXPECT_EQ(value, 6);
   EXPECT_EQ(cadhost::failedLines(), failedBefore + 1) << "a line a window took did not fail";
+}
+
+// Work is noted failed when it ends, maybe after later lines failed: the closing report keeps the
+// script's order, lines of unknown number last.
+TEST_F(InputQueueTest, FailedLinesAreReportedInTheScriptsOrder) {
+  cadhost::noteFailedLine("a failure of no known line", 0);
+  cadhost::noteFailedLine("@click IDC_LATER", 900012);
+  cadhost::noteFailedLine("a run that failed", 900007);
+  const std::vector<std::string> reports = cadhost::failedLineReports();
+  const auto at = [&reports](const std::string& text) {
+    return std::find(reports.begin(), reports.end(), text) - reports.begin();
+  };
+  const auto end = static_cast<std::ptrdiff_t>(reports.size());
+  EXPECT_LT(at("line 900007: a run that failed"), at("line 900012: @click IDC_LATER"));
+  EXPECT_LT(at("line 900012: @click IDC_LATER"), at("a failure of no known line"));
+  EXPECT_LT(at("a failure of no known line"), end);
 }
 
 // ---- the main window's copy-data ----

@@ -3,8 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "amg/CaeConfig.h"
+#include "amg/CaeConfigSettings.h"
 #include "engine_fixture.h"
 #include "test_env.h"
 
@@ -96,14 +103,78 @@ TEST_F(ConfigTest, MalformedLinesWarnButLoseNothing) {
   EXPECT_EQ(Value("Root Directory", 0), "/r");          // after "[Common" still in [User]
   EXPECT_EQ(Value("Graph Axes Font", 0), "Helvetica");  // after binary junk, without a final line break
   std::vector<std::string> warnings = MessagesAt(1);
-  ASSERT_EQ(warnings.size(), 4u);
+  // The two installation settings in [User] are told of too, and still read at the user's scope.
+  ASSERT_EQ(warnings.size(), 6u);
   EXPECT_NE(warnings[1].find("line 5"), std::string::npos);
   EXPECT_NE(warnings[1].find("garbage line"), std::string::npos);
+  EXPECT_NE(warnings[3].find("line 7: Root Directory is read from [Common] only"), std::string::npos) << warnings[3];
+  EXPECT_NE(warnings[5].find("Graph Axes Font is read from [Common] only"), std::string::npos) << warnings[5];
   // A write keeps every line it does not change, the unreadable ones included.
   ASSERT_TRUE(CaeConfig::SetValue("Graph Font", "Mono", 0));
   EXPECT_EQ(kestrum::test::readFile(file_),
             "; settings\n[User]\nMatLibLoc=/a.mat\n=no name\ngarbage line\n[Common\nRoot Directory=/r\n"s +
                 "\xff\xfe\x00\x01\n"s + "Graph Axes Font=Helvetica\nGraph Font=Mono\n");
+}
+
+// A setting where the program never reads it warns with the file, the line and the setting's
+// name, is not read, and stays in the file.
+TEST_F(ConfigTest, SettingsOutsideTheirSectionWarnAndAreNotRead) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* key;
+    int scope;         // the scope the program reads it at
+    const char* line;  // in the warning
+    const char* why;
+  };
+  const Case cases[] = {
+      {"above every section", "Solver Program = /opt/ccx\n[User]\nSolver Threads=2\n", "Solver Program", 0,
+       "line 1:", "is outside the [User] and [Common] sections"},
+      {"in a section of another name", "[User]\nMatLibLoc=/a.mat\n[Solver]\nSolver Program=/opt/ccx\n",
+       "Solver Program", 0, "line 4:", "is outside the [User] and [Common] sections"},
+      {"an installation setting in [User]", "[Common]\nGraph Font=Mono\n[User]\nRoot Directory=/r\n", "Root Directory",
+       1, "line 4:", "is read from [Common] only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages().clear();
+    Write(c.file);
+    const std::string read = Value(c.key, c.scope);  // the default, or nothing
+    EXPECT_NE(read, "/opt/ccx");
+    EXPECT_NE(read, "/r");
+    const std::vector<std::string> warnings = MessagesAt(1);
+    ASSERT_EQ(warnings.size(), 1u) << c.file;
+    for (const std::string& part : {file_.string(), std::string(c.line), std::string(c.key), std::string(c.why)})
+      EXPECT_NE(warnings[0].find(part), std::string::npos) << part << " in " << warnings[0];
+    EXPECT_EQ(kestrum::test::readFile(file_), c.file) << "nothing is rewritten";
+  }
+  // Where they belong, the same settings are read without a word; a user setting may also be
+  // given for the whole installation.
+  Messages().clear();
+  Write("[User]\nSolver Program=/opt/ccx\n[Common]\nRoot Directory=/r\nMatLibLoc=/a.mat\n");
+  EXPECT_EQ(Value("Solver Program", 0), "/opt/ccx");
+  EXPECT_EQ(Value("Root Directory", 1), "/r");
+  EXPECT_EQ(Value("MatLibLoc", 0), "/a.mat");
+  EXPECT_TRUE(MessagesAt(1).empty());
+}
+
+// The settings file's documentation lists every setting the program reads, each in its section,
+// and nothing else.
+TEST(ConfigSettings, TheDocumentationListsEverySettingInItsSection) {
+  const std::string text = kestrum::test::readFile(kestrum::test::sourcePath("docs/host-and-scripts.md"));
+  const std::size_t start = text.find("\n## The settings file\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = text.find("\n## ", start + 1);
+  std::istringstream section(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  std::set<std::pair<std::string, std::string>> documented;
+  const std::regex row(R"(^\| `([^`]+)` \| \[(User|Common)\] \|)");
+  for (std::string line; std::getline(section, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, row)) documented.insert({match[1], match[2]});
+  }
+  std::set<std::pair<std::string, std::string>> known;
+  for (const CaeConfigSetting& setting : CaeConfigSettings()) known.insert({setting.name, setting.section});
+  EXPECT_EQ(documented, known);
 }
 
 TEST_F(ConfigTest, RefusedWritesChangeNothing) {

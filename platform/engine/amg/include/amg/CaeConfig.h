@@ -14,13 +14,15 @@
 // "Graph Axes Font" has no default: a graph without it takes the "Graph Font" for its axes.
 // Anything else (for example "MatLibLoc" or "EnableBrowserRebuild") is absent until set.
 // Names match without regard to ASCII case; values are trimmed of surrounding blanks.
+// CaeConfigSettings.h lists every setting the program reads with the section it is read from.
 //
 // The file is read on first use and written at once by SetValue, atomically (temporary file,
 // fsync, rename), keeping every other line of it as it was. A missing file means "defaults only"
 // (with a level-1 warning when KESTRUM_CONFIG names a file in a folder that does not exist, since it
-// can then never be written). A malformed line gets a level-1 warning and is kept untouched; the
-// values that could be read stay readable. A refused or failed write gets a level-1 warning and
-// changes nothing.
+// can then never be written). A malformed line, a setting outside [User] and [Common] (above both,
+// or in a section of another name) and a setting of [Common] placed in [User] get a level-1 warning
+// naming the file, the line and the setting, and are kept untouched; the values that could be read
+// stay readable. A refused or failed write gets a level-1 warning and changes nothing.
 #pragma once
 #include <filesystem>
 #include <optional>

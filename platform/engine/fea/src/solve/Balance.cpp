@@ -236,6 +236,7 @@ class DeckParser {
       deck_.steps.back().forcesWritten = false;
       deck_.steps.back().loadsShown = false;
       deck_.steps.back().reactionsShown = false;
+      printsOfThisStep_ = false;
       deck_.steps.back().reactionRestraints.clear();
       deck_.steps.back().heldBy.clear();
       deck_.steps.back().energySets.clear();
@@ -259,6 +260,14 @@ class DeckParser {
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
     } else if (name == "EL PRINT") {
+      // A step's first *EL PRINT replaces the requests it took over from the step before; a step
+      // without one prints what that step printed.
+      if (!deck_.steps.empty() && !printsOfThisStep_) {
+        deck_.steps.back().prints.clear();
+        deck_.steps.back().energySets.clear();
+        deck_.steps.back().totalSets.clear();
+        printsOfThisStep_ = true;
+      }
       set_ = Parameter(line, "ELSET");
       totals_ = Parameter(line, "TOTALS");
       // Other parameters (a print frequency, time points, ...) print blocks of their own pattern.
@@ -390,7 +399,8 @@ class DeckParser {
   Deck deck_;
   Mode mode_ = Mode::Other;
   std::string set_;
-  std::string totals_;  // the TOTALS parameter of the *EL PRINT in force
+  std::string totals_;             // the TOTALS parameter of the *EL PRINT in force
+  bool printsOfThisStep_ = false;  // whether the step being read has an *EL PRINT of its own yet
   char transformType_ = 'R';
   std::string elementType_;        // the TYPE of the *ELEMENT in force
   bool elementContinues_ = false;  // the last element line ended with a comma: its nodes go on

@@ -300,7 +300,12 @@ TEST(MeshScript, AMeshNameIsRefusedBlankOrTooLongWithItsReason) {
         kestrum::test::runHostScript(dir, start() + kPickBody + "@set IDC_MESH_NAME " + c.typed +
                                               "\n@set IDC_MESH_SIZE 20\n@check IDC_MESH_DEFER on\n@click IDOK\n" +
                                               answer + "CAEP_EXPLORER\n@show\n@click IDCANCEL\nQUIT\nN\n");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // A refusal left standing by Cancel fails the script at the line that met it.
+    EXPECT_EQ(run.exitCode, *c.said ? 1 : 0) << run.output;
+    if (*c.said) {
+      EXPECT_TRUE(has(run.output, std::string("the window was left with what it refused here: ") + c.said))
+          << run.output;
+    }
     const std::size_t tree = run.output.find("dialog 234");
     ASSERT_NE(tree, std::string::npos) << run.output;
     const std::string explorer = run.output.substr(tree);

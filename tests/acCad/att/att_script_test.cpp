@@ -16,6 +16,7 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
@@ -280,7 +281,8 @@ std::string onRightFace(const std::string& sheet) {
 // the same sheets with sound values make their conditions.
 TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
   const std::string longName(300, 'R');
-  // A name is refused on its page, when the page is left: the box is answered and the sheet cancelled.
+  // A name is refused on its page, when the page is left: the box is answered and the sheet
+  // cancelled, which leaves the refusal standing: the line that met it fails the script.
   const std::string refusedOnLeaving = "@select IDC_SHEET_TABS Geometry\n@click IDOK\n@click IDCANCEL\n";
   const struct {
     const char* name;
@@ -308,7 +310,11 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
     const std::string sheet = c.refusedOnItsPage ? c.sheet + refusedOnLeaving : onRightFace(c.sheet);
     const std::string script = loadLines() + kPlateModel + sheet + "LIST\nQUIT\nN\n";
     const ProgramRun run = kestrum::test::runHostScript(dir, script);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, c.refusedOnItsPage ? 1 : 0) << run.output;
+    if (c.refusedOnItsPage) {
+      EXPECT_TRUE(has(run.output, std::string("the window was left with what it refused here: ") + c.said))
+          << run.output;
+    }
     const std::vector<std::string> lists = listings(run.output);
     ASSERT_EQ(lists.size(), 1u) << run.output;
     if (*c.said) {

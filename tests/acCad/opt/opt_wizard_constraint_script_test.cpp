@@ -233,8 +233,12 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
                                       "@show\n"
                                       "@click IDCANCEL\n"
                                       "SAVEAS after.dwg\n");
-    EXPECT_EQ(r.exitCode, 0) << row.what << r.output;
+    // Cancel leaves a refused value standing: the line that met it fails the script.
+    EXPECT_EQ(r.exitCode, box ? 1 : 0) << row.what << r.output;
     EXPECT_TRUE(has(r.output, row.expected)) << row.what << r.output;
+    if (box) {
+      EXPECT_TRUE(has(r.output, "the window was left with what it refused here: ")) << row.what << r.output;
+    }
     const std::vector<std::string> shown = shownWindows(r.output);
     ASSERT_EQ(shown.size(), 1u) << row.what << r.output;
     EXPECT_EQ(activePage(shown[0]).rfind(row.page, 0), 0u) << row.what << ": the page stays\n" << shown[0];

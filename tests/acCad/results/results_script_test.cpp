@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -284,7 +285,8 @@ TEST(ResultsScript, ASaveThatCannotWriteEveryFileFailsAndLeavesTheDrawingAndItsR
 }
 
 // A set whose data file is missing, damaged or of another set shows nothing and says why, on the
-// command line and in the window; the drawing opens all the same.
+// command line and in the window; the drawing opens all the same. The file is not the one the save
+// recorded, and the refusal fails the line that opened the results.
 TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
   struct Case {
     const char* what;
@@ -297,10 +299,10 @@ TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
        [](const std::filesystem::path& file) {
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        },
-       "the result data file is damaged"},
+       "the result data file has changed: "},
       {"of other results",
        [](const std::filesystem::path& file) { std::ofstream(file, std::ios::trunc) << "KRESDATA"; },
-       "the result data file is damaged"},
+       "the result data file has changed: "},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -311,10 +313,12 @@ TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
     for (const auto& entry : std::filesystem::directory_iterator(dir / "beam")) data = entry.path();
     ASSERT_EQ(data.extension(), ".kres") << c.what;
     c.spoil(data);
-    const ProgramRun run = runScript(
-        dir, loadLines() + "OPEN beam.dwg\nRESSHOW static_beam\n" + "WINDOWS show \"Results Processor\"\nQUIT\n");
-    EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.output;
-    EXPECT_NE(run.output.find("The results " + data.string() + " could not be read: "), std::string::npos)
+    const std::string opening = loadLines() + "OPEN beam.dwg\n";
+    const std::string showLine = "line " + std::to_string(std::count(opening.begin(), opening.end(), '\n') + 1);
+    const ProgramRun run =
+        runScript(dir, opening + "RESSHOW static_beam\n" + "WINDOWS show \"Results Processor\"\nQUIT\n");
+    EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
+    EXPECT_NE(run.output.find(showLine + ": The results " + data.string() + " could not be read: "), std::string::npos)
         << c.what << "\n"
         << run.output;
     EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.what << "\n" << run.output;

@@ -456,7 +456,9 @@ class DeckBuilder {
   // nodes have their axes, so that a node held along axes of its own (a cylindrical, spherical or
   // face restraint) counts as held along those axes.
   void WarnLoadsOnRestraints(const StepData& step) {
-    for (const auto& [condition, loads] : step.loadTargets) {
+    for (const auto& target : step.loadTargets) {
+      const auto& condition = target.first;
+      const auto& loads = target.second;  // a lambda below takes it: no structured binding
       if (warned_.count(condition)) continue;
       std::set<long> nodes;
       for (const auto& [key, value] : loads) nodes.insert(key.first);

@@ -135,7 +135,7 @@ int TransferExternalFiles(const std::filesystem::path& from, const std::filesyst
   if (from == to || from.empty()) return 1;
   std::error_code error;
   if (!fs::is_directory(from, error)) return 1;  // nothing was ever written there
-  if (fs::is_empty(from, error)) return 1;        // nor kept: no empty folder is made beside the drawing
+  if (fs::is_empty(from, error)) return 1;       // nor kept: no empty folder is made beside the drawing
   if (fs::create_directories(to, error) && made) made->push_back(to);
   int result = 1;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {

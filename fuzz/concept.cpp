@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (const auto with = OptConceptResultsWithDensities(frdPath, elements, densities); !with) {
     if (with.problem().message.empty()) kestrum::fuzz::Fail("results refused for the densities gave no reason");
-  } else if (Reads(frdPath) && !Reads(kestrum::fuzz::WriteText(*with, "job.frd"))) {
+  } else if (Reads(kestrum::fuzz::WriteText(files[1], "job.frd")) &&
+             !Reads(kestrum::fuzz::WriteText(*with, "job.frd"))) {
+    // Both read beside the job's deck, whose requests (reactions, printed output) the reader
+    // checks the results against: a cycle's deck beside the first would not be the same check.
     kestrum::fuzz::Fail("results with the densities added no longer read");
   }
   return 0;

@@ -171,6 +171,9 @@ TEST_F(FrdReaderTest, DamagedFilesAreReportedWithTheirLineAndLeaveTheSetEmpty) {
   const Row rows[] = {
       {good.substr(0, good.size() / 2), "ends before"},
       {good.substr(0, good.find(" 9999")), "ends before"},
+      // The end record is the file's end: a file that goes on, or a record of more digits, is no end.
+      {good + good, "goes on after its end record"},
+      {good.substr(0, good.find(" 9999")) + " 9999999\n", "ends before"},
       {badNumber, "number cannot be read"},
       {shortLine, "cut short"},
       {std::string(Header(101, 1.0)) + " -4  DISP        4    1\n -5  D1          1    2    1    0\n" + Values(1, {1}) +

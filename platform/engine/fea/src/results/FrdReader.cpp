@@ -100,7 +100,7 @@ class Parser {
     bool ended = false;
     bool nodesRead = false, elementsRead = false;
     while (NextLine()) {
-      if (line_.size() >= 5 && line_.substr(0, 5) == " 9999") {
+      if (Trim(line_) == "9999") {
         ended = true;
         break;
       }
@@ -119,6 +119,10 @@ class Parser {
         ReadBlock();
     }
     if (!ended) throw Damaged(lineNumber_, "the file ends before its end record");
+    // Whatever follows the end record would be read by no one; a writer that adds a block before
+    // the end would put it after what the reader took.
+    while (NextLine())
+      if (!Trim(line_).empty()) throw Damaged(lineNumber_, "the file goes on after its end record");
     CheckElementNodes();
     CheckValueNodes();
     return std::move(subsets_);

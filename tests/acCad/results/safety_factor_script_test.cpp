@@ -74,46 +74,6 @@ int WarmPixels(const AcGiImage& image) {
 
 // ---- the stress guide on the sample plate -----------------------------------------------------
 
-// The shipped guided example up to its second drawing: solved, the Results Processing step run,
-// the window shown and the summary written.
-TEST(SafetyFactorScript, TheGuidesPictureIsAgainstTheFirstPartsUltimateStressAndSaysSo) {
-  TempDir dir;
-  const std::string example = kestrum::test::shippedScriptUpTo("data/demo/guided_stress.scr", "");
-  const std::size_t secondDrawing = example.find("\nNEW\n", example.find("CAEP_WRITE_SUMMARY"));
-  ASSERT_NE(secondDrawing, std::string::npos) << example;
-  const ProgramRun run = kestrum::test::runHostScript(dir, example.substr(0, secondDrawing + 1) + "QUIT\nN\n");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<std::string> shown = commandOutputs(run.output, "WINDOWS show \"Results Processor\"");
-  ASSERT_FALSE(shown.empty()) << run.output;
-  const std::string& window = shown[0];
-
-  // The Units step chose SI (metres): the ultimate stress is shown in N/m^2.
-  const double ultimate = ShippedRow("S275").ultimate;
-  ASSERT_DOUBLE_EQ(ultimate, 430 * kMegapascal);
-  EXPECT_TRUE(has(window, "Factor of Safety\nMin ")) << window;
-  EXPECT_TRUE(has(window, "\nagainst 4.3e+08 N/m^2, ultimate stress of S275\n")) << window;
-
-  // The summary's peak von Mises stress, read from the same results.
-  const std::string summary = kestrum::test::readFile(dir / "guided-stress.txt");
-  const double peak = After(summary, "maximum ", summary.find("Von Mises:"));
-  ASSERT_GT(peak, 0.0) << summary;
-  const double expected = ultimate / peak;
-  EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
-  const std::string line = "Factor of safety (von Mises): minimum ";
-  EXPECT_NEAR(After(summary, line), expected, 2e-5 * expected) << summary;
-  EXPECT_TRUE(has(summary, ", against 4.3e+08 N/m^2, ultimate stress of S275\n")) << summary;
-}
-
-// ---- the sample assembly of two materials -----------------------------------------------------
-
-// The bracket (Al_7075-T6) tied to the plate (S275), the plate clamped at its left end, 1000 N
-// down on the upright; solved, its results shown with the defaults (the first part's ultimate
-// stress) and the results sheet opened and closed as it opens, which shows the window.
-const std::string kAssembly = results_fixture::SolvedAssembly("Al_7075-T6");
-
-constexpr char kShowWindow[] = "WINDOWS show \"Results Processor\"\n";
-constexpr char kSheetAsItOpens[] = "CAEP_RESULTS_TAB\n@click IDOK\n";
-
 // The results sheet's Advanced: "Factor of Safety", "Material Property Based".
 constexpr char kMaterialBased[] =
     "CAEP_RESULTS_TAB\n"
@@ -123,19 +83,91 @@ constexpr char kMaterialBased[] =
     "@click IDOK\n"
     "@click IDOK\n";
 
-// The doctor with the bracket's yield typed as 12 N/mm^2; the factor of safety's diagnosis shows
-// its picture, which stays in the window after the doctor closes.
-constexpr char kDoctor[] =
-    "CAEP_SIM_DOCTOR\n"
-    "@select IDC_DOC_MATERIAL Al_7075-T6\n"
-    "@set IDC_DOC_YIELD 12\n"
-    "@click ID_WIZNEXT\n"
-    "@wait 2\n"
-    "@select IDC_DOC_LIST \"Factor Of Safety/Animation\"\n"
-    "@click IDC_DOC_DIAGNOSIS\n"
-    "@show\n"
-    "@click IDOK\n"
-    "@click ID_WIZFINISH\n";
+constexpr char kShowWindow[] = "WINDOWS show \"Results Processor\"\n";
+
+// The doctor's factor of safety diagnosis, shown, with the yield typed first when one is given; its
+// picture stays in the window after the doctor closes.
+std::string DoctorsSafety(const std::string& typedYield = {}) {
+  return std::string("CAEP_SIM_DOCTOR\n") + typedYield +
+         "@click ID_WIZNEXT\n"
+         "@wait 2\n"
+         "@select IDC_DOC_LIST \"Factor Of Safety/Animation\"\n"
+         "@click IDC_DOC_DIAGNOSIS\n"
+         "@show\n"
+         "@click IDOK\n"
+         "@click ID_WIZFINISH\n";
+}
+
+// The shipped guided example up to its second drawing (solved, the Results Processing step run,
+// the window shown and the summary written), then the results sheet's material-based factor and
+// the doctor's diagnosis, each window shown.
+class GuidedPlate : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    const std::string example = kestrum::test::shippedScriptUpTo("data/demo/guided_stress.scr", "");
+    const std::size_t secondDrawing = example.find("\nNEW\n", example.find("CAEP_WRITE_SUMMARY"));
+    ASSERT_NE(secondDrawing, std::string::npos) << example;
+    run_ = kestrum::test::runHostScript(*dir_, example.substr(0, secondDrawing + 1) + kMaterialBased + kShowWindow +
+                                                   DoctorsSafety() + kShowWindow + "QUIT\nN\n");
+    windows_ = commandOutputs(run_.output, "WINDOWS show \"Results Processor\"");
+    const std::string summary = kestrum::test::readFile(dir_->path() / "guided-stress.txt");
+    peak_ = After(summary, "maximum ", summary.find("Von Mises:"));
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  // The window's text after the n-th show (0 the guide's, 1 the sheet's, 2 the doctor's).
+  static std::string Window(std::size_t n) { return n < windows_.size() ? windows_[n] : std::string(); }
+
+  static inline std::unique_ptr<TempDir> dir_;
+  static inline ProgramRun run_;
+  static inline std::vector<std::string> windows_;
+  static inline double peak_ = 0.0;  // the summary's peak von Mises stress, N/m^2
+};
+
+TEST_F(GuidedPlate, TheGuidesPictureIsAgainstTheFirstPartsUltimateStressAndSaysSo) {
+  ASSERT_EQ(run_.exitCode, 0) << run_.output;
+  ASSERT_EQ(windows_.size(), 3u) << run_.output;
+  ASSERT_GT(peak_, 0.0) << run_.output;
+  const std::string window = Window(0);
+
+  // The Units step chose SI (metres): the ultimate stress is shown in N/m^2.
+  const double ultimate = ShippedRow("S275").ultimate;
+  ASSERT_DOUBLE_EQ(ultimate, 430 * kMegapascal);
+  EXPECT_TRUE(has(window, "Factor of Safety\nMin ")) << window;
+  EXPECT_TRUE(has(window, "\nagainst 4.3e+08 N/m^2, ultimate stress of S275\n")) << window;
+  const double expected = ultimate / peak_;
+  EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
+
+  // The summary, written while the guide's picture was shown, says the same.
+  const std::string summary = kestrum::test::readFile(dir_->path() / "guided-stress.txt");
+  const std::string line = "Factor of safety (von Mises): minimum ";
+  EXPECT_NEAR(After(summary, line), expected, 2e-5 * expected) << summary;
+  EXPECT_TRUE(has(summary, ", against 4.3e+08 N/m^2, ultimate stress of S275\n")) << summary;
+}
+
+// On the one body, "Material Property Based" and the doctor's picture are S275's yield over the
+// peak, the doctor's own figure.
+TEST_F(GuidedPlate, TheMaterialBasedFactorIsTheDoctorsYieldOverThePeak) {
+  const double yield = ShippedRow("S275").yield;
+  ASSERT_DOUBLE_EQ(yield, 275 * kMegapascal);
+  const double expected = yield / peak_;
+  EXPECT_NEAR(After(run_.output, "The minimum factor of safety is "), expected, 2e-5 * expected) << run_.output;
+  for (std::size_t n : {1u, 2u}) {
+    const std::string window = Window(n);
+    EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
+    EXPECT_TRUE(has(window, "\nagainst 2.75e+08 N/m^2, yield stress of S275\n")) << window;
+  }
+}
+
+// ---- the sample assembly of two materials -----------------------------------------------------
+
+// The bracket (Al_7075-T6) tied to the plate (S275), the plate clamped at its left end, 1000 N
+// down on the upright; solved, its results shown with the defaults (the first part's ultimate
+// stress) and the results sheet opened and closed as it opens, which shows the window.
+const std::string kAssembly = results_fixture::SolvedAssembly("Al_7075-T6");
+
+constexpr char kSheetAsItOpens[] = "CAEP_RESULTS_TAB\n@click IDOK\n";
 
 constexpr char kSummary[] =
     "CAEP_WRITE_SUMMARY\n"
@@ -153,7 +185,8 @@ class SafetyFactorAssembly : public testing::Test {
         "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\n";
     run_ = kestrum::test::runHostScript(
         *dir_, kestrum::test::arxLoadLines() + kAssembly + solveModule + "SOLVESHOW\n" + kSheetAsItOpens + kShowWindow +
-                   kMaterialBased + kShowWindow + kDoctor + kShowWindow +
+                   kMaterialBased + kShowWindow +
+                   DoctorsSafety("@select IDC_DOC_MATERIAL Al_7075-T6\n@set IDC_DOC_YIELD 12\n") + kShowWindow +
                    "WINDOWS png \"Results Processor\" doctor.png\n" + kSummary + "QUIT\nN\n");
     windows_ = commandOutputs(run_.output, "WINDOWS show \"Results Processor\"");
     plate_ = After(run_.output, "Maximum von Mises stress in S275: ");

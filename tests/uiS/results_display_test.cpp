@@ -479,7 +479,9 @@ TEST_F(ResultsDisplayTest, TheDefaultAllowableIsTheUltimateStressAtTheFirstTempe
   for (int row = 0; row < 12; ++row)
     steel->AddProp(293.0 + 10 * row, 7850, 210e9, 0.3, 250e6, 400e6 - row * 1e6, 50, 1.2e-5, 460);
   part->AssignMaterial(steel);  // the part owns it
-  EXPECT_DOUBLE_EQ(UIGetDefaultAllowable(), 400e6);
+  CaeString valueIs;
+  EXPECT_DOUBLE_EQ(UIGetDefaultAllowable(&valueIs), 400e6);
+  EXPECT_EQ(valueIs, CaeString("ultimate stress of Steel")) << "the legend says what the value is";
 }
 
 TEST_F(ResultsDisplayTest, JobStateQueriesTakeTheFirstLiveJobInAnyFlaggedState) {

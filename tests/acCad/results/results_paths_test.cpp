@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly_fixture.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -18,44 +19,7 @@ namespace {
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-const std::string kAssembly =
-    "PART plate_and_bracket.asm\n"
-    "CAEP_MODEL\n"
-    "@check IDC_MODEL_NEW on\n"
-    "@set IDC_MODEL_NAME Assembly\n"
-    "@check IDC_TYPE_STRESS on\n"
-    "@select IDC_MODEL_UNIT millimeter\n"
-    "@click IDOK\n"
-    "CAEP_MATE_REL\n"
-    "@click IDOK\n"
-    "base/plate/top\n"
-    "arm/base/bottom\n"
-    "CAEP_MESH\n"
-    "base/hole1/side|plate/bottom\n"
-    "@select IDC_MESH_MATERIAL S275\n"
-    "@check IDC_MESH_DEFER off\n"
-    "@click IDOK\n"
-    "CAEP_MESH\n"
-    "arm/base/bottom|base/left\n"
-    "@select IDC_MESH_MATERIAL Al_6061-T6\n"
-    "@check IDC_MESH_DEFER off\n"
-    "@click IDOK\n"
-    "CAEP_REST_TAB\n"
-    "@set IDC_ATT_NAME Clamp\n" +
-    kestrum::test::clampLines("base/plate/left") +
-    "CAEP_LOAD_TAB\n"
-    "@select IDC_LOAD_TYPE \"Total Force\"\n"
-    "@set IDC_ATT_NAME Push\n"
-    "@set IDC_LOAD_VALUE1 0\n"
-    "@set IDC_LOAD_VALUE2 0\n"
-    "@set IDC_LOAD_VALUE3 -1000\n"
-    "@select IDC_SHEET_TABS Geometry\n"
-    "@click IDC_GEOM_FACE\n"
-    "arm/upright/top\n"
-    "@click IDOK\n"
-    "CAEP_ANALYZE\n"
-    "@click IDOK\n"
-    "WAIT\n";
+const std::string kAssembly = results_fixture::SolvedAssembly("Al_6061-T6");
 
 // Von Mises without the default factor of safety; then Displacement; then Stress again, switched
 // to Displacement and back within that sheet too. The window, a VRML scene and the summary after.

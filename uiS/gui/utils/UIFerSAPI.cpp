@@ -266,10 +266,12 @@ void UISetDefaultColorDisplay(int applyDefaults, int redraw) {
   AnlModel* model = CadCurrentAnlModel();
   const int type = model ? model->Type() : -1;
   if (type == kTypeStress) {
-    const double allowable = UIGetDefaultAllowable();
+    CaeString valueIs;
+    const double allowable = UIGetDefaultAllowable(&valueIs);
     if (allowable != 0.0) {
       color.UseFactorOfSafety(kUserAllowable);
       color.SetFactorOfSafetyValue(allowable);
+      color.SetFactorOfSafetyValueIs(valueIs);
     }
   } else if (type == kTypeVibration || type == kTypeBuckling) {
     AnlControl* control = Control();
@@ -288,7 +290,7 @@ void UISetDefaultColorDisplay(int applyDefaults, int redraw) {
   if (redraw) state.UpdateImage();
 }
 
-double UIGetDefaultAllowable() {
+double UIGetDefaultAllowable(CaeString* valueIs) {
   if (CadCurrentSubModelCount() < 1) return 0.0;
   CaeMaterial* material = CadSubModelMaterial(1);
   if (!material) return 0.0;
@@ -297,6 +299,7 @@ double UIGetDefaultAllowable() {
   if (material->GetTemps(temperatures) < 1) return 0.0;
   double values[CaeMaterial::kPropCount] = {};
   if (!material->GetProp(temperatures[0], values)) return 0.0;
+  if (valueIs) *valueIs = CaeString("ultimate stress of ") + material->Name();
   return values[CaeMaterial::kUltimate];
 }
 

@@ -41,8 +41,9 @@ void UIShowPlainModel(int edges);
 // temperature). Redraws when asked.
 void UISetDefaultColorDisplay(int applyDefaults, int redraw);
 // The ultimate stress of the first part's material at its first temperature (native units); 0.0
-// when there is no part, no material or no value.
-double UIGetDefaultAllowable();
+// when there is no part, no material or no value. `valueIs`, when given, says what the value is
+// ("ultimate stress of S275").
+double UIGetDefaultAllowable(CaeString* valueIs = nullptr);
 
 // ---- what there is to show ----
 

@@ -375,13 +375,13 @@ bool StoredRange(const FerColorSetting& color, int count, double& minimum, doubl
 class Drawing {
  public:
   Drawing(const FerDispSettings& settings, const FerResultSet& set, FerPicture& picture, double deformFactor = 1.0,
-          double materialAllowable = 0.0)
+          const FerAllowables* bodies = nullptr)
       : settings_(settings),
         set_(set),
         picture_(picture),
         mesh_(*set.Mesh()),
         deformFactor_(deformFactor),
-        materialAllowable_(materialAllowable) {}
+        bodies_(bodies ? bodies : &kNoBodies) {}
 
   void Draw() {
     LoadOutline();
@@ -643,14 +643,12 @@ class Drawing {
     PerElementValues(color, *result, component, frame);
     CaeUnitType unit = result->UnitType();
     if (safety) {
-      const double allowable = color.FactorOfSafetyUsed() == FerSafetyMaterialYield && materialAllowable_ > 0
-                                   ? materialAllowable_
-                                   : color.GetFactorOfSafetyValue();
-      auto factor = [&](double& v) {
-        v = v > 0 ? allowable / v : (v == 0 ? std::numeric_limits<double>::infinity() : v);
-      };
-      for (double& v : values_) factor(v);
-      for (double& v : elementValues_) factor(v);
+      const FerSafetyBasis basis(color, *bodies_);
+      for (std::size_t n = 0; n < values_.size(); ++n)
+        values_[n] = FerSafetyFactor(basis.AtNode(mesh_.nodeIds[n]), values_[n]);
+      for (std::size_t e = 0; e < elementValues_.size(); ++e)
+        elementValues_[e] = FerSafetyFactor(basis.AtElement(mesh_.elementIds[e]), elementValues_[e]);
+      legend.against = basis.Text();
       legend.quantity = "Factor of Safety";
       unit = CaeUtNone;
     } else {
@@ -1090,7 +1088,8 @@ class Drawing {
   FerPicture& picture_;
   const FerMesh& mesh_;
   double deformFactor_ = 1.0;
-  double materialAllowable_ = 0.0;
+  static inline const FerAllowables kNoBodies{};
+  const FerAllowables* bodies_;
   mutable std::optional<NodeIndex> index_;  // made when first asked for
   Outline outline_;
   int subset_ = 0;
@@ -1260,6 +1259,7 @@ std::vector<std::string> FerPicture::Describe() const {
   }
   if (legend.byValue)
     lines.push_back("Color by value: Min " + Format(legend.minimum) + "  Max " + Format(legend.maximum));
+  if (!legend.against.empty() && (legend.banded || legend.byValue)) lines.push_back(legend.against);
   if (deformationScale != 0.0) lines.push_back("Deformed x " + Format(deformationScale));
   lines.insert(lines.end(), notes.begin(), notes.end());
   if (!status.empty()) lines.push_back(status);
@@ -1346,7 +1346,7 @@ std::vector<Rgb> FerBandColors(int style, int count) {
 }
 
 FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* set, const std::string& missingName,
-                         int width, int height, double deformFactor, double materialAllowable, const FerView& view) {
+                         int width, int height, double deformFactor, const FerAllowables& bodies, const FerView& view) {
   FerPicture picture;
   picture.image = Image(width, height, kBackground);
   picture.mapping.SetView(view);
@@ -1357,7 +1357,7 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
     picture.legend.setName = set->Name().Str();
     picture.status = set->DataProblem().empty() ? "The result set has no mesh to draw." : set->DataProblem();
   } else {
-    Drawing(settings, *set, picture, deformFactor, materialAllowable).Draw();
+    Drawing(settings, *set, picture, deformFactor, &bodies).Draw();
   }
   const FerColorSetting color = settings.GetColorSettings();
   const FerLegend& legend = picture.legend;
@@ -1408,13 +1408,13 @@ FerSceneFrame SceneFrame(const Drawing& drawing, double deformFactor) {
 }  // namespace
 
 FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set, const std::vector<FerSceneView>& views,
-                       double materialAllowable) {
+                       const FerAllowables& bodies) {
   FerScene scene;
   if (!set.Mesh() || set.Mesh()->NumNodes() == 0 || views.empty()) return scene;
   FerDispSettings firstSettings = settings;
   if (views[0].subset > 0) firstSettings.SetResultSubSet(views[0].subset);
   FerPicture firstPicture;
-  Drawing first(firstSettings, set, firstPicture, views[0].deformFactor, materialAllowable);
+  Drawing first(firstSettings, set, firstPicture, views[0].deformFactor, &bodies);
   first.LoadOutline();
   const SceneTopology topology = SceneFaces(*set.Mesh(), first.OuterOutline());
   first.Prepare(&topology.nodeOfVertex);
@@ -1432,7 +1432,7 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
     FerDispSettings frameSettings = settings;
     if (views[i].subset > 0) frameSettings.SetResultSubSet(views[i].subset);
     FerPicture picture;
-    Drawing drawing(frameSettings, set, picture, views[i].deformFactor, materialAllowable);
+    Drawing drawing(frameSettings, set, picture, views[i].deformFactor, &bodies);
     drawing.Prepare(&topology.nodeOfVertex);
     scene.frames.push_back(SceneFrame(drawing, views[i].deformFactor));
   }

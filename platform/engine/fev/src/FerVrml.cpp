@@ -304,7 +304,7 @@ std::string ViewScene(FerState& state, bool animated, int frames, FerScene& scen
     views.push_back(view(state.AnimationFrame(), windowFrames));  // the frame the window shows
   else
     views.push_back(FerSceneView{});
-  scene = FerBuildScene(settings, *set, views, ferInterface->MaterialAllowable());
+  scene = FerBuildScene(settings, *set, views, ferInterface->AllowablesFor(settings));
   options.title = set->Name().Str();
   return scene.faces.empty() ? "the result set's mesh has no faces to show" : "";
 }

@@ -114,11 +114,11 @@ void FerWndOGLDisp::Redraw() {
     FerDispSettings settings = Settings();
     if (frame.subset > 0) settings.SetResultSubSet(frame.subset);
     picture_ = FerRenderView(settings, set, settings.GetResultSet().Str(), width, height, frame.factor,
-                             ferInterface->MaterialAllowable(), view_);
+                             ferInterface->AllowablesFor(settings), view_);
     return;
   }
   picture_ = FerRenderView(Settings(), set, Settings().GetResultSet().Str(), width, height, 1.0,
-                           set ? ferInterface->MaterialAllowable() : 0.0, view_);
+                           set ? ferInterface->AllowablesFor(Settings()) : FerAllowables(), view_);
 }
 
 void FerWndOGLDisp::StartAnimation() {
@@ -156,7 +156,7 @@ bool FerWndOGLDisp::SaveViewPicture(const FerDispSettings& settings, const std::
   const int width = creation_.width > 0 ? creation_.width : kDefaultWidth;
   const int height = creation_.height > 0 ? creation_.height : kDefaultHeight;
   const FerPicture picture = FerRenderView(settings, set, settings.GetResultSet().Str(), width, height, 1.0,
-                                           ferInterface->MaterialAllowable(), view_);
+                                           ferInterface->AllowablesFor(settings), view_);
   return kestrum::raster::WritePng(picture.image, path, error);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,16 +186,45 @@ TEST_F(ViewOptionsTest, ElementAndErrorValuesComeFromTheElementsOwnValue) {
   EXPECT_EQ(errors.legend.component, "Von Mises error");
 }
 
-TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyUsesTheMaterialsAllowable) {
+// The material factor of safety takes each body's own allowable at that body's nodes, whatever
+// value the setting holds (400). Von Mises is 100 x: the nodes at x = 1 (ids 2, 3 at z = 0 and 6,
+// 7 at z = 1) carry 100, those at x = 0 none (the safest drawn).
+TEST_F(ViewOptionsTest, TheMaterialFactorOfSafetyTakesEachBodysOwnAllowable) {
   const std::unique_ptr<FerResultSet> set = RadialCube();
-  FerDispSettings settings = Colour(FerQtyStress, 1);
-  FerColorSetting color = settings.GetColorSettings();
-  color.UseFactorOfSafety(2);
-  color.SetFactorOfSafetyValue(400.0);
-  settings.SetColorSettings(color);
-  const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight, 1.0, 250.0);
-  EXPECT_EQ(picture.legend.quantity, "Factor of Safety");
-  EXPECT_DOUBLE_EQ(picture.legend.minimum, 2.5) << "250 over the largest von Mises, 100";
+  const std::unordered_map<long, double> splitByZ = {{1, 1000}, {2, 1000}, {3, 1000}, {4, 1000},
+                                                     {5, 50},   {6, 50},   {7, 50},   {8, 50}};
+  struct Case {
+    const char* name;
+    FerAllowables bodies;
+    double minimum, maximum;
+    const char* against;
+  };
+  const Case cases[] = {
+      {"one body owns every node", {{}, {}, 250.0, {{"Steel", 250.0}}}, 2.5, 2.5, "yield stress of Steel"},
+      {"the lower body 1000, the upper 50",
+       {splitByZ, {}, 0.0, {{"Strong", 1000.0}, {"Weak", 50.0}}},
+       0.5,
+       10.0,
+       "against each body's yield stress: Strong 1000 "},
+      {"nodes of no body have no factor",
+       {{{1, 1000}, {2, 1000}, {3, 1000}, {4, 1000}}, {}, 0.0, {{"Strong", 1000.0}}},
+       10.0,
+       10.0,
+       "yield stress of Strong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FerDispSettings settings = Colour(FerQtyStress, 1);
+    FerColorSetting color = settings.GetColorSettings();
+    color.UseFactorOfSafety(FerSafetyMaterialYield);
+    color.SetFactorOfSafetyValue(400.0);
+    settings.SetColorSettings(color);
+    const FerPicture picture = FerRenderView(settings, set.get(), "", kWidth, kHeight, 1.0, c.bodies);
+    EXPECT_EQ(picture.legend.quantity, "Factor of Safety");
+    EXPECT_DOUBLE_EQ(picture.legend.minimum, c.minimum);
+    EXPECT_DOUBLE_EQ(picture.legend.maximum, c.maximum);
+    EXPECT_NE(picture.legend.against.find(c.against), std::string::npos) << picture.legend.against;
+  }
 }
 
 // Factors of safety are banded from 0 to 2 with 1 on a band edge: every band below 1 is warm (red

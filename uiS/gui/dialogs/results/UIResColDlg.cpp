@@ -1,5 +1,7 @@
 #include "gui/dialogs/results/UIResColDlg.h"
 
+#include <cmath>
+
 #include "amg/CaeMsgCall.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlModel.h"
@@ -14,6 +16,8 @@ namespace {
 constexpr DWORD kColorHelp = kTemplateHelpBase + IDD_RES_COLOR;
 constexpr int kByValue = 4, kContours = 0;
 constexpr int kTop = 0, kBottom = 2;
+// Allowables this close are one value: the field may show fewer digits than the value holds.
+constexpr double kSameAllowable = 1e-5;
 
 CButton* Button(CWnd& page, int id) { return static_cast<CButton*>(page.GetDlgItem(id)); }
 bool Checked(CWnd& page, int id) { return Button(page, id)->GetCheck() == BST_CHECKED; }
@@ -100,7 +104,11 @@ void CResColDlg::StoreControls(FerColorSetting& setting) {
   setting.SetColorStyle(m_rangeDlg.m_nColorStyle);
   const int safety = !m_rangeDlg.m_bSafety ? 0 : m_rangeDlg.m_nSafetyKind == CResColOptDlg::kMaterialBased ? 2 : 1;
   setting.UseFactorOfSafety(safety);
-  setting.SetFactorOfSafetyValue(unit.HostToNative(m_rangeDlg.m_dAllowable));
+  // A value typed over the one the display chose is the user's own: what it was no longer holds.
+  const double allowable = unit.HostToNative(m_rangeDlg.m_dAllowable);
+  const double before = setting.GetFactorOfSafetyValue();
+  if (std::abs(allowable - before) > kSameAllowable * std::abs(before)) setting.SetFactorOfSafetyValueIs(CaeString());
+  setting.SetFactorOfSafetyValue(allowable);
 }
 
 void CResColDlg::Apply() {

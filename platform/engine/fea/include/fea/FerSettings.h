@@ -79,6 +79,9 @@ class FerDispSetting {
   int FactorOfSafetyUsed() const { return fosMode_; }
   void SetFactorOfSafetyValue(double value) { fosValue_ = value; }
   double GetFactorOfSafetyValue() const { return fosValue_; }
+  // What the value is ("ultimate stress of S275"); empty for a value the user typed.
+  void SetFactorOfSafetyValueIs(const CaeString& text) { fosValueIs_ = text; }
+  const CaeString& FactorOfSafetyValueIs() const { return fosValueIs_; }
   const FerDataSetting& GetDataSetting() const { return data_; }
   // Material-dependent colouring is derived when drawn; nothing is cached to re-derive.
   void UpdateMaterial() {}
@@ -91,6 +94,7 @@ class FerDispSetting {
   int csKind_ = 0;
   int fosMode_ = FerSafetyOff;
   double fosValue_ = 1.0;
+  CaeString fosValueIs_;
 };
 
 class FerColorSetting : public FerDispSetting {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "amg/CaeString.h"
+#include "fea/FerSafety.h"
 #include "fea/FerSettings.h"
 
 #include "fea/FerResult.h"
@@ -130,9 +131,13 @@ class CaeFerInterface {
   virtual int NumMesh();
   virtual long MeshId(int index);
   virtual int MeshHasShells(long meshId);
-  // The allowable stress of a material-based factor of safety: the ultimate stress of the
-  // current model's first sub-model's material at its first temperature (native); 0 without one.
-  virtual double MaterialAllowable();
+  // The allowables of a material-based factor of safety: each meshed sub-model's material's yield
+  // stress at its first temperature (native) at the nodes and elements of its mesh. A sub-model
+  // whose material has no yield above 0 gives none.
+  virtual FerAllowables MaterialAllowables();
+  // MaterialAllowables when the settings' colours show the material-based factor of safety; none
+  // otherwise (the meshes are not walked).
+  FerAllowables AllowablesFor(const FerDispSettings& settings);
   // A new reader of a results file (the caller deletes it); the code is the job's analysis code.
   virtual FerReader* Reader(const CaeString& resultsFile, int code);
 };

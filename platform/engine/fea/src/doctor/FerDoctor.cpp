@@ -273,9 +273,12 @@ int FerDoctor::JudgeValidity(int type, bool show) {
       color.SetComponent(kFirstComponent);
       color.Visible(1);
       color.Average(1);
-      // The factor of safety against the governing material's yield.
-      color.UseFactorOfSafety(1);
+      // The material-based factor: each body's stresses against its own material's yield, as the
+      // test judges them. The value, the governing yield, is what the sheet offers for a value of
+      // the user's own.
+      color.UseFactorOfSafety(FerSafetyMaterialYield);
       color.SetFactorOfSafetyValue(governingYield);
+      color.SetFactorOfSafetyValueIs(CaeString());
       color.SetRangeType(1);
       settings.SetColorSettings(color);
       FerDeformedSetting deformed = settings.GetDeformedSettings();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -449,6 +450,36 @@ void FerReport::AddPicture(std::vector<CaeTextLine>& lines, const FerResult& res
   lines.push_back(Line(CaeString("No picture: ") + CaeString(error)));
 }
 
+namespace {
+
+// The factor of safety the results display colours the stress by, as a line: its smallest value
+// over the nodes (of the von Mises stress, as the summary lists it) and what it is against. None
+// when the display shows no factor of safety of the stress.
+std::optional<CaeString> SafetyLine(const FerResult& stress, int subset) {
+  FerDisplay* display = FerDisplay::GetCurrent();
+  FerState* state = FerState::GetState();
+  CaeFerInterface* view = state ? state->GetInterface() : nullptr;
+  if (!display || !view || stress.QuantityType() != FerQtyStress || subset >= stress.NumNodalSubsets())
+    return std::nullopt;
+  const FerDispSettings settings = display->Settings();
+  const FerColorSetting color = settings.GetColorSettings();
+  if (color.FactorOfSafetyUsed() == FerSafetyOff || color.GetResult() != FerQtyStress) return std::nullopt;
+  const FerAllowables bodies = view->AllowablesFor(settings);
+  const FerSafetyBasis basis(color, bodies);
+  const std::vector<long>& ids = stress.NodeIds(subset);
+  const std::vector<double>& values = stress.NodeValues(subset);
+  const auto components = static_cast<std::size_t>(stress.NumComponents());
+  double minimum = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const double factor = FerSafetyFactor(basis.AtNode(ids[i]), values[i * components]);
+    if (factor < minimum) minimum = factor;
+  }
+  const CaeString smallest = std::isfinite(minimum) ? CaeString::Format("%.6g", minimum) : CaeString("none");
+  return CaeString("Factor of safety (von Mises): minimum ") + smallest + ", " + CaeString(basis.Text().c_str());
+}
+
+}  // namespace
+
 void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultSet* set, const std::string& path) {
   if (details_.empty()) return;
   lines.push_back(Line(CaeString("Results"), kHeading));
@@ -473,6 +504,7 @@ void FerReport::DetailsSection(std::vector<CaeTextLine>& lines, const FerResultS
     }
     lines.push_back(Line(text));
     ComponentRanges(lines, *set, *result, shown, ofMode ? CaeUtNone : result->UnitType());
+    if (const std::optional<CaeString> safety = SafetyLine(*result, shown)) lines.push_back(Line(*safety));
     if (result->QuantityType() == FerQtyReactionForce) ReactionTotals(lines, *set, shown);
     AddPicture(lines, *result, path);
   }

@@ -217,17 +217,54 @@ int CaeFerInterface::MeshHasShells(long meshId) {
   return 0;
 }
 
-double CaeFerInterface::MaterialAllowable() {
-  AnlControl* control = AnlControl::GetCurrent();
-  AnlModel* model = control ? control->CurrentAnlModel() : nullptr;
-  AnlSubModel* first = model && model->NumSubModels() > 0 ? model->GetSubModel(0) : nullptr;
-  CaeMaterial* material = first ? first->GetMaterial() : nullptr;
-  if (!material) return 0.0;
+namespace {
+
+// The yield stress of a material's first temperature row (native); 0 without one.
+double FirstRowYield(CaeMaterial& material) {
   CaeArray<double> temperatures;
-  if (material->GetTemps(temperatures) < 1) return 0.0;
+  if (material.GetTemps(temperatures) < 1) return 0.0;
   double values[CaeMaterial::kPropCount] = {};
-  if (!material->GetProp(temperatures[0], values)) return 0.0;
-  return values[CaeMaterial::kUltimate];
+  if (!material.GetProp(temperatures[0], values)) return 0.0;
+  return values[CaeMaterial::kYield];
+}
+
+// Gives the nodes and elements of a body's mesh its allowable (a shared node keeps the smaller).
+void AddBodyAllowable(const AmgMesh& mesh, double allowable, FerAllowables& allowables) {
+  CaeList<CaeNode> nodes;
+  mesh.Nodes(nodes);
+  for (CaeNode* node : nodes) {
+    const auto [at, added] = allowables.byNode.emplace(node->Id(), allowable);
+    if (!added) at->second = std::min(at->second, allowable);
+  }
+  CaeList<CaeElem> elements;
+  mesh.Elements(elements);
+  for (CaeElem* element : elements) allowables.byElement[element->Id()] = allowable;
+}
+
+}  // namespace
+
+FerAllowables CaeFerInterface::MaterialAllowables() {
+  FerAllowables allowables;
+  const std::vector<AnlSubModel*> bodies = MeshedSubModels();
+  for (AnlSubModel* body : bodies) {
+    CaeMaterial* material = body->GetMaterial();
+    const double yield = material ? FirstRowYield(*material) : 0.0;
+    if (!(yield > 0.0)) continue;
+    const std::string name = material->Name().Str();
+    const bool listed = std::any_of(allowables.materials.begin(), allowables.materials.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (!listed) allowables.materials.emplace_back(name, yield);
+    if (bodies.size() == 1)
+      allowables.elsewhere = yield;
+    else
+      AddBodyAllowable(*body->Mesh(), yield, allowables);
+  }
+  return allowables;
+}
+
+FerAllowables CaeFerInterface::AllowablesFor(const FerDispSettings& settings) {
+  if (settings.GetColorSettings().FactorOfSafetyUsed() != FerSafetyMaterialYield) return {};
+  return MaterialAllowables();
 }
 
 void CaeFerInterface::GetFerSettings(FerDisplay*& display, FerDispSettings& settings) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fea/FerResult.h"
+#include "fea/FerSafety.h"
 #include "fea/FerSettings.h"
 #include "kestrum/raster.h"
 
@@ -58,6 +59,8 @@ struct FerLegend {
   std::string quantity;   // "Stress", "Factor of Safety"
   std::string component;  // "von Mises"
   std::string unit;       // host unit text, empty without one
+  // What a factor of safety is taken against ("against 430 N/mm^2, ultimate stress of S275").
+  std::string against;
   bool banded = false;
   bool byValue = false;  // colour by value: a continuous ramp from minimum to maximum
   double minimum = 0.0, maximum = 0.0;
@@ -113,12 +116,12 @@ std::vector<kestrum::raster::Rgb> FerLegendColors(const FerLegend& legend, int s
 // Renders the view. `set` is the displayed set (null: `missingName` says which set is gone, or
 // nothing is displayed when it is empty).
 // `deformFactor` scales the deformed shape on top of the settings (an animation frame's swing).
-// `materialAllowable` (native stress) is the allowable of a material-based factor of safety.
+// `bodies` are the allowables of a material-based factor of safety (each body's yield stress).
 // Ranges: the colour setting's range type (1 full, 2 minimum and maximum, 3 maximum and
 // increment, 4 minimum and increment) over 2 to 150 bands; method 4 colours by value.
 // `view`: where the view looks from (FerView).
 FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* set, const std::string& missingName,
-                         int width, int height, double deformFactor = 1.0, double materialAllowable = 0.0,
+                         int width, int height, double deformFactor = 1.0, const FerAllowables& bodies = {},
                          const FerView& view = FerView());
 
 // True when the settings show no result at all (colours, deformed shape and symbols all hidden):
@@ -157,8 +160,8 @@ struct FerSceneView {
   int subset = 0;
 };
 
-// The view of `set` in one frame per entry of `views` (with the material allowable the window uses).
+// The view of `set` in one frame per entry of `views` (with the bodies' allowables the window uses).
 FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set, const std::vector<FerSceneView>& views,
-                       double materialAllowable = 0.0);
+                       const FerAllowables& bodies = {});
 // The model's bare mesh as one frame.
 FerScene FerBuildModelScene(const FerMesh& mesh);

@@ -146,11 +146,17 @@ TEST_F(ReportConditionsTest, ABodyTemperatureFromResultsIsReportedAsThoseResults
     temperature->AddFlbc(
         new AttFlbc(nodes.back().get(), nodal, temperature.get(), CaeVector(value, 0, 0), AttLbcComponents()));
   }
-  const std::string text = Report();
+  std::string text = Report();
   EXPECT_NE(text.find("Warm: Temperature from the heat results at 3 nodes, 310 K to 402.5 K, reference 293.15 K"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("model 0 K"), std::string::npos) << text;
+  // Made from a result set, the line names it.
+  temperature->SetSource(CaeString("PlateHeat"));
+  text = Report();
+  EXPECT_NE(text.find("Warm: Temperature from the heat results PlateHeat at 3 nodes, 310 K to 402.5 K"),
+            std::string::npos)
+      << text;
   loads_->DeleteLbc(temperature.get());
 }
 

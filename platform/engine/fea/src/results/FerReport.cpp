@@ -361,7 +361,9 @@ CaeString FerReport::ConditionValue(AttBaseLbc& c) {
     }
     const CaeString range = low == high ? WithUnit(low, CaeUtTemperature)
                                         : WithUnit(low, CaeUtTemperature) + " to " + WithUnit(high, CaeUtTemperature);
-    return CaeString::Format("from the heat results at %d nodes, ", temperature->NumFlbcs()) + range + reference;
+    const CaeString source = temperature->Source().IsEmpty() ? CaeString() : CaeString(" ") + temperature->Source();
+    return CaeString("from the heat results") + source + CaeString::Format(" at %d nodes, ", temperature->NumFlbcs()) +
+           range + reference;
   }
   if (IsFixedTemperature(static_cast<AttCode>(c.Type())))
     return WithUnit(c.EvaluateVecAtPointLocal(CaeVector())[0], CaeUtTemperature);

@@ -112,8 +112,8 @@ void ExpectCleanSolve(const ProgramRun& run) {
 }
 
 // The disk spun at 1000 rad/s (typed in the sheet's degrees per second) about the axis through
-// its centre. About the world's z axis, 300 mm away, the same disk had 263 N/mm^2 at its centre
-// and its x = 300 cut carried some 107 kN: the axis must pass through the UCS origin.
+// its centre. Spun in the Global frame, about the world's z axis 300 mm away, the same model has
+// 251 N/mm^2 at most and its x = 300 cut carries 106 kN: the axis must pass through the UCS origin.
 TEST(SymmetryCutScript, AQuarterDiskSpunAboutItsOwnAxisAwayFromTheOriginMatchesTheClosedForm) {
   TempDir dir;
   std::ofstream(dir / "disk.part") << kDiskPart;

@@ -785,6 +785,7 @@ struct TempRecordCase {
   int version;
   int nodes;
   bool key;
+  std::string source = "";  // the heat result set's name (filed from version 633)
 };
 
 class ModelTempRecordTable : public LbcEntityTest, public ::testing::WithParamInterface<TempRecordCase> {};
@@ -806,6 +807,8 @@ TEST_P(ModelTempRecordTable, AModelTemperatureRecordReadsAtItsVersionWithItsNoda
     }
     for (int i = 0; i < c.nodes; ++i) bytes.i32(100000 + i).d(300.0 + i).d(0).d(0).i16(0).i16(1).i16(0);
   }
+  if (c.version >= 633) bytes.str(c.source);
+  if (c.version >= 632) bytes.i32(0);
   Acad::ErrorStatus status;
   bool whole = false;
   auto entity = readRecord<CaepModelTempEnt>(bytes.take(), &status, &whole);
@@ -815,6 +818,7 @@ TEST_P(ModelTempRecordTable, AModelTemperatureRecordReadsAtItsVersionWithItsNoda
   EXPECT_DOUBLE_EQ(entity->RefTemp(), 293.0);
   EXPECT_DOUBLE_EQ(entity->ModelTemp(), 350.0);
   EXPECT_EQ(std::string(entity->AttModelTemp::Name().Text()), c.version >= 310 ? "T" : "Temperature");
+  EXPECT_EQ(std::string(entity->Source().Text()), c.source);
   const auto& stored = entity->StoredRecords();
   ASSERT_EQ(static_cast<int>(stored.size()), c.version >= 200 ? c.nodes : 0);
   if (c.nodes == 0 || c.version < 200) return;
@@ -834,6 +838,7 @@ TEST_P(ModelTempRecordTable, AModelTemperatureRecordReadsAtItsVersionWithItsNoda
   EXPECT_TRUE(whole);
   EXPECT_EQ(static_cast<int>(back->StoredRecords().size()), c.nodes);
   EXPECT_EQ(back->ModelId(), modelId);
+  EXPECT_EQ(std::string(back->Source().Text()), c.source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ModelTempRecordTable,
@@ -841,7 +846,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, ModelTempRecordTable,
                                            TempRecordCase{299, 3, true}, TempRecordCase{300, 3, false},
                                            TempRecordCase{310, 3, false}, TempRecordCase{630, 2, false},
                                            // More values and a higher model id than 16 bits hold.
-                                           TempRecordCase{631, 40000, false}),
+                                           TempRecordCase{631, 40000, false}, TempRecordCase{632, 2, false},
+                                           // The result set the values came from.
+                                           TempRecordCase{633, 2, false, "PlateHeat"}),
                          [](const auto& info) { return "V" + std::to_string(info.param.version); });
 
 // ---- damaged records and failing filers --------------------------------------------------------

@@ -139,6 +139,8 @@ void CaepModelTempEnt::FileRecord(DbFields& fields, int version) {
       records.push_back(record);
     }
   }
+  CaeString source = Source();
+  if (version >= kModelTempSourceRecordVersion) fields.String(source);
   if (!reading) return;
 
   const AttFlbcDescript* nodal = nullptr;
@@ -155,6 +157,7 @@ void CaepModelTempEnt::FileRecord(DbFields& fields, int version) {
   SetModelId(modelId);
   SetRefTemp(reference);
   SetModelTemp(model);
+  SetSource(source);
   ApplyRecordHead(head, version, ToAttType(AttCode::BodyTemperature));
 }
 

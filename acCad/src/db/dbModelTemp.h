@@ -18,6 +18,10 @@
 class AcTopoRef;
 class AnlModel;
 
+// Model temperature records from this version on file the name of the result set their nodal
+// values came from after the values.
+inline constexpr Adesk::UInt16 kModelTempSourceRecordVersion = kLbcLostFlagRecordVersion + 1;
+
 class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopoLbcEntOf<AttModelTemp>> {
  public:
   static constexpr char kStoredName[] = "CaepModelTempEnt";
@@ -37,6 +41,8 @@ class CaepModelTempEnt final : public DbStoredRuntime<CaepModelTempEnt, CaepTopo
   void Resolve() override { RebuildNodalTemps(); }
   // Values kept for nodes not found yet make it results-based as much as the nodal loads do.
   int IsResultsBased() const override { return NumFlbcs() > 0 || !StoredRecords().empty() ? 1 : 0; }
+  // Records from kModelTempSourceRecordVersion on end with the heat result set's name.
+  Adesk::UInt16 RecordVersion() const override { return kModelTempSourceRecordVersion; }
 
  protected:
   const char* ClassName() const override { return kStoredName; }

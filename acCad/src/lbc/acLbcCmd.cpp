@@ -423,6 +423,7 @@ int acEditModelTemp(AttModelTemp* old, const CaeString& name, int colour, double
   // The nodal temperatures go with the condition, now owned by the new one.
   if (old->GetFDesc()) made->SetFDesc(old->GetFDesc());
   for (AttFlbc* nodal = old->FirstFlbc(); nodal; nodal = old->NextFlbc()) made->AddFlbc(new AttFlbc(*nodal, made));
+  made->SetSource(old->Source());
   acFinishReplacement(made, old, name);
   return 1;
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numbers>
 #include <string>
@@ -12,6 +14,9 @@
 #include "text_util.h"
 
 namespace {
+
+// The largest coordinate a typed origin may take, in drawing units: far beyond any part.
+constexpr double kMaxCoordinate = 1e9;
 
 // A user coordinate system: origin and unit axes in world coordinates.
 struct Ucs {
@@ -41,6 +46,36 @@ void rotateAbout(Ucs& ucs, int axisIndex, double degrees) {
     newB[k] = -s * ucs.axis[a][k] + c * ucs.axis[b][k];
   }
   for (int k = 0; k < 3; ++k) ucs.axis[a][k] = newA[k], ucs.axis[b][k] = newB[k];
+}
+
+// Moves the UCS origin to `point`, given in the UCS as it stands (as a designer picks it).
+void moveOrigin(Ucs& ucs, const double point[3]) {
+  for (int k = 0; k < 3; ++k)
+    ucs.origin[k] += point[0] * ucs.axis[0][k] + point[1] * ucs.axis[1][k] + point[2] * ucs.axis[2][k];
+}
+
+// Whether every coordinate of a typed origin is a number within kMaxCoordinate.
+bool boundedPoint(const double point[3]) {
+  return std::all_of(point, point + 3, [](double value) { return std::fabs(value) <= kMaxCoordinate; });
+}
+
+// Asks for the new origin until one is given; Enter keeps the origin where it is. A point out of
+// bounds (or not finite) is refused and changes nothing.
+int askOrigin(Ucs& ucs) {
+  while (true) {
+    ads_point point = {0, 0, 0};
+    const int status = acedGetPoint(nullptr, "\nSpecify new origin point <0,0,0>: ", point);
+    if (status == RTNONE) return RTNORM;
+    if (status != RTNORM) return status;
+    if (boundedPoint(point)) {
+      moveOrigin(ucs, point);
+      return RTNORM;
+    }
+    char message[96];
+    std::snprintf(message, sizeof message, "\nThe origin's coordinates must be numbers between %g and %g.\n",
+                  -kMaxCoordinate, kMaxCoordinate);
+    if (cadhost::refuseAnswer(message)) return RTERROR;
+  }
 }
 
 bool systemOf(const resbuf* rb, int& system) {
@@ -80,7 +115,7 @@ namespace cadhost {
 
 int runUcsCommand() {
   char option[133];
-  int status = acedGetString(0, "\nEnter an option [X/Y/Z/World] <World>: ", option);
+  int status = acedGetString(0, "\nEnter an option [Origin/X/Y/Z/World] <World>: ", option);
   if (status != RTNORM) return status;
   std::string choice = upperCase(kestrum::Trim(option));
   if (!choice.empty() && choice[0] == '_') choice.erase(0, 1);
@@ -88,6 +123,7 @@ int runUcsCommand() {
     currentUcs() = Ucs();
     return RTNORM;
   }
+  if (choice == "O" || choice == "ORIGIN") return askOrigin(currentUcs());
   if (choice != "X" && choice != "Y" && choice != "Z") {
     acutPrintf("\nUnknown UCS option \"%s\".\n", option);
     return RTERROR;

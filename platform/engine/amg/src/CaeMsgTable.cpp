@@ -96,7 +96,8 @@ constexpr Entry kTable[] = {
     {0xc0002107, "The condition %1 cannot be applied: %2\r\n"},
     {0xc0002108, "The file %1 could not be written: %2\r\n"},
     {0x80002109,
-     "The load %1 acts where the model is restrained: the supports take it as it is and it moves nothing there.\r\n"},
+     "The load %1 acts where the model is restrained: the supports take %2 %% of it as it is, and that part moves "
+     "nothing.\r\n"},
     {0xc000210a, "The material %1: %2.\r\n"},
     {0xc000210b, "The meshes cannot be made together: %1\r\n"},
     {0x8000210c, "Could not copy %1 to %2.\r\n"},

@@ -151,6 +151,7 @@ TEST_F(ResultEnvTest, EveryNodeTakesTheResultsValueAndTheTemperatureBecomesResul
   EXPECT_EQ(result->EnvNodeCount(), mesh->NumNodes());
   ASSERT_EQ(result->CreateEnv(), mesh->NumNodes());
   EXPECT_EQ(temperature->IsResultsBased(), 1);
+  EXPECT_EQ(std::string(temperature->Source().Text()), "Heat") << "the set the values came from";
   ASSERT_EQ(temperature->NumFlbcs(), mesh->NumNodes());
   for (AttFlbc* f = temperature->FirstFlbc(); f; f = temperature->NextFlbc()) {
     EXPECT_DOUBLE_EQ(f->Value()[0], FieldAt(f->GetNode()->Coordinate()));

@@ -1,5 +1,7 @@
 #include "gui/dialogs/lbc/UIAttLoadPP.h"
 
+#include "amg/CaeTransform.h"
+#include "amg/CaeUnit.h"
 #include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
@@ -13,6 +15,11 @@ namespace {
 
 using Kind = COptSelGeomPP::Kind;
 
+// Digits of the axis point's coordinates.
+constexpr int kAxisPointDigits = 6;
+// "Local" in the frame list, after "Global" (CAttPS::FillFrameLists).
+constexpr int kLocalFrame = 1;
+
 }  // namespace
 
 int& UIAttRememberedCoordType() {
@@ -23,6 +30,7 @@ int& UIAttRememberedCoordType() {
 BEGIN_MESSAGE_MAP(CAttLoadPP, CUIPage)
 ON_CBN_SELCHANGE(IDC_LOAD_TYPE, OnTypeChange)
 ON_CBN_SELCHANGE(IDC_ATT_COORD_TYPE, OnCoordTypeChange)
+ON_CBN_SELCHANGE(IDC_ATT_FRAME, OnFrameChange)
 ON_BN_CLICKED(IDC_LOAD_CONSTANT_TEMP, UpdateControls)
 ON_BN_CLICKED(IDC_LOAD_RESULTS_TEMP, UpdateControls)
 ON_BN_CLICKED(IDC_LOAD_VARIES, UpdateControls)
@@ -114,6 +122,26 @@ void CAttLoadPP::ShowValueControls(int category, int coordType) {
   }
 }
 
+// A spin turns about the axis through its frame's origin: the world's for Global, the UCS's for
+// Local (as OK makes the spin's axes).
+void CAttLoadPP::ShowAxisPoint(int category) {
+  const bool spin = category == CAttPS::kSpin;
+  CAttPS::ShowControl(*this, IDC_LOAD_AXIS_POINT, spin);
+  if (!spin) return;
+  CaeTransform placement;
+  if (static_cast<CComboBox*>(GetDlgItem(IDC_ATT_FRAME))->GetCurSel() == kLocalFrame)
+    if (CadInterface* cad = CadInterface::GetCurrent()) cad->GetUcsTransform(placement);
+  const CaeVector origin = placement.TranslationVector();
+  CString coordinates[3];
+  for (int i = 0; i < 3; ++i)
+    coordinates[i].Format("%.*g", kAxisPointDigits, CaeUnit::NativeToHost(CaeUtLength, origin[i]));
+  const CaeUnitStrTable* units = CaeUnitStrTable::GetCurrent();
+  const CString unit = units ? units->HostShortText(CaeUtLength).Text() : "";
+  const CString text = CAttPS::Text(IDS_LOAD_AXIS_POINT) + " (" + coordinates[0] + ", " + coordinates[1] + ", " +
+                       coordinates[2] + ") " + unit;
+  SetDlgItemText(IDC_LOAD_AXIS_POINT, text);
+}
+
 void CAttLoadPP::UpdateTemperatureSource(int category) {
   CAttPS* ps = AttSheet();
   if (category != CAttPS::kTemperature) {
@@ -189,6 +217,7 @@ void CAttLoadPP::UpdateControls() {
 
   ShowAxisLabels(coordType);
   ShowValueControls(category, coordType);
+  ShowAxisPoint(category);
   UpdateTemperatureSource(category);
   UpdateUnits(category);
   ps->SetPickFilter(category, coordType);

@@ -35,6 +35,7 @@ class CAttLoadPP : public CUIPage {
   void DoDataExchange(CDataExchange* dx) override;
   void OnTypeChange();
   void OnCoordTypeChange();
+  void OnFrameChange() { UpdateControls(); }
   void OnNameKillFocus() { m_bNameEdited = TRUE; }
   DECLARE_MESSAGE_MAP()
 
@@ -44,6 +45,7 @@ class CAttLoadPP : public CUIPage {
   void ShowCoordTypes(bool facePermitted, int& coordType);
   void ShowAxisLabels(int coordType);
   void ShowValueControls(int category, int coordType);
+  void ShowAxisPoint(int category);
   void UpdateTemperatureSource(int category);
   void UpdateUnits(int category);
 };

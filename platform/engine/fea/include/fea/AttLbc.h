@@ -242,9 +242,13 @@ class AttModelTemp : public AttBaseLbc, public CaeAttrib {
   void SetModelTemp(double value) { model_ = value; }
   double RefTemp() const { return reference_; }
   void SetRefTemp(double value) { reference_ = value; }
+  // The name of the result set whose temperatures the nodal values are (empty when unknown).
+  const CaeString& Source() const { return source_; }
+  void SetSource(const CaeString& name) { source_ = name; }
   CaeTypeId GetInfo() const override { return Info; }
 
  private:
   double model_;
   double reference_;
+  CaeString source_;
 };

@@ -35,7 +35,7 @@ enum : std::uint32_t {
   kFeaMsgConditionNotApplied = 0xc0002107,
   // "The file %1 could not be written: %2"
   kFeaMsgCannotWrite = 0xc0002108,
-  // "The load %1 acts where the model is restrained: ..." (warning)
+  // "The load %1 acts where the model is restrained: the supports take %2 % of it ..." (warning)
   kFeaMsgLoadOnRestraint = 0x80002109,
   // "The material %1: %2." where %2 names the property, its value and the rule it breaks.
   kFeaMsgMaterialValue = 0xc000210a,

@@ -19,6 +19,7 @@
 
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "amg/CaeVector.h"
 
 class FerResult;
 class FerResultSet;
@@ -100,6 +101,8 @@ class FerReport {
   CaeString ConditionValue(class AttBaseLbc& condition);
   // A native value in host units with the unit's name.
   CaeString WithUnit(double value, CaeUnitType type);
+  // "(x, y, z) unit": a native vector in host units.
+  CaeString VectorText(const CaeVector& value, CaeUnitType unit);
   // A temperature table's rows (a walk from `first` on with `next`) as the range of their values
   // in `type` over the range of their temperatures: "10 to 60 W/m^2/K over 300 to 400 K".
   template <class Next>

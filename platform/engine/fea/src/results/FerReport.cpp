@@ -13,6 +13,7 @@
 #include "amg/CaeArray.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeAttrib.h"
+#include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeTopoRef.h"
@@ -40,6 +41,42 @@ CaeTextLine Line(const CaeString& text, int size = 1) {
 
 void Labelled(std::vector<CaeTextLine>& lines, const char* label, const CaeString& value) {
   if (!value.IsEmpty()) lines.push_back(Line(CaeString(label) + ": " + value));
+}
+
+// A restraint's components as its sheet names them in its axes (null: a component those axes do
+// not hold), and the words naming the axes after them.
+struct HeldNames {
+  std::array<const char*, 6> components;
+  const char* axes;
+};
+
+const HeldNames& HeldNamesOf(const CaeCoordSys* axes) {
+  static const HeldNames kGlobal{{"X", "Y", "Z", "RX", "RY", "RZ"}, ""};
+  static const HeldNames kLocal{{"x", "y", "z", "rx", "ry", "rz"}, " in local axes"};
+  static const HeldNames kCylindrical{{"r", "theta", "z", "rr", "rtheta", "rz"}, " in cylindrical axes"};
+  static const HeldNames kSpherical{{"r", "theta", "phi", "rr", "rtheta", "rphi"}, " in spherical axes"};
+  // Face axes hold the normal alone, their third component.
+  static const HeldNames kFace{{nullptr, nullptr, "normal", nullptr, nullptr, nullptr}, ""};
+  const std::string kind = axes ? axes->KindName() : "";
+  if (kind == "face") return kFace;
+  if (kind == "cylindric") return kCylindrical;
+  if (kind == "spheric") return kSpherical;
+  return axes && !axes->GetTransform().IsIdentity() ? kLocal : kGlobal;
+}
+
+// The directions a restraint holds, named in its own axes: "fixed X Y Z" in the global axes,
+// "fixed normal" in a face's, "fixed theta z in cylindrical axes". A pin holds its cylindrical
+// face radially and axially about the face's own axis.
+CaeString HeldDirections(const AttBaseLbc& c) {
+  const CaeCoordSys* axes = c.CoordSys();
+  if (static_cast<AttCode>(c.Type()) == AttCode::PinnedRestraint && (!axes || std::string(axes->KindName()) == "face"))
+    return CaeString("fixed r z about the face's axis, free to turn");
+  const HeldNames& names = HeldNamesOf(axes);
+  CaeString text;
+  for (int i = 0; i < 6; ++i)
+    if (!c.FreeComponents()[i] && names.components[static_cast<std::size_t>(i)])
+      text += CaeString(text.IsEmpty() ? "fixed " : " ") + names.components[static_cast<std::size_t>(i)];
+  return text.IsEmpty() ? CaeString("all free") : text + names.axes;
 }
 
 CaeString Escaped(const CaeString& text) {
@@ -313,22 +350,38 @@ CaeString FerReport::ConditionValue(AttBaseLbc& c) {
                        first, [generation] { return generation->NextHGenValue(); }, unit)
                  : WithUnit(generation->HeatGeneration(), unit);
   }
-  if (auto* temperature = dynamic_cast<AttModelTemp*>(&c))
-    return CaeString("model ") + WithUnit(temperature->ModelTemp(), CaeUtTemperature) + ", reference " +
-           WithUnit(temperature->RefTemp(), CaeUtTemperature);
+  if (auto* temperature = dynamic_cast<AttModelTemp*>(&c)) {
+    const CaeString reference = CaeString(", reference ") + WithUnit(temperature->RefTemp(), CaeUtTemperature);
+    if (temperature->NumFlbcs() == 0)
+      return CaeString("model ") + WithUnit(temperature->ModelTemp(), CaeUtTemperature) + reference;
+    // Based on results: the deck gives each node its value of the heat results, not the model's.
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (AttFlbc* value = temperature->FirstFlbc(); value; value = temperature->NextFlbc()) {
+      low = std::min(low, value->Value()[0]);
+      high = std::max(high, value->Value()[0]);
+    }
+    const CaeString range = low == high ? WithUnit(low, CaeUtTemperature)
+                                        : WithUnit(low, CaeUtTemperature) + " to " + WithUnit(high, CaeUtTemperature);
+    const CaeString source = temperature->Source().IsEmpty() ? CaeString() : CaeString(" ") + temperature->Source();
+    return CaeString("from the heat results") + source + CaeString::Format(" at %d nodes, ", temperature->NumFlbcs()) +
+           range + reference;
+  }
   if (IsFixedTemperature(static_cast<AttCode>(c.Type())))
     return WithUnit(c.EvaluateVecAtPointLocal(CaeVector())[0], CaeUtTemperature);
-  CaeString text;
-  if (descriptor && descriptor->kind == 1) {
-    // A restraint: the components it holds.
-    static const char* const kComponents[6] = {"X", "Y", "Z", "RX", "RY", "RZ"};
-    for (int i = 0; i < 6; ++i)
-      if (!c.FreeComponents()[i]) text += CaeString(text.IsEmpty() ? "fixed " : " ") + kComponents[i];
-    return text.IsEmpty() ? CaeString("all free") : text;
-  }
+  if (descriptor && descriptor->kind == 1) return HeldDirections(c);
   if (static_cast<AttCode>(c.Type()) == AttCode::Pressure) return WithUnit(c.PressureAt(CaeVector()), unit);
+  if (static_cast<AttCode>(c.Type()) == AttCode::Spin) {
+    // A spin turns about the axis through its axes' origin, in global components like that point.
+    const CaeVector origin = c.CoordSys() ? c.CoordSys()->GetTransform().TranslationVector() : CaeVector();
+    return VectorText(c.EvaluateVecAtPoint(CaeVector()), unit) + " about the axis through " +
+           VectorText(origin, CaeUtLength);
+  }
   const CaeVector value = c.EvaluateVecAtPointLocal(CaeVector());
   if (descriptor && descriptor->valueKind == 1) return WithUnit(value[0], unit);
+  return VectorText(value, unit);
+}
+
+CaeString FerReport::VectorText(const CaeVector& value, CaeUnitType unit) {
   const CaeString u = unit == CaeUtNone ? CaeString() : CaeString(" ") + GetUnitString(unit);
   return CaeString("(") + GetOutputStringForValue(value[0], unit) + ", " + GetOutputStringForValue(value[1], unit) +
          ", " + GetOutputStringForValue(value[2], unit) + ")" + u;

@@ -87,5 +87,6 @@ int FerResult::CreateEnv() {
   temperature->SetFDesc(nodal);
   for (const auto& [node, value] : made)
     temperature->AddFlbc(new AttFlbc(node, nodal, temperature, CaeVector(value, 0.0, 0.0), AttLbcComponents()));
+  if (auto* model = dynamic_cast<AttModelTemp*>(temperature)) model->SetSource(set_ ? set_->Name() : CaeString());
   return static_cast<int>(made.size());
 }

@@ -46,6 +46,10 @@ std::string DeckNumber(double value) {
 
 namespace {
 
+// The share of a load taken by the supports where it acts from which the deck warns of it: a
+// hundredth is more than the round-off and the faceting of a load along a held face's edge.
+constexpr double kHeldShareWarned = 0.01;
+
 const CaeUnitSystem& SI() {
   static const CaeUnitSystem si;
   return si;
@@ -451,41 +455,60 @@ class DeckBuilder {
     }
   }
 
-  // A load where the model is held in the load's direction goes straight into the support: the
-  // deck is still good, but the designer may have picked the wrong face. Called once the held
-  // nodes have their axes, so that a node held along axes of its own (a cylindrical, spherical or
-  // face restraint) counts as held along those axes.
+  // A load the supports take where it acts goes straight into them and moves nothing there: the
+  // deck is still good, but the designer may have picked the wrong face. Warned of when that share
+  // is a real part of the load (kHeldShareWarned or more), naming it; a pressure inside a tube held
+  // on its symmetry planes has a sliver along the held normals at the planes' edges and is not.
+  // Called once the held nodes have their axes, so that a node held along axes of its own (a
+  // cylindrical, spherical or face restraint) counts as held along those axes.
   void WarnLoadsOnRestraints(const StepData& step) {
-    for (const auto& target : step.loadTargets) {
-      const auto& condition = target.first;
-      const auto& loads = target.second;  // a lambda below takes it: no structured binding
+    for (const auto& [condition, loads] : step.loadTargets) {
       if (warned_.count(condition)) continue;
-      std::set<long> nodes;
-      for (const auto& [key, value] : loads) nodes.insert(key.first);
-      if (std::none_of(nodes.begin(), nodes.end(), [&](long n) { return LoadedWhereHeld(step, loads, n); })) continue;
+      const double share = HeldShare(step, loads);
+      if (!(share >= kHeldShareWarned)) continue;
       warned_.insert(condition);
-      CaeMsgCall::Message(1, kFeaMsgLoadOnRestraint, {ConditionName(*condition)});
+      CaeMsgCall::Message(1, kFeaMsgLoadOnRestraint,
+                          {ConditionName(*condition), CaeString::Format("%.3g", 100.0 * share)});
     }
   }
 
-  // Whether a load (its nodal values) has a share at a node along a direction the step holds the
-  // node in: its moves along the node's axes (global ones where it has none), or its temperature.
-  bool LoadedWhereHeld(const StepData& step, const NodalLoads& loads, long node) const {
-    if (loads.count({node, kDofTemperature}) && step.boundary.count({node, kDofTemperature})) return true;
-    Triple3 load{};
-    for (int i = 0; i < 3; ++i)
-      if (const auto found = loads.find({node, kDofMoveX + i}); found != loads.end()) load[i] = found->second;
-    const double size = std::hypot(load[0], load[1], load[2]);
-    if (size == 0.0) return false;
+  // The share of a load (its nodal values) that the supports take where it acts, 0 to 1: summed
+  // over its nodes, the length of each node's load along the directions the step holds the node
+  // in, against the sum of the lengths of its nodal loads.
+  double HeldShare(const StepData& step, const NodalLoads& loads) const {
+    std::set<long> nodes;
+    for (const auto& entry : loads) nodes.insert(entry.first.first);
+    double held = 0.0, whole = 0.0;
+    for (long node : nodes) {
+      const auto [heldHere, wholeHere] = HeldPartAt(step, loads, node);
+      held += heldHere;
+      whole += wholeHere;
+    }
+    return whole > 0.0 ? held / whole : 0.0;
+  }
+
+  // At one node: the length of the load along the directions the node is held in (its moves along
+  // its axes, global ones where it has none, and its temperature for a heat load), and the load's
+  // whole length there.
+  std::pair<double, double> HeldPartAt(const StepData& step, const NodalLoads& loads, long node) const {
+    const auto valueOf = [&loads, node](int dof) {
+      const auto found = loads.find({node, dof});
+      return found == loads.end() ? 0.0 : found->second;
+    };
+    const Triple3 load{valueOf(kDofMoveX), valueOf(kDofMoveX + 1), valueOf(kDofMoveX + 2)};
+    const double heat = valueOf(kDofTemperature);
+    const double whole = std::sqrt(load[0] * load[0] + load[1] * load[1] + load[2] * load[2] + heat * heat);
+    double heldSquared = step.boundary.count({node, kDofTemperature}) ? heat * heat : 0.0;
     const auto axes = nodeAxes_.find(node);
     for (int i = 0; i < 3; ++i) {
       if (!step.boundary.count({node, kDofMoveX + i})) continue;
       const Triple3& along = axes != nodeAxes_.end() ? axes->second[static_cast<std::size_t>(i)]
                                                      : kGlobalAxes[static_cast<std::size_t>(i)];
-      // A share below round-off is no share: a load across the held direction.
-      if (std::fabs(load[0] * along[0] + load[1] * along[1] + load[2] * along[2]) > 1e-9 * size) return true;
+      const double component = load[0] * along[0] + load[1] * along[1] + load[2] * along[2];
+      heldSquared += component * component;
     }
-    return false;
+    // Axes that are not at right angles (two restraints met at a node) may add up beyond the load.
+    return {std::min(std::sqrt(heldSquared), whole), whole};
   }
 
   static CaeString ConditionName(const AttBaseLbc& c) {

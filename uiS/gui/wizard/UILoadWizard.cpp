@@ -306,6 +306,7 @@ CLD_TempDataPP::CLD_TempDataPP()
 BOOL CLD_TempDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));
   reference = UIReferenceTemperatureInHostUnits();
+  part = reference;  // a part at its reference temperature: no thermal load until the designer gives one
   colorIndex = 0;
   CCondValuePage::OnInitDialog();
   InitSymbolControls();

@@ -133,8 +133,8 @@ TEST(ValueRefusalScript, EveryValueBeyondItsRuleFailsItsLineAndTheDrawingIsLeftA
     EXPECT_TRUE(has(run.output, "message box [Kestrum Inside] " + said + ".")) << run.output;
     // The sheet stays open with the value in its field.
     const std::vector<std::string> shown = ShownFields(run.output, row.field);
-    ASSERT_EQ(shown.size(), 1u) << run.output;
-    EXPECT_TRUE(has(shown[0], std::string(" ") + row.field + " \"" + row.typed + "\"")) << shown[0];
+    EXPECT_EQ(shown.size(), 1u) << "the sheet stays open\n" << run.output;
+    EXPECT_TRUE(!shown.empty() && has(shown[0], std::string(" ") + row.field + " \"" + row.typed + "\"")) << run.output;
     // Left standing by Cancel: the refused OK is the one failed line.
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(LastLineNumber(refused)) +

@@ -215,4 +215,42 @@ TEST(ValueRefusalScript, TemperaturesStartAtTheModelsReferenceTemperature) {
   }
 }
 
+// The stress guide's Load Wizard starts a body temperature's part temperature at the reference
+// temperature too, 293.15 K (the model in SI units), and Next with the page's values makes it.
+TEST(ValueRefusalScript, TheGuidesBodyTemperatureStartsAtTheReferenceTemperature) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "PART column\n"
+                                                "CAEP_STRESS_WIZARD\n"
+                                                "@click IDC_GUIDE_BEGIN\n"
+                                                "@click IDC_GUIDE_DEFINE\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@select IDC_PD_LENGTH_UNIT millimeter\n"
+                                                "@click ID_WIZFINISH\n"
+                                                "@window \"Stress Wizard\"\n"
+                                                "@click IDC_GUIDE_UNITS_BUTTON\n"
+                                                "@click IDC_UNITWIZ_SI_M\n"
+                                                "@click ID_WIZFINISH\n"
+                                                "@window \"Stress Wizard\"\n"
+                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@check IDC_LW_GEOM_BODY on\n"
+                                                "@click ID_WIZNEXT\n" +
+                                                std::string(kBody) +
+                                                "\n"
+                                                "@click IDC_LW_BODY_TEMPERATURE\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@show IDC_LW_TEMP_REFERENCE\n"
+                                                "@show IDC_LW_TEMP_PART\n"
+                                                "@click ID_WIZNEXT\n"
+                                                "@click ID_WIZFINISH\n"
+                                                "LIST\nQUIT\nNo\n");
+  EXPECT_EQ(run.exitCode, 0) << "taken as it starts\n" << run.output;
+  EXPECT_EQ(ShownFields(run.output, "IDC_LW_TEMP_REFERENCE"),
+            std::vector<std::string>{"edit 1081 IDC_LW_TEMP_REFERENCE \"293.15\" focus"});
+  EXPECT_EQ(ShownFields(run.output, "IDC_LW_TEMP_PART"),
+            std::vector<std::string>{"edit 1080 IDC_LW_TEMP_PART \"293.15\""});
+  EXPECT_TRUE(has(run.output, "CaepModelTempEnt (1)")) << run.output;
+}
+
 }  // namespace

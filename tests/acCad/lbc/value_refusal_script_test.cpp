@@ -253,4 +253,34 @@ TEST(ValueRefusalScript, TheGuidesBodyTemperatureStartsAtTheReferenceTemperature
   EXPECT_TRUE(has(run.output, "CaepModelTempEnt (1)")) << run.output;
 }
 
+// A heat generation against temperature keeps the same bound in each row of its table: rows of
+// 1e308 W/m^3 are refused as the graph editor's OK hands them over, the page keeps no table, and
+// the sheet's OK then asks for one; left by Cancel, nothing is made.
+TEST(ValueRefusalScript, AHeatGenerationTableBeyondTheBoundIsRefused) {
+  TempDir dir;
+  const std::string lines =
+      "CAEP_THERM_TAB\n"
+      "@select IDC_HEAT_TYPE \"Volumetric Heat Flow\"\n"
+      "@check IDC_HEAT_TEMP_DEPENDENT on\n"
+      "@click IDC_HEAT_TABLE\n"
+      "@select IDC_GTABLE_LIST 0.00\n@set IDC_GTABLE_EDIT0 300\n@set IDC_GTABLE_EDIT1 1e308\n"
+      "@select IDC_GTABLE_LIST 1.00\n@set IDC_GTABLE_EDIT0 400\n@set IDC_GTABLE_EDIT1 1e308\n"
+      "@click IDOK\n"
+      "@click IDOK\n" +  // the box
+      Pick("IDC_GEOM_SOLID", kBody) +
+      "@click IDOK\n";
+  const ProgramRun run =
+      runHostScript(dir, kPrologue + lines + "@click IDOK\n@click IDCANCEL\nSAVEAS after.dwg\nQUIT\nNo\n");
+  EXPECT_TRUE(has(run.output, "The value 1e+308 J/sec/m^3 cannot be used: " + std::string(kTooLarge) + "."))
+      << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output,
+                  "cadhost: 1 line(s) failed:\n  line " + std::to_string(LastLineNumber(lines)) + ": @click IDOK\n"))
+      << run.output;
+  EXPECT_TRUE(
+      has(run.output, "the window was left with what it refused here: A temperature dependent value needs a table."))
+      << run.output;
+  EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << run.output;
+}
+
 }  // namespace

@@ -243,15 +243,16 @@ bool ValuesDiffer(const CaeGraph& graph) {
 }
 
 // Each row keeps the rules its values keep where they are typed alone: the temperature lies above
-// absolute zero, a film coefficient above 0 (a heat generation may be of either sign). The first
-// row that breaks one is refused with its box.
-bool RowsAcceptable(const CaeGraph& graph, bool film) {
+// absolute zero, a film coefficient above 0 (a heat generation may be of either sign), each
+// within the bound of every condition value. The first row that breaks one is refused with its box.
+bool RowsAcceptable(const CaeGraph& graph, bool film, int valueUnit) {
   for (CaePolyLine* line = graph.FirstPolyLine(); line; line = graph.NextPolyLine(line))
     for (int i = 0; i < line->NumPoints(); ++i) {
       double x = 0.0, y = 0.0;
       if (!line->GetPoint(x, y, i)) continue;
       if (!UIAcceptTemperature(CaeUnit::NativeToHost(CaeUtTemperature, x))) return false;
-      if (film && !UIAcceptFilmCoefficient(CaeUnit::NativeToHost(CaeUtFilmCoefficient, y))) return false;
+      const double value = CaeUnit::NativeToHost(valueUnit, y);
+      if (!(film ? UIAcceptFilmCoefficient(value) : UIAcceptConditionValue(valueUnit, value))) return false;
     }
   return true;
 }
@@ -290,7 +291,7 @@ void CAttHeatPP::OnTable() {
   // the page keeps the table it had.
   CaeGraph edited;
   editor.StoreGraph(&edited);
-  if (!RowsAcceptable(edited, !generation)) return;
+  if (!RowsAcceptable(edited, !generation, valueUnit)) return;
   if (ValuesDiffer(edited) && !AnlJob::SolverReadsHeatTables()) {
     CadMessageBoxId(IDS_ATT_TABLE_VARIES, MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -283,4 +283,59 @@ TEST(ValueRefusalScript, AHeatGenerationTableBeyondTheBoundIsRefused) {
   EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << run.output;
 }
 
+// The stress guide's Load Wizard refuses the same values on its value pages, on Next: the page
+// keeps the value, the wizard left with it fails that line, and nothing is made.
+TEST(ValueRefusalScript, TheGuidesLoadPagesRefuseTheSameValues) {
+  const struct {
+    const char* name;
+    std::string lines;  // from the geometry kind page to the refused Next
+    const char* field;
+    const char* typed;
+    const char* said;
+  } rows[] = {
+      {"total force 1e308 N",
+       "@click ID_WIZNEXT\nplate/plate/right\n@click IDC_LW_FACE_TOTAL\n@click ID_WIZNEXT\n"
+       "@set IDC_LW_VECTOR_X 1e308\n@click ID_WIZNEXT\n",
+       "IDC_LW_VECTOR_X", "1e308",
+       "The value 1e+308 N cannot be used: a value must be of size at most 1e+12 in SI units."},
+      {"part temperature nan",
+       "@check IDC_LW_GEOM_BODY on\n@click ID_WIZNEXT\nplate/hole1/side|plate/bottom\n@click "
+       "IDC_LW_BODY_TEMPERATURE\n@click ID_WIZNEXT\n"
+       "@set IDC_LW_TEMP_PART nan\n@click ID_WIZNEXT\n",
+       "IDC_LW_TEMP_PART", "nan", "The value nan K cannot be used: a value must be a finite number."},
+  };
+  const std::string guide = kestrum::test::arxLoadLines() +
+                            "PART plate_with_hole\n"
+                            "CAEP_STRESS_WIZARD\n"
+                            "@click IDC_GUIDE_BEGIN\n"
+                            "@click IDC_GUIDE_DEFINE\n"
+                            "@click ID_WIZNEXT\n"
+                            "@select IDC_PD_LENGTH_UNIT millimeter\n"
+                            "@click ID_WIZFINISH\n"
+                            "@window \"Stress Wizard\"\n"
+                            "@click IDC_GUIDE_UNITS_BUTTON\n"
+                            "@click IDC_UNITWIZ_SI_M\n"
+                            "@click ID_WIZFINISH\n"
+                            "@window \"Stress Wizard\"\n"
+                            "@click IDC_GUIDE_LOADS_BUTTON\n"
+                            "@click ID_WIZNEXT\n";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string refused = guide + row.lines;
+    const ProgramRun run =
+        runHostScript(dir, refused + "@click IDOK\n@show " + row.field + "\n@click IDCANCEL\nLIST\nQUIT\nNo\n");
+    EXPECT_TRUE(has(run.output, std::string("message box [Kestrum Inside] ") + row.said)) << run.output;
+    EXPECT_EQ(ShownFields(run.output, row.field).size(), 1u) << "the page stays\n" << run.output;
+    EXPECT_TRUE(has(run.output, std::string(" ") + row.field + " \"" + row.typed + "\" focus\n")) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(countOf(refused, "\n")) +
+                                    ": @click ID_WIZNEXT\n"))
+        << run.output;
+    ASSERT_TRUE(has(run.output, "Objects of Drawing1.dwg:")) << run.output;
+    EXPECT_FALSE(has(run.output, "CaepLbcEnt")) << "nothing was made\n" << run.output;
+    EXPECT_FALSE(has(run.output, "CaepModelTempEnt")) << "nothing was made\n" << run.output;
+  }
+}
+
 }  // namespace

@@ -215,25 +215,31 @@ TEST(ValueRefusalScript, TemperaturesStartAtTheModelsReferenceTemperature) {
   }
 }
 
+// The stress guide on a part: its problem defined in millimetres, SI units, and the Load Wizard
+// open on its geometry kind page.
+std::string GuideLoadWizard(const std::string& part) {
+  return kestrum::test::arxLoadLines() + "PART " + part +
+         "\n"
+         "CAEP_STRESS_WIZARD\n"
+         "@click IDC_GUIDE_BEGIN\n"
+         "@click IDC_GUIDE_DEFINE\n"
+         "@click ID_WIZNEXT\n"
+         "@select IDC_PD_LENGTH_UNIT millimeter\n"
+         "@click ID_WIZFINISH\n"
+         "@window \"Stress Wizard\"\n"
+         "@click IDC_GUIDE_UNITS_BUTTON\n"
+         "@click IDC_UNITWIZ_SI_M\n"
+         "@click ID_WIZFINISH\n"
+         "@window \"Stress Wizard\"\n"
+         "@click IDC_GUIDE_LOADS_BUTTON\n"
+         "@click ID_WIZNEXT\n";
+}
+
 // The stress guide's Load Wizard starts a body temperature's part temperature at the reference
 // temperature too, 293.15 K (the model in SI units), and Next with the page's values makes it.
 TEST(ValueRefusalScript, TheGuidesBodyTemperatureStartsAtTheReferenceTemperature) {
   TempDir dir;
-  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
-                                                "PART column\n"
-                                                "CAEP_STRESS_WIZARD\n"
-                                                "@click IDC_GUIDE_BEGIN\n"
-                                                "@click IDC_GUIDE_DEFINE\n"
-                                                "@click ID_WIZNEXT\n"
-                                                "@select IDC_PD_LENGTH_UNIT millimeter\n"
-                                                "@click ID_WIZFINISH\n"
-                                                "@window \"Stress Wizard\"\n"
-                                                "@click IDC_GUIDE_UNITS_BUTTON\n"
-                                                "@click IDC_UNITWIZ_SI_M\n"
-                                                "@click ID_WIZFINISH\n"
-                                                "@window \"Stress Wizard\"\n"
-                                                "@click IDC_GUIDE_LOADS_BUTTON\n"
-                                                "@click ID_WIZNEXT\n"
+  const ProgramRun run = runHostScript(dir, GuideLoadWizard("column") +
                                                 "@check IDC_LW_GEOM_BODY on\n"
                                                 "@click ID_WIZNEXT\n" +
                                                 std::string(kBody) +
@@ -304,21 +310,7 @@ TEST(ValueRefusalScript, TheGuidesLoadPagesRefuseTheSameValues) {
        "@set IDC_LW_TEMP_PART nan\n@click ID_WIZNEXT\n",
        "IDC_LW_TEMP_PART", "nan", "The value nan K cannot be used: a value must be a finite number."},
   };
-  const std::string guide = kestrum::test::arxLoadLines() +
-                            "PART plate_with_hole\n"
-                            "CAEP_STRESS_WIZARD\n"
-                            "@click IDC_GUIDE_BEGIN\n"
-                            "@click IDC_GUIDE_DEFINE\n"
-                            "@click ID_WIZNEXT\n"
-                            "@select IDC_PD_LENGTH_UNIT millimeter\n"
-                            "@click ID_WIZFINISH\n"
-                            "@window \"Stress Wizard\"\n"
-                            "@click IDC_GUIDE_UNITS_BUTTON\n"
-                            "@click IDC_UNITWIZ_SI_M\n"
-                            "@click ID_WIZFINISH\n"
-                            "@window \"Stress Wizard\"\n"
-                            "@click IDC_GUIDE_LOADS_BUTTON\n"
-                            "@click ID_WIZNEXT\n";
+  const std::string guide = GuideLoadWizard("plate_with_hole");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;

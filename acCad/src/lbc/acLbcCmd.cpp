@@ -26,6 +26,7 @@
 #include "db/dbModelTemp.h"
 #include "db/dbOpen.h"
 #include "fea/AttCodes.h"
+#include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
 #include "topo/acTopoRef.h"
 #include "topo/acTopoUtil.h"
@@ -53,24 +54,16 @@ struct Typed {
   int unitType;
 };
 
-// Every condition value, converted to SI, is at most this in size: far above any load, pressure,
-// acceleration, displacement, temperature or heat a part takes (1e12 N, 1e12 Pa = 1000 GPa), and
-// small enough that the solver's sums over a mesh stay finite.
-constexpr double kMaxConditionValue = 1e12;
-
+// The pages refuse what breaks the rule where it is typed; this is the last gate, for callers of
+// the commands that typed nothing (scripts of the test modules, other programs).
 bool acNumbersOk(std::initializer_list<Typed> numbers) {
-  static const CaeUnitSystem si;
   for (const Typed& number : numbers) {
-    const double inSi = number.unitType == CaeUtNone || number.unitType == CaeUtPercentOfModel
-                            ? number.value
-                            : CaeUnit::Convert(number.unitType, number.value, nullptr, &si);
-    if (!std::isfinite(number.value) || !(std::fabs(inSi) <= kMaxConditionValue)) {
-      acutPrintf(
-          "\nInvalid condition value: every value and temperature must be a finite number of size at most "
-          "%g in SI units.",
-          kMaxConditionValue);
-      return false;
-    }
+    if (AttConditionValueProblem(number.unitType, number.value).empty()) continue;
+    acutPrintf(
+        "\nInvalid condition value: every value and temperature must be a finite number of size at most "
+        "%g in SI units.",
+        kAttMaxConditionValue);
+    return false;
   }
   return true;
 }

@@ -281,7 +281,7 @@ std::string onRightFace(const std::string& sheet) {
 // the same sheets with sound values make their conditions.
 TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
   const std::string longName(300, 'R');
-  // A name is refused on its page, when the page is left: the box is answered and the sheet
+  // A value or a name is refused on its page, when the page is left: the box is answered and the sheet
   // cancelled, which leaves the refusal standing: the line that met it fails the script.
   const std::string refusedOnLeaving = "@select IDC_SHEET_TABS Geometry\n@click IDOK\n@click IDCANCEL\n";
   const struct {
@@ -291,7 +291,7 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
     bool refusedOnItsPage = false;
   } cases[] = {
       {"force 1e308 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 1e308\n",
-       "at most 1e+12 in SI units"},
+       "The value 1e+308 N cannot be used: a value must be of size at most 1e+12 in SI units.", true},
       {"force -1e6 N", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1e6\n", ""},
       {"restraint named with 300 characters",
        "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@set IDC_ATT_NAME " + longName + "\n", "The name is too long.",

@@ -5,6 +5,10 @@
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadResources.h"
+#include "fea/AnlControl.h"
+#include "fea/AttCodes.h"
+#include "fea/AttLbc.h"
+#include "fea/AttLbcCase.h"
 #include "fea/AttValueRules.h"
 #include "mfc/cstring.h"
 #include "res/ResourceIds.h"
@@ -28,11 +32,32 @@ double SIToHost(int unitType, double si) {
   return CaeUnit::NativeToHost(unitType, CaeUnit::Convert(unitType, si, &siUnits, nullptr));
 }
 
+// The body temperature that gives the model its stress-free reference: the current load set's,
+// else the first load set's that has one; null when none does.
+const AttModelTemp* ReferenceBodyTemperature() {
+  AnlControl* control = CadCurrentAnlControl();
+  if (!control) return nullptr;
+  const AttType type = ToAttType(AttCode::BodyTemperature);
+  AttLbcCase* current = control->CurrentLoadCase();
+  if (const auto* own = current ? dynamic_cast<const AttModelTemp*>(current->GetModelLbc(type)) : nullptr) return own;
+  for (AttLbcCase* set = control->FirstLoadCase(); set; set = control->NextLoadCase())
+    if (const auto* found = dynamic_cast<const AttModelTemp*>(set->GetModelLbc(type))) return found;
+  return nullptr;
+}
+
 }  // namespace
 
-double UIReferenceTemperatureInHostUnits() { return SIToHost(CaeUtTemperature, kAttReferenceTemperature); }
+double UIReferenceTemperatureInHostUnits() {
+  if (const AttModelTemp* temperature = ReferenceBodyTemperature())
+    return CaeUnit::NativeToHost(CaeUtTemperature, temperature->RefTemp());
+  return SIToHost(CaeUtTemperature, kAttReferenceTemperature);
+}
 
 double UIStillAirFilmCoefficientInHostUnits() { return SIToHost(CaeUtFilmCoefficient, kAttStillAirFilmCoefficient); }
+
+bool UIAcceptConditionValue(int unitType, double host) {
+  return Accept(unitType, host, AttConditionValueProblem(unitType, CaeUnit::HostToNative(unitType, host)));
+}
 
 bool UIAcceptTemperature(double host) {
   return Accept(CaeUtTemperature, host, AttTemperatureProblem(CaeUnit::HostToNative(CaeUtTemperature, host)));

@@ -1,6 +1,5 @@
 #include "gui/wizard/UILoadWizard.h"
 
-#include <cfloat>
 #include <memory>
 
 #include "amg/CaeCoordSys.h"
@@ -35,9 +34,10 @@ constexpr std::array<int, CCondWizSheet::kSlots> kRecordIndex = {0, 1, 2, 4, 5, 
 CLDWizPS* currentLoadWizard = nullptr;
 POINT savedLoadPosition = {0, 0};
 
-// A finite number, or the toolkit's range message.
-void RequireFinite(CDataExchange* dx, const double& value) {
-  if (dx->m_bSaveAndValidate) DDV_MinMaxDouble(dx, value, -DBL_MAX, DBL_MAX);
+// A value a condition takes (finite, within the bound of every condition value), or the box that
+// says why; the page keeps the value and stays.
+void RequireConditionValue(CDataExchange* dx, int unitType, double value) {
+  if (dx->m_bSaveAndValidate && !UIAcceptConditionValue(unitType, value)) dx->Fail();
 }
 
 void ShowControl(CWnd& page, int id, bool show) {
@@ -249,11 +249,11 @@ BOOL CLD_VectorDataPP::OnSetActive() {
 void CLD_VectorDataPP::DoDataExchange(CDataExchange* dx) {
   CCondValuePage::DoDataExchange(dx);
   DDX_Text(dx, IDC_LW_VECTOR_X, x);
-  RequireFinite(dx, x);
+  RequireConditionValue(dx, ValueUnitType(), x);
   DDX_Text(dx, IDC_LW_VECTOR_Y, y);
-  RequireFinite(dx, y);
+  RequireConditionValue(dx, ValueUnitType(), y);
   DDX_Text(dx, IDC_LW_VECTOR_Z, z);
-  RequireFinite(dx, z);
+  RequireConditionValue(dx, ValueUnitType(), z);
   ExchangeSymbol(dx);
 }
 
@@ -290,7 +290,7 @@ BOOL CLD_ScalarDataPP::OnInitDialog() {
 void CLD_ScalarDataPP::DoDataExchange(CDataExchange* dx) {
   CCondValuePage::DoDataExchange(dx);
   DDX_Text(dx, IDC_LW_SCALAR_VALUE, value);
-  RequireFinite(dx, value);
+  RequireConditionValue(dx, ValueUnitType(), value);
   ExchangeSymbol(dx);
 }
 
@@ -306,6 +306,7 @@ CLD_TempDataPP::CLD_TempDataPP()
 BOOL CLD_TempDataPP::OnInitDialog() {
   SetDlgItemText(IDC_LW_TEMP_UNIT, HostUnitShortName(CaeUtTemperature));
   reference = UIReferenceTemperatureInHostUnits();
+  part = reference;  // a part at its reference temperature: no thermal load until the designer gives one
   colorIndex = 0;
   CCondValuePage::OnInitDialog();
   InitSymbolControls();
@@ -315,9 +316,9 @@ BOOL CLD_TempDataPP::OnInitDialog() {
 void CLD_TempDataPP::DoDataExchange(CDataExchange* dx) {
   CCondValuePage::DoDataExchange(dx);
   DDX_Text(dx, IDC_LW_TEMP_REFERENCE, reference);
-  RequireFinite(dx, reference);
+  RequireConditionValue(dx, CaeUtTemperature, reference);
   DDX_Text(dx, IDC_LW_TEMP_PART, part);
-  RequireFinite(dx, part);
+  RequireConditionValue(dx, CaeUtTemperature, part);
   ExchangeSymbol(dx);
 }
 
@@ -344,9 +345,9 @@ BOOL CLD_ConvDataPP::OnInitDialog() {
 void CLD_ConvDataPP::DoDataExchange(CDataExchange* dx) {
   CCondValuePage::DoDataExchange(dx);
   DDX_Text(dx, IDC_LW_CONV_AMBIENT, ambient);
-  RequireFinite(dx, ambient);
+  RequireConditionValue(dx, CaeUtTemperature, ambient);
   DDX_Text(dx, IDC_LW_CONV_FILM, film);
-  RequireFinite(dx, film);
+  RequireConditionValue(dx, CaeUtFilmCoefficient, film);
   ExchangeSymbol(dx);
 }
 

@@ -61,7 +61,7 @@ class CLD_ScalarDataPP : public CCondValuePage {
   static RememberedSymbol remembered;
 };
 
-// Reference and part temperatures of a body temperature load; the reference starts at the model's.
+// Reference and part temperatures of a body temperature load; both start at the model's reference.
 class CLD_TempDataPP : public CCondValuePage {
  public:
   CLD_TempDataPP();

@@ -1,6 +1,5 @@
 #include "gui/wizard/UIRestraintWizard.h"
 
-#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -112,7 +111,7 @@ BOOL CBC_ScalarDataPP::OnInitDialog() {
 void CBC_ScalarDataPP::DoDataExchange(CDataExchange* dx) {
   CCondValuePage::DoDataExchange(dx);
   DDX_Text(dx, IDC_RW_VALUE, value);
-  if (dx->m_bSaveAndValidate) DDV_MinMaxDouble(dx, value, -DBL_MAX, DBL_MAX);
+  if (dx->m_bSaveAndValidate && !UIAcceptConditionValue(ValueUnitType(), value)) dx->Fail();
   ExchangeSymbol(dx);
 }
 

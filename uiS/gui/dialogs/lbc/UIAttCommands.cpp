@@ -150,12 +150,12 @@ void FillStructural(CAttPS& sheet, AttBaseLbc& attribute) {
   load.m_nFrame = frame;
   load.m_nCoordType = coordType;
   const int unit = UnitTypeOf(type);
-  // A new load's reference temperature (shown when the designer chooses Temperature) is the
-  // model's.
+  // A new load's temperatures (shown when the designer chooses Temperature) start at the model's
+  // reference temperature.
   load.m_dRefTemp = UIReferenceTemperatureInHostUnits();
   if (type == ToAttType(AttCode::BodyTemperature)) {
     const auto* temperature = dynamic_cast<const AttModelTemp*>(&attribute);
-    load.m_dValue[2] = ToHost(unit, temperature ? temperature->ModelTemp() : 0.0);
+    load.m_dValue[2] = temperature ? ToHost(unit, temperature->ModelTemp()) : load.m_dRefTemp;
     if (temperature) load.m_dRefTemp = ToHost(unit, temperature->RefTemp());
     load.m_nTempSource = attribute.IsResultsBased();
     symbol.m_bScaledAllowed = FALSE;

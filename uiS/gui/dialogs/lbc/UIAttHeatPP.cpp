@@ -40,9 +40,19 @@ CAttPS* CAttHeatPP::AttSheet() const { return dynamic_cast<CAttPS*>(sheet()); }
 
 void CAttHeatPP::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
+  const bool save = dx->m_bSaveAndValidate;
+  const int category = save ? Category() : -1;
+  const bool tabled = category == CAttPS::kConvection || category == CAttPS::kVolumetricHeatFlow;
+  // A value the environment takes is refused where it is typed ("nan", "inf" and numbers beyond
+  // every condition's bound parse); its edit keeps the text. Temperatures and film coefficients
+  // are held to their own rules on OK.
   DDX_Text(dx, IDC_HEAT_VALUE, m_dValue);
+  if (save && category != CAttPS::kVolumetricHeatFlow && !UIAcceptConditionValue(ValueUnitType(category), m_dValue))
+    dx->Fail();
   DDX_Radio(dx, IDC_HEAT_CONSTANT, m_bTempDependent);
   DDX_Text(dx, IDC_HEAT_CONSTANT_VALUE, m_dConstantValue);
+  if (save && tabled && !m_bTempDependent && !UIAcceptConditionValue(ConstantUnitType(category), m_dConstantValue))
+    dx->Fail();
   DDX_CBIndex(dx, IDC_HEAT_TYPE, m_nType);
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
   if (dx->m_bSaveAndValidate &&
@@ -91,9 +101,21 @@ int CAttHeatPP::SetTitleText(int titleId, const CString& text) {
 }
 
 int CAttHeatPP::Category() const {
+  const int chosen = static_cast<CComboBox*>(GetDlgItem(IDC_HEAT_TYPE))->GetCurSel();
   const CAttPS* ps = AttSheet();
-  if (ps && ps->m_bModify && ps->m_pAttribute) return CAttPS::ValueCategory(ps->m_pAttribute->Type());
-  return static_cast<CComboBox*>(GetDlgItem(IDC_HEAT_TYPE))->GetCurSel();
+  return ps ? ps->CategoryOr(chosen) : chosen;
+}
+
+int CAttHeatPP::ValueUnitType(int category) const {
+  if (category == CAttPS::kConvection || category == CAttPS::kFixedTemperature) return CaeUtTemperature;
+  const CAttPS* ps = AttSheet();
+  return ps ? CAttPS::ValueUnitType(ps->ChosenType(category)) : static_cast<int>(CaeUtNone);
+}
+
+int CAttHeatPP::ConstantUnitType(int category) const {
+  if (category == CAttPS::kConvection) return CaeUtFilmCoefficient;
+  const CAttPS* ps = AttSheet();
+  return ps ? CAttPS::ValueUnitType(ps->ChosenType(category)) : static_cast<int>(CaeUtNone);
 }
 
 void CAttHeatPP::UpdateGeometry(int category) {
@@ -195,24 +217,13 @@ void CAttHeatPP::OnTypeChange() {
     const int type = ps->ResolveAttType(category, kind);
     if (CadInterface* cad = CadInterface::GetCurrent()) ps->m_symbolPage.SetColor(cad->GetLbcDimension(type));
     if (m_nShownCategory >= 0 && m_nShownCategory != category) {
-      ReplaceStartValue(IDC_HEAT_VALUE, StartValue(m_nShownCategory), StartValue(category));
-      ReplaceStartValue(IDC_HEAT_CONSTANT_VALUE, StartConstantValue(m_nShownCategory), StartConstantValue(category));
+      CAttPS::ReplaceStartValue(*this, IDC_HEAT_VALUE, StartValue(m_nShownCategory), StartValue(category));
+      CAttPS::ReplaceStartValue(*this, IDC_HEAT_CONSTANT_VALUE, StartConstantValue(m_nShownCategory),
+                                StartConstantValue(category));
     }
     m_nShownCategory = category;
   }
   if (!m_bNameEdited) ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
-}
-
-void CAttHeatPP::ReplaceStartValue(int id, double before, double after) {
-  CString text;
-  GetDlgItemText(id, text);
-  char* end = nullptr;
-  const double shown = std::strtod(text, &end);
-  if (end == static_cast<const char*>(text) || *end != '\0') return;
-  if (std::abs(shown - before) > 1e-9 * std::max(1.0, std::abs(before))) return;
-  CString value;
-  value.Format("%.15g", after);
-  SetDlgItemText(id, value);
 }
 
 namespace {
@@ -232,15 +243,16 @@ bool ValuesDiffer(const CaeGraph& graph) {
 }
 
 // Each row keeps the rules its values keep where they are typed alone: the temperature lies above
-// absolute zero, a film coefficient above 0 (a heat generation may be of either sign). The first
-// row that breaks one is refused with its box.
-bool RowsAcceptable(const CaeGraph& graph, bool film) {
+// absolute zero, a film coefficient above 0 (a heat generation may be of either sign), each
+// within the bound of every condition value. The first row that breaks one is refused with its box.
+bool RowsAcceptable(const CaeGraph& graph, bool film, int valueUnit) {
   for (CaePolyLine* line = graph.FirstPolyLine(); line; line = graph.NextPolyLine(line))
     for (int i = 0; i < line->NumPoints(); ++i) {
       double x = 0.0, y = 0.0;
       if (!line->GetPoint(x, y, i)) continue;
       if (!UIAcceptTemperature(CaeUnit::NativeToHost(CaeUtTemperature, x))) return false;
-      if (film && !UIAcceptFilmCoefficient(CaeUnit::NativeToHost(CaeUtFilmCoefficient, y))) return false;
+      const double value = CaeUnit::NativeToHost(valueUnit, y);
+      if (!(film ? UIAcceptFilmCoefficient(value) : UIAcceptConditionValue(valueUnit, value))) return false;
     }
   return true;
 }
@@ -279,7 +291,7 @@ void CAttHeatPP::OnTable() {
   // the page keeps the table it had.
   CaeGraph edited;
   editor.StoreGraph(&edited);
-  if (!RowsAcceptable(edited, !generation)) return;
+  if (!RowsAcceptable(edited, !generation, valueUnit)) return;
   if (ValuesDiffer(edited) && !AnlJob::SolverReadsHeatTables()) {
     CadMessageBoxId(IDS_ATT_TABLE_VARIES, MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -51,9 +51,10 @@ class CAttHeatPP : public CUIPage {
   void UpdateGeometry(int category);
   void UpdateGroups(int category);
   void UpdateTexts(int category);
-  // Puts `after` into an edit that still shows `before`: a start value the designer left alone
-  // follows the type.
-  void ReplaceStartValue(int id, double before, double after);
+  // The unit types of the upper value (a temperature, flux or flow) and of the constant value (a
+  // film coefficient or heat generation) of a category.
+  int ValueUnitType(int category) const;
+  int ConstantUnitType(int category) const;
 
   int m_nShownCategory = -1;  // the category whose start values the edits may show (new environments)
 };

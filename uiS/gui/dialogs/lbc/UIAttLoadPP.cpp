@@ -9,6 +9,7 @@
 #include "fea/AttLbcDescript.h"
 #include "fea/FerResult.h"
 #include "gui/dialogs/lbc/UIAttPS.h"
+#include "gui/utils/UIThermalValues.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -47,10 +48,13 @@ void CAttLoadPP::DoDataExchange(CDataExchange* dx) {
   DDX_CBIndex(dx, IDC_ATT_FRAME, m_nFrame);
   DDX_CBIndex(dx, IDC_ATT_COORD_TYPE, m_nCoordType);
   DDX_Radio(dx, IDC_LOAD_CONSTANT_TEMP, m_nTempSource);
-  DDX_Text(dx, IDC_LOAD_VALUE1, m_dValue[0]);
-  DDX_Text(dx, IDC_LOAD_VALUE2, m_dValue[1]);
-  DDX_Text(dx, IDC_LOAD_VALUE3, m_dValue[2]);
+  const int valueIds[3] = {IDC_LOAD_VALUE1, IDC_LOAD_VALUE2, IDC_LOAD_VALUE3};
+  for (int i = 0; i < 3; ++i) {
+    DDX_Text(dx, valueIds[i], m_dValue[i]);
+    if (dx->m_bSaveAndValidate && !ValueAccepted(i)) dx->Fail();
+  }
   DDX_Text(dx, IDC_LOAD_REF_TEMP, m_dRefTemp);
+  if (dx->m_bSaveAndValidate && !ValueAccepted(kRefTempValue)) dx->Fail();
   DDX_Check(dx, IDC_LOAD_VARIES, m_bVaries);
   DDX_Text(dx, IDC_ATT_NAME, m_strName);
   if (dx->m_bSaveAndValidate &&
@@ -58,9 +62,28 @@ void CAttLoadPP::DoDataExchange(CDataExchange* dx) {
     dx->Fail();
 }
 
+bool CAttLoadPP::ValueAccepted(int index) const {
+  const CAttPS* ps = AttSheet();
+  if (!ps) return true;
+  const int category = ps->CategoryOr(m_nType);
+  const bool temperature = category == CAttPS::kTemperature;
+  if (index == kRefTempValue) return !temperature || UIAcceptConditionValue(CaeUtTemperature, m_dRefTemp);
+  // The components the load takes (the sheet's component-use flags); a temperature from the
+  // results takes none.
+  const bool used = temperature ? index == 2 && m_nTempSource == 0 : ps->m_restPage.m_bFixed[index] != 0;
+  const int unitType =
+      temperature ? static_cast<int>(CaeUtTemperature) : CAttPS::ValueUnitType(ps->ChosenType(category));
+  return !used || UIAcceptConditionValue(unitType, m_dValue[index]);
+}
+
+double CAttLoadPP::StartValue(int category) {
+  return category == CAttPS::kTemperature ? UIReferenceTemperatureInHostUnits() : 0.0;
+}
+
 BOOL CAttLoadPP::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   CAttPS* ps = AttSheet();
+  if (ps && !ps->m_bModify) m_nShownCategory = m_nType;
   if (ps) ps->FillTypeList(*this, IDC_LOAD_TYPE, 0, CAttPS::kTemperature, Kind::kFace, m_nType);
   CAttPS::FillFrameLists(*this, m_nFrame, m_nCoordType, m_strCoordType);
   if (ps) ps->CopyNameText(*this, IDC_LOAD_TYPE, IDC_ATT_NAME);
@@ -233,6 +256,10 @@ void CAttLoadPP::OnTypeChange() {
     int kind = ps->m_geomPage.m_nKind;
     const int type = ps->ResolveAttType(static_cast<CComboBox*>(GetDlgItem(IDC_LOAD_TYPE))->GetCurSel(), kind);
     if (CadInterface* cad = CadInterface::GetCurrent()) ps->m_symbolPage.SetColor(cad->GetLbcDimension(type));
+    const int category = static_cast<CComboBox*>(GetDlgItem(IDC_LOAD_TYPE))->GetCurSel();
+    if (m_nShownCategory >= 0 && m_nShownCategory != category)
+      CAttPS::ReplaceStartValue(*this, IDC_LOAD_VALUE3, StartValue(m_nShownCategory), StartValue(category));
+    m_nShownCategory = category;
   }
   if (!m_bNameEdited) ps->CopyNameText(*this, IDC_LOAD_TYPE, IDC_ATT_NAME);
 }

@@ -17,6 +17,10 @@ class CAttLoadPP : public CUIPage {
   void UpdateControls();
 
   BOOL OnInitDialog() override;
+
+  // The third value a new load of a category starts from, host units: a temperature at the
+  // model's reference temperature, 0 for what only the designer can give.
+  static double StartValue(int category);
   BOOL OnSetActive() override;
 
   BOOL m_bNameEdited = FALSE;
@@ -41,6 +45,13 @@ class CAttLoadPP : public CUIPage {
 
  private:
   CAttPS* AttSheet() const;
+  // A value typed in a field the load takes is refused there ("nan", "inf" and numbers beyond
+  // every condition's bound parse): false after the box. `index` 0-2 is a component,
+  // kRefTempValue the reference temperature. Temperatures are held above absolute zero on OK.
+  static constexpr int kRefTempValue = 3;
+  bool ValueAccepted(int index) const;
+
+  int m_nShownCategory = -1;  // the category whose start value the third edit may show (new loads)
   void HideVariation();
   void ShowCoordTypes(bool facePermitted, int& coordType);
   void ShowAxisLabels(int coordType);

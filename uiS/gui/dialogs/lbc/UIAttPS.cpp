@@ -1,6 +1,9 @@
 #include "gui/dialogs/lbc/UIAttPS.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
@@ -209,6 +212,34 @@ CString CAttPS::UnitText(int type) {
   return descriptor ? ShortUnitName(descriptor->Dimension()) : CString();
 }
 
+int CAttPS::ValueUnitType(int type) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  const AttLbcDescript* descriptor = cad ? cad->FindLbcDescript(type) : nullptr;
+  return descriptor ? descriptor->Dimension() : static_cast<int>(CaeUtNone);
+}
+
+void CAttPS::ReplaceStartValue(CWnd& page, int id, double before, double after) {
+  CString text;
+  page.GetDlgItemText(id, text);
+  char* end = nullptr;
+  const double shown = std::strtod(text, &end);
+  if (end == static_cast<const char*>(text) || *end != '\0') return;
+  if (std::abs(shown - before) > 1e-9 * std::max(1.0, std::abs(before))) return;
+  CString value;
+  value.Format("%.15g", after);
+  page.SetDlgItemText(id, value);
+}
+
+int CAttPS::CategoryOr(int chosen) const {
+  return m_bModify && m_pAttribute ? ValueCategory(m_pAttribute->Type()) : chosen;
+}
+
+int CAttPS::ChosenType(int category) const {
+  if (m_bModify && m_pAttribute) return m_pAttribute->Type();
+  int kind = m_geomPage.m_nKind;
+  return ResolveAttType(category, kind);
+}
+
 int CAttPS::SheetKind() const {
   const CPropertyPage* first = GetPageCount() > 0 ? GetPage(0) : nullptr;
   if (first == &m_loadPage) return kLoadSheet;
@@ -308,7 +339,7 @@ bool CAttPS::TakePageData() {
 }
 
 bool CAttPS::LoadValuesAcceptable() {
-  const int category = m_bModify && m_pAttribute ? ValueCategory(m_pAttribute->Type()) : m_loadPage.m_nType;
+  const int category = CategoryOr(m_loadPage.m_nType);
   if (category == kTemperature) {
     // Both temperatures are absolute, as the heat pages' are.
     if (!UIAcceptTemperature(m_loadPage.m_dRefTemp)) return false;
@@ -328,7 +359,7 @@ bool CAttPS::LoadValuesAcceptable() {
 }
 
 bool CAttPS::HeatValuesAcceptable() {
-  const int category = m_bModify && m_pAttribute ? ValueCategory(m_pAttribute->Type()) : m_heatPage.m_nType;
+  const int category = CategoryOr(m_heatPage.m_nType);
   if (category >= kHeatFlux && m_heatPage.m_dValue == 0.0) {
     CadMessageBoxId(IDS_ATT_NONZERO_VALUE, MB_TASKMODAL | MB_OK);
     return false;

@@ -64,9 +64,19 @@ class CAttPS : public CGenericPS {
   static BOOL IsKindAllowed(int sheetKind, int category, int geometryKind);
   // The short name of the type's unit in the host system; empty without a descriptor.
   static CString UnitText(int type);
+  // The unit type of the type's value (its descriptor's dimension); CaeUtNone without a descriptor.
+  static int ValueUnitType(int type);
+  // Puts `after` into a page's edit that still shows `before`: a start value the designer left
+  // alone follows the chosen type.
+  static void ReplaceStartValue(CWnd& page, int id, double before, double after);
 
   // The sheet's kind, told by its first page.
   int SheetKind() const;
+  // The category of the attribute being modified, else `chosen` (the value page's choice).
+  int CategoryOr(int chosen) const;
+  // The type of the attribute being modified, else the one the category makes on the geometry
+  // kind of the Geometry page.
+  int ChosenType(int category) const;
   // A geometry is chosen: always while modifying, else when the Geometry page holds a pick.
   bool HasGeometry() const { return m_bModify || m_geomPage.m_pGeometry != nullptr; }
   void ClearGeometry() { m_geomPage.m_pGeometry = nullptr; }

@@ -56,7 +56,15 @@ void COptConPP::DoDataExchange(CDataExchange* dx) {
       CadMessageBoxId(IDS_OPT_LIMIT_TOO_LARGE, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
       dx->Fail();
     }
+    if (dx->m_bSaveAndValidate && !LimitFitsResponse()) dx->Fail();
   }
+}
+
+bool COptConPP::LimitFitsResponse() const {
+  if (!m_pSheet || m_pSheet->IsConcept()) return true;
+  if (m_dLimit > 0.0 || !UIOptResponseNeverNegative(m_pSheet->m_nResponseType, m_pSheet->m_nComponents)) return true;
+  CadMessageBoxId(IDS_OPT_LIMIT_NOT_POSITIVE, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  return false;
 }
 
 void COptConPP::ShowThisPage() {
@@ -139,6 +147,11 @@ BOOL COptConPP::OnKillActive() {
 }
 
 BOOL COptConPP::OnApply() {
+  // The response may have changed on its own page since this page took the limit.
+  if (HasLimit() && !LimitFitsResponse()) {
+    ShowThisPage();
+    return FALSE;
+  }
   if (m_nTemplateId == IDD_OPT_CONTROL && m_pSheet && m_pSheet->m_pGeometryPage) {
     if (m_hWnd) UpdateData(TRUE);
     m_pSheet->UpdateGeometryPage();

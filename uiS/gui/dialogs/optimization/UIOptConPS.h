@@ -61,6 +61,8 @@ class COptConPP : public CUIPage {
   bool NameAccepted(bool leaving);
   // 849 and back to this page when the limit's text is a number of magnitude below 1e-10.
   bool LimitAccepted();
+  // False after a box when the limit is 0 or below and the sheet's response is never negative.
+  bool LimitFitsResponse() const;
   void ShowThisPage();
 };
 

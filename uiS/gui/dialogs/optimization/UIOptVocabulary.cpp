@@ -19,6 +19,8 @@ constexpr int kAxis1 = 1;
 constexpr int kAxis2 = 2;
 constexpr int kAxis3 = 4;
 constexpr int kAllAxes = kAxis1 | kAxis2 | kAxis3;
+constexpr int kMaxShear = 64;
+constexpr int kVonMises = 128;
 
 constexpr unsigned kResponseNames[kResponseTypes] = {
     IDS_OPT_RESPONSE_MASS,   IDS_OPT_RESPONSE_VOLUME, IDS_OPT_RESPONSE_FREQUENCY,    IDS_OPT_RESPONSE_LOAD_FACTOR,
@@ -33,8 +35,8 @@ struct NamedComponent {
 constexpr NamedComponent kNamedComponents[] = {{8, 6, IDS_OPT_MAX_PRINCIPAL},
                                                {16, 7, IDS_OPT_MID_PRINCIPAL},
                                                {32, 8, IDS_OPT_MIN_PRINCIPAL},
-                                               {64, 9, IDS_OPT_MAX_SHEAR},
-                                               {128, 10, IDS_OPT_VON_MISES}};
+                                               {kMaxShear, 9, IDS_OPT_MAX_SHEAR},
+                                               {kVonMises, 10, IDS_OPT_VON_MISES}};
 
 // List positions 0 to 6 of the axis combinations (position 6 means all three for a displacement).
 constexpr int kAxisFlagsByIndex[] = {kAxis1,          kAxis2,          kAxis3,  kAxis1 | kAxis2,
@@ -122,6 +124,11 @@ int UIOptResponseLabel(int type, int flags, int coordSysKind, CaeString& text) {
   if (b3) label += l3;
   text = CaeString(label);
   return 0;
+}
+
+bool UIOptResponseNeverNegative(int type, int flags) {
+  if (type == kStress || type == kStrain) return flags == kMaxShear || flags == kVonMises;
+  return type != kDisplacement && type >= 0 && type < kResponseTypes;
 }
 
 CaeString UIOptFunctionTitle(int type, int flags, int coordSysKind, int modeNumber) {

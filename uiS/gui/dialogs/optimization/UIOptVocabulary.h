@@ -26,6 +26,10 @@ int UIOptListIndexToComponents(int position, int type);
 // The component label ("xy", "x+y+z", "von Mises", "magnitude"); 1 for a named component
 // (principal, shear, von Mises), else 0.
 int UIOptResponseLabel(int type, int flags, int coordSysKind, CaeString& text);
+// Whether no design makes the response negative: mass, volume, a frequency, a load factor (a
+// buckling solve's factor is positive), von Mises or the maximum shear of a stress or strain, a
+// displacement's magnitude. A limit on such a response lies above 0.
+bool UIOptResponseNeverNegative(int type, int flags);
 // The title of an objective or constraint ("- mass", "- frequency - mode 2", "- stress - sigma xy").
 CaeString UIOptFunctionTitle(int type, int flags, int coordSysKind, int modeNumber);
 // The scope a constraint's geometry kind gives (-1 several kinds, 0 all solids, 1 a solid, 2 a

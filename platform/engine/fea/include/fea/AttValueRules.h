@@ -1,7 +1,8 @@
-// The rules the values of thermal conditions keep wherever they are typed or read: the host's
-// condition pages and wizards, and study files. A temperature (fixed, ambient, body) is absolute
-// and lies above absolute zero; a film coefficient lies above 0. The solver takes either broken
-// rule without complaint and answers temperatures beyond every boundary value.
+// The rules the values of conditions keep wherever they are typed or read: the host's condition
+// pages and wizards, the drawing's condition commands, and study files. Every value is a finite
+// number of size at most kAttMaxConditionValue in SI units. A temperature (fixed, ambient, body)
+// is absolute and lies above absolute zero; a film coefficient lies above 0. The solver takes
+// either broken rule without complaint and answers temperatures beyond every boundary value.
 //
 // Values are in native units. Each function answers the rule its value breaks, as words a
 // message can show ("a temperature must lie above absolute zero (0 K)"), or an empty text when
@@ -17,6 +18,13 @@ inline constexpr double kAttReferenceTemperature = 293.15;
 // The film coefficient the pages start from, W/(m^2 K): a part in still air. Free convection of
 // gases gives 2 to 25 (Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, table 1.1).
 inline constexpr double kAttStillAirFilmCoefficient = 10.0;
+// Every condition value, converted to SI, is at most this in size: far above any load, pressure,
+// acceleration, displacement, temperature or heat a part takes (1e12 N, 1e12 Pa = 1000 GPa), and
+// small enough that the solver's sums over a mesh stay finite.
+inline constexpr double kAttMaxConditionValue = 1e12;
 
+// Any value of a condition, of unit type `unitType` (CaeUt...; CaeUtNone and a share of the model
+// are taken as they stand).
+std::string AttConditionValueProblem(int unitType, double nativeValue);
 std::string AttTemperatureProblem(double nativeTemperature);
 std::string AttFilmCoefficientProblem(double nativeFilmCoefficient);

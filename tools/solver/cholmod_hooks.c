@@ -6,9 +6,9 @@
    as L L' by CHOLMOD. Everything else goes to the solver's own SPOOLES routines, exactly as the
    stock program does it: unsymmetric systems, and a shifted eigen system K - sigma M that turns out
    indefinite (CHOLMOD stops at the first non-positive pivot). The one exception is a static or
-   steady step's system that is not positive definite: it is singular, and the program stops. The _cp twins keep a
-   factorisation of their own beside the main one (contact and radiation solve both at once) and hand over to SPOOLES's
-   second instance, the _rad routines.
+   steady step's system that is not positive definite: it is singular, and the program stops. The
+   _cp twins keep a factorisation of their own beside the main one (contact and radiation solve
+   both at once) and hand over to SPOOLES's second instance, the _rad routines.
 
    Storage handed in: for a symmetric system the diagonal in ad, the strict lower triangle column
    by column in au, with icol[i] entries in column i and their 1-based rows in irow. That is a
@@ -467,7 +467,7 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
     if (outcome == kTooLarge) {
       /* Said whether or not the caller talks: the reason of what follows. */
       const double neededGb = memory.needed / kBytesPerGigabyte, freeGb = memory.free / kBytesPerGigabyte;
-      if (outcome == kNotPositiveDefinite && mayDoWithout) {
+      if (mayDoWithout) {
         printf(
             " CHOLMOD: the factor needs about %.1f GB; this machine has %.1f GB free: the system is solved with "
             "the iterative solver instead\n\n",

@@ -1282,27 +1282,28 @@ class DeckBuilder {
     return points;
   }
 
-  // A length (native units) as the host shows it: "1 mm".
-  static std::string HostLength(double native) {
+  // A length (native units) in the host's units, without the unit: "50".
+  static std::string HostFigure(double native) {
+    const double value = CaeUnit::NativeToHost(CaeUtLength, native);
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.4g", std::abs(value) < 1e-12 ? 0.0 : value);
+    return figure;
+  }
+
+  // The host's length unit after a figure: " mm", or nothing when no unit names are loaded.
+  static std::string HostLengthUnit() {
     const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
     const CaeString unit = table ? table->HostShortText(CaeUtLength) : CaeString();
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.4g", CaeUnit::NativeToHost(CaeUtLength, native));
-    return figure + (unit.IsEmpty() ? std::string() : " " + unit.Str());
+    return unit.IsEmpty() ? std::string() : " " + unit.Str();
   }
+
+  // A length (native units) as the host shows it: "1 mm".
+  static std::string HostLength(double native) { return HostFigure(native) + HostLengthUnit(); }
 
   // A point (native units) as the host shows it: "(0, 50, 10) mm".
   static std::string HostPoint(const Triple3& native) {
-    const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
-    const CaeString unit = table ? table->HostShortText(CaeUtLength) : CaeString();
-    std::string text = "(";
-    for (std::size_t i = 0; i < 3; ++i) {
-      char figure[32];
-      const double value = CaeUnit::NativeToHost(CaeUtLength, native[i]);
-      std::snprintf(figure, sizeof figure, "%.4g", std::abs(value) < 1e-12 ? 0.0 : value);
-      text += (i ? ", " : "") + std::string(figure);
-    }
-    return text + ")" + (unit.IsEmpty() ? std::string() : " " + unit.Str());
+    return "(" + HostFigure(native[0]) + ", " + HostFigure(native[1]) + ", " + HostFigure(native[2]) + ")" +
+           HostLengthUnit();
   }
 
   // A static or buckling solve of a body that its restraints and ties leave free to move rigidly

@@ -137,6 +137,50 @@ bool FindPlateJob(fs::path& deck, fs::path& results) {
   return !deck.empty() && !results.empty();
 }
 
+// The lowest frequencies of the eigenvalue table of a job's printed output, Hz.
+std::vector<double> PrintedFrequencies(const fs::path& dat) {
+  std::vector<double> found;
+  std::istringstream in(kestrum::test::readFile(dat));
+  bool table = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("E I G E N V A L U E   O U T P U T") != std::string::npos) table = true;
+    int mode = 0;
+    double eigenvalue = 0, radians = 0, cycles = 0;
+    if (table && std::sscanf(line.c_str(), "%d %lf %lf %lf", &mode, &eigenvalue, &radians, &cycles) == 4)
+      found.push_back(cycles);
+    else if (!found.empty())
+      break;
+  }
+  return found;
+}
+
+// A vibration solve of a body free to move is sound: its free motions are its first modes, at
+// nought frequency. The plate on the roller alone, in vibration with four modes: by hand its
+// three free motions (along y and z, about x) are the three lowest modes, and the fourth bends
+// it, in the hundreds of hertz (a 200 mm beam of steel 10 mm deep, guided at one end and free at
+// the other: 5.59 / (2 pi L^2) sqrt(E t^2 / (12 rho)) = 332 Hz without the hole).
+TEST(FreeModelScript, InVibrationARollerAloneSolvesWithItsFreeMotionsAsTheLowestModes) {
+  TempDir dir;
+  std::string script = PlateHeldBy(Roller("Roller", "plate/plate/left"));
+  const std::string stress = "@check IDC_TYPE_STRESS on", options = "@select IDC_SHEET_TABS Options\n";
+  ASSERT_NE(script.find(stress), std::string::npos);
+  ASSERT_NE(script.find(options), std::string::npos);
+  script.replace(script.find(stress), stress.size(), "@check IDC_TYPE_VIBRATION on");
+  script.replace(script.find(options), options.size(), "@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n");
+  const std::size_t load = script.find("CAEP_LOAD_TAB\n");  // a vibration model has no load set
+  script.erase(load, script.find("CAEP_ANALYZE\n") - load);
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Analysis Job PlateJob1: Completed"), std::string::npos) << run.output;
+  fs::path deck, results;
+  ASSERT_TRUE(FindPlateJob(deck, results)) << run.output;
+  const std::vector<double> frequencies = PrintedFrequencies(fs::path(deck).replace_extension(".dat"));
+  ASSERT_EQ(frequencies.size(), 4u) << run.output;
+  for (std::size_t mode = 0; mode < 3; ++mode)
+    EXPECT_LT(frequencies[mode], 1.0) << "mode " << mode + 1 << " moves freely";
+  EXPECT_GT(frequencies[3], 100.0) << "mode 4 bends the plate";
+}
+
 // Rollers on the left, bottom and front faces, which meet at a corner: the left one holds moves
 // along x and turns about y and z, the bottom one moves along z and turns about x, the front one
 // moves along y. Held, the plate solves, and its supports carry the pull, put on the far top

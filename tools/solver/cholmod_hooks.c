@@ -5,9 +5,10 @@
    these entry points its default direct solver. A symmetric positive-definite system is factored
    as L L' by CHOLMOD. Everything else goes to the solver's own SPOOLES routines, exactly as the
    stock program does it: unsymmetric systems, and a shifted eigen system K - sigma M that turns out
-   indefinite (CHOLMOD stops at the first non-positive pivot). The _cp twins keep a factorisation of
-   their own beside the main one (contact and radiation solve both at once) and hand over to
-   SPOOLES's second instance, the _rad routines.
+   indefinite (CHOLMOD stops at the first non-positive pivot). The one exception is a static or
+   steady step's system that is not positive definite: it is singular, and the program stops. The
+   _cp twins keep a factorisation of their own beside the main one (contact and radiation solve
+   both at once) and hand over to SPOOLES's second instance, the _rad routines.
 
    Storage handed in: for a symmetric system the diagonal in ad, the strict lower triangle column
    by column in au, with icol[i] entries in column i and their 1-based rows in irow. That is a
@@ -402,7 +403,13 @@ static double FactorisationBytes(const cholmod_factor* factor, const cholmod_spa
 static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
 static const double kBytesPerMegabyte = 1024. * 1024.;
 
-typedef enum { kFactored, kNotPositiveDefinite, kTooLarge } Outcome;
+typedef enum { kFactored, kNotPositiveDefinite, kTooLarge, kFailed } Outcome;
+
+/* Said when a single solve's system is singular; the engine names the free motions before the
+   solve, so this is the last word on a model it could not see (a deck written elsewhere). */
+static const char* const kSingularSystem =
+    "the system of equations is singular: the model is free to move as a rigid body (or a part of it is), "
+    "and is not solved";
 
 /* What the factorisation needed and what was free, in bytes (free: -1 when nothing said). */
 typedef struct {
@@ -410,13 +417,13 @@ typedef struct {
 } MemoryWeighed;
 
 /* Factors a symmetric system as L L' when the factorisation fits in the memory free to the
-   process; kNotPositiveDefinite when the system is not positive definite or CHOLMOD failed, and
-   kTooLarge when it would not fit (`memory` says by how much). */
+   process; kNotPositiveDefinite when the system is not positive definite, kTooLarge when it would
+   not fit (`memory` says by how much) and kFailed when CHOLMOD failed otherwise. */
 static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma,
                                ITG* icol, ITG* irow, ITG neq, ITG nzs, int talk, MemoryWeighed* memory) {
   StartCholmod(f);
   cholmod_sparse* a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
-  if (!a) return kNotPositiveDefinite;
+  if (!a) return kFailed;
   const double start = Seconds();
   f->factor = AnalyseBySupervariables(a, &f->common);
   if (!f->factor) f->factor = cholmod_l_analyze(a, &f->common);
@@ -435,12 +442,13 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
   }
   const int factored = f->factor && cholmod_l_factorize(a, f->factor, &f->common) && f->common.status == CHOLMOD_OK &&
                        f->factor->minor == (size_t)neq;
+  const int notPositive = !factored && f->factor && f->common.status == CHOLMOD_NOT_POSDEF;
   cholmod_l_free_sparse(&a, &f->common);
   if (factored && talk)
     printf(" CHOLMOD: %" ITGFORMAT " equations, %.0f entries in the factor; analysis %.2f s, factorisation %.2f s\n\n",
            neq, f->common.lnz, analysed - start, Seconds() - analysed);
   if (!factored) ReleaseFactor(f);
-  return factored ? kFactored : kNotPositiveDefinite;
+  return factored ? kFactored : notPositive ? kNotPositiveDefinite : kFailed;
 }
 
 /* Factors the system; 0 when its factor would not fit in memory and the caller, who may, solves it
@@ -470,6 +478,13 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
           " *ERROR in the CHOLMOD solver: the factor needs about %.1f GB; this machine has %.1f GB free: this step "
           "needs the factor. Mesh the model coarser or solve on a machine with more memory\n\n",
           neededGb, freeGb);
+      FORTRAN(stop, ());
+    }
+    /* A static or steady step's system (the one a caller may solve otherwise) that is not
+       positive definite is singular: a body free to move rigidly, or a part joined to nothing.
+       SPOOLES would still answer it, with an arbitrary share of the free motion in the answer. */
+    if (outcome == kNotPositiveDefinite && mayDoWithout) {
+      printf(" *ERROR in the CHOLMOD solver: %s\n\n", kSingularSystem);
       FORTRAN(stop, ());
     }
     if (talk) printf(" The system is not positive definite: it goes to the spooles solver\n");
@@ -617,7 +632,8 @@ static void SolveIteratively(double* ad, const double* au, double* b, const ITG*
 }
 
 /* One solve: a system whose factor would not fit in memory is solved iteratively instead, when it
-   can be (symmetric, one right-hand side, no shift). */
+   can be (symmetric, one right-hand side, no shift); such a system that is not positive definite
+   stops the program (Factor). */
 void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
                   ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   (void)jq;

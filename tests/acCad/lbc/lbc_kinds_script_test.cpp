@@ -478,13 +478,21 @@ TEST(LbcKindsScript, ARollerInFaceAxesPushesOnlyAlongTheFaceNormal) {
 
 // Loads on the plate's bottom while a roller in Face axes holds it along its normal: a pressure
 // pushes along the held normal, straight into the support, and is warned of as a load on the
-// cartesian supports is; a force along the plate, across the held normal, is not. The deck is
-// written without a solve.
+// cartesian supports is; a force along the plate, across the held normal, is not. Two top corners
+// of the left end, held along x (and one along y too), keep the plate from sliding or turning on
+// its floor, off the loaded face. The deck is written without a solve.
 TEST(LbcKindsScript, ALoadIntoASupportInItsOwnAxesIsWarnedOf) {
+  const std::string alongX =
+      "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 off\n@check IDC_REST_FIXED_T3 off\n";
+  const std::string alongXY =
+      "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 off\n";
   const std::string lines =
       ModelLines("plate_with_hole", "plate/hole1/side|plate/bottom", "IDC_TYPE_STRESS", 20) +
       "CAEP_REST_TAB\n@set IDC_ATT_NAME Floor\n@select IDC_ATT_COORD_TYPE Face\n" +
-      Pick("IDC_GEOM_FACE", "plate/plate/bottom") + "@click IDOK\n" +
+      Pick("IDC_GEOM_FACE", "plate/plate/bottom") + "@click IDOK\nCAEP_REST_TAB\n@set IDC_ATT_NAME Back\n" + alongXY +
+      Pick("IDC_GEOM_VERTEX", "plate/plate/back&plate/left&plate/top") +
+      "@click IDOK\nCAEP_REST_TAB\n@set IDC_ATT_NAME Front\n" + alongX +
+      Pick("IDC_GEOM_VERTEX", "plate/plate/front&plate/left&plate/top") + "@click IDOK\n" +
       ScalarLoad("Pressure", "Press", 10, "IDC_GEOM_FACE", "plate/plate/bottom") +
       Load("Total Force", "Slide", {1000, 0, 0}, "IDC_GEOM_FACE", "plate/plate/bottom") +
       "CAEP_ANALYZE\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n@set IDC_EXEC_FILE plate.inp\n"

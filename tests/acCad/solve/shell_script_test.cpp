@@ -10,7 +10,7 @@
 // - the plate's top face (200 x 100 mm with the hole of 30 mm in its middle) as a 10 mm shell
 //   clamped along its short left edge, pulled down at its right edge: its tip deflection between
 //   the plate's and the beam's with the hole's section taken out (see below); held along that edge
-//   against moving only, it swings as a hinge, and the job fails, saying that the model is not held.
+//   against moving only, it would swing as a hinge, and the analysis is refused, naming the turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,10 +173,11 @@ TEST(ShellScript, TheShippedStripOfShellsVibratesAtItsBendingFrequencies) {
 }
 
 // The plate's top face held along its left edge against moving but free to turn about it: a hinge,
-// which the push at the right edge swings freely. The solver still answers (a singular system's
-// round-off, the far edge moved by millions of times the plate's size), but the job fails and
-// says why, and no results are claimed; the script's exit status shows the failure.
-TEST(ShellScript, APlateHeldAlongOneLineOnlyFailsAsNotHeldAgainstRigidMotion) {
+// which the push at the right edge would swing freely. The analysis is refused before the solve,
+// naming the free turn: about y, along the edge x = 0 of the face z = 10 mm, named at its point
+// nearest the centre of the face's box (100, 50, 10), (0, 50, 10). No job is made, and the
+// script's exit status shows the failure.
+TEST(ShellScript, APlateHeldAlongOneLineOnlyIsRefusedNamingItsFreeTurn) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
       dir, Start("plate_with_hole") +
@@ -187,9 +188,10 @@ TEST(ShellScript, APlateHeldAlongOneLineOnlyFailsAsNotHeldAgainstRigidMotion) {
                EdgeForce(3, -100.0, "plate/plate/right|plate/top") + kSolve +
                "SOLVESHOW\nCAEP_EXPLORER\n@show\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(kestrum::test::has(run.output, "failed: Result case 1: the model is not held against rigid motion."))
+  EXPECT_TRUE(
+      kestrum::test::has(run.output, "The restraints leave the model free to turn about Y through (0, 50, 10) mm"))
       << run.output;
-  EXPECT_TRUE(kestrum::test::has(run.output, "Analysis Job Drawing1_ModelJob1: Failed")) << run.output;
+  EXPECT_FALSE(kestrum::test::has(run.output, "Analysis Job")) << "no job\n" << run.output;
   EXPECT_FALSE(kestrum::test::has(run.output, "Maximum displacement: ")) << "no results are shown\n" << run.output;
   EXPECT_EQ(run.output.find("Meshing failed"), std::string::npos) << run.output;
 }

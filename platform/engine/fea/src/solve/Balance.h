@@ -8,7 +8,9 @@
 // them: they are turned to global axes, the axes of the solver's nodal forces.
 //
 // Every static solve is checked for rigid motion too: a model whose largest displacement is more
-// than kRigidMotionRatio times its size is not held by its supports, whatever its elements.
+// than kRigidMotionRatio times its size is not held by its supports, whatever its elements. The
+// deck writer refuses a model its restraints leave free before the solve (solve/RigidModes.h);
+// this is the last guard, for decks written elsewhere and solvers that answer singular systems.
 //
 // What is checked: nodal loads (the deck gives pressures and distributed forces as nodal loads too)
 // and temperature loads, against the forces at the supports, and the moments of both about the

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -26,9 +27,11 @@
 #include "fea/FeaMessages.h"
 #include "model/MaterialProblems.h"
 #include "solve/CylinderFit.h"
+#include "solve/FaceGap.h"
 #include "solve/FaceQuadrature.h"
 #include "solve/NodeAxes.h"
 #include "solve/NodeHolds.h"
+#include "solve/RigidModes.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -1221,6 +1224,7 @@ class DeckBuilder {
     if (noLoad) reasons_.push_back(Msg(kFeaMsgNoLoads));
     CheckTies();
     if (!noRestraint && Structural(type_)) CheckPartsHeld();
+    if (reasons_.empty()) CheckRigidMotions();
   }
 
   // Why a mating relation cannot become a tie, or empty when it can: its two sides must be faces
@@ -1252,33 +1256,183 @@ class DeckBuilder {
       ++number;
       Target a, b;
       const std::string why = WhyNotTied(*pair, a, b);
-      if (why.empty()) continue;
       const std::string name = pair->Name().IsEmpty() ? "number " + std::to_string(number) : pair->Name().Str();
-      reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why.c_str()));
+      if (!why.empty()) {
+        reasons_.push_back(CaeString::Format("The mating relation %s cannot be tied: %s.", name.c_str(), why.c_str()));
+        continue;
+      }
+      const double tolerance = TieTolerance();
+      const double gap = NearestDistance(NodePoints(a), TrianglesOf(b), tolerance);
+      if (gap > tolerance)
+        reasons_.push_back(CaeString::Format(
+            "The mating relation %s ties nothing: its faces are %s apart, and faces are tied only within %s of each "
+            "other. Move the parts so that the faces touch.",
+            name.c_str(), HostLength(gap).c_str(), HostLength(tolerance).c_str()));
     }
+  }
+
+  // How far a tied node may lie from the face it follows (native units), as the deck's *TIE says.
+  double TieTolerance() const { return std::max(req_.model->GetMateRelTolerance(), kLeastTieTolerance); }
+  static constexpr double kLeastTieTolerance = 1e-9;
+
+  // The triangles of a face's mesh: a quadratic element face in four, its mid-side nodes' distance
+  // off the plane of its corners as their slack (nought on a flat face).
+  std::vector<FaceTriangle> TrianglesOf(const Target& t) const {
+    std::vector<CaeElemRef> faces;
+    t.part->mesh->ElemFacesOnFace(t.index, faces);
+    std::vector<FaceTriangle> triangles;
+    for (const CaeElemRef& f : faces) {
+      std::vector<Triple3> p;
+      for (int k = 0; k < f.NumNodes(); ++k) p.push_back(Components(f.Node(k)->Coordinate()));
+      if (p.size() != 6) {
+        if (p.size() >= 3) triangles.push_back({p[0], p[1], p[2]});
+        continue;
+      }
+      // Mid-side nodes 3, 4, 5 lie between corners 0-1, 1-2 and 2-0.
+      const Triple3 normal = Cross(Minus(p[1], p[0]), Minus(p[2], p[0]));
+      double slack = 0.0;
+      for (int mid = 3; mid < 6; ++mid)
+        slack = std::max(slack, std::abs(Dot(Minus(p[mid], p[0]), normal)) / std::max(Length(normal), 1e-300));
+      for (auto [i, j, k] : {std::array<int, 3>{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}})
+        triangles.push_back({p[i], p[j], p[k], slack});
+    }
+    return triangles;
+  }
+
+  std::vector<Triple3> NodePoints(const Target& t) const {
+    std::vector<Triple3> points;
+    for (const CaeNode* n : NodesOf(t)) points.push_back(Components(n->Coordinate()));
+    return points;
+  }
+
+  // A length (native units) in the host's units, without the unit: "50".
+  static std::string HostFigure(double native) {
+    const double value = CaeUnit::NativeToHost(CaeUtLength, native);
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.4g", std::abs(value) < 1e-12 ? 0.0 : value);
+    return figure;
+  }
+
+  // The host's length unit after a figure: " mm", or nothing when no unit names are loaded.
+  static std::string HostLengthUnit() {
+    const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
+    const CaeString unit = table ? table->HostShortText(CaeUtLength) : CaeString();
+    return unit.IsEmpty() ? std::string() : " " + unit.Str();
+  }
+
+  // A length (native units) as the host shows it: "1 mm".
+  static std::string HostLength(double native) { return HostFigure(native) + HostLengthUnit(); }
+
+  // A point (native units) as the host shows it: "(0, 50, 10) mm".
+  static std::string HostPoint(const Triple3& native) {
+    return "(" + HostFigure(native[0]) + ", " + HostFigure(native[1]) + ", " + HostFigure(native[2]) + ")" +
+           HostLengthUnit();
+  }
+
+  // A static or buckling solve of a body that its restraints and ties leave free to move rigidly
+  // is a singular system, whose answer carries any amount of that motion. Each group of parts
+  // joined together (by shared nodes or ties) is checked against the holds of every result case
+  // (a vibration solve of a free body is sound: its first modes are the free motions).
+  void CheckRigidMotions() {
+    if (type_ != AnlStress && type_ != AnlBuckling) return;
+    for (const Part& part : parts_)
+      if (!part.mesh) return;
+    const std::vector<std::vector<std::size_t>> groups = JoinedGroups();
+    for (const std::vector<std::size_t>& group : groups) {
+      std::map<long, Triple3> nodes;
+      for (std::size_t i : group) {
+        CaeList<CaeNode> list;
+        parts_[i].mesh->Nodes(list);
+        for (CaeNode* n : list) nodes[n->Id()] = Components(n->Coordinate());
+      }
+      std::vector<Triple3> points;
+      for (const auto& [id, point] : nodes) points.push_back(point);
+      for (std::size_t s = 0; s < steps_.size(); ++s) {
+        const RigidFreedom freedom = FreeRigidMotions(points, HeldDirections(steps_[s], nodes));
+        if (freedom.Held()) continue;
+        const std::string inCase = steps_.size() > 1 ? " of the result set " + req_.cases[s]->Name().Str() : "";
+        const std::string what = groups.size() > 1 ? PartsNamed(group) : "the model";
+        reasons_.push_back(CaeString::Format(
+            "The restraints%s leave %s %s, so its displacements have no single answer: restrain it against those "
+            "motions too.",
+            inCase.c_str(), what.c_str(), DescribeFreedom(freedom, HostPoint).c_str()));
+        break;
+      }
+    }
+  }
+
+  // The directions a step holds the given nodes along (along the node's own axes where it has some).
+  std::vector<HeldDirection> HeldDirections(const StepData& step, const std::map<long, Triple3>& nodes) const {
+    std::vector<HeldDirection> held;
+    for (const auto& [key, value] : step.boundary) {
+      const auto [node, dof] = key;
+      if (dof < kDofMoveX || dof > kDofTurnZ) continue;
+      const auto at = nodes.find(node);
+      if (at == nodes.end()) continue;
+      const std::size_t axis = static_cast<std::size_t>((dof - kDofMoveX) % 3);
+      const auto axes = nodeAxes_.find(node);
+      const Triple3& direction = axes != nodeAxes_.end() ? axes->second[axis] : kGlobalAxes[axis];
+      held.push_back({at->second, direction, dof > kDofMoveZ});
+    }
+    return held;
+  }
+
+  // "the part arm", "the parts arm and base".
+  std::string PartsNamed(const std::vector<std::size_t>& group) const {
+    std::string names;
+    for (std::size_t k = 0; k < group.size(); ++k)
+      names += (k == 0 ? "" : k + 1 == group.size() ? " and " : ", ") + PartName(parts_[group[k]]);
+    return (group.size() > 1 ? "the parts " : "the part ") + names;
+  }
+
+  // The parts joined by shared nodes or by ties, each group by the parts' order.
+  std::vector<std::vector<std::size_t>> JoinedGroups() const {
+    std::vector<std::size_t> group(parts_.size());
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
+    const auto root = [&group](std::size_t i) {
+      while (group[i] != i) i = group[i] = group[group[i]];
+      return i;
+    };
+    for (const auto& [a, b] : PartLinks()) group[root(a)] = root(b);
+    std::map<std::size_t, std::vector<std::size_t>> byRoot;
+    for (std::size_t i = 0; i < group.size(); ++i) byRoot[root(i)].push_back(i);
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& [first, members] : byRoot) groups.push_back(std::move(members));
+    std::sort(groups.begin(), groups.end());
+    return groups;
+  }
+
+  // Pairs of parts that share a node or are tied.
+  std::vector<std::pair<std::size_t, std::size_t>> PartLinks() const {
+    std::map<long, std::vector<std::size_t>> partsOfNode;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+      CaeList<CaeNode> nodes;
+      parts_[i].mesh->Nodes(nodes);
+      for (CaeNode* n : nodes) partsOfNode[n->Id()].push_back(i);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> links = TiedParts();
+    for (const auto& [id, parts] : partsOfNode)
+      for (std::size_t k = 1; k < parts.size(); ++k) links.emplace_back(parts[0], parts[k]);
+    return links;
   }
 
   // A part that is neither restrained nor joined (shared nodes or a tie) to a held part is free
   // to move: the solver would find no solution.
   void CheckPartsHeld() {
     if (parts_.size() < 2) return;
-    std::map<long, std::vector<std::size_t>> partsOfNode;
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-      if (!parts_[i].mesh) return;
-      CaeList<CaeNode> nodes;
-      parts_[i].mesh->Nodes(nodes);
-      for (CaeNode* n : nodes) partsOfNode[n->Id()].push_back(i);
-    }
+    for (const Part& part : parts_)
+      if (!part.mesh) return;
     std::vector<bool> held(parts_.size(), false);
-    for (const auto& [key, value] : steps_.front().boundary)
-      for (std::size_t i : partsOfNode[key.first]) held[i] = true;
-    std::vector<std::pair<std::size_t, std::size_t>> links = TiedParts();
-    for (const auto& [id, parts] : partsOfNode)
-      for (std::size_t k = 1; k < parts.size(); ++k) links.emplace_back(parts[0], parts[k]);
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const auto& [a, b] : links)
-        if (held[a] != held[b]) held[a] = held[b] = changed = true;
+    for (const std::vector<std::size_t>& group : JoinedGroups()) {
+      std::set<long> ids;
+      for (std::size_t i : group) {
+        CaeList<CaeNode> nodes;
+        parts_[i].mesh->Nodes(nodes);
+        for (CaeNode* n : nodes) ids.insert(n->Id());
+      }
+      bool restrained = false;
+      for (const auto& [key, value] : steps_.front().boundary) restrained = restrained || ids.count(key.first) > 0;
+      for (std::size_t i : group) held[i] = restrained;
     }
     for (std::size_t i = 0; i < parts_.size(); ++i)
       if (!held[i])

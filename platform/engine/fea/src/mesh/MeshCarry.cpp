@@ -26,6 +26,7 @@
 #include "amg/CaeList.h"
 #include "fea/AmgMesh.h"
 #include "fea/CaeElem.h"
+#include "fea/MeshValidity.h"
 
 namespace {
 
@@ -176,45 +177,6 @@ void Harmonic(Graph& graph, const std::vector<char>& free, const EdgeWeight& wei
     }
     for (std::size_t u = 0; u < n; ++u) d[unknowns[u]][c] = x[u];
   }
-}
-
-// The determinant of a quadratic tetrahedron's Jacobian at barycentric coordinates `l`.
-double QuadraticJacobian(const std::array<CaeVector, 10>& x, const std::array<double, 4>& l) {
-  // d(l_k)/d(xi_m): l0 = 1 - xi - eta - zeta, l1 = xi, l2 = eta, l3 = zeta.
-  constexpr double kDl[4][3] = {{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  double j[3][3] = {};
-  auto add = [&](const CaeVector& point, int k, double dNdLk) {
-    for (int m = 0; m < 3; ++m)
-      for (int row = 0; row < 3; ++row) j[row][m] += point[row] * dNdLk * kDl[k][m];
-  };
-  for (int k = 0; k < 4; ++k) add(x[k], k, 4.0 * l[k] - 1.0);
-  for (int e = 0; e < 6; ++e) {
-    const int a = kTetEdges[e][0], b = kTetEdges[e][1];
-    add(x[4 + e], a, 4.0 * l[b]);
-    add(x[4 + e], b, 4.0 * l[a]);
-  }
-  return j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) - j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
-         j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
-}
-
-// Whether a quadratic tetrahedron's Jacobian keeps the sign `sign` at its corners, mid-edges and
-// centre.
-bool QuadraticKeepsSign(const std::array<CaeVector, 10>& x, double sign) {
-  std::vector<std::array<double, 4>> points;
-  for (int k = 0; k < 4; ++k) {
-    std::array<double, 4> l{};
-    l[k] = 1.0;
-    points.push_back(l);
-  }
-  for (const auto& edge : kTetEdges) {
-    std::array<double, 4> l{};
-    l[edge[0]] = l[edge[1]] = 0.5;
-    points.push_back(l);
-  }
-  points.push_back({0.25, 0.25, 0.25, 0.25});
-  for (const auto& l : points)
-    if (!(sign * QuadraticJacobian(x, l) > 0.0)) return false;
-  return true;
 }
 
 // Where each node lies: 0 vertex, 1 edge, 2 face (with the sub-shape's index), 3 inside.
@@ -407,7 +369,7 @@ class Carrier {
       if (e->NumNodes() == 10) {
         std::array<CaeVector, 10> x;
         for (int k = 0; k < 10; ++k) x[k] = positions[Index(e->Node(k))];
-        if (!QuadraticKeepsSign(x, sign)) return "an element would turn inside out";
+        if (!AmgQuadraticTetKeepsSign(x, sign)) return "an element would turn inside out";
       }
     }
     return {};

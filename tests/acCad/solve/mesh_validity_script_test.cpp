@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "amg/CaeVector.h"
+#include "quadratic_tet.h"
 #include "test_env.h"
 
 namespace {
@@ -82,40 +83,12 @@ struct Deck {
   }
 };
 
-// The solver's ten-node tetrahedron: corners 0-3, then the mid-edge nodes of 01, 12, 20, 03, 13, 23.
-constexpr int kTetEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-
-CaeVector PositionIn(const std::array<CaeVector, 10>& x, double xi, double eta, double zeta) {
-  const double l[4] = {1 - xi - eta - zeta, xi, eta, zeta};
-  CaeVector p;
-  for (int k = 0; k < 4; ++k) p += x[k] * (l[k] * (2 * l[k] - 1));
-  for (int e = 0; e < 6; ++e) p += x[4 + e] * (4 * l[kTetEdges[e][0]] * l[kTetEdges[e][1]]);
-  return p;
-}
-
-// Whether the Jacobian (by central differences of the position) is positive at the corners,
-// mid-edges and centre.
-bool Valid(const std::array<CaeVector, 10>& x) {
-  const double points[11][3] = {{0, 0, 0},     {1, 0, 0},     {0, 1, 0},         {0, 0, 1},
-                                {0.5, 0, 0},   {0.5, 0.5, 0}, {0, 0.5, 0},       {0, 0, 0.5},
-                                {0.5, 0, 0.5}, {0, 0.5, 0.5}, {0.25, 0.25, 0.25}};
-  const double h = 1e-5;
-  for (const auto& p : points) {
-    auto at = [&](int axis, double step) {
-      double q[3] = {p[0], p[1], p[2]};
-      q[axis] += step;
-      return PositionIn(x, q[0], q[1], q[2]);
-    };
-    CaeVector d[3];
-    for (int axis = 0; axis < 3; ++axis) d[axis] = (at(axis, h) - at(axis, -h)) * (0.5 / h);
-    if (!(d[0].Cross(d[1]).Dot(d[2]) > 0.0)) return false;
-  }
-  return true;
-}
+using kestrum::test::kQuadraticTetEdges;
 
 int InvertedElements(const Deck& deck) {
-  return static_cast<int>(std::count_if(deck.elements.begin(), deck.elements.end(),
-                                        [&](const std::array<long, 10>& e) { return !Valid(deck.Points(e)); }));
+  return static_cast<int>(std::count_if(deck.elements.begin(), deck.elements.end(), [&](const std::array<long, 10>& e) {
+    return !kestrum::test::QuadraticTetValid(deck.Points(e));
+  }));
 }
 
 // The largest distance of a mid-side node from the middle of its edge's corners.
@@ -124,7 +97,8 @@ double LargestOffChord(const Deck& deck) {
   for (const std::array<long, 10>& e : deck.elements) {
     const std::array<CaeVector, 10> x = deck.Points(e);
     for (int k = 0; k < 6; ++k)
-      largest = std::max(largest, (x[4 + k] - (x[kTetEdges[k][0]] + x[kTetEdges[k][1]]) * 0.5).Length());
+      largest =
+          std::max(largest, (x[4 + k] - (x[kQuadraticTetEdges[k][0]] + x[kQuadraticTetEdges[k][1]]) * 0.5).Length());
   }
   return largest;
 }
@@ -258,8 +232,10 @@ TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterThe
 
 // A shape optimisation of the assembly with the bracket meshed as the sheet opens: least mass, the
 // Designer global Lift as its variable, the von Mises stress at the plate's hole at most 100 N/mm^2.
-// The run used to end with "no final shape (cannot carry the mesh: an element would turn inside
-// out)", the bracket's starting mesh having inverted elements; it now leaves its final shape.
+// The mass does not depend on Lift, so the run ends on its starting design; it used to end even so
+// with "no final shape (cannot carry the mesh: an element would turn inside out)": carried onto the
+// final design, the bracket's straightened fillet elements were curved onto the fillet again. It now
+// leaves its final shape.
 TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalShape) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
@@ -278,12 +254,6 @@ TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalSha
   EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: ")) << run.output;
   EXPECT_FALSE(has(run.output, "no final shape")) << run.output;
   EXPECT_FALSE(has(run.output, "turn inside out")) << run.output;
-  // The run moved the design: a cycle after the first tried a Lift other than its start, 10.
-  bool moved = false;
-  const std::string cycle = ": Lift = ";
-  for (std::size_t at = run.output.find(cycle); at != std::string::npos; at = run.output.find(cycle, at + 1))
-    moved = moved || std::fabs(std::atof(run.output.c_str() + at + cycle.size()) - 10.0) > 1e-6;
-  EXPECT_TRUE(moved) << run.output;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fea/MeshValidity.h"
 #include "fea_fixture.h"
 #include "mcadkernel/partfile.h"
+#include "quadratic_tet.h"
 #include "test_env.h"
 
 namespace {
@@ -26,12 +27,12 @@ namespace {
 using Nodes = std::vector<std::array<double, 3>>;
 
 // The solver's quadratic tetrahedron: corners 0-3, then the mid-edge nodes of 01, 12, 20, 03, 13, 23.
-constexpr int kTetEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+using kestrum::test::kQuadraticTetEdges;
 
 // A quadratic tetrahedron on the given corners with straight edges.
 Nodes StraightTet(const std::array<std::array<double, 3>, 4>& corners) {
   Nodes nodes(corners.begin(), corners.end());
-  for (const auto& edge : kTetEdges) {
+  for (const auto& edge : kQuadraticTetEdges) {
     std::array<double, 3> mid{};
     for (int axis = 0; axis < 3; ++axis) mid[axis] = (corners[edge[0]][axis] + corners[edge[1]][axis]) / 2;
     nodes.push_back(mid);
@@ -41,34 +42,8 @@ Nodes StraightTet(const std::array<std::array<double, 3>, 4>& corners) {
 
 const std::array<std::array<double, 3>, 4> kUnitCorners{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-// The position inside a quadratic tetrahedron at (xi, eta, zeta), from its shape functions.
-CaeVector PositionIn(const std::array<CaeVector, 10>& x, double xi, double eta, double zeta) {
-  const double l[4] = {1 - xi - eta - zeta, xi, eta, zeta};
-  CaeVector p;
-  for (int k = 0; k < 4; ++k) p += x[k] * (l[k] * (2 * l[k] - 1));
-  for (int e = 0; e < 6; ++e) p += x[4 + e] * (4 * l[kTetEdges[e][0]] * l[kTetEdges[e][1]]);
-  return p;
-}
-
-// The Jacobian's determinant by central differences of the position: a check apart from the
-// engine's analytic derivatives.
-double JacobianByDifferences(const std::array<CaeVector, 10>& x, double xi, double eta, double zeta) {
-  const double h = 1e-5;
-  const CaeVector dXi = (PositionIn(x, xi + h, eta, zeta) - PositionIn(x, xi - h, eta, zeta)) * (0.5 / h);
-  const CaeVector dEta = (PositionIn(x, xi, eta + h, zeta) - PositionIn(x, xi, eta - h, zeta)) * (0.5 / h);
-  const CaeVector dZeta = (PositionIn(x, xi, eta, zeta + h) - PositionIn(x, xi, eta, zeta - h)) * (0.5 / h);
-  return dXi.Cross(dEta).Dot(dZeta);
-}
-
-// Whether the Jacobian, by differences, is positive at the corners, mid-edges and centre.
-bool PositiveByDifferences(const std::array<CaeVector, 10>& x) {
-  const double points[11][3] = {{0, 0, 0},     {1, 0, 0},     {0, 1, 0},         {0, 0, 1},
-                                {0.5, 0, 0},   {0.5, 0.5, 0}, {0, 0.5, 0},       {0, 0, 0.5},
-                                {0.5, 0, 0.5}, {0, 0.5, 0.5}, {0.25, 0.25, 0.25}};
-  for (const auto& p : points)
-    if (!(JacobianByDifferences(x, p[0], p[1], p[2]) > 0.0)) return false;
-  return true;
-}
+using kestrum::test::QuadraticTetJacobianByDifferences;
+using kestrum::test::QuadraticTetValid;
 
 std::array<CaeVector, 10> Corners(const Nodes& nodes) {
   std::array<CaeVector, 10> x;
@@ -89,7 +64,7 @@ TEST(MeshValidity, TheJacobianOfHandMadeTetrahedra) {
   std::array<CaeVector, 10> pushed = unit;
   pushed[4] = CaeVector(0.8, 0, 0);
   EXPECT_NEAR(AmgQuadraticTetJacobian(pushed, {0, 1, 0, 0}), -0.2, 1e-12);
-  EXPECT_NEAR(AmgQuadraticTetJacobian(pushed, {0, 1, 0, 0}), JacobianByDifferences(pushed, 1, 0, 0), 1e-6);
+  EXPECT_NEAR(AmgQuadraticTetJacobian(pushed, {0, 1, 0, 0}), QuadraticTetJacobianByDifferences(pushed, 1, 0, 0), 1e-6);
   EXPECT_FALSE(AmgQuadraticTetKeepsSign(pushed, 1.0));
   pushed[4] = CaeVector(0.7, 0, 0);
   EXPECT_TRUE(AmgQuadraticTetKeepsSign(pushed, 1.0));
@@ -133,11 +108,11 @@ TEST(MeshValidity, InvertedElementsAreStraightenedOrReported) {
       EXPECT_EQ(nodes, before) << "a valid element is left as it was";
     }
     if (row.nodesPerElement == 10 && !row.swapCorners) {
-      EXPECT_EQ(PositiveByDifferences(Corners(before)), row.straightened == 0) << "the rows agree with differences";
+      EXPECT_EQ(QuadraticTetValid(Corners(before)), row.straightened == 0) << "the rows agree with differences";
     }
     for (int e = 0; row.straightened > 0 && e < (row.nodesPerElement == 10 ? 6 : 3); ++e) {
-      const int a = row.nodesPerElement == 10 ? kTetEdges[e][0] : e,
-                b = row.nodesPerElement == 10 ? kTetEdges[e][1] : (e + 1) % 3;
+      const int a = row.nodesPerElement == 10 ? kQuadraticTetEdges[e][0] : e,
+                b = row.nodesPerElement == 10 ? kQuadraticTetEdges[e][1] : (e + 1) % 3;
       const int corners = row.nodesPerElement == 10 ? 4 : 3;
       for (int axis = 0; axis < 3; ++axis)
         EXPECT_DOUBLE_EQ(nodes[corners + e][axis], (nodes[a][axis] + nodes[b][axis]) / 2) << "edge " << e;
@@ -173,7 +148,7 @@ TEST(MeshValidity, AStraightenedNodeIsStraightInEveryElementThatSharesIt) {
       const auto& p = nodes[connectivity[e * 10 + k]];
       x[k] = CaeVector(p[0], p[1], p[2]);
     }
-    EXPECT_TRUE(PositiveByDifferences(x)) << "element " << e;
+    EXPECT_TRUE(QuadraticTetValid(x)) << "element " << e;
   }
 }
 
@@ -219,7 +194,7 @@ class ShippedPartMeshes : public FeaTest {
       if (e->NumNodes() != 10) return -1;
       std::array<CaeVector, 10> x;
       for (int k = 0; k < 10; ++k) x[k] = e->Node(k)->Coordinate();
-      if (!PositiveByDifferences(x)) ++inverted;
+      if (!QuadraticTetValid(x)) ++inverted;
     }
     return inverted;
   }
@@ -232,7 +207,7 @@ class ShippedPartMeshes : public FeaTest {
     for (CaeElem* e : elements)
       for (int k = 0; k < 6; ++k) {
         const CaeVector middle =
-            (e->Node(kTetEdges[k][0])->Coordinate() + e->Node(kTetEdges[k][1])->Coordinate()) * 0.5;
+            (e->Node(kQuadraticTetEdges[k][0])->Coordinate() + e->Node(kQuadraticTetEdges[k][1])->Coordinate()) * 0.5;
         largest = std::max(largest, (e->Node(4 + k)->Coordinate() - middle).Length());
       }
     return largest;

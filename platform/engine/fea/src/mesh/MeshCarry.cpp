@@ -36,6 +36,10 @@ using Graph = std::vector<std::vector<int>>;
 // The corner pairs of a quadratic tetrahedron's mid-side nodes 4 to 9.
 constexpr int kTetEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
 
+// A mid-side node this close to the middle of its corners, in parts of the body's size, lies on
+// its chord.
+constexpr double kChordTolerance = 1e-9;
+
 kestrum::Problem CannotCarry(const std::string& why) {
   return kestrum::Problem{"cannot carry the mesh: " + why, {}, 0};
 }
@@ -204,6 +208,10 @@ class Carrier {
       if (e->NumNodes() == 10)
         for (int m = 0; m < 6; ++m)
           midOf_[Index(e->Node(4 + m))] = {Index(e->Node(kTetEdges[m][0])), Index(e->Node(kTetEdges[m][1]))};
+    onChord_.assign(nodes_.size(), 0);
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      if (MidSide(static_cast<int>(i)))
+        onChord_[i] = (x_[i] - (x_[midOf_[i].first] + x_[midOf_[i].second]) * 0.5).Length() <= kChordTolerance * size;
     d_.assign(nodes_.size(), CaeVector());
     place_.dim.assign(nodes_.size(), 3);
     place_.shape.assign(nodes_.size(), 0);
@@ -221,6 +229,7 @@ class Carrier {
       const EdgeWeight weight = [this, stiffness](int a, int b) { return Weight(stiffness, a, b); };
       MoveFaces(weight);
       MoveInside(weight);
+      KeepStraightEdgesStraight();
       std::vector<CaeVector> positions(nodes_.size());
       for (std::size_t i = 0; i < nodes_.size(); ++i) positions[i] = x_[i] + d_[i];
       why = Judge(positions);
@@ -302,6 +311,14 @@ class Carrier {
   }
 
   bool MidSide(int node) const { return midOf_[static_cast<std::size_t>(node)].first >= 0; }
+
+  // A mid-side node halfway between its corners (a straight-sided element, or one straightened
+  // because curved it would be inside out) stays halfway: put onto a curved face or edge it would
+  // bend the edge back.
+  void KeepStraightEdgesStraight() {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      if (onChord_[i]) d_[i] = (d_[midOf_[i].first] + d_[midOf_[i].second]) * 0.5;
+  }
 
   // A mid-side node keeps its offset from the mid-point of its edge's corners: solved on its own
   // it would bend the edge, and a bent edge can turn a quadratic element inside out.
@@ -386,6 +403,7 @@ class Carrier {
   std::vector<CaeVector> d_;
   Placement place_;
   std::vector<std::pair<int, int>> midOf_;  // a mid-side node's corners; -1 for the others
+  std::vector<char> onChord_;               // a mid-side node halfway between its corners
 };
 
 }  // namespace

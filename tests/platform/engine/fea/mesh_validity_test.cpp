@@ -16,6 +16,7 @@
 #include "amg/CaeList.h"
 #include "amg/CaeUnit.h"
 #include "fea/AmgMesh.h"
+#include "fea/MeshCarry.h"
 #include "fea/MeshValidity.h"
 #include "fea_fixture.h"
 #include "mcadkernel/partfile.h"
@@ -259,6 +260,31 @@ TEST_F(ShippedPartMeshes, StraightEdgesPutEveryMidSideNodeOnItsChord) {
   EXPECT_LT(LargestOffChord(straight), 1e-9);
   EXPECT_EQ(straight.Straightened(), 0) << "straight-sided elements need no straightening";
   EXPECT_EQ(InvertedElements(straight), 0);
+}
+
+// The bracket meshed as the sheet makes it has elements straightened on its fillet. Carried onto its
+// own design (a shape optimisation that ends where it started), every node stays where it is; the
+// carry used to curve those elements onto the fillet again and refuse: "an element would turn
+// inside out".
+TEST_F(ShippedPartMeshes, AMeshWithStraightenedElementsCarriesOntoItsOwnDesign) {
+  const std::unique_ptr<mcadkernel::Part> part =
+      mcadkernel::readPartFile(kestrum::test::sourcePath("data/parts/bracket.part"));
+  AmgMesh mesh;
+  mesh.SetShape(part->shape());
+  mesh.SetCurvatureScaling(CaeOff);
+  mesh.SetDefaultSize(8.0);
+  mesh.SetMinSize(0.8);
+  mesh.SetMaxSize(40.0);
+  ASSERT_EQ(mesh.MeshIt(), 1) << mesh.ErrorText().Text();
+  ASSERT_GT(mesh.Straightened(), 0) << "the fixture has straightened elements";
+  const auto carried = AmgCarryMesh(mesh, part->shape(), part->shape());
+  ASSERT_TRUE(carried) << carried.problem().Describe();
+  CaeList<CaeNode> nodes;
+  mesh.Nodes(nodes);
+  std::size_t i = 0;
+  double largest = 0.0;
+  for (CaeNode* node : nodes) largest = std::max(largest, ((*carried)[i++] - node->Coordinate()).Length());
+  EXPECT_LT(largest, 1e-6) << "mm";
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ constexpr int kTetEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}}
 // A mid-side node this close to the middle of its corners, in parts of the body's size, lies on
 // its chord.
 constexpr double kChordTolerance = 1e-9;
+// A node further than this from its face or edge, in parts of the body's size, lies off it.
+constexpr double kOffShapeTolerance = 1e-6;
 
 kestrum::Problem CannotCarry(const std::string& why) {
   return kestrum::Problem{"cannot carry the mesh: " + why, {}, 0};
@@ -212,6 +214,7 @@ class Carrier {
     for (std::size_t i = 0; i < nodes_.size(); ++i)
       if (MidSide(static_cast<int>(i)))
         onChord_[i] = (x_[i] - (x_[midOf_[i].first] + x_[midOf_[i].second]) * 0.5).Length() <= kChordTolerance * size;
+    offShapeTolerance_ = kOffShapeTolerance * size;
     d_.assign(nodes_.size(), CaeVector());
     place_.dim.assign(nodes_.size(), 3);
     place_.shape.assign(nodes_.size(), 0);
@@ -219,6 +222,7 @@ class Carrier {
 
   kestrum::Result<std::vector<CaeVector>> Run() {
     if (std::string why = Classify(); !why.empty()) return CannotCarry(why);
+    KeepOnChordOnlyOffTheGeometry();
     MoveVertices();
     MoveEdges();
     // Where the plain extension turns or flattens an element (a fine mesh round a feature that
@@ -312,6 +316,28 @@ class Carrier {
 
   bool MidSide(int node) const { return midOf_[static_cast<std::size_t>(node)].first >= 0; }
 
+  // Only a mid-side node on its chord and off its face or edge was straightened; one on its chord
+  // and on the geometry (along a straight line of the face) is put onto the new geometry as the
+  // others are.
+  void KeepOnChordOnlyOffTheGeometry() {
+    ShapeAnalysis_Curve project;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (!onChord_[i] || place_.dim[i] == 3) continue;
+      double gap = 0.0;
+      if (place_.dim[i] == 2) {
+        ShapeAnalysis_Surface surface(BRep_Tool::Surface(TopoDS::Face(from_[2](place_.shape[i]))));
+        surface.ValueOfUV(ToPnt(x_[i]), precision_);
+        gap = surface.Gap();
+      } else if (place_.dim[i] == 1) {
+        const BRepAdaptor_Curve curve(TopoDS::Edge(from_[1](place_.shape[i])));
+        gp_Pnt on;
+        double t = 0.0;
+        gap = project.Project(curve, ToPnt(x_[i]), precision_, on, t, false);
+      }
+      onChord_[i] = gap > offShapeTolerance_;
+    }
+  }
+
   // A mid-side node halfway between its corners (a straight-sided element, or one straightened
   // because curved it would be inside out) stays halfway: put onto a curved face or edge it would
   // bend the edge back.
@@ -403,7 +429,8 @@ class Carrier {
   std::vector<CaeVector> d_;
   Placement place_;
   std::vector<std::pair<int, int>> midOf_;  // a mid-side node's corners; -1 for the others
-  std::vector<char> onChord_;               // a mid-side node halfway between its corners
+  std::vector<char> onChord_;               // a mid-side node halfway between its corners, off its face or edge
+  double offShapeTolerance_ = 0.0;
 };
 
 }  // namespace

@@ -198,10 +198,9 @@ class EngineWarningsHeld {
 int CadGenerateMesh(AmgMesh* mesh, AnlModel& model) {
   if (!mesh) return 0;
   if (mesh->Deferred()) return 1;
-  model.NumberAfterOtherMeshes(*mesh);
   {
     EngineWarningsHeld held;
-    mesh->MeshIt();
+    model.GenerateMesh(*mesh);
   }
   if (!mesh->Successful())
     return CadReportMeshFailure(static_cast<int>(mesh->ErrorCode()), mesh->ErrorLocation(), mesh->ErrorText());

@@ -116,8 +116,7 @@ CaepMeshEnt* CaepMeshEnt::Regenerate(CaepAnlModelObj* model) {
     fresh->SetShellThickness(kept.shellThickness);
     bool made = false;
     if (update) {
-      owner->NumberAfterOtherMeshes(*fresh);
-      made = fresh->Update(1) != 0;
+      made = owner->GenerateMesh(*fresh) != 0;
     } else {
       made = CadGenerateMesh(fresh.get(), *owner) != 0;
     }

@@ -188,6 +188,9 @@ class AmgMesh : public CaeAttrib {
   AmgMeshError ErrorCode() const { return errorCode_; }
   // The mesher's own words about the last failure (empty after a success).
   const CaeString& ErrorText() const { return errorText_; }
+  // Elements of the last generation whose edges were made straight: curved onto the geometry they
+  // would have been inside out (see MeshIt).
+  int Straightened() const { return straightened_; }
 
   // What a generated mesh lies on (empty for a restored mesh or an unknown sub-shape). The
   // element references are made on each call; the nodes stay the mesh's.
@@ -267,7 +270,11 @@ class AmgMesh : public CaeAttrib {
   virtual int NeedsUpdate() const { return needsUpdate_; }
   // Generates the mesh from the body's shape with the current controls, replacing the nodes and
   // elements. Answers 1 on success; on failure reports the error (level 1, with its location),
-  // keeps no half-made mesh and answers 0.
+  // keeps no half-made mesh and answers 0. Every quadratic element made keeps the sign of its
+  // Jacobian at its corners, mid-edges and centre: one that curving onto the geometry turns inside
+  // out is untangled, or else made straight-sided, and a note says how many were straightened; a
+  // mesh with an element inside out even so fails, saying where. Straight edges (SetEdgeShape)
+  // put every mid-side node on its chord.
   virtual int MeshIt();
   // Generation in two steps, for meshes that must all change or none: PrepareMesh generates as
   // MeshIt does but keeps the new mesh aside (the current items stay; a failure is reported as
@@ -359,6 +366,7 @@ class AmgMesh : public CaeAttrib {
   int successful_ = 0;
   int needsUpdate_ = 0;
   int remeshRequired_ = 0;
+  int straightened_ = 0;
   CaeVector errorLocation_;
   std::vector<std::unique_ptr<CaeNode>> nodes_;
   std::vector<std::unique_ptr<CaeElem>> elements_;

@@ -142,6 +142,13 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   // as they are. Every generation of a model's mesh calls it first, whenever and however the
   // mesh is made (added, deferred, regenerated, refined).
   void NumberAfterOtherMeshes(AmgMesh& mesh);
+  // Mesh generation, the one way every path makes a model's mesh (added, deferred, made from the
+  // Explorer, regenerated after a part edit or an optimisation's design change, refined): numbers
+  // the mesh after the model's other meshes and generates it (AmgMesh::MeshIt: its size rule and
+  // the validity of its elements). Answers MeshIt's answer.
+  int GenerateMesh(AmgMesh& mesh);
+  // The same for a mesh made aside (AmgMesh::PrepareMesh), when it is put in place.
+  int CommitPreparedMesh(AmgMesh& mesh);
 
   // Checks what can be known before a deck is written: every live sub-model has a material whose
   // values the analysis can use, a mesh (a deferred one not made yet passes), a shell mesh has

@@ -56,6 +56,9 @@ enum : std::uint32_t {
   // "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine,
   // %2, is missing. ..." (warning) Nothing configured in its place and nothing where the engine looks.
   kFeaMsgBuiltSolverMissing = 0x80002110,
+  // "%1 elements of the mesh were given straight edges: ..." (a note) Curved onto the geometry
+  // they would have been inside out.
+  kFeaMsgEdgesStraightened = 0x40002131,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

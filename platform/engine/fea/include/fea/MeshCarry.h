@@ -9,9 +9,10 @@
 // corner node on a face follows the harmonic extension of its face's edge displacements over the face's mesh and is
 // then put onto the new surface. Corner nodes inside the body follow the harmonic extension of the boundary
 // displacement over the element edges. A mid-side node off the edges keeps its offset from the mid-point of its
-// edge's corners (then, on a face, is put onto the new surface). When that would turn or flatten an element, the
-// extensions are solved again with each edge weighted by 1 / length, so that a fine mesh round a feature moves
-// with it nearly rigidly and the coarse mesh around takes up the change.
+// edge's corners (then, on a face, is put onto the new surface); one halfway between its corners and off its face
+// or edge (an element straightened because curved it was inside out) stays halfway. When that would turn or flatten an
+// element, the extensions are solved again with each edge weighted by 1 / length, so that a fine mesh round a feature
+// moves with it nearly rigidly and the coarse mesh around takes up the change.
 //
 // The carry is refused ("cannot carry: ...") when the two shapes differ in topology (counts or
 // kinds of vertices, edges and faces), the mesh was not generated on sub-shapes, an element would

@@ -233,10 +233,7 @@ int AnlModel::AdaptMeshes(FerResultSet* results, int quantityType, CaeString& me
     return end(kAdaptMeshFailed, why);
   }
   // A refined mesh grows: it numbers on above the others, which keep their ids.
-  for (AmgMesh* mesh : chosen) {
-    NumberAfterOtherMeshes(*mesh);
-    mesh->CommitPrepared();
-  }
+  for (AmgMesh* mesh : chosen) CommitPreparedMesh(*mesh);
   ++adaptPasses_;
   lastWorst_.set = true;
   lastWorst_.size = errors.worstSize;

@@ -352,6 +352,7 @@ fea_detail::MeshSettings SettingsOf(const AmgMesh& mesh) {
   settings.minSize = mesh.GetMinSize();
   settings.maxSize = mesh.GetMaxSize();
   settings.order = mesh.GetElementOrder() == 1 ? 1 : 2;
+  settings.straightEdges = mesh.GetEdgeShape() == CaeEdgeStraight;
   settings.shell = mesh.GetElementType() != CaeElemSolid;
   if (mesh.GetCurvatureScaling() == CaeOn) settings.anglePerElement = mesh.GetAnglePerElement();
   static const CaeUnitSystem si;
@@ -453,9 +454,9 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
     Fail(AmgMeshNoGeometry, "the body has no geometry", CaeVector());
     return false;
   }
-  // The size the mesher would take; a count beyond what a mesh may hold is refused before it runs.
-  double size = defaultSize_ > 0.0 ? defaultSize_ : fea_detail::DefaultElementSize(fea_detail::LargestExtent(shape));
-  if (maxSize_ > 0.0) size = std::min(size, maxSize_);
+  fea_detail::MeshSettings settings = SettingsOf(*this);
+  // The size the mesher will take; a count beyond what a mesh may hold is refused before it runs.
+  const double size = fea_detail::MeshSize(settings, fea_detail::LargestExtent(shape));
   if (const double count = EstimateElementCount(size); count > kMostElements) {
     Fail(AmgMeshTooFine,
          (CaeString::Format("an element size of %g gives about %.3g elements, more than the %.3g a mesh may hold; "
@@ -465,7 +466,6 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
          CaeVector());
     return false;
   }
-  fea_detail::MeshSettings settings = SettingsOf(*this);
   for (const LocalSize& local : localSizes_)
     settings.localSizes.push_back(
         {local.kind, local.index, local.size, {local.point[0], local.point[1], local.point[2]}});
@@ -518,7 +518,7 @@ std::string AmgMesh::JoinRefusal(const std::vector<AmgMesh*>& meshes) {
     if (m.elementType_ != CaeElemSolid) return which + " asks for shell elements; joined meshing makes solids only.";
     if (m.defaultSize_ != first.defaultSize_ || m.minSize_ != first.minSize_ || m.maxSize_ != first.maxSize_ ||
         m.elementOrder_ != first.elementOrder_ || m.curvatureScaling_ != first.curvatureScaling_ ||
-        m.anglePerElement_ != first.anglePerElement_)
+        m.anglePerElement_ != first.anglePerElement_ || m.edgeShape_ != first.edgeShape_)
       return which +
              " has element sizes or an element order of its own; joined meshes take one set of sizes, so give "
              "every mesh the first one's.";
@@ -616,6 +616,8 @@ int AmgMesh::Adopt(const fea_detail::MeshOutcome& outcome) {
   generated_ = 1;
   successful_ = 1;
   needsUpdate_ = 0;
+  straightened_ = outcome.straightened;
+  if (straightened_ > 0) CaeMsgCall::Message(0, kFeaMsgEdgesStraightened, {Number(straightened_)});
   errorCode_ = AmgMeshOk;
   errorText_ = CaeString();
   errorLocation_ = CaeVector();

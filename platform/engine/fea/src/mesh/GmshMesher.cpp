@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "fea/MeshValidity.h"
+
 namespace fea_detail {
 namespace {
 
@@ -34,6 +36,9 @@ constexpr int kLine2 = 1, kTri3 = 2, kTet4 = 4, kTri6 = 9, kTet10 = 11, kLine3 =
 // the solver: (2,3) then (1,3) against (1,3) then (2,3).
 constexpr int kTet10FromGmsh[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8};
 constexpr int kTetFaceCorners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+// Mesh.HighOrderOptimize: optimisation of the curved mesh's worst elements and their neighbours (the
+// elastic analogy, 2, solves over the whole mesh and takes minutes).
+constexpr int kOptimiseWorst = 1;
 
 // Starts gmsh once per process, quietly; the caller holds the lock.
 void StartGmsh() {
@@ -177,9 +182,7 @@ double SmallestSize(const MeshSettings& s) {
 }
 
 void ApplySizes(const MeshSettings& s, double extent) {
-  double size = s.defaultSize > 0 ? s.defaultSize : DefaultElementSize(extent);
-  if (s.maxSize > 0) size = std::min(size, s.maxSize);
-  gmsh::option::setNumber("Mesh.MeshSizeMax", size);
+  gmsh::option::setNumber("Mesh.MeshSizeMax", MeshSize(s, extent));
   gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s));
   gmsh::option::setNumber("Mesh.MeshSizeFromCurvature",
                           s.anglePerElement > 0 ? std::ceil(2 * M_PI / s.anglePerElement) : 0);
@@ -187,11 +190,57 @@ void ApplySizes(const MeshSettings& s, double extent) {
   gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
   gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 1);
   gmsh::option::setNumber("Mesh.ElementOrder", s.order == 1 ? 1 : 2);
-  gmsh::option::setNumber("Mesh.SecondOrderLinear", 0);
+  gmsh::option::setNumber("Mesh.SecondOrderLinear", s.straightEdges ? 1 : 0);
   gmsh::option::setNumber("Mesh.Algorithm", 6);
   gmsh::option::setNumber("Mesh.Algorithm3D", 1);
   gmsh::option::setNumber("Mesh.Optimize", 1);
+  // Untangling runs after generation (Untangle), where its failure does not fail the mesh.
   gmsh::option::setNumber("Mesh.HighOrderOptimize", 0);
+}
+
+// Curved elements near a small fillet or hole can turn inside out: gmsh's high-order optimisation
+// moves the mid-side nodes of the worst to untangle them. It throws when it cannot bring every
+// element above its threshold; what it leaves inverted is straightened after (MakeValid).
+void Untangle(const MeshSettings& s) {
+  if (s.order == 1 || s.straightEdges) return;
+  gmsh::option::setNumber("Mesh.HighOrderOptimize", kOptimiseWorst);
+  try {
+    gmsh::model::mesh::optimize("HighOrder");
+  } catch (...) {}
+  gmsh::option::setNumber("Mesh.HighOrderOptimize", 0);
+}
+
+// Straightens the elements gmsh left inverted; with joined meshes, a mid-side node two bodies share
+// moves in both. A mesh still inverted fails, at its first inverted element.
+void MakeValid(const std::vector<MeshOutcome*>& outs) {
+  std::vector<AmgValidity> found(outs.size());
+  std::vector<int> straightened(outs.size(), 0);
+  for (bool shareMoved = true; shareMoved;) {
+    shareMoved = false;
+    std::map<long, std::array<double, 3>> moved;
+    for (std::size_t i = 0; i < outs.size(); ++i) {
+      MeshOutcome& out = *outs[i];
+      found[i] = AmgStraightenInverted(out.nodes, out.connectivity, out.nodesPerElement);
+      straightened[i] += found[i].straightened;
+      if (!out.nodeNumbers.empty())
+        for (int node : found[i].movedNodes) moved[out.nodeNumbers[node]] = out.nodes[node];
+    }
+    for (MeshOutcome* out : outs)
+      for (std::size_t node = 0; node < out->nodeNumbers.size(); ++node)
+        if (const auto at = moved.find(out->nodeNumbers[node]); at != moved.end() && out->nodes[node] != at->second) {
+          out->nodes[node] = at->second;
+          shareMoved = true;
+        }
+  }
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    MeshOutcome& out = *outs[i];
+    out.straightened = straightened[i];
+    if (found[i].inverted == 0) continue;
+    out.ok = false;
+    out.error = std::to_string(found[i].inverted) +
+                " elements are inside out (their Jacobian changes sign) even with straight edges";
+    out.errorLocation = found[i].invertedAt;
+  }
 }
 
 // Local sizes as gmsh fields: a size near each listed entity or point, growing to the default
@@ -414,6 +463,7 @@ void Generate(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSet
   gmsh::option::getNumber("Mesh.MeshSizeMax", size);
   ApplyLocalSizes(settings, toIndex, size);
   gmsh::model::mesh::generate(settings.shell ? 2 : 3);
+  Untangle(settings);
   Collector collect(out);
   collect.ReadNodes();
   collect.ReadElements(settings.shell, settings.order != 1, {-1}, false);
@@ -439,6 +489,7 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
   gmsh::model::occ::synchronize();
   ApplySizes(settings, extent);
   gmsh::model::mesh::generate(3);
+  Untangle(settings);
   // `pieces` follows the order of the input entities: the first body's volumes, then the rest.
   std::size_t input = 0;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -469,6 +520,12 @@ double LargestExtent(const TopoDS_Shape& shape) {
 
 double DefaultElementSize(double largestExtent) { return largestExtent / 10.0; }
 
+double MeshSize(const MeshSettings& settings, double largestExtent) {
+  double size = settings.defaultSize > 0 ? settings.defaultSize : DefaultElementSize(largestExtent);
+  if (settings.maxSize > 0) size = std::min(size, settings.maxSize);
+  return size;
+}
+
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings) {
   std::lock_guard<std::mutex> lock(g_gmshLock);
   std::vector<MeshOutcome> outs(shapes.size());
@@ -484,9 +541,17 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
       std::vector<TopoDS_Shape> inMetres;
       for (const TopoDS_Shape& shape : shapes) inMetres.push_back(InMetres(shape, settings.metresPerUnit));
       GenerateJoined(inMetres, InMetres(settings), outs);
-      for (MeshOutcome& out : outs) BackFromMetres(out, settings.metresPerUnit);
+      std::vector<MeshOutcome*> made;
+      for (MeshOutcome& out : outs) {
+        BackFromMetres(out, settings.metresPerUnit);
+        made.push_back(&out);
+      }
+      MakeValid(made);
       for (const MeshOutcome& out : outs)
-        if (!out.ok) error = LastError().empty() ? std::string("a body got no tetrahedra") : LastError();
+        if (!out.ok && !out.error.empty())
+          error = out.error;
+        else if (!out.ok)
+          error = LastError().empty() ? std::string("a body got no tetrahedra") : LastError();
     } catch (const std::exception& e) {
       error = LastError().empty() ? std::string(e.what()) : LastError();
     } catch (...) {
@@ -522,7 +587,8 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
     Generate(meshed, named, InMetres(settings), out);
     BackFromMetres(out, settings.metresPerUnit);
-    if (!out.ok) out.error = LastError();
+    if (out.ok) MakeValid({&out});
+    if (!out.ok && out.error.empty()) out.error = LastError();
     if (!out.ok && out.error.empty()) out.error = settings.shell ? "no triangles were made" : "no tetrahedra were made";
   } catch (const std::exception& e) {
     out.ok = false;

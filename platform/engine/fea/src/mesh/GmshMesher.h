@@ -26,6 +26,7 @@ struct MeshSettings {
   double minSize = 0.0;          // 0: no minimum
   double maxSize = 0.0;          // 0: no maximum besides the default size
   int order = 2;                 // 1 linear, 2 quadratic
+  bool straightEdges = false;    // quadratic: mid-side nodes on the chords, not on the geometry
   bool shell = false;            // triangles on the faces instead of tetrahedra in the solids
   double anglePerElement = 0.0;  // > 0: curvature scaling, radians of arc per element
   struct LocalSize {
@@ -53,6 +54,8 @@ struct ElemFace {
 
 struct MeshOutcome {
   bool ok = false;
+  // Elements whose edges were straightened: curved onto the geometry they were inside out.
+  int straightened = 0;
   std::string error;  // gmsh's words, when !ok
   std::array<double, 3> errorLocation{0, 0, 0};
   std::vector<std::array<double, 3>> nodes;
@@ -75,7 +78,13 @@ double LargestExtent(const TopoDS_Shape& shape);
 // The element size when none is given (MeshSettings::defaultSize 0): a tenth of the largest extent.
 // The mesher takes it, and the size estimate starts from it.
 double DefaultElementSize(double largestExtent);
+// The element size the mesher takes for a body of this largest extent: the default size (or
+// DefaultElementSize when none is given) capped by the maximum size.
+double MeshSize(const MeshSettings& settings, double largestExtent);
 
+// Quadratic elements that curving onto the geometry turns inside out are untangled by gmsh's
+// high-order optimisation, and those it leaves inverted get straight edges (MeshOutcome::
+// straightened); a mesh that still has an inverted element fails, saying where.
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings);
 // Meshes `shape`, a sub-shape of `body` (one face of a solid, for shells), naming its sub-shapes
 // by their TopExp indexes in `body`: the outcome's faces, edges and vertices are the body's.

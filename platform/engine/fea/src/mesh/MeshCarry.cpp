@@ -26,6 +26,7 @@
 #include "amg/CaeList.h"
 #include "fea/AmgMesh.h"
 #include "fea/CaeElem.h"
+#include "fea/MeshValidity.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ using Graph = std::vector<std::vector<int>>;
 
 // The corner pairs of a quadratic tetrahedron's mid-side nodes 4 to 9.
 constexpr int kTetEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+
+// A mid-side node this close to the middle of its corners, in parts of the body's size, lies on
+// its chord.
+constexpr double kChordTolerance = 1e-9;
+// A node further than this from its face or edge, in parts of the body's size, lies off it.
+constexpr double kOffShapeTolerance = 1e-6;
 
 kestrum::Problem CannotCarry(const std::string& why) {
   return kestrum::Problem{"cannot carry the mesh: " + why, {}, 0};
@@ -178,45 +185,6 @@ void Harmonic(Graph& graph, const std::vector<char>& free, const EdgeWeight& wei
   }
 }
 
-// The determinant of a quadratic tetrahedron's Jacobian at barycentric coordinates `l`.
-double QuadraticJacobian(const std::array<CaeVector, 10>& x, const std::array<double, 4>& l) {
-  // d(l_k)/d(xi_m): l0 = 1 - xi - eta - zeta, l1 = xi, l2 = eta, l3 = zeta.
-  constexpr double kDl[4][3] = {{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  double j[3][3] = {};
-  auto add = [&](const CaeVector& point, int k, double dNdLk) {
-    for (int m = 0; m < 3; ++m)
-      for (int row = 0; row < 3; ++row) j[row][m] += point[row] * dNdLk * kDl[k][m];
-  };
-  for (int k = 0; k < 4; ++k) add(x[k], k, 4.0 * l[k] - 1.0);
-  for (int e = 0; e < 6; ++e) {
-    const int a = kTetEdges[e][0], b = kTetEdges[e][1];
-    add(x[4 + e], a, 4.0 * l[b]);
-    add(x[4 + e], b, 4.0 * l[a]);
-  }
-  return j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) - j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
-         j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
-}
-
-// Whether a quadratic tetrahedron's Jacobian keeps the sign `sign` at its corners, mid-edges and
-// centre.
-bool QuadraticKeepsSign(const std::array<CaeVector, 10>& x, double sign) {
-  std::vector<std::array<double, 4>> points;
-  for (int k = 0; k < 4; ++k) {
-    std::array<double, 4> l{};
-    l[k] = 1.0;
-    points.push_back(l);
-  }
-  for (const auto& edge : kTetEdges) {
-    std::array<double, 4> l{};
-    l[edge[0]] = l[edge[1]] = 0.5;
-    points.push_back(l);
-  }
-  points.push_back({0.25, 0.25, 0.25, 0.25});
-  for (const auto& l : points)
-    if (!(sign * QuadraticJacobian(x, l) > 0.0)) return false;
-  return true;
-}
-
 // Where each node lies: 0 vertex, 1 edge, 2 face (with the sub-shape's index), 3 inside.
 struct Placement {
   std::vector<int> dim;
@@ -242,6 +210,11 @@ class Carrier {
       if (e->NumNodes() == 10)
         for (int m = 0; m < 6; ++m)
           midOf_[Index(e->Node(4 + m))] = {Index(e->Node(kTetEdges[m][0])), Index(e->Node(kTetEdges[m][1]))};
+    onChord_.assign(nodes_.size(), 0);
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      if (MidSide(static_cast<int>(i)))
+        onChord_[i] = (x_[i] - (x_[midOf_[i].first] + x_[midOf_[i].second]) * 0.5).Length() <= kChordTolerance * size;
+    offShapeTolerance_ = kOffShapeTolerance * size;
     d_.assign(nodes_.size(), CaeVector());
     place_.dim.assign(nodes_.size(), 3);
     place_.shape.assign(nodes_.size(), 0);
@@ -249,6 +222,7 @@ class Carrier {
 
   kestrum::Result<std::vector<CaeVector>> Run() {
     if (std::string why = Classify(); !why.empty()) return CannotCarry(why);
+    KeepOnChordOnlyOffTheGeometry();
     MoveVertices();
     MoveEdges();
     // Where the plain extension turns or flattens an element (a fine mesh round a feature that
@@ -259,6 +233,7 @@ class Carrier {
       const EdgeWeight weight = [this, stiffness](int a, int b) { return Weight(stiffness, a, b); };
       MoveFaces(weight);
       MoveInside(weight);
+      KeepStraightEdgesStraight();
       std::vector<CaeVector> positions(nodes_.size());
       for (std::size_t i = 0; i < nodes_.size(); ++i) positions[i] = x_[i] + d_[i];
       why = Judge(positions);
@@ -341,6 +316,36 @@ class Carrier {
 
   bool MidSide(int node) const { return midOf_[static_cast<std::size_t>(node)].first >= 0; }
 
+  // Only a mid-side node on its chord and off its face or edge was straightened; one on its chord
+  // and on the geometry (along a straight line of the face) is put onto the new geometry as the
+  // others are.
+  void KeepOnChordOnlyOffTheGeometry() {
+    ShapeAnalysis_Curve project;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (!onChord_[i] || place_.dim[i] == 3) continue;
+      double gap = 0.0;
+      if (place_.dim[i] == 2) {
+        ShapeAnalysis_Surface surface(BRep_Tool::Surface(TopoDS::Face(from_[2](place_.shape[i]))));
+        surface.ValueOfUV(ToPnt(x_[i]), precision_);
+        gap = surface.Gap();
+      } else if (place_.dim[i] == 1) {
+        const BRepAdaptor_Curve curve(TopoDS::Edge(from_[1](place_.shape[i])));
+        gp_Pnt on;
+        double t = 0.0;
+        gap = project.Project(curve, ToPnt(x_[i]), precision_, on, t, false);
+      }
+      onChord_[i] = gap > offShapeTolerance_;
+    }
+  }
+
+  // A mid-side node halfway between its corners (a straight-sided element, or one straightened
+  // because curved it would be inside out) stays halfway: put onto a curved face or edge it would
+  // bend the edge back.
+  void KeepStraightEdgesStraight() {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+      if (onChord_[i]) d_[i] = (d_[midOf_[i].first] + d_[midOf_[i].second]) * 0.5;
+  }
+
   // A mid-side node keeps its offset from the mid-point of its edge's corners: solved on its own
   // it would bend the edge, and a bent edge can turn a quadratic element inside out.
   void FollowCorners(int dim) {
@@ -407,7 +412,7 @@ class Carrier {
       if (e->NumNodes() == 10) {
         std::array<CaeVector, 10> x;
         for (int k = 0; k < 10; ++k) x[k] = positions[Index(e->Node(k))];
-        if (!QuadraticKeepsSign(x, sign)) return "an element would turn inside out";
+        if (!AmgQuadraticTetKeepsSign(x, sign)) return "an element would turn inside out";
       }
     }
     return {};
@@ -424,6 +429,8 @@ class Carrier {
   std::vector<CaeVector> d_;
   Placement place_;
   std::vector<std::pair<int, int>> midOf_;  // a mid-side node's corners; -1 for the others
+  std::vector<char> onChord_;               // a mid-side node halfway between its corners, off its face or edge
+  double offShapeTolerance_ = 0.0;
 };
 
 }  // namespace

@@ -148,6 +148,16 @@ void AnlModel::NumberAfterOtherMeshes(AmgMesh& mesh) {
   mesh.SetFirstIds(node + 1, element + 1);
 }
 
+int AnlModel::GenerateMesh(AmgMesh& mesh) {
+  NumberAfterOtherMeshes(mesh);
+  return mesh.MeshIt();
+}
+
+int AnlModel::CommitPreparedMesh(AmgMesh& mesh) {
+  NumberAfterOtherMeshes(mesh);
+  return mesh.CommitPrepared();
+}
+
 int AnlModel::CheckModel(CaeArray<CaeString>& messages, CaeArray<std::uint32_t>& codes) {
   fea_detail::CheckReport report(messages, &codes);
   bool anyPart = false, materialMissing = false, meshMissing = false, propsMissing = false, propsInvalid = false;

@@ -185,8 +185,7 @@ class DeckBuilder {
       if (mesh && !SizesFinite(*mesh, sub)) mesh = nullptr;
       if (mesh && !mesh->IsMarkedAsErased() && mesh->NumElements() == 0 && !mesh->Generated()) {
         // A deferred mesh is made now.
-        model.NumberAfterOtherMeshes(*mesh);
-        mesh->MeshIt();
+        model.GenerateMesh(*mesh);
       }
       sub->SetMeshProps(mesh);
       parts_.push_back({sub, mesh, static_cast<int>(parts_.size()) + 1, sub->MeshIsShell() != 0});

@@ -1,0 +1,259 @@
+// Meshes whose elements are valid, as a designer makes them from the Add Mesh sheet and solves them:
+// the bracket's fillet stress on its default mesh against the fillet refined and against the hand
+// figure, "Straight" edges from the sheet, every element of the sample assembly's meshes at their
+// default size and after the design doctor's Refine, and a shape optimisation with the bracket
+// meshed. Each element's Jacobian is checked here from the job's deck, at its corners, mid-edges and
+// centre, by differences of its shape functions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "amg/CaeVector.h"
+#include "quadratic_tet.h"
+#include "test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrum::test::has;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+constexpr char kQuit[] = "QUIT\nN\n";
+constexpr char kAssembly[] = "data/demo/assembly.scr";
+
+// The job's deck and results file, in its folder under the scratch folder of the test's user folder.
+struct JobFiles {
+  fs::path deck, results;
+};
+
+std::optional<JobFiles> FindJob(const std::string& job) {
+  const char* user = std::getenv("KESTRUM_USER_DIR");
+  if (!user) return std::nullopt;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(user) / "scratch", error)) {
+    if (entry.path().filename().string().rfind(job + "-", 0) != 0) continue;
+    JobFiles files{entry.path() / (job + ".inp"), entry.path() / (job + ".frd")};
+    if (fs::exists(files.deck) && fs::exists(files.results)) return files;
+  }
+  return std::nullopt;
+}
+
+// A deck's nodes (in its unit) and ten-node elements.
+struct Deck {
+  std::map<long, CaeVector> nodes;
+  std::vector<std::array<long, 10>> elements;
+
+  explicit Deck(const fs::path& file) {
+    std::istringstream in(kestrum::test::readFile(file));
+    std::string block;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("**", 0) == 0) continue;
+      if (line.rfind('*', 0) == 0) {
+        block = line.substr(0, line.find(','));
+        if (block == "*ELEMENT" && line.find("C3D10") == std::string::npos) block = "*OTHER";
+        continue;
+      }
+      std::vector<std::string> fields;
+      std::istringstream split(line);
+      for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+      if (block == "*NODE" && fields.size() == 4)
+        nodes[std::atol(fields[0].c_str())] =
+            CaeVector(std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]));
+      if (block == "*ELEMENT" && fields.size() == 11) {
+        std::array<long, 10>& element = elements.emplace_back();
+        for (int k = 0; k < 10; ++k) element[k] = std::atol(fields[k + 1].c_str());
+      }
+    }
+  }
+
+  std::array<CaeVector, 10> Points(const std::array<long, 10>& element) const {
+    std::array<CaeVector, 10> x;
+    for (int k = 0; k < 10; ++k) x[k] = nodes.at(element[k]);
+    return x;
+  }
+};
+
+using kestrum::test::kQuadraticTetEdges;
+
+int InvertedElements(const Deck& deck) {
+  return static_cast<int>(std::count_if(deck.elements.begin(), deck.elements.end(), [&](const std::array<long, 10>& e) {
+    return !kestrum::test::QuadraticTetValid(deck.Points(e));
+  }));
+}
+
+// The largest distance of a mid-side node from the middle of its edge's corners.
+double LargestOffChord(const Deck& deck) {
+  double largest = 0.0;
+  for (const std::array<long, 10>& e : deck.elements) {
+    const std::array<CaeVector, 10> x = deck.Points(e);
+    for (int k = 0; k < 6; ++k)
+      largest =
+          std::max(largest, (x[4 + k] - (x[kQuadraticTetEdges[k][0]] + x[kQuadraticTetEdges[k][1]]) * 0.5).Length());
+  }
+  return largest;
+}
+
+// The von Mises stress of each node in a results file's STRESS block.
+std::map<long, double> VonMises(const fs::path& results) {
+  std::map<long, double> values;
+  std::istringstream in(kestrum::test::readFile(results));
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" -4", 0) == 0) inside = line.find(" STRESS ") != std::string::npos;
+    if (line.rfind(" -3", 0) == 0) inside = false;
+    if (!inside || line.rfind(" -1", 0) != 0 || line.size() < 13 + 72) continue;
+    double s[6];
+    for (int k = 0; k < 6; ++k) s[k] = std::stod(line.substr(13 + 12 * k, 12));
+    const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
+    const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
+    values[std::atol(line.substr(3, 10).c_str())] = std::sqrt(0.5 * normal + 3.0 * shear);
+  }
+  return values;
+}
+
+// The bracket (data/parts/bracket.part): base 80 x 40 x 8, upright 8 thick and 60 high, the inner
+// corner rounded to 4 mm about the line x = z = 12.
+constexpr double kThickness = 8, kWidth = 40, kHeight = 60, kRadius = 4;
+constexpr double kSideways = 500;  // N along x on the upright's top
+
+// The bracket alone from the sheets: meshed with the Add Mesh sheet as it opens (`meshLines` typed
+// before its OK), its base's bottom held, 500 N along x on the upright's top, solved.
+std::string BracketStudy(const std::string& model, const std::string& meshLines) {
+  return kestrum::test::arxLoadLines() + "PART bracket.part\n" +
+         "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME " + model + "\n@check IDC_TYPE_STRESS on\n" +
+         "@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+         "CAEP_MESH\nbracket/base/bottom|base/left\n" +
+         meshLines + "@click IDOK\nCAEP_REST_TAB\n" + kestrum::test::clampLines("bracket/base/bottom") +
+         "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Sideways\n"
+         "@set IDC_LOAD_VALUE1 500\n@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n"
+         "@click IDC_GEOM_FACE\nbracket/upright/top\n@click IDOK\n"
+         "CAEP_ANALYZE\n@click IDOK\nWAIT\n" +
+         kQuit;
+}
+
+struct Solved {
+  int elements = 0, inverted = 0;
+  double offChord = 0, filletPeak = 0;  // mm, N/mm^2
+};
+
+// One study of the bracket solved; its deck's elements checked and its largest von Mises stress
+// on the fillet, in N/mm^2.
+// The model's name names its job, which the runs of one test tell apart by.
+Solved SolveBracket(const std::string& model, const std::string& meshLines) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, BracketStudy(model, meshLines));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::optional<JobFiles> job = FindJob(model + "Job1");
+  if (!job) {
+    ADD_FAILURE() << "no job solved\n" << run.output;
+    return {};
+  }
+  const Deck deck(job->deck);
+  // The deck is in metres and pascals when its upright's top is below a metre high.
+  double top = 0;
+  for (const auto& [id, at] : deck.nodes) top = std::max(top, at[2]);
+  const double mm = top < 1.0 ? 1000.0 : 1.0, stressToMpa = top < 1.0 ? 1e-6 : 1.0;
+  Solved solved{static_cast<int>(deck.elements.size()), InvertedElements(deck), LargestOffChord(deck) * mm, 0};
+  const double axis = kThickness + kRadius;
+  for (const auto& [id, stress] : VonMises(job->results)) {
+    const CaeVector at = deck.nodes.at(id) * mm;
+    const double fromAxis = std::hypot(at[0] - axis, at[2] - axis);
+    if (at[0] <= axis + 1e-6 && at[2] <= axis + 1e-6 && std::fabs(fromAxis - kRadius) < 0.05 * kRadius)
+      solved.filletPeak = std::max(solved.filletPeak, stress * stressToMpa);
+  }
+  return solved;
+}
+
+// The bracket as the Add Mesh sheet makes it (8 mm elements, no curvature scaling: one element across
+// the 4 mm fillet) had three tetrahedra inside out on the fillet and read 93.7 N/mm^2 there, 23 %
+// above the same study with the fillet's face refined to 1 mm. The refined reference agrees with the
+// hand figure: M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of
+// 1.25 to 1.3 for r / t = 0.5. Now no element is inside out and the default no longer reads above the
+// reference; one element across the fillet, straightened, reads below it (see docs/mesh.md).
+TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndNoLongerReadsHigh) {
+  const Solved sheet = SolveBracket("Sheet", "");
+  const Solved refined = SolveBracket("Fillet",
+                                      "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n"
+                                      "@click IDC_REFINE_FACE\nbracket/inner/round1\n");
+  ASSERT_GT(sheet.elements, 0);
+  ASSERT_GT(refined.elements, sheet.elements) << "the refinement made the fillet finer";
+  EXPECT_EQ(sheet.inverted, 0) << "of " << sheet.elements;
+  EXPECT_EQ(refined.inverted, 0) << "of " << refined.elements;
+  EXPECT_GT(sheet.offChord, 0.05) << "mm: the mesh is still curved onto the fillet and holes";
+  const double nominal = kSideways * (kHeight - kThickness) / (kWidth * kThickness * kThickness / 6);
+  EXPECT_NEAR(nominal, 60.9, 0.05);
+  EXPECT_GT(refined.filletPeak, 0.95 * 1.25 * nominal);
+  EXPECT_LT(refined.filletPeak, 1.05 * 1.3 * nominal);
+  EXPECT_LT(sheet.filletPeak, 1.05 * refined.filletPeak);
+}
+
+// "Straight" on the Elements page gives straight-sided elements: every mid-side node halfway along
+// its edge, where "Curved" (the sheet's default) follows the fillet and holes. The sheet's choice
+// used to be stored and not used, the two decks the same.
+TEST(MeshValidityScript, StraightEdgesFromTheSheetPutEveryMidSideNodeOnItsChord) {
+  const Solved straight = SolveBracket("Straight", "@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_STRAIGHT on\n");
+  ASSERT_GT(straight.elements, 0);
+  EXPECT_LT(straight.offChord, 1e-6) << "mm";
+  EXPECT_EQ(straight.inverted, 0);
+}
+
+// The sample assembly (data/demo/assembly.scr: both bodies meshed as the sheet opens) solved, then
+// the design doctor's Refine: every tetrahedron of both decks is valid.
+TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterTheDoctorsRefine) {
+  TempDir dir;
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_EXPLORER") +
+                                            "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n"
+                                            "@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n"
+                                            "@click IDC_DOC_REFINE\n@click IDOK\nWAIT\n" +
+                                            kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const char* name : {"AssemblyJob1", "AssemblyJob2"}) {
+    SCOPED_TRACE(name);
+    const std::optional<JobFiles> job = FindJob(name);
+    ASSERT_TRUE(job) << run.output;
+    const Deck deck(job->deck);
+    ASSERT_FALSE(deck.elements.empty());
+    EXPECT_EQ(InvertedElements(deck), 0) << "of " << deck.elements.size();
+  }
+  EXPECT_GT(Deck(FindJob("AssemblyJob2")->deck).elements.size(), Deck(FindJob("AssemblyJob1")->deck).elements.size())
+      << "Refine refined the meshes";
+}
+
+// A shape optimisation of the assembly with the bracket meshed as the sheet opens: least mass, the
+// Designer global Lift as its variable, the von Mises stress at the plate's hole at most 100 N/mm^2.
+// The mass does not depend on Lift, so the run ends on its starting design; it used to end even so
+// with "no final shape (cannot carry the mesh: an element would turn inside out)": carried onto the
+// final design, the bracket's straightened fillet elements were curved onto the fillet again. It now
+// leaves its final shape.
+TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalShape) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_ANALYZE") +
+               "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
+               "@click ID_WIZFINISH\n"
+               "@click IDC_OPT_WIZ_STEP\n@select IDC_OPT_OBJ_RESPONSE mass\n@click ID_WIZFINISH\n"
+               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+               "@click IDC_OPT_WIZ_STEP\n@set IDC_OWC_NAME HoleStress\n@click ID_WIZNEXT\n"
+               "@select IDC_OWC_COMPONENT \"von Mises\"\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n"
+               "base/hole1/side\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 100\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+               "@wait\n@wait 3\n@click IDOK\n" +
+               kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: ")) << run.output;
+  EXPECT_FALSE(has(run.output, "no final shape")) << run.output;
+  EXPECT_FALSE(has(run.output, "turn inside out")) << run.output;
+}
+
+}  // namespace

@@ -22,6 +22,11 @@ struct ElementValues {
 // `file` and the line when a block's line cannot be read.
 kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file);
 
+// The temperatures printed at the nodes (*NODE PRINT with NT), by node: `ids` are nodes. One entry
+// per step, as for the element energies; a problem with `file` and the line when a line cannot be
+// read.
+kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file);
+
 // The total strain energy of each element set, in the file's units.
 using SetTotals = std::map<std::string, double>;
 
@@ -32,6 +37,11 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
 // The factors of the buckling factor tables, mode by mode; none when the file has no such table.
 // A problem with `file` and the line when a factor cannot be read or is not a finite number.
 kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file);
+
+// The frequencies of the eigenvalue tables (cycles per time), mode by mode; none when the file has
+// no such table. A problem with `file` and the line when a row cannot be read or a frequency is
+// not a finite number.
+kestrum::Result<std::vector<double>> ReadFrequencies(const std::string& text, const std::string& file);
 
 enum class ElementTensor { Stress, Strain };
 

@@ -1598,6 +1598,11 @@ class DeckBuilder {
       Line("*NODE FILE");
       Line(join(nodal));
     }
+    // The temperatures are printed too: the job checks the results file's against them.
+    if (std::find(nodal.begin(), nodal.end(), "NT") != nodal.end()) {
+      Line("*NODE PRINT, NSET=NALL");
+      Line("NT");
+    }
     if (!element.empty()) {
       Line("*EL FILE");
       Line(join(element));

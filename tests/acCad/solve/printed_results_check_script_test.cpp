@@ -23,19 +23,23 @@ using kestrum::test::OwnSolver;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 
-// The solver's arguments are "-i JOB": the results file is "$2.frd". Each change rewrites it with
-// awk after CalculiX has solved.
-std::string Solver(const std::string& change) {
+// The solver's arguments are "-i JOB": the results file is "$2.frd", the printed output
+// "$2.dat". Each change rewrites one of them (`extension`) with awk after CalculiX has solved.
+std::string Solver(const std::string& change, const std::string& extension = "frd") {
   std::string body = "ccx \"$@\" || exit $?\n";
-  if (!change.empty()) body += "awk '" + change + "' \"$2.frd\" > x.tmp && mv x.tmp \"$2.frd\"\n";
+  if (!change.empty())
+    body += "awk '" + change + "' \"$2." + extension + "\" > x.tmp && mv x.tmp \"$2." + extension + "\"\n";
   return body;
 }
 
-// Every value of block `name` doubled (12 columns each after the node's 13).
-std::string Doubled(const std::string& name) {
+// Every value of block `name` doubled (12 columns each after the node's 13), but for values of
+// `kept` when one is given.
+std::string Doubled(const std::string& name, const std::string& kept = "") {
+  const std::string factor = kept.empty() ? "2" : "(v==" + kept + "?1:2)";
   return "/^ -4  " + name +
          " /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
-         "for(i=14;i+11<=length($0);i+=12) printf \"%12.5E\", 2*substr($0,i,12); print \"\"; next} {print}";
+         "for(i=14;i+11<=length($0);i+=12){v=substr($0,i,12)+0; printf \"%12.5E\", " +
+         factor + "*v} print \"\"; next} {print}";
 }
 
 // Block `name` left out, with the result header before it.
@@ -44,6 +48,11 @@ std::string Removed(const std::string& name) {
          " /{h=\"\"; s=1; next} s&&/^ -3/{s=0; next} s{next} "
          "{if(h!=\"\"){print h; h=\"\"} print}";
 }
+
+// Every heat flow printed at a node (*NODE PRINT RFL: a node and its value a line) doubled.
+const std::string kPrintedHeatFlowsDoubled =
+    "/heat generation for set/{h=1; print; next} h&&NF==0&&n{h=0; n=0} h&&NF==2{printf \"%10d %13.6E\\n\", $1, "
+    "2*$2; n=1; next} {print}";
 
 // The value of every result header (columns 13 to 24: a frequency, a buckling factor) doubled.
 const std::string kHeaderValuesDoubled =
@@ -55,12 +64,21 @@ double After(const std::string& text, const std::string& label) {
   return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
+struct Figure {
+  std::string label;
+  double low, high;
+};
+// Within 2 % of `value`.
+Figure Near(const std::string& label, double value) {
+  return {label, value - 0.02 * std::abs(value), value + 0.02 * std::abs(value)};
+}
+
 struct Case {
   const char* what;
-  std::string change;             // empty: the solver's own results
+  std::string solver;             // the "Solver Program"
   std::vector<std::string> said;  // in the job's reason; none: the job completes
-  // Figures of the reason, each after its label, within 2 % of an independent value.
-  std::vector<std::pair<std::string, double>> figures;
+  // Figures of the reason, each after its label, within the bounds of an independent value.
+  std::vector<Figure> figures;
 };
 
 // Solves the shipped script `script` (job `job`) with each case's solver.
@@ -68,7 +86,7 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    OwnSolver solver(dir.path(), Solver(c.change));
+    OwnSolver solver(dir.path(), c.solver);
     const ProgramRun run =
         kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(script, "CAEP_EXPLORER") +
                                               (c.said.empty() ? "" : "@click IDOK\n") + "@show\nQUIT\nN\n");
@@ -86,8 +104,12 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
     ASSERT_NE(at, std::string::npos) << run.output;
     const std::string reason = run.output.substr(at, run.output.find('\n', at) - at);
     for (const std::string& words : c.said) EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
-    for (const auto& [label, figure] : c.figures)
-      EXPECT_NEAR(After(reason, label), figure, 0.02 * figure) << label << "\n" << reason;
+    for (const Figure& f : c.figures) {
+      const double figure = After(reason, f.label);
+      EXPECT_TRUE(figure >= f.low && figure <= f.high)
+          << f.label << figure << " not in [" << f.low << ", " << f.high << "]\n"
+          << reason;
+    }
     EXPECT_NE(tree.find("Analysis Job " + job + ": Failed"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
@@ -104,36 +126,53 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
 TEST(PrintedResultsCheckScript, APlateWhoseStressesAreNotThosePrintedFails) {
   SolveEach("data/demo/solve_plate.scr", "PlateJob1",
             {
-                {"as solved", "", {}, {}},
+                {"as solved", Solver(""), {}, {}},
                 {"the stresses doubled",
-                 Doubled("STRESS"),
+                 Solver(Doubled("STRESS")),
                  {"the stresses of PlateJob1.frd are not those the solver printed in PlateJob1.dat: in result case 1 "
                   "the results file's von Mises stresses run from ",
                   "where the printed stresses, averaged over each element, reach "},
-                 {{"element by element the results file's are ", 2.0}}},
+                 {Near("element by element the results file's are ", 2.0)}},
                 {"the stress block left out",
-                 Removed("STRESS"),
+                 Solver(Removed("STRESS")),
                  {"PlateJob1.frd holds no stress (STRESS) of result case 1, which the deck asks for: the results file "
                   "is not whole"},
                  {}},
                 {"the error estimate block left out",
-                 Removed("ERROR"),
+                 Solver(Removed("ERROR")),
                  {"PlateJob1.frd holds no error estimate (ERROR) of result case 1, which the deck asks for"},
                  {}},
             });
 }
 
+// The heat through the shipped heat study's column, in watts: 422.7 W/m^2 (the closed form its
+// script states) through its 20 x 20 mm section.
+constexpr double kColumnHeatFlow = 422.7 * 0.02 * 0.02;
+
 // The shipped heat study holds the column's base at 373.15 K. Doubled, the results file's
-// temperatures there are 746.3 K (before, the job completed and showed them).
+// temperatures there are 746.3 K (before, the job completed and showed them). Its printed heat
+// flows doubled, the base takes twice the heat the film at the top gives off at the results
+// file's temperatures.
 TEST(PrintedResultsCheckScript, AHeatSolveWhoseTemperaturesAreNotTheHeldOnesFails) {
   SolveEach("data/demo/study_heat.scr", "ColumnJob1",
             {
-                {"as solved", "", {}, {}},
+                {"as solved", Solver(""), {}, {}},
                 {"the temperatures doubled",
-                 Doubled("NDTEMP"),
+                 Solver(Doubled("NDTEMP")),
                  {"the temperatures of ColumnJob1.frd are not those the deck prescribes: in result case 1 node ",
                   " where the deck holds it at 373.15 ("},
-                 {{" has ", 2 * 373.15}}},
+                 {Near(" has ", 2 * 373.15)}},
+                {"the temperatures doubled but where held",
+                 Solver(Doubled("NDTEMP", "373.15")),
+                 {"the temperatures of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: in result "
+                  "case 1 node "},
+                 // Honest temperatures lie between the air's and the base's.
+                 {{" has ", 2 * 293.15, 2 * 373.15}, {" where the solver printed ", 293.15, 373.15}}},
+                {"the heat flows printed at the nodes doubled",
+                 Solver(kPrintedHeatFlowsDoubled, "dat"),
+                 {"the heat of ColumnJob1.frd does not balance: in result case 1 the held nodes take ",
+                  " (printed in ColumnJob1.dat) where the loads bring "},
+                 {Near("the held nodes take ", 2 * kColumnHeatFlow), Near("where the loads bring ", -kColumnHeatFlow)}},
             });
 }
 
@@ -143,21 +182,21 @@ TEST(PrintedResultsCheckScript, AHeatSolveWhoseTemperaturesAreNotTheHeldOnesFail
 TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
   SolveEach("data/demo/study_vibration.scr", "ColumnJob1",
             {
-                {"as solved", "", {}, {}},
+                {"as solved", Solver(""), {}, {}},
                 {"the frequencies doubled",
-                 kHeaderValuesDoubled,
+                 Solver(kHeaderValuesDoubled),
                  {"the frequencies of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: the results "
                   "file has "},
-                 {{"the results file has ", 2 * 16.71}, {"where the printed output has ", 16.71}}},
+                 {Near("the results file has ", 2 * 16.71), Near("where the printed output has ", 16.71)}},
             });
   SolveEach("data/demo/study_buckling.scr", "ColumnJob1",
             {
-                {"as solved", "", {}, {}},
+                {"as solved", Solver(""), {}, {}},
                 {"the buckling factors doubled",
-                 kHeaderValuesDoubled,
+                 Solver(kHeaderValuesDoubled),
                  {"the buckling factors of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: the "
                   "results file has "},
-                 {{"the results file has ", 2 * 6.91}, {"where the printed output has ", 6.91}}},
+                 {Near("the results file has ", 2 * 6.91), Near("where the printed output has ", 6.91)}},
             });
 }
 

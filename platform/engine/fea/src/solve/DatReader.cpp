@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
 constexpr std::string_view kTemperatureHead = " temperatures for set ";
+constexpr std::string_view kHeatFlowHead = " heat generation for set ";
 constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
 constexpr std::string_view kBucklingHead = "B U C K L I N G   F A C T O R   O U T P U T";
 constexpr std::string_view kEigenvalueHead = "E I G E N V A L U E   O U T P U T";
@@ -199,6 +200,10 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
 
 kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file) {
   return ReadValuesById(text, kTemperatureHead, "a node's temperature", file);
+}
+
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file) {
+  return ReadValuesById(text, kHeatFlowHead, "a node's heat flow", file);
 }
 
 kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file) {

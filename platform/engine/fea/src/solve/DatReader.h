@@ -26,6 +26,9 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
 // per step, as for the element energies; a problem with `file` and the line when a line cannot be
 // read.
 kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file);
+// The same for the heat flows at the nodes (*NODE PRINT with RFL): at a node held at its
+// temperature, the heat it takes to hold it there.
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file);
 
 // The total strain energy of each element set, in the file's units.
 using SetTotals = std::map<std::string, double>;

@@ -1598,10 +1598,11 @@ class DeckBuilder {
       Line("*NODE FILE");
       Line(join(nodal));
     }
-    // The temperatures are printed too: the job checks the results file's against them.
-    if (std::find(nodal.begin(), nodal.end(), "NT") != nodal.end()) {
+    // A heat solve prints its temperatures and the heat flows at its nodes: the job checks the
+    // results file's temperatures against them, and the heat the held nodes take against the loads.
+    if (type_ == AnlHeatTransfer) {
       Line("*NODE PRINT, NSET=NALL");
-      Line("NT");
+      Line("NT,RFL");
     }
     if (!element.empty()) {
       Line("*EL FILE");

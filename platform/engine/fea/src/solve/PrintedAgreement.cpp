@@ -13,6 +13,7 @@
 
 #include "kestrum/text.h"
 #include "solve/DatReader.h"
+#include "solve/FaceQuadrature.h"
 
 namespace fea_detail {
 
@@ -46,6 +47,13 @@ struct StepAsks {
   std::vector<const AskedBlock*> blocks;  // each once
   std::map<long, double> temperatures;    // node -> prescribed temperature
   bool temperaturesKnown = true;          // false when a hold names a node set
+  // The heat loads of a heat step: concentrated at nodes, and by element face (element, face
+  // number) a film's ambient temperature and coefficient and a surface flux. False when the step
+  // has loads the balance does not weigh (a table, a body flux, a set).
+  std::map<long, double> concentrated;
+  std::map<std::pair<long, int>, std::pair<double, double>> films;
+  std::map<std::pair<long, int>, double> surfaceFluxes;
+  bool heatLoadsKnown = true;
 };
 
 std::string Upper(std::string_view text) {
@@ -87,13 +95,47 @@ void ReadHold(std::string_view line, StepAsks& step) {
   if (f.size() > 3 && Parse(f[3], value)) step.temperatures[node] = value;
 }
 
+// "F3" or "S3" (`letter` then a face number): the number; 0 for any other label.
+int FaceNumber(std::string_view label, char letter) {
+  int face = 0;
+  if (label.size() != 2 || std::toupper(static_cast<unsigned char>(label[0])) != letter ||
+      !Parse(label.substr(1), face))
+    return 0;
+  return face;
+}
+
+enum class In { Other, Files, Holds, Concentrated, Films, Fluxes };
+
+// A line of *CFLUX ("node, 11, heat"), *FILM ("element, Fn, ambient, coefficient") or *DFLUX
+// ("element, Sn, flux").
+void ReadHeatLoad(std::string_view line, In in, StepAsks& step) {
+  const std::vector<std::string_view> f = Fields(line);
+  long id = 0;
+  double a = 0.0, b = 0.0;
+  bool known = f.size() >= 3 && Parse(f[0], id) && Parse(f[2], a);
+  if (known && in == In::Concentrated) {
+    int dof = 0;
+    known = Parse(f[1], dof) && dof == 11;
+    if (known) step.concentrated[id] = a;
+  } else if (known && in == In::Films) {
+    const int face = FaceNumber(f[1], 'F');
+    known = face > 0 && f.size() >= 4 && Parse(f[3], b);
+    if (known) step.films[{id, face}] = {a, b};
+  } else if (known && in == In::Fluxes) {
+    const int face = FaceNumber(f[1], 'S');
+    known = face > 0;
+    if (known) step.surfaceFluxes[{id, face}] = a;
+  }
+  if (!known) step.heatLoadsKnown = false;
+}
+
 // The deck's steps: their procedure, the blocks they ask of the results file and the
 // temperatures they hold. A hold given before the first step holds in every step; one given in a
 // step holds in the next ones too unless that step renews them (OP=NEW).
 std::vector<StepAsks> ScanDeck(std::string_view deck) {
   std::vector<StepAsks> steps;
   StepAsks model;  // the holds before the first step
-  enum class In { Other, Files, Holds } in = In::Other;
+  In in = In::Other;
   bool inStep = false, procedurePending = false;
   while (!deck.empty()) {
     const std::size_t end = deck.find('\n');
@@ -103,6 +145,7 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
     StepAsks& current = inStep ? steps.back() : model;
     if (line.front() != '*') {
       if (in == In::Holds) ReadHold(line, current);
+      if (in == In::Concentrated || in == In::Films || in == In::Fluxes) ReadHeatLoad(line, in, current);
       if (in == In::Files && inStep)
         for (std::string_view code : Fields(line))
           if (const AskedBlock* asked = FindAsked(Upper(code)))
@@ -115,10 +158,10 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
     const std::string parameters = comma == std::string_view::npos ? std::string() : Upper(line.substr(comma + 1));
     in = In::Other;
     if (keyword == "STEP") {
-      StepAsks next;
-      const StepAsks& before = steps.empty() ? model : steps.back();
-      next.temperatures = before.temperatures;
-      next.temperaturesKnown = before.temperaturesKnown;
+      // What the step before held and loaded holds on until the step renews it.
+      StepAsks next = steps.empty() ? model : steps.back();
+      next.procedure.clear();
+      next.blocks.clear();
       steps.push_back(std::move(next));
       inStep = procedurePending = true;
       continue;
@@ -132,12 +175,25 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
       procedurePending = false;
     }
     if (keyword == "NODE FILE" || keyword == "EL FILE") in = In::Files;
+    const bool renew = parameters.find("OP=NEW") != std::string::npos;
     if (keyword == "BOUNDARY") {
       in = In::Holds;
-      if (parameters.find("OP=NEW") != std::string::npos) {
+      if (renew) {
         current.temperatures.clear();
         current.temperaturesKnown = true;
       }
+    }
+    if (keyword == "CFLUX") {
+      in = In::Concentrated;
+      if (renew) current.concentrated.clear();
+    }
+    if (keyword == "FILM") {
+      in = In::Films;
+      if (renew) current.films.clear();
+    }
+    if (keyword == "DFLUX") {
+      in = In::Fluxes;
+      if (renew) current.surfaceFluxes.clear();
     }
   }
   return steps;
@@ -326,11 +382,11 @@ std::string TemperatureFault(const FrdReader::NodalBlock& block, const std::map<
 // A heat solve's temperatures are those the deck holds, and those the solver printed (*NODE PRINT
 // NT), step by step. Shells are expanded by the solver into nodes of its own: their printed
 // temperatures are not compared.
-kestrum::Status CheckTemperatures(std::string_view deck, const std::vector<StepSets>& paired,
+kestrum::Status CheckTemperatures(bool shells, const std::vector<StepSets>& paired,
                                   const FrdReader::ResultFile& results, const std::string* printed,
                                   const std::string& frdName, const std::string& datName) {
   std::vector<ElementValues> printedSteps;
-  if (printed && Upper(deck).find("*SHELL SECTION") == std::string::npos) {
+  if (printed && !shells) {
     auto read = ReadNodeTemperatures(*printed, datName);
     if (!read) return read.problem();
     printedSteps = std::move(*read);
@@ -354,6 +410,104 @@ kestrum::Status CheckTemperatures(std::string_view deck, const std::vector<StepS
       if (const std::string fault = TemperatureFault(block->second, reference, "the solver printed"); !fault.empty())
         return Disagree("the temperatures of " + frdName + " are not those the solver printed in " + datName + ": in " +
                         where + " " + fault);
+    }
+  }
+  return kestrum::Ok();
+}
+
+// The nodes of face `face` (1 to 4) of a tetrahedron, as the face quadrature takes them: corners,
+// then the mid-side nodes of edges 0-1, 1-2 and 2-0 for a quadratic one. Positions within the
+// element's nodes (corners 0-3; mid-sides 4: 0-1, 5: 1-2, 6: 2-0, 7: 0-3, 8: 1-3, 9: 2-3).
+constexpr int kTetFaces[4][6] = {{0, 1, 2, 4, 5, 6}, {0, 3, 1, 7, 8, 4}, {1, 3, 2, 8, 9, 5}, {2, 3, 0, 9, 7, 6}};
+
+// The heat a face takes in: a film's h (ambient - T) or a flux q, over the face. NaN when the face
+// is not one the balance can weigh.
+class FaceHeat {
+ public:
+  FaceHeat(const FerMesh& mesh, const FrdReader::NodalBlock& temperatures) : mesh_(mesh) {
+    for (std::size_t e = 0; e < mesh.elementIds.size(); ++e) element_.emplace(mesh.elementIds[e], e);
+    for (std::size_t n = 0; n < mesh.nodeIds.size(); ++n) node_.emplace(mesh.nodeIds[n], n);
+    for (std::size_t i = 0; i < temperatures.ids.size(); ++i)
+      temperature_.emplace(temperatures.ids[i], temperatures.values[i]);
+  }
+
+  // With `film` the ambient temperature and coefficient; else `flux` over the face.
+  double In(std::pair<long, int> face, const std::pair<double, double>* film, double flux) const {
+    const auto e = element_.find(face.first);
+    if (e == element_.end() || face.second < 1 || face.second > 4) return NAN;
+    const int type = mesh_.elementTypes[e->second];
+    const int count = type == FerMesh::kTet4 ? 3 : type == FerMesh::kTet10 ? 6 : 0;
+    if (!count) return NAN;
+    std::vector<CaeVector> at;
+    std::vector<double> t;
+    for (int k = 0; k < count; ++k) {
+      const long id = mesh_.elementNodes[mesh_.elementStarts[e->second] + kTetFaces[face.second - 1][k]];
+      const auto n = node_.find(id);
+      const auto value = temperature_.find(id);
+      if (n == node_.end() || value == temperature_.end()) return NAN;
+      const double* x = &mesh_.coordinates[3 * n->second];
+      at.emplace_back(x[0], x[1], x[2]);
+      t.push_back(value->second);
+    }
+    double heat = 0.0;
+    for (const FacePoint& point : FaceGaussPoints(at)) {
+      double temperature = 0.0;
+      for (int k = 0; k < count; ++k) temperature += point.shape[k] * t[k];
+      heat += (film ? film->second * (film->first - temperature) : flux) * point.area.Length();
+    }
+    return heat;
+  }
+
+ private:
+  const FerMesh& mesh_;
+  std::unordered_map<long, std::size_t> element_, node_;
+  std::unordered_map<long, double> temperature_;
+};
+
+// A heat step's balance: the heat the held nodes take (printed) and the heat its loads bring
+// (films at the results file's temperatures) add up to nothing. Weighed for steps whose loads
+// are concentrated, films and surface fluxes of constant values on tetrahedra; not for body
+// fluxes, tables or shells.
+kestrum::Status CheckHeatBalance(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                                 const std::string& printed, const std::string& frdName, const std::string& datName) {
+  auto flows = ReadNodeHeatFlows(printed, datName);
+  if (!flows) return flows.problem();
+  std::size_t next = 0;  // the printed step of the next heat set
+  for (const StepSets& step : paired) {
+    if (step.step->procedure != "HEAT TRANSFER") continue;
+    for (std::size_t set : step.sets) {
+      if (next >= flows->size()) return kestrum::Ok();
+      const ElementValues& flow = (*flows)[next++];
+      const auto block = results.sets[set].blocks.find("NDTEMP");
+      if (!step.step->heatLoadsKnown || !step.step->temperaturesKnown || block == results.sets[set].blocks.end())
+        continue;
+      std::unordered_map<long, double> byNode;
+      for (std::size_t i = 0; i < flow.ids.size(); ++i) byNode.emplace(flow.ids[i], flow.values[i]);
+      double held = 0.0, loads = 0.0, scale = 0.0;
+      bool weighed = true;
+      for (const auto& [node, temperature] : step.step->temperatures) {
+        const auto at = byNode.find(node);
+        weighed = weighed && at != byNode.end();
+        if (at != byNode.end()) held += at->second, scale += std::abs(at->second);
+      }
+      for (const auto& [node, heat] : step.step->concentrated) loads += heat, scale += std::abs(heat);
+      const FaceHeat faces(results.mesh, block->second);
+      for (const auto& [face, film] : step.step->films) {
+        const double heat = faces.In(face, &film, 0.0);
+        weighed = weighed && std::isfinite(heat);
+        loads += heat, scale += std::abs(heat);
+      }
+      for (const auto& [face, flux] : step.step->surfaceFluxes) {
+        const double heat = faces.In(face, nullptr, flux);
+        weighed = weighed && std::isfinite(heat);
+        loads += heat, scale += std::abs(heat);
+      }
+      if (!weighed || std::abs(held + loads) <= kHeatBalanceTolerance * scale) continue;
+      return Disagree("the heat of " + frdName + " does not balance: in " + CaseName(*step.step, set) +
+                      " the held nodes take " + Figure(held) + " (printed in " + datName + ") where the loads bring " +
+                      Figure(loads) + " at the results file's temperatures; they differ by " +
+                      Figure(std::abs(held + loads)) + " where at most " + Figure(kHeatBalanceTolerance * scale) +
+                      " (" + Figure(kHeatBalanceTolerance * 100) + " %) is accepted");
     }
   }
   return kestrum::Ok();
@@ -426,9 +580,14 @@ kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::Re
   const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(steps, results, frdName);
   if (!paired) return paired.problem();
   if (kestrum::Status whole = CheckBlocksWhole(*paired, results, frdName); !whole) return whole;
-  if (kestrum::Status held = CheckTemperatures(deck, *paired, results, printed, frdName, datName); !held) return held;
+  // Shells are expanded by the solver into nodes of its own.
+  const bool shells = Upper(deck).find("*SHELL SECTION") != std::string::npos;
+  if (kestrum::Status held = CheckTemperatures(shells, *paired, results, printed, frdName, datName); !held) return held;
   if (!printed) return kestrum::Ok();
   if (kestrum::Status modes = CheckModeValues(*paired, results, *printed, frdName, datName); !modes) return modes;
+  if (!shells)
+    if (kestrum::Status balance = CheckHeatBalance(*paired, results, *printed, frdName, datName); !balance)
+      return balance;
   return CheckStresses(*paired, results, *printed, frdName, datName);
 }
 

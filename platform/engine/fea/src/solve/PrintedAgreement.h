@@ -27,6 +27,11 @@ inline constexpr double kModeValueAgreement = 2e-5;
 // share of it: the file keeps 6 significant digits.
 inline constexpr double kTemperatureAgreement = 1e-5;
 
+// The most the heat the held nodes of a heat solve take and the heat its loads bring may differ,
+// as a share of the sum of their magnitudes: the solver ends its heat iterations at a residual of
+// half a percent of the mean flux.
+inline constexpr double kHeatBalanceTolerance = 0.01;
+
 // Ok, or a problem naming the file and the values that disagree. `frdName` and `datName` are the
 // files' names for the message; `printed` the printed output's text (null when there is none: the
 // file is then checked against the deck alone).

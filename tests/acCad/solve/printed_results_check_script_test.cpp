@@ -132,7 +132,7 @@ TEST(PrintedResultsCheckScript, APlateWhoseStressesAreNotThosePrintedFails) {
                  {"the stresses of PlateJob1.frd are not those the solver printed in PlateJob1.dat: in result case 1 "
                   "the results file's von Mises stresses run from ",
                   "where the printed stresses, averaged over each element, reach "},
-                 {Near("element by element the results file's are ", 2.0)}},
+                 {Near("compared at the nodes and elements, the results file's are ", 2.0)}},
                 {"the stress block left out",
                  Solver(Removed("STRESS")),
                  {"PlateJob1.frd holds no stress (STRESS) of result case 1, which the deck asks for: the results file "

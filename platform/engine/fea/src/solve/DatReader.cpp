@@ -91,7 +91,7 @@ struct TensorSums {
   }
 
   ElementValues Averages() const {
-    ElementValues out{ids, sums};
+    ElementValues out{ids, sums, points};
     for (std::size_t i = 0; i < ids.size(); ++i)
       for (int k = 0; k < 6; ++k) out.values[i * 6 + k] /= points[i];
     return out;

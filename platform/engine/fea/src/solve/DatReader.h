@@ -15,6 +15,7 @@ namespace fea_detail {
 struct ElementValues {
   std::vector<long> ids;
   std::vector<double> values;  // in the file's units
+  std::vector<int> points;     // the integration points averaged, per id (stresses and strains)
 };
 
 // One entry per step (or mode), the blocks of every element set of that step merged; a step

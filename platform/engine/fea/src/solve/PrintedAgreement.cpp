@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -45,6 +44,7 @@ bool OneSetPerStep(const std::string& procedure) { return procedure == "STATIC" 
 struct StepAsks {
   std::string procedure;                  // the step's first keyword: STATIC, FREQUENCY, ...
   std::vector<const AskedBlock*> blocks;  // each once
+  bool onNodeSet = false;                 // asked on a node set: the blocks cover that set alone
   std::map<long, double> temperatures;    // node -> prescribed temperature
   bool temperaturesKnown = true;          // false when a hold names a node set
   // The heat loads of a heat step: concentrated at nodes, and by element face (element, face
@@ -162,6 +162,7 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
       StepAsks next = steps.empty() ? model : steps.back();
       next.procedure.clear();
       next.blocks.clear();
+      next.onNodeSet = false;
       steps.push_back(std::move(next));
       inStep = procedurePending = true;
       continue;
@@ -174,7 +175,10 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
       steps.back().procedure = keyword;
       procedurePending = false;
     }
-    if (keyword == "NODE FILE" || keyword == "EL FILE") in = In::Files;
+    if (keyword == "NODE FILE" || keyword == "EL FILE") {
+      in = In::Files;
+      if (inStep && parameters.find("NSET=") != std::string::npos) current.onNodeSet = true;
+    }
     const bool renew = parameters.find("OP=NEW") != std::string::npos;
     if (keyword == "BOUNDARY") {
       in = In::Holds;
@@ -207,13 +211,16 @@ std::string Figure(double value, const char* format = "%.4g") {
 
 kestrum::Problem Disagree(std::string why) { return {std::move(why), {}, 0}; }
 
-// The result sets each step of the deck wrote, in the file's order; empty when the deck's steps
-// are of procedures whose sets cannot be told apart.
+// A step of the deck and the result sets it wrote, in the file's order.
 struct StepSets {
   const StepAsks* step;
   std::vector<std::size_t> sets;
 };
 
+// Each step that asks for blocks with its sets: one set each for static and heat steps, every set
+// for a deck of one frequency or buckling step (a buckling step's first set is the state under
+// its loads); none for other decks, whose sets cannot be told apart. A problem when the file
+// holds fewer result cases than the deck's steps ask for.
 kestrum::Result<std::vector<StepSets>> SetsOfSteps(const std::vector<StepAsks>& steps,
                                                    const FrdReader::ResultFile& results, const std::string& frdName) {
   std::vector<StepSets> paired;
@@ -250,7 +257,8 @@ std::string CaseName(const StepAsks& step, std::size_t set) {
   return (OneSetPerStep(step.procedure) ? "result case " : "mode ") + std::to_string(set + 1);
 }
 
-// Each block the step asks for is in each of its sets, with a value at every node of the elements.
+// Each block the step asks for is in each of its sets, with a value at every node of the elements
+// unless the step asks for it on a node set.
 kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
                                  const std::string& frdName) {
   const std::vector<long> nodes = ElementNodes(results.mesh);
@@ -263,6 +271,7 @@ kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdR
         if (block == results.sets[set].blocks.end())
           return Disagree(frdName + " holds no " + what.substr(4) + ", which the deck asks for: the results file is " +
                           "not whole");
+        if (step.step->onNodeSet) continue;
         std::unordered_set<long> given(block->second.ids.begin(), block->second.ids.end());
         std::size_t missing = 0;
         long first = 0;
@@ -281,45 +290,78 @@ double VonMises(const double* s) {
   return std::sqrt(0.5 * d + 3 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]));
 }
 
-// One result set's stresses against the printed ones: each printed element's nodal values
-// averaged, against its integration points averaged. The factor that best carries the printed
-// onto the file's (least squares over every element and component) must be about 1.
+// The sums of a least-squares fit of the results file's stresses (a) onto the printed ones (b).
+struct StressFit {
+  double across = 0.0, printedSquares = 0.0, fileSquares = 0.0;
+  void Add(const double* a, const double* b) {
+    for (int k = 0; k < 6; ++k) {
+      across += a[k] * b[k];
+      printedSquares += b[k] * b[k];
+      fileSquares += a[k] * a[k];
+    }
+  }
+};
+
+// One result set's stresses against the printed ones, as the solver makes its nodal values: it
+// extrapolates each element's points to its nodes and averages those over the elements at a node.
+// An element of one point has its value at every node, so where every element at a node has one
+// point the node's value is the plain mean of theirs, and is compared so. An element of more
+// points is compared by its means: its nodal values averaged against its points averaged (the
+// extrapolation keeps the mean; the averaging over elements smooths it). The factor that best
+// carries the printed onto the file's (least squares over every comparison and component) must
+// be about 1. On the sample beam of quadratic tetrahedra it was 1.001 to 1.002; on linear
+// tetrahedra the nodes' means agree to the printed digits.
 kestrum::Status CompareStresses(const FrdReader::NodalBlock& nodal, const ElementValues& printed, const FerMesh& mesh,
                                 const std::string& where, const std::string& frdName, const std::string& datName) {
   constexpr int kComponents = 6;
   if (nodal.components != kComponents) return kestrum::Ok();
-  std::unordered_map<long, std::size_t> row;
+  std::unordered_map<long, std::size_t> row, shown;
   for (std::size_t i = 0; i < nodal.ids.size(); ++i) row.emplace(nodal.ids[i], i);
-  std::unordered_map<long, std::size_t> element;
-  for (std::size_t e = 0; e < mesh.elementIds.size(); ++e) element.emplace(mesh.elementIds[e], e);
-  double across = 0.0, printedSquares = 0.0, fileSquares = 0.0, printedPeak = 0.0;
-  std::size_t compared = 0;
-  for (std::size_t i = 0; i < printed.ids.size(); ++i) {
-    const auto found = element.find(printed.ids[i]);
-    if (found == element.end() || found->second + 1 >= mesh.elementStarts.size()) continue;
-    double mean[kComponents] = {};
-    const std::size_t from = mesh.elementStarts[found->second], to = mesh.elementStarts[found->second + 1];
-    bool whole = to > from;
+  for (std::size_t i = 0; i < printed.ids.size(); ++i) shown.emplace(printed.ids[i], i);
+  // Each node's mean of its one-point elements' values; a node with any other element is left out.
+  struct NodeMean {
+    double sum[kComponents] = {};
+    int count = 0;
+    bool onePointOnly = true;
+  };
+  std::unordered_map<long, NodeMean> nodeMeans;
+  StressFit fit;
+  double printedPeak = 0.0;
+  for (std::size_t e = 0; e + 1 < mesh.elementStarts.size() && e < mesh.elementIds.size(); ++e) {
+    const std::size_t from = mesh.elementStarts[e], to = mesh.elementStarts[e + 1];
+    const auto found = shown.find(mesh.elementIds[e]);
+    const double* b = found == shown.end() ? nullptr : &printed.values[found->second * kComponents];
+    const bool onePoint = b && found->second < printed.points.size() && printed.points[found->second] == 1;
+    for (std::size_t n = from; n < to; ++n) {
+      NodeMean& mean = nodeMeans[mesh.elementNodes[n]];
+      mean.onePointOnly = mean.onePointOnly && onePoint;
+      if (onePoint)
+        for (int k = 0; k < kComponents; ++k) mean.sum[k] += b[k];
+      ++mean.count;
+    }
+    if (!b) continue;
+    printedPeak = std::max(printedPeak, VonMises(b));
+    if (onePoint || to == from) continue;
+    double a[kComponents] = {};
+    bool whole = true;
     for (std::size_t n = from; n < to && whole; ++n) {
       const auto at = row.find(mesh.elementNodes[n]);
       whole = at != row.end();
       if (whole)
-        for (int k = 0; k < kComponents; ++k) mean[k] += nodal.values[at->second * kComponents + k] / (to - from);
+        for (int k = 0; k < kComponents; ++k) a[k] += nodal.values[at->second * kComponents + k] / (to - from);
     }
-    if (!whole) continue;
-    const double* b = &printed.values[i * kComponents];
-    for (int k = 0; k < kComponents; ++k) {
-      across += mean[k] * b[k];
-      printedSquares += b[k] * b[k];
-      fileSquares += mean[k] * mean[k];
-    }
-    printedPeak = std::max(printedPeak, VonMises(b));
-    ++compared;
+    if (whole) fit.Add(a, b);
   }
-  if (compared == 0) return kestrum::Ok();
+  for (const auto& [node, mean] : nodeMeans) {
+    const auto at = row.find(node);
+    if (!mean.onePointOnly || at == row.end()) continue;
+    double b[kComponents];
+    for (int k = 0; k < kComponents; ++k) b[k] = mean.sum[k] / mean.count;
+    fit.Add(&nodal.values[at->second * kComponents], b);
+  }
   // Both nought (an unloaded case) agree; one nought and not the other does not.
-  const bool agree =
-      printedSquares > 0.0 ? std::abs(across / printedSquares - 1.0) <= kStressAgreement : fileSquares == 0.0;
+  const double factor = fit.printedSquares > 0.0 ? fit.across / fit.printedSquares : 0.0;
+  const bool agree = fit.printedSquares > 0.0 ? std::abs(factor - 1.0) <= kStressAgreement : fit.fileSquares == 0.0;
   if (agree) return kestrum::Ok();
   double low = INFINITY, high = 0.0;
   for (std::size_t i = 0; i < nodal.ids.size(); ++i) {
@@ -330,8 +372,8 @@ kestrum::Status CompareStresses(const FrdReader::NodalBlock& nodal, const Elemen
   std::string why = "the stresses of " + frdName + " are not those the solver printed in " + datName + ": in " + where +
                     " the results file's von Mises stresses run from " + Figure(low) + " to " + Figure(high) +
                     " where the printed stresses, averaged over each element, reach " + Figure(printedPeak);
-  if (printedSquares > 0.0)
-    why += "; element by element the results file's are " + Figure(across / printedSquares, "%.3g") +
+  if (fit.printedSquares > 0.0)
+    why += "; compared at the nodes and elements, the results file's are " + Figure(factor, "%.3g") +
            " times the printed ones, where at most " + Figure(kStressAgreement * 100, "%.0f") + " % apart is accepted";
   return Disagree(why);
 }

@@ -829,7 +829,8 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
 TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJob) {
   TempDir dir;
   const std::string finished = (dir / "finished").string();
-  OwnSolver solver(dir.path(), SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
+  OwnSolver solver(dir.path(),
+                   SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
   // The first pass's solve ends within the first wait; the second pass's solver has started its
   // sleep when Cancel is pressed. Two boxes follow: the stopped job's and the run's outcome.
   const std::string script = AdaptiveRunThen(

@@ -1,5 +1,5 @@
 // The solver's printed output reader (element energies and their totals, stresses and strains,
-// buckling factors).
+// buckling factors, frequencies, and temperatures and heat flows at nodes).
 #include <string>
 
 #include "fuzz_support.h"
@@ -14,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestrum::fuzz::Fail("total energies refused without a reason");
   if (const auto read = ReadBucklingFactors(text, "input.dat"); !read && read.problem().message.empty())
     kestrum::fuzz::Fail("buckling factors refused without a reason");
+  if (const auto read = ReadFrequencies(text, "input.dat"); !read && read.problem().message.empty())
+    kestrum::fuzz::Fail("frequencies refused without a reason");
+  if (const auto read = ReadNodeTemperatures(text, "input.dat"); !read && read.problem().message.empty())
+    kestrum::fuzz::Fail("temperatures refused without a reason");
+  if (const auto read = ReadNodeHeatFlows(text, "input.dat"); !read && read.problem().message.empty())
+    kestrum::fuzz::Fail("heat flows refused without a reason");
   for (ElementTensor tensor : {ElementTensor::Stress, ElementTensor::Strain}) {
     if (const auto read = ReadElementTensors(text, tensor, "input.dat"); !read && read.problem().message.empty())
       kestrum::fuzz::Fail("tensors refused without a reason");

@@ -29,4 +29,22 @@ class OwnConfiguration {
   std::string previous_;
 };
 
+// A "Solver Program" of the test's own (a shell script of `body`) in a configuration of its own,
+// with the scratch folder inside the test's folder `dir`.
+class OwnSolver {
+ public:
+  OwnSolver(const std::filesystem::path& dir, const std::string& body)
+      : program_(dir / "solver.sh"),
+        configuration_(dir / "kestrum.ini", "[User]\nSolver Program=" + program_.string() +
+                                                "\nScratch Directory=" + (dir / "scratch").string() + "\n") {
+    std::filesystem::create_directories(dir / "scratch");
+    std::ofstream(program_) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+  }
+
+ private:
+  std::filesystem::path program_;
+  OwnConfiguration configuration_;
+};
+
 }  // namespace kestrum::test

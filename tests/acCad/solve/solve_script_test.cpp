@@ -23,6 +23,7 @@
 namespace {
 
 using kestrum::test::OwnConfiguration;
+using kestrum::test::OwnSolver;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 const auto runScript = kestrum::test::runHostScript;
@@ -283,24 +284,6 @@ TEST(SolveScript, AMeshGoesWithItsBodyAndComesBackWithItThroughUndoAndAReopen) {
   }
 }
 
-// A "Solver Program" of the test's own (a shell script) in a configuration of its own, with the
-// scratch folder inside the test's folder.
-class OwnSolver {
- public:
-  OwnSolver(const TempDir& dir, const std::string& body)
-      : program_(dir / "solver.sh"),
-        configuration_(dir / "kestrum.ini", "[User]\nSolver Program=" + program_.string() +
-                                                "\nScratch Directory=" + (dir / "scratch").string() + "\n") {
-    std::filesystem::create_directories(dir / "scratch");
-    std::ofstream(program_) << "#!/bin/sh\n" << body;
-    std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
-  }
-
- private:
-  std::filesystem::path program_;
-  OwnConfiguration configuration_;
-};
-
 // A "Solver Program" that ends well with a wrong answer, under the shipped
 // example's outputs (displacements and stresses, no strain energy): the job is listed Failed, the
 // box gives the reason, and no result set is made from it. A solver that doubles every
@@ -333,7 +316,7 @@ TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoRes
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    OwnSolver solver(dir, r.solver);
+    OwnSolver solver(dir.path(), r.solver);
     const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n"));
     EXPECT_EQ(run.exitCode, 1) << run.output;
     for (const std::string& words : r.said) EXPECT_NE(run.output.find(words), std::string::npos) << run.output;
@@ -384,7 +367,7 @@ TEST(SolveScript, AFailingSolverLeavesAFailedJobWithItsReasonNoResultsAndAFailed
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    OwnSolver solver(dir, row.solver);
+    OwnSolver solver(dir.path(), row.solver);
     const std::string script = ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n");
     const ProgramRun run = runScript(dir, script);
     EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -433,7 +416,7 @@ long long StartSecond(const std::filesystem::path& started) {
 // starts; the job is listed as not run.
 TEST(SolveScript, ManualExecutionWritesTheChosenDeckAndStartsNothing) {
   TempDir dir;
-  OwnSolver solver(dir, NotingSolver(dir / "started", 0));
+  OwnSolver solver(dir.path(), NotingSolver(dir / "started", 0));
   const std::string deck = (dir / "plate.dat").string();
   const ProgramRun run = runScript(
       dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_MANUAL on\n@set IDC_EXEC_FILE " + deck + "\n") +
@@ -528,7 +511,7 @@ TEST(SolveScript, AppliedLoadsAskedForAddUpToTheLoadsAndAreReported) {
 // still pending), and WAIT lasts until the Explorer shows it completed.
 TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
   TempDir dir;
-  OwnSolver solver(dir, NotingSolver(dir / "started", 5));
+  OwnSolver solver(dir.path(), NotingSolver(dir / "started", 5));
   const ProgramRun run =
       runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
                                                      "LIST\nCAEP_MODEL\n@show\n@click IDCANCEL\n@show\nWAIT\n@show\n"
@@ -551,7 +534,7 @@ TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
 // The run failed: the script goes on, and its exit status is 1.
 TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAgain) {
   TempDir dir;
-  OwnSolver solver(dir, NotingSolver(dir / "started", 60));
+  OwnSolver solver(dir.path(), NotingSolver(dir / "started", 60));
   const auto start = std::chrono::steady_clock::now();
   const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
                                                                         kestrum::test::reopenLines("plate.dwg") +
@@ -576,7 +559,7 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
 TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   TempDir dir;
   const std::filesystem::path started = dir / "started";
-  OwnSolver solver(dir, "date +%s%N > '" + started.string() + "'\nexec ccx \"$@\"\n");
+  OwnSolver solver(dir.path(), "date +%s%N > '" + started.string() + "'\nexec ccx \"$@\"\n");
   const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
   std::tm local{};
   localtime_r(&at, &local);
@@ -806,7 +789,7 @@ std::string AdaptiveRunThen(const std::string& tail) { return AdaptiveSheetThen(
 TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThroughASaveAndReopen) {
   TempDir dir;
   const std::filesystem::path passes = dir / "passes";
-  OwnSolver solver(dir, SecondPassSolver(passes, "echo ' *ERROR: out of memory'; exit 3"));
+  OwnSolver solver(dir.path(), SecondPassSolver(passes, "echo ' *ERROR: out of memory'; exit 3"));
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
   const std::string script =
       AdaptiveRunThen("@click IDOK\n" + explorer + kestrum::test::reopenLines("plate.dwg") + explorer + "QUIT\nN\n");
@@ -846,7 +829,8 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
 TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJob) {
   TempDir dir;
   const std::string finished = (dir / "finished").string();
-  OwnSolver solver(dir, SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
+  OwnSolver solver(dir.path(),
+                   SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
   // The first pass's solve ends within the first wait; the second pass's solver has started its
   // sleep when Cancel is pressed. Two boxes follow: the stopped job's and the run's outcome.
   const std::string script = AdaptiveRunThen(

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,28 @@ kestrum::Result<std::vector<StepVectors>> ReadNodalVectors(const std::string& pa
 
 // The file's mesh (nodes and elements, file units); a problem when the file is damaged.
 kestrum::Result<FerMesh> ReadMesh(const std::string& path);
+
+// A block of values by node as the file has them (file units): `components` values per id.
+struct NodalBlock {
+  int components = 0;
+  std::vector<long> ids;
+  std::vector<double> values;
+};
+// A result set of the file (a load case, a mode): its value as its header gives it (a mode's
+// frequency, a buckling factor) and its blocks by the file's names ("DISP", "STRESS", "ERROR",
+// "NDTEMP", ...; the blocks of quantities the reader does not know are left out).
+struct ResultSetBlocks {
+  double value = 0.0;
+  std::map<std::string, NodalBlock> blocks;
+};
+struct ResultFile {
+  FerMesh mesh;                       // file units
+  std::vector<ResultSetBlocks> sets;  // in the file's order
+};
+// The whole file as it stands; a problem when it is damaged.
+kestrum::Result<ResultFile> ReadResultFile(const std::string& path);
+// The displacements and nodal forces of each of its sets.
+std::vector<StepVectors> NodalVectorsOf(const ResultFile& file);
 
 // Checks a results file against the input deck it was computed from: the deck's first analysis
 // step keyword gives the type (*STATIC, *FREQUENCY, *BUCKLE, *HEAT TRANSFER), and the ids of

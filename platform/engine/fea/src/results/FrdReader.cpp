@@ -727,23 +727,42 @@ kestrum::Result<Parsed> ParseFile(const std::string& path) {
 
 namespace FrdReader {
 
-kestrum::Result<std::vector<StepVectors>> ReadNodalVectors(const std::string& path) {
+kestrum::Result<ResultFile> ReadResultFile(const std::string& path) {
   kestrum::Result<Parsed> parsed = ParseFile(path);
   if (!parsed) return parsed.problem();
-  std::vector<StepVectors> steps;
+  ResultFile file;
+  file.mesh = std::move(parsed->mesh);
   for (Subset& s : parsed->subsets) {
+    ResultSetBlocks set;
+    set.value = s.value;
+    for (auto& [quantity, block] : s.blocks)
+      set.blocks[std::string(block.kind->name)] = {block.components, std::move(block.ids), std::move(block.values)};
+    file.sets.push_back(std::move(set));
+  }
+  return file;
+}
+
+std::vector<StepVectors> NodalVectorsOf(const ResultFile& file) {
+  std::vector<StepVectors> steps;
+  for (const ResultSetBlocks& set : file.sets) {
     StepVectors step;
-    auto take = [&s](int quantity, NodalVectors& into) {
-      const auto found = s.blocks.find(quantity);
-      if (found == s.blocks.end()) return;
-      into.ids = std::move(found->second.ids);
-      into.values = std::move(found->second.values);
+    auto take = [&set](const char* name, NodalVectors& into) {
+      const auto found = set.blocks.find(name);
+      if (found == set.blocks.end()) return;
+      into.ids = found->second.ids;
+      into.values = found->second.values;
     };
-    take(FerQtyDisplacement, step.displacements);
-    take(kNodalForces, step.forces);
+    take("DISP", step.displacements);
+    take("FORC", step.forces);
     steps.push_back(std::move(step));
   }
   return steps;
+}
+
+kestrum::Result<std::vector<StepVectors>> ReadNodalVectors(const std::string& path) {
+  kestrum::Result<ResultFile> file = ReadResultFile(path);
+  if (!file) return file.problem();
+  return NodalVectorsOf(*file);
 }
 
 kestrum::Result<FerMesh> ReadMesh(const std::string& path) {

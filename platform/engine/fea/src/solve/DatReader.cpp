@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "kestrum/text.h"
 
@@ -15,8 +16,11 @@ namespace fea_detail {
 namespace {
 
 constexpr std::string_view kEnergyHead = " internal energy (element, energy) for set ";
+constexpr std::string_view kTemperatureHead = " temperatures for set ";
+constexpr std::string_view kHeatFlowHead = " heat generation for set ";
 constexpr std::string_view kTotalEnergyHead = " total internal energy for set ";
 constexpr std::string_view kBucklingHead = "B U C K L I N G   F A C T O R   O U T P U T";
+constexpr std::string_view kEigenvalueHead = "E I G E N V A L U E   O U T P U T";
 constexpr std::string_view kStressHead = " stresses (elem, integ.pnt.,sxx,syy,szz,sxy,sxz,syz) for set ";
 constexpr std::string_view kStrainHead = " strains (elem, integ.pnt.,exx,eyy,ezz,exy,exz,eyz) for set ";
 
@@ -87,7 +91,7 @@ struct TensorSums {
   }
 
   ElementValues Averages() const {
-    ElementValues out{ids, sums};
+    ElementValues out{ids, sums, points};
     for (std::size_t i = 0; i < ids.size(); ++i)
       for (int k = 0; k < 6; ++k) out.values[i * 6 + k] /= points[i];
     return out;
@@ -142,7 +146,12 @@ kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string
   return averaged;
 }
 
-kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file) {
+namespace {
+
+// The blocks under `head` ("... for set NAME and time ..."), a line of an id and its value each;
+// one entry per step as for the energies. `what` names a line that cannot be read.
+kestrum::Result<std::vector<ElementValues>> ReadValuesById(const std::string& text, std::string_view head,
+                                                           const char* what, const std::string& file) {
   std::vector<ElementValues> read;
   std::map<std::string, std::size_t> seen;  // blocks of each set so far
   std::string_view rest(text);
@@ -155,8 +164,8 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++lineNumber;
-    if (line.rfind(kEnergyHead, 0) == 0) {
-      const std::string_view tail = line.substr(kEnergyHead.size());
+    if (line.rfind(head, 0) == 0) {
+      const std::string_view tail = line.substr(head.size());
       const std::string set(tail.substr(0, tail.find(' ')));
       const std::size_t step = seen[set]++;
       if (read.size() <= step) read.resize(step + 1);
@@ -174,13 +183,27 @@ kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::strin
     long id = 0;
     double value = 0;
     if (!ElementLine(line, id, value)) {
-      return kestrum::Problem{"an element's energy cannot be read", file, static_cast<int>(lineNumber)};
+      return kestrum::Problem{std::string(what) + " cannot be read", file, static_cast<int>(lineNumber)};
     }
     into->ids.push_back(id);
     into->values.push_back(value);
     ++blockValues;
   }
   return read;
+}
+
+}  // namespace
+
+kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file) {
+  return ReadValuesById(text, kEnergyHead, "an element's energy", file);
+}
+
+kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file) {
+  return ReadValuesById(text, kTemperatureHead, "a node's temperature", file);
+}
+
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file) {
+  return ReadValuesById(text, kHeatFlowHead, "a node's heat flow", file);
 }
 
 kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file) {
@@ -220,39 +243,69 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
   return read;
 }
 
-kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file) {
-  std::vector<double> factors;
+namespace {
+
+// The numbers of a line, each a whole field; false when a field is no number.
+bool Numbers(std::string_view line, std::vector<double>& numbers) {
+  numbers.clear();
+  while (!(line = Trim(line)).empty()) {
+    const std::size_t gap = line.find(' ');
+    double value = 0;
+    if (!Real(line.substr(0, gap), value)) return false;
+    numbers.push_back(value);
+    line = gap == std::string_view::npos ? std::string_view() : line.substr(gap);
+  }
+  return true;
+}
+
+// The `column` of the rows of every table under `head` (a line of its own), a mode per row: the
+// mode's number first, then `count` numbers. Blank lines and the column heads come before the
+// rows; the next blank line ends them.
+kestrum::Result<std::vector<double>> ReadModeTable(const std::string& text, std::string_view head, std::size_t column,
+                                                   std::size_t count, const std::string& what,
+                                                   const std::string& file) {
+  std::vector<double> read;
   std::string_view rest(text);
   long lineNumber = 0;
   bool inTable = false;
   std::size_t rows = 0;
+  std::vector<double> numbers;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = Trim(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++lineNumber;
-    if (line == kBucklingHead) {
+    if (line == head) {
       inTable = true;
       rows = 0;
       continue;
     }
     if (!inTable) continue;
-    // Blank lines and the column heads come before the rows; the next blank line ends them.
     if (line.empty()) {
       inTable = rows == 0;
       continue;
     }
     if (rows == 0 && !std::isdigit(static_cast<unsigned char>(line.front()))) continue;
-    long mode = 0;
-    double factor = 0;
-    if (!ElementLine(line, mode, factor))
-      return kestrum::Problem{"a buckling factor cannot be read", file, static_cast<int>(lineNumber)};
-    if (!std::isfinite(factor))
-      return kestrum::Problem{"a buckling factor is not a finite number", file, static_cast<int>(lineNumber)};
-    factors.push_back(factor);
+    if (!Numbers(line, numbers) || numbers.size() != count + 1)
+      return kestrum::Problem{"a " + what + " cannot be read", file, static_cast<int>(lineNumber)};
+    if (!std::isfinite(numbers[column]))
+      return kestrum::Problem{"a " + what + " is not a finite number", file, static_cast<int>(lineNumber)};
+    read.push_back(numbers[column]);
     ++rows;
   }
-  return factors;
+  return read;
+}
+
+}  // namespace
+
+kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file) {
+  return ReadModeTable(text, kBucklingHead, 1, 1, "buckling factor", file);
+}
+
+kestrum::Result<std::vector<double>> ReadFrequencies(const std::string& text, const std::string& file) {
+  // Each row: the mode, its eigenvalue, its frequency in radians and in cycles per time, and the
+  // imaginary part.
+  return ReadModeTable(text, kEigenvalueHead, 3, 4, "frequency", file);
 }
 
 const char* PrintedKindName(PrintedKind kind) {

@@ -15,12 +15,21 @@ namespace fea_detail {
 struct ElementValues {
   std::vector<long> ids;
   std::vector<double> values;  // in the file's units
+  std::vector<int> points;     // the integration points averaged, per id (stresses and strains)
 };
 
 // One entry per step (or mode), the blocks of every element set of that step merged; a step
 // begins again each time a set's name comes back. Other blocks are passed over. A problem with
 // `file` and the line when a block's line cannot be read.
 kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file);
+
+// The temperatures printed at the nodes (*NODE PRINT with NT), by node: `ids` are nodes. One entry
+// per step, as for the element energies; a problem with `file` and the line when a line cannot be
+// read.
+kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file);
+// The same for the heat flows at the nodes (*NODE PRINT with RFL): at a node held at its
+// temperature, the heat it takes to hold it there.
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file);
 
 // The total strain energy of each element set, in the file's units.
 using SetTotals = std::map<std::string, double>;
@@ -32,6 +41,11 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
 // The factors of the buckling factor tables, mode by mode; none when the file has no such table.
 // A problem with `file` and the line when a factor cannot be read or is not a finite number.
 kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file);
+
+// The frequencies of the eigenvalue tables (cycles per time), mode by mode; none when the file has
+// no such table. A problem with `file` and the line when a row cannot be read or a frequency is
+// not a finite number.
+kestrum::Result<std::vector<double>> ReadFrequencies(const std::string& text, const std::string& file);
 
 enum class ElementTensor { Stress, Strain };
 

@@ -1774,6 +1774,12 @@ class DeckBuilder {
       Line("*NODE FILE");
       Line(join(nodal));
     }
+    // A heat solve prints its temperatures and the heat flows at its nodes: the job checks the
+    // results file's temperatures against them, and the heat the held nodes take against the loads.
+    if (type_ == AnlHeatTransfer) {
+      Line("*NODE PRINT, NSET=NALL");
+      Line("NT,RFL");
+    }
     if (!element.empty()) {
       Line("*EL FILE");
       Line(join(element));

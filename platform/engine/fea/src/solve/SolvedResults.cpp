@@ -9,6 +9,7 @@
 #include "fea/FrdReader.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
+#include "solve/PrintedAgreement.h"
 
 namespace {
 
@@ -81,8 +82,10 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
   if (totals) totals->clear();
   const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(WithExtension(base, ".inp"));
   if (!deck) return kestrum::Ok();
-  const auto results = FrdReader::ReadNodalVectors(WithExtension(base, ".frd").string());
-  if (!results) return Trouble("the results cannot be checked: " + results.problem().Describe());
+  const std::filesystem::path frd = WithExtension(base, ".frd");
+  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(frd.string());
+  if (!file) return Trouble("the results cannot be checked: " + file.problem().Describe());
+  const std::vector<FrdReader::StepVectors> results = FrdReader::NodalVectorsOf(*file);
   std::optional<PrintedEnergies> energies;
   const std::filesystem::path printed = WithExtension(base, ".dat");
   std::optional<std::string> text;
@@ -97,14 +100,16 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
     if (!sums) return Trouble("the results cannot be checked: " + sums.problem().Describe());
     energies = PrintedEnergies{std::move(*elements), std::move(*sums)};
   }
-  if (kestrum::Status balanced = CheckBalance(*deck, *results, energies ? &*energies : nullptr, totals); !balanced)
+  if (kestrum::Status balanced = CheckBalance(*deck, results, energies ? &*energies : nullptr, totals); !balanced)
     return balanced;
   // The balance may need the energies at the top of the printed output alone: what the results
   // reader would refuse when the results are opened fails the solve now.
   if (text)
     if (kestrum::Status whole = CheckPrintedOutput(*text, printed.string(), &*deck); !whole)
       return Trouble("the solver's printed output cannot be read to its end: " + whole.problem().Describe());
-  return kestrum::Ok();
+  // What the balance does not tie to the loads is tied to what the solver printed.
+  return CheckResultsAgreement(*deck, *file, text ? &*text : nullptr, frd.filename().string(),
+                               printed.filename().string());
 }
 
 kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base,

@@ -1,0 +1,636 @@
+#include "solve/PrintedAgreement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kestrum/text.h"
+#include "solve/DatReader.h"
+#include "solve/FaceQuadrature.h"
+
+namespace fea_detail {
+
+namespace {
+
+using kestrum::Trim;
+
+// The output codes of *NODE FILE and *EL FILE whose blocks the results file must hold, the
+// block's name there and its words.
+struct AskedBlock {
+  std::string_view code, block, words;
+};
+constexpr AskedBlock kAskedBlocks[] = {
+    {"U", "DISP", "displacement"},      {"RF", "FORC", "nodal force"}, {"NT", "NDTEMP", "temperature"},
+    {"S", "STRESS", "stress"},          {"E", "TOSTRAIN", "strain"},   {"ENER", "ENER", "strain energy"},
+    {"ERR", "ERROR", "error estimate"}, {"HFL", "FLUX", "heat flux"},
+};
+
+const AskedBlock* FindAsked(std::string_view code) {
+  for (const AskedBlock& asked : kAskedBlocks)
+    if (asked.code == code) return &asked;
+  return nullptr;
+}
+
+// The procedures whose steps each write one result set.
+bool OneSetPerStep(const std::string& procedure) { return procedure == "STATIC" || procedure == "HEAT TRANSFER"; }
+
+// What a step of the deck asks of the results file and what it holds its nodes at.
+struct StepAsks {
+  std::string procedure;                  // the step's first keyword: STATIC, FREQUENCY, ...
+  std::vector<const AskedBlock*> blocks;  // each once
+  bool onNodeSet = false;                 // asked on a node set: the blocks cover that set alone
+  std::map<long, double> temperatures;    // node -> prescribed temperature
+  bool temperaturesKnown = true;          // false when a hold names a node set
+  // The heat loads of a heat step: concentrated at nodes, and by element face (element, face
+  // number) a film's ambient temperature and coefficient and a surface flux. False when the step
+  // has loads the balance does not weigh (a table, a body flux, a set).
+  std::map<long, double> concentrated;
+  std::map<std::pair<long, int>, std::pair<double, double>> films;
+  std::map<std::pair<long, int>, double> surfaceFluxes;
+  bool heatLoadsKnown = true;
+};
+
+std::string Upper(std::string_view text) {
+  std::string out(Trim(text));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(Trim(line.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    line = line.substr(comma + 1);
+  }
+}
+
+template <typename T>
+bool Parse(std::string_view field, T& value) {
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return !field.empty() && error == std::errc() && end == field.data() + field.size();
+}
+
+// A *BOUNDARY line "node, first, last, value" holding the temperature (degree of freedom 11).
+void ReadHold(std::string_view line, StepAsks& step) {
+  constexpr long kTemperatureDof = 11;
+  const std::vector<std::string_view> f = Fields(line);
+  long first = 0, last = 0;
+  if (f.size() < 2 || !Parse(f[1], first)) return;
+  if (f.size() < 3 || f[2].empty() || !Parse(f[2], last)) last = first;
+  if (first > kTemperatureDof || last < kTemperatureDof) return;
+  long node = 0;
+  double value = 0.0;
+  if (!Parse(f[0], node)) {
+    step.temperaturesKnown = false;
+    return;
+  }
+  if (f.size() > 3 && Parse(f[3], value)) step.temperatures[node] = value;
+}
+
+// "F3" or "S3" (`letter` then a face number): the number; 0 for any other label.
+int FaceNumber(std::string_view label, char letter) {
+  int face = 0;
+  if (label.size() != 2 || std::toupper(static_cast<unsigned char>(label[0])) != letter ||
+      !Parse(label.substr(1), face))
+    return 0;
+  return face;
+}
+
+enum class In { Other, Files, Holds, Concentrated, Films, Fluxes };
+
+// A line of *CFLUX ("node, 11, heat"), *FILM ("element, Fn, ambient, coefficient") or *DFLUX
+// ("element, Sn, flux").
+void ReadHeatLoad(std::string_view line, In in, StepAsks& step) {
+  const std::vector<std::string_view> f = Fields(line);
+  long id = 0;
+  double a = 0.0, b = 0.0;
+  bool known = f.size() >= 3 && Parse(f[0], id) && Parse(f[2], a);
+  if (known && in == In::Concentrated) {
+    int dof = 0;
+    known = Parse(f[1], dof) && dof == 11;
+    if (known) step.concentrated[id] = a;
+  } else if (known && in == In::Films) {
+    const int face = FaceNumber(f[1], 'F');
+    known = face > 0 && f.size() >= 4 && Parse(f[3], b);
+    if (known) step.films[{id, face}] = {a, b};
+  } else if (known && in == In::Fluxes) {
+    const int face = FaceNumber(f[1], 'S');
+    known = face > 0;
+    if (known) step.surfaceFluxes[{id, face}] = a;
+  }
+  if (!known) step.heatLoadsKnown = false;
+}
+
+// The deck's steps: their procedure, the blocks they ask of the results file and the
+// temperatures they hold. A hold given before the first step holds in every step; one given in a
+// step holds in the next ones too unless that step renews them (OP=NEW).
+std::vector<StepAsks> ScanDeck(std::string_view deck) {
+  std::vector<StepAsks> steps;
+  StepAsks model;  // the holds before the first step
+  In in = In::Other;
+  bool inStep = false, procedurePending = false;
+  while (!deck.empty()) {
+    const std::size_t end = deck.find('\n');
+    const std::string_view line = Trim(deck.substr(0, end));
+    deck = end == std::string_view::npos ? std::string_view() : deck.substr(end + 1);
+    if (line.empty() || line.rfind("**", 0) == 0) continue;
+    StepAsks& current = inStep ? steps.back() : model;
+    if (line.front() != '*') {
+      if (in == In::Holds) ReadHold(line, current);
+      if (in == In::Concentrated || in == In::Films || in == In::Fluxes) ReadHeatLoad(line, in, current);
+      if (in == In::Files && inStep)
+        for (std::string_view code : Fields(line))
+          if (const AskedBlock* asked = FindAsked(Upper(code)))
+            if (std::find(current.blocks.begin(), current.blocks.end(), asked) == current.blocks.end())
+              current.blocks.push_back(asked);
+      continue;
+    }
+    const std::size_t comma = line.find(',');
+    const std::string keyword = Upper(line.substr(1, comma == std::string_view::npos ? comma : comma - 1));
+    const std::string parameters = comma == std::string_view::npos ? std::string() : Upper(line.substr(comma + 1));
+    in = In::Other;
+    if (keyword == "STEP") {
+      // What the step before held and loaded holds on until the step renews it.
+      StepAsks next = steps.empty() ? model : steps.back();
+      next.procedure.clear();
+      next.blocks.clear();
+      next.onNodeSet = false;
+      steps.push_back(std::move(next));
+      inStep = procedurePending = true;
+      continue;
+    }
+    if (keyword == "END STEP") {
+      inStep = false;
+      continue;
+    }
+    if (inStep && procedurePending) {
+      steps.back().procedure = keyword;
+      procedurePending = false;
+    }
+    if (keyword == "NODE FILE" || keyword == "EL FILE") {
+      in = In::Files;
+      if (inStep && parameters.find("NSET=") != std::string::npos) current.onNodeSet = true;
+    }
+    const bool renew = parameters.find("OP=NEW") != std::string::npos;
+    if (keyword == "BOUNDARY") {
+      in = In::Holds;
+      if (renew) {
+        current.temperatures.clear();
+        current.temperaturesKnown = true;
+      }
+    }
+    if (keyword == "CFLUX") {
+      in = In::Concentrated;
+      if (renew) current.concentrated.clear();
+    }
+    if (keyword == "FILM") {
+      in = In::Films;
+      if (renew) current.films.clear();
+    }
+    if (keyword == "DFLUX") {
+      in = In::Fluxes;
+      if (renew) current.surfaceFluxes.clear();
+    }
+  }
+  return steps;
+}
+
+std::string Figure(double value, const char* format = "%.4g") {
+  char text[32];
+  std::snprintf(text, sizeof text, format, std::abs(value) < 1e-300 ? 0.0 : value);
+  return text;
+}
+
+kestrum::Problem Disagree(std::string why) { return {std::move(why), {}, 0}; }
+
+// A step of the deck and the result sets it wrote, in the file's order.
+struct StepSets {
+  const StepAsks* step;
+  std::vector<std::size_t> sets;
+};
+
+// Each step that asks for blocks with its sets: one set each for static and heat steps, every set
+// for a deck of one frequency or buckling step (a buckling step's first set is the state under
+// its loads); none for other decks, whose sets cannot be told apart. A problem when the file
+// holds fewer result cases than the deck's steps ask for.
+kestrum::Result<std::vector<StepSets>> SetsOfSteps(const std::vector<StepAsks>& steps,
+                                                   const FrdReader::ResultFile& results, const std::string& frdName) {
+  std::vector<StepSets> paired;
+  std::vector<const StepAsks*> writing;  // the steps that ask for blocks
+  for (const StepAsks& step : steps)
+    if (!step.blocks.empty()) writing.push_back(&step);
+  if (writing.empty()) return paired;
+  const bool oneEach =
+      std::all_of(writing.begin(), writing.end(), [](const StepAsks* step) { return OneSetPerStep(step->procedure); });
+  if (oneEach) {
+    if (results.sets.size() < writing.size())
+      return Disagree(frdName + " holds " + std::to_string(results.sets.size()) + " result case(s) where the deck " +
+                      "asks for " + std::to_string(writing.size()) + ": the results file is not whole");
+    for (std::size_t k = 0; k < writing.size(); ++k) paired.push_back({writing[k], {k}});
+    return paired;
+  }
+  if (writing.size() == 1 && (writing[0]->procedure == "FREQUENCY" || writing[0]->procedure == "BUCKLE")) {
+    StepSets all{writing[0], {}};
+    for (std::size_t k = 0; k < results.sets.size(); ++k) all.sets.push_back(k);
+    paired.push_back(std::move(all));
+  }
+  return paired;
+}
+
+// The nodes the file's elements are made of.
+std::vector<long> ElementNodes(const FerMesh& mesh) {
+  std::vector<long> nodes(mesh.elementNodes);
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  return nodes;
+}
+
+std::string CaseName(const StepAsks& step, std::size_t set) {
+  return (OneSetPerStep(step.procedure) ? "result case " : "mode ") + std::to_string(set + 1);
+}
+
+// Each block the step asks for is in each of its sets, with a value at every node of the elements
+// unless the step asks for it on a node set.
+kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                                 const std::string& frdName) {
+  const std::vector<long> nodes = ElementNodes(results.mesh);
+  for (const StepSets& step : paired)
+    for (std::size_t set : step.sets)
+      for (const AskedBlock* asked : step.step->blocks) {
+        const std::string what =
+            "the " + std::string(asked->words) + " (" + std::string(asked->block) + ") of " + CaseName(*step.step, set);
+        const auto block = results.sets[set].blocks.find(std::string(asked->block));
+        if (block == results.sets[set].blocks.end())
+          return Disagree(frdName + " holds no " + what.substr(4) + ", which the deck asks for: the results file is " +
+                          "not whole");
+        if (step.step->onNodeSet) continue;
+        std::unordered_set<long> given(block->second.ids.begin(), block->second.ids.end());
+        std::size_t missing = 0;
+        long first = 0;
+        for (long node : nodes)
+          if (!given.count(node) && missing++ == 0) first = node;
+        if (missing)
+          return Disagree(frdName + " gives " + what + " at " + std::to_string(nodes.size() - missing) + " of the " +
+                          std::to_string(nodes.size()) + " nodes of its elements (node " + std::to_string(first) +
+                          " among those missing): the results file is not whole");
+      }
+  return kestrum::Ok();
+}
+
+double VonMises(const double* s) {
+  const double d = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
+  return std::sqrt(0.5 * d + 3 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]));
+}
+
+// The sums of a least-squares fit of the results file's stresses (a) onto the printed ones (b).
+struct StressFit {
+  double across = 0.0, printedSquares = 0.0, fileSquares = 0.0;
+  void Add(const double* a, const double* b) {
+    for (int k = 0; k < 6; ++k) {
+      across += a[k] * b[k];
+      printedSquares += b[k] * b[k];
+      fileSquares += a[k] * a[k];
+    }
+  }
+};
+
+// One result set's stresses against the printed ones, as the solver makes its nodal values: it
+// extrapolates each element's points to its nodes and averages those over the elements at a node.
+// An element of one point has its value at every node, so where every element at a node has one
+// point the node's value is the plain mean of theirs, and is compared so. An element of more
+// points is compared by its means: its nodal values averaged against its points averaged (the
+// extrapolation keeps the mean; the averaging over elements smooths it). The factor that best
+// carries the printed onto the file's (least squares over every comparison and component) must
+// be about 1. On the sample beam of quadratic tetrahedra it was 1.001 to 1.002; on linear
+// tetrahedra the nodes' means agree to the printed digits.
+kestrum::Status CompareStresses(const FrdReader::NodalBlock& nodal, const ElementValues& printed, const FerMesh& mesh,
+                                const std::string& where, const std::string& frdName, const std::string& datName) {
+  constexpr int kComponents = 6;
+  if (nodal.components != kComponents) return kestrum::Ok();
+  std::unordered_map<long, std::size_t> row, shown;
+  for (std::size_t i = 0; i < nodal.ids.size(); ++i) row.emplace(nodal.ids[i], i);
+  for (std::size_t i = 0; i < printed.ids.size(); ++i) shown.emplace(printed.ids[i], i);
+  // Each node's mean of its one-point elements' values; a node with any other element is left out.
+  struct NodeMean {
+    double sum[kComponents] = {};
+    int count = 0;
+    bool onePointOnly = true;
+  };
+  std::unordered_map<long, NodeMean> nodeMeans;
+  StressFit fit;
+  double printedPeak = 0.0;
+  for (std::size_t e = 0; e + 1 < mesh.elementStarts.size() && e < mesh.elementIds.size(); ++e) {
+    const std::size_t from = mesh.elementStarts[e], to = mesh.elementStarts[e + 1];
+    const auto found = shown.find(mesh.elementIds[e]);
+    const double* b = found == shown.end() ? nullptr : &printed.values[found->second * kComponents];
+    const bool onePoint = b && found->second < printed.points.size() && printed.points[found->second] == 1;
+    for (std::size_t n = from; n < to; ++n) {
+      NodeMean& mean = nodeMeans[mesh.elementNodes[n]];
+      mean.onePointOnly = mean.onePointOnly && onePoint;
+      if (onePoint)
+        for (int k = 0; k < kComponents; ++k) mean.sum[k] += b[k];
+      ++mean.count;
+    }
+    if (!b) continue;
+    printedPeak = std::max(printedPeak, VonMises(b));
+    if (onePoint || to == from) continue;
+    double a[kComponents] = {};
+    bool whole = true;
+    for (std::size_t n = from; n < to && whole; ++n) {
+      const auto at = row.find(mesh.elementNodes[n]);
+      whole = at != row.end();
+      if (whole)
+        for (int k = 0; k < kComponents; ++k) a[k] += nodal.values[at->second * kComponents + k] / (to - from);
+    }
+    if (whole) fit.Add(a, b);
+  }
+  for (const auto& [node, mean] : nodeMeans) {
+    const auto at = row.find(node);
+    if (!mean.onePointOnly || at == row.end()) continue;
+    double b[kComponents];
+    for (int k = 0; k < kComponents; ++k) b[k] = mean.sum[k] / mean.count;
+    fit.Add(&nodal.values[at->second * kComponents], b);
+  }
+  // Both nought (an unloaded case) agree; one nought and not the other does not.
+  const double factor = fit.printedSquares > 0.0 ? fit.across / fit.printedSquares : 0.0;
+  const bool agree = fit.printedSquares > 0.0 ? std::abs(factor - 1.0) <= kStressAgreement : fit.fileSquares == 0.0;
+  if (agree) return kestrum::Ok();
+  double low = INFINITY, high = 0.0;
+  for (std::size_t i = 0; i < nodal.ids.size(); ++i) {
+    const double v = VonMises(&nodal.values[i * kComponents]);
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  std::string why = "the stresses of " + frdName + " are not those the solver printed in " + datName + ": in " + where +
+                    " the results file's von Mises stresses run from " + Figure(low) + " to " + Figure(high) +
+                    " where the printed stresses, averaged over each element, reach " + Figure(printedPeak);
+  if (fit.printedSquares > 0.0)
+    why += "; compared at the nodes and elements, the results file's are " + Figure(factor, "%.3g") +
+           " times the printed ones, where at most " + Figure(kStressAgreement * 100, "%.0f") + " % apart is accepted";
+  return Disagree(why);
+}
+
+kestrum::Status CheckStresses(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                              const std::string& printed, const std::string& frdName, const std::string& datName) {
+  if (paired.empty() || paired.front().step->procedure == "BUCKLE" || paired.front().step->procedure == "HEAT TRANSFER")
+    return kestrum::Ok();
+  auto steps = ReadElementTensors(printed, ElementTensor::Stress, datName);
+  if (!steps) return steps.problem();
+  // The printed blocks come in the order of the result sets that hold stresses.
+  std::size_t next = 0;
+  for (const StepSets& step : paired)
+    for (std::size_t set : step.sets) {
+      const auto block = results.sets[set].blocks.find("STRESS");
+      if (block == results.sets[set].blocks.end()) continue;
+      if (next >= steps->size()) return kestrum::Ok();
+      if (kestrum::Status same = CompareStresses(block->second, (*steps)[next++], results.mesh,
+                                                 CaseName(*step.step, set), frdName, datName);
+          !same)
+        return same;
+    }
+  return kestrum::Ok();
+}
+
+// Where a block of temperatures differs from `reference` (node -> temperature): the first node
+// that differs in words, and how many do; empty when none does.
+std::string TemperatureFault(const FrdReader::NodalBlock& block, const std::map<long, double>& reference,
+                             const char* referenceWords) {
+  double scale = 0.0;
+  for (const auto& [node, value] : reference) scale = std::max(scale, std::abs(value));
+  std::unordered_map<long, double> given;
+  for (std::size_t i = 0; i < block.ids.size(); ++i) given.emplace(block.ids[i], block.values[i]);
+  std::size_t differ = 0;
+  std::string first;
+  // A node of no element may have no value: the blocks' wholeness is checked over the elements' nodes.
+  for (const auto& [node, value] : reference) {
+    const auto at = given.find(node);
+    if (at == given.end() || std::abs(at->second - value) <= kTemperatureAgreement * scale) continue;
+    if (differ++ == 0)
+      first = "node " + std::to_string(node) + " has " + Figure(at->second, "%.6g") + " where " + referenceWords + " " +
+              Figure(value, "%.6g");
+  }
+  if (!differ) return {};
+  return first + " (" + std::to_string(differ) + " of the " + std::to_string(reference.size()) + " nodes differ)";
+}
+
+// A heat solve's temperatures are those the deck holds, and those the solver printed (*NODE PRINT
+// NT), step by step. Shells are expanded by the solver into nodes of its own: their printed
+// temperatures are not compared.
+kestrum::Status CheckTemperatures(bool shells, const std::vector<StepSets>& paired,
+                                  const FrdReader::ResultFile& results, const std::string* printed,
+                                  const std::string& frdName, const std::string& datName) {
+  std::vector<ElementValues> printedSteps;
+  if (printed && !shells) {
+    auto read = ReadNodeTemperatures(*printed, datName);
+    if (!read) return read.problem();
+    printedSteps = std::move(*read);
+  }
+  std::size_t next = 0;  // the printed step of the next heat set
+  for (const StepSets& step : paired) {
+    if (step.step->procedure != "HEAT TRANSFER") continue;
+    for (std::size_t set : step.sets) {
+      const auto block = results.sets[set].blocks.find("NDTEMP");
+      if (block == results.sets[set].blocks.end() || block->second.components != 1) continue;
+      const std::string where = CaseName(*step.step, set);
+      if (step.step->temperaturesKnown)
+        if (const std::string fault = TemperatureFault(block->second, step.step->temperatures, "the deck holds it at");
+            !fault.empty())
+          return Disagree("the temperatures of " + frdName + " are not those the deck prescribes: in " + where + " " +
+                          fault);
+      if (next >= printedSteps.size()) continue;
+      const ElementValues& shown = printedSteps[next++];
+      std::map<long, double> reference;
+      for (std::size_t i = 0; i < shown.ids.size(); ++i) reference.emplace(shown.ids[i], shown.values[i]);
+      if (const std::string fault = TemperatureFault(block->second, reference, "the solver printed"); !fault.empty())
+        return Disagree("the temperatures of " + frdName + " are not those the solver printed in " + datName + ": in " +
+                        where + " " + fault);
+    }
+  }
+  return kestrum::Ok();
+}
+
+// The nodes of face `face` (1 to 4) of a tetrahedron, as the face quadrature takes them: corners,
+// then the mid-side nodes of edges 0-1, 1-2 and 2-0 for a quadratic one. Positions within the
+// element's nodes (corners 0-3; mid-sides 4: 0-1, 5: 1-2, 6: 2-0, 7: 0-3, 8: 1-3, 9: 2-3).
+constexpr int kTetFaces[4][6] = {{0, 1, 2, 4, 5, 6}, {0, 3, 1, 7, 8, 4}, {1, 3, 2, 8, 9, 5}, {2, 3, 0, 9, 7, 6}};
+
+// The heat a face takes in: a film's h (ambient - T) or a flux q, over the face. NaN when the face
+// is not one the balance can weigh.
+class FaceHeat {
+ public:
+  FaceHeat(const FerMesh& mesh, const FrdReader::NodalBlock& temperatures) : mesh_(mesh) {
+    for (std::size_t e = 0; e < mesh.elementIds.size(); ++e) element_.emplace(mesh.elementIds[e], e);
+    for (std::size_t n = 0; n < mesh.nodeIds.size(); ++n) node_.emplace(mesh.nodeIds[n], n);
+    for (std::size_t i = 0; i < temperatures.ids.size(); ++i)
+      temperature_.emplace(temperatures.ids[i], temperatures.values[i]);
+  }
+
+  // With `film` the ambient temperature and coefficient; else `flux` over the face.
+  double In(std::pair<long, int> face, const std::pair<double, double>* film, double flux) const {
+    const auto e = element_.find(face.first);
+    if (e == element_.end() || face.second < 1 || face.second > 4) return NAN;
+    const int type = mesh_.elementTypes[e->second];
+    const int count = type == FerMesh::kTet4 ? 3 : type == FerMesh::kTet10 ? 6 : 0;
+    if (!count) return NAN;
+    std::vector<CaeVector> at;
+    std::vector<double> t;
+    for (int k = 0; k < count; ++k) {
+      const long id = mesh_.elementNodes[mesh_.elementStarts[e->second] + kTetFaces[face.second - 1][k]];
+      const auto n = node_.find(id);
+      const auto value = temperature_.find(id);
+      if (n == node_.end() || value == temperature_.end()) return NAN;
+      const double* x = &mesh_.coordinates[3 * n->second];
+      at.emplace_back(x[0], x[1], x[2]);
+      t.push_back(value->second);
+    }
+    double heat = 0.0;
+    for (const FacePoint& point : FaceGaussPoints(at)) {
+      double temperature = 0.0;
+      for (int k = 0; k < count; ++k) temperature += point.shape[k] * t[k];
+      heat += (film ? film->second * (film->first - temperature) : flux) * point.area.Length();
+    }
+    return heat;
+  }
+
+ private:
+  const FerMesh& mesh_;
+  std::unordered_map<long, std::size_t> element_, node_;
+  std::unordered_map<long, double> temperature_;
+};
+
+// A heat step's balance: the heat the held nodes take (printed) and the heat its loads bring
+// (films at the results file's temperatures) add up to nothing. Weighed for steps whose loads
+// are concentrated, films and surface fluxes of constant values on tetrahedra; not for body
+// fluxes, tables or shells.
+kestrum::Status CheckHeatBalance(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                                 const std::string& printed, const std::string& frdName, const std::string& datName) {
+  auto flows = ReadNodeHeatFlows(printed, datName);
+  if (!flows) return flows.problem();
+  std::size_t next = 0;  // the printed step of the next heat set
+  for (const StepSets& step : paired) {
+    if (step.step->procedure != "HEAT TRANSFER") continue;
+    for (std::size_t set : step.sets) {
+      if (next >= flows->size()) return kestrum::Ok();
+      const ElementValues& flow = (*flows)[next++];
+      const auto block = results.sets[set].blocks.find("NDTEMP");
+      if (!step.step->heatLoadsKnown || !step.step->temperaturesKnown || block == results.sets[set].blocks.end())
+        continue;
+      std::unordered_map<long, double> byNode;
+      for (std::size_t i = 0; i < flow.ids.size(); ++i) byNode.emplace(flow.ids[i], flow.values[i]);
+      double held = 0.0, loads = 0.0, scale = 0.0;
+      bool weighed = true;
+      for (const auto& [node, temperature] : step.step->temperatures) {
+        const auto at = byNode.find(node);
+        weighed = weighed && at != byNode.end();
+        if (at != byNode.end()) held += at->second, scale += std::abs(at->second);
+      }
+      for (const auto& [node, heat] : step.step->concentrated) loads += heat, scale += std::abs(heat);
+      const FaceHeat faces(results.mesh, block->second);
+      for (const auto& [face, film] : step.step->films) {
+        const double heat = faces.In(face, &film, 0.0);
+        weighed = weighed && std::isfinite(heat);
+        loads += heat, scale += std::abs(heat);
+      }
+      for (const auto& [face, flux] : step.step->surfaceFluxes) {
+        const double heat = faces.In(face, nullptr, flux);
+        weighed = weighed && std::isfinite(heat);
+        loads += heat, scale += std::abs(heat);
+      }
+      if (!weighed || std::abs(held + loads) <= kHeatBalanceTolerance * scale) continue;
+      return Disagree("the heat of " + frdName + " does not balance: in " + CaseName(*step.step, set) +
+                      " the held nodes take " + Figure(held) + " (printed in " + datName + ") where the loads bring " +
+                      Figure(loads) + " at the results file's temperatures; they differ by " +
+                      Figure(std::abs(held + loads)) + " where at most " + Figure(kHeatBalanceTolerance * scale) +
+                      " (" + Figure(kHeatBalanceTolerance * 100) + " %) is accepted");
+    }
+  }
+  return kestrum::Ok();
+}
+
+bool SameValue(double a, double b, double scale) {
+  return std::abs(a - b) <= kModeValueAgreement * std::max(std::abs(a), std::abs(b)) + 1e-9 * scale;
+}
+
+std::string ValueList(const std::vector<double>& values) {
+  constexpr std::size_t kShown = 6;
+  std::string list;
+  for (std::size_t i = 0; i < values.size() && i < kShown; ++i) list += (i ? ", " : "") + Figure(values[i], "%.6g");
+  return values.size() > kShown ? list + ", ..." : list;
+}
+
+// The frequencies of the results file must be printed ones, in a run: the file may hold the modes
+// of a range alone.
+kestrum::Status CompareFrequencies(const std::vector<double>& file, const std::vector<double>& printed,
+                                   const std::string& frdName, const std::string& datName) {
+  double scale = 0.0;
+  for (double f : printed) scale = std::max(scale, std::abs(f));
+  std::size_t start = 0;
+  while (start < printed.size() && !(file.empty() || SameValue(file[0], printed[start], scale))) ++start;
+  bool agree = start < printed.size() && start + file.size() <= printed.size();
+  for (std::size_t k = 0; agree && k < file.size(); ++k) agree = SameValue(file[k], printed[start + k], scale);
+  if (agree || file.empty()) return kestrum::Ok();
+  return Disagree("the frequencies of " + frdName + " are not those the solver printed in " + datName +
+                  ": the results file has " + ValueList(file) + " where the printed output has " + ValueList(printed));
+}
+
+kestrum::Status CompareBucklingFactors(std::vector<double> file, const std::vector<double>& printed,
+                                       const std::string& frdName, const std::string& datName) {
+  // The state under the applied loads comes before the modes, with no factor.
+  if (file.size() == printed.size() + 1 && file.front() == 0.0) file.erase(file.begin());
+  double scale = 0.0;
+  for (double f : printed) scale = std::max(scale, std::abs(f));
+  bool agree = file.size() == printed.size();
+  for (std::size_t k = 0; agree && k < file.size(); ++k) agree = SameValue(file[k], printed[k], scale);
+  if (agree) return kestrum::Ok();
+  return Disagree("the buckling factors of " + frdName + " are not those the solver printed in " + datName +
+                  ": the results file has " + ValueList(file) + " where the printed output has " + ValueList(printed));
+}
+
+kestrum::Status CheckModeValues(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                                const std::string& printed, const std::string& frdName, const std::string& datName) {
+  if (paired.size() != 1) return kestrum::Ok();
+  const std::string& procedure = paired.front().step->procedure;
+  std::vector<double> file;
+  for (std::size_t set : paired.front().sets) file.push_back(results.sets[set].value);
+  if (procedure == "FREQUENCY") {
+    auto frequencies = ReadFrequencies(printed, datName);
+    if (!frequencies) return frequencies.problem();
+    return CompareFrequencies(file, *frequencies, frdName, datName);
+  }
+  if (procedure == "BUCKLE") {
+    auto factors = ReadBucklingFactors(printed, datName);
+    if (!factors) return factors.problem();
+    return CompareBucklingFactors(std::move(file), *factors, frdName, datName);
+  }
+  return kestrum::Ok();
+}
+
+}  // namespace
+
+kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::ResultFile& results,
+                                      const std::string* printed, const std::string& frdName,
+                                      const std::string& datName) {
+  const std::vector<StepAsks> steps = ScanDeck(deck);
+  const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(steps, results, frdName);
+  if (!paired) return paired.problem();
+  if (kestrum::Status whole = CheckBlocksWhole(*paired, results, frdName); !whole) return whole;
+  // Shells are expanded by the solver into nodes of its own.
+  const bool shells = Upper(deck).find("*SHELL SECTION") != std::string::npos;
+  if (kestrum::Status held = CheckTemperatures(shells, *paired, results, printed, frdName, datName); !held) return held;
+  if (!printed) return kestrum::Ok();
+  if (kestrum::Status modes = CheckModeValues(*paired, results, *printed, frdName, datName); !modes) return modes;
+  if (!shells)
+    if (kestrum::Status balance = CheckHeatBalance(*paired, results, *printed, frdName, datName); !balance)
+      return balance;
+  return CheckStresses(*paired, results, *printed, frdName, datName);
+}
+
+}  // namespace fea_detail

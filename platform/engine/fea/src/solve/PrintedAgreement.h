@@ -1,0 +1,42 @@
+// The results file of a solve (.frd) against its deck and the solver's printed output (.dat):
+// every block the deck asks the file for is there at every node, the stresses are those the
+// solver printed at the integration points, a heat solve's temperatures are the prescribed ones
+// where the deck holds them, and the frequencies and buckling factors are those printed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fea/FrdReader.h"
+#include "kestrum/result.h"
+
+namespace fea_detail {
+
+// The most the element stresses of the results file (each element's nodal values averaged) may
+// differ from the printed ones (each element's integration points averaged) as a whole, taken as
+// the factor that best carries the printed onto the file's: the nodal values are extrapolated and
+// averaged over the elements that meet at a node, which smooths them; a factor of 2 is a wrong file.
+inline constexpr double kStressAgreement = 0.2;
+
+// The most a frequency or buckling factor of the results file may differ from the printed one, as
+// a share of it: the results file keeps the value to 6 significant digits or more, the printed
+// output to 7.
+inline constexpr double kModeValueAgreement = 2e-5;
+
+// The most a temperature of the results file may differ from the one the deck prescribes, as a
+// share of it: the file keeps 6 significant digits.
+inline constexpr double kTemperatureAgreement = 1e-5;
+
+// The most the heat the held nodes of a heat solve take and the heat its loads bring may differ,
+// as a share of the sum of their magnitudes: the solver ends its heat iterations at a residual of
+// half a percent of the mean flux.
+inline constexpr double kHeatBalanceTolerance = 0.01;
+
+// Ok, or a problem naming the file and the values that disagree. `frdName` and `datName` are the
+// files' names for the message; `printed` the printed output's text (null when there is none: the
+// file is then checked against the deck alone).
+kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::ResultFile& results,
+                                      const std::string* printed, const std::string& frdName,
+                                      const std::string& datName);
+
+}  // namespace fea_detail

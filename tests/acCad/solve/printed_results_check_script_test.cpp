@@ -1,0 +1,203 @@
+// Every result a solve writes is checked against what the solver printed and what the deck holds:
+// a "Solver Program" of the test's own runs CalculiX, then changes one block of its results file
+// (stresses doubled, a block left out, temperatures doubled, frequencies or buckling factors
+// doubled). The job fails with a reason that names the files and the values, the Explorer lists
+// it Failed, no result set is made, and the line fails, so the script ends with status 1. The
+// same solver without the change still ends Completed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "own_configuration.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::OwnSolver;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+// The solver's arguments are "-i JOB": the results file is "$2.frd", the printed output
+// "$2.dat". Each change rewrites one of them (`extension`) with awk after CalculiX has solved.
+std::string Solver(const std::string& change, const std::string& extension = "frd") {
+  std::string body = "ccx \"$@\" || exit $?\n";
+  if (!change.empty())
+    body += "awk '" + change + "' \"$2." + extension + "\" > x.tmp && mv x.tmp \"$2." + extension + "\"\n";
+  return body;
+}
+
+// Every value of block `name` doubled (12 columns each after the node's 13), but for values of
+// `kept` when one is given.
+std::string Doubled(const std::string& name, const std::string& kept = "") {
+  const std::string factor = kept.empty() ? "2" : "(v==" + kept + "?1:2)";
+  return "/^ -4  " + name +
+         " /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+         "for(i=14;i+11<=length($0);i+=12){v=substr($0,i,12)+0; printf \"%12.5E\", " +
+         factor + "*v} print \"\"; next} {print}";
+}
+
+// Block `name` left out, with the result header before it.
+std::string Removed(const std::string& name) {
+  return "/^  100CL/{h=$0; next} /^ -4  " + name +
+         " /{h=\"\"; s=1; next} s&&/^ -3/{s=0; next} s{next} "
+         "{if(h!=\"\"){print h; h=\"\"} print}";
+}
+
+// Every heat flow printed at a node (*NODE PRINT RFL: a node and its value a line) doubled.
+const std::string kPrintedHeatFlowsDoubled =
+    "/heat generation for set/{h=1; print; next} h&&NF==0&&n{h=0; n=0} h&&NF==2{printf \"%10d %13.6E\\n\", $1, "
+    "2*$2; n=1; next} {print}";
+
+// The value of every result header (columns 13 to 24: a frequency, a buckling factor) doubled.
+const std::string kHeaderValuesDoubled =
+    "/^  100CL/{printf \"%s%12.5E%s\\n\", substr($0,1,12), 2*substr($0,13,12), substr($0,25); next} {print}";
+
+// The number after `label` in `text`, or NaN.
+double After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+struct Figure {
+  std::string label;
+  double low, high;
+};
+// Within 2 % of `value`.
+Figure Near(const std::string& label, double value) {
+  return {label, value - 0.02 * std::abs(value), value + 0.02 * std::abs(value)};
+}
+
+struct Case {
+  const char* what;
+  std::string solver;             // the "Solver Program"
+  std::vector<std::string> said;  // in the job's reason; none: the job completes
+  // Figures of the reason, each after its label, within the bounds of an independent value.
+  std::vector<Figure> figures;
+};
+
+// Solves the shipped script `script` (job `job`) with each case's solver.
+void SolveEach(const std::string& script, const std::string& job, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    OwnSolver solver(dir.path(), c.solver);
+    const ProgramRun run =
+        kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(script, "CAEP_EXPLORER") +
+                                              (c.said.empty() ? "" : "@click IDOK\n") + "@show\nQUIT\nN\n");
+    const std::size_t shown = run.output.rfind("Command: @show");
+    ASSERT_NE(shown, std::string::npos) << run.output;
+    const std::string tree = run.output.substr(shown);
+    if (c.said.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_NE(tree.find("Analysis Job " + job + ": Completed"), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string failed = "The analysis " + job + " failed: ";
+    const std::size_t at = run.output.find(failed);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string reason = run.output.substr(at, run.output.find('\n', at) - at);
+    for (const std::string& words : c.said) EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
+    for (const Figure& f : c.figures) {
+      const double figure = After(reason, f.label);
+      EXPECT_TRUE(figure >= f.low && figure <= f.high)
+          << f.label << figure << " not in [" << f.low << ", " << f.high << "]\n"
+          << reason;
+    }
+    EXPECT_NE(tree.find("Analysis Job " + job + ": Failed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+    const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+    EXPECT_EQ(report.rfind("cadhost: 1 line(s) failed:\n", 0), 0u) << report;
+    EXPECT_NE(report.find(failed), std::string::npos) << report;
+  }
+}
+
+// The shipped plate (quadratic elements, so its deck asks for stresses, error estimates and
+// printed stresses). Doubled, the results file's stresses are twice the printed ones element by
+// element (before, von Mises 0.4521-6.393 N/mm^2 was shown for 0.226-3.197); a stress or error
+// estimate block left out was shown as "No values".
+TEST(PrintedResultsCheckScript, APlateWhoseStressesAreNotThosePrintedFails) {
+  SolveEach("data/demo/solve_plate.scr", "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the stresses doubled",
+                 Solver(Doubled("STRESS")),
+                 {"the stresses of PlateJob1.frd are not those the solver printed in PlateJob1.dat: in result case 1 "
+                  "the results file's von Mises stresses run from ",
+                  "where the printed stresses, averaged over each element, reach "},
+                 {Near("compared at the nodes and elements, the results file's are ", 2.0)}},
+                {"the stress block left out",
+                 Solver(Removed("STRESS")),
+                 {"PlateJob1.frd holds no stress (STRESS) of result case 1, which the deck asks for: the results file "
+                  "is not whole"},
+                 {}},
+                {"the error estimate block left out",
+                 Solver(Removed("ERROR")),
+                 {"PlateJob1.frd holds no error estimate (ERROR) of result case 1, which the deck asks for"},
+                 {}},
+            });
+}
+
+// The heat through the shipped heat study's column, in watts: 422.7 W/m^2 (the closed form its
+// script states) through its 20 x 20 mm section.
+constexpr double kColumnHeatFlow = 422.7 * 0.02 * 0.02;
+
+// The shipped heat study holds the column's base at 373.15 K. Doubled, the results file's
+// temperatures there are 746.3 K (before, the job completed and showed them). Its printed heat
+// flows doubled, the base takes twice the heat the film at the top gives off at the results
+// file's temperatures.
+TEST(PrintedResultsCheckScript, AHeatSolveWhoseTemperaturesAreNotTheHeldOnesFails) {
+  SolveEach("data/demo/study_heat.scr", "ColumnJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the temperatures doubled",
+                 Solver(Doubled("NDTEMP")),
+                 {"the temperatures of ColumnJob1.frd are not those the deck prescribes: in result case 1 node ",
+                  " where the deck holds it at 373.15 ("},
+                 {Near(" has ", 2 * 373.15)}},
+                {"the temperatures doubled but where held",
+                 Solver(Doubled("NDTEMP", "373.15")),
+                 {"the temperatures of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: in result "
+                  "case 1 node "},
+                 // Honest temperatures lie between the air's and the base's.
+                 {{" has ", 2 * 293.15, 2 * 373.15}, {" where the solver printed ", 293.15, 373.15}}},
+                {"the heat flows printed at the nodes doubled",
+                 Solver(kPrintedHeatFlowsDoubled, "dat"),
+                 {"the heat of ColumnJob1.frd does not balance: in result case 1 the held nodes take ",
+                  " (printed in ColumnJob1.dat) where the loads bring "},
+                 {Near("the held nodes take ", 2 * kColumnHeatFlow), Near("where the loads bring ", -kColumnHeatFlow)}},
+            });
+}
+
+// The shipped vibration and buckling studies. Their first mode, printed, is the closed form of the
+// study (16.71 Hz; Euler's factor 6.91) within 2 %; doubled in the results file, the job fails
+// naming both lists.
+TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
+  SolveEach("data/demo/study_vibration.scr", "ColumnJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the frequencies doubled",
+                 Solver(kHeaderValuesDoubled),
+                 {"the frequencies of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: the results "
+                  "file has "},
+                 {Near("the results file has ", 2 * 16.71), Near("where the printed output has ", 16.71)}},
+            });
+  SolveEach("data/demo/study_buckling.scr", "ColumnJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the buckling factors doubled",
+                 Solver(kHeaderValuesDoubled),
+                 {"the buckling factors of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: the "
+                  "results file has "},
+                 {Near("the results file has ", 2 * 6.91), Near("where the printed output has ", 6.91)}},
+            });
+}
+
+}  // namespace

@@ -182,7 +182,7 @@ class AcCadInterface : public CadInterface {
   OptVariable* CreateDesignVariable(OptVariable* prototype, AmiParamKey* key) override;
   void CreateDesignVariableFromKey(OptVariable* old, OptVariable* prototype, AmiObjectKey* key) override;
   void ReplaceDesignVariable(OptVariable* old, OptVariable* prototype, AmiParamKey* key) override;
-  double GetPartMassProps() override;  // the active part's volume; 0.0 without one
+  double GetPartMassProps() override;  // the volume of every part in the drawing; 0.0 without one
   double GetPartVolume(int unused) override;
   double GetPartLength() override;
   AnlJob* CreateOptJob() override;

@@ -10,6 +10,7 @@
 #include "CadInterface/AcCadInterface.h"
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
+#include "arx/acdocman.h"
 #include "arx/acutads.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/UIDefaultNames.h"
@@ -28,6 +29,7 @@
 #include "gui/dialogs/optimization/UIOptCommands.h"
 #include "mcad/amikey.h"
 #include "mcad/amiparam.h"
+#include "mcad/amipart.h"
 #include "mcad/amipick.h"
 #include "res/ResourceIds.h"
 #include "topo/acTopoRef.h"
@@ -315,16 +317,17 @@ void AcCadInterface::ReplaceDesignVariable(OptVariable* old, OptVariable* protot
 
 // ---- part data ----------------------------------------------------------------------------------
 
+// The whole model: every part of the drawing (each body of an assembly), not the active one alone,
+// so that a Concept run's share of the initial volume is a share of all it meshes.
 double AcCadInterface::GetPartMassProps() {
-  AmiObjectKey* part = nullptr;
-  if (amiGetActivePart(kDesignerScope, part) != Ami::eOk || !part) {
-    acReleaseKey(&part);
-    return 0.0;
+  AcApDocument* document = acDocManagerPtr() ? acDocManagerPtr()->curDocument() : nullptr;
+  double volume = 0.0;
+  for (AcDbObjectId id : mcadPartIds(document ? document->database() : nullptr)) {
+    AmiObjectKey part(Ami::kPartKey, id);
+    AmiMassProps props;
+    if (amiGetMassProps(&part, props) == Ami::eOk) volume += props.volume;
   }
-  AmiMassProps props;
-  const bool measured = amiGetMassProps(part, props) == Ami::eOk;
-  acReleaseKey(&part);
-  return measured ? props.volume : 0.0;
+  return volume;
 }
 
 double AcCadInterface::GetPartVolume(int) { return GetPartMassProps(); }

@@ -196,8 +196,7 @@ AmiStatus amiGetParamUsers(const AmiParamKey* key, int& count, AmiKey**& keys) {
     for (AcDbObjectId id : mcadPartIds(key->database())) {
       AmiPartEntity* entity = nullptr;
       if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-      if (entity->part() && entity->part()->usesGlobal(key->name()))
-        list.push_back(new AmiObjectKey(Ami::kPartKey, id));
+      if (entity->usesGlobal(key->name())) list.push_back(new AmiObjectKey(Ami::kPartKey, id));
       entity->close();
     }
     return Ami::eOk;

@@ -2,6 +2,7 @@
 
 #include <TopLoc_Location.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -39,6 +40,19 @@ std::string placementProblem(const double (&m)[12]) {
   return mcadkernel::rotationProblem({m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]});
 }
 
+// The placement that placement fields give with the globals; throws KernelError when they do not
+// compute or give no placement a part can have.
+gp_Trsf placementOf(const std::string& fields, const mcadkernel::ParameterSet* globals) {
+  const mcadkernel::ParameterSet none("Designer");
+  const gp_Trsf placement = mcadkernel::evaluatePlacement(fields, globals ? *globals : none);
+  double m[12];
+  for (int row = 1; row <= 3; ++row)
+    for (int column = 1; column <= 4; ++column) m[4 * (row - 1) + column - 1] = placement.Value(row, column);
+  if (const std::string problem = placementProblem(m); !problem.empty())
+    throw mcadkernel::KernelError("the placement " + fields + " is not a rotation and a translation: " + problem);
+  return placement;
+}
+
 // An identity placement gets no location, so unplaced subshapes compare equal to the part's own.
 TopLoc_Location locationOf(const gp_Trsf& placement) {
   if (placement.Form() == gp_Identity) return TopLoc_Location();
@@ -72,36 +86,35 @@ AcDbObjectId appendToModelSpace(AcDbDatabase* db, AcDbEntity* entity) {
   return id;
 }
 
-// Part entities whose built part uses one of the names.
+// Part entities whose part or placement uses one of the names.
 std::vector<AcDbObjectId> partsUsingAny(AcDbDatabase* db, const std::vector<std::string>& names) {
   std::vector<AcDbObjectId> users;
   for (AcDbObjectId id : mcadPartIds(db)) {
     AmiPartEntity* entity = nullptr;
     if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-    const mcadkernel::Part* part = entity->part();
-    for (const std::string& name : names) {
-      if (part && part->usesGlobal(name)) {
-        users.push_back(id);
-        break;
-      }
-    }
+    if (std::any_of(names.begin(), names.end(), [&](const std::string& name) { return entity->usesGlobal(name); }))
+      users.push_back(id);
     entity->close();
   }
   return users;
 }
 
-// Checks that every part using a changed global still builds with the trial globals, then keeps them.
+// Checks that every part using a changed global still builds and is placed with the trial globals,
+// then keeps them and rebuilds those parts as changes of their own: what lies on their faces
+// hears of it, and UNDO puts them back with the globals.
 void commitGlobals(AcDbDatabase* db, const mcadkernel::ParameterSet& before, const mcadkernel::ParameterSet& trial) {
   std::vector<std::string> changed;
   for (const std::string& name : trial.names())
     if (!before.contains(name) || before.value(name) != trial.value(name)) changed.push_back(name);
-  for (AcDbObjectId id : partsUsingAny(db, changed)) {
+  const std::vector<AcDbObjectId> users = partsUsingAny(db, changed);
+  for (AcDbObjectId id : users) {
     AmiPartEntity* entity = nullptr;
     if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-    std::string definition = entity->definition(), name = entity->componentName();
+    std::string definition = entity->definition(), fields = entity->placementFields(), name = entity->componentName();
     entity->close();
     try {
       mcadkernel::readPart(definition, name, &trial);
+      if (!fields.empty()) placementOf(fields, &trial);
     } catch (const mcadkernel::KernelError& error) {
       throw mcadkernel::KernelError("Part " + name + " cannot be rebuilt: " + error.what());
     }
@@ -110,6 +123,12 @@ void commitGlobals(AcDbDatabase* db, const mcadkernel::ParameterSet& before, con
   if (!params) throw mcadkernel::KernelError("The drawing's global parameters cannot be changed now.");
   params->assign(trial);
   params->close();
+  for (AcDbObjectId id : users) {
+    AmiPartEntity* entity = nullptr;
+    if (acdbOpenObject(entity, id, AcDb::kForWrite) != Acad::eOk) continue;
+    entity->followGlobals();  // built with the same globals above: it builds
+    entity->close();
+  }
 }
 
 }  // namespace
@@ -130,6 +149,7 @@ void AmiPartEntity::ensureBuilt() const {
   if (built_ && builtGlobalsStamp_ == designerStamp(database())) return;
   ++buildCount_;
   try {
+    if (!placementFields_.empty()) placement_ = placementOf(placementFields_, globalsOf(database()));
     adopt(mcadkernel::readPart(definition_, componentName_, globalsOf(database())));
   } catch (const mcadkernel::KernelError& error) {
     part_.reset();
@@ -143,6 +163,19 @@ void AmiPartEntity::ensureBuilt() const {
 const mcadkernel::Part* AmiPartEntity::part() const {
   ensureBuilt();
   return part_.get();
+}
+
+const gp_Trsf& AmiPartEntity::placement() const {
+  ensureBuilt();
+  return placement_;
+}
+
+bool AmiPartEntity::usesGlobal(const std::string& name) const {
+  const mcadkernel::Part* built = part();
+  if (built && built->usesGlobal(name)) return true;
+  if (placementFields_.empty()) return false;
+  const std::vector<std::string> names = mcadkernel::placementReferences(placementFields_);
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 const std::string& AmiPartEntity::buildError() const {
@@ -222,13 +255,20 @@ void AmiPartEntity::regenerate() {
   recordGraphicsModified();
 }
 
+void AmiPartEntity::followGlobals() {
+  assertWriteEnabled();
+  regenerate();
+}
+
 Acad::ErrorStatus AmiPartEntity::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus status = AcDbEntity::dwgOutFields(filer);
   if (status != Acad::eOk) return status;
   filer->writeString(componentName_);
   filer->writeString(definition_);
+  // The placement as last evaluated: a record read back evaluates its expressions again.
   for (int row = 1; row <= 3; ++row)
     for (int column = 1; column <= 4; ++column) filer->writeDouble(placement_.Value(row, column));
+  if (!placementFields_.empty()) filer->writeString(placementFields_);
   return filer->filerStatus();
 }
 
@@ -240,6 +280,8 @@ Acad::ErrorStatus AmiPartEntity::dwgInFields(AcDbDwgFiler* filer) {
   filer->readString(&componentName);
   filer->readString(&definition);
   for (double& value : m) filer->readDouble(&value);
+  std::string placementFields;  // records of fixed placements end at the matrix
+  if (!filer->atEnd()) filer->readString(&placementFields);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   // A placement no part can have is a damaged record: the part is refused, with the reason.
   if (const std::string problem = placementProblem(m); !problem.empty()) {
@@ -258,14 +300,16 @@ Acad::ErrorStatus AmiPartEntity::dwgInFields(AcDbDwgFiler* filer) {
   }
   componentName_ = componentName;
   definition_ = definition;
+  placementFields_ = placementFields;
   placement_ = placement;
   built_ = false;  // rebuilt from the restored definition on next use
   return Acad::eOk;
 }
 
 AcDbObjectId mcadAddPart(AcDbDatabase* db, const std::string& componentName, const std::string& definition,
-                         const gp_Trsf& placement) {
+                         const gp_Trsf& fixedPlacement, const std::string& placementFields) {
   std::unique_ptr<mcadkernel::Part> part = mcadkernel::readPart(definition, componentName, globalsOf(db));
+  const gp_Trsf placement = placementFields.empty() ? fixedPlacement : placementOf(placementFields, globalsOf(db));
   // The kernel cannot move a part's shape by any other placement.
   if (mcadkernel::scalesOrMirrors(placement))
     throw mcadkernel::KernelError("Part " + part->name() + ": the placement must be a rotation and a translation.");
@@ -273,6 +317,7 @@ AcDbObjectId mcadAddPart(AcDbDatabase* db, const std::string& componentName, con
   entity->componentName_ = uniqueComponentName(db, componentName.empty() ? part->name() : componentName, {});
   entity->definition_ = mcadkernel::partFileText(*part);
   entity->placement_ = placement;
+  entity->placementFields_ = placementFields;
   AcDbObjectId id = appendToModelSpace(db, entity.get());
   AmiPartEntity* added = entity.release();  // the database owns it now
   if (acdbOpenObject(added, id, AcDb::kForRead) == Acad::eOk) {
@@ -296,7 +341,8 @@ std::vector<AcDbObjectId> mcadLoadPartFile(AcDbDatabase* db, const std::string& 
   if (!globals.empty()) mcadDefineGlobals(db, globals);
   std::vector<AcDbObjectId> added;
   for (const mcadkernel::Assembly::Component& component : assembly->components())
-    added.push_back(mcadAddPart(db, component.name, mcadkernel::partFileText(*component.part), component.placement));
+    added.push_back(mcadAddPart(db, component.name, mcadkernel::partFileText(*component.part), component.placement,
+                                component.fields));
   return added;
 }
 

@@ -2,10 +2,10 @@
 // the plate's top by a mating relation, each body meshed with the Add Mesh sheet as it opens, so
 // that both meshes are made when the job is submitted) solved from the host in every way a
 // designer takes it: the four analysis types, the design doctor's Refine, the h-adaptive run, both
-// optimisations, meshes made from the Explorer, a refinement resized and the part edited between
-// solves. Each answer is checked from the job's deck and results file: the clamp's reactions carry
-// the load, the frequencies and the buckling factor are positive, the heat let in at the fixed
-// temperature leaves by the film, and no node id is used twice.
+// optimisations, meshes made from the Explorer, a refinement resized, the part edited and the
+// global Lift set between solves. Each answer is checked from the job's deck and results file: the
+// clamp's reactions carry the load, the frequencies and the buckling factor are those of refined
+// meshes, the heat let in at the fixed temperature leaves by the film, and no node id is used twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,26 +52,41 @@ std::string ExampleLines(const std::string& from, const std::string& to) {
   return script.substr(start, end + 1 - start);
 }
 
-// The example up to its analysis with each mesh's element size typed as `size` mm on the Add Mesh
-// sheet, everything else as it opens: the runs that solve many times (adaptive, optimisation) need
-// the numbering of deferred meshes, not the example's fine plate.
-std::string ExampleWithMeshSize(const char* size) {
-  std::string lines = ExampleUpTo("CAEP_ANALYZE");
-  const std::string sheetOk = "\n@click IDOK\nCAEP_";
+// The element sizes typed for the two meshes, the plate's then the bracket's (mm).
+struct MeshSizes {
+  const char* plate;
+  const char* bracket;
+};
+
+// Script lines with each mesh's element size typed on the Add Mesh sheet, everything else as it
+// opens; the example up to its analysis so: the runs that solve many times (adaptive,
+// optimisation) need the numbering of deferred meshes, not the example's fine plate.
+std::string WithMeshSize(std::string lines, MeshSizes sizes) {
+  const std::string sheetOk = "\n@click IDOK\n";  // the first OK after CAEP_MESH is its sheet's
+  int made = 0;
   for (std::size_t mesh = lines.find("CAEP_MESH\n"); mesh != std::string::npos;
        mesh = lines.find("CAEP_MESH\n", mesh + 1)) {
     const std::size_t ok = lines.find(sheetOk, mesh);
-    lines.insert(ok + 1, std::string("@set IDC_MESH_SIZE ") + size + "\n");
+    lines.insert(ok + 1, std::string("@set IDC_MESH_SIZE ") + (made++ == 0 ? sizes.plate : sizes.bracket) + "\n");
   }
   return lines;
 }
+std::string WithMeshSize(const std::string& lines, const char* size) { return WithMeshSize(lines, {size, size}); }
+std::string ExampleWithMeshSize(const char* size) { return WithMeshSize(ExampleUpTo("CAEP_ANALYZE"), size); }
 
-// The example's model made of another type.
-std::string SetUpAs(const char* typeButton) {
+// The example's model made of another type, its meshes of the suggested size or of `sizes`.
+std::string SetUpAs(const char* typeButton, std::optional<MeshSizes> sizes = std::nullopt) {
   std::string lines = ExampleUpTo("CAEP_REST_TAB");
+  if (sizes) lines = WithMeshSize(lines, *sizes);
   const std::string stress = "@check IDC_TYPE_STRESS on";
   lines.replace(lines.find(stress), stress.size(), std::string("@check ") + typeButton + " on");
   return lines;
+}
+
+// The example's model made of another type with each mesh's element size typed as `size` mm, up to
+// its loads: the clamp alone.
+std::string ClampedAs(const char* typeButton, const char* size) {
+  return SetUpAs(typeButton, MeshSizes{size, size}) + ExampleLines("CAEP_REST_TAB", "CAEP_LOAD_TAB");
 }
 
 // The files of a job the host solved, in its folder under the scratch folder (in the user folder
@@ -80,16 +95,19 @@ struct JobFiles {
   fs::path deck, results;
 };
 
+// The newest such job: a case that runs the host twice finds its second run's.
 std::optional<JobFiles> FindJob(const std::string& job) {
   const char* user = std::getenv("KESTRUM_USER_DIR");
   if (!user) return std::nullopt;
   std::error_code error;
+  std::optional<JobFiles> newest;
   for (const auto& entry : fs::directory_iterator(fs::path(user) / "scratch", error)) {
     if (entry.path().filename().string().rfind(job + "-", 0) != 0) continue;
     JobFiles files{entry.path() / (job + ".inp"), entry.path() / (job + ".frd")};
-    if (fs::exists(files.deck) && fs::exists(files.results)) return files;
+    if (!fs::exists(files.deck) || !fs::exists(files.results)) continue;
+    if (!newest || fs::last_write_time(files.results) > fs::last_write_time(newest->results)) newest = files;
   }
-  return std::nullopt;
+  return newest;
 }
 
 // Whether a folder of the job is still in the scratch folder.
@@ -210,6 +228,18 @@ std::vector<double> SubsetValues(const JobFiles& job, AnlType type) {
   return values;
 }
 
+// The deepest sink of a static job's nodes (mm, the results file in SI), with its node.
+std::pair<long, double> DeepestSink(const JobFiles& job) {
+  const auto read = FrdReader::ReadNodalVectors(job.results.string());
+  EXPECT_TRUE(read && !read->empty()) << job.results;
+  std::pair<long, double> deepest{0, 0.0};
+  if (!read || read->empty()) return deepest;
+  const FrdReader::NodalVectors& way = read->front().displacements;
+  for (std::size_t i = 0; i < way.ids.size(); ++i)
+    if (-way.values[3 * i + 2] * 1000.0 > deepest.second) deepest = {way.ids[i], -way.values[3 * i + 2] * 1000.0};
+  return deepest;
+}
+
 // A quantity of a results file by node: the first value of each of its lines in the block
 // `name` (NDTEMP: the temperature) or all three (FLUX: the heat flux).
 std::map<long, CaeVector> NodalBlock(const fs::path& results, const std::string& name) {
@@ -278,6 +308,16 @@ std::vector<long> GeneratedNodes(const std::string& output) {
   return counts;
 }
 
+// The sink of the free end of the plate (200 x 100, `thickness` mm, S275) clamped at its left end
+// and pushed where the upright stands, a = 24 mm from the clamp: past there nothing bends, so with
+// the shear of the plate's section P a^2 (3 L - a) / (6 E I) + P a / (5/6 G A), in mm.
+double ClampedPlateSink(double thickness) {
+  const double a = 24, length = 200, width = 100, modulus = 210000, poisson = 0.3;
+  const double inertia = width * thickness * thickness * thickness / 12;
+  const double shear = modulus / (2 * (1 + poisson)) * 5 / 6 * width * thickness;
+  return kPush * a * a * (3 * length - a) / (6 * modulus * inertia) + kPush * a / shear;
+}
+
 void ExpectNoFault(const ProgramRun& run) {
   EXPECT_EQ(countOf(run.output, "General Error"), 0) << run.output;
   EXPECT_EQ(countOf(run.output, "is used twice"), 0) << run.output;
@@ -311,10 +351,7 @@ TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolv
   const std::size_t sinkLine = summary.find("\nZ: minimum ");
   ASSERT_NE(sinkLine, std::string::npos) << summary;
   const double sink = -std::atof(summary.c_str() + sinkLine + 12);
-  const double a = 24, length = 200, width = 100, thickness = 10, modulus = 210000, poisson = 0.3;
-  const double inertia = width * thickness * thickness * thickness / 12;
-  const double shear = modulus / (2 * (1 + poisson)) * 5 / 6 * width * thickness;
-  const double expected = kPush * a * a * (3 * length - a) / (6 * modulus * inertia) + kPush * a / shear;
+  const double expected = ClampedPlateSink(10);
   EXPECT_NEAR(sink, expected, 0.03 * expected) << summary;
   EXPECT_GT(fs::file_size(dir / "assembly-results.png"), 1000u);
 
@@ -328,43 +365,101 @@ TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolv
   EXPECT_GT(Deck(refined->deck).nodeLines, Deck(first->deck).nodeLines) << "Refine refined the meshes";
 }
 
-// Vibration: the clamp alone; the first modes' frequencies are finite, positive and ascending.
-TEST(AssemblySolveScript, InVibrationTheModesOfTheClampedAssemblyHavePositiveFrequencies) {
+// PARAM set Lift between two solves: the plate thickens to Lift and the bracket rises with its
+// top (the .asm places it at z = Lift), the push on the upright's top and the clamp on the plate's
+// end follow their faces, and the second solve is that of the thicker plate: both carry the push
+// into the clamp, and the free end sinks as the hand figure of the clamped plate of that thickness
+// within 5 % (a beam's figure: it leaves out how the plate's end is held, whose share grows with
+// the thickness).
+TEST(AssemblySolveScript, ALiftSetBetweenSolvesMovesTheBracketWithItsConditions) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, SetUpAs("IDC_TYPE_VIBRATION") + ExampleLines("CAEP_REST_TAB", "CAEP_LOAD_TAB") + kAnalyze + kQuit);
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, ExampleWithMeshSize("8") + kAnalyze + "PARAM set Lift 15\n" + kAnalyze + kQuit);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ExpectNoFault(run);
-  const std::optional<JobFiles> job = FindJob("AssemblyJob1");
-  ASSERT_TRUE(job) << run.output;
-  ExpectPartsNumberedApart(Deck(job->deck));
-  const std::vector<double> frequencies = SubsetValues(*job, AnlVibration);
-  ASSERT_FALSE(frequencies.empty());
-  for (std::size_t i = 0; i < frequencies.size(); ++i)
-    EXPECT_TRUE(std::isfinite(frequencies[i]) && frequencies[i] > 1.0) << "mode " << i + 1 << ": " << frequencies[i];
-  EXPECT_TRUE(std::is_sorted(frequencies.begin(), frequencies.end()));
+  EXPECT_TRUE(has(run.output, "Designer Lift = 15: parts regenerated.")) << run.output;
+  const struct {
+    const char* job;
+    double lift;  // mm
+  } rows[] = {{"AssemblyJob1", 10}, {"AssemblyJob2", 15}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.job);
+    const std::optional<JobFiles> job = FindJob(row.job);
+    ASSERT_TRUE(job) << run.output;
+    ExpectReactionsCarryTheLoad(*job);
+    const Deck deck(job->deck);  // in metres
+    ASSERT_FALSE(deck.loads.empty());
+    for (const auto& [node, force] : deck.loads)
+      EXPECT_NEAR(deck.nodes.at(node)[2], (row.lift + 60) * 1e-3, 1e-9) << "pushed node " << node;
+    double clampTop = 0.0;
+    for (long node : deck.held) {
+      EXPECT_NEAR(deck.nodes.at(node)[0], 0.0, 1e-9) << "clamped node " << node;
+      clampTop = std::max(clampTop, deck.nodes.at(node)[2]);
+    }
+    EXPECT_NEAR(clampTop, row.lift * 1e-3, 1e-9) << "the clamp covers the plate's end";
+    const double expected = ClampedPlateSink(row.lift);
+    EXPECT_NEAR(DeepestSink(*job).second, expected, 0.05 * expected);
+  }
+}
+
+// The vibration and buckling solves are checked on coarse meshes against the same solve on meshes
+// half as coarse. The error of ten-node tetrahedra in an eigenvalue falls with the fourth power of
+// their size, so the refined solve is some 16 times closer and stands for the exact figure, once
+// the coarse meshes follow the mode's bending at all: two elements through the bracket's 8 mm for
+// the buckling of its upright. Frequencies within 3 %, the buckling factor within 2 %.
+
+// Vibration: the clamp alone. The first modes' frequencies are finite, positive and ascending, and
+// those of the coarse meshes are those of the refined ones.
+TEST(AssemblySolveScript, InVibrationTheModesOfTheClampedAssemblyAreThoseOfARefinedMesh) {
+  std::vector<std::vector<double>> solved;  // coarse, refined
+  for (const char* size : {"8", "4"}) {
+    SCOPED_TRACE(std::string(size) + " mm");
+    TempDir dir;
+    const ProgramRun run = kestrum::test::runHostScript(dir, ClampedAs("IDC_TYPE_VIBRATION", size) + kAnalyze + kQuit);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ExpectNoFault(run);
+    const std::optional<JobFiles> job = FindJob("AssemblyJob1");
+    ASSERT_TRUE(job) << run.output;
+    ExpectPartsNumberedApart(Deck(job->deck));
+    const std::vector<double> frequencies = SubsetValues(*job, AnlVibration);
+    ASSERT_GE(frequencies.size(), 3u);
+    for (std::size_t i = 0; i < frequencies.size(); ++i)
+      EXPECT_TRUE(std::isfinite(frequencies[i]) && frequencies[i] > 1.0) << "mode " << i + 1 << ": " << frequencies[i];
+    EXPECT_TRUE(std::is_sorted(frequencies.begin(), frequencies.end()));
+    solved.push_back(frequencies);
+  }
+  for (std::size_t mode = 0; mode < 3; ++mode)
+    EXPECT_NEAR(solved[0][mode], solved[1][mode], 0.03 * solved[1][mode]) << "mode " << mode + 1;
 }
 
 // Buckling, its meshes made from the Explorer (Generate on each deferred mesh) before the solve,
-// which then makes none: the push on the upright gives a positive buckling factor.
-TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveAPositiveFactor) {
-  TempDir dir;
+// which then makes none: the push on the upright gives a positive buckling factor, on the coarse
+// meshes that of the refined ones.
+TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveTheFactorOfARefinedMesh) {
   const std::string generate =
       "@rclick IDC_EXPLORER_TREE SubModel1\n@menu Generate\n@rclick IDC_EXPLORER_TREE SubModel2\n@menu Generate\n";
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, SetUpAs("IDC_TYPE_BUCKLING") + generate + ExampleLines("CAEP_REST_TAB", "CAEP_ANALYZE") + kAnalyze + kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  ExpectNoFault(run);
-  EXPECT_EQ(GeneratedNodes(run.output).size(), 2u) << run.output;
-  EXPECT_EQ(countOf(kestrum::test::commandOutputs(run.output, "CAEP_ANALYZE").at(0), "Generated "), 0)
-      << "the solve made no mesh again\n"
-      << run.output;
-  const std::optional<JobFiles> job = FindJob("AssemblyJob1");
-  ASSERT_TRUE(job) << run.output;
-  ExpectPartsNumberedApart(Deck(job->deck));
-  const std::vector<double> factors = SubsetValues(*job, AnlBuckling);
-  ASSERT_FALSE(factors.empty());
-  EXPECT_TRUE(std::isfinite(factors.front()) && factors.front() > 0.0) << factors.front();
+  std::vector<double> factor;  // coarse, refined
+  for (const MeshSizes sizes : {MeshSizes{"8", "4"}, MeshSizes{"4", "2"}}) {
+    SCOPED_TRACE(std::string("bracket ") + sizes.bracket + " mm");
+    TempDir dir;
+    const ProgramRun run =
+        kestrum::test::runHostScript(dir, SetUpAs("IDC_TYPE_BUCKLING", sizes) + generate +
+                                              ExampleLines("CAEP_REST_TAB", "CAEP_ANALYZE") + kAnalyze + kQuit);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ExpectNoFault(run);
+    EXPECT_EQ(GeneratedNodes(run.output).size(), 2u) << run.output;
+    EXPECT_EQ(countOf(kestrum::test::commandOutputs(run.output, "CAEP_ANALYZE").at(0), "Generated "), 0)
+        << "the solve made no mesh again\n"
+        << run.output;
+    const std::optional<JobFiles> job = FindJob("AssemblyJob1");
+    ASSERT_TRUE(job) << run.output;
+    ExpectPartsNumberedApart(Deck(job->deck));
+    const std::vector<double> factors = SubsetValues(*job, AnlBuckling);
+    ASSERT_FALSE(factors.empty());
+    EXPECT_TRUE(std::isfinite(factors.front()) && factors.front() > 0.0) << factors.front();
+    factor.push_back(factors.front());
+  }
+  EXPECT_NEAR(factor[0], factor[1], 0.02 * factor[1]);
 }
 
 // Heat: the plate's left end held at 373.15 K, the upright's top cooled by air at 293.15 K through a
@@ -437,12 +532,12 @@ TEST(AssemblySolveScript, TheAdaptiveRunRefinesAndSolvesAgain) {
   ExpectReactionsCarryTheLoad(*kept);
 }
 
-// The example's volume in mm^3, from the parts' dimensions: the plate 200 x 100 x 10 less its hole
-// of 30; the bracket's base 80 x 40 x 8 less its hole of 12 through 8, its upright 8 x 40 x 52 less
+// The example's volume in mm^3, from the parts' dimensions: the plate 200 x 100 x Lift less its
+// hole of 30; the bracket's base 80 x 40 x 8 less its hole of 12 through 8, its upright 8 x 40 x 52 less
 // its bolt hole of 6 through 8, and its inner corner filled to a radius of 4 along its 40.
-double ExampleVolume() {
+double ExampleVolume(double lift = 10) {
   const double pi = std::numbers::pi;
-  const double plate = 200.0 * 100 * 10 - pi * 15 * 15 * 10;
+  const double plate = (200.0 * 100 - pi * 15 * 15) * lift;  // the plate is Lift thick
   const double bracket = 80.0 * 40 * 8 - pi * 6 * 6 * 8 + 8.0 * 40 * 52 - pi * 3 * 3 * 8 + (16 - pi * 4) * 40;
   return plate + bracket;
 }
@@ -476,8 +571,82 @@ TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
   EXPECT_NEAR(mass, expected, 0.01 * expected);
 }
 
+// The design cycles a shape run printed: the value of Lift and the objective of each, in order.
+std::vector<std::pair<double, double>> LiftCycles(const std::string& output) {
+  std::vector<std::pair<double, double>> cycles;
+  const std::string mark = ": Lift = ";
+  for (std::size_t at = output.find("Design cycle "); at != std::string::npos;
+       at = output.find("Design cycle ", at + 1)) {
+    const std::size_t lift = output.find(mark, at);
+    const std::size_t objective = output.find(", objective ", at);
+    if (lift == std::string::npos || objective == std::string::npos || lift > objective) continue;
+    cycles.emplace_back(std::atof(output.c_str() + lift + mark.size()), std::atof(output.c_str() + objective + 12));
+  }
+  return cycles;
+}
+
+// Shape optimisation of the clamped assembly in vibration: least mass, Lift (the plate's thickness,
+// with the bracket standing on it) between 8 and 12 mm, mode 1 at least the frequency half way
+// between the grid's at Lift 10 and 12. The grid, the figure the run is held to, is three solves of
+// the same model made with PARAM set Lift 8, 10 and 12: its frequency rises with Lift, so the least
+// mass meeting the limit lies where the grid's line from 10 to 12 meets it, at 11 mm (the grid's
+// best point, 12 mm, is the lightest of its three that meets it); the run must move Lift there
+// from 10, and its last mass is that of the parts at its Lift.
+TEST(AssemblySolveScript, ShapeOptimisationOfLiftEndsWhereTheGridMeetsTheFrequencyLimit) {
+  const std::string setUp = ClampedAs("IDC_TYPE_VIBRATION", "8");
+  const char* const lifts[] = {"8", "10", "12"};
+  std::string gridScript = setUp;
+  for (const char* lift : lifts) gridScript += std::string("PARAM set Lift ") + lift + "\n" + kAnalyze;
+  TempDir gridDir;
+  const ProgramRun grid = kestrum::test::runHostScript(gridDir, gridScript + kQuit);
+  ASSERT_EQ(grid.exitCode, 0) << grid.output;
+  ExpectNoFault(grid);
+  std::vector<double> first;  // mode 1 at Lift 8, 10, 12 (Hz)
+  for (const char* name : {"AssemblyJob1", "AssemblyJob2", "AssemblyJob3"}) {
+    const std::optional<JobFiles> job = FindJob(name);
+    ASSERT_TRUE(job) << name << "\n" << grid.output;
+    const std::vector<double> frequencies = SubsetValues(*job, AnlVibration);
+    ASSERT_FALSE(frequencies.empty()) << name;
+    first.push_back(frequencies.front());
+  }
+  ASSERT_LT(first[0], first[1]) << "a thicker plate is stiffer";
+  ASSERT_LT(first[1], first[2]) << "a thicker plate is stiffer";
+  const double limit = (first[1] + first[2]) / 2;
+
+  std::ostringstream limitText;
+  limitText.precision(10);
+  limitText << limit;
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, setUp +
+               "CAEP_OPT_MODEL\n@click IDOK\nCAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
+               "CAEP_OPT_VARIABLE\n@set IDC_OPT_VAR_LOWER 8\n@set IDC_OPT_VAR_UPPER 12\n@click IDOK\n"
+               "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n@click IDOK\n"
+               "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Stiff\n@set IDC_OPT_CON_LIMIT " +
+               limitText.str() +
+               "\n@check IDC_OPT_CON_GREATER on\n@select IDC_SHEET_TABS Response\n"
+               "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
+               "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n"
+               "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" +
+               kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ExpectNoFault(run);
+  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: converged")) << run.output;
+  const std::vector<std::pair<double, double>> cycles = LiftCycles(run.output);
+  ASSERT_GE(cycles.size(), 2u) << run.output;
+  EXPECT_DOUBLE_EQ(cycles.front().first, 10.0);
+  const auto [lift, mass] = cycles.back();
+  // Within 2 % of where the grid meets the limit, as the plate's runs end near their closed forms.
+  EXPECT_NEAR(lift, 11.0, 0.02 * 11.0) << "grid: " << first[0] << ", " << first[1] << ", " << first[2] << " Hz\n"
+                                       << run.output;
+  const double expected = ExampleVolume(lift) * 1e-9 * 7850;
+  EXPECT_NEAR(mass, expected, 0.01 * expected) << run.output;
+}
+
 // Concept optimisation through its wizard, its objective and controls as they are made: the run
-// ends converged, and its final volume over its share of the initial one is the parts' volume.
+// ends converged, and its final volume over its share of the initial one is the parts' volume. The
+// objective's 75 % is of the whole model, both bodies: the run keeps 75 % of the parts' volume
+// (it kept 61.7 %, 75 % of the plate alone, when the target was the active part's volume).
 TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
@@ -500,6 +669,8 @@ TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   ASSERT_GT(share, 0.0) << shown[0];
   EXPECT_LT(share, 100.0) << shown[0];
   EXPECT_NEAR(finalVolume / (share / 100), ExampleVolume(), 0.02 * ExampleVolume()) << shown[0];
+  EXPECT_NEAR(share, 75.0, 1.0) << shown[0];
+  EXPECT_NEAR(finalVolume, 0.75 * ExampleVolume(), 0.02 * ExampleVolume()) << shown[0];
 }
 
 // Only the plate meshed, the push moved to the top of the bracket's base: the push, and the mating

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -111,6 +112,39 @@ TEST(PartScript, EraseTakesAPartAndItsKeysAwayUntilUndo) {
   EXPECT_TRUE(contains(answerOf(out, "PARTS", 2), "Parts in the drawing: 2")) << out;
 }
 
+// The z of the centre a KEY answer gives ("centre (x, y, z)"); NaN when it gives none.
+double centreZ(const std::string& answer) {
+  const std::size_t at = answer.find("centre (");
+  if (at == std::string::npos) return std::nan("");
+  const std::size_t z = answer.find(", ", answer.find(", ", at) + 2);
+  return z == std::string::npos ? std::nan("") : std::atof(answer.c_str() + z + 2);
+}
+
+// The sample assembly places the bracket at (20, 30, Lift) on the plate whose thickness is Lift:
+// PARAM set Lift moves the bracket's faces with the plate's top, UNDO moves them back, a value the
+// plate cannot be built with changes nothing, and a reopened drawing keeps the last placement.
+TEST(PartScript, TheAssemblysGlobalMovesTheBracket) {
+  TempDir dir;
+  const std::string keys = "KEY arm/base/bottom\nKEY arm/upright/top\nKEY base/plate/top\n";
+  const ProgramRun run = runScript(dir, "PART plate_and_bracket.asm\n" + keys + "PARAM set Lift 40\n" + keys +
+                                            "UNDO 1\n" + keys + "PARAM set Lift 0\n" + keys + "PARAM set Lift 25\n" +
+                                            kestrum::test::reopenLines("lift.dwg") + keys);
+  const std::string& out = run.output;
+  EXPECT_TRUE(contains(answerOf(out, "PARAM set Lift 40"), "Designer Lift = 40: parts regenerated.")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "PARAM set Lift 0"), "The parameter was not changed.")) << out;
+  const struct {
+    const char* step;
+    double lift;
+  } steps[] = {{"as read", 10}, {"Lift 40", 40}, {"undone", 10}, {"Lift 0 refused", 10}, {"reopened at 25", 25}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(steps[i].step);
+    const double lift = steps[i].lift;
+    EXPECT_NEAR(centreZ(answerOf(out, "KEY arm/base/bottom", i + 1)), lift, 1e-6) << out;
+    EXPECT_NEAR(centreZ(answerOf(out, "KEY arm/upright/top", i + 1)), lift + 60, 1e-6) << out;
+    EXPECT_NEAR(centreZ(answerOf(out, "KEY base/plate/top", i + 1)), lift, 1e-6) << out;
+  }
+}
+
 TEST(PartScript, AssemblyGlobalsAndBadCommands) {
   TempDir dir;
   std::ofstream(dir / "broken.part") << "part p\nwedge w corner=(0,0,0)\n";
@@ -128,7 +162,7 @@ TEST(PartScript, AssemblyGlobalsAndBadCommands) {
   EXPECT_TRUE(contains(answerOf(out, "PART plate_and_bracket.asm"), "Part arm: 14 faces")) << out;
   std::string reopened = answerOf(out, "PARAM list");
   EXPECT_TRUE(contains(reopened, "Designer Lift = 20 (20)")) << out;
-  EXPECT_TRUE(contains(reopened, "base/T = 10 (10)")) << out;
+  EXPECT_TRUE(contains(reopened, "base/T = 20 (Lift)")) << out;
   EXPECT_TRUE(contains(answerOf(out, "PARAM set Lift 20"), "Designer Lift = 20")) << out;
   std::string refused = answerOf(out, "PARAM set base/T -1");
   EXPECT_TRUE(contains(refused, "must be positive")) << out;

@@ -3,8 +3,10 @@
 // component name, and is filed with exactly these, so undo and drawing files restore a part by
 // rebuilding it from its definition.
 //
-// A part is built against its drawing's "Designer" global parameters. The built part and its
-// world shape are made on first use and again after the definition or a global parameter changed.
+// A part is built against its drawing's "Designer" global parameters. A placement may be given
+// by expressions of them (an assembly file's placement fields, "at=(20, 30, Lift)"). The built
+// part, its placement and its world shape are made on first use and again after the definition or
+// a global parameter changed.
 //
 // Changes go through a write-open entity: the host's undo snapshot (dwgOutFields) then keeps the
 // earlier definition, so UNDO restores the earlier part with its faces. A change the part cannot
@@ -35,7 +37,12 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   const std::string& componentName() const { return componentName_; }
   // The part-file text the part is built from.
   const std::string& definition() const { return definition_; }
-  const gp_Trsf& placement() const { return placement_; }
+  // The placement now: its expressions' value with the globals as they are, when it has any.
+  const gp_Trsf& placement() const;
+  // The placement's expressions (an assembly file's placement fields); empty for a fixed one.
+  const std::string& placementFields() const { return placementFields_; }
+  // Whether the part or its placement uses the global parameter.
+  bool usesGlobal(const std::string& name) const;
 
   // The built part; null when its definition cannot be built now (buildError() says why).
   const mcadkernel::Part* part() const;
@@ -62,14 +69,19 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
   // when the part is current and nothing is pending; throws KernelError when that fails (the
   // pending values are dropped and the definition stays as it was).
   void regenerate();
+  // Rebuilds and places the part again after globals it uses changed, as a change of this entity:
+  // its watchers hear of it and UNDO records it. Throws KernelError as regenerate.
+  void followGlobals();
 
-  // Component name, definition text, placement (12 numbers, row by row). A placement that is not
-  // a rotation and a translation (finite, within 1e12) is refused, with its reason printed.
+  // Component name, definition text, placement (12 numbers, row by row), then the placement's
+  // expressions when it has any. A placement that is not a rotation and a translation (finite,
+  // within 1e12) is refused, with its reason printed.
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
 
  private:
-  friend AcDbObjectId mcadAddPart(AcDbDatabase*, const std::string&, const std::string&, const gp_Trsf&);
+  friend AcDbObjectId mcadAddPart(AcDbDatabase*, const std::string&, const std::string&, const gp_Trsf&,
+                                  const std::string&);
   // Keeps a built part and its world shape (the cache, not the filed state).
   void adopt(std::unique_ptr<mcadkernel::Part> part) const;
   void ensureBuilt() const;
@@ -77,7 +89,8 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
 
   std::string componentName_;
   std::string definition_;
-  gp_Trsf placement_;
+  std::string placementFields_;
+  mutable gp_Trsf placement_;  // filed; the value of placementFields_ when it has expressions
   mutable std::unique_ptr<mcadkernel::Part> part_;
   mutable TopLoc_Location location_;
   mutable TopoDS_Shape worldShape_;
@@ -89,12 +102,13 @@ class AmiPartEntity : public AcDbEntity, public AcDbBrepSource {
 };
 
 // Builds a part from part-file text against the drawing's globals and appends it to model space
-// under a component name not yet used in the drawing (the given one, else with "_2", "_3" ...).
+// under a component name not yet used in the drawing (the given one, else with "_2", "_3" ...),
+// placed at `placement` or, when `placementFields` are given, where they put it with the globals.
 // Throws KernelError (nothing added) when the text does not read, the part cannot be built or the
-// placement scales or mirrors.
+// placement does not compute, scales or mirrors.
 // Returns the new entity's id (closed).
 AcDbObjectId mcadAddPart(AcDbDatabase* db, const std::string& componentName, const std::string& definition,
-                         const gp_Trsf& placement);
+                         const gp_Trsf& placement, const std::string& placementFields = {});
 
 // Reads a part file (*.part) or an assembly file (*.asm, its globals become the drawing's
 // "Designer" globals) into the drawing; returns the new entities. Throws KernelError with the
@@ -108,9 +122,9 @@ AcDbObjectId mcadFindComponent(AcDbDatabase* db, const std::string& componentNam
 
 // The drawing's "Designer" global parameters (null when the drawing has none yet).
 const mcadkernel::ParameterSet* mcadGlobals(AcDbDatabase* db);
-// Set a global parameter's value, or define globals, then rebuild every part using them: all or
-// nothing, as undoable changes. Throw KernelError (nothing changed) when a value does not compute
-// or a part cannot be rebuilt.
+// Set a global parameter's value, or define globals, then rebuild and place again every part using
+// them (in its definition or its placement): all or nothing, as undoable changes. Throw KernelError (nothing changed)
+// when a value does not compute or a part cannot be rebuilt.
 void mcadSetGlobal(AcDbDatabase* db, const std::string& name, double value);
 // Sets a global parameter's value without rebuilding or checking the parts that use it (they
 // rebuild when next used, or by amiRegen); throws KernelError for a value that does not compute.

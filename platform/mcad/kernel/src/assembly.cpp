@@ -7,6 +7,7 @@
 
 #include "mcadkernel/error.h"
 #include "mcadkernel/expression.h"
+#include "mcadkernel/partfile.h"
 
 namespace mcadkernel {
 
@@ -42,6 +43,7 @@ void Assembly::defineGlobals(const std::vector<std::pair<std::string, std::strin
   globals_.define(definitions);
   std::vector<Part*> regenerated;
   try {
+    std::vector<gp_Trsf> placements = placementsWithGlobals();
     for (const auto& part : parts_) {
       bool uses = false;
       for (const auto& definition : definitions) uses = uses || part->usesGlobal(definition.first);
@@ -49,12 +51,34 @@ void Assembly::defineGlobals(const std::vector<std::pair<std::string, std::strin
       part->regenerate();
       regenerated.push_back(part.get());
     }
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      components_[i].placement = placements[i];
+      components_[i].location = TopLoc_Location(placements[i]);
+    }
   } catch (const KernelError&) {
     // The parts regenerated so far were valid with the old values, so they regenerate again.
     globals_ = previous;
     for (Part* part : regenerated) part->regenerate();
     throw;
   }
+}
+
+std::vector<gp_Trsf> Assembly::placementsWithGlobals() const {
+  std::vector<gp_Trsf> placements;
+  for (const Component& component : components_) {
+    if (component.fields.empty()) {
+      placements.push_back(component.placement);
+      continue;
+    }
+    try {
+      placements.push_back(evaluatePlacement(component.fields, globals_));
+    } catch (const KernelError& e) {
+      throw KernelError("component " + component.name + " cannot be placed: " + e.what());
+    }
+    if (scalesOrMirrors(placements.back()))
+      throw KernelError("component " + component.name + ": the placement must be a rotation and a translation");
+  }
+  return placements;
 }
 
 void Assembly::setGlobalValue(const std::string& name, double value) {
@@ -95,14 +119,15 @@ std::vector<Part*> Assembly::parts() const {
   return result;
 }
 
-void Assembly::addComponent(const std::string& name, const std::string& partName, const gp_Trsf& placement) {
+void Assembly::addComponent(const std::string& name, const std::string& partName, const gp_Trsf& placement,
+                            const std::string& fields) {
   if (!isValidName(name)) throw KernelError("\"" + name + "\" is not a valid component name");
   if (findComponent(name)) throw KernelError("there is already a component named " + name);
   Part* part = findPart(partName);
   if (!part) throw KernelError("component " + name + ": no part named " + partName);
   if (scalesOrMirrors(placement))
     throw KernelError("component " + name + ": the placement must be a rotation and a translation");
-  components_.push_back(Component{name, part, placement, TopLoc_Location(placement)});
+  components_.push_back(Component{name, part, placement, TopLoc_Location(placement), fields});
 }
 
 const Assembly::Component* Assembly::findComponent(const std::string& name) const {

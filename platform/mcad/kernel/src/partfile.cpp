@@ -3,9 +3,11 @@
 #include <Standard_Failure.hxx>
 #include <gp_Ax1.hxx>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -461,23 +463,63 @@ void writePartFile(const Part& part, const std::filesystem::path& path) {
 
 namespace {
 
-gp_Trsf readPlacement(Fields& fields, const ParameterSet& globals) {
-  auto value = [&](const Expression& e) { return globals.evaluate(e); };
-  gp_Trsf placement;
-  if (fields.has("rotate")) {
-    std::array<Expression, 4> rotate = fields.tuple<4>("rotate");
-    gp_Vec axis(value(rotate[0]), value(rotate[1]), value(rotate[2]));
-    if (axis.Magnitude() < 1e-12) throw KernelError("the rotation axis is a zero vector");
-    placement.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(axis)), value(rotate[3]) * M_PI / 180.0);
-  }
-  if (fields.has("at")) {
-    std::array<Expression, 3> at = fields.tuple<3>("at");
-    gp_Trsf move;
-    move.SetTranslation(gp_Vec(value(at[0]), value(at[1]), value(at[2])));
-    placement = move * placement;
-  }
+// A placement's expressions: a rotation about an axis through the origin, then a move.
+struct PlacementExpressions {
+  std::optional<std::array<Expression, 4>> rotate;  // axis x, y, z, then degrees
+  std::optional<std::array<Expression, 3>> at;
+};
+
+PlacementExpressions readPlacement(const std::string& text) {
+  Fields fields("component", splitWords(text), 0);
+  PlacementExpressions placement;
+  if (fields.has("rotate")) placement.rotate = fields.tuple<4>("rotate");
+  if (fields.has("at")) placement.at = fields.tuple<3>("at");
   fields.expectEmpty();
   return placement;
+}
+
+gp_Trsf evaluate(const PlacementExpressions& expressions, const ParameterSet& globals) {
+  auto value = [&](const Expression& e) { return globals.evaluate(e); };
+  gp_Trsf placement;
+  if (const auto& rotate = expressions.rotate) {
+    gp_Vec axis(value((*rotate)[0]), value((*rotate)[1]), value((*rotate)[2]));
+    if (axis.Magnitude() < 1e-12) throw KernelError("the rotation axis is a zero vector");
+    placement.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(axis)), value((*rotate)[3]) * M_PI / 180.0);
+  }
+  if (const auto& at = expressions.at) {
+    gp_Trsf move;
+    move.SetTranslation(gp_Vec(value((*at)[0]), value((*at)[1]), value((*at)[2])));
+    placement = move * placement;
+  }
+  return placement;
+}
+
+}  // namespace
+
+gp_Trsf evaluatePlacement(const std::string& fields, const ParameterSet& globals) {
+  return evaluate(readPlacement(fields), globals);
+}
+
+std::vector<std::string> placementReferences(const std::string& fields) {
+  const PlacementExpressions placement = readPlacement(fields);
+  std::vector<std::string> names;
+  auto collect = [&names](const auto& expressions) {
+    for (const Expression& e : expressions)
+      for (const std::string& name : e.references())
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  if (placement.rotate) collect(*placement.rotate);
+  if (placement.at) collect(*placement.at);
+  return names;
+}
+
+namespace {
+
+// The words after "component NAME PART", as one text.
+std::string placementFields(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t i = 3; i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+  return text;
 }
 
 std::unique_ptr<Assembly> buildAssembly(const std::string& text, const std::filesystem::path& path) {
@@ -520,8 +562,8 @@ std::unique_ptr<Assembly> buildAssembly(const std::string& text, const std::file
         loadPartFile(*assembly, path.parent_path() / words[1]);
       } else if (words[0] == "component") {
         if (words.size() < 3) throw KernelError("expected \"component NAME PART ...\"");
-        Fields fields("component", words, 3);
-        assembly->addComponent(words[1], words[2], readPlacement(fields, assembly->globals()));
+        const std::string placement = placementFields(words);
+        assembly->addComponent(words[1], words[2], evaluatePlacement(placement, assembly->globals()), placement);
       } else {
         throw KernelError("unknown line \"" + words[0] + "\" (expected global, part or component)");
       }

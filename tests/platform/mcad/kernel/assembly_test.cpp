@@ -8,6 +8,7 @@
 #include "kernel_test_helpers.h"
 #include "mcadkernel/assembly.h"
 #include "mcadkernel/error.h"
+#include "mcadkernel/partfile.h"
 #include "test_env.h"
 
 using kerneltest::bounds;
@@ -95,6 +96,43 @@ TEST(Assembly, GlobalParametersDriveThePartsThatUseThem) {
   EXPECT_THROW(assembly.adoptPart(kerneltest::partFrom("part loose\nbox c corner=(0, 0, 0) size=(1, 1, 1)\n")),
                KernelError);
   EXPECT_EQ(assembly.parts().size(), 2u);
+}
+
+// Placements are expressions of the globals: a change of Lift (the plate's thickness and the
+// bracket's height in the sample) moves the bracket with the plate's top, and a value that gives no
+// placement is refused with the globals and every placement as they were.
+TEST(Assembly, AGlobalChangeMovesTheComponentsItPlaces) {
+  auto assembly = mcadkernel::readAssemblyFile(sourcePath("data/parts/plate_and_bracket.asm"));
+  EXPECT_EQ(mcadkernel::placementReferences(assembly->findComponent("arm")->fields), std::vector<std::string>{"Lift"});
+  EXPECT_TRUE(mcadkernel::placementReferences(assembly->findComponent("base")->fields).empty());
+  for (double lift : {40.0, 2.5, 10.0}) {
+    SCOPED_TRACE(lift);
+    assembly->setGlobalValue("Lift", lift);
+    // The .asm places the arm at (20, 30, Lift); the bracket's upright rises 60 above its base's bottom.
+    const auto bottom = bounds(assembly->resolve("arm/base/bottom"));
+    EXPECT_NEAR(bottom[0], 20, 1e-6);
+    EXPECT_NEAR(bottom[1], 30, 1e-6);
+    EXPECT_NEAR(bottom[2], lift, 1e-6);
+    EXPECT_NEAR(bounds(assembly->resolve("arm/upright/top"))[2], lift + 60, 1e-6);
+    EXPECT_NEAR(bounds(assembly->resolve("base/plate/top"))[5], lift, 1e-6) << "the bracket stands on the plate";
+    EXPECT_EQ(assembly->nameOf(assembly->resolve("arm/mount/side")), "arm/mount/side");
+  }
+
+  TempDir dir;
+  std::ofstream(dir / "p.part") << "part p\nbox b corner=(0, 0, 0) size=(1, 1, 1)\n";
+  std::ofstream(dir / "turned.asm") << "assembly a\nglobal Tilt = 1\nglobal Far = 5\npart p.part\n"
+                                       "component c p rotate=(Tilt, 0, 0, 90) at=(Far, 0, 0)\n";
+  auto turned = mcadkernel::readAssemblyFile(dir / "turned.asm");
+  EXPECT_EQ(mcadkernel::placementReferences(turned->findComponent("c")->fields),
+            (std::vector<std::string>{"Tilt", "Far"}));
+  // Turned a quarter about x: the unit box's +y side faces +z; then moved by Far along x.
+  EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], 6, 1e-6);
+  EXPECT_NEAR(bounds(turned->resolve("c/b/back"))[5], 1, 1e-6);
+  EXPECT_THROW(turned->setGlobalValue("Tilt", 0), KernelError);  // the axis is a zero vector
+  EXPECT_DOUBLE_EQ(turned->globals().value("Tilt"), 1);
+  EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], 6, 1e-6);
+  turned->setGlobalValue("Far", -5);
+  EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], -4, 1e-6);
 }
 
 TEST(Assembly, BadAssemblyFilesNameTheLine) {

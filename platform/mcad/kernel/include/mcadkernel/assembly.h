@@ -35,8 +35,9 @@ class Assembly {
   // The global parameters; parts made with newPart see them.
   const ParameterSet& globals() const { return globals_; }
 
-  // Defines or changes global parameters, then regenerates every part that uses one of them. All or
-  // nothing: when a part cannot be regenerated, the globals and every part are left as they were.
+  // Defines or changes global parameters, then regenerates every part that uses one of them and
+  // places again every component whose placement fields use one. All or nothing: when a part cannot
+  // be regenerated or a component placed, the globals, parts and placements are left as they were.
   void defineGlobals(const std::vector<std::pair<std::string, std::string>>& definitions);
   void setGlobalValue(const std::string& name, double value);
 
@@ -56,11 +57,14 @@ class Assembly {
     Part* part;
     gp_Trsf placement;         // rigid: a rotation and a translation
     TopLoc_Location location;  // the placement as the one location every placed subshape carries
+    std::string fields;        // the placement's expressions (see partfile.h); empty when fixed
   };
 
-  // Places a part. Refused for an unknown part, a duplicate or invalid component name, or a placement
-  // that is not rigid (it scales or mirrors).
-  void addComponent(const std::string& name, const std::string& partName, const gp_Trsf& placement);
+  // Places a part: at `placement`, or where `fields` put it with the globals' values (`placement`
+  // is then their value now). Refused for an unknown part, a duplicate or invalid component name,
+  // or a placement that is not rigid (it scales or mirrors).
+  void addComponent(const std::string& name, const std::string& partName, const gp_Trsf& placement,
+                    const std::string& fields = {});
   const std::vector<Component>& components() const { return components_; }
   const Component* findComponent(const std::string& name) const;
 
@@ -75,6 +79,9 @@ class Assembly {
   std::string nameOf(const TopoDS_Shape& placedSubshape) const;
 
  private:
+  // Each component's placement with the globals as they are now, in order; throws KernelError.
+  std::vector<gp_Trsf> placementsWithGlobals() const;
+
   ParameterSet globals_;
   std::vector<std::unique_ptr<Part>> parts_;
   std::vector<Component> components_;

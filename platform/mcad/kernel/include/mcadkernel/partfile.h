@@ -28,6 +28,8 @@
 //   component left plate at=(0, 0, 0)
 //   component right plate at=(100 + Gap, 0, 0) rotate=(0, 0, 1, 90)   # axis, then degrees
 //
+// A placement is kept as its expressions: a change of a global moves the components placed by it.
+//
 // Reading builds nothing unless the whole file is good. The parse* readers hand back a Problem
 // naming the file and line (line 0 where none applies); the read* ones throw KernelError with its
 // text, "<file>:<line>: <message>". No input makes a reader crash or hang: every value is checked
@@ -37,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kestrum/result.h"
 
@@ -72,5 +75,12 @@ void writePartFile(const Part& part, const std::filesystem::path& path);
 
 // Reads an assembly file and the part files it names.
 std::unique_ptr<Assembly> readAssemblyFile(const std::filesystem::path& path);
+
+// A component's placement fields as an assembly file gives them after the part's name
+// ("at=(20, 30, Lift) rotate=(0, 0, 1, 90)"; either may be left out): the placement they give with
+// the globals' values now. Throws KernelError for fields that do not read or do not compute.
+gp_Trsf evaluatePlacement(const std::string& fields, const ParameterSet& globals);
+// The names a component's placement fields refer to, each once.
+std::vector<std::string> placementReferences(const std::string& fields);
 
 }  // namespace mcadkernel

@@ -216,18 +216,18 @@ TEST(FreeModelScript, RollersOnThreeFacesThatMeetHoldThePlate) {
   EXPECT_NEAR(reaction[2], 0.0, 1e-4 * kPull);
 }
 
-// The sample assembly with its bracket lifted 1 mm off the plate: a copy of the assembly whose Lift
-// (the plate's thickness, 10 mm, where the bracket stands on the plate) is 11 mm. The mating
-// relation between the bracket's base and the plate's top would tie no node, leaving the bracket
-// free: refused, naming the relation and the 1 mm between its faces.
+// The sample assembly with its bracket lifted 1 mm off the plate: a copy of the assembly whose
+// bracket is placed at Lift + 1, 1 mm above the plate's top (the plate's thickness is Lift). The
+// mating relation between the bracket's base and the plate's top would tie no node, leaving the
+// bracket free: refused, naming the relation and the 1 mm between its faces.
 TEST(FreeModelScript, AMatingRelationAcrossAGapSaysItTiesNothing) {
   TempDir dir;
-  for (const char* part : {"plate_with_hole.part", "bracket.part"})
+  for (const char* part : {"plate_lift.part", "bracket.part"})
     fs::copy_file(kestrum::test::sourcePath("data/parts") / part, dir / part);
   std::string assembly = kestrum::test::readFile(kestrum::test::sourcePath("data/parts/plate_and_bracket.asm"));
-  const std::string lift = "global Lift = 10";
-  ASSERT_NE(assembly.find(lift), std::string::npos) << assembly;
-  assembly.replace(assembly.find(lift), lift.size(), "global Lift = 11");
+  const std::string placed = "at=(20, 30, Lift)";
+  ASSERT_NE(assembly.find(placed), std::string::npos) << assembly;
+  assembly.replace(assembly.find(placed), placed.size(), "at=(20, 30, Lift + 1)");
   std::ofstream(dir / "lifted.asm") << assembly;
   std::string script = kestrum::test::shippedScriptUpTo("data/demo/assembly.scr", "WAIT");
   const std::string part = "PART plate_and_bracket.asm\n";

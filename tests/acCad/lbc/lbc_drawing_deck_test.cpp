@@ -112,12 +112,16 @@ TEST_F(DrawingDeckTest, EveryKindOfRestraintWritesTheSameDeckAfterASaveAndAReope
       {AttCode::FaceEnforcedDisplacement, Where::Face, "plate/right", {0.02, 0, 0}, "011111", Axes::Cylindric},
   };
   const Row load{AttCode::Pressure, Where::Face, "plate/top", {0, 0, 2}, "000000", Axes::Face};
+  // Most rows alone leave the plate free to move, which the deck refuses: each set also clamps the
+  // front face, the same in every row, so the rows still differ only by their own restraint.
+  const Row clamp{AttCode::FaceRestraint, Where::Face, "plate/front", {}, "000000", Axes::Global};
   const auto setName = [](std::size_t i, const char* kind) { return "R" + std::to_string(i) + kind; };
   makeModel(AnlStress);
   std::vector<std::string> before;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     makeDrawingSets(setName(i, "").c_str(), AnlStress, setName(i, " loads").c_str(), setName(i, " restraints").c_str());
     drawingCondition(rows[i]);
+    drawingCondition(clamp);
     drawingCondition(load);
     before.push_back(conditionText(writeDeck(*currentLoads(), *currentRestraints())));
     EXPECT_NE(before.back().find("*BOUNDARY"), std::string::npos) << "row " << i << ":\n" << before.back();

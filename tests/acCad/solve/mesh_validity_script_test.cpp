@@ -232,10 +232,9 @@ TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterThe
 
 // A shape optimisation of the assembly with the bracket meshed as the sheet opens: least mass, the
 // Designer global Lift as its variable, the von Mises stress at the plate's hole at most 100 N/mm^2.
-// The mass does not depend on Lift, so the run ends on its starting design; it used to end even so
-// with "no final shape (cannot carry the mesh: an element would turn inside out)": carried onto the
-// final design, the bracket's straightened fillet elements were curved onto the fillet again. It now
-// leaves its final shape.
+// It used to end with "no final shape (cannot carry the mesh: an element would turn inside out)"
+// whatever its final design, even the starting one: carried onto the final design, the bracket's
+// straightened fillet elements were curved onto the fillet again. It now leaves its final shape.
 TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalShape) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(

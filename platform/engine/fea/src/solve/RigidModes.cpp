@@ -139,7 +139,7 @@ void ThroughOnePoint(std::vector<FreeTurn>& turns, const Triple3& centre, double
   for (FreeTurn& turn : turns) turn = {turn.axis, point, Length(Minus(point, centre)) <= kThroughCentre * size};
 }
 
-std::string Figure(double value) {
+std::string ComponentText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3g", std::abs(value) < 5e-4 ? 0.0 : value);
   return text;
@@ -149,7 +149,7 @@ std::string DirectionName(const Triple3& d) {
   static const char* const names[] = {"X", "Y", "Z"};
   for (std::size_t i = 0; i < 3; ++i)
     if (std::abs(std::abs(d[i]) - 1.0) <= kOnAxis) return names[i];
-  return "(" + Figure(d[0]) + ", " + Figure(d[1]) + ", " + Figure(d[2]) + ")";
+  return "(" + ComponentText(d[0]) + ", " + ComponentText(d[1]) + ", " + ComponentText(d[2]) + ")";
 }
 
 // "A", "A and B", "A, B and C".

@@ -176,14 +176,15 @@ Solved SolveBracket(const std::string& model, const std::string& meshLines) {
 
 // The bracket as the Add Mesh sheet makes it (8 mm elements, no curvature scaling: one element across
 // the 4 mm fillet) had three tetrahedra inside out on the fillet and read 93.7 N/mm^2 there, 23 %
-// above the same study with the fillet's face refined to 1 mm. The refined reference agrees with the
-// hand figure: M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of
-// 1.25 to 1.3 for r / t = 0.5. Now no element is inside out and the default no longer reads above the
-// reference; one element across the fillet, straightened, reads below it (see docs/mesh.md).
-TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndNoLongerReadsHigh) {
+// above the same study with the fillet's face refined; straightened, they read 57.6, 24 % below.
+// The fillet, too coarse to curve onto, is now meshed again an eighth of the size, and reads its
+// peak within 5 % of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
+// M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of 1.25 to 1.3
+// for r / t = 0.5.
+TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefinedPeak) {
   const Solved sheet = SolveBracket("Sheet", "");
   const Solved refined = SolveBracket("Fillet",
-                                      "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n"
+                                      "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 0.5\n"
                                       "@click IDC_REFINE_FACE\nbracket/inner/round1\n");
   ASSERT_GT(sheet.elements, 0);
   ASSERT_GT(refined.elements, sheet.elements) << "the refinement made the fillet finer";
@@ -194,7 +195,8 @@ TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndNoLongerReadsHi
   EXPECT_NEAR(nominal, 60.9, 0.05);
   EXPECT_GT(refined.filletPeak, 0.95 * 1.25 * nominal);
   EXPECT_LT(refined.filletPeak, 1.05 * 1.3 * nominal);
-  EXPECT_LT(sheet.filletPeak, 1.05 * refined.filletPeak);
+  EXPECT_NEAR(sheet.filletPeak, refined.filletPeak, 0.05 * refined.filletPeak)
+      << "sheet " << sheet.elements << " elements, refined " << refined.elements;
 }
 
 // "Straight" on the Elements page gives straight-sided elements: every mid-side node halfway along

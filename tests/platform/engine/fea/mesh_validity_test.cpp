@@ -262,10 +262,10 @@ TEST_F(ShippedPartMeshes, StraightEdgesPutEveryMidSideNodeOnItsChord) {
   EXPECT_EQ(InvertedElements(straight), 0);
 }
 
-// The bracket meshed as the sheet makes it has elements straightened on its fillet. Carried onto its
-// own design (a shape optimisation that ends where it started), every node stays where it is; the
-// carry used to curve those elements onto the fillet again and refuse: "an element would turn
-// inside out".
+// The bracket meshed at 8 mm with its minimum size at 8 mm too, so that its fillet, too coarse to
+// curve onto, cannot be meshed finer: elements are straightened on it. Carried onto its own design (a shape
+// optimisation that ends where it started), every node stays where it is; the carry used to curve those elements onto
+// the fillet again and refuse: "an element would turn inside out".
 TEST_F(ShippedPartMeshes, AMeshWithStraightenedElementsCarriesOntoItsOwnDesign) {
   const std::unique_ptr<mcadkernel::Part> part =
       mcadkernel::readPartFile(kestrum::test::sourcePath("data/parts/bracket.part"));
@@ -273,7 +273,7 @@ TEST_F(ShippedPartMeshes, AMeshWithStraightenedElementsCarriesOntoItsOwnDesign) 
   mesh.SetShape(part->shape());
   mesh.SetCurvatureScaling(CaeOff);
   mesh.SetDefaultSize(8.0);
-  mesh.SetMinSize(0.8);
+  mesh.SetMinSize(8.0);
   mesh.SetMaxSize(40.0);
   ASSERT_EQ(mesh.MeshIt(), 1) << mesh.ErrorText().Text();
   ASSERT_GT(mesh.Straightened(), 0) << "the fixture has straightened elements";

@@ -1,6 +1,7 @@
 #include "mesh/GmshMesher.h"
 
 #include <gmsh.h>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -241,6 +243,30 @@ void MakeValid(const std::vector<MeshOutcome*>& outs) {
                 " elements are inside out (their Jacobian changes sign) even with straight edges";
     out.errorLocation = found[i].invertedAt;
   }
+}
+
+// Where curving onto the geometry would turn elements inside out, the elements are large against the
+// curvature there: those curved faces are meshed again this many times finer, so that the elements
+// follow the face instead of being straightened across it (the bracket's 4 mm fillet under 8 mm
+// elements, an eighth: its peak stress as a refined fillet gives it).
+constexpr double kFinerWhereTooCoarseToCurve = 8.0;
+
+// The curved faces (TopExp indexes in `body`) holding a mid-side node that straightening would move.
+std::vector<int> CurvedFacesTooCoarseToCurve(const MeshOutcome& out, const TopoDS_Shape& body) {
+  std::vector<std::array<double, 3>> nodes = out.nodes;
+  const AmgValidity found = AmgStraightenInverted(nodes, out.connectivity, out.nodesPerElement);
+  std::vector<int> faces;
+  if (found.movedNodes.empty()) return faces;
+  const std::set<int> moved(found.movedNodes.begin(), found.movedNodes.end());
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(body, TopAbs_FACE, map);
+  for (const auto& [key, list] : out.nodesOnShape) {
+    if (key.first != 2 || key.second < 1 || key.second > map.Extent()) continue;
+    if (BRepAdaptor_Surface(TopoDS::Face(map(key.second))).GetType() == GeomAbs_Plane) continue;
+    if (std::any_of(list.begin(), list.end(), [&moved](int node) { return moved.count(node) > 0; }))
+      faces.push_back(key.second);
+  }
+  return faces;
 }
 
 // Local sizes as gmsh fields: a size near each listed entity or point, growing to the default
@@ -585,7 +611,22 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
   try {
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
-    Generate(meshed, named, InMetres(settings), out);
+    const MeshSettings metric = InMetres(settings);
+    Generate(meshed, named, metric, out);
+    if (out.ok && !metric.shell && metric.order != 1 && !metric.straightEdges)
+      if (const std::vector<int> faces = CurvedFacesTooCoarseToCurve(out, named); !faces.empty()) {
+        // The mesh's minimum size bounds this refinement as it bounds the others.
+        const double size = MeshSize(metric, LargestExtent(meshed));
+        const double local = std::max(size / kFinerWhereTooCoarseToCurve, std::max(metric.minSize, 0.0));
+        if (local < size) {
+          MeshSettings finer = metric;
+          for (int face : faces) finer.localSizes.push_back({2, face, local, {0, 0, 0}});
+          gmsh::clear();
+          gmsh::model::add("kestrum");
+          out = MeshOutcome();
+          Generate(meshed, named, finer, out);
+        }
+      }
     BackFromMetres(out, settings.metresPerUnit);
     if (out.ok) MakeValid({&out});
     if (!out.ok && out.error.empty()) out.error = LastError();

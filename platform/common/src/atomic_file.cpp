@@ -134,6 +134,10 @@ namespace {
 
 enum class Attempt { kDone, kFailed, kNoUnnamedFile };
 
+// How the finished temporary file takes the target's name: renamed over whatever is there, or
+// linked under it only if the name is free (the temporary name is then removed).
+enum class Publish { kReplace, kCreate };
+
 // The temporary file of one try: its descriptor and, once it has one, its name. Unless the try
 // renamed it over the target, it is closed and removed when this goes, however the try ended (a
 // writer that throws included).
@@ -164,7 +168,7 @@ class TemporaryFile {
 // O_TMPFILE file linked under a temporary name only just before the rename; kNoUnnamedFile when
 // the file system or /proc cannot give one, so that the caller falls back to a named file.
 Attempt writeThroughTemporary(const std::filesystem::path& path, const std::filesystem::path& folder,
-                              const FileWriter& write, bool unnamed, int* failedErrno) {
+                              const FileWriter& write, bool unnamed, Publish publish, int* failedErrno) {
   TemporaryFile temporary;
   if (unnamed) {
     temporary.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -189,7 +193,11 @@ Attempt writeThroughTemporary(const std::filesystem::path& path, const std::file
   }
   int savedErrno = errno;
   ok = temporary.close() && ok;
-  if (ok && ::rename(temporary.name.c_str(), path.c_str()) == 0) {
+  if (ok && publish == Publish::kCreate && ::link(temporary.name.c_str(), path.c_str()) == 0) {
+    syncFolder(folder);
+    return Attempt::kDone;
+  }
+  if (ok && publish == Publish::kReplace && ::rename(temporary.name.c_str(), path.c_str()) == 0) {
     temporary.renamed();
     syncFolder(folder);
     return Attempt::kDone;
@@ -197,6 +205,20 @@ Attempt writeThroughTemporary(const std::filesystem::path& path, const std::file
   if (ok) savedErrno = errno;
   *failedErrno = savedErrno;
   return Attempt::kFailed;
+}
+
+// The steps both writes share; 0 when the target has its new contents, else the errno.
+int writeAndPublish(const std::filesystem::path& path, const FileWriter& write, Publish publish) {
+  const auto saveStarted = std::filesystem::file_time_type::clock::now();
+  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  removeStaleTemporaries(folder, path, saveStarted);
+  // An unnamed file vanishes by itself if the program dies before it is linked; without one, a
+  // named temporary, which the next save removes if it is left over.
+  int failedErrno = 0;
+  Attempt attempt = writeThroughTemporary(path, folder, write, true, publish, &failedErrno);
+  if (attempt == Attempt::kNoUnnamedFile)
+    attempt = writeThroughTemporary(path, folder, write, false, publish, &failedErrno);
+  return attempt == Attempt::kDone ? 0 : failedErrno;
 }
 
 }  // namespace
@@ -207,17 +229,19 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& write, std::string* error) {
-  const auto saveStarted = std::filesystem::file_time_type::clock::now();
-  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  removeStaleTemporaries(folder, path, saveStarted);
-  // An unnamed file vanishes by itself if the program dies before it is linked; without one, a
-  // named temporary, which the next save removes if it is left over.
-  int failedErrno = 0;
-  Attempt attempt = writeThroughTemporary(path, folder, write, true, &failedErrno);
-  if (attempt == Attempt::kNoUnnamedFile) attempt = writeThroughTemporary(path, folder, write, false, &failedErrno);
-  if (attempt == Attempt::kDone) return true;
+  const int failedErrno = writeAndPublish(path, write, Publish::kReplace);
+  if (failedErrno == 0) return true;
   if (error) *error = failure(path, failedErrno);
   return false;
+}
+
+CreateOutcome createFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error) {
+  const int failedErrno = writeAndPublish(
+      path, [data](int fd) { return writeAll(fd, data); }, Publish::kCreate);
+  if (failedErrno == 0) return CreateOutcome::kCreated;
+  if (failedErrno == EEXIST) return CreateOutcome::kExists;
+  if (error) *error = failure(path, failedErrno);
+  return CreateOutcome::kFailed;
 }
 
 bool writeAllTo(int fd, std::string_view data) { return writeAll(fd, data); }

@@ -12,7 +12,8 @@
 //   D documentCreateStarted(new) · D documentToBeDeactivated(old)¹ · D documentToBeActivated(new)
 //   · [new becomes current] · D documentBecameCurrent(new) · E databaseConstructed(db)
 //   · D documentCreated(new) · D documentActivated(new) · M 3
-// OPEN: as NEW, with the file read between E databaseConstructed and D documentCreated:
+// OPEN: as NEW, with the file read between E databaseConstructed and D documentCreated (the
+//   drawing's lock file is taken first; see the lock notes at openDocument):
 //   ... E databaseConstructed(db) · [file read] · E dwgFileOpened(db, path)
 //   · E initialDwgFileOpenComplete(db) · D documentCreated(new) · D documentActivated(new) · M 3
 //   A file that cannot be read: after E databaseConstructed come D documentToBeDestroyed(new)
@@ -72,6 +73,9 @@ class AcApDocument {
   AcAp::DocLockMode myLockMode() const;
   // True once the drawing has been saved to or read from a file.
   bool isNamedDrawing() const { return named_; }
+  // True when the drawing was opened while another host held its lock: QSAVE is refused until
+  // SAVEAS gives it a name of its own.
+  bool isReadOnly() const { return readOnly_; }
 
  private:
   friend class AcApDocManager;
@@ -81,6 +85,9 @@ class AcApDocument {
   std::string fileName_;
   AcDbDatabase* database_ = nullptr;
   bool named_ = false;
+  bool readOnly_ = false;
+  std::string lockHolder_;  // who held the drawing's lock when it was opened read-only
+  bool holdsLock_ = false;  // this document's lock file is beside its drawing
   int commandDepth_ = 0;
   int lockCount_ = 0;
   AcAp::DocLockMode lockMode_ = AcAp::kNotLocked;
@@ -157,10 +164,19 @@ class AcApDocManager : public AcRxObject {
   AcApDocument* newDocument();
   // OPEN: reads the drawing file (or, with `asDxf`, a DXF file: DXFIN); null (with the reasons
   // printed) when it cannot be read. A drawing already open is activated instead.
+  // A drawing file is locked for this host while it is open (a lock file beside it, removed when
+  // it closes). When another live host holds the lock, OPEN says who and opens it read-only; a
+  // lock left by a process of this machine that no longer runs is taken over with a note; where
+  // no lock can be written (a folder not writable) the drawing opens with a note. DXFIN takes
+  // no lock: the drawing it makes has no file yet.
   AcApDocument* openDocument(const std::string& path, bool asDxf = false);
   // Writes a drawing: the inner part of the QSAVE/SAVEAS sequence (beginSave, write, then
   // saveComplete or abortSave); the command notifications are the command line's. With `rename`
   // (SAVEAS) the document takes the new path. eOk or the database's status; reasons printed.
+  // Refused before beginSave, with eIsWriteProtected and the reason printed: a read-only drawing
+  // written to its own file, or a write to a file whose lock another host holds. A write to
+  // another file takes that file's lock; a document that takes the new name keeps it (and is no
+  // longer read-only) and gives up the old one.
   Acad::ErrorStatus saveDocument(AcApDocument* doc, const std::string& path, bool rename);
   // Called by a beginSave notification that cannot make the files the drawing will name (a
   // full disk): the drawing is not written and the save ends as a failed write does (abortSave,

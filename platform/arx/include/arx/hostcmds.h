@@ -13,7 +13,8 @@
 // ARXUNLOAD, DXFOUT, DXFIN, LAYER (New/ON/OFF/List), LIST, UCS (X/Y/Z angle, World), MENULOAD,
 // MENUUNLOAD, MENU (the menu bar and its pull-downs; "MENU GROUP LABEL" runs an item's command). CLOSE and QUIT ask
 // "Save changes to NAME? [Yes/No/Cancel]" for a drawing with unsaved changes: Yes saves (QSAVE), No discards, Cancel
-// keeps it open (and stops QUIT).
+// keeps it open (and stops QUIT). A drawing opened while another host holds it is read-only: its QSAVE
+// is refused with the reason and SAVEAS saves it under another name (arx/acdocman.h, openDocument).
 #pragma once
 
 #include <functional>

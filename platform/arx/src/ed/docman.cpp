@@ -8,6 +8,7 @@
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/rxdlinkr.h"
+#include "drawing_lock.h"
 #include "host_internal.h"
 #include "text_util.h"
 
@@ -26,6 +27,13 @@ struct AcApDocumentAccess {
     doc->named_ = true;
   }
   static void setNamed(AcApDocument* doc) { doc->named_ = true; }
+  static void setLock(AcApDocument* doc, const cadhost::LockAttempt& lock) {
+    doc->holdsLock_ = lock.outcome == cadhost::LockOutcome::kTaken;
+    doc->readOnly_ = lock.outcome == cadhost::LockOutcome::kHeldByOther;
+    doc->lockHolder_ = lock.holder;
+  }
+  static bool holdsLock(const AcApDocument* doc) { return doc->holdsLock_; }
+  static const std::string& lockHolder(const AcApDocument* doc) { return doc->lockHolder_; }
   static int& commandDepth(AcApDocument* doc) { return doc->commandDepth_; }
   static int& lockCount(AcApDocument* doc) { return doc->lockCount_; }
   static AcAp::DocLockMode& lockMode(AcApDocument* doc) { return doc->lockMode_; }
@@ -131,6 +139,7 @@ void destroyCurrentDocument(AcApDocument* doc) {
   s.activation.erase(std::remove(s.activation.begin(), s.activation.end(), doc), s.activation.end());
   makeCurrent(nullptr);
   cadhost::forgetUcs(doc->database());
+  if (AcApDocumentAccess::holdsLock(doc)) cadhost::unlockDrawing(fileName);
   AcApDocumentAccess::destroy(doc);
   cadhost::notifyDocReactors("documentDestroyed",
                              [&](AcApDocManagerReactor& r) { r.documentDestroyed(fileName.c_str()); });
@@ -151,6 +160,26 @@ int lockRank(AcAp::DocLockMode mode) {
     case AcAp::kXWrite: return 3;
     default: return 2;
   }
+}
+
+// OPEN's lock: who holds it, a note, or nothing to say when it was simply taken.
+cadhost::LockAttempt lockForOpening(const std::string& full) {
+  cadhost::LockAttempt lock = cadhost::lockDrawing(full);
+  if (!lock.note.empty()) acutPrintf("\n%s\n", lock.note.c_str());
+  if (lock.outcome == cadhost::LockOutcome::kHeldByOther)
+    acutPrintf("\n%s is in use by %s; it is opened read-only (SAVEAS saves it under another name).\n",
+               cadhost::fileNameOf(full).c_str(), lock.holder.c_str());
+  return lock;
+}
+
+// The lock of a file a save writes other than the drawing's own; false (the reason printed) when
+// another host holds it.
+bool lockForSaving(const std::string& full, const std::string& typed, cadhost::LockAttempt& lock) {
+  lock = cadhost::lockDrawing(full);
+  if (!lock.note.empty()) acutPrintf("\n%s\n", lock.note.c_str());
+  if (lock.outcome != cadhost::LockOutcome::kHeldByOther) return true;
+  acutPrintf("\nCannot save \"%s\": it is in use by %s.\n", typed.c_str(), lock.holder.c_str());
+  return false;
 }
 
 class DocumentIterator : public AcApDocumentIterator {
@@ -282,8 +311,10 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
     acutPrintf("\nCannot find the file \"%s\".\n", path.c_str());
     return nullptr;
   }
+  const cadhost::LockAttempt lock = asDxf ? cadhost::LockAttempt{} : lockForOpening(full);
   auto* db = new AcDbDatabase(false);
   AcApDocument* doc = announceNewDocument(full, db);
+  AcApDocumentAccess::setLock(doc, lock);
   std::vector<std::string> messages;
   Acad::ErrorStatus status = asDxf ? db->dxfIn(full, &messages) : db->readDwgFile(full, &messages);
   printMessages(messages);
@@ -302,6 +333,25 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
 Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::string& path, bool rename) {
   if (!isOpen(doc)) return Acad::eNotApplicable;
   std::string full = absolutePath(path);
+  const bool ownFile = doc->isNamedDrawing() && full == doc->fileName();
+  if (ownFile && doc->isReadOnly()) {
+    acutPrintf("\nCannot save \"%s\": it is open read-only, in use by %s; SAVEAS saves it under another name.\n",
+               doc->docTitle().c_str(), AcApDocumentAccess::lockHolder(doc).c_str());
+    return Acad::eIsWriteProtected;
+  }
+  cadhost::LockAttempt targetLock;
+  if (!ownFile && !lockForSaving(full, path, targetLock)) return Acad::eIsWriteProtected;
+  const bool takesNewName = !ownFile && (rename || !doc->isNamedDrawing());
+  const bool newLockTaken = !ownFile && targetLock.outcome == cadhost::LockOutcome::kTaken;
+  // Written, or not, the new file's lock stays only with a document that takes its name.
+  auto settleLocks = [&](bool written) {
+    if (written && takesNewName) {
+      if (AcApDocumentAccess::holdsLock(doc)) cadhost::unlockDrawing(doc->fileName());
+      AcApDocumentAccess::setLock(doc, targetLock);
+    } else if (newLockTaken) {
+      cadhost::unlockDrawing(full);
+    }
+  };
   AcDbDatabase* db = doc->database();
   DocState& s = state();
   s.inBeginSave = true;
@@ -315,10 +365,12 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     printMessages(messages);
   }
   if (status != Acad::eOk) {
+    settleLocks(false);
     acutPrintf("\nCannot save \"%s\" (%s).\n", path.c_str(), Acad::statusName(status));
     notifyDb("abortSave", &AcEditorReactor::abortSave, db);
     return status;
   }
+  settleLocks(true);
   if (rename || !doc->isNamedDrawing()) AcApDocumentAccess::rename(doc, full);
   cadhost::notifyEditorReactors("saveComplete", [&](AcEditorReactor& r) { r.saveComplete(db, full.c_str()); });
   return Acad::eOk;

@@ -48,7 +48,7 @@ int openCommand(bool asDxf) {
   if (status != RTNORM) return status == RTNONE ? RTCAN : status;
   AcApDocument* doc = acDocManagerPtr()->openDocument(path, asDxf);
   if (!doc) return RTERROR;
-  acutPrintf("\nOpened %s\n", doc->fileName());
+  acutPrintf("\nOpened %s%s\n", doc->fileName(), doc->isReadOnly() ? " read-only" : "");
   return RTNORM;
 }
 

@@ -32,6 +32,15 @@ using FileWriter = std::function<bool(int fd)>;
 // untouched.
 bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& write, std::string* error = nullptr);
 
+// Creates `path` holding `data` only if no file of that name exists, never replacing one: the
+// contents are written and synced as above, then the temporary file is linked under the target's
+// name, which fails when the name is taken. So another process sees no file or the whole of it
+// (lock files are made this way). kExists when the name was taken; kFailed, with `error`, when
+// the file could not be written.
+enum class CreateOutcome { kCreated, kExists, kFailed };
+CreateOutcome createFileAtomically(const std::filesystem::path& path, std::string_view data,
+                                   std::string* error = nullptr);
+
 // Writes all of `data` at the file's position, retrying short writes; false on an error (errno).
 bool writeAllTo(int fd, std::string_view data);
 

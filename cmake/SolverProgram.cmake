@@ -40,8 +40,10 @@ endif()
 file(RELATIVE_PATH KESTRUM_SOLVER_FROM_ENGINE ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${KESTRUM_SOLVER_PROGRAM_PATH})
 set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
-    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_environment.c
-    ${CMAKE_SOURCE_DIR}/tools/solver/solver_environment.h ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c)
+    ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
+    # the engine's rule for the solver's environment, which the program applies when run by hand
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.c
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.h)
 # A change to them names another program: the configuration runs again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${solver_sources})
 set(solver_hashes "")

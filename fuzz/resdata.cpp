@@ -12,20 +12,12 @@
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "fea/FerResultData.h"
+#include "fea/FileIdentity.h"
 #include "fea/FrdReader.h"
 #include "fuzz_support.h"
 #include "kestrum/text.h"
 
 namespace {
-
-uint64_t Fnv1a(const char* p, size_t n) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < n; ++i) {
-    hash ^= static_cast<unsigned char>(p[i]);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 std::unique_ptr<FerResultSet> SetOf(const char* seed, AnlType type) {
   auto set = std::make_unique<FerResultSet>(CaeString("Fuzz"));
@@ -62,7 +54,7 @@ void Check(const std::filesystem::path& input, const char* seed, AnlType type) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes = kestrum::fuzz::Text(data, size);
   if (bytes.size() >= 20 && bytes.compare(0, 8, "KRESDATA") == 0) {
-    const uint64_t checksum = Fnv1a(bytes.data(), bytes.size() - 8);
+    const uint64_t checksum = Fnv1a64(std::string_view(bytes).substr(0, bytes.size() - 8));
     std::memcpy(bytes.data() + bytes.size() - 8, &checksum, sizeof checksum);
   }
   const auto input = kestrum::fuzz::WriteText(bytes, "input.kres");

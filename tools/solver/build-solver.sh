@@ -2,7 +2,9 @@
 # Builds the solver program: Debian's CalculiX source (the version of the installed calculix-ccx)
 # compiled with its direct-solver hooks answered by CHOLMOD (cholmod_hooks.c, beside this script)
 # and with film and flux routines that read temperature tables from the deck (film.f, dflux.f and
-# heat_tables.c, beside it too).
+# heat_tables.c, beside it too), and with the thread settings the engine gives every job
+# (platform/engine/fea/src/solve/SolverEnvironment.c and .h), which the program gives itself when it
+# is run by hand (solver_start.c).
 #
 #   build-solver.sh PROGRAM [JOBS]
 #
@@ -21,6 +23,8 @@ hooks_version=2.20
 program="${1:?usage: build-solver.sh PROGRAM [JOBS]}"
 jobs="${2:-$(nproc 2>/dev/null || echo 2)}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# The engine's rule for the solver's environment: one source, which the engine compiles too.
+engine_solve="$here/../../platform/engine/fea/src/solve"
 package=calculix-ccx
 
 if [ -x "$program" ]; then
@@ -107,17 +111,19 @@ cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$
 [ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"
 # The film and flux routines take the place of the source's examples; their table reader is one
 # more C file of the build, and so are the thread settings the program gives itself when run by hand
-# (solver_start.c, by the engine's rule in solver_environment.c). The build's list of our C files is
+# (solver_start.c, by the engine's rule in SolverEnvironment.c). The build's list of our C files is
 # made anew each time, so that the source folder, which every version of these files shares, builds
 # exactly the files named here.
-extra_sources="heat_tables.c solver_environment.c solver_start.c"
-for file in film.f dflux.f $extra_sources; do
+extra_sources="heat_tables.c SolverEnvironment.c solver_start.c"
+for file in film.f dflux.f heat_tables.c solver_start.c; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
+cmp -s "$engine_solve/SolverEnvironment.c" "$src/SolverEnvironment.c" ||
+  cp "$engine_solve/SolverEnvironment.c" "$src/SolverEnvironment.c"
 # make knows nothing of headers: the objects that include this one are made again when it changes.
-if ! cmp -s "$here/solver_environment.h" "$src/solver_environment.h"; then
-  cp "$here/solver_environment.h" "$src/solver_environment.h"
-  rm -f "$src/solver_environment.o" "$src/solver_start.o"
+if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
+  cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
+  rm -f "$src/SolverEnvironment.o" "$src/solver_start.o"
 fi
 sed -i '/^SCCXC += /d' "$src/Makefile.inc"
 for file in $extra_sources; do

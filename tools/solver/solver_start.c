@@ -1,5 +1,5 @@
 /* The solver program run by hand gets the thread settings and tunables that the engine gives every
-   job (solver_environment.h), chosen by the same rule, when its environment lacks them: without
+   job (SolverEnvironment.h, the engine's), chosen by the same rule, when its environment lacks them: without
    them OpenBLAS spins on every core and CHOLMOD's OpenMP loops wait for each other, and a 35k-node
    deck that a job solves in 8 s took 98 s on four cores.
 
@@ -15,7 +15,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "solver_environment.h"
+#include "SolverEnvironment.h"
 
 /* The thread count given as OMP_NUM_THREADS; 0 when none (or not a count). */
 static int GivenThreads(void) {

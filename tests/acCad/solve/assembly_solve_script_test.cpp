@@ -25,6 +25,7 @@
 #include "amg/CaeVector.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "solve/DeckReader.h"
 #include "test_env.h"
 
 namespace {
@@ -119,53 +120,33 @@ bool JobFolderLeft(const std::string& job) {
   return false;
 }
 
-// A deck read back (SI): its nodes, the nodes each part's elements use, the first step's nodal
-// loads and held nodes, and the films of a heat step.
+CaeVector VectorOf(const fea_detail::Triple3& v) { return CaeVector(v[0], v[1], v[2]); }
+
+// A job's deck as the engine reads it back (SI): its nodes, the nodes each part's elements use, and
+// the first step's nodal loads (global axes), held nodes and films.
 struct Deck {
-  struct Film {
-    long element;
-    int face;
-    double sink, coefficient;
-  };
   int nodeLines = 0;
   std::map<long, CaeVector> nodes;
   std::map<long, std::vector<long>> elements;
   std::map<std::string, std::set<long>> partNodes;  // by element set, P1, P2
   std::map<long, CaeVector> loads;
   std::set<long> held;
-  std::vector<Film> films;
+  std::vector<fea_detail::DeckFilm> films;
 
   explicit Deck(const fs::path& file) {
-    std::istringstream in(kestrum::test::readFile(file));
-    std::string line, block, set;
-    while (std::getline(in, line)) {
-      if (line.rfind("**", 0) == 0) continue;
-      if (line.rfind('*', 0) == 0) {
-        block = line.substr(0, line.find(','));
-        if (const std::size_t at = line.find("ELSET="); block == "*ELEMENT" && at != std::string::npos)
-          set = line.substr(at + 6);
-        continue;
-      }
-      std::vector<std::string> fields;
-      std::istringstream split(line);
-      for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-      const long id = std::atol(fields[0].c_str());
-      if (block == "*NODE" && fields.size() == 4) {
-        ++nodeLines;
-        nodes[id] = CaeVector(std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]));
-      } else if (block == "*ELEMENT") {
-        for (std::size_t k = 1; k < fields.size(); ++k) {
-          elements[id].push_back(std::atol(fields[k].c_str()));
-          partNodes[set].insert(elements[id].back());
-        }
-      } else if (block == "*CLOAD") {
-        loads[id][std::atoi(fields[1].c_str()) - 1] += std::stod(fields[2]);
-      } else if (block == "*BOUNDARY") {
-        held.insert(id);
-      } else if (block == "*FILM") {
-        films.push_back({id, std::atoi(fields[1].c_str() + 1), std::stod(fields[2]), std::stod(fields[3])});
-      }
+    const fea_detail::SolverDeck deck = fea_detail::ReadDeck(kestrum::test::readFile(file));
+    EXPECT_TRUE(deck.readable) << file;
+    EXPECT_FALSE(deck.steps.empty()) << file;
+    nodeLines = static_cast<int>(deck.nodeLines);
+    for (const auto& [id, x] : deck.nodes) nodes[id] = VectorOf(x);
+    for (const auto& [id, element] : deck.elements) {
+      elements[id] = element.nodes;
+      partNodes[element.set].insert(element.nodes.begin(), element.nodes.end());
     }
+    const fea_detail::DeckStep& first = deck.steps.empty() ? deck.model : deck.steps.front();
+    for (const auto& [id, force] : fea_detail::NodalForces(deck, first)) loads[id] = VectorOf(force);
+    held = first.restrained;
+    films = first.films;
   }
 
   CaeVector LoadTotal() const {
@@ -240,20 +221,22 @@ std::pair<long, double> DeepestSink(const JobFiles& job) {
   return deepest;
 }
 
-// A quantity of a results file by node: the first value of each of its lines in the block
-// `name` (NDTEMP: the temperature) or all three (FLUX: the heat flux).
+// A quantity of a results file by node, from its first result set: the first value of each node
+// in the block `name` (NDTEMP: the temperature) or all three (FLUX: the heat flux).
 std::map<long, CaeVector> NodalBlock(const fs::path& results, const std::string& name) {
   std::map<long, CaeVector> values;
-  std::istringstream in(kestrum::test::readFile(results));
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(" -4", 0) == 0) inside = line.find(" " + name + " ") != std::string::npos;
-    if (line.rfind(" -3", 0) == 0) inside = false;
-    if (!inside || line.rfind(" -1", 0) != 0) continue;
+  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(results.string());
+  EXPECT_TRUE(file && !file->sets.empty()) << results;
+  if (!file || file->sets.empty()) return values;
+  const auto found = file->sets.front().blocks.find(name);
+  EXPECT_NE(found, file->sets.front().blocks.end()) << name << " in " << results;
+  if (found == file->sets.front().blocks.end()) return values;
+  const FrdReader::NodalBlock& block = found->second;
+  const std::size_t components = static_cast<std::size_t>(block.components);
+  for (std::size_t i = 0; i < block.ids.size(); ++i) {
     CaeVector v;
-    for (int k = 0; k < 3 && 13 + 12 * (k + 1) <= static_cast<int>(line.size()); ++k)
-      v[k] = std::stod(line.substr(13 + 12 * k, 12));
-    values[std::atol(line.substr(3, 10).c_str())] = v;
+    for (std::size_t k = 0; k < std::min<std::size_t>(3, components); ++k) v[k] = block.values[components * i + k];
+    values[block.ids[i]] = v;
   }
   return values;
 }
@@ -277,7 +260,7 @@ std::pair<double, double> HeatInAndOut(const JobFiles& job) {
   const std::map<long, CaeVector> temperature = NodalBlock(job.results, "NDTEMP");
   const std::map<long, CaeVector> flux = NodalBlock(job.results, "FLUX");
   double out = 0.0;
-  for (const Deck::Film& film : deck.films) {
+  for (const fea_detail::DeckFilm& film : deck.films) {
     std::vector<long> face;
     for (int k : kTetFaces[film.face - 1]) face.push_back(deck.elements.at(film.element)[k]);
     const double area = TriangleOf(deck, face).first;

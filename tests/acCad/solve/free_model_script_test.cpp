@@ -14,11 +14,12 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fea/FrdReader.h"
+#include "solve/DatReader.h"
+#include "solve/DeckReader.h"
 #include "test_env.h"
 
 namespace {
@@ -99,31 +100,18 @@ TEST_P(FreeModelScript, IsRefusedNamingItsFreeMotionsAndLeavesNoJob) {
 INSTANTIATE_TEST_SUITE_P(Plate, FreeModelScript, testing::ValuesIn(kFreeCases),
                          [](const testing::TestParamInfo<FreeCase>& info) { return std::string(info.param.name); });
 
-// What a job's deck holds and loads: its held nodes (*BOUNDARY) and each node's load (*CLOAD, in
-// the node's own axes where it has some).
+// What a job's first step holds and loads, as the engine reads its deck back: its held nodes
+// (*BOUNDARY) and each node's load (*CLOAD, in global axes).
 struct HeldAndLoaded {
   std::set<long> held;
-  std::map<long, std::array<double, 3>> loads;
+  std::map<long, fea_detail::Triple3> loads;
 };
 
-HeldAndLoaded ReadDeck(const fs::path& deck) {
-  HeldAndLoaded read;
-  std::istringstream in(kestrum::test::readFile(deck));
-  std::string block;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("**", 0) == 0) continue;
-    if (line.rfind('*', 0) == 0) {
-      block = line.substr(0, line.find(','));
-      continue;
-    }
-    long node = 0;
-    int dof = 0;
-    double value = 0;
-    if (block == "*BOUNDARY") read.held.insert(std::atol(line.c_str()));
-    if (block == "*CLOAD" && std::sscanf(line.c_str(), "%ld,%d,%lf", &node, &dof, &value) == 3 && dof >= 1 && dof <= 3)
-      read.loads[node][static_cast<std::size_t>(dof - 1)] += value;
-  }
-  return read;
+HeldAndLoaded HeldAndLoadedOf(const fs::path& deck) {
+  const fea_detail::SolverDeck read = fea_detail::ReadDeck(kestrum::test::readFile(deck));
+  EXPECT_TRUE(read.readable && !read.steps.empty()) << deck;
+  const fea_detail::DeckStep& first = read.steps.empty() ? read.model : read.steps.front();
+  return {first.restrained, fea_detail::NodalForces(read, first)};
 }
 
 // The files of the plate's job in the scratch folder.
@@ -137,21 +125,12 @@ bool FindPlateJob(fs::path& deck, fs::path& results) {
   return !deck.empty() && !results.empty();
 }
 
-// The lowest frequencies of the eigenvalue table of a job's printed output, Hz.
+// The frequencies of the eigenvalue table of a job's printed output, Hz, as the engine reads them.
 std::vector<double> PrintedFrequencies(const fs::path& dat) {
-  std::vector<double> found;
-  std::istringstream in(kestrum::test::readFile(dat));
-  bool table = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("E I G E N V A L U E   O U T P U T") != std::string::npos) table = true;
-    int mode = 0;
-    double eigenvalue = 0, radians = 0, cycles = 0;
-    if (table && std::sscanf(line.c_str(), "%d %lf %lf %lf", &mode, &eigenvalue, &radians, &cycles) == 4)
-      found.push_back(cycles);
-    else if (!found.empty())
-      break;
-  }
-  return found;
+  const kestrum::Result<std::vector<double>> found =
+      fea_detail::ReadFrequencies(kestrum::test::readFile(dat), dat.string());
+  EXPECT_TRUE(found) << found.problem().Describe();
+  return found ? *found : std::vector<double>{};
 }
 
 // A vibration solve of a body free to move is sound: its free motions are its first modes, at
@@ -199,7 +178,7 @@ TEST(FreeModelScript, RollersOnThreeFacesThatMeetHoldThePlate) {
   EXPECT_NE(run.output.find("Analysis Job PlateJob1: Completed"), std::string::npos) << run.output;
   fs::path deck, results;
   ASSERT_TRUE(FindPlateJob(deck, results)) << run.output;
-  const HeldAndLoaded written = ReadDeck(deck);
+  const HeldAndLoaded written = HeldAndLoadedOf(deck);
   const auto read = FrdReader::ReadNodalVectors(results.string());
   ASSERT_TRUE(read && !read->empty()) << results;
   const FrdReader::NodalVectors& forces = read->front().forces;

@@ -13,12 +13,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "amg/CaeVector.h"
+#include "fea/FrdReader.h"
 #include "quadratic_tet.h"
+#include "solve/DeckReader.h"
 #include "test_env.h"
 
 namespace {
@@ -48,31 +49,18 @@ std::optional<JobFiles> FindJob(const std::string& job) {
   return std::nullopt;
 }
 
-// A deck's nodes (in its unit) and ten-node elements.
+// A deck's nodes (in its unit) and ten-node elements, as the engine reads it back.
 struct Deck {
   std::map<long, CaeVector> nodes;
   std::vector<std::array<long, 10>> elements;
 
   explicit Deck(const fs::path& file) {
-    std::istringstream in(kestrum::test::readFile(file));
-    std::string block;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("**", 0) == 0) continue;
-      if (line.rfind('*', 0) == 0) {
-        block = line.substr(0, line.find(','));
-        if (block == "*ELEMENT" && line.find("C3D10") == std::string::npos) block = "*OTHER";
-        continue;
-      }
-      std::vector<std::string> fields;
-      std::istringstream split(line);
-      for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-      if (block == "*NODE" && fields.size() == 4)
-        nodes[std::atol(fields[0].c_str())] =
-            CaeVector(std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]));
-      if (block == "*ELEMENT" && fields.size() == 11) {
-        std::array<long, 10>& element = elements.emplace_back();
-        for (int k = 0; k < 10; ++k) element[k] = std::atol(fields[k + 1].c_str());
-      }
+    const fea_detail::SolverDeck deck = fea_detail::ReadDeck(kestrum::test::readFile(file));
+    EXPECT_TRUE(deck.readable) << file;
+    for (const auto& [id, x] : deck.nodes) nodes[id] = CaeVector(x[0], x[1], x[2]);
+    for (const auto& [id, element] : deck.elements) {
+      if (element.type != "C3D10" || element.nodes.size() != 10) continue;
+      std::copy(element.nodes.begin(), element.nodes.end(), elements.emplace_back().begin());
     }
   }
 
@@ -103,20 +91,19 @@ double LargestOffChord(const Deck& deck) {
   return largest;
 }
 
-// The von Mises stress of each node in a results file's STRESS block.
+// The von Mises stress of each node in a results file's STRESS block (of its first result set).
 std::map<long, double> VonMises(const fs::path& results) {
   std::map<long, double> values;
-  std::istringstream in(kestrum::test::readFile(results));
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(" -4", 0) == 0) inside = line.find(" STRESS ") != std::string::npos;
-    if (line.rfind(" -3", 0) == 0) inside = false;
-    if (!inside || line.rfind(" -1", 0) != 0 || line.size() < 13 + 72) continue;
-    double s[6];
-    for (int k = 0; k < 6; ++k) s[k] = std::stod(line.substr(13 + 12 * k, 12));
+  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(results.string());
+  EXPECT_TRUE(file && !file->sets.empty()) << results;
+  if (!file || file->sets.empty() || !file->sets.front().blocks.count("STRESS")) return values;
+  const FrdReader::NodalBlock& block = file->sets.front().blocks.at("STRESS");
+  EXPECT_EQ(block.components, 6) << results;
+  for (std::size_t i = 0; i < block.ids.size() && 6 * i + 5 < block.values.size(); ++i) {
+    const double* s = &block.values[6 * i];
     const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
     const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
-    values[std::atol(line.substr(3, 10).c_str())] = std::sqrt(0.5 * normal + 3.0 * shear);
+    values[block.ids[i]] = std::sqrt(0.5 * normal + 3.0 * shear);
   }
   return values;
 }

@@ -17,6 +17,7 @@
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "fea/FerResultData.h"
+#include "fea/FileIdentity.h"
 #include "fea/FrdReader.h"
 #include "fea_fixture.h"
 #include "solved_tets.h"
@@ -73,14 +74,20 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The FNV-1a checksum the file ends with, recomputed after a change to the body.
+// The checksum the file ends with (the engine's FNV-1a), recomputed after a change to the body.
 void reseal(std::string& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (std::size_t i = 0; i < bytes.size() - 8; ++i) {
-    hash ^= static_cast<unsigned char>(bytes[i]);
-    hash *= 1099511628211ull;
-  }
+  const std::uint64_t hash = Fnv1a64(std::string_view(bytes).substr(0, bytes.size() - 8));
   std::memcpy(bytes.data() + bytes.size() - 8, &hash, 8);
+}
+
+// The checksum is the standard 64-bit FNV-1a, the one function every writer and reader of the file
+// (and the tests and fuzz target that reseal it) computes it with: the published test vectors.
+TEST(ResultDataChecksum, IsTheStandardFnv1aOfTheBytes) {
+  const struct {
+    const char* bytes;
+    std::uint64_t hash;
+  } vectors[] = {{"", 0xcbf29ce484222325ull}, {"a", 0xaf63dc4c8601ec8cull}, {"foobar", 0x85944171f73967e8ull}};
+  for (const auto& v : vectors) EXPECT_EQ(Fnv1a64(v.bytes), v.hash) << '"' << v.bytes << '"';
 }
 
 TEST_F(ResultDataTest, ASetWrittenAndReadBackHasTheSameMeshAndValues) {

@@ -38,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "amg/CaeString.h"
@@ -48,10 +49,11 @@
 
 class CaeUnitSystem;
 
-// A result header ("  100CL  101 1.000000000  148 ...") gives its node count from this column on,
-// after the set number and the value, which are read by their columns (a negative value fills its
-// 12 columns and touches the set number).
-inline constexpr std::size_t kFrdHeaderCountColumn = 24;
+// A result header ("  100CL  101 1.000000000  148 ...") gives its set number in the columns from
+// kFrdHeaderSetColumn, its value from kFrdHeaderValueColumn and its node count from
+// kFrdHeaderCountColumn on; the set number and the value are read by their columns (a negative
+// value fills its 12 columns and touches the set number).
+inline constexpr std::size_t kFrdHeaderSetColumn = 7, kFrdHeaderValueColumn = 12, kFrdHeaderCountColumn = 24;
 
 namespace FrdReader {
 
@@ -100,6 +102,19 @@ struct ResultFile {
 kestrum::Result<ResultFile> ReadResultFile(const std::string& path);
 // The displacements and nodal forces of each of its sets.
 std::vector<StepVectors> NodalVectorsOf(const ResultFile& file);
+
+// Where the result blocks of a results file's text lie, for those that copy or cut the file: each
+// block from its parameter lines ("    1P", the lines that precede its header) or else its header
+// ("  100C...") to the end of its end line (" -3", or of the text when it is cut short), byte
+// offsets into the text, with the set number its header gives (trimmed; empty when the header is
+// too short to give one). Blocks in the file's order; every other line lies between them.
+struct BlockSpan {
+  std::size_t begin = 0;
+  std::size_t header = 0;  // where its header line starts
+  std::size_t end = 0;
+  std::string setNumber;
+};
+std::vector<BlockSpan> ResultBlockSpans(std::string_view text);
 
 // Checks a results file against the input deck it was computed from: the deck's first analysis
 // step keyword gives the type (*STATIC, *FREQUENCY, *BUCKLE, *HEAT TRANSFER), and the ids of

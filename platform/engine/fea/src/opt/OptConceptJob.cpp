@@ -18,6 +18,7 @@
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
 #include "solve/DatReader.h"
+#include "solve/DeckReader.h"
 
 namespace {
 
@@ -71,20 +72,6 @@ std::vector<std::string> ScaledMaterial(const std::vector<std::string>& body, do
     out.push_back(Number(std::strtod(line.substr(0, comma).c_str(), nullptr) * scale) + line.substr(comma));
   }
   return out;
-}
-
-// Each element set's element ids, from the deck's element blocks.
-std::unordered_map<std::string, std::vector<long>> ElementSets(const std::vector<std::string>& lines) {
-  std::unordered_map<std::string, std::vector<long>> sets;
-  std::vector<long>* current = nullptr;
-  for (const std::string& line : lines) {
-    if (Keyword(line, "*")) {
-      current = Keyword(line, "*ELEMENT") && !Keyword(line, "**") ? &sets[Parameter(line, "ELSET")] : nullptr;
-      continue;
-    }
-    if (current && !line.empty()) current->push_back(std::strtol(line.c_str(), nullptr, 10));
-  }
-  return sets;
 }
 
 }  // namespace
@@ -165,7 +152,7 @@ kestrum::Result<std::string> OptConceptCycleDeck(const std::string& deck, const 
     groupOf.emplace(ids[i], group[i]);
   }
   const std::vector<std::string> lines = Lines(deck);
-  const auto sets = ElementSets(lines);
+  const std::map<std::string, std::vector<long>>& sets = fea_detail::ReadDeck(deck).elementSetMembers;
   std::string out;
   std::size_t materialStart = std::string::npos;
   bool grouped = false;
@@ -177,7 +164,7 @@ kestrum::Result<std::string> OptConceptCycleDeck(const std::string& deck, const 
       continue;
     }
     const std::string set = Parameter(line, "ELSET"), material = Parameter(line, "MATERIAL");
-    const auto members = sets.find(set);
+    const auto members = sets.find(fea_detail::DeckName(set));
     if (members == sets.end() || materialStart == std::string::npos)
       return Trouble("the deck's section of " + set + " has no elements or no material");
     const std::vector<std::string> body(lines.begin() + static_cast<long>(materialStart) + 1,
@@ -214,9 +201,10 @@ kestrum::Result<std::string> OptConceptResultsWithDensities(const std::filesyste
   if (!text) return text.problem();
   const std::string& frd = *text;
   const std::size_t end = frd.rfind("\n 9999");
-  const std::size_t header = frd.rfind("\n  100CL", end);
-  if (end == std::string::npos || header == std::string::npos)
+  const std::vector<FrdReader::BlockSpan> blocks = FrdReader::ResultBlockSpans(frd);
+  if (end == std::string::npos || blocks.empty() || blocks.back().end > end + 1)
     return kestrum::Problem{"the results file has no results to add the densities to", file.string(), 0};
+  const std::size_t header = blocks.back().header;
   auto mesh = FrdReader::ReadMesh(file.string());
   if (!mesh) return mesh.problem();
   std::unordered_map<long, std::size_t> index;
@@ -236,7 +224,7 @@ kestrum::Result<std::string> OptConceptResultsWithDensities(const std::filesyste
   if (mesh->nodeIds.empty())
     return kestrum::Problem{"the results file has no mesh to add the densities to", file.string(), 0};
   // The last result header, announcing the density block's own node count.
-  const std::string last = frd.substr(header + 1, frd.find('\n', header + 1) - header - 1);
+  const std::string last = frd.substr(header, frd.find('\n', header) - header);
   if (last.size() < kFrdHeaderCountColumn)
     return kestrum::Problem{"the results file's last result header is incomplete", file.string(), 0};
   char count[32];

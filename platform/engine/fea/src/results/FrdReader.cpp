@@ -279,7 +279,7 @@ class Parser {
 
   // "  100CL  101 1.000000000  4 ...": the set number, its value and the node count of the block
   // that follows, the set number and the value read by their columns (kFrdHeaderCountColumn).
-  static constexpr std::size_t kHeaderSetColumn = 7, kHeaderValueColumn = 12,
+  static constexpr std::size_t kHeaderSetColumn = kFrdHeaderSetColumn, kHeaderValueColumn = kFrdHeaderValueColumn,
                                kHeaderCountColumn = kFrdHeaderCountColumn;
   void StartSubset() {
     if (line_.size() < kHeaderCountColumn) throw Damaged(lineNumber_, "a result header is incomplete");
@@ -726,6 +726,40 @@ kestrum::Result<Parsed> ParseFile(const std::string& path) {
 }  // namespace
 
 namespace FrdReader {
+
+std::vector<BlockSpan> ResultBlockSpans(std::string_view text) {
+  constexpr std::string_view kHeader = "  100C", kParameter = "    1P", kEnd = " -3";
+  const auto startsWith = [](std::string_view line, std::string_view head) {
+    return line.substr(0, head.size()) == head;
+  };
+  std::vector<BlockSpan> blocks;
+  std::size_t parameters = std::string_view::npos;  // where the parameter lines before a header start
+  bool inBlock = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lineEnd = text.find('\n', at);
+    const std::size_t next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    const std::string_view line = text.substr(at, next - at);
+    if (inBlock) {
+      if (startsWith(line, kEnd)) blocks.back().end = next, inBlock = false;
+    } else if (startsWith(line, kParameter)) {
+      if (parameters == std::string_view::npos) parameters = at;
+    } else if (startsWith(line, kHeader)) {
+      BlockSpan& block = blocks.emplace_back();
+      block.begin = parameters == std::string_view::npos ? at : parameters;
+      block.header = at;
+      const std::string_view set = kestrum::Trim(
+          line.substr(std::min(line.size(), kFrdHeaderSetColumn), kFrdHeaderValueColumn - kFrdHeaderSetColumn));
+      block.setNumber = std::string(set);
+      inBlock = true;
+      parameters = std::string_view::npos;
+    } else {
+      parameters = std::string_view::npos;
+    }
+    at = next;
+  }
+  if (inBlock) blocks.back().end = text.size();
+  return blocks;
+}
 
 kestrum::Result<ResultFile> ReadResultFile(const std::string& path) {
   kestrum::Result<Parsed> parsed = ParseFile(path);

@@ -40,7 +40,7 @@
 #include "solve/Balance.h"
 #include "solve/FrdModes.h"
 #include "solve/SolvedResults.h"
-#include "solver_environment.h"
+#include "solve/SolverEnvironment.h"
 
 extern char** environ;
 
@@ -141,7 +141,7 @@ int ConfiguredSolverThreads() {
 }
 
 // The solver's thread settings and tunables follow one rule, which the solver program also applies
-// to itself when it is run by hand (tools/solver/solver_environment.c, with the figures behind
+// to itself when it is run by hand (solve/SolverEnvironment.c, with the figures behind
 // it): "Solver Threads" (or a job's own count) is the count chosen; without it the phases get the
 // cores the process may run on and the BLAS the cores found free when the solver starts.
 

@@ -1,2 +1,3 @@
-// A header of the lower layer.
+// A header of the lower layer, including a public header of the upper one as layers.md lists.
 #pragma once
+#include "fea/Modelled.h"

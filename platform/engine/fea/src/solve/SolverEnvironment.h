@@ -1,10 +1,10 @@
 /* The environment the solver program runs in: its thread counts and the C library's tunables.
 
    One rule for both that start the program: the engine gives it to every job it runs
-   (platform/engine/fea, AnlJob.cpp), and the program gives it to itself when it is run by hand
-   without it (solver_start.c). The figures behind each choice are in solver_environment.c.
+   (AnlJob.cpp), and the program gives it to itself when it is run by hand without it
+   (tools/solver/solver_start.c). The figures behind each choice are in SolverEnvironment.c.
 
-   Plain C, so that the solver's own build compiles it as it is. */
+   Plain C, so that the solver's own build (tools/solver/build-solver.sh) compiles it as it is. */
 #ifndef KESTRUM_SOLVER_ENVIRONMENT_H
 #define KESTRUM_SOLVER_ENVIRONMENT_H
 

@@ -1,4 +1,4 @@
-/* The environment the solver program runs in (see solver_environment.h).
+/* The environment the solver program runs in (see SolverEnvironment.h).
 
    "Threads", chosen or not, govern the phases the solver runs in parallel itself (stiffness,
    results and the rest). The built program factors with CHOLMOD, whose work is the BLAS's:
@@ -19,7 +19,7 @@
    SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
    different, sometimes wrong, answers to one deck on several threads, so it always runs on one. */
 #define _GNU_SOURCE
-#include "solver_environment.h"
+#include "SolverEnvironment.h"
 
 #include <sched.h>
 #include <stdio.h>

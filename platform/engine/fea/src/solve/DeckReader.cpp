@@ -1,0 +1,414 @@
+#include "solve/DeckReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+
+#include "kestrum/text.h"
+#include "solve/DeckText.h"
+#include "solve/SolverDofs.h"
+
+namespace fea_detail {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = line.find(',', start);
+    fields.push_back(
+        kestrum::Trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  while (!fields.empty() && fields.back().empty()) fields.pop_back();
+  return fields;
+}
+
+template <class T>
+bool Number(std::string_view field, T& value) {
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size() && !field.empty();
+}
+
+// Whether a keyword line ("*EL PRINT, ELSET=P1, TOTALS=ONLY", in capitals) has no parameters but
+// those named.
+bool OnlyParameters(std::string_view keywordLine, std::initializer_list<std::string_view> names) {
+  const std::vector<std::string_view> fields = Fields(keywordLine);
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string_view name = kestrum::Trim(fields[i].substr(0, fields[i].find('=')));
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  }
+  return true;
+}
+
+// The value of a keyword's parameter ("NSET=TR1" gives "TR1"); empty when absent.
+std::string Parameter(const std::string& keywordLine, const std::string& name) {
+  const std::size_t at = keywordLine.find(name + "=");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + name.size() + 1;
+  const std::size_t end = keywordLine.find(',', start);
+  return std::string(kestrum::Trim(
+      std::string_view(keywordLine).substr(start, end == std::string::npos ? std::string::npos : end - start)));
+}
+
+class DeckParser {
+ public:
+  explicit DeckParser(std::string_view text) : text_(text) {}
+
+  SolverDeck Parse() {
+    std::size_t pos = 0;
+    while (pos <= text_.size() && deck_.readable) {
+      std::size_t end = text_.find('\n', pos);
+      if (end == std::string_view::npos) end = text_.size();
+      const std::string_view line = kestrum::Trim(text_.substr(pos, end - pos));
+      pos = end + 1;
+      if (line.empty()) continue;
+      if (line.rfind("**", 0) == 0) {
+        Comment(line);
+        continue;
+      }
+      if (line.front() == '*') {
+        Keyword(Upper(line));
+      } else {
+        Data(Fields(line));
+        elementContinues_ = mode_ == Mode::Element && line.back() == ',';
+      }
+    }
+    return std::move(deck_);
+  }
+
+ private:
+  enum class Mode {
+    Other,
+    Node,
+    Element,
+    Nset,
+    Elset,
+    Transform,
+    Boundary,
+    Cload,
+    Dload,
+    Temperature,
+    Film,
+    NodeFile,
+    ElPrint
+  };
+
+  DeckStep& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
+
+  // The comment lines that ask for results the solver does not give (kAppliedLoadsRequest,
+  // kReactionsRequest); other comments are passed over.
+  void Comment(std::string_view line) {
+    const std::string upper = Upper(line);
+    if (upper == kAppliedLoadsRequest) Current().loadsShown = true;
+    if (upper == kReactionsRequest) Current().reactionsShown = true;
+    if (line.rfind(kReactionRestraintTag, 0) == 0) ReactionRestraint(line.substr(kReactionRestraintTag.size()));
+    if (line.rfind(kReactionHeldTag, 0) == 0) ReactionHeld(Fields(line.substr(kReactionHeldTag.size())));
+  }
+
+  // "<number>,<name>": the restraints come numbered in order; the name is the rest of the line.
+  void ReactionRestraint(std::string_view rest) {
+    std::vector<std::string>& names = Current().reactionRestraints;
+    const std::size_t comma = rest.find(',');
+    std::size_t number = 0;
+    if (comma == std::string_view::npos || !Number(kestrum::Trim(rest.substr(0, comma)), number) ||
+        number != names.size() + 1) {
+      deck_.readable = false;
+      return;
+    }
+    names.emplace_back(kestrum::Trim(rest.substr(comma + 1)));
+  }
+
+  // "<number>,<node>,<dof>...": the moves a restraint holds at a node.
+  void ReactionHeld(const std::vector<std::string_view>& f) {
+    DeckStep& step = Current();
+    std::size_t number = 0;
+    long node = 0;
+    if (f.size() < 3 || !Number(f[0], number) || number < 1 || number > step.reactionRestraints.size() ||
+        !Number(f[1], node)) {
+      deck_.readable = false;
+      return;
+    }
+    for (std::size_t i = 2; i < f.size(); ++i) {
+      int dof = 0;
+      if (!Number(f[i], dof) || dof < kDofMoveX || dof > kDofMoveZ) {
+        deck_.readable = false;
+        return;
+      }
+      step.heldBy[{node, dof}] = number - 1;
+    }
+  }
+
+  void Keyword(const std::string& line) {
+    const std::string name = std::string(kestrum::Trim(std::string_view(line).substr(1, line.find(',') - 1)));
+    const bool renew = Parameter(line, "OP") == "NEW";
+    mode_ = Mode::Other;
+    if (name == "NODE") {
+      mode_ = Mode::Node;
+    } else if (name == "ELEMENT") {
+      const std::string type = Parameter(line, "TYPE");
+      if (!type.empty() && (type.front() == 'S' || type.front() == 'B')) deck_.rotations = true;
+      set_ = Parameter(line, "ELSET");
+      elementType_ = type;
+      deck_.elementSets.insert(set_);
+      elementContinues_ = false;
+      mode_ = Mode::Element;
+    } else if (name == "ELSET") {
+      set_ = Parameter(line, "ELSET");
+      deck_.regrouped.insert(set_);
+      if (line.find("GENERATE") != std::string::npos) deck_.membersUnknown.insert(set_);
+      mode_ = Mode::Elset;
+    } else if (name == "NSET") {
+      if (line.find("GENERATE") != std::string::npos) deck_.readable = false;
+      set_ = Parameter(line, "NSET");
+      mode_ = Mode::Nset;
+    } else if (name == "TRANSFORM") {
+      set_ = Parameter(line, "NSET");
+      const std::string type = Parameter(line, "TYPE");
+      transformType_ = type.empty() ? 'R' : type.front();
+      const auto found = deck_.sets.find(set_);
+      if (found == deck_.sets.end() || type.size() > 1 || (transformType_ != 'R' && transformType_ != 'C'))
+        deck_.readable = false;
+      else
+        deck_.ownAxes.insert(found->second.begin(), found->second.end());
+      mode_ = Mode::Transform;
+    } else if (name == "STEP") {
+      // A step starts from the conditions in force before it.
+      deck_.steps.push_back(deck_.steps.empty() ? deck_.model : deck_.steps.back());
+      deck_.steps.back().isStatic = false;
+      deck_.steps.back().forcesWritten = false;
+      deck_.steps.back().loadsShown = false;
+      deck_.steps.back().reactionsShown = false;
+      printsOfThisStep_ = false;
+      deck_.steps.back().reactionRestraints.clear();
+      deck_.steps.back().heldBy.clear();
+      deck_.steps.back().energySets.clear();
+      deck_.steps.back().totalSets.clear();
+    } else if (name == "STATIC") {
+      Current().isStatic = true;
+    } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
+               name == "VISCO" || name == "COUPLED TEMPERATURE-DISPLACEMENT" || name == "MODAL DYNAMIC") {
+      deck_.otherSteps = true;
+    } else if (name == "BOUNDARY") {
+      if (renew) Current().restrained.clear(), Current().enforced = false;
+      mode_ = Mode::Boundary;
+    } else if (name == "CLOAD") {
+      if (renew) Current().loads.clear();
+      mode_ = Mode::Cload;
+    } else if (name == "DLOAD") {
+      if (renew) Current().bodyLoad = false;
+      mode_ = Mode::Dload;
+    } else if (name == "FILM") {
+      if (renew) Current().films.clear();
+      mode_ = Mode::Film;
+    } else if (name == "TEMPERATURE") {
+      mode_ = Mode::Temperature;
+    } else if (name == "NODE FILE") {
+      mode_ = Mode::NodeFile;
+    } else if (name == "EL PRINT") {
+      // A step's first *EL PRINT replaces the requests it took over from the step before; a step
+      // without one prints what that step printed.
+      if (!deck_.steps.empty() && !printsOfThisStep_) {
+        deck_.steps.back().prints.clear();
+        deck_.steps.back().energySets.clear();
+        deck_.steps.back().totalSets.clear();
+        printsOfThisStep_ = true;
+      }
+      set_ = Parameter(line, "ELSET");
+      totals_ = Parameter(line, "TOTALS");
+      // Other parameters (a print frequency, time points, ...) print blocks of their own pattern.
+      if (!OnlyParameters(line, {"ELSET", "TOTALS"}) || deck_.steps.empty()) deck_.printsKnown = false;
+      mode_ = Mode::ElPrint;
+    }
+  }
+
+  // "element, F<face>, sink, coefficient": a film of fixed values (a label that goes on after the
+  // face, "F3NU2", takes them from a table and is not kept).
+  void Film(const std::vector<std::string_view>& f) {
+    DeckFilm film;
+    if (f.size() < 4 || !Number(f[0], film.element) || f[1].size() < 2 || Upper(f[1].substr(0, 1)) != "F" ||
+        !Number(f[1].substr(1), film.face) || !Number(f[2], film.sink) || !Number(f[3], film.coefficient) ||
+        !std::isfinite(film.sink) || !std::isfinite(film.coefficient))
+      return;
+    Current().films.push_back(film);
+  }
+
+  // The nodes a data line's first field names: a node or a node set.
+  std::vector<long> NodesOf(std::string_view field) {
+    long id = 0;
+    if (Number(field, id)) return {id};
+    const auto found = deck_.sets.find(Upper(field));
+    if (found == deck_.sets.end()) deck_.readable = false;
+    return found == deck_.sets.end() ? std::vector<long>{} : found->second;
+  }
+
+  void Data(const std::vector<std::string_view>& f) {
+    if (f.empty()) return;
+    switch (mode_) {
+      case Mode::Node: {
+        long id = 0;
+        Triple3 x{};
+        if (f.size() < 4 || !Number(f[0], id) || !Number(f[1], x[0]) || !Number(f[2], x[1]) || !Number(f[3], x[2]))
+          deck_.readable = false;
+        else
+          deck_.nodes[id] = x;
+        ++deck_.nodeLines;
+        return;
+      }
+      case Mode::Element: {
+        // A line that goes on from one ending with a comma holds more nodes of the element before.
+        const std::size_t first = elementContinues_ ? 0 : 1;
+        long id = element_;
+        if (!elementContinues_ && !Number(f[0], id)) {
+          deck_.readable = false;
+          return;
+        }
+        DeckElement& element = deck_.elements[id];
+        if (!elementContinues_) {
+          element_ = id;
+          element = {elementType_, set_, {}};
+          deck_.elementSetMembers[set_].push_back(id);
+        }
+        for (std::size_t i = first; i < f.size(); ++i) {
+          long node = 0;
+          if (!Number(f[i], node)) {
+            deck_.readable = false;
+            return;
+          }
+          element.nodes.push_back(node);
+        }
+        return;
+      }
+      case Mode::Elset:
+        for (std::string_view field : f) {
+          long id = 0;
+          std::vector<long>& members = deck_.elementSetMembers[set_];
+          if (Number(field, id)) {
+            members.push_back(id);
+            continue;
+          }
+          const std::string named = Upper(field);
+          if (deck_.membersUnknown.count(named) || !deck_.elementSetMembers.count(named)) {
+            deck_.membersUnknown.insert(set_);
+            continue;
+          }
+          const std::vector<long> more = deck_.elementSetMembers[named];
+          members.insert(members.end(), more.begin(), more.end());
+        }
+        return;
+      case Mode::Nset:
+        for (std::string_view field : f) {
+          const std::vector<long> ids = NodesOf(field);
+          deck_.sets[set_].insert(deck_.sets[set_].end(), ids.begin(), ids.end());
+        }
+        return;
+      case Mode::Transform: {
+        NodeTransform transform{transformType_, {}, {}};
+        bool numbers = f.size() == 6;
+        for (std::size_t i = 0; numbers && i < 6; ++i)
+          numbers = Number(f[i], i < 3 ? transform.a[i] : transform.b[i - 3]);
+        // A definition that gives no axes is one the solver refuses.
+        std::array<Triple3, 3> axes;
+        if (!numbers || !LocalAxes(transform, transform.a, axes)) {
+          deck_.readable = false;
+          return;
+        }
+        for (long id : deck_.sets[set_]) deck_.axes[id] = transform;
+        mode_ = Mode::Other;
+        return;
+      }
+      case Mode::Boundary: {
+        for (long id : NodesOf(f[0])) Current().restrained.insert(id);
+        // "node, first dof, last dof, value": a value other than zero moves the support.
+        double value = 0;
+        if (f.size() >= 4 && (!Number(f[3], value) || value != 0)) Current().enforced = true;
+        return;
+      }
+      case Mode::Cload: {
+        int dof = 0;
+        double value = 0;
+        if (f.size() < 3 || !Number(f[1], dof) || !Number(f[2], value)) {
+          deck_.readable = false;
+          return;
+        }
+        for (long id : NodesOf(f[0])) Current().loads[{id, dof}] = value;
+        return;
+      }
+      case Mode::Dload:
+      case Mode::Temperature: Current().bodyLoad = true; return;
+      case Mode::Film: Film(f); return;
+      case Mode::NodeFile:
+        for (std::string_view field : f)
+          if (Upper(field) == "RF") Current().forcesWritten = true;
+        return;
+      case Mode::ElPrint: {
+        std::vector<PrintedKind> kinds;
+        for (std::string_view field : f) {
+          const std::string key = Upper(field);
+          if (key == "ELSE") {
+            if (totals_ != "ONLY") {
+              Current().energySets.insert(set_);
+              kinds.push_back(PrintedKind::Energies);
+            }
+            if (totals_ == "ONLY" || totals_ == "YES") {
+              Current().totalSets.insert(set_);
+              kinds.push_back(PrintedKind::Total);
+            }
+          } else if ((key == "S" || key == "E") && totals_ != "ONLY") {
+            kinds.push_back(key == "S" ? PrintedKind::Stresses : PrintedKind::Strains);
+          } else {
+            deck_.printsKnown = false;
+          }
+        }
+        Current().prints.emplace_back(set_, std::move(kinds));
+        return;
+      }
+      default: return;
+    }
+  }
+
+  std::string_view text_;
+  SolverDeck deck_;
+  Mode mode_ = Mode::Other;
+  std::string set_;
+  std::string totals_;             // the TOTALS parameter of the *EL PRINT in force
+  bool printsOfThisStep_ = false;  // whether the step being read has an *EL PRINT of its own yet
+  char transformType_ = 'R';
+  std::string elementType_;        // the TYPE of the *ELEMENT in force
+  long element_ = 0;               // the element of the last element line
+  bool elementContinues_ = false;  // the last element line ended with a comma: its nodes go on
+};
+
+}  // namespace
+
+SolverDeck ReadDeck(std::string_view text) { return DeckParser(text).Parse(); }
+
+std::string DeckName(std::string_view name) { return Upper(name); }
+
+Triple3 InGlobalAxes(const SolverDeck& deck, long id, const Triple3& load) {
+  const auto transform = deck.axes.find(id);
+  const auto at = deck.nodes.find(id);
+  if (transform == deck.axes.end() || at == deck.nodes.end()) return load;
+  std::array<Triple3, 3> axes;
+  return LocalAxes(transform->second, at->second, axes) ? FromAxes(axes, load) : load;
+}
+
+std::map<long, Triple3> NodalForces(const SolverDeck& deck, const DeckStep& step) {
+  std::map<long, Triple3> forces;
+  for (const auto& [key, value] : step.loads)
+    if (key.second >= kDofMoveX && key.second <= kDofMoveZ) forces[key.first][key.second - kDofMoveX] += value;
+  for (auto& [id, force] : forces) force = InGlobalAxes(deck, id, force);
+  return forces;
+}
+
+}  // namespace fea_detail

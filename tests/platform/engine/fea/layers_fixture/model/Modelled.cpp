@@ -1,0 +1,1 @@
+// The source of the public header fea/Modelled.h, which puts that header in this layer.

@@ -1,0 +1,192 @@
+// The engine's one reader of the solver's files, on small hand-written texts: an input deck read
+// back (nodes, elements over continued lines, node and element sets, what each step applies and
+// holds, films, axes of their own), and the result blocks of a results file found and cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fea/FrdReader.h"
+#include "solve/DeckReader.h"
+#include "solve/FrdModes.h"
+
+namespace {
+
+using fea_detail::ReadDeck;
+using fea_detail::SolverDeck;
+
+// Two twenty-node bricks side by side (the first one's nodes on two lines), a node given twice,
+// the left face held through a node set, and two static steps: the first pulls two nodes of a
+// node set along x, the second replaces the loads (OP=NEW) by one push along z and adds a film.
+constexpr char kTwoBricks[] =
+    "*HEADING\n"
+    "two bricks\n"
+    "*NODE\n"
+    "1, 0, 0, 0\n"
+    "2, 1, 0, 0\n"
+    "3, 2, 0, 0\n"
+    "3, 2, 0, 0\n"
+    "*NSET, NSET=Left\n"
+    "1\n"
+    "*NSET, NSET=PULLED\n"
+    "2, 3\n"
+    "*ELEMENT, TYPE=C3D20, ELSET=P1\n"
+    "1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,\n"
+    "16, 17, 18, 19, 20\n"
+    "2, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,\n"
+    "36, 37, 38, 39, 40\n"
+    "*ELSET, ELSET=EALL\n"
+    "P1\n"
+    "*BOUNDARY\n"
+    "LEFT, 1, 3\n"
+    "*STEP\n"
+    "*STATIC\n"
+    "*CLOAD\n"
+    "PULLED, 1, 250.5\n"
+    "3, 2, -10\n"
+    "*NODE FILE\n"
+    "U, RF\n"
+    "*END STEP\n"
+    "*STEP\n"
+    "*STATIC\n"
+    "*CLOAD, OP=NEW\n"
+    "3, 3, -40\n"
+    "*FILM\n"
+    "2, F4, 293.15, 25\n"
+    "2, F5NU1, 293.15, 25\n"
+    "*END STEP\n";
+
+TEST(SolverDeckReader, ReadsNodesElementsSetsAndWhatEachStepAppliesAndHolds) {
+  const SolverDeck deck = ReadDeck(kTwoBricks);
+  ASSERT_TRUE(deck.readable);
+  EXPECT_EQ(deck.nodes.size(), 3u);
+  EXPECT_EQ(deck.nodeLines, 4u) << "node 3 is given twice";
+  EXPECT_EQ(deck.nodes.at(3)[0], 2.0);
+
+  ASSERT_EQ(deck.elements.size(), 2u);
+  const fea_detail::DeckElement& first = deck.elements.at(1);
+  EXPECT_EQ(first.type, "C3D20");
+  EXPECT_EQ(first.set, "P1");
+  ASSERT_EQ(first.nodes.size(), 20u) << "its nodes go on over the next line";
+  EXPECT_EQ(first.nodes.front(), 1);
+  EXPECT_EQ(first.nodes.back(), 20);
+  EXPECT_EQ(deck.elements.at(2).nodes.back(), 40);
+  EXPECT_EQ(deck.elementSetMembers.at("P1"), (std::vector<long>{1, 2}));
+  EXPECT_EQ(deck.elementSetMembers.at("EALL"), (std::vector<long>{1, 2})) << "a set regrouped by name";
+
+  ASSERT_EQ(deck.steps.size(), 2u);
+  EXPECT_FALSE(deck.otherSteps);
+  for (const fea_detail::DeckStep& step : deck.steps) {
+    EXPECT_TRUE(step.isStatic);
+    EXPECT_EQ(step.restrained, (std::set<long>{1})) << "held through a set named in another case";
+  }
+  EXPECT_TRUE(deck.steps[0].forcesWritten);
+  EXPECT_FALSE(deck.steps[1].forcesWritten) << "each step asks for its own output";
+
+  // The first step: 250.5 along x at nodes 2 and 3 (through the set) and -10 along y at node 3.
+  const std::map<long, fea_detail::Triple3> pulled = fea_detail::NodalForces(deck, deck.steps[0]);
+  ASSERT_EQ(pulled.size(), 2u);
+  EXPECT_EQ(pulled.at(2), (fea_detail::Triple3{250.5, 0, 0}));
+  EXPECT_EQ(pulled.at(3), (fea_detail::Triple3{250.5, -10, 0}));
+  EXPECT_TRUE(deck.steps[0].films.empty());
+
+  // The second: OP=NEW leaves only its own push.
+  const std::map<long, fea_detail::Triple3> pushed = fea_detail::NodalForces(deck, deck.steps[1]);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed.at(3), (fea_detail::Triple3{0, 0, -40}));
+  ASSERT_EQ(deck.steps[1].films.size(), 1u) << "the film of a table is not kept";
+  EXPECT_EQ(deck.steps[1].films[0].element, 2);
+  EXPECT_EQ(deck.steps[1].films[0].face, 4);
+  EXPECT_EQ(deck.steps[1].films[0].sink, 293.15);
+  EXPECT_EQ(deck.steps[1].films[0].coefficient, 25.0);
+}
+
+// A node with axes of its own (*TRANSFORM, rectangular, its x along global y and its y along
+// global -x): a load along its own x is a load along global y, and one along its own y is along -x.
+TEST(SolverDeckReader, TurnsTheLoadsOfANodeWithAxesOfItsOwnToGlobalAxes) {
+  const SolverDeck deck = ReadDeck(
+      "*NODE\n1, 0, 0, 0\n2, 1, 0, 0\n*NSET, NSET=TURNED\n2\n*TRANSFORM, NSET=TURNED, TYPE=R\n0, 1, 0, -1, 0, 0\n"
+      "*STEP\n*STATIC\n*CLOAD\n2, 1, 3\n2, 2, 4\n1, 1, 5\n*END STEP\n");
+  ASSERT_TRUE(deck.readable);
+  EXPECT_EQ(deck.ownAxes, (std::set<long>{2}));
+  const std::map<long, fea_detail::Triple3> forces = fea_detail::NodalForces(deck, deck.steps.at(0));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(forces.at(2)[k], (fea_detail::Triple3{-4, 3, 0})[k], 1e-12) << "component " << k;
+    EXPECT_EQ(forces.at(1)[k], (fea_detail::Triple3{5, 0, 0})[k]) << "component " << k;
+  }
+}
+
+// What the reader cannot read stops it there: nothing after the line is taken.
+TEST(SolverDeckReader, StopsAtTheFirstLineItCannotRead) {
+  struct Case {
+    const char* what;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a load on a node set the deck does not define", "*CLOAD\nNOSUCHSET, 1, 5\n"},
+      {"a load value that is no number", "*CLOAD\n1, 1, five\n"},
+      {"a node with two coordinates", "*NODE\n7, 0, 0\n"},
+      {"an element node that is no number", "*ELEMENT, TYPE=C3D4, ELSET=P1\n1, 1, 2, x, 4\n"},
+  };
+  for (const Case& c : cases) {
+    const SolverDeck deck = ReadDeck(std::string("*NODE\n1, 0, 0, 0\n") + c.line + "*NODE\n9, 1, 1, 1\n");
+    EXPECT_FALSE(deck.readable) << c.what;
+    EXPECT_EQ(deck.nodes.count(9), 0u) << c.what << ": read on past it";
+  }
+}
+
+// A results file of three modes, each a displacement block with its parameter lines before its
+// header, between the mesh and the end record.
+constexpr char kThreeModes[] =
+    "    1C\n"
+    "    2C                             1                                     1\n"
+    " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -3\n"
+    "    1PMODE         1\n"
+    "  100CL  101 1.000000000            1                     0    1           1\n"
+    " -4  DISP        4    1\n"
+    " -1         1 1.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -3\n"
+    "    1PMODE         2\n"
+    "  100CL  102 2.000000000            1                     0    2           1\n"
+    " -4  DISP        4    1\n"
+    " -1         1 2.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -3\n"
+    "    1PMODE         3\n"
+    "  100CL  103 3.000000000            1                     0    3           1\n"
+    " -4  DISP        4    1\n"
+    " -1         1 3.00000E+00 0.00000E+00 0.00000E+00\n"
+    " -3\n"
+    " 9999\n";
+
+TEST(ResultBlockSpans, FindEachBlockWithItsParameterLinesAndSetNumber) {
+  const std::string text = kThreeModes;
+  const std::vector<FrdReader::BlockSpan> blocks = FrdReader::ResultBlockSpans(text);
+  ASSERT_EQ(blocks.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    EXPECT_EQ(blocks[k].setNumber, "10" + n);
+    EXPECT_EQ(text.substr(blocks[k].begin, 15), "    1PMODE     ") << k;
+    EXPECT_EQ(text.substr(blocks[k].header, 12), "  100CL  10" + n) << k;
+    EXPECT_EQ(text.substr(blocks[k].end - 4, 4), " -3\n") << k;
+  }
+  EXPECT_EQ(text.substr(blocks.back().end), " 9999\n");
+  // A file cut within its last block: that block runs to the end of the text.
+  const std::string cut = text.substr(0, text.find(" -1         1 3.0"));
+  const std::vector<FrdReader::BlockSpan> cutBlocks = FrdReader::ResultBlockSpans(cut);
+  ASSERT_EQ(cutBlocks.size(), 3u);
+  EXPECT_EQ(cutBlocks.back().end, cut.size());
+}
+
+TEST(ResultBlockSpans, KeepTheFirstModesWholeAndEveryOtherLine) {
+  const std::string text = kThreeModes;
+  const fea_detail::KeptResultSets kept = fea_detail::KeepFirstResultSets(text, 2);
+  EXPECT_EQ(kept.found, 3);
+  const std::size_t third = text.find("    1PMODE         3");
+  const std::size_t end = text.find(" 9999");
+  EXPECT_EQ(kept.text, text.substr(0, third) + text.substr(end));
+  EXPECT_EQ(fea_detail::KeepFirstResultSets(text, 0).text, text) << "0 keeps them all";
+}
+
+}  // namespace

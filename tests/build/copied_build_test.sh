@@ -19,6 +19,7 @@ build="$(cd "$2" && pwd)"
 source="$(cd "$3" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrum-$mode-build-XXXXXX")"
 tree="$work/tree"
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$tree" "$work/run" "$work/user" "$work/loader" "$work/stripped"
 
 case "$mode" in
@@ -94,9 +95,8 @@ fi
 
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${faults[@]}" >&2
-  echo "--- host output ($work/output.txt), run $hidden:" >&2
+  echo "--- the host's output, run $hidden:" >&2
   tail -40 "$work/output.txt" >&2
   exit 1
 fi
 echo "The $mode build ran its own programs, libraries, resources, data and solver program $hidden: $(echo "$programs" | tr '\n' ' ')"
-rm -rf "$work"

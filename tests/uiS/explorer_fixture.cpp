@@ -68,7 +68,7 @@ bool ExplorerCad::UnlockDocument() {
 
 MaterialLibrary* ExplorerCad::OpenMaterialLibrary(const CaeString&) {
   ++libraryOpens;
-  return new MaterialLibrary(CaeString(kestrum::test::sourcePath("data/zq_fea.mat").string().c_str()));
+  return new MaterialLibrary(CaeString(MaterialLibrary::ShippedFile().string().c_str()));
 }
 
 void ExplorerCad::DeleteObject(void* object) { delete static_cast<MaterialLibrary*>(object); }

@@ -73,7 +73,11 @@ class MaterialLibrary {
   // keeps its previous contents and the reason is reported.
   bool Save();
 
+  // The path the library was opened with.
   const CaeString& Path() const { return path_; }
+  // The file that holds the library now, the one it reads and writes: for the shipped library the
+  // user's own copy once there is one, else the path's file.
+  std::filesystem::path File() const;
   // The shipped library, kMaterialLibraryFileName in the configuration's "Root Directory", and a
   // user's own copy of it, kMaterialLibraryFileName in the user folder (CaeConfig::UserFolder).
   static std::filesystem::path ShippedFile();
@@ -90,8 +94,7 @@ class MaterialLibrary {
 
  private:
   void Open();
-  // The file that holds the library now, and the one a save writes.
-  std::filesystem::path File() const;
+  // The file a save writes.
   std::filesystem::path SaveFile() const;
   // The file's bytes for the kept text and the materials, in this library's format.
   std::string Serialise() const;

@@ -18,6 +18,7 @@
 #include "arx/adscodes.h"
 #include "arx/hostcmds.h"
 #include "current_database.h"
+#include "kestrum/installed_tree.h"
 #include "mcad/amiparam.h"
 #include "mcad/amipart.h"
 #include "mcad/amipick.h"
@@ -39,11 +40,20 @@ bool askText(const char* prompt, std::string& answer) {
   return status == RTNORM && !answer.empty();
 }
 
+// The shipped parts: parts/ of the shipped data of the tree this library was loaded from.
+std::filesystem::path shippedPartsFolder() {
+  static const char libraryMark = 0;
+  const std::filesystem::path data = kestrum::ShippedDataFolderOf(&libraryMark);
+  return data.empty() ? data : data / "parts";
+}
+
 // A part file as typed, else from the shipped parts: "bracket", "bracket.part", "plate_and_bracket.asm".
 std::filesystem::path findPartFile(const std::string& typed) {
   std::filesystem::path given(typed);
   if (std::filesystem::is_regular_file(given)) return given;
-  std::filesystem::path shipped = std::filesystem::path(MCAD_PARTS_DIR) / typed;
+  const std::filesystem::path folder = shippedPartsFolder();
+  if (folder.empty()) return {};
+  std::filesystem::path shipped = folder / typed;
   for (const char* extension : {"", ".part", ".asm"}) {
     std::filesystem::path candidate = shipped;
     candidate += extension;
@@ -79,7 +89,8 @@ int partCommand() {
   if (!db || !askText("\nPart or assembly file: ", typed)) return RTCAN;
   std::filesystem::path file = findPartFile(typed);
   if (file.empty()) {
-    acutPrintf("\nNo part file %s (looked in the current folder and %s).\n", typed.c_str(), MCAD_PARTS_DIR);
+    acutPrintf("\nNo part file %s (looked in the current folder and %s).\n", typed.c_str(),
+               shippedPartsFolder().string().c_str());
     return RTERROR;
   }
   try {

@@ -1,7 +1,6 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeConfigSettings.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "EngineMessages.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeMsgCall.h"
+#include "kestrum/installed_tree.h"
 #include "kestrum/text.h"
 
 namespace fs = std::filesystem;
@@ -107,19 +107,14 @@ fs::path ConfigPath() {
   return CaeConfig::UserFolder() / "kestrum.ini";
 }
 
-// Any object of this library: the loader says which file its address lies in.
+// Any object of this library: the loader says which file its address lies in, and so which tree
+// (a build tree, a copy of one, an install prefix) the program runs from.
 const char kLibraryMark = 0;
 
-// The build tree this library lies in: the folder above its own (lib/), as the loader loaded it,
-// so that a copied build reads its own resource library; the tree it was built in when the loader
-// cannot say.
-std::string BuildTreeRoot() {
-  Dl_info info{};
-  if (::dladdr(&kLibraryMark, &info) == 0 || !info.dli_fname || !*info.dli_fname) return KESTRUM_AMG_COMMON_DIR;
-  std::error_code error;
-  const fs::path library = fs::absolute(info.dli_fname, error);
-  if (error || !library.has_parent_path() || !library.parent_path().has_parent_path()) return KESTRUM_AMG_COMMON_DIR;
-  return library.parent_path().parent_path().string();
+// A folder found from the library as a value; none when the loader could not say where it lies.
+std::optional<std::string> PathValue(const fs::path& path) {
+  if (path.empty()) return std::nullopt;
+  return path.string();
 }
 
 // Warnings are collected while the store is locked and shown after it is released, so a message
@@ -214,8 +209,8 @@ fs::path ScratchFolder() {
 }
 
 std::optional<std::string> Default(const std::string& name) {
-  if (SameName(name, "Root Directory")) return std::string(KESTRUM_AMG_DATA_DIR);
-  if (SameName(name, "Common Directory")) return BuildTreeRoot();
+  if (SameName(name, "Root Directory")) return PathValue(kestrum::ShippedDataFolderOf(&kLibraryMark));
+  if (SameName(name, "Common Directory")) return PathValue(kestrum::TreeRootOf(&kLibraryMark));
   if (SameName(name, "Graph Font")) return std::string("Arial");
   if (SameName(name, "Scratch Directory")) {
     fs::path folder = ScratchFolder();

@@ -52,8 +52,10 @@ class ConfigTest : public EngineTest {
 
 TEST_F(ConfigTest, EmbeddedDefaultsWithoutAFile) {
   EXPECT_EQ(CaeConfig::FilePath(), file_);
-  EXPECT_EQ(fs::path(Value("Root Directory")), kestrum::test::sourcePath("data"));
-  EXPECT_TRUE(fs::equivalent(Value("Common Directory"), kestrum::test::buildPath("")));
+  // Both from the tree the engine was loaded from, never the source tree: said as plain folders.
+  EXPECT_EQ(fs::path(Value("Root Directory")), kestrum::test::buildPath("share/kestrum/data"));
+  EXPECT_EQ(fs::path(Value("Common Directory")), kestrum::test::buildPath("lib").parent_path());
+  EXPECT_TRUE(fs::is_regular_file(fs::path(Value("Root Directory")) / "zq_fea.mat"));
   fs::path scratch = Value("Scratch Directory");
   EXPECT_EQ(scratch, fs::path(std::getenv("KESTRUM_USER_DIR")) / "scratch");
   EXPECT_TRUE(fs::is_directory(scratch));

@@ -137,7 +137,6 @@ BOOL CMaterialPP::OnInitDialog() {
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->MaterialLibraryLocation(path);
     m_strLibraryPath = path.c_str();
   }
-  SetDlgItemText(IDC_MAT_LIBRARY_PATH, m_strLibraryPath);
   LoadLibraryList();
   m_btnNewMaterial.AutoLoad(IDC_MAT_NEW, this);
   m_btnDeleteMaterial.AutoLoad(IDC_MAT_DELETE, this);
@@ -183,6 +182,7 @@ void CMaterialPP::LoadLibraryList() {
   m_pLibrary.reset();  // gives the old library back, which writes its file when modified
   CadInterface* cad = CadInterface::GetCurrent();
   if (cad) m_pLibrary.reset(cad->OpenMaterialLibrary(CaeString(m_strLibraryPath)));
+  ShowLibraryFile();
   if (!m_pLibrary) return;
   CaeOwningList<CaeString> names;
   m_pLibrary->ListNames(names);
@@ -406,6 +406,11 @@ BOOL CMaterialPP::CommitMaterial() {
 
 void CMaterialPP::SaveLibrary() {
   if (m_pLibrary && m_pLibrary->IsModified()) m_pLibrary->Save();  // a failure is reported by the library
+  ShowLibraryFile();  // the first save of the shipped library makes the user's copy
+}
+
+void CMaterialPP::ShowLibraryFile() {
+  SetDlgItemText(IDC_MAT_LIBRARY_PATH, m_pLibrary ? CString(m_pLibrary->File().string().c_str()) : m_strLibraryPath);
 }
 
 bool CMaterialPP::TakeTypedName() {
@@ -613,7 +618,6 @@ void CMaterialPP::OnBrowseDatabase() {
     return;
   }
   m_strLibraryPath = chosen;
-  SetDlgItemText(IDC_MAT_LIBRARY_PATH, m_strLibraryPath);
   cad->SetMaterialLibraryLocation(m_strLibraryPath);
   LoadLibraryList();
   SelectCurrentMaterial();

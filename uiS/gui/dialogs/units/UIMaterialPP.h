@@ -117,6 +117,9 @@ class CMaterialPP : public CUIPage {
   // temperature. False when refused.
   bool TakeTypedTemperature();
   void SaveLibrary();
+  // Shows the file the library reads and writes now (MaterialLibrary::File), which for the shipped
+  // library is the user's own copy once there is one; the chosen path when no library opened.
+  void ShowLibraryFile();
   void ShowMessage(const CString& text);
 
   std::unique_ptr<MaterialLibrary, ReturnLibrary> m_pLibrary;

@@ -4,10 +4,12 @@
 // "kestrum.ini" in the per-user folder ($KESTRUM_USER_DIR, else $XDG_CONFIG_HOME/kestrum, else
 // ~/.config/kestrum). Scope 0 (user settings) is the section [User], scope 1 (installation
 // settings) the section [Common]. A lookup in scope 0 falls back to scope 1; a lookup that finds
-// nothing in the file falls back to the built-in defaults of an embedded set-up:
-//   "Root Directory"     the shipped data folder (read only)
-//   "Common Directory"   the root of the build tree the engine's libraries were loaded from (the
-//                        resource library is in its res/ folder), so a copied build uses its own
+// nothing in the file falls back to the built-in defaults of an embedded set-up, found from the
+// tree the engine's libraries were loaded from (a build tree, a copy of one or an install prefix;
+// kestrum/installed_tree.h), so that a copied or installed build uses its own:
+//   "Root Directory"     the tree's shipped data folder, share/kestrum/data (read only)
+//   "Common Directory"   the tree's root (the resource library is in its res/ folder)
+// Both are absent when the loader cannot say where the library lies.
 //   "Scratch Directory"  a per-user temporary folder ($KESTRUM_USER_DIR/scratch, else
 //                        $TMPDIR/kestrum-<uid>), created when first asked for
 //   "Graph Font"         "Arial"

@@ -1,5 +1,6 @@
 #include "mesh/GmshMesher.h"
 
+#include <dlfcn.h>
 #include <gmsh.h>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -42,9 +43,21 @@ constexpr int kTetFaceCorners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0
 // elastic analogy, 2, solves over the whole mesh and takes minutes).
 constexpr int kOptimiseWorst = 1;
 
+// FLTK, which gmsh is linked with, reads its option files at its first Fl::option call and writes
+// both back: the system's /etc/fltk/fltk.org/fltk.prefs (a run as root rewrites it) and
+// ~/.fltk/fltk.org/fltk.prefs. gmsh's initialisation makes that call (the tooltips option). FLTK
+// has no switch for it but its own mark that the files were read, Fl::options_read_, a byte of
+// its data that the library exports: set, the files are neither read nor written. No FLTK window
+// is ever opened, so the options they hold do not matter. Without the mark (another FLTK) nothing
+// changes.
+void KeepFltkFromItsOptionFiles() {
+  if (void* mark = ::dlsym(RTLD_DEFAULT, "_ZN2Fl13options_read_E")) *static_cast<unsigned char*>(mark) = 1;
+}
+
 // Starts gmsh once per process, quietly; the caller holds the lock.
 void StartGmsh() {
   if (g_gmshStarted) return;
+  KeepFltkFromItsOptionFiles();
   gmsh::initialize(0, nullptr, false);
   gmsh::option::setNumber("General.Terminal", 0);
   gmsh::option::setNumber("General.Verbosity", 1);

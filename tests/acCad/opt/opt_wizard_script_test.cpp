@@ -111,6 +111,12 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_FALSE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\" disabled")) << shown[1];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  // Run from a build without its solver program, the cycles run the system's CalculiX, which the
+  // command line says once; no box stops the run to say it.
+  EXPECT_FALSE(has(r.output, "message box [Kestrum Inside] The analysis")) << r.output;
+  if (kestrum::test::solverProgramHidden()) {
+    EXPECT_EQ(kestrum::test::countOf(r.output, kestrum::test::missingSolverProgramWords()), 1) << r.output;
+  }
 }
 
 // The number of the script line that is exactly `text` (the first from `from`, 1-based), or 0.

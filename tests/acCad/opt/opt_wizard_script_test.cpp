@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_TRUE(has(shown[0], "Number of design cycles: ")) << shown[0];
   EXPECT_TRUE(has(shown[0], "static 1099 IDC_ORW_PERCENT \" ")) << "the share of the initial volume\n" << shown[0];
   EXPECT_FALSE(has(shown[0], "static 1603 IDC_ORW_VOLUME \"\"")) << "the final volume\n" << shown[0];
+  // The run changed the design: less volume than the plate has.
+  std::smatch share;
+  ASSERT_TRUE(std::regex_search(shown[0], share, std::regex(R"(IDC_ORW_PERCENT " ([0-9.]+) %")"))) << shown[0];
+  EXPECT_GT(std::stod(share[1]), 0.0) << shown[0];
+  EXPECT_LT(std::stod(share[1]), 100.0) << shown[0];
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
   // Back on the wizard: Finish is offered.
   EXPECT_TRUE(has(shown[1], "*5. Results Processing (image 0)")) << shown[1];

@@ -38,6 +38,17 @@ fs::path buildPath(const std::string& relative) {
   return envPath("KESTRUM_BUILD_DIR", KESTRUM_TEST_BUILD_DIR) / relative;
 }
 
+bool solverProgramHidden() {
+  std::error_code error;
+  return !fs::equivalent(buildPath(""), KESTRUM_TEST_BUILD_DIR, error) && !error &&
+         !fs::exists(buildPath("bin/kestrum-solver"), error);
+}
+
+std::string missingSolverProgramWords() {
+  return "runs the system's CalculiX (ccx): the solver program built with the engine, " +
+         buildPath("bin/kestrum-solver").lexically_normal().string() + ", is missing";
+}
+
 TempDir::TempDir() : path_(makeUniqueDir(programDir(), "t")) {}
 
 TempDir::~TempDir() {

@@ -24,6 +24,14 @@ std::filesystem::path sourcePath(const std::string& relative);
 // A path inside the build tree (for modules and programs built beside the tests).
 std::filesystem::path buildPath(const std::string& relative);
 
+// Whether buildPath's tree is a copy of this build without its solver program
+// (tests/build/without_solver_program.cmake): the engine of the programs run from it finds none
+// where it looks and runs the system's CalculiX.
+bool solverProgramHidden();
+// The words of the host's command line when a job runs the system's CalculiX for want of the
+// solver program at buildPath("bin/kestrum-solver").
+std::string missingSolverProgramWords();
+
 // A fresh, empty folder that is removed when the object goes away.
 class TempDir {
  public:

@@ -166,6 +166,12 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
   EXPECT_FALSE(has(r.output, "line(s) failed")) << r.output;
   EXPECT_FALSE(has(r.output, "no final shape")) << r.output;
+  // Run from a build without its solver program, the cycles' solves run the system's CalculiX,
+  // which the command line says once; no box stops the run to say it.
+  EXPECT_FALSE(has(r.output, "message box [Kestrum Inside] The analysis")) << r.output;
+  if (kestrum::test::solverProgramHidden()) {
+    EXPECT_EQ(kestrum::test::countOf(r.output, kestrum::test::missingSolverProgramWords()), 1) << r.output;
+  }
 
   // Objective and constraint: the mass falls; the limit, slack at the start, ends near binding.
   const std::vector<Cycle> cycles = PrintedCycles(r.output);

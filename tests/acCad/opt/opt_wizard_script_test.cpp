@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_TRUE(has(shown[0], "Number of design cycles: ")) << shown[0];
   EXPECT_TRUE(has(shown[0], "static 1099 IDC_ORW_PERCENT \" ")) << "the share of the initial volume\n" << shown[0];
   EXPECT_FALSE(has(shown[0], "static 1603 IDC_ORW_VOLUME \"\"")) << "the final volume\n" << shown[0];
+  // The run changed the design: less volume than the plate has.
+  std::smatch share;
+  ASSERT_TRUE(std::regex_search(shown[0], share, std::regex(R"(IDC_ORW_PERCENT " ([0-9.]+) %")"))) << shown[0];
+  EXPECT_GT(std::stod(share[1]), 0.0) << shown[0];
+  EXPECT_LT(std::stod(share[1]), 100.0) << shown[0];
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
   // Back on the wizard: Finish is offered.
   EXPECT_TRUE(has(shown[1], "*5. Results Processing (image 0)")) << shown[1];
@@ -111,6 +117,12 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_FALSE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\" disabled")) << shown[1];
   EXPECT_FALSE(has(r.output, "not available yet")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
+  // Run from a build without its solver program, the cycles run the system's CalculiX, which the
+  // command line says once; no box stops the run to say it.
+  EXPECT_FALSE(has(r.output, "message box [Kestrum Inside] The analysis")) << r.output;
+  if (kestrum::test::solverProgramHidden()) {
+    EXPECT_EQ(kestrum::test::countOf(r.output, kestrum::test::missingSolverProgramWords()), 1) << r.output;
+  }
 }
 
 // The number of the script line that is exactly `text` (the first from `from`, 1-based), or 0.

@@ -306,9 +306,10 @@ TEST_F(SolverProgram, RunByHandItTakesTheThreadSettingsOfAJob) {
 // The engine runs the program that lies beside it, found from its own library's folder: in the
 // build tree the build's own, with no cache and no configuration, and an engine library moved to
 // another folder (as in a copied build) the program beside it there, or, with none there, the
-// system's CalculiX to the same answer, saying so in the job's log and as a warning. Each run is
-// the study program, in a process of its own whose home and cache folders are empty. The moved
-// engine's program writes a mark in the folder it runs in and then runs the built program.
+// system's CalculiX to the same answer, saying so in the job's log and on the command line (the
+// study program's error output). Each run is the study program, in a process of its own whose home
+// and cache folders are empty. The moved engine's program writes a mark in the folder it runs in
+// and then runs the built program.
 TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
   EXPECT_EQ(std::filesystem::weakly_canonical(built),
             std::filesystem::weakly_canonical(kestrum::test::buildPath("bin/kestrum-solver")))
@@ -366,7 +367,7 @@ TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
     const std::string missing = "runs the system's CalculiX (ccx): the solver program built with the engine, " +
                                 (root / "bin" / "kestrum-solver").string() + ", is missing";
     const bool systemSaid = layout.moved && !layout.programThere;
-    EXPECT_EQ(kestrum::test::countOf(output, "[engine message, level 1] The analysis"), systemSaid ? 1 : 0) << output;
+    EXPECT_EQ(kestrum::test::countOf(output, "[engine message, level 0] The analysis"), systemSaid ? 1 : 0) << output;
     EXPECT_EQ(kestrum::test::has(output, missing), systemSaid) << output;
     EXPECT_EQ(kestrum::test::has(outcomes[i].logs, missing), systemSaid) << outcomes[i].logs;
   }

@@ -110,7 +110,7 @@ constexpr Entry kTable[] = {
     {0x40002118,
      "The results of %1 are read as their files stand: its drawing was saved before solves recorded the files "
      "they checked, so a change since cannot be told.\r\n"},
-    {0x80002110,
+    {0x40002110,
      "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine, %2, is missing. "
      "The system's program solves more slowly, on one thread, and refuses temperature tables of heat conditions; "
      "building the project again makes the program.\r\n"},

@@ -103,7 +103,8 @@ class AnlJob : public virtual CaeActive {
   static std::string BuiltSolverProgram();
   // When the build made a solver program but it is not where the engine looks, so that the
   // system's CalculiX runs: says so at the top of the job's log (`log`, an open descriptor; none
-  // when negative) and, once per process, as a warning (kFeaMsgBuiltSolverMissing).
+  // when negative) and, once per process, on the command line (kFeaMsgBuiltSolverMissing, level 0),
+  // never in a box that a shape optimisation's cycles or a script would have to answer.
   void SayWhenBuiltProgramMissing(int log) const;
   // Whether the solver program jobs run reads temperature tables of film coefficients and heat
   // generations: it is the program built with the engine (tools/solver), whose film and flux

@@ -54,8 +54,8 @@ enum : std::uint32_t {
   // saved before solves recorded what they checked.
   kFeaMsgResultsUnrecorded = 0x40002118,
   // "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine,
-  // %2, is missing. ..." (warning) Nothing configured in its place and nothing where the engine looks.
-  kFeaMsgBuiltSolverMissing = 0x80002110,
+  // %2, is missing. ..." (a note) Nothing configured in its place and nothing where the engine looks.
+  kFeaMsgBuiltSolverMissing = 0x40002110,
   // "%1 elements of the mesh were given straight edges: ..." (a note) Curved onto the geometry
   // they would have been inside out.
   kFeaMsgEdgesStraightened = 0x40002131,

@@ -273,8 +273,9 @@ void AnlJob::SayWhenBuiltProgramMissing(int log) const {
   const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(missing)};
   const CaeString text = CaeMsgTxt::GetMessage(kFeaMsgBuiltSolverMissing, args);
   if (log >= 0) (void)!::write(log, text.Text(), text.Length());
+  // On the command line, not in a box: an optimisation's loop or a script has no one to answer one.
   if (!offHostThread_ && !toldBuiltProgramMissing.exchange(true))
-    CaeMsgCall::Message(1, kFeaMsgBuiltSolverMissing, args);
+    CaeMsgCall::Message(0, kFeaMsgBuiltSolverMissing, args);
 }
 
 bool AnlJob::SolverReadsHeatTables() {

@@ -640,10 +640,16 @@ void CaepMeshEnt::RestoreOnTopology() {
   IndexOnShapes();
   SetAssociated(associated_);
   awaitingRestore_ = 0;
-  if (modified_) AmgMesh::UponTopoRefModify();
-  // Read back with its nodes and elements on the geometry it was made on, it is the generated
-  // mesh: a solve uses it as it is. Only a mesh without them waits to be made when next needed.
-  if (!detached && !modified_ && NumNodes() > 0 && NumElements() > 0) SetGenerated(1);
+  // The engine's mark follows the record: read back from before a part edit (its undo), the mesh
+  // fits the part again.
+  if (modified_)
+    AmgMesh::UponTopoRefModify();
+  else
+    MarkUpToDate();
+  // Read back with its nodes and elements on its geometry, it is the generated mesh: a solve uses
+  // it as it is, or, marked modified (a part edit redone), makes it again as after the edit. Only a
+  // mesh without them, or detached from its geometry, waits to be made when next needed.
+  if (!detached && NumNodes() > 0 && NumElements() > 0) SetGenerated(1);
   if (!Generated()) SetDeferred(1);
   // Entity properties are not filed: a reopened mesh goes back on the layer it was filed from.
   if (database() && isWriteEnabled()) {
@@ -823,26 +829,27 @@ Acad::ErrorStatus CaepMeshEnt::subErase(Adesk::Boolean erasing) {
   for (const MeshKeyArray* keys : {&faceKeys_, &edgeKeys_, &vertexKeys_})
     for (int i = 0; i < keys->Count(); ++i) acNotifyKeyErased(keys->At(i), erasing);
   if (!database()) return Acad::eOk;
-  // Undo brings the sub-model back by its own record; a mesh back is a live mesh all the same.
-  if (isUndoing()) {
-    if (!erasing) NotifyLiveChange(false);
-    return Acad::eOk;
-  }
   try {
     DbTransaction transaction(database());
-    CaepAnlSubModelObj* sub = FindSubModel();
-    if (erasing) EraseMeshUses();
-    if (sub && erasing && !sub->isErased()) {
-      sub->SetErasedWithMesh();
-      sub->erase();
-    } else if (sub && !erasing && sub->isErased() && sub->ErasedWithMesh()) {
-      sub->Unerase();
-    }
+    // Undo and redo bring the sub-model and the uses back, or take them away, by their own records;
+    // the guide hears of the mesh's return or loss all the same.
+    if (!isUndoing()) CascadeErase(erasing);
     NotifyLiveChange(erasing);
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());
   }
   return Acad::eOk;
+}
+
+void CaepMeshEnt::CascadeErase(bool erasing) {
+  CaepAnlSubModelObj* sub = FindSubModel();
+  if (erasing) EraseMeshUses();
+  if (sub && erasing && !sub->isErased()) {
+    sub->SetErasedWithMesh();
+    sub->erase();
+  } else if (sub && !erasing && sub->isErased() && sub->ErasedWithMesh()) {
+    sub->Unerase();
+  }
 }
 
 // Listeners hear whether the current model keeps a live sub-model (the guide's analyze step).

@@ -189,6 +189,8 @@ class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMes
   void RebindBodyKey(AcTopoRef* ref);
   void ReleaseBodyKey();
   void EraseMeshUses();
+  // Takes the sub-model and the mesh uses along with an erase, and the sub-model back with an unerase.
+  void CascadeErase(bool erasing);
   // Tells the listeners (dbListeners.h) whether the current model keeps a live sub-model.
   void NotifyLiveChange(bool erasing);
   void BindToKey(AmiObjectKey* key);

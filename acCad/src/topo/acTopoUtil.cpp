@@ -192,11 +192,15 @@ AcTopoContext& acTopoContext() {
   return context;
 }
 
-void AcTopoSolidReactor::erased(const AcDbObject* /*object*/, Adesk::Boolean erasing) {
-  if (erasing)
+void AcTopoSolidReactor::erased(const AcDbObject* object, Adesk::Boolean erasing) {
+  if (erasing) {
     acTopoSetSolidErased();
-  else
-    acTopoSetSolidModified();  // the solid is back: what lost it may come back with it
+    return;
+  }
+  // Brought back by undo or redo, the solid is the one the objects on it were made with: they come
+  // back with it, and need not be told that it changed.
+  if (object && object->isUndoing()) acTopoContext().solidFromHistory = true;
+  acTopoSetSolidModified();  // the solid is back: what lost it may come back with it
 }
 
 void AcTopoSolidReactor::modified(const AcDbObject* /*object*/) {

@@ -11,8 +11,21 @@ void UndoHistory::begin(const std::string& name) {
 void UndoHistory::end() {
   if (!open_) return;
   open_ = false;
-  if (!current_.entries.empty()) done_.push_back(std::move(current_));
+  dropUnchanged(current_);
+  if (!current_.entries.empty()) {
+    undone_.clear();  // a new change: what was undone can no longer be redone
+    done_.push_back(std::move(current_));
+  }
   current_ = Group();
+}
+
+// An object opened for write and left with the fields it had is no change: a group of such alone
+// (a pass at a command's start that finds every object as it stands) is no step, and keeps the redo.
+void UndoHistory::dropUnchanged(Group& group) {
+  std::erase_if(group.entries, [](const Entry& entry) {
+    return entry.kind == Entry::kModified && entry.stub->object &&
+           AcDbObjectAccess::snapshot(entry.stub->object) == entry.before;
+  });
 }
 
 std::vector<std::string> UndoHistory::names() const {
@@ -25,27 +38,20 @@ bool UndoHistory::wantsSnapshot(const AcDbStub* stub) const {
   return open_ && !disabled_ && stub->undoMark != current_.serial;
 }
 
-void UndoHistory::startRecording() {
-  if (current_.entries.empty()) undone_.clear();  // a new change: what was undone can no longer be redone
-}
-
 void UndoHistory::recordModified(AcDbStub* stub, std::string before) {
   if (!wantsSnapshot(stub)) return;
-  startRecording();
   stub->undoMark = current_.serial;
   current_.entries.push_back(Entry{Entry::kModified, stub, false, std::move(before), {}});
 }
 
 void UndoHistory::recordAdded(AcDbStub* stub) {
   if (!open_ || disabled_) return;
-  startRecording();
   stub->undoMark = current_.serial;  // nothing to snapshot: undo erases it
   current_.entries.push_back(Entry{Entry::kAdded, stub, false, {}, {}});
 }
 
 void UndoHistory::recordErased(AcDbStub* stub, bool erasing) {
   if (!open_ || disabled_) return;
-  startRecording();
   current_.entries.push_back(Entry{Entry::kErased, stub, erasing, {}, {}});
 }
 

@@ -50,7 +50,7 @@ class UndoHistory {
   bool redo();
 
  private:
-  void startRecording();
+  static void dropUnchanged(Group& group);
   static void undoGroup(Group& group);
   static void redoGroup(Group& group);
 

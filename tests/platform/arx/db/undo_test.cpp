@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "arx/dbdatabase.h"
 #include "arx/dbfiler.h"
@@ -81,7 +82,8 @@ TEST_F(Undo, EraseAndUneraseAcrossGroups) {
   EXPECT_EQ(countOf(a), 1);
   EXPECT_EQ(db.undo(1), 1);  // back to the start
   EXPECT_FALSE(a.isErased());
-  EXPECT_EQ(reactor.events, (std::vector<std::string>{"erased a 1", "undone a", "erased a 0", "undone a"}));
+  // The erase left the fields as they were: only the unerase's count change is undone as a modification.
+  EXPECT_EQ(reactor.events, (std::vector<std::string>{"erased a 1", "undone a", "erased a 0"}));
   EXPECT_EQ(db.undo(1), 0);
 
   EXPECT_TRUE(db.redo());
@@ -162,6 +164,38 @@ TEST_F(Undo, UndoOfSeveralGroupsAndANewChangeDropsRedo) {
   EXPECT_FALSE(db.redo());
   EXPECT_EQ(db.undo(5), 2);  // the sets to 2 and to 7
   EXPECT_EQ(countOf(a), 1);
+}
+
+// A command that opens an object for write and leaves its fields as they were (or puts them back)
+// changes nothing: it is no step, U takes back the step before it, and what was undone can still be
+// redone. One that changes a field is a step, and drops the redo.
+TEST_F(Undo, AWriteOpenThatChangesNothingIsNoStepAndKeepsTheRedo) {
+  struct Row {
+    const char* what;
+    std::vector<int> counts;  // set in turn by the command
+    bool step;
+  };
+  const Row rows[] = {{"opened only", {}, false}, {"set and put back", {5, 2}, false}, {"set", {5}, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    AcDbDatabase drawing;  // a drawing of its own for each row
+    const AcDbObjectId thingId = addThing(drawing, "b", 1);
+    const auto setCounts = [&](const char* name, const std::vector<int>& counts) {
+      drawing.beginUndoGroup(name);
+      TestThing* thing = open(thingId);
+      for (int count : counts) thing->setCount(count);
+      thing->close();
+      drawing.endUndoGroup();
+    };
+    setCounts("SET", {2});
+    setCounts("SET", {3});
+    EXPECT_EQ(drawing.undo(1), 1);
+    setCounts("LOOK", row.counts);
+    EXPECT_EQ(drawing.canRedo(), !row.step);
+    const std::vector<std::string> steps =
+        row.step ? std::vector<std::string>{"SET", "LOOK"} : std::vector<std::string>{"SET"};
+    EXPECT_EQ(drawing.undoGroupNames(), steps);
+  }
 }
 
 TEST_F(Undo, EmptyGroupsAndChangesOutsideGroupsRecordNothing) {

@@ -268,6 +268,8 @@ class AmgMesh : public CaeAttrib {
   void UponTopoRefDelete() override;
   CaeTypeId GetInfo() const override { return Info; }
   virtual int NeedsUpdate() const { return needsUpdate_; }
+  // The part is again as the mesh was made on (a stored mesh read back from before an edit).
+  void MarkUpToDate() { needsUpdate_ = 0; }
   // Generates the mesh from the body's shape with the current controls, replacing the nodes and
   // elements. Answers 1 on success; on failure reports the error (level 1, with its location),
   // keeps no half-made mesh and answers 0. Every quadratic element made keeps the sign of its

@@ -353,7 +353,7 @@ std::map<const AcDbDatabase*, ResultFiling>& filings() {
   return saves;
 }
 
-// False when the data were had but could not be written.
+// False when the data could not be written, or could not be had to copy them into a new folder.
 bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
   const std::string& folder = *filing.folder;
   // Data neither in memory nor in another drawing's folder: there is nothing to file, and the
@@ -369,7 +369,9 @@ bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
   if (set.DataFolder() == folder && fs::is_regular_file(path, error)) return true;
   if (!set.LoadData()) {
     warnNotFiled(set, path.string(), set.DataProblem());
-    return true;
+    // Saved in its own folder, the drawing names the file as before; saved elsewhere, it would
+    // name a copy that is not there.
+    return !elsewhere;
   }
   if (fs::create_directory(folder, error)) filing.madeFolder = true;
   const bool existed = fs::exists(path, error);

@@ -3,7 +3,8 @@
 // OPEN names what it refuses or mends and why, no command fails after it, nothing the drawing
 // holds is emptied, and the mended drawing opens quietly and saves to the same bytes. The same
 // drawing undamaged, opened, with its first command undone: the undo takes back that command
-// alone, never the restoration the drawing finished at the command's start.
+// alone, never the restoration the drawing finished at the command's start; saved by each way of
+// saving, its mesh is filed the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -345,6 +346,45 @@ TEST_P(StoreFirstUndoScriptTest, UndoTakesBackTheCommandAndNothingOfTheRestorati
           << name << " " << i << ": " << undone.at(name)[i].size() << " bytes, opened " << records[i].size();
     }
   }
+}
+
+// Every way of saving files the mesh as the first SAVEAS did: after a SAVEAS and a change, the
+// save that CLOSE or QUIT asks for writes each node id with the sign it has, as QSAVE does, so
+// that one drawing always saves to the same bytes.
+struct SaveWay {
+  const char* name;
+  const char* lines;
+};
+
+void PrintTo(const SaveWay& c, std::ostream* out) { *out << c.name; }
+
+const SaveWay kSaveWays[] = {
+    {"Qsave", "QSAVE\nQUIT\n"},
+    {"CloseWithSave", "CLOSE\nYes\nQUIT\n"},
+    {"QuitWithSave", "QUIT\nYes\n"},
+};
+
+class StoreSaveWayScriptTest : public ::testing::TestWithParam<SaveWay> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreSaveWayScriptTest, ::testing::ValuesIn(kSaveWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreSaveWayScriptTest, TheMeshIsFiledAsTheSaveAsFiledIt) {
+  ASSERT_TRUE(fs::exists(made()));
+  TempDir dir;
+  fs::copy_file(made(), dir / "opened.dwg");
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "OPEN opened.dwg\n"
+                                                "SAVEAS saved.dwg\n"
+                                                "LAYER new Walls\n" +
+                                                GetParam().lines);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto before = recordsOf(made()), saved = recordsOf(dir / "saved.dwg");
+  ASSERT_EQ(saved.count("CaepMeshEnt"), 1u);
+  EXPECT_TRUE(saved.at("CaepMeshEnt") == before.at("CaepMeshEnt"));
+  EXPECT_EQ(saved.count("AcDbLayerTableRecord") ? saved.at("AcDbLayerTableRecord").size() : 0u,
+            before.at("AcDbLayerTableRecord").size() + 1)
+      << "the change was saved";
 }
 
 }  // namespace

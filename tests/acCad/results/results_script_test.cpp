@@ -328,20 +328,25 @@ TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
   }
 }
 
-// SAVEAS of a drawing whose set's data file is missing or no longer the one its save recorded:
-// the data cannot be copied beside the new drawing, so the copy is refused, the save fails at its
-// line and nothing of the new drawing is written; the drawing and its files stay as they were.
+// SAVEAS of a drawing whose set's data file is no longer the one its save recorded: the data
+// cannot be copied beside the new drawing, so the copy is refused, the save fails at its line and
+// nothing of the new drawing is written; the drawing and its files stay as they were. A missing
+// file is named all the same, and the drawing is saved without it.
 TEST(ResultsScript, ASaveAsThatCannotCopyASetsDataFailsAndWritesNothing) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> spoil;
+    bool refused;
   };
   const Case cases[] = {
-      {"missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
       {"cut short",
        [](const std::filesystem::path& file) {
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-       }},
+       },
+       true},
+      {"of other results",
+       [](const std::filesystem::path& file) { std::ofstream(file, std::ios::trunc) << "KRESDATA"; }, true},
+      {"missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -354,8 +359,13 @@ TEST(ResultsScript, ASaveAsThatCannotCopyASetsDataFailsAndWritesNothing) {
     const std::string opening = loadLines() + "OPEN beam.dwg\n";
     const std::string saveLine = "line " + std::to_string(std::count(opening.begin(), opening.end(), '\n') + 1);
     const ProgramRun run = runScript(dir, opening + "SAVEAS other.dwg\nQUIT\n");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("could not be written: the result set \"static_beam\""), std::string::npos) << run.output;
+    if (!c.refused) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(std::filesystem::exists(dir / "other.dwg")) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("Cannot save"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(saveLine + ": "), std::string::npos) << saveLine << "\n" << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "other.dwg")) << run.output;

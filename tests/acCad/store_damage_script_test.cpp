@@ -3,7 +3,9 @@
 // OPEN names what it refuses or mends and why, no command fails after it, nothing the drawing
 // holds is emptied, and the mended drawing opens quietly and saves to the same bytes. The same
 // drawing undamaged, opened, with its first command undone: the undo takes back that command
-// alone, never the restoration the drawing finished at the command's start.
+// alone, never the restoration the drawing finished at the command's start; saved by each way of
+// saving, its mesh is filed the same. A drawing with a result set whose dictionaries are damaged:
+// they are rebuilt from the objects read, and the set still opens.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -345,6 +348,132 @@ TEST_P(StoreFirstUndoScriptTest, UndoTakesBackTheCommandAndNothingOfTheRestorati
           << name << " " << i << ": " << undone.at(name)[i].size() << " bytes, opened " << records[i].size();
     }
   }
+}
+
+// Every way of saving files the mesh as the first SAVEAS did: after a SAVEAS and a change, the
+// save that CLOSE or QUIT asks for writes each node id with the sign it has, as QSAVE does, so
+// that one drawing always saves to the same bytes.
+struct SaveWay {
+  const char* name;
+  const char* lines;
+};
+
+void PrintTo(const SaveWay& c, std::ostream* out) { *out << c.name; }
+
+const SaveWay kSaveWays[] = {
+    {"Qsave", "QSAVE\nQUIT\n"},
+    {"CloseWithSave", "CLOSE\nYes\nQUIT\n"},
+    {"QuitWithSave", "QUIT\nYes\n"},
+};
+
+class StoreSaveWayScriptTest : public ::testing::TestWithParam<SaveWay> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreSaveWayScriptTest, ::testing::ValuesIn(kSaveWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreSaveWayScriptTest, TheMeshIsFiledAsTheSaveAsFiledIt) {
+  ASSERT_TRUE(fs::exists(made()));
+  TempDir dir;
+  fs::copy_file(made(), dir / "opened.dwg");
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +
+                                                "OPEN opened.dwg\n"
+                                                "SAVEAS saved.dwg\n"
+                                                "LAYER new Walls\n" +
+                                                GetParam().lines);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto before = recordsOf(made()), saved = recordsOf(dir / "saved.dwg");
+  ASSERT_EQ(saved.count("CaepMeshEnt"), 1u);
+  EXPECT_TRUE(saved.at("CaepMeshEnt") == before.at("CaepMeshEnt"));
+  EXPECT_EQ(saved.count("AcDbLayerTableRecord") ? saved.at("AcDbLayerTableRecord").size() : 0u,
+            before.at("AcDbLayerTableRecord").size() + 1)
+      << "the change was saved";
+}
+
+// A drawing with an imported result set whose data file lies beside it, made once; empty when it
+// could not be made.
+fs::path madeWithResults() {
+  static const TempDir dir;
+  static const bool madeWell = [] {
+    const std::string script =
+        std::regex_replace(kestrum::test::shippedScriptUpTo("data/demo/results.scr", "WINDOWS show"),
+                           std::regex("@DATA@"), kestrum::test::sourcePath("data/results").string());
+    const ProgramRun run = runHostScript(dir, script + "QSAVE\nQUIT\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.exitCode == 0 && fs::exists(dir / "beam");
+  }();
+  return madeWell ? dir / "beam.dwg" : fs::path();
+}
+
+// The dictionaries above the stored objects damaged, each cut short so that its record is skipped:
+// the named objects dictionary, the add-in's dictionary, and its sub-dictionary of analysis models.
+// OPEN rebuilds what lists the objects from the objects that were read and says so; the result
+// set opens before and after a save; the drawing saved opens with nothing more to say.
+struct DictionaryDamage {
+  const char* name;
+  const char* holds;  // a key that only the damaged dictionary's record holds
+  std::vector<std::string> told;
+};
+
+void PrintTo(const DictionaryDamage& c, std::ostream* out) { *out << c.name; }
+
+const DictionaryDamage kDictionaryDamages[] = {
+    {"NamedObjects",
+     "CAEP_DICT",
+     {"the named objects dictionary could not be read; an empty one is made anew",
+      "The dictionary \"CAEP_DICT\" is listed in the named objects dictionary again."}},
+    {"AddIn",
+     "ANALYSIS_MODELS",
+     {"object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
+    {"AnalysisModels", "beam_Model", {"1 object(s) of the add-in that its dictionaries no longer listed"}},
+};
+
+class StoreDictionaryScriptTest : public ::testing::TestWithParam<DictionaryDamage> {};
+
+INSTANTIATE_TEST_SUITE_P(Damages, StoreDictionaryScriptTest, ::testing::ValuesIn(kDictionaryDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The largest von Mises stress each showing of the results window gave, in order.
+std::vector<double> shownStressMaxima(const std::string& output) {
+  static const std::regex range(R"(Stress \(Von Mises\) \[N/m\^2\]\s+Min \S+  Max (\S+))");
+  std::vector<double> maxima;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), range); it != std::sregex_iterator(); ++it)
+    maxima.push_back(std::stod((*it)[1]));
+  return maxima;
+}
+
+TEST_P(StoreDictionaryScriptTest, OpenRebuildsTheDictionaryAndTheResultSetStillOpens) {
+  const DictionaryDamage& c = GetParam();
+  ASSERT_TRUE(fs::exists(madeWithResults()));
+  TempDir dir;
+  fs::copy_file(madeWithResults(), dir / "beam.dwg");
+  fs::copy(madeWithResults().parent_path() / "beam", dir / "beam");
+  int damaged = 0;
+  damageDrawing(dir / "beam.dwg", [&](std::string& name, int, std::string& fields) {
+    if (name != "AcDbDictionary" || fields.find(c.holds) == std::string::npos) return;
+    fields.resize(fields.size() / 2);
+    ++damaged;
+  });
+  ASSERT_EQ(damaged, 1);
+
+  const std::string showSet =
+      "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam*\"\n"
+      "@menu Close\nWINDOWS show \"Results Processor\"\n";
+  const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() + "OPEN beam.dwg\n" + showSet +
+                                                "QSAVE\nCLOSE\nOPEN beam.dwg\n" + showSet + "QUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const char* refused : {"General Error", "; ignored", "failed"})
+    EXPECT_FALSE(has(run.output, refused)) << refused << "\n" << run.output;
+  const std::size_t reopened = run.output.find("Command: OPEN beam.dwg", run.output.find("Command: CLOSE"));
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  const std::string first = run.output.substr(0, reopened), second = run.output.substr(reopened);
+  EXPECT_TRUE(has(first, "Skipped an object of class AcDbDictionary")) << first;
+  for (const std::string& told : c.told) EXPECT_TRUE(has(first, told)) << told << "\n" << first;
+  for (const char* said : {"Skipped", "listed there again", "dictionary again", "could not be read"})
+    EXPECT_FALSE(has(second, said)) << said << "\n" << second;
+  // The static bar's root: F L / (b h^2 / 6) = 120 MPa, shown from the data file both times.
+  const std::vector<double> maxima = shownStressMaxima(run.output);
+  ASSERT_EQ(maxima.size(), 2u) << run.output;
+  for (double maximum : maxima) EXPECT_NEAR(maximum, 120e6, 0.005 * 120e6);
 }
 
 }  // namespace

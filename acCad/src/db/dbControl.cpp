@@ -181,17 +181,6 @@ void CaepAnlControl::UpdateRecords(int flag) {
 
 namespace {
 
-const char* dictionaryKey(DbStoredKind kind) {
-  switch (kind) {
-    case DbStoredKind::OptModel: return kOptimizationModelsKey;
-    case DbStoredKind::AnlModel: return kAnalysisModelsKey;
-    case DbStoredKind::LoadCase: return kLoadCasesKey;
-    case DbStoredKind::RestraintCase: return kRestraintCasesKey;
-    case DbStoredKind::OptVariable: break;
-  }
-  CAE_GENERAL_ERROR();
-}
-
 const char* kindNoun(DbStoredKind kind) {
   switch (kind) {
     case DbStoredKind::OptModel: return "optimization model";
@@ -265,7 +254,7 @@ bool CaepAnlControl::AcceptsNewName(DbStoredKind kind, const CaeString& name) {
   }
   if (kind == DbStoredKind::OptVariable) return true;
   AcDbDictionary* dictionary = nullptr;
-  CAE_CHECK(dbGetCaepSubDict(dictionary, dictionaryKey(kind), AcDb::kForRead) == Acad::eOk && dictionary);
+  CAE_CHECK(dbGetCaepSubDict(dictionary, dbStoredKindKey(kind), AcDb::kForRead) == Acad::eOk && dictionary);
   AcDbObjectId taken;
   const bool isTaken = dictionary->getAt(text.c_str(), taken) == Acad::eOk;
   dictionary->close();
@@ -279,7 +268,7 @@ bool CaepAnlControl::RenameEntry(DbStoredKind kind, AcDbObjectId id, const CaeSt
   CAE_CHECK(object != nullptr);
   dbWriteEnable(*object);
   AcDbDictionary* dictionary = nullptr;
-  CAE_CHECK(dbGetCaepSubDict(dictionary, dictionaryKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
+  CAE_CHECK(dbGetCaepSubDict(dictionary, dbStoredKindKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
   AcDbObjectId entered;
   const bool moved =
       dictionary->remove(id) == Acad::eOk && dictionary->setAt(name.Text(), object, entered) == Acad::eOk;
@@ -292,7 +281,7 @@ void CaepAnlControl::addStored(DbStoredKind kind, AcDbObject* object, const CaeS
   CAE_CHECK(inTransaction());
   CAE_CHECK(object->objectId().isNull());
   AcDbDictionary* dictionary = nullptr;
-  CAE_CHECK(dbGetCaepSubDict(dictionary, dictionaryKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
+  CAE_CHECK(dbGetCaepSubDict(dictionary, dbStoredKindKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
   AcDbObjectId id;
   const Acad::ErrorStatus entered = dictionary->setAt(name.Text(), object, id);
   dictionary->close();
@@ -314,7 +303,7 @@ void CaepAnlControl::deleteStored(DbStoredKind kind, AcDbObject* object) {
     CAE_CHECK(opened->erase() == Acad::eOk);
   }
   AcDbDictionary* dictionary = nullptr;
-  CAE_CHECK(dbGetCaepSubDict(dictionary, dictionaryKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
+  CAE_CHECK(dbGetCaepSubDict(dictionary, dbStoredKindKey(kind), AcDb::kForWrite) == Acad::eOk && dictionary);
   const bool listed = dictionary->has(id);
   const Acad::ErrorStatus removed = listed ? dictionary->remove(id) : Acad::eOk;
   dictionary->close();

@@ -2,6 +2,8 @@
 
 #include "CadInterface/AcCadEntry.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeName.h"
+#include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbdict.h"
 #include "db/dbCase.h"
@@ -16,6 +18,7 @@
 #include "db/dbOptVar.h"
 #include "db/dbRecords.h"
 #include "db/dbSubModel.h"
+#include "fea/OptModel.h"
 #include "util/acPost.h"
 
 namespace {
@@ -41,13 +44,50 @@ void findOrEnterRecord(AcDbDictionary* dictionary, const char* key, Make make, G
     Record* record = make();
     AcDbObjectId id;
     if (dictionary->setAt(key, record, id) != Acad::eOk) {
-      delete record;
+      if (record->objectId().isNull())
+        delete record;
+      else
+        record->close();  // a record read: the drawing keeps it
       CAE_GENERAL_ERROR();
     }
     object = record;
   }
   if (Record* record = Record::cast(object)) give(record);
   object->close();
+}
+
+// Opens for write an object that a read left without a dictionary that opens as its owner (the
+// owner's record could not be read); null for any other.
+template <class Object>
+Object* openUnlisted(AcDbObjectId id) {
+  AcDbObject* object = nullptr;
+  if (id.isNull() || acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return nullptr;
+  AcDbDictionary* owner = nullptr;
+  if (acdbOpenObject(owner, object->ownerId(), AcDb::kForRead) == Acad::eOk) {
+    const bool listed = owner->has(object->objectId());
+    owner->close();
+    if (listed) {
+      object->close();
+      return nullptr;
+    }
+  }
+  auto* wanted = Object::cast(object);
+  if (!wanted) object->close();
+  return wanted;
+}
+
+// The add-in's dictionary that a read left without its entry (the named-objects dictionary could
+// not be read): the one that owns the drawing records read, when nothing lists it. Open for write.
+AcDbDictionary* unlistedCaepDict(const CaepAnlControl* control) {
+  if (!control) return nullptr;
+  for (AcDbObjectId recordId : {control->VersionRecordId(), control->LengthUnitRecordId()}) {
+    AcDbObject* record = nullptr;
+    if (recordId.isNull() || acdbOpenObject(record, recordId, AcDb::kForRead) != Acad::eOk) continue;
+    const AcDbObjectId ownerId = record->ownerId();
+    record->close();
+    if (AcDbDictionary* found = openUnlisted<AcDbDictionary>(ownerId)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -57,9 +97,20 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
   CAE_CHECK(db != nullptr);
   AcDbDictionary* named = nullptr;
   CAE_CHECK(db->getNamedObjectsDictionary(named, AcDb::kForWrite) == Acad::eOk);
+  CaepAnlControl* control = dbControlOf(db);
   AcDbObject* found = nullptr;
+  bool adopted = false;
   if (lookUp(named, kCaepDictName, found, AcDb::kForWrite) == Acad::eOk) {
     dictionary = AcDbDictionary::cast(found);
+  } else if ((dictionary = unlistedCaepDict(control)) != nullptr) {
+    AcDbObjectId id;
+    adopted = named->setAt(kCaepDictName, dictionary, id) == Acad::eOk;
+    if (adopted) {
+      acutPrintf("\nThe dictionary \"%s\" is listed in the named objects dictionary again.", kCaepDictName);
+    } else {
+      dictionary->close();
+      dictionary = nullptr;
+    }
   } else {
     dictionary = new AcDbDictionary();
     AcDbObjectId id;
@@ -71,15 +122,23 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
   named->close();
   CAE_CHECK(dictionary != nullptr);
 
-  CaepAnlControl* control = dbControlOf(db);
-  findOrEnterRecord<CaepVersionObj>(dictionary, kVersionRecordKey, newVersionRecord, [&](CaepVersionObj* record) {
+  // A record read whose dictionary was lost is entered again rather than made anew.
+  const auto versionRecord = [&]() -> CaepVersionObj* {
+    if (auto* read = control ? openUnlisted<CaepVersionObj>(control->VersionRecordId()) : nullptr) return read;
+    return newVersionRecord();
+  };
+  bool unitsMade = false;
+  const auto unitsRecord = [&]() -> CaepUnitsObj* {
+    if (auto* read = control ? openUnlisted<CaepUnitsObj>(control->LengthUnitRecordId()) : nullptr) return read;
+    unitsMade = true;
+    return new CaepUnitsObj();
+  };
+  findOrEnterRecord<CaepVersionObj>(dictionary, kVersionRecordKey, versionRecord, [&](CaepVersionObj* record) {
     if (control) control->SetVersionRecordId(record);
   });
-  findOrEnterRecord<CaepUnitsObj>(
-      dictionary, kUnitsRecordKey, [] { return new CaepUnitsObj(); },
-      [&](CaepUnitsObj* record) {
-        if (control) control->SetLengthUnitRecordId(record);
-      });
+  findOrEnterRecord<CaepUnitsObj>(dictionary, kUnitsRecordKey, unitsRecord, [&](CaepUnitsObj* record) {
+    if (control) control->SetLengthUnitRecordId(record);
+  });
   for (const char* key : {kOptimizationModelsKey, kAnalysisModelsKey, kLoadCasesKey, kRestraintCasesKey}) {
     AcDbObject* sub = nullptr;
     if (lookUp(dictionary, key, sub, AcDb::kForWrite) != Acad::eOk) {
@@ -93,7 +152,8 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
     }
     sub->close();
   }
-  if (control) control->ClearCurrentObjects();
+  // The current objects are filed with the units record: a record read keeps them.
+  if (control && unitsMade) control->ClearCurrentObjects();
 }
 
 Acad::ErrorStatus dbGetCaepDict(AcDbDictionary*& dictionary) {
@@ -154,10 +214,76 @@ Acad::ErrorStatus dbGetRestraintCasesDict(AcDbDictionary*& dictionary) {
   return dbGetCaepSubDict(dictionary, kRestraintCasesKey, AcDb::kForWrite);
 }
 
+const char* dbStoredKindKey(DbStoredKind kind) {
+  switch (kind) {
+    case DbStoredKind::OptModel: return kOptimizationModelsKey;
+    case DbStoredKind::AnlModel: return kAnalysisModelsKey;
+    case DbStoredKind::LoadCase: return kLoadCasesKey;
+    case DbStoredKind::RestraintCase: return kRestraintCasesKey;
+    case DbStoredKind::OptVariable: break;
+  }
+  CAE_GENERAL_ERROR();
+}
+
+namespace {
+
+// The name a stored object of a listed kind is entered under; empty for another object.
+CaeString storedName(AcDbObject* object) {
+  if (auto* named = dynamic_cast<CaeName*>(object)) return named->Name();
+  if (auto* model = dynamic_cast<OptModel*>(object)) return model->Name();
+  return CaeString();
+}
+
+// Moves a stored object read into its kind's dictionary `listing`, under its name, out of the
+// dictionary that owned it; that one goes when the move empties it and nothing lists it (a
+// sub-dictionary of an add-in dictionary that could not be read). False when its name is taken.
+bool relist(AcDbDictionary* listing, AcDbObject* object) {
+  const CaeString name = storedName(object);
+  const AcDbObjectId ownerId = object->ownerId();
+  AcDbObjectId entered;
+  if (name.IsEmpty() || listing->setAt(name.Text(), object, entered) != Acad::eOk) return false;
+  AcDbDictionary* previous = nullptr;
+  if (ownerId != listing->objectId() && acdbOpenObject(previous, ownerId, AcDb::kForWrite) == Acad::eOk) {
+    previous->remove(object->objectId());
+    AcDbObject* above = nullptr;
+    const bool orphan = acdbOpenObject(above, previous->ownerId(), AcDb::kForRead) != Acad::eOk;
+    if (above) above->close();
+    if (orphan && previous->numEntries() == 0) previous->erase();
+    previous->close();
+  }
+  return true;
+}
+
+}  // namespace
+
+void dbRelistStoredObjects(AcDbDatabase* db, const CaepAnlControl& control) {
+  int relisted = 0;
+  for (DbStoredKind kind :
+       {DbStoredKind::OptModel, DbStoredKind::AnlModel, DbStoredKind::LoadCase, DbStoredKind::RestraintCase}) {
+    AcDbDictionary* listing = nullptr;
+    if (dbGetCaepSubDict(listing, dbStoredKindKey(kind), AcDb::kForWrite) != Acad::eOk || !listing) continue;
+    for (AcDbObjectId id : control.Ids(kind)) {
+      AcDbObject* object = nullptr;
+      if (id.database() != db || listing->has(id) || acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) continue;
+      if (relist(listing, object))
+        ++relisted;
+      else
+        acutPrintf("\n%s is not listed in the drawing's dictionary \"%s\": its name is taken there.",
+                   dbObjectLabel(object, object->isA()->name()).c_str(), dbStoredKindKey(kind));
+      object->close();
+    }
+    listing->close();
+  }
+  if (relisted > 0)
+    acutPrintf("\n%d object(s) of the add-in that its dictionaries no longer listed are listed there again.", relisted);
+}
+
 void dbReconcileStoredObjects() {
   auto* control = dynamic_cast<CaepAnlControl*>(AnlControl::GetCurrent());
   AcDbDatabase* db = acWorkingDatabase();
   if (!control || !db) return;
+  // First of all, since every later step finds the objects through these dictionaries.
+  dbRelistStoredObjects(db, *control);
   // Models and sets are only read; what the pass changes lives in their members and engine parts.
   DbTransaction transaction(db);
   DbMaterialSource materials;

@@ -1,6 +1,8 @@
 // "CAEP_DICT": the working drawing's dictionary of the add-in, in its named-objects dictionary.
 // It holds the "VERSION_INFO" and "DWG_LENGTH_UNIT" records and four sub-dictionaries of stored
-// objects keyed by name. Whatever is missing is created when it is first asked for.
+// objects keyed by name. Whatever is missing is created when it is first asked for; a dictionary
+// or record that was read but that nothing lists any more (the record of the dictionary above it
+// could not be read) is entered again instead.
 //
 // Every accessor opens directly: the caller closes what it is handed.
 #pragma once
@@ -10,6 +12,8 @@
 
 class AcDbDatabase;
 class AcDbDictionary;
+class CaepAnlControl;
+enum class DbStoredKind : int;
 
 inline constexpr char kCaepDictName[] = "CAEP_DICT";
 inline constexpr char kVersionRecordKey[] = "VERSION_INFO";
@@ -31,6 +35,15 @@ Acad::ErrorStatus dbGetOptimizationModelsDict(AcDbDictionary*& dictionary, AcDb:
 Acad::ErrorStatus dbGetAnalysisModelsDict(AcDbDictionary*& dictionary, AcDb::OpenMode mode);
 Acad::ErrorStatus dbGetLoadCasesDict(AcDbDictionary*& dictionary);
 Acad::ErrorStatus dbGetRestraintCasesDict(AcDbDictionary*& dictionary);
+// The key of the sub-dictionary that lists the objects of `kind`; design variables have none (a
+// consistency check).
+const char* dbStoredKindKey(DbStoredKind kind);
+
+// After a read that could not read "CAEP_DICT" or one of its sub-dictionaries: every object of a
+// listed kind that was read and that its kind's sub-dictionary does not list is entered there
+// under its name, out of the dictionary that owned it, which goes when that empties it and nothing
+// lists it. Says how many it listed again, and names each it could not (its name is taken).
+void dbRelistStoredObjects(AcDbDatabase* db, const CaepAnlControl& control);
 
 // The post-load pass over the working drawing's stored objects, in one transaction: every live
 // analysis model, then every load set and restraint set, finishes its restoration (materials,

@@ -353,7 +353,8 @@ std::map<const AcDbDatabase*, ResultFiling>& filings() {
   return saves;
 }
 
-// False when the data were had but could not be written.
+// False when the data could not be written, or when a data file there is could not be read to
+// copy it into a new folder.
 bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
   const std::string& folder = *filing.folder;
   // Data neither in memory nor in another drawing's folder: there is nothing to file, and the
@@ -369,7 +370,10 @@ bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
   if (set.DataFolder() == folder && fs::is_regular_file(path, error)) return true;
   if (!set.LoadData()) {
     warnNotFiled(set, path.string(), set.DataProblem());
-    return true;
+    // Saved in its own folder, the drawing names the file as before, and a missing file is missing
+    // whatever the save does; a file there is that was changed since cannot be copied elsewhere, and
+    // the new drawing would name a copy that is not there.
+    return !elsewhere || !fs::exists(fs::path(set.DataFolder()) / set.DataFile().Str(), error);
   }
   if (fs::create_directory(folder, error)) filing.madeFolder = true;
   const bool existed = fs::exists(path, error);

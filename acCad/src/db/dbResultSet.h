@@ -68,9 +68,11 @@ std::string dbResultDataFolder(const std::string& drawingPath);
 // Files the data of every live result set of the drawing's models in the folder of the drawing
 // about to be written to `drawingPath`, where that folder does not hold them yet (a set read from
 // another drawing's folder brings them in first). A set whose data cannot be had is named in a
-// warning; the drawing is saved all the same and the set shows why when reopened. Data that were
-// had but could not be written (a full disk) are named in a warning and answer false: the drawing
-// must not be written then, or it would name files that are not there. The sets keep the folder
+// warning; the drawing is saved all the same and the set shows why when reopened, unless its data
+// file is there but no longer the one its save recorded and the save goes to another folder
+// (SAVEAS under a new name): that copy is refused and the answer is false. Data that were had but
+// could not be written (a full disk) are named in a warning and answer false too: the drawing must
+// not be written then, or it would name files that are not there. The sets keep the folder
 // they had until dbEndResultFiling. A drawing on disk saved under a new name also gets copies of
 // its other external files there (AnlControl::CopyExternalFilesAhead), with the same answer when
 // one cannot be copied: the drawing under the old name keeps every file it names.

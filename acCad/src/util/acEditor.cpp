@@ -202,6 +202,9 @@ class AcCadEditorReactor : public AcEditorReactor {
       whole = dbFileResultData(db, intendedName ? intendedName : "");
     });
     if (!whole) acDocManagerPtr()->vetoSave();
+    // Every save writes its mesh nodes in a generation of its own: a node stamped by an earlier
+    // write (the last save, an undo record) would otherwise be filed with its id negated.
+    CaeStamp::New();
   }
 
   // Once the drawing is written, its sets take the new folder, and the data files it no longer

@@ -328,6 +328,53 @@ TEST(ResultsScript, ASetWhoseDataFileIsMissingOrDamagedSaysWhy) {
   }
 }
 
+// SAVEAS of a drawing whose set's data file is no longer the one its save recorded: the data
+// cannot be copied beside the new drawing, so the copy is refused, the save fails at its line and
+// nothing of the new drawing is written; the drawing and its files stay as they were. A missing
+// file is named all the same, and the drawing is saved without it.
+TEST(ResultsScript, ASaveAsThatCannotCopyASetsDataFailsAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"cut short",
+       [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+       },
+       true},
+      {"of other results",
+       [](const std::filesystem::path& file) { std::ofstream(file, std::ios::trunc) << "KRESDATA"; }, true},
+      {"missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(runScript(dir, loadLines() + modelLines() + pair("static_beam") + "SAVEAS beam.dwg\nQUIT\n").exitCode, 0);
+    const std::vector<std::filesystem::path> data = dataFiles(dir / "beam");
+    ASSERT_EQ(data.size(), 1u);
+    c.spoil(data[0]);
+    const std::map<std::string, std::string> before = drawingFiles(dir.path(), "beam");
+    const std::string opening = loadLines() + "OPEN beam.dwg\n";
+    const std::string saveLine = "line " + std::to_string(std::count(opening.begin(), opening.end(), '\n') + 1);
+    const ProgramRun run = runScript(dir, opening + "SAVEAS other.dwg\nQUIT\n");
+    EXPECT_NE(run.output.find("could not be written: the result set \"static_beam\""), std::string::npos) << run.output;
+    if (!c.refused) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(std::filesystem::exists(dir / "other.dwg")) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot save"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(saveLine + ": "), std::string::npos) << saveLine << "\n" << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.dwg")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "other")) << run.output;
+    const std::map<std::string, std::string> after = drawingFiles(dir.path(), "beam");
+    EXPECT_TRUE(after == before) << describe(after);
+  }
+}
+
 // The shipped results example, prepared as ./run demo prepares it: the three imports each leave
 // their picture.
 TEST(ResultsScript, TheShippedExampleImportsTheThreePairsAndSavesTheirPictures) {

@@ -3,6 +3,7 @@
 // job opened from the Explorer, the summary) against the same study run by the study tool, the
 // execution modes and the failures.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -550,6 +551,42 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+}
+
+// A drawing saved while its solver runs, then its host killed: opened again while that solver
+// still runs, the job waits for it; opened once the solver has gone without results, the job has
+// failed as interrupted instead of reading Pending for ever.
+TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
+  TempDir dir;
+  const std::filesystem::path solverPid = dir / "solver.pid", drawing = dir / "plate.dwg";
+  // The solver notes its id, waits for the drawing to be saved, kills its host and lives on.
+  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\nwhile [ ! -f '" + drawing.string() +
+                                   "' ]; do sleep 0.1; done\nsleep 1\nkill -9 $PPID\nsleep 60\n");
+  const ProgramRun killed = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
+                                                                           "SAVEAS plate.dwg\nWAIT\nQUIT\nN\n"));
+  ASSERT_NE(killed.exitCode, 0) << killed.output;
+  ASSERT_EQ(killed.output.find("Save changes to"), std::string::npos) << "killed before QUIT\n" << killed.output;
+  long pid = 0;
+  ASSERT_TRUE(std::ifstream(solverPid) >> pid) << killed.output;
+  const std::string reopen = kestrum::test::arxLoadLines() + "OPEN plate.dwg\n";
+  const std::string tree = "CAEP_EXPLORER\n@show\n@menu Close\n";
+
+  const ProgramRun waiting = runScript(dir, reopen + tree + "QUIT\n");
+  EXPECT_EQ(waiting.exitCode, 0) << waiting.output;
+  EXPECT_NE(Section(waiting.output, "Command: CAEP_EXPLORER").find("Analysis Job PlateJob1: Pending"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_EQ(waiting.output.find("interrupted"), std::string::npos) << waiting.output;
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  for (int i = 0; i < 200 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const ProgramRun interrupted = runScript(dir, reopen + tree + "QUIT\nN\n");
+  EXPECT_NE(interrupted.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
+      << interrupted.output;
+  const std::string listed = Section(interrupted.output, "Command: CAEP_EXPLORER");
+  EXPECT_NE(listed.find("Analysis Job PlateJob1: Failed"), std::string::npos) << interrupted.output;
+  EXPECT_EQ(listed.find("[icon 105]"), std::string::npos) << "no result set\n" << listed;
 }
 
 // Delayed: the job waits, pending, for its time (a minute boundary, in local time as the page takes

@@ -65,6 +65,7 @@ class AcDbDictionary : public AcDbObject {
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
  private:
+  friend class AcDbContainerAccess;  // a read that skipped records drops the entries naming them
   std::size_t indexOf(const char* key) const;
   std::vector<std::pair<std::string, AcDbObjectId>> entries_;
 };

@@ -175,6 +175,20 @@ int AcDbDatabase::Impl::remakeUnreadLayerTable() {
   return listed;
 }
 
+bool AcDbDatabase::Impl::remakeUnreadNamedObjects() {
+  AcDbDictionary* read = nullptr;
+  if (acdbOpenObject(read, namedObjects, AcDb::kForRead) == Acad::eOk) {
+    read->close();
+    return false;
+  }
+  SuppressRecording quiet(*this);  // not a command's change: an undo must not take it back
+  auto* dictionary = new AcDbDictionary();
+  namedObjects = add(dictionary);
+  dictionary->close();
+  ++changes;
+  return true;
+}
+
 AcDbDatabase::~AcDbDatabase() {
   if (acdbHostApplicationServices()->workingDatabase() == this)
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);

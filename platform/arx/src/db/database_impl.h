@@ -89,6 +89,10 @@ struct AcDbDatabase::Impl {
   // read, with layer "0". Answers how many layers the new table lists, or -1 when the table read
   // is sound. The new table counts as a change, so that the next save writes it.
   int remakeUnreadLayerTable();
+  // After a read: when the named-objects dictionary did not come back as one, an empty one is
+  // made anew, so that applications can list their dictionaries again. Answers whether it was
+  // made; it counts as a change, so that the next save writes it.
+  bool remakeUnreadNamedObjects();
 
   AcDbDatabase* self;
   AcDbStubStore stubs;

@@ -581,6 +581,11 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
   if (const int layers = d.remakeUnreadLayerTable(); layers >= 0)
     reportMessage(messages, quoted(path) + ": the layer table could not be read; the standard one is made anew with " +
                                 std::to_string(layers) + " layer(s) and is saved with the drawing.");
+  // Without a named-objects dictionary no application can find or list its dictionaries.
+  if (d.remakeUnreadNamedObjects())
+    reportMessage(messages, quoted(path) +
+                                ": the named objects dictionary could not be read; an empty one is made anew and is "
+                                "saved with the drawing.");
   return Acad::eOk;
 }
 

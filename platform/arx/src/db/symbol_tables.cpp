@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "arx/dbdict.h"
 #include "arx/dbdxffiler.h"
 #include "arx/dbfiler.h"
 #include "arx/dbsymtb.h"
@@ -361,6 +362,14 @@ std::size_t AcDbContainerAccess::dropGone(AcDbObject* object) {
   };
   if (auto* table = AcDbSymbolTable::cast(object)) return dropFrom(table->records_);
   if (auto* block = AcDbBlockTableRecord::cast(object)) return dropFrom(block->entities_);
+  if (auto* dictionary = AcDbDictionary::cast(object)) {
+    const std::size_t before = dictionary->entries_.size();
+    auto& entries = dictionary->entries_;
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return !entry.second.isValid(); }),
+        entries.end());
+    return before - entries.size();
+  }
   if (auto* entity = AcDbEntity::cast(object); entity && !entity->layerId_.isNull() && !entity->layerId_.isValid()) {
     entity->layerId_.setNull();
     return 1;

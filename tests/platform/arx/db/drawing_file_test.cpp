@@ -344,7 +344,8 @@ TEST_F(ProxyFiles, MessagesComeOncePerClassInTheOrderTheClassesAppear) {
                       }));
 }
 
-// A record of an unknown class that is not made of whole fields is damaged: skipped and named.
+// A record of an unknown class that is not made of whole fields is damaged: skipped and named, and
+// the entry of the named objects dictionary that listed it is dropped.
 TEST_F(ProxyFiles, DamagedRecordOfAnUnknownClassIsSkipped) {
   ASSERT_EQ(db.saveAs(path.string()), Acad::eOk);
   const std::string good = readFile(path);
@@ -378,12 +379,17 @@ TEST_F(ProxyFiles, DamagedRecordOfAnUnknownClassIsSkipped) {
     AcDbDatabase loaded(false);
     std::vector<std::string> messages;
     ASSERT_EQ(loaded.readDwgBytes(damaged, "damaged.dwg", &messages), Acad::eOk);
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_NE(messages[0].find("Skipped an object of class TestThing (handle " + kept.handle().text() +
                                "): its record could not be read."),
               std::string::npos)
         << messages[0];
     EXPECT_NE(messages[1].find("2 object(s) of class TestThing kept as proxies"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find("1 reference(s) to the objects skipped are dropped."), std::string::npos) << messages[2];
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(loaded.getNamedObjectsDictionary(named, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(named->has("KEPT"));
+    named->close();
     AcDbObjectId id;
     ASSERT_EQ(loaded.getAcDbObjectId(id, false, kept.handle()), Acad::eOk);
     AcDbObject* object = nullptr;

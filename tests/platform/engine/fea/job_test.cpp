@@ -1,6 +1,7 @@
 // Solver jobs: the child process, its polling, and every way a run can end. A small shell script
 // stands in for the solver so that each ending can be made on purpose.
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -809,6 +810,35 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   waiting.SetStatus(AnlStatusPending);
   waiting.Check();
   EXPECT_EQ(waiting.IsPending(), 1) << "no mark left: the results may still come";
+}
+
+// A job restored after its host was killed mid-run: while the process that ran it lives (the
+// solver outlived its host) it waits; once that process has ended without results it fails as
+// interrupted, instead of waiting for ever.
+TEST_F(JobTest, ARestoredJobWhoseRunnerEndedWithoutResultsFailsAsInterrupted) {
+  const std::filesystem::path solverPid = dir / "solver.pid";
+  Solver("echo $$ > '" + solverPid.string() + "'; sleep 30");
+  AnlDrvJob running;  // the host's job, never polled again: the host is gone
+  running.Create(job.BaseName());
+  ASSERT_EQ(running.Run(), 1);
+  long pid = 0;
+  for (int i = 0; i < 500 && !(std::ifstream(solverPid) >> pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(pid, 0) << "the solver never started";
+
+  AnlDrvJob restored;
+  restored.Create(job.BaseName());
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.IsPending(), 1) << "its solver still runs";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  for (int i = 0; i < 500 && Runs(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  restored.Check();
+  EXPECT_EQ(restored.Failed(), 1);
+  EXPECT_EQ(std::string(restored.FailureReason().Str()),
+            "the analysis was interrupted: the process that ran it ended without results.");
+  EXPECT_NE(Log().find("interrupted"), std::string::npos) << Log();
 }
 
 // A job named with blanks is solved under another name: restored after its solver ended without

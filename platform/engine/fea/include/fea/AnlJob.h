@@ -257,7 +257,8 @@ class AnlJob : public virtual CaeActive {
   virtual int Run();
   // Refreshes the status: polls a running solver, starts a delayed one whose time has come, and
   // for a job with no solver of this process (a restored drawing) takes a complete results file
-  // as done, or fails it when the solver was stopped with the job's drawing.
+  // as done, or fails it when the solver was stopped with the job's drawing or when the process
+  // that ran it has ended without results (its host was killed: "interrupted").
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
@@ -283,6 +284,12 @@ class AnlJob : public virtual CaeActive {
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
   // drawing closed): a restored job then knows that no results will come.
   std::filesystem::path StoppedMark() const;
+  // The mark naming the process that runs the job (the solver, or this process for in-process
+  // work) by its id and start time, so that a job restored after its host was killed can tell
+  // whether that process still runs. RunnerGone answers true only for a mark whose process ended.
+  std::filesystem::path RunnerMark() const;
+  void MarkRunner(long pid) const;
+  bool RunnerGone() const;
   void AdvanceWork();
 
   AnlStatus status_ = AnlStatusNew;

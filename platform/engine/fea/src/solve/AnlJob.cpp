@@ -252,6 +252,25 @@ int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::s
   return failed;
 }
 
+// The kernel's start time of a live process (field 22 of /proc/PID/stat, in clock ticks since
+// boot), which tells it apart from a later process given the same id; none when no such process
+// runs (gone, or ended and not yet reaped).
+std::optional<unsigned long long> LiveProcessStart(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t nameEnd = text.rfind(')');  // the program's name may hold blanks and brackets
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(nameEnd + 1));
+  std::string state, skipped;
+  fields >> state;
+  if (state == "Z" || state == "X") return std::nullopt;
+  for (int field = 4; field < 22; ++field) fields >> skipped;
+  unsigned long long start = 0;
+  if (!(fields >> start)) return std::nullopt;
+  return start;
+}
+
 }  // namespace
 
 int AnlJob::UsableCores() { return SolverUsableCores(); }
@@ -299,6 +318,20 @@ AnlJob::~AnlJob() {
 }
 
 std::filesystem::path AnlJob::StoppedMark() const { return FeaPath(baseName_ + ".stopped"); }
+
+std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + ".runner"); }
+
+void AnlJob::MarkRunner(long pid) const {
+  std::ofstream(RunnerMark()) << pid << ' ' << LiveProcessStart(pid).value_or(0) << '\n';
+}
+
+bool AnlJob::RunnerGone() const {
+  long pid = 0;
+  unsigned long long start = 0;
+  // Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
+  if (!(std::ifstream(RunnerMark()) >> pid >> start) || pid <= 0) return false;
+  return LiveProcessStart(pid) != start;
+}
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
@@ -546,6 +579,7 @@ int AnlJob::Start() {
       return 0;
     }
     SayWhenBuiltProgramMissing(-1);
+    MarkRunner(static_cast<long>(::getpid()));
     ChangeStatus(AnlStatusPending);
     errorNumber_ = kErrNone;
     return 1;
@@ -593,6 +627,7 @@ int AnlJob::Start() {
     return 0;
   }
   pid_ = pid;
+  MarkRunner(pid_);
   ChangeStatus(AnlStatusPending);
   errorNumber_ = kErrNone;
   return 1;
@@ -714,7 +749,7 @@ int AnlJob::CleanUp() {
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
-    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped"}) {
+    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", ".runner"}) {
       std::error_code error;
       std::filesystem::remove(FeaPath(baseName_ + extension), error);
     }
@@ -755,6 +790,8 @@ void AnlJob::Check() {
       EndChecked();
     else if (std::filesystem::exists(StoppedMark(), error))
       FailWith(kErrCancelled, "the analysis was stopped when its drawing was closed.");
+    else if (RunnerGone())
+      FailWith(kErrCancelled, "the analysis was interrupted: the process that ran it ended without results.");
     return;
   }
   Poll();

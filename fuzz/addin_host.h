@@ -1,7 +1,7 @@
 // The host with the add-in loaded, for the targets that read what the add-in keeps in drawings:
 // started once per process, with nobody at the drawing, so that the add-in's records are read by
 // its own classes (not kept as proxies). The seed drawings' results data file and optimisation
-// histories lie where a drawing named input.dwg (or input.dxf) keeps them, in the scratch folder.
+// histories lie where a drawing named input.dwg keeps them, in the scratch folder.
 #pragma once
 #include <filesystem>
 #include <optional>

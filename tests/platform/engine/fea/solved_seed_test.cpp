@@ -61,11 +61,12 @@ TEST_F(SolvedSeedTest, EachSeedIsTakenWholeAsItsAnalysisType) {
   const struct {
     const char* seed;
     AnlType type;
-    int subsets;  // as the results reader gives them for that type
+    int subsets;        // as the results reader gives them for that type
+    bool appliedLoads;  // the deck asks for its loads to be shown
   } cases[] = {
-      {"static_job.txt", AnlStress, 1},
-      {"buckling_job.txt", AnlBuckling, 1},  // the state under the loads is no mode
-      {"modes_job.txt", AnlVibration, 2},
+      {"static_job.txt", AnlStress, 1, false},
+      {"buckling_job.txt", AnlBuckling, 1, true},  // the state under the loads is no mode
+      {"modes_job.txt", AnlVibration, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seed);
@@ -80,6 +81,7 @@ TEST_F(SolvedSeedTest, EachSeedIsTakenWholeAsItsAnalysisType) {
     const kestrum::Status read = FrdReader::Read(base.string() + ".frd", c.type, CaeUnitSystem(), set);
     ASSERT_TRUE(read) << read.problem().Describe();
     EXPECT_EQ(set.NumSubSets(), c.subsets);
+    EXPECT_EQ(set.FindResult(FerQtyAppliedLoad) != nullptr, c.appliedLoads);
   }
 }
 

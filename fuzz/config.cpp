@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "amg/CaeConfig.h"
+#include "engine_messages.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kestrum::fuzz::HearEngineMessages();  // one warning per line the reader refuses
   const auto path = kestrum::fuzz::WriteInput(data, size, "kestrum.ini");
   setenv("KESTRUM_CONFIG", path.c_str(), 1);
   CaeConfig::Reset();

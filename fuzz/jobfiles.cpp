@@ -8,16 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "amg/CaeMsgCall.h"
+#include "engine_messages.h"
 #include "fea/AnlJob.h"
 #include "fea/OptConceptJob.h"
 #include "fuzz_support.h"
 
 namespace {
-
-// What the engine told the person last (a failed job's message goes there, not to a log).
-std::string g_lastMessage;
-void Keep(int, const CaeString& text) { g_lastMessage = text.Str(); }
 
 void Lay(const std::filesystem::path& base, const std::vector<std::string>& files, bool stopped) {
   kestrum::fuzz::WriteText(files[0], base.filename().string() + ".log");
@@ -33,18 +29,17 @@ void Lay(const std::filesystem::path& base, const std::vector<std::string>& file
 void Settle(AnlJob& job, const std::filesystem::path& base) {
   job.Create(CaeString(base.string()));
   job.SetStatus(AnlStatusPending);
-  g_lastMessage.clear();
+  kestrum::fuzz::HearEngineMessages();  // a failed job's message goes there, not to a log
   job.Check();
   if (job.Failed() && job.FailureReason().IsEmpty()) kestrum::fuzz::Fail("a failed job gives no reason");
-  if (job.Failed() && g_lastMessage.empty()) kestrum::fuzz::Fail("a job failed without a message");
+  if (job.Failed() && kestrum::fuzz::Heard().last.empty()) kestrum::fuzz::Fail("a job failed without a message");
   if (job.IsPending() && job.HaveResults()) kestrum::fuzz::Fail("a job is pending and done at once");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (CaeMsgCall::SetMsgRoutine(Keep), true);
-  (void)quiet;
+  kestrum::fuzz::HearEngineMessages();
   const std::vector<std::string> files = kestrum::fuzz::Files(data, size, 4);
   const bool stopped = size > 0 && !files[3].empty();
   const std::filesystem::path solve = kestrum::fuzz::ScratchDir() / "job";

@@ -7,6 +7,7 @@
 
 #include "amg/CaeList.h"
 #include "db/dbMatLib.h"
+#include "engine_messages.h"
 #include "fuzz_support.h"
 #include "kestrum/text.h"
 
@@ -75,6 +76,7 @@ void CheckFormat(const uint8_t* data, size_t size, const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kestrum::fuzz::HearEngineMessages();  // one message per refused line
   CheckFormat<MaterialLibrary>(data, size, "zq_fea.mat");
   CheckFormat<AcMatLibrary>(data, size, "mdt_fea.mat");
   return 0;

@@ -349,6 +349,46 @@ TEST_F(MatLibTest, ASecondRowAtOneTemperatureIsReportedAndKept) {
   }
 }
 
+// A temperature that six decimals would round is written with every digit it needs: rounded, the
+// row would no longer match the kept block that repeats its temperature, which would read as a
+// second row after the save and change the file at the next.
+TEST_F(MatLibTest, ARepeatedTemperatureStaysRepeatedAfterASave) {
+  const struct {
+    const char* format;
+    std::string text;
+    std::string writtenRow;  // how the save writes the row's temperature
+  } cases[] = {
+      {"native",
+       "Material: A\n" + std::string(kSteelRow) +
+           " 293.15000061\nMaterial: A\n 7e10 0.3 2700 1.2e-5 4e8 2.5e8 45 460 "
+           "293.15000061\n",
+       " 4.500000e+01 4.600000e+02 293.15000061\n"},
+      {"modeller",
+       "*A_at_293.15000061-T6\n 7.85 200 0.29 250 400 45 1.2 460\n*A_at_293.15000061-T6\n 2.7 70 0.33 276 310 191 "
+       "2.29 911\n",
+       "*A_at_293.15000061\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const fs::path path = File(c.text);
+    auto saveOnce = [&] {
+      Messages().clear();
+      std::unique_ptr<MaterialLibrary> library(std::string(c.format) == "native" ? new MaterialLibrary(path.c_str())
+                                                                                 : new AcMatLibrary(path.c_str()));
+      EXPECT_EQ(Names(*library), std::vector<std::string>{"A"});
+      const CaeMaterial* a = library->Find("A");
+      EXPECT_EQ(a ? Temps(*a) : std::vector<double>{}, std::vector<double>{293.15000061});
+      EXPECT_EQ(Messages().size(), 1u);
+      EXPECT_TRUE(Said("material \"A\" has a row at 293.15000061 K already"));
+      EXPECT_TRUE(library->Save());
+      return ReadFile(path);
+    };
+    const std::string first = saveOnce();
+    EXPECT_NE(first.find(c.writtenRow), std::string::npos) << first;
+    EXPECT_EQ(saveOnce(), first) << "a saved library saves back to the same bytes";
+  }
+}
+
 // Taking rows out of the file must not let the damaged lines around them join: a comment line goes
 // between them where the first could run on into the second, and nowhere else.
 TEST_F(MatLibTest, RemovedRowsLeaveDamagedLinesApart) {

@@ -173,6 +173,17 @@ std::string RangeProblem(const double native[9]) {
   return {};
 }
 
+// A row's temperature as a save writes it: six decimals where they read back as the same number,
+// else every digit it needs. Rows are told apart by temperature within a far smaller tolerance than
+// a sixth decimal: rounded, a row could stop matching a kept block that repeats its temperature,
+// and that block would read as a row of its own after the save.
+std::string TemperatureText(double temperature) {
+  const std::string six = CaeString::Format("%f", temperature).Str();
+  double back = 0;
+  if (ParseWhole(six, back) && back == temperature) return six;
+  return CaeString::FromDouble(temperature).Str();
+}
+
 std::string AlreadyRead(std::string_view name, double temperature) {
   return "material \"" + std::string(name) + "\" has a row at " + CaeString::FromDouble(temperature).Str() +
          " K already";
@@ -375,14 +386,15 @@ class NativeFormat : public MaterialLibrary::Format {
   void WriteRow(const CaeString& name, double temperature, const double* p, std::string& out) const override {
     const CaeUnitSystem& si = SiSystem();
     out += CaeString::Format("Material: %s\n", name.c_str()).Str();
-    out +=
-        CaeString::Format(
-            " %e %f %e %e %e %e %e %e %f\n", Back(CaeUtStress, p[CaeMaterial::kModulus], si), p[CaeMaterial::kPoisson],
-            Back(CaeUtDensity, p[CaeMaterial::kDensity], si), Back(CaeUtExpansion, p[CaeMaterial::kExpansion], si),
-            Back(CaeUtStress, p[CaeMaterial::kUltimate], si), Back(CaeUtStress, p[CaeMaterial::kYield], si),
-            Back(CaeUtConductivity, p[CaeMaterial::kConductivity], si),
-            Back(CaeUtSpecificHeat, p[CaeMaterial::kSpecificHeat], si), Back(CaeUtTemperature, temperature, si))
-            .Str();
+    out += CaeString::Format(" %e %f %e %e %e %e %e %e %s\n", Back(CaeUtStress, p[CaeMaterial::kModulus], si),
+                             p[CaeMaterial::kPoisson], Back(CaeUtDensity, p[CaeMaterial::kDensity], si),
+                             Back(CaeUtExpansion, p[CaeMaterial::kExpansion], si),
+                             Back(CaeUtStress, p[CaeMaterial::kUltimate], si),
+                             Back(CaeUtStress, p[CaeMaterial::kYield], si),
+                             Back(CaeUtConductivity, p[CaeMaterial::kConductivity], si),
+                             Back(CaeUtSpecificHeat, p[CaeMaterial::kSpecificHeat], si),
+                             TemperatureText(Back(CaeUtTemperature, temperature, si)).c_str())
+               .Str();
   }
 };
 
@@ -460,7 +472,9 @@ class ModellerFormat : public MaterialLibrary::Format {
 
   void WriteRow(const CaeString& name, double temperature, const double* p, std::string& out) const override {
     const CaeUnitSystem& si = SiSystem();
-    out += CaeString::Format("*%s_at_%f\n", name.c_str(), Back(CaeUtTemperature, temperature, si)).Str();
+    out +=
+        CaeString::Format("*%s_at_%s\n", name.c_str(), TemperatureText(Back(CaeUtTemperature, temperature, si)).c_str())
+            .Str();
     out += CaeString::Format(" %f %f %f %f %f %f %f %f\n",
                              Back(CaeUtDensity, p[CaeMaterial::kDensity], CentimetreGramSystem()),
                              Back(CaeUtStress, p[CaeMaterial::kModulus], si) / 1e9, p[CaeMaterial::kPoisson],

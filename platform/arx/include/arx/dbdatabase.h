@@ -17,7 +17,8 @@
 // OBJECTS, in that order) through the objects' dxfOutFields; erased objects, proxies and classes
 // without a DXF name are left out. dxfIn reads such a file into an empty database built without the default
 // drawing: the linetype, layer and block-record tables, the entities (into their blocks) and the
-// objects, re-created by DXF name; entries of unknown types are reported and skipped, standard
+// objects, re-created by DXF name; an entity whose owner is no block of the file goes to the model
+// space, with a message; entries of unknown types are reported and skipped, standard
 // objects the file lacks are created. A file that is not DXF or has a section other than the
 // standard ones fails as a whole (eBadDxfFile) and loads nothing.
 //

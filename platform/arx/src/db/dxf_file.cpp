@@ -384,6 +384,7 @@ class DxfImport {
       if (section.name == "OBJECTS") readObjects(section, false);
     }
     d_.ensureStandardObjects();
+    for (const AcDbObjectId& id : withoutBlock_) moveToModelSpace(id);
     if (!clayerName_.empty()) {
       AcDbLayerTable* layers = nullptr;
       if (db_->getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
@@ -532,13 +533,29 @@ class DxfImport {
         continue;
       }
       if (!entities && d_.namedObjects.isNull() && AcDbDictionary::cast(object)) d_.namedObjects = AcDbObjectId(stub);
-      if (entities) appendToOwner(object);
+      if (entities) appendToOwner(object, group);
     }
   }
 
-  void appendToOwner(AcDbObject* entity) {
-    if (auto* owner = objectOf<AcDbBlockTableRecord>(entity->ownerId()))
+  // An entity whose owner is no block read from the file (its table damaged, the handle wrong)
+  // would be in the drawing but in no block: never drawn, and left out when it is written again.
+  // It goes to the model space instead, once that is sure to be there.
+  void appendToOwner(AcDbObject* entity, const DxfGroup& group) {
+    if (auto* owner = objectOf<AcDbBlockTableRecord>(entity->ownerId())) {
       AcDbContainerAccess::link(owner, entity->objectId());
+      return;
+    }
+    reportMessage(messages_, where(group) + "The DXF " + group.type + " (handle " + entity->objectId().handle().text() +
+                                 ") names no block as its owner: it goes to the model space.");
+    withoutBlock_.push_back(entity->objectId());
+  }
+
+  void moveToModelSpace(AcDbObjectId entity) {
+    auto* space = objectOf<AcDbBlockTableRecord>(d_.modelSpace);
+    AcDbObject* object = objectOf<AcDbObject>(entity);
+    if (!space || !object) return;
+    AcDbObjectAccess::setOwner(object, d_.modelSpace);
+    AcDbContainerAccess::link(space, entity);
   }
 
   AcDbDatabase* db_;
@@ -546,6 +563,7 @@ class DxfImport {
   std::string path_;
   std::vector<std::string>* messages_;
   std::string clayerName_;
+  std::vector<AcDbObjectId> withoutBlock_;  // entities read whose owner is no block
 };
 
 const std::set<std::string> kKnownSections = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",

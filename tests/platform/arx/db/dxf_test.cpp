@@ -131,6 +131,49 @@ TEST_F(Dxf, FarOffHandlesFromAFileResolve) {
   EXPECT_EQ(found, added);
 }
 
+// An entity whose owner is no block would be in the drawing but in no block: never drawn, and
+// left out of the next DXF written, while other objects still name it. It goes to the model space,
+// with a message.
+TEST_F(Dxf, AnEntityWhoseOwnerIsNoBlockGoesToTheModelSpace) {
+  const auto path = dir / "drawing.dxf";
+  ASSERT_EQ(db.dxfOut(path.string()), Acad::eOk);
+  const std::string written = readFile(path);
+  const std::string thingHandle = "  5\n" + thing.handle().text() + "\n330\n";
+  const size_t owner = written.find(thingHandle);
+  ASSERT_NE(owner, std::string::npos);
+  const struct {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"owner handle names nothing", written.substr(owner, written.find('\n', owner + thingHandle.size()) - owner),
+       thingHandle + "ABCDE"},
+      {"block table without its name", "TABLE\n  2\nBLOCK_RECORD\n", "TABLE\n  1\nBLOCK_RECORD\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = written;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    AcDbDatabase loaded(false);
+    std::vector<std::string> messages;
+    ASSERT_EQ(loaded.dxfIn(path.string(), &messages), Acad::eOk);
+    bool said = false;
+    for (const std::string& m : messages) said = said || m.find("names no block as its owner") != std::string::npos;
+    EXPECT_TRUE(said);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, loaded.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    const std::vector<AcDbObjectId> entities = space->entityIds();
+    space->close();
+    ASSERT_EQ(entities.size(), 1u);
+    EXPECT_EQ(entities[0].handle(), thing.handle());
+    const auto again = dir / "again.dxf";
+    ASSERT_EQ(loaded.dxfOut(again.string()), Acad::eOk);
+    EXPECT_NE(readFile(again).find("  5\n" + thing.handle().text() + "\n"), std::string::npos)
+        << "the entity is written again";
+  }
+}
+
 TEST_F(Dxf, BadFilesGiveAClearMessageAndLoadNothing) {
   struct Case {
     const char* name;

@@ -1,10 +1,13 @@
 #include "db/dbResultSet.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -19,6 +22,7 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeMsgCall.h"
 #include "arx/acdocman.h"
+#include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbtrans.h"
 #include "db/dbControl.h"
@@ -28,6 +32,7 @@
 #include "fea/AnlModel.h"
 #include "fea/FeaMessages.h"
 #include "fea/FerResultData.h"
+#include "kestrum/process.h"
 #include "mfc/win32_files.h"
 
 namespace fs = std::filesystem;
@@ -346,6 +351,7 @@ struct ResultFiling {
   std::vector<std::pair<AcDbObjectId, std::optional<FileIdentity>>> identified;
   std::vector<fs::path> made;  // files and folders that were not there before, in order made
   bool madeFolder = false;
+  fs::path mark;  // names this save while it makes the folder; none when the folder was there
 };
 
 std::map<const AcDbDatabase*, ResultFiling>& filings() {
@@ -391,12 +397,58 @@ bool fileSetData(CaepResultCaseObj& set, ResultFiling& filing) {
 
 }  // namespace
 
+namespace {
+
+// A save that makes a drawing's data folder marks it, beside the drawing, until the save ends: a
+// host killed in between leaves the mark, and the folder beside a drawing that was never written.
+constexpr const char* kSaveMarkExtension = ".saving";
+
+fs::path saveMarkOf(const std::string& drawingPath) {
+  return fs::path(mfc::posixPath(drawingPath.c_str()) + kSaveMarkExtension);
+}
+
+void markSaveUnderWay(ResultFiling& filing, const std::string& drawingPath) {
+  std::error_code error;
+  if (fs::exists(*filing.folder, error)) return;
+  const long pid = static_cast<long>(::getpid());
+  filing.mark = saveMarkOf(drawingPath);
+  std::ofstream(filing.mark) << pid << ' ' << kestrum::LiveProcessStart(pid).value_or(0) << '\n';
+}
+
+// The folders of saves in the drawing's folder that ended with their host before the drawing was
+// written: the folder was made by the save alone, so it goes, and the person is told. A mark whose
+// drawing was written only lost its last step; a mark of a host still saving is left alone.
+void removeFoldersOfInterruptedSaves(const std::string& drawingPath) {
+  std::error_code error;
+  const fs::path here = fs::path(mfc::posixPath(drawingPath.c_str())).parent_path();
+  for (const fs::directory_entry& entry : fs::directory_iterator(here.empty() ? "." : here, error)) {
+    const fs::path mark = entry.path();
+    if (mark.extension() != kSaveMarkExtension || !entry.is_regular_file(error)) continue;
+    long pid = 0;
+    unsigned long long start = 0;
+    std::ifstream(mark) >> pid >> start;
+    if (pid > 0 && kestrum::LiveProcessStart(pid) == start) continue;
+    const fs::path drawing = fs::path(mark).replace_extension();
+    const fs::path folder = dbResultDataFolder(drawing.string());
+    if (!fs::exists(drawing, error) && folder != drawing && fs::is_directory(folder, error)) {
+      fs::remove_all(folder, error);
+      acutPrintf("\nRemoved %s: a save of %s made it and ended before the drawing was written.", folder.c_str(),
+                 drawing.filename().c_str());
+    }
+    fs::remove(mark, error);
+  }
+}
+
+}  // namespace
+
 bool dbFileResultData(AcDbDatabase* database, const std::string& drawingPath) {
   filings().erase(database);
   CaepAnlControl* control = dbControlOf(database);
   if (!control || drawingPath.empty()) return true;
+  removeFoldersOfInterruptedSaves(drawingPath);
   ResultFiling& filing = filings()[database];
   filing.folder = std::make_shared<const std::string>(mfc::posixPath((dbResultDataFolder(drawingPath) + "\\").c_str()));
+  markSaveUnderWay(filing, drawingPath);
   for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel()) {
     for (int i = 0; i < model->NumResultSets(); ++i) {
       auto* set = dynamic_cast<CaepResultCaseObj*>(model->GetResultSet(i));
@@ -420,13 +472,14 @@ void dbEndResultFiling(AcDbDatabase* database, bool saved) {
   if (found == filings().end()) return;
   const ResultFiling filing = std::move(found->second);
   filings().erase(found);
+  std::error_code error;
+  if (!filing.mark.empty()) fs::remove(filing.mark, error);
   if (saved) {
     for (AcDbObjectId id : filing.filed)
       if (auto* set = CaepResultCaseObj::cast(dbOpenMember(database, id, AcDb::kForRead, true)))
         set->SetDataFolder(filing.folder);
     return;
   }
-  std::error_code error;
   // Last made first: a folder the save made is empty by the time its turn comes.
   for (auto made = filing.made.rbegin(); made != filing.made.rend(); ++made) fs::remove(*made, error);
   if (filing.madeFolder) fs::remove(*filing.folder, error);  // only when nothing else is in it

@@ -3,6 +3,7 @@
 // the import's refusals, and printing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrum/process.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -373,6 +375,50 @@ TEST(ResultsScript, ASaveAsThatCannotCopyASetsDataFailsAndWritesNothing) {
     const std::map<std::string, std::string> after = drawingFiles(dir.path(), "beam");
     EXPECT_TRUE(after == before) << describe(after);
   }
+}
+
+// A save that makes the data folder of a new drawing marks it beside the drawing until the save
+// ends. A host killed in between left the folder beside no drawing: the next save in that folder
+// removes it and says so. A marked folder whose drawing was written keeps its files (only the mark
+// goes), and the mark of a host still saving is left alone. The process id with another start time
+// is a later process given the id of the one that saved.
+TEST(ResultsScript, ASaveRemovesTheFolderOfASaveThatEndedBeforeItsDrawing) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  ASSERT_EQ(runScript(dir, loadLines() + modelLines() + pair("static_beam") + "SAVEAS beam.dwg\nQUIT\n").exitCode, 0);
+  const std::vector<fs::path> data = dataFiles(dir / "beam");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_FALSE(fs::exists(dir / "beam.dwg.saving")) << "an ended save leaves no mark";
+  const long self = static_cast<long>(::getpid());
+  const unsigned long long started = kestrum::LiveProcessStart(self).value_or(0);
+  ASSERT_NE(started, 0u);
+  const struct {
+    const char* drawing;
+    unsigned long long start;
+    bool drawingWritten, folderKept, markKept;
+  } leftovers[] = {
+      {"lost", started + 1, false, false, false},
+      {"kept", started + 1, true, true, false},
+      {"busy", started, false, true, true},
+  };
+  for (const auto& left : leftovers) {
+    fs::create_directory(dir / left.drawing);
+    fs::copy_file(data[0], dir / left.drawing / data[0].filename());
+    if (left.drawingWritten) fs::copy_file(dir / "beam.dwg", dir / (std::string(left.drawing) + ".dwg"));
+    std::ofstream(dir / (std::string(left.drawing) + ".dwg.saving")) << self << ' ' << left.start << '\n';
+  }
+  const ProgramRun run = runScript(dir, loadLines() + "OPEN beam.dwg\nQSAVE\nQUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& left : leftovers) {
+    SCOPED_TRACE(left.drawing);
+    EXPECT_EQ(fs::exists(dir / left.drawing), left.folderKept) << run.output;
+    EXPECT_EQ(fs::exists(dir / (std::string(left.drawing) + ".dwg.saving")), left.markKept) << run.output;
+  }
+  EXPECT_NE(run.output.find("Removed " + (dir / "lost").string() + ": a save of lost.dwg made it and ended before"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Removed " + (dir / "kept").string()), std::string::npos) << run.output;
+  EXPECT_EQ(dataFiles(dir / "beam").size(), 1u) << "the saved drawing's own folder stays\n" << run.output;
 }
 
 // The shipped results example, prepared as ./run demo prepares it: the three imports each leave

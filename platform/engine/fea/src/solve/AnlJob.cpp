@@ -36,6 +36,7 @@
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
+#include "kestrum/process.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
 #include "solve/FrdModes.h"
@@ -252,25 +253,6 @@ int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::s
   return failed;
 }
 
-// The kernel's start time of a live process (field 22 of /proc/PID/stat, in clock ticks since
-// boot), which tells it apart from a later process given the same id; none when no such process
-// runs (gone, or ended and not yet reaped).
-std::optional<unsigned long long> LiveProcessStart(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t nameEnd = text.rfind(')');  // the program's name may hold blanks and brackets
-  if (nameEnd == std::string::npos) return std::nullopt;
-  std::istringstream fields(text.substr(nameEnd + 1));
-  std::string state, skipped;
-  fields >> state;
-  if (state == "Z" || state == "X") return std::nullopt;
-  for (int field = 4; field < 22; ++field) fields >> skipped;
-  unsigned long long start = 0;
-  if (!(fields >> start)) return std::nullopt;
-  return start;
-}
-
 }  // namespace
 
 int AnlJob::UsableCores() { return SolverUsableCores(); }
@@ -322,7 +304,7 @@ std::filesystem::path AnlJob::StoppedMark() const { return FeaPath(baseName_ + "
 std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + ".runner"); }
 
 void AnlJob::MarkRunner(long pid) const {
-  std::ofstream(RunnerMark()) << pid << ' ' << LiveProcessStart(pid).value_or(0) << '\n';
+  std::ofstream(RunnerMark()) << pid << ' ' << kestrum::LiveProcessStart(pid).value_or(0) << '\n';
 }
 
 bool AnlJob::RunnerGone() const {
@@ -330,7 +312,7 @@ bool AnlJob::RunnerGone() const {
   unsigned long long start = 0;
   // Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
   if (!(std::ifstream(RunnerMark()) >> pid >> start) || pid <= 0) return false;
-  return LiveProcessStart(pid) != start;
+  return kestrum::LiveProcessStart(pid) != start;
 }
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }

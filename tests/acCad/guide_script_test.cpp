@@ -60,6 +60,46 @@ int GuideHeightAfter(const std::string& out, std::size_t from) {
   return std::stoi(out.substr(x + 1));
 }
 
+// The Problem Definition page takes a typed model name whole and judges it by the one name rule:
+// one that leaves no room for the result sets' suffixes (over 249 characters) is refused with
+// its reason and stays in the combo as typed (it was cut to 249 silently), and one at the limit
+// makes the model.
+TEST(GuideScript, TheProblemDefinitionRefusesAModelNameTooLongAndCutsNothing) {
+  const struct {
+    const char* what;
+    std::size_t length;
+    bool refused;
+  } rows[] = {{"300 characters", 300, true}, {"250 characters", 250, true}, {"249 characters", 249, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const std::string name(row.length, 'M');
+    const ProgramRun run = runHostScript(
+        dir, kestrum::test::arxLoadLines() +
+                 "PART plate_with_hole\n"
+                 "CAEP_STRESS_WIZARD\n"
+                 "@click IDC_GUIDE_BEGIN\n"
+                 "@click IDC_GUIDE_DEFINE\n"
+                 "@set IDC_PD_MODEL_NAME " +
+                 name + "\n@show IDC_PD_MODEL_NAME\n@click ID_WIZNEXT\n" +
+                 (row.refused ? "@click IDOK\n@show IDC_PD_MODEL_NAME\n@click IDCANCEL\n" : "@click ID_WIZFINISH\n") +
+                 "CAEP_EXPLORER\n@show\n@click IDCANCEL\nQUIT\nN\n");
+    const std::string whole = " IDC_PD_MODEL_NAME \"" + name + "\"";
+    EXPECT_EQ(kestrum::test::countOf(run.output, whole), row.refused ? 2 : 1) << run.output;
+    EXPECT_EQ(kestrum::test::has(run.output,
+                                 "The name of the simulation model is too long. \nPlease enter a name less "
+                                 "than 249 characters."),
+              row.refused)
+        << run.output;
+    EXPECT_EQ(kestrum::test::has(run.output, "\n        " + name + "* [icon 275]\n"), !row.refused)
+        << "the model in the Explorer\n"
+        << run.output;
+    if (!row.refused) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+  }
+}
+
 TEST(GuideScript, AStepMarksItsTabTheGuideCollapsesAndRestoresAndSurvivesUndoAndUnload) {
   TempDir dir;
   const ProgramRun run = runHostScript(dir, kestrum::test::arxLoadLines() +

@@ -395,6 +395,110 @@ TEST_F(MeshUseTest, TheRevivalOfAUseWhoseFaceIsBackUnerasesIt) {
   EXPECT_EQ(state(), kLive);
 }
 
+// The engine's factory of uses makes a drawing use on the attribute's face, holding that face's
+// key and no mesh; without an attribute, a use on nothing.
+TEST_F(MeshUseTest, TheFactoryMakesADrawingUseOnTheAttributesFaceWithNoMesh) {
+  ASSERT_FALSE(useId.isNull());
+  asCommand([&] {
+    AmgMeshUse* factory = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForRead));
+    ASSERT_NE(factory, nullptr);
+    const std::unique_ptr<AmgMeshUse> made(factory->Create(user.get()));
+    auto* use = dynamic_cast<CaepMeshUse*>(made.get());
+    ASSERT_NE(use, nullptr) << "the factory makes drawing uses, not bare engine ones";
+    EXPECT_EQ(use->GetTopoRef(), user->GetTopoRef());
+    ASSERT_NE(use->Key(), nullptr);
+    EXPECT_EQ(use->Key()->name(), "base/bottom");
+    EXPECT_TRUE(use->MeshId().isNull());
+    EXPECT_EQ(use->Mesh(), nullptr);
+    const std::unique_ptr<AmgMeshUse> bare(factory->Create(nullptr));
+    ASSERT_NE(dynamic_cast<CaepMeshUse*>(bare.get()), nullptr);
+    EXPECT_EQ(bare->GetTopoRef(), nullptr);
+    EXPECT_EQ(dynamic_cast<CaepMeshUse*>(bare.get())->Key(), nullptr);
+  });
+}
+
+// The engine's Erase of a use erases its entity (the engine's mark alone left it in the drawing),
+// as one undo step; erasing does not mark it as taken by its mesh, and unerasing clears that mark.
+TEST_F(MeshUseTest, TheEnginesEraseErasesTheEntityAndUnerasingClearsTheMeshsMark) {
+  ASSERT_FALSE(useId.isNull());
+  ASSERT_EQ(state(), kLive);
+  asCommand([&] {
+    AmgMeshUse* engine = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForWrite));
+    ASSERT_NE(engine, nullptr);
+    engine->Erase();
+  });
+  const State erased = state();
+  EXPECT_TRUE(erased.useErased);
+  EXPECT_TRUE(erased.useMarked);
+  EXPECT_FALSE(erased.erasedWithMesh);
+  EXPECT_FALSE(erased.topologyLost);
+  EXPECT_FALSE(erased.meshErased);
+  command("U");
+  EXPECT_EQ(state(), kLive) << cadhost::printedText();
+  asCommand([&] {
+    auto* use = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForWrite));
+    use->SetErasedWithMesh(true);
+    ASSERT_EQ(use->erase(true), Acad::eOk);
+    EXPECT_TRUE(use->ErasedWithMesh()) << "erasing leaves the mark as it was";
+    ASSERT_EQ(use->erase(false), Acad::eOk);
+    EXPECT_FALSE(use->ErasedWithMesh());
+  });
+}
+
+// A change of its face marks a live use for redrawing; a use marked erased is left alone.
+TEST_F(MeshUseTest, AChangeOfItsFaceMarksOnlyALiveUseForRedrawing) {
+  ASSERT_FALSE(useId.isNull());
+  asCommand([&] {
+    auto* use = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForWrite));
+    use->clearGraphicsModified();
+    use->UponTopoRefModify();
+    EXPECT_TRUE(use->isGraphicsModified());
+    use->clearGraphicsModified();
+    use->MarkAsErased();
+    use->UponTopoRefModify();
+    EXPECT_FALSE(use->isGraphicsModified());
+    use->MarkAsNotErased();
+  });
+}
+
+// Resolving the held key finds the bracket's face again, lists the use on it and binds the face's
+// key to the use; with the bracket gone the use is marked erased and keeps no key; a use without a
+// key prints the engine's exception and changes nothing.
+TEST_F(MeshUseTest, ResolvingTheKeyFindsTheFaceAgainOrMarksTheUseErased) {
+  ASSERT_FALSE(useId.isNull());
+  asCommand([&] {
+    auto* use = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForWrite));
+    use->SetTopoRef(nullptr);
+    use->ResolveTopoRef();
+    auto* ref = dynamic_cast<AcTopoRef*>(use->GetTopoRef());
+    ASSERT_NE(ref, nullptr) << cadhost::printedText();
+    EXPECT_EQ(ref->GetKey()->name(), "base/bottom");
+    EXPECT_TRUE(ref->HasAttributeId(use->objectId()));
+    ASSERT_NE(use->Key(), nullptr);
+    EXPECT_TRUE(use->Key()->hasBoundObject());
+    EXPECT_FALSE(use->IsMarkedAsErased());
+  });
+  EXPECT_EQ(state(), kLive);
+
+  command("ERASE bracket");
+  asCommand([&] {
+    auto* use = CaepMeshUse::cast(dbOpenMember(db(), useId, AcDb::kForWrite, true));
+    ASSERT_NE(use, nullptr);
+    use->MarkAsNotErased();
+    use->ResolveTopoRef();
+    EXPECT_EQ(use->GetTopoRef(), nullptr);
+    EXPECT_EQ(use->Key(), nullptr);
+    EXPECT_TRUE(use->IsMarkedAsErased());
+  });
+
+  cadhost::clearPrintedText();
+  CaepMeshUse keyless;
+  keyless.ResolveTopoRef();
+  EXPECT_NE(cadhost::printedText().find("\nTLX Exception: "), std::string::npos) << cadhost::printedText();
+  EXPECT_NE(cadhost::printedText().find("dbMeshUse"), std::string::npos) << cadhost::printedText();
+  EXPECT_FALSE(keyless.IsMarkedAsErased());
+}
+
 // An erase through a plain open for write with no transaction anywhere (as a host command or
 // another add-in may erase) takes what the same erase takes in a command, in the drawing and in
 // the engine, reports nothing, and an undo brings all back.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "arx/gidisplay.h"
 #include "png_image.h"
@@ -121,6 +122,35 @@ TEST(MeshScript, ChangeViewAndThePromptsOkBringTheSameSheetBack) {
   EXPECT_NE(run.output.find("edit 1674 IDC_MESH_NAME \"Kept\"", back), std::string::npos) << run.output;
   // OK on the sheet brought back makes the mesh.
   EXPECT_NE(run.output.find("Generated ", back), std::string::npos) << run.output;
+}
+
+// The shell thickness's arrows step it by 0.02 from the 1 it starts at; the arrow control claims
+// no range of thicknesses (it used to show the platform's default, 100 down to 0).
+TEST(MeshScript, TheShellThicknessArrowsStepItAndClaimNoRange) {
+  TempDir dir;
+  const std::string script = start() + kPickBody +
+                             "@select IDC_SHEET_TABS Elements\n"
+                             "@check IDC_ELEM_SHELL on\n"
+                             "@click IDC_ELEM_PROPERTIES\n"
+                             "@show\n"
+                             "@spin IDC_SHELL_SPIN up\n"
+                             "@spin IDC_SHELL_SPIN up\n"
+                             "@spin IDC_SHELL_SPIN down\n"
+                             "@show\n"
+                             "@click IDCANCEL\n"
+                             "@click IDCANCEL\n"
+                             "QUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+  ASSERT_EQ(shown.size(), 2u) << run.output;
+  EXPECT_TRUE(has(shown[0], "dialog 448 \"Shell Element Properties\"")) << shown[0];
+  EXPECT_TRUE(has(shown[0], "IDC_SHELL_THICKNESS \"1\"")) << shown[0];
+  EXPECT_TRUE(has(shown[1], "IDC_SHELL_THICKNESS \"1.02\"")) << shown[1];
+  for (const std::string& window : shown) {
+    EXPECT_TRUE(has(window, "IDC_SHELL_SPIN \"\" pos 0 range 0..0")) << window;
+    EXPECT_FALSE(has(window, "range 100..0")) << window;
+  }
 }
 
 // A mesh that fails (here an element size that would give far more elements than a mesh may hold)

@@ -5,6 +5,7 @@
 
 #include "amg/CaeArray.h"
 #include "amg/CaeMaterial.h"
+#include "amg/CaeUnit.h"
 #include "fea/AnlModel.h"
 #include "gui/doctor/UIDocOptStress.h"
 #include "gui/doctor/UIDocTests.h"
@@ -107,6 +108,34 @@ TEST(DoctorParameters, ParametersStayUntilTheAddInIsUnloaded) {
   EXPECT_EQ(UIDocParameters().minLoadFactor, 1.0);
   EXPECT_EQ(UIDocParameters().frequencyUpper, 0.0);
   EXPECT_EQ(UIDocParameters().rangesInitialised, 0);
+}
+
+// A range of 0 to 0 in the host's units is the page's start: none was given. With the host in
+// degrees Celsius that is 273.15 K to 273.15 K native; 0 K is a range in that host.
+TEST(DoctorParameters, ARangeOfZeroToZeroInTheHostsUnitsIsNoRange) {
+  struct Row {
+    const char* name;
+    CaeUnitName temperature;
+    int kind;
+    double lower, upper;  // native
+    bool given;
+  };
+  const Row rows[] = {
+      {"frequency 0 to 0 Hz", CaeKelvin, kDocFrequencyRange, 0.0, 0.0, false},
+      {"frequency 0 to 200 Hz", CaeKelvin, kDocFrequencyRange, 0.0, 200.0, true},
+      {"frequency 10 to 10 Hz", CaeKelvin, kDocFrequencyRange, 10.0, 10.0, true},
+      {"temperature 0 to 0 K", CaeKelvin, kDocTemperatureRange, 0.0, 0.0, false},
+      {"temperature 0 to 0 C", CaeCelsius, kDocTemperatureRange, 273.15, 273.15, false},
+      {"temperature 0 K in Celsius", CaeCelsius, kDocTemperatureRange, 0.0, 0.0, true},
+      {"temperature 290 to 380 K", CaeKelvin, kDocTemperatureRange, 290.0, 380.0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CaeUnitSystem host(CaeMeter, CaeRadian, row.temperature, CaeNewton, CaeKilogram, CaeSecond, CaeJoule, CaeHertz);
+    CaeUnitSystem* previous = CaeUnitSystem::SetHostSystem(&host);
+    EXPECT_EQ(UIDocRangeGiven(row.kind, row.lower, row.upper), row.given);
+    CaeUnitSystem::SetHostSystem(previous);
+  }
 }
 
 // Without a results state the doctor has nothing to judge: no test passes by default.

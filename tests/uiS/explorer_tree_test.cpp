@@ -603,7 +603,8 @@ TEST_F(ExplorerTest, DeleteKeyRemovesASetWithoutAskingAndLabelEditIsRefusedOutsi
   AttLbcCase* loads = control.NewLoadCase("Loads");
   control.NewAnlModel("Bracket", AnlStress);
   OpenHost();
-  ASSERT_EQ(mfc::userEditTreeLabel(host->m_hWnd, kTreeId, "Bracket", std::string("Renamed")), "");
+  ASSERT_EQ(mfc::userEditTreeLabel(host->m_hWnd, kTreeId, "Bracket", std::string("Renamed")),
+            "tree control 1198 does not let the label of 'Bracket' be edited");
   EXPECT_NE(Item("Bracket"), nullptr) << "a model's label is not edited";
   ASSERT_EQ(mfc::userSelect(host->m_hWnd, kTreeId, "Loads"), "");
   ASSERT_EQ(mfc::userKey(host->m_hWnd, kTreeId, VK_DELETE), "");

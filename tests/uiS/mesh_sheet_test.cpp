@@ -572,7 +572,7 @@ TEST_F(MeshSheetTest, TheShellThicknessSpinStepsByTwoHundredthsAndLeavesTextThat
     int delta;
     const char* after;
   };
-  const Case cases[] = {{"1", -1, "1.02"}, {"1", 1, "0.98"}, {"abc", -1, "abc"}, {"1x", 1, "1x"}};
+  const Case cases[] = {{"1", 1, "1.02"}, {"1", -1, "0.98"}, {"abc", 1, "abc"}, {"1x", -1, "1x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     CShellPropDlg dialog;

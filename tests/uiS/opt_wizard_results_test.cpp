@@ -341,6 +341,34 @@ TEST_F(OptWizardResultsTest, TheBeginAndUpdatePagesOfferWhatTheSetHolds) {
   EXPECT_FALSE(meshEnabled);
 }
 
+// The sheet is titled after the kind of run, opened again too, and its pages are named apart: the
+// exit page alone is "Optimization Results" (it was titled "Problem Definition Wizard", and the
+// begin page had the exit page's name).
+TEST_F(OptWizardResultsTest, TheSheetIsTitledAfterTheRunsKindAndNamesItsPagesApart) {
+  const struct {
+    int kind;
+    const char* title;
+  } cases[] = {{0, "dialog \"Shape Optimization Results\"\n"}, {1, "dialog \"Concept Optimization Results\"\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    OptModel* model = Model(c.kind);
+    model->SetCurrentOptResultCase(Run(*model, "Run", 1, 2, {3, 2, 1}));
+    std::vector<std::string> shown(3);
+    Queue({[&shown](CWnd& w) { shown[0] = mfc::renderWindow(w.m_hWnd); }, Click(ID_WIZNEXT),
+           [&shown](CWnd& w) { shown[1] = mfc::renderWindow(w.m_hWnd); }, Click(IDCANCEL)});
+    UIOptWizardResults();
+    Queue({[&shown](CWnd& w) { shown[2] = mfc::renderWindow(w.m_hWnd); }, Click(IDCANCEL)});
+    UIOptWizardResults();
+    for (const std::string& window : shown) {
+      EXPECT_EQ(window.rfind(c.title, 0), 0u) << window;
+      const std::size_t tabs = window.find("IDC_SHEET_TABS");
+      ASSERT_NE(tabs, std::string::npos) << window;
+      const std::string strip = window.substr(tabs, window.find('\n', tabs) - tabs);
+      EXPECT_EQ(kestrum::test::countOf(strip, "Optimization Results|"), 1) << strip;
+    }
+  }
+}
+
 // The exit page's info button shows the information icon.
 TEST_F(OptWizardResultsTest, TheInfoButtonShowsTheInformationIcon) {
   OptModel* model = Model(0);

@@ -13,6 +13,7 @@
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadCommands.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadPickRequests.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlControl.h"
@@ -24,6 +25,7 @@
 #include "gui/wizard/UILoadWizard.h"
 #include "gui/wizard/UIRestraintWizard.h"
 #include "gui/wizard/UIWizard.h"
+#include "mfc/user_actions.h"
 #include "mfc/winapi.h"
 #include "res/ResourceIds.h"
 #include "uis_fixture.h"
@@ -672,6 +674,41 @@ TEST_F(ConditionWizardTest, ANamedSetHoldingConditionsGoesFromTheNamePageToTheMo
       UIRunLoadSheet(0);
     EXPECT_EQ(first, static_cast<UINT>(r.restraint ? IDD_RW_NAME : IDD_LW_NAME));
     EXPECT_EQ(after, r.page);
+  }
+  EXPECT_TRUE(cad.made.empty());
+}
+
+// A set name longer than the drawing files, typed on the name page, is refused whole with its
+// reason and the page stays (the combo used to cut it to the limit silently).
+TEST_F(ConditionWizardTest, ASetNameTooLongIsRefusedWholeOnTheNamePage) {
+  const struct {
+    bool restraint;
+    const char* box;
+  } rows[] = {{false, "The name of the load set is too long."}, {true, "The name of the restraint set is too long."}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.box);
+    const std::string name(static_cast<std::size_t>(CadNameLimit()) + 1, 'S');
+    const int id = r.restraint ? IDC_RW_NAME : IDC_LW_NAME;
+    UINT after = 0;
+    std::string kept;
+    const size_t boxes = driver.boxes().size();
+    run({[&](CWnd& w) {
+           EXPECT_EQ(mfc::userSetText(Page(w), id, name), "");
+           Next(w);
+         },
+         [&](CWnd& w) {
+           after = ActiveTemplate(w);
+           kept = Text(w, id);
+           Sheet(w).PressButton(PSBTN_CANCEL);
+         }});
+    if (r.restraint)
+      UIRunRestraintSheet(0);
+    else
+      UIRunLoadSheet(0);
+    EXPECT_EQ(after, static_cast<UINT>(r.restraint ? IDD_RW_NAME : IDD_LW_NAME));
+    EXPECT_EQ(kept, name);
+    ASSERT_EQ(driver.boxes().size(), boxes + 1);
+    EXPECT_EQ(LastBox().rfind(r.box, 0), 0u) << LastBox();
   }
   EXPECT_TRUE(cad.made.empty());
 }

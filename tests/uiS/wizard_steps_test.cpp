@@ -192,12 +192,12 @@ TEST_F(StepWizardTest, TheModelPageOffersTheModelsOfTheGuideKindAndFinishOpensTh
        "Bracket",
        "Bracket",
        2},
-      {"a name longer than the drawing keeps is cut to 249 characters, room left for its suffixes",
+      {"a name of 249 characters, room left for its suffixes, is taken whole",
        AnlStress,
        [](StepWizardTest&) {},
        {},
        nullptr,
-       kTooLongName.c_str(),
+       kLongestName.c_str(),
        kLongestName.c_str(),
        1},
   };
@@ -237,6 +237,9 @@ TEST_F(StepWizardTest, RefusedNamesKeepThePageAndChangeNothing) {
       {"two words", "Invalid name.  Name cannot include punctuation or spaces."},
       {"semi;colon", "Invalid name.  Name cannot include punctuation or spaces."},
       {"", "Model Name is required."},
+      // Refused whole, never cut to fit (it was cut to 249 characters silently).
+      {kTooLongName.c_str(),
+       "The name of the simulation model is too long. \nPlease enter a name less than 249 characters."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.typed);

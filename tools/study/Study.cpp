@@ -519,6 +519,9 @@ class Geometry {
   std::unique_ptr<BRepBuilderAPI_Transform> scaled_;
 };
 
+// Each condition with the face indexes its selector names.
+using SelectedFaces = std::vector<std::pair<const Condition*, std::vector<int>>>;
+
 // The face indexes a selector names: an index, "x=min" ... "z=max", "curved", or a part's face name.
 std::vector<int> Select(const std::string& selector, const Geometry& geometry, std::string& why) {
   if (selector.find('/') != std::string::npos) return geometry.Named(selector, why);
@@ -617,8 +620,7 @@ void AddCondition(Model& m, const Condition& c, const std::vector<int>& faces) {
 
 // Loads that a restraint on the same face takes straight away: a force along a direction the
 // restraint fixes, a pressure on a held face, a heat input on a face at a fixed temperature.
-std::vector<std::string> LoadsOnRestrainedFaces(
-    const std::vector<std::pair<const Condition*, std::vector<int>>>& selected) {
+std::vector<std::string> LoadsOnRestrainedFaces(const SelectedFaces& selected) {
   std::vector<std::string> warnings;
   for (const auto& [load, loadFaces] : selected) {
     const bool mechanical = load->kind == "force" || load->kind == "pressure";
@@ -838,6 +840,41 @@ AmgMesh* NewBodyMesh(Model& m, const Description& description,
   return mesh;
 }
 
+namespace {
+
+// The shape loaded, every face selector's faces found and the mesh's size judged: what stops a
+// single analysis before it meshes. `estimate` is the mesh's elements, about.
+kestrum::Status PrepareToMesh(const Description& description, Geometry& geometry, SelectedFaces& selected,
+                              double& estimate) {
+  std::string why;
+  if (!geometry.Load(description, why)) return ProblemAt(description, why, description.shapeLine);
+  for (const Condition& c : description.conditions) {
+    std::vector<int> faces = Select(c.faces, geometry, why);
+    if (faces.empty()) return ProblemAt(description, c.kind + " " + c.faces + ": " + why, c.line);
+    selected.emplace_back(&c, std::move(faces));
+  }
+  estimate = EstimatedElements(description, geometry);
+  if (estimate > kMaxEstimatedElements) {
+    std::string message = "the mesh would have about " + Short(estimate) + " elements, more than the " +
+                          Short(kMaxEstimatedElements) + " a study may mesh";
+    message += Diagonal(geometry.Shape()) > 10.0 ? ": are the lengths in millimetres? Study lengths are in metres"
+                                                 : ": choose a larger element size";
+    return ProblemAt(description, message, description.meshLine);
+  }
+  return kestrum::Ok();
+}
+
+}  // namespace
+
+kestrum::Status CheckBeforeMeshing(const Description& description) {
+  // An optimisation judges each design's mesh as it makes it: a design too fine ends the run.
+  if (!description.optimise.empty()) return kestrum::Ok();
+  Geometry geometry;
+  SelectedFaces selected;
+  double estimate = 0.0;
+  return PrepareToMesh(description, geometry, selected, estimate);
+}
+
 kestrum::Result<Summary> Run(const Description& description, const std::filesystem::path& workDir,
                              std::ostream* progressStream) {
   return Run(description, workDir, progressStream, SolvedHook());
@@ -859,27 +896,11 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
   summary.analysis = description.analysis;
   summary.adaptTarget = description.adaptTarget;
   Geometry geometry;
-  std::string why;
-  if (!geometry.Load(description, why)) return ProblemAt(description, why, description.shapeLine);
-
-  // Every face set first, so that a bad selector stops the study before it meshes.
-  std::vector<std::pair<const Condition*, std::vector<int>>> selected;
-  for (const Condition& c : description.conditions) {
-    std::vector<int> faces = Select(c.faces, geometry, why);
-    if (faces.empty()) return ProblemAt(description, c.kind + " " + c.faces + ": " + why, c.line);
-    selected.emplace_back(&c, std::move(faces));
-  }
+  SelectedFaces selected;
+  double estimate = 0.0;
+  if (kestrum::Status ready = PrepareToMesh(description, geometry, selected, estimate); !ready) return ready.problem();
   summary.warnings = ValuesNoSolidHas(description, geometry.Shape());
   for (std::string& warning : LoadsOnRestrainedFaces(selected)) summary.warnings.push_back(std::move(warning));
-
-  const double estimate = EstimatedElements(description, geometry);
-  if (estimate > kMaxEstimatedElements) {
-    std::string message = "the mesh would have about " + Short(estimate) + " elements, more than the " +
-                          Short(kMaxEstimatedElements) + " a study may mesh";
-    message += Diagonal(geometry.Shape()) > 10.0 ? ": are the lengths in millimetres? Study lengths are in metres"
-                                                 : ": choose a larger element size";
-    return ProblemAt(description, message, description.meshLine);
-  }
 
   Model m(description, geometry);
   AmgMesh* mesh = NewBodyMesh(m, description, selected);

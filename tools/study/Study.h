@@ -217,6 +217,10 @@ struct Summary {
 // Reads a description from its text; `file` names it in problems and is the folder a relative
 // part file is taken from. Reads nothing from the disk.
 kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesystem::path& file);
+// What refuses a single analysis before anything is written or meshed: a shape that does not load,
+// a face selector that names no face, a mesh far too fine. Run makes the same checks; an
+// optimisation's designs are judged as the run makes them.
+kestrum::Status CheckBeforeMeshing(const Description& description);
 // Runs the study in `workDir` (its deck, solver files and results stay there). Phases and the
 // solver's progress go to `progress` when given.
 kestrum::Result<Summary> Run(const Description& description, const std::filesystem::path& workDir,

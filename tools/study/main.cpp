@@ -3,7 +3,8 @@
 // The work folder keeps the deck, the solver's files and results; by default it is FILE's name with
 // ".work" in the engine's scratch folder (shipped studies under data/ are only read). Phases and the
 // solver's progress go to the error stream, the summary to the output. Exit status: 0 done, 1 bad
-// input, 2 the analysis failed (an optimisation that left no usable design included).
+// input (a mesh refused before meshing included), 2 the analysis failed (an optimisation that left
+// no usable design included).
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
   const kestrum::Result<study::Description> description = study::ParseStudy(*text, file);
   if (!description) {
     std::cerr << "study: " << description.problem().Describe() << "\n";
+    return 1;
+  }
+  if (const kestrum::Status checked = study::CheckBeforeMeshing(*description); !checked) {
+    std::cerr << "study: " << checked.problem().Describe() << "\n";
     return 1;
   }
   std::filesystem::path work;

@@ -350,9 +350,13 @@ CString CadNameRefusal(const CString& name, int limit, UINT required, UINT tooLo
   return refusal;
 }
 
-bool CadAcceptTypedName(CWnd* window, int id, const CString& name, UINT required, UINT tooLong) {
+int CadNameLimit(int reserve) {
   CadInterface* cad = CadInterface::GetCurrent();
-  const CString refusal = CadNameRefusal(name, cad ? cad->MaxNameLength() : 0, required, tooLong);
+  return cad ? cad->MaxNameLength() - reserve : 0;
+}
+
+bool CadAcceptTypedName(CWnd* window, int id, const CString& name, UINT required, UINT tooLong, int reserve) {
+  const CString refusal = CadNameRefusal(name, CadNameLimit(reserve), required, tooLong);
   if (refusal.IsEmpty()) return true;
   CadMessageBoxText(refusal, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   if (CWnd* edit = window ? window->GetDlgItem(id) : nullptr) edit->SetFocus();

@@ -73,9 +73,17 @@ int CadIsValidName(const char* name);
 // not: string `required` for a blank name, the invalid-name text, or string `tooLong` with the
 // limit put in.
 CString CadNameRefusal(const CString& name, int limit, UINT required, UINT tooLong);
-// The same rule for a name typed in the edit `id` of `window`, with CadInterface::MaxNameLength
-// as the limit: false when refused, the reason told in a box and the focus on the edit.
-bool CadAcceptTypedName(class CWnd* window, int id, const CString& name, UINT required, UINT tooLong);
+// Room a model's name leaves for the suffixes of the names the drawing makes from it (its result
+// sets are the name and the analysis type).
+constexpr int kCadModelNameReserve = 6;
+// The longest name the current CAD files, less `reserve` characters kept for what is appended
+// to the name later (a model's names its result sets "NAME" + analysis type); 0 without a CAD.
+int CadNameLimit(int reserve = 0);
+// The same rule for a name typed in the edit `id` of `window`, with CadNameLimit(reserve) as the
+// limit: false when refused, the reason told in a box and the focus on the edit. Every entry point
+// that takes a typed name checks it so, and none cuts it short (no LimitText): a name too long is
+// refused whole, never filed cut.
+bool CadAcceptTypedName(class CWnd* window, int id, const CString& name, UINT required, UINT tooLong, int reserve = 0);
 // Proposals for new objects: the current control's name given to the default-name functions
 // (UIDefaultNames.h), so unique among the live objects of the kind, ignoring case.
 CString CadUniqueOptModelName();

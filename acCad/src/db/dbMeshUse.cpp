@@ -1,9 +1,12 @@
 #include "db/dbMeshUse.h"
 
+#include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
+#include "arx/acutads.h"
 #include "db/dbFiling.h"
 #include "db/dbOpen.h"
 #include "topo/acTopoRef.h"
+#include "util/acObjKey.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ CaepMeshUse::CaepMeshUse(CaeTopoRef* ref) : AmgMeshUse(ref) {
 
 CaepMeshUse::CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh) : CaepMeshUse(ref) { SetMesh(mesh); }
 
+AmgMeshUse* CaepMeshUse::Create(CaeAttrib* user) { return new CaepMeshUse(user ? user->GetTopoRef() : nullptr); }
+
 void CaepMeshUse::SetMesh(AmgMesh* mesh) {
   auto* entity = dynamic_cast<AcDbObject*>(mesh);
   meshId_ = entity ? entity->objectId() : AcDbObjectId();
@@ -45,6 +50,29 @@ Acad::ErrorStatus CaepMeshUse::subErase(Adesk::Boolean erasing) {
   topologyLost_ = 0;
   acNotifyKeyErased(key_, erasing ? 1 : 0);
   return Acad::eOk;
+}
+
+void CaepMeshUse::ResolveTopoRef() {
+  try {
+    if (!acKeyNotNull(key_)) CAE_GENERAL_ERROR();
+    AcTopoRef* ref = acTopoRefFromKey(key_);
+    SetTopoRef(ref);
+    // A use holds its reference's own key, already bound to it: giving that key up and binding it
+    // again would leave it counting no live use.
+    if (!ref || ref->GetKey() != key_) acRebindAttribToKey(&key_, this);
+    if (!ref)
+      MarkAsErased();
+    else if (!ref->HasAttributeId(objectId()))
+      ref->AddAttribute(this);
+  } catch (const CaeExcept& error) {
+    acutPrintf("\nTLX Exception: %s", error.String().Text());
+  }
+}
+
+void CaepMeshUse::Erase() { erase(true); }
+
+void CaepMeshUse::UponTopoRefModify() {
+  if (IsActive()) recordGraphicsModified(true);
 }
 
 void CaepMeshUse::UponTopoRefErase() {

@@ -21,6 +21,10 @@ class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMes
   // A use of `mesh` (an entity in the drawing, else no mesh) on the reference.
   CaepMeshUse(CaeTopoRef* ref, AmgMesh* mesh);
 
+  // The engine's factory: a new use on the attribute's reference (none without an attribute), with
+  // no mesh; the caller owns it until it is posted.
+  AmgMeshUse* Create(CaeAttrib* user) override;
+
   // The mesh is kept by its entity's id, not filed.
   void SetMesh(AmgMesh* mesh) override;
   // The mesh's entity opened for write in the caller's transaction; null without a mesh or when
@@ -42,7 +46,18 @@ class CaepMeshUse : public DbStoredClass<CaepMeshUse, AcDbEntity>, public AmgMes
   // Un-erases the use (open for write).
   void ReviveTopology() override;
 
+  // Finds the reference of the held key again, takes that reference's own key (bound to this use)
+  // and is listed on it; without a reference the use is marked erased. A null key is a consistency
+  // check. An engine exception is printed ("TLX Exception") and leaves what was done before it.
+  // Offered for a use whose key is known: no post-load pass calls it, as a use read from a file
+  // holds none.
+  void ResolveTopoRef();
+
   // ---- engine side ----
+  // Erases the entity, as the engine's Erase of a use does.
+  void Erase() override;
+  // Its topology changed: a live use is marked for redrawing (it draws nothing of its own).
+  void UponTopoRefModify() override;
   // Erases the entity, then records that its topology took it.
   void UponTopoRefErase() override;
 

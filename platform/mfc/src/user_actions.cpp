@@ -340,7 +340,9 @@ std::string userEditTreeLabel(HWND window, int id, const std::string& item, cons
   NMTVDISPINFO begin;
   begin.item.hItem = node;
   begin.item.pszText = shown.data();
-  if (notifyParent(control, &begin.hdr, TVN_BEGINLABELEDIT) != 0) return {};
+  // A label its tree will not let a person edit: the line did nothing, so it is a failed line.
+  if (notifyParent(control, &begin.hdr, TVN_BEGINLABELEDIT) != 0)
+    return "tree control " + controlLabel(control) + " does not let the label of '" + item + "' be edited";
   if (!isLive(control) || !static_cast<CTreeCtrl*>(CWnd::FromHandle(control))->contains(node)) return {};
   std::string label;
   if (text) {

@@ -326,6 +326,44 @@ TEST(AttScript, ValuesAndNamesBeyondTheirBoundsAreRefused) {
   }
 }
 
+// "&Change View" parks the sheet behind the select prompt; the prompt's OK brings it back with the
+// name typed before, which the condition then takes (it used to become the type's name).
+TEST(AttScript, ChangeViewKeepsTheTypedName) {
+  const struct {
+    const char* name;
+    const char* command;  // up to the page's name
+    const char* page;
+  } cases[] = {
+      {"load", "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE3 -1000\n", "Load"},
+      {"restraint", "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n", "Restraint"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string script = loadLines() + kPlateModel + c.command +
+                               "@set IDC_ATT_NAME PullB\n"
+                               "@select IDC_SHEET_TABS Geometry\n"
+                               "@click IDC_GEOM_CHANGE_VIEW\n"
+                               "@click IDOK\n"
+                               "@click IDC_GEOM_FACE\n"
+                               "plate/plate/right\n"
+                               "@select IDC_SHEET_TABS " +
+                               c.page +
+                               "\n"
+                               "@show\n"
+                               "@click IDOK\n"
+                               "LIST\nQUIT\nN\n";
+    const ProgramRun run = kestrum::test::runHostScript(dir, script);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
+    ASSERT_EQ(shown.size(), 1u) << run.output;
+    EXPECT_TRUE(has(shown[0], "IDC_ATT_NAME \"PullB\"")) << shown[0];
+    const std::vector<std::string> lists = listings(run.output);
+    ASSERT_EQ(lists.size(), 1u) << run.output;
+    EXPECT_TRUE(has(lists[0], "CaepLbcEnt (1)")) << lists[0];
+  }
+}
+
 TEST(AttScript, UndoRemovesTheLoadJustAdded) {
   TempDir dir;
   const std::string script =

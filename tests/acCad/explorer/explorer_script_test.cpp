@@ -1,5 +1,5 @@
 // The Explorer in the host program as a person uses it: the tab in the browser (objects made from
-// its context menu, Delete and U as one undo step, a refused label edit, Enter and Esc, the same
+// its context menu, Delete and U as one undo step, Enter and Esc, a refused label edit, the same
 // tree after saving and reopening) and the Explorer dialog (Refresh, Close, and "Open File..."
 // importing the shipped results pairs under a simulation model).
 #include <gtest/gtest.h>
@@ -39,7 +39,6 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
                              "BROWSERTABS show\n"
                              "U\n"
                              "BROWSERTABS show\n"
-                             "@edit IDC_EXPLORER_TREE bracket/bracket_Model* Renamed\n"
                              "@key IDC_EXPLORER_TREE Enter\n"
                              "@key IDC_EXPLORER_TREE Escape\n"
                              "BROWSERTABS show\n" +
@@ -80,7 +79,7 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
   EXPECT_TRUE(has(afterUndo, "bracket_LS* [icon 110]")) << afterUndo;
   EXPECT_TRUE(has(afterUndo, "bracket_Model* [icon 275]")) << afterUndo;
 
-  // A model's label is not edited; Enter and Esc leave the tab where it was.
+  // Enter and Esc leave the tab where it was.
   const std::size_t keys = out.find("Command: @key IDC_EXPLORER_TREE Escape");
   ASSERT_NE(keys, std::string::npos) << out;
   const std::string afterKeys = after(out.substr(keys), "Command: BROWSERTABS show");
@@ -109,6 +108,25 @@ TEST(ExplorerScript, TheTabMakesDeletesAndUndoesAndTheDialogShowsTheSameTree) {
 std::string ResultsScript() {
   const std::string script = kestrum::test::shippedScriptUpTo("data/demo/results.scr", "");
   return std::regex_replace(script, std::regex("@DATA@"), kestrum::test::sourcePath("data/results").string());
+}
+
+// The tab lets no model's label be edited: "@edit" on it is a failed line (the script ends with
+// status 1) that says so, and the label stays.
+TEST(ExplorerScript, AnEditOfALabelTheTabKeepsIsAFailedLine) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines() +
+               "NEW\n"
+               "SAVEAS bracket.dwg\n"
+               "@rclick IDC_EXPLORER_TREE bracket\n@menu Simulation Model\n@click IDOK\n@click IDOK\n"
+               "@edit IDC_EXPLORER_TREE bracket/bracket_Model* Renamed\n"
+               "BROWSERTABS show\n"
+               "QUIT\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output, "does not let the label of 'bracket/bracket_Model*' be edited; ignored")) << run.output;
+  const std::string tab = after(run.output, "Command: BROWSERTABS show");
+  EXPECT_TRUE(has(tab, "bracket_Model* [icon 275]")) << tab;
+  EXPECT_FALSE(has(tab, "Renamed")) << tab;
 }
 
 TEST(ExplorerScript, OpenFileImportsTheShippedPairsUnderTheCurrentModel) {

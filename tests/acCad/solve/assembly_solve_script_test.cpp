@@ -678,7 +678,7 @@ TEST(AssemblySolveScript, ConditionsOnTheBodyWithoutAMeshAreRefusedByName) {
     TempDir dir;
     const ProgramRun run = kestrum::test::runHostScript(dir, script);
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(has(run.output, "The condition Push cannot be applied: it lies on the body arm, which has no mesh"))
+    EXPECT_TRUE(has(run.output, "The condition Push cannot be applied: it lies on the body arm, which has no mesh."))
         << run.output;
     EXPECT_EQ(has(run.output,
                   "The mating relation Mating Relation 1 cannot be tied: its face arm/base/bottom lies "

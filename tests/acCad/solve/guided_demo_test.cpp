@@ -140,7 +140,10 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
   ExpectRanClean(out);
-  EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]|Temperature Range/Animation [icon 291]]"),
+  // The Results step's doctor: the guide leaves the temperature range at 0 to 0, no range, so its
+  // test is not run and the summary says so.
+  EXPECT_NE(out.find("[Kestrum Execution [icon 445]|*Meshing Error [icon 291]]"), std::string::npos) << out;
+  EXPECT_NE(out.find("No acceptable temperature range was given (0 to 0): the temperatures were not judged."),
             std::string::npos)
       << out;
 

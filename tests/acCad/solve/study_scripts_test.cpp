@@ -128,6 +128,10 @@ std::string DoctorRun(const std::string& bounds, const std::string& test) {
          "\"\n@click IDC_DOC_DIAGNOSIS\n@show\n@click IDOK\n@click ID_WIZFINISH\n";
 }
 
+// The design doctor run with its first page left alone: the range starts at 0 to 0, which is no
+// range, so its test is not run and the summary says so.
+const std::string kDoctorWithoutRange = "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n@show\n@click ID_WIZFINISH\n";
+
 // The Explorer's item of a subset shown, then the results window's legend. The item is named as
 // the Explorer lists it, with its value to four digits.
 std::string ShowSubset(const std::string& item) {
@@ -169,11 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                   ShowSubset("Mode 3: 1.046e+02 Hz") +
                       "CAEP_RESULTS_TAB\n@select IDC_SHEET_TABS \"Color Display\"\n@select IDC_RES_DATASET Stress\n"
                       "@select IDC_RES_COMPONENT \"Von Mises\"\n@click IDOK\nWINDOWS show \"Results Processor\"\n" +
-                      Scene("IDC_VRML_INTERPOLATED", "modes.wrl") +
+                      Scene("IDC_VRML_INTERPOLATED", "modes.wrl") + kDoctorWithoutRange +
                       DoctorRun("@set IDC_DOC_LOWER 10\n@set IDC_DOC_UPPER 200\n", "Frequency Range/Animation") +
                       DoctorRun("@set IDC_DOC_LOWER 20\n@set IDC_DOC_UPPER 200\n", "Frequency Range/Animation"),
                   // 16.7, 16.7 and 104.7 Hz lie within 10 to 200 Hz, not within 20 to 200 Hz.
-                  {"Congratulations! Computed frequencies fall within the specified range of frequencies.",
+                  {"No acceptable frequency range was given (0 to 0): the frequencies were not judged.",
+                   "Congratulations! Computed frequencies fall within the specified range of frequencies.",
                    "Warning! Some or all of the computed frequencies do not fall within the specified range of "
                    "frequencies.",
                    "ShellExecute open modes.wrl", "Mode 3: 104.6 Hz\nStress (normalised mode) (Von Mises)\nMin "},
@@ -213,10 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
              "Picture: study-heat-Heat_Flux.png (Heat Flux (Magnitude) contours)"},
             "CAEP_RESULTS_TAB\n@select IDC_SHEET_TABS \"Color Display\"\n@select IDC_RES_DATASET \"Heat Flux\"\n"
             "@select IDC_RES_COMPONENT Z\n@click IDOK\nWINDOWS show \"Results Processor\"\n" +
+                kDoctorWithoutRange +
                 DoctorRun("@set IDC_DOC_LOWER 290\n@set IDC_DOC_UPPER 380\n", "Temperature Range/Animation") +
                 DoctorRun("@set IDC_DOC_LOWER 290\n@set IDC_DOC_UPPER 350\n", "Temperature Range/Animation"),
             // 310.1 K to 373.15 K lie within 290 to 380 K, not within 290 to 350 K.
-            {"Congratulations! Computed temperatures fall within the specified range of temperatures.",
+            {"No acceptable temperature range was given (0 to 0): the temperatures were not judged.",
+             "Congratulations! Computed temperatures fall within the specified range of temperatures.",
              "Warning! Some or all of the computed temperatures do not fall within the specified range of "
              "temperatures"},
             {{R"(Heat Flux \(Z\) \[J/sec/mm\^2\]\nMin ([0-9.e-]+) )", kHeatFlux, 0.02}},

@@ -59,12 +59,13 @@ class ControlsDialog : public CDialog {
   }
   void OnListClick(NMHDR*, LRESULT*) { seen.push_back("list click"); }
   void OnPrint() { seen.push_back("print"); }
-  void OnBeginLabelEdit(NMHDR*, LRESULT* result) {
+  void OnBeginLabelEdit(NMHDR* header, LRESULT* result) {
     auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(1005));
     ASSERT_NE(tree->GetEditControl(), nullptr);
     tree->GetEditControl()->LimitText(8);
     seen.push_back("begin edit");
-    *result = 0;
+    // An item named "Locked" keeps its label: the edit is refused before it starts.
+    *result = tree->GetItemText(reinterpret_cast<NMTVDISPINFO*>(header)->item.hItem) == "Locked";
   }
   void OnEndLabelEdit(NMHDR* header, LRESULT* result) {
     auto* info = reinterpret_cast<NMTVDISPINFO*>(header);
@@ -396,6 +397,16 @@ TEST_F(ControlsTest, TreeLabelEditingAcceptsLimitsAndCancels) {
   EXPECT_EQ(tree->GetEditControl(), nullptr) << "the editor goes when the edit ends";
   EXPECT_EQ(dialog.seen, (std::vector<std::string>{"begin edit", "end edit Pressure", "begin edit",
                                                    "end edit cancelled", "begin edit", "end edit Refused"}));
+}
+
+// A label whose tree refuses the edit at its start is no edit done: the line fails, saying so.
+TEST_F(ControlsTest, ATreeLabelRefusedAtItsStartIsAFailedEdit) {
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
+  HTREEITEM item = tree->InsertItem("Locked");
+  EXPECT_EQ(mfc::userEditTreeLabel(dialog.m_hWnd, 1005, "Locked", std::string("Other")),
+            "tree control 1005 does not let the label of 'Locked' be edited");
+  EXPECT_EQ(tree->GetItemText(item), "Locked");
+  EXPECT_EQ(dialog.seen, std::vector<std::string>{"begin edit"}) << "no end of an edit that never began";
 }
 
 TEST_F(ControlsTest, KeysOnAListControlNotifyItsParent) {

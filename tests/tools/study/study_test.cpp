@@ -660,7 +660,8 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
 }
 
 // The study program's exit status tells a script whether the study ran: 0 done, 1 a description
-// refused, 2 the run failed. A shape optimisation whose starting design cannot be meshed (far too
+// refused (by its reader, or before meshing: a face it cannot find, a mesh far too fine), 2 the
+// run failed. A shape optimisation whose starting design cannot be meshed (far too
 // fine) ends "Exit 5" with no design at all: a failure, though it printed its summary.
 // A study typed in millimetres and MPa solves a million times off: a modulus below 1 MPa and a body
 // over 100 m long are warned about, naming their lines, and the run goes on; SI values stay quiet.
@@ -701,6 +702,10 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   } rows[] = {
       {"done", kBox + "restrain x=min\nforce x=max 0 0 -100\n", 0, "Maximum displacement:", "Study failed"},
       {"refused", "geometry box 1 1 1\n", 1, "no material", "Work folder"},
+      {"mesh refused before meshing", "geometry box 1 0.2 0.2\nmaterial s 2e11 0.3 7850\nmesh 0.0005\nrestrain x=min\n",
+       1, ":3: the mesh would have about", "Work folder"},
+      {"face selector finds nothing", kBox + "restrain plate/left\nforce x=max 0 0 -100\n", 1, ":4: restrain",
+       "Work folder"},
       {"typed in millimetres",
        "geometry box 1000 100 100\nmaterial s 200000 0.3 7.85e-9\nmesh 50 linear\n"
        "restrain x=min\nforce x=max 0 0 -100\n",

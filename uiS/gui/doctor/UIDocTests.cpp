@@ -1,5 +1,6 @@
 #include "gui/doctor/UIDocTests.h"
 
+#include "amg/CaeUnit.h"
 #include "fea/FerDoctor.h"
 
 namespace {
@@ -15,6 +16,11 @@ constexpr int kEngineNotApplicable = 2;
 DocTestParameters& UIDocParameters() { return parameters; }
 
 void UIDocResetModuleState() { parameters = DocTestParameters(); }
+
+bool UIDocRangeGiven(int kind, double lower, double upper) {
+  const int unit = kind == kDocFrequencyRange ? CaeUtFrequency : CaeUtTemperature;
+  return CaeUnit::NativeToHost(unit, lower) != 0.0 || CaeUnit::NativeToHost(unit, upper) != 0.0;
+}
 
 int UIDocStatusOfEngine(int engineStatus) {
   switch (engineStatus) {

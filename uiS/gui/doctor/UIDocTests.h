@@ -43,6 +43,10 @@ DocTestParameters& UIDocParameters();
 // Back to the defaults (the add-in is unloaded).
 void UIDocResetModuleState();
 
+// False when a range test's bounds (native) are 0 and 0 in the host's units: the values the
+// parameters page starts with, so no acceptable range was given and nothing can be judged.
+bool UIDocRangeGiven(int kind, double lower, double upper);
+
 // The engine's status of a test (0 passed, 1 failed, 2 not applicable, anything else failed) in
 // the doctor's numbering.
 int UIDocStatusOfEngine(int engineStatus);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeInterupt.h"
@@ -82,6 +83,7 @@ void CDocWizPS::SetSubject(AnlJob* job, FerResultSet* resultSet, const CaeString
 void CDocWizPS::BuildTestRows() {
   rows_.clear();
   rowCounter_ = 0;
+  rangeNotGivenNote_ = 0;
   for (int kind = 0; kind < kDocTestKinds; ++kind) {
     DocTestRow row;
     row.row = rowCounter_++;
@@ -129,9 +131,9 @@ int CDocWizPS::RunTest(int kind) {
   } else if (kind == DesignTestOf(type_)) {
     switch (kind) {
       case kDocFactorOfSafety: status = UIDocRunTest(kind, p.minFactorOfSafety, 0.0, type_); break;
-      case kDocFrequencyRange: status = UIDocRunTest(kind, p.frequencyLower, p.frequencyUpper, type_); break;
+      case kDocFrequencyRange: status = RunRangeTest(kind, p.frequencyLower, p.frequencyUpper); break;
       case kDocLoadFactor: status = UIDocRunTest(kind, p.minLoadFactor, 0.0, type_); break;
-      default: status = UIDocRunTest(kind, p.temperatureLower, p.temperatureUpper, type_); break;
+      default: status = RunRangeTest(kind, p.temperatureLower, p.temperatureUpper); break;
     }
   }
   if (kind >= 0 && kind < static_cast<int>(rows_.size())) rows_[static_cast<size_t>(kind)].status = status;
@@ -139,6 +141,13 @@ int CDocWizPS::RunTest(int kind) {
   if (kind == remembered_ && kind != kDocExecution && status != kDocNotRun)
     results_.OnWindow([this, kind] { ShowDiagnosis(kind, 0); });
   return status;
+}
+
+int CDocWizPS::RunRangeTest(int kind, double lower, double upper) {
+  if (UIDocRangeGiven(kind, lower, upper)) return UIDocRunTest(kind, lower, upper, type_);
+  // Nothing to judge against: the test is not run, and the summary says why.
+  rangeNotGivenNote_ = kind == kDocFrequencyRange ? IDS_DOC_NO_FREQUENCY_RANGE : IDS_DOC_NO_TEMPERATURE_RANGE;
+  return kDocNotRun;
 }
 
 int CDocWizPS::RunExecution() {
@@ -407,7 +416,9 @@ int CDocExecPP::RunTests() {
       summary = IDS_DOC_NOT_COMPLETED;
     else if (allPassed)
       summary = IDS_DOC_ALL_PASSED;
-    if (CWnd* status = GetDlgItem(IDC_DOC_STATUS)) status->SetWindowText(resLoadString(summary).c_str());
+    std::string text = resLoadString(summary).c_str();
+    if (const unsigned note = sheet_->RangeNotGivenNote()) text += " " + std::string(resLoadString(note).c_str());
+    if (CWnd* status = GetDlgItem(IDC_DOC_STATUS)) status->SetWindowText(text.c_str());
     if (removed) List(*this)->Invalidate();
     RunEnded();
   });

@@ -111,6 +111,9 @@ class CDocWizPS : public CGenericPS {
   void BuildTestList();
   std::vector<int>& TestList() { return list_; }
   int RunTest(int kind);
+  // The string that says the last run's range test was not run because no range was given
+  // (UIDocRangeGiven); 0 when the run judged a range or had none to judge.
+  unsigned RangeNotGivenNote() const { return rangeNotGivenNote_; }
   int RowStatus(int kind) const;
   const DocTestRow& Row(int kind) const { return rows_[static_cast<size_t>(kind)]; }
   int ShowDiagnosis(int kind, int show);
@@ -120,6 +123,8 @@ class CDocWizPS : public CGenericPS {
 
  private:
   int RunExecution();
+  // A frequency or temperature range test; not run (and noted) when no range was given.
+  int RunRangeTest(int kind, double lower, double upper);
   // The job's results read into a new set; null when the reader made none (it said why).
   FerResultSet* LoadJobResults();
   void AdoptResultSet(FerResultSet* set);
@@ -136,6 +141,7 @@ class CDocWizPS : public CGenericPS {
   int fromWizard_ = 0;
   int jobFailed_ = 0;
   int remembered_ = -1;
+  unsigned rangeNotGivenNote_ = 0;
 };
 
 // The worker thread's procedure: the run under a guard against every fault but the engine's.

@@ -31,9 +31,6 @@
 
 namespace {
 
-// Room a new model's name leaves for the suffixes of the names made from it.
-constexpr int kModelNameReserve = 6;
-
 void Flush() {
   if (CadInterface* cad = CadInterface::GetCurrent()) cad->FlushGraphics();
 }
@@ -244,7 +241,7 @@ void CExpTreeCtl::DoNewSimulationModel() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return;
   const CString name = AskNewName<AnlModel>(IDS_CREATE_NEW_MODEL, IDS_NEW_MODEL_NAME, CadUniqueModelName(),
-                                            cad->MaxNameLength() - kModelNameReserve, &AnlControl::FirstAnlModel,
+                                            cad->MaxNameLength() - kCadModelNameReserve, &AnlControl::FirstAnlModel,
                                             &AnlControl::NextAnlModel);
   if (name.IsEmpty()) return;
   CadOpenModel(static_cast<const char*>(name), AnlStress);

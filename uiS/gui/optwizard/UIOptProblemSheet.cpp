@@ -201,7 +201,8 @@ bool CPDOptInfoPP::CheckName(const CString& name) { return COptModelPP::CheckNam
 void CPDOptInfoPP::OnNameChange() {
   CString text;
   GetDlgItem(IDC_OPT_PD_NAME)->GetWindowText(text);
-  if (!CheckName(text))
+  // An empty text is a name still being typed: Finish refuses it.
+  if (!text.IsEmpty() && !CheckName(text))
     if (CWnd* sheet = GetParent()) sheet->SetActiveWindow();
 }
 

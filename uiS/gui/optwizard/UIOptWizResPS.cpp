@@ -401,7 +401,9 @@ int UIOptWizardResults() {
   }
   OptResultCase* set = ResultSetToShow(*model);
   if (!set) return 0;
-  COptWizResPS sheet(UIGetOptWizardKind(), IDS_PD_WIZARD_CAPTION);
+  // Titled after the kind of run it shows: the sheet's pages have no titles of their own.
+  const int kind = UIGetOptWizardKind();
+  COptWizResPS sheet(kind, kind == kConceptOptKind ? IDS_RESULTS_CONCEPT_OPT : IDS_RESULTS_SHAPE_OPT);
   sheet.m_nPositionKey = IDD_OPT_WIZ_RES_BEGIN;  // remembered under the begin page, not the exit page
   sheet.m_pResultCase = set;
   // The Concept VRML page opens the run's second model; the step ends with the model shown before

@@ -412,8 +412,6 @@ BOOL CCondNamePP::OnSetActive() {
     if (AnlControl* control = CadCurrentAnlControl())
       for (AttLbcCase* set = FirstSet(*control, restraint_); set; set = NextSet(*control, restraint_))
         combo->AddString(set->GetName().Text());
-    CadInterface* cad = CadInterface::GetCurrent();
-    combo->LimitText(cad ? cad->MaxNameLength() : 0);
   }
   CString proposal = restraint_ ? CadUniqueRestraintCaseName() : CadUniqueLoadCaseName();
   if (combo && combo->GetCount() > 0) {
@@ -428,18 +426,16 @@ BOOL CCondNamePP::OnSetActive() {
 void CCondNamePP::DoDataExchange(CDataExchange* dx) {
   CCondWizPage::DoDataExchange(dx);
   DDX_CBString(dx, ComboId(), comboText);
-  if (!dx->m_bSaveAndValidate || CadIsValidName(comboText)) return;
-  CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_TASKMODAL);
-  dx->Fail();
+  if (dx->m_bSaveAndValidate &&
+      !CadAcceptTypedName(this, ComboId(), comboText,
+                          restraint_ ? IDS_RESTRAINT_SET_NAME_REQUIRED : IDS_LOAD_SET_NAME_REQUIRED,
+                          restraint_ ? IDS_RESTRAINT_SET_NAME_TOO_LONG : IDS_LOAD_SET_NAME_TOO_LONG))
+    dx->Fail();
 }
 
 LRESULT CCondNamePP::OnWizardNext() {
   if (!UpdateData(TRUE)) return -1;
   acceptedName = comboText;
-  if (!CadAcceptTypedName(this, ComboId(), acceptedName,
-                          restraint_ ? IDS_RESTRAINT_SET_NAME_REQUIRED : IDS_LOAD_SET_NAME_REQUIRED,
-                          restraint_ ? IDS_RESTRAINT_SET_NAME_TOO_LONG : IDS_LOAD_SET_NAME_TOO_LONG))
-    return -1;
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return -1;
   const int existed =

@@ -19,8 +19,6 @@ namespace {
 
 // The drawing's length unit has not been chosen yet.
 constexpr int kLengthUnitNotChosen = CaeUnitNone;
-// The combo keeps room for the suffixes the drawing adds to a model's name.
-constexpr int kModelNameReserve = 6;
 // The length page offers meter to foot; inch is preselected.
 constexpr int kFirstLengthUnit = CaeMeter;
 constexpr int kLastLengthUnit = CaeFoot;
@@ -114,8 +112,6 @@ void CPD_AnalTypePP::FillModelNames() {
   if (initial.IsEmpty()) initial = CadUniqueModelName();
   // The whole name, case ignored: "Beam" must not select "Beam2".
   combo->SetCurSel(combo->FindStringExact(-1, initial));
-  CadInterface* cad = CadInterface::GetCurrent();
-  if (cad) combo->LimitText(cad->MaxNameLength() - kModelNameReserve);
   name = initial;
 }
 
@@ -138,22 +134,15 @@ BOOL CPD_AnalTypePP::OnSetActive() {
 void CPD_AnalTypePP::DoDataExchange(CDataExchange* dx) {
   CWizBasePP::DoDataExchange(dx);
   DDX_CBStringExact(dx, IDC_PD_MODEL_NAME, name);
-  if (dx->m_bSaveAndValidate && !CadIsValidName(name)) {
-    CadMessageBox(m_hWnd, resLoadString(IDS_INVALID_NAME).c_str(), MB_OK | MB_TASKMODAL);
+  if (dx->m_bSaveAndValidate && !CadAcceptTypedName(this, IDC_PD_MODEL_NAME, name, IDS_MODEL_NAME_REQUIRED,
+                                                    IDS_MODEL_NAME_TOO_LONG, kCadModelNameReserve))
     dx->Fail();
-  }
 }
 
 bool CPD_AnalTypePP::Validate() {
-  // Leaving the page has exchanged (and checked) the name already; a second exchange would say
-  // the same refusal twice.
+  // Leaving the page has exchanged and checked the name already (CadAcceptTypedName); a second
+  // check would say the same refusal twice.
   acceptedName = name;
-  CString trimmed = name;
-  trimmed.Trim();
-  if (trimmed.IsEmpty()) {
-    CadMessageBoxId(IDS_MODEL_NAME_REQUIRED, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
-    return false;
-  }
   return true;
 }
 

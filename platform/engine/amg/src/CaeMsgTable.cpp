@@ -93,7 +93,7 @@ constexpr Entry kTable[] = {
     {0xc0002104, "The solver could not be started: %1\r\n"},
     {0xc0002105, "The results %1 could not be read: %2\r\n"},
     {0xc0002106, "The analysis %1 failed: %2\r\n"},
-    {0xc0002107, "The condition %1 cannot be applied: %2\r\n"},
+    {0xc0002107, "The condition %1 cannot be applied: %2.\r\n"},
     {0xc0002108, "The file %1 could not be written: %2\r\n"},
     {0x80002109,
      "The load %1 acts where the model is restrained: the supports take %2 %% of it as it is, and that part moves "

@@ -44,9 +44,9 @@ std::string userKey(HWND window, int id, UINT virtualKey);
 // A click on the header of column `column` of a list control: LVN_COLUMNCLICK with NMLISTVIEW.
 std::string userClickColumn(HWND window, int id, int column);
 // Edits the label of tree item `item` (a path "A/B" or a label): an edit control (id 1, reached
-// with CTreeCtrl::GetEditControl) holds the label, TVN_BEGINLABELEDIT (nonzero refuses), the
-// new text goes into the edit (cut to its limit), then TVN_ENDLABELEDIT carries it, or a null
-// text when `text` is nothing (the edit was cancelled); a nonzero answer makes it the label.
+// with CTreeCtrl::GetEditControl) holds the label, TVN_BEGINLABELEDIT (nonzero refuses, and the
+// refusal is the error answered), the new text goes into the edit (cut to its limit), then TVN_ENDLABELEDIT carries it,
+// or a null text when `text` is nothing (the edit was cancelled); a nonzero answer makes it the label.
 std::string userEditTreeLabel(HWND window, int id, const std::string& item, const std::optional<std::string>& text);
 // Drags tree item `item` onto `target` with the left button: TVN_BEGINDRAG (with the item and
 // the point on its label), then WM_MOUSEMOVE and WM_LBUTTONUP at the middle of the target's

@@ -154,7 +154,8 @@ TEST_F(AssemblyTest, ConditionsOnABodyWithoutAMeshAreRefused) {
   EXPECT_EQ(writer->Check(reasons), 0);
   std::string all;
   for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
-  EXPECT_NE(all.find("The condition Tip load cannot be applied: it lies on a body that has no mesh"), std::string::npos)
+  EXPECT_NE(all.find("The condition Tip load cannot be applied: it lies on a body that has no mesh.\r\n"),
+            std::string::npos)
       << all;
   EXPECT_NE(all.find("The mating relation Joint cannot be tied: a side lies on a body that has no mesh."),
             std::string::npos)

@@ -75,7 +75,8 @@ BOOL CAttHeatPP::OnInitDialog() {
     if (!ps->m_bModify) m_nShownCategory = m_nType;
     // Named on the edge kind: Heat Flow has no face type.
     ps->FillTypeList(*this, IDC_HEAT_TYPE, CAttPS::kConvection, CAttPS::kHeatFlow, Kind::kEdge, m_nType);
-    ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
+    // A sheet brought back after "&Change View" keeps the name typed before it was parked.
+    if (!m_bNameEdited) ps->CopyNameText(*this, IDC_HEAT_TYPE, IDC_ATT_NAME);
   }
   return TRUE;
 }

@@ -86,7 +86,8 @@ BOOL CAttLoadPP::OnInitDialog() {
   if (ps && !ps->m_bModify) m_nShownCategory = m_nType;
   if (ps) ps->FillTypeList(*this, IDC_LOAD_TYPE, 0, CAttPS::kTemperature, Kind::kFace, m_nType);
   CAttPS::FillFrameLists(*this, m_nFrame, m_nCoordType, m_strCoordType);
-  if (ps) ps->CopyNameText(*this, IDC_LOAD_TYPE, IDC_ATT_NAME);
+  // A sheet brought back after "&Change View" keeps the name typed before it was parked.
+  if (ps && !m_bNameEdited) ps->CopyNameText(*this, IDC_LOAD_TYPE, IDC_ATT_NAME);
   return TRUE;
 }
 

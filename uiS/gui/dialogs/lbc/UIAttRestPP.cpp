@@ -76,7 +76,8 @@ BOOL CAttRestPP::OnInitDialog() {
     types->SetCurSel(m_nType);
   }
   CAttPS::FillFrameLists(*this, m_nFrame, m_nCoordType, m_strCoordType);
-  if (ps) ps->CopyNameText(*this, IDC_REST_TYPE, IDC_ATT_NAME);
+  // A sheet brought back after "&Change View" keeps the name typed before it was parked.
+  if (ps && !m_bNameEdited) ps->CopyNameText(*this, IDC_REST_TYPE, IDC_ATT_NAME);
   return TRUE;
 }
 

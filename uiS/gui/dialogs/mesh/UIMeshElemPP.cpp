@@ -46,7 +46,11 @@ void CShellPropDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CShellPropDlg::OnInitDialog() {
   m_strUnit = HostUnitName(CaeUtLength);
-  return CDialog::OnInitDialog();
+  const BOOL result = CDialog::OnInitDialog();
+  // The arrows step the edit's thickness (Step) and the control keeps no value of its own: its
+  // range is empty, so that it claims no range of thicknesses, and the up arrow sends +1.
+  if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_SHELL_SPIN))) spin->SetRange32(0, 0);
+  return result;
 }
 
 BOOL CShellPropDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -68,7 +72,7 @@ void CShellPropDlg::Step(int delta) {
   // Only a whole number moves: text the edit holds that is not one is left for OK to refuse.
   if (!CadReadNumber(text, value)) return;
   CString shown;
-  CadSetDlgItemValue(shown, this, IDC_SHELL_THICKNESS, delta <= 0 ? value + kSpinStep : value - kSpinStep, kSpinDigits);
+  CadSetDlgItemValue(shown, this, IDC_SHELL_THICKNESS, delta > 0 ? value + kSpinStep : value - kSpinStep, kSpinDigits);
 }
 
 void CShellPropDlg::OnHelp() { UIShowHelp(kTemplateHelpBase + IDD_MESH_SHELL, HELP_CONTEXT); }

@@ -28,8 +28,8 @@ class CShellPropDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // One arrow press: up (a step of 0 or less) adds kSpinStep, down subtracts it. A text that is
-  // not a number is left alone.
+  // One arrow press: up (a positive step) adds kSpinStep, down subtracts it. A text that is not a
+  // number is left alone.
   void Step(int delta);
 };
 

@@ -25,8 +25,6 @@ bool restraintSetClosed = false;
 
 constexpr int kFirstLengthUnit = CaeMeter;
 constexpr int kLastLengthUnit = CaeFoot;
-// A new model's name leaves room for what the drawing appends to it.
-constexpr int kModelNameReserve = 6;
 
 CaeString LongUnitName(int unit) {
   const CaeUnitStrTable* table = CaeUnitStrTable::GetCurrent();
@@ -256,7 +254,7 @@ void CModelDlg::OnOK() {
   CadInterface* cad = CadInterface::GetCurrent();
   const int limit = cad ? cad->MaxNameLength() : 0;
   CString model, loadSet, restraintSet;
-  if (!TakeName(kGroups[0], limit - kModelNameReserve, model)) return;
+  if (!TakeName(kGroups[0], limit - kCadModelNameReserve, model)) return;
   // Vibration takes no loads: its load-set group is disabled and not read.
   if (type_ != kVibration && !TakeName(kGroups[1], limit, loadSet)) return;
   if (!TakeName(kGroups[2], limit, restraintSet)) return;

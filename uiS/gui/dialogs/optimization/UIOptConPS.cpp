@@ -75,19 +75,11 @@ bool COptConPP::NameAccepted(bool leaving) {
   if (!HasName()) return true;
   CString name;
   GetDlgItemText(IDC_OPT_CON_NAME, name);
-  CadInterface* cad = CadInterface::GetCurrent();
-  const int limit = cad ? cad->MaxNameLength() : 0;
-  if (cad && name.GetLength() > limit) {
-    CString text;
-    text.Format(resLoadString(IDS_OPT_CONSTRAINT_NAME_TOO_LONG).Text(), limit);
-    CadMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    ShowThisPage();
-    return false;
-  }
-  // An empty name passes CadIsValidName but cannot be filed.
-  if (CadIsValidName(name) && !(leaving && name.IsEmpty())) return true;
+  // While the page stays, an empty name is still being typed; leaving, it cannot be filed.
   if (!leaving && name.IsEmpty()) return true;
-  CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  const CString refusal = CadNameRefusal(name, CadNameLimit(), IDS_INVALID_NAME, IDS_OPT_CONSTRAINT_NAME_TOO_LONG);
+  if (refusal.IsEmpty()) return true;
+  CadMessageBoxText(refusal, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   ShowThisPage();
   return false;
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-int MaxNameLength() {
-  CadInterface* cad = CadInterface::GetCurrent();
-  return cad ? cad->MaxNameLength() : 0;
-}
-
 CString TypeText(int type) {
   return resLoadString(type == CaeOptConcept ? IDS_OPT_KIND_CONCEPT : IDS_OPT_KIND_SHAPE).Text();
 }
@@ -47,17 +42,11 @@ void COptModelPP::DoDataExchange(CDataExchange* dx) {
 }
 
 bool COptModelPP::CheckName(const CString& text) {
-  if (!CadIsValidName(text)) {
-    CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    return false;
-  }
-  const int limit = MaxNameLength();
-  if (text.GetLength() > limit) {
-    const CaeString message = CaeString::Format(resLoadString(IDS_OPT_MODEL_NAME_TOO_LONG).Text(), limit);
-    CadMessageBoxText(message.Text(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    return false;
-  }
-  return true;
+  // An empty name cannot be filed: it is refused as an invalid one.
+  const CString refusal = CadNameRefusal(text, CadNameLimit(), IDS_INVALID_NAME, IDS_OPT_MODEL_NAME_TOO_LONG);
+  if (refusal.IsEmpty()) return true;
+  CadMessageBoxText(refusal, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  return false;
 }
 
 OptModelEntry* COptModelPP::AppendEntry(std::unique_ptr<OptModelEntry> entry) {
@@ -79,7 +68,6 @@ BOOL COptModelPP::OnInitDialog() {
     for (AnlModel* model : m_anlModels) models->AddString(model->Name().Text());
     models->EnableWindow(!m_anlModels.empty());
   }
-  if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_OPT_MODEL_LIST))) list->LimitText(MaxNameLength());
   if (auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_OPT_MODEL_TYPE))) {
     types->AddString(TypeText(CaeOptShape));
     types->AddString(TypeText(CaeOptConcept));
@@ -170,7 +158,8 @@ void COptModelPP::OnModelSelChange() {
 void COptModelPP::OnModelEditChange() {
   CString text;
   GetDlgItem(IDC_OPT_MODEL_LIST)->GetWindowText(text);
-  if (!CheckName(text)) SetActiveWindow();
+  // An empty text is a name still being typed: it is refused only when the page is left.
+  if (!text.IsEmpty() && !CheckName(text)) SetActiveWindow();
 }
 
 void COptModelPP::OnModelKillFocus() {
@@ -302,11 +291,6 @@ bool UIOptModelNameTaken(const CString& name, const OptModel* own) {
 }
 
 bool UIOptAcceptModelName(const CString& name, const OptModel* own) {
-  // An empty name cannot be filed, so it is refused before anything is made with it.
-  if (name.IsEmpty()) {
-    CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    return false;
-  }
   if (!COptModelPP::CheckName(name)) return false;
   if (!UIOptModelNameTaken(name, own)) return true;
   const CaeString message =
@@ -320,11 +304,6 @@ BOOL COptModelPP::OnKillActive() {
   if (!m_pCurrent) return TRUE;
   const CString name = NameOnLeaving();
   // An empty name cannot be filed, so it is refused here rather than at the commit.
-  if (name.IsEmpty()) {
-    CadMessageBoxId(IDS_INVALID_NAME, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-    SetActiveWindow();
-    return FALSE;
-  }
   if (!CheckName(name)) {
     SetActiveWindow();
     return FALSE;

@@ -31,7 +31,7 @@ enum : std::uint32_t {
   kFeaMsgResultsDamaged = 0xc0002105,
   // "The analysis %1 failed: %2"
   kFeaMsgAnalysisFailed = 0xc0002106,
-  // "The condition %1 cannot be applied: %2"
+  // "The condition %1 cannot be applied: %2."
   kFeaMsgConditionNotApplied = 0xc0002107,
   // "The file %1 could not be written: %2"
   kFeaMsgCannotWrite = 0xc0002108,

@@ -239,8 +239,8 @@ TEST_P(EraseCase, ErasingTheLastLoadClearsTheLoadsStepAndUndoBringsItBack) {
     EXPECT_FALSE(entity->Condition().IsActive());
   });
 
-  // The check above was a command of its own.
-  command("UNDO 2");
+  // The check above changed nothing: it is no step of its own.
+  command("UNDO 1");
   EXPECT_EQ(UIGetWizardTabState(3), 1);
   asCommand([&] {
     EXPECT_EQ(loadSet()->CountLbcs(1), 1);
@@ -286,7 +286,7 @@ TEST_F(LbcEntityTest, AnEraseThroughAPlainOpenOutsideAnyTransactionClearsTheStep
     EXPECT_TRUE(open<CaepBaseLbcEnt>(second)->Condition().IsMarkedAsErased());
   });
 
-  command("UNDO 3");  // the check above, then the last two erases
+  command("UNDO 2");  // the last two erases (the check above changed nothing: no step)
   EXPECT_EQ(UIGetWizardTabState(3), 1);
   EXPECT_EQ(UIGetWizardTabState(4), 1);
   asCommand([&] { EXPECT_EQ(loadSet()->CountLbcs(1), 1); });

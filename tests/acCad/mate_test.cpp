@@ -190,7 +190,7 @@ TEST_F(MateTest, ErasingAnyOfTheThreeErasesAllThreeAndEachWayBringsThemBack) {
         EXPECT_EQ(model()->NumLiveMateRelPairs(), 1);
       });
       if (back == Back::Undo) {
-        command("UNDO 2");
+        command("UNDO 1");  // a check that changes nothing is no step
       } else {
         asCommand([&] {
           const Three three = open(joint);
@@ -490,7 +490,7 @@ TEST_F(MatePocketTest, ALostFaceErasesTheRelationAsAWholeAndUndoBringsItBack) {
     EXPECT_EQ(MateTestModel()->NumLiveMateRelPairs(), 0);
   });
   EXPECT_TRUE(drawnBy(bottomId).empty());
-  command("UNDO 2");
+  command("UNDO 1");  // a check that changes nothing is no step
   command("REGENALL");
   asCommand([&] {
     auto* bottom = openErased<CaepMateRelEnt>(bottomId);

@@ -46,7 +46,7 @@ std::string staleAndBackScript() {
          "MCSIZES\n20,0,10\n"
          "LIST\n"
          "PNGOUT stale.png 1,-1,1\n"
-         "UNDO 2\n"
+         "UNDO 1\n"
          "MCSIZES\n20,0,10\n"
          "LIST\n" +
          kestrum::test::reopenLines("back.dwg") +
@@ -141,7 +141,7 @@ std::string meshedStaleAndBackScript() {
          "MCSIZES\n20,0,10\n"
          "PNGOUT stale.png\n1,-1,1\n"
          "MCUPDATE\nMCLIST\n"
-         "UNDO 3\n"
+         "UNDO 2\n"
          "MCPASSES\n"
          "LIST\n"
          "MCSIZES\n20,0,10\n"

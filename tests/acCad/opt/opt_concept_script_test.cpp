@@ -495,7 +495,7 @@ TEST(OptConceptScript, ADiscardedRunComesBackWholeWithUndo) {
         dir, CoarseBeamStudy() +
                  "SAVEAS beam.dwg\nCAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT\nCAEP_OPT_RES_TAB_TOPO\n@click " +
                  choice.click + "\n@click IDOK\n" + (choice.kept ? "@click IDOK\n" : "") + explorer +
-                 (choice.kept ? "" : "UNDO 2\n") + explorer + "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
+                 (choice.kept ? "" : "UNDO 1\n") + explorer + "CAEP_OPT_RES_TAB_TOPO\n@show\n@click IDOK\nQUIT\nN\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string results = ResultsFileNamed(r.output);
     ASSERT_FALSE(results.empty()) << r.output;

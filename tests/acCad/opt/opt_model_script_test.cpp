@@ -55,7 +55,7 @@ TEST(OptModelScript, ModelsAreMadeTypedRenamedRemovedKeptAndUndone) {
                                "CAEP_OPT_MODEL\n"
                                "@show\n"
                                "@click IDCANCEL\n"
-                               "UNDO 2\n"
+                               "UNDO 1\n"
                                "CAEP_OPT_MODEL\n"
                                "@show\n"
                                "@click IDCANCEL\n");

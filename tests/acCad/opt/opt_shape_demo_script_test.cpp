@@ -113,11 +113,13 @@ const struct {
      kResultsStep + "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_RES_OPT_HIST_OBJECTIVE\n@click ID_WIZNEXT\n"
                     "@click ID_WIZNEXT\n@click IDC_RES_OPT_FILE_CHOICE\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"},
 };
-// The answers to the update page's question once the simulation model is solved.
+// The answers to the update page's question once the simulation model is solved, and the undo
+// steps each leaves: a cancelled update changes nothing, so U after it would take back the solve.
 const struct {
   const char* answer;
   bool written, resultsKept;
-} kApply[] = {{"IDCANCEL", false, true}, {"IDNO", true, true}, {"IDYES", true, false}};
+  int undoSteps;
+} kApply[] = {{"IDCANCEL", false, true, 0}, {"IDNO", true, true, 1}, {"IDYES", true, false, 1}};
 
 // The script lines of the update-page case, which goes on where the demo ends: the globals listed,
 // the results step visited and the drawing saved, each way of leaving, a solve of the simulation
@@ -129,9 +131,11 @@ std::string UpdatePageLines() {
   script +=
       "CAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_EXPLORER\n"
       "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@menu Close\n";
-  for (const auto& row : kApply)
+  for (const auto& row : kApply) {
     script += kUpdatePage + "@click ID_WIZNEXT\n@click " + row.answer +
-              "\n@click ID_WIZFINISH\n@click IDOK\nPARAM list\nCAEP_EXPLORER\n@show\n@menu Close\nU\nU\n";
+              "\n@click ID_WIZFINISH\n@click IDOK\nPARAM list\nCAEP_EXPLORER\n@show\n@menu Close\n";
+    for (int step = 0; step < row.undoSteps; ++step) script += "U\n";
+  }
   return script + "PARAM list\n";
 }
 

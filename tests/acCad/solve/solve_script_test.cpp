@@ -23,6 +23,7 @@
 
 namespace {
 
+using kestrum::test::has;
 using kestrum::test::OwnConfiguration;
 using kestrum::test::OwnSolver;
 using kestrum::test::ProgramRun;
@@ -127,15 +128,17 @@ std::string OpenAndSummarise(const std::string& job, const std::string& file) {
 // Editing the part and solving again: the stale mesh is made again before the model's check, the
 // old job goes with the old mesh (as the user is told), and the new job's results open from the
 // Explorer as the first job's did. A wider hole leaves less section beside it, so its peak stress
-// rises; an edit undone gives the first answer again.
+// rises. An edit undone leaves the part as it was meshed: the mesh stays, the first job with it,
+// and the second solve gives the first answer again.
 TEST(SolveScript, APartEditedAfterASolveIsMeshedAndSolvedAgain) {
   struct Row {
     const char* what;
     const char* edit;
     double lowestRatio, highestRatio;  // of the second peak von Mises to the first
+    bool remeshed;
   };
-  const Row rows[] = {{"hole widened", "PARAM set plate/D 40\n", 1.05, 2.0},
-                      {"edit undone", "PARAM set plate/D 40\nUNDO 1\n", 0.99, 1.01}};
+  const Row rows[] = {{"hole widened", "PARAM set plate/D 40\n", 1.05, 2.0, true},
+                      {"edit undone", "PARAM set plate/D 40\nUNDO 1\n", 0.99, 1.01, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
@@ -146,13 +149,15 @@ TEST(SolveScript, APartEditedAfterASolveIsMeshedAndSolvedAgain) {
                                               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("No result case"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("the meshes of this model were made again"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("The jobs and results computed on the old meshes were deleted"), std::string::npos)
+    EXPECT_EQ(has(run.output, "the meshes of this model were made again"), row.remeshed) << run.output;
+    EXPECT_EQ(has(run.output, "The jobs and results computed on the old meshes were deleted"), row.remeshed)
         << run.output;
     const std::string tree = Section(run.output, "@show", run.output.rfind("Command: CAEP_EXPLORER"));
     EXPECT_EQ(run.output.find("has no item"), std::string::npos) << "each job was listed\n" << run.output;
     EXPECT_NE(tree.find("PlateStress"), std::string::npos) << tree;  // the second job's results, opened
     EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
+    // The first job's results stay beside the second's only where the mesh stayed.
+    EXPECT_EQ(has(tree, "PlateStress1"), !row.remeshed) << tree;
     const double first = SummaryMaximum(kestrum::test::readFile(dir / "first.txt"), "Von Mises:");
     const double second = SummaryMaximum(kestrum::test::readFile(dir / "second.txt"), "Von Mises:");
     ASSERT_GT(first, 0) << run.output;

@@ -1,5 +1,7 @@
 #include "undo_history.h"
 
+#include <algorithm>
+
 #include "database_impl.h"
 
 void UndoHistory::begin(const std::string& name) {
@@ -20,12 +22,15 @@ void UndoHistory::end() {
 }
 
 // An object opened for write and left with the fields it had is no change: a group of such alone
-// (a pass at a command's start that finds every object as it stands) is no step, and keeps the redo.
+// (a pass at a command's start that finds every object as it stands, a dialog cancelled) is no
+// step, and keeps the redo. A group with any change keeps every snapshot: undoing an erase or an
+// addition also reads back the fields of the objects it touched, which tells their owners.
 void UndoHistory::dropUnchanged(Group& group) {
-  std::erase_if(group.entries, [](const Entry& entry) {
+  const bool unchanged = std::all_of(group.entries.begin(), group.entries.end(), [](const Entry& entry) {
     return entry.kind == Entry::kModified && entry.stub->object &&
            AcDbObjectAccess::snapshot(entry.stub->object) == entry.before;
   });
+  if (unchanged) group.entries.clear();
 }
 
 std::vector<std::string> UndoHistory::names() const {

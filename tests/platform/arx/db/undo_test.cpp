@@ -82,8 +82,7 @@ TEST_F(Undo, EraseAndUneraseAcrossGroups) {
   EXPECT_EQ(countOf(a), 1);
   EXPECT_EQ(db.undo(1), 1);  // back to the start
   EXPECT_FALSE(a.isErased());
-  // The erase left the fields as they were: only the unerase's count change is undone as a modification.
-  EXPECT_EQ(reactor.events, (std::vector<std::string>{"erased a 1", "undone a", "erased a 0"}));
+  EXPECT_EQ(reactor.events, (std::vector<std::string>{"erased a 1", "undone a", "erased a 0", "undone a"}));
   EXPECT_EQ(db.undo(1), 0);
 
   EXPECT_TRUE(db.redo());

@@ -282,6 +282,32 @@ TEST_F(StoreModelTest, EveryFieldSurvivesDxfOutAndIn) {
   EXPECT_EQ(dumpDrawingModels(opened->database()), before);
 }
 
+// A model record whose class marker is damaged carries none of its fields: read with its defaults
+// it was a model of no name, which every later save refused to write. It is skipped and named, and
+// the drawing saves and writes DXF again.
+TEST_F(StoreModelTest, ADxfModelRecordWithoutItsClassMarkerIsSkippedAndTheDrawingSavesAgain) {
+  buildDrawing();
+  const std::string path = (dir / "marker.dxf").string();
+  AcApDocument* original = current();
+  ASSERT_EQ(db()->dxfOut(path), Acad::eOk);
+  std::string text = kestrum::test::readFile(path);
+  const std::string marker = "100\nCaepAnlModelObj\n";
+  const std::size_t at = text.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, marker.size(), "100\nCaepAnlModelObX\n");
+  std::ofstream(path, std::ios::trunc) << text;
+  acDocManagerPtr()->newDocument();
+  ASSERT_TRUE(acDocManagerPtr()->closeDocument(original));
+
+  cadhost::clearPrintedText();
+  AcApDocument* opened = acDocManagerPtr()->openDocument(path, true);
+  ASSERT_NE(opened, nullptr) << cadhost::printedText();
+  EXPECT_NE(cadhost::printedText().find("Skipped"), std::string::npos) << cadhost::printedText();
+  EXPECT_EQ(acDocManagerPtr()->saveDocument(opened, (dir / "marker.dwg").string(), true), Acad::eOk)
+      << cadhost::printedText();
+  EXPECT_EQ(opened->database()->dxfOut((dir / "again.dxf").string()), Acad::eOk) << cadhost::printedText();
+}
+
 // A material's rows changed in place (the design doctor's yield) belong to the drawing: a drawing
 // file and DXF keep every row, though no library holds the material, and undo gives the rows back.
 TEST_F(StoreModelTest, AMaterialEditedInPlaceKeepsEveryRowThroughFilesDxfAndUndo) {

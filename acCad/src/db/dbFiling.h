@@ -293,6 +293,17 @@ Acad::ErrorStatus dbFileDwg(const Object* object, AcDbDwgFiler* filer, bool read
   });
 }
 
+// A DXF record without its class's marker carries none of its fields. A class whose defaults make
+// a whole record says so (`static constexpr bool kDxfFieldsOptional = true`: the drawing's version
+// and units records, which files of earlier versions wrote bare, and the mesh, which has no DXF
+// fields); any other such record would be one of no name or members, which no save could write
+// again: it is refused, and the reader skips it with a message.
+template <class Object, class = void>
+struct DbDxfFieldsOptional : std::false_type {};
+template <class Object>
+struct DbDxfFieldsOptional<Object, std::void_t<decltype(Object::kDxfFieldsOptional)>>
+    : std::bool_constant<Object::kDxfFieldsOptional> {};
+
 template <class Object, class Body>
 Acad::ErrorStatus dbFileDxf(const Object* object, AcDbDxfFiler* filer, bool reading, const char* className,
                             Body&& body) {
@@ -301,7 +312,8 @@ Acad::ErrorStatus dbFileDxf(const Object* object, AcDbDxfFiler* filer, bool read
   if (reading) {
     self->assertWriteEnabled();
     if (Acad::ErrorStatus status = self->Parent::dxfInFields(filer); status != Acad::eOk) return status;
-    if (!dbReadDxfMarker(filer, className)) return filer->filerStatus();
+    if (!dbReadDxfMarker(filer, className))
+      return DbDxfFieldsOptional<Object>::value ? filer->filerStatus() : Acad::eBadDxfFile;
   } else {
     object->assertReadEnabled();
     if (Acad::ErrorStatus status = object->Parent::dxfOutFields(filer); status != Acad::eOk) return status;

@@ -77,6 +77,7 @@ class MeshFaceShell {
 class CaepMeshEnt : public DbStoredClass<CaepMeshEnt, AcDbEntity>, public AmgMesh, public AcTopoAttribObject {
  public:
   static constexpr char kStoredName[] = "CaepMeshEnt";
+  static constexpr bool kDxfFieldsOptional = true;  // its DXF record has no fields
   static constexpr char kStoredDxfName[] = "CAEP_MESH_ENT";
 
   CaepMeshEnt();

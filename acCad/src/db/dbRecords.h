@@ -20,6 +20,7 @@ class CaepVersionObj : public DbStored<CaepVersionObj, AcDbObject> {
  public:
   static constexpr char kStoredName[] = "CaepVersionObj";
   static constexpr char kStoredDxfName[] = "CAEPVERSIONOBJ";
+  static constexpr bool kDxfFieldsOptional = true;  // earlier versions wrote the record bare
 
   CaepVersionObj() = default;
   CaepVersionObj(unsigned short version, const CaeString& buildText, const CaeString& platformText);
@@ -48,6 +49,7 @@ class CaepUnitsObj : public DbStored<CaepUnitsObj, AcDbObject> {
  public:
   static constexpr char kStoredName[] = "CaepUnitsObj";
   static constexpr char kStoredDxfName[] = "CAEPUNITSOBJ";
+  static constexpr bool kDxfFieldsOptional = true;  // earlier versions wrote the record bare
 
   // Quantity types in the order the record stores their host units.
   static constexpr int kStoredTypes[8] = {0, 1, 5, 3, 4, 2, 7, 6};

@@ -63,6 +63,27 @@ TEST(ExportScript, TheFourVersionsOfAStaticAndAModalSetReadCleanly) {
     }
 }
 
+// The deformation scale a scene's info line names, from "Deformed x S"; empty without one.
+std::string DeformedLineOf(const std::string& text) {
+  const std::string mark = "Deformed x ";
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// An animated scene swings through the whole displacement at the window's scale, as the static
+// scene shows it: its info line names that scale, not the first frame's share of it.
+TEST(ExportScript, AnAnimatedScenesInfoLineNamesTheWindowsDeformationScale) {
+  TempDir dir;
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, LoadLines() + Imported("static_beam", 0) + ExportLines("static") + "QUIT\nN\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string shown = DeformedLineOf(kestrum::test::readFile(dir / "static-v2.wrl"));
+  ASSERT_FALSE(shown.empty()) << "the static scene names its scale";
+  for (const char* animated : {"static-interpolated.wrl", "static-frames.wrl"})
+    EXPECT_EQ(DeformedLineOf(kestrum::test::readFile(dir / animated)), shown) << animated;
+}
+
 TEST(ExportScript, WithoutResultsBothExportsSaySoAndOpenNothing) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(

@@ -425,6 +425,8 @@ class Drawing {
   }
 
   bool Banded() const { return banded_; }
+  // The scale of the whole displacement (a frame of an animation shows a share of it); 0 undeformed.
+  double UnitScale() const { return unitScale_; }
   // The colours the picture gives the scene's vertices.
   std::vector<Rgb> VertexColors() const {
     std::vector<Rgb> colors(only_->size(), kPlain);
@@ -1420,6 +1422,10 @@ FerScene FerBuildScene(const FerDispSettings& settings, const FerResultSet& set,
   first.Prepare(&topology.nodeOfVertex);
   scene.faces = topology.faces;
   scene.contoured = first.Banded();
+  // An animation swings through the whole displacement at the window's scale: its first frame's
+  // share of it would name a smaller one.
+  if (views.size() > 1 && first.UnitScale() != 0.0 && std::isfinite(first.UnitScale()))
+    firstPicture.deformationScale = first.UnitScale();
   scene.description = firstPicture.Describe();
   scene.frames.push_back(SceneFrame(first, views[0].deformFactor));
   for (std::size_t i = 1; i < views.size(); ++i) {

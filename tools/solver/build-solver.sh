@@ -53,33 +53,25 @@ exec 9>"$work/lock"
 flock 9
 if [ -x "$program" ]; then exit 0; fi
 
-# Source entries made from the machine's binary ones (same archives, suites and keys), one file per
-# file of the machine's, into the folder $1: deb822 files get Types: deb-src, one-line files deb-src lines.
-write_source_entries() {
-  local into="$1" file name
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    name="$(basename "$file")"
-    case "$file" in
-      *.sources) sed 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "$file" >"$into/$name" ;;
-      *) sed -n 's/^deb \(.*\)$/deb-src \1/p' "$file" >"$into/${name%.list}.list" ;;
-    esac
-  done
-}
-
 # apt-get source from the machine's package archives. Where the machine's package sources list
-# binaries only, apt runs on a private configuration in the build folder (its own source entries,
-# package lists and cache), so that nothing of the machine's is changed and no root rights are needed.
+# binaries only, ./run's package step makes source entries from them in the build folder and names
+# that folder in KESTRUM_SOLVER_SOURCE_ENTRIES: apt then runs on a private configuration (those
+# entries, package lists and cache of its own in the build folder here), so that nothing of the
+# machine's is changed and no root rights are needed.
 fetch_source() {
   if [ -n "$(apt-cache showsrc "$package" 2>/dev/null)" ]; then
     (cd "$work" && apt-get source "$package=$version")
     return
   fi
+  local entries="${KESTRUM_SOLVER_SOURCE_ENTRIES:-}"
+  if [ -z "$entries" ] || [ ! -d "$entries" ]; then
+    echo "build-solver.sh: no source entries for $package (./run test, demo and bench make them)" >&2
+    return 1
+  fi
   local apt="$work/apt"
   rm -rf "$apt"
-  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
-  write_source_entries "$apt/sources.list.d"
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$entries"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=$(id -un)")
   apt-get "${options[@]}" -q update >"$apt/update.log" 2>&1 || {
     tail -20 "$apt/update.log" >&2

@@ -364,10 +364,11 @@ TEST(SolveScript, AFailingSolverLeavesAFailedJobWithItsReasonNoResultsAndAFailed
     const char* solver;
     const char* reason;
   } rows[] = {
-      {"an error", "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
+      // Each fails a while after its start, so that WAIT is waiting and the box takes its "@click IDOK"
+      // (a box shown before WAIT is read answers itself, and the "@click IDOK" finds no window).
+      {"an error", "sleep 1\necho ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
        "The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the material "
        "STEEL is not defined"},
-      // Killed a while after its start, as WAIT waits for it.
       {"killed", "sleep 3\nkill -9 $$\n", "The analysis PlateJob1 failed: the solver was stopped by signal 9."},
   };
   for (const auto& row : rows) {

@@ -41,6 +41,7 @@ file(RELATIVE_PATH KESTRUM_SOLVER_FROM_ENGINE ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} 
 set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOURCE_DIR}/tools/solver/cholmod_hooks.c
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
     ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
+    ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.c ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.h
     # the engine's rule for the solver's environment, which the program applies when run by hand
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.c
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.h)

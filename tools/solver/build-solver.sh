@@ -4,7 +4,8 @@
 # and with film and flux routines that read temperature tables from the deck (film.f, dflux.f and
 # heat_tables.c, beside it too), and with the thread settings the engine gives every job
 # (platform/engine/fea/src/solve/SolverEnvironment.c and .h), which the program gives itself when it
-# is run by hand (solver_start.c).
+# is run by hand (solver_start.c); a static or steady heat system whose factor would not fit in
+# memory is solved by conjugate gradients with PETSc's algebraic multigrid (amg_solve.c).
 #
 #   build-solver.sh PROGRAM [JOBS]
 #
@@ -106,8 +107,8 @@ cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$
 # (solver_start.c, by the engine's rule in SolverEnvironment.c). The build's list of our C files is
 # made anew each time, so that the source folder, which every version of these files shares, builds
 # exactly the files named here.
-extra_sources="heat_tables.c SolverEnvironment.c solver_start.c"
-for file in film.f dflux.f heat_tables.c solver_start.c; do
+extra_sources="heat_tables.c SolverEnvironment.c solver_start.c amg_solve.c"
+for file in film.f dflux.f heat_tables.c solver_start.c amg_solve.c; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
 cmp -s "$engine_solve/SolverEnvironment.c" "$src/SolverEnvironment.c" ||
@@ -117,6 +118,32 @@ if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
   cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
   rm -f "$src/SolverEnvironment.o" "$src/solver_start.o"
 fi
+if ! cmp -s "$here/amg_solve.h" "$src/amg_solve.h"; then
+  cp "$here/amg_solve.h" "$src/amg_solve.h"
+  rm -f "$src/amg_solve.o" "$src/pardiso.o"
+fi
+
+# The iterative solver is given the nodes of the equations (for a solid's rigid-body modes): the
+# solver's static and nonlinear drivers set them before each direct solve. Patched from pristine
+# copies kept beside them, so that every build starts from the source as it came; the build stops
+# when a call is not where the patch expects it.
+patch_solves() { # FILE CALLS WHAT
+  local file="$src/$1" calls="$2" what="$3"
+  [ -f "$file.orig" ] || cp "$file" "$file.orig"
+  local found
+  found="$(grep -c '^[[:space:]]*pardiso_main(' "$file.orig" || true)"
+  if [ "$found" != "$calls" ] || ! grep -q '^#include "CalculiX.h"$' "$file.orig"; then
+    echo "build-solver.sh: $1 of CalculiX $upstream has $found calls of pardiso_main where $calls were expected," \
+      "or no include of CalculiX.h: the patch that gives the iterative solver the nodes does not fit" >&2
+    exit 1
+  fi
+  local set="kestrumNodeCoordinates=co;kestrumNodeCount=nk;kestrumEquationOfDof=nactdof;kestrumDofLimits=mi;"
+  sed -e "/^#include \"CalculiX.h\"$/a $what" -e "/^[[:space:]]*pardiso_main(/i $set" "$file.orig" >"$file.new"
+  if cmp -s "$file.new" "$file"; then rm "$file.new"; else mv "$file.new" "$file"; fi
+}
+patch_solves linstatic.c 1 "double *kestrumNodeCoordinates;ITG *kestrumNodeCount,*kestrumEquationOfDof,*kestrumDofLimits;"
+patch_solves nonlingeo.c 4 \
+  "extern double *kestrumNodeCoordinates;extern ITG *kestrumNodeCount,*kestrumEquationOfDof,*kestrumDofLimits;"
 sed -i '/^SCCXC += /d' "$src/Makefile.inc"
 for file in $extra_sources; do
   printf 'SCCXC += %s\n' "$file" >>"$src/Makefile.inc"
@@ -127,7 +154,18 @@ done
 cflags="-Wall -I/usr/include/spooles -I/usr/include/suitesparse -DARCH=\"Linux\" -DSPOOLES -DARPACK"
 cflags="$cflags -DMATRIXSTORAGE -DUSE_MT=1 -DPARDISO -g -O2 -fstack-protector-strong -Wformat"
 fflags="-fallow-argument-mismatch -g -O2 -fstack-protector-strong"
-libs="-lcholmod -lsuitesparseconfig -lspooles -lpthread -larpack -llapack -lblas -lm -lc"
+# PETSc (petsc-dev) solves the systems whose factor will not fit (amg_solve.c); the program loads
+# it when first needed, by the name of the library its headers belong to.
+petsc_cflags="$(pkg-config --cflags PETSc 2>/dev/null || true)"
+petsc_library="$(objdump -p "$(pkg-config --variable=libdir PETSc 2>/dev/null)/libpetsc_real.so" 2>/dev/null |
+  sed -n 's/^ *SONAME *//p')"
+mpi_cflags="$(pkg-config --cflags ompi-c 2>/dev/null || true)"
+if [ -z "$petsc_cflags" ] || [ -z "$petsc_library" ] || [ -z "$mpi_cflags" ]; then
+  echo "build-solver.sh: PETSc and its MPI headers are not installed (petsc-dev, see debian-packages)" >&2
+  exit 1
+fi
+cflags="$cflags $petsc_cflags $mpi_cflags -DKESTRUM_PETSC_LIBRARY='\"$petsc_library\"'"
+libs="-lcholmod -lsuitesparseconfig -lspooles -lpthread -larpack -llapack -lblas -ldl -lm -lc"
 # The source carries reference copies of a few BLAS and LAPACK routines (dgemm, dtrsm...). Kept out
 # of the program's exported symbols, so that CHOLMOD gets the optimised BLAS's: exported, they took
 # the place of the library's for every caller and the factorisation ran ten times slower.

@@ -24,8 +24,8 @@
 
    Memory: after the analysis, which knows the factor's size, the factorisation's needs are weighed
    against the memory free to the process. A factor that does not fit is not attempted: a single
-   solve (pardiso_main: static and steady heat steps) goes to the solver's own iterative solver,
-   whose memory grows with the matrix alone; every other caller needs the factor many times
+   solve (pardiso_main: static and steady heat steps) goes to conjugate gradients with algebraic
+   multigrid (amg_solve.c), whose memory grows with the matrix alone; every other caller needs the factor many times
    (frequency, buckling) and the program stops, saying so. The memory readers below need nothing of
    the solver and are compiled without PARDISO too, for their tests. */
 
@@ -124,8 +124,16 @@ static const char* ReadSmallFile(const char* path, char* buffer, size_t size) {
 #include <cholmod.h>
 
 #include "CalculiX.h"
+#include "amg_solve.h"
 #include "pardiso.h"
 #include "spooles.h"
+
+static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
+static const double kBytesPerMegabyte = 1024. * 1024.;
+
+/* A figure in MB that tests set to force a solve down the path of a factor that does not fit: the
+   memory free is taken as no more than it. */
+static const char* const kTestFreeMegabytes = "KESTRUM_SOLVER_TEST_FREE_MB";
 
 /* The bytes free to this process now; -1 when nothing says. */
 static double FreeBytesNow(void) {
@@ -139,7 +147,10 @@ static double FreeBytesNow(void) {
                              ReadSmallFile("/proc/self/statm", statm, sizeof statm),
                              limited ? (double)limit.rlim_cur : -1,
                              page > 0 ? (double)page : -1};
-  return FreeBytes(&texts);
+  const double measured = FreeBytes(&texts);
+  const char* test = getenv(kTestFreeMegabytes);
+  const double testFree = test ? LeadingNumber(test) * kBytesPerMegabyte : -1;
+  return Smaller(measured, testFree);
 }
 
 /* One factorisation: CHOLMOD's, or SPOOLES's when CHOLMOD was not fit for the system. */
@@ -400,9 +411,6 @@ static double FactorisationBytes(const cholmod_factor* factor, const cholmod_spa
   return (values + updates) * sizeof(double) + matrixCopies + 8. * (double)a->ncol * sizeof(double);
 }
 
-static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
-static const double kBytesPerMegabyte = 1024. * 1024.;
-
 typedef enum { kFactored, kNotPositiveDefinite, kTooLarge, kFailed } Outcome;
 
 /* Said when a single solve's system is singular; the engine names the free motions before the
@@ -556,29 +564,6 @@ void pardiso_cleanup(ITG* neq, ITG* symmetryflag, ITG* inputformat) {
   Cleanup(&mainSystem, 0);
 }
 
-/* One pass of the solver's iterative solver on K x = b (b receives x): conjugate gradients with an
-   incomplete Cholesky preconditioner, as its SOLVER=ITERATIVE CHOLESKY, whose memory grows with the
-   matrix alone. It reallocates the matrix it is handed, which the caller holds by value: it is
-   handed copies. */
-static void IterativePass(double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG* neq,
-                          ITG* nzs) {
-  double* upper = malloc(((size_t)*nzs + 1) * sizeof *upper);
-  ITG* rows = malloc(((size_t)*nzs + 1) * sizeof *rows);
-  ITG* columns = malloc((size_t)*neq * sizeof *columns);
-  if (!upper || !rows || !columns) {
-    printf(" *ERROR in the CHOLMOD solver: no memory for the iterative solver either\n\n");
-    FORTRAN(stop, ());
-  }
-  memcpy(upper, au, (size_t)*nzs * sizeof *upper);
-  memcpy(rows, irow, (size_t)*nzs * sizeof *rows);
-  memcpy(columns, icol, (size_t)*neq * sizeof *columns);
-  ITG isolver = 3, iperturb = 0; /* ITERATIVE CHOLESKY; the matrix's layout need not be kept */
-  preiter(ad, &upper, b, &columns, &rows, neq, nzs, &isolver, &iperturb);
-  free(upper);
-  free(rows);
-  free(columns);
-}
-
 /* The residual r = b - K x of the symmetric system in the hooks' storage. */
 static void Residual(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, const double* b,
                      const double* x, double* r) {
@@ -598,37 +583,26 @@ static double SumOfMagnitudes(const double* v, ITG n) {
   return sum;
 }
 
-/* The solver's iterative solver stops when its largest residual is half a percent of the mean
-   load: on a block of 10k nodes that left the supports out of balance by 0.17 % of the load, where
-   a static solve's check accepts 0.01 %. Its answer is refined by solving for what is left, until
-   the residual's magnitudes add up to this share of the loads' (there, after two refinements: the
-   residual went from 4.5e-2 to 1.5e-5 and 6.8e-9), at most kMostRefinements times. */
-static const double kResidualShare = 1e-6;
-static const int kMostRefinements = 4;
-
-/* Solves K x = b (b receives x) with the solver's iterative solver, refined. */
-static void SolveIteratively(double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG* neq,
-                             ITG* nzs) {
-  double* x = malloc((size_t)*neq * sizeof *x);
-  double* r = malloc((size_t)*neq * sizeof *r);
-  if (!x || !r) {
+/* Solves K x = b (b receives x) iteratively (amg_solve.c), then says how far the answer leaves the
+   system out of balance, worked out here on the solver's own matrix: the magnitudes of the
+   residual over those of the loads. */
+static void SolveIteratively(const double* ad, const double* au, double* b, const ITG* icol, const ITG* irow,
+                             ITG neq) {
+  double* loads = malloc((size_t)neq * sizeof *loads);
+  double* left = malloc((size_t)neq * sizeof *left);
+  if (!loads || !left) {
     printf(" *ERROR in the CHOLMOD solver: no memory for the iterative solver either\n\n");
     FORTRAN(stop, ());
   }
-  memcpy(x, b, (size_t)*neq * sizeof *x);
-  IterativePass(ad, au, x, icol, irow, neq, nzs);
-  const double loads = SumOfMagnitudes(b, *neq);
-  for (int refinement = 0;; ++refinement) {
-    Residual(ad, au, icol, irow, *neq, b, x, r);
-    const double left = SumOfMagnitudes(r, *neq);
-    printf(" iterative solver: the residual is %.1e of the loads\n\n", loads > 0 ? left / loads : 0.);
-    if (left <= kResidualShare * loads || refinement == kMostRefinements) break;
-    IterativePass(ad, au, r, icol, irow, neq, nzs);
-    for (ITG i = 0; i < *neq; ++i) x[i] += r[i];
-  }
-  memcpy(b, x, (size_t)*neq * sizeof *b);
-  free(x);
-  free(r);
+  memcpy(loads, b, (size_t)neq * sizeof *loads);
+  AmgSolve(ad, au, icol, irow, neq, b);
+  Residual(ad, au, icol, irow, neq, loads, b, left);
+  const double magnitude = SumOfMagnitudes(loads, neq);
+  printf(" iterative solver: the residual is %.1e of the loads\n\n",
+         magnitude > 0 ? SumOfMagnitudes(left, neq) / magnitude : 0.);
+  fflush(stdout);
+  free(loads);
+  free(left);
 }
 
 /* One solve: a system whose factor would not fit in memory is solved iteratively instead, when it
@@ -641,7 +615,7 @@ void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigm
   const int iterativeFits = *symmetryflag == 0 && *nrhs == 1 && *sigma == 0.;
   if (!Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL,
               iterativeFits)) {
-    SolveIteratively(ad, au, b, icol, irow, neq, nzs);
+    SolveIteratively(ad, au, b, icol, irow, *neq);
     return;
   }
   pardiso_solve(b, neq, symmetryflag, inputformat, nrhs);

@@ -148,6 +148,17 @@ std::string Limited(const std::string& program, long kilobytes, const std::files
   return script.string();
 }
 
+// The program run as though only `megabytes` were free to it (the figure tests give it in
+// KESTRUM_SOLVER_TEST_FREE_MB), by a script in `folder`.
+std::string WithFreeMemory(const std::string& program, long megabytes, const std::filesystem::path& folder) {
+  const std::filesystem::path script = folder / ("free-" + std::to_string(megabytes) + ".sh");
+  std::filesystem::create_directories(folder);
+  std::ofstream(script) << "#!/bin/sh\nKESTRUM_SOLVER_TEST_FREE_MB=" << megabytes << " exec '" << program
+                        << "' \"$@\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
 // The figures the program prints before a factorisation: what it needs and what is free, in MB.
 struct Weighed {
   double needed = -1, free = -1;
@@ -173,10 +184,12 @@ constexpr double kIterativeAgreement = 1e-4;
 
 // The memory free to the program decides how it solves: a factor that would not fit is not
 // attempted. A block whose factorisation needs some 170 MB is solved under a loose address-space
-// limit, whose figures give the program's size before its factorisation; then under a limit half
-// the factorisation's needs above that size: the static solve is iterative, says why, and gives the
-// direct answer to the balance check's tolerance, while a frequency solve, which needs the factor
-// for every iteration, fails saying why.
+// limit, whose figures give the program's size before its factorisation. With half the
+// factorisation's needs free (the test figure: the iterative solver's library alone takes 1.1 GB of
+// address space), the static solve is iterative, says why, shows its progress and gives the direct
+// answer to a part in ten thousand; under an address-space limit half the factorisation's needs
+// above the program's size, a frequency solve, which needs the factor for every iteration, fails
+// saying why.
 TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   // One thread: the program's address space before its factorisation is then the same on every run.
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
@@ -198,12 +211,15 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   const long tight = std::lround((sizeMB + figures.needed / 2) * 1024);
   const std::string program = Limited(built, tight, work / "bin");
 
-  const auto iterative = solver_compare::Solve(*staticStudy, program, work / "iterative");
+  const std::string halfFree = WithFreeMemory(built, std::lround(figures.needed / 2), work / "bin");
+  const auto iterative = solver_compare::Solve(*staticStudy, halfFree, work / "iterative");
   EXPECT_EQ(iterative.logs.find("entries in the factor"), std::string::npos) << "factored: " << iterative.logs;
   EXPECT_NE(iterative.logs.find("the factor needs about 0.2 GB; this machine has 0.1 GB free: the system is solved "
                                 "with the iterative solver instead"),
             std::string::npos)
       << iterative.logs;
+  EXPECT_NE(iterative.logs.find("the six rigid-body modes given"), std::string::npos) << iterative.logs;
+  EXPECT_NE(iterative.logs.find("iterative solver: iteration 10, residual "), std::string::npos) << iterative.logs;
   ASSERT_EQ(iterative.summary.warnings.size(), 1u);
   EXPECT_NE(iterative.summary.warnings[0].find("solved with the iterative solver"), std::string::npos);
   EXPECT_NE(iterative.summary.warnings[0].find("the factor needs about 0.2 GB"), std::string::npos);

@@ -1,0 +1,128 @@
+// A static solve whose factor will not fit in memory, as a designer meets it: the shipped solve
+// example run with the solver program told that less memory is free than its factor needs (the
+// figure tests give it), so that conjugate gradients with algebraic multigrid solve it. Its answer
+// must be the direct solve's of the same drawing, its supports must balance the pull, and its
+// printed output must show the solve's progress.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "own_configuration.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::OwnConfiguration;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+constexpr double kPull = 1000.0;  // N, along x on the plate's right end
+// The memory the solver program takes as free (KESTRUM_SOLVER_TEST_FREE_MB): far below the
+// factorisation's needs of the sample plate.
+constexpr const char* kTestFreeMegabytes = "1";
+
+// The solver program's figure of free memory for the lifetime of this object.
+class TestFreeMemory {
+ public:
+  explicit TestFreeMemory(const char* megabytes) { ::setenv(kName, megabytes, 1); }
+  ~TestFreeMemory() { ::unsetenv(kName); }
+  TestFreeMemory(const TestFreeMemory&) = delete;
+  TestFreeMemory& operator=(const TestFreeMemory&) = delete;
+
+ private:
+  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_FREE_MB";
+};
+
+// The shipped example with the summary's reactions too and the scratch folder in the test's own.
+std::string Script() {
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "WINDOWS png");
+  const std::string ok = "@check IDC_SUMMARY_RESULTS Displacement on\n";
+  const std::size_t at = script.find(ok);
+  if (at != std::string::npos) script.insert(at + ok.size(), "@check IDC_SUMMARY_RESULTS \"Reaction Force\" on\n");
+  return script + "QUIT\nN\n";
+}
+
+// The maximum on the summary's line starting with `line` ("Magnitude: minimum a ... maximum b").
+double SummaryMaximum(const std::string& summary, const std::string& line) {
+  const std::size_t at = summary.find(line);
+  if (at == std::string::npos) return std::nan("");
+  const std::size_t maximum = summary.find("maximum ", at);
+  return maximum == std::string::npos ? std::nan("") : std::stod(summary.substr(maximum + 8));
+}
+
+// The first number of the vector after `label` ("All restraints: (-1000, 0.1, 0) N" gives -1000).
+double FirstComponent(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return std::nan("");
+  const std::size_t open = text.find('(', at);
+  return open == std::string::npos ? std::nan("") : std::stod(text.substr(open + 1));
+}
+
+// The text of every solver log (*.log) under `folder`, the jobs' scratch folder.
+std::string SolverLogs(const std::filesystem::path& folder) {
+  std::string logs;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".log") logs += kestrum::test::readFile(entry.path());
+  return logs;
+}
+
+struct Solved {
+  ProgramRun run;
+  std::string summary, logs;
+};
+
+Solved SolveThePlate(const TempDir& dir) {
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
+  Solved s;
+  s.run = kestrum::test::runHostScript(dir, Script());
+  s.summary = kestrum::test::readFile(dir / "solve-plate.txt");
+  s.logs = SolverLogs(dir / "scratch");
+  return s;
+}
+
+TEST(IterativeSolveScript, AFactorThatWillNotFitIsSolvedByMultigridToTheDirectAnswer) {
+  TempDir directDir, iterativeDir;
+  const Solved direct = SolveThePlate(directDir);
+  ASSERT_EQ(direct.run.exitCode, 0) << direct.run.output;
+  ASSERT_TRUE(kestrum::test::has(direct.logs, "entries in the factor")) << direct.logs;
+  Solved iterative;
+  {
+    TestFreeMemory tight(kTestFreeMegabytes);
+    iterative = SolveThePlate(iterativeDir);
+  }
+  ASSERT_EQ(iterative.run.exitCode, 0) << iterative.run.output;
+  const std::string& logs = iterative.logs;
+  EXPECT_FALSE(kestrum::test::has(logs, "entries in the factor")) << "factored: " << logs;
+  EXPECT_TRUE(kestrum::test::has(logs, "the system is solved with the iterative solver instead")) << logs;
+  EXPECT_TRUE(kestrum::test::has(logs, "the six rigid-body modes given")) << logs;
+  // Progress while it runs: a line every ten iterations, the residual falling to the tolerance.
+  const std::regex progress(R"( iterative solver: iteration (\d+), residual ([0-9.e+-]+) of the loads)");
+  int lines = 0;
+  double last = 1;
+  for (std::sregex_iterator m(logs.begin(), logs.end(), progress), end; m != end; ++m, ++lines) {
+    EXPECT_EQ(std::stoi((*m)[1]), 10 * lines) << logs;
+    last = std::stod((*m)[2]);
+  }
+  EXPECT_GE(lines, 2) << logs;
+  EXPECT_LT(last, 1e-3) << logs;
+  // The designer is told how it was solved, and why.
+  EXPECT_TRUE(kestrum::test::has(iterative.run.output, "was solved with the iterative solver")) << iterative.run.output;
+
+  // The answer: the direct solve's largest displacement to a part in ten thousand, and the
+  // supports' total against the pull.
+  const double directLargest = SummaryMaximum(direct.summary, "Magnitude:");
+  const double iterativeLargest = SummaryMaximum(iterative.summary, "Magnitude:");
+  ASSERT_GT(directLargest, 0) << direct.summary;
+  EXPECT_NEAR(iterativeLargest, directLargest, 1e-4 * directLargest) << iterative.summary;
+  const double held = FirstComponent(iterative.summary, "All restraints: ");
+  EXPECT_NEAR(held, -kPull, 1e-4 * kPull) << iterative.summary;
+}
+
+}  // namespace

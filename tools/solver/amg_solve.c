@@ -44,6 +44,7 @@ static const int kProgressEvery = 10;
 
 /* The PETSc functions used, looked up in the library when it is loaded. */
 #define PETSC_FUNCTIONS(F)                                                                                            \
+  F(PetscOptionsSetValue)                                                                                             \
   F(PetscInitializeNoArguments)                                                                                       \
   F(PetscFinalize)                                                                                                    \
   F(MatCreate)                                                                                                        \
@@ -109,7 +110,10 @@ static void StartPetsc(void) {
      that talks to no other. A setting given in the environment is kept. */
   setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
   setenv("OMPI_MCA_btl", "self", 0);
-  if (petsc.PetscInitializeNoArguments() != 0) Stop("PETSc could not be started");
+  /* PETSc's own signal handlers would turn the engine's stop of a job (SIGTERM) into an abort with
+     a page of text. */
+  if (petsc.PetscOptionsSetValue(NULL, "-no_signal_handler", NULL) != 0 || petsc.PetscInitializeNoArguments() != 0)
+    Stop("PETSc could not be started");
   atexit(FinalizePetsc);
   started = 1;
 }

@@ -109,7 +109,8 @@ void BM_IterativeAgainstDirect(benchmark::State& state) {
   state.counters["iterative_s"] = iterative.seconds;
   state.counters["direct_s"] = direct.seconds;
   state.counters["ratio"] = iterative.seconds / direct.seconds;
-  state.counters["max_u_rel_diff"] = std::fabs(iterative.maxDisplacement - direct.maxDisplacement) / direct.maxDisplacement;
+  state.counters["max_u_rel_diff"] =
+      std::fabs(iterative.maxDisplacement - direct.maxDisplacement) / direct.maxDisplacement;
   std::filesystem::remove_all(deck.base.parent_path());
 }
 BENCHMARK(BM_IterativeAgainstDirect)->Arg(100)->Arg(250)->Unit(benchmark::kSecond)->Iterations(1);

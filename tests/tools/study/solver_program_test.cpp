@@ -246,6 +246,26 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   EXPECT_NE(reason.find("Mesh the model coarser or solve on a machine with more memory"), std::string::npos) << reason;
 }
 
+// A steady heat solve whose factor will not fit goes the same iterative way, its coarse spaces
+// built on the constant temperature (no rigid-body modes), through the solver's nonlinear driver:
+// the guided heat example with no memory free gives the direct solve's temperatures to the printed
+// digit.
+TEST_F(SolverProgram, AHeatSolveWhoseFactorWillNotFitGivesTheDirectTemperatures) {
+  const std::filesystem::path file = kestrum::test::sourcePath("data/studies/plate_hole_guided_heat.study");
+  const kestrum::Result<study::Description> heat = study::ParseStudy(kestrum::test::readFile(file), file);
+  ASSERT_TRUE(heat.ok()) << heat.problem().Describe();
+  const auto direct = solver_compare::Solve(*heat, built, work / "direct");
+  const auto iterative = solver_compare::Solve(*heat, WithFreeMemory(built, 0, work / "bin"), work / "iterative");
+  EXPECT_NE(direct.logs.find("entries in the factor"), std::string::npos) << direct.logs;
+  EXPECT_EQ(iterative.logs.find("entries in the factor"), std::string::npos) << "factored: " << iterative.logs;
+  EXPECT_NE(iterative.logs.find("the system is solved with the iterative solver instead"), std::string::npos)
+      << iterative.logs;
+  EXPECT_EQ(iterative.logs.find("rigid-body modes"), std::string::npos) << iterative.logs;
+  EXPECT_NE(iterative.logs.find("iterative solver: iteration 10, residual "), std::string::npos) << iterative.logs;
+  EXPECT_GT(direct.summary.maxTemperature, direct.summary.minTemperature);
+  solver_compare::ExpectSameAnswer(direct, iterative, "heat");
+}
+
 // The settings a run of the program by hand said it took ("NAME=value" after "running with"), by
 // name; empty when it said nothing.
 std::map<std::string, std::string> SettingsTaken(const std::string& output) {

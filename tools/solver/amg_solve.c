@@ -31,8 +31,9 @@
    check asks 1e-4, and the answer is the direct solve's to well within 1e-4 of the largest
    displacement (solver_program_tests, accad_solve_script_tests). */
 static const double kAmgRelativeResidual = 1e-10;
-/* Conjugate gradients with this preconditioner took 44 iterations on a 10k-node block; a run past
-   this count is not converging. */
+/* Conjugate gradients with this preconditioner took 44 iterations on a 10k-node block, 61 on
+   cantilevers of 100k and 250k nodes and 86 on the sample plate at 250k: a run past this count is
+   not converging. */
 static const int kAmgMostIterations = 5000;
 /* The levels whose aggregates are made on the squared graph (neighbours of neighbours), coarsening
    faster. Without it the Galerkin products of the coarse levels took most of the time: on a

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,6 +148,33 @@ TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled
   EXPECT_FALSE(std::filesystem::exists(dir / "finished"));
 }
 
+// A delayed job cancelled before its time never starts: the jobs' clock (moved by the test module
+// instead of waiting) passes the time, the host waits, and no solver has run; the job stays
+// Cancelled.
+TEST(SolveCancelScript, ADelayedJobCancelledBeforeItsTimeNeverStarts) {
+  TempDir dir;
+  OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
+  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  std::tm local{};
+  localtime_r(&at, &local);
+  const std::string clockTo = "SOLVECLOCK\n";
+  const std::string script =
+      kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") + "ARXLOAD " +
+      kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\n" + clockTo + std::to_string(at - 1) +
+      "\nCAEP_ANALYZE\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_DELAYED on\n@set IDC_EXEC_YEAR " +
+      std::to_string(local.tm_year + 1900) + "\n@set IDC_EXEC_MONTH " + std::to_string(local.tm_mon + 1) +
+      "\n@set IDC_EXEC_DAY " + std::to_string(local.tm_mday) + "\n@set IDC_EXEC_HOUR " + std::to_string(local.tm_hour) +
+      "\n@set IDC_EXEC_MINUTE " + std::to_string(local.tm_min) +
+      "\n@select IDC_SHEET_TABS Options\n@click IDOK\nCAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE " + kPendingJob +
+      "\n@menu Cancel\n@show\n@menu Close\n" + clockTo + std::to_string(at + 1) +
+      "\nWAIT 2\nWAIT\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "solver.pid")) << "the solver never started\n" << run.output;
+  EXPECT_NE(NthShown(run.output, 1).find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << run.output;
+  EXPECT_NE(NthShown(run.output, 2).find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << run.output;
+}
+
 // Delete of a running job asks first. No changes nothing: the job stays pending and its solver
 // runs. Yes stops the solver before the item goes. Undoing the Explorer's work brings the job back
 // Cancelled: no solver of it runs any more, so it can never complete.
@@ -203,9 +231,8 @@ TEST(SolveCancelScript, TheHostStopsItsSolverWhenItEnds) {
     }
     EXPECT_TRUE(Gone(pid)) << c.what << ": the solver outlived its host";
     if (!c.signal) continue;
-    const ProgramRun reopened =
-        kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() +
-                                              "OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    const ProgramRun reopened = kestrum::test::runHostScript(
+        dir, kestrum::test::arxLoadLines() + "OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
     EXPECT_NE(reopened.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
         << c.what << "\n"
         << reopened.output;

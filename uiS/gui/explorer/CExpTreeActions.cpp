@@ -119,7 +119,7 @@ ON_COMMAND(IDM_EXP_GENERATE, OnGenerate)
 ON_COMMAND(IDM_EXP_UPDATE, OnUpdate)
 ON_COMMAND(IDM_EXP_VIEW, OnView)
 ON_COMMAND(IDM_EXP_SOLVE, OnSolve)
-ON_COMMAND(IDM_EXP_CANCEL, OnCancel)
+ON_COMMAND(IDM_EXP_CANCEL, OnCancelJob)
 END_MESSAGE_MAP()
 
 void CExpTreeCtl::OnOpen() { DoAction(kActOpen, 1); }
@@ -168,7 +168,7 @@ void CExpTreeCtl::OnGenerate() { DoAction(kActGenerate, 1); }
 void CExpTreeCtl::OnUpdate() { DoAction(kActUpdate, 1); }
 void CExpTreeCtl::OnView() { DoAction(kActView, 1); }
 void CExpTreeCtl::OnSolve() { DoAction(kActSolve, 1); }
-void CExpTreeCtl::OnCancel() { DoAction(kActCancel, 1); }
+void CExpTreeCtl::OnCancelJob() { DoAction(kActCancel, 1); }
 
 void CExpTreeCtl::OnDestroy() {
   CommitResultCases();
@@ -248,7 +248,7 @@ void CExpTreeCtl::RunAction(int action) {
     case kActUpdate: DoUpdate(); break;
     case kActView: DoView(); break;
     case kActSolve: DoSolve(); break;
-    case kActCancel: DoCancel(); break;
+    case kActCancel: DoCancelJob(); break;
     default: break;
   }
 }

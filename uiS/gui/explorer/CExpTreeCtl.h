@@ -289,7 +289,7 @@ class CExpTreeCtl : public CTreeCtrl {
   void OnUpdate();
   void OnView();
   void OnSolve();
-  void OnCancel();
+  void OnCancelJob();
 
   DECLARE_MESSAGE_MAP()
 
@@ -356,7 +356,7 @@ class CExpTreeCtl : public CTreeCtrl {
   void DoUpdate();
   void DoView();
   void DoSolve();
-  void DoCancel();
+  void DoCancelJob();
 
   void DoNewResultSet();
   CaeString UniqueResultCaseName(AnlModel* model, HTREEITEM modelItem) const;

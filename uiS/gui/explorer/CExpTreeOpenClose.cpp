@@ -304,7 +304,7 @@ void CExpTreeCtl::DoCreationEntry(int action) {
 
 // ---- cancel ----
 
-void CExpTreeCtl::DoCancel() {
+void CExpTreeCtl::DoCancelJob() {
   AnlJob* job = JobOfItem(GetSelectedItem());
   if (!ExpCancellable(job)) return;
   job->Cancel();

@@ -64,6 +64,13 @@ class RunningHost {
     const std::string folder = dir.path().string(), output = output_.string();
     pid_ = ::fork();
     if (pid_ == 0) {  // only async-signal-safe calls until exec
+      // Started as from a terminal, whatever the test runner ignores or blocks (a background job's SIGINT).
+      struct sigaction standard {};
+      standard.sa_handler = SIG_DFL;
+      for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &standard, nullptr);
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       const int in = ::open("/dev/null", O_RDONLY);
       const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(in, STDIN_FILENO);

@@ -2,7 +2,8 @@
 // (`--script FILE`, one input per line), optionally opening a drawing first. Lines that start
 // with "@" act on the window waiting for the user (see frontend.h). Reading a script or a pipe,
 // a refused answer ends its command, and the exit status is 1 when any line failed, so that
-// scripts can be checked by their status.
+// scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
+// of the input and on SIGINT, SIGTERM or SIGHUP (signals.h) it stops them first.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
 #include "frontend.h"
+#include "kestrum/process.h"
 #include "mcad/amiapp.h"
+#include "signals.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  cadhost::endOnSignals();
   std::istream& in = script.empty() ? std::cin : scriptFile;
   bool echoInput = !script.empty() || !isatty(STDIN_FILENO);
 
@@ -60,6 +64,9 @@ int main(int argc, char** argv) {
   mcadLoadApiModule();
   if (!drawing.empty() && !acDocManagerPtr()->openDocument(drawing)) acDocManagerPtr()->newDocument();
   cadhost::runCommandLoop();
+  // Closing the drawings stopped their jobs' solvers; anything an add-in started and left running
+  // goes now, so that nothing outlives the host.
+  kestrum::StopChildProcesses();
   std::cout << std::endl;
   if (!interactive && cadhost::failedLines() > 0) {
     std::cerr << "cadhost: " << cadhost::failedLines() << " line(s) failed:\n";

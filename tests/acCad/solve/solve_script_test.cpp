@@ -867,8 +867,8 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
 // Cancel on the progress dialog of an adaptive run, pressed by the script while the second pass's
 // solver runs (a wrapper that would sleep for minutes first): that solver is stopped, no pass
 // follows, and the boxes say so. No results of the run are shown or kept: the first pass's job
-// and folder go with its refined-away mesh; the stopped pass stays as the only job, Failed
-// (cancelled), with the deck of the refined mesh in the only scratch folder.
+// and folder go with its refined-away mesh; the stopped pass stays as the only job, Cancelled,
+// with the deck of the refined mesh in the only scratch folder.
 TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJob) {
   TempDir dir;
   const std::string finished = (dir / "finished").string();
@@ -892,7 +892,7 @@ TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJ
   EXPECT_EQ(run.output.find("ignored"), std::string::npos) << "every line reached its window\n" << run.output;
   const std::string tree = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER"));
   ASSERT_FALSE(tree.empty()) << run.output;
-  EXPECT_NE(tree.find("Analysis Job PlateJob2: Failed"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Analysis Job PlateJob2: Cancelled"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
   ASSERT_EQ(FolderCount(dir / "scratch"), 1);

@@ -31,6 +31,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {kFlagOpen, IDM_EXP_OPEN},
     {kFlagClose, IDM_EXP_CLOSE},
     {kFlagDelete, IDM_EXP_DELETE},
+    {kFlagCancel, IDM_EXP_CANCEL},
     {kFlagProperties, IDM_EXP_PROPERTIES},
     {kFlagDesignDoctor, IDM_EXP_DESIGN_DOCTOR},
     {kFlagGenerate, IDM_EXP_GENERATE},
@@ -118,6 +119,7 @@ ON_COMMAND(IDM_EXP_GENERATE, OnGenerate)
 ON_COMMAND(IDM_EXP_UPDATE, OnUpdate)
 ON_COMMAND(IDM_EXP_VIEW, OnView)
 ON_COMMAND(IDM_EXP_SOLVE, OnSolve)
+ON_COMMAND(IDM_EXP_CANCEL, OnCancelJob)
 END_MESSAGE_MAP()
 
 void CExpTreeCtl::OnOpen() { DoAction(kActOpen, 1); }
@@ -166,6 +168,7 @@ void CExpTreeCtl::OnGenerate() { DoAction(kActGenerate, 1); }
 void CExpTreeCtl::OnUpdate() { DoAction(kActUpdate, 1); }
 void CExpTreeCtl::OnView() { DoAction(kActView, 1); }
 void CExpTreeCtl::OnSolve() { DoAction(kActSolve, 1); }
+void CExpTreeCtl::OnCancelJob() { DoAction(kActCancel, 1); }
 
 void CExpTreeCtl::OnDestroy() {
   CommitResultCases();
@@ -245,6 +248,7 @@ void CExpTreeCtl::RunAction(int action) {
     case kActUpdate: DoUpdate(); break;
     case kActView: DoView(); break;
     case kActSolve: DoSolve(); break;
+    case kActCancel: DoCancelJob(); break;
     default: break;
   }
 }

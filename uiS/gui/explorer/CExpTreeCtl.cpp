@@ -538,9 +538,10 @@ void CExpTreeCtl::AddJobItem(AnlJob* job, HTREEITEM parent) {
     if (!resultSetMode_ && !selectMode_) SelectItem(item);
     return;
   }
-  const unsigned state = job->IsPending() ? IDS_EXP_JOB_PENDING
-                         : job->Failed()  ? IDS_EXP_JOB_FAILED
-                                          : IDS_EXP_JOB_NOT_RUN;
+  const unsigned state = job->IsPending()   ? IDS_EXP_JOB_PENDING
+                         : job->Cancelled() ? IDS_EXP_JOB_CANCELLED
+                         : job->Failed()    ? IDS_EXP_JOB_FAILED
+                                            : IDS_EXP_JOB_NOT_RUN;
   JobLabel(*job, state, texts, label_);
   InsertKindItem(label_.c_str(), kExpJob, parent);
 }

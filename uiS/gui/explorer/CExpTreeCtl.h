@@ -114,6 +114,7 @@ enum ExpAction : int {
   kActUpdate = 23,
   kActView = 24,
   kActSolve = 25,
+  kActCancel = 26,
 };
 
 // Availability bits of GetCommandFlags: one per context-menu entry.
@@ -142,6 +143,7 @@ enum ExpFlag : unsigned {
   kFlagDesignVariable = 0x4000000,
   kFlagDesignConstraint = 0x8000000,
   kFlagConceptControl = 0x10000000,
+  kFlagCancel = 0x20000000,
 };
 
 // Bits answered by OpenItem and CloseItem.
@@ -287,6 +289,7 @@ class CExpTreeCtl : public CTreeCtrl {
   void OnUpdate();
   void OnView();
   void OnSolve();
+  void OnCancelJob();
 
   DECLARE_MESSAGE_MAP()
 
@@ -353,6 +356,7 @@ class CExpTreeCtl : public CTreeCtrl {
   void DoUpdate();
   void DoView();
   void DoSolve();
+  void DoCancelJob();
 
   void DoNewResultSet();
   CaeString UniqueResultCaseName(AnlModel* model, HTREEITEM modelItem) const;

@@ -274,7 +274,7 @@ unsigned CExpTreeCtl::GetCommandFlags() {
     }
     case kExpJob: {
       AnlJob* job = ownerThere ? JobOfItem(item) : nullptr;
-      return kFlagDelete | (job && job->Failed() ? kFlagDesignDoctor : 0u);
+      return kFlagDelete | (job && job->Failed() ? kFlagDesignDoctor : 0u) | (ExpCancellable(job) ? kFlagCancel : 0u);
     }
     case kExpJobWithResults: return kFlagOpen | kFlagDelete | (parentKind == kExpModel ? kFlagDesignDoctor : 0u);
     case kExpValueLine: return kFlagOpen | kFlagClose;

@@ -1,6 +1,8 @@
 // Explorer actions that change what is current, create objects and delete them.
 #include <strings.h>
 
+#include <string>
+
 #include "amg/CaeMsgCall.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadDocServices.h"
@@ -300,6 +302,15 @@ void CExpTreeCtl::DoCreationEntry(int action) {
   }
 }
 
+// ---- cancel ----
+
+void CExpTreeCtl::DoCancelJob() {
+  AnlJob* job = JobOfItem(GetSelectedItem());
+  if (!ExpCancellable(job)) return;
+  job->Cancel();
+  Refresh();  // the item reads Cancelled
+}
+
 // ---- delete ----
 
 void CExpTreeCtl::DoDelete() {
@@ -445,6 +456,14 @@ void CExpTreeCtl::DeleteResultSetItem(HTREEITEM item) {
 void CExpTreeCtl::DeleteJobItem(HTREEITEM item) {
   HTREEITEM parent = GetParentItem(item);
   AnlJob* job = JobOfItem(item);
+  // A running job is asked about, and its solver stopped before the job goes: an erased job's
+  // solver would run on beside the next solve, and an undo would bring back a job that completes.
+  if (ExpCancellable(job)) {
+    std::string text = resLoadString(IDS_EXP_DELETE_RUNNING_JOB).Text();
+    if (const std::size_t name = text.find("%s"); name != std::string::npos) text.replace(name, 2, job->Name().Text());
+    if (CadMessageBoxText(text.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    job->Cancel();
+  }
   if (AnlModel* model = ModelOfItem(parent)) {
     if (job) model->DeleteJob(job);
     CadRefreshResultTabs();

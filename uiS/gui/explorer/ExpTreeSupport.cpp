@@ -14,6 +14,7 @@
 #include "cadInterface/CadTransactionScope.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
@@ -62,6 +63,8 @@ bool ExpRunGuarded(const std::function<void()>& work) {
 CaeString ExpEngineMessage(std::uint32_t code) { return CaeMsgTxt::GetMessage(code); }
 
 bool ExpHasLiveMesh(AnlSubModel* subModel) { return subModel && CadMeshIsLive(subModel->Mesh(), subModel); }
+
+bool ExpCancellable(const AnlJob* job) { return job && job->IsPending() && !job->Work(); }
 
 namespace {
 

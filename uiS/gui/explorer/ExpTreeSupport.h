@@ -52,6 +52,10 @@ bool ExpHasLiveMesh(AnlSubModel* subModel);
 CaeString ExpDisplayedResultSetName();
 int ExpDisplayedSubSet();
 
+// Whether the Explorer offers to cancel the job: it is pending on a solver of its own (a delayed
+// one included); in-process work (an optimisation's run) stops through its progress dialog.
+bool ExpCancellable(const AnlJob* job);
+
 // The results display as the Explorer uses it: a stored set of a model, a job's results, one
 // subset of the displayed set, the bare mesh of the current model.
 void ExpShowResultSet(FerResultSet* set, AnlModel* model);

@@ -10,4 +10,9 @@ namespace kestrum {
 // runs (gone, or ended and not yet reaped).
 std::optional<unsigned long long> LiveProcessStart(long pid);
 
+// Stops every child of this process and reaps it: each child's process group (a child that leads
+// one, such as a solver, takes its own children along) is killed, and the child waited for, so that
+// none is left running or as a zombie. For a program that is ending; not async-signal-safe.
+void StopChildProcesses();
+
 }  // namespace kestrum

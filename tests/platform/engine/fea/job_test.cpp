@@ -801,7 +801,7 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   restored.SetStatus(AnlStatusPending);
   restored.Check();
   EXPECT_EQ(restored.Failed(), 1);
-  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrCancelled);
+  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrStopped);
   EXPECT_EQ(std::string(restored.FailureReason().Str()), "the analysis was stopped when its drawing was closed.");
   restored.CleanUp();
 
@@ -810,6 +810,65 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   waiting.SetStatus(AnlStatusPending);
   waiting.Check();
   EXPECT_EQ(waiting.IsPending(), 1) << "no mark left: the results may still come";
+}
+
+// Cancel stops a running solver and reaps it before it returns (its id answers to no process, not
+// even a zombie's), and the job fails as cancelled. The mark it leaves keeps that for the same job
+// restored pending (an undo) or failed (a drawing saved after the cancel); a new run takes the mark
+// away. A delayed job cancelled before its time never starts; a job that is not pending is left.
+TEST_F(JobTest, CancelStopsTheSolverAtOnceAndTheJobStaysCancelled) {
+  const std::filesystem::path solverPid = dir / "solver.pid";
+  Solver("echo $$ > '" + solverPid.string() + "'; sleep 30; " + kGoodRun);
+  ASSERT_EQ(job.Run(), 1);
+  long pid = 0;
+  for (int i = 0; i < 500 && !(std::ifstream(solverPid) >> pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(pid, 0) << "the solver never started";
+  const auto start = std::chrono::steady_clock::now();
+  job.Cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "stopped and reaped";
+  EXPECT_TRUE(job.Cancelled());
+  EXPECT_EQ(job.Failed(), 1);
+  EXPECT_EQ(job.GetErrMsgNum(), AnlJob::kErrCancelled);
+  EXPECT_EQ(std::string(job.FailureReason().Str()), "the analysis was cancelled.");
+
+  for (const AnlStatus filed : {AnlStatusPending, AnlStatusFailed}) {
+    AnlDrvJob restored;
+    restored.Create(job.BaseName());
+    restored.SetStatus(filed);
+    restored.Check();
+    EXPECT_TRUE(restored.Cancelled()) << "restored with status " << filed;
+  }
+
+  Solver(kGoodRun);
+  AnlDrvJob again;
+  again.Create(job.BaseName());
+  ASSERT_EQ(again.Run(), 1);
+  EXPECT_EQ(again.Wait(), 1) << Log();
+  again.Cancel();
+  EXPECT_EQ(again.HaveResults(), 1) << "a job that ended is not cancelled";
+  AnlDrvJob restoredDone;
+  restoredDone.Create(job.BaseName());
+  restoredDone.SetStatus(AnlStatusFailed);
+  restoredDone.Check();
+  EXPECT_FALSE(restoredDone.Cancelled()) << "the new run took the cancel's mark away";
+
+  const std::filesystem::path started = dir / "started";
+  Solver("touch '" + started.string() + "'; " + kGoodRun);
+  AnlDrvJob later;
+  later.Create(job.BaseName());
+  const std::time_t inAnHour = std::time(nullptr) + 3600;
+  StandingJobClock clock(inAnHour - 1);
+  later.SetDelayedStart(*std::localtime(&inAnHour));
+  ASSERT_EQ(later.Run(), 1);
+  later.Cancel();
+  EXPECT_TRUE(later.Cancelled());
+  clock.MoveTo(inAnHour);
+  later.Poll();
+  later.Check();
+  EXPECT_TRUE(later.Cancelled());
+  EXPECT_FALSE(std::filesystem::exists(started)) << "a cancelled delayed job never starts";
 }
 
 // A job restored after its host was killed mid-run: while the process that ran it lives (the
@@ -985,7 +1044,7 @@ TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
   restored.SetStatus(AnlStatusPending);
   restored.Check();
   EXPECT_EQ(restored.Failed(), 1);
-  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrCancelled);
+  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrStopped);
   {
     AnlDrvJob idle;
     idle.Create(CaeString((dir / "run" / "idle").string()));

@@ -63,11 +63,12 @@ class AnlJob : public virtual CaeActive {
   // Reasons of a failure (GetErrMsgNum).
   enum : int {
     kErrNone = 0,
-    kErrCancelled = -2,  // stopped through the interrupt
+    kErrCancelled = -2,  // cancelled: through the interrupt or Cancel
     kErrNotStarted = 1,  // the solver could not be started
     kErrSolver = 2,      // the solver reported an error or was killed
     kErrNoResults = 3,   // the solver ended without a complete results file, or a positive buckling factor
     kErrUnbalanced = 4,  // a static solve's results fail their balance or energy check (see Balance.h)
+    kErrStopped = 5,     // stopped without a cancel: its drawing closed, or the process that ran it ended
   };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }
@@ -80,6 +81,17 @@ class AnlJob : public virtual CaeActive {
   // cancelled one (through the engine's interrupt), and when the solver has ended records how,
   // writing the reason of a failure to the error file.
   void Poll();
+  // ---- cancelling ----
+  // Stops a pending job at the user's word: its solver's process group is killed and the solver
+  // reaped before this returns, and a delayed job never starts. The job fails as cancelled
+  // (kErrCancelled, the reason in its error file, no failure reported: the user asked for it),
+  // and a mark in its folder keeps that for the job restored from a drawing or brought back by an
+  // undo. In-process work is not cancelled here (the interrupt stops it), nor is a job that is
+  // not pending. The engine's interrupt, seen by a poll, cancels the same way and reports it.
+  void Cancel();
+  // Whether the job failed because it was cancelled, as last refreshed.
+  bool Cancelled() const { return status_ == AnlStatusFailed && errorNumber_ == kErrCancelled; }
+  // ---- end of cancelling ----
   // Sleeps until the running solver ends or `most` milliseconds have passed, whichever is first;
   // a job without a running solver just sleeps. Waiters call it between polls, so that the end of
   // a solve is seen at once while a cancel is still seen within `most`.
@@ -263,7 +275,10 @@ class AnlJob : public virtual CaeActive {
   virtual int ExternalEvaluator() { return 0; }
 
  protected:
+  // Fails the job with the reason (status, number, error file), then reports it on the host's
+  // thread (the engine's message and the failure hook); RecordFailure does not report.
   void FailWith(int number, const std::string& reason);
+  void RecordFailure(int number, const std::string& reason);
   // Called when a status refresh finds the job's work ended, the job's status already set; the
   // work goes unless the job keeps it.
   virtual void WorkEnded(std::unique_ptr<AnlJobWork> /*ended*/) {}
@@ -282,8 +297,12 @@ class AnlJob : public virtual CaeActive {
   kestrum::Status KeepModesInRange();
   void StopSolver();
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
-  // drawing closed): a restored job then knows that no results will come.
+  // drawing closed) or cancelled: a restored job then knows that no results will come, and why.
   std::filesystem::path StoppedMark() const;
+  bool StoppedByCancel() const;
+  // Stops the solver or the delayed start and leaves the cancel's mark; false (nothing done) for a
+  // job that is not pending on a solver.
+  bool StopForCancel();
   // The mark naming the process that runs the job (the solver, or this process for in-process
   // work) by its id and start time, so that a job restored after its host was killed can tell
   // whether that process still runs. RunnerGone answers true only for a mark whose process ended.

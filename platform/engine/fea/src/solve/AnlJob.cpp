@@ -301,6 +301,32 @@ AnlJob::~AnlJob() {
 
 std::filesystem::path AnlJob::StoppedMark() const { return FeaPath(baseName_ + ".stopped"); }
 
+// ---- cancelling ----
+
+// The first word of the stopped mark of a cancelled job; a job stopped with its drawing has another.
+constexpr const char* kCancelledMark = "cancelled";
+constexpr const char* kCancelledReason = "the analysis was cancelled.";
+
+bool AnlJob::StoppedByCancel() const {
+  std::string word;
+  return std::ifstream(StoppedMark()) >> word && word == kCancelledMark;
+}
+
+bool AnlJob::StopForCancel() {
+  if (status_ != AnlStatusPending || work_) return false;
+  delayed_ = false;
+  StopSolver();
+  if (!baseName_.IsEmpty()) std::ofstream(StoppedMark()) << kCancelledMark << '\n';
+  return true;
+}
+
+// The user asked for it: recorded, not reported as a failure.
+void AnlJob::Cancel() {
+  if (StopForCancel()) RecordFailure(kErrCancelled, kCancelledReason);
+}
+
+// ---- end of cancelling ----
+
 std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + ".runner"); }
 
 void AnlJob::MarkRunner(long pid) const {
@@ -352,7 +378,7 @@ void AnlJob::ChangeStatus(AnlStatus status) {
   status_ = status;
 }
 
-void AnlJob::FailWith(int number, const std::string& reason) {
+void AnlJob::RecordFailure(int number, const std::string& reason) {
   ChangeStatus(AnlStatusFailed);
   errorNumber_ = number;
   reason_ = reason;
@@ -361,6 +387,10 @@ void AnlJob::FailWith(int number, const std::string& reason) {
     std::ofstream log(FeaPath(errorFile), std::ios::app);
     log << "\n*** " << reason << "\n";
   }
+}
+
+void AnlJob::FailWith(int number, const std::string& reason) {
+  RecordFailure(number, reason);
   if (offHostThread_) return;
   const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)};
   CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, args);
@@ -538,9 +568,10 @@ void AnlJob::Poll() {
   }
   if (work_) return AdvanceWork();
   if (pid_ <= 0) return;
+  // The interrupt stops a longer run (its progress dialog's Cancel), whose end is reported.
   if (!offHostThread_ && CaeInterupt::Poll()) {
-    StopSolver();
-    return FailWith(kErrCancelled, "the analysis was cancelled.");
+    if (StopForCancel()) FailWith(kErrCancelled, kCancelledReason);
+    return;
   }
   int waitStatus = 0;
   const pid_t done = ::waitpid(static_cast<pid_t>(pid_), &waitStatus, WNOHANG);
@@ -568,6 +599,7 @@ int AnlJob::Start() {
   }
   std::error_code error;
   std::filesystem::remove(FeaPath(ResultsFile()), error);
+  std::filesystem::remove(StoppedMark(), error);
   SetSolveRecord(std::nullopt);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
     FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
@@ -770,12 +802,17 @@ void AnlJob::Check() {
     // A solver that ended while its drawing was closed: its results are checked now.
     if (ResultsComplete())
       EndChecked();
+    else if (StoppedByCancel())
+      RecordFailure(kErrCancelled, kCancelledReason);  // told when it was cancelled
     else if (std::filesystem::exists(StoppedMark(), error))
-      FailWith(kErrCancelled, "the analysis was stopped when its drawing was closed.");
+      FailWith(kErrStopped, "the analysis was stopped when its drawing was closed.");
     else if (RunnerGone())
-      FailWith(kErrCancelled, "the analysis was interrupted: the process that ran it ended without results.");
+      FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
     return;
   }
+  // A failed job restored from a drawing knows no reason number until its marks are read.
+  if (status_ == AnlStatusFailed && errorNumber_ == kErrNone && created_ && StoppedByCancel())
+    errorNumber_ = kErrCancelled;
   Poll();
 }
 

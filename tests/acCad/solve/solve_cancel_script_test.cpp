@@ -1,0 +1,253 @@
+// Stopping a running analysis as a designer does, in the host program: Cancel on the job's
+// Explorer menu, Delete of a running job (asked first), and the host ending on a signal or at the
+// end of its script. The solver is a script that notes its process id and sleeps: the test looks
+// from outside, while the host still runs, that the process is gone (reaped: no zombie either).
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "own_configuration.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::OwnSolver;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+
+// The shipped plate up to its "CAEP_ANALYZE", then an immediate solve and `tail`.
+std::string SolvedNowThen(const std::string& tail) {
+  return kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
+         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_IMMEDIATE on\n"
+         "@select IDC_SHEET_TABS Options\n@click IDOK\n" +
+         tail;
+}
+
+// The solver: notes its id in `pidFile`, sleeps a minute, then notes in `finished` that it was
+// not stopped.
+std::string SleepingSolver(const std::filesystem::path& pidFile, const std::filesystem::path& finished) {
+  return "echo $$ > '" + pidFile.string() + "'\nsleep 60\necho not stopped > '" + finished.string() + "'\n";
+}
+
+// Whether `done` turns true within `limit`, asked every 20 ms.
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Whether no process has the id: ended and reaped (a zombie still answers kill(pid, 0)).
+bool Gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// A cadhost running a script in `dir`, its output going to a file that the test reads while it
+// runs.
+class RunningHost {
+ public:
+  RunningHost(const TempDir& dir, const std::string& script) : output_(dir / "output.txt") {
+    std::ofstream(dir / "test.scr") << script;
+    const std::string program = kestrum::test::buildPath("bin/cadhost").string();
+    const std::string folder = dir.path().string(), output = output_.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {  // only async-signal-safe calls until exec
+      // Started as from a terminal, whatever the test runner ignores or blocks (a background job's SIGINT).
+      struct sigaction standard {};
+      standard.sa_handler = SIG_DFL;
+      for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &standard, nullptr);
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, STDIN_FILENO);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+      if (::chdir(folder.c_str()) == 0)
+        ::execl(program.c_str(), program.c_str(), "--script", "test.scr", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~RunningHost() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningHost(const RunningHost&) = delete;
+  RunningHost& operator=(const RunningHost&) = delete;
+
+  std::string Output() const { return kestrum::test::readFile(output_); }
+  // Whether the output holds `text` `times` times within `limit` (a mesh and a solve's start
+  // under the sanitizers take seconds).
+  bool Shows(const std::string& text, int times = 1, std::chrono::seconds limit = std::chrono::seconds(120)) const {
+    return Within(limit, [&] { return kestrum::test::countOf(Output(), text) >= times; });
+  }
+  void Signal(int number) const { ::kill(pid_, number); }
+  // The wait status once the host has ended; -1 when it has not within `limit`.
+  int Ended(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    int status = 0;
+    if (!Within(limit, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
+    ended_ = true;
+    return status;
+  }
+
+ private:
+  std::filesystem::path output_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// The solver's process id once it has started; 0 when it has not within two minutes.
+long SolverPid(const std::filesystem::path& pidFile) {
+  long pid = 0;
+  Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(pidFile) >> pid); });
+  return pid;
+}
+
+// What the `n`th (1-based) "@show" line printed: the window shown, up to the next line read.
+std::string NthShown(const std::string& output, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = output.find("\n@show\n", i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return "";
+  }
+  const std::size_t end = std::min(output.find("\n@", at + 1), output.find("\nCommand:", at + 1));
+  return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+constexpr const char* kPendingJob = "\"Analysis Job PlateJob1: Pending\"";
+
+// Cancel on the pending job's menu stops its solver at once: the process is gone (reaped) by the
+// time the tree shows the job Cancelled, no result set is made, and WAIT finds nothing to wait
+// for. The host lives on meanwhile (its WAIT 5): the solver was stopped by the Cancel, not by
+// the host's end. The designer asked for it: no failure is reported, and the script passes.
+TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled) {
+  TempDir dir;
+  OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
+  RunningHost host(dir, SolvedNowThen(std::string("CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE ") + kPendingJob +
+                                      "\n@menu Cancel\n@show\n@menu Close\nWAIT\nWAIT 5\nQUIT\nN\n"));
+  const long pid = SolverPid(dir / "solver.pid");
+  ASSERT_GT(pid, 0) << host.Output();
+  ASSERT_TRUE(host.Shows("Command: WAIT")) << host.Output();
+  EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "the solver still runs";
+  const int status = host.Ended();
+  const std::string output = host.Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cancel is no failed line\n" << output;
+  EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+  const std::string tree = NthShown(output, 1);
+  EXPECT_NE(tree.find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
+  EXPECT_EQ(output.find("WAIT gave up"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "finished"));
+}
+
+// A delayed job cancelled before its time never starts: the jobs' clock (moved by the test module
+// instead of waiting) passes the time, the host waits, and no solver has run; the job stays
+// Cancelled.
+TEST(SolveCancelScript, ADelayedJobCancelledBeforeItsTimeNeverStarts) {
+  TempDir dir;
+  OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
+  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  std::tm local{};
+  localtime_r(&at, &local);
+  const std::string clockTo = "SOLVECLOCK\n";
+  const std::string script =
+      kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") + "ARXLOAD " +
+      kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\n" + clockTo + std::to_string(at - 1) +
+      "\nCAEP_ANALYZE\n@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_DELAYED on\n@set IDC_EXEC_YEAR " +
+      std::to_string(local.tm_year + 1900) + "\n@set IDC_EXEC_MONTH " + std::to_string(local.tm_mon + 1) +
+      "\n@set IDC_EXEC_DAY " + std::to_string(local.tm_mday) + "\n@set IDC_EXEC_HOUR " + std::to_string(local.tm_hour) +
+      "\n@set IDC_EXEC_MINUTE " + std::to_string(local.tm_min) +
+      "\n@select IDC_SHEET_TABS Options\n@click IDOK\nCAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE " + kPendingJob +
+      "\n@menu Cancel\n@show\n@menu Close\n" + clockTo + std::to_string(at + 1) +
+      "\nWAIT 2\nWAIT\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n";
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "solver.pid")) << "the solver never started\n" << run.output;
+  EXPECT_NE(NthShown(run.output, 1).find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << run.output;
+  EXPECT_NE(NthShown(run.output, 2).find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << run.output;
+}
+
+// Delete of a running job asks first. No changes nothing: the job stays pending and its solver
+// runs. Yes stops the solver before the item goes. Undoing the Explorer's work brings the job back
+// Cancelled: no solver of it runs any more, so it can never complete.
+TEST(SolveCancelScript, DeletingARunningJobAsksAndYesStopsItsSolver) {
+  TempDir dir;
+  OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
+  const std::string deleteJob = std::string("@rclick IDC_EXPLORER_TREE ") + kPendingJob + "\n@menu Delete\n";
+  RunningHost host(dir, SolvedNowThen("CAEP_EXPLORER\n" + deleteJob + "@click IDNO\n@show\n@menu Close\nWAIT 3\n" +
+                                      "CAEP_EXPLORER\n" + deleteJob + "@click IDYES\n@show\n@menu Close\nWAIT 3\n" +
+                                      "U\nCAEP_EXPLORER\n@show\n@menu Close\nWAIT 3\nQUIT\nN\n"));
+  const long pid = SolverPid(dir / "solver.pid");
+  ASSERT_GT(pid, 0) << host.Output();
+  ASSERT_TRUE(host.Shows("Command: WAIT 3", 1)) << host.Output();
+  EXPECT_FALSE(Gone(pid)) << "No keeps the solver running";
+  ASSERT_TRUE(host.Shows("Command: WAIT 3", 2)) << host.Output();
+  EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "Yes stops the solver";
+  const int status = host.Ended();
+  const std::string output = host.Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(kestrum::test::countOf(output, "The analysis job PlateJob1 is still running."), 2) << output;
+  EXPECT_NE(NthShown(output, 1).find("Analysis Job PlateJob1: Pending"), std::string::npos) << output;
+  EXPECT_EQ(NthShown(output, 2).find("Analysis Job PlateJob1"), std::string::npos) << "deleted\n" << output;
+  const std::string undone = NthShown(output, 3);
+  EXPECT_NE(undone.find("Analysis Job PlateJob1: Cancelled"), std::string::npos) << output;
+  EXPECT_EQ(undone.find("[icon 105]"), std::string::npos) << "no result set\n" << undone;
+  EXPECT_FALSE(std::filesystem::exists(dir / "finished"));
+}
+
+// The host stops its solver whenever it ends: on SIGINT, SIGTERM and SIGHUP while its script
+// WAITs (it then ends by that signal), and at the end of its script. A job stopped by a signal
+// reads interrupted when its saved drawing is opened again.
+TEST(SolveCancelScript, TheHostStopsItsSolverWhenItEnds) {
+  struct Case {
+    const char* what;
+    int signal;  // 0: the script ends
+  };
+  const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"end of script", 0}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
+    RunningHost host(dir, SolvedNowThen(c.signal ? "SAVEAS plate.dwg\nWAIT\nQUIT\nN\n" : "SAVEAS plate.dwg\n"));
+    const long pid = SolverPid(dir / "solver.pid");
+    ASSERT_GT(pid, 0) << c.what << "\n" << host.Output();
+    if (c.signal) {
+      ASSERT_TRUE(host.Shows("Command: WAIT")) << c.what << "\n" << host.Output();
+      host.Signal(c.signal);
+    }
+    const int status = host.Ended();
+    ASSERT_NE(status, -1) << c.what << ": the host did not end\n" << host.Output();
+    if (c.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": status " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status)) << c.what << ": status " << status;
+    }
+    EXPECT_TRUE(Gone(pid)) << c.what << ": the solver outlived its host";
+    if (!c.signal) continue;
+    const ProgramRun reopened = kestrum::test::runHostScript(
+        dir, kestrum::test::arxLoadLines() + "OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    EXPECT_NE(reopened.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
+        << c.what << "\n"
+        << reopened.output;
+    EXPECT_NE(NthShown(reopened.output, 1).find("Analysis Job PlateJob1: Failed"), std::string::npos)
+        << c.what << "\n"
+        << reopened.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "finished")) << c.what;
+  }
+}
+
+}  // namespace

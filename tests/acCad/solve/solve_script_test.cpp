@@ -635,6 +635,47 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
       << run.output;
 }
 
+// A long solve says what it is doing. The solver (a wrapper that prints the headings of a step and
+// the built program's factorisation, then keeps the factorisation going for a few seconds before the
+// real solve) is followed through its log: the Explorer's item of the pending job names the phase,
+// the factor's size and the time by the jobs' clock, which the test module moves instead of the
+// seconds being waited out; WAIT prints one line once the run has gone past a multiple of 10 s
+// (at 25 s: the mark of 20 s), and none for marks already passed; the job then completes.
+TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
+  TempDir dir;
+  OwnSolver solver(dir.path(),
+                   "echo ' STEP            1'\n"
+                   "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
+                   "echo ' CHOLMOD: the factorisation needs 1638.4 MB; 4000.0 MB are free to the program'\n"
+                   "sleep 5\nexec ccx \"$@\"\n");
+  const long long start = std::time(nullptr) + 100000;
+  const std::string clockAt = "SOLVECLOCK\n";
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  const ProgramRun run = runScript(
+      dir, ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                           "\n" + clockAt + std::to_string(start) + "\n" +
+                                           Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT 1\n" + explorer + clockAt +
+                                           std::to_string(start + 12) + "\n" + explorer + clockAt +
+                                           std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t first = run.output.find("Command: CAEP_EXPLORER");
+  const std::size_t second = run.output.find("Command: CAEP_EXPLORER", first + 1);
+  const std::size_t waited = run.output.rfind("Command: WAIT");
+  ASSERT_NE(second, std::string::npos) << run.output;
+  EXPECT_NE(Section(run.output, "@show", first).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 0 s"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(Section(run.output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(Section(run.output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 1) << "one line, while waited for\n" << run.output;
+  EXPECT_NE(Section(run.output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
+      << run.output;
+}
+
 // WAIT ends as soon as the job has ended: once no job runs, asking for the pending work brings the
 // Explorer's tab up to date at once instead of leaving WAIT to its poll, up to 3 s later. The test
 // module waits for the solver with no timer firing, so the tab's own poll cannot have seen the end.

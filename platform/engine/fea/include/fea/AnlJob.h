@@ -35,6 +35,7 @@
 #include "amg/CaeUnit.h"
 #include "fea/AnlSolveRecord.h"
 #include "fea/AnlTypes.h"
+#include "fea/SolverActivity.h"
 #include "kestrum/result.h"
 
 // Work a job does in this process instead of one solver child (a shape or Concept optimisation
@@ -53,6 +54,8 @@ class AnlJobWork {
   // Once ended: whether it left something usable, and why not.
   virtual bool Usable() const = 0;
   virtual std::string Failure() const = 0;
+  // What the work is doing, in a few words ("cycle 3"), for the job's progress.
+  virtual std::string Activity() const { return "running"; }
 };
 
 class AnlJob : public virtual CaeActive {
@@ -262,6 +265,20 @@ class AnlJob : public virtual CaeActive {
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
+  // ---- progress of a running job ----
+  // What a pending job is doing and for how long, by the jobs' clock: its solver's activity as its
+  // log tells (see SolverActivity.h) or its work's, "factorising (0.8 GB), 12 s"; for a job waiting
+  // for its delayed start, "starts 2026-12-14 18:40". Empty for a job that is not pending, and for
+  // one whose start this process did not see (restored from a drawing).
+  std::string ProgressText() const;
+  // A long run says what it does at least this often to whoever waits for it.
+  static constexpr int kProgressLineSeconds = 10;
+  // The line a waiter prints once per kProgressLineSeconds of a run, "PlateJob1: factorising, 20 s",
+  // counted as printed; empty when none is due.
+  std::string TakeProgressLine();
+  // A delayed job's start in local time, "2026-12-14 18:40"; empty for a job that is not delayed.
+  std::string DelayedStartText() const;
+
  protected:
   void FailWith(int number, const std::string& reason);
   // Called when a status refresh finds the job's work ended, the job's status already set; the
@@ -291,6 +308,9 @@ class AnlJob : public virtual CaeActive {
   void MarkRunner(long pid) const;
   bool RunnerGone() const;
   void AdvanceWork();
+  // Progress: the run's start, from which its time is counted, and its log.
+  void StartProgress();
+  void SayWhenItStarts() const;
 
   AnlStatus status_ = AnlStatusNew;
   int errorNumber_ = 0;
@@ -317,6 +337,11 @@ class AnlJob : public virtual CaeActive {
   std::optional<AnlSolveRecord> record_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
+  // Progress: the start by the jobs' clock (0: not seen), the solver's log as followed, and the
+  // last kProgressLineSeconds mark a progress line was taken for.
+  std::time_t startedAt_ = 0;
+  SolverLog log_;
+  long long progressMark_ = 0;
 };
 
 // A solver job (one analysis of a model). The constructor's argument is the engine's creation

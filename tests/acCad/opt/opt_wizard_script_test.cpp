@@ -113,8 +113,9 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
   // The run said each cycle as it went, numbered from the initial design's 0 up to the cycles the
   // page counts, the last at the final volume the page reports.
-  const std::regex cycleLine(R"(\nDesign cycle ([0-9]+): volume ([0-9.]+) % of the design space, compliance [0-9.e+-]+, )"
-                             R"(largest density change [0-9.e+-]+\r?\n)");
+  const std::regex cycleLine(
+      R"(\nDesign cycle ([0-9]+): volume ([0-9.]+) % of the design space, compliance [0-9.e+-]+, )"
+      R"(largest density change [0-9.e+-]+\r?\n)");
   std::vector<int> numbers;
   std::string lastVolume;
   for (auto line = std::sregex_iterator(r.output.begin(), r.output.end(), cycleLine); line != std::sregex_iterator();

@@ -11,7 +11,8 @@
 // may run on, for every phase but the equation solver's: CHOLMOD's BLAS runs on at most four, and
 // without the setting on no more than the cores found free when the solver starts; SPOOLES runs
 // on one (it gives wrong answers now and then on several).
-// Poll looks at the child without waiting; the status queries only answer what the last poll found:
+// Poll looks at the child without waiting, and reads on in its log for what it is doing (see
+// ProgressText); the status queries only answer what the last poll found:
 // a job is pending while the solver runs (or until its delayed start), done when the solver ended
 // well and left a complete results file whose static solves pass their balance check, and failed
 // otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated

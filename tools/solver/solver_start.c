@@ -8,7 +8,7 @@
    missing settings into its environment, says so, and starts itself again. A setting given in the
    environment is kept; a count given as OMP_NUM_THREADS is the count the others follow, as the
    configuration's "Solver Threads" is for a job. The engine gives every setting, so its jobs start
-   once. */
+   once. The program's printed output is written line by line, also for a job. */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +40,9 @@ static int MissesAThreadSetting(void) {
    program, as nothing else calls into it. */
 void SolverStartWithThreadSettings(int argc, char** argv);
 __attribute__((constructor)) void SolverStartWithThreadSettings(int argc, char** argv) {
+  /* A job's log is a file, which the C library would write in blocks: line by line, the job
+     follows the program's phases as they come (the engine's SolverActivity.h). */
+  setvbuf(stdout, NULL, _IOLBF, 0);
   if (argc < 1 || !argv || !argv[0] || !MissesAThreadSetting()) return;
   SolverSetting settings[SOLVER_SETTING_COUNT];
   SolverThreadSettings(GivenThreads(), settings);

@@ -210,8 +210,8 @@ bool explorerTabShowsPending() {
 }
 
 // The host's WAIT pumps while the current simulation or optimisation model has a job that runs, and until the Explorer
-// has shown its end; asking polls the job, and the Explorer's tab once none runs. The jobs are drawing objects: they
-// are read in a transaction of their own.
+// has shown its end; asking polls the job, and the Explorer's tab once none runs, and prints what a long run is doing
+// every AnlJob::kProgressLineSeconds. The jobs are drawing objects: they are read in a transaction of their own.
 int pendingJobs() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad || !AnlControl::GetCurrent()) return 0;
@@ -219,6 +219,7 @@ int pendingJobs() {
   scope.Start();
   // An optimisation job runs its cycles as it is polled here.
   const bool running = UIFindModelJob(kUIJobPending) != nullptr || UIFindOptModelJob(kUIJobPending) != nullptr;
+  UIPrintJobProgress();
   scope.Commit();
   return running || explorerTabShowsPending() ? 1 : 0;
 }

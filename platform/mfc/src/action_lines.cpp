@@ -543,10 +543,12 @@ bool ActionLineDriver::onBusyWindow(CWnd& window) {
   int id = 0;
   const bool waits = p.verb == "wait" && !p.all.empty();
   const CWnd* control = p.verb == "click" && resolveId(p.first, id) ? window.GetDlgItem(id) : nullptr;
-  if (!waits && !(control && control->IsWindowEnabled())) return false;
+  // A look at one of its controls (what a progress dialog says now) is meant for it too.
+  const bool shows = p.verb == "show" && !p.first.empty() && resolveId(p.first, id) && window.GetDlgItem(id);
+  if (!waits && !shows && !(control && control->IsWindowEnabled())) return false;
   const ActionLine line = std::move(*held_);
   held_.reset();
-  return actOnWindow(window.m_hWnd, line);
+  return actOnWindow(window.m_hWnd, line) || shows;
 }
 
 int ActionLineDriver::onMessageBox(const MessageBoxRequest& box) {

@@ -91,9 +91,9 @@ TEST(OptWizardScript, ConceptRunSolvedFromTheWizardAndItsResultsStepEnabledByThe
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;
 }
 
-// The results step on a real Concept run (the shipped Concept demo): the exit page reports how the
-// run ended, the final volume and its share of the initial one; the VRML page's Finish writes the
-// conceptual design; the wizard's Finish is then offered.
+// The results step on a real Concept run (the shipped Concept demo): the run prints a line per
+// cycle; the exit page reports how the run ended, the final volume and its share of the initial
+// one; the VRML page's Finish writes the conceptual design; the wizard's Finish is then offered.
 TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   TempDir dir;
   const ProgramRun r =
@@ -111,6 +111,23 @@ TEST(OptWizardScript, ConceptResultsStepReportsTheRunAndWritesItsDesign) {
   EXPECT_GT(std::stod(share[1]), 0.0) << shown[0];
   EXPECT_LT(std::stod(share[1]), 100.0) << shown[0];
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "design.wrl")) << r.output;
+  // The run said each cycle as it went, numbered from the initial design's 0 up to the cycles the
+  // page counts, the last at the final volume the page reports.
+  const std::regex cycleLine(
+      R"(\nDesign cycle ([0-9]+): volume ([0-9.]+) % of the design space, compliance [0-9.e+-]+, )"
+      R"(largest density change [0-9.e+-]+\r?\n)");
+  std::vector<int> numbers;
+  std::string lastVolume;
+  for (auto line = std::sregex_iterator(r.output.begin(), r.output.end(), cycleLine); line != std::sregex_iterator();
+       ++line) {
+    numbers.push_back(std::stoi((*line)[1]));
+    lastVolume = (*line)[2];
+  }
+  std::smatch counted;
+  ASSERT_TRUE(std::regex_search(shown[0], counted, std::regex(R"(Number of design cycles: ([0-9]+))"))) << shown[0];
+  ASSERT_EQ(numbers.size(), static_cast<std::size_t>(std::stoi(counted[1])) + 1) << r.output;
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i)) << r.output;
+  EXPECT_EQ(lastVolume, share[1].str()) << r.output;
   // Back on the wizard: Finish is offered.
   EXPECT_TRUE(has(shown[1], "*5. Results Processing (image 0)")) << shown[1];
   EXPECT_TRUE(has(shown[1], "button 1195 IDC_OPT_WIZ_NEXT \"&Finish\"")) << shown[1];

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -595,8 +596,9 @@ TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
   EXPECT_EQ(listed.find("[icon 105]"), std::string::npos) << "no result set\n" << listed;
 }
 
-// Delayed: the job waits, pending, for its time (a minute boundary, in local time as the page takes
-// it) and its solver starts then, while the host waits for input. The jobs' clock is moved by the
+// Delayed: the job says when it starts, waits, pending, for its time (a minute boundary, in local
+// time as the page takes it; its Explorer item says it too) and its solver starts then, while the
+// host waits for input. The jobs' clock is moved by the
 // test module instead of the time being waited out: a second before the time a second of waiting
 // starts nothing; at the time the solver starts within a few polls.
 TEST(SolveScript, ADelayedJobStartsAtItsTime) {
@@ -620,7 +622,15 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("past history"), std::string::npos) << "the time was still to come\n" << run.output;
   const std::size_t submitted = run.output.find("Command: CAEP_ANALYZE");
-  EXPECT_NE(Section(run.output, "Command: @show", submitted).find("Analysis Job PlateJob1: Pending"), std::string::npos)
+  char when[32];
+  ASSERT_GT(std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local), 0u);
+  EXPECT_NE(run.output.find("The analysis PlateJob1 starts at " + std::string(when) + ".", submitted),
+            std::string::npos)
+      << "said on submission\n"
+      << run.output;
+  EXPECT_NE(Section(run.output, "Command: @show", submitted)
+                .find("Analysis Job PlateJob1: Pending - starts " + std::string(when) + " [icon"),
+            std::string::npos)
       << run.output;
   const std::string moved = "Job clock at " + std::to_string(at) + ", real time ";
   ASSERT_NE(run.output.find(moved), std::string::npos) << run.output;
@@ -632,6 +642,47 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   EXPECT_LE(startedNs, movedNs + 10'000'000'000LL) << "within a few polls of its time";
   const std::size_t waited = run.output.rfind("Command: WAIT");
   EXPECT_NE(Section(run.output, "Command: @show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
+      << run.output;
+}
+
+// A long solve says what it is doing. The solver (a wrapper that prints the headings of a step and
+// the built program's factorisation, then keeps the factorisation going for a few seconds before the
+// real solve) is followed through its log: the Explorer's item of the pending job names the phase,
+// the factor's size and the time by the jobs' clock, which the test module moves instead of the
+// seconds being waited out; WAIT prints one line once the run has gone past a multiple of 10 s
+// (at 25 s: the mark of 20 s), and none for marks already passed; the job then completes.
+TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
+  TempDir dir;
+  OwnSolver solver(dir.path(),
+                   "echo ' STEP            1'\n"
+                   "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
+                   "echo ' CHOLMOD: the factorisation needs 1638.4 MB; 4000.0 MB are free to the program'\n"
+                   "sleep 5\nexec ccx \"$@\"\n");
+  const long long start = std::time(nullptr) + 100000;
+  const std::string clockAt = "SOLVECLOCK\n";
+  const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
+  const ProgramRun run = runScript(
+      dir, ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                           "\n" + clockAt + std::to_string(start) + "\n" +
+                                           Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT 1\n" + explorer + clockAt +
+                                           std::to_string(start + 12) + "\n" + explorer + clockAt +
+                                           std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t first = run.output.find("Command: CAEP_EXPLORER");
+  const std::size_t second = run.output.find("Command: CAEP_EXPLORER", first + 1);
+  const std::size_t waited = run.output.rfind("Command: WAIT");
+  ASSERT_NE(second, std::string::npos) << run.output;
+  EXPECT_NE(Section(run.output, "@show", first).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 0 s"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(Section(run.output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(Section(run.output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 1) << "one line, while waited for\n" << run.output;
+  EXPECT_NE(Section(run.output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
       << run.output;
 }
 
@@ -899,6 +950,28 @@ TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJ
   const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
   EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
   EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
+}
+
+// The progress dialog of an adaptive run says what its pass's solver is doing and for how long (a
+// wrapper prints the built program's factorisation and keeps it going a few seconds before the
+// real solve); the run of one pass (a target above its error) then ends as usual.
+TEST(SolveScript, TheAdaptiveRunsProgressDialogSaysWhatItsSolverIsDoing) {
+  TempDir dir;
+  OwnSolver solver(dir.path(),
+                   "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
+                   "echo ' CHOLMOD: the factorisation needs 1638.4 MB; 4000.0 MB are free to the program'\n"
+                   "sleep 4\nexec ccx \"$@\"\n");
+  const std::string script = AdaptiveSheetThen(
+      "@set IDC_ADAPT_TARGET 20\n@click IDOK\n@wait 2\n@show IDC_PROGRESS_ACTIVITY_TEXT\n@click IDOK\n@click IDOK\n"
+      "QUIT\nN\n");
+  ASSERT_FALSE(script.empty());
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::regex_search(
+      run.output, std::regex(R"(IDC_PROGRESS_ACTIVITY_TEXT "Analysis 1: factorising \(1\.6 GB\), [0-9] s")")))
+      << run.output;
+  EXPECT_NE(run.output.find("Adaptive analysis: 1 analyses, the mesh refined 0 times."), std::string::npos)
+      << run.output;
 }
 
 // An adaptive run asked for a later time says it cannot wait and runs now: its one pass (the

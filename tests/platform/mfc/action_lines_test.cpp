@@ -529,12 +529,14 @@ struct BusyCase {
   bool acted;
   int cancels;
   const char* leftForTheHost;  // what takePutBack gives after two offers
+  const char* printed = "";    // what the line printed
 };
 
 class ActionLineBusy : public ::testing::TestWithParam<BusyCase> {};
 
-// A busy window takes only its own enabled buttons' clicks and timed waits; every other line is
-// kept, unreported, for whoever reads next, and no further line is read meanwhile.
+// A busy window takes only its own enabled buttons' clicks, a look at one of its controls and
+// timed waits; every other line is kept, unreported, for whoever reads next, and no further line
+// is read meanwhile.
 TEST_P(ActionLineBusy, TakesOnlyLinesMeantForIt) {
   const BusyCase& c = GetParam();
   mfctest::ResourceScope resources(kBusyDialog);
@@ -552,7 +554,7 @@ TEST_P(ActionLineBusy, TakesOnlyLinesMeantForIt) {
   EXPECT_EQ(script.pending.size(), c.acted ? 0u : 1u);
   const auto left = driver.takePutBack();
   EXPECT_EQ(left ? left->text : std::string(), c.leftForTheHost);
-  EXPECT_EQ(script.output, "");
+  EXPECT_EQ(script.output, c.printed);
   busy.DestroyWindow();
 }
 
@@ -564,6 +566,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ActionLineBusy,
                                            BusyCase{"AControlItHasNot", "@click IDOK", true, false, 0, "@click IDOK"},
                                            BusyCase{"BareWait", "@wait", true, false, 0, "@wait"},
                                            BusyCase{"Show", "@show", true, false, 0, "@show"},
+                                           BusyCase{"ShowItsControl", "@show IDCANCEL", true, true, 0, "@click IDOK",
+                                                    "button 2 IDCANCEL \"Cancel\" focus\n"},
+                                           BusyCase{"ShowAControlItHasNot", "@show IDOK", true, false, 0, "@show IDOK"},
                                            BusyCase{"HostLine", "MESH", true, false, 0, "MESH"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

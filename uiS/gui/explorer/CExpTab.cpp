@@ -107,7 +107,10 @@ void CExpTab::Poll() {
   transaction.Start();
   if (!control_ || control_ == AnlControl::GetCurrent()) {
     const int before = pendingJobs_;
-    if (CountPendingJobs(1) != before) Refresh();
+    if (CountPendingJobs(1) != before)
+      Refresh();
+    else if (IsWindowVisible())
+      tree_.RefreshJobLabels();
   }
   transaction.Commit();
 }

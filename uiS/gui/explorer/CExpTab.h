@@ -1,7 +1,8 @@
 // The Explorer tab: the tree docked in the part modeller's browser, one tab per drawing, placed
 // there by the application frame. It lists the objects of the drawing's analysis control, keeps up
 // with running jobs by a poll every 3000 ms that rebuilds the tree only when the number of pending
-// jobs changed, and keeps Enter and Esc in the tree from ending the tab.
+// jobs changed (and otherwise relabels the pending jobs' items with their progress), and keeps
+// Enter and Esc in the tree from ending the tab.
 #pragma once
 
 #include "gui/explorer/CExpTreeCtl.h"

@@ -75,12 +75,24 @@ constexpr int kKindIcons[kExpKindCount] = {
 };
 
 // "JOB NAME: STATE" into `label`, joined rather than formatted: a drawing's fill labels every job.
+// A pending job adds what it is doing after the state, which stays first for whoever reads it:
+// "Analysis Job PlateJob1: Pending - factorising (0.8 GB), 12 s".
 void JobLabel(const AnlJob& job, unsigned stateId, ExpTextCache& texts, std::string& label) {
   label.assign(texts.Text(IDS_EXP_ANALYSIS_JOB).View());
   label += ' ';
   label += job.Name().View();
   label += ": ";
   label += texts.Text(stateId).View();
+  if (stateId != IDS_EXP_JOB_PENDING) return;
+  if (const std::string progress = job.ProgressText(); !progress.empty()) label += " - " + progress;
+}
+
+// The state of a job without results, as its item says it.
+unsigned JobStateId(const AnlJob& job) {
+  return job.IsPending()   ? IDS_EXP_JOB_PENDING
+         : job.Cancelled() ? IDS_EXP_JOB_CANCELLED
+         : job.Failed()    ? IDS_EXP_JOB_FAILED
+                           : IDS_EXP_JOB_NOT_RUN;
 }
 
 // The short name of the host unit of a base quantity; empty for other unit types.
@@ -538,10 +550,24 @@ void CExpTreeCtl::AddJobItem(AnlJob* job, HTREEITEM parent) {
     if (!resultSetMode_ && !selectMode_) SelectItem(item);
     return;
   }
-  const unsigned state = job->IsPending()   ? IDS_EXP_JOB_PENDING
-                         : job->Cancelled() ? IDS_EXP_JOB_CANCELLED
-                         : job->Failed()    ? IDS_EXP_JOB_FAILED
-                                            : IDS_EXP_JOB_NOT_RUN;
-  JobLabel(*job, state, texts, label_);
+  JobLabel(*job, JobStateId(*job), texts, label_);
   InsertKindItem(label_.c_str(), kExpJob, parent);
+}
+
+void CExpTreeCtl::RefreshJobLabels() {
+  ExpTextCache texts;
+  RefreshJobLabels(GetRootItem(), texts);
+}
+
+// Walks the items below `item` (the tree is a few levels deep); a pending job's item takes its
+// label anew from the job as last polled.
+void CExpTreeCtl::RefreshJobLabels(HTREEITEM item, ExpTextCache& texts) {
+  for (HTREEITEM child = item ? GetChildItem(item) : nullptr; child; child = GetNextSiblingItem(child)) {
+    RefreshJobLabels(child, texts);
+    if (GetItemKind(child) != kExpJob) continue;
+    const AnlJob* job = JobOfItem(child);
+    if (!job || !job->IsPending()) continue;
+    JobLabel(*job, IDS_EXP_JOB_PENDING, texts, label_);
+    if (GetItemText(child) != label_.c_str()) SetItemText(child, label_.c_str());
+  }
 }

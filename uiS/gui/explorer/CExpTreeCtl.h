@@ -205,6 +205,9 @@ class CExpTreeCtl : public CTreeCtrl {
   void AddDesignVariableItems(OptVariableSet* set, HTREEITEM parent);
   void AddResultSetItem(FerResultSet* set, HTREEITEM parent);
   void AddJobItem(AnlJob* job, HTREEITEM parent);
+  // Relabels the items of pending jobs with what each job does now, as last polled, without a
+  // rebuild: the Explorer tab's poll keeps a running job's progress in its item.
+  void RefreshJobLabels();
   void AddModelItem(AnlModel* model, AnlModel* current, HTREEITEM parent);
 
   // ---- items to objects ----
@@ -294,6 +297,7 @@ class CExpTreeCtl : public CTreeCtrl {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void RefreshJobLabels(HTREEITEM item, class ExpTextCache& texts);
   struct ScaleFactor {
     HTREEITEM item;
     double factor;

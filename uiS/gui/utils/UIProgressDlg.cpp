@@ -257,6 +257,9 @@ int UIProgressControl(int code, void* argument) {
     case 15: return currentDialog ? ProgressSteps::QueryCancel(IntArgument(argument)) : entryResult;
     case 16: return currentDialog ? ProgressSteps::PumpWhileWorking() : entryResult;
     case 17: ProgressSteps::IterationCaption(IntArgument(argument)); break;
+    case 18:
+      if (currentDialog) currentDialog->SetDlgItemText(CProgressDlg::kActivityTextId, TextArgument(argument).c_str());
+      break;
     default: break;
   }
   return entryResult;

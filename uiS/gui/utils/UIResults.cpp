@@ -1,6 +1,9 @@
 #include "gui/utils/UIResults.h"
 
+#include <string>
+
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadInterface.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
@@ -46,4 +49,19 @@ int UICountModelJobs() {
   for (int i = 0; i < model->NumJobs(); ++i)
     if (Live(model->GetJob(i))) ++count;
   return count;
+}
+
+void UIPrintJobProgress() {
+  CadInterface* cad = CadInterface::GetCurrent();
+  if (!cad) return;
+  auto say = [cad](AnlJob* job) {
+    if (!Live(job) || !job->IsPending()) return;
+    if (const std::string line = job->TakeProgressLine(); !line.empty())
+      cad->PrintMessage(("\n" + line + "\n").c_str());
+  };
+  if (AnlModel* model = CadCurrentAnlModel())
+    for (int i = 0; i < model->NumJobs(); ++i) say(model->GetJob(i));
+  AnlControl* control = AnlControl::GetCurrent();
+  if (OptModel* model = control ? control->CurrentOptModel() : nullptr)
+    for (int i = 0; i < model->NumJobs(); ++i) say(model->Job(i));
 }

@@ -19,3 +19,7 @@ AnlJob* UIFindModelJob(int flags);
 AnlJob* UIFindOptModelJob(int flags);
 // The live jobs of the current simulation model, whatever their state; 0 without a model.
 int UICountModelJobs();
+// Prints on the command line what each pending job of the current simulation and optimisation
+// models is doing, once per AnlJob::kProgressLineSeconds of its run (AnlJob::TakeProgressLine), as
+// last polled: whoever waits for the jobs calls it as it waits.
+void UIPrintJobProgress();

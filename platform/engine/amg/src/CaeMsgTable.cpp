@@ -114,6 +114,8 @@ constexpr Entry kTable[] = {
      "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine, %2, is missing. "
      "The system's program solves more slowly, on one thread, and refuses temperature tables of heat conditions; "
      "building the project again makes the program.\r\n"},
+    {0x40002140, "The analysis %1 starts at %2.\r\n"},
+    {0x40002141, "Design cycle %1: volume %2 %% of the design space, compliance %3, largest density change %4\r\n"},
     {0x40002131,
      "%1 elements of the mesh were given straight edges: curved onto the geometry they would have been inside "
      "out.\r\n"},

@@ -47,7 +47,8 @@ class UserDriver {
   virtual UINT onPopupMenu(const CMenu& menu, CWnd* owner) = 0;
   // A modeless window that stays up while the program works outside any message loop (a
   // progress dialog while a solver runs) offers itself between waits: the driver may act on it
-  // (press its Cancel) and returns true when it did. Nothing acts by default.
+  // (press its Cancel, print one of its controls) and returns true when it did. Nothing acts by
+  // default.
   virtual bool onBusyWindow(CWnd& /*window*/) { return false; }
 };
 

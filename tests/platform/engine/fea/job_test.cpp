@@ -305,7 +305,12 @@ TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {
   const std::time_t soon = std::time(nullptr) + 60;
   StandingJobClock clock(soon - 1);
   due.SetDelayedStart(*std::localtime(&soon));
+  due.SetName(CaeString("Later"));
   ASSERT_EQ(due.Run(), 1);
+  char when[32];
+  ASSERT_GT(std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", std::localtime(&soon)), 0u);
+  EXPECT_TRUE(Logged(0, "The analysis Later starts at " + std::string(when) + ".")) << "said when submitted";
+  EXPECT_EQ(due.ProgressText(), "starts " + std::string(when));
   due.Poll();
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.log")) << "a poll a second early starts nothing";
   clock.MoveTo(soon);
@@ -314,6 +319,49 @@ TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {
   due.Poll();
   EXPECT_TRUE(std::filesystem::exists(dir / "run" / "case.log")) << "a poll starts it once its time has come";
   EXPECT_EQ(due.Wait(), 1);
+}
+
+// A running job follows its solver's log: its progress names the phase and the time by the jobs'
+// clock, and a waiter's line is due once per 10 s of the run, never twice for one mark, however
+// long the waiter left between asking. The solver waits for the test's word before it ends.
+TEST_F(JobTest, ARunningJobSaysWhatItIsDoingOncePerTenSeconds) {
+  const std::filesystem::path go = dir / "go";
+  Solver(
+      "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
+      "echo ' CHOLMOD: the factorisation needs 26.1 MB; 4000.0 MB are free to the program'\n"
+      "while [ ! -f '" +
+      go.string() + "' ]; do sleep 0.01; done\n" + kGoodRun);
+  const std::time_t start = std::time(nullptr);
+  StandingJobClock clock(start);
+  job.SetName(CaeString("Bracket"));
+  EXPECT_EQ(job.ProgressText(), "") << "not running";
+  ASSERT_EQ(job.Run(), 1);
+  for (int i = 0; i < 1000 && job.ProgressText() != "factorising (26 MB), 0 s"; ++i) {
+    job.Poll();
+    job.Nap(AnlJob::kWaitNap);
+  }
+  EXPECT_EQ(job.ProgressText(), "factorising (26 MB), 0 s") << Log();
+  struct Step {
+    int second;
+    const char* line;
+  };
+  const Step steps[] = {{0, ""},
+                        {9, ""},
+                        {10, "Bracket: factorising (26 MB), 10 s"},
+                        {10, ""},
+                        {19, ""},
+                        {35, "Bracket: factorising (26 MB), 35 s"},
+                        {39, ""},
+                        {40, "Bracket: factorising (26 MB), 40 s"}};
+  for (const Step& step : steps) {
+    clock.MoveTo(start + step.second);
+    EXPECT_EQ(job.TakeProgressLine(), step.line) << "at " << step.second << " s";
+  }
+  std::ofstream(go) << "go\n";
+  EXPECT_EQ(job.Wait(), 1);
+  EXPECT_EQ(job.ProgressText(), "") << "done";
+  clock.MoveTo(start + 60);
+  EXPECT_EQ(job.TakeProgressLine(), "") << "done";
 }
 
 // Two stacked unit cubes of steel standing on four restrained corners, pushed sideways at the top.

@@ -1,13 +1,18 @@
 // The engine's one reader of the solver's files, on small hand-written texts: an input deck read
 // back (nodes, elements over continued lines, node and element sets, what each step applies and
-// holds, films, axes of their own), and the result blocks of a results file found and cut.
+// holds, films, axes of their own), the result blocks of a results file found and cut, and a
+// running solver's log read for what it is doing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fea/FrdReader.h"
+#include "fea/SolverActivity.h"
 #include "solve/DeckReader.h"
 #include "solve/FrdModes.h"
 
@@ -187,6 +192,97 @@ TEST(ResultBlockSpans, KeepTheFirstModesWholeAndEveryOtherLine) {
   const std::size_t end = text.find(" 9999");
   EXPECT_EQ(kept.text, text.substr(0, third) + text.substr(end));
   EXPECT_EQ(fea_detail::KeepFirstResultSets(text, 0).text, text) << "0 keeps them all";
+}
+
+// ---- a running solver's log ----
+
+// The lines the solver prints, in the order it prints them, and what a reader of its log makes of
+// each run of them: the built program's equation solver, the solver's own SPOOLES, the iterative
+// path of a factor that does not fit, a frequency step and a heat step's iterations.
+TEST(SolverActivity, FollowsTheSolversPrintedPhases) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing printed yet", {}, "starting"},
+      {"banner only", {"CalculiX Version 2.20, Copyright(C) 1998-2022 Guido Dhondt", "  number of:"}, "starting"},
+      {"step heading", {" STEP            1", " Static analysis was selected"}, "setting up the equations"},
+      {"initial stress calculation is not the results",
+       {" Determining the structure of the matrix:", " Using up to 8 cpu(s) for the stress calculation."},
+       "setting up the equations"},
+      {"CHOLMOD orders first",
+       {" Determining the structure of the matrix:",
+        " Factoring the system of equations using the symmetric CHOLMOD solver"},
+       "analysing the equations"},
+      {"factor size in MB",
+       {" Factoring the system of equations using the symmetric CHOLMOD solver",
+        " CHOLMOD: the factorisation needs 26.1 MB; 20095.3 MB are free to the program"},
+       "factorising (26 MB)"},
+      {"factor size in GB",
+       {" CHOLMOD: the factorisation needs 819.2 MB; 400.0 MB are free to the program",
+        " CHOLMOD: the factorisation needs 3276.8 MB; 20095.3 MB are free to the program"},
+       "factorising (3.2 GB)"},
+      {"SPOOLES factorises at once",
+       {" Factoring the system of equations using the symmetric spooles solver"},
+       "factorising"},
+      {"results after the solve",
+       {" CHOLMOD: the factorisation needs 26.1 MB; 20095.3 MB are free to the program",
+        " CHOLMOD: 10311 equations, 1481493 entries in the factor; analysis 0.05 s, factorisation 0.15 s",
+        " Using up to 8 cpu(s) for the stress calculation."},
+       "computing the results"},
+      {"iterative instead of a factor too large",
+       {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
+        "iterative solver instead"},
+       "iterating"},
+      {"residual of the iterative solver",
+       {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
+        "iterative solver instead",
+        " iterative solver: the residual is 4.5e-02 of the loads",
+        " iterative solver: the residual is 1.5e-05 of the loads"},
+       "iterating (residual 1.5e-05)"},
+      {"modes",
+       {" Frequency analysis was selected", " Calculating the eigenvalues and the eigenmodes"},
+       "extracting the modes"},
+      {"heat step iterations", {" increment 1 attempt 1 ", " iteration 1", " iteration 2"}, "iterating (iteration 2)"},
+      {"finished", {" Using up to 8 cpu(s) for the stress calculation.", " Job finished"}, "writing the results"},
+  };
+  for (const Case& c : cases) {
+    SolverActivity activity;
+    for (const char* line : c.lines) ReadSolverLine(line, activity);
+    EXPECT_EQ(DescribeSolverActivity(activity), c.expected) << c.name;
+  }
+}
+
+// The log is read as it grows, a line only once it has ended; a log written anew is read from its
+// start.
+TEST(SolverActivity, FollowsALogAsItGrowsLineByLine) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("solver_activity_" + std::to_string(::getpid()) + ".log");
+  SolverLog log;
+  FollowSolverLog(file, log);  // no log yet
+  EXPECT_EQ(DescribeSolverActivity(log.activity), "starting");
+  std::ofstream(file) << " Determining the structure of the matrix:\n Factoring the system of equations using the sym";
+  FollowSolverLog(file, log);
+  EXPECT_EQ(DescribeSolverActivity(log.activity), "setting up the equations") << "half a line is not read";
+  std::ofstream(file, std::ios::app) << "metric CHOLMOD solver\n\n CHOLMOD: the factorisation needs 1536.0 MB; 9";
+  FollowSolverLog(file, log);
+  EXPECT_EQ(DescribeSolverActivity(log.activity), "analysing the equations");
+  std::ofstream(file, std::ios::app) << "000.0 MB are free to the program\n";
+  FollowSolverLog(file, log);
+  EXPECT_EQ(DescribeSolverActivity(log.activity), "factorising (1.5 GB)");
+  std::ofstream(file) << " STEP            1\n";  // a new run's log
+  FollowSolverLog(file, log);
+  EXPECT_EQ(DescribeSolverActivity(log.activity), "setting up the equations");
+  std::filesystem::remove(file);
+}
+
+TEST(SolverActivity, ElapsedTimeReadsInSecondsMinutesOrHours) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0 s"}, {59, "59 s"}, {60, "1 min 00 s"}, {185, "3 min 05 s"}, {3599, "59 min 59 s"}, {3720, "1 h 02 min"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(ElapsedText(seconds), text) << seconds;
 }
 
 }  // namespace

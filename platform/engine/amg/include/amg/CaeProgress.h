@@ -3,8 +3,9 @@
 //
 // Codes: 0 open (argument: CaeString* title), 2 close, 4 enable Cancel, 6 show Cancel, 7 show
 // activity, 8 activity count, 9 next activity (argument: CaeString* text), 10 activity percent,
-// 12 overall percent, 14 wait (milliseconds), 15 query cancel, 16 pump, 17 iteration caption. For
-// every code but 0 and 9 the argument points to an int; a null argument reads as 0.
+// 12 overall percent, 14 wait (milliseconds), 15 query cancel, 16 pump, 17 iteration caption, 18
+// activity text (argument: CaeString* text; the bars stay). For every code but 0, 9 and 18 the
+// argument points to an int; a null argument reads as 0.
 #pragma once
 #include "amg/CaeString.h"
 
@@ -24,6 +25,7 @@ class CaeProgress {
     kQueryCancel = 15,
     kPump = 16,
     kIterationCaption = 17,
+    kActivityText = 18,
   };
   using ControlFunction = int (*)(int code, void* arg);
 

@@ -11,7 +11,8 @@
 // may run on, for every phase but the equation solver's: CHOLMOD's BLAS runs on at most four, and
 // without the setting on no more than the cores found free when the solver starts; SPOOLES runs
 // on one (it gives wrong answers now and then on several).
-// Poll looks at the child without waiting; the status queries only answer what the last poll found:
+// Poll looks at the child without waiting, and reads on in its log for what it is doing (see
+// ProgressText); the status queries only answer what the last poll found:
 // a job is pending while the solver runs (or until its delayed start), done when the solver ended
 // well and left a complete results file whose static solves pass their balance check, and failed
 // otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated
@@ -35,6 +36,7 @@
 #include "amg/CaeUnit.h"
 #include "fea/AnlSolveRecord.h"
 #include "fea/AnlTypes.h"
+#include "fea/SolverActivity.h"
 #include "kestrum/result.h"
 
 // Work a job does in this process instead of one solver child (a shape or Concept optimisation
@@ -53,6 +55,8 @@ class AnlJobWork {
   // Once ended: whether it left something usable, and why not.
   virtual bool Usable() const = 0;
   virtual std::string Failure() const = 0;
+  // What the work is doing, in a few words ("cycle 3"), for the job's progress.
+  virtual std::string Activity() const { return "running"; }
 };
 
 class AnlJob : public virtual CaeActive {
@@ -274,6 +278,20 @@ class AnlJob : public virtual CaeActive {
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
+  // ---- progress of a running job ----
+  // What a pending job is doing and for how long, by the jobs' clock: its solver's activity as its
+  // log tells (see SolverActivity.h) or its work's, "factorising (0.8 GB), 12 s"; for a job waiting
+  // for its delayed start, "starts 2026-12-14 18:40". Empty for a job that is not pending, and for
+  // one whose start this process did not see (restored from a drawing).
+  std::string ProgressText() const;
+  // A long run says what it does at least this often to whoever waits for it.
+  static constexpr int kProgressLineSeconds = 10;
+  // The line a waiter prints once per kProgressLineSeconds of a run, "PlateJob1: factorising, 20 s",
+  // counted as printed; empty when none is due.
+  std::string TakeProgressLine();
+  // A delayed job's start in local time, "2026-12-14 18:40"; empty for a job that is not delayed.
+  std::string DelayedStartText() const;
+
  protected:
   // Fails the job with the reason (status, number, error file), then reports it on the host's
   // thread (the engine's message and the failure hook); RecordFailure does not report.
@@ -310,6 +328,9 @@ class AnlJob : public virtual CaeActive {
   void MarkRunner(long pid) const;
   bool RunnerGone() const;
   void AdvanceWork();
+  // Progress: the run's start, from which its time is counted, and its log.
+  void StartProgress();
+  void SayWhenItStarts() const;
 
   AnlStatus status_ = AnlStatusNew;
   int errorNumber_ = 0;
@@ -336,6 +357,11 @@ class AnlJob : public virtual CaeActive {
   std::optional<AnlSolveRecord> record_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
+  // Progress: the start by the jobs' clock (0: not seen), the solver's log as followed, and the
+  // last kProgressLineSeconds mark a progress line was taken for.
+  std::time_t startedAt_ = 0;
+  SolverLog log_;
+  long long progressMark_ = 0;
 };
 
 // A solver job (one analysis of a model). The constructor's argument is the engine's creation

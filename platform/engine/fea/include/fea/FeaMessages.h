@@ -56,6 +56,11 @@ enum : std::uint32_t {
   // "The analysis %1 runs the system's CalculiX (ccx): the solver program built with the engine,
   // %2, is missing. ..." (a note) Nothing configured in its place and nothing where the engine looks.
   kFeaMsgBuiltSolverMissing = 0x40002110,
+  // "The analysis %1 starts at %2." (a note) A job submitted to start later, said when submitted.
+  kFeaMsgStartsLater = 0x40002140,
+  // "Design cycle %1: volume %2 % of the design space, compliance %3, largest density change %4" (a
+  // note) A Concept run's cycle, said as the run records it.
+  kFeaMsgConceptCycle = 0x40002141,
   // "%1 elements of the mesh were given straight edges: ..." (a note) Curved onto the geometry
   // they would have been inside out.
   kFeaMsgEdgesStraightened = 0x40002131,

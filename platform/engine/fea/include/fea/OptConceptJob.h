@@ -9,7 +9,8 @@
 // "<base>_cycle.inp", runs the solver on it, reads the element energies, and when the cycle is
 // recorded appends it to the history file and replaces the job's results file atomically with
 // the cycle's results plus the design's densities (quantity Material, averaged at the nodes). A
-// run that is stopped or closed mid-way thus leaves the cycles it finished.
+// run that is stopped or closed mid-way thus leaves the cycles it finished. Each recorded cycle is
+// printed as one line on the command line when the host's thread next advances the run.
 #pragma once
 
 #include <filesystem>
@@ -103,10 +104,14 @@ class OptConceptJobRun : public AnlJobWork {
   bool Advance() override;
   bool Usable() const override;
   std::string Failure() const override;
+  // The cycle under way, numbered from 0 as the cycles' lines are: "cycle 3".
+  std::string Activity() const override;
 
  private:
   class Cycles;
   void Work();
+  // Prints a line for each cycle recorded since the last advance (kFeaMsgConceptCycle).
+  void SayCycles();
 
   OptConceptJobSetup setup_;
   OptConceptRun run_;
@@ -115,4 +120,5 @@ class OptConceptJobRun : public AnlJobWork {
   bool stop_ = false;
   bool ended_ = false;
   int cyclesDone_ = 0;
+  std::vector<OptConceptCycle> unsaidCycles_;  // recorded by the worker, not yet printed
 };

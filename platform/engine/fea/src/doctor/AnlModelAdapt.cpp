@@ -52,10 +52,16 @@ void DropJob(AnlModel& model, AnlJob* job) {
   model.DeleteJob(job);
 }
 
-// Waits for a job, pumping the progress dialog so that its Cancel reaches the interrupt.
-void WaitPumping(AnlJob& job) {
+// Waits for a job, pumping the progress dialog so that its Cancel reaches the interrupt; the
+// dialog's activity text says what the job is doing: "Analysis 2: factorising (0.8 GB), 12 s".
+void WaitPumping(AnlJob& job, const CaeString& step) {
   CaeProgress* progress = CaeProgress::GetProgressControl();
+  std::string shown;
   for (job.Poll(); job.IsPending(); job.Poll()) {
+    if (std::string doing = step.Str() + ": " + job.ProgressText(); doing != shown) {
+      progress->DoProgressCommand(CaeProgress::kActivityText, CaeString(doing));
+      shown = std::move(doing);
+    }
     progress->DoProgressCommand(CaeProgress::kPump, 0);
     job.Nap(AnlJob::kWaitNap);
   }
@@ -96,6 +102,10 @@ class RunProgress {
   RunProgress& operator=(const RunProgress&) = delete;
   // Shows the step; nonzero when Cancel was pressed.
   int Say(const CaeString& text) { return progress_->DoProgressCommand(CaeProgress::kNextActivity, text); }
+  // Says what the step is doing now.
+  void Doing(const CaeString& step, const char* what) {
+    progress_->DoProgressCommand(CaeProgress::kActivityText, step + CaeString(": ") + CaeString(what));
+  }
 
  private:
   CaeProgress* progress_;
@@ -120,19 +130,22 @@ int AnlModel::SubmitHAdaptiveAnalysis(AnlWriter* writer, CaeString& message, Anl
   };
   for (int pass = 1;; ++pass) {
     // A cancel pressed while the meshes were refined ends the run before another solver starts.
-    if (progress.Say(CaeString::Format("Analysis %d", pass)))
-      return fail(CaeString("The adaptive analysis was cancelled."));
+    const CaeString step = CaeString::Format("Analysis %d", pass);
+    if (progress.Say(step)) return fail(CaeString("The adaptive analysis was cancelled."));
+    progress.Doing(step, "writing the deck");
     AnlJob* job = SubmitAnalysis(writer, CaeString(), nullptr, 0, message, code);
     if (!job) return fail(message);
-    WaitPumping(*job);
+    WaitPumping(*job, step);
     if (!job->HaveResults())
       return fail(CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, {job->Name(), job->FailureReason()}));
+    progress.Doing(step, "reading the results");
     FerResultSet results(job->Name());
     if (const kestrum::Status read = FrdReader::Read(job->ResultsFile().Str(), Type(), job->UnitSystem(), results);
         !read)
       return fail(CaeString(read.problem().Describe()));
     CaeString why;
     int stop = 1;
+    progress.Doing(step, "refining the mesh");
     AdaptMeshes(&results, FerQtyStress, why, stop);
     // Used-up passes and a singular point end the run with the last results, as a reached target does.
     if (LastAdaptOutcome() == kAdaptNoEstimate || LastAdaptOutcome() == kAdaptMeshFailed ||

@@ -8,10 +8,12 @@
 #include <unordered_set>
 
 #include "amg/CaeList.h"
+#include "amg/CaeMsgCall.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/CaeElem.h"
+#include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
 #include "fea/OptModel.h"
 #include "fea/OptRun.h"
@@ -298,6 +300,7 @@ class OptConceptJobRun::Cycles : public OptConceptEvaluator {
       (void)kestrum::writeFileAtomically(owner_.setup_.base.string() + ".frd", *with);
     std::lock_guard lock(owner_.mutex_);
     owner_.cyclesDone_ = cycle.index + 1;
+    owner_.unsaidCycles_.push_back(cycle);
   }
 
  private:
@@ -364,8 +367,30 @@ bool OptConceptJobRun::Ended() const {
 
 bool OptConceptJobRun::Advance() {
   Start();
-  return Ended();
+  // Asked first: a run seen ended has recorded all its cycles, and all of them are said.
+  const bool ended = Ended();
+  SayCycles();
+  return ended;
 }
+
+// On the host's thread, where the engine's messages go to the command line: one line per cycle,
+// as a shape run prints its cycles.
+void OptConceptJobRun::SayCycles() {
+  std::vector<OptConceptCycle> cycles;
+  {
+    std::lock_guard lock(mutex_);
+    cycles.swap(unsaidCycles_);
+  }
+  for (const OptConceptCycle& cycle : cycles) {
+    double compliance = 0.0;
+    for (double c : cycle.compliance) compliance += c;
+    CaeMsgCall::Message(0, kFeaMsgConceptCycle,
+                        {CaeString::Format("%d", cycle.index), CaeString::Format("%.1f", 100.0 * cycle.volumeFraction),
+                         CaeString::Format("%.6g", compliance), CaeString::Format("%.3g", cycle.change)});
+  }
+}
+
+std::string OptConceptJobRun::Activity() const { return "cycle " + std::to_string(CyclesDone()); }
 
 bool OptConceptJobRun::Usable() const { return OptConceptUsable(run_.ExitCode(), setup_.base); }
 

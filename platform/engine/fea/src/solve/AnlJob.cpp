@@ -148,6 +148,9 @@ int ConfiguredSolverThreads() {
 
 // Read by the solver as its core count; left to the solver to find.
 constexpr const char* kSolverCores = "NUMBER_OF_CPUS";
+// The solver's Fortran part prints its step headings through a buffer of its own, which would
+// reach the log only when the solver ends: unbuffered, a job's progress follows them as they come.
+constexpr const char* kUnbufferedFortran = "GFORTRAN_UNBUFFERED_PRECONNECTED";
 // The log the solver's equation solver writes in the folder the solver runs in.
 constexpr const char* kEquationSolverLog = "spooles.out";
 
@@ -209,8 +212,9 @@ std::vector<std::string> SolverEnvironment(int threadCount) {
       tunables = *e + std::strlen(kSolverTunablesName) + 1;
       continue;
     }
-    if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores)) env.emplace_back(*e);
+    if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores) && !Named(*e, kUnbufferedFortran)) env.emplace_back(*e);
   }
+  env.push_back(std::string(kUnbufferedFortran) + "=y");
   const std::unique_ptr<char, decltype(&std::free)> solverTunables(SolverTunables(tunables), &std::free);
   if (solverTunables) env.push_back(std::string(kSolverTunablesName) + "=" + solverTunables.get());
   const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
@@ -573,6 +577,7 @@ void AnlJob::Poll() {
     if (StopForCancel()) FailWith(kErrCancelled, kCancelledReason);
     return;
   }
+  FollowSolverLog(FeaPath(ErrorFile()), log_);
   int waitStatus = 0;
   const pid_t done = ::waitpid(static_cast<pid_t>(pid_), &waitStatus, WNOHANG);
   if (done == static_cast<pid_t>(pid_))
@@ -595,6 +600,7 @@ int AnlJob::Start() {
     MarkRunner(static_cast<long>(::getpid()));
     ChangeStatus(AnlStatusPending);
     errorNumber_ = kErrNone;
+    StartProgress();
     return 1;
   }
   std::error_code error;
@@ -644,6 +650,7 @@ int AnlJob::Start() {
   MarkRunner(pid_);
   ChangeStatus(AnlStatusPending);
   errorNumber_ = kErrNone;
+  StartProgress();
   return 1;
 }
 
@@ -788,6 +795,7 @@ int AnlJob::Run() {
   }
   if (delayed_ && JobNow() < startAt_) {
     ChangeStatus(AnlStatusPending);
+    SayWhenItStarts();
     return 1;
   }
   return Start();
@@ -814,6 +822,43 @@ void AnlJob::Check() {
   if (status_ == AnlStatusFailed && errorNumber_ == kErrNone && created_ && StoppedByCancel())
     errorNumber_ = kErrCancelled;
   Poll();
+}
+
+// ---- progress of a running job ----
+
+void AnlJob::StartProgress() {
+  startedAt_ = JobNow();
+  log_ = SolverLog{};
+  progressMark_ = 0;
+}
+
+std::string AnlJob::DelayedStartText() const {
+  if (!delayed_) return {};
+  std::tm local{};
+  if (!localtime_r(&startAt_, &local)) return {};
+  char text[32];
+  return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) ? text : std::string();
+}
+
+void AnlJob::SayWhenItStarts() const {
+  if (offHostThread_) return;
+  CaeMsgCall::Message(0, kFeaMsgStartsLater, {name_.IsEmpty() ? baseName_ : name_, CaeString(DelayedStartText())});
+}
+
+std::string AnlJob::ProgressText() const {
+  if (status_ != AnlStatusPending) return {};
+  if (delayed_ && pid_ == 0) return "starts " + DelayedStartText();
+  if (startedAt_ == 0) return {};
+  const std::string doing = work_ ? work_->Activity() : DescribeSolverActivity(log_.activity);
+  return doing + ", " + ElapsedText(JobNow() - startedAt_);
+}
+
+std::string AnlJob::TakeProgressLine() {
+  if (status_ != AnlStatusPending || startedAt_ == 0 || (delayed_ && pid_ == 0)) return {};
+  const long long mark = (JobNow() - startedAt_) / kProgressLineSeconds;
+  if (mark <= progressMark_) return {};
+  progressMark_ = mark;
+  return std::string((name_.IsEmpty() ? baseName_ : name_).Str()) + ": " + ProgressText();
 }
 
 AnlConstrJob::AnlConstrJob(int nodeCount) : nodeCount_(nodeCount) { SetAnalysisCode(AnlCodeConcept); }

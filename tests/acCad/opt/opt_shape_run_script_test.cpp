@@ -623,7 +623,7 @@ TEST_P(OptShapeRunUndo, TheRunsEndIsOneUndoStepWithItsDesignModel) {
   TempDir dir;
   const std::string look = "OPTDESIGN\n" + std::string(kExplorer);
   const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + row.steps +
-                                              look + kestrum::test::reopenLines("again.dwg") + look + "QUIT\nN\n");
+                                              look + kestrum::test::reopenLines("again.dwg") + look + "QUIT\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;

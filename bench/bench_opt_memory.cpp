@@ -80,7 +80,8 @@ struct CycleMemory {
 
 // Runs the host on `script` in `folder` (its output into output.txt there) and reads its resident
 // memory each time another design cycle has been printed: one per cycle, in order.
-std::vector<CycleMemory> MemoryPerCycle(const std::filesystem::path& folder, const std::string& script, std::string& out) {
+std::vector<CycleMemory> MemoryPerCycle(const std::filesystem::path& folder, const std::string& script,
+                                        std::string& out) {
   std::ofstream(folder / "opt.scr") << script;
   const std::filesystem::path output = folder / "output.txt";
   const pid_t pid = fork();
@@ -127,8 +128,8 @@ void BM_HostMemoryOverShapeCycles(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
   if (memory.size() < static_cast<std::size_t>(kCycles))
-    return state.SkipWithError(("the run printed " + std::to_string(memory.size()) + " cycles: " +
-                                out.substr(out.size() > 2000 ? out.size() - 2000 : 0))
+    return state.SkipWithError(("the run printed " + std::to_string(memory.size()) +
+                                " cycles: " + out.substr(out.size() > 2000 ? out.size() - 2000 : 0))
                                    .c_str());
   // Over the whole: the last cycle against the yardstick. Within each run: from its cycle 5 to its
   // last, where nothing new is made (a run's start makes its result set and its first meshes).

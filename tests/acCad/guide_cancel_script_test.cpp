@@ -343,7 +343,7 @@ TEST(GuideCancelScript, TheUnitsStepsSystemStaysWithTheDrawingThroughASaveAndAnO
                              "@click IDC_GUIDE_UNITS_BUTTON\n@click IDC_UNITWIZ_ENGLISH\n@click ID_WIZFINISH\n" +
                              kestrum::test::reopenLines("units.dwg") +
                              "CAEP_SETUP_TAB\n"
-                             "@select IDC_SHEET_TABS Units\n@show\n@click IDCANCEL\nQUIT\nN\n");
+                             "@select IDC_SHEET_TABS Units\n@show\n@click IDCANCEL\nQUIT\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
   const std::size_t reopened = run.output.find("Command: OPEN units.dwg");

@@ -49,6 +49,11 @@ CaepAnlSubModelObj* storeAddSubModel(AcDbDatabase* db, CaepAnlModelObj* model, c
   return sub;
 }
 
+AnlSolvedConditions storeSolvedConditions() {
+  return {"Load set Loads, Pull: Face Total Force (1000, 0, 0) N on face plate/plate/right",
+          "Restraint set Fixed, Clamp: Face Restraint fixed X Y Z on face plate/plate/left"};
+}
+
 AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder, const char* name) {
   AnlJob* job = model->NewJob();
   job->Create(CaeString((folder / name).string()));
@@ -72,6 +77,7 @@ AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder,
   totals.strain = 5.2897e-04;
   record.cases = {totals, AnlCaseTotals{}};
   job->SetSolveRecord(record);
+  job->SetSolvedConditions(storeSolvedConditions());
   return job;
 }
 
@@ -95,6 +101,7 @@ FerResultSet* storeAddResultSet(CaepAnlModelObj* model, const char* name) {
   result->SetMaxEnt(77);
   set->AddResult(result);
   set->SetDataIdentity(FileIdentity{0x8000'0000'0000'0001ull, 0x7fff'ffff'0000'ffffull});
+  set->SetSolvedConditions(storeSolvedConditions());
   return set;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "arx/dbid.h"
+#include "fea/AnlSolveRecord.h"
 
 class AcApDocument;
 class AcDbDatabase;
@@ -30,6 +31,8 @@ StoreDrawing buildStoreDrawing(AcApDocument* document, const std::filesystem::pa
 // Pieces the undo table reuses; each runs inside the caller's transaction.
 CaeTransform storePlacement(double shift);  // a placement with a shear term, shifted along x
 CaepAnlSubModelObj* storeAddSubModel(AcDbDatabase* db, CaepAnlModelObj* model, const char* material);
+// The conditions every job and result set of the drawing recorded from their solve.
+AnlSolvedConditions storeSolvedConditions();
 AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder, const char* name);
 FerResultSet* storeAddResultSet(CaepAnlModelObj* model, const char* name);
 // A stand-in condition added to a set through the set's engine side.

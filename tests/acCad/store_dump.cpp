@@ -43,6 +43,14 @@ std::string jobState(const AnlJob& job) {
   return out.str();
 }
 
+// The conditions a solve recorded, quoted one by one; "unrecorded" when there is no record.
+std::string conditionsOf(const AnlSolvedConditions* conditions) {
+  if (!conditions) return " conditions unrecorded";
+  std::string out = " conditions";
+  for (const std::string& line : *conditions) out += ' ' + quoted(CaeString(line));
+  return out;
+}
+
 }  // namespace
 
 std::string dumpSubModel(CaepAnlSubModelObj* sub) {
@@ -86,6 +94,7 @@ std::string dumpDrvJob(const CaepAnlDrvJobObj* job) {
   } else {
     out << " none";
   }
+  out << conditionsOf(job->SolvedConditions());
   return out.str();
 }
 
@@ -107,6 +116,7 @@ std::string dumpResultSet(CaepResultCaseObj* set) {
     out << " data " << identity->size << '/' << std::hex << identity->hash << std::dec;
   else
     out << " data unidentified";
+  out << conditionsOf(set->SolvedConditions());
   for (FerResult* result = set->FirstResult(); result; result = set->NextResult()) {
     auto* file = dynamic_cast<FerFileResult*>(result);
     out << "\n    result " << quoted(result->Name()) << " file " << (file ? quoted(file->GetDataFileForDB()) : "-")

@@ -696,7 +696,9 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
 }
 
 // A job filed before its solve's record was kept (630 and older) reads without one, as a job
-// whose results open as their files stand; from 631 on the record comes back as filed.
+// whose results open as their files stand; from 631 on the record comes back as filed. Before 632
+// it reads without the conditions it was submitted with (its summary says so); from 632 on they
+// come back as filed.
 TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
   const AcDbObjectId stress = buildDrawing();
   const AcDbObjectId jobId = membersOf(stress).jobs[0];
@@ -707,7 +709,8 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
   totals.loads = {1000, 0, 0};
   totals.reactions = {-1000, 4.29e-06, -2.7e-06};
   filed.cases = {totals};
-  for (int version : {200, 630, 631}) {
+  const AnlSolvedConditions conditions = {"Load set Loads, Pull: Face Total Force (1000, 0, 0) N on face 7"};
+  for (int version : {200, 630, 631, 632}) {
     SCOPED_TRACE(version);
     {
       DbTransaction transaction(db());
@@ -740,6 +743,11 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
         filer.writeInt16(1);
         for (double v : {1000.0, 0.0, 0.0, -1000.0, 4.29e-06, -2.7e-06, 0.0, 0.0}) filer.writeDouble(v);
       }
+      if (version >= 632) {
+        filer.writeInt16(1);
+        filer.writeInt32(1);
+        filer.writeString(conditions[0]);
+      }
     });
     ASSERT_EQ(readRecord(jobId, AcDb::kFileFiler, record), Acad::eOk) << cadhost::printedText();
     DbTransaction transaction(db());
@@ -763,6 +771,12 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
       EXPECT_EQ(*job->SolveRecord(), filed);
     } else {
       EXPECT_EQ(job->SolveRecord(), nullptr) << "the record the job had before is not kept";
+    }
+    if (version >= 632) {
+      ASSERT_NE(job->SolvedConditions(), nullptr);
+      EXPECT_EQ(*job->SolvedConditions(), conditions);
+    } else {
+      EXPECT_EQ(job->SolvedConditions(), nullptr) << "the conditions the job had before are not kept";
     }
   }
 }
@@ -1444,9 +1458,11 @@ std::string dataFileOf(AcDbObjectId id) {
   return file;
 }
 
-// A result set's record of `version` naming `dataFiles`; from 631 on it ends with `identity`.
+// A result set's record of `version` naming `dataFiles`; from 631 on it ends with `identity`, from
+// 632 on then with `conditions`.
 std::string resultSetOfVersion(AcDbObjectId id, Adesk::UInt16 version, const std::vector<std::string>& dataFiles,
-                               const std::optional<FileIdentity>& identity = std::nullopt) {
+                               const std::optional<FileIdentity>& identity = std::nullopt,
+                               const std::optional<AnlSolvedConditions>& conditions = std::nullopt) {
   return handRecord(id, [&](AcDbDwgFiler& filer) {
     filer.writeUInt16(version);
     filer.writeString("Old results");
@@ -1482,6 +1498,11 @@ std::string resultSetOfVersion(AcDbObjectId id, Adesk::UInt16 version, const std
         filer.writeUInt32(static_cast<Adesk::UInt32>(wide >> 32));
         filer.writeUInt32(static_cast<Adesk::UInt32>(wide));
       }
+    if (version < 632) return;
+    filer.writeInt16(conditions ? 1 : 0);
+    if (!conditions) return;
+    filer.writeInt32(static_cast<Adesk::Int32>(conditions->size()));
+    for (const std::string& line : *conditions) filer.writeString(line);
   });
 }
 
@@ -1507,6 +1528,33 @@ TEST_F(StoreModelTest, ResultSetRecordsIdentifyTheirDataFileFrom631On) {
     const std::string dump = dumpOf(set);
     EXPECT_NE(dump.find(row.dumped), std::string::npos) << dump;
     withSet(set, [&](CaepResultCaseObj& read) { EXPECT_EQ(read.DataIdentity(), row.filed); });
+  }
+}
+
+// A set filed before it kept its solve's conditions (631 and older) reads without them, so that its
+// summary says they were not recorded; from 632 on they come back as filed, none as none.
+TEST_F(StoreModelTest, ResultSetRecordsKeepTheirSolvesConditionsFrom632On) {
+  const AcDbObjectId set = membersOf(buildDrawing()).sets[0];
+  const AnlSolvedConditions two = {"Load set Loads, Pull: Face Total Force (1000, 0, 0) N on face 7",
+                                   "Restraint set Fixed, Clamp: Face Restraint fixed X Y Z on face 9"};
+  struct Row {
+    Adesk::UInt16 version;
+    std::optional<AnlSolvedConditions> filed, read;
+  };
+  for (const Row& row :
+       {Row{631, two, std::nullopt}, Row{632, two, two}, Row{632, AnlSolvedConditions{}, AnlSolvedConditions{}},
+        Row{632, std::nullopt, std::nullopt}}) {
+    SCOPED_TRACE(row.version);
+    ASSERT_EQ(
+        readRecord(set, AcDb::kFileFiler, resultSetOfVersion(set, row.version, {"N.kres"}, std::nullopt, row.filed)),
+        Acad::eOk)
+        << cadhost::printedText();
+    withSet(set, [&](CaepResultCaseObj& read) {
+      ASSERT_EQ(read.SolvedConditions() != nullptr, row.read.has_value());
+      if (row.read) {
+        EXPECT_EQ(*read.SolvedConditions(), *row.read);
+      }
+    });
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 #include "CadInterface/AcCadDocControl.h"
 #include "amg/CaeTransform.h"
@@ -286,6 +287,33 @@ void DbFields::Identity(std::optional<FileIdentity>& identity) {
   fileWide(*this, read.size);
   fileWide(*this, read.hash);
   identity = read;
+}
+
+void DbFields::Lines(std::optional<std::vector<std::string>>& lines) {
+  Adesk::Int16 present = lines ? 1 : 0;
+  Int16(present);
+  CAE_CHECK(present == 0 || present == 1);
+  if (!present) {
+    lines.reset();
+    return;
+  }
+  Adesk::Int32 count = lines ? static_cast<Adesk::Int32>(lines->size()) : 0;
+  Count(count);
+  if (!Reading()) {
+    for (const std::string& line : *lines) {
+      CaeString text(line);
+      String(text);
+    }
+    return;
+  }
+  // Kept line by line: a damaged count takes no memory before its lines are there.
+  std::vector<std::string> read;
+  for (Adesk::Int32 i = 0; i < count; ++i) {
+    CaeString text;
+    String(text);
+    read.push_back(text.Str());
+  }
+  lines = std::move(read);
 }
 
 void DbFields::Transform(CaeTransform& transform) {

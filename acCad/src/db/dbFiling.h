@@ -215,6 +215,8 @@ class DbFields {
   // What identifies a file's contents, or none: a flag (Int16), then size and hash as two UInt32
   // each, the high half first.
   void Identity(std::optional<FileIdentity>& identity);
+  // Lines of text, or none: a flag (Int16), then the count and each line.
+  void Lines(std::optional<std::vector<std::string>>& lines);
   // A topology key (in DXF: its type, its object as code 330 and its name): written it must not be
   // null; read, a non-null key of a topology type is required and the new key belongs to the
   // caller. A key read from DXF naming no object is refused (dbRefuseKeyOutsideDxf).

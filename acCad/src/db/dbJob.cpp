@@ -52,6 +52,9 @@ CaeString readBaseName(DbFields& fields) {
 // A solver job's record ends from this version on with what its solve left and checked (none
 // for a job that has not ended well); records of kDbDataVersion read as jobs without it.
 constexpr Adesk::UInt16 kJobSolveRecordVersion = 631;
+// From this version on it ends with the conditions the job was submitted with (none for a job of
+// an older drawing, which read without them).
+constexpr Adesk::UInt16 kJobConditionsVersion = 632;
 // At most so many files and result cases in a record read back.
 constexpr Adesk::Int32 kMaxSolvedFiles = 16;
 
@@ -124,7 +127,7 @@ Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepAnlDrvJobObj::File(DbFields& fields) const {
-  Adesk::UInt16 version = kJobSolveRecordVersion;
+  Adesk::UInt16 version = kJobConditionsVersion;
   fields.UInt16(version);
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
   fileState(fields, state, this, kStoredName);
@@ -148,6 +151,9 @@ void CaepAnlDrvJobObj::File(DbFields& fields) const {
   std::optional<AnlSolveRecord> record;
   if (SolveRecord()) record = *SolveRecord();
   fileSolveRecord(fields, record);
+  std::optional<AnlSolvedConditions> conditions;
+  if (SolvedConditions()) conditions = *SolvedConditions();
+  fields.Lines(conditions);
 }
 
 void CaepAnlDrvJobObj::Read(DbFields& fields) {
@@ -184,6 +190,8 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
   }
   std::optional<AnlSolveRecord> record;
   if (version >= kJobSolveRecordVersion) fileSolveRecord(fields, record);
+  std::optional<AnlSolvedConditions> conditions;
+  if (version >= kJobConditionsVersion) fields.Lines(conditions);
   AboutToChange();  // once, for every setter below
   const DbRestoring restoring(restoring_);
   SetStatus(static_cast<AnlStatus>(state.status));
@@ -196,6 +204,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
     SetResltCaseNames(std::move(pairs));
   }
   SetSolveRecord(std::move(record));
+  SetSolvedConditions(std::move(conditions));
 }
 
 // ---- CaepAnlConstrJobObj ----------------------------------------------------------------------

@@ -43,6 +43,9 @@ constexpr Adesk::UInt16 kWorkAreaVersion = 100;
 // From this version on the record ends with what identifies its data file (DataIdentity);
 // records of kDbDataVersion read as sets without it.
 constexpr Adesk::UInt16 kDataIdentityVersion = 631;
+// From this version on it ends with the conditions of the solve the set was read from (a set of an
+// older drawing reads without them).
+constexpr Adesk::UInt16 kSolvedConditionsVersion = 632;
 
 // What an optimisation run made of a set, filed in the header's reserved number (older drawings
 // wrote 0: an analysis set).
@@ -137,7 +140,7 @@ Acad::ErrorStatus CaepResultCaseObj::subErase(Adesk::Boolean erasing) {
 // ---- filing -----------------------------------------------------------------------------------
 
 void CaepResultCaseObj::File(DbFields& fields) const {
-  Adesk::UInt16 version = kDataIdentityVersion;
+  Adesk::UInt16 version = kSolvedConditionsVersion;
   fields.UInt16(version);
   auto* self = const_cast<CaepResultCaseObj*>(this);
   CaeString name = Name();
@@ -198,6 +201,9 @@ void CaepResultCaseObj::File(DbFields& fields) const {
   }
   std::optional<FileIdentity> identity = DataIdentity();
   fields.Identity(identity);
+  std::optional<AnlSolvedConditions> conditions;
+  if (SolvedConditions()) conditions = *SolvedConditions();
+  fields.Lines(conditions);
 }
 
 void CaepResultCaseObj::Read(DbFields& fields) {
@@ -280,6 +286,8 @@ void CaepResultCaseObj::Read(DbFields& fields) {
   }
   std::optional<FileIdentity> identity;
   if (version >= kDataIdentityVersion) fields.Identity(identity);
+  std::optional<AnlSolvedConditions> conditions;
+  if (version >= kSolvedConditionsVersion) fields.Lines(conditions);
   if (version == kWorkAreaVersion) Relocate(sourceFolder, results);
 
   // The record was read whole: the set changes from here on, write-enabled once.
@@ -303,6 +311,7 @@ void CaepResultCaseObj::Read(DbFields& fields) {
   SetSubSetName(std::move(subSetName));
   SetDataFile(first ? first->GetDataFileForDB() : CaeString());
   SetDataIdentity(identity);
+  SetSolvedConditions(std::move(conditions));
   if (keptMesh) SetMesh(std::move(keptMesh));
   if (fromFile) SetDataFolder(readDataFolder(database()));
 }

@@ -120,8 +120,11 @@ class UndoRecordingOff {
 // (the conditions find their geometry and ask to be drawn again). It restores what the file held,
 // which is no change for a U to take back: recorded, the undo of the command it runs in would give
 // back the objects as read and not yet restored (a mesh without nodes, which a save then writes).
+// Nor is it a change to save: a drawing that had none before the pass has none after it.
 void runPostLoadPass(int& depth) {
-  const UndoRecordingOff unrecorded(acdbHostApplicationServices()->workingDatabase());
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  const UndoRecordingOff unrecorded(db);
+  const bool unchanged = db && !db->hasUnsavedChanges();
   inTransaction(depth, [] {
     reconcilePending = false;
     dbReconcileDrawing();
@@ -130,6 +133,7 @@ void runPostLoadPass(int& depth) {
     if (AnlControl* control = AnlControl::GetCurrent()) control->MarkAsLoaded();
     dbUpdateRecords(1);
   });
+  if (unchanged) db->markUnchanged();
 }
 
 void commandEndedWork(const char* name) {

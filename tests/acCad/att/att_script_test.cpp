@@ -100,7 +100,7 @@ TEST(AttScript, LoadsToDeck) {
   const std::string script = loadLines() + kPlateSetUp + kMeshAndDeck + "PNGOUT loads.png 1,-1,1\n" +
                              kestrum::test::reopenLines("loads.dwg") +
                              "LBCMODEL Plate 0\nLBCLOADSET Loads\nLBCRESTSET Fixed\nLIST\n"
-                             "ATTDECK reopened.inp\nQUIT\nN\n";
+                             "ATTDECK reopened.inp\nQUIT\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;

@@ -11,12 +11,17 @@
 //   OPTDESIGN    lists the drawing's simulation models, then each run of the current optimisation
 //                model: whether it is initialised, its exit code, its second simulation model and
 //                the node count and extent (least and greatest x, y and z) of each of its meshes
+//   OPTMESHES    counts the meshes in the drawing's model space, erased ones included: how many
+//                are live, how many erased, and how many of the erased still hold nodes
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeTransform.h"
 #include "arx/accmd.h"
+#include "arx/dbdatabase.h"
+#include "arx/dbsymtb.h"
 #include "arx/rxdlinkr.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
@@ -111,6 +116,27 @@ void optDesign() {
   });
 }
 
+void optMeshes() {
+  kestrum::test_module::inTransaction([] {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbBlockTableRecord* space = nullptr;
+    if (!db || acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return;
+    const std::vector<AcDbObjectId> ids = space->entityIds();
+    space->close();
+    int live = 0, erased = 0, erasedWithNodes = 0;
+    for (AcDbObjectId id : ids) {
+      AcDbEntity* entity = nullptr;
+      if (acdbOpenObject(entity, id, AcDb::kForRead, true) != Acad::eOk) continue;
+      if (auto* mesh = dynamic_cast<AmgMesh*>(entity)) {
+        (entity->isErased() ? erased : live) += 1;
+        if (entity->isErased() && mesh->NumNodes() > 0) ++erasedWithNodes;
+      }
+      entity->close();
+    }
+    acutPrintf("\nMeshes: %d live, %d erased, %d erased holding nodes\n", live, erased, erasedWithNodes);
+  });
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -123,6 +149,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "OPTEMPTYRUN", "OPTEMPTYRUN", ACRX_CMD_MODAL, optEmptyRun);
     acedRegCmds->addCommand(kGroup, "OPTCONPRIORITY", "OPTCONPRIORITY", ACRX_CMD_MODAL, optConPriority);
     acedRegCmds->addCommand(kGroup, "OPTDESIGN", "OPTDESIGN", ACRX_CMD_MODAL, optDesign);
+    acedRegCmds->addCommand(kGroup, "OPTMESHES", "OPTMESHES", ACRX_CMD_MODAL, optMeshes);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {

@@ -133,6 +133,25 @@ TEST(OptShapeRunScript, TheRunsRemeshesLeaveOnlyTheLiveSubModelListedBesideTheUs
   EXPECT_EQ(ListedSubModels(kestrum::test::readFile(dir / "plate.dxf"), "Plate"), 2) << r.output;
 }
 
+// A run remeshes the plate for every cycle design and once more at its end, and each remesh erases
+// the meshes it replaces; the drawing keeps erased objects while it is open. Only the mesh the user
+// made keeps its nodes (for UNDO): those the run made and replaced drop theirs, so that the host's
+// memory stays flat over the cycles (bench_opt_memory). Before, each cycle left a whole mesh.
+TEST(OptShapeRunScript, MeshesTheRunMadeAndReplacedHoldNoNodes) {
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, kestrum::test::CantileverPlateStudy(kestrum::test::arxLoadLines({"opt_module"})) +
+                             kShortSubmit + "WAIT\nOPTMESHES\nQUIT\nN\n");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_GE(Cycles(r.output).size(), 2u) << r.output;
+  std::smatch counts;
+  const std::regex line(R"(Meshes: (\d+) live, (\d+) erased, (\d+) erased holding nodes)");
+  ASSERT_TRUE(std::regex_search(r.output, counts, line)) << r.output;
+  // Erased: the user's mesh, each cycle design's (replaced by the next remesh) and more.
+  EXPECT_GE(std::stoi(counts[2]), 3) << counts[0];
+  EXPECT_EQ(std::stoi(counts[3]), 1) << counts[0];
+}
+
 // The run's closing line ends its line: the script's next line, read by a window that waits while
 // the job runs, is echoed on a line of its own (it read "...ended: converged@wait 3").
 TEST(OptShapeRunScript, TheClosingLineOfARunEndsItsLine) {
@@ -604,7 +623,7 @@ TEST_P(OptShapeRunUndo, TheRunsEndIsOneUndoStepWithItsDesignModel) {
   TempDir dir;
   const std::string look = "OPTDESIGN\n" + std::string(kExplorer);
   const ProgramRun r = runHostScript(dir, PlateStudyWithModule() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\n" + row.steps +
-                                              look + kestrum::test::reopenLines("again.dwg") + look + "QUIT\nN\n");
+                                              look + kestrum::test::reopenLines("again.dwg") + look + "QUIT\n");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
   EXPECT_FALSE(has(r.output, "General Error")) << r.output;

@@ -268,7 +268,7 @@ TEST(ResultsScript, ASaveThatCannotWriteEveryFileFailsAndLeavesTheDrawingAndItsR
     ProgramRun run;
     {
       const kestrum::test::ScopedWriteFault full(c.fault);
-      run = runScript(dir, loadLines() + "OPEN beam.dwg\n" + c.lines + "QUIT\nN\n");
+      run = runScript(dir, loadLines() + "OPEN beam.dwg\n" + c.lines + "QUIT\n");
     }
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("Cannot save"), std::string::npos) << run.output;

@@ -6,12 +6,15 @@
 // of the set.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "Study.h"
+#include "fea/FerReport.h"
 #include "test_env.h"
 #include "vrml_check.h"
 
@@ -115,6 +118,68 @@ TEST(SummarySolve, TheSolvedPlatesReportHoldsItsModelAndMaxima) {
   EXPECT_EQ(neutral.rfind("KESTRUM-RESULTS-NF 1\nSET \"PlateStress\" TYPE 0\n", 0), 0u) << neutral.substr(0, 200);
   const double nodes = After(neutral, "\nNODES ");
   EXPECT_EQ(nodes, After(text, "Results mesh: ")) << "the mesh's nodes";
+}
+
+// The lines that open `job` from the Explorer (`item` when the job was already opened: its result
+// set) and write its summary with the reactions as text to `file`.
+std::string SummaryOf(const std::string& item, const std::string& file) {
+  return "CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"" + item + "\"\n@menu Close\nCAEP_WRITE_SUMMARY\n@set " +
+         "IDC_SUMMARY_FILE " + file +
+         "\n@check IDC_SUMMARY_HTML off\n@check IDC_SUMMARY_RESULTS \"Reaction Force\" on\n" + "@click IDOK\n";
+}
+
+// A second load on the pulled face, across it: 500 N in Y.
+constexpr char kSideLoad[] =
+    "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Side\n@set IDC_LOAD_VALUE1 0\n"
+    "@set IDC_LOAD_VALUE2 500\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+    "plate/plate/right\n@click IDOK\n";
+constexpr char kPullLine[] = "Pull: Face Total Force (1000, 0, 0) N on face plate/plate/right";
+constexpr char kSideLine[] = "Side: Face Total Force (0, 500, 0) N on face plate/plate/right";
+
+// The sum of the restraints' reactions in a summary ("All restraints: (x, y, z) N"); NaN when missing.
+std::array<double, 3> AllReactions(const std::string& summary) {
+  std::array<double, 3> sum{std::nan(""), std::nan(""), std::nan("")};
+  const std::size_t at = summary.find("All restraints: (");
+  if (at == std::string::npos) return sum;
+  std::istringstream in(summary.substr(at + std::string("All restraints: (").size()));
+  char comma = 0;
+  in >> sum[0] >> comma >> sum[1] >> comma >> sum[2];
+  return sum;
+}
+
+// Two jobs solved one after the other with a load added between them: each job's summary lists
+// the conditions it solved beside its reactions, which balance those loads, also once the
+// drawing was saved and read again. The first set's summary never picks up the later load.
+TEST(SummarySolve, EachJobsSummaryListsTheConditionsItSolved) {
+  TempDir dir;
+  const std::string solveAgain =
+      std::string(kSideLoad) + "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\n";
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_EXPLORER") +
+               SummaryOf("Analysis Job PlateJob1: Completed", "first.txt") + solveAgain +
+               SummaryOf("Analysis Job PlateJob2: Completed", "second.txt") +
+               SummaryOf("Drawing1/Plate*/PlateStress", "first-again.txt") + kestrum::test::reopenLines("plate.dwg") +
+               SummaryOf("plate/Plate*/PlateStress*", "first-reopened.txt") +
+               SummaryOf("plate/Plate*/PlateStress1", "second-reopened.txt") + "QUIT\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  struct Expected {
+    const char* file;
+    bool side;
+    std::array<double, 3> reactions;  // N: against the loads solved
+  };
+  for (const Expected& e :
+       {Expected{"first.txt", false, {-1000, 0, 0}}, Expected{"second.txt", true, {-1000, -500, 0}},
+        Expected{"first-again.txt", false, {-1000, 0, 0}}, Expected{"first-reopened.txt", false, {-1000, 0, 0}},
+        Expected{"second-reopened.txt", true, {-1000, -500, 0}}}) {
+    SCOPED_TRACE(e.file);
+    const std::string summary = kestrum::test::readFile(dir / e.file);
+    ASSERT_FALSE(summary.empty()) << run.output;
+    EXPECT_NE(summary.find(kPullLine), std::string::npos) << summary;
+    EXPECT_EQ(summary.find(kSideLine) != std::string::npos, e.side) << summary;
+    EXPECT_EQ(summary.find(FerReport::kConditionsNotRecorded), std::string::npos) << summary;
+    const std::array<double, 3> sum = AllReactions(summary);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(sum[k], e.reactions[k], 1e-3) << summary;
+  }
 }
 
 }  // namespace

@@ -156,11 +156,12 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
     SetUp();
     Replace(r.file, r.bytes);
     const bool refused = !r.said.empty();
-    const ProgramRun run =
-        Run("OPEN plate.dwg\nCAEP_EXPLORER\n"
-            "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n" +
-            std::string(refused ? "@click IDOK\n@show\n" : "") +
-            "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\nN\n");
+    const ProgramRun run = Run(
+        "OPEN plate.dwg\nCAEP_EXPLORER\n"
+        "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n" +
+        std::string(refused ? "@click IDOK\n@show\n" : "") + "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\n" +
+        // Results refused leave the job and the drawing as they were: nothing to save.
+        std::string(refused ? "" : "N\n"));
     const std::string shown = After(run.output, "window \"Results Processor\"");
     if (!refused) {
       EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -185,7 +186,7 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
   SetUp();
   const ProgramRun saved =
       Run("OPEN plate.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
-          "@menu Close\nSAVEAS shown.dwg\nQUIT\nN\n");
+          "@menu Close\nSAVEAS shown.dwg\nQUIT\n");
   ASSERT_EQ(saved.exitCode, 0) << saved.output;
   fs::path data;
   for (const fs::directory_entry& entry : fs::directory_iterator(*dir_ / "shown"))
@@ -193,7 +194,7 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
   ASSERT_FALSE(data.empty()) << saved.output;
   const std::string show =
       "OPEN shown.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@click IDOK\n@menu Close\n"
-      "WINDOWS show \"Results Processor\"\nQUIT\nN\n";
+      "WINDOWS show \"Results Processor\"\nQUIT\n";
 
   std::string bytes = kestrum::test::readFile(data);
   // The file ends with the restraints' reaction totals (x, y, z of each), then the checksum (8

@@ -547,13 +547,15 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
   const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
                                                                         kestrum::test::reopenLines("plate.dwg") +
                                                                         "WAIT\nCAEP_EXPLORER\n@show\n"
-                                                                        "@menu Close\nQUIT\nN\n"));
+                                                                        "@menu Close\nQUIT\n"));
   EXPECT_EQ(run.exitCode, 1) << run.output;
   const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
   EXPECT_NE(report.find("The analysis PlateJob1 failed: the analysis was stopped when its drawing was closed."),
             std::string::npos)
       << report;
-  EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
+  // The job found failed while the drawing is read is no change to save.
+  EXPECT_NE(run.output.find("Command: QUIT"), std::string::npos) << "QUIT was reached\n" << run.output;
+  EXPECT_EQ(run.output.find("Save changes to"), std::string::npos) << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;
@@ -588,7 +590,7 @@ TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
   for (int i = 0; i < 200 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const ProgramRun interrupted = runScript(dir, reopen + tree + "QUIT\nN\n");
+  const ProgramRun interrupted = runScript(dir, reopen + tree + "QUIT\n");
   EXPECT_NE(interrupted.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
       << interrupted.output;
   const std::string listed = Section(interrupted.output, "Command: CAEP_EXPLORER");
@@ -769,7 +771,7 @@ TEST(SolveScript, SavingUnderNewNamesTakesTheResultsAlongWithoutAWord) {
                   "SAVEAS a.dwg\nSAVEAS b.dwg\n" +
                       kestrum::test::reopenLines("c.dwg") +
                       "CAEP_EXPLORER\n@show\n@dblclick IDC_EXPLORER_TREE PlateStress*\n@menu Close\n"
-                      "WINDOWS show \"Results Processor\"\nQUIT\nN\n");
+                      "WINDOWS show \"Results Processor\"\nQUIT\n");
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("Could not move"), std::string::npos) << run.output;
@@ -886,7 +888,7 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
   OwnSolver solver(dir.path(), SecondPassSolver(passes, "echo ' *ERROR: out of memory'; exit 3"));
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
   const std::string script =
-      AdaptiveRunThen("@click IDOK\n" + explorer + kestrum::test::reopenLines("plate.dwg") + explorer + "QUIT\nN\n");
+      AdaptiveRunThen("@click IDOK\n" + explorer + kestrum::test::reopenLines("plate.dwg") + explorer + "QUIT\n");
   ASSERT_FALSE(script.empty());
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the run that failed: a failed line

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "amg/CaeExcept.h"
@@ -136,6 +137,7 @@ FerResultSet* UIShowJobResults(AnlJob* job, AnlModel* model, int applyDefaults, 
   FerResultSet* set = ReadResults(*job, model, SolvedFiles::Checked);
   // The reader has reported why it made no set; the job and its files stay for another try.
   if (!set) return nullptr;
+  set->SetSolvedConditions(job->SolvedConditions() ? std::optional(*job->SolvedConditions()) : std::nullopt);
   model->DeleteJob(job);
   // The set just read is the drawing's current one and the one the view displays.
   UISetResultSet(set->Name());

@@ -120,6 +120,9 @@ class AcDbDatabase : public AcRxObject {
   // True when the drawing changed (through writes, additions, erasures, undo or redo) since it
   // was made, read or last saved with saveAs.
   bool hasUnsavedChanges() const;
+  // Counts the drawing as it was read or last saved: what was done to it so far is no change to
+  // save (work that restores what the file held).
+  void markUnchanged();
   Acad::ErrorStatus dxfOut(const std::string& path, std::vector<std::string>* messages = nullptr);
   Acad::ErrorStatus dxfIn(const std::string& path, std::vector<std::string>* messages = nullptr);
   // The same from DXF text held in memory; `path` names it in messages.

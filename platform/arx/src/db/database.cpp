@@ -292,6 +292,7 @@ void AcDbDatabase::removeReactor(AcDbDatabaseReactor* reactor) {
 const std::string& AcDbDatabase::filename() const { return impl_->filename; }
 
 bool AcDbDatabase::hasUnsavedChanges() const { return impl_->changes != impl_->savedChanges; }
+void AcDbDatabase::markUnchanged() { impl_->savedChanges = impl_->changes; }
 
 void AcDbDatabase::beginUndoGroup(const std::string& name) { impl_->undo.begin(name); }
 void AcDbDatabase::endUndoGroup() { impl_->undo.end(); }

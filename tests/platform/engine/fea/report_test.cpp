@@ -5,6 +5,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,47 @@ TEST_F(ReportTest, ConditionsGivenByTemperatureTablesShowTheTablesRange) {
             "Load set Heat, Air: Face Convection film coefficient 10 to 60 over 300 to 400, ambient 293.15");
   EXPECT_EQ(lineOf("Load set Heat, Coil: "), "Load set Heat, Coil: Volumetric Heat Flow -500 to 2000 over 300 to 500");
   EXPECT_EQ(lineOf("Load set Heat, Steady: "), "Load set Heat, Steady: Volumetric Heat Flow 750");
+}
+
+// The conditions section of a displayed set lists what its solve recorded, never a condition added
+// since; a set without a record says so before the model's current conditions; with no set shown
+// the report is of the model and lists its current conditions without a note.
+TEST_F(ReportTest, TheConditionsAreTheSolvesWhenTheSetRecordedThem) {
+  AttLbcDescriptTable table;
+  AttLbcCase* loads = control_.NewLoadCase(CaeString("Heat"));
+  AttLbcHgen added(table.Find(ToAttType(AttCode::VolumetricHeatFlow)), nullptr, 750.0);
+  added.SetName(CaeString("Added"));
+  loads->AddLbc(&added);
+  const std::string solved = "Load set Heat, Coil: Volumetric Heat Flow 500";
+  const std::string current = "Load set Heat, Added: Volumetric Heat Flow 750";
+  struct Row {
+    const char* what;
+    bool shown;
+    std::optional<AnlSolvedConditions> record;
+    bool note, listsSolved, listsCurrent;
+  };
+  const Row rows[] = {
+      {"recorded", true, AnlSolvedConditions{solved}, false, true, false},
+      {"recorded as none", true, AnlSolvedConditions{}, false, false, false},
+      {"not recorded", true, std::nullopt, true, false, true},
+      {"no set shown", false, AnlSolvedConditions{solved}, false, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    set_.SetSolvedConditions(row.record);
+    displayed_.set = row.shown ? &set_ : nullptr;
+    FerReport report;
+    const auto file = dir_ / "conditions.txt";
+    ASSERT_EQ(report.Generate(CaeString(file.string()), FerReport::kText), 1);
+    const std::string text = kestrum::test::readFile(file);
+    const std::size_t section = text.find("Loads, restraints and thermal conditions");
+    ASSERT_NE(section, std::string::npos) << text;
+    const std::string conditions = text.substr(section, text.find("Meshes") - section);
+    EXPECT_EQ(conditions.find(FerReport::kConditionsNotRecorded) != std::string::npos, row.note) << conditions;
+    EXPECT_EQ(conditions.find(solved) != std::string::npos, row.listsSolved) << conditions;
+    EXPECT_EQ(conditions.find(current) != std::string::npos, row.listsCurrent) << conditions;
+    EXPECT_EQ(conditions.find("none") != std::string::npos, !row.listsSolved && !row.listsCurrent) << conditions;
+  }
 }
 
 // Each component's extremes over many rows: the first of equal extremes is named also when they lie

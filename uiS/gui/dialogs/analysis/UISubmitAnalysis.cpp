@@ -23,6 +23,7 @@
 #include "gui/dialogs/analysis/UISubmitModesPP.h"
 #include "gui/dialogs/analysis/UISubmitOutputPP.h"
 #include "gui/dialogs/analysis/UISubmitOverviewPP.h"
+#include "gui/dialogs/common/UISummaryDlg.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 #include "gui/utils/UIFerSAPI.h"
 #include "gui/utils/UIResultsPopup.h"
@@ -263,6 +264,8 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
     if (job) {
       submitted = 1;
       SubmittedName() = job->Name();
+      // The job's summary lists what it solves, whatever the model holds by the time it is read.
+      job->SetSolvedConditions(CUIReport().ConditionLines());
     }
   } else {
     submitted = SubmitAdaptive(*model, *writer, startTime, message);

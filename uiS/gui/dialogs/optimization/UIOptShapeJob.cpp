@@ -177,6 +177,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         model_(model),
         simulation_(*model.AnlModel()),
         subModelsAtStart_(simulation_.NumSubModels()),
+        meshesAtStart_(simulation_.LiveMeshes()),
         results_(results),
         base_(job.BaseName().Str()),
         resultsFile_(job.ResultsFile().Str()),
@@ -319,7 +320,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     if (!step)
       KeepCycleMeshes();
     else if (!CarryCycleMeshes(carried))
-      UIOptRemakeMeshes(*cad, simulation_);
+      RemakeMeshes(*cad);
     for (AmgMesh* mesh : simulation_.LiveMeshes())
       if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
     std::string why;
@@ -416,8 +417,21 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     std::vector<UIOptVariableValue> values = start_;
     for (std::size_t i = 0; i < values.size() && i < design.size(); ++i) values[i].value = design[i];
     if (!UIOptWriteVariableValues(cad, values, true)) return false;
-    if (remesh) UIOptRemakeMeshes(cad, simulation_);
+    if (remesh) RemakeMeshes(cad);
     return true;
+  }
+
+  // Meshes the part anew. Each remesh erases the meshes it replaces, and the drawing keeps an
+  // erased object for as long as it is open: a mesh the run made is dropped (its nodes and
+  // elements) once replaced, else every cycle would leave one behind. No undo step brings it
+  // back, as no cycle is one. The meshes of the submission stay whole for UNDO.
+  void RemakeMeshes(CadInterface& cad) {
+    const std::vector<AmgMesh*> replaced = simulation_.LiveMeshes();
+    UIOptRemakeMeshes(cad, simulation_);
+    for (AmgMesh* mesh : replaced)
+      if (mesh->IsMarkedAsErased() &&
+          std::find(meshesAtStart_.begin(), meshesAtStart_.end(), mesh) == meshesAtStart_.end())
+        mesh->Clear();
   }
 
   // The plans of the objective and of every constraint row, on the design now in the drawing.
@@ -690,6 +704,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   OptModel& model_;
   AnlModel& simulation_;
   int subModelsAtStart_;
+  std::vector<AmgMesh*> meshesAtStart_;  // live at the submission
   OptResultCase& results_;
   std::string base_;
   std::string resultsFile_;

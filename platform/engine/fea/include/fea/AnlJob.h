@@ -228,6 +228,11 @@ class AnlJob : public virtual CaeActive {
   const AnlSolveRecord* SolveRecord() const { return record_ ? &*record_ : nullptr; }
   void SetSolveRecord(std::optional<AnlSolveRecord> record);
 
+  // The conditions the job was submitted with (AnlSolvedConditions); null for a job restored from
+  // a drawing saved before jobs recorded them. A drawing restores them.
+  const AnlSolvedConditions* SolvedConditions() const { return conditions_ ? &*conditions_ : nullptr; }
+  void SetSolvedConditions(std::optional<AnlSolvedConditions> conditions);
+
   // A frequency solve that takes its modes from a range (AnlWriter's range methods): the solver
   // computes the `computed` lowest modes and writes those that lie in the range, so when it ends
   // the job keeps the `kept` lowest of those (0: all of them), and fails naming the range
@@ -355,6 +360,7 @@ class AnlJob : public virtual CaeActive {
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
   std::optional<AnlSolveRecord> record_;
+  std::optional<AnlSolvedConditions> conditions_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
   // Progress: the start by the jobs' clock (0: not seen), the solver's log as followed, and the

@@ -34,6 +34,13 @@ struct AnlSolveRecord {
   bool operator==(const AnlSolveRecord&) const = default;
 };
 
+// The loads, restraints and thermal conditions a job was submitted with, one line each as the
+// summary report lists them, in the host's units of the submission ("Load set Loads, Pull: Face
+// Total Force (1000, 0, 0) N on face plate/plate/right"). The job keeps them from its submission
+// and the result set read from it takes them over, so that the report of a set lists what was
+// solved, not the conditions added or changed since.
+using AnlSolvedConditions = std::vector<std::string>;
+
 // Ok when every file of the record is in `folder` as it was; else a problem that says which file
 // is missing or changed and how, what the solve's check found, and what the files give now where
 // they still read. `jobName` names the solve in the words.

@@ -20,6 +20,7 @@
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
 #include "amg/CaeVector.h"
+#include "fea/AnlSolveRecord.h"
 
 class FerResult;
 class FerResultSet;
@@ -88,6 +89,13 @@ class FerReport {
   // Asks for the details of a result quantity; each quantity once, in the order asked.
   void ShowDetails(int quantityType);
 
+  // The model's loads, restraints and thermal conditions as they are now, one line each as the
+  // report lists them: what a job submitted now records (AnlJob::SetSolvedConditions).
+  AnlSolvedConditions ConditionLines();
+  // The report's line before the current conditions of a set that did not keep its solve's.
+  static constexpr char kConditionsNotRecorded[] =
+      "Not recorded with these results (read before results kept them); the model's conditions now:";
+
  private:
   // A results picture shown after line `afterLine` of the report: its file name beside the report
   // (the link is relative) and its alternative text.
@@ -97,7 +105,7 @@ class FerReport {
     std::string alt;
   };
   std::vector<CaeTextLine> Build(const std::string& path);
-  void ConditionSection(std::vector<CaeTextLine>& lines);
+  void ConditionSection(std::vector<CaeTextLine>& lines, const FerResultSet* set);
   CaeString ConditionValue(class AttBaseLbc& condition);
   // A native value in host units with the unit's name.
   CaeString WithUnit(double value, CaeUnitType type);

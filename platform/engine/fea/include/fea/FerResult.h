@@ -20,6 +20,7 @@
 #include "amg/CaeName.h"
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "fea/AnlSolveRecord.h"
 #include "fea/FileIdentity.h"
 
 // The mesh a result set was computed on, as the results file gives it (native length units):
@@ -448,6 +449,15 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     AboutToChange();
     dataIdentity_ = identity;
   }
+  // The conditions of the solve the set was read from (AnlSolvedConditions), taken over from its
+  // job; null for a set that was not read from a job recording them (imported results, a drawing
+  // saved before sets kept them). A drawing files and restores them.
+  const AnlSolvedConditions* SolvedConditions() const { return conditions_ ? &*conditions_ : nullptr; }
+  void SetSolvedConditions(std::optional<AnlSolvedConditions> conditions) {
+    if (conditions == conditions_) return;
+    AboutToChange();
+    conditions_ = std::move(conditions);
+  }
   const std::string& DataFolder() const;
   void SetDataFolder(std::string folder) { SetDataFolder(std::make_shared<const std::string>(std::move(folder))); }
   // The same with a folder that other sets (of one drawing) share; null: none.
@@ -495,6 +505,7 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::vector<std::vector<RestraintReaction>> reactions_;
   CaeString dataFile_;
   std::optional<FileIdentity> dataIdentity_;
+  std::optional<AnlSolvedConditions> conditions_;
   std::shared_ptr<const std::string> dataFolder_;
   std::string dataProblem_;
   std::size_t cursor_ = 0;

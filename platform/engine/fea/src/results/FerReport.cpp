@@ -286,15 +286,13 @@ CaeString FerReport::WithUnit(double value, CaeUnitType type) {
   return unit.IsEmpty() ? shown : shown + " " + unit;
 }
 
-void FerReport::ConditionSection(std::vector<CaeTextLine>& lines) {
+AnlSolvedConditions FerReport::ConditionLines() {
+  AnlSolvedConditions lines;
   AnlControl* control = AnlControl::GetCurrent();
-  if (!control) return;
-  lines.push_back(Line(CaeString("Loads, restraints and thermal conditions"), kHeading));
-  int count = 0;
+  if (!control) return lines;
   auto list = [&](AttLbcCase* set, const char* kind) {
     for (AttBaseLbc* c = set->FirstLbc(); c; c = set->NextLbc()) {
       if (c->IsMarkedAsErased()) continue;
-      ++count;
       CaeString text = CaeString(kind) + " " + set->Name() + ", " + c->Name() + ": " +
                        CaeString(std::string(AttCodeName(c->Type())).c_str()) + " " + ConditionValue(*c);
       if (auto* attribute = dynamic_cast<CaeAttrib*>(c); attribute && attribute->GetTopoRef()) {
@@ -303,14 +301,28 @@ void FerReport::ConditionSection(std::vector<CaeTextLine>& lines) {
         text += label.IsEmpty() ? CaeString::Format(" on %s %ld", KindName(ref->Kind()), ref->Id())
                                 : CaeString(" on ") + KindName(ref->Kind()) + " " + label;
       }
-      lines.push_back(Line(text));
+      lines.push_back(text.Str());
     }
   };
   for (AttLbcCase* set = control->FirstLoadCase(); set; set = control->NextLoadCase())
     if (!set->IsMarkedAsErased()) list(set, "Load set");
   for (AttLbcCase* set = control->FirstRestraintCase(); set; set = control->NextRestraintCase())
     if (!set->IsMarkedAsErased()) list(set, "Restraint set");
-  if (count == 0) lines.push_back(Line(CaeString("none")));
+  return lines;
+}
+
+// The conditions the displayed set was solved with; the model's current ones when no set is shown.
+// A set that did not keep its solve's conditions says so before listing the current ones, which
+// may have changed since the solve.
+void FerReport::ConditionSection(std::vector<CaeTextLine>& lines, const FerResultSet* set) {
+  if (!AnlControl::GetCurrent()) return;
+  lines.push_back(Line(CaeString("Loads, restraints and thermal conditions"), kHeading));
+  const AnlSolvedConditions* solved = set ? set->SolvedConditions() : nullptr;
+  if (set && !solved) lines.push_back(Line(CaeString(kConditionsNotRecorded)));
+  const AnlSolvedConditions current = solved ? AnlSolvedConditions() : ConditionLines();
+  const AnlSolvedConditions& listed = solved ? *solved : current;
+  for (const std::string& text : listed) lines.push_back(Line(CaeString(text)));
+  if (listed.empty()) lines.push_back(Line(CaeString("none")));
 }
 
 template <class Next>
@@ -586,7 +598,7 @@ std::vector<CaeTextLine> FerReport::Build(const std::string& path) {
   const FerResultSet* set = DisplayedSet();
   BuildModelSection(lines, set);
   MaterialSection(lines);
-  ConditionSection(lines);
+  ConditionSection(lines, set);
   MeshSection(lines, set);
   DetailsSection(lines, set, path);
   return lines;

@@ -696,6 +696,12 @@ void AnlJob::SetSolveRecord(std::optional<AnlSolveRecord> record) {
   record_ = std::move(record);
 }
 
+void AnlJob::SetSolvedConditions(std::optional<AnlSolvedConditions> conditions) {
+  if (conditions == conditions_) return;
+  AboutToChange();
+  conditions_ = std::move(conditions);
+}
+
 void AnlJob::AddResltCaseNames(const CaeString& first, const CaeString& second) {
   AboutToChange();
   rcNames_.emplace_back(first, second);

@@ -4,7 +4,13 @@
 // the yardstick, the system's CalculiX (SPOOLES on one thread), on the same deck in the same run.
 // Aim: 100k nodes in at most 20 s of wall time on 8 cores, the largest displacement the same as
 // the yardstick's within 1e-6. Counters: nodes, the wall seconds of each program, their ratio and
-// the relative difference of the largest displacement. Run by ./run bench only: it takes minutes.
+// the relative difference of the largest displacement.
+// The second benchmark solves the same cantilever at about 100 and 250 thousand nodes with the
+// solver program made to solve iteratively (conjugate gradients with algebraic multigrid, told that
+// 1 MB is free, as a factor that will not fit tells it) against the yardstick, the same program's
+// direct solve (CHOLMOD) of the same deck in the same run. Aim: the iterative solve within 3 times
+// the direct one's wall time, its largest displacement the direct one's within 1e-4. Run by
+// ./run bench only: they take minutes and, at 250k nodes, some 10 GB for the direct solve.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Study.h"
@@ -37,6 +44,7 @@ double ElementSize(int thousands) {
     case 10: return 0.0208;
     case 35: return 0.0132;
     case 100: return 0.00896;
+    case 250: return 0.0064;
     default: return 0.00604;
   }
 }
@@ -112,6 +120,36 @@ void BM_StaticSolve(benchmark::State& state) {
   std::filesystem::remove_all(deck.base.parent_path());
 }
 BENCHMARK(BM_StaticSolve)->Arg(10)->Arg(35)->Arg(100)->Arg(300)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The built program told that only 1 MB is free, by a script in the work folder.
+std::string Iterative(const std::string& built) {
+  const std::filesystem::path script = WorkDir() / "iterative.sh";
+  std::ofstream(script) << "#!/bin/sh\nKESTRUM_SOLVER_TEST_FREE_MB=1 exec '" << built << "' \"$@\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
+void BM_IterativeAgainstDirect(benchmark::State& state) {
+  const std::string built = AnlJob::BuiltSolverProgram();
+  if (built.empty()) return state.SkipWithError("this build has no solver program of its own (KESTRUM_SOLVER_PROGRAM)");
+  const int thousands = static_cast<int>(state.range(0));
+  const Deck deck = MakeDeck(thousands);
+  if (deck.nodes == 0) return state.SkipWithError("the deck could not be made");
+  Solve iterative, direct;
+  for (auto _ : state) {
+    iterative = SolveWith(deck, Iterative(built), "iterative");
+    direct = SolveWith(deck, built, "direct");
+  }
+  if (!iterative.done || !direct.done) state.SkipWithError("a solve failed");
+  state.counters["nodes"] = deck.nodes;
+  state.counters["iterative_s"] = iterative.seconds;
+  state.counters["direct_s"] = direct.seconds;
+  state.counters["ratio"] = iterative.seconds / direct.seconds;
+  state.counters["max_u_rel_diff"] =
+      std::fabs(iterative.maxDisplacement - direct.maxDisplacement) / direct.maxDisplacement;
+  std::filesystem::remove_all(deck.base.parent_path());
+}
+BENCHMARK(BM_IterativeAgainstDirect)->Arg(100)->Arg(250)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

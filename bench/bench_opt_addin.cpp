@@ -43,6 +43,7 @@
 #include "mcad/amiapp.h"
 #include "own_config.h"
 #include "script_host.h"
+#include "shape_demo_study.h"
 
 namespace {
 
@@ -135,19 +136,8 @@ std::string DemoSetUp(bool deferMesh) {
          "@click IDOK\n";
 }
 
-const char kDemoStudy[] =
-    "CAEP_OPT_MODEL\n@click IDOK\n"
-    "CAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
-    "CAEP_OPT_VARIABLE\n@select IDC_OPT_VAR_PARAMS Width\n@set IDC_OPT_VAR_LOWER 70\n@set IDC_OPT_VAR_UPPER 110\n"
-    "@click ID_APPLY_NOW\n@select IDC_OPT_VAR_PARAMS HoleD\n@set IDC_OPT_VAR_LOWER 20\n@set IDC_OPT_VAR_UPPER 40\n"
-    "@click IDOK\n"
-    "CAEP_OPT_ANLRES_CASE\n@click IDOK\n"
-    "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
-    "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n@select IDC_SHEET_TABS Geometry\n"
-    "@click IDC_GEOM_FACE\nplate/hole1/side\n@select IDC_SHEET_TABS Constraint\n@click IDOK\n";
-
 const Problem kPlate4{WritePart, SetUp, kSetUpCommands, kStudy, kStudyCommands, kVariables};
-const Problem kDemo{WriteDemoParts, DemoSetUp, kSetUpCommands, kDemoStudy, kStudyCommands, 2};
+const Problem kDemo{WriteDemoParts, DemoSetUp, kSetUpCommands, bench::kShapeDemoStudy, kStudyCommands, 2};
 
 const char kSubmit[] = "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 2\n@click IDOK\n";
 const char kCycleLine[] = "Design cycle ";

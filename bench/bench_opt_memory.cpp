@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "shape_demo_study.h"
+
 namespace {
 
 // Each run converges after 10 cycles (its design stops changing): two runs, one after the other
@@ -46,18 +48,6 @@ std::string DemoSetUp() {
     script.replace(at, build.size(), kBuild.string());
   return script;
 }
-
-// The demo's study through the optimisation commands.
-const char kStudy[] =
-    "CAEP_OPT_MODEL\n@click IDOK\n"
-    "CAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
-    "CAEP_OPT_VARIABLE\n@select IDC_OPT_VAR_PARAMS Width\n@set IDC_OPT_VAR_LOWER 70\n@set IDC_OPT_VAR_UPPER 110\n"
-    "@click ID_APPLY_NOW\n@select IDC_OPT_VAR_PARAMS HoleD\n@set IDC_OPT_VAR_LOWER 20\n@set IDC_OPT_VAR_UPPER 40\n"
-    "@click IDOK\n"
-    "CAEP_OPT_ANLRES_CASE\n@click IDOK\n"
-    "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
-    "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n@select IDC_SHEET_TABS Geometry\n"
-    "@click IDC_GEOM_FACE\nplate/hole1/side\n@select IDC_SHEET_TABS Constraint\n@click IDOK\n";
 
 // One run of the study with the tightest convergence the sheet takes, waited for.
 const char kRun[] =
@@ -122,7 +112,7 @@ void BM_HostMemoryOverShapeCycles(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::string script = DemoSetUp() + kStudy;
+    std::string script = DemoSetUp() + bench::kShapeDemoStudy;
     for (int run = 0; run < kRuns; ++run) script += kRun;
     memory = MemoryPerCycle(folder, script + "QUIT\nN\n", out);
   }

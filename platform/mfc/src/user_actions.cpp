@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <string>
+#include <string_view>
+
 #include "control_text.h"
 #include "mfc/controls.h"
 #include "mfc/menu.h"
@@ -90,13 +93,25 @@ TreeNode* findPath(const TreeSiblings& nodes, const std::string& path, bool exac
   return nullptr;
 }
 
-// Exact case first, so that items whose labels differ only in case are told apart.
+// The first item, depth first, whose label is `label` followed by a note after " - " (a running
+// job's item adds what it is doing, which changes as it runs: a script names the item without it).
+TreeNode* findLabelBeforeNote(const TreeSiblings& nodes, const std::string& label) {
+  const std::string wanted = rtrim(label) + " - ";
+  for (TreeNode* node = nodes.first; node; node = node->next) {
+    if (std::string_view(node->text).substr(0, wanted.size()) == wanted) return node;
+    if (TreeNode* deeper = findLabelBeforeNote(node->children, label)) return deeper;
+  }
+  return nullptr;
+}
+
+// Exact case first, so that items whose labels differ only in case are told apart; a whole label
+// before one followed by a note.
 TreeNode* findTreeItem(const TreeSiblings& nodes, const std::string& path) {
   for (bool exactCase : {true, false}) {
     if (TreeNode* node = findLabel(nodes, path, exactCase)) return node;
     if (TreeNode* node = findPath(nodes, path, exactCase, true)) return node;
   }
-  return nullptr;
+  return findLabelBeforeNote(nodes, path);
 }
 
 bool isRadio(HWND h) {

@@ -191,6 +191,34 @@ TEST_F(ControlsTest, TreeNavigationSelectionAndHitTest) {
   EXPECT_EQ(dialog.seen, (std::vector<std::string>{"tree selchanged Force 1"}));
 }
 
+// A label followed by a note after " - " (a running job's item, whose note changes as it runs) is
+// named by the label alone; a whole label wins over a noted one, and a label's start is no name.
+TEST_F(ControlsTest, ATreeItemIsNamedWithoutTheNoteAfterItsLabel) {
+  auto* tree = static_cast<CTreeCtrl*>(dialog.GetDlgItem(1005));
+  HTREEITEM model = tree->InsertItem("Model", 0, 0);
+  HTREEITEM running = tree->InsertItem("Job B: Pending - factorising (1.6 GB), 12 s", 1, 1, model);
+  HTREEITEM noted = tree->InsertItem("Job A - old", 1, 1, model);
+  HTREEITEM whole = tree->InsertItem("Job A", 1, 1, model);
+  const struct {
+    const char* name;
+    HTREEITEM item;  // null: no item
+  } rows[] = {
+      {"Job B: Pending", running},
+      {"Model/Job B: Pending - factorising (1.6 GB), 12 s", running},
+      {"Job A", whole},
+      {"Job A - old", noted},
+      {"Job B", nullptr},
+      {"Job B: Pend", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    tree->SelectItem(nullptr);
+    const std::string error = mfc::userSelect(dialog.m_hWnd, 1005, row.name);
+    EXPECT_EQ(error.empty(), row.item != nullptr) << error;
+    EXPECT_EQ(tree->GetSelectedItem(), row.item);
+  }
+}
+
 // A tree as large as a drawing's Explorer, with items deleted here and there: every item left is
 // still found by its handle (its parent answers, its children are reached), none deleted is, and
 // the tree is emptied and filled again.

@@ -318,6 +318,8 @@ class AnlJob : public virtual CaeActive {
   bool EndChecked();
   // Cuts the results of a solve with a mode range down to the modes wanted (see ModeRange).
   kestrum::Status KeepModesInRange();
+  // The job's name in what it tells the user; its base name when it has none.
+  CaeString ShownName() const;
   void StopSolver();
   // The mark left in the job's folder when the solver or work is stopped with the job's object (its
   // drawing closed) or cancelled: a restored job then knows that no results will come, and why.

@@ -275,7 +275,7 @@ std::string AnlJob::BuiltSolverProgram() {
 void AnlJob::SayWhenBuiltProgramMissing(int log) const {
   const std::string missing = MissingBuiltProgram();
   if (missing.empty()) return;
-  const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(missing)};
+  const CaeArray<CaeString> args = {ShownName(), CaeString(missing)};
   const CaeString text = CaeMsgTxt::GetMessage(kFeaMsgBuiltSolverMissing, args);
   if (log >= 0) (void)!::write(log, text.Text(), text.Length());
   // On the command line, not in a box: an optimisation's loop or a script has no one to answer one.
@@ -302,6 +302,8 @@ AnlJob::~AnlJob() {
   StopSolver();
   if (running && !baseName_.IsEmpty()) std::ofstream(StoppedMark()) << "stopped with its drawing\n";
 }
+
+CaeString AnlJob::ShownName() const { return name_.IsEmpty() ? baseName_ : name_; }
 
 std::filesystem::path AnlJob::StoppedMark() const { return FeaPath(baseName_ + ".stopped"); }
 
@@ -396,7 +398,7 @@ void AnlJob::RecordFailure(int number, const std::string& reason) {
 void AnlJob::FailWith(int number, const std::string& reason) {
   RecordFailure(number, reason);
   if (offHostThread_) return;
-  const CaeArray<CaeString> args = {name_.IsEmpty() ? baseName_ : name_, CaeString(reason)};
+  const CaeArray<CaeString> args = {ShownName(), CaeString(reason)};
   CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, args);
   if (const FailureHook hook = failureHook.load()) hook(CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, args));
 }
@@ -496,7 +498,7 @@ void AnlJob::Finish(int waitStatus) {
   solverNote_ = FactorTooLarge(ErrorFile());
   if (!EndChecked()) return;
   if (!solverNote_.empty() && !offHostThread_)
-    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {name_.IsEmpty() ? baseName_ : name_, CaeString(solverNote_)});
+    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {ShownName(), CaeString(solverNote_)});
 }
 
 // A solve checks itself: its results must read to their end as finite numbers, and in a static
@@ -848,7 +850,7 @@ std::string AnlJob::DelayedStartText() const {
 
 void AnlJob::SayWhenItStarts() const {
   if (offHostThread_) return;
-  CaeMsgCall::Message(0, kFeaMsgStartsLater, {name_.IsEmpty() ? baseName_ : name_, CaeString(DelayedStartText())});
+  CaeMsgCall::Message(0, kFeaMsgStartsLater, {ShownName(), CaeString(DelayedStartText())});
 }
 
 std::string AnlJob::ProgressText() const {
@@ -864,7 +866,7 @@ std::string AnlJob::TakeProgressLine() {
   const long long mark = (JobNow() - startedAt_) / kProgressLineSeconds;
   if (mark <= progressMark_) return {};
   progressMark_ = mark;
-  return std::string((name_.IsEmpty() ? baseName_ : name_).Str()) + ": " + ProgressText();
+  return std::string(ShownName().Str()) + ": " + ProgressText();
 }
 
 AnlConstrJob::AnlConstrJob(int nodeCount) : nodeCount_(nodeCount) { SetAnalysisCode(AnlCodeConcept); }

@@ -29,6 +29,20 @@ class OwnConfiguration {
   std::string previous_;
 };
 
+// The memory the solver program and the engine take as free to a solve, `megabytes` MB at most
+// (KESTRUM_SOLVER_TEST_FREE_MB), for the object's lifetime: it sends a solve down the path of a
+// factor that will not fit.
+class TestFreeMemory {
+ public:
+  explicit TestFreeMemory(int megabytes) { ::setenv(kName, std::to_string(megabytes).c_str(), 1); }
+  ~TestFreeMemory() { ::unsetenv(kName); }
+  TestFreeMemory(const TestFreeMemory&) = delete;
+  TestFreeMemory& operator=(const TestFreeMemory&) = delete;
+
+ private:
+  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_FREE_MB";
+};
+
 // A "Solver Program" of the test's own (a shell script of `body`) in a configuration of its own,
 // with the scratch folder inside the test's folder `dir`.
 class OwnSolver {

@@ -26,132 +26,27 @@
    against the memory free to the process. A factor that does not fit is not attempted: a single
    solve (pardiso_main: static and steady heat steps) goes to conjugate gradients with algebraic
    multigrid (amg_solve.c), whose memory grows with the matrix alone; every other caller needs the factor many times
-   (frequency, buckling) and the program stops, saying so. The memory readers below need nothing of
-   the solver and are compiled without PARDISO too, for their tests. */
+   (frequency, buckling) and the program stops, saying so. The memory free is read as the engine
+   reads it before meshing such a step (SolverMemory.c, the engine's). */
 
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
-
-/* What tells the memory free to the process: the texts of /proc/meminfo, of the cgroup's
-   memory.max and memory.current, of /proc/self/statm (each NULL when it could not be read), and
-   the process's address-space limit (RLIMIT_AS) in bytes, -1 when there is none. */
-typedef struct {
-  const char* meminfo;
-  const char* cgroupMax;
-  const char* cgroupCurrent;
-  const char* statm;
-  double addressLimit;
-  double pageBytes;
-} MemoryTexts;
-
-/* A whole number of at most 18 digits at the start of `text` after blanks, followed by a blank or
-   the end; -1 when there is none. */
-static double LeadingNumber(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  double value = 0;
-  int digits = 0;
-  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
-    if (digits == 18) return -1;
-    value = 10 * value + (*text - '0');
-  }
-  if (digits == 0 || (*text != '\0' && *text != ' ' && *text != '\t' && *text != '\n')) return -1;
-  return value;
-}
-
-/* The bytes of the "MemAvailable: N kB" line; -1 when there is none. */
-static double MeminfoAvailableBytes(const char* meminfo) {
-  static const char kField[] = "MemAvailable:";
-  if (!meminfo) return -1;
-  const char* line = strncmp(meminfo, kField, strlen(kField)) == 0 ? meminfo : strstr(meminfo, "\nMemAvailable:");
-  if (!line) return -1;
-  const char* number = strchr(line, ':') + 1;
-  const double kilobytes = LeadingNumber(number);
-  while (*number == ' ' || *number == '\t') ++number;
-  while (*number >= '0' && *number <= '9') ++number;
-  return kilobytes >= 0 && strncmp(number, " kB", 3) == 0 ? 1024 * kilobytes : -1;
-}
-
-/* The bytes a cgroup memory file gives; -1 for "max" (no limit) or when it gives no number. */
-static double CgroupBytes(const char* text) { return text ? LeadingNumber(text) : -1; }
-
-/* The size of the process's address space: the first field of statm, in pages; -1 when unknown. */
-static double StatmBytes(const char* statm, double pageBytes) {
-  const double pages = statm ? LeadingNumber(statm) : -1;
-  return pages >= 0 && pageBytes > 0 ? pages * pageBytes : -1;
-}
-
-/* The smaller of two amounts, -1 standing for none. */
-static double Smaller(double a, double b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return a < b ? a : b;
-}
-
-/* The bytes free to the process: the least of what the machine has available, what its cgroup's
-   limit leaves and what its address-space limit leaves; a source that cannot be read (or sets no
-   limit) is left out. -1 when no source says. */
-static double FreeBytes(const MemoryTexts* texts) {
-  double available = MeminfoAvailableBytes(texts->meminfo);
-  const double cgroupLimit = CgroupBytes(texts->cgroupMax), cgroupUse = CgroupBytes(texts->cgroupCurrent);
-  if (cgroupLimit >= 0 && cgroupUse >= 0)
-    available = Smaller(available, cgroupLimit > cgroupUse ? cgroupLimit - cgroupUse : 0);
-  const double size = StatmBytes(texts->statm, texts->pageBytes);
-  if (texts->addressLimit >= 0 && size >= 0)
-    available = Smaller(available, texts->addressLimit > size ? texts->addressLimit - size : 0);
-  return available;
-}
-
-/* The start of a small file's text in `buffer` (cut at its size); NULL when it cannot be read. */
-static const char* ReadSmallFile(const char* path, char* buffer, size_t size) {
-  FILE* file = fopen(path, "r");
-  if (!file) return NULL;
-  const size_t read = fread(buffer, 1, size - 1, file);
-  const int failed = ferror(file);
-  fclose(file);
-  if (failed) return NULL;
-  buffer[read] = '\0';
-  return buffer;
-}
 
 #ifdef PARDISO
 
 #include <cholmod.h>
 
 #include "CalculiX.h"
+#include "SolverMemory.h"
 #include "amg_solve.h"
 #include "pardiso.h"
 #include "spooles.h"
 
-static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
 static const double kBytesPerMegabyte = 1024. * 1024.;
-
-/* A figure in MB that tests set to force a solve down the path of a factor that does not fit: the
-   memory free is taken as no more than it. */
-static const char* const kTestFreeMegabytes = "KESTRUM_SOLVER_TEST_FREE_MB";
-
-/* The bytes free to this process now; -1 when nothing says. */
-static double FreeBytesNow(void) {
-  char meminfo[8192], cgroupMax[64], cgroupCurrent[64], statm[256];
-  struct rlimit limit;
-  const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-  const long page = sysconf(_SC_PAGESIZE);
-  const MemoryTexts texts = {ReadSmallFile("/proc/meminfo", meminfo, sizeof meminfo),
-                             ReadSmallFile("/sys/fs/cgroup/memory.max", cgroupMax, sizeof cgroupMax),
-                             ReadSmallFile("/sys/fs/cgroup/memory.current", cgroupCurrent, sizeof cgroupCurrent),
-                             ReadSmallFile("/proc/self/statm", statm, sizeof statm),
-                             limited ? (double)limit.rlim_cur : -1,
-                             page > 0 ? (double)page : -1};
-  const double measured = FreeBytes(&texts);
-  const char* test = getenv(kTestFreeMegabytes);
-  const double testFree = test ? LeadingNumber(test) * kBytesPerMegabyte : -1;
-  return Smaller(measured, testFree);
-}
 
 /* One factorisation: CHOLMOD's, or SPOOLES's when CHOLMOD was not fit for the system. */
 typedef struct {
@@ -438,7 +333,7 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
   const double analysed = Seconds();
   if (f->factor) {
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
-    memory->free = FreeBytesNow();
+    memory->free = SolverFreeBytesNow(SOLVER_MEMORY_OF_THIS_PROCESS);
     if (talk)
       printf(" CHOLMOD: the factorisation needs %.1f MB; %.1f MB are free to the program\n\n",
              memory->needed / kBytesPerMegabyte, memory->free / kBytesPerMegabyte);
@@ -474,18 +369,20 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
     if (outcome == kFactored) return 1;
     if (outcome == kTooLarge) {
       /* Said whether or not the caller talks: the reason of what follows. */
-      const double neededGb = memory.needed / kBytesPerGigabyte, freeGb = memory.free / kBytesPerGigabyte;
+      char needed[32], free[32];
+      SolverMemoryText(memory.needed, needed, sizeof needed);
+      SolverMemoryText(memory.free, free, sizeof free);
       if (mayDoWithout) {
         printf(
-            " CHOLMOD: the factor needs about %.1f GB; this machine has %.1f GB free: the system is solved with "
-            "the iterative solver instead\n\n",
-            neededGb, freeGb);
+            " CHOLMOD: the factor needs about %s; this machine has %s free: the system is solved with the iterative "
+            "solver instead\n\n",
+            needed, free);
         return 0;
       }
       printf(
-          " *ERROR in the CHOLMOD solver: the factor needs about %.1f GB; this machine has %.1f GB free: this step "
-          "needs the factor. Mesh the model coarser or solve on a machine with more memory\n\n",
-          neededGb, freeGb);
+          " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free: this step needs the "
+          "factor. Mesh the model coarser or solve on a machine with more memory\n\n",
+          needed, free);
       FORTRAN(stop, ());
     }
     /* A static or steady step's system (the one a caller may solve otherwise) that is not

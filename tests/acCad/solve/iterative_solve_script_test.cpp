@@ -21,23 +21,12 @@ namespace {
 using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
+using kestrum::test::TestFreeMemory;
 
 constexpr double kPull = 1000.0;  // N, along x on the plate's right end
-// The memory the solver program takes as free (KESTRUM_SOLVER_TEST_FREE_MB): far below the
-// factorisation's needs of the sample plate.
-constexpr const char* kTestFreeMegabytes = "1";
-
-// The solver program's figure of free memory for the lifetime of this object.
-class TestFreeMemory {
- public:
-  explicit TestFreeMemory(const char* megabytes) { ::setenv(kName, megabytes, 1); }
-  ~TestFreeMemory() { ::unsetenv(kName); }
-  TestFreeMemory(const TestFreeMemory&) = delete;
-  TestFreeMemory& operator=(const TestFreeMemory&) = delete;
-
- private:
-  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_FREE_MB";
-};
+// The memory the solver program takes as free, in MB: far below the factorisation's needs of the
+// sample plate.
+constexpr int kTestFreeMegabytes = 1;
 
 // The shipped example with the summary's reactions too and the scratch folder in the test's own.
 std::string Script() {

@@ -1,12 +1,12 @@
-// The solver program's reading of the memory free to it (tools/solver/cholmod_hooks.c), fed with
-// texts of the files it reads. Compiled without PARDISO the hooks file holds the readers alone.
+// The reading of the memory free to a solve, which the solver program and the engine share, fed
+// with texts of the files it reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "cholmod_hooks.c"
+#include "solve/SolverMemory.h"
 #include "test_env.h"
 
 namespace {
@@ -52,22 +52,22 @@ TEST(SolverMemory, TheFreeMemoryIsTheLeastThatAReadableSourceLeaves) {
       {"a statm of garbage", kMeminfo, nullptr, nullptr, "-5 1 1\n", 1 * kGiB, 8},
   };
   for (const Row& r : rows) {
-    const MemoryTexts texts = {r.meminfo, r.cgroupMax, r.cgroupCurrent, r.statm, r.addressLimit, 4096};
+    const SolverMemoryTexts texts = {r.meminfo, r.cgroupMax, r.cgroupCurrent, r.statm, r.addressLimit, 4096};
     const double expected = r.expectedGiB < 0 ? -1 : r.expectedGiB * kGiB;
-    EXPECT_DOUBLE_EQ(FreeBytes(&texts), expected) << r.name;
+    EXPECT_DOUBLE_EQ(SolverFreeBytes(&texts), expected) << r.name;
   }
 }
 
 TEST(SolverMemory, AFileIsReadUpToItsBufferAndAMissingOneIsNone) {
   kestrum::test::TempDir dir;
   char buffer[8];
-  EXPECT_EQ(ReadSmallFile((dir / "missing").c_str(), buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(SolverReadSmallFile((dir / "missing").c_str(), buffer, sizeof buffer), nullptr);
   std::ofstream(dir / "long") << "1234567890";
-  const char* text = ReadSmallFile((dir / "long").c_str(), buffer, sizeof buffer);
+  const char* text = SolverReadSmallFile((dir / "long").c_str(), buffer, sizeof buffer);
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "1234567");
   std::ofstream(dir / "max") << "max\n";
-  text = ReadSmallFile((dir / "max").c_str(), buffer, sizeof buffer);
+  text = SolverReadSmallFile((dir / "max").c_str(), buffer, sizeof buffer);
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "max\n");
 }

@@ -211,18 +211,21 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   const long tight = std::lround((sizeMB + figures.needed / 2) * 1024);
   const std::string program = Limited(built, tight, work / "bin");
 
-  const std::string halfFree = WithFreeMemory(built, std::lround(figures.needed / 2), work / "bin");
+  const long halfNeeded = std::lround(figures.needed / 2);
+  const std::string halfFree = WithFreeMemory(built, halfNeeded, work / "bin");
   const auto iterative = solver_compare::Solve(*staticStudy, halfFree, work / "iterative");
   EXPECT_EQ(iterative.logs.find("entries in the factor"), std::string::npos) << "factored: " << iterative.logs;
-  EXPECT_NE(iterative.logs.find("the factor needs about 0.2 GB; this machine has 0.1 GB free: the system is solved "
-                                "with the iterative solver instead"),
+  // Figures below a gigabyte are said in MB.
+  const std::string weighed = "the factor needs about " + std::to_string(std::lround(figures.needed)) +
+                              " MB; this machine has " + std::to_string(halfNeeded) + " MB free";
+  EXPECT_NE(iterative.logs.find(weighed + ": the system is solved with the iterative solver instead"),
             std::string::npos)
       << iterative.logs;
   EXPECT_NE(iterative.logs.find("the six rigid-body modes given"), std::string::npos) << iterative.logs;
   EXPECT_NE(iterative.logs.find("iterative solver: iteration 10, residual "), std::string::npos) << iterative.logs;
   ASSERT_EQ(iterative.summary.warnings.size(), 1u);
   EXPECT_NE(iterative.summary.warnings[0].find("solved with the iterative solver"), std::string::npos);
-  EXPECT_NE(iterative.summary.warnings[0].find("the factor needs about 0.2 GB"), std::string::npos);
+  EXPECT_NE(iterative.summary.warnings[0].find(weighed), std::string::npos) << iterative.summary.warnings[0];
   ASSERT_EQ(direct.fields.size(), 1u);
   ASSERT_EQ(iterative.fields.size(), 1u);
   const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;

@@ -229,6 +229,11 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
     CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
+  // Before meshing: a model whose factor cannot fit would be meshed only to be refused.
+  if (const CaeString refusal = model->DirectFactorRefusal(); !refusal.IsEmpty()) {
+    ShowText(refusal);
+    return 0;
+  }
   if (!UIGenerateDeferredMeshes(*model)) return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));

@@ -129,6 +129,12 @@ class AmgMesh : public CaeAttrib {
   // tetrahedron's (for shells, its area over a triangle's). 0 without geometry or for a size
   // that is not positive.
   double EstimateElementCount(double size) const;
+  // The element size the mesher takes for the body: the default size (a tenth of the body's
+  // largest extent when none is set), no more than the largest size. 0 without geometry.
+  double EstimateMeshSize() const;
+  // Twice the body's volume over its surface area: a plate's thickness, a third of a cube's side.
+  // 0 without geometry or for a shell.
+  double EstimateMeanThickness() const;
   // More elements than this are refused before the mesher runs: they would exhaust the memory a
   // drawing may use.
   static constexpr double kMostElements = 2.0e7;

@@ -169,6 +169,11 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   // tells how the run goes (see AnlJob); null when the deck could not be written or the solver could
   // not be started, with `message` saying why (no job is left). A deck written with conditions that
   // do not apply to the model's type leaves their warning in `message`.
+  // For a frequency or buckling analysis, which needs the direct solver's factor whole: why the
+  // model cannot be solved on this machine, when its meshes, made or still to be made, need a
+  // factor larger than the memory free to a solver; empty when it may fit. The bound is a least
+  // one, known before meshing: the solver program weighs the exact factor before it factors.
+  CaeString DirectFactorRefusal();
   AnlJob* SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,
                          CaeString& message, AnlCode code);
   // The solver threads of the jobs SubmitAnalysis starts (0: the configuration's). Analyses run

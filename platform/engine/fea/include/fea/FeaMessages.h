@@ -64,6 +64,9 @@ enum : std::uint32_t {
   // "%1 elements of the mesh were given straight edges: ..." (a note) Curved onto the geometry
   // they would have been inside out.
   kFeaMsgEdgesStraightened = 0x40002131,
+  // "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it
+  // needs at least %2, and %3 are free to the solver. ..." A model refused before it is meshed.
+  kFeaMsgFactorWillNotFit = 0xc0002142,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

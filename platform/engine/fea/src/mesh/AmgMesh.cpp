@@ -448,6 +448,22 @@ double AmgMesh::EstimateElementCount(double size) const {
   return std::fabs(props.Mass()) / triangle;
 }
 
+double AmgMesh::EstimateMeshSize() const {
+  TopoDS_Shape shape;
+  if (!EstimateShape(shape)) return 0.0;
+  return fea_detail::MeshSize(SettingsOf(*this), fea_detail::LargestExtent(shape));
+}
+
+double AmgMesh::EstimateMeanThickness() const {
+  TopoDS_Shape shape;
+  if (elementType_ != CaeElemSolid || !EstimateShape(shape)) return 0.0;
+  GProp_GProps volume, surface;
+  BRepGProp::VolumeProperties(shape, volume);
+  BRepGProp::SurfaceProperties(shape, surface);
+  const double area = std::fabs(surface.Mass());
+  return area > 0.0 ? 2.0 * std::fabs(volume.Mass()) / area : 0.0;
+}
+
 bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
   TopoDS_Shape shape, body;
   if (!MeshedShape(shape, body)) {

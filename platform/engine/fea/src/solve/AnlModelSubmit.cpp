@@ -2,17 +2,21 @@
 // Here rather than with the rest of AnlModel because it writes decks and runs jobs.
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
 #include "FeaPath.h"
 #include "amg/CaeConfig.h"
 #include "amg/CaeMsgCall.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/AnlWriter.h"
 #include "fea/FeaMessages.h"
+#include "solve/FactorBound.h"
 #include "solve/JobFolder.h"
+#include "solve/SolverMemory.h"
 
 std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
   const std::optional<CaeString> scratch = CaeConfig::GetValue(CaeString("Scratch Directory"), 0);
@@ -23,6 +27,50 @@ std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
   std::string pattern = (std::filesystem::path(path) / (std::string(jobName.Str()) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return {};
   return std::filesystem::path(pattern);
+}
+
+namespace {
+
+// The nodes of a quadratic solid mesh: its own when made, the fewest its body gives when not; 0
+// for other meshes, whose factor is left to the solver program to weigh.
+double QuadraticSolidNodes(const AmgMesh& mesh, double size) {
+  if (mesh.GetElementType() != CaeElemSolid || mesh.GetElementOrder() != 2) return 0.0;
+  if (mesh.Generated()) return mesh.NumNodes();
+  return fea_detail::FewestQuadraticNodes(mesh.EstimateElementCount(size));
+}
+
+// A count to three figures, as a whole number: 196,512 reads "197000".
+CaeString RoundCount(double count) {
+  const double unit = count >= 1000.0 ? std::pow(10.0, std::floor(std::log10(count)) - 2.0) : 1.0;
+  return CaeString::Format("%.0f", std::round(count / unit) * unit);
+}
+
+CaeString MemoryText(double bytes) {
+  char text[32];
+  SolverMemoryText(bytes, text, sizeof text);
+  return CaeString(text);
+}
+
+}  // namespace
+
+CaeString AnlModel::DirectFactorRefusal() {
+  if (Type() != AnlVibration && Type() != AnlBuckling) return CaeString();
+  // Bodies meshed apart make a factor no smaller than their factors side by side.
+  double nodes = 0.0, least = 0.0;
+  for (int i = 0; i < NumSubModels(); ++i) {
+    AnlSubModel* sub = GetSubModel(i);
+    AmgMesh* mesh = sub && !sub->IsMarkedAsErased() ? sub->Mesh() : nullptr;
+    if (!mesh || mesh->IsMarkedAsErased()) continue;
+    const double size = mesh->EstimateMeshSize();
+    const double meshNodes = size > 0.0 ? QuadraticSolidNodes(*mesh, size) : 0.0;
+    if (meshNodes <= 0.0) continue;
+    nodes += meshNodes;
+    least += fea_detail::LeastFactorBytes(meshNodes, mesh->EstimateMeanThickness() / size);
+  }
+  const double free = SolverFreeBytesNow(SOLVER_MEMORY_OF_A_CHILD);
+  if (free < 0.0 || least <= free) return CaeString();
+  return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
+         CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {RoundCount(nodes), MemoryText(least), MemoryText(free)});
 }
 
 AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,

@@ -1,0 +1,53 @@
+/* The memory free to a solve, as the solver program weighs its factor against it: the least of
+   what the machine has available, what its cgroup's limit leaves and what an address-space limit
+   leaves. One reading for both that weigh it: the solver program before it factors
+   (tools/solver/cholmod_hooks.c) and the engine before it meshes a model whose analysis needs the
+   factor (AnlModelSubmit.cpp).
+
+   Plain C, so that the solver's own build (tools/solver/build-solver.sh) compiles it as it is. */
+#ifndef KESTRUM_SOLVER_MEMORY_H
+#define KESTRUM_SOLVER_MEMORY_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What tells the memory free: the texts of /proc/meminfo, of the cgroup's memory.max and
+   memory.current, of /proc/self/statm (each NULL when it could not be read), and the address-space
+   limit (RLIMIT_AS) in bytes, -1 when there is none. */
+typedef struct {
+  const char* meminfo;
+  const char* cgroupMax;
+  const char* cgroupCurrent;
+  const char* statm;
+  double addressLimit;
+  double pageBytes;
+} SolverMemoryTexts;
+
+/* The bytes free: the least of what the machine has available, what the cgroup's limit leaves and
+   what the address-space limit leaves beyond the size statm gives; a source that cannot be read
+   (or sets no limit) is left out. -1 when no source says. */
+double SolverFreeBytes(const SolverMemoryTexts* texts);
+
+/* The start of a small file's text in `buffer` (cut at its size); NULL when it cannot be read. */
+const char* SolverReadSmallFile(const char* path, char* buffer, size_t size);
+
+/* The bytes free now to this process (SOLVER_MEMORY_OF_THIS_PROCESS: its address space counts
+   against an address-space limit) or to a solver it is about to start (SOLVER_MEMORY_OF_A_CHILD:
+   the limit counts whole, as the child inherits it); -1 when nothing says. Tests set the
+   environment's KESTRUM_SOLVER_TEST_FREE_MB to a figure in MB: the memory free is then taken as no
+   more than it. */
+enum { SOLVER_MEMORY_OF_THIS_PROCESS = 0, SOLVER_MEMORY_OF_A_CHILD = 1 };
+double SolverFreeBytesNow(int whose);
+
+/* A size in bytes as the solver's messages give it: "6.8 GB" from a gigabyte, "350 MB" below.
+   The text is cut at `size`. */
+void SolverMemoryText(double bytes, char* text, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,123 @@
+// A frequency analysis needs the direct solver's factor whole. A designer whose model cannot fit in
+// the memory free is told so with the figures: before the mesh is made when even the least factor
+// its mesh could give is too large, by the solver program after its analysis otherwise. The solver
+// program is told how much memory is free by the figure tests give it (KESTRUM_SOLVER_TEST_FREE_MB),
+// which the engine reads too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "own_configuration.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::has;
+using kestrum::test::OwnConfiguration;
+using kestrum::test::ProgramRun;
+using kestrum::test::TempDir;
+using kestrum::test::TestFreeMemory;
+
+// The sample plate (200 x 100 x 10 mm, a 30 mm hole) in vibration, clamped at its left end, meshed
+// at 8 mm now or when the analysis is submitted.
+std::string Script(bool deferred) {
+  return kestrum::test::arxLoadLines({}) +
+         "PART plate_with_hole\n"
+         "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@set IDC_RESTRAINT_SET_NAME Fixed\n"
+         "@check IDC_TYPE_VIBRATION on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+         "CAEP_MESH\nplate/hole1/side|plate/bottom\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 8\n"
+         "@check IDC_MESH_DEFER " +
+         (deferred ? "on" : "off") +
+         "\n@click IDOK\n"
+         "CAEP_REST_TAB\n@set IDC_ATT_NAME Fixed\n" +
+         kestrum::test::clampLines("plate/plate/left") +
+         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n@click IDOK\nWAIT\nQUIT\nN\n";
+}
+
+ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes) {
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
+  TestFreeMemory free(freeMegabytes);
+  return kestrum::test::runHostScript(dir, Script(deferred));
+}
+
+// The refusal before meshing, up to its figures.
+constexpr const char* kRefusedBeforeMeshing =
+    "The analysis can not be performed. A frequency or buckling analysis needs the direct solver's factor whole: "
+    "for about ";
+
+// The plate's elements at 8 mm by hand: its volume, 200 x 100 x 10 less the hole's pi 15^2 10,
+// over a regular tetrahedron's, 8^3 / (6 sqrt 2).
+double PlateElementsAt8() { return (200.0 * 100.0 * 10.0 - M_PI * 15.0 * 15.0 * 10.0) / (512.0 / (6.0 * M_SQRT2)); }
+
+// The figures of the refusal: nodes, least factor in MB, free in MB; NaN when it is not there.
+struct Refused {
+  double nodes = std::nan(""), leastMegabytes = std::nan(""), freeMegabytes = std::nan("");
+};
+Refused RefusalFigures(const std::string& output) {
+  static const std::regex figures(R"(for about (\d+) nodes it needs at least (\d+) MB, and (\d+) MB are free)");
+  std::smatch m;
+  Refused r;
+  if (std::regex_search(output, m, figures)) {
+    r.nodes = std::stod(m[1]);
+    r.leastMegabytes = std::stod(m[2]);
+    r.freeMegabytes = std::stod(m[3]);
+  }
+  return r;
+}
+
+TEST(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMeshed) {
+  TempDir dir;
+  const ProgramRun run = SubmitThePlate(dir, true, 1);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output, kRefusedBeforeMeshing)) << run.output;
+  EXPECT_FALSE(has(run.output, "Generated ")) << "meshed before the refusal: " << run.output;
+  EXPECT_FALSE(has(run.output, "PlateJob1")) << "a job was made: " << run.output;
+  const Refused r = RefusalFigures(run.output);
+  // The fewest nodes the elements estimated give: seven tenths of them, to three figures.
+  EXPECT_NEAR(r.nodes, 0.7 * PlateElementsAt8(), 10.0) << run.output;
+  EXPECT_EQ(r.freeMegabytes, 1) << run.output;
+  // A least figure: below the factor the solver program weighs for this mesh (43 MB, measured).
+  EXPECT_GT(r.leastMegabytes, 1) << run.output;
+  EXPECT_LT(r.leastMegabytes, 43) << run.output;
+}
+
+TEST(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
+  TempDir dir;
+  const ProgramRun run = SubmitThePlate(dir, false, 1);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  std::smatch generated;
+  ASSERT_TRUE(std::regex_search(run.output, generated, std::regex(R"(Generated (\d+) nodes)"))) << run.output;
+  const double nodes = std::stod(generated[1]);
+  const std::size_t analyse = run.output.find("Command: CAEP_ANALYZE");
+  ASSERT_NE(analyse, std::string::npos) << run.output;
+  const std::string afterSubmission = run.output.substr(analyse);
+  EXPECT_TRUE(has(afterSubmission, kRefusedBeforeMeshing)) << run.output;
+  EXPECT_FALSE(has(afterSubmission, "PlateJob1")) << "a job was made: " << run.output;
+  // The mesh's own count, to three figures.
+  EXPECT_NEAR(RefusalFigures(afterSubmission).nodes, nodes, 0.005 * nodes) << run.output;
+}
+
+// Free memory between the least factor and the real one: the mesh is made, and the solver program
+// refuses the step after its analysis, with the factor it weighed.
+TEST(FactorMemoryScript, AFactorLargerThanTheLeastIsRefusedByTheSolverWithItsFigures) {
+  TempDir dir;
+  const ProgramRun run = SubmitThePlate(dir, true, 20);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_FALSE(has(run.output, kRefusedBeforeMeshing)) << run.output;
+  const std::size_t meshed = run.output.find("Generated ");
+  ASSERT_NE(meshed, std::string::npos) << run.output;
+  std::smatch m;
+  const std::string after = run.output.substr(meshed);
+  ASSERT_TRUE(std::regex_search(after, m,
+                                std::regex(R"(The analysis PlateJob1 failed: .*the factor needs about (\d+) MB; )"
+                                           R"(this machine has 20 MB free: this step needs the factor)")))
+      << run.output;
+  EXPECT_GT(std::stod(m[1]), 20) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The least factor a solid's mesh can give, known before meshing, against the factors the solver
+// program weighed (CHOLMOD's analysis, "the factorisation needs N MB" in its log) for meshes gmsh
+// made of shipped parts and of a sheet, a cube and a finned block, at the sizes given. The bound
+// must stay under every one, from the estimate before meshing and from the mesh's own nodes; the
+// estimate of nodes must stay under the nodes made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solve/FactorBound.h"
+
+namespace {
+
+struct Measured {
+  const char* body;
+  double volume, area;  // mm^3, mm^2, by hand from the part's dimensions
+  double size;          // element size, mm
+  double nodes;         // of the quadratic mesh made
+  double factorMB;      // the solver program's figure for its factorisation
+};
+
+// A regular tetrahedron's volume at an element size: the engine's estimate of elements divides by it.
+double Tetrahedron(double size) { return size * size * size / (6.0 * std::sqrt(2.0)); }
+
+constexpr double kPlateVolume = 200 * 100 * 10 - M_PI * 15 * 15 * 10, kPlateArea = 45528;
+constexpr double kColumnVolume = 20 * 20 * 1000, kColumnArea = 4 * 20 * 1000 + 2 * 20 * 20;
+constexpr double kBracketVolume = 41246, kBracketArea = 13448;
+constexpr double kCantileverVolume = 200 * 40 * 16, kCantileverArea = 2 * (200 * 40 + 200 * 16 + 40 * 16);
+constexpr double kSheetVolume = 300 * 300 * 2, kSheetArea = 2 * 300 * 300 + 4 * 300 * 2;
+constexpr double kCubeVolume = 60 * 60 * 60, kCubeArea = 6 * 60 * 60;
+// A 60 x 60 x 5 base with six fins 1.5 mm thick and 25 mm tall along it.
+constexpr double kFinsVolume = 60 * 60 * 5 + 6 * 60 * 1.5 * 25, kFinsArea = 26850;
+
+TEST(FactorBound, StaysUnderEveryFactorMeasured) {
+  const Measured rows[] = {
+      {"plate", kPlateVolume, kPlateArea, 6, 10572, 102.1},
+      {"plate", kPlateVolume, kPlateArea, 4, 27027, 330.6},
+      {"plate", kPlateVolume, kPlateArea, 2.5, 97015, 1864.1},
+      {"plate", kPlateVolume, kPlateArea, 1.8, 249726, 6981.0},
+      {"column", kColumnVolume, kColumnArea, 4, 55035, 670.1},
+      {"column", kColumnVolume, kColumnArea, 2, 364463, 8820.6},
+      {"column", kColumnVolume, kColumnArea, 1.6, 678634, 20685.3},
+      {"bracket", kBracketVolume, kBracketArea, 3, 16049, 158.9},
+      {"bracket", kBracketVolume, kBracketArea, 1.2, 176333, 4584.2},
+      {"cantilever", kCantileverVolume, kCantileverArea, 4, 17665, 248.3},
+      {"cantilever", kCantileverVolume, kCantileverArea, 1.6, 216030, 7764.0},
+      {"sheet", kSheetVolume, kSheetArea, 2, 327375, 4484.0},
+      {"sheet", kSheetVolume, kSheetArea, 1.5, 564529, 8279.2},
+      {"cube", kCubeVolume, kCubeArea, 3, 54735, 1843.3},
+      {"cube", kCubeVolume, kCubeArea, 2, 176288, 9619.8},
+      {"fins", kFinsVolume, kFinsArea, 1, 266327, 5748.5},
+      {"fins", kFinsVolume, kFinsArea, 0.7, 754105, 23481.2},
+  };
+  for (const Measured& r : rows) {
+    const double factor = r.factorMB * 1024 * 1024;
+    const double thickness = 2 * r.volume / r.area / r.size;
+    const double estimated = fea_detail::FewestQuadraticNodes(r.volume / Tetrahedron(r.size));
+    EXPECT_LE(estimated, r.nodes) << r.body << " at " << r.size;
+    EXPECT_LE(fea_detail::LeastFactorBytes(estimated, thickness), factor) << r.body << " at " << r.size;
+    const double fromNodes = fea_detail::LeastFactorBytes(r.nodes, thickness);
+    EXPECT_LE(fromNodes, factor) << r.body << " at " << r.size;
+    // A bound worth having: within a factor of four of the factor, from the mesh's nodes.
+    EXPECT_GE(fromNodes, factor / 4) << r.body << " at " << r.size;
+  }
+}
+
+TEST(FactorBound, NothingToWeighGivesNothing) {
+  EXPECT_EQ(fea_detail::FewestQuadraticNodes(0), 0);
+  EXPECT_EQ(fea_detail::FewestQuadraticNodes(-5), 0);
+  EXPECT_EQ(fea_detail::FewestQuadraticNodes(std::nan("")), 0);
+  EXPECT_EQ(fea_detail::LeastFactorBytes(0, 3), 0);
+  EXPECT_EQ(fea_detail::LeastFactorBytes(1, 3), 0);
+  EXPECT_EQ(fea_detail::LeastFactorBytes(std::nan(""), 3), 0);
+  // A body thinner than an element is still one element thick.
+  EXPECT_EQ(fea_detail::LeastFactorBytes(1024, 0.2), fea_detail::LeastFactorBytes(1024, 1));
+  EXPECT_EQ(fea_detail::LeastFactorBytes(1024, std::nan("")), fea_detail::LeastFactorBytes(1024, 1));
+}
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "cantilever_plate_study.h"
 #include "fea/OptRun.h"
 #include "mesh_layers_listed.h"
+#include "own_configuration.h"
 #include "png_image.h"
 #include "test_env.h"
 
@@ -745,6 +746,36 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
     const double start = c.limit * (c.greater ? 1.0 - scaled.front() : 1.0 + scaled.front());
     EXPECT_NEAR(start, c.response_of(T0), 0.02 * c.response_of(T0)) << r.output;
   }
+}
+
+// A frequency limit on the vibration model of the plate, on a machine with 1 MB free to a solver:
+// every design's modal analysis needs the direct factor whole, which even the plate's coarse mesh
+// cannot fit, so the run is refused at its submission, with the figures, and no design is solved.
+TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
+  plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"IDC_TYPE_STRESS", "IDC_TYPE_VIBRATION"},
+           {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n"}})
+    plate.replace(plate.find(from), from.size(), to);
+  const std::string constraint =
+      "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Limit\n@set IDC_OPT_CON_LIMIT 250\n@check IDC_OPT_CON_GREATER on\n"
+      "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
+      "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
+  kestrum::test::TestFreeMemory tight(1);
+  const ProgramRun r = runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
+  ASSERT_NE(submitted, std::string::npos) << r.output;
+  const std::string after = r.output.substr(submitted);
+  EXPECT_TRUE(std::regex_search(after, std::regex("A frequency or buckling analysis needs the direct solver's factor "
+                                                  "whole: for about \\d+ nodes it needs at least \\d+ MB, and 1 MB "
+                                                  "are free to the solver")))
+      << r.output;
+  EXPECT_TRUE(Cycles(r.output).empty()) << r.output;
+  EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << r.output;
 }
 
 // A stress limit and a frequency limit on the static plate need two analyses: each design is

@@ -174,6 +174,12 @@ int SubmitAdaptive(AnlModel& model, AnlWriter& writer, const std::tm* startTime,
 
 }  // namespace
 
+bool UIRefuseDirectFactor(AnlModel& model) {
+  const CaeString refusal = model.DirectFactorRefusal();
+  ShowText(refusal);
+  return !refusal.IsEmpty();
+}
+
 bool UIGenerateDeferredMeshes(AnlModel& model) {
   bool generated = false;
   for (int i = 0; i < model.NumSubModels(); ++i) {
@@ -229,12 +235,7 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
     CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
-  // Before meshing: a model whose factor cannot fit would be meshed only to be refused.
-  if (const CaeString refusal = model->DirectFactorRefusal(); !refusal.IsEmpty()) {
-    ShowText(refusal);
-    return 0;
-  }
-  if (!UIGenerateDeferredMeshes(*model)) return 0;
+  if (UIRefuseDirectFactor(*model) || !UIGenerateDeferredMeshes(*model)) return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   bool rotation = false;

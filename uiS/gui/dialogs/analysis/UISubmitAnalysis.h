@@ -45,6 +45,11 @@ struct UIModeSettings {
 // transfer): the writer reads no bits at all as "its defaults".
 std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, bool& unwritten);
 
+// A frequency or buckling model whose direct factor cannot fit in the memory free to a solver, even
+// at the least its meshes could give: says why and answers true. Asked before deferred meshes are
+// made, which would be made only to be refused.
+bool UIRefuseDirectFactor(AnlModel& model);
+
 // Makes the live deferred meshes not made yet (flushing the graphics when any was made); a mesh
 // that fails takes its sub-model with it and answers false (the generator has said why).
 bool UIGenerateDeferredMeshes(AnlModel& model);

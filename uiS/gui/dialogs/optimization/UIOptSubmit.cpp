@@ -445,6 +445,10 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
+  if (UIRefuseDirectFactor(simulation)) {
+    CadInterface::Current().RefuseCommand();  // the reason is shown already
+    return 0;
+  }
   if (!UIGenerateDeferredMeshes(simulation)) return 0;
   const CaeString deckFile = DeckFile(s.exec);
   const bool toJob = deckFile.IsEmpty();
@@ -533,6 +537,10 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
+  if (UIRefuseDirectFactor(simulation)) {
+    CadInterface::Current().RefuseCommand();  // the reason is shown already
+    return 0;
+  }
   if (!UIGenerateDeferredMeshes(simulation)) return 0;
   const CaeString deckFile = DeckFile(s.exec);
   const bool toJob = deckFile.IsEmpty();

@@ -32,11 +32,14 @@ std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
 namespace {
 
 // The nodes of a quadratic solid mesh: its own when made, the fewest its body gives when not; 0
-// for other meshes, whose factor is left to the solver program to weigh.
+// for other meshes, whose factor is left to the solver program to weigh, and for one too fine to
+// be made.
 double QuadraticSolidNodes(const AmgMesh& mesh, double size) {
   if (mesh.GetElementType() != CaeElemSolid || mesh.GetElementOrder() != 2) return 0.0;
   if (mesh.Generated()) return mesh.NumNodes();
-  return fea_detail::FewestQuadraticNodes(mesh.EstimateElementCount(size));
+  // A size beyond what a mesh may hold is refused by the mesher, with its own reason and remedy.
+  const double elements = mesh.EstimateElementCount(size);
+  return elements > AmgMesh::kMostElements ? 0.0 : fea_detail::FewestQuadraticNodes(elements);
 }
 
 // A count to three figures, as a whole number: 196,512 reads "197000".

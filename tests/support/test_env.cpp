@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,13 @@ int countOf(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+double summaryMaximum(const std::string& summary, const std::string& line) {
+  const std::size_t at = summary.find(line);
+  if (at == std::string::npos) return std::nan("");
+  const std::size_t maximum = summary.find("maximum ", at);
+  return maximum == std::string::npos ? std::nan("") : std::stod(summary.substr(maximum + 8));
 }
 
 namespace {

@@ -93,6 +93,9 @@ ProgramRun runHostScript(const TempDir& dir, const std::string& script);
 bool has(const std::string& text, const std::string& part);
 // How often `part` occurs in `text`, overlaps included.
 int countOf(const std::string& text, const std::string& part);
+// The maximum on a summary's line that starts with `line` ("Von Mises: minimum a ... maximum b");
+// NaN when the line or its maximum is missing.
+double summaryMaximum(const std::string& summary, const std::string& line);
 // Whether the drawings a script saved as before.dwg and after.dwg in `dir` hold the same bytes (and
 // the first was written at all).
 bool savedDrawingUnchanged(const TempDir& dir);

@@ -33,14 +33,6 @@ void RunShippedStudy(const std::string& name, const TempDir& dir, study::Summary
   solved = *run;
 }
 
-// The maximum of a quantity's line in the summary ("Von Mises: minimum a ... maximum b").
-double SummaryMaximum(const std::string& summary, const std::string& line) {
-  const std::size_t at = summary.find(line);
-  if (at == std::string::npos) return std::nan("");
-  const std::size_t value = summary.find("maximum ", at);
-  return value == std::string::npos ? std::nan("") : std::stod(summary.substr(value + 8));
-}
-
 // The minimum of a quantity's line in the summary.
 double SummaryMinimum(const std::string& summary, const std::string& line) {
   const std::size_t at = summary.find(line);
@@ -116,8 +108,8 @@ TEST(GuidedDemo, TheStressGuideSolvesThePlateAsTheStudyDoesAndKeepsItsMarksPerDr
   EXPECT_NE(summary.find("SubModel1: S275"), std::string::npos) << summary;
   study::Summary solved;
   ASSERT_NO_FATAL_FAILURE(RunShippedStudy("plate_hole_guided.study", dir, solved));
-  const double vonMises = SummaryMaximum(summary, "Von Mises:");
-  const double displacement = SummaryMaximum(summary, "Magnitude:");
+  const double vonMises = kestrum::test::summaryMaximum(summary, "Von Mises:");
+  const double displacement = kestrum::test::summaryMaximum(summary, "Magnitude:");
   EXPECT_NEAR(displacement, solved.maxDisplacement, 0.01 * solved.maxDisplacement) << summary;
   EXPECT_NEAR(vonMises, solved.maxVonMises, 0.01 * solved.maxVonMises) << summary;
 
@@ -162,7 +154,7 @@ TEST(GuidedDemo, TheHeatGuideFilesItsNewMaterialInSIAndMatchesTheStudysTemperatu
   study::Summary solved;
   ASSERT_NO_FATAL_FAILURE(RunShippedStudy("plate_hole_guided_heat.study", dir, solved));
   const double low = SummaryMinimum(summary, "Temperature:");
-  const double high = SummaryMaximum(summary, "Temperature:");
+  const double high = kestrum::test::summaryMaximum(summary, "Temperature:");
   const double range = solved.maxTemperature - solved.minTemperature;
   ASSERT_GT(range, 1.0);
   EXPECT_NEAR(high, solved.maxTemperature, 0.01 * range) << summary;

@@ -37,14 +37,6 @@ std::string Script() {
   return script + "QUIT\nN\n";
 }
 
-// The maximum on the summary's line starting with `line` ("Magnitude: minimum a ... maximum b").
-double SummaryMaximum(const std::string& summary, const std::string& line) {
-  const std::size_t at = summary.find(line);
-  if (at == std::string::npos) return std::nan("");
-  const std::size_t maximum = summary.find("maximum ", at);
-  return maximum == std::string::npos ? std::nan("") : std::stod(summary.substr(maximum + 8));
-}
-
 // The first number of the vector after `label` ("All restraints: (-1000, 0.1, 0) N" gives -1000).
 double FirstComponent(const std::string& text, const std::string& label) {
   const std::size_t at = text.find(label);
@@ -106,8 +98,8 @@ TEST(IterativeSolveScript, AFactorThatWillNotFitIsSolvedByMultigridToTheDirectAn
 
   // The answer: the direct solve's largest displacement to a part in ten thousand, and the
   // supports' total against the pull.
-  const double directLargest = SummaryMaximum(direct.summary, "Magnitude:");
-  const double iterativeLargest = SummaryMaximum(iterative.summary, "Magnitude:");
+  const double directLargest = kestrum::test::summaryMaximum(direct.summary, "Magnitude:");
+  const double iterativeLargest = kestrum::test::summaryMaximum(iterative.summary, "Magnitude:");
   ASSERT_GT(directLargest, 0) << direct.summary;
   EXPECT_NEAR(iterativeLargest, directLargest, 1e-4 * directLargest) << iterative.summary;
   const double held = FirstComponent(iterative.summary, "All restraints: ");

@@ -47,12 +47,6 @@ double After(const std::string& text, const std::string& label) {
   return at == std::string::npos ? std::nan("") : std::stod(text.substr(at + label.size()));
 }
 
-// The maximum of a quantity's line in the summary's text ("Von Mises: minimum a ... maximum b").
-double SummaryMaximum(const std::string& summary, const std::string& line) {
-  const std::size_t at = summary.find(line);
-  return at == std::string::npos ? std::nan("") : After(summary.substr(at), "maximum ");
-}
-
 // The text between `from` and the next "Command:" line of the host's output, searched from `start`.
 std::string Section(const std::string& output, const std::string& from, std::size_t start = 0) {
   const std::size_t at = output.find(from, start);
@@ -88,8 +82,8 @@ TEST(SolveScript, TheShippedExampleMatchesTheSameStudy) {
   EXPECT_NE(summary.find("Young's modulus 210000 N/mm^2"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Pull: Face Total Force (1000, 0, 0) N on face"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Fixed: Face Restraint fixed X Y Z on face"), std::string::npos) << summary;
-  const double displacement = SummaryMaximum(summary, "Magnitude:");
-  const double vonMises = SummaryMaximum(summary, "Von Mises:");
+  const double displacement = kestrum::test::summaryMaximum(summary, "Magnitude:");
+  const double vonMises = kestrum::test::summaryMaximum(summary, "Von Mises:");
 
   const auto studyFile = kestrum::test::sourcePath("data/studies/plate_hole_static.study");
   auto description = study::ParseStudy(kestrum::test::readFile(studyFile), studyFile);
@@ -159,8 +153,8 @@ TEST(SolveScript, APartEditedAfterASolveIsMeshedAndSolvedAgain) {
     EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
     // The first job's results stay beside the second's only where the mesh stayed.
     EXPECT_EQ(has(tree, "PlateStress1"), !row.remeshed) << tree;
-    const double first = SummaryMaximum(kestrum::test::readFile(dir / "first.txt"), "Von Mises:");
-    const double second = SummaryMaximum(kestrum::test::readFile(dir / "second.txt"), "Von Mises:");
+    const double first = kestrum::test::summaryMaximum(kestrum::test::readFile(dir / "first.txt"), "Von Mises:");
+    const double second = kestrum::test::summaryMaximum(kestrum::test::readFile(dir / "second.txt"), "Von Mises:");
     ASSERT_GT(first, 0) << run.output;
     EXPECT_GE(second / first, row.lowestRatio) << first << " then " << second;
     EXPECT_LE(second / first, row.highestRatio) << first << " then " << second;

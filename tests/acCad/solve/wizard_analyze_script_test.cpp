@@ -22,14 +22,6 @@ std::string ShippedUpTo(const std::string& line, const std::string& tail) {
   return kestrum::test::shippedScriptUpTo("data/demo/guided_analyze.scr", line) + tail;
 }
 
-// The maximum of a quantity's line in the summary ("Von Mises: minimum a ... maximum b").
-double SummaryMaximum(const std::string& summary, const std::string& line) {
-  const std::size_t at = summary.find(line);
-  if (at == std::string::npos) return std::nan("");
-  const std::size_t maximum = summary.find("maximum ", at);
-  return maximum == std::string::npos ? std::nan("") : std::stod(summary.substr(maximum + 8));
-}
-
 constexpr double kMetresPerMillimetre = 1e-3;
 constexpr double kPascalsPerMegapascal = 1e6;
 
@@ -54,8 +46,8 @@ TEST(WizardAnalyzeScript, TheGuidesAnalyzeStepSolvesTheSameStudyAndMarksItsTab) 
   ASSERT_TRUE(description) << description.problem().Describe();
   auto solved = study::Run(*description, dir / "study");
   ASSERT_TRUE(solved) << solved.problem().Describe();
-  const double displacement = SummaryMaximum(summary, "Magnitude:");
-  const double vonMises = SummaryMaximum(summary, "Von Mises:");
+  const double displacement = kestrum::test::summaryMaximum(summary, "Magnitude:");
+  const double vonMises = kestrum::test::summaryMaximum(summary, "Von Mises:");
   EXPECT_NEAR(displacement * kMetresPerMillimetre, solved->maxDisplacement, 0.01 * solved->maxDisplacement) << summary;
   // The study meshes with the wizard's controls, so the peak at the hole agrees closely.
   EXPECT_NEAR(vonMises * kPascalsPerMegapascal, solved->maxVonMises, 0.01 * solved->maxVonMises) << summary;

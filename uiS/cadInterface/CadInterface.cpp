@@ -595,14 +595,6 @@ namespace {
 
 constexpr double kBoundTolerance = 1e-6;
 
-// The pattern's first "%s" replaced by `insert`, taken literally (names may hold "%").
-CaeString InsertText(const CaeString& pattern, const CaeString& insert) {
-  const std::string text(pattern.c_str());
-  const std::size_t at = text.find("%s");
-  if (at == std::string::npos) return pattern;
-  return CaeString(text.substr(0, at) + insert.c_str() + text.substr(at + 2));
-}
-
 void AppendName(CaeString& list, const CaeString& name) {
   if (!list.IsEmpty()) list += ", ";
   list += name;
@@ -642,8 +634,7 @@ bool CadInterface::UpdateDesignVariables() {
 
   bool answer = true;
   if (!boundsViolated.IsEmpty()) {
-    const CaeString pattern = resLoadString(IDS_DESIGN_VARIABLE_BOUNDS_INVALIDATED);
-    const CaeString text = InsertText(pattern, boundsViolated);
+    const CaeString text = resLoadStringWith(IDS_DESIGN_VARIABLE_BOUNDS_INVALIDATED, boundsViolated);
     CadMessageBoxText(text.c_str(), MB_TASKMODAL);
     answer = false;
   }

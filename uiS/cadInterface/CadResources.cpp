@@ -1,5 +1,6 @@
 #include "cadInterface/CadResources.h"
 
+#include <string>
 #include <vector>
 
 #include "amg/CaeConfig.h"
@@ -102,6 +103,13 @@ CaeString& resLoadString(CaeString& text, unsigned id) {
 CaeString resLoadString(unsigned id) {
   CaeString text;
   return resLoadString(text, id);
+}
+
+CaeString resLoadStringWith(unsigned id, const CaeString& insert) {
+  const std::string text(resLoadString(id).c_str());
+  const std::size_t at = text.find("%s");
+  if (at == std::string::npos) return CaeString(text);
+  return CaeString(text.substr(0, at) + insert.c_str() + text.substr(at + 2));
 }
 
 CaeString resEngineMessageText(std::uint32_t code, const CaeArray<CaeString>* args) {

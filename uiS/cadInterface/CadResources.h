@@ -52,6 +52,9 @@ class ResourceSetter {
 // `text` and answered.
 CaeString& resLoadString(CaeString& text, unsigned id);
 CaeString resLoadString(unsigned id);
+// The string-table text of `id` with its first "%s" replaced by `insert`, taken literally (names
+// may hold "%"); the text as it is when it has no "%s".
+CaeString resLoadStringWith(unsigned id, const CaeString& insert);
 
 // The engine's message-text override: the message table's text of `code` with the arguments
 // inserted and one trailing "\r\n" removed. Without a table entry: the string-table text of the

@@ -1,8 +1,6 @@
 // Explorer actions that change what is current, create objects and delete them.
 #include <strings.h>
 
-#include <string>
-
 #include "amg/CaeMsgCall.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadDocServices.h"
@@ -459,8 +457,7 @@ void CExpTreeCtl::DeleteJobItem(HTREEITEM item) {
   // A running job is asked about, and its solver stopped before the job goes: an erased job's
   // solver would run on beside the next solve, and an undo would bring back a job that completes.
   if (ExpCancellable(job)) {
-    std::string text = resLoadString(IDS_EXP_DELETE_RUNNING_JOB).Text();
-    if (const std::size_t name = text.find("%s"); name != std::string::npos) text.replace(name, 2, job->Name().Text());
+    const CaeString text = resLoadStringWith(IDS_EXP_DELETE_RUNNING_JOB, job->Name());
     if (CadMessageBoxText(text.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     job->Cancel();
   }

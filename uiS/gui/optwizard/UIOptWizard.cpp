@@ -285,9 +285,8 @@ void COptWizPP::OnStressWizard() {
   const int kind = sheet ? sheet->m_nKind : UIGetOptWizardKind();
   if (sheet) sheet->EndDialog(1);
   UICmdStressWizard();
-  std::string text = resLoadString(IDS_OPT_WIZARD_AFTER_STRESS).Text();
-  const std::string caption = resLoadString(kind == 1 ? IDS_OPT_WIZARD_TOPO_CAPTION : IDS_OPT_WIZARD_CAPTION).Text();
-  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, caption);
+  const CaeString text = resLoadStringWith(
+      IDS_OPT_WIZARD_AFTER_STRESS, resLoadString(kind == 1 ? IDS_OPT_WIZARD_TOPO_CAPTION : IDS_OPT_WIZARD_CAPTION));
   CadMessageBoxText(text.c_str(), MB_OK | MB_TASKMODAL);
 }
 

@@ -49,9 +49,7 @@ int UIOptReleaseLbcCase(AttLbcCase* set, int ask) {
     }
     const unsigned textId =
         set->GetCategory() == AttLbcCase::kLoadSet ? IDS_OPT_LOAD_SET_IN_USE : IDS_OPT_RESTRAINT_SET_IN_USE;
-    std::string text = resLoadString(textId).Text();
-    const size_t insert = text.find("%s");
-    if (insert != std::string::npos) text.replace(insert, 2, names);
+    const CaeString text = resLoadStringWith(textId, CaeString(names));
     if (CadMessageBoxText(text.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return -1;
   }
   for (const SetUse& use : uses) {

@@ -63,9 +63,7 @@ bool MatchVariables(OptResultCase& resultCase, OptVariableSet& live, int cycle, 
       matched.push_back({found, record->Value(cycle)});
       continue;
     }
-    std::string text = resLoadString(IDS_OPT_VARIABLE_NOT_FOUND).Text();
-    const size_t insert = text.find("%s");
-    if (insert != std::string::npos) text.replace(insert, 2, record->Name().Text());
+    const CaeString text = resLoadStringWith(IDS_OPT_VARIABLE_NOT_FOUND, record->Name());
     if (CadMessageBoxText(text.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   }
   return true;

@@ -319,8 +319,7 @@ void FerReport::ConditionSection(std::vector<CaeTextLine>& lines, const FerResul
   lines.push_back(Line(CaeString("Loads, restraints and thermal conditions"), kHeading));
   const AnlSolvedConditions* solved = set ? set->SolvedConditions() : nullptr;
   if (set && !solved) lines.push_back(Line(CaeString(kConditionsNotRecorded)));
-  const AnlSolvedConditions current = solved ? AnlSolvedConditions() : ConditionLines();
-  const AnlSolvedConditions& listed = solved ? *solved : current;
+  const AnlSolvedConditions listed = solved ? *solved : ConditionLines();
   for (const std::string& text : listed) lines.push_back(Line(CaeString(text)));
   if (listed.empty()) lines.push_back(Line(CaeString("none")));
 }

@@ -217,12 +217,8 @@ void CaepConEnt::FileRecord(DbFields& fields, int version) {
 
 namespace {
 
-bool liesOnBody(CaeTopoRef* ref, CaeTopoRef* body) {
-  if (!ref || !body) return false;
-  return ref == body || ref->Body() == body;
-}
-
-// A spread constraint on the body: its size over every face.
+// A spread constraint on the body (or on the face a shell mesh lies on): its size over every face
+// (edge) of it.
 void addBodySize(AmgMesh& mesh, CaeTopoRef* body, double size) {
   int flag = 0;
   for (CaeTopoRef* face = body->FirstChild(flag); face;) {
@@ -246,18 +242,20 @@ bool isLive(AmgConstraint* constraint) {
 
 int dbApplyMeshConstraints(AmgMesh& mesh, AnlModel& model) {
   mesh.ClearLocalSizes();
-  CaeTopoRef* body = mesh.GetTopoRef();
   // A pending re-resolution runs first, so that every constraint sits on its current reference.
-  if (auto* reference = dynamic_cast<AcTopoRef*>(body)) reference->Reresolve();
+  if (auto* reference = dynamic_cast<AcTopoRef*>(mesh.GetTopoRef())) reference->Reresolve();
   int taken = 0;
   const int count = model.NumConstraints();
   for (int i = 0; i < count; ++i) {
     AmgConstraint* constraint = model.GetConstraint(i);
     if (!constraint || !isLive(constraint) || !(constraint->Size() > 0)) continue;
+    // Only the mesh's own body: the other bodies of an assembly number their faces, edges and
+    // vertices as it does. A shell mesh lies on one face of its body.
     CaeTopoRef* ref = constraint->GetTopoRef();
-    if (!liesOnBody(ref, body)) continue;
-    if (ref == body && constraint->Type() == AmgConstrSpread)
-      addBodySize(mesh, body, constraint->Size());
+    if (!mesh.LiesOnBody(ref)) continue;
+    const bool whole = ref->Kind() == CaeTopoRef::kBody || ref == mesh.GetTopoRef();
+    if (whole && constraint->Type() == AmgConstrSpread)
+      addBodySize(mesh, ref, constraint->Size());
     else if (!mesh.AddConstraint(*constraint))
       continue;
     ++taken;

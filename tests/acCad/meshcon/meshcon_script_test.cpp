@@ -32,6 +32,12 @@ std::vector<std::string> sections(const std::string& output, const std::string& 
   return found;
 }
 
+// The node count of the first "Generated N nodes" line; 0 when there is none.
+int generatedNodes(const std::string& output) {
+  const std::vector<std::string> reports = sections(output, "Generated ");
+  return reports.empty() ? 0 : std::atoi(reports.front().c_str() + std::string("Generated ").size());
+}
+
 // The block meshed by probe (MCSIZES picks the block through a point on its front top edge), a
 // refinement on the pocket's floor; the pocket deepened through the block, undone, saved and
 // reopened. UNDO 2 takes back the probe and the edit.
@@ -94,9 +100,8 @@ TEST(MeshConScript, RefinementOnTheHoleRefinesTheGeneratedMesh) {
     TempDir dir;
     const ProgramRun run = runScript(dir, loadLines() + part + lines + mesh + "QUIT\nN\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<std::string> reports = sections(run.output, "Generated ");
-    EXPECT_FALSE(reports.empty()) << run.output;
-    return reports.empty() ? 0 : std::atoi(reports.front().c_str() + std::string("Generated ").size());
+    EXPECT_GT(generatedNodes(run.output), 0) << run.output;
+    return generatedNodes(run.output);
   };
   const int plain = nodesOf("");
   const int refined = nodesOf("MCREFINE 2 1\nplate/hole1/side\n");
@@ -199,6 +204,47 @@ TEST(MeshConScript, MeshRefinementAndConditionGoStaleTogetherAndComeBackByUndoTh
   EXPECT_GT(kestrum::test::tallyGreenAndCyan(before).green, 0);
   EXPECT_EQ(kestrum::test::tallyGreenAndCyan(stale).green, 0);
   EXPECT_GT(kestrum::test::tallyGreenAndCyan(back).green, 0);
+}
+
+// A shell mesh lies on one face of its body: the column's right side (1000 x 20 mm) meshed with
+// shells from the mesh sheet, made at once, with a refinement of 1 mm from the sheet's Refinement
+// page. On an edge of that face the refinement reaches the shells: the 20 mm edge alone holds 20
+// quadratic segments, 41 nodes, where the sheet's size leaves it two or so, 5 nodes. On an edge of
+// the opposite side, away from the face, it changes nothing.
+TEST(MeshConScript, ARefinementOnAnEdgeOfTheShelledFaceRefinesTheShells) {
+  const auto nodesWith = [](const std::string& refinement) {
+    TempDir dir;
+    const ProgramRun run = runScript(
+        dir, kestrum::test::arxLoadLines() +
+                 "PART column\nCAEP_MODEL\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+                 "CAEP_MESH\ncolumn/shaft/bottom|shaft/right\n@check IDC_MESH_DEFER off\n"
+                 "@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n@click IDC_ELEM_PICK_FACE\n"
+                 "column/shaft/right\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 10\n@click IDOK\n" +
+                 refinement + "@click IDOK\nQUIT\nN\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(sections(run.output, "Generated ").size(), 1u) << run.output;
+    return generatedNodes(run.output);
+  };
+  const int plain = nodesWith("");
+  ASSERT_GT(plain, 0);
+  const struct {
+    const char* name;
+    const char* edge;
+    int gained;  // at least, nodes
+  } rows[] = {
+      {"an edge of the shelled face", "column/shaft/right|shaft/top", 41 - 5},
+      {"an edge of the opposite side", "column/shaft/left|shaft/top", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int refined = nodesWith(std::string("@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n"
+                                              "@click IDC_REFINE_EDGE\n") +
+                                  row.edge + "\n");
+    if (row.gained > 0)
+      EXPECT_GE(refined - plain, row.gained);
+    else
+      EXPECT_EQ(refined, plain);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -552,6 +553,68 @@ TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
   const double mass = std::atof(run.output.c_str() + cycle + firstCycle.size());
   const double expected = ExampleVolume() * 1e-9 * 7850;
   EXPECT_NEAR(mass, expected, 0.01 * expected);
+}
+
+// The largest von Mises stress (N/mm^2) of a static job's first result set at the nodes of a part
+// (its element set: P1 the plate, P2 the bracket) that `on` picks by their place (mm).
+double PeakVonMises(const JobFiles& job, const std::string& part, const std::function<bool(const CaeVector&)>& on) {
+  const Deck deck(job.deck);  // in metres
+  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(job.results.string());
+  EXPECT_TRUE(file && !file->sets.empty()) << job.results;
+  if (!file || file->sets.empty() || !deck.partNodes.count(part)) return 0.0;
+  const auto found = file->sets.front().blocks.find("STRESS");
+  EXPECT_NE(found, file->sets.front().blocks.end()) << job.results;
+  if (found == file->sets.front().blocks.end()) return 0.0;
+  const FrdReader::NodalBlock& stress = found->second;  // xx, yy, zz, xy, yz, zx in Pa
+  EXPECT_EQ(stress.components, 6);
+  double peak = 0.0;
+  for (std::size_t i = 0; i < stress.ids.size(); ++i) {
+    if (!deck.partNodes.at(part).count(stress.ids[i]) || !on(deck.nodes.at(stress.ids[i]) * 1000.0)) continue;
+    const double* s = &stress.values[6 * i];
+    const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
+    const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
+    peak = std::max(peak, std::sqrt(0.5 * normal + 3.0 * shear) * 1e-6);
+  }
+  return peak;
+}
+
+// A shape run's stress limit on the plate's hole, base/hole1/side, reads the hole alone. The
+// hole is the plate's 7th face; the bracket's 7th face, the back of its base (y = 70 mm, z 10 to
+// 18 mm), is another body's and carries far more. The model is solved first with the meshes the
+// run starts from, so that the run's cycle 0 (its scaled maximum (value - 100) / 100) holds the
+// largest von Mises stress at the plate's nodes on the hole's cylinder (15 mm about (100, 50)) in
+// that job's results. It read the bracket's back face, 13.4 against 0.47 N/mm^2 at 8 mm.
+TEST(AssemblySolveScript, AStressLimitOnThePlatesHoleReadsTheHoleAlone) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, ExampleWithMeshSize("8") + kAnalyze +
+               "CAEP_OPT_MODEL\n@click IDOK\nCAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
+               "CAEP_OPT_VARIABLE\n@click IDOK\nCAEP_OPT_ANLRES_CASE\n@click IDOK\n"
+               "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
+               "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n"
+               "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nbase/hole1/side\n@click IDOK\n"
+               "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\nWAIT\n" +
+               kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ExpectNoFault(run);
+  const std::optional<JobFiles> job = FindJob("AssemblyJob1");
+  ASSERT_TRUE(job) << run.output;
+  const double hole = PeakVonMises(
+      *job, "P1", [](const CaeVector& p) { return std::fabs(std::hypot(p[0] - 100.0, p[1] - 50.0) - 15.0) < 1e-6; });
+  const double back = PeakVonMises(*job, "P2", [](const CaeVector& p) {
+    return std::fabs(p[1] - 70.0) < 1e-6 && p[2] > 10.0 - 1e-6 && p[2] < 18.0 + 1e-6;
+  });
+  ASSERT_GT(hole, 0.0);
+  ASSERT_GT(back, 2.0 * hole) << "the two faces of the number carry different stresses";
+
+  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
+  const std::size_t cycle = run.output.find(firstCycle);
+  ASSERT_NE(cycle, std::string::npos) << run.output;
+  const std::string mark = ", maximum constraint ";
+  const std::size_t scaled = run.output.find(mark, cycle);
+  ASSERT_NE(scaled, std::string::npos) << run.output;
+  const double read = 100.0 * (1.0 + std::atof(run.output.c_str() + scaled + mark.size()));
+  EXPECT_NEAR(read, hole, 0.02 * hole) << "the bracket's back face peaks at " << back << " N/mm^2\n" << run.output;
 }
 
 // The design cycles a shape run printed: the value of Lift and the objective of each, in order.

@@ -126,6 +126,7 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
     kStale,
     kStaleWithResults,
     kMatedShell,
+    kMatedShellOnAFace,
     kMatedSolids
   };
   struct Case {
@@ -147,17 +148,20 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
       {"part changed since meshing", kStale, {0xc0000fe6, 0xc0000fe9}},
       {"changed, with results", kStaleWithResults, {0xc0000fe6, 0xc0000fe8}},
       {"mating relation on a shell part", kMatedShell, {0xc0000fe6, 0xc00010d3}},
+      // As the drawing makes it: the shell mesh on the face, the part holding no body of its own.
+      {"mating relation on a part meshed with shells on a face", kMatedShellOnAFace, {0xc0000fe6, 0xc00010d3}},
       {"mating relation between solids", kMatedSolids, {}},
   };
   for (const Case& c : cases) {
-    FakeTopoRef bodyA, bodyB;
+    FakeTopoRef bodyA(CaeTopoRef::kBody), bodyB(CaeTopoRef::kBody);
     FaceOf faceA(&bodyA), faceB(&bodyB);
     AttMateRel relA(&faceA), relB(&faceB);
     AnlMateRelPair pair(&relA, &relB);
     pair.Name(CaeString("Joint"));
     AnlModel model(CaeString("Bracket"), AnlStress);
+    const bool onAFace = c.setup == kMatedShellOnAFace;
     if (c.setup != kNoParts) {
-      AnlSubModel* sub = model.NewSubModelForBody(&bodyA);
+      AnlSubModel* sub = onAFace ? model.NewSubModel() : model.NewSubModelForBody(&bodyA);
       AnlSubModel* other = model.NewSubModelForBody(&bodyB);
       other->AssignMaterial(NewSteel());
       other->SetMesh(model.NewMesh(&bodyB));
@@ -168,7 +172,7 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
         sub->AssignMaterial(material);
       }
       if (c.setup != kBare && c.setup != kNoMesh) {
-        AmgMesh* mesh = model.NewMesh(&bodyA);
+        AmgMesh* mesh = model.NewMesh(onAFace ? static_cast<CaeTopoRef*>(&faceA) : &bodyA);
         sub->SetMesh(mesh);
         if (c.setup == kDeferred) mesh->SetDeferred(1);
         if (c.setup == kStale || c.setup == kStaleWithResults) {
@@ -177,7 +181,8 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
         }
         if (c.setup == kStaleWithResults) model.NewResultSet(CaeString("Done"));
       }
-      if (c.setup == kShellNoProp || c.setup == kShellNoThickness || c.setup == kShellThick || c.setup == kMatedShell) {
+      if (c.setup == kShellNoProp || c.setup == kShellNoThickness || c.setup == kShellThick || c.setup == kMatedShell ||
+          onAFace) {
         sub->SetMeshIsShell(1);
         if (c.setup != kShellNoProp) {
           auto* prop = new CaeElemProp();
@@ -185,7 +190,7 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
           sub->AssignProp(prop);
         }
       }
-      if (c.setup == kMatedShell || c.setup == kMatedSolids) model.AddMateRelPair(&pair);
+      if (c.setup == kMatedShell || onAFace || c.setup == kMatedSolids) model.AddMateRelPair(&pair);
       AnlSubModel* erased = model.NewSubModel();  // erased parts are not checked
       erased->MarkAsErased();
     }
@@ -202,7 +207,8 @@ TEST_F(AnlModelTest, CheckModelHeadingThenFindings) {
     if (c.setup == kBadMaterial) {
       EXPECT_NE(messages[1].Str().find("Steel"), std::string::npos) << "the material is named";
     }
-    if (c.setup == kMatedShell) {
+    if (c.setup == kMatedShell || onAFace) {
+      ASSERT_GE(messages.Count(), 2) << c.what;
       EXPECT_NE(messages[1].Str().find("Joint"), std::string::npos) << "the mating relation is named";
     }
   }

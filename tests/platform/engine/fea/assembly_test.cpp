@@ -1,9 +1,16 @@
 // Two parts of an assembly analysed as one: joined by shared nodes or tied by a mating relation,
 // a two-part cantilever bends like the one-piece beam.
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,8 @@
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "fea/OptConceptJob.h"
+#include "fea/OptModel.h"
 #include "fea_fixture.h"
 #include "test_env.h"
 
@@ -181,6 +190,168 @@ TEST_F(AssemblyTest, MeshesNumberedOverEachOtherAreRefusedWithoutWarningsOfTheir
   for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
   EXPECT_NE(all.find("Node 1 is used twice at different places."), std::string::npos) << all;
   EXPECT_FALSE(Logged(1, "acts where the model is restrained"));
+}
+
+// Where a sub-shape of an axis-aligned box lies: the box its vertices span. A point lies on a face,
+// an edge or a vertex of the box when it lies in that span.
+struct Span {
+  CaeVector low, high;
+  bool Holds(const CaeVector& p) const {
+    for (int k = 0; k < 3; ++k)
+      if (p[k] < low[k] - 1e-9 || p[k] > high[k] + 1e-9) return false;
+    return true;
+  }
+};
+
+Span SpanOf(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape vertices;
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  Span span;
+  for (int i = 1; i <= vertices.Extent(); ++i) {
+    const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+    const CaeVector v(p.X(), p.Y(), p.Z());
+    for (int k = 0; k < 3; ++k) {
+      span.low[k] = i == 1 ? v[k] : std::min(span.low[k], v[k]);
+      span.high[k] = i == 1 ? v[k] : std::max(span.high[k], v[k]);
+    }
+  }
+  return span;
+}
+
+// The sub-shape of kind (0 vertex, 1 edge, 2 face) and TopExp index of a body's shape.
+TopoDS_Shape SubShape(const TopoDS_Shape& body, int kind, int index) {
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(body,
+                    kind == CaeTopoRef::kFace   ? TopAbs_FACE
+                    : kind == CaeTopoRef::kEdge ? TopAbs_EDGE
+                                                : TopAbs_VERTEX,
+                    map);
+  return map(index);
+}
+
+// The spans of the sub-shapes that bound one: a face's edges, an edge's vertices; none for a vertex.
+std::vector<Span> BoundarySpans(const TopoDS_Shape& shape, int kind) {
+  std::vector<Span> spans;
+  if (kind == CaeTopoRef::kVertex) return spans;
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(shape, kind == CaeTopoRef::kFace ? TopAbs_EDGE : TopAbs_VERTEX, map);
+  for (int i = 1; i <= map.Extent(); ++i) spans.push_back(SpanOf(map(i)));
+  return spans;
+}
+
+// The two boxes number their faces, edges and vertices alike, so each index below names something
+// on both. Every way a face, edge or vertex is turned into nodes or elements finds them in the
+// mesh of the reference's own body only: what lies there by the nodes' places, and nothing of the
+// other body's mesh (which has a face, edge and vertex of that number too).
+TEST_F(AssemblyTest, AFaceEdgeOrVertexIsLookedUpOnlyInTheMeshOfItsOwnBody) {
+  meshes[1]->SetFirstIds(100001, 100001);  // ids apart, so that elements are told apart by id
+  for (AmgMesh* mesh : meshes) ASSERT_EQ(mesh->MeshIt(), 1);
+  const std::vector<OptConceptElement> design = OptConceptElements(model);
+  using Ids = std::set<long>;
+  // What one way finds of a reference in the model: node or element ids.
+  using Lookup = std::function<Ids(CaeTopoRef*)>;
+  auto nodesOnTopo = [&](CaeTopoRef* ref) {
+    Ids ids;
+    for (AmgMesh* mesh : meshes) {
+      CaeList<CaeNode> nodes;
+      mesh->NodesOnTopo(ref, nodes, 0);
+      for (CaeNode* node : nodes) ids.insert(node->Id());
+    }
+    return ids;
+  };
+  auto walkedNodes = [&](CaeTopoRef* ref) {
+    Ids ids;
+    for (AmgMesh* mesh : meshes)
+      for (CaeNode* node = mesh->FirstNodeOnTopo(ref); node; node = mesh->NextNodeOnTopo(ref)) ids.insert(node->Id());
+    return ids;
+  };
+  auto frozenByAControl = [&](CaeTopoRef* ref) {
+    OptConstraint control(CaeString("Keep"), 0, nullptr, OptMass, ref);
+    control.GenericIVal(OptConstraint::kFreeze);
+    OptModel controls;
+    controls.Type(CaeOptConcept);
+    controls.AddConstraint(&control);
+    std::vector<OptConceptElement> elements = design;
+    OptConceptApplyControls(controls, model, elements);
+    Ids ids;
+    for (const OptConceptElement& e : elements)
+      if (e.frozen) ids.insert(e.id);
+    return ids;
+  };
+  // What lies there by the places of a mesh's nodes, for each way.
+  using Expected = std::function<Ids(const AmgMesh&, const Span&, const std::vector<Span>&)>;
+  auto nodesIn = [](const AmgMesh& mesh, const Span& span, const std::vector<Span>& boundary, bool withBoundary) {
+    Ids ids;
+    CaeList<CaeNode> nodes;
+    mesh.Nodes(nodes);
+    for (CaeNode* node : nodes) {
+      const CaeVector& p = node->Coordinate();
+      const bool onBoundary = std::any_of(boundary.begin(), boundary.end(), [&](const Span& b) { return b.Holds(p); });
+      if (span.Holds(p) && (withBoundary || !onBoundary)) ids.insert(node->Id());
+    }
+    return ids;
+  };
+  auto elementsTouching = [](const AmgMesh& mesh, const Span& span, const std::vector<Span>&) {
+    Ids ids;
+    CaeList<CaeElem> elements;
+    mesh.Elements(elements);
+    for (CaeElem* e : elements)
+      for (int i = 0; i < e->NumNodes(); ++i)
+        if (span.Holds(e->Node(i)->Coordinate())) ids.insert(e->Id());
+    return ids;
+  };
+  const struct {
+    const char* name;
+    Lookup found;
+    Expected expected;
+  } ways[] = {
+      {"nodes with its boundary (a shape optimisation's responses)", nodesOnTopo,
+       [&](const AmgMesh& m, const Span& s, const std::vector<Span>& b) { return nodesIn(m, s, b, true); }},
+      {"nodes inside it (the drawing's record of a mesh)", walkedNodes,
+       [&](const AmgMesh& m, const Span& s, const std::vector<Span>& b) { return nodesIn(m, s, b, false); }},
+      {"elements touching it (a Concept control)", frozenByAControl, elementsTouching},
+  };
+  const struct {
+    const char* name;
+    int kind, index;
+  } shapes[] = {
+      {"face 2 (x at the box's end)", CaeTopoRef::kFace, 2},
+      {"edge 1", CaeTopoRef::kEdge, 1},
+      {"vertex 1", CaeTopoRef::kVertex, 1},
+  };
+  for (const auto& way : ways)
+    for (const auto& shape : shapes)
+      for (int owner = 0; owner < 2; ++owner) {
+        SCOPED_TRACE(std::string(way.name) + ", " + shape.name + " of body " + std::to_string(owner + 1));
+        const TopoDS_Shape sub = SubShape(bodies[owner]->Shape(), shape.kind, shape.index);
+        const Ids expected = way.expected(*meshes[owner], SpanOf(sub), BoundarySpans(sub, shape.kind));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(way.found(bodies[owner]->Ref(shape.kind, shape.index)), expected);
+      }
+}
+
+// A mesh size on a face of one body refines that body's mesh only: the other's, whose face of the
+// same number lies elsewhere, is made as it is without the size.
+TEST_F(AssemblyTest, AMeshSizeOnAFaceRefinesOnlyTheMeshOfItsBody) {
+  const AmgConstraint onSecond(1, 0.01, AmgConstrSpread, CaeVector(), bodies[1]->Ref(CaeTopoRef::kFace, 2));
+  const struct {
+    const char* name;
+    int mesh;
+    int taken;
+  } rows[] = {{"the first body's mesh", 0, 0}, {"the second body's mesh", 1, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AmgMesh& mesh = *meshes[row.mesh];
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    const int plain = mesh.NumNodes();
+    EXPECT_EQ(mesh.AddConstraint(onSecond), row.taken);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    if (row.taken)
+      EXPECT_GT(mesh.NumNodes(), plain);
+    else
+      EXPECT_EQ(mesh.NumNodes(), plain);
+    mesh.ClearLocalSizes();
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A topology reference for tests: a face that keeps the attributes attached to it.
+// A topology reference for tests: a face (or a reference of the kind given) that keeps the
+// attributes attached to it.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 class FakeTopoRef : public kestrum::test::TopoRefStub {
  public:
+  using TopoRefStub::TopoRefStub;
   std::vector<CaeAttrib*> attributes;
 
   void Feval(const CaeVector& params, CaeVector& point) override { point = params; }

@@ -156,7 +156,7 @@ class AmgMesh : public CaeAttrib {
   void AddPointSize(const CaeVector& point, double size);
   // A mesh-size constraint: on its reference's sub-shape (through the shape source), or at its
   // location when it is a point constraint or its reference cannot be located. Erased
-  // constraints are ignored. Answers 1 when the size was taken.
+  // constraints and those on another body are ignored. Answers 1 when the size was taken.
   int AddConstraint(const AmgConstraint& constraint);
   void ClearLocalSizes();
   // Element material groups (a Concept optimisation's densities): the elements of group k take
@@ -205,8 +205,24 @@ class AmgMesh : public CaeAttrib {
   // Element edges on an edge: 2 (linear) or 3 (quadratic, middle last) nodes each.
   int SegmentsOnEdge(int index, std::vector<std::vector<CaeNode*>>& segments) const;
   // The same for a reference, located through the shape source; a vertex, edge or face reference
-  // of the body. False when the reference cannot be located.
+  // of the mesh's body. False when the reference cannot be located, or lies on another body:
+  // every body numbers its faces, edges and vertices from 1, so an index alone names something on
+  // each of them.
   bool LocateRef(CaeTopoRef* ref, int& kind, int& index) const;
+
+  // The body a reference lies on: a body is its own, a face, edge or vertex asks its modeller.
+  // Null when it cannot tell (no reference, geometry made without a modeller).
+  static CaeTopoRef* BodyOf(CaeTopoRef* ref);
+  // The body the mesh lies on: its reference's (a shell mesh lies on a face of it); null when it
+  // cannot tell.
+  CaeTopoRef* Body() const { return BodyOf(GetTopoRef()); }
+  // Whether a reference is the mesh's body or a face, edge or vertex of it; false when either
+  // cannot tell its body.
+  bool LiesOnBody(CaeTopoRef* ref) const;
+  // Whether a reference lies on a body other than the mesh's: both tell their bodies and they
+  // differ. False when either cannot tell (geometry made without a modeller, a mesh given its
+  // shape alone), so that LocateRef still looks such a reference up.
+  bool LiesOnOtherBody(CaeTopoRef* ref) const;
 
   // A restored mesh (its items handed over with AddNodes and AddElements on references) learns
   // from the body's shape what a generated mesh knows per sub-shape: the nodes on each vertex,

@@ -107,6 +107,7 @@ void AmgMesh::AddPointSize(const CaeVector& point, double size) {
 
 int AmgMesh::AddConstraint(const AmgConstraint& constraint) {
   if (constraint.IsMarkedAsErased() || !(constraint.Size() > 0)) return 0;
+  if (LiesOnOtherBody(constraint.GetTopoRef())) return 0;
   int kind = 0, index = 0;
   if (constraint.Type() == AmgConstrSpread && LocateRef(constraint.GetTopoRef(), kind, index)) {
     AddLocalSize(kind, index, constraint.Size());
@@ -130,7 +131,23 @@ void AmgMesh::SetSizeField(std::vector<SizeTet> tets) { sizeField_ = std::move(t
 
 bool AmgMesh::LocateRef(CaeTopoRef* ref, int& kind, int& index) const {
   AmgShapeSource* source = AmgShapeSource::GetCurrent();
-  return ref && source && source->Locate(ref, kind, index);
+  return ref && source && !LiesOnOtherBody(ref) && source->Locate(ref, kind, index);
+}
+
+CaeTopoRef* AmgMesh::BodyOf(CaeTopoRef* ref) {
+  if (!ref) return nullptr;
+  return ref->Kind() == CaeTopoRef::kBody ? ref : ref->Body();
+}
+
+bool AmgMesh::LiesOnBody(CaeTopoRef* ref) const {
+  CaeTopoRef* body = Body();
+  return body && BodyOf(ref) == body;
+}
+
+bool AmgMesh::LiesOnOtherBody(CaeTopoRef* ref) const {
+  CaeTopoRef* body = Body();
+  CaeTopoRef* its = BodyOf(ref);
+  return body && its && its != body;
 }
 
 int AmgMesh::NodesOnShape(int kind, int index, std::vector<CaeNode*>& nodes) const {

@@ -223,7 +223,8 @@ bool AnlModel::TiesShells(AnlMateRelPair& pair) {
     for (int i = 0; i < NumSubModels(); ++i) {
       AnlSubModel* sub = GetSubModel(i);
       if (!sub || sub->IsMarkedAsErased() || !sub->Mesh()) continue;
-      const bool owner = sub->GetTopoRef() == body || sub->Mesh()->GetTopoRef() == body;
+      // A shell mesh lies on a face of its body; the drawing's sub-models hold no body of their own.
+      const bool owner = sub->Mesh()->LiesOnBody(body) || AmgMesh::BodyOf(sub->GetTopoRef()) == body;
       if (owner && sub->MeshIsShell()) return true;
     }
   }

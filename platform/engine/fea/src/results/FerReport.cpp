@@ -630,8 +630,8 @@ CaeString CaeFerReport::PartName() {
       if (!sub || sub->IsMarkedAsErased()) continue;
       // The body is the mesh's reference (a shell mesh's is a face of it); a sub-model made for a
       // body may also hold it itself.
-      CaeTopoRef* ref = sub->Mesh() && sub->Mesh()->GetTopoRef() ? sub->Mesh()->GetTopoRef() : sub->GetTopoRef();
-      CaeTopoRef* body = ref && ref->Kind() != CaeTopoRef::kBody ? ref->Body() : ref;
+      AmgMesh* mesh = sub->Mesh();
+      CaeTopoRef* body = mesh && mesh->GetTopoRef() ? mesh->Body() : AmgMesh::BodyOf(sub->GetTopoRef());
       const CaeString label = body ? body->Label() : CaeString();
       if (label.IsEmpty() || std::find(seen.begin(), seen.end(), label.Str()) != seen.end()) continue;
       seen.push_back(label.Str());

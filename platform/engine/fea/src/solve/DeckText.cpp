@@ -277,17 +277,16 @@ class DeckBuilder {
     return false;
   }
 
-  // Whether `body` is the body a part's mesh lies on (a shell mesh lies on a face of it).
+  // Whether `body` is the body a part's mesh lies on (a shell mesh lies on a face of it), or the
+  // one its sub-model was made for.
   static bool IsBodyOf(const Part& part, CaeTopoRef* body) {
-    for (CaeTopoRef* own : {part.mesh->GetTopoRef(), part.sub->GetTopoRef()})
-      if (own && (own == body || (own->Kind() != CaeTopoRef::kBody && own->Body() == body))) return true;
-    return false;
+    return part.mesh->LiesOnBody(body) || (body && AmgMesh::BodyOf(part.sub->GetTopoRef()) == body);
   }
 
   // The body a reference lies on when no part's mesh lies on that body (the designer mends it by
   // meshing the body); null when the body is meshed or unknown.
   CaeTopoRef* UnmeshedBody(CaeTopoRef* ref) const {
-    CaeTopoRef* body = !ref ? nullptr : ref->Kind() == CaeTopoRef::kBody ? ref : ref->Body();
+    CaeTopoRef* body = AmgMesh::BodyOf(ref);
     if (!body) return nullptr;
     for (const Part& part : parts_)
       if (part.mesh && IsBodyOf(part, body)) return nullptr;

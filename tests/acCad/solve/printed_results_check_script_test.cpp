@@ -3,7 +3,8 @@
 // (stresses doubled, a block left out, temperatures doubled, frequencies or buckling factors
 // doubled). The job fails with a reason that names the files and the values, the Explorer lists
 // it Failed, no result set is made, and the line fails, so the script ends with status 1. The
-// same solver without the change still ends Completed.
+// same solver without the change still ends Completed, and so does a right solve whose film heat
+// lies below the last digit of its temperatures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,6 +175,32 @@ TEST(PrintedResultsCheckScript, AHeatSolveWhoseTemperaturesAreNotTheHeldOnesFail
                   " (printed in ColumnJob1.dat) where the loads bring "},
                  {Near("the held nodes take ", 2 * kColumnHeatFlow), Near("where the loads bring ", -kColumnHeatFlow)}},
             });
+}
+
+// The shipped heat study with its air turned to forced water, of film coefficients typed in the
+// page's unit J/sec/mm^2/K: the heat flux up the column is 80 K / (L/k + 1/h), 536.0 W/m^2 at 1e5
+// and 1e6 W/(m^2 K) alike, and the top sits 0.005 K and 0.0005 K above the water, below the last
+// digit of the results file's 293.155. Before, both jobs failed: the held nodes took 0.2144 W
+// where the film at the results file's temperatures brought 0.2 and 0.4 W.
+TEST(PrintedResultsCheckScript, AHeatSolveCooledByForcedWaterCompletesWithTheHandHeatFlux) {
+  constexpr double kTitaniumConductivity = 6.7;  // W/(m K), the shipped library's Ti-6Al-4V
+  for (const char* film : {"0.1", "1"}) {
+    SCOPED_TRACE(film);
+    std::string script = kestrum::test::shippedScriptUpTo("data/demo/study_heat.scr", "QUIT") + "QUIT\nN\n";
+    const std::string air = "@set IDC_HEAT_CONSTANT_VALUE 2.5e-5\n";
+    ASSERT_NE(script.find(air), std::string::npos);
+    script.replace(script.find(air), air.size(), "@set IDC_HEAT_CONSTANT_VALUE " + std::string(film) + "\n");
+    TempDir dir;
+    const ProgramRun run = kestrum::test::runHostScript(dir, script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Analysis Job ColumnJob1: Completed"), std::string::npos) << run.output;
+    const double h = std::stod(film) * 1e6;                                     // W/(m^2 K)
+    const double flux = 80.0 / (1.0 / kTitaniumConductivity + 1.0 / h) * 1e-6;  // J/sec/mm^2, L = 1 m
+    const std::string summary = kestrum::test::readFile(dir / "study-heat.txt");
+    EXPECT_NEAR(After(summary, "\nZ: minimum "), flux, 1e-3 * flux) << summary;
+    // The top: the water's temperature and the film's drop q / h, as the summary writes it (6 digits).
+    EXPECT_NEAR(After(summary, "\nTemperature: minimum "), 293.15 + flux * 1e6 / h, 1e-3) << summary;
+  }
 }
 
 // The shipped vibration and buckling studies. Their first mode, printed, is the closed form of the

@@ -1,5 +1,11 @@
 #include "fea_fixture.h"
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include <cmath>
 #include <memory>
 
 #include "amg/CaeEngine.h"
@@ -92,4 +98,17 @@ bool SolveAndRead(AnlModel& model, AnlResltCase& resultCase, const std::filesyst
     return false;
   }
   return true;
+}
+
+int EdgeAt(const TopoDS_Shape& shape, double x) {
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    Bnd_Box box;
+    BRepBndLib::Add(edges(i), box, false);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    if (std::fabs(x0 - x) < 1e-6 && std::fabs(x1 - x) < 1e-6) return i;
+  }
+  return 0;
 }

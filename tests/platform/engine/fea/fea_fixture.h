@@ -29,6 +29,7 @@ class AnlResltCase;
 class CaeFunc;
 class CaeVector;
 class FerResultSet;
+class TopoDS_Shape;
 
 struct LoggedMessage {
   int level;
@@ -83,3 +84,6 @@ CaeMaterial* NewSteel();
 // Makes a condition of `code` on `where` with `value`, kept in `owner`, and puts it in `set`.
 AttBaseLbc* AddCondition(std::vector<std::unique_ptr<AttBaseLbc>>& owner, const AttLbcDescriptTable& table,
                          AttCode code, CaeTopoRef* where, CaeFunc* value, AttLbcCase& set, CaeCoordSys* axes = nullptr);
+
+// The TopExp index of the edge of `shape` lying at x = `x`; 0 when none does.
+int EdgeAt(const TopoDS_Shape& shape, double x);

@@ -1,9 +1,5 @@
 // Shell models: triangles with a thickness, solved; a shell cantilever bends as beam theory says.
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <Bnd_Box.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
@@ -26,20 +22,6 @@
 #include "test_env.h"
 
 namespace {
-
-// The TopExp index of the edge of `shape` lying at x = `x`.
-int EdgeAt(const TopoDS_Shape& shape, double x) {
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-  for (int i = 1; i <= edges.Extent(); ++i) {
-    Bnd_Box box;
-    BRepBndLib::Add(edges(i), box, false);
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    if (std::fabs(x0 - x) < 1e-6 && std::fabs(x1 - x) < 1e-6) return i;
-  }
-  return 0;
-}
 
 class ShellTest : public FeaTest {
  protected:

@@ -95,8 +95,11 @@ kestrum::Status HeldAgainstRigidMotion(const Deck& deck, const std::vector<FrdRe
   return kestrum::Ok();
 }
 
-kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader::NodalVectors& forces,
+// The balance of a step. Accepted: the share kBalanceTolerance of the forces involved, and the
+// solver's round-off of the forces the model's stiffness gives at its displacements.
+kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader::StepVectors& results,
                         std::size_t number, AnlCaseTotals& totals) {
+  const FrdReader::NodalVectors& forces = results.forces;
   const std::string which = "Result case " + std::to_string(number);
   auto isSupport = [&](long id) { return step.restrained.count(id) || deck.ownAxes.count(id); };
   Vec centre{};
@@ -152,22 +155,25 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   totals.balanceChecked = true;
   totals.loads = loads;
   totals.reactions = reactions;
+  const double size = ModelSize(deck);
+  const double roundOff = kSolverRoundOff * deck.modulus * size * LargestLength(results.displacements);
   const double forceLeft = Length(Plus(loads, reactions));
-  const double forceAllowed = kBalanceTolerance * forceScale;
+  const double forceAllowed = kBalanceTolerance * forceScale + roundOff;
   if (forceLeft > forceAllowed)
-    return Trouble(which + ": the supports do not balance the loads. Loads applied " + Figures(loads, "N") +
-                   " (x, y, z); support reactions " + Figures(reactions, "N") + "; left over " + Figure(forceLeft) +
-                   " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
-                   "% of the forces involved) is accepted. The solver's answer cannot be trusted.");
+    return Trouble(
+        which + ": the supports do not balance the loads. Loads applied " + Figures(loads, "N") +
+        " (x, y, z); support reactions " + Figures(reactions, "N") + "; left over " + Figure(forceLeft) +
+        " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
+        "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
   const double momentLeft = Length(Plus(loadMoment, reactionMoment));
-  const double momentAllowed = kBalanceTolerance * momentScale;
+  const double momentAllowed = kBalanceTolerance * momentScale + roundOff * size;
   if (momentLeft > momentAllowed)
-    return Trouble(which + ": the supports do not balance the moment of the loads about the centre of the model (" +
-                   Figures(centre, "m") + "). Moment of the loads " + Figures(loadMoment, "N m") +
-                   "; of the support reactions " + Figures(reactionMoment, "N m") + "; left over " +
-                   Figure(momentLeft) + " N m where at most " + Figure(momentAllowed) + " N m (" +
-                   Figure(kBalanceTolerance * 100) +
-                   "% of the moments involved) is accepted. The solver's answer cannot be trusted.");
+    return Trouble(
+        which + ": the supports do not balance the moment of the loads about the centre of the model (" +
+        Figures(centre, "m") + "). Moment of the loads " + Figures(loadMoment, "N m") + "; of the support reactions " +
+        Figures(reactionMoment, "N m") + "; left over " + Figure(momentLeft) + " N m where at most " +
+        Figure(momentAllowed) + " N m (" + Figure(kBalanceTolerance * 100) +
+        "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
   return kestrum::Ok();
 }
 
@@ -268,7 +274,7 @@ kestrum::Status CheckStep(const Deck& deck, const StepLoads& step, const FrdRead
                           const PrintedEnergies* energies, std::size_t elementStep, std::size_t totalStep,
                           std::size_t k, AnlCaseTotals& totals) {
   if (step.bodyLoad) return kestrum::Ok();
-  if (kestrum::Status balanced = Balance(deck, step, results.forces, k + 1, totals); !balanced) return balanced;
+  if (kestrum::Status balanced = Balance(deck, step, results, k + 1, totals); !balanced) return balanced;
   const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
   if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) return kestrum::Ok();
   const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);

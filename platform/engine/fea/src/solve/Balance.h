@@ -50,8 +50,17 @@ namespace fea_detail {
 
 // The largest imbalance accepted, as a share of the sum of the magnitudes of the loads and the
 // support forces involved (of their moments, for the moment balance). The file keeps six
-// significant digits; solver round-off is far below this.
+// significant digits, each force to 5e-6 of itself; solver round-off is far below this.
 inline constexpr double kBalanceTolerance = 1e-4;
+
+// The solver's round-off, as a share of the forces a model's stiffness gives at its displacements
+// (its largest Young's modulus times its size times its largest displacement) or of the heat its
+// conduction carries (largest conductivity times size times largest temperature). Flows that
+// are all round-off (a body moved rigidly by its supports, a model held at one temperature)
+// have no share of themselves that bounds them; they are accepted below this. Measured: 1.5 to
+// 25 times the machine's precision (2.2e-16) of that scale on rigidly moved boxes and plates of
+// 1.8k to 40k nodes; a heat model held at one temperature, far less.
+inline constexpr double kSolverRoundOff = 1e-12;
 
 // The largest difference accepted between the work of the loads and the strain energy, as a share
 // of the larger of the energy and the sum of the magnitudes of the loads' work terms. The

@@ -101,7 +101,8 @@ class DeckParser {
     Temperature,
     Film,
     NodeFile,
-    ElPrint
+    ElPrint,
+    Elastic
   };
 
   DeckStep& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
@@ -215,6 +216,8 @@ class DeckParser {
       mode_ = Mode::Temperature;
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
+    } else if (name == "ELASTIC") {
+      mode_ = Mode::Elastic;
     } else if (name == "EL PRINT") {
       // A step's first *EL PRINT replaces the requests it took over from the step before; a step
       // without one prints what that step printed.
@@ -347,6 +350,12 @@ class DeckParser {
       case Mode::Dload:
       case Mode::Temperature: Current().bodyLoad = true; return;
       case Mode::Film: Film(f); return;
+      case Mode::Elastic: {
+        // "E, nu[, temperature]", or an anisotropic material's stiffnesses: the first is one.
+        double modulus = 0;
+        if (Number(f[0], modulus) && std::isfinite(modulus)) deck_.modulus = std::max(deck_.modulus, std::abs(modulus));
+        return;
+      }
       case Mode::NodeFile:
         for (std::string_view field : f)
           if (Upper(field) == "RF") Current().forcesWritten = true;

@@ -78,6 +78,7 @@ struct SolverDeck {
   bool rotations = false;   // shells or beams: the solver writes the forces of its expanded nodes
   bool readable = true;
   bool otherSteps = false;  // a step of another kind than *STATIC (frequency, buckling, heat, ...)
+  double modulus = 0.0;     // the largest first value of a material's *ELASTIC lines: its stiffness
   DeckStep model;           // conditions given before the first step
   std::vector<DeckStep> steps;
 };

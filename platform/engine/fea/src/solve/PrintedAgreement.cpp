@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kestrum/text.h"
+#include "solve/Balance.h"
 #include "solve/DatReader.h"
 #include "solve/FaceQuadrature.h"
 
@@ -104,7 +105,20 @@ int FaceNumber(std::string_view label, char letter) {
   return face;
 }
 
-enum class In { Other, Files, Holds, Concentrated, Films, Fluxes };
+enum class In { Other, Files, Holds, Concentrated, Films, Fluxes, Conductivity };
+
+// What the deck asks step by step, and the largest conductivity of its materials (0 when it gives
+// none): the scale of the heat its elements carry.
+struct DeckAsks {
+  std::vector<StepAsks> steps;
+  double conductivity = 0.0;
+};
+
+// A *CONDUCTIVITY line "k[, temperature]" (or the first of an anisotropic material's values).
+void ReadConductivity(std::string_view line, DeckAsks& asks) {
+  double k = 0.0;
+  if (Parse(Fields(line)[0], k) && std::isfinite(k)) asks.conductivity = std::max(asks.conductivity, std::abs(k));
+}
 
 // A line of *CFLUX ("node, 11, heat"), *FILM ("element, Fn, ambient, coefficient") or *DFLUX
 // ("element, Sn, flux").
@@ -132,8 +146,9 @@ void ReadHeatLoad(std::string_view line, In in, StepAsks& step) {
 // The deck's steps: their procedure, the blocks they ask of the results file and the
 // temperatures they hold. A hold given before the first step holds in every step; one given in a
 // step holds in the next ones too unless that step renews them (OP=NEW).
-std::vector<StepAsks> ScanDeck(std::string_view deck) {
-  std::vector<StepAsks> steps;
+DeckAsks ScanDeck(std::string_view deck) {
+  DeckAsks asks;
+  std::vector<StepAsks>& steps = asks.steps;
   StepAsks model;  // the holds before the first step
   In in = In::Other;
   bool inStep = false, procedurePending = false;
@@ -146,6 +161,7 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
     if (line.front() != '*') {
       if (in == In::Holds) ReadHold(line, current);
       if (in == In::Concentrated || in == In::Films || in == In::Fluxes) ReadHeatLoad(line, in, current);
+      if (in == In::Conductivity) ReadConductivity(line, asks);
       if (in == In::Files && inStep)
         for (std::string_view code : Fields(line))
           if (const AskedBlock* asked = FindAsked(Upper(code)))
@@ -199,8 +215,9 @@ std::vector<StepAsks> ScanDeck(std::string_view deck) {
       in = In::Fluxes;
       if (renew) current.surfaceFluxes.clear();
     }
+    if (keyword == "CONDUCTIVITY") in = In::Conductivity;
   }
-  return steps;
+  return asks;
 }
 
 std::string Figure(double value, const char* format = "%.4g") {
@@ -422,17 +439,10 @@ std::string TemperatureFault(const FrdReader::NodalBlock& block, const std::map<
 }
 
 // A heat solve's temperatures are those the deck holds, and those the solver printed (*NODE PRINT
-// NT), step by step. Shells are expanded by the solver into nodes of its own: their printed
-// temperatures are not compared.
-kestrum::Status CheckTemperatures(bool shells, const std::vector<StepSets>& paired,
-                                  const FrdReader::ResultFile& results, const std::string* printed,
-                                  const std::string& frdName, const std::string& datName) {
-  std::vector<ElementValues> printedSteps;
-  if (printed && !shells) {
-    auto read = ReadNodeTemperatures(*printed, datName);
-    if (!read) return read.problem();
-    printedSteps = std::move(*read);
-  }
+// NT; `printedSteps`, one per heat step), step by step.
+kestrum::Status CheckTemperatures(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+                                  const std::vector<ElementValues>& printedSteps, const std::string& frdName,
+                                  const std::string& datName) {
   std::size_t next = 0;  // the printed step of the next heat set
   for (const StepSets& step : paired) {
     if (step.step->procedure != "HEAT TRANSFER") continue;
@@ -457,99 +467,174 @@ kestrum::Status CheckTemperatures(bool shells, const std::vector<StepSets>& pair
   return kestrum::Ok();
 }
 
+// Half a unit of the last of `digits` significant digits of `value` as written: the most the value
+// the solver held may differ from it.
+double LastDigitRounding(double value, int digits) {
+  if (value == 0.0 || !std::isfinite(value)) return 0.0;
+  // The small lift keeps a written power of ten (1.00000E+03) in its own decade.
+  const double decade = std::floor(std::log10(std::abs(value)) + 1e-12);
+  return 0.5 * std::pow(10.0, decade - (digits - 1));
+}
+
+// A node's temperature as written, and the most the solver's may differ from it.
+struct WrittenTemperature {
+  double value = 0.0, rounding = 0.0;
+};
+using WrittenTemperatures = std::unordered_map<long, WrittenTemperature>;
+
+// The results file's temperatures, each replaced by the printed one where the printed output
+// (`printed`, null when it has none for the step) gives one: it keeps a digit more.
+WrittenTemperatures TemperaturesAsWritten(const FrdReader::NodalBlock& block, const ElementValues* printed) {
+  WrittenTemperatures written;
+  for (std::size_t i = 0; i < block.ids.size() && i < block.values.size(); ++i)
+    written[block.ids[i]] = {block.values[i], LastDigitRounding(block.values[i], kResultsFileDigits)};
+  if (printed)
+    for (std::size_t i = 0; i < printed->ids.size() && i < printed->values.size(); ++i)
+      written[printed->ids[i]] = {printed->values[i], LastDigitRounding(printed->values[i], kPrintedDigits)};
+  return written;
+}
+
 // The nodes of face `face` (1 to 4) of a tetrahedron, as the face quadrature takes them: corners,
 // then the mid-side nodes of edges 0-1, 1-2 and 2-0 for a quadratic one. Positions within the
 // element's nodes (corners 0-3; mid-sides 4: 0-1, 5: 1-2, 6: 2-0, 7: 0-3, 8: 1-3, 9: 2-3).
 constexpr int kTetFaces[4][6] = {{0, 1, 2, 4, 5, 6}, {0, 3, 1, 7, 8, 4}, {1, 3, 2, 8, 9, 5}, {2, 3, 0, 9, 7, 6}};
 
+// The heat a face takes in, and the most that heat may be off for the rounding of the written
+// temperatures it is worked out from.
+struct FaceFlow {
+  double heat = 0.0, rounding = 0.0;
+};
+
 // The heat a face takes in: a film's h (ambient - T) or a flux q, over the face. NaN when the face
 // is not one the balance can weigh.
 class FaceHeat {
  public:
-  FaceHeat(const FerMesh& mesh, const FrdReader::NodalBlock& temperatures) : mesh_(mesh) {
+  FaceHeat(const FerMesh& mesh, const WrittenTemperatures& temperatures) : mesh_(mesh), temperature_(temperatures) {
     for (std::size_t e = 0; e < mesh.elementIds.size(); ++e) element_.emplace(mesh.elementIds[e], e);
     for (std::size_t n = 0; n < mesh.nodeIds.size(); ++n) node_.emplace(mesh.nodeIds[n], n);
-    for (std::size_t i = 0; i < temperatures.ids.size(); ++i)
-      temperature_.emplace(temperatures.ids[i], temperatures.values[i]);
   }
 
   // With `film` the ambient temperature and coefficient; else `flux` over the face.
-  double In(std::pair<long, int> face, const std::pair<double, double>* film, double flux) const {
+  FaceFlow In(std::pair<long, int> face, const std::pair<double, double>* film, double flux) const {
+    constexpr FaceFlow kUnweighed{NAN, NAN};
     const auto e = element_.find(face.first);
-    if (e == element_.end() || face.second < 1 || face.second > 4) return NAN;
+    if (e == element_.end() || face.second < 1 || face.second > 4) return kUnweighed;
     const int type = mesh_.elementTypes[e->second];
     const int count = type == FerMesh::kTet4 ? 3 : type == FerMesh::kTet10 ? 6 : 0;
-    if (!count) return NAN;
+    if (!count) return kUnweighed;
     std::vector<CaeVector> at;
-    std::vector<double> t;
+    std::vector<WrittenTemperature> t;
     for (int k = 0; k < count; ++k) {
       const long id = mesh_.elementNodes[mesh_.elementStarts[e->second] + kTetFaces[face.second - 1][k]];
       const auto n = node_.find(id);
       const auto value = temperature_.find(id);
-      if (n == node_.end() || value == temperature_.end()) return NAN;
+      if (n == node_.end() || value == temperature_.end()) return kUnweighed;
       const double* x = &mesh_.coordinates[3 * n->second];
       at.emplace_back(x[0], x[1], x[2]);
       t.push_back(value->second);
     }
-    double heat = 0.0;
+    FaceFlow flow;
+    std::array<double, kMaxFaceNodes> share{};  // each node's share of the face's area
     for (const FacePoint& point : FaceGaussPoints(at)) {
       double temperature = 0.0;
-      for (int k = 0; k < count; ++k) temperature += point.shape[k] * t[k];
-      heat += (film ? film->second * (film->first - temperature) : flux) * point.area.Length();
+      for (int k = 0; k < count; ++k) {
+        temperature += point.shape[k] * t[k].value;
+        share[k] += point.shape[k] * point.area.Length();
+      }
+      flow.heat += (film ? film->second * (film->first - temperature) : flux) * point.area.Length();
     }
-    return heat;
+    // A film's heat follows the temperatures node by node through their shares of the area.
+    if (film)
+      for (int k = 0; k < count; ++k) flow.rounding += std::abs(film->second * share[k]) * t[k].rounding;
+    return flow;
   }
 
  private:
   const FerMesh& mesh_;
+  const WrittenTemperatures& temperature_;
   std::unordered_map<long, std::size_t> element_, node_;
-  std::unordered_map<long, double> temperature_;
 };
 
+// The diagonal of the box around the results file's nodes.
+double MeshSize(const FerMesh& mesh) {
+  if (mesh.coordinates.size() < 3) return 0.0;
+  double low[3], high[3];
+  for (int i = 0; i < 3; ++i) low[i] = high[i] = mesh.coordinates[i];
+  for (std::size_t n = 0; n + 2 < mesh.coordinates.size(); n += 3)
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], mesh.coordinates[n + i]);
+      high[i] = std::max(high[i], mesh.coordinates[n + i]);
+    }
+  return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+}
+
+// What a heat step's balance sums: the heat the held nodes take, the heat the loads bring, the sum
+// of the magnitudes of both, the most the films' heat may be off for the temperatures' rounding,
+// and the largest magnitude of a temperature.
+struct HeatSums {
+  double held = 0.0, loads = 0.0, scale = 0.0, rounding = 0.0, hottest = 0.0;
+  bool weighed = true;
+
+  void AddLoad(FaceFlow flow) {
+    weighed = weighed && std::isfinite(flow.heat) && std::isfinite(flow.rounding);
+    loads += flow.heat, scale += std::abs(flow.heat), rounding += flow.rounding;
+  }
+};
+
+HeatSums SumHeat(const StepAsks& step, const ElementValues& flow, const FerMesh& mesh,
+                 const WrittenTemperatures& temperatures) {
+  HeatSums sums;
+  std::unordered_map<long, double> byNode;
+  for (std::size_t i = 0; i < flow.ids.size() && i < flow.values.size(); ++i)
+    byNode.emplace(flow.ids[i], flow.values[i]);
+  for (const auto& [node, temperature] : step.temperatures) {
+    const auto at = byNode.find(node);
+    sums.weighed = sums.weighed && at != byNode.end();
+    if (at != byNode.end()) sums.held += at->second, sums.scale += std::abs(at->second);
+  }
+  for (const auto& [node, heat] : step.concentrated) sums.loads += heat, sums.scale += std::abs(heat);
+  const FaceHeat faces(mesh, temperatures);
+  for (const auto& [face, film] : step.films) sums.AddLoad(faces.In(face, &film, 0.0));
+  for (const auto& [face, flux] : step.surfaceFluxes) sums.AddLoad(faces.In(face, nullptr, flux));
+  for (const auto& [node, written] : temperatures) sums.hottest = std::max(sums.hottest, std::abs(written.value));
+  return sums;
+}
+
 // A heat step's balance: the heat the held nodes take (printed) and the heat its loads bring
-// (films at the results file's temperatures) add up to nothing. Weighed for steps whose loads
-// are concentrated, films and surface fluxes of constant values on tetrahedra; not for body
-// fluxes, tables or shells.
+// (films at the printed temperatures, or the results file's where none are printed) add up to
+// nothing. Weighed for steps whose loads are concentrated, films and surface fluxes of constant
+// values on tetrahedra; not for body fluxes, tables or shells. Accepted: the solver's share
+// kHeatBalanceTolerance of the flows; what the last written digit of the temperatures leaves open
+// of each film's heat; and the round-off of flows that are all round-off (a model held at one
+// temperature), a share kSolverRoundOff of the heat the largest conductivity carries across the
+// model at its largest temperature.
 kestrum::Status CheckHeatBalance(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                                 const std::string& printed, const std::string& frdName, const std::string& datName) {
+                                 const std::string& printed, const std::vector<ElementValues>& printedTemperatures,
+                                 double conductivity, const std::string& frdName, const std::string& datName) {
   auto flows = ReadNodeHeatFlows(printed, datName);
   if (!flows) return flows.problem();
+  const double size = MeshSize(results.mesh);
   std::size_t next = 0;  // the printed step of the next heat set
   for (const StepSets& step : paired) {
     if (step.step->procedure != "HEAT TRANSFER") continue;
     for (std::size_t set : step.sets) {
       if (next >= flows->size()) return kestrum::Ok();
+      const ElementValues* shown = next < printedTemperatures.size() ? &printedTemperatures[next] : nullptr;
       const ElementValues& flow = (*flows)[next++];
       const auto block = results.sets[set].blocks.find("NDTEMP");
       if (!step.step->heatLoadsKnown || !step.step->temperaturesKnown || block == results.sets[set].blocks.end())
         continue;
-      std::unordered_map<long, double> byNode;
-      for (std::size_t i = 0; i < flow.ids.size(); ++i) byNode.emplace(flow.ids[i], flow.values[i]);
-      double held = 0.0, loads = 0.0, scale = 0.0;
-      bool weighed = true;
-      for (const auto& [node, temperature] : step.step->temperatures) {
-        const auto at = byNode.find(node);
-        weighed = weighed && at != byNode.end();
-        if (at != byNode.end()) held += at->second, scale += std::abs(at->second);
-      }
-      for (const auto& [node, heat] : step.step->concentrated) loads += heat, scale += std::abs(heat);
-      const FaceHeat faces(results.mesh, block->second);
-      for (const auto& [face, film] : step.step->films) {
-        const double heat = faces.In(face, &film, 0.0);
-        weighed = weighed && std::isfinite(heat);
-        loads += heat, scale += std::abs(heat);
-      }
-      for (const auto& [face, flux] : step.step->surfaceFluxes) {
-        const double heat = faces.In(face, nullptr, flux);
-        weighed = weighed && std::isfinite(heat);
-        loads += heat, scale += std::abs(heat);
-      }
-      if (!weighed || std::abs(held + loads) <= kHeatBalanceTolerance * scale) continue;
+      const HeatSums sums = SumHeat(*step.step, flow, results.mesh, TemperaturesAsWritten(block->second, shown));
+      const double roundOff = kSolverRoundOff * conductivity * size * sums.hottest;
+      const double allowed = kHeatBalanceTolerance * sums.scale + sums.rounding + roundOff;
+      if (!sums.weighed || std::abs(sums.held + sums.loads) <= allowed) continue;
       return Disagree("the heat of " + frdName + " does not balance: in " + CaseName(*step.step, set) +
-                      " the held nodes take " + Figure(held) + " (printed in " + datName + ") where the loads bring " +
-                      Figure(loads) + " at the results file's temperatures; they differ by " +
-                      Figure(std::abs(held + loads)) + " where at most " + Figure(kHeatBalanceTolerance * scale) +
-                      " (" + Figure(kHeatBalanceTolerance * 100) + " %) is accepted");
+                      " the held nodes take " + Figure(sums.held) + " (printed in " + datName +
+                      ") where the loads bring " + Figure(sums.loads) + " at the temperatures " +
+                      (shown ? "printed there" : "of the results file") + "; they differ by " +
+                      Figure(std::abs(sums.held + sums.loads)) + " where at most " + Figure(allowed) + " (" +
+                      Figure(kHeatBalanceTolerance * 100) + " % of the flows, and " + Figure(sums.rounding) +
+                      " for the rounding of the temperatures) is accepted");
     }
   }
   return kestrum::Ok();
@@ -618,17 +703,26 @@ kestrum::Status CheckModeValues(const std::vector<StepSets>& paired, const FrdRe
 kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::ResultFile& results,
                                       const std::string* printed, const std::string& frdName,
                                       const std::string& datName) {
-  const std::vector<StepAsks> steps = ScanDeck(deck);
-  const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(steps, results, frdName);
+  const DeckAsks asks = ScanDeck(deck);
+  const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(asks.steps, results, frdName);
   if (!paired) return paired.problem();
   if (kestrum::Status whole = CheckBlocksWhole(*paired, results, frdName); !whole) return whole;
-  // Shells are expanded by the solver into nodes of its own.
+  // Shells are expanded by the solver into nodes of its own, whose temperatures it prints.
   const bool shells = Upper(deck).find("*SHELL SECTION") != std::string::npos;
-  if (kestrum::Status held = CheckTemperatures(shells, *paired, results, printed, frdName, datName); !held) return held;
+  std::vector<ElementValues> printedTemperatures;
+  if (printed && !shells) {
+    auto read = ReadNodeTemperatures(*printed, datName);
+    if (!read) return read.problem();
+    printedTemperatures = std::move(*read);
+  }
+  if (kestrum::Status held = CheckTemperatures(*paired, results, printedTemperatures, frdName, datName); !held)
+    return held;
   if (!printed) return kestrum::Ok();
   if (kestrum::Status modes = CheckModeValues(*paired, results, *printed, frdName, datName); !modes) return modes;
   if (!shells)
-    if (kestrum::Status balance = CheckHeatBalance(*paired, results, *printed, frdName, datName); !balance)
+    if (kestrum::Status balance =
+            CheckHeatBalance(*paired, results, *printed, printedTemperatures, asks.conductivity, frdName, datName);
+        !balance)
       return balance;
   return CheckStresses(*paired, results, *printed, frdName, datName);
 }

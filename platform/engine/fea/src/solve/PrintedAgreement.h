@@ -27,9 +27,16 @@ inline constexpr double kModeValueAgreement = 2e-5;
 // share of it: the file keeps 6 significant digits.
 inline constexpr double kTemperatureAgreement = 1e-5;
 
+// The significant digits the solver writes a value with: in the results file ("%12.5E") and in
+// its printed output ("%13.6E"). A value written is the solver's to half a unit of the last.
+inline constexpr int kResultsFileDigits = 6;
+inline constexpr int kPrintedDigits = 7;
+
 // The most the heat the held nodes of a heat solve take and the heat its loads bring may differ,
 // as a share of the sum of their magnitudes: the solver ends its heat iterations at a residual of
-// half a percent of the mean flux.
+// half a percent of the mean flux. To it are added what the written temperatures' last digit
+// leaves open of the films' heat (a film of h = 1e6 W/(m2 K) on 4 cm2 gives off 0.02 W per
+// 0.00005 K, half the last printed digit of 293.1505 K) and the solver's round-off (kSolverRoundOff).
 inline constexpr double kHeatBalanceTolerance = 0.01;
 
 // Ok, or a problem naming the file and the values that disagree. `frdName` and `datName` are the

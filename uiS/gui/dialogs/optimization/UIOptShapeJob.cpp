@@ -754,7 +754,9 @@ std::string ValueText(const OptVariable& variable, double value) {
 // bound. The part is written back at the starting design, its meshes left as they were.
 std::string UnbuildableBound(const std::vector<UIOptVariableValue>& start) {
   CadInterface* cad = CadInterface::GetCurrent();
-  if (!cad || start.empty()) return {};
+  // A CAD that cannot write the starting design either cannot judge a bound: the run's first
+  // cycle says why it cannot go on.
+  if (!cad || start.empty() || !UIOptWriteVariableValues(*cad, start, true)) return {};
   std::string refusal;
   for (std::size_t i = 0; i < start.size() && refusal.empty(); ++i) {
     const OptVariable& variable = *start[i].variable;

@@ -34,6 +34,10 @@ sed -e "s|@BUILD@|$build|g" "$here/plate_reactions.scr" > plate_reactions.scr
 # stress error is largest, the last pass's results kept.
 sed -e "s|@BUILD@|$build|g" "$here/solve_plate_adaptive.scr" > solve_plate_adaptive.scr
 "$build/bin/cadhost" --script solve_plate_adaptive.scr
+# The plate spun as an arm about an axis the UCS gives, clamped at its left end: the clamp's reaction
+# in the summary, next to the fling its script states at its top.
+sed -e "s|@BUILD@|$build|g" "$here/spin_arm.scr" > spin_arm.scr
+"$build/bin/cadhost" --script spin_arm.scr
 # The guide's Analyze step alone on a plate set up through the add-in's sheets: the analyze
 # wizard's material, solid, element size and start, then the results picture.
 sed -e "s|@BUILD@|$build|g" "$here/guided_analyze.scr" > guided_analyze.scr

@@ -136,11 +136,18 @@ class StudyEvaluator : public OptDesignEvaluator {
   int cycles_ = 0;
 };
 
-}  // namespace
+// The run's constraints, named by response and faces.
+std::vector<OptRunConstraint> RunConstraints(const Description& description) {
+  std::vector<OptRunConstraint> constraints;
+  for (const DesignConstraint& c : description.designConstraints)
+    constraints.push_back({c.response + " " + c.faces, -OptBounds::kUnbounded, c.limit});
+  return constraints;
+}
 
-kestrum::Result<Summary> Optimise(const Description& description, const std::filesystem::path& workDir,
-                                  std::ostream* progress) {
-  // The variables start at the part's values.
+// The variables at the part's values, each within its bounds, and the part rebuilt at every bound
+// with the other variables where they start: a bound the part cannot take is refused here, before
+// the first cycle, rather than ending the run at the cycle that reaches it.
+kestrum::Result<std::vector<OptRunVariable>> StartingVariables(const Description& description) {
   auto start = Design::Make(description, {});
   if (!start) return start.problem();
   std::vector<OptRunVariable> variables;
@@ -150,11 +157,33 @@ kestrum::Result<Summary> Optimise(const Description& description, const std::fil
       return ProblemIn(description, "the part has no parameter \"" + v.name + "\"", v.line);
     variables.push_back({v.name, v.lower, v.upper, value});
   }
-  std::vector<OptRunConstraint> constraints;
-  for (const DesignConstraint& c : description.designConstraints)
-    constraints.push_back({c.response + " " + c.faces, -OptBounds::kUnbounded, c.limit});
-  if (const std::string problem = OptCheckProblem(variables, constraints); !problem.empty())
+  if (const std::string problem = OptCheckProblem(variables, RunConstraints(description)); !problem.empty())
     return ProblemIn(description, problem, description.optimiseLine);
+  for (const DesignVariable& v : description.variables)
+    for (const auto& [which, bound] : {std::pair{"lower", v.lower}, std::pair{"upper", v.upper}}) {
+      auto design = Design::Make(description, {{v.name, bound}});
+      if (design) continue;
+      std::ostringstream text;
+      text.imbue(std::locale::classic());
+      text << "variable " << v.name << " at its " << which << " bound " << bound << ": " << design.problem().message;
+      return ProblemIn(description, text.str(), v.line);
+    }
+  return variables;
+}
+
+}  // namespace
+
+kestrum::Status CheckShapeStart(const Description& description) {
+  auto variables = StartingVariables(description);
+  return variables ? kestrum::Ok() : kestrum::Status(variables.problem());
+}
+
+kestrum::Result<Summary> Optimise(const Description& description, const std::filesystem::path& workDir,
+                                  std::ostream* progress) {
+  auto starting = StartingVariables(description);
+  if (!starting) return starting.problem();
+  const std::vector<OptRunVariable>& variables = *starting;
+  const std::vector<OptRunConstraint> constraints = RunConstraints(description);
 
   // A new optimisation model's settings, so that a study runs as the add-in would.
   OptParameters parameters;

@@ -867,7 +867,9 @@ kestrum::Status PrepareToMesh(const Description& description, Geometry& geometry
 }  // namespace
 
 kestrum::Status CheckBeforeMeshing(const Description& description) {
-  // An optimisation judges each design's mesh as it makes it: a design too fine ends the run.
+  // An optimisation judges each design's mesh as it makes it: a design too fine ends the run. A
+  // shape optimisation's variables are checked first, each bound rebuilt.
+  if (description.optimise == "shape") return CheckShapeStart(description);
   if (!description.optimise.empty()) return kestrum::Ok();
   Geometry geometry;
   SelectedFaces selected;
@@ -993,13 +995,26 @@ void FormatOptimisation(const OptimisationSummary& o, std::ostream& out) {
     out << "No usable design: the optimisation failed.\n";
     return;
   }
+  if (o.exitCode == OptExitStopped) out << "The optimisation failed; its last good design stands.\n";
   out << "Final design:";
+  // A Concept design is its densities: named by the cycle that analysed it.
+  if (!o.conceptCycles.empty()) {
+    const OptConceptCycle& last = o.conceptCycles.back();
+    out << " cycle " << last.index << ", volume " << last.volumeFraction;
+    if (!last.compliance.empty()) out << ", compliance " << last.compliance[0];
+  }
   for (std::size_t i = 0; i < o.finalDesign.size() && i < o.variables.size(); ++i)
     out << " " << o.variables[i] << " " << o.finalDesign[i];
   out << "\n";
 }
 
 }  // namespace
+
+int ExitStatus(const Summary& s) {
+  if (!s.optimisation) return 0;
+  const int code = s.optimisation->exitCode;
+  return OptExitLeftDesign(code) && code != OptExitStopped ? 0 : 2;
+}
 
 std::string Format(const Summary& s) {
   std::ostringstream out;

@@ -217,10 +217,15 @@ struct Summary {
 // Reads a description from its text; `file` names it in problems and is the folder a relative
 // part file is taken from. Reads nothing from the disk.
 kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesystem::path& file);
-// What refuses a single analysis before anything is written or meshed: a shape that does not load,
-// a face selector that names no face, a mesh far too fine. Run makes the same checks; an
-// optimisation's designs are judged as the run makes them.
+// What refuses a study before anything is written or meshed: a shape that does not load, a face
+// selector that names no face, a mesh far too fine, a shape optimisation that cannot start
+// (CheckShapeStart). Run makes the same checks; an optimisation's designs are judged as the run
+// makes them.
 kestrum::Status CheckBeforeMeshing(const Description& description);
+// What keeps a shape optimisation from starting, found before any design is meshed: a variable the
+// part has no parameter of, one that starts outside its bounds, or a bound the part cannot be
+// rebuilt at (the others at their starting values), named with the variable's line.
+kestrum::Status CheckShapeStart(const Description& description);
 // Runs the study in `workDir` (its deck, solver files and results stay there). Phases and the
 // solver's progress go to `progress` when given.
 kestrum::Result<Summary> Run(const Description& description, const std::filesystem::path& workDir,
@@ -232,5 +237,9 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
                              std::ostream* progress, const SolvedHook& solved);
 // The results summary as printed.
 std::string Format(const Summary& summary);
+// The study program's exit status for a study that ran: 0, or 2 when its optimisation failed,
+// whether it left no usable design or a cycle failed and its last good design stands (the study
+// program never interrupts a run).
+int ExitStatus(const Summary& summary);
 
 }  // namespace study

@@ -4,14 +4,13 @@
 // ".work" in the engine's scratch folder (shipped studies under data/ are only read). Phases and the
 // solver's progress go to the error stream, the summary to the output. Exit status: 0 done, 1 bad
 // input (a mesh refused before meshing included), 2 the analysis failed (an optimisation that left
-// no usable design included).
+// no usable design, or whose cycle failed, included).
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
 #include "Study.h"
 #include "amg/CaeConfig.h"
-#include "fea/OptRun.h"
 #include "kestrum/text.h"
 
 namespace {
@@ -57,6 +56,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::cout << study::Format(*summary);
-  if (summary->optimisation && !OptExitLeftDesign(summary->optimisation->exitCode)) return 2;
-  return 0;
+  return study::ExitStatus(*summary);
 }

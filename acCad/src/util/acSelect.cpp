@@ -146,9 +146,9 @@ AcBrEntity* acPickTopology(int pickKind, int hideMesh) {
   std::unique_ptr<HiddenLayer> mesh;
   if (hideMesh == 1) mesh = std::make_unique<HiddenLayer>(kCaeLayerMesh);
   HiddenLayer conditions(kCaeLayerLbc);
-  int keyType = acPickKeyType(pickKind);
-  // A solid is picked through one of its edges.
-  if (pickKind == kPickSolid) keyType = Ami::kEdgeKey;
+  // A solid is asked for as a body: whatever of the part is hit (a face, an edge, a vertex, the
+  // part's name) answers it.
+  const int keyType = acPickKeyType(pickKind);
   CaeString prompt;
   acLoadString(promptId(pickKind), prompt);
   bool ended = false;

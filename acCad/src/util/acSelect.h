@@ -18,8 +18,9 @@ enum AcPickKind { kPickSolid = 0, kPickFace = 1, kPickEdge = 2, kPickVertex = 3 
 // any other kind 0 (any geometry).
 int acPickKeyType(int pickKind);
 
-// The canonical entity the user picked, or null when the user ended the pick. The solid kind asks
-// for an edge and answers the body it belongs to. `hideMesh` 1 also hides "CAE_MESH" meanwhile.
+// The canonical entity the user picked, or null when the user ended the pick. The solid kind takes
+// any face, edge or vertex of a part, or the part itself, and answers the whole body. `hideMesh` 1
+// also hides "CAE_MESH" meanwhile.
 // The entity belongs to the drawing's canonical-entity table; no key is handed back.
 AcBrEntity* acPickTopology(int pickKind, int hideMesh);
 

@@ -129,7 +129,11 @@ TEST_F(MateSolveTest, WithoutTheRelationTheBracketHangsFree) {
   asCommand([&] { EXPECT_EQ(writer()->Check(reasons), 0); });
   std::string all;
   for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
-  EXPECT_NE(all.find("is neither restrained nor joined to a restrained part."), std::string::npos) << all;
+  // Nothing holds a node of the bracket: it may move along and turn about every axis.
+  EXPECT_NE(all.find("is neither restrained nor joined to a restrained part: it is free to move along X, Y and Z and "
+                     "to turn about X, Y and Z."),
+            std::string::npos)
+      << all;
 }
 
 TEST_F(MateSolveTest, TiedAssemblyIsInEquilibriumAndMovesAsOne) {

@@ -1,10 +1,11 @@
 // Values the condition sheets refuse, typed in the host program as a designer types them: every
 // kind of value on the load and heat sheets at "nan", "inf", "-inf", 1e308 or -1e308 (the text
-// parses as a number), and temperatures of 1e308 K. Each is refused where it is typed, with its
-// reason in a box: the value stays in its field, the sheet stays open, and the sheet left by
-// Cancel with the value standing fails the line that was refused (exit status 1); the drawing is
-// left as it was. Also: an edit refused keeps the condition's value, and the temperatures of a
-// new condition start at the model's reference temperature, so that OK with them is taken.
+// parses as a number), temperatures of 1e308 K, and in a model in millimetres 1e308 per mm^2,
+// which overflows in SI units. Each is refused where it is typed, with its reason in a box: the
+// value stays in its field, the sheet stays open, and the sheet left by Cancel with the value
+// standing fails the line that was refused (exit status 1); the drawing is left as it was. Also: an edit refused keeps
+// the condition's value, and the temperatures of a new condition start at the model's reference temperature, so that OK
+// with them is taken.
 //
 // The part is the sample column (20 x 20 x 1000 mm) under a simulation model with the model
 // sheet's defaults (SI units).
@@ -54,8 +55,10 @@ std::vector<std::string> ShownFields(const std::string& output, const std::strin
   return lines;
 }
 
-// The number of the script line that `lines` ends with, in the script `kPrologue + lines`.
-int LastLineNumber(const std::string& lines) { return countOf(kPrologue + lines, "\n"); }
+// The number of the script line that `lines` ends with, in the script `prologue + lines`.
+int LastLineNumber(const std::string& lines, const std::string& prologue = kPrologue) {
+  return countOf(prologue + lines, "\n");
+}
 
 // One value typed where the sheet refuses it.
 struct Refusal {
@@ -84,6 +87,38 @@ std::string RefusedLines(const Refusal& r) {
   const std::string page = heat ? "\"Heat Transfer\"" : "Load";
   return std::string(r.command) + "\n@select " + combo + " \"" + r.type + "\"\n" + Pick(r.pick, r.key) +
          "@select IDC_SHEET_TABS " + page + "\n@set " + r.field + " " + r.typed + "\n@click IDOK\n";
+}
+
+// Types the row's value after `prologue` (which saves the drawing as before.dwg): the box names the
+// value and its reason, the sheet stays open with the value in its field, the refused OK is the
+// script's one failed line, and the drawing is left as it was.
+void ExpectRefusedWhereTyped(const std::string& prologue, const Refusal& row) {
+  SCOPED_TRACE(row.name);
+  TempDir dir;
+  const std::string refused = RefusedLines(row);
+  const std::string lines = refused +
+                            "@click IDOK\n"  // the box
+                            "@show " +
+                            row.field +
+                            "\n"
+                            "@click IDCANCEL\n"
+                            "SAVEAS after.dwg\n";
+  const ProgramRun run = runHostScript(dir, prologue + lines + "QUIT\nNo\n");
+  const std::string said = "The value " + Boxed(row.typed) + " " + row.unit + " cannot be used: " + row.reason;
+  EXPECT_TRUE(has(run.output, "message box [Kestrum Inside] " + said + ".")) << run.output;
+  // The sheet stays open with the value in its field.
+  const std::vector<std::string> shown = ShownFields(run.output, row.field);
+  EXPECT_EQ(shown.size(), 1u) << "the sheet stays open\n" << run.output;
+  EXPECT_TRUE(!shown.empty() && has(shown[0], std::string(" ") + row.field + " \"" + row.typed + "\"")) << run.output;
+  // Left standing by Cancel: the refused OK is the one failed line.
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line " +
+                                  std::to_string(LastLineNumber(refused, prologue)) + ": @click IDOK\n"))
+      << run.output;
+  EXPECT_TRUE(has(run.output, "the window was left with what it refused here: " + said)) << run.output;
+  EXPECT_FALSE(has(run.output, "Invalid condition value")) << "refused on the sheet, not past it\n" << run.output;
+  EXPECT_FALSE(has(run.output, "non-zero")) << run.output;
+  EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << "no condition was made\n" << run.output;
 }
 
 TEST(ValueRefusalScript, EveryValueBeyondItsRuleFailsItsLineAndTheDrawingIsLeftAsItWas) {
@@ -117,34 +152,30 @@ TEST(ValueRefusalScript, EveryValueBeyondItsRuleFailsItsLineAndTheDrawingIsLeftA
       {"volumetric heat flow nan", "CAEP_THERM_TAB", "Volumetric Heat Flow", "IDC_GEOM_SOLID", kBody, "IDC_HEAT_CONSTANT_VALUE", "nan", "J/sec/m^3", kNotFinite},
   };
   // clang-format on
-  for (const Refusal& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempDir dir;
-    const std::string refused = RefusedLines(row);
-    const std::string lines = refused +
-                              "@click IDOK\n"  // the box
-                              "@show " +
-                              row.field +
-                              "\n"
-                              "@click IDCANCEL\n"
-                              "SAVEAS after.dwg\n";
-    const ProgramRun run = runHostScript(dir, kPrologue + lines + "QUIT\nNo\n");
-    const std::string said = "The value " + Boxed(row.typed) + " " + row.unit + " cannot be used: " + row.reason;
-    EXPECT_TRUE(has(run.output, "message box [Kestrum Inside] " + said + ".")) << run.output;
-    // The sheet stays open with the value in its field.
-    const std::vector<std::string> shown = ShownFields(run.output, row.field);
-    EXPECT_EQ(shown.size(), 1u) << "the sheet stays open\n" << run.output;
-    EXPECT_TRUE(!shown.empty() && has(shown[0], std::string(" ") + row.field + " \"" + row.typed + "\"")) << run.output;
-    // Left standing by Cancel: the refused OK is the one failed line.
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(LastLineNumber(refused)) +
-                                    ": @click IDOK\n"))
-        << run.output;
-    EXPECT_TRUE(has(run.output, "the window was left with what it refused here: " + said)) << run.output;
-    EXPECT_FALSE(has(run.output, "Invalid condition value")) << "refused on the sheet, not past it\n" << run.output;
-    EXPECT_FALSE(has(run.output, "non-zero")) << run.output;
-    EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << "no condition was made\n" << run.output;
-  }
+  for (const Refusal& row : rows) ExpectRefusedWhereTyped(kPrologue, row);
+}
+
+// A model in millimetres takes pressures, fluxes and film coefficients per mm^2: 1e308 of them is
+// a finite number that overflows on its way to SI (1e314 N/m^2), and is refused saying so, not as
+// a number that is not finite. A value that fits SI but passes the bound (1e7 N/mm^2 is 1e13
+// N/m^2) and one that is not a number keep their own reasons.
+TEST(ValueRefusalScript, AValueThatOverflowsInSIIsRefusedSayingSo) {
+  const std::string millimetres = kestrum::test::arxLoadLines() +
+                                  "PART column\n"
+                                  "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Column\n"
+                                  "@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+                                  "SAVEAS before.dwg\n";
+  const char kOverflows[] = "it overflows in SI units, where a value must be of size at most 1e+12";
+  // clang-format off
+  const Refusal rows[] = {
+      {"pressure 1e308 N/mm^2", "CAEP_LOAD_TAB", "Pressure", "IDC_GEOM_FACE", kTop, "IDC_LOAD_VALUE3", "1e308", "N/mm^2", kOverflows},
+      {"heat flux -1e308 per mm^2", "CAEP_THERM_TAB", "Heat Flux", "IDC_GEOM_FACE", kTop, "IDC_HEAT_VALUE", "-1e308", "J/sec/mm^2", kOverflows},
+      {"film coefficient 1e308 per mm^2", "CAEP_THERM_TAB", "Convection", "IDC_GEOM_FACE", kTop, "IDC_HEAT_CONSTANT_VALUE", "1e308", "J/sec/mm^2/K", kOverflows},
+      {"pressure 1e+07 N/mm^2, past the bound in SI", "CAEP_LOAD_TAB", "Pressure", "IDC_GEOM_FACE", kTop, "IDC_LOAD_VALUE3", "1e+07", "N/mm^2", kTooLarge},
+      {"pressure nan N/mm^2", "CAEP_LOAD_TAB", "Pressure", "IDC_GEOM_FACE", kTop, "IDC_LOAD_VALUE3", "nan", "N/mm^2", kNotFinite},
+  };
+  // clang-format on
+  for (const Refusal& row : rows) ExpectRefusedWhereTyped(millimetres, row);
 }
 
 // A value refused while a condition is edited ("Modify Attribute" from the Explorer) leaves the

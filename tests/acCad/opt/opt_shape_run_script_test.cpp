@@ -748,6 +748,66 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
   }
 }
 
+// A thickness bound of -1 mm is taken by the variable's page, but the part cannot be rebuilt there:
+// the submission writes each bound to the part before the first cycle and refuses the run with the
+// bound named, its line failed and no design solved; the part is written back at its 16 mm. (The
+// other runs here, bounds 5 and 30 mm, pass the same check.)
+TEST(OptShapeRunScript, ABoundThePartCannotBeRebuiltAtIsRefusedAtTheSubmission) {
+  TempDir dir;
+  std::string plate = PlateStudy();
+  const std::string lower = "@set IDC_OPT_VAR_LOWER 5\n";
+  ASSERT_TRUE(has(plate, lower));
+  plate.replace(plate.find(lower), lower.size(), "@set IDC_OPT_VAR_LOWER -1\n");
+  const ProgramRun r = runHostScript(dir, plate + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nPARAM list\nQUIT\nN\n");
+  const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
+  ASSERT_NE(submitted, std::string::npos) << r.output;
+  const std::string after = r.output.substr(submitted);
+  EXPECT_TRUE(has(after,
+                  "The part cannot be rebuilt with the design variable T at its lower bound, -1 mm: change "
+                  "the bound."))
+      << r.output;
+  EXPECT_TRUE(Cycles(after).empty()) << after;
+  EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << after;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n")) << r.output;
+  EXPECT_TRUE(has(after.substr(after.find("Command: PARAM list")), "Designer T = 16 (16)")) << after;
+}
+
+// Least mass of the sample plate driven by its "Designer" globals, 200 x Width x 10 mm with a hole
+// of HoleD: each bound alone builds (a 90 mm hole in the 100 mm plate, a 60 mm plate round the 30 mm
+// hole), both together do not. The optimiser widens the hole and narrows the plate until the part
+// cannot be rebuilt: the run ends at that cycle with the reason, its last good design standing, and
+// fell short of what was asked: the job is reported as failed work, and the script ends non-zero.
+TEST(OptShapeRunScript, ARunThatReachesADesignThePartCannotTakeEndsItsScriptNonZero) {
+  TempDir dir;
+  const std::string study =
+      kestrum::test::arxLoadLines() +
+      "PART plate_designer.asm\n"
+      "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@check IDC_TYPE_STRESS on\n"
+      "@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+      "CAEP_MESH\nplate/hole1/side|plate/bottom\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 10\n@click IDOK\n"
+      "CAEP_REST_TAB\n@set IDC_ATT_NAME Clamp\n" +
+      kestrum::test::clampLines("plate/plate/left") +
+      "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Pull\n@set IDC_LOAD_VALUE1 1000\n"
+      "@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
+      "plate/plate/right\n@click IDOK\n"
+      "CAEP_OPT_MODEL\n@click IDOK\nCAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
+      "CAEP_OPT_VARIABLE\n@set IDC_OPT_VAR_LOWER 60\n@set IDC_OPT_VAR_UPPER 120\n@click ID_APPLY_NOW\n"
+      "@set IDC_OPT_VAR_LOWER 20\n@set IDC_OPT_VAR_UPPER 90\n@click IDOK\n"
+      "CAEP_OPT_ANLRES_CASE\n@click IDOK\n";
+  const ProgramRun r =
+      runHostScript(dir, study + "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 8\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_TRUE(has(r.output, "Design cycle 0: Width = 100 HoleD = 30,")) << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("Shape optimization OptResults1 ended: the part could not be "
+                                                     "rebuilt with this design \\(cycle \\d+\\)\n")))
+      << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("cadhost: 1 line\\(s\\) failed:\n  line \\d+: The run \\S+ "
+                                                     "stopped short: the part could not be rebuilt with this design "
+                                                     "\\(cycle \\d+\\); its last good design stands.\n")))
+      << r.output;
+}
+
 // A frequency limit on the vibration model of the plate, on a machine with 1 MB free to a solver:
 // every design's modal analysis needs the direct factor whole, which even the plate's coarse mesh
 // cannot fit, so the run is refused at its submission, with the figures, and no design is solved.

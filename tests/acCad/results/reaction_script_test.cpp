@@ -153,4 +153,30 @@ TEST(ReactionScript, EachRestraintsTotalIsShownAndTogetherTheyBalanceThePull) {
   EXPECT_EQ(Totals(reopened), Totals(summary));
 }
 
+// The shipped spin example: the plate spun as an arm about the z axis through (-100, 50, 0) mm,
+// taken from the UCS, at 100 rad/s, the spun body picked by its top face. The clamp's reaction is
+// the plate's fling, rho V omega^2 r along -x, r the 200 mm from the axis to its centroid (the
+// hole's middle): an axis through the world's origin would give r = 112 mm and a pull along y too.
+TEST(ReactionScript, ThePlateSpunAsAnArmIsHeldAgainstItsFling) {
+  constexpr double kDensity = 7850e-9 /* kg/mm^3 */, kOmega = 100.0 /* rad/s */, kRadius = 0.2 /* m */;
+  const double volume = 200.0 * 100.0 * 10.0 - M_PI * kHoleR * kHoleR * 10.0;  // mm^3
+  const double fling = kDensity * volume * kOmega * kOmega * kRadius;          // N
+  TempDir dir;
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo("data/demo/spin_arm.scr", ""));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("Geometry selection required"), std::string::npos) << run.output;
+  const std::string summary = kestrum::test::readFile(dir / "spin-arm.txt");
+  ASSERT_FALSE(summary.empty()) << run.output;
+  EXPECT_NE(summary.find("Turn: Spin (0, 0, 5729.58) deg/sec about the axis through (-100, 50, 0) mm"),
+            std::string::npos)
+      << summary;
+  const std::vector<double> clamp = Numbers(summary, "Restraint Clamp: ");
+  ASSERT_GE(clamp.size(), 3u) << summary;
+  // The 12 mm mesh holds the part's volume and centroid within a fraction of a percent: 1 % holds it.
+  EXPECT_NEAR(clamp[0], -fling, 0.01 * fling) << summary;
+  EXPECT_NEAR(clamp[1], 0.0, 0.005 * fling) << summary;
+  EXPECT_NEAR(clamp[2], 0.0, 0.005 * fling) << summary;
+}
+
 }  // namespace

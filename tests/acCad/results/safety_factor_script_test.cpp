@@ -3,18 +3,25 @@
 // results sheet's material-based factor and the design doctor's picture (each body's own yield
 // stress) on the sample assembly of two materials. Each legend says what its factor is against,
 // and so does the summary. Expected figures come from the materials' rows in the shipped library
-// and the peak von Mises stresses the test module reads per body.
+// over peak stresses found apart from the add-in: on the plate by hand (the hole's concentration
+// in a plate of finite width), on the assembly from the solver's own stresses at each body's
+// nodes, read from the job's results file and held to the hand figures they must exceed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assembly_fixture.h"
+#include "fea/FrdReader.h"
+#include "own_configuration.h"
 #include "png_image.h"
+#include "solve/DeckReader.h"
 #include "test_env.h"
 
 namespace {
@@ -23,6 +30,7 @@ using kestrum::test::commandOutputs;
 using kestrum::test::has;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
+namespace fs = std::filesystem;
 
 // A material's first row in the shipped library (SI): E, nu, density, expansion, ultimate,
 // yield, conductivity, specific heat, temperature.
@@ -111,8 +119,6 @@ class GuidedPlate : public testing::Test {
     run_ = kestrum::test::runHostScript(*dir_, example.substr(0, secondDrawing + 1) + kMaterialBased + kShowWindow +
                                                    DoctorsSafety() + kShowWindow + "QUIT\nN\n");
     windows_ = commandOutputs(run_.output, "WINDOWS show \"Results Processor\"");
-    const std::string summary = kestrum::test::readFile(dir_->path() / "guided-stress.txt");
-    peak_ = After(summary, "maximum ", summary.find("Von Mises:"));
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -122,40 +128,49 @@ class GuidedPlate : public testing::Test {
   static inline std::unique_ptr<TempDir> dir_;
   static inline ProgramRun run_;
   static inline std::vector<std::string> windows_;
-  static inline double peak_ = 0.0;  // the summary's peak von Mises stress, N/m^2
 };
+
+// The plate's peak stress by hand: 1000 N pulls the 100 x 10 mm plate past its 30 mm hole; the
+// concentration of a hole in a plate of finite width (Heywood) is 2 + (1 - d / W)^3 = 2.343 on the
+// net section's 1000 / (70 x 10) N/mm^2, so 3.35 N/mm^2 at the hole, in N/m^2.
+constexpr double kHoleWidthRatio = 30.0 / 100.0;
+const double kPlatePeak = (2 + std::pow(1 - kHoleWidthRatio, 3)) * 1000.0 / (70e-3 * 10e-3);
+// The guide's 12 mm quadratic elements, eight round the hole, and the plate's thickness (the peak
+// rises a little inside it) keep the solved peak within 5 % of that.
+constexpr double kCoarsePeak = 0.05;
 
 TEST_F(GuidedPlate, TheGuidesPictureIsAgainstTheFirstPartsUltimateStressAndSaysSo) {
   ASSERT_EQ(run_.exitCode, 0) << run_.output;
   ASSERT_EQ(windows_.size(), 3u) << run_.output;
-  ASSERT_GT(peak_, 0.0) << run_.output;
   const std::string window = Window(0);
 
-  // The Units step chose SI (metres): the ultimate stress is shown in N/m^2.
+  // The Units step chose SI (metres): the ultimate stress is shown in N/m^2, 128 times the peak.
   const double ultimate = ShippedRow("S275").ultimate;
   ASSERT_DOUBLE_EQ(ultimate, 430 * kMegapascal);
   EXPECT_TRUE(has(window, "Factor of Safety\nMin ")) << window;
   EXPECT_TRUE(has(window, "\nagainst 4.3e+08 N/m^2, ultimate stress of S275\n")) << window;
-  const double expected = ultimate / peak_;
-  EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
+  const double expected = ultimate / kPlatePeak;
+  const double shown = LegendMinimum(window);
+  EXPECT_NEAR(shown, expected, kCoarsePeak * expected) << window;
 
-  // The summary, written while the guide's picture was shown, says the same.
+  // The summary, written while the guide's picture was shown, says what the legend shows.
   const std::string summary = kestrum::test::readFile(dir_->path() / "guided-stress.txt");
   const std::string line = "Factor of safety (von Mises): minimum ";
-  EXPECT_NEAR(After(summary, line), expected, 2e-5 * expected) << summary;
+  EXPECT_NEAR(After(summary, line), shown, kShownDigits * shown) << summary;
   EXPECT_TRUE(has(summary, ", against 4.3e+08 N/m^2, ultimate stress of S275\n")) << summary;
 }
 
 // On the one body, "Material Property Based" and the doctor's picture are S275's yield over the
-// peak, the doctor's own figure.
+// peak: 82 by hand, and the same figure in the doctor's text and both pictures.
 TEST_F(GuidedPlate, TheMaterialBasedFactorIsTheDoctorsYieldOverThePeak) {
   const double yield = ShippedRow("S275").yield;
   ASSERT_DOUBLE_EQ(yield, 275 * kMegapascal);
-  const double expected = yield / peak_;
-  EXPECT_NEAR(After(run_.output, "The minimum factor of safety is "), expected, 2e-5 * expected) << run_.output;
+  const double expected = yield / kPlatePeak;
+  const double said = After(run_.output, "The minimum factor of safety is ");
+  EXPECT_NEAR(said, expected, kCoarsePeak * expected) << run_.output;
   for (std::size_t n : {1u, 2u}) {
     const std::string window = Window(n);
-    EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
+    EXPECT_NEAR(LegendMinimum(window), said, kShownDigits * said) << window;
     EXPECT_TRUE(has(window, "\nagainst 2.75e+08 N/m^2, yield stress of S275\n")) << window;
   }
 }
@@ -176,21 +191,60 @@ constexpr char kSummary[] =
     "@check IDC_SUMMARY_RESULTS Stress on\n"
     "@click IDOK\n";
 
+// The largest von Mises stress (N/mm^2) at the nodes of each part of a job's deck (its elements in
+// the set "P1", "P2", ...), from the solver's stresses in its results file: found apart from the
+// add-in's results. The deck is in SI units.
+std::map<std::string, double> PartPeaks(const fs::path& deckFile, const fs::path& resultsFile) {
+  std::map<std::string, double> peaks;
+  const fea_detail::SolverDeck deck = fea_detail::ReadDeck(kestrum::test::readFile(deckFile));
+  EXPECT_TRUE(deck.readable) << deckFile;
+  std::map<long, std::string> partOf;
+  for (const auto& [id, element] : deck.elements)
+    for (long node : element.nodes) partOf[node] = element.set;
+  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(resultsFile.string());
+  EXPECT_TRUE(file && !file->sets.empty() && file->sets.front().blocks.count("STRESS")) << resultsFile;
+  if (!file || file->sets.empty() || !file->sets.front().blocks.count("STRESS")) return peaks;
+  const FrdReader::NodalBlock& block = file->sets.front().blocks.at("STRESS");
+  for (std::size_t i = 0; i < block.ids.size() && 6 * i + 5 < block.values.size(); ++i) {
+    const double* s = &block.values[6 * i];
+    const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
+    const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
+    double& peak = peaks[partOf[block.ids[i]]];
+    peak = std::max(peak, std::sqrt(0.5 * normal + 3.0 * shear) / kMegapascal);
+  }
+  return peaks;
+}
+
+// The job's folder under the scratch folder: the one named after the job.
+fs::path JobFolder(const fs::path& scratch, const std::string& job) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(scratch, error))
+    if (entry.path().filename().string().rfind(job + "-", 0) == 0) return entry.path();
+  return {};
+}
+
 // The host runs once for every case: the solve takes a while under the sanitizers.
 class SafetyFactorAssembly : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
+    // The test module's SOLVESHOW opens the job's results with the window's defaults.
     const std::string solveModule =
         "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() + "\n";
+    const fs::path scratch = dir_->path() / "scratch";
+    fs::create_directories(scratch);
+    const kestrum::test::OwnConfiguration configuration(dir_->path() / "kestrum.ini",
+                                                        "[User]\nScratch Directory=" + scratch.string() + "\n");
     run_ = kestrum::test::runHostScript(
         *dir_, kestrum::test::arxLoadLines() + kAssembly + solveModule + "SOLVESHOW\n" + kSheetAsItOpens + kShowWindow +
                    kMaterialBased + kShowWindow +
                    DoctorsSafety("@select IDC_DOC_MATERIAL Al_7075-T6\n@set IDC_DOC_YIELD 12\n") + kShowWindow +
                    "WINDOWS png \"Results Processor\" doctor.png\n" + kSummary + "QUIT\nN\n");
     windows_ = commandOutputs(run_.output, "WINDOWS show \"Results Processor\"");
-    plate_ = After(run_.output, "Maximum von Mises stress in S275: ");
-    bracket_ = After(run_.output, "Maximum von Mises stress in Al_7075-T6: ");
+    const fs::path job = JobFolder(scratch, "AssemblyJob1");
+    const std::map<std::string, double> peaks = PartPeaks(job / "AssemblyJob1.inp", job / "AssemblyJob1.frd");
+    plate_ = peaks.count("P1") ? peaks.at("P1") : 0.0;
+    bracket_ = peaks.count("P2") ? peaks.at("P2") : 0.0;
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -203,12 +257,17 @@ class SafetyFactorAssembly : public testing::Test {
   static inline double plate_ = 0.0, bracket_ = 0.0;  // peak von Mises of each body, N/mm^2
 };
 
+// Each body's peak, from the solver's stresses, is at least what statics gives it by hand: the
+// plate's clamp section carries the push's moment, 1000 N x 24 mm (the upright's middle), as
+// 6 M / (b t^2) = 6 x 24000 / (100 x 10^2) = 14.4 N/mm^2 at its surface; the upright carries the
+// push through its net section at the bolt hole, 1000 / (8 x (40 - 6)) = 3.7 N/mm^2 on average.
+// (The peaks lie above: the clamp's corners and the hole's edge concentrate them.)
 TEST_F(SafetyFactorAssembly, TheScriptRunsAndEachBodyIsStressed) {
   EXPECT_EQ(run_.exitCode, 0) << run_.output;
   EXPECT_EQ(run_.output.find("General Error"), std::string::npos) << run_.output;
   EXPECT_EQ(windows_.size(), 3u) << run_.output;
-  EXPECT_GT(plate_, 0.0) << run_.output;
-  EXPECT_GT(bracket_, 0.0) << run_.output;
+  EXPECT_GT(plate_, 0.95 * 6 * 1000.0 * 24 / (100 * 10 * 10)) << run_.output;
+  EXPECT_GT(bracket_, 0.95 * 1000.0 / (8 * (40 - 6))) << run_.output;
 }
 
 // Shown with the defaults, the factor is against the first part's ultimate stress over both bodies.
@@ -242,7 +301,7 @@ TEST_F(SafetyFactorAssembly, TheDoctorsPictureIsItsFactorPerBody) {
   const double expected = std::min(275.0 / plate_, 12.0 / bracket_);
   ASSERT_GT(expected, 1.0) << "the fixture's bracket must stay above 1 for the plate to be seen";
   ASSERT_LT(12.0 / plate_, 1.0) << "the plate against the bracket's yield would fall below 1";
-  EXPECT_NEAR(After(run_.output, "The minimum factor of safety is "), expected, 2e-5 * expected) << run_.output;
+  EXPECT_NEAR(After(run_.output, "The minimum factor of safety is "), expected, kShownDigits * expected) << run_.output;
   EXPECT_NEAR(LegendMinimum(window), expected, kShownDigits * expected) << window;
   EXPECT_TRUE(has(window, "\nagainst each body's yield stress: S275 275 N/mm^2, Al_7075-T6 12 N/mm^2\n")) << window;
   AcGiImage picture;
@@ -251,7 +310,7 @@ TEST_F(SafetyFactorAssembly, TheDoctorsPictureIsItsFactorPerBody) {
 
   // The summary says the same of what the window shows.
   const std::string summary = kestrum::test::readFile(dir_->path() / "summary.txt");
-  EXPECT_NEAR(After(summary, "Factor of safety (von Mises): minimum "), expected, 2e-5 * expected) << summary;
+  EXPECT_NEAR(After(summary, "Factor of safety (von Mises): minimum "), expected, kShownDigits * expected) << summary;
   EXPECT_TRUE(has(summary, ", against each body's yield stress: S275 275 N/mm^2, Al_7075-T6 12 N/mm^2\n")) << summary;
 }
 

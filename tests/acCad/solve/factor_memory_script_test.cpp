@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -70,7 +71,31 @@ Refused RefusalFigures(const std::string& output) {
   return r;
 }
 
-TEST(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMeshed) {
+// The plate meshed on submission and weighed by the solver program's own analysis with 20 MB free
+// (run once for the suite): the factor the least figure must stay under.
+class FactorMemoryScript : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    weighed_ = SubmitThePlate(*dir_, true, 20);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+
+  // The factor's megabytes as the solver program weighed them; NaN when it said nothing.
+  static double WeighedMegabytes() {
+    std::smatch m;
+    if (!std::regex_search(weighed_.output, m,
+                           std::regex(R"(The analysis PlateJob1 failed: .*the factor needs about (\d+) MB; )"
+                                      R"(this machine has 20 MB free: this step needs the factor)")))
+      return std::nan("");
+    return std::stod(m[1]);
+  }
+
+  static inline std::unique_ptr<TempDir> dir_;
+  static inline ProgramRun weighed_;
+};
+
+TEST_F(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMeshed) {
   TempDir dir;
   const ProgramRun run = SubmitThePlate(dir, true, 1);
   EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -81,12 +106,15 @@ TEST(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMeshe
   // The fewest nodes the elements estimated give: seven tenths of them, to three figures.
   EXPECT_NEAR(r.nodes, 0.7 * PlateElementsAt8(), 10.0) << run.output;
   EXPECT_EQ(r.freeMegabytes, 1) << run.output;
-  // A least figure: below the factor the solver program weighs for this mesh (43 MB, measured).
+  // A least figure: above the 1 MB free, and below the factor the solver program weighs for the
+  // same plate meshed at the same size.
   EXPECT_GT(r.leastMegabytes, 1) << run.output;
-  EXPECT_LT(r.leastMegabytes, 43) << run.output;
+  const double weighed = WeighedMegabytes();
+  ASSERT_FALSE(std::isnan(weighed)) << weighed_.output;
+  EXPECT_LT(r.leastMegabytes, weighed) << run.output;
 }
 
-TEST(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
+TEST_F(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
   TempDir dir;
   const ProgramRun run = SubmitThePlate(dir, false, 1);
   EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -104,20 +132,14 @@ TEST(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
 
 // Free memory between the least factor and the real one: the mesh is made, and the solver program
 // refuses the step after its analysis, with the factor it weighed.
-TEST(FactorMemoryScript, AFactorLargerThanTheLeastIsRefusedByTheSolverWithItsFigures) {
-  TempDir dir;
-  const ProgramRun run = SubmitThePlate(dir, true, 20);
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_FALSE(has(run.output, kRefusedBeforeMeshing)) << run.output;
-  const std::size_t meshed = run.output.find("Generated ");
-  ASSERT_NE(meshed, std::string::npos) << run.output;
-  std::smatch m;
-  const std::string after = run.output.substr(meshed);
-  ASSERT_TRUE(std::regex_search(after, m,
-                                std::regex(R"(The analysis PlateJob1 failed: .*the factor needs about (\d+) MB; )"
-                                           R"(this machine has 20 MB free: this step needs the factor)")))
-      << run.output;
-  EXPECT_GT(std::stod(m[1]), 20) << run.output;
+TEST_F(FactorMemoryScript, AFactorLargerThanTheLeastIsRefusedByTheSolverWithItsFigures) {
+  EXPECT_EQ(weighed_.exitCode, 1) << weighed_.output;
+  EXPECT_FALSE(has(weighed_.output, kRefusedBeforeMeshing)) << weighed_.output;
+  const std::size_t meshed = weighed_.output.find("Generated ");
+  ASSERT_NE(meshed, std::string::npos) << weighed_.output;
+  EXPECT_NE(weighed_.output.find("The analysis PlateJob1 failed: ", meshed), std::string::npos)
+      << "refused after the mesh";
+  EXPECT_GT(WeighedMegabytes(), 20) << weighed_.output;
 }
 
 }  // namespace

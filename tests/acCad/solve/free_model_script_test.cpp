@@ -198,7 +198,8 @@ TEST(FreeModelScript, RollersOnThreeFacesThatMeetHoldThePlate) {
 // The sample assembly with its bracket lifted 1 mm off the plate: a copy of the assembly whose
 // bracket is placed at Lift + 1, 1 mm above the plate's top (the plate's thickness is Lift). The
 // mating relation between the bracket's base and the plate's top would tie no node, leaving the
-// bracket free: refused, naming the relation and the 1 mm between its faces.
+// bracket free: refused, naming the relation and the 1 mm between its faces, and the bracket's
+// sub-model with what it is free to do: nothing holds a node of it, so all six rigid motions.
 TEST(FreeModelScript, AMatingRelationAcrossAGapSaysItTiesNothing) {
   TempDir dir;
   for (const char* part : {"plate_lift.part", "bracket.part"})
@@ -215,6 +216,10 @@ TEST(FreeModelScript, AMatingRelationAcrossAGapSaysItTiesNothing) {
   const ProgramRun run = kestrum::test::runHostScript(dir, script + "WAIT\nCAEP_EXPLORER\n@show\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("The mating relation Mating Relation 1 ties nothing: its faces are 1 mm apart"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("is neither restrained nor joined to a restrained part: it is free to move along X, Y "
+                            "and Z and to turn about X, Y and Z."),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("not held against rigid motion"), std::string::npos) << run.output;

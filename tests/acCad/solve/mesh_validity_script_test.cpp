@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeVector.h"
@@ -91,21 +93,23 @@ double LargestOffChord(const Deck& deck) {
   return largest;
 }
 
-// The von Mises stress of each node in a results file's STRESS block (of its first result set).
-std::map<long, double> VonMises(const fs::path& results) {
-  std::map<long, double> values;
+// Each node's stress in a results file's STRESS block (of its first result set): xx, yy, zz, xy, yz, zx.
+std::map<long, std::array<double, 6>> Stresses(const fs::path& results) {
+  std::map<long, std::array<double, 6>> values;
   const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(results.string());
   EXPECT_TRUE(file && !file->sets.empty()) << results;
   if (!file || file->sets.empty() || !file->sets.front().blocks.count("STRESS")) return values;
   const FrdReader::NodalBlock& block = file->sets.front().blocks.at("STRESS");
   EXPECT_EQ(block.components, 6) << results;
-  for (std::size_t i = 0; i < block.ids.size() && 6 * i + 5 < block.values.size(); ++i) {
-    const double* s = &block.values[6 * i];
-    const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
-    const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
-    values[block.ids[i]] = std::sqrt(0.5 * normal + 3.0 * shear);
-  }
+  for (std::size_t i = 0; i < block.ids.size() && 6 * i + 5 < block.values.size(); ++i)
+    std::copy_n(&block.values[6 * i], 6, values[block.ids[i]].begin());
   return values;
+}
+
+double VonMises(const std::array<double, 6>& s) {
+  const double normal = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
+  const double shear = s[3] * s[3] + s[4] * s[4] + s[5] * s[5];
+  return std::sqrt(0.5 * normal + 3.0 * shear);
 }
 
 // The bracket (data/parts/bracket.part): base 80 x 40 x 8, upright 8 thick and 60 high, the inner
@@ -128,9 +132,14 @@ std::string BracketStudy(const std::string& model, const std::string& meshLines)
          kQuit;
 }
 
+// Where the upright's bending is read: its back face (x = 0, in tension), 20 mm up, between the
+// fillet (up to 12 mm) and the bolt hole (from 31 mm), away from the side edges.
+constexpr double kBendingHeight = 20, kBendingBand = 2, kBendingEdge = 8;  // mm
+
 struct Solved {
   int elements = 0, inverted = 0;
   double offChord = 0, filletPeak = 0;  // mm, N/mm^2
+  double bending = 0;                   // N/mm^2: the mean zz stress on the back face at kBendingHeight
 };
 
 // One study of the bracket solved; its deck's elements checked and its largest von Mises stress
@@ -152,12 +161,21 @@ Solved SolveBracket(const std::string& model, const std::string& meshLines) {
   const double mm = top < 1.0 ? 1000.0 : 1.0, stressToMpa = top < 1.0 ? 1e-6 : 1.0;
   Solved solved{static_cast<int>(deck.elements.size()), InvertedElements(deck), LargestOffChord(deck) * mm, 0};
   const double axis = kThickness + kRadius;
-  for (const auto& [id, stress] : VonMises(job->results)) {
+  double bending = 0;
+  int onBack = 0;
+  for (const auto& [id, stress] : Stresses(job->results)) {
     const CaeVector at = deck.nodes.at(id) * mm;
     const double fromAxis = std::hypot(at[0] - axis, at[2] - axis);
     if (at[0] <= axis + 1e-6 && at[2] <= axis + 1e-6 && std::fabs(fromAxis - kRadius) < 0.05 * kRadius)
-      solved.filletPeak = std::max(solved.filletPeak, stress * stressToMpa);
+      solved.filletPeak = std::max(solved.filletPeak, VonMises(stress) * stressToMpa);
+    if (std::fabs(at[0]) < 1e-6 && std::fabs(at[2] - kBendingHeight) <= kBendingBand && at[1] >= kBendingEdge &&
+        at[1] <= kWidth - kBendingEdge) {
+      bending += stress[2] * stressToMpa;
+      ++onBack;
+    }
   }
+  EXPECT_GT(onBack, 0) << "no node on the back face " << kBendingHeight << " mm up";
+  solved.bending = onBack > 0 ? bending / onBack : 0;
   return solved;
 }
 
@@ -167,7 +185,9 @@ Solved SolveBracket(const std::string& model, const std::string& meshLines) {
 // The fillet, too coarse to curve onto, is now meshed again an eighth of the size, and reads its
 // peak within 5 % of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
 // M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of 1.25 to 1.3
-// for r / t = 0.5.
+// for r / t = 0.5. The upright is the cantilever that figure takes: its back face 20 mm up, away
+// from the fillet and the bolt hole, carries M c / I = 500 N x 40 mm / (40 x 8^2 / 6 mm^3) =
+// 46.9 N/mm^2 of tension, which quadratic tetrahedra, one or two across the 8 mm, give within 5 %.
 TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefinedPeak) {
   const Solved sheet = SolveBracket("Sheet", "");
   const Solved refined = SolveBracket("Fillet",
@@ -178,8 +198,11 @@ TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefined
   EXPECT_EQ(sheet.inverted, 0) << "of " << sheet.elements;
   EXPECT_EQ(refined.inverted, 0) << "of " << refined.elements;
   EXPECT_GT(sheet.offChord, 0.05) << "mm: the mesh is still curved onto the fillet and holes";
-  const double nominal = kSideways * (kHeight - kThickness) / (kWidth * kThickness * kThickness / 6);
-  EXPECT_NEAR(nominal, 60.9, 0.05);
+  const double modulus = kWidth * kThickness * kThickness / 6;  // mm^3
+  const double nominal = kSideways * (kHeight - kThickness) / modulus;
+  const double upright = kSideways * (kHeight - kBendingHeight) / modulus;
+  EXPECT_NEAR(sheet.bending, upright, 0.05 * upright) << "the upright's bending, M c / I";
+  EXPECT_NEAR(refined.bending, upright, 0.05 * upright) << "the upright's bending, M c / I";
   EXPECT_GT(refined.filletPeak, 0.95 * 1.25 * nominal);
   EXPECT_LT(refined.filletPeak, 1.05 * 1.3 * nominal);
   EXPECT_NEAR(sheet.filletPeak, refined.filletPeak, 0.05 * refined.filletPeak)
@@ -219,11 +242,24 @@ TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterThe
       << "Refine refined the meshes";
 }
 
+// The design cycles a shape run printed: Lift and the objective.
+std::vector<std::pair<double, double>> LiftCycles(const std::string& output) {
+  std::vector<std::pair<double, double>> cycles;
+  const std::regex line(R"(Design cycle \d+: Lift = ([-0-9.e+]+), objective ([-0-9.e+]+))");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    cycles.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  return cycles;
+}
+
 // A shape optimisation of the assembly with the bracket meshed as the sheet opens: least mass, the
 // Designer global Lift as its variable, the von Mises stress at the plate's hole at most 100 N/mm^2.
 // It used to end with "no final shape (cannot carry the mesh: an element would turn inside out)"
 // whatever its final design, even the starting one: carried onto the final design, the bracket's
 // straightened fillet elements were curved onto the fillet again. It now leaves its final shape.
+// The run changes the design: the plate's stress stays far below the limit, so its thickness Lift
+// falls from 10 mm, and each cycle's mass is the bodies' by hand, both S275 (7850 kg/m^3): the
+// plate 200 x 100 less its 30 mm hole, times Lift, and the bracket's 41246 mm^3 (its base and
+// upright less their holes, and the fillet's corner, 4^2 (1 - pi / 4) x 40).
 TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalShape) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
@@ -242,6 +278,16 @@ TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalSha
   EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: ")) << run.output;
   EXPECT_FALSE(has(run.output, "no final shape")) << run.output;
   EXPECT_FALSE(has(run.output, "turn inside out")) << run.output;
+  const double bracket = 80 * 40 * 8 - M_PI * 6 * 6 * 8 + 8 * 40 * 52 - M_PI * 3 * 3 * 8 + 16 * (1 - M_PI / 4) * 40;
+  const double plate = 200 * 100 - M_PI * 15 * 15;                                    // mm^2, times Lift
+  const auto mass = [&](double lift) { return 7850e-9 * (plate * lift + bracket); };  // kg
+  const std::vector<std::pair<double, double>> cycles = LiftCycles(run.output);
+  ASSERT_GE(cycles.size(), 2u) << run.output;
+  EXPECT_DOUBLE_EQ(cycles.front().first, 10.0);
+  EXPECT_LT(cycles.back().first, 9.9) << "the design changed";
+  EXPECT_LT(cycles.back().second, cycles.front().second);
+  for (const auto& [lift, objective] : cycles)
+    EXPECT_NEAR(objective, mass(lift), 0.005 * mass(lift)) << "Lift " << lift;
 }
 
 }  // namespace

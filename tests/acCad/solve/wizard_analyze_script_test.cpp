@@ -53,21 +53,23 @@ TEST(WizardAnalyzeScript, TheGuidesAnalyzeStepSolvesTheSameStudyAndMarksItsTab) 
   EXPECT_NEAR(vonMises * kPascalsPerMegapascal, solved->maxVonMises, 0.01 * solved->maxVonMises) << summary;
 }
 
-// A line naming a solid where an edge is asked for gives the pick's reason and the question again.
-TEST(WizardAnalyzeScript, AWrongPickIsAskedAgainAndCancelOnTheElementSizePageLeavesNoMeshAndNoMark) {
+// The solid to mesh picked by one of its faces is the whole body: the wizard goes on to the
+// element-size page, where Cancel leaves the drawing without a mesh and the step unmarked.
+TEST(WizardAnalyzeScript, AFacePickedForTheSolidIsItsBodyAndCancelOnTheElementSizePageLeavesNoMeshAndNoMark) {
   TempDir dir;
   std::string script = ShippedUpTo("@set IDC_AMG_ELEM_SIZE",
                                    "@click IDCANCEL\n@window \"Stress Wizard\"\n@show\n"
                                    "CAEP_EXPLORER\n@show\n@click IDCANCEL\nQUIT\nN\n");
-  const std::size_t edge = script.find("plate/hole1/side|plate/bottom\n");
-  ASSERT_NE(edge, std::string::npos);
-  script.insert(edge, "plate\n");
+  const std::string edge = "plate/hole1/side|plate/bottom\n";
+  ASSERT_NE(script.find(edge), std::string::npos);
+  script.replace(script.find(edge), edge.size(), "plate/plate/top\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t refused = run.output.find("plate is a part, not an edge.");
-  ASSERT_NE(refused, std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Select geometry (solid):plate/hole1/side|plate/bottom", refused), std::string::npos)
-      << run.output;
+  const std::size_t picked = run.output.find("Select geometry (solid):plate/plate/top\n");
+  ASSERT_NE(picked, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("not an edge", picked), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Select geometry (solid):", picked + 1), std::string::npos) << "asked once\n" << run.output;
+  EXPECT_NE(run.output.find("page 145 \"Select an Element Size\"", picked), std::string::npos) << run.output;
   const std::size_t guide = run.output.find("dialog \"Stress Wizard\"", run.output.find("@click IDCANCEL"));
   ASSERT_NE(guide, std::string::npos) << run.output;
   const std::string tabs = run.output.substr(guide, run.output.find('\n', run.output.find("tab 12320", guide)) - guide);

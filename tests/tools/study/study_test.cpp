@@ -14,6 +14,7 @@
 #include "Study.h"
 #include "amg/CaeConfig.h"
 #include "fea_fixture.h"
+#include "own_configuration.h"
 #include "test_env.h"
 
 namespace {
@@ -446,45 +447,72 @@ TEST_F(StudyTest, APartStudyThatCannotRunSaysWhy) {
   }
 }
 
+// The plate with a hole is 100 mm wide and 10 mm thick: its hole of 30 mm cannot grow to 160, nor
+// can its thickness fall to -1. A bound the part cannot be rebuilt at is refused before anything is
+// meshed, naming the variable's line, both by the study program's check and by its run; bounds
+// it can be rebuilt at pass that check.
 TEST_F(StudyTest, AShapeOptimisationThatCannotStartSaysWhy) {
   struct Row {
     const char* text;
-    const char* fragment;
+    const char* fragment;  // empty: the check passes
+    int line;
   };
   const Row rows[] = {
-      {"variable X 1 2\n", "the part has no parameter \"X\""},
-      {"variable D 40 60\n", "starts outside its bounds"},
-      {"variable D 20 60\nconstraint stress plate/side 1e8\n", "the part has no face named \"plate/side\""},
+      {"variable X 1 2\n", "the part has no parameter \"X\"", 7},
+      {"variable D 40 60\n", "starts outside its bounds", 6},
+      {"variable D 20 60\nconstraint stress plate/side 1e8\n", "the part has no face named \"plate/side\"", 8},
+      {"variable D 20 160\n", "variable D at its upper bound 160: the part could not be rebuilt", 7},
+      {"variable D 20 90\nvariable T -1 20\n", "variable T at its lower bound -1: the part could not be rebuilt", 8},
+      {"variable D 20 90\nvariable T 1 20\nvariable W 60 120\n", "", 0},
   };
   for (const Row& row : rows) {
-    const kestrum::Problem p =
-        Refusal(std::string("part plate_with_hole.part\nmaterial s 2e11 0.3 7850\nmesh 0.01\n"
-                            "restrain plate/left\nforce plate/right 1000 0 0\noptimise shape\n") +
-                row.text);
-    EXPECT_NE(p.message.find(row.fragment), std::string::npos) << row.text << " gave: " << p.message;
+    SCOPED_TRACE(row.text);
+    const std::string text = std::string(
+                                 "part plate_with_hole.part\nmaterial s 2e11 0.3 7850\nmesh 0.01\n"
+                                 "restrain plate/left\nforce plate/right 1000 0 0\noptimise shape\n") +
+                             row.text;
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(text, StudyFile());
+    ASSERT_TRUE(parsed) << parsed.problem().Describe();
+    const kestrum::Status checked = study::CheckBeforeMeshing(*parsed);
+    if (*row.fragment == '\0') {
+      EXPECT_TRUE(checked) << checked.problem().Describe();
+      continue;
+    }
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.problem().message.find(row.fragment), std::string::npos) << checked.problem().Describe();
+    EXPECT_EQ(checked.problem().line, row.line) << checked.problem().Describe();
+    const kestrum::Problem p = Refusal(text);
+    EXPECT_NE(p.message.find(row.fragment), std::string::npos) << p.message;
   }
 }
 
-// Least mass of the plate with a hole over the hole's diameter: the optimiser widens the hole
-// until the part modeller refuses the design (the hole no longer fits its face). The run ends at
-// that cycle with the reason, and the last design that was built and solved is final.
+// Least mass of the plate with a hole over the hole's diameter D and the plate's width W: the part
+// can be built at each bound alone (a 90 mm hole in the 100 mm plate, a 60 mm plate round the
+// 30 mm hole), but not at both, where the hole no longer fits its face. The optimiser widens the
+// hole and narrows the plate until the part modeller refuses the design: the run ends at that cycle
+// with the reason, the last design that was built and solved is final, and the run failed: the
+// study program ends non-zero, saying so.
 TEST_F(StudyTest, AnUnbuildableDesignEndsTheRunWithItsReason) {
   const study::Summary s =
       Run("part plate_with_hole.part\nmaterial s 2e11 0.3 7850\nmesh 0.01\nrestrain plate/left\n"
-          "force plate/right 1000 0 0\noptimise shape 8\nvariable D 20 160\nobjective mass\n");
+          "force plate/right 1000 0 0\noptimise shape 8\nvariable D 20 90\nvariable W 60 120\nobjective mass\n");
   ASSERT_TRUE(s.optimisation);
   const study::OptimisationSummary& o = *s.optimisation;
   EXPECT_EQ(o.exitCode, OptExitStopped) << o.exitMessage;
-  ASSERT_GE(o.cycles.size(), 2u);
+  ASSERT_GE(o.cycles.size(), 1u);
   EXPECT_NE(o.exitMessage.find("could not be rebuilt"), std::string::npos) << o.exitMessage;
   EXPECT_NE(o.exitMessage.find("(cycle " + std::to_string(o.cycles.size()) + ")"), std::string::npos) << o.exitMessage;
   EXPECT_EQ(o.finalDesign, o.cycles.back().design);
-  // The plate is 200 x 100 x 10 mm: its mass falls by the hole's area times the thickness.
+  // The plate is 200 mm long and 10 mm thick: its mass is its width's area less the hole's.
   for (const OptCycle& c : o.cycles) {
-    const double d = c.design[0] / 1000;
-    EXPECT_NEAR(c.objective, kDensity * (0.2 * 0.1 - M_PI * d * d / 4) * 0.01, 1e-6 * c.objective);
+    const double d = c.design[0] / 1000, w = c.design[1] / 1000;
+    EXPECT_NEAR(c.objective, kDensity * (0.2 * w - M_PI * d * d / 4) * 0.01, 1e-6 * c.objective);
   }
-  EXPECT_LT(o.cycles.back().objective, o.cycles.front().objective);
+  EXPECT_EQ(study::ExitStatus(s), 2);
+  const std::string printed = study::Format(s);
+  EXPECT_NE(printed.find("Exit 4: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("The optimisation failed; its last good design stands.\nFinal design: D "), std::string::npos)
+      << printed;
 }
 
 // The plate with a hole pulled at its right end, its hole's diameter D and its width W the
@@ -659,10 +687,6 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
   EXPECT_LT(cycles.back().compliance[0], first->compliance[0]);
 }
 
-// The study program's exit status tells a script whether the study ran: 0 done, 1 a description
-// refused (by its reader, or before meshing: a face it cannot find, a mesh far too fine), 2 the
-// run failed. A shape optimisation whose starting design cannot be meshed (far too
-// fine) ends "Exit 5" with no design at all: a failure, though it printed its summary.
 // A study typed in millimetres and MPa solves a million times off: a modulus below 1 MPa and a body
 // over 100 m long are warned about, naming their lines, and the run goes on; SI values stay quiet.
 TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
@@ -691,6 +715,16 @@ TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
   }
 }
 
+// The study program's exit status tells a script whether the study ran: 0 done, 1 a description
+// refused (by its reader, or before meshing: a face it cannot find, a mesh far too fine, a bound of
+// a shape variable the part cannot be rebuilt at), 2 the run failed. A shape optimisation whose
+// starting design cannot be meshed (far too fine) ends "Exit 5" with no design at all: a failure,
+// though it printed its summary. A Concept run whose second cycle fails (its solver fails from the
+// second call on) ends "Exit 4" with its first cycle's design, and failed all the same; one that
+// runs its course names its last cycle's design.
+// A Concept run of the box to half its volume in two cycles: SIMP starts at the target.
+const std::string kConceptBox = kBox + "restrain x=min\nforce x=max 0 0 -100\noptimise concept 2\ntarget 0.5\n";
+
 TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   const std::string plate = kestrum::test::sourcePath("data/parts/plate_with_hole.part").string();
   const struct {
@@ -715,10 +749,27 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
            "\nmaterial s 2e11 0.3 7850\nmesh 0.00001\nrestrain plate/left\nforce plate/right 1000 0 0\n"
            "optimise shape 2\nvariable D 20 60\nobjective mass\n",
        2, "Exit 5: ", "Final design"},
+      {"a bound the part cannot be built at",
+       "part " + plate +
+           "\nmaterial s 2e11 0.3 7850\nmesh 0.01\nrestrain plate/left\nforce plate/right 1000 0 0\n"
+           "optimise shape 2\nvariable T -1 20\nobjective mass\n",
+       1, ":7: variable T at its lower bound -1: the part could not be rebuilt", "Work folder"},
+      {"a Concept run that runs its course", kConceptBox, 0, "Final design: cycle 1, volume 0.5", "failed"},
+      {"a Concept run whose second cycle fails", kConceptBox, 2,
+       "(cycle 1)\nThe optimisation failed; its last good design stands.\nFinal design: cycle 0, volume 0.5",
+       "Final design: cycle 1"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const kestrum::test::TempDir dir;
+    // The second row of Concept runs: a solver that solves once, then fails.
+    const bool failing = row.status == 2 && row.text == kConceptBox;
+    const std::filesystem::path solver = dir / "solver.sh", calls = dir / "calls";
+    std::ofstream(solver) << "#!/bin/sh\necho x >> '" << calls.string() << "'\nif [ $(wc -l < '" << calls.string()
+                          << "') -gt 1 ]; then echo ' *ERROR: out of memory'; exit 3; fi\nexec ccx \"$@\"\n";
+    std::filesystem::permissions(solver, std::filesystem::perms::owner_all);
+    const kestrum::test::OwnConfiguration configuration(
+        dir / "kestrum.ini", failing ? "[User]\nSolver Program=" + solver.string() + "\n" : std::string("[User]\n"));
     std::ofstream(dir / "test.study") << row.text;
     const std::string command = "'" + kestrum::test::buildPath("bin/study").string() + "' '" +
                                 (dir / "test.study").string() + "' '" + (dir / "work").string() + "' > '" +

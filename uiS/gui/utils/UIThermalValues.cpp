@@ -1,5 +1,6 @@
 #include "gui/utils/UIThermalValues.h"
 
+#include <cmath>
 #include <string>
 
 #include "amg/CaeUnit.h"
@@ -24,6 +25,15 @@ bool Accept(int unitType, double host, const std::string& problem) {
   text.Format(resLoadString(IDS_ATT_VALUE_RULE).c_str(), value.Trim().str().c_str(), problem.c_str());
   CadMessageBoxText(text, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   return false;
+}
+
+// The rule a value typed in host units breaks: `rule` of its native value, unless a finite typed
+// value overflows on its way there (1e308 N/mm^2), which the rule would call not finite.
+template <class Rule>
+std::string TypedProblem(int unitType, double host, const char* what, Rule rule) {
+  const double native = CaeUnit::HostToNative(unitType, host);
+  if (std::isfinite(host) && !std::isfinite(native)) return AttOverflowProblem(what);
+  return rule(native);
 }
 
 // An SI value in host units.
@@ -56,14 +66,16 @@ double UIReferenceTemperatureInHostUnits() {
 double UIStillAirFilmCoefficientInHostUnits() { return SIToHost(CaeUtFilmCoefficient, kAttStillAirFilmCoefficient); }
 
 bool UIAcceptConditionValue(int unitType, double host) {
-  return Accept(unitType, host, AttConditionValueProblem(unitType, CaeUnit::HostToNative(unitType, host)));
+  return Accept(unitType, host, TypedProblem(unitType, host, "a value", [unitType](double native) {
+                  return AttConditionValueProblem(unitType, native);
+                }));
 }
 
 bool UIAcceptTemperature(double host) {
-  return Accept(CaeUtTemperature, host, AttTemperatureProblem(CaeUnit::HostToNative(CaeUtTemperature, host)));
+  return Accept(CaeUtTemperature, host, TypedProblem(CaeUtTemperature, host, "a temperature", AttTemperatureProblem));
 }
 
 bool UIAcceptFilmCoefficient(double host) {
   return Accept(CaeUtFilmCoefficient, host,
-                AttFilmCoefficientProblem(CaeUnit::HostToNative(CaeUtFilmCoefficient, host)));
+                TypedProblem(CaeUtFilmCoefficient, host, "a film coefficient", AttFilmCoefficientProblem));
 }

@@ -59,6 +59,17 @@ class AssemblyTest : public FeaTest {
     AddCondition(conditions, table, code, body.Ref(CaeTopoRef::kFace, face), ConstantFunc(value), set);
   }
 
+  // The writer's check of the model for one result case: refused, its reasons one a line.
+  std::string Refusal(AnlResltCase& resultCase) {
+    std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
+    writer->AddResltCase(&resultCase);
+    CaeArray<CaeString> reasons;
+    EXPECT_EQ(writer->Check(reasons), 0);
+    std::string all;
+    for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+    return all;
+  }
+
   double TipDeflection() {
     FerResultSet set(CaeString("beam"));
     if (!SolveAndRead(model, rc, dir / "beam.inp", set)) return 0;
@@ -98,13 +109,11 @@ TEST_F(AssemblyTest, TiedPartsBendAsOneBeam) {
 }
 
 TEST_F(AssemblyTest, UntiedPartsAreRefused) {
-  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
-  writer->AddResltCase(&rc);
-  CaeArray<CaeString> reasons;
-  // The loaded part has no restraint of its own: without a join the solver would find it free.
-  EXPECT_EQ(writer->Check(reasons), 0);
-  ASSERT_EQ(reasons.Count(), 1);
-  EXPECT_NE(reasons[0].Str().find("number 2 is neither restrained nor joined"), std::string::npos) << reasons[0].Str();
+  // The loaded part has no restraint of its own: without a join the solver would find it free,
+  // along and about every axis, as nothing holds any node of it.
+  EXPECT_EQ(Refusal(rc),
+            "The part number 2 is neither restrained nor joined to a restrained part: it is free to move along X, Y "
+            "and Z and to turn about X, Y and Z.\n");
   EXPECT_GT(meshes[1]->NumNodes(), 0) << "the deferred meshes were made, numbered one after the other";
 }
 
@@ -133,18 +142,31 @@ TEST_F(AssemblyTest, PairsThatCannotBeTiedAreRefusedByName) {
     AnlMateRelPair& pair = *pairs.back();
     pair.SetName(CaeString(row.name));
     model.AddMateRelPair(&pair);
-    std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
-    writer->AddResltCase(&rc);
-    CaeArray<CaeString> reasons;
-    EXPECT_EQ(writer->Check(reasons), 0);
-    std::string all;
-    for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+    const std::string all = Refusal(rc);
     EXPECT_NE(all.find("The mating relation " + std::string(row.name) + " cannot be tied: " + row.why + "."),
               std::string::npos)
         << all;
     EXPECT_NE(all.find("number 2 is neither restrained nor joined"), std::string::npos) << all;
     model.DeleteMateRelPair(&pair);
   }
+}
+
+// A mating relation from the second part's joint end (x = 1 m) to the first part's clamped end
+// (x = 0) ties nothing: its faces lie 1 m apart. It joins no parts, so the loaded part is refused
+// as free, with the motions nothing stops: all six, as nothing holds any node of it.
+TEST_F(AssemblyTest, ARelationAcrossAGapJoinsNothingAndTheFreePartsMotionsAreNamed) {
+  AttMateRel first(bodies[1]->Ref(CaeTopoRef::kFace, 1)), second(bodies[0]->Ref(CaeTopoRef::kFace, 1));
+  AnlMateRelPair pair(&first, &second);
+  pair.SetName(CaeString("Across"));
+  model.AddMateRelPair(&pair);
+  model.SetMateRelTolerance(1e-4);
+  const std::string all = Refusal(rc);
+  EXPECT_NE(all.find("The mating relation Across ties nothing: its faces are 1 apart"), std::string::npos) << all;
+  EXPECT_NE(all.find("The part number 2 is neither restrained nor joined to a restrained part: it is free to move "
+                     "along X, Y and Z and to turn about X, Y and Z.\n"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("The part number 1 is neither"), std::string::npos) << "the clamped part is held\n" << all;
 }
 
 // With only the first part meshed, a load and a mating relation on the second part lie on a body
@@ -157,12 +179,7 @@ TEST_F(AssemblyTest, ConditionsOnABodyWithoutAMeshAreRefused) {
   pair.SetName(CaeString("Joint"));
   model.AddMateRelPair(&pair);
   conditions.back()->Name(CaeString("Tip load"));
-  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
-  writer->AddResltCase(&rc);
-  CaeArray<CaeString> reasons;
-  EXPECT_EQ(writer->Check(reasons), 0);
-  std::string all;
-  for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+  const std::string all = Refusal(rc);
   EXPECT_NE(all.find("The condition Tip load cannot be applied: it lies on a body that has no mesh.\r\n"),
             std::string::npos)
       << all;
@@ -182,12 +199,7 @@ TEST_F(AssemblyTest, MeshesNumberedOverEachOtherAreRefusedWithoutWarningsOfTheir
   AnlResltCase jointCase{CaeString("Case 2")};
   jointCase.AddLoadCase(&loads, 1.0);
   jointCase.AddBoundaryCase(&joint, 1.0);
-  std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
-  writer->AddResltCase(&jointCase);
-  CaeArray<CaeString> reasons;
-  EXPECT_EQ(writer->Check(reasons), 0);
-  std::string all;
-  for (int i = 0; i < reasons.Count(); ++i) all += reasons[i].Str() + "\n";
+  const std::string all = Refusal(jointCase);
   EXPECT_NE(all.find("Node 1 is used twice at different places."), std::string::npos) << all;
   EXPECT_FALSE(Logged(1, "acts where the model is restrained"));
 }

@@ -64,6 +64,21 @@ TEST(FactorBound, StaysUnderEveryFactorMeasured) {
   }
 }
 
+// No factor of n nodes' equations is larger than the dense one of their 3n unknowns, n (3n + 1) / 2
+// values of 8 bytes, so no least factor is either. One quadratic tetrahedron is dense by hand: its
+// 10 nodes share the element, and its 30 unknowns factor into 465 values, 3720 bytes.
+TEST(FactorBound, StaysUnderTheDenseFactorOfItsNodes) {
+  const auto dense = [](double nodes) { return 3 * nodes * (3 * nodes + 1) / 2 * sizeof(double); };
+  ASSERT_EQ(dense(10), 3720);
+  for (const double nodes : {2.0, 3.0, 4.0, 10.0, 14.0, 40.0, 1000.0}) {
+    EXPECT_LE(fea_detail::LeastFactorBytes(nodes, 1), dense(nodes)) << nodes << " nodes";
+    EXPECT_LE(fea_detail::LeastFactorBytes(nodes, 3), dense(nodes)) << nodes << " nodes, 3 elements thick";
+  }
+  // Far from dense, a mesh worth weighing keeps its own figure.
+  EXPECT_LT(fea_detail::LeastFactorBytes(10000, 1), dense(10000) / 100);
+  EXPECT_GT(fea_detail::LeastFactorBytes(10000, 1), fea_detail::LeastFactorBytes(5000, 1));
+}
+
 TEST(FactorBound, NothingToWeighGivesNothing) {
   EXPECT_EQ(fea_detail::FewestQuadraticNodes(0), 0);
   EXPECT_EQ(fea_detail::FewestQuadraticNodes(-5), 0);

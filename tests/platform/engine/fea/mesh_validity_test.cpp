@@ -73,6 +73,10 @@ TEST(MeshValidity, TheJacobianOfHandMadeTetrahedra) {
 
 // One element each: valid ones are left as they are, one whose mid-side node went past its edge's
 // quarter point gets straight edges, one inverted by its corners cannot be helped and is named.
+// The tetrahedra's Jacobians by hand: with one mid-side node moved by d from its edge's middle,
+// x = X + d N(X) on the unit tetrahedron, so J = det(I + d grad N') = 1 + grad N . d, linear over
+// the element: least at a corner. Node 4 (edge 0-1, N = 4 L0 L1) has grad N = (-4, -4, -4) at
+// corner 1; node 5 (edge 1-2, N = 4 L1 L2) has (0, 4, 0) there. Corners 1 and 2 exchanged give -1.
 TEST(MeshValidity, InvertedElementsAreStraightenedOrReported) {
   const struct Row {
     const char* name;
@@ -81,14 +85,15 @@ TEST(MeshValidity, InvertedElementsAreStraightenedOrReported) {
     std::array<double, 3> to;
     bool swapCorners;  // corners 1 and 2 exchanged: inside out with straight edges
     int straightened, inverted;
+    double leastJacobian;  // tetrahedra: by hand, at corner 1
   } rows[] = {
-      {"straight tetrahedron", 10, -1, {}, false, 0, 0},
-      {"curved within the quarter point", 10, 4, {0.7, -0.1, 0}, false, 0, 0},
-      {"mid-side node past the quarter point", 10, 4, {0.8, 0, 0}, false, 1, 0},
-      {"mid-side node through the element", 10, 5, {-0.4, -0.4, 0}, false, 1, 0},
-      {"corners inside out", 10, -1, {}, true, 0, 1},
-      {"triangle past the quarter point", 6, 3, {0.8, 0, 0}, false, 1, 0},
-      {"triangle curved within it", 6, 3, {0.6, 0.05, 0.1}, false, 0, 0},
+      {"straight tetrahedron", 10, -1, {}, false, 0, 0, 1.0},
+      {"curved within the quarter point", 10, 4, {0.7, -0.1, 0}, false, 0, 0, 1 - 4 * (0.2 - 0.1)},
+      {"mid-side node past the quarter point", 10, 4, {0.8, 0, 0}, false, 1, 0, 1 - 4 * 0.3},
+      {"mid-side node through the element", 10, 5, {-0.4, -0.4, 0}, false, 1, 0, 1 + 4 * (-0.9)},
+      {"corners inside out", 10, -1, {}, true, 0, 1, -1.0},
+      {"triangle past the quarter point", 6, 3, {0.8, 0, 0}, false, 1, 0, 0},
+      {"triangle curved within it", 6, 3, {0.6, 0.05, 0.1}, false, 0, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -108,8 +113,9 @@ TEST(MeshValidity, InvertedElementsAreStraightenedOrReported) {
     if (row.straightened == 0) {
       EXPECT_EQ(nodes, before) << "a valid element is left as it was";
     }
-    if (row.nodesPerElement == 10 && !row.swapCorners) {
-      EXPECT_EQ(QuadraticTetValid(Corners(before)), row.straightened == 0) << "the rows agree with differences";
+    if (row.nodesPerElement == 10) {
+      EXPECT_NEAR(AmgQuadraticTetJacobian(Corners(before), {0, 1, 0, 0}), row.leastJacobian, 1e-12) << "by hand";
+      EXPECT_EQ(row.leastJacobian > 0, row.straightened == 0 && row.inverted == 0) << "a row that contradicts its hand";
     }
     for (int e = 0; row.straightened > 0 && e < (row.nodesPerElement == 10 ? 6 : 3); ++e) {
       const int a = row.nodesPerElement == 10 ? kQuadraticTetEdges[e][0] : e,

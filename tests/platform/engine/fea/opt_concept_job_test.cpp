@@ -553,6 +553,61 @@ TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
   EXPECT_TRUE(Has(restored.ConceptExitMessage(), "0 cycle")) << restored.ConceptExitMessage();
 }
 
+// What the jobs reported as failed work (AnlJob's failure hook), while a test listens.
+std::vector<std::string>& ReportedFailures() {
+  static std::vector<std::string> reported;
+  return reported;
+}
+
+// Listens to the failure hook for its lifetime.
+class FailureListener {
+ public:
+  FailureListener()
+      : previous_(AnlJob::SetFailureHook([](const CaeString& text) { ReportedFailures().push_back(text.Str()); })) {
+    ReportedFailures().clear();
+  }
+  ~FailureListener() { AnlJob::SetFailureHook(previous_); }
+  FailureListener(const FailureListener&) = delete;
+  FailureListener& operator=(const FailureListener&) = delete;
+
+ private:
+  AnlJob::FailureHook previous_;
+};
+
+// A solver that solves the first cycle and fails every later one: the run stops at cycle 1 with
+// the solver's reason, the first cycle's design stands (the job has its results), and the job is
+// reported as failed work all the same, so that a script that ran it ends non-zero. A run that
+// runs its course is reported as nothing.
+TEST_F(ConceptJobTest, ALaterCycleThatFailsLeavesTheLastGoodDesignAndIsReportedAsFailedWork) {
+  const std::filesystem::path script = dir / "solver.sh", calls = dir / "calls";
+  std::ofstream(script) << "#!/bin/sh\necho x >> '" << calls.string() << "'\nif [ $(wc -l < '" << calls.string()
+                        << "') -gt 1 ]; then echo ' *ERROR: out of memory'; exit 3; fi\nexec ccx \"$@\"\n";
+  ::chmod(script.c_str(), 0755);
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+  const FailureListener listener;
+  AnlConstrJob job;
+  job.Create(CaeString((dir / "beam").string()));
+  job.SetConceptRun(BeamRun(3));
+  ASSERT_EQ(job.Run(), 1);
+  PollToEnd(job);
+  EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
+  EXPECT_EQ(job.ConceptExitCode(), OptExitStopped) << job.ConceptExitMessage();
+  EXPECT_TRUE(Has(job.ConceptExitMessage(), "(cycle 1)")) << job.ConceptExitMessage();
+  ASSERT_EQ(ReportedFailures().size(), 1u);
+  EXPECT_TRUE(Has(ReportedFailures()[0], "stopped short: ")) << ReportedFailures()[0];
+  EXPECT_TRUE(Has(ReportedFailures()[0], job.ConceptExitMessage() + "; its last good design stands."))
+      << ReportedFailures()[0];
+
+  CaeConfig::SetValue(CaeString("Solver Program"), CaeString("ccx"), 0);
+  AnlConstrJob whole;
+  whole.Create(CaeString((dir / "whole").string()));
+  whole.SetConceptRun(BeamRun(2, "whole"));
+  ASSERT_EQ(whole.Run(), 1);
+  PollToEnd(whole);
+  EXPECT_EQ(whole.HaveResults(), 1) << whole.FailureReason().Str();
+  EXPECT_EQ(ReportedFailures().size(), 1u) << "a run that ran its course is no failure";
+}
+
 // Without a run the job solves its deck as any job does: its checks follow the solver, not a run.
 TEST_F(ConceptJobTest, WithoutARunTheJobSolvesItsDeck) {
   const std::filesystem::path script = dir / "solver.sh";

@@ -142,7 +142,7 @@ TEST(OptConcept, ControlsAndEndings) {
       {"a target of nothing", 0.0, -1, 30, OptExitNotRun},
       {"a target above the volume", 1.5, -1, 30, OptExitNotRun},
       {"the first solve fails", 0.5, 0, 30, OptExitNothingUsable},
-      {"a later solve fails: the last design analysed stands", 0.5, 2, 30, OptExitLastDesign},
+      {"a later solve fails: stopped, the last design analysed stands", 0.5, 2, 30, OptExitStopped},
       {"cycles used up", 0.5, -1, 1, OptExitLastDesign},
   };
   for (const Case& c : cases) {

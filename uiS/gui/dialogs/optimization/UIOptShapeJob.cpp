@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeCoordSys.h"
@@ -207,6 +209,10 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   }
   bool Usable() const override { return OptExitLeftDesign(exitCode_); }
   std::string Failure() const override { return exitMessage_; }
+  // A cycle that failed, not a stop asked for: the last good design stands, and the run fell short.
+  std::string Shortfall() const override {
+    return exitCode_ == OptExitStopped && !stopped_ ? exitMessage_ : std::string();
+  }
 
   // --- OptDesignEvaluator: designs arrive on the host's thread ---
   std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool withSteps) override {
@@ -734,6 +740,41 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::string exitMessage_;
 };
 
+// A variable's value as the pages show it: "-1 mm".
+std::string ValueText(const OptVariable& variable, double value) {
+  char figure[32];
+  std::snprintf(figure, sizeof figure, "%g", value);
+  const CaeString unit = variable.UnitText();
+  return unit.IsEmpty() ? std::string(figure) : std::string(figure) + " " + unit.Str();
+}
+
+// Every variable written at each of its bounds, the others at their starting values: the first
+// bound the part cannot be rebuilt at, as the refusal of the run; empty when it takes every one.
+// Checked before the first cycle, so that a run never ends at the cycle that reaches such a
+// bound. The part is written back at the starting design, its meshes left as they were.
+std::string UnbuildableBound(const std::vector<UIOptVariableValue>& start) {
+  CadInterface* cad = CadInterface::GetCurrent();
+  // A CAD that cannot write the starting design either cannot judge a bound: the run's first
+  // cycle says why it cannot go on.
+  if (!cad || start.empty() || !UIOptWriteVariableValues(*cad, start, true)) return {};
+  std::string refusal;
+  for (std::size_t i = 0; i < start.size() && refusal.empty(); ++i) {
+    const OptVariable& variable = *start[i].variable;
+    double lower = 0.0, upper = 0.0;
+    variable.Bounds(lower, upper);
+    for (const auto& [which, bound] : {std::pair{"lower", lower}, std::pair{"upper", upper}}) {
+      std::vector<UIOptVariableValue> values = start;
+      values[i].value = bound;
+      if (UIOptWriteVariableValues(*cad, values, true)) continue;
+      refusal = "The part cannot be rebuilt with the design variable " + std::string(variable.Name().Str()) +
+                " at its " + which + " bound, " + ValueText(variable, bound) + ": change the bound.";
+      break;
+    }
+  }
+  UIOptWriteVariableValues(*cad, start, true);
+  return refusal;
+}
+
 }  // namespace
 
 std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet) {
@@ -765,6 +806,7 @@ std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& res
     }
   }
   if (std::string problem = OptCheckProblem(variables, bounds); !problem.empty()) return problem;
+  if (std::string problem = UnbuildableBound(start); !problem.empty()) return problem;
   auto run = std::make_unique<OptShapeRun>(variables, bounds, model.Parameters());
   run->SetStepFraction(kOptCarriedStepFraction);  // the steps carry their cycle's meshes
   job.SetWork(std::make_unique<ShapeWork>(model, job, resultSet, std::move(start), std::move(modelCases),

@@ -28,7 +28,9 @@ class OptResultCase;
 inline constexpr const char* kUIOptHistoryEnding = ".hst";
 
 // Makes the job run the model's shape optimisation into the result set (its records prepared):
-// Run then starts it and returns at once. Empty when it can start, else why not (nothing set).
+// Run then starts it and returns at once. Empty when it can start, else why not (nothing set): a
+// variable outside its bounds, or a bound the part cannot be rebuilt at (each is written to the
+// part, the others at their starting values, and the part written back).
 std::string UIOptAttachShapeRun(OptModel& model, AnlJob& job, OptResultCase& resultSet);
 
 // Whether `set` is the run `job` made: by the job's name, or, for an ended run read back from a

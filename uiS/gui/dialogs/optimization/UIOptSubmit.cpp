@@ -485,6 +485,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
         if (const std::string refused = resultSet ? UIOptAttachShapeRun(*model, *job, *resultSet) : std::string();
             !refused.empty()) {
           CadMessageBoxText(refused.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+          CadInterface::Current().RefuseCommand();  // a script's submission fails its line
           model->RemoveOptResultCase(resultSet);
           job->CleanUp();
           model->RemoveJob(job);

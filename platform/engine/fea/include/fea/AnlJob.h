@@ -42,9 +42,10 @@
 // Work a job does in this process instead of one solver child (a shape or Concept optimisation
 // run). The job's Run starts it (a delayed job: the first status refresh at or after its time),
 // once; every status refresh (Check, Poll) advances it on the caller's thread; the job is pending
-// until it ends, then done when it left something usable, else failed. The engine's interrupt,
-// seen by a refresh, stops it. Destroying the work stops it: a drawing closed or the add-in
-// unloaded mid-run.
+// until it ends, then done when it left something usable, else failed. Done with a shortfall, it
+// is reported as failed work all the same, so that a script that ran it ends non-zero. The
+// engine's interrupt, seen by a refresh, stops it. Destroying the work stops it: a drawing closed
+// or the add-in unloaded mid-run.
 class AnlJobWork {
  public:
   virtual ~AnlJobWork() = default;
@@ -55,6 +56,9 @@ class AnlJobWork {
   // Once ended: whether it left something usable, and why not.
   virtual bool Usable() const = 0;
   virtual std::string Failure() const = 0;
+  // Once ended with something usable: why it fell short of the work asked for (a cycle that failed,
+  // leaving the last good design), or empty when it ran its course or was stopped on purpose.
+  virtual std::string Shortfall() const { return {}; }
   // What the work is doing, in a few words ("cycle 3"), for the job's progress.
   virtual std::string Activity() const { return "running"; }
 };
@@ -302,6 +306,9 @@ class AnlJob : public virtual CaeActive {
   // thread (the engine's message and the failure hook); RecordFailure does not report.
   void FailWith(int number, const std::string& reason);
   void RecordFailure(int number, const std::string& reason);
+  // Reports work done with a shortfall (AnlJobWork::Shortfall) to the failure hook, on the host's
+  // thread; nothing for an empty one.
+  void ReportShortfall(const std::string& shortfall) const;
   // Called when a status refresh finds the job's work ended, the job's status already set; the
   // work goes unless the job keeps it.
   virtual void WorkEnded(std::unique_ptr<AnlJobWork> /*ended*/) {}

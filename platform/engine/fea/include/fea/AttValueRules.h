@@ -28,3 +28,8 @@ inline constexpr double kAttMaxConditionValue = 1e12;
 std::string AttConditionValueProblem(int unitType, double nativeValue);
 std::string AttTemperatureProblem(double nativeTemperature);
 std::string AttFilmCoefficientProblem(double nativeFilmCoefficient);
+// What a finite value breaks when it no longer fits a double once converted to native or SI units
+// (1e308 N/mm^2 is 1e314 N/m^2): "it overflows in SI units, where `what` must be of size at most
+// 1e+12". Callers that convert a typed value themselves say so, where the rules above, seeing
+// only the converted value, would call it not a finite number.
+std::string AttOverflowProblem(const char* what);

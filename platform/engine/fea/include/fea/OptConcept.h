@@ -97,8 +97,9 @@ std::string OptConceptRefusal(const std::vector<OptConceptElement>& elements, co
 class OptConceptRun {
  public:
   OptConceptRun(std::vector<OptConceptElement> elements, const OptConceptSettings& settings);
-  // Runs to the end; answers the exit code (OptExitCode: 1 converged, 3 cycles used up, 5 the
-  // first cycle failed or was interrupted, 6 the problem was refused).
+  // Runs to the end; answers the exit code (OptExitCode: 1 converged, 3 cycles used up, 4 a later
+  // cycle failed or was interrupted, 5 the first cycle failed or was interrupted, 6 the problem was
+  // refused).
   int Run(OptConceptEvaluator& evaluator);
   // The densities of the last design analysed (the final design), in the elements' order.
   const std::vector<double>& Densities() const { return analysed_; }

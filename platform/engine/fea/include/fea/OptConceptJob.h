@@ -75,8 +75,8 @@ std::filesystem::path OptConceptHistoryFile(const std::filesystem::path& base);
 // The base path of the cycles' solver files.
 std::filesystem::path OptConceptCycleBase(const std::filesystem::path& base);
 
-// Whether a run that ended with this exit code left a usable design: converged or its cycles used
-// up, with the job's results file written ("<base>.frd").
+// Whether a run that ended with this exit code left a usable design: converged, its cycles used
+// up, or stopped after a cycle, with the job's results file written ("<base>.frd").
 bool OptConceptUsable(int exitCode, const std::filesystem::path& base);
 // Why a run with the given message left no usable design.
 std::string OptConceptFailure(const std::string& message);
@@ -104,6 +104,8 @@ class OptConceptJobRun : public AnlJobWork {
   bool Advance() override;
   bool Usable() const override;
   std::string Failure() const override;
+  // A later cycle that failed (not a stop asked for): the run's exit message.
+  std::string Shortfall() const override;
   // The cycle under way, numbered from 0 as the cycles' lines are: "cycle 3".
   std::string Activity() const override;
 

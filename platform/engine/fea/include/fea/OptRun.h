@@ -21,13 +21,15 @@
 #include "kestrum/result.h"
 
 // How a run ended, in OptResultCase::ExitCode. 1 to 4 leave a usable final design, 5 and 6 none.
-// A Concept run ends 1, 3, 5 or 6 only.
+// A Concept run ends 1, 3, 4, 5 or 6 only. A run that ended 4 for a failed cycle failed, though its
+// last good design stands: whoever asked for it is told so (AnlJobWork::Shortfall, the study tool's
+// exit status).
 enum OptExitCode : int {
   OptExitRunning = 0,        // the run has not ended
   OptExitConverged = 1,      // a convergence criterion met with every constraint within the maximum violation
   OptExitNotConverged = 2,   // shape: cycles used up, or the criteria met with a constraint violated beyond it
   OptExitLastDesign = 3,     // shape: sensitivity analysis only; Concept: cycles used up; the last design stands
-  OptExitStopped = 4,        // shape: a cycle failed or the run was interrupted; the last good design is final
+  OptExitStopped = 4,        // a cycle failed or the run was interrupted; the last good design is final
   OptExitNothingUsable = 5,  // the starting design could not be evaluated, or the run stopped before it was
   OptExitNotRun = 6,         // the problem was refused or the optimiser failed
 };

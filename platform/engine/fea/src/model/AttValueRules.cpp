@@ -19,24 +19,39 @@ std::string TooLarge(const char* what, const char* siUnit) {
   return text;
 }
 
+// What makes a native value and its SI value unusable before any bound: not a number as given, or
+// too large to hold once converted.
+std::string NotFinite(const char* what, double native, double si) {
+  if (!std::isfinite(native)) return std::string(what) + " must be a finite number";
+  if (!std::isfinite(si)) return AttOverflowProblem(what);
+  return {};
+}
+
 }  // namespace
 
+std::string AttOverflowProblem(const char* what) {
+  return TooLarge((std::string("it overflows in SI units, where ") + what).c_str(), "");
+}
+
 std::string AttConditionValueProblem(int unitType, double nativeValue) {
-  if (!std::isfinite(nativeValue)) return "a value must be a finite number";
-  if (!(std::fabs(ToSI(unitType, nativeValue)) <= kAttMaxConditionValue)) return TooLarge("a value", " in SI units");
+  const double si = ToSI(unitType, nativeValue);
+  if (std::string problem = NotFinite("a value", nativeValue, si); !problem.empty()) return problem;
+  if (!(std::fabs(si) <= kAttMaxConditionValue)) return TooLarge("a value", " in SI units");
   return {};
 }
 
 std::string AttTemperatureProblem(double nativeTemperature) {
   const double kelvin = ToSI(CaeUtTemperature, nativeTemperature);
-  if (!std::isfinite(nativeTemperature) || !std::isfinite(kelvin)) return "a temperature must be a finite number";
+  if (std::string problem = NotFinite("a temperature", nativeTemperature, kelvin); !problem.empty()) return problem;
   if (!(kelvin > 0.0)) return "a temperature must lie above absolute zero (0 K)";
   if (!(kelvin <= kAttMaxConditionValue)) return TooLarge("a temperature", " K");
   return {};
 }
 
 std::string AttFilmCoefficientProblem(double nativeFilmCoefficient) {
-  if (!std::isfinite(nativeFilmCoefficient)) return "a film coefficient must be a finite number";
+  const double si = ToSI(CaeUtFilmCoefficient, nativeFilmCoefficient);
+  if (std::string problem = NotFinite("a film coefficient", nativeFilmCoefficient, si); !problem.empty())
+    return problem;
   if (!(nativeFilmCoefficient > 0.0)) return "a film coefficient must lie above 0";
   return AttConditionValueProblem(CaeUtFilmCoefficient, nativeFilmCoefficient);
 }

@@ -314,9 +314,10 @@ int OptConceptRun::Run(OptConceptEvaluator& evaluator) {
   for (std::size_t e = 0; e < elements_.size(); ++e)
     if (density_[e] == 1.0) besoVolume += elements_[e].volume;
   const int cycles = std::max(1, settings_.maxCycles);
-  // A run that stops after its first cycle leaves the last design analysed.
+  // A run that stops after its first cycle leaves the last design analysed: stopped, not ended
+  // with its cycles used up.
   auto stopped = [this](int k, const std::string& reason) {
-    exitCode_ = k == 0 ? OptExitNothingUsable : OptExitLastDesign;
+    exitCode_ = k == 0 ? OptExitNothingUsable : OptExitStopped;
     exitMessage_ = reason + " (cycle " + std::to_string(k) + ")";
     return exitCode_;
   };

@@ -396,9 +396,14 @@ bool OptConceptJobRun::Usable() const { return OptConceptUsable(run_.ExitCode(),
 
 std::string OptConceptJobRun::Failure() const { return OptConceptFailure(run_.ExitMessage()); }
 
+std::string OptConceptJobRun::Shortfall() const {
+  std::lock_guard lock(mutex_);
+  return run_.ExitCode() == OptExitStopped && !stop_ ? run_.ExitMessage() : std::string();
+}
+
 bool OptConceptUsable(int exitCode, const std::filesystem::path& base) {
   std::error_code error;
-  return (exitCode == OptExitConverged || exitCode == OptExitLastDesign) &&
+  return (exitCode == OptExitConverged || exitCode == OptExitLastDesign || exitCode == OptExitStopped) &&
          std::filesystem::exists(base.string() + ".frd", error);
 }
 

@@ -361,6 +361,7 @@ void AnlJob::AdvanceWork() {
     ChangeStatus(AnlStatusDone);
     errorNumber_ = kErrNone;
     reason_.clear();
+    ReportShortfall(ended->Shortfall());
   }
   WorkEnded(std::move(ended));
 }
@@ -401,6 +402,13 @@ void AnlJob::FailWith(int number, const std::string& reason) {
   const CaeArray<CaeString> args = {ShownName(), CaeString(reason)};
   CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, args);
   if (const FailureHook hook = failureHook.load()) hook(CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, args));
+}
+
+void AnlJob::ReportShortfall(const std::string& shortfall) const {
+  if (shortfall.empty() || offHostThread_) return;
+  const std::string text =
+      "The run " + std::string(ShownName().Str()) + " stopped short: " + shortfall + "; its last good design stands.";
+  if (const FailureHook hook = failureHook.load()) hook(CaeString(text));
 }
 
 AnlJob::FailureHook AnlJob::SetFailureHook(FailureHook hook) { return failureHook.exchange(hook); }

@@ -1261,11 +1261,12 @@ class DeckBuilder {
       }
       const double tolerance = TieTolerance();
       const double gap = NearestDistance(NodePoints(a), TrianglesOf(b), tolerance);
-      if (gap > tolerance)
-        reasons_.push_back(CaeString::Format(
-            "The mating relation %s ties nothing: its faces are %s apart, and faces are tied only within %s of each "
-            "other. Move the parts so that the faces touch.",
-            name.c_str(), HostLength(gap).c_str(), HostLength(tolerance).c_str()));
+      if (!(gap > tolerance)) continue;
+      tiesNothing_.insert(pair);
+      reasons_.push_back(CaeString::Format(
+          "The mating relation %s ties nothing: its faces are %s apart, and faces are tied only within %s of each "
+          "other. Move the parts so that the faces touch.",
+          name.c_str(), HostLength(gap).c_str(), HostLength(tolerance).c_str()));
     }
   }
 
@@ -1337,14 +1338,8 @@ class DeckBuilder {
       if (!part.mesh) return;
     const std::vector<std::vector<std::size_t>> groups = JoinedGroups();
     for (const std::vector<std::size_t>& group : groups) {
-      std::map<long, Triple3> nodes;
-      for (std::size_t i : group) {
-        CaeList<CaeNode> list;
-        parts_[i].mesh->Nodes(list);
-        for (CaeNode* n : list) nodes[n->Id()] = Components(n->Coordinate());
-      }
-      std::vector<Triple3> points;
-      for (const auto& [id, point] : nodes) points.push_back(point);
+      const std::map<long, Triple3> nodes = GroupNodes(group);
+      const std::vector<Triple3> points = Points(nodes);
       for (std::size_t s = 0; s < steps_.size(); ++s) {
         const RigidFreedom freedom = FreeRigidMotions(points, HeldDirections(steps_[s], nodes));
         if (freedom.Held()) continue;
@@ -1420,22 +1415,36 @@ class DeckBuilder {
     if (parts_.size() < 2) return;
     for (const Part& part : parts_)
       if (!part.mesh) return;
-    std::vector<bool> held(parts_.size(), false);
     for (const std::vector<std::size_t>& group : JoinedGroups()) {
-      std::set<long> ids;
-      for (std::size_t i : group) {
-        CaeList<CaeNode> nodes;
-        parts_[i].mesh->Nodes(nodes);
-        for (CaeNode* n : nodes) ids.insert(n->Id());
-      }
+      const std::map<long, Triple3> nodes = GroupNodes(group);
       bool restrained = false;
-      for (const auto& [key, value] : steps_.front().boundary) restrained = restrained || ids.count(key.first) > 0;
-      for (std::size_t i : group) held[i] = restrained;
+      for (const auto& [key, value] : steps_.front().boundary) restrained = restrained || nodes.count(key.first) > 0;
+      if (restrained) continue;
+      // What it is free to do, so that the designer sees the motions a tie or a restraint must stop.
+      const std::string free =
+          DescribeFreedom(FreeRigidMotions(Points(nodes), HeldDirections(steps_.front(), nodes)), HostPoint);
+      for (std::size_t i : group)
+        reasons_.push_back(
+            CaeString::Format("The part %s is neither restrained nor joined to a restrained part: it is %s.",
+                              PartName(parts_[i]).c_str(), free.c_str()));
     }
-    for (std::size_t i = 0; i < parts_.size(); ++i)
-      if (!held[i])
-        reasons_.push_back(CaeString::Format("The part %s is neither restrained nor joined to a restrained part.",
-                                             PartName(parts_[i]).c_str()));
+  }
+
+  // The nodes of a group of parts by id (native units).
+  std::map<long, Triple3> GroupNodes(const std::vector<std::size_t>& group) const {
+    std::map<long, Triple3> nodes;
+    for (std::size_t i : group) {
+      CaeList<CaeNode> list;
+      parts_[i].mesh->Nodes(list);
+      for (CaeNode* n : list) nodes[n->Id()] = Components(n->Coordinate());
+    }
+    return nodes;
+  }
+
+  static std::vector<Triple3> Points(const std::map<long, Triple3>& nodes) {
+    std::vector<Triple3> points;
+    for (const auto& [id, point] : nodes) points.push_back(point);
+    return points;
   }
 
   static std::string PartName(const Part& part) {
@@ -1447,7 +1456,8 @@ class DeckBuilder {
     AnlModel& model = *req_.model;
     for (AnlMateRelPair* pair = model.FirstLiveMateRelPair(); pair; pair = model.NextLiveMateRelPair()) {
       Target a, b;
-      if (WhyNotTied(*pair, a, b).empty()) links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
+      if (tiesNothing_.count(pair) == 0 && WhyNotTied(*pair, a, b).empty())
+        links.emplace_back(a.part - parts_.data(), b.part - parts_.data());
     }
     return links;
   }
@@ -1836,6 +1846,8 @@ class DeckBuilder {
   AnlType type_;
   std::vector<Part> parts_;
   std::vector<StepData> steps_;
+  // Mating relations whose faces lie too far apart to tie a node: they join no parts.
+  std::set<const AnlMateRelPair*> tiesNothing_;
   bool hasReference_ = false;
   double referenceTemperature_ = 0.0;
   // A conductivity given by temperature makes the heat step nonlinear, so that it iterates.

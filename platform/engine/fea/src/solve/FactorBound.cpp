@@ -13,6 +13,13 @@ constexpr double kFewestNodesPerEstimatedElement = 0.7;
 // under every factor: plates, brackets, columns, cubes and finned blocks, 10k to 754k nodes.
 constexpr double kLeastBytesPerNodeLevel = 200.0;
 
+// No factor is larger than the dense one of its unknowns, three per node: a small mesh, whose
+// nodes nearly all share elements, is no bigger than that.
+double DenseFactorBytes(double nodes) {
+  const double unknowns = 3 * nodes;
+  return unknowns * (unknowns + 1) / 2 * sizeof(double);
+}
+
 }  // namespace
 
 double fea_detail::FewestQuadraticNodes(double estimatedElements) {
@@ -23,5 +30,5 @@ double fea_detail::FewestQuadraticNodes(double estimatedElements) {
 double fea_detail::LeastFactorBytes(double nodes, double thicknessInElements) {
   if (!(nodes >= 2) || !std::isfinite(nodes)) return 0.0;
   const double thickness = std::isfinite(thicknessInElements) ? std::max(1.0, thicknessInElements) : 1.0;
-  return kLeastBytesPerNodeLevel * nodes * std::log2(nodes) * thickness;
+  return std::min(kLeastBytesPerNodeLevel * nodes * std::log2(nodes) * thickness, DenseFactorBytes(nodes));
 }

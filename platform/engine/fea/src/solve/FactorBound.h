@@ -13,7 +13,8 @@ double FewestQuadraticNodes(double estimatedElements);
 // The least bytes the factorisation of a quadratic tetrahedral mesh of `nodes` nodes takes, whose
 // body is `thicknessInElements` elements thick (mean thickness over element size). The factor of a
 // mesh refined evenly grows as nodes x log2(nodes) x thickness in elements, thin plates, slender
-// columns and cubes alike: measured from 267 to 784 bytes per unit of that product.
+// columns and cubes alike: measured from 267 to 784 bytes per unit of that product. Never above the
+// dense factor of the nodes' unknowns, which no factor exceeds.
 double LeastFactorBytes(double nodes, double thicknessInElements);
 
 }  // namespace fea_detail

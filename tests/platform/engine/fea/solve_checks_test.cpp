@@ -1,0 +1,297 @@
+// The checks of a solve on small solves captured from the solver program (fixtures/solved, whose
+// README says how they were made): a cube of quadratic tetrahedra held at its base under its own
+// weight, a spin, a heating and a push; the same cube held against rigid motion alone and heated;
+// a strip of quadratic shells clamped along one edge, pushed at the other and under its weight.
+// As the solver left them they pass, their loads those worked out by hand; with one block of the
+// results file or the printed output changed the way a wrong solver would change it, they fail,
+// naming the files and the figure that is wrong.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "results_file_text.h"
+#include "solve/DatReader.h"
+#include "solve/SolvedResults.h"
+#include "solve/SolverElements.h"
+#include "test_env.h"
+
+namespace {
+
+using kestrum::test::ScaledBlock;
+using kestrum::test::TempDir;
+
+// The fixtures' material, SI: density at 293.15 K and 473.15 K, expansion likewise.
+constexpr double kDensityCold = 7850, kDensityHot = 7800, kExpansionCold = 1.2e-5, kExpansionHot = 1.3e-5;
+constexpr double kCold = 293.15, kHot = 473.15, kHeated = 343.15;  // K
+constexpr double kGravity = 9.81;                                  // m/s^2
+constexpr double kSide = 0.1;                                      // the cube's, m
+
+// A property of the tables at the heated cube's temperature, linear between the rows.
+double AtHeated(double cold, double hot) { return cold + (hot - cold) * (kHeated - kCold) / (kHot - kCold); }
+
+struct Solve {
+  std::string deck, results, printed;
+};
+
+Solve Captured(const std::string& name) {
+  const std::string base = "tests/platform/engine/fea/fixtures/solved/" + name;
+  return {kestrum::test::readFile(kestrum::test::sourcePath(base + ".inp")),
+          kestrum::test::readFile(kestrum::test::sourcePath(base + ".frd")),
+          kestrum::test::readFile(kestrum::test::sourcePath(base + ".dat"))};
+}
+
+// The solve laid out as a job's folder holds it, and checked.
+kestrum::Status Check(const TempDir& dir, const Solve& solve, std::vector<AnlCaseTotals>* totals) {
+  std::ofstream(dir / "job.inp") << solve.deck;
+  std::ofstream(dir / "job.frd") << solve.results;
+  std::ofstream(dir / "job.dat") << solve.printed;
+  return fea_detail::CheckSolvedResults(dir / "job", totals);
+}
+
+// The results file with node `node`'s values in block `block` moved by `by` (first component).
+std::string Moved(const std::string& frd, const std::string& block, long node, double by) {
+  const std::string marker = " -4  " + block + " ";
+  std::size_t at = frd.find(marker);
+  char head[16];
+  std::snprintf(head, sizeof head, " -1%10ld", node);
+  at = frd.find(head, at);
+  if (at == std::string::npos) return frd;
+  char value[16];
+  std::snprintf(value, sizeof value, "%12.5E", std::stod(frd.substr(at + 13, 12)) + by);
+  return frd.substr(0, at + 13) + value + frd.substr(at + 25);
+}
+
+// The printed stresses of element `element` times `factor`.
+std::string PrintedScaled(const std::string& dat, long element, double factor) {
+  std::string out;
+  bool inStresses = false;
+  std::size_t start = 0;
+  while (start < dat.size()) {
+    const std::size_t end = dat.find('\n', start);
+    std::string line = dat.substr(start, end - start);
+    start = end == std::string::npos ? dat.size() : end + 1;
+    if (line.rfind(" stresses (elem", 0) == 0) inStresses = true;
+    long id = 0, point = 0;
+    double v[6];
+    if (inStresses &&
+        std::sscanf(line.c_str(), "%ld %ld %lf %lf %lf %lf %lf %lf", &id, &point, &v[0], &v[1], &v[2], &v[3], &v[4],
+                    &v[5]) == 8 &&
+        id == element) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%10ld%4ld", id, point);
+      line = text;
+      for (double x : v) {
+        std::snprintf(text, sizeof text, "%14.6E", factor * x);
+        line += text;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The cube's loads and the strip's, worked out by hand from the decks: a push of 1000 N along x;
+// gravity 9.81 down; a spin of w^2 = 10000 about the x axis through (0, 0.3, 0), whose resultant
+// is rho w^2 V times the centroid's offset from the axis; and on the strip (0.2 x 0.1 x 0.01 m,
+// 7850 kg/m^3 without temperatures) 60 N down and its weight.
+TEST(SolveChecks, TheLoadsOfCapturedSolvesAreThoseByHandAndTheirSupportsBalanceThem) {
+  const double rho = AtHeated(kDensityCold, kDensityHot), volume = kSide * kSide * kSide;
+  const double spin = rho * 1e4 * volume, weight = rho * kGravity * volume;
+  const double stripWeight = kDensityCold * kGravity * 0.2 * 0.1 * 0.01;
+  const struct {
+    const char* fixture;
+    double loads[3];
+  } rows[] = {
+      {"cube_loaded", {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight}},
+      // Heating alone: no load, and supports held against rigid motion alone carry nothing.
+      {"cube_free", {0, 0, 0}},
+      {"shell_strip", {0, 0, -60 - stripWeight}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    TempDir dir;
+    std::vector<AnlCaseTotals> totals;
+    const kestrum::Status checked = Check(dir, Captured(row.fixture), &totals);
+    ASSERT_TRUE(checked) << checked.problem().Describe();
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_TRUE(totals[0].balanceChecked);
+    double largest = 1.0;
+    for (double load : row.loads) largest = std::max(largest, std::abs(load));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(totals[0].loads[k], row.loads[k], 1e-6 * largest) << "component " << k;
+      // The solver's forces at the nodes it makes for shells add up to their loads within 1.1e-4.
+      EXPECT_NEAR(totals[0].reactions[k], -row.loads[k], 2e-4 * largest) << "component " << k;
+    }
+  }
+}
+
+// The number after `label` in `text`, or NaN.
+double After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndTheFigure) {
+  const Solve loaded = Captured("cube_loaded"), free = Captured("cube_free"), strip = Captured("shell_strip");
+  auto with = [](Solve solve, std::string results, std::string printed = "") {
+    solve.results = std::move(results);
+    if (!printed.empty()) solve.printed = std::move(printed);
+    return solve;
+  };
+  // The free cube grows by alpha dT along each side: its far corner by that times the diagonal.
+  const double corner = AtHeated(kExpansionCold, kExpansionHot) * (kHeated - kCold) * kSide * std::sqrt(3.0);
+  const std::string nodal = "the stresses of job.frd are not those the solver printed in job.dat: in result case 1 ";
+  const std::string given = "do not give the stresses the solver printed in job.dat: in result case 1 at integration";
+  const std::string stressRatio[2] = {"has a von Mises stress of ", "averaged as the solver makes them, give "};
+  const std::string givenRatio[2] = {"they give a stress of ", "where the solver printed "};
+  const struct {
+    const char* what;
+    Solve solve;
+    std::vector<std::string> said;
+    double ratio;  // of the stress figures of the reason; 0 when not weighed
+    std::string figureLabel;
+    double figure;  // after the label, within `share` of itself; ignored without a label
+    double share = 0.01;
+  } rows[] = {
+      {"every stress 1.15 times", with(loaded, ScaledBlock(loaded.results, "STRESS", 1.15)), {nodal}, 1.15, "", 0},
+      {"one node's stresses 3 times",
+       with(loaded, ScaledBlock(loaded.results, "STRESS", 3, 27)),
+       {nodal + "node 27 has", "(1 of the 27 nodes differ)"},
+       3,
+       "",
+       0},
+      {"one element's printed stresses 1.15 times",
+       with(loaded, loaded.results, PrintedScaled(loaded.printed, 1, 1.15)),
+       {nodal},
+       0,
+       "",
+       0},
+      {"the heated cube's displacements doubled",
+       with(free, ScaledBlock(free.results, "DISP", 2)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "the displacements of job.frd (the largest ",
+       2 * corner},
+      {"one node's displacement moved by a micrometre",
+       with(loaded, Moved(loaded.results, "DISP", 14, 1e-6)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "",
+       0},
+      {"the loaded cube's nodal forces doubled",
+       with(loaded, ScaledBlock(loaded.results, "FORC", 2)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "support reactions ",
+       -2000},
+      {"a force of 100 N at a support of the freely heated cube",
+       with(free, Moved(free.results, "FORC", 1, 100)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "left over ",
+       100},
+      {"the shells' stresses doubled", with(strip, ScaledBlock(strip.results, "STRESS", 2)), {nodal}, 2, "", 0},
+      {"the shells' displacements doubled", with(strip, ScaledBlock(strip.results, "DISP", 2)), {given}, 2, "", 0},
+      // The reactions doubled less the weight's share at the clamp, which the check takes off once.
+      {"the shells' nodal forces doubled",
+       with(strip, ScaledBlock(strip.results, "FORC", 2)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "left over ",
+       75.4,
+       0.05},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::vector<AnlCaseTotals> totals;
+    const kestrum::Status checked = Check(dir, row.solve, &totals);
+    ASSERT_FALSE(checked);
+    const std::string reason = checked.problem().message;
+    for (const std::string& words : row.said)
+      EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
+    if (row.ratio > 0) {
+      const bool fromDisplacements = reason.find(given) != std::string::npos;
+      const double made = After(reason, fromDisplacements ? givenRatio[0] : stressRatio[0]);
+      const double printed = After(reason, fromDisplacements ? givenRatio[1] : stressRatio[1]);
+      EXPECT_NEAR(made / printed, row.ratio, 1e-3 * row.ratio) << reason;
+    }
+    if (!row.figureLabel.empty()) {
+      EXPECT_NEAR(After(reason, row.figureLabel), row.figure, row.share * std::abs(row.figure)) << reason;
+    }
+  }
+}
+
+// The strip's printed stresses, as the solver printed them: each of its four shells at the nine
+// points of the quadratic wedge it becomes, every line ending with the name of the shell's axes.
+// Read point by point they keep those axes; the element means the results show leave them out,
+// as means along axes of their own would not be global stresses.
+TEST(SolveChecks, AShellsPrintedStressesAreReadPointByPointAlongItsOwnAxes) {
+  const std::string printed = Captured("shell_strip").printed;
+  const auto points = fea_detail::ReadPointTensors(printed, fea_detail::ElementTensor::Stress, "strip.dat");
+  ASSERT_TRUE(points) << points.problem().Describe();
+  ASSERT_EQ(points->size(), 1u);
+  const fea_detail::PointTensors& step = points->front();
+  EXPECT_EQ(step.ids, (std::vector<long>{1, 2, 3, 4}));
+  for (std::size_t i = 0; i < step.ids.size(); ++i) {
+    EXPECT_EQ(step.points[i], 9);
+    EXPECT_EQ(step.values[i].size(), 9u * 6u);
+    EXPECT_TRUE(step.ownAxes[i]);
+  }
+  const auto means = fea_detail::ReadElementTensors(printed, fea_detail::ElementTensor::Stress, "strip.dat");
+  ASSERT_TRUE(means) << means.problem().Describe();
+  ASSERT_EQ(means->size(), 1u);
+  EXPECT_TRUE(means->front().ids.empty());
+}
+
+// The solver's rule on each element it computes with: the points' volumes add up to the element's
+// (a corner tetrahedron of unit edges, 1/6; a wedge on it of height 2, 1), the shape functions to
+// one at each point, and the gradients of a linear field to its gradient.
+TEST(SolveChecks, TheSolversElementRulesWeighVolumesAndGradientsExactly) {
+  using fea_detail::SolverElement;
+  using fea_detail::Triple3;
+  const std::vector<Triple3> tet10 = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
+                                      {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+  const std::vector<Triple3> wedge15 = {{0, 0, -1},    {1, 0, -1},   {0, 1, -1},     {0, 0, 1},    {1, 0, 1},
+                                        {0, 1, 1},     {0.5, 0, -1}, {0.5, 0.5, -1}, {0, 0.5, -1}, {0.5, 0, 1},
+                                        {0.5, 0.5, 1}, {0, 0.5, 1},  {0, 0, 0},      {1, 0, 0},    {0, 1, 0}};
+  const struct {
+    const char* what;
+    SolverElement kind;
+    std::vector<Triple3> nodes;
+    double volume;
+  } rows[] = {
+      {"linear tetrahedron", SolverElement::Tet4, {tet10.begin(), tet10.begin() + 4}, 1.0 / 6},
+      {"quadratic tetrahedron", SolverElement::Tet10, tet10, 1.0 / 6},
+      {"linear wedge", SolverElement::Wedge6, {wedge15.begin(), wedge15.begin() + 6}, 1.0},
+      {"quadratic wedge", SolverElement::Wedge15, wedge15, 1.0},
+  };
+  const Triple3 slope{2, -3, 5};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<fea_detail::ElementPoint> points;
+    ASSERT_TRUE(fea_detail::ElementPoints(row.kind, row.nodes.data(), points));
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(fea_detail::PointCount(row.kind)));
+    double volume = 0.0;
+    for (const fea_detail::ElementPoint& point : points) {
+      volume += point.volume;
+      double shapes = 0.0;
+      Triple3 gradient{};
+      for (std::size_t k = 0; k < row.nodes.size(); ++k) {
+        shapes += point.shape[k];
+        for (int i = 0; i < 3; ++i) gradient[i] += fea_detail::Dot(slope, row.nodes[k]) * point.gradient[k][i];
+      }
+      EXPECT_NEAR(shapes, 1.0, 1e-12);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(gradient[i], slope[i], 1e-12);
+    }
+    // The solver's weights have 15 digits.
+    EXPECT_NEAR(volume, row.volume, 1e-14);
+  }
+}
+
+}  // namespace

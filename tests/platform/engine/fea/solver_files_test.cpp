@@ -179,6 +179,26 @@ TEST(SolverDeckReader, ReadsMaterialsSectionsTemperaturesAndBodyLoads) {
   EXPECT_EQ(second.temperatures, first.temperatures) << "temperatures hold on into the next step";
 }
 
+// Elasticity the checks do not weigh: of another type, or a table whose rows do not all give a
+// temperature; the material is kept, marked so.
+TEST(SolverDeckReader, MarksMaterialsItsChecksCannotWeigh) {
+  const struct {
+    const char* what;
+    const char* rows;
+    bool weighed;
+  } cases[] = {
+      {"isotropic by temperature", "*ELASTIC\n2.1e11, 0.3, 300\n1.9e11, 0.32, 500\n", true},
+      {"orthotropic", "*ELASTIC, TYPE=ORTHO\n1, 2, 3, 4, 5, 6, 7, 8, 9, 300\n", false},
+      {"a row without its temperature", "*ELASTIC\n2.1e11, 0.3, 300\n1.9e11, 0.32\n", false},
+      {"an expansion of three values", "*ELASTIC\n2.1e11, 0.3\n*EXPANSION, TYPE=ORTHO\n1e-5, 2e-5, 3e-5\n", false},
+  };
+  for (const auto& c : cases) {
+    const SolverDeck deck = ReadDeck(std::string("*MATERIAL, NAME=M\n") + c.rows);
+    ASSERT_TRUE(deck.readable) << c.what;
+    EXPECT_EQ(deck.materials.at("M").isotropic, c.weighed) << c.what;
+  }
+}
+
 // What the reader cannot read stops it there: nothing after the line is taken.
 TEST(SolverDeckReader, StopsAtTheFirstLineItCannotRead) {
   struct Case {

@@ -281,12 +281,14 @@ class DeckParser {
         deck_.readable = false;
         return;
       }
-    if (row.size() < columns || row.size() > columns + 1) {
+    // Every row with its temperature or none without: the checks do not weigh another table.
+    DeckTable& rows = found->second.*table;
+    if (row.size() < columns || row.size() > columns + 1 || (!rows.rows.empty() && row.size() != rows.rows[0].size())) {
       found->second.isotropic = false;
       return;
     }
-    (found->second.*table).columns = columns;
-    (found->second.*table).rows.push_back(std::move(row));
+    rows.columns = columns;
+    rows.rows.push_back(std::move(row));
   }
 
   // "node or set, temperature": into `into`, node by node.

@@ -56,7 +56,8 @@ struct DeckTable {
 };
 
 // A material of the deck: isotropic elasticity, density and expansion (about `expansionZero`).
-// `isotropic` is false when its elasticity is given in another form, which the checks do not weigh.
+// `isotropic` is false when its elasticity or expansion is given in another form (another type,
+// rows of other lengths), which the checks do not weigh.
 struct DeckMaterial {
   DeckTable elastic;  // Young's modulus, Poisson's ratio
   DeckTable density;

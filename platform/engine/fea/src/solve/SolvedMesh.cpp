@@ -126,7 +126,9 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
   std::unordered_map<long, std::size_t> fileNode;
   for (std::size_t i = 0; i < file.nodeIds.size() && 3 * i + 2 < file.coordinates.size(); ++i)
     fileNode.emplace(file.nodeIds[i], i);
-  bool whole = deck.readable && !file.elementIds.empty();
+  bool whole = deck.readable && !file.elementIds.empty() && file.elementTypes.size() == file.elementIds.size() &&
+               file.elementStarts.size() == file.elementIds.size() + 1 &&
+               file.elementStarts.back() <= file.elementNodes.size();
   for (std::size_t e = 0; whole && e < file.elementIds.size(); ++e) {
     SolvedElement element;
     element.id = file.elementIds[e];
@@ -136,7 +138,8 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
     const std::optional<SolverElement> expected =
         source == deck.elements.end() ? std::nullopt : SolidOfDeckType(source->second.type, shell);
     const std::size_t from = file.elementStarts[e], to = file.elementStarts[e + 1];
-    whole = kind && kind == expected && to - from == static_cast<std::size_t>(NodeCount(*kind));
+    whole = kind && kind == expected && from <= to && to <= file.elementNodes.size() &&
+            to - from == static_cast<std::size_t>(NodeCount(*kind));
     if (!whole) break;
     const auto section = deck.sections.find(source->second.set);
     const auto material =

@@ -1,7 +1,8 @@
 // The checks of a solve on small solves captured from the solver program (fixtures/solved, whose
 // README says how they were made): a cube of quadratic tetrahedra held at its base under its own
-// weight, a spin, a heating and a push; the same cube held against rigid motion alone and heated;
-// a strip of quadratic shells clamped along one edge, pushed at the other and under its weight.
+// weight, a spin, a heating and a push, its elements in one section or in two groups of their own;
+// the same cube held against rigid motion alone and heated; a strip of quadratic shells clamped
+// along one edge, pushed at the other and under its weight.
 // As the solver left them they pass, their loads those worked out by hand; with one block of the
 // results file or the printed output changed the way a wrong solver would change it, they fail,
 // naming the files and the figure that is wrong.
@@ -108,6 +109,8 @@ TEST(SolveChecks, TheLoadsOfCapturedSolvesAreThoseByHandAndTheirSupportsBalanceT
     double loads[3];
   } rows[] = {
       {"cube_loaded", {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight}},
+      // Its elements' sections in groups of their own change no load.
+      {"cube_grouped", {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight}},
       // Heating alone: no load, and supports held against rigid motion alone carry nothing.
       {"cube_free", {0, 0, 0}},
       {"shell_strip", {0, 0, -60 - stripWeight}},
@@ -138,6 +141,7 @@ double After(const std::string& text, const std::string& label) {
 
 TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndTheFigure) {
   const Solve loaded = Captured("cube_loaded"), free = Captured("cube_free"), strip = Captured("shell_strip");
+  const Solve grouped = Captured("cube_grouped");
   auto with = [](Solve solve, std::string results, std::string printed = "") {
     solve.results = std::move(results);
     if (!printed.empty()) solve.printed = std::move(printed);
@@ -179,6 +183,13 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
        2 * corner},
       {"one node's displacement moved by a micrometre",
        with(loaded, Moved(loaded.results, "DISP", 14, 1e-6)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "",
+       0},
+      // Weighed with each group's own modulus.
+      {"the grouped cube's displacements 15 % high",
+       with(grouped, ScaledBlock(grouped.results, "DISP", 1.15)),
        {"the displacements of job.frd (the largest ", given},
        0,
        "",

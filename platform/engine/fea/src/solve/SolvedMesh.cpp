@@ -129,6 +129,14 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
   bool whole = deck.readable && !file.elementIds.empty() && file.elementTypes.size() == file.elementIds.size() &&
                file.elementStarts.size() == file.elementIds.size() + 1 &&
                file.elementStarts.back() <= file.elementNodes.size();
+  // Each element's material: that of the section of a set that holds it (a part's elements may be
+  // given their sections in groups of their own).
+  std::unordered_map<long, std::string> sectionOf;
+  for (const auto& [set, section] : deck.sections) {
+    const auto members = deck.elementSetMembers.find(set);
+    if (members == deck.elementSetMembers.end() || deck.membersUnknown.count(set)) continue;
+    for (long id : members->second) sectionOf[id] = section.material;
+  }
   for (std::size_t e = 0; whole && e < file.elementIds.size(); ++e) {
     SolvedElement element;
     element.id = file.elementIds[e];
@@ -141,9 +149,8 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
     whole = kind && kind == expected && from <= to && to <= file.elementNodes.size() &&
             to - from == static_cast<std::size_t>(NodeCount(*kind));
     if (!whole) break;
-    const auto section = deck.sections.find(source->second.set);
-    const auto material =
-        section == deck.sections.end() ? deck.materials.end() : deck.materials.find(section->second.material);
+    const auto section = sectionOf.find(element.id);
+    const auto material = section == sectionOf.end() ? deck.materials.end() : deck.materials.find(section->second);
     whole = material != deck.materials.end() && material->second.isotropic && material->second.elastic.columns == 2;
     if (!whole) break;
     element.kind = *kind;

@@ -1,10 +1,11 @@
 // Every result a solve writes is checked against what the solver printed and what the deck holds:
 // a "Solver Program" of the test's own runs CalculiX, then changes one block of its results file
-// (stresses doubled, a block left out, temperatures doubled, frequencies or buckling factors
-// doubled). The job fails with a reason that names the files and the values, the Explorer lists
-// it Failed, no result set is made, and the line fails, so the script ends with status 1. The
-// same solver without the change still ends Completed, and so does a right solve whose film heat
-// lies below the last digit of its temperatures.
+// (stresses scaled everywhere or at some nodes, displacements or nodal forces doubled, a block
+// left out, temperatures doubled, frequencies or buckling factors doubled). The job fails with a
+// reason that names the files and the values, the Explorer lists it Failed, no result set is
+// made, and the line fails, so the script ends with status 1. The same solver without the change
+// still ends Completed, on solids and shells, under forces, gravity, a spin and a heating, and so
+// does a right solve whose film heat lies below the last digit of its temperatures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,15 +34,25 @@ std::string Solver(const std::string& change, const std::string& extension = "fr
   return body;
 }
 
-// Every value of block `name` doubled (12 columns each after the node's 13), but for values of
-// `kept` when one is given.
-std::string Doubled(const std::string& name, const std::string& kept = "") {
-  const std::string factor = kept.empty() ? "2" : "(v==" + kept + "?1:2)";
+// Every value of block `name` times `factor` (12 columns each after the node's 13), but for values
+// of `kept` when one is given.
+std::string Scaled(const std::string& name, const std::string& factor, const std::string& kept = "") {
+  const std::string times = kept.empty() ? factor : "(v==" + kept + "?1:" + factor + ")";
   return "/^ -4  " + name +
          " /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
          "for(i=14;i+11<=length($0);i+=12){v=substr($0,i,12)+0; printf \"%12.5E\", " +
-         factor + "*v} print \"\"; next} {print}";
+         times + "*v} print \"\"; next} {print}";
 }
+
+std::string Doubled(const std::string& name, const std::string& kept = "") { return Scaled(name, "2", kept); }
+
+// The stresses of the nodes within 15.1 mm of the plate's hole axis (x = 100, y = 50 mm; the file
+// is in metres) times three: the nodes of the hole's face, where the peak is.
+const std::string kHoleStressesTripled =
+    "/^    2C/{n=1} n&&/^ -3/{n=0} n&&/^ -1/{x=substr($0,14,12)-0.1; y=substr($0,26,12)-0.05; "
+    "if(x*x+y*y<0.0151*0.0151) h[substr($0,4,10)+0]=1} "
+    "/^ -4  STRESS /{d=1} d&&/^ -3/{d=0} d&&/^ -1/&&h[substr($0,4,10)+0]{printf \"%s\", substr($0,1,13); "
+    "for(i=14;i+11<=length($0);i+=12) printf \"%12.5E\", 3*substr($0,i,12); print \"\"; next} {print}";
 
 // Block `name` left out, with the result header before it.
 std::string Removed(const std::string& name) {
@@ -74,23 +85,40 @@ Figure Near(const std::string& label, double value) {
   return {label, value - 0.02 * std::abs(value), value + 0.02 * std::abs(value)};
 }
 
+// The figures after two labels of the reason, whose ratio is known (a change made by the test).
+struct Ratio {
+  std::string label, to;
+  double value;
+};
+
 struct Case {
   const char* what;
   std::string solver;             // the "Solver Program"
   std::vector<std::string> said;  // in the job's reason; none: the job completes
   // Figures of the reason, each after its label, within the bounds of an independent value.
   std::vector<Figure> figures;
+  std::vector<Ratio> ratios = {};  // each within 1 %
 };
 
-// Solves the shipped script `script` (job `job`) with each case's solver.
+// The labels of the figures the stress checks name: the results file's nodal stress against the
+// printed stresses made into nodal ones, the file's peak against its printed value, and the
+// stress the file's displacements give against the one printed.
+const Ratio kNodeAgainstPrinted{"has a von Mises stress of ", "averaged as the solver makes them, give ", 0};
+const Ratio kPeakAgainstPrinted{"the file's largest, ", "is printed as ", 0};
+const Ratio kGivenAgainstPrinted{"they give a stress of ", "where the solver printed ", 0};
+Ratio Times(Ratio labels, double value) {
+  labels.value = value;
+  return labels;
+}
+
+// The script `script` up to the Explorer (job `job`) solved with each case's solver.
 void SolveEach(const std::string& script, const std::string& job, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     OwnSolver solver(dir.path(), c.solver);
     const ProgramRun run =
-        kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(script, "CAEP_EXPLORER") +
-                                              (c.said.empty() ? "" : "@click IDOK\n") + "@show\nQUIT\nN\n");
+        kestrum::test::runHostScript(dir, script + (c.said.empty() ? "" : "@click IDOK\n") + "@show\nQUIT\nN\n");
     const std::size_t shown = run.output.rfind("Command: @show");
     ASSERT_NE(shown, std::string::npos) << run.output;
     const std::string tree = run.output.substr(shown);
@@ -111,6 +139,8 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
           << f.label << figure << " not in [" << f.low << ", " << f.high << "]\n"
           << reason;
     }
+    for (const Ratio& r : c.ratios)
+      EXPECT_NEAR(After(reason, r.label) / After(reason, r.to), r.value, 0.01 * r.value) << r.label << "\n" << reason;
     EXPECT_NE(tree.find("Analysis Job " + job + ": Failed"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("Completed"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
@@ -120,20 +150,38 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
   }
 }
 
+// A shipped script up to the Explorer.
+std::string Shipped(const std::string& file) { return kestrum::test::shippedScriptUpTo(file, "CAEP_EXPLORER"); }
+
 // The shipped plate (quadratic elements, so its deck asks for stresses, error estimates and
-// printed stresses). Doubled, the results file's stresses are twice the printed ones element by
-// element (before, von Mises 0.4521-6.393 N/mm^2 was shown for 0.226-3.197); a stress or error
-// estimate block left out was shown as "No values".
+// printed stresses). Its nodal stresses are made again from the printed ones as the solver makes
+// them (extrapolated to each element's nodes, averaged over the elements at a node) and must be
+// the file's at every node. Before, the file's stresses doubled (von Mises 0.4521-6.393 N/mm^2
+// shown for 0.226-3.197) failed only through one factor fitted to them all, which let them all
+// 15 % high pass (3.676 shown for 3.197), and the peak at the hole three times (9.59 shown for
+// 3.20, the rest as solved) pass too; a stress or error estimate block left out was shown as "No
+// values".
 TEST(PrintedResultsCheckScript, APlateWhoseStressesAreNotThosePrintedFails) {
-  SolveEach("data/demo/solve_plate.scr", "PlateJob1",
+  const std::string differ =
+      "the stresses of PlateJob1.frd are not those the solver printed in PlateJob1.dat: in result case 1 node ";
+  SolveEach(Shipped("data/demo/solve_plate.scr"), "PlateJob1",
             {
                 {"as solved", Solver(""), {}, {}},
                 {"the stresses doubled",
                  Solver(Doubled("STRESS")),
-                 {"the stresses of PlateJob1.frd are not those the solver printed in PlateJob1.dat: in result case 1 "
-                  "the results file's von Mises stresses run from ",
-                  "where the printed stresses, averaged over each element, reach "},
-                 {Near("compared at the nodes and elements, the results file's are ", 2.0)}},
+                 {differ},
+                 {},
+                 {Times(kNodeAgainstPrinted, 2), Times(kPeakAgainstPrinted, 2)}},
+                {"every stress 15 % high",
+                 Solver(Scaled("STRESS", "1.15")),
+                 {differ},
+                 {},
+                 {Times(kNodeAgainstPrinted, 1.15), Times(kPeakAgainstPrinted, 1.15)}},
+                {"the stresses at the hole three times",
+                 Solver(kHoleStressesTripled),
+                 {differ},
+                 {},
+                 {Times(kNodeAgainstPrinted, 3), Times(kPeakAgainstPrinted, 3)}},
                 {"the stress block left out",
                  Solver(Removed("STRESS")),
                  {"PlateJob1.frd holds no stress (STRESS) of result case 1, which the deck asks for: the results file "
@@ -146,6 +194,90 @@ TEST(PrintedResultsCheckScript, APlateWhoseStressesAreNotThosePrintedFails) {
             });
 }
 
+// S275 from the shipped library, SI.
+constexpr double kModulus = 210e9, kPoisson = 0.3, kDensity = 7850, kGravity = 9.81;
+
+// The sample column's side face (1000 x 20 mm) as a 10 mm shell clamped along its bottom edge and
+// pushed across its thickness by 10 N at its top edge, the sheets' defaults left alone.
+const std::string kShellStrip =
+    "PART column\nCAEP_MODEL\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+    "CAEP_MESH\ncolumn/shaft/bottom|shaft/right\n@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n"
+    "@click IDC_ELEM_PICK_FACE\ncolumn/shaft/right\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 10\n"
+    "@click IDOK\n@click IDOK\n"
+    "CAEP_REST_TAB\n@set IDC_ATT_NAME Clamp\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\n"
+    "column/shaft/bottom|shaft/right\n@click IDOK\n"
+    "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_ATT_NAME Push\n@set IDC_LOAD_VALUE1 10\n"
+    "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\ncolumn/shaft/right|shaft/top\n@click IDOK\n"
+    "CAEP_ANALYZE\n@click IDOK\nWAIT\n";
+
+// The strip of shells is printed at the points of the solids the solver expands it into, along the
+// shells' own axes; its nodal stresses and displacements are checked against them. A cantilever
+// of I = b t^3 / 12 = 1667 mm^4: its tip moves F L^3 / (3 E I) = 9.52 mm, and its root's stress is
+// F L (t / 2) / I = 30 N/mm^2, up to 1 / (1 - nu^2) of that where the clamp holds the strip's width
+// (33 N/mm^2). Before, its stresses doubled (63.25 N/mm^2 shown for 31.63) and its displacements
+// doubled (a tip of 19.0 mm shown for 9.50) both passed.
+TEST(PrintedResultsCheckScript, AStripOfShellsWhoseStressesOrDisplacementsAreWrongFails) {
+  const double inertia = 0.02 * 0.01 * 0.01 * 0.01 / 12, push = 10, length = 1.0;
+  const double tip = push * length * length * length / (3 * kModulus * inertia);
+  const double root = push * length * 0.005 / inertia;
+  SolveEach(kestrum::test::arxLoadLines() + kShellStrip, "Drawing1_ModelJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the stresses doubled",
+                 Solver(Doubled("STRESS")),
+                 {"the stresses of Drawing1_ModelJob1.frd are not those the solver printed in Drawing1_ModelJob1.dat"},
+                 {{"is printed as ", root, root / (1 - kPoisson * kPoisson)}},
+                 {Times(kPeakAgainstPrinted, 2)}},
+                {"the displacements doubled",
+                 Solver(Doubled("DISP")),
+                 {"the displacements of Drawing1_ModelJob1.frd (the largest ",
+                  ") do not give the stresses the solver printed in Drawing1_ModelJob1.dat: in result case 1 at "
+                  "integration point "},
+                 {Near("(the largest ", 2 * tip)},
+                 {Times(kGivenAgainstPrinted, 2)}},
+            });
+}
+
+// The shipped plate's clamp with loads spread through its body instead of the pull. Its weight by
+// hand: rho g (200 x 100 - pi 15^2) x 10 mm^3 = 14.86 N. Heated by 100 K about the model's
+// reference (293.15 K), S275 grows by its secant expansion at 393.15 K, 1.256e-5 /K: the far
+// corner, 206.2 mm from the middle of the clamp, moves 0.259 mm, and a little more (2 %) where the
+// clamp holds the plate's sides near it. Before, the displacements doubled under the weight and
+// under the heating, and the nodal forces doubled under the weight, all passed: the balance and
+// the energy were not checked for body loads.
+TEST(PrintedResultsCheckScript, APlateUnderBodyLoadsWhoseDisplacementsOrForcesAreWrongFails) {
+  const std::string clamped = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_LOAD_TAB");
+  auto withLoad = [&](const std::string& type, const std::string& values) {
+    return clamped + "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"" + type + "\"\n@set IDC_ATT_NAME Body\n" + values +
+           "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_SOLID\nplate/plate/right|plate/top\n@click IDOK\n"
+           "CAEP_ANALYZE\n@click IDOK\nWAIT\n";
+  };
+  const double weight = kDensity * kGravity * (0.2 * 0.1 - 3.14159265358979 * 0.015 * 0.015) * 0.01;
+  const double corner = 1.256e-5 * 100 * std::sqrt(0.2 * 0.2 + 0.05 * 0.05 + 0.005 * 0.005);
+  const std::string given = "the displacements of PlateJob1.frd (the largest ";
+  SolveEach(withLoad("Gravity", "@set IDC_LOAD_VALUE1 0\n@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 -9810\n"),
+            "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the displacements doubled", Solver(Doubled("DISP")), {given}, {}, {Times(kGivenAgainstPrinted, 2)}},
+                // The reactions doubled less the weight's share at the clamp's own nodes (under 6 %).
+                {"the nodal forces doubled",
+                 Solver(Doubled("FORC")),
+                 {"Result case 1: the supports do not balance the loads. Loads applied 0, 0, "},
+                 {Near("Loads applied 0, 0, ", -weight), {"left over ", 0.94 * weight, weight}}},
+            });
+  SolveEach(withLoad("Spin", "@set IDC_LOAD_VALUE1 3000\n@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 0\n"),
+            "PlateJob1", {{"as solved", Solver(""), {}, {}}});
+  SolveEach(withLoad("Temperature", "@set IDC_LOAD_VALUE3 393.15\n"), "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the displacements doubled",
+                 Solver(Doubled("DISP")),
+                 {given},
+                 {{"(the largest ", 2 * corner, 2 * 1.03 * corner}}},
+            });
+}
+
 // The heat through the shipped heat study's column, in watts: 422.7 W/m^2 (the closed form its
 // script states) through its 20 x 20 mm section.
 constexpr double kColumnHeatFlow = 422.7 * 0.02 * 0.02;
@@ -155,7 +287,7 @@ constexpr double kColumnHeatFlow = 422.7 * 0.02 * 0.02;
 // flows doubled, the base takes twice the heat the film at the top gives off at the results
 // file's temperatures.
 TEST(PrintedResultsCheckScript, AHeatSolveWhoseTemperaturesAreNotTheHeldOnesFails) {
-  SolveEach("data/demo/study_heat.scr", "ColumnJob1",
+  SolveEach(Shipped("data/demo/study_heat.scr"), "ColumnJob1",
             {
                 {"as solved", Solver(""), {}, {}},
                 {"the temperatures doubled",
@@ -207,7 +339,7 @@ TEST(PrintedResultsCheckScript, AHeatSolveCooledByForcedWaterCompletesWithTheHan
 // study (16.71 Hz; Euler's factor 6.91) within 2 %; doubled in the results file, the job fails
 // naming both lists.
 TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
-  SolveEach("data/demo/study_vibration.scr", "ColumnJob1",
+  SolveEach(Shipped("data/demo/study_vibration.scr"), "ColumnJob1",
             {
                 {"as solved", Solver(""), {}, {}},
                 {"the frequencies doubled",
@@ -216,7 +348,7 @@ TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
                   "file has "},
                  {Near("the results file has ", 2 * 16.71), Near("where the printed output has ", 16.71)}},
             });
-  SolveEach("data/demo/study_buckling.scr", "ColumnJob1",
+  SolveEach(Shipped("data/demo/study_buckling.scr"), "ColumnJob1",
             {
                 {"as solved", Solver(""), {}, {}},
                 {"the buckling factors doubled",

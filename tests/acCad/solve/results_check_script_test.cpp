@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fea/FileIdentity.h"
+#include "results_file_text.h"
 #include "test_env.h"
 
 namespace {
@@ -33,31 +34,6 @@ std::string After(const std::string& output, const std::string& from) {
 
 // The host's closing report of failed lines; empty when none failed.
 std::string FailedLines(const std::string& output) { return After(output, "cadhost: "); }
-
-// Every displacement (or stress) of a results file multiplied by `factor`.
-std::string Scaled(const std::string& frd, const std::string& block, double factor) {
-  std::string out;
-  bool inBlock = false;
-  std::size_t start = 0;
-  while (start < frd.size()) {
-    const std::size_t end = frd.find('\n', start);
-    std::string line = frd.substr(start, end - start);
-    start = end == std::string::npos ? frd.size() : end + 1;
-    if (line.rfind(" -4  " + block, 0) == 0) inBlock = true;
-    if (inBlock && line.rfind(" -3", 0) == 0) inBlock = false;
-    if (inBlock && line.rfind(" -1", 0) == 0) {
-      std::string scaled = line.substr(0, 13);
-      for (std::size_t at = 13; at + 12 <= line.size(); at += 12) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%12.5E", factor * std::stod(line.substr(at, 12)));
-        scaled += value;
-      }
-      line = scaled;
-    }
-    out += line + "\n";
-  }
-  return out;
-}
 
 // The plate of data/demo/solve_plate.scr, solved once for every test of the program: its drawing
 // plate.dwg and its job's folder in the scratch folder of a configuration of the test's own.
@@ -135,7 +111,7 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
       {"as solved", "PlateJob1.frd", frd, {}},
       {"the displacements doubled",
        "PlateJob1.frd",
-       Scaled(frd, "DISP", 2),
+       kestrum::test::ScaledBlock(frd, "DISP", 2),
        {"could not be read: they are not the files the solve of PlateJob1 left and checked: PlateJob1.frd has "
         "changed (its size is the same, its bytes are not).",
         "The solve's check found in result case 1 loads of 1000, 0, 0 N against support reactions of -1000",
@@ -143,7 +119,7 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
         "Solve the model again to see its results."}},
       {"the stresses doubled",
        "PlateJob1.frd",
-       Scaled(frd, "STRESS", 2),
+       kestrum::test::ScaledBlock(frd, "STRESS", 2),
        {"PlateJob1.frd has changed (its size is the same, its bytes are not)."}},
       {"the printed output cut to 80 %",
        "PlateJob1.dat",

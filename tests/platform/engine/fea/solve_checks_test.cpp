@@ -1,450 +1,308 @@
-// Right models pass the checks a solve ends with (the supports' balance of the loads, the heat
-// balance, the results file against the deck and the printed output), however far their flows lie
-// below the solver's round-off or their films' heat below the last printed digit of the
-// temperatures: a table of coarse models, each solved through the engine (deck, solver program,
-// the job's checks) and held to a figure worked out by hand. Where the checks weigh a row's heat
-// or forces, the same files with a fault of a stated size fail them.
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <gp_Pln.hxx>
+// The checks of a solve on small solves captured from the solver program (fixtures/solved, whose
+// README says how they were made): a cube of quadratic tetrahedra held at its base under its own
+// weight, a spin, a heating and a push, its elements in one section or in two groups of their own;
+// the same cube held against rigid motion alone and heated; a strip of quadratic shells clamped
+// along one edge, pushed at the other and under its weight.
+// As the solver left them they pass, their loads those worked out by hand; with one block of the
+// results file or the printed output changed the way a wrong solver would change it, they fail,
+// naming the files and the figure that is wrong.
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
-#include <numbers>
-#include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "ShapeRefs.h"
-#include "amg/CaeConfig.h"
-#include "amg/CaeMaterial.h"
-#include "fea/AmgMesh.h"
-#include "fea/AnlJob.h"
-#include "fea/AnlModel.h"
-#include "fea/AnlResltCase.h"
-#include "fea/AnlWriter.h"
-#include "fea/AttLbc.h"
-#include "fea/AttLbcCase.h"
-#include "fea/AttLbcDescript.h"
-#include "fea/CaeElem.h"
-#include "fea/FrdReader.h"
-#include "fea_fixture.h"
+#include "results_file_text.h"
 #include "solve/DatReader.h"
-#include "solve/DeckReader.h"
 #include "solve/SolvedResults.h"
+#include "solve/SolverElements.h"
 #include "test_env.h"
 
 namespace {
 
-// The column: a titanium bar (Ti-6Al-4V of the shipped library) 20 x 20 mm and 1 m long along x.
-// Its faces: 1 the base (x = 0), 2 the top (x = 1 m).
-constexpr double kLength = 1.0, kSide = 0.02, kArea = kSide * kSide;
-constexpr double kConductivity = 6.7, kTitaniumModulus = 1.14e11;
-constexpr int kBase = 1, kTop = 2;
-constexpr double kBaseTemperature = 373.15, kAir = 293.15;
-// The strip of shells: the column's side face, 1 m x 20 mm, 10 mm thick, of steel (NewSteel).
-constexpr double kThickness = 0.01, kSteelModulus = 2.1e11, kSteelDensity = 7850.0;
-constexpr double kAcross = kSide * kThickness * kThickness * kThickness / 12.0;  // m^4, bent across its thickness
-// Its clamped end's hand values: the deflection under 1 N across it at the free end, its first
-// bending frequency (beta L = 1.8751) and Euler's load pi^2 E I / (4 L^2), all bent across.
-const double kStripDeflection = kLength * kLength * kLength / (3 * kSteelModulus * kAcross);
-const double kStripFrequency = 1.8751 * 1.8751 / (2 * std::numbers::pi * kLength * kLength) *
-                               std::sqrt(kSteelModulus * kAcross / (kSteelDensity * kSide * kThickness));
-const double kStripEuler = std::numbers::pi * std::numbers::pi * kSteelModulus * kAcross / (4 * kLength * kLength);
+using kestrum::test::ScaledBlock;
+using kestrum::test::TempDir;
 
-// The heat the column carries from its base to air through a film h on its top: the conduction and
-// the film in series.
-double ThroughFilm(double h) {
-  return (kBaseTemperature - kAir) / (kLength / (kConductivity * kArea) + 1.0 / (h * kArea));
-}
+// The fixtures' material, SI: density at 293.15 K and 473.15 K, expansion likewise.
+constexpr double kDensityCold = 7850, kDensityHot = 7800, kExpansionCold = 1.2e-5, kExpansionHot = 1.3e-5;
+constexpr double kCold = 293.15, kHot = 473.15, kHeated = 343.15;  // K
+constexpr double kGravity = 9.81;                                  // m/s^2
+constexpr double kSide = 0.1;                                      // the cube's, m
 
-// A model being made and, once solved, its job's files (base: their path without extension).
-class Bench {
- public:
-  Bench(const TopoDS_Shape& shape, AnlType type, bool shell) : body(shape), model(CaeString("Check"), type) {
-    AnlSubModel* sub = model.NewSubModelForBody(body.BodyRef());
-    if (shell) {
-      sub->AssignMaterial(NewSteel());
-      auto* thickness = new CaeElemProp;
-      thickness->SetPropValue(CaeElemProp::kThickness, kThickness);
-      sub->AssignProp(thickness);
-    } else {
-      auto* titanium = new CaeMaterial(CaeString("Ti-6Al-4V"));
-      titanium->AddProp(293.15, 4430, kTitaniumModulus, 0.34, 8.8e8, 9.5e8, kConductivity, 8.6e-6, 526);
-      sub->AssignMaterial(titanium);
-    }
-    AmgMesh* mesh = model.NewMesh(body.BodyRef());
-    if (shell) mesh->SetElementType(CaeElemShell);
-    mesh->SetDefaultSize(kSide / 2);
-    mesh->SetElementOrder(shell ? 2 : 1);
-    sub->SetMesh(mesh);
-    rc.AddLoadCase(&loads, 1.0);
-    rc.AddBoundaryCase(&restraints, 1.0);
-  }
+// A property of the tables at the heated cube's temperature, linear between the rows.
+double AtHeated(double cold, double hot) { return cold + (hot - cold) * (kHeated - kCold) / (kHot - kCold); }
 
-  CaeTopoRef* Face(int face) { return body.Ref(CaeTopoRef::kFace, face); }
-  CaeTopoRef* EdgeAtX(double x) { return body.Ref(CaeTopoRef::kEdge, EdgeAt(body.Shape(), x)); }
-
-  void Hold(CaeTopoRef* where, AttCode code, const CaeVector& value) {
-    AddCondition(conditions, table, code, where, ConstantFunc(value), restraints);
-  }
-  void Load(CaeTopoRef* where, AttCode code, const CaeVector& value) {
-    AddCondition(conditions, table, code, where, ConstantFunc(value), loads);
-  }
-  // A film of coefficient `h` to `ambient` on a face, or of the table's coefficients when it has rows.
-  void Film(int face, double ambient, double h, const std::vector<std::pair<double, double>>& rows = {}) {
-    auto* film = new AttLbcConv(table.Find(ToAttType(AttCode::FaceConvection)), Face(face), h, ambient);
-    film->Constant(rows.empty() ? 1 : 0);
-    for (const auto& [temperature, value] : rows) film->AddFilmValue(temperature, value);
-    conditions.emplace_back(film);
-    loads.AddLbc(film);
-  }
-  // A heat generation through the body, or the table's generations when it has rows.
-  void Generation(double q, const std::vector<std::pair<double, double>>& rows = {}) {
-    auto* heat = new AttLbcHgen(table.Find(ToAttType(AttCode::VolumetricHeatFlow)), body.BodyRef(), q);
-    heat->Constant(rows.empty() ? 1 : 0);
-    for (const auto& [temperature, value] : rows) heat->AddHGenValue(temperature, value);
-    conditions.emplace_back(heat);
-    loads.AddLbc(heat);
-  }
-
-  // Solves the model in `dir`; whether the job completed, its checks passed (its reason added as
-  // a test failure when not).
-  bool Solve(const std::filesystem::path& dir) {
-    std::unique_ptr<AnlWriter> writer(model.DeckWriter(AnlCodeSolve));
-    writer->AddResltCase(&rc);
-    CaeString message;
-    AnlJob* job =
-        model.SubmitAnalysis(writer.get(), CaeString((dir / "check.inp").string()), nullptr, 0, message, AnlCodeSolve);
-    if (!job) {
-      ADD_FAILURE() << message.Str();
-      return false;
-    }
-    const std::string results = job->ResultsFile().Str();
-    base = results.substr(0, results.size() - 4);
-    if (job->Wait() == 1) return true;
-    ADD_FAILURE() << kestrum::test::readFile(job->ErrorFile().Str());
-    return false;
-  }
-
-  std::string File(const char* extension) const { return kestrum::test::readFile(base + extension); }
-
-  study::ShapeBody body;
-  AnlModel model;
-  AttLbcDescriptTable table;
-  AttLbcCase loads{CaeString("Loads"), AttLbcCase::kLoadSet};
-  AttLbcCase restraints{CaeString("Restraints"), AttLbcCase::kRestraintSet};
-  AnlResltCase rc{CaeString("Case 1")};
-  std::vector<std::unique_ptr<AttBaseLbc>> conditions;
-  std::string base;
+struct Solve {
+  std::string deck, results, printed;
 };
 
-// The nodes the deck's last step holds.
-std::set<long> HeldNodes(const Bench& bench) {
-  const fea_detail::SolverDeck deck = fea_detail::ReadDeck(bench.File(".inp"));
-  return deck.steps.empty() ? std::set<long>{} : deck.steps.back().restrained;
+Solve Captured(const std::string& name) {
+  const std::string base = "tests/platform/engine/fea/fixtures/solved/" + name;
+  return {kestrum::test::readFile(kestrum::test::sourcePath(base + ".inp")),
+          kestrum::test::readFile(kestrum::test::sourcePath(base + ".frd")),
+          kestrum::test::readFile(kestrum::test::sourcePath(base + ".dat"))};
 }
 
-// The heat the held nodes take, as the solver printed it (W).
-double HeldHeat(const Bench& bench) {
-  const auto flows = fea_detail::ReadNodeHeatFlows(bench.File(".dat"), "check.dat");
-  if (!flows || flows->empty()) {
-    ADD_FAILURE() << "no printed heat flows";
-    return NAN;
-  }
-  const std::set<long> held = HeldNodes(bench);
-  double heat = 0.0;
-  for (std::size_t i = 0; i < flows->back().ids.size(); ++i)
-    if (held.count(flows->back().ids[i])) heat += flows->back().values[i];
-  return heat;
+// The solve laid out as a job's folder holds it, and checked.
+kestrum::Status Check(const TempDir& dir, const Solve& solve, std::vector<AnlCaseTotals>* totals) {
+  std::ofstream(dir / "job.inp") << solve.deck;
+  std::ofstream(dir / "job.frd") << solve.results;
+  std::ofstream(dir / "job.dat") << solve.printed;
+  return fea_detail::CheckSolvedResults(dir / "job", totals);
 }
 
-// The job's results file; none (with a test failure) when it cannot be read.
-FrdReader::ResultFile Results(const Bench& bench) {
-  auto file = FrdReader::ReadResultFile(bench.base + ".frd");
-  if (file) return std::move(*file);
-  ADD_FAILURE() << file.problem().Describe();
-  return {};
+// The results file with node `node`'s values in block `block` moved by `by` (first component).
+std::string Moved(const std::string& frd, const std::string& block, long node, double by) {
+  const std::string marker = " -4  " + block + " ";
+  std::size_t at = frd.find(marker);
+  char head[16];
+  std::snprintf(head, sizeof head, " -1%10ld", node);
+  at = frd.find(head, at);
+  if (at == std::string::npos) return frd;
+  char value[16];
+  std::snprintf(value, sizeof value, "%12.5E", std::stod(frd.substr(at + 13, 12)) + by);
+  return frd.substr(0, at + 13) + value + frd.substr(at + 25);
 }
 
-// The first block named `block` of the file's result sets: its values node by node, each with
-// the node's x. Empty (with a test failure) when no set has it.
-std::vector<std::pair<double, const double*>> Along(const FrdReader::ResultFile& file, const char* block) {
-  std::map<long, double> x;
-  for (std::size_t n = 0; n < file.mesh.nodeIds.size() && 3 * n < file.mesh.coordinates.size(); ++n)
-    x[file.mesh.nodeIds[n]] = file.mesh.coordinates[3 * n];
-  std::vector<std::pair<double, const double*>> values;
-  for (const auto& set : file.sets)
-    if (const auto found = set.blocks.find(block); found != set.blocks.end()) {
-      const FrdReader::NodalBlock& nodal = found->second;
-      for (std::size_t i = 0; i < nodal.ids.size(); ++i)
-        values.emplace_back(x.at(nodal.ids[i]), &nodal.values[i * nodal.components]);
-      return values;
-    }
-  ADD_FAILURE() << "no " << block << " block";
-  return values;
-}
-
-double LargestDisplacement(const Bench& bench) {
-  const FrdReader::ResultFile file = Results(bench);
-  double largest = 0.0;
-  for (const auto& [x, u] : Along(file, "DISP")) largest = std::max(largest, std::hypot(u[0], u[1], u[2]));
-  return largest;
-}
-
-double FirstFrequency(const Bench& bench) {
-  const auto frequencies = fea_detail::ReadFrequencies(bench.File(".dat"), "check.dat");
-  return frequencies && !frequencies->empty() ? frequencies->front() : NAN;
-}
-
-double FirstBucklingFactor(const Bench& bench) {
-  const auto factors = fea_detail::ReadBucklingFactors(bench.File(".dat"), "check.dat");
-  return factors && !factors->empty() ? factors->front() : NAN;
-}
-
-double HighestTemperature(const Bench& bench) {
-  const FrdReader::ResultFile file = Results(bench);
-  double highest = -INFINITY;
-  for (const auto& [x, t] : Along(file, "NDTEMP")) highest = std::max(highest, *t);
-  return highest;
-}
-
-// The most a node's temperature departs from a straight fall from the base's at x = 0 to the
-// air's at x = 1 m.
-double DepartureFromStraightFall(const Bench& bench) {
-  const FrdReader::ResultFile file = Results(bench);
-  double largest = 0.0;
-  for (const auto& [x, t] : Along(file, "NDTEMP"))
-    largest = std::max(largest, std::abs(*t - (kBaseTemperature - (kBaseTemperature - kAir) * x / kLength)));
-  return largest;
-}
-
-// The printed output's heat flows at the held nodes raised together by `watts`, as a solver whose
-// held nodes took that much more heat would print them.
-void RaiseHeldHeat(Bench& bench, double watts) {
-  const std::set<long> held = HeldNodes(bench);
-  std::istringstream in(bench.File(".dat"));
-  std::string out, line;
-  bool flows = false;
-  while (std::getline(in, line)) {
-    long node = 0;
-    double heat = 0.0;
-    if (line.find(" heat generation for set ") == 0) flows = true;
-    if (flows && std::sscanf(line.c_str(), "%ld %lf", &node, &heat) == 2 && held.count(node)) {
-      char raised[64];
-      std::snprintf(raised, sizeof raised, "%10ld %13.6E", node, heat + watts / static_cast<double>(held.size()));
-      line = raised;
+// The printed stresses of element `element` times `factor`.
+std::string PrintedScaled(const std::string& dat, long element, double factor) {
+  std::string out;
+  bool inStresses = false;
+  std::size_t start = 0;
+  while (start < dat.size()) {
+    const std::size_t end = dat.find('\n', start);
+    std::string line = dat.substr(start, end - start);
+    start = end == std::string::npos ? dat.size() : end + 1;
+    if (line.rfind(" stresses (elem", 0) == 0) inStresses = true;
+    long id = 0, point = 0;
+    double v[6];
+    if (inStresses &&
+        std::sscanf(line.c_str(), "%ld %ld %lf %lf %lf %lf %lf %lf", &id, &point, &v[0], &v[1], &v[2], &v[3], &v[4],
+                    &v[5]) == 8 &&
+        id == element) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%10ld%4ld", id, point);
+      line = text;
+      for (double x : v) {
+        std::snprintf(text, sizeof text, "%14.6E", factor * x);
+        line += text;
+      }
     }
     out += line + "\n";
   }
-  std::ofstream(bench.base + ".dat") << out;
+  return out;
 }
 
-// The results file's force at the first held node pushed by `newtons` along x, as a solver whose
-// supports took that much more would write it.
-void PushSupport(Bench& bench, double newtons) {
-  const long node = *HeldNodes(bench).begin();
-  char id[16];
-  std::snprintf(id, sizeof id, " -1%10ld", node);
-  std::istringstream in(bench.File(".frd"));
-  std::string out, line;
-  bool forces = false;
-  while (std::getline(in, line)) {
-    if (line.rfind(" -4  FORC", 0) == 0) forces = true;
-    if (line.rfind(" -3", 0) == 0) forces = false;
-    if (forces && line.rfind(id, 0) == 0) {
-      char pushed[16];
-      std::snprintf(pushed, sizeof pushed, "%12.5E", std::stod(line.substr(13, 12)) + newtons);
-      line.replace(13, 12, pushed);
+// The cube's loads and the strip's, worked out by hand from the decks: a push of 1000 N along x;
+// gravity 9.81 down; a spin of w^2 = 10000 about the x axis through (0, 0.3, 0), whose resultant
+// is rho w^2 V times the centroid's offset from the axis; and on the strip (0.2 x 0.1 x 0.01 m,
+// 7850 kg/m^3 without temperatures) 60 N down and its weight.
+TEST(SolveChecks, TheLoadsOfCapturedSolvesAreThoseByHandAndTheirSupportsBalanceThem) {
+  const double rho = AtHeated(kDensityCold, kDensityHot), volume = kSide * kSide * kSide;
+  const double spin = rho * 1e4 * volume, weight = rho * kGravity * volume;
+  const double stripWeight = kDensityCold * kGravity * 0.2 * 0.1 * 0.01;
+  const struct {
+    const char* fixture;
+    double loads[3];
+  } rows[] = {
+      {"cube_loaded", {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight}},
+      // Its elements' sections in groups of their own change no load.
+      {"cube_grouped", {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight}},
+      // Heating alone: no load, and supports held against rigid motion alone carry nothing.
+      {"cube_free", {0, 0, 0}},
+      {"shell_strip", {0, 0, -60 - stripWeight}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    TempDir dir;
+    std::vector<AnlCaseTotals> totals;
+    const kestrum::Status checked = Check(dir, Captured(row.fixture), &totals);
+    ASSERT_TRUE(checked) << checked.problem().Describe();
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_TRUE(totals[0].balanceChecked);
+    double largest = 1.0;
+    for (double load : row.loads) largest = std::max(largest, std::abs(load));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(totals[0].loads[k], row.loads[k], 1e-6 * largest) << "component " << k;
+      // The solver's forces at the nodes it makes for shells add up to their loads within 1.1e-4.
+      EXPECT_NEAR(totals[0].reactions[k], -row.loads[k], 2e-4 * largest) << "component " << k;
     }
-    out += line + "\n";
   }
-  std::ofstream(bench.base + ".frd") << out;
 }
 
-struct Row {
-  const char* name;
-  std::function<std::unique_ptr<Bench>()> make;  // the model
-  std::function<double(const Bench&)> figure;    // what is held to the hand value
-  double expected, within;                       // the hand value and the difference accepted
-  // The fault the checks must see: the files changed by `fault` (with its size) and the words
-  // of the refusal. None where a check does not weigh the row or the printed digits cannot.
-  std::function<void(Bench&, double)> fault = nullptr;
-  double faultSize = 0.0;
-  const char* refused = "";
-};
-
-std::unique_ptr<Bench> Column(AnlType type) {
-  return std::make_unique<Bench>(BRepPrimAPI_MakeBox(kLength, kSide, kSide).Shape(), type, false);
-}
-std::unique_ptr<Bench> Strip(AnlType type) {
-  return std::make_unique<Bench>(BRepBuilderAPI_MakeFace(gp_Pln(), 0, kLength, 0, kSide).Shape(), type, true);
+// The number after `label` in `text`, or NaN.
+double After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-// The column's base held at kBaseTemperature.
-std::unique_ptr<Bench> HeldColumn() {
-  auto bench = Column(AnlHeatTransfer);
-  bench->Hold(bench->Face(kBase), AttCode::FaceFixedTemperature, CaeVector(kBaseTemperature, 0, 0));
-  return bench;
-}
-
-// The column cooled on its top by a film h to the air.
-Row FilmRow(const char* name, double h, double faultShare) {
-  auto make = [h] {
-    auto bench = HeldColumn();
-    bench->Film(kTop, kAir, h);
-    return bench;
+TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndTheFigure) {
+  const Solve loaded = Captured("cube_loaded"), free = Captured("cube_free"), strip = Captured("shell_strip");
+  const Solve grouped = Captured("cube_grouped");
+  auto with = [](Solve solve, std::string results, std::string printed = "") {
+    solve.results = std::move(results);
+    if (!printed.empty()) solve.printed = std::move(printed);
+    return solve;
   };
-  return {name,
-          make,
-          HeldHeat,
-          ThroughFilm(h),
-          1e-4 * ThroughFilm(h),
-          faultShare > 0 ? RaiseHeldHeat : nullptr,
-          faultShare * ThroughFilm(h),
-          "does not balance"};
-}
-
-// A film coefficient rising from 10 W/(m2 K) at the air's temperature to 60 at the base's: the top
-// sits where the conduction brings what the film takes, h(T) A (T - air) = k A (base - T) / L.
-constexpr double kFilmLow = 10.0, kFilmHigh = 60.0;
-double ThroughFilmTable() {
-  auto film = [](double t) { return kFilmLow + (kFilmHigh - kFilmLow) * (t - kAir) / (kBaseTemperature - kAir); };
-  auto excess = [&](double t) {
-    return film(t) * kArea * (t - kAir) - kConductivity * kArea * (kBaseTemperature - t) / kLength;
+  // The free cube grows by alpha dT along each side: its far corner by that times the diagonal.
+  const double corner = AtHeated(kExpansionCold, kExpansionHot) * (kHeated - kCold) * kSide * std::sqrt(3.0);
+  const std::string nodal = "the stresses of job.frd are not those the solver printed in job.dat: in result case 1 ";
+  const std::string given = "do not give the stresses the solver printed in job.dat: in result case 1 at integration";
+  const std::string stressRatio[2] = {"has a von Mises stress of ", "averaged as the solver makes them, give "};
+  const std::string givenRatio[2] = {"they give a stress of ", "where the solver printed "};
+  const struct {
+    const char* what;
+    Solve solve;
+    std::vector<std::string> said;
+    double ratio;  // of the stress figures of the reason; 0 when not weighed
+    std::string figureLabel;
+    double figure;  // after the label, within `share` of itself; ignored without a label
+    double share = 0.01;
+  } rows[] = {
+      {"every stress 1.15 times", with(loaded, ScaledBlock(loaded.results, "STRESS", 1.15)), {nodal}, 1.15, "", 0},
+      {"one node's stresses 3 times",
+       with(loaded, ScaledBlock(loaded.results, "STRESS", 3, 27)),
+       {nodal + "node 27 has", "(1 of the 27 nodes differ)"},
+       3,
+       "",
+       0},
+      {"one element's printed stresses 1.15 times",
+       with(loaded, loaded.results, PrintedScaled(loaded.printed, 1, 1.15)),
+       {nodal},
+       0,
+       "",
+       0},
+      {"the heated cube's displacements doubled",
+       with(free, ScaledBlock(free.results, "DISP", 2)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "the displacements of job.frd (the largest ",
+       2 * corner},
+      {"one node's displacement moved by a micrometre",
+       with(loaded, Moved(loaded.results, "DISP", 14, 1e-6)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "",
+       0},
+      // Weighed with each group's own modulus.
+      {"the grouped cube's displacements 15 % high",
+       with(grouped, ScaledBlock(grouped.results, "DISP", 1.15)),
+       {"the displacements of job.frd (the largest ", given},
+       0,
+       "",
+       0},
+      {"the loaded cube's nodal forces doubled",
+       with(loaded, ScaledBlock(loaded.results, "FORC", 2)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "support reactions ",
+       -2000},
+      {"a force of 100 N at a support of the freely heated cube",
+       with(free, Moved(free.results, "FORC", 1, 100)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "left over ",
+       100},
+      {"the shells' stresses doubled", with(strip, ScaledBlock(strip.results, "STRESS", 2)), {nodal}, 2, "", 0},
+      {"the shells' displacements doubled", with(strip, ScaledBlock(strip.results, "DISP", 2)), {given}, 2, "", 0},
+      // The reactions doubled less the weight's share at the clamp, which the check takes off once.
+      {"the shells' nodal forces doubled",
+       with(strip, ScaledBlock(strip.results, "FORC", 2)),
+       {"Result case 1: the supports do not balance the loads."},
+       0,
+       "left over ",
+       75.4,
+       0.05},
   };
-  double low = kAir, high = kBaseTemperature;  // the excess rises from below nought to above
-  for (int i = 0; i < 100; ++i) (excess(0.5 * (low + high)) > 0 ? high : low) = 0.5 * (low + high);
-  return film(low) * kArea * (low - kAir);
-}
-
-// A generation q(T) = q0 + b (T - base): k T'' + q(T) = 0, held at the base, its top insulated.
-// With m = sqrt(b / k) the top rises (q0 / b) (1 / cos(m L) - 1) above the base; a constant q0
-// raises it q0 L^2 / (2 k) (50 K).
-constexpr double kGenerated = 670.0, kGenerationSlope = 6.7;  // W/m3, W/(m3 K): m L = 1
-double RiseUnderGenerationTable() {
-  const double m = std::sqrt(kGenerationSlope / kConductivity);
-  return kGenerated / kGenerationSlope * (1.0 / std::cos(m * kLength) - 1.0);
-}
-constexpr double kRiseUnderGeneration = kGenerated * kLength * kLength / (2 * kConductivity);
-
-// The solver's forces and heat flows of models that are all round-off must pass; a fault of a
-// microwatt or a newton in them is a real one, if small: 1/200000 of the heat this column carries
-// under a film of 1e5 W/(m2 K), 1/45600 of the force that stretches it by a millimetre.
-const Row kRows[] = {
-    {"FixedTemperatureAlone", HeldColumn, HeldHeat, 0.0, 1e-9, RaiseHeldHeat, 1e-6, "does not balance"},
-    {"AmbientAtTheFixedTemperature",
-     [] {
-       auto bench = HeldColumn();
-       bench->Film(kTop, kBaseTemperature, 25.0);
-       return bench;
-     },
-     HeldHeat, 0.0, 1e-9, RaiseHeldHeat, 1e-6, "does not balance"},
-    // Films up to 1e5 W/(m2 K) are weighed to a tenth of their heat; 1e6 to its whole (the top
-    // sits 0.0005 K above the air, the last printed digit of 293.1505); 1e7 not at all.
-    FilmRow("Film1e0", 1e0, 0.1),
-    FilmRow("Film1e1", 1e1, 0.1),
-    FilmRow("Film1e2", 1e2, 0.1),
-    FilmRow("Film1e3", 1e3, 0.1),
-    FilmRow("Film1e4", 1e4, 0.1),
-    FilmRow("Film1e5", 1e5, 0.1),
-    FilmRow("Film1e6", 1e6, 1.0),
-    FilmRow("Film1e7", 1e7, 0.0),
-    {"BodyHeatGeneration",
-     [] {
-       auto bench = HeldColumn();
-       bench->Generation(kGenerated);
-       return bench;
-     },
-     HighestTemperature, kBaseTemperature + kRiseUnderGeneration, 1e-3 * kRiseUnderGeneration},
-    {"FilmByTemperatureTable",
-     [] {
-       auto bench = HeldColumn();
-       bench->Film(kTop, kAir, 99.0, {{kAir, kFilmLow}, {kBaseTemperature, kFilmHigh}});
-       return bench;
-     },
-     HeldHeat, ThroughFilmTable(), 1e-3 * ThroughFilmTable()},
-    {"GenerationByTemperatureTable",
-     [] {
-       auto bench = HeldColumn();
-       bench->Generation(
-           99.0, {{kBaseTemperature, kGenerated}, {kBaseTemperature + 1000.0, kGenerated + 1000.0 * kGenerationSlope}});
-       return bench;
-     },
-     HighestTemperature, kBaseTemperature + RiseUnderGenerationTable(), 1e-3 * RiseUnderGenerationTable()},
-    // Moved 1 mm along x by its base and held nowhere else: every support force is round-off.
-    {"ColumnMovedRigidly",
-     [] {
-       auto bench = Column(AnlStress);
-       bench->Hold(bench->Face(kBase), AttCode::FaceEnforcedDisplacement, CaeVector(1e-3, 0, 0));
-       return bench;
-     },
-     LargestDisplacement, 1e-3, 1e-8, PushSupport, 1.0, "the supports do not balance the loads"},
-    // The strip clamped along its edge at x = 0, its other end pushed 1 N across it.
-    {"ShellsInStress",
-     [] {
-       auto bench = Strip(AnlStress);
-       bench->Hold(bench->EdgeAtX(0.0), AttCode::EdgeRestraint, CaeVector());
-       bench->Load(bench->EdgeAtX(kLength), AttCode::EdgeTotalForce, CaeVector(0, 0, -1));
-       return bench;
-     },
-     LargestDisplacement, kStripDeflection, 0.01 * kStripDeflection},
-    {"ShellsInVibration",
-     [] {
-       auto bench = Strip(AnlVibration);
-       bench->Hold(bench->EdgeAtX(0.0), AttCode::EdgeRestraint, CaeVector());
-       return bench;
-     },
-     FirstFrequency, kStripFrequency, 0.01 * kStripFrequency},
-    // Pushed 1 N along its length: its factor is Euler's load.
-    {"ShellsInBuckling",
-     [] {
-       auto bench = Strip(AnlBuckling);
-       bench->Hold(bench->EdgeAtX(0.0), AttCode::EdgeRestraint, CaeVector());
-       bench->Load(bench->EdgeAtX(kLength), AttCode::EdgeTotalForce, CaeVector(-1, 0, 0));
-       return bench;
-     },
-     FirstBucklingFactor, kStripEuler, 0.01 * kStripEuler},
-    // Its ends held at the base's and the air's temperatures: the temperature falls straight.
-    {"ShellsInHeat",
-     [] {
-       auto bench = Strip(AnlHeatTransfer);
-       bench->Hold(bench->EdgeAtX(0.0), AttCode::EdgeFixedTemperature, CaeVector(kBaseTemperature, 0, 0));
-       bench->Hold(bench->EdgeAtX(kLength), AttCode::EdgeFixedTemperature, CaeVector(kAir, 0, 0));
-       return bench;
-     },
-     DepartureFromStraightFall, 0.0, 0.01},
-};
-
-class SolveChecks : public FeaTest, public testing::WithParamInterface<Row> {
- protected:
-  void SetUp() override {
-    FeaTest::SetUp();
-    CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::vector<AnlCaseTotals> totals;
+    const kestrum::Status checked = Check(dir, row.solve, &totals);
+    ASSERT_FALSE(checked);
+    const std::string reason = checked.problem().message;
+    for (const std::string& words : row.said)
+      EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
+    if (row.ratio > 0) {
+      const bool fromDisplacements = reason.find(given) != std::string::npos;
+      const double made = After(reason, fromDisplacements ? givenRatio[0] : stressRatio[0]);
+      const double printed = After(reason, fromDisplacements ? givenRatio[1] : stressRatio[1]);
+      EXPECT_NEAR(made / printed, row.ratio, 1e-3 * row.ratio) << reason;
+    }
+    if (!row.figureLabel.empty()) {
+      EXPECT_NEAR(After(reason, row.figureLabel), row.figure, row.share * std::abs(row.figure)) << reason;
+    }
   }
-  kestrum::test::TempDir dir;
-};
-
-TEST_P(SolveChecks, ARightModelPassesAndAFaultInItsFilesFails) {
-  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
-  const Row& row = GetParam();
-  const std::unique_ptr<Bench> bench = row.make();
-  ASSERT_TRUE(bench->Solve(dir.path()));
-  EXPECT_NEAR(row.figure(*bench), row.expected, row.within);
-  if (!row.fault) return;
-  row.fault(*bench, row.faultSize);
-  const kestrum::Status checked = fea_detail::CheckSolvedResults(bench->base, nullptr);
-  ASSERT_FALSE(checked.ok()) << "a fault of " << row.faultSize << " passed";
-  EXPECT_NE(checked.problem().message.find(row.refused), std::string::npos) << checked.problem().message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SolveChecks, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+// The strip's printed stresses, as the solver printed them: each of its four shells at the nine
+// points of the quadratic wedge it becomes, every line ending with the name of the shell's axes.
+// Read point by point they keep those axes; the element means the results show leave them out,
+// as means along axes of their own would not be global stresses.
+TEST(SolveChecks, AShellsPrintedStressesAreReadPointByPointAlongItsOwnAxes) {
+  const std::string printed = Captured("shell_strip").printed;
+  const auto points = fea_detail::ReadPointTensors(printed, fea_detail::ElementTensor::Stress, "strip.dat");
+  ASSERT_TRUE(points) << points.problem().Describe();
+  ASSERT_EQ(points->size(), 1u);
+  const fea_detail::PointTensors& step = points->front();
+  EXPECT_EQ(step.ids, (std::vector<long>{1, 2, 3, 4}));
+  for (std::size_t i = 0; i < step.ids.size(); ++i) {
+    EXPECT_EQ(step.points[i], 9);
+    EXPECT_EQ(step.values[i].size(), 9u * 6u);
+    EXPECT_TRUE(step.ownAxes[i]);
+  }
+  const auto means = fea_detail::ReadElementTensors(printed, fea_detail::ElementTensor::Stress, "strip.dat");
+  ASSERT_TRUE(means) << means.problem().Describe();
+  ASSERT_EQ(means->size(), 1u);
+  EXPECT_TRUE(means->front().ids.empty());
+}
+
+// The solver's rule on each element it computes with: the points' volumes add up to the element's
+// (a corner tetrahedron of unit edges, 1/6; a wedge on it of height 2, 1), the shape functions to
+// one at each point, and the gradients of a linear field to its gradient.
+TEST(SolveChecks, TheSolversElementRulesWeighVolumesAndGradientsExactly) {
+  using fea_detail::SolverElement;
+  using fea_detail::Triple3;
+  const std::vector<Triple3> tet10 = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
+                                      {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+  const std::vector<Triple3> wedge15 = {{0, 0, -1},    {1, 0, -1},   {0, 1, -1},     {0, 0, 1},    {1, 0, 1},
+                                        {0, 1, 1},     {0.5, 0, -1}, {0.5, 0.5, -1}, {0, 0.5, -1}, {0.5, 0, 1},
+                                        {0.5, 0.5, 1}, {0, 0.5, 1},  {0, 0, 0},      {1, 0, 0},    {0, 1, 0}};
+  const struct {
+    const char* what;
+    SolverElement kind;
+    std::vector<Triple3> nodes;
+    double volume;
+  } rows[] = {
+      {"linear tetrahedron", SolverElement::Tet4, {tet10.begin(), tet10.begin() + 4}, 1.0 / 6},
+      {"quadratic tetrahedron", SolverElement::Tet10, tet10, 1.0 / 6},
+      {"linear wedge", SolverElement::Wedge6, {wedge15.begin(), wedge15.begin() + 6}, 1.0},
+      {"quadratic wedge", SolverElement::Wedge15, wedge15, 1.0},
+  };
+  const Triple3 slope{2, -3, 5};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<fea_detail::ElementPoint> points;
+    ASSERT_TRUE(fea_detail::ElementPoints(row.kind, row.nodes.data(), points));
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(fea_detail::PointCount(row.kind)));
+    double volume = 0.0;
+    for (const fea_detail::ElementPoint& point : points) {
+      volume += point.volume;
+      double shapes = 0.0;
+      Triple3 gradient{};
+      for (std::size_t k = 0; k < row.nodes.size(); ++k) {
+        shapes += point.shape[k];
+        for (int i = 0; i < 3; ++i) gradient[i] += fea_detail::Dot(slope, row.nodes[k]) * point.gradient[k][i];
+      }
+      EXPECT_NEAR(shapes, 1.0, 1e-12);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(gradient[i], slope[i], 1e-12);
+    }
+    // The solver's weights have 15 digits.
+    EXPECT_NEAR(volume, row.volume, 1e-14);
+  }
+}
 
 }  // namespace

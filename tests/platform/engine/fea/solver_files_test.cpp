@@ -1,13 +1,14 @@
 // The engine's one reader of the solver's files, on small hand-written texts: an input deck read
 // back (nodes, elements over continued lines, node and element sets, what each step applies and
-// holds, films, axes of their own), the result blocks of a results file found and cut, and a
-// running solver's log read for what it is doing.
+// holds, films, axes of their own, materials, sections, temperatures and body loads), the result
+// blocks of a results file found and cut, and a running solver's log read for what it is doing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,82 @@ TEST(SolverDeckReader, TurnsTheLoadsOfANodeWithAxesOfItsOwnToGlobalAxes) {
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(forces.at(2)[k], (fea_detail::Triple3{-4, 3, 0})[k], 1e-12) << "component " << k;
     EXPECT_EQ(forces.at(1)[k], (fea_detail::Triple3{5, 0, 0})[k]) << "component " << k;
+  }
+}
+
+// A material whose tables change with temperature, a shell section, initial temperatures and two
+// steps: the first heats every node but one, weighs the body down and spins it; the second drops
+// the body loads (OP=NEW) for a pressure the checks do not weigh, and keeps the temperatures.
+TEST(SolverDeckReader, ReadsMaterialsSectionsTemperaturesAndBodyLoads) {
+  const SolverDeck deck = ReadDeck(
+      "*NODE, NSET=NALL\n1, 0, 0, 0\n2, 1, 0, 0\n3, 0, 1, 0\n"
+      "*ELEMENT, TYPE=S3, ELSET=P1\n1, 1, 2, 3\n*ELSET, ELSET=EALL\nP1\n"
+      "*MATERIAL, NAME=Steel\n*ELASTIC\n2.1e11, 0.3, 300\n1.9e11, 0.32, 500\n*DENSITY\n7850\n"
+      "*EXPANSION, ZERO=293.15\n1.2e-5, 300\n1.4e-5, 500\n"
+      "*SHELL SECTION, ELSET=P1, MATERIAL=Steel\n0.01\n"
+      "*INITIAL CONDITIONS, TYPE=TEMPERATURE\nNALL, 293.15\n"
+      "*STEP\n*STATIC\n*TEMPERATURE\nNALL, 400\n3, 350\n"
+      "*DLOAD\nEALL, GRAV, 9.81, 0, 0, -1\n1, CENTRIF, 100, 0, 0.5, 0, 1, 0, 0\n*END STEP\n"
+      "*STEP\n*STATIC\n*DLOAD, OP=NEW\n1, P2, 1000\n*END STEP\n");
+  ASSERT_TRUE(deck.readable);
+  EXPECT_EQ(deck.sets.at("NALL"), (std::vector<long>{1, 2, 3})) << "the set the nodes are given in";
+  const fea_detail::DeckSection& section = deck.sections.at("P1");
+  EXPECT_EQ(section.material, "STEEL");
+  EXPECT_TRUE(section.shell);
+  EXPECT_EQ(section.thickness, 0.01);
+  const fea_detail::DeckMaterial& steel = deck.materials.at("STEEL");
+  EXPECT_TRUE(steel.isotropic);
+  EXPECT_EQ(steel.expansionZero, 293.15);
+  // Linear between the rows, the end rows' beyond them, the first row's without temperatures.
+  const double cases[][3] = {{400, 2.0e11, 0.31}, {250, 2.1e11, 0.3}, {600, 1.9e11, 0.32}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(steel.elastic.At(0, &c[0]), c[1], 1e-3) << c[0] << " K";
+    EXPECT_NEAR(steel.elastic.At(1, &c[0]), c[2], 1e-12) << c[0] << " K";
+  }
+  EXPECT_EQ(steel.elastic.At(0, nullptr), 2.1e11);
+  EXPECT_EQ(steel.density.At(0, &cases[0][0]), 7850) << "a table of one row holds at every temperature";
+  EXPECT_NEAR(steel.expansion.At(0, &cases[0][0]), 1.3e-5, 1e-18);
+  EXPECT_TRUE(deck.thermal);
+  EXPECT_EQ(deck.initialTemperatures, (std::map<long, double>{{1, 293.15}, {2, 293.15}, {3, 293.15}}));
+
+  ASSERT_EQ(deck.steps.size(), 2u);
+  const fea_detail::DeckStep& first = deck.steps[0];
+  EXPECT_EQ(first.temperatures, (std::map<long, double>{{1, 400}, {2, 400}, {3, 350}}))
+      << "a node's line after the set's";
+  ASSERT_EQ(first.bodyLoads.size(), 2u);
+  EXPECT_FALSE(first.otherBodyLoads);
+  EXPECT_EQ(first.bodyLoads[0].set, "EALL");
+  EXPECT_FALSE(first.bodyLoads[0].spin);
+  EXPECT_EQ(first.bodyLoads[0].value, 9.81);
+  EXPECT_EQ(first.bodyLoads[0].direction, (fea_detail::Triple3{0, 0, -1}));
+  EXPECT_EQ(first.bodyLoads[1].set, "1") << "one element by its number";
+  EXPECT_TRUE(first.bodyLoads[1].spin);
+  EXPECT_EQ(first.bodyLoads[1].value, 100);
+  EXPECT_EQ(first.bodyLoads[1].point, (fea_detail::Triple3{0, 0.5, 0}));
+  EXPECT_EQ(first.bodyLoads[1].direction, (fea_detail::Triple3{1, 0, 0}));
+  const fea_detail::DeckStep& second = deck.steps[1];
+  EXPECT_TRUE(second.bodyLoads.empty());
+  EXPECT_TRUE(second.otherBodyLoads) << "a pressure is no load the checks weigh";
+  EXPECT_EQ(second.temperatures, first.temperatures) << "temperatures hold on into the next step";
+}
+
+// Elasticity the checks do not weigh: of another type, or a table whose rows do not all give a
+// temperature; the material is kept, marked so.
+TEST(SolverDeckReader, MarksMaterialsItsChecksCannotWeigh) {
+  const struct {
+    const char* what;
+    const char* rows;
+    bool weighed;
+  } cases[] = {
+      {"isotropic by temperature", "*ELASTIC\n2.1e11, 0.3, 300\n1.9e11, 0.32, 500\n", true},
+      {"orthotropic", "*ELASTIC, TYPE=ORTHO\n1, 2, 3, 4, 5, 6, 7, 8, 9, 300\n", false},
+      {"a row without its temperature", "*ELASTIC\n2.1e11, 0.3, 300\n1.9e11, 0.32\n", false},
+      {"an expansion of three values", "*ELASTIC\n2.1e11, 0.3\n*EXPANSION, TYPE=ORTHO\n1e-5, 2e-5, 3e-5\n", false},
+  };
+  for (const auto& c : cases) {
+    const SolverDeck deck = ReadDeck(std::string("*MATERIAL, NAME=M\n") + c.rows);
+    ASSERT_TRUE(deck.readable) << c.what;
+    EXPECT_EQ(deck.materials.at("M").isotropic, c.weighed) << c.what;
   }
 }
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "solve/BodyLoads.h"
 #include "solve/DeckReader.h"
 #include "solve/DeckText.h"
 #include "solve/NodeAxes.h"
@@ -26,7 +28,7 @@ using Deck = SolverDeck;
 using StepLoads = DeckStep;
 
 bool Checkable(const Deck& deck) {
-  if (!deck.readable || deck.rotations || deck.otherSteps || deck.steps.empty()) return false;
+  if (!deck.readable || deck.beams || deck.otherSteps || deck.steps.empty()) return false;
   for (const StepLoads& step : deck.steps)
     if (!step.isStatic || !step.forcesWritten) return false;
   return true;
@@ -95,10 +97,69 @@ kestrum::Status HeldAgainstRigidMotion(const Deck& deck, const std::vector<FrdRe
   return kestrum::Ok();
 }
 
-// The balance of a step. Accepted: the share kBalanceTolerance of the forces involved, and the
-// solver's round-off of the forces the model's stiffness gives at its displacements.
-kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader::StepVectors& results,
-                        std::size_t number, AnlCaseTotals& totals) {
+// Where the balance places a node of the results: its position and the deck's node it stands for
+// (a node the solver made for a shell stands for the shell's node).
+struct Placed {
+  Vec x{};
+  long deckNode = 0;
+};
+
+bool Place(const Deck& deck, const SolvedMesh* mesh, long id, Placed& placed) {
+  if (mesh) {
+    const auto source = mesh->deckNode.find(id);
+    const auto at = mesh->positions.find(id);
+    if (source != mesh->deckNode.end() && at != mesh->positions.end()) {
+      placed = {at->second, source->second};
+      return true;
+    }
+  }
+  const auto at = deck.nodes.find(id);
+  if (at == deck.nodes.end()) return false;
+  placed = {at->second, id};
+  return true;
+}
+
+// The sums of a step's balance: the loads applied and the supports' reactions, their moments
+// about the centre, and the sizes of the forces and moments involved.
+struct BalanceSums {
+  Vec loads{}, reactions{}, loadMoment{}, reactionMoment{};
+  double forceScale = 0, momentScale = 0;
+  double thermalScale = 0, thermalMomentScale = 0;  // of a heated step's thermal forces
+};
+
+// The step's loads against its supports' reactions, in force and in moment. Accepted: the share
+// kBalanceTolerance of the forces involved, the solver's round-off of a heated step's thermal
+// forces, and `roundOff`, its round-off of the forces the model's stiffness gives at its
+// displacements (times `size` for the moments).
+kestrum::Status Weigh(const BalanceSums& sums, const Vec& centre, const std::string& which, double roundOff,
+                      double size, AnlCaseTotals& totals) {
+  totals.balanceChecked = true;
+  totals.loads = sums.loads;
+  totals.reactions = sums.reactions;
+  const double forceLeft = Length(Plus(sums.loads, sums.reactions));
+  const double forceAllowed =
+      kBalanceTolerance * sums.forceScale + kThermalRoundOff * sums.thermalScale + roundOff;
+  if (forceLeft > forceAllowed)
+    return Trouble(which + ": the supports do not balance the loads. Loads applied " + Figures(sums.loads, "N") +
+                   " (x, y, z); support reactions " + Figures(sums.reactions, "N") + "; left over " +
+                   Figure(forceLeft) + " N where at most " + Figure(forceAllowed) + " N (" +
+                   Figure(kBalanceTolerance * 100) +
+                   "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+  const double momentLeft = Length(Plus(sums.loadMoment, sums.reactionMoment));
+  const double momentAllowed =
+      kBalanceTolerance * sums.momentScale + kThermalRoundOff * sums.thermalMomentScale + roundOff * size;
+  if (momentLeft > momentAllowed)
+    return Trouble(which + ": the supports do not balance the moment of the loads about the centre of the model (" +
+                   Figures(centre, "m") + "). Moment of the loads " + Figures(sums.loadMoment, "N m") +
+                   "; of the support reactions " + Figures(sums.reactionMoment, "N m") + "; left over " +
+                   Figure(momentLeft) + " N m where at most " + Figure(momentAllowed) + " N m (" +
+                   Figure(kBalanceTolerance * 100) +
+                   "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+  return kestrum::Ok();
+}
+
+kestrum::Status Balance(const Deck& deck, const SolvedMesh* mesh, const StepLoads& step,
+                        const FrdReader::StepVectors& results, std::size_t number, AnlCaseTotals& totals) {
   const FrdReader::NodalVectors& forces = results.forces;
   const std::string which = "Result case " + std::to_string(number);
   auto isSupport = [&](long id) { return step.restrained.count(id) || deck.ownAxes.count(id); };
@@ -106,8 +167,7 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
   for (const auto& [id, x] : deck.nodes) centre = Plus(centre, x);
   for (double& c : centre) c /= static_cast<double>(std::max<std::size_t>(deck.nodes.size(), 1));
 
-  Vec loads{}, reactions{}, loadMoment{}, reactionMoment{};
-  double forceScale = 0, momentScale = 0;
+  BalanceSums sums;
   const std::map<long, Vec> nodalLoads = NodalForces(deck, step);
   std::map<long, Vec> nodalCouples;
   for (const auto& [key, value] : step.loads)
@@ -117,64 +177,62 @@ kestrum::Status Balance(const Deck& deck, const StepLoads& step, const FrdReader
     if (at == deck.nodes.end())
       return Trouble(which + ": a load acts on node " + std::to_string(id) + ", which the model does not have.");
     const Vec r = Minus(at->second, centre);
-    loads = Plus(loads, f);
-    loadMoment = Plus(loadMoment, Cross(r, f));
+    sums.loads = Plus(sums.loads, f);
+    sums.loadMoment = Plus(sums.loadMoment, Cross(r, f));
     if (!isSupport(id)) {
-      forceScale += Length(f);
-      momentScale += Length(r) * Length(f);
+      sums.forceScale += Length(f);
+      sums.momentScale += Length(r) * Length(f);
     }
   }
   for (const auto& [id, m] : nodalCouples) {
-    loadMoment = Plus(loadMoment, m);
-    if (!isSupport(id)) momentScale += Length(m);
+    sums.loadMoment = Plus(sums.loadMoment, m);
+    if (!isSupport(id)) sums.momentScale += Length(m);
   }
+  // Gravity and spin, node by node as the solver spreads them; heating adds no load, only the size
+  // of the thermal forces the reactions are weighed against.
+  SpreadLoads spread;
+  if (mesh) spread = SpreadBodyLoads(deck, step, *mesh, centre);
+  if (!spread.known) return kestrum::Ok();
+  sums.loads = Plus(sums.loads, spread.total);
+  sums.loadMoment = Plus(sums.loadMoment, spread.moment);
+  sums.forceScale += spread.scale;
+  sums.momentScale += spread.momentScale;
+  sums.thermalScale = spread.thermalScale;
+  sums.thermalMomentScale = spread.thermalMomentScale;
   std::set<long> supportsMet;
   for (std::size_t i = 0; i < forces.ids.size(); ++i) {
     const long id = forces.ids[i];
-    if (!isSupport(id)) continue;
-    const auto at = deck.nodes.find(id);
-    if (at == deck.nodes.end())
+    Placed placed;
+    if (!Place(deck, mesh, id, placed)) {
+      if (!isSupport(id)) continue;
       return Trouble(which + ": the results give a force at node " + std::to_string(id) +
                      ", which the model does not have.");
-    supportsMet.insert(id);
+    }
+    if (!isSupport(placed.deckNode)) continue;
+    supportsMet.insert(placed.deckNode);
     const Vec fn{forces.values[3 * i], forces.values[3 * i + 1], forces.values[3 * i + 2]};
-    const Vec r = Minus(at->second, centre);
-    // The solver's force at a support holds the load applied there too: the reaction is the rest.
-    const auto applied = nodalLoads.find(id);
-    const Vec reaction = applied == nodalLoads.end() ? fn : Minus(fn, applied->second);
-    reactions = Plus(reactions, reaction);
-    reactionMoment = Plus(reactionMoment, Cross(r, reaction));
-    forceScale += Length(fn);
-    momentScale += Length(r) * Length(fn);
+    const Vec r = Minus(placed.x, centre);
+    // The solver's force at a support holds the share of the body loads spread there too.
+    const auto share = spread.atNode.find(id);
+    const Vec reaction = share == spread.atNode.end() ? fn : Minus(fn, share->second);
+    sums.reactions = Plus(sums.reactions, reaction);
+    sums.reactionMoment = Plus(sums.reactionMoment, Cross(r, reaction));
+    sums.forceScale += Length(fn);
+    sums.momentScale += Length(r) * Length(fn);
   }
+  // And the loads applied there: the reaction is the rest.
+  for (const auto& [id, f] : nodalLoads)
+    if (supportsMet.count(id)) {
+      sums.reactions = Minus(sums.reactions, f);
+      sums.reactionMoment = Minus(sums.reactionMoment, Cross(Minus(deck.nodes.at(id), centre), f));
+    }
   for (long id : step.restrained)
     if (!supportsMet.count(id) && deck.nodes.count(id))
       return Trouble(which + ": the results give no force at the restrained node " + std::to_string(id) +
                      ", so the supports cannot be checked against the loads.");
-
-  totals.balanceChecked = true;
-  totals.loads = loads;
-  totals.reactions = reactions;
   const double size = ModelSize(deck);
   const double roundOff = kSolverRoundOff * deck.modulus * size * LargestLength(results.displacements);
-  const double forceLeft = Length(Plus(loads, reactions));
-  const double forceAllowed = kBalanceTolerance * forceScale + roundOff;
-  if (forceLeft > forceAllowed)
-    return Trouble(
-        which + ": the supports do not balance the loads. Loads applied " + Figures(loads, "N") +
-        " (x, y, z); support reactions " + Figures(reactions, "N") + "; left over " + Figure(forceLeft) +
-        " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
-        "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
-  const double momentLeft = Length(Plus(loadMoment, reactionMoment));
-  const double momentAllowed = kBalanceTolerance * momentScale + roundOff * size;
-  if (momentLeft > momentAllowed)
-    return Trouble(
-        which + ": the supports do not balance the moment of the loads about the centre of the model (" +
-        Figures(centre, "m") + "). Moment of the loads " + Figures(loadMoment, "N m") + "; of the support reactions " +
-        Figures(reactionMoment, "N m") + "; left over " + Figure(momentLeft) + " N m where at most " +
-        Figure(momentAllowed) + " N m (" + Figure(kBalanceTolerance * 100) +
-        "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
-  return kestrum::Ok();
+  return Weigh(sums, centre, which, roundOff, size, totals);
 }
 
 // Where the step's printed output gives the strain energy of the whole model, if it does.
@@ -269,12 +327,20 @@ kestrum::Result<double> PrintedStrain(const Deck& deck, EnergyPrinted printed, c
   return SumOfSets(deck, energies.totals[totalStep], k + 1);
 }
 
+// Whether the balance can weigh a step: loads spread through the body, heating and shells need the
+// mesh the solver computed on; body loads of other kinds are not weighed.
+bool Weighable(const Deck& deck, const StepLoads& step, const SolvedMesh* mesh) {
+  if (step.otherBodyLoads) return false;
+  const bool spread = !step.bodyLoads.empty() || (deck.thermal && !step.temperatures.empty()) || deck.rotations;
+  return !spread || mesh;
+}
+
 // One static step: its balance, and its energy where the printed output gives it.
-kestrum::Status CheckStep(const Deck& deck, const StepLoads& step, const FrdReader::StepVectors& results,
-                          const PrintedEnergies* energies, std::size_t elementStep, std::size_t totalStep,
-                          std::size_t k, AnlCaseTotals& totals) {
-  if (step.bodyLoad) return kestrum::Ok();
-  if (kestrum::Status balanced = Balance(deck, step, results, k + 1, totals); !balanced) return balanced;
+kestrum::Status CheckStep(const Deck& deck, const SolvedMesh* mesh, const StepLoads& step,
+                          const FrdReader::StepVectors& results, const PrintedEnergies* energies,
+                          std::size_t elementStep, std::size_t totalStep, std::size_t k, AnlCaseTotals& totals) {
+  if (!Weighable(deck, step, mesh)) return kestrum::Ok();
+  if (kestrum::Status balanced = Balance(deck, mesh, step, results, k + 1, totals); !balanced) return balanced;
   const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
   if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) return kestrum::Ok();
   const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);
@@ -285,12 +351,16 @@ kestrum::Status CheckStep(const Deck& deck, const StepLoads& step, const FrdRead
 }  // namespace
 
 kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results,
-                             const PrintedEnergies* energies, std::vector<AnlCaseTotals>* totals) {
+                             const FerMesh* fileMesh, const PrintedEnergies* energies,
+                             std::vector<AnlCaseTotals>* totals) {
   if (totals) totals->clear();
   if (kestrum::Status finite = Finite(results); !finite) return finite;
   const Deck deck = ReadDeck(text);
   if (kestrum::Status held = HeldAgainstRigidMotion(deck, results); !held) return held;
   if (!Checkable(deck)) return kestrum::Ok();
+  std::optional<SolvedMesh> solved;
+  if (fileMesh) solved = ReadSolvedMesh(deck, *fileMesh);
+  const SolvedMesh* mesh = solved && solved->whole ? &*solved : nullptr;
   if (results.size() < deck.steps.size())
     return Trouble("The results file holds " + std::to_string(results.size()) + " result cases where " +
                    std::to_string(deck.steps.size()) + " were solved.");
@@ -304,7 +374,7 @@ kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader:
       return Trouble("Result case " + std::to_string(k + 1) +
                      ": the results file holds no support forces to check the solve with.");
     AnlCaseTotals found;
-    const kestrum::Status checked = CheckStep(deck, step, results[k], energies, elementStep, totalStep, k, found);
+    const kestrum::Status checked = CheckStep(deck, mesh, step, results[k], energies, elementStep, totalStep, k, found);
     if (totals) totals->push_back(found);
     if (!checked) return checked;
   }

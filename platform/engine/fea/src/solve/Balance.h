@@ -13,13 +13,16 @@
 // this is the last guard, for decks written elsewhere and solvers that answer singular systems.
 //
 // What is checked: nodal loads (the deck gives pressures and distributed forces as nodal loads too)
-// and temperature loads, against the forces at the supports, and the moments of both about the
-// centroid of the nodes. Enforced displacements without loads are checked too: the supports'
-// forces must then balance one another. Not checked (the results file cannot split a body load
-// between the supports and the rest): steps with body loads (gravity, acceleration, spin); and
-// models with shells or beams, whose nodal forces the solver writes at the nodes of the solid
-// elements it expands them into, not at the model's nodes. Every displacement and force of the
-// results must be a finite number, always.
+// and body loads (gravity, acceleration, spin), against the forces at the supports, and the
+// moments of both about the centroid of the nodes. A body load is spread over the nodes as the
+// solver spreads it (solve/BodyLoads.h): the force the solver gives a support holds its share
+// there, which is taken off. A heating adds no load; its thermal forces give the size the
+// reactions are weighed against. Enforced displacements without loads are checked too: the
+// supports' forces must then balance one another. Shells are balanced at the nodes of the solids
+// the solver expands them into (solve/SolvedMesh.h). Not checked: decks with beams, with body
+// loads of other kinds, or with body loads, heating or shells on a mesh the checks cannot make
+// again (elements or materials of other kinds). Every displacement and force of the results must
+// be a finite number, always.
 //
 // Balance alone does not see a wrong displacement field: forces can balance while every
 // displacement is twice what it should be. So the same steps are checked for energy too: on a
@@ -31,7 +34,9 @@
 // are given in when no other set regroups them, where the printed output file is found beside the
 // results file. Not checked: steps with an enforced displacement (the supports then do work), with
 // body loads or temperatures (their work is spread through the body), with nodal couples, or with
-// a load on a node that has axes of its own (its load is not in the displacements' axes).
+// a load on a node that has axes of its own (its load is not in the displacements' axes): the
+// displacements of every solve are checked against the printed stresses instead
+// (solve/PointStresses.h).
 #pragma once
 
 #include <cstddef>
@@ -62,6 +67,13 @@ inline constexpr double kBalanceTolerance = 1e-4;
 // 1.8k to 40k nodes; a heat model held at one temperature, far less.
 inline constexpr double kSolverRoundOff = 1e-12;
 
+// What a heated step's supports may carry besides, as a share of the step's thermal forces (those
+// that would hold each node still): the solver's round-off of them. A body its supports only hold
+// against rigid motion carries no reactions at all; the solve of a heated cube so held left them
+// below 1e-15 of its thermal forces, and an iterative solve stops at a residual of 1e-10 of its
+// loads.
+inline constexpr double kThermalRoundOff = 1e-9;
+
 // The largest difference accepted between the work of the loads and the strain energy, as a share
 // of the larger of the energy and the sum of the magnitudes of the loads' work terms. The
 // displacements keep six significant digits and an iterative solve stops at a small residual;
@@ -84,12 +96,14 @@ struct PrintedEnergies {
 
 // Ok, or a Problem whose message says, in words a designer reads, what does not balance, which
 // energy does not match the work of the loads, or what is not a finite number. The balance is
-// checked for decks of static steps only that write nodal forces; the energy, where the deck
-// prints it, against `energies` (null when there is no printed output: the energy is then not
+// checked for decks of static steps only that write nodal forces, on the results file's `mesh`
+// (null: steps with body loads, heating or shells are then not balanced); the energy, where the
+// deck prints it, against `energies` (null when there is no printed output: the energy is then not
 // checked, but printed output that lacks a checked step's energies fails). With `totals`, what
 // the checks summed, one entry per step of a checked deck (none otherwise), up to the first fault.
 kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
-                             const PrintedEnergies* energies = nullptr, std::vector<AnlCaseTotals>* totals = nullptr);
+                             const FerMesh* mesh = nullptr, const PrintedEnergies* energies = nullptr,
+                             std::vector<AnlCaseTotals>* totals = nullptr);
 
 // Whether the printed output (its blocks, read from `file`) holds what the deck's static steps ask
 // it to print by element (*EL PRINT of energies, totals, stresses and strains): each step's block

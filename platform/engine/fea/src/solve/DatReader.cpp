@@ -46,7 +46,8 @@ bool Real(std::string_view field, double& value) {
 }
 
 // "   12   3  1.0E+00 ... (six values)": an element, its integration point and the tensor there.
-bool TensorPointLine(std::string_view line, long& id, long& point, double values[6]) {
+// A shell's line ends with the name of the axes the solver printed it along: `ownAxes`.
+bool TensorPointLine(std::string_view line, long& id, long& point, double values[6], bool& ownAxes) {
   auto next = [&line](std::string_view& word) {
     line = Trim(line);
     if (line.empty()) return false;
@@ -67,49 +68,45 @@ bool TensorPointLine(std::string_view line, long& id, long& point, double values
     auto [end, valueError] = std::from_chars(word.data(), word.data() + word.size(), values[k]);
     if (valueError != std::errc() || end != word.data() + word.size()) return false;
   }
+  // The name of the axes starts with a letter or an underscore; a number there is no name.
+  ownAxes = next(word);
+  if (ownAxes && !(std::isalpha(static_cast<unsigned char>(word.front())) || word.front() == '_')) return false;
   return Trim(line).empty();
 }
 
-// The running sums of one step's integration points, element by element in the file's order.
-struct TensorSums {
-  std::vector<long> ids;
-  std::vector<double> sums;  // six per element
-  std::vector<int> points;
+// One step's points, element by element in the file's order.
+struct TensorPoints {
+  PointTensors read;
   std::map<long, std::size_t> index;
 
-  void Add(long id, const double v[6]) {
-    auto [found, added] = index.try_emplace(id, ids.size());
+  void Add(long id, const double v[6], bool ownAxes) {
+    auto [found, added] = index.try_emplace(id, read.ids.size());
     if (added) {
-      ids.push_back(id);
-      sums.insert(sums.end(), 6, 0.0);
-      points.push_back(0);
+      read.ids.push_back(id);
+      read.points.push_back(0);
+      read.ownAxes.push_back(ownAxes);
+      read.values.emplace_back();
     }
     // The file's XY XZ YZ become XY YZ ZX.
     const double ordered[6] = {v[0], v[1], v[2], v[3], v[5], v[4]};
-    for (int k = 0; k < 6; ++k) sums[found->second * 6 + k] += ordered[k];
-    ++points[found->second];
-  }
-
-  ElementValues Averages() const {
-    ElementValues out{ids, sums, points};
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      for (int k = 0; k < 6; ++k) out.values[i * 6 + k] /= points[i];
-    return out;
+    std::vector<double>& values = read.values[found->second];
+    values.insert(values.end(), ordered, ordered + 6);
+    ++read.points[found->second];
   }
 };
 
 }  // namespace
 
-kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
-                                                               const std::string& file) {
+kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& text, ElementTensor tensor,
+                                                            const std::string& file) {
   const std::string_view head = tensor == ElementTensor::Stress ? kStressHead : kStrainHead;
-  std::vector<TensorSums> read;
+  std::vector<TensorPoints> read;
   std::map<std::string, std::size_t> seen;  // blocks of each set so far
   std::string_view rest(text);
   long lineNumber = 0;
   bool inBlock = false;
   std::size_t blockLines = 0;
-  TensorSums* into = nullptr;
+  TensorPoints* into = nullptr;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
@@ -133,16 +130,40 @@ kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string
     }
     long id = 0, point = 0;
     double values[6];
-    if (!TensorPointLine(line, id, point, values)) {
+    bool ownAxes = false;
+    if (!TensorPointLine(line, id, point, values, ownAxes)) {
       return kestrum::Problem{
           std::string("an element's ") + (tensor == ElementTensor::Stress ? "stress" : "strain") + " cannot be read",
           file, static_cast<int>(lineNumber)};
     }
-    into->Add(id, values);
+    into->Add(id, values, ownAxes);
     ++blockLines;
   }
+  std::vector<PointTensors> steps;
+  for (TensorPoints& step : read) steps.push_back(std::move(step.read));
+  return steps;
+}
+
+kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
+                                                               const std::string& file) {
+  auto points = ReadPointTensors(text, tensor, file);
+  if (!points) return points.problem();
   std::vector<ElementValues> averaged;
-  for (const TensorSums& step : read) averaged.push_back(step.Averages());
+  for (const PointTensors& step : *points) {
+    ElementValues means;
+    for (std::size_t i = 0; i < step.ids.size(); ++i) {
+      // Means along axes of an element's own would not be in global axes.
+      if (step.ownAxes[i]) continue;
+      means.ids.push_back(step.ids[i]);
+      means.points.push_back(step.points[i]);
+      for (int k = 0; k < 6; ++k) {
+        double sum = 0.0;
+        for (int p = 0; p < step.points[i]; ++p) sum += step.values[i][static_cast<std::size_t>(p) * 6 + k];
+        means.values.push_back(sum / step.points[i]);
+      }
+    }
+    averaged.push_back(std::move(means));
+  }
   return averaged;
 }
 
@@ -409,7 +430,8 @@ class BlockScanner {
   kestrum::Status TensorPoint(PrintedBlock& block, std::string_view line) {
     long id = 0, point = 0;
     double values[6];
-    if (!TensorPointLine(line, id, point, values))
+    bool ownAxes = false;
+    if (!TensorPointLine(line, id, point, values, ownAxes))
       return Refuse(std::string("an element's ") + (block.kind == PrintedKind::Stresses ? "stress" : "strain") +
                     " cannot be read");
     if (!block.elements.empty() && block.elements.back() == id) {

@@ -51,10 +51,23 @@ enum class ElementTensor { Stress, Strain };
 
 // The stresses or strains printed at each element's integration points (*EL PRINT with S or
 // E), averaged over each element's points: six values per id, XX YY ZZ XY YZ ZX (the file's
-// order XY XZ YZ is put in ours). Steps as for the energies; a problem with `file` and the line
-// when a block's line cannot be read.
+// order XY XZ YZ is put in ours). Elements printed along axes of their own are left out. Steps
+// as for the energies; a problem with `file` and the line when a block's line cannot be read.
 kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
                                                                const std::string& file);
+
+// The stresses or strains printed at the integration points, point by point: for each element
+// (in the file's order) its points' tensors one after the other, XX YY ZZ XY YZ ZX, and whether
+// they are along axes of the element's own (a shell's, which its line names). Steps as for the
+// energies; a problem with `file` and the line when a block's line cannot be read.
+struct PointTensors {
+  std::vector<long> ids;
+  std::vector<int> points;                  // per id
+  std::vector<std::vector<double>> values;  // per id, six per point
+  std::vector<bool> ownAxes;                // per id
+};
+kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& text, ElementTensor tensor,
+                                                            const std::string& file);
 
 // What the printed output holds block by block, to check that it was printed whole: each block of
 // element values ("... for set NAME and time ..."), in the file's order.

@@ -99,10 +99,14 @@ class DeckParser {
     Cload,
     Dload,
     Temperature,
+    InitialTemperature,
+    Elastic,
+    Density,
+    Expansion,
+    Section,
     Film,
     NodeFile,
-    ElPrint,
-    Elastic
+    ElPrint
   };
 
   DeckStep& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
@@ -155,10 +159,12 @@ class DeckParser {
     const bool renew = Parameter(line, "OP") == "NEW";
     mode_ = Mode::Other;
     if (name == "NODE") {
+      set_ = Parameter(line, "NSET");
       mode_ = Mode::Node;
     } else if (name == "ELEMENT") {
       const std::string type = Parameter(line, "TYPE");
       if (!type.empty() && (type.front() == 'S' || type.front() == 'B')) deck_.rotations = true;
+      if (!type.empty() && type.front() == 'B') deck_.beams = true;
       set_ = Parameter(line, "ELSET");
       elementType_ = type;
       deck_.elementSets.insert(set_);
@@ -207,17 +213,27 @@ class DeckParser {
       if (renew) Current().loads.clear();
       mode_ = Mode::Cload;
     } else if (name == "DLOAD") {
-      if (renew) Current().bodyLoad = false;
+      if (renew) Current().bodyLoad = false, Current().bodyLoads.clear(), Current().otherBodyLoads = false;
       mode_ = Mode::Dload;
     } else if (name == "FILM") {
       if (renew) Current().films.clear();
       mode_ = Mode::Film;
     } else if (name == "TEMPERATURE") {
+      if (renew) Current().temperatures.clear();
       mode_ = Mode::Temperature;
+    } else if (name == "INITIAL CONDITIONS") {
+      if (Parameter(line, "TYPE") == "TEMPERATURE") mode_ = Mode::InitialTemperature;
+    } else if (name == "MATERIAL") {
+      material_ = Parameter(line, "NAME");
+      deck_.materials[material_];
+    } else if (name == "ELASTIC" || name == "DENSITY" || name == "EXPANSION") {
+      MaterialKeyword(name, line);
+    } else if (name == "SOLID SECTION" || name == "SHELL SECTION") {
+      set_ = Parameter(line, "ELSET");
+      deck_.sections[set_] = {Parameter(line, "MATERIAL"), name == "SHELL SECTION", 0.0};
+      mode_ = name == "SHELL SECTION" ? Mode::Section : Mode::Other;
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
-    } else if (name == "ELASTIC") {
-      mode_ = Mode::Elastic;
     } else if (name == "EL PRINT") {
       // A step's first *EL PRINT replaces the requests it took over from the step before; a step
       // without one prints what that step printed.
@@ -233,6 +249,79 @@ class DeckParser {
       if (!OnlyParameters(line, {"ELSET", "TOTALS"}) || deck_.steps.empty()) deck_.printsKnown = false;
       mode_ = Mode::ElPrint;
     }
+  }
+
+  // The rows of a material's elasticity, density or expansion follow; elasticity other than
+  // isotropic, and an expansion other than isotropic, are not weighed.
+  void MaterialKeyword(const std::string& name, const std::string& line) {
+    const auto found = deck_.materials.find(material_);
+    if (found == deck_.materials.end()) return;
+    DeckMaterial& material = found->second;
+    const std::string type = Parameter(line, "TYPE");
+    if (name == "ELASTIC") {
+      material.isotropic = material.isotropic && (type.empty() || type == "ISO");
+      mode_ = Mode::Elastic;
+    } else if (name == "DENSITY") {
+      mode_ = Mode::Density;
+    } else {
+      material.isotropic = material.isotropic && (type.empty() || type == "ISO");
+      const std::string zero = Parameter(line, "ZERO");
+      if (!zero.empty() && !Number(std::string_view(zero), material.expansionZero)) deck_.readable = false;
+      mode_ = Mode::Expansion;
+    }
+  }
+
+  // A row of a material table: `columns` values, then the temperature when there is one.
+  void TableRow(const std::vector<std::string_view>& f, std::size_t columns, DeckTable DeckMaterial::*table) {
+    const auto found = deck_.materials.find(material_);
+    if (found == deck_.materials.end()) return;
+    std::vector<double> row(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if (!Number(f[i], row[i]) || !std::isfinite(row[i])) {
+        deck_.readable = false;
+        return;
+      }
+    // Every row with its temperature or none without: the checks do not weigh another table.
+    DeckTable& rows = found->second.*table;
+    if (row.size() < columns || row.size() > columns + 1 || (!rows.rows.empty() && row.size() != rows.rows[0].size())) {
+      found->second.isotropic = false;
+      return;
+    }
+    rows.columns = columns;
+    rows.rows.push_back(std::move(row));
+  }
+
+  // "node or set, temperature": into `into`, node by node.
+  void Temperatures(const std::vector<std::string_view>& f, std::map<long, double>& into) {
+    double value = 0.0;
+    if (f.size() < 2 || !Number(f[1], value) || !std::isfinite(value)) {
+      deck_.readable = false;
+      return;
+    }
+    for (long id : NodesOf(f[0])) into[id] = value;
+  }
+
+  // "set or element, GRAV, g, direction" or "set or element, CENTRIF, omega^2, point, axis"; a
+  // load of another kind is one the checks do not weigh.
+  void BodyLoad(const std::vector<std::string_view>& f) {
+    DeckStep& step = Current();
+    step.bodyLoad = true;
+    const std::string label = f.size() > 1 ? Upper(f[1]) : std::string();
+    const std::size_t numbers = label == "GRAV" ? 4 : label == "CENTRIF" ? 7 : 0;
+    std::vector<double> values(numbers);
+    bool read = numbers > 0 && f.size() == numbers + 2;
+    for (std::size_t i = 0; read && i < numbers; ++i) read = Number(f[i + 2], values[i]) && std::isfinite(values[i]);
+    if (!read) {
+      step.otherBodyLoads = true;
+      return;
+    }
+    DeckBodyLoad load;
+    load.set = Upper(f[0]);
+    load.spin = label == "CENTRIF";
+    load.value = values[0];
+    if (load.spin) load.point = {values[1], values[2], values[3]};
+    load.direction = load.spin ? Triple3{values[4], values[5], values[6]} : Triple3{values[1], values[2], values[3]};
+    step.bodyLoads.push_back(load);
   }
 
   // "element, F<face>, sink, coefficient": a film of fixed values (a label that goes on after the
@@ -265,6 +354,7 @@ class DeckParser {
           deck_.readable = false;
         else
           deck_.nodes[id] = x;
+        if (!set_.empty()) deck_.sets[set_].push_back(id);
         ++deck_.nodeLines;
         return;
       }
@@ -347,15 +437,32 @@ class DeckParser {
         for (long id : NodesOf(f[0])) Current().loads[{id, dof}] = value;
         return;
       }
-      case Mode::Dload:
-      case Mode::Temperature: Current().bodyLoad = true; return;
-      case Mode::Film: Film(f); return;
+      case Mode::Dload: BodyLoad(f); return;
+      case Mode::Temperature:
+        Current().bodyLoad = true;
+        Temperatures(f, Current().temperatures);
+        return;
+      case Mode::InitialTemperature:
+        deck_.thermal = true;
+        Temperatures(f, deck_.initialTemperatures);
+        return;
       case Mode::Elastic: {
         // "E, nu[, temperature]", or an anisotropic material's stiffnesses: the first is one.
         double modulus = 0;
         if (Number(f[0], modulus) && std::isfinite(modulus)) deck_.modulus = std::max(deck_.modulus, std::abs(modulus));
+        TableRow(f, 2, &DeckMaterial::elastic);
         return;
       }
+      case Mode::Density: TableRow(f, 1, &DeckMaterial::density); return;
+      case Mode::Expansion: TableRow(f, 1, &DeckMaterial::expansion); return;
+      case Mode::Section: {
+        double thickness = 0.0;
+        if (!Number(f[0], thickness)) deck_.readable = false;
+        deck_.sections[set_].thickness = thickness;
+        mode_ = Mode::Other;
+        return;
+      }
+      case Mode::Film: Film(f); return;
       case Mode::NodeFile:
         for (std::string_view field : f)
           if (Upper(field) == "RF") Current().forcesWritten = true;
@@ -390,6 +497,7 @@ class DeckParser {
   SolverDeck deck_;
   Mode mode_ = Mode::Other;
   std::string set_;
+  std::string material_;           // the *MATERIAL whose tables follow
   std::string totals_;             // the TOTALS parameter of the *EL PRINT in force
   bool printsOfThisStep_ = false;  // whether the step being read has an *EL PRINT of its own yet
   char transformType_ = 'R';
@@ -403,6 +511,21 @@ class DeckParser {
 SolverDeck ReadDeck(std::string_view text) { return DeckParser(text).Parse(); }
 
 std::string DeckName(std::string_view name) { return Upper(name); }
+
+double DeckTable::At(std::size_t column, const double* temperature) const {
+  if (rows.empty() || column >= columns) return NAN;
+  // A row gives its temperature after its values; rows come in rising temperatures.
+  auto value = [&](std::size_t row) { return rows[row][column]; };
+  if (!temperature || rows.size() == 1 || rows.front().size() <= columns) return value(0);
+  const double t = *temperature;
+  if (t <= rows.front()[columns]) return value(0);
+  for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+    const double t0 = rows[row][columns], t1 = rows[row + 1][columns];
+    if (t > t1) continue;
+    return value(row) + (value(row + 1) - value(row)) * (t - t0) / (t1 - t0);
+  }
+  return value(rows.size() - 1);
+}
 
 Triple3 InGlobalAxes(const SolverDeck& deck, long id, const Triple3& load) {
   const auto transform = deck.axes.find(id);

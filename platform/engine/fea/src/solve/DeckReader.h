@@ -32,15 +32,61 @@ struct DeckFilm {
   double coefficient = 0.0;
 };
 
+// A body load of a step (*DLOAD on an element set or element): gravity of `value` along
+// `direction` (GRAV), or a spin (CENTRIF) of angular velocity squared `value` about the axis
+// through `point` along `direction`.
+struct DeckBodyLoad {
+  std::string set;  // in capitals; an element's number when it names one element
+  bool spin = false;
+  double value = 0.0;
+  Triple3 point{};
+  Triple3 direction{};
+};
+
+// A material's values at temperatures, row by row as the deck gives them: the values, then the
+// temperature the row holds at (none for a row without one).
+struct DeckTable {
+  std::vector<std::vector<double>> rows;
+  std::size_t columns = 0;  // the values of a row, the temperature not counted
+
+  // Column `column` at `temperature` as the solver takes it: linear between the rows about it,
+  // the first or last row's beyond them; the first row's when there is no temperature (a deck
+  // without initial temperatures is solved without them). NaN for a column no row has.
+  double At(std::size_t column, const double* temperature) const;
+};
+
+// A material of the deck: isotropic elasticity, density and expansion (about `expansionZero`).
+// `isotropic` is false when its elasticity or expansion is given in another form (another type,
+// rows of other lengths), which the checks do not weigh.
+struct DeckMaterial {
+  DeckTable elastic;  // Young's modulus, Poisson's ratio
+  DeckTable density;
+  DeckTable expansion;
+  double expansionZero = 0.0;
+  bool isotropic = true;
+};
+
+// The section of an element set: its material, and for shells their thickness.
+struct DeckSection {
+  std::string material;  // in capitals
+  bool shell = false;
+  double thickness = 0.0;
+};
+
 // What a step applies, holds and asks for; the conditions given before the first step are read
 // into a step of their own, which each step starts from, as each later step starts from the one
 // before it (OP=NEW clears a kind of condition).
 struct DeckStep {
   bool isStatic = false;
-  // A load spread through the body (gravity, rotation, temperatures): its share of the balance is
-  // not known from the deck, so the step is not checked. A statically determinate body heated
-  // carries no reactions at all, only the solver's round-off, which no share of them bounds.
+  // Any load spread through the body (a *DLOAD or temperatures): the loads' work on the nodes is
+  // then not the strain energy.
   bool bodyLoad = false;
+  // The body loads the checks weigh, and whether the step has others (a *DLOAD of another kind).
+  std::vector<DeckBodyLoad> bodyLoads;
+  bool otherBodyLoads = false;
+  // The temperatures the step holds the nodes at (*TEMPERATURE), by node; a node without one is at
+  // its initial temperature.
+  std::map<long, double> temperatures;
   bool forcesWritten = false;
   std::set<std::string> energySets;  // element sets whose energies the step prints (*EL PRINT ... ELSE)
   std::set<std::string> totalSets;   // element sets whose total energy it prints (TOTALS=ONLY or YES)
@@ -74,8 +120,15 @@ struct SolverDeck {
   std::set<std::string> regrouped;                // sets that *ELSET names: they may share elements
   std::map<std::string, std::vector<long>> elementSetMembers;  // the elements of each set
   std::set<std::string> membersUnknown;                        // sets the deck generates
+  std::map<std::string, DeckMaterial> materials;               // by name, in capitals
+  std::map<std::string, DeckSection> sections;                 // by element set, in capitals
+  // The initial temperatures (*INITIAL CONDITIONS, TYPE=TEMPERATURE), by node; `thermal` when the
+  // deck gives any: the solver then takes every material at the temperatures of the step.
+  std::map<long, double> initialTemperatures;
+  bool thermal = false;
   bool printsKnown = true;  // every *EL PRINT asks for blocks the printed output's reader knows
   bool rotations = false;   // shells or beams: the solver writes the forces of its expanded nodes
+  bool beams = false;       // beams, whose expanded nodes the checks do not place
   bool readable = true;
   bool otherSteps = false;  // a step of another kind than *STATIC (frequency, buckling, heat, ...)
   double modulus = 0.0;     // the largest first value of a material's *ELASTIC lines: its stiffness

@@ -1801,17 +1801,18 @@ class DeckBuilder {
         Line("*EL PRINT, ELSET=P" + std::to_string(part.number) + (elementEnergy ? "" : ", TOTALS=ONLY"));
         Line("ELSE");
       }
-    // So are the stresses and strains at the integration points, which the reader averages into
-    // element values. Shells are expanded by the solver, whose printed points would not be ours.
+    // So are the stresses and strains at the integration points: the job checks the results
+    // file's stresses and displacements against them, and the reader averages a solid's into
+    // element values. A shell's are printed at the points of the wedges the solver expands it
+    // into, along the shell's own axes.
     std::vector<std::string> printed;
     if (std::find(element.begin(), element.end(), "S") != element.end()) printed.push_back("S");
     if (std::find(element.begin(), element.end(), "E") != element.end()) printed.push_back("E");
     if (!printed.empty())
-      for (const Part& part : parts_)
-        if (!part.shell) {
-          Line("*EL PRINT, ELSET=P" + std::to_string(part.number));
-          Line(join(printed));
-        }
+      for (const Part& part : parts_) {
+        Line("*EL PRINT, ELSET=P" + std::to_string(part.number));
+        Line(join(printed));
+      }
   }
 
   // The request of the reaction-force result, with the moves each restraint holds (kReactionsRequest).

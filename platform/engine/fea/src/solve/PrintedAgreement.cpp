@@ -13,7 +13,10 @@
 #include "kestrum/text.h"
 #include "solve/Balance.h"
 #include "solve/DatReader.h"
+#include "solve/DeckReader.h"
 #include "solve/FaceQuadrature.h"
+#include "solve/PointStresses.h"
+#include "solve/SolvedMesh.h"
 
 namespace fea_detail {
 
@@ -302,117 +305,39 @@ kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdR
   return kestrum::Ok();
 }
 
-double VonMises(const double* s) {
-  const double d = (s[0] - s[1]) * (s[0] - s[1]) + (s[1] - s[2]) * (s[1] - s[2]) + (s[2] - s[0]) * (s[2] - s[0]);
-  return std::sqrt(0.5 * d + 3 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]));
-}
-
-// The sums of a least-squares fit of the results file's stresses (a) onto the printed ones (b).
-struct StressFit {
-  double across = 0.0, printedSquares = 0.0, fileSquares = 0.0;
-  void Add(const double* a, const double* b) {
-    for (int k = 0; k < 6; ++k) {
-      across += a[k] * b[k];
-      printedSquares += b[k] * b[k];
-      fileSquares += a[k] * a[k];
-    }
-  }
-};
-
-// One result set's stresses against the printed ones, as the solver makes its nodal values: it
-// extrapolates each element's points to its nodes and averages those over the elements at a node.
-// An element of one point has its value at every node, so where every element at a node has one
-// point the node's value is the plain mean of theirs, and is compared so. An element of more
-// points is compared by its means: its nodal values averaged against its points averaged (the
-// extrapolation keeps the mean; the averaging over elements smooths it). The factor that best
-// carries the printed onto the file's (least squares over every comparison and component) must
-// be about 1. On the sample beam of quadratic tetrahedra it was 1.001 to 1.002; on linear
-// tetrahedra the nodes' means agree to the printed digits.
-kestrum::Status CompareStresses(const FrdReader::NodalBlock& nodal, const ElementValues& printed, const FerMesh& mesh,
-                                const std::string& where, const std::string& frdName, const std::string& datName) {
-  constexpr int kComponents = 6;
-  if (nodal.components != kComponents) return kestrum::Ok();
-  std::unordered_map<long, std::size_t> row, shown;
-  for (std::size_t i = 0; i < nodal.ids.size(); ++i) row.emplace(nodal.ids[i], i);
-  for (std::size_t i = 0; i < printed.ids.size(); ++i) shown.emplace(printed.ids[i], i);
-  // Each node's mean of its one-point elements' values; a node with any other element is left out.
-  struct NodeMean {
-    double sum[kComponents] = {};
-    int count = 0;
-    bool onePointOnly = true;
-  };
-  std::unordered_map<long, NodeMean> nodeMeans;
-  StressFit fit;
-  double printedPeak = 0.0;
-  for (std::size_t e = 0; e + 1 < mesh.elementStarts.size() && e < mesh.elementIds.size(); ++e) {
-    const std::size_t from = mesh.elementStarts[e], to = mesh.elementStarts[e + 1];
-    const auto found = shown.find(mesh.elementIds[e]);
-    const double* b = found == shown.end() ? nullptr : &printed.values[found->second * kComponents];
-    const bool onePoint = b && found->second < printed.points.size() && printed.points[found->second] == 1;
-    for (std::size_t n = from; n < to; ++n) {
-      NodeMean& mean = nodeMeans[mesh.elementNodes[n]];
-      mean.onePointOnly = mean.onePointOnly && onePoint;
-      if (onePoint)
-        for (int k = 0; k < kComponents; ++k) mean.sum[k] += b[k];
-      ++mean.count;
-    }
-    if (!b) continue;
-    printedPeak = std::max(printedPeak, VonMises(b));
-    if (onePoint || to == from) continue;
-    double a[kComponents] = {};
-    bool whole = true;
-    for (std::size_t n = from; n < to && whole; ++n) {
-      const auto at = row.find(mesh.elementNodes[n]);
-      whole = at != row.end();
-      if (whole)
-        for (int k = 0; k < kComponents; ++k) a[k] += nodal.values[at->second * kComponents + k] / (to - from);
-    }
-    if (whole) fit.Add(a, b);
-  }
-  for (const auto& [node, mean] : nodeMeans) {
-    const auto at = row.find(node);
-    if (!mean.onePointOnly || at == row.end()) continue;
-    double b[kComponents];
-    for (int k = 0; k < kComponents; ++k) b[k] = mean.sum[k] / mean.count;
-    fit.Add(&nodal.values[at->second * kComponents], b);
-  }
-  // Both nought (an unloaded case) agree; one nought and not the other does not.
-  const double factor = fit.printedSquares > 0.0 ? fit.across / fit.printedSquares : 0.0;
-  const bool agree = fit.printedSquares > 0.0 ? std::abs(factor - 1.0) <= kStressAgreement : fit.fileSquares == 0.0;
-  if (agree) return kestrum::Ok();
-  double low = INFINITY, high = 0.0;
-  for (std::size_t i = 0; i < nodal.ids.size(); ++i) {
-    const double v = VonMises(&nodal.values[i * kComponents]);
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  std::string why = "the stresses of " + frdName + " are not those the solver printed in " + datName + ": in " + where +
-                    " the results file's von Mises stresses run from " + Figure(low) + " to " + Figure(high) +
-                    " where the printed stresses, averaged over each element, reach " + Figure(printedPeak);
-  if (fit.printedSquares > 0.0)
-    why += "; compared at the nodes and elements, the results file's are " + Figure(factor, "%.3g") +
-           " times the printed ones, where at most " + Figure(kStressAgreement * 100, "%.0f") + " % apart is accepted";
-  return Disagree(why);
-}
-
-kestrum::Status CheckStresses(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
+// Each result set's stresses and displacements against the stresses printed at the points, on
+// the mesh the solver computed on (solve/PointStresses.h). The printed blocks come in the order
+// of the result sets that hold stresses. A deck whose mesh the checks cannot make again (elements
+// or materials of other kinds) is passed over.
+kestrum::Status CheckStresses(std::string_view deckText, const std::vector<StepAsks>& steps,
+                              const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
                               const std::string& printed, const std::string& frdName, const std::string& datName) {
   if (paired.empty() || paired.front().step->procedure == "BUCKLE" || paired.front().step->procedure == "HEAT TRANSFER")
     return kestrum::Ok();
-  auto steps = ReadElementTensors(printed, ElementTensor::Stress, datName);
-  if (!steps) return steps.problem();
-  // The printed blocks come in the order of the result sets that hold stresses.
+  auto points = ReadPointTensors(printed, ElementTensor::Stress, datName);
+  if (!points) return points.problem();
+  const SolverDeck deck = ReadDeck(deckText);
+  const SolvedMesh mesh = ReadSolvedMesh(deck, results.mesh);
+  if (!mesh.whole || deck.steps.size() != steps.size()) return kestrum::Ok();
   std::size_t next = 0;
-  for (const StepSets& step : paired)
+  for (const StepSets& step : paired) {
+    const DeckStep& deckStep = deck.steps[static_cast<std::size_t>(step.step - steps.data())];
     for (std::size_t set : step.sets) {
-      const auto block = results.sets[set].blocks.find("STRESS");
-      if (block == results.sets[set].blocks.end()) continue;
-      if (next >= steps->size()) return kestrum::Ok();
-      if (kestrum::Status same = CompareStresses(block->second, (*steps)[next++], results.mesh,
-                                                 CaseName(*step.step, set), frdName, datName);
+      const auto& blocks = results.sets[set].blocks;
+      const auto stresses = blocks.find("STRESS");
+      if (stresses == blocks.end()) continue;
+      if (next >= points->size()) return kestrum::Ok();
+      const PointTensors& shown = (*points)[next++];
+      const StressSource source{CaseName(*step.step, set), frdName, datName};
+      if (kestrum::Status same = CompareNodalStresses(mesh, shown, stresses->second, source); !same) return same;
+      const auto displacements = blocks.find("DISP");
+      if (displacements == blocks.end()) continue;
+      if (kestrum::Status same = CompareDisplacementStresses(mesh, deck, deckStep, deckStep.isStatic, shown,
+                                                             displacements->second, source);
           !same)
         return same;
     }
+  }
   return kestrum::Ok();
 }
 
@@ -724,7 +649,7 @@ kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::Re
             CheckHeatBalance(*paired, results, *printed, printedTemperatures, asks.conductivity, frdName, datName);
         !balance)
       return balance;
-  return CheckStresses(*paired, results, *printed, frdName, datName);
+  return CheckStresses(deck, asks.steps, *paired, results, *printed, frdName, datName);
 }
 
 }  // namespace fea_detail

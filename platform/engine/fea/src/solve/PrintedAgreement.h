@@ -1,7 +1,8 @@
 // The results file of a solve (.frd) against its deck and the solver's printed output (.dat):
-// every block the deck asks the file for is there at every node, the stresses are those the
-// solver printed at the integration points, a heat solve's temperatures are the prescribed ones
-// where the deck holds them, and the frequencies and buckling factors are those printed.
+// every block the deck asks the file for is there at every node, the nodal stresses are those the
+// solver makes from the stresses it printed at the integration points and the displacements give
+// those printed stresses (solve/PointStresses.h), a heat solve's temperatures are the prescribed
+// ones where the deck holds them, and the frequencies and buckling factors are those printed.
 #pragma once
 
 #include <string>
@@ -11,12 +12,6 @@
 #include "kestrum/result.h"
 
 namespace fea_detail {
-
-// The most the element stresses of the results file (each element's nodal values averaged) may
-// differ from the printed ones (each element's integration points averaged) as a whole, taken as
-// the factor that best carries the printed onto the file's: the nodal values are extrapolated and
-// averaged over the elements that meet at a node, which smooths them; a factor of 2 is a wrong file.
-inline constexpr double kStressAgreement = 0.2;
 
 // The most a frequency or buckling factor of the results file may differ from the printed one, as
 // a share of it: the results file keeps the value to 6 significant digits or more, the printed

@@ -100,7 +100,8 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
     if (!sums) return Trouble("the results cannot be checked: " + sums.problem().Describe());
     energies = PrintedEnergies{std::move(*elements), std::move(*sums)};
   }
-  if (kestrum::Status balanced = CheckBalance(*deck, results, energies ? &*energies : nullptr, totals); !balanced)
+  if (kestrum::Status balanced = CheckBalance(*deck, results, &file->mesh, energies ? &*energies : nullptr, totals);
+      !balanced)
     return balanced;
   // The balance may need the energies at the top of the printed output alone: what the results
   // reader would refuse when the results are opened fails the solve now.

@@ -137,24 +137,23 @@ kestrum::Status Weigh(const BalanceSums& sums, const Vec& centre, const std::str
   totals.loads = sums.loads;
   totals.reactions = sums.reactions;
   const double forceLeft = Length(Plus(sums.loads, sums.reactions));
-  const double forceAllowed =
-      kBalanceTolerance * sums.forceScale + kThermalRoundOff * sums.thermalScale + roundOff;
+  const double forceAllowed = kBalanceTolerance * sums.forceScale + kThermalRoundOff * sums.thermalScale + roundOff;
   if (forceLeft > forceAllowed)
-    return Trouble(which + ": the supports do not balance the loads. Loads applied " + Figures(sums.loads, "N") +
-                   " (x, y, z); support reactions " + Figures(sums.reactions, "N") + "; left over " +
-                   Figure(forceLeft) + " N where at most " + Figure(forceAllowed) + " N (" +
-                   Figure(kBalanceTolerance * 100) +
-                   "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+    return Trouble(
+        which + ": the supports do not balance the loads. Loads applied " + Figures(sums.loads, "N") +
+        " (x, y, z); support reactions " + Figures(sums.reactions, "N") + "; left over " + Figure(forceLeft) +
+        " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
+        "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
   const double momentLeft = Length(Plus(sums.loadMoment, sums.reactionMoment));
   const double momentAllowed =
       kBalanceTolerance * sums.momentScale + kThermalRoundOff * sums.thermalMomentScale + roundOff * size;
   if (momentLeft > momentAllowed)
-    return Trouble(which + ": the supports do not balance the moment of the loads about the centre of the model (" +
-                   Figures(centre, "m") + "). Moment of the loads " + Figures(sums.loadMoment, "N m") +
-                   "; of the support reactions " + Figures(sums.reactionMoment, "N m") + "; left over " +
-                   Figure(momentLeft) + " N m where at most " + Figure(momentAllowed) + " N m (" +
-                   Figure(kBalanceTolerance * 100) +
-                   "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+    return Trouble(
+        which + ": the supports do not balance the moment of the loads about the centre of the model (" +
+        Figures(centre, "m") + "). Moment of the loads " + Figures(sums.loadMoment, "N m") +
+        "; of the support reactions " + Figures(sums.reactionMoment, "N m") + "; left over " + Figure(momentLeft) +
+        " N m where at most " + Figure(momentAllowed) + " N m (" + Figure(kBalanceTolerance * 100) +
+        "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
   return kestrum::Ok();
 }
 

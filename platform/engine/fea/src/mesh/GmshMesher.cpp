@@ -6,12 +6,14 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
@@ -25,6 +27,7 @@
 #include <unordered_map>
 
 #include "fea/MeshValidity.h"
+#include "mesh/ShapeSizes.h"
 
 namespace fea_detail {
 namespace {
@@ -186,21 +189,40 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
     for (double& x : node) x /= metresPerUnit;
 }
 
-// The mesh's minimum bounds its own sizes (default, curvature); a refinement by the results' error
-// estimate asks for the sizes the results need, below that minimum where they must.
-double SmallestSize(const MeshSettings& s) {
+// Every mesh follows small fillets and holes: at most this arc per element, whatever else it asks.
+// A quarter circle in two elements keeps a fillet's peak stress from being spread over one element
+// that spans the whole round.
+constexpr double kMostArcPerElement = M_PI / 4;
+
+// gmsh's curvature sizing: elements per full circle, from the mesh's own angle when it scales by
+// curvature, and no fewer than the fillets need.
+int ElementsPerCircle(const MeshSettings& s) {
+  const int fillets = static_cast<int>(std::ceil(2 * M_PI / kMostArcPerElement));
+  if (!(s.anglePerElement > 0)) return fillets;
+  return std::max(fillets, static_cast<int>(std::ceil(2 * M_PI / s.anglePerElement)));
+}
+
+// The mesh's minimum bounds the sizes the mesher chooses itself (the default size, the fillets'
+// sizes, the finer faces where curving would turn elements). What the mesh was given is made even
+// below it: a local size, a size field from the results' error estimate, the sizes its own angle
+// per element gives on its tightest curve.
+double SmallestSize(const MeshSettings& s, const TopoDS_Shape& shape) {
   if (!(s.minSize > 0)) return 0.0;
   double smallest = s.minSize;
+  for (const MeshSettings::LocalSize& local : s.localSizes)
+    if (local.size > 0) smallest = std::min(smallest, local.size);
   for (const std::array<double, 16>& tet : s.sizeField)
     for (std::size_t corner = 12; corner < tet.size(); ++corner) smallest = std::min(smallest, tet[corner]);
+  if (s.anglePerElement > 0)
+    if (const double radius = SmallestRadius(shape); radius > 0)
+      smallest = std::min(smallest, radius * 2 * M_PI / std::ceil(2 * M_PI / s.anglePerElement));
   return smallest;
 }
 
-void ApplySizes(const MeshSettings& s, double extent) {
-  gmsh::option::setNumber("Mesh.MeshSizeMax", MeshSize(s, extent));
-  gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s));
-  gmsh::option::setNumber("Mesh.MeshSizeFromCurvature",
-                          s.anglePerElement > 0 ? std::ceil(2 * M_PI / s.anglePerElement) : 0);
+void ApplySizes(const MeshSettings& s, const TopoDS_Shape& shape, double size) {
+  gmsh::option::setNumber("Mesh.MeshSizeMax", size);
+  gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s, shape));
+  gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", ElementsPerCircle(s));
   // Imported points carry sizes of their own that would override the default size.
   gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
   gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 1);
@@ -497,9 +519,8 @@ void Generate(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSet
   const double extent = LargestExtent(shape);
   std::unordered_map<int, int> toIndex[3];
   for (int kind = 0; kind < 3; ++kind) toIndex[kind] = MatchEntities(body, kind, std::max(extent, 1e-300));
-  ApplySizes(settings, extent);
-  double size = 0;
-  gmsh::option::getNumber("Mesh.MeshSizeMax", size);
+  const double size = MeshSize(settings, shape);
+  ApplySizes(settings, shape, size);
   ApplyLocalSizes(settings, toIndex, size);
   gmsh::model::mesh::generate(settings.shell ? 2 : 3);
   Untangle(settings);
@@ -515,18 +536,24 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
                     std::vector<MeshOutcome>& outs) {
   gmsh::vectorpair all;
   std::vector<gmsh::vectorpair> volumes(shapes.size());
-  double extent = 0;
+  double extent = 0, thinnest = 0;
+  TopoDS_Compound together;
+  BRep_Builder builder;
+  builder.MakeCompound(together);
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     gmsh::model::occ::importShapesNativePointer(&shapes[i], volumes[i], true);
     all.insert(all.end(), volumes[i].begin(), volumes[i].end());
     extent = std::max(extent, LargestExtent(shapes[i]));
+    if (const double wall = ThinnestWall(shapes[i]); wall > 0)
+      thinnest = thinnest > 0 ? std::min(thinnest, wall) : wall;
+    builder.Add(together, shapes[i]);
   }
   gmsh::vectorpair fused;
   std::vector<gmsh::vectorpair> pieces;
   gmsh::model::occ::fragment(gmsh::vectorpair(all.begin(), all.begin() + 1),
                              gmsh::vectorpair(all.begin() + 1, all.end()), fused, pieces);
   gmsh::model::occ::synchronize();
-  ApplySizes(settings, extent);
+  ApplySizes(settings, together, MeshSize(settings, DefaultElementSize(extent, thinnest)));
   gmsh::model::mesh::generate(3);
   Untangle(settings);
   // `pieces` follows the order of the input entities: the first body's volumes, then the rest.
@@ -557,12 +584,23 @@ double LargestExtent(const TopoDS_Shape& shape) {
   return std::max({x1 - x0, y1 - y0, z1 - z0});
 }
 
-double DefaultElementSize(double largestExtent) { return largestExtent / 10.0; }
+double DefaultElementSize(double largestExtent, double thinnestWall) {
+  const double size = largestExtent / kElementsAlongTheLength;
+  return thinnestWall > 0 ? std::min(size, thinnestWall / kElementsThroughTheWall) : size;
+}
 
-double MeshSize(const MeshSettings& settings, double largestExtent) {
-  double size = settings.defaultSize > 0 ? settings.defaultSize : DefaultElementSize(largestExtent);
+double DefaultElementSize(const TopoDS_Shape& shape) {
+  return DefaultElementSize(LargestExtent(shape), ThinnestWall(shape));
+}
+
+double MeshSize(const MeshSettings& settings, double defaultSize) {
+  double size = settings.defaultSize > 0 ? settings.defaultSize : defaultSize;
   if (settings.maxSize > 0) size = std::min(size, settings.maxSize);
   return size;
+}
+
+double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape) {
+  return MeshSize(settings, settings.defaultSize > 0 ? 0.0 : DefaultElementSize(shape));
 }
 
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings) {
@@ -629,7 +667,7 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     if (out.ok && !metric.shell && metric.order != 1 && !metric.straightEdges)
       if (const std::vector<int> faces = CurvedFacesTooCoarseToCurve(out, named); !faces.empty()) {
         // The mesh's minimum size bounds this refinement as it bounds the others.
-        const double size = MeshSize(metric, LargestExtent(meshed));
+        const double size = MeshSize(metric, meshed);
         const double local = std::max(size / kFinerWhereTooCoarseToCurve, std::max(metric.minSize, 0.0));
         if (local < size) {
           MeshSettings finer = metric;

@@ -161,11 +161,12 @@ Solved SolveBracket(const std::string& model, const std::string& meshLines) {
   return solved;
 }
 
-// The bracket as the Add Mesh sheet makes it (8 mm elements, no curvature scaling: one element across
+// The bracket as the Add Mesh sheet made it (8 mm elements, no curvature scaling: one element across
 // the 4 mm fillet) had three tetrahedra inside out on the fillet and read 93.7 N/mm^2 there, 23 %
 // above the same study with the fillet's face refined; straightened, they read 57.6, 24 % below.
-// The fillet, too coarse to curve onto, is now meshed again an eighth of the size, and reads its
-// peak within 5 % of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
+// The sheet now offers 4 mm (half the 8 mm walls) and the mesher follows the fillet at 15 degrees
+// per element (at two elements per quarter circle it read 65.3, 15 % low); the peak is within 5 %
+// of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
 // M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of 1.25 to 1.3
 // for r / t = 0.5.
 TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefinedPeak) {

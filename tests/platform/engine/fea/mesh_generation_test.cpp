@@ -275,19 +275,20 @@ TEST_F(MeshGenerationTest, GivenSizesBelowTheMinimumAreMadeOnAFillet) {
   }
 }
 
-// The minimum still bounds the sizes the mesher picks itself: a fillet is followed at a quarter
-// circle in two elements (pi r / 4, 1.57 mm here) by default, and no finer than a minimum above
-// that. Measured along the fillet's 10 mm straight edge, which the 12.5 mm size alone leaves whole.
+// The minimum still bounds the sizes the mesher picks itself: a fillet of a radius below the
+// element size is followed at 15 degrees of arc per element (pi r / 12, 0.52 mm here) by default,
+// and no finer than a minimum above that. Measured along the fillet's 10 mm straight edge, which
+// the 12.5 mm size alone leaves whole.
 TEST_F(MeshGenerationTest, TheMeshFollowsASmallFilletDownToItsMinimum) {
   const FilletedCorner part;
-  const double followed = M_PI * FilletedCorner::kRadius / 4;
+  const double followed = M_PI * FilletedCorner::kRadius / 12;
   struct Row {
     const char* name;
     double minimum, lowest, highest;  // the edge's mean segment between lowest and highest
   };
   const Row rows[] = {
-      {"the sheet's minimum", FilletedCorner::kSheetMinimum, 0.7 * followed, 1.3 * followed},
-      {"a minimum of 3", 3.0, 0.8 * 3.0, 10.0},
+      {"a minimum below it", 0.2, 0.7 * followed, 1.3 * followed},
+      {"a minimum of 1", 1.0, 0.8 * 1.0, 2.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -311,11 +312,13 @@ TEST_F(MeshGenerationTest, ASizeFieldIsMadeBelowTheMinimum) {
   EXPECT_GT(MeanEdge(fielded, 1), 0.3) << "x = 0 keeps the default size";
 }
 
+// At 0.5 the cylinder's radius of 1 is not small against the size, so without scaling its side
+// keeps the size.
 TEST_F(MeshGenerationTest, CurvatureScalingRefinesCurvedFaces) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 0.5).Shape();
   AmgMesh plain, scaled;
-  Mesh(plain, cylinder, 1.0, 1)->SetCurvatureScaling(CaeOff);
-  Mesh(scaled, cylinder, 1.0, 1)->SetCurvatureScaling(CaeOn);
+  Mesh(plain, cylinder, 0.5, 1)->SetCurvatureScaling(CaeOff);
+  Mesh(scaled, cylinder, 0.5, 1)->SetCurvatureScaling(CaeOn);
   scaled.SetAnglePerElement(M_PI / 16);
   ASSERT_EQ(plain.MeshIt(), 1);
   ASSERT_EQ(scaled.MeshIt(), 1);

@@ -131,6 +131,10 @@ class AmgMesh : public CaeAttrib {
   // tetrahedron's (for shells, its area over a triangle's). 0 without geometry or for a size
   // that is not positive.
   double EstimateElementCount(double size) const;
+  // Why the body cannot be meshed at this size (native length): more elements than a mesh may
+  // hold (kMostElements). Empty when it can. The mesher refuses such a size before it runs, and
+  // the pages where a size is typed refuse it there with the same words.
+  std::string SizeRefusal(double size) const;
   // The element size the mesher takes for the body: the default size (the estimate's default when
   // none is set), no more than the largest size. 0 without geometry.
   double EstimateMeshSize() const;

@@ -431,6 +431,16 @@ double AmgMesh::EstimateElementCount(double size) const {
   return std::fabs(props.Mass()) / triangle;
 }
 
+std::string AmgMesh::SizeRefusal(double size) const {
+  const double count = EstimateElementCount(size);
+  if (!(count > kMostElements)) return {};
+  return CaeString::Format(
+             "an element size of %g gives about %.3g elements, more than the %.3g a mesh may hold; "
+             "choose a larger size",
+             size, count, kMostElements)
+      .Str();
+}
+
 double AmgMesh::EstimateMeshSize() const {
   TopoDS_Shape shape;
   if (!EstimateShape(shape)) return 0.0;
@@ -455,14 +465,8 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
   }
   fea_detail::MeshSettings settings = SettingsOf(*this);
   // The size the mesher will take; a count beyond what a mesh may hold is refused before it runs.
-  const double size = fea_detail::MeshSize(settings, shape);
-  if (const double count = EstimateElementCount(size); count > kMostElements) {
-    Fail(AmgMeshTooFine,
-         (CaeString::Format("an element size of %g gives about %.3g elements, more than the %.3g a mesh may hold; "
-                            "choose a larger size",
-                            size, count, kMostElements))
-             .Text(),
-         CaeVector());
+  if (const std::string refused = SizeRefusal(fea_detail::MeshSize(settings, shape)); !refused.empty()) {
+    Fail(AmgMeshTooFine, refused, CaeVector());
     return false;
   }
   for (const LocalSize& local : localSizes_)

@@ -275,29 +275,60 @@ TEST_F(MeshGenerationTest, GivenSizesBelowTheMinimumAreMadeOnAFillet) {
   }
 }
 
-// The minimum still bounds the sizes the mesher picks itself: a fillet of a radius below the
-// element size is followed at 15 degrees of arc per element (pi r / 12, 0.52 mm here) by default,
-// and no finer than a minimum above that. Measured along the fillet's 10 mm straight edge, which
-// the 12.5 mm size alone leaves whole.
-TEST_F(MeshGenerationTest, TheMeshFollowsASmallFilletDownToItsMinimum) {
+// Every mesh follows a curved face at no more than 15 degrees of arc per element where its size
+// would span more (pi r / 12, 0.52 mm on the 2 mm fillet), but no finer than a minimum above that.
+// Measured along the fillet's 10 mm straight edge, which the 12.5 mm size alone leaves whole.
+TEST_F(MeshGenerationTest, TheMeshFollowsAFilletDownToItsMinimum) {
   const FilletedCorner part;
   const double followed = M_PI * FilletedCorner::kRadius / 12;
   struct Row {
     const char* name;
-    double minimum, lowest, highest;  // the edge's mean segment between lowest and highest
+    double size, minimum, lowest, highest;  // the edge's mean segment between lowest and highest
   };
   const Row rows[] = {
-      {"a minimum below it", 0.2, 0.7 * followed, 1.3 * followed},
-      {"a minimum of 1", 1.0, 0.8 * 1.0, 2.0},
+      {"a size of 12.5, a minimum below", 12.5, 0.2, 0.7 * followed, 1.3 * followed},
+      {"a size of 12.5, a minimum of 1", 12.5, 1.0, 0.8 * 1.0, 2.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     AmgMesh mesh;
-    Mesh(mesh, part.shape, 12.5, 1)->SetMinSize(r.minimum);
+    Mesh(mesh, part.shape, r.size, 1)->SetMinSize(r.minimum);
     mesh.SetCurvatureScaling(CaeOff);
     ASSERT_EQ(mesh.MeshIt(), 1);
     EXPECT_GT(MeanSegment(mesh, part.filletEdge), r.lowest);
     EXPECT_LT(MeanSegment(mesh, part.filletEdge), r.highest);
+  }
+}
+
+// A hole of radius 2 through a 10 x 10 x 4 block: its side is meshed at 15 degrees of arc per
+// element (0.52) wherever the size would span more. A radius of 1.25 to 3.8 sizes used to keep the
+// size (46 and 29 degrees per element below; a finer size then read the bracket's fillet peak
+// worse than a coarser one, 9.8 % low at 3 mm against 1.8 % at 4). Where the size spans less it is
+// kept. Measured by the mean edge of the hole's face.
+TEST_F(MeshGenerationTest, EveryMeshFollowsACurvedFaceAtFifteenDegreesPerElement) {
+  const TopoDS_Shape block =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10.0, 10.0, 4.0).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, 0), gp::DZ()), 2.0, 4.0).Shape())
+          .Shape();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(block, TopAbs_FACE, faces);
+  int hole = 0;
+  for (int i = 1; i <= faces.Extent(); ++i)
+    if (BRepAdaptor_Surface(TopoDS::Face(faces(i))).GetType() == GeomAbs_Cylinder) hole = i;
+  ASSERT_GT(hole, 0);
+  const double followed = 2.0 * M_PI / 12;
+  const struct {
+    const char* name;
+    double size, edge;  // the hole's mean edge, within 30 %
+  } rows[] = {{"a radius of 1.25 sizes", 1.6, followed},
+              {"a radius of 2 sizes", 1.0, followed},
+              {"a radius of 5 sizes", 0.4, 0.4}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    Mesh(mesh, block, r.size, 1)->SetCurvatureScaling(CaeOff);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    EXPECT_NEAR(MeanEdge(mesh, hole), r.edge, 0.3 * r.edge);
   }
 }
 
@@ -312,14 +343,14 @@ TEST_F(MeshGenerationTest, ASizeFieldIsMadeBelowTheMinimum) {
   EXPECT_GT(MeanEdge(fielded, 1), 0.3) << "x = 0 keeps the default size";
 }
 
-// At 0.5 the cylinder's radius of 1 is not small against the size, so without scaling its side
-// keeps the size.
+// At 0.25 an element spans 14 degrees of the cylinder's radius of 1, as finely as every mesh
+// follows a curved face; scaling at 5.6 degrees per element refines its side.
 TEST_F(MeshGenerationTest, CurvatureScalingRefinesCurvedFaces) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 0.5).Shape();
   AmgMesh plain, scaled;
-  Mesh(plain, cylinder, 0.5, 1)->SetCurvatureScaling(CaeOff);
-  Mesh(scaled, cylinder, 0.5, 1)->SetCurvatureScaling(CaeOn);
-  scaled.SetAnglePerElement(M_PI / 16);
+  Mesh(plain, cylinder, 0.25, 1)->SetCurvatureScaling(CaeOff);
+  Mesh(scaled, cylinder, 0.25, 1)->SetCurvatureScaling(CaeOn);
+  scaled.SetAnglePerElement(M_PI / 32);
   ASSERT_EQ(plain.MeshIt(), 1);
   ASSERT_EQ(scaled.MeshIt(), 1);
   EXPECT_GT(scaled.NumNodes(), 2 * plain.NumNodes());

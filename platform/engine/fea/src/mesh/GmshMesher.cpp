@@ -192,27 +192,31 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
 // Every mesh follows its curved faces: at most this arc per element, whatever else it asks, so that
 // a hole or round is never spanned by a few chords.
 constexpr double kMostArcPerElement = M_PI / 4;
-// A fillet or hole of a radius below this many element sizes is where a peak stress sits in one
-// or two elements. It is meshed at this arc per element: the bracket's 4 mm fillet at 4 mm
-// elements read its peak 15 % low at two elements per quarter circle, and within 1 % at six.
-constexpr double kSmallRadiusPerSize = 1.25;
-constexpr double kArcPerElementOnSmallRadii = M_PI / 12;
+// A fillet or hole is where a peak stress sits: no element spans more of its arc than this where
+// the element size alone would span more. Against the fillet or hole refined, the bracket's 4 mm
+// fillet read its peak 9.8 % low at 3 mm elements (43 degrees each), 3.8 % low at 22.5 degrees and
+// 1.1 % at 15; the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 0.6 % at 15.
+constexpr double kArcPerElementOnCurvedFaces = M_PI / 12;
+// The finer size reaches this many element sizes into the solid before it grows back: the stress
+// falls off within about a radius of a fillet. The bracket read its fillet's peak 1.1 % low with
+// 32,181 nodes at one, 1.5 % low with 39,181 at three.
+constexpr double kCurvedFaceSpread = 1.0;
 
 // gmsh's curvature sizing: elements per full circle, from the mesh's own angle when it scales by
-// curvature, and no fewer than the fillets need.
+// curvature, and no fewer than the curved faces need.
 int ElementsPerCircle(const MeshSettings& s) {
   const int fillets = static_cast<int>(std::ceil(2 * M_PI / kMostArcPerElement));
   if (!(s.anglePerElement > 0)) return fillets;
   return std::max(fillets, static_cast<int>(std::ceil(2 * M_PI / s.anglePerElement)));
 }
 
-// The settings with a local size on every face of small radius (see kSmallRadiusPerSize), no
-// finer than the mesh's minimum.
-MeshSettings FollowingSmallRadii(const MeshSettings& s, const TopoDS_Shape& body, double size) {
+// The settings with a local size on every curved face that elements of `size` would span by more
+// than kArcPerElementOnCurvedFaces, no finer than the mesh's minimum.
+MeshSettings FollowingCurvedFaces(const MeshSettings& s, const TopoDS_Shape& body, double size) {
   MeshSettings following = s;
-  for (const CurvedFace& face : FacesOfSmallRadius(body, kSmallRadiusPerSize * size)) {
-    const double local = std::max(face.radius * kArcPerElementOnSmallRadii, std::max(s.minSize, 0.0));
-    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}});
+  for (const CurvedFace& face : FacesOfSmallRadius(body, size / kArcPerElementOnCurvedFaces)) {
+    const double local = std::max(face.radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
+    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}, kCurvedFaceSpread});
   }
   return following;
 }
@@ -344,7 +348,7 @@ void ApplyLocalSizes(const MeshSettings& s, const std::unordered_map<int, int> t
     gmsh::model::mesh::field::setNumber(threshold, "SizeMin", local.size);
     gmsh::model::mesh::field::setNumber(threshold, "SizeMax", size);
     gmsh::model::mesh::field::setNumber(threshold, "DistMin", local.size);
-    gmsh::model::mesh::field::setNumber(threshold, "DistMax", local.size + 3 * size);
+    gmsh::model::mesh::field::setNumber(threshold, "DistMax", local.size + local.spread * size);
     fields.push_back(threshold);
   }
   if (!s.sizeField.empty()) {
@@ -677,7 +681,7 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
   try {
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
-    const MeshSettings metric = FollowingSmallRadii(InMetres(settings), named, MeshSize(InMetres(settings), meshed));
+    const MeshSettings metric = FollowingCurvedFaces(InMetres(settings), named, MeshSize(InMetres(settings), meshed));
     Generate(meshed, named, metric, out);
     if (out.ok && !metric.shell && metric.order != 1 && !metric.straightEdges)
       if (const std::vector<int> faces = CurvedFacesTooCoarseToCurve(out, named); !faces.empty()) {
@@ -686,7 +690,7 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
         const double local = std::max(size / kFinerWhereTooCoarseToCurve, std::max(metric.minSize, 0.0));
         if (local < size) {
           MeshSettings finer = metric;
-          for (int face : faces) finer.localSizes.push_back({2, face, local, {0, 0, 0}});
+          for (int face : faces) finer.localSizes.push_back({2, face, local, {0, 0, 0}, kCurvedFaceSpread});
           gmsh::clear();
           gmsh::model::add("kestrum");
           out = MeshOutcome();

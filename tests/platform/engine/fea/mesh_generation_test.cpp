@@ -4,15 +4,21 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
@@ -520,6 +526,32 @@ TEST_F(MeshGenerationTest, AFailedMeshSaysWhyAndKeepsWhatWasThere) {
   EXPECT_EQ(mesh.NumNodes(), nodes);
   EXPECT_TRUE(Logged(1, "could not be generated"));
   // The mesher is usable again afterwards.
+  mesh.SetShape(box);
+  EXPECT_EQ(mesh.MeshIt(), 1);
+}
+
+// A face whose boundary does not close: gmsh's surface mesher meets the error inside its parallel
+// loop, where a thrown error ended the program (std::terminate). The mesh fails with gmsh's words
+// instead, keeps what it had, and the mesher goes on.
+TEST_F(MeshGenerationTest, AnErrorInsideTheSurfaceMesherFailsTheMeshInGmshsWords) {
+  AmgMesh mesh;
+  Mesh(mesh, box, 0.5, 2)->SetElementType(CaeElemShell);
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  const int nodes = mesh.NumNodes();
+  BRep_Builder builder;
+  TopoDS_Face open;
+  builder.MakeFace(open, new Geom_Plane(gp_Pln()), Precision::Confusion());
+  BRepBuilderAPI_MakeWire threeSides;
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge());
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0)).Edge());
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(1, 1, 0), gp_Pnt(0, 1, 0)).Edge());
+  builder.Add(open, threeSides.Wire());
+  mesh.SetShape(open);
+  EXPECT_EQ(mesh.MeshIt(), 0);
+  EXPECT_EQ(mesh.ErrorCode(), AmgMeshFailed);
+  EXPECT_NE(mesh.ErrorText().Str().find("not to be forming a closed loop"), std::string::npos)
+      << mesh.ErrorText().Str();
+  EXPECT_EQ(mesh.NumNodes(), nodes);
   mesh.SetShape(box);
   EXPECT_EQ(mesh.MeshIt(), 1);
 }

@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -80,7 +82,55 @@ struct ModelScope {
       gmsh::clear();
     } catch (...) {}
   }
+  ModelScope(const ModelScope&) = delete;
+  ModelScope& operator=(const ModelScope&) = delete;
 };
+
+// An error gmsh logged while it meshed, in its words.
+struct GmshError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// gmsh reports an error by throwing from where it met it (General.AbortOnError 2, its API's
+// default), also from inside its OpenMP loops (the surface mesher's), where no handler can catch
+// it and the program ends. For the lifetime of this object it only logs its errors.
+class ErrorsLogged {
+ public:
+  ErrorsLogged() { gmsh::option::setNumber("General.AbortOnError", 0); }
+  ~ErrorsLogged() {
+    try {
+      gmsh::option::setNumber("General.AbortOnError", kThrowOnError);
+    } catch (...) {}
+  }
+  ErrorsLogged(const ErrorsLogged&) = delete;
+  ErrorsLogged& operator=(const ErrorsLogged&) = delete;
+
+ private:
+  static constexpr int kThrowOnError = 2;
+};
+
+constexpr char kErrorLine[] = "Error: ";
+
+// The errors in gmsh's log since the model was started, in its words.
+std::vector<std::string> LoggedErrors() {
+  std::vector<std::string> log, errors;
+  try {
+    gmsh::logger::get(log);
+  } catch (...) {}
+  for (const std::string& line : log)
+    if (line.rfind(kErrorLine, 0) == 0) errors.push_back(line.substr(std::strlen(kErrorLine)));
+  return errors;
+}
+
+// Meshes up to `dim` with gmsh's errors logged; the first one logged fails the mesh (GmshError).
+// One call for all dimensions: made one at a time, the mesh comes out numbered, and so made,
+// differently.
+void GenerateUpTo(int dim) {
+  const std::size_t before = LoggedErrors().size();
+  const ErrorsLogged logged;
+  gmsh::model::mesh::generate(dim);
+  if (const std::vector<std::string> errors = LoggedErrors(); errors.size() > before) throw GmshError(errors[before]);
+}
 
 struct Measure {
   double centre[3];
@@ -390,12 +440,7 @@ std::string LastError() {
   try {
     gmsh::logger::getLastError(error);
   } catch (...) {}
-  if (error.empty()) {
-    std::vector<std::string> log;
-    gmsh::logger::get(log);
-    for (const std::string& line : log)
-      if (line.rfind("Error", 0) == 0) error = line;
-  }
+  if (const std::vector<std::string> errors = LoggedErrors(); error.empty() && !errors.empty()) error = errors.back();
   return error;
 }
 
@@ -541,7 +586,7 @@ void Generate(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSet
   const double size = MeshSize(settings, shape);
   ApplySizes(settings, shape, size);
   ApplyLocalSizes(settings, toIndex, size);
-  gmsh::model::mesh::generate(settings.shell ? 2 : 3);
+  GenerateUpTo(settings.shell ? 2 : 3);
   Untangle(settings);
   Collector collect(out);
   collect.ReadNodes();
@@ -573,7 +618,7 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
                              gmsh::vectorpair(all.begin() + 1, all.end()), fused, pieces);
   gmsh::model::occ::synchronize();
   ApplySizes(settings, together, MeshSize(settings, DefaultElementSize(extent, thinnest)));
-  gmsh::model::mesh::generate(3);
+  GenerateUpTo(3);
   Untangle(settings);
   // `pieces` follows the order of the input entities: the first body's volumes, then the rest.
   std::size_t input = 0;
@@ -631,9 +676,10 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
   if (shapes.size() < 2) error = "joining needs two bodies or more";
   if (!ValidUnit(settings.metresPerUnit)) error = "the length unit is not a positive number of metres";
   if (error.empty()) {
-    StartGmsh();
-    ModelScope scope;
+    std::optional<ModelScope> scope;
     try {
+      StartGmsh();
+      scope.emplace();
       std::vector<TopoDS_Shape> inMetres;
       for (const TopoDS_Shape& shape : shapes) inMetres.push_back(InMetres(shape, settings.metresPerUnit));
       GenerateJoined(inMetres, InMetres(settings), outs);
@@ -648,6 +694,8 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
           error = out.error;
         else if (!out.ok)
           error = LastError().empty() ? std::string("a body got no tetrahedra") : LastError();
+    } catch (const GmshError& e) {
+      error = e.what();
     } catch (const std::exception& e) {
       error = LastError().empty() ? std::string(e.what()) : LastError();
     } catch (...) {
@@ -676,9 +724,10 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.error = "the length unit is not a positive number of metres";
     return out;
   }
-  StartGmsh();
-  ModelScope scope;
+  std::optional<ModelScope> scope;
   try {
+    StartGmsh();
+    scope.emplace();
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
     const MeshSettings metric = FollowingCurvedFaces(InMetres(settings), named, MeshSize(InMetres(settings), meshed));
@@ -701,6 +750,9 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     if (out.ok) MakeValid({&out});
     if (!out.ok && out.error.empty()) out.error = LastError();
     if (!out.ok && out.error.empty()) out.error = settings.shell ? "no triangles were made" : "no tetrahedra were made";
+  } catch (const GmshError& e) {
+    out.ok = false;
+    out.error = e.what();
   } catch (const std::exception& e) {
     out.ok = false;
     out.error = LastError();

@@ -14,6 +14,7 @@
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
+#include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/OptModel.h"
@@ -23,6 +24,7 @@
 #include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/optimization/UIOptShapeJob.h"
+#include "gui/doctor/UIDocTests.h"
 #include "gui/utils/UIPickers.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
@@ -124,6 +126,16 @@ FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
   return reader->ResultSet();
 }
 
+// The design doctor's meshing-error test on the displayed set, against the error the doctor
+// allows, unless the set was judged already and not `again`: the results window and the summary
+// report warn when its estimate exceeds that (FerMeshingErrorWarning).
+void JudgeMeshingError(bool again) {
+  FerDoctor doctor(1);
+  FerResultSet* set = doctor.ResultSet();
+  if (!set || (!again && set->GetMeshingError())) return;
+  doctor.TestQuality(set->AnalType(), UIDocParameters().maxMeshingError);
+}
+
 }  // namespace
 
 // ---- showing results ----
@@ -141,6 +153,7 @@ FerResultSet* UIShowJobResults(AnlJob* job, AnlModel* model, int applyDefaults, 
   model->DeleteJob(job);
   // The set just read is the drawing's current one and the one the view displays.
   UISetResultSet(set->Name());
+  JudgeMeshingError(true);
   EnsureWindow();
   UISetDefaultColorDisplay(applyDefaults, show);
   if (show) ShowWindowAndRestore(activeOnEntry);
@@ -216,6 +229,7 @@ void UIShowResultSet(FerResultSet* resultSet, AnlModel* model, int applyDefaults
   // window takes the default display then, as for a first set.
   const bool firstShown = shownBefore.IsEmpty() || FerShowsNoResult(GetSettings(true).settings);
   if (resultSet) UISetResultSet(resultSet->Name());
+  JudgeMeshingError(false);
   if (firstShown) {
     EnsureWindow();
     UISetDefaultColorDisplay(applyDefaults, 1);

@@ -156,7 +156,9 @@ TEST(MeshScript, TheShellThicknessArrowsStepItAndClaimNoRange) {
 // A deferred mesh that fails when the solve makes it (here the plate grown to 8 km after its 12 mm
 // size was taken: 8e9 mm^3 over a regular tetrahedron of 12 mm, 203.6 mm^3, is 3.93e7 elements,
 // more than a mesh may hold) says why in words, not by a code, and the script ends failed at the
-// solve's line. The mesh keeps its item, to be mended and made again.
+// solve's line. The mesh keeps its item, to be mended and made again: with the plate back to
+// 200 mm the Explorer still offers "Generate" for it (a part changed under a mesh not yet made
+// used to turn its item into a made mesh to "Update" and "View"), which makes it.
 TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
   std::string analyzed = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "WAIT");
   const std::string analyze = "CAEP_ANALYZE\n";
@@ -164,8 +166,10 @@ TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
   analyzed.insert(analyzed.find(analyze), "PARAM set plate/L 8000000\n");
   const int line = static_cast<int>(std::count(analyzed.begin(), analyzed.begin() + analyzed.find(analyze), '\n')) + 1;
   TempDir dir;
-  const ProgramRun run =
-      kestrum::test::runHostScript(dir, analyzed + "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nQUIT\nN\n");
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, analyzed +
+               "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nPARAM set plate/L 200\nCAEP_EXPLORER\n"
+               "@rclick IDC_EXPLORER_TREE SubModel1\n@show\n@menu Generate\n@menu Close\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_TRUE(has(run.output, "  line " + std::to_string(line) + ": CAEP_ANALYZE")) << run.output;
   EXPECT_TRUE(has(run.output,
@@ -175,6 +179,13 @@ TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
   EXPECT_FALSE(has(run.output, "error code")) << run.output;
   EXPECT_TRUE(has(run.output, "CaepMeshEnt (1)")) << run.output;
   EXPECT_TRUE(has(run.output, "SubModel1 [icon")) << run.output;
+  const std::size_t mended = run.output.find("PARAM set plate/L 200");
+  ASSERT_NE(mended, std::string::npos) << run.output;
+  const std::string after = run.output.substr(mended);
+  EXPECT_TRUE(has(after, "\"Generate\"")) << after;
+  EXPECT_FALSE(has(after, "\"Update\"")) << after;
+  EXPECT_FALSE(has(after, "; ignored")) << after;
+  EXPECT_GT(generatedNodes(after, 0), 0) << after;
 }
 
 // A deferred mesh (the sheet's default) is kept unmade: listed in the drawing and in the Explorer

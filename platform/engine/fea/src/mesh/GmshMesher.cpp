@@ -244,14 +244,9 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
 constexpr double kMostArcPerElement = M_PI / 4;
 // A fillet or hole is where a peak stress sits: no element spans more of its arc than this where
 // the element size alone would span more. Against the fillet or hole refined, the bracket's 4 mm
-// fillet read its peak 9.8 % low at 3 mm elements (43 degrees each), 3.8 % low at 22.5 degrees and
-// 1.1 % at 15; the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 0.6 % at 15.
+// fillet read its peak 9.8 % low spanned by 3 mm elements (43 degrees each) and 1.4 % low at 15;
+// the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 1.2 % at 15.
 constexpr double kArcPerElementOnCurvedFaces = M_PI / 12;
-// The finer size reaches this many element sizes into the solid before it grows back: the stress
-// falls off within about a radius of a fillet. The bracket read its fillet's peak 1.1 % low with
-// 32,181 nodes at one, 1.5 % low with 39,181 at three.
-constexpr double kCurvedFaceSpread = 1.0;
-
 // gmsh's curvature sizing: elements per full circle, from the mesh's own angle when it scales by
 // curvature, and no fewer than the curved faces need.
 int ElementsPerCircle(const MeshSettings& s) {
@@ -266,7 +261,7 @@ MeshSettings FollowingCurvedFaces(const MeshSettings& s, const TopoDS_Shape& bod
   MeshSettings following = s;
   for (const CurvedFace& face : FacesOfSmallRadius(body, size / kArcPerElementOnCurvedFaces)) {
     const double local = std::max(face.radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
-    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}, kCurvedFaceSpread});
+    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}});
   }
   return following;
 }
@@ -398,7 +393,7 @@ void ApplyLocalSizes(const MeshSettings& s, const std::unordered_map<int, int> t
     gmsh::model::mesh::field::setNumber(threshold, "SizeMin", local.size);
     gmsh::model::mesh::field::setNumber(threshold, "SizeMax", size);
     gmsh::model::mesh::field::setNumber(threshold, "DistMin", local.size);
-    gmsh::model::mesh::field::setNumber(threshold, "DistMax", local.size + local.spread * size);
+    gmsh::model::mesh::field::setNumber(threshold, "DistMax", local.size + 3 * size);
     fields.push_back(threshold);
   }
   if (!s.sizeField.empty()) {
@@ -739,7 +734,7 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
         const double local = std::max(size / kFinerWhereTooCoarseToCurve, std::max(metric.minSize, 0.0));
         if (local < size) {
           MeshSettings finer = metric;
-          for (int face : faces) finer.localSizes.push_back({2, face, local, {0, 0, 0}, kCurvedFaceSpread});
+          for (int face : faces) finer.localSizes.push_back({2, face, local, {0, 0, 0}});
           gmsh::clear();
           gmsh::model::add("kestrum");
           out = MeshOutcome();

@@ -36,8 +36,6 @@ struct MeshSettings {
     int index;
     double size;
     std::array<double, 3> point;
-    // How far, in element sizes, the size grows back to the mesh's size.
-    double spread = 3.0;
   };
   std::vector<LocalSize> localSizes;
   // Sizes given on tetrahedra, as gmsh's list data takes them: x1..x4, y1..y4, z1..z4, then the

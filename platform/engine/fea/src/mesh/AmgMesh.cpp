@@ -627,10 +627,9 @@ int AmgMesh::Adopt(const fea_detail::MeshOutcome& outcome) {
   return 1;
 }
 
-// A mesh not made yet (a deferred one) is made from the part as it will be: nothing of it is out of
-// date.
+// A deferred mesh not made yet is made from the part as it is then: nothing of it is out of date.
 void AmgMesh::UponTopoRefModify() {
-  if (generated_) needsUpdate_ = 1;
+  if (!deferred_ || generated_) needsUpdate_ = 1;
 }
 
 void AmgMesh::UponTopoRefErase() { CaeAttrib::UponTopoRefErase(); }

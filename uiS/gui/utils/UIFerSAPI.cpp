@@ -127,12 +127,12 @@ FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
 }
 
 // The design doctor's meshing-error test on the displayed set, against the error the doctor
-// allows, unless the set was judged already and not `again`: the results window and the summary
-// report warn when its estimate exceeds that (FerMeshingErrorWarning).
-void JudgeMeshingError(bool again) {
+// allows, unless the set was judged already: the results window and the summary report warn when
+// its estimate exceeds that (FerMeshingErrorWarning).
+void JudgeMeshingError() {
   FerDoctor doctor(1);
   FerResultSet* set = doctor.ResultSet();
-  if (!set || (!again && set->GetMeshingError())) return;
+  if (!set || set->GetMeshingError()) return;
   doctor.TestQuality(set->AnalType(), UIDocParameters().maxMeshingError);
 }
 
@@ -153,7 +153,6 @@ FerResultSet* UIShowJobResults(AnlJob* job, AnlModel* model, int applyDefaults, 
   model->DeleteJob(job);
   // The set just read is the drawing's current one and the one the view displays.
   UISetResultSet(set->Name());
-  JudgeMeshingError(true);
   EnsureWindow();
   UISetDefaultColorDisplay(applyDefaults, show);
   if (show) ShowWindowAndRestore(activeOnEntry);
@@ -229,7 +228,6 @@ void UIShowResultSet(FerResultSet* resultSet, AnlModel* model, int applyDefaults
   // window takes the default display then, as for a first set.
   const bool firstShown = shownBefore.IsEmpty() || FerShowsNoResult(GetSettings(true).settings);
   if (resultSet) UISetResultSet(resultSet->Name());
-  JudgeMeshingError(false);
   if (firstShown) {
     EnsureWindow();
     UISetDefaultColorDisplay(applyDefaults, 1);
@@ -375,6 +373,9 @@ void UISetResultSet(CaeString name) {
   view.settings.SetResultSet(name);
   if (set && !set->HasSubSets()) view.settings.SetResultSubSet(1);
   StoreSettings(view);
+  // Whatever way a set comes to be shown (a job's results read, a set opened, imported), the
+  // doctor has judged its mesh.
+  if (set) JudgeMeshingError();
 }
 
 int UIGetResultSubSet() {

@@ -218,7 +218,9 @@ TEST_F(MeshTest, ModifiedTopologyMarksTheMeshForUpdate) {
   const struct {
     const char* name;
     int deferred, generated, needsUpdate;
-  } rows[] = {{"meshed", 0, 1, 1}, {"read back, not flagged made", 0, 0, 1}, {"deferred, made", 1, 1, 1},
+  } rows[] = {{"meshed", 0, 1, 1},
+              {"read back, not flagged made", 0, 0, 1},
+              {"deferred, made", 1, 1, 1},
               {"deferred, not made yet", 1, 0, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1361,6 +1361,9 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
   } else {
     Drawing(settings, *set, picture, deformFactor, &bodies).Draw();
   }
+  if (set)
+    if (std::string warning = FerMeshingErrorWarning(*set); !warning.empty())
+      picture.notes.push_back(std::move(warning));
   const FerColorSetting color = settings.GetColorSettings();
   const FerLegend& legend = picture.legend;
   const int count = legend.byValue            ? kSmoothSteps

@@ -114,6 +114,9 @@ TEST(SolveChecks, TheLoadsOfCapturedSolvesAreThoseByHandAndTheirSupportsBalanceT
       // Heating alone: no load, and supports held against rigid motion alone carry nothing.
       {"cube_free", {0, 0, 0}},
       {"shell_strip", {0, 0, -60 - stripWeight}},
+      // The solver moves the tied base's nodes onto the face below by less than the file rounds
+      // their positions to: the displacements still give the printed stresses.
+      {"cubes_tied", {1000, 0, 0}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fixture);
@@ -141,7 +144,7 @@ double After(const std::string& text, const std::string& label) {
 
 TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndTheFigure) {
   const Solve loaded = Captured("cube_loaded"), free = Captured("cube_free"), strip = Captured("shell_strip");
-  const Solve grouped = Captured("cube_grouped");
+  const Solve grouped = Captured("cube_grouped"), tied = Captured("cubes_tied");
   auto with = [](Solve solve, std::string results, std::string printed = "") {
     solve.results = std::move(results);
     if (!printed.empty()) solve.printed = std::move(printed);
@@ -206,6 +209,13 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
        0,
        "left over ",
        100},
+      // The tied nodes' positions are taken as uncertain by the file's rounding, no more.
+      {"the tied cubes' displacements 1 % high",
+       with(tied, ScaledBlock(tied.results, "DISP", 1.01)),
+       {"the displacements of job.frd (the largest ", given},
+       1.01,
+       "",
+       0},
       {"the shells' stresses doubled", with(strip, ScaledBlock(strip.results, "STRESS", 2)), {nodal}, 2, "", 0},
       {"the shells' displacements doubled", with(strip, ScaledBlock(strip.results, "DISP", 2)), {given}, 2, "", 0},
       // The reactions doubled less the weight's share at the clamp, which the check takes off once.

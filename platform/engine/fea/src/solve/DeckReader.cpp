@@ -106,7 +106,9 @@ class DeckParser {
     Section,
     Film,
     NodeFile,
-    ElPrint
+    ElPrint,
+    NodeSurface,
+    Tie
   };
 
   DeckStep& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
@@ -232,6 +234,14 @@ class DeckParser {
       set_ = Parameter(line, "ELSET");
       deck_.sections[set_] = {Parameter(line, "MATERIAL"), name == "SHELL SECTION", 0.0};
       mode_ = name == "SHELL SECTION" ? Mode::Section : Mode::Other;
+    } else if (name == "SURFACE") {
+      set_ = Parameter(line, "NAME");
+      if (Parameter(line, "TYPE") == "NODE") {
+        deck_.nodeSurfaces[set_];
+        mode_ = Mode::NodeSurface;
+      }
+    } else if (name == "TIE") {
+      mode_ = Mode::Tie;
     } else if (name == "NODE FILE") {
       mode_ = Mode::NodeFile;
     } else if (name == "EL PRINT") {
@@ -336,6 +346,16 @@ class DeckParser {
   }
 
   // The nodes a data line's first field names: a node or a node set.
+  // "tied surface, face surface": the tied surface's nodes may be moved onto the face.
+  void TiedSide(const std::vector<std::string_view>& f) {
+    const auto tied = f.empty() ? deck_.nodeSurfaces.end() : deck_.nodeSurfaces.find(Upper(f[0]));
+    if (tied == deck_.nodeSurfaces.end()) {
+      deck_.tiedUnknown = true;
+      return;
+    }
+    deck_.tiedNodes.insert(tied->second.begin(), tied->second.end());
+  }
+
   std::vector<long> NodesOf(std::string_view field) {
     long id = 0;
     if (Number(field, id)) return {id};
@@ -404,6 +424,15 @@ class DeckParser {
           const std::vector<long> ids = NodesOf(field);
           deck_.sets[set_].insert(deck_.sets[set_].end(), ids.begin(), ids.end());
         }
+        return;
+      case Mode::NodeSurface:
+        if (!f.empty()) {
+          const std::vector<long> ids = NodesOf(f[0]);
+          deck_.nodeSurfaces[set_].insert(deck_.nodeSurfaces[set_].end(), ids.begin(), ids.end());
+        }
+        return;
+      case Mode::Tie:
+        TiedSide(f);
         return;
       case Mode::Transform: {
         NodeTransform transform{transformType_, {}, {}};

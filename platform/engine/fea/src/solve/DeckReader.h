@@ -122,6 +122,12 @@ struct SolverDeck {
   std::set<std::string> membersUnknown;                        // sets the deck generates
   std::map<std::string, DeckMaterial> materials;               // by name, in capitals
   std::map<std::string, DeckSection> sections;                 // by element set, in capitals
+  // Node surfaces (*SURFACE, TYPE=NODE) by name, and the nodes a *TIE ties to a face: the solver
+  // may move them onto it, by less than the results file's rounding too. `tiedUnknown` when a tie's
+  // tied side is a surface the reader does not list: any node may then have moved.
+  std::map<std::string, std::vector<long>> nodeSurfaces;
+  std::set<long> tiedNodes;
+  bool tiedUnknown = false;
   // The initial temperatures (*INITIAL CONDITIONS, TYPE=TEMPERATURE), by node; `thermal` when the
   // deck gives any: the solver then takes every material at the temperatures of the step.
   std::map<long, double> initialTemperatures;

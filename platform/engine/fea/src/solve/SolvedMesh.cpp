@@ -188,8 +188,11 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
       const double* x = &file.coordinates[3 * inFile->second];
       const Triple3 written{x[0], x[1], x[2]};
       // The deck's position where the file's is its rounding; the file's where the solver moved
-      // the node (a tied face's nodes onto the face they are tied to) or made it.
-      const bool moved = shell || inDeck == deck.nodes.end() || !SamePosition(inDeck->second, written);
+      // the node or made it, and where it may have moved it by less than the file's rounding (a
+      // tied face's nodes onto the face they are tied to).
+      const bool mayHaveMoved = deck.tiedUnknown || deck.tiedNodes.count(id);
+      const bool moved =
+          shell || mayHaveMoved || inDeck == deck.nodes.end() || !SamePosition(inDeck->second, written);
       mesh.positions[id] = moved ? written : inDeck->second;
       mesh.fromFile[id] = moved;
     }

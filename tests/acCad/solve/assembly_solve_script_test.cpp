@@ -695,8 +695,10 @@ TEST(AssemblySolveScript, ShapeOptimisationOfLiftEndsWhereTheGridMeetsTheFrequen
 // (it kept 61.7 %, 75 % of the plate alone, when the target was the active part's volume).
 TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   TempDir dir;
+  // 12 mm: the bodies' curved faces are followed at 15 degrees per element whatever the size, and
+  // the run's share of the volume does not ask for more (at 8 mm the arm alone takes 32,000 nodes).
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleWithMeshSize("8") +
+      dir, ExampleWithMeshSize("12") +
                "CAEP_OPT_WIZARD_TOPO\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
                "@set IDC_OPT_PD_NAME Lighter\n@click ID_WIZFINISH\n@click IDC_OPT_WIZ_NEXT\n@click IDC_OPT_WIZ_NEXT\n"
                "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n@wait\n@wait 3\n"

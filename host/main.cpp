@@ -6,7 +6,10 @@
 // of the input and on SIGINT, SIGTERM or SIGHUP (signals.h) it stops them first.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,6 +26,23 @@
 namespace {
 
 void usage() { std::cerr << "usage: cadhost [--script FILE] [drawing]\n"; }
+
+// Opens the script, or says why it cannot be read. A folder opens as a stream that reads nothing,
+// so it is refused by name rather than run as an empty script.
+bool openScript(const std::string& script, std::ifstream& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(script, error)) {
+    std::cerr << "cadhost: cannot read the script \"" << script << "\": it is a folder, not a file\n";
+    return false;
+  }
+  errno = 0;
+  file.open(script);
+  if (!file) {
+    std::cerr << "cadhost: cannot read the script \"" << script << "\": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -43,13 +63,7 @@ int main(int argc, char** argv) {
     }
   }
   std::ifstream scriptFile;
-  if (!script.empty()) {
-    scriptFile.open(script);
-    if (!scriptFile) {
-      std::cerr << "cadhost: cannot read the script \"" << script << "\"\n";
-      return 1;
-    }
-  }
+  if (!script.empty() && !openScript(script, scriptFile)) return 1;
   cadhost::endOnSignals();
   std::istream& in = script.empty() ? std::cin : scriptFile;
   bool echoInput = !script.empty() || !isatty(STDIN_FILENO);

@@ -322,6 +322,29 @@ TEST(GuideScript, AVibrationGuideHasSevenTabsClosesTheCurrentLoadSetAndClearsSte
       << "step 3 is clear";
 }
 
+// OK on the Convert dialog, which has none, fails its line naming the dialog's buttons and leaves
+// the dialog waiting: the stress model is not left under a vibration guide. Cancel then keeps the
+// stress guide.
+TEST(GuideScript, OkOnTheConvertDialogNamesItsButtonsAndConvertsNothing) {
+  TempDir dir;
+  const ProgramRun run = runHostScript(
+      dir, kestrum::test::arxLoadLines() +
+               "PART plate_with_hole\nCAEP_STRESS_WIZARD\n@click IDC_GUIDE_BEGIN\n@click IDC_GUIDE_DEFINE\n"
+               "@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
+               "CAEP_VIB_WIZARD\n@click IDOK\n@show\n@click IDCANCEL\nWINDOWS list\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string& out = run.output;
+  EXPECT_TRUE(kestrum::test::has(out,
+                                 "line 9: the window has no control IDOK (1); its buttons are IDC_CONVERT (1128) "
+                                 "\"Convert\", IDC_CONVERT_NEW (1129) \"New\", IDCANCEL (2) \"Cancel\""))
+      << out;
+  EXPECT_TRUE(kestrum::test::has(out, "@show\ndialog 368 \"Convert Simulation Model\"")) << "the dialog waits on\n"
+                                                                                         << out;
+  const std::string windows = out.substr(out.find("Command: WINDOWS list"));
+  EXPECT_TRUE(kestrum::test::has(windows, "Stress Wizard")) << windows;
+  EXPECT_FALSE(kestrum::test::has(windows, "Vibration Wizard")) << windows;
+}
+
 // A picture of the guide on two of its pages: each page's DIB sits, pixel for pixel in the
 // colours of its table, at one place in the window, the same on both pages (their placeholders
 // share a position), inside the page's left half; in the tab strip above it the one tab marked

@@ -404,27 +404,47 @@ fs::path madeWithResults() {
   return madeWell ? dir / "beam.dwg" : fs::path();
 }
 
-// The dictionaries above the stored objects damaged, each cut short so that its record is skipped:
-// the named objects dictionary, the add-in's dictionary, and its sub-dictionary of analysis models.
-// OPEN rebuilds what lists the objects from the objects that were read and says so; the result
-// set opens before and after a save; the drawing saved opens with nothing more to say.
+// The dictionaries above the stored objects damaged: the named objects dictionary, the add-in's
+// dictionary and its sub-dictionary of analysis models, each cut short so that its record is
+// skipped, and the add-in's dictionary filed under a class no program defines, so that it is read
+// as a proxy. OPEN rebuilds what lists the objects from the objects that were read and says so;
+// the result set opens before and after a save; the drawing saved opens with nothing more to say
+// than that a proxy is kept.
 struct DictionaryDamage {
   const char* name;
   const char* holds;  // a key that only the damaged dictionary's record holds
+  void (*damage)(std::string& className, std::string& fields);
   std::vector<std::string> told;
 };
 
 void PrintTo(const DictionaryDamage& c, std::ostream* out) { *out << c.name; }
 
+void cutShort(std::string&, std::string& fields) { fields.resize(fields.size() / 2); }
+void fileUnderUnknownClass(std::string& className, std::string&) { className = "CaepLostDictionary"; }
+
+const char* const kSkipped = "Skipped an object of class AcDbDictionary";
+
 const DictionaryDamage kDictionaryDamages[] = {
     {"NamedObjects",
      "CAEP_DICT",
-     {"the named objects dictionary could not be read; an empty one is made anew",
+     cutShort,
+     {kSkipped, "the named objects dictionary could not be read; an empty one is made anew",
       "The dictionary \"CAEP_DICT\" is listed in the named objects dictionary again."}},
     {"AddIn",
      "ANALYSIS_MODELS",
-     {"object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
-    {"AnalysisModels", "beam_Model", {"1 object(s) of the add-in that its dictionaries no longer listed"}},
+     cutShort,
+     {kSkipped, "object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
+    {"AnalysisModels",
+     "beam_Model",
+     cutShort,
+     {kSkipped, "1 object(s) of the add-in that its dictionaries no longer listed"}},
+    {"AddInOfUnknownClass",
+     "ANALYSIS_MODELS",
+     fileUnderUnknownClass,
+     {"1 object(s) of class CaepLostDictionary kept as proxies",
+      "The dictionary \"CAEP_DICT\" was filed as an object of class CaepLostDictionary, which is no dictionary: it is "
+      "made anew from the objects read",
+      "object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
 };
 
 class StoreDictionaryScriptTest : public ::testing::TestWithParam<DictionaryDamage> {};
@@ -450,7 +470,7 @@ TEST_P(StoreDictionaryScriptTest, OpenRebuildsTheDictionaryAndTheResultSetStillO
   int damaged = 0;
   damageDrawing(dir / "beam.dwg", [&](std::string& name, int, std::string& fields) {
     if (name != "AcDbDictionary" || fields.find(c.holds) == std::string::npos) return;
-    fields.resize(fields.size() / 2);
+    c.damage(name, fields);
     ++damaged;
   });
   ASSERT_EQ(damaged, 1);
@@ -466,9 +486,8 @@ TEST_P(StoreDictionaryScriptTest, OpenRebuildsTheDictionaryAndTheResultSetStillO
   const std::size_t reopened = run.output.find("Command: OPEN beam.dwg", run.output.find("Command: CLOSE"));
   ASSERT_NE(reopened, std::string::npos) << run.output;
   const std::string first = run.output.substr(0, reopened), second = run.output.substr(reopened);
-  EXPECT_TRUE(has(first, "Skipped an object of class AcDbDictionary")) << first;
   for (const std::string& told : c.told) EXPECT_TRUE(has(first, told)) << told << "\n" << first;
-  for (const char* said : {"Skipped", "listed there again", "dictionary again", "could not be read"})
+  for (const char* said : {"Skipped", "listed there again", "dictionary again", "could not be read", "made anew"})
     EXPECT_FALSE(has(second, said)) << said << "\n" << second;
   // The static bar's root: F L / (b h^2 / 6) = 120 MPa, shown from the data file both times.
   const std::vector<double> maxima = shownStressMaxima(run.output);

@@ -125,11 +125,26 @@ TEST(CadhostProgram, BadLinesAreExplainedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(afterDxf.substr(0, afterDxf.find("Command:")), "GADGETS")) << run.output;
 }
 
-TEST(CadhostProgram, MissingScriptIsRefused) {
-  TempDir dir;
-  ProgramRun run = runIn(dir, "'" + kestrum::test::buildPath("bin/cadhost").string() + "' --script nowhere.scr");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(contains(run.output, "cannot read the script \"nowhere.scr\"")) << run.output;
+TEST(CadhostProgram, ScriptThatCannotBeReadIsRefused) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", "nowhere.scr", "No such file or directory"},
+      {"folder", "scripts", "it is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "scripts");
+    ProgramRun run = runIn(dir, "'" + kestrum::test::buildPath("bin/cadhost").string() + "' --script " + c.script);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, std::string("cannot read the script \"") + c.script + "\": " + c.reason))
+        << run.output;
+    EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
+  }
 }
 
 TEST(CadhostProgram, PartModellerModuleIsLoadedAtStart) {

@@ -148,6 +148,30 @@ TEST_F(ResultsPopupTest, PrintCopyAndCloseReachTheWindowAndTheCad) {
   EXPECT_EQ(cad.calls, (std::vector<std::string>{"hide results"}));
 }
 
+// Print... with no printer set asks for one (the file the printer writes to) and prints there;
+// cancelled, it prints nothing and leaves no printer set. Never a file of no name.
+TEST_F(ResultsPopupTest, PrintWithNoPrinterSetAsksForTheFile) {
+  display.Redraw();
+  const struct {
+    const char* what;
+    const char* answer;
+    bool printed;
+  } rows[] = {{"a file chosen", "chosen.png", true}, {"cancelled", "cancel", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    UIFreePrintSetup();
+    display.SetPrintOutput("");
+    std::filesystem::remove(dir.path() / "chosen.png");
+    cad.printed.clear();
+    const std::string answer = row.printed ? (dir.path() / row.answer).string() : std::string(row.answer);
+    RightClick({"@menu Print...", "@file " + answer});
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "chosen.png"), row.printed);
+    EXPECT_EQ(display.PrintOutput(), row.printed ? answer : std::string());
+    EXPECT_EQ(Printed().find("could not be written"), std::string::npos) << Printed();
+  }
+  UIFreePrintSetup();
+}
+
 struct DynamicsRow {
   const char* button;
   int mode;          // running afterwards, -1 none

@@ -6,6 +6,7 @@
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/dbdict.h"
+#include "arx/dbproxy.h"
 #include "db/dbCase.h"
 #include "db/dbControl.h"
 #include "db/dbFiling.h"
@@ -56,20 +57,25 @@ void findOrEnterRecord(AcDbDictionary* dictionary, const char* key, Make make, G
   object->close();
 }
 
+// True when the object's owner opens as a dictionary that lists it. False when the owner's record
+// could not be read, or was read as another class (a proxy).
+bool listedByOwner(const AcDbObject* object) {
+  AcDbDictionary* owner = nullptr;
+  if (acdbOpenObject(owner, object->ownerId(), AcDb::kForRead) != Acad::eOk) return false;
+  const bool listed = owner->has(object->objectId());
+  owner->close();
+  return listed;
+}
+
 // Opens for write an object that a read left without a dictionary that opens as its owner (the
 // owner's record could not be read); null for any other.
 template <class Object>
 Object* openUnlisted(AcDbObjectId id) {
   AcDbObject* object = nullptr;
   if (id.isNull() || acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return nullptr;
-  AcDbDictionary* owner = nullptr;
-  if (acdbOpenObject(owner, object->ownerId(), AcDb::kForRead) == Acad::eOk) {
-    const bool listed = owner->has(object->objectId());
-    owner->close();
-    if (listed) {
-      object->close();
-      return nullptr;
-    }
+  if (listedByOwner(object)) {
+    object->close();
+    return nullptr;
   }
   auto* wanted = Object::cast(object);
   if (!wanted) object->close();
@@ -90,6 +96,24 @@ AcDbDictionary* unlistedCaepDict(const CaepAnlControl* control) {
   return nullptr;
 }
 
+// Takes out of the named objects dictionary an entry "CAEP_DICT" that is no dictionary (its record
+// was filed under a class this drawing does not know, and was kept as a proxy), so that the
+// dictionary can be made anew. The object stays in the drawing as it was read.
+void dropForeignCaepEntry(AcDbDictionary* named) {
+  AcDbObjectId id;
+  AcDbObject* object = nullptr;
+  if (named->getAt(kCaepDictName, id) != Acad::eOk || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return;
+  const auto* proxy = AcDbProxyObject::cast(object);
+  const std::string className = proxy ? proxy->originalClassName() : object->isA()->name();
+  const bool foreign = AcDbDictionary::cast(object) == nullptr;
+  object->close();
+  if (!foreign || named->remove(kCaepDictName) != Acad::eOk) return;
+  acutPrintf(
+      "\nThe dictionary \"%s\" was filed as an object of class %s, which is no dictionary: it is made anew from the "
+      "objects read, and that object is kept apart as it was read.",
+      kCaepDictName, className.c_str());
+}
+
 }  // namespace
 
 void dbCreateCaepDict(AcDbDictionary*& dictionary) {
@@ -98,6 +122,7 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
   AcDbDictionary* named = nullptr;
   CAE_CHECK(db->getNamedObjectsDictionary(named, AcDb::kForWrite) == Acad::eOk);
   CaepAnlControl* control = dbControlOf(db);
+  dropForeignCaepEntry(named);
   AcDbObject* found = nullptr;
   bool adopted = false;
   if (lookUp(named, kCaepDictName, found, AcDb::kForWrite) == Acad::eOk) {
@@ -245,10 +270,7 @@ bool relist(AcDbDictionary* listing, AcDbObject* object) {
   AcDbDictionary* previous = nullptr;
   if (ownerId != listing->objectId() && acdbOpenObject(previous, ownerId, AcDb::kForWrite) == Acad::eOk) {
     previous->remove(object->objectId());
-    AcDbObject* above = nullptr;
-    const bool orphan = acdbOpenObject(above, previous->ownerId(), AcDb::kForRead) != Acad::eOk;
-    if (above) above->close();
-    if (orphan && previous->numEntries() == 0) previous->erase();
+    if (!listedByOwner(previous) && previous->numEntries() == 0) previous->erase();
     previous->close();
   }
   return true;

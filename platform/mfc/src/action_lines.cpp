@@ -113,8 +113,11 @@ bool isNumber(const std::string& text) {
 // control IDC_MODES_COUNT (1384)", not only its number.
 std::string withWrittenName(const std::string& error, const std::string& written) {
   int id = 0;
-  if (isNumber(written) || !resolveId(written, id) || error != noControlMessage(id)) return error;
-  return "the window has no control " + written + " (" + std::to_string(id) + ")";
+  if (isNumber(written) || !resolveId(written, id)) return error;
+  const std::string bare = noControlMessage(id);
+  const bool named = error == bare || error.starts_with(bare + ";");
+  if (!named) return error;
+  return "the window has no control " + written + " (" + std::to_string(id) + ")" + error.substr(bare.size());
 }
 
 // ---- modeless windows, pictures, mouse input and waiting ----

@@ -130,6 +130,24 @@ const CMenu::Item* findMenuText(const CMenu& menu, const std::string& text) {
   return nullptr;
 }
 
+bool isPushButton(HWND h) {
+  const DWORD type = h->style & BS_TYPEMASK;
+  return h->kind == WindowKind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+// The push buttons shown among `window`'s descendants, as a script names them:
+// `IDC_CONVERT "Convert", IDCANCEL "Cancel"`.
+void listPushButtons(HWND window, std::string& list) {
+  for (HWND child : window->children) {
+    if (!(child->style & WS_VISIBLE)) continue;
+    if (isPushButton(child)) {
+      if (!list.empty()) list += ", ";
+      list += controlLabel(child) + " \"" + withoutMnemonics(child->text) + "\"";
+    }
+    listPushButtons(child, list);
+  }
+}
+
 }  // namespace
 
 // The label as shown, without the accelerator text after its tab.
@@ -280,9 +298,16 @@ std::string userCheckEntry(HWND window, int id, const std::string& entry, bool o
 std::string userClick(HWND window, int id) {
   if (!isLive(window)) return "no window is waiting";
   HWND control = findControl(window, id);
-  if (!control && (id == IDOK || id == IDCANCEL)) {
+  // Esc closes a dialog without a Cancel button, so a script may too. A missing OK is no such
+  // key: ending the dialog as if OK were pressed would carry out none of its buttons' work.
+  if (!control && id == IDCANCEL) {
     ::SendMessage(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
     return {};
+  }
+  if (!control) {
+    std::string buttons;
+    listPushButtons(window, buttons);
+    return noControlMessage(id) + (buttons.empty() ? "; it has no buttons" : "; its buttons are " + buttons);
   }
   if (std::string why = reachable(window, id, control); !why.empty()) return why;
   if (control->kind != WindowKind::Button)

@@ -145,10 +145,80 @@ TEST(ActionLines, BadLinesAreReportedWithTheirNumbersAndIgnored) {
             "line 7: combo box IDC_UNITS (1000) is a drop-down list: select an entry; ignored\n"
             "line 8: the window has no control 4711\n"
             "line 9: unknown control id 'IDC_NOWHERE'\n"
-            "line 10: the window has no control IDC_ELSEWHERE (1099); ignored\n"
+            "line 10: the window has no control IDC_ELSEWHERE (1099); its buttons are IDC_ASK (1003) \"Ask\", IDOK (1) "
+            "\"OK\", IDCANCEL (2) \"Cancel\"; ignored\n"
             "line 12: control IDC_NAME (1001) is an edit box: it has nothing to select; ignored\n");
   // Each reported line is a failed line for the host; the lines carried out are not.
   EXPECT_EQ(failed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
+}
+
+const char* const kGoDialog = R"(
+NAME IDC_GO 1010
+NAME IDC_GO_HELP 1011
+NAME IDC_GO_HIDDEN 1012
+DIALOG 104 "Go Ahead" SIZE 120 40
+  DEFPUSHBUTTON IDC_GO "&Go" 7 20 50 14
+  PUSHBUTTON IDC_GO_HELP "Help" 63 20 50 14
+  PUSHBUTTON IDC_GO_HIDDEN "Hidden" 63 20 50 14
+END
+)";
+
+// A dialog whose work is done by its own button, with neither OK nor Cancel.
+class GoDialog : public CDialog {
+ public:
+  GoDialog() : CDialog(104) {}
+  bool went = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    GetDlgItem(1012)->ShowWindow(SW_HIDE);  // a hidden button is not offered
+    return CDialog::OnInitDialog();
+  }
+  void OnGo() {
+    went = true;
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(GoDialog, CDialog)
+ON_BN_CLICKED(1010, OnGo)
+END_MESSAGE_MAP()
+
+// A click of OK on a dialog without one is reported with the buttons shown there and leaves the
+// dialog waiting: ending it as OK would skip the work of the button meant. Cancel still closes it,
+// as Esc does.
+TEST(ActionLines, ClickOfAMissingOkNamesTheButtonsAndTheDialogWaits) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    int ended;
+    bool went;
+    std::string printed;
+  } cases[] = {
+      {"OK, then the dialog's own button",
+       {"@click IDOK", "@click IDC_GO"},
+       IDOK,
+       true,
+       "line 1: the window has no control IDOK (1); its buttons are IDC_GO (1010) \"Go\", IDC_GO_HELP (1011) "
+       "\"Help\"; ignored\n"},
+      {"Cancel, as Esc", {"@click IDCANCEL"}, IDCANCEL, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mfctest::ResourceScope resources(kGoDialog);
+    Script script(c.lines);
+    mfc::ActionLineDriver driver = script.driver();
+    std::vector<int> failed;
+    driver.setFailedLineSink([&](const mfc::ActionLine& line) { failed.push_back(line.number); });
+    mfc::ScopedUserDriver installed(&driver);
+    GoDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), c.ended);
+    EXPECT_EQ(dialog.went, c.went);
+    EXPECT_EQ(script.output, c.printed);
+    EXPECT_EQ(failed.empty(), c.printed.empty());
+    EXPECT_TRUE(script.pending.empty());
+  }
 }
 
 // "@savecopy FILE" hands FILE to the host's copier while a dialog waits, and the dialog waits on

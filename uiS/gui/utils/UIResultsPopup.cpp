@@ -60,7 +60,8 @@ void UIResultsPopupCommand(void*, POINT point, HWND window, UINT command) {
     CViewDynamicsDlg dialog;
     dialog.DoModal();
   } else if (command == IDM_RES_PRINT) {
-    if (display) display->PrintDisplay();
+    // Asks for the printer when none is set yet, as the results command's Print does.
+    if (display) UIPrintResults();
   } else if (command == IDM_RES_COPY) {
     if (display) display->CopyToClipboard();
   } else if (command >= IDM_RES_VIEW_FRONT && command <= IDM_RES_VIEW_TRIMETRIC) {

@@ -266,8 +266,12 @@ void FerWndOGLDisp::OnMouse(UINT message, WPARAM flags, POINT point) {
 
 int FerWndOGLDisp::PrintDisplay() {
   ++prints_;
-  std::string error = "no printer output has been chosen";
-  if (!printOutput_.empty() && SavePng(printOutput_, error)) return 1;
+  if (printOutput_.empty()) {
+    CaeMsgCall::Message(1, kFeaMsgNoPrinter);
+    return 0;
+  }
+  std::string error;
+  if (SavePng(printOutput_, error)) return 1;
   CaeMsgCall::Message(1, kFeaMsgCannotWrite, {CaeString(printOutput_), CaeString(error)});
   return 0;
 }

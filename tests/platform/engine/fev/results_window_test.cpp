@@ -114,7 +114,9 @@ TEST_F(ResultsWindowTest, PrintingWithoutAChosenOutputIsRecordedAndSaysSo) {
   EXPECT_EQ(view.PrintDisplay(), 0);
   EXPECT_EQ(view.PrintCount(), 1);
   ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_NE(g_messages[0].find("no printer output has been chosen"), std::string::npos);
+  EXPECT_NE(g_messages[0].find("No printer is set for the results window, so nothing was printed"), std::string::npos)
+      << g_messages[0];
+  EXPECT_EQ(g_messages[0].find("The file"), std::string::npos) << "no file of no name: " << g_messages[0];
 }
 
 TEST_F(ResultsWindowTest, DynamicsModeRunsUntilEnded) {

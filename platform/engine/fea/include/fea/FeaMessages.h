@@ -67,6 +67,9 @@ enum : std::uint32_t {
   // "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it
   // needs at least %2, and %3 are free to the solver. ..." A model refused before it is meshed.
   kFeaMsgFactorWillNotFit = 0xc0002142,
+  // "No printer is set for the results window, so nothing was printed: ..." Printing was asked for
+  // before a printer, and with it the file it prints to, was chosen.
+  kFeaMsgNoPrinter = 0xc0002143,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

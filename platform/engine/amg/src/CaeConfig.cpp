@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -375,6 +376,13 @@ bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& valu
 }
 
 std::span<const CaeConfigSetting> CaeConfigSettings() { return kSettings; }
+
+std::optional<fs::path> CaeConfig::ScratchDirectory() {
+  std::optional<std::string> folder = Lookup("Scratch Directory", 0);
+  if (!folder) return std::nullopt;
+  std::replace(folder->begin(), folder->end(), '\\', '/');
+  return fs::path(*folder);
+}
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }
 

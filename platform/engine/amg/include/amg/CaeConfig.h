@@ -58,6 +58,11 @@ class CaeConfig {
   static bool SetValue(const CaeString& name, const CaeString& value, int scope);
   static bool SetValue(int scope, const CaeString& name, const CaeString& value);
 
+  // The folder of the jobs' files: "Scratch Directory" read as a user setting ([User], else
+  // [Common], else the default), with "\" read as "/". Every program finds it here, so that the
+  // host and the study tool agree.
+  static std::optional<std::filesystem::path> ScratchDirectory();
+
   // The locale suffix of the resource library and the menu file ("ENU").
   static CaeString GetOndrelLocale();
   // The file in use.

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CaeConfig::Reset();
   for (int scope : {0, 1}) {
     (void)CaeConfig::GetValue(CaeString("Root Directory"), scope);
-    long number = 0;
-    (void)CaeConfig::GetValue(CaeString("EnableBrowserRebuild"), scope, number);
+    (void)CaeConfig::GetNumber(CaeString("EnableBrowserRebuild"), scope, CaeConfigNumber{0, 1, "on (1)"});
   }
   if (CaeConfig::SetValue(CaeString("Fuzz Value"), CaeString("42"), 0)) {
     CaeConfig::Reset();

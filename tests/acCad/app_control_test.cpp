@@ -10,6 +10,8 @@
 #include "amg/CaeEngine.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
+#include "frame_support.h"
+#include "mfc/driver.h"
 #include "test_env.h"
 
 namespace {
@@ -21,6 +23,7 @@ struct LibraryCase {
   const char* matLibLoc;     // "" for none; "<tmp>" stands for the temporary folder
   const char* installation;  // "MCAD Installation Directory", same convention
   const char* expected;      // the chosen path, same convention
+  bool warned;               // MatLibLoc names a file that does not exist: told once, jobs refused
 };
 
 class MaterialLibraryChoiceTest : public ::testing::TestWithParam<LibraryCase> {
@@ -54,6 +57,8 @@ class MaterialLibraryChoiceTest : public ::testing::TestWithParam<LibraryCase> {
 
   kestrum::test::TempDir dir;
   CaeString savedRoot;
+  RecordingDriver driver;
+  mfc::ScopedUserDriver scopedDriver{&driver};
 };
 
 TEST_P(MaterialLibraryChoiceTest, FirstExistingFileWinsElseTheRootLibrary) {
@@ -69,19 +74,39 @@ TEST_P(MaterialLibraryChoiceTest, FirstExistingFileWinsElseTheRootLibrary) {
   CadInterface cad;
   CaeString path;
   EXPECT_EQ(cad.MaterialLibraryLocation(path), expected);
+
+  // A missing file named is told of as the controller chooses, with the setting, the settings
+  // file, the path and the library read in its place; a job is then refused.
+  const CaeString named = expand(c.matLibLoc);
+  EXPECT_EQ(cad.MissingMaterialLibrary(), c.warned ? named : CaeString());
+  if (!c.warned) {
+    EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front();
+    return;
+  }
+  ASSERT_EQ(driver.boxes.size(), 1u);
+  const std::string& box = driver.boxes[0];
+  for (const std::string& part :
+       {"The setting MatLibLoc in " + CaeConfig::FilePath().string(),
+        "the material library " + named.Str() + ", which does not exist",
+        "the materials are read from " + expected.Str() + " in its place", std::string("no job is solved with them")})
+    EXPECT_NE(box.find(part), std::string::npos) << part << "\n in " << box;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MaterialLibraryChoiceTest,
     ::testing::Values(
-        LibraryCase{"ConfiguredFileBeforeMechanicalDesktop", "<tmp>/lib/mine.mat", "<tmp>/mcad", "<tmp>/lib/mine.mat"},
-        LibraryCase{"ConfiguredFileWithBackslashes", "<tmp>\\lib\\mine.mat", "", "<tmp>\\lib\\mine.mat"},
+        LibraryCase{"ConfiguredFileBeforeMechanicalDesktop", "<tmp>/lib/mine.mat", "<tmp>/mcad", "<tmp>/lib/mine.mat",
+                    false},
+        LibraryCase{"ConfiguredFileWithBackslashes", "<tmp>\\lib\\mine.mat", "", "<tmp>\\lib\\mine.mat", false},
         LibraryCase{"MissingConfiguredFileFallsToMechanicalDesktop", "<tmp>/lib/gone.mat", "<tmp>/mcad",
-                    "<tmp>/mcad\\support\\mcad.mat"},
-        LibraryCase{"MechanicalDesktopWithBackslashes", "", "<tmp>\\mcad", "<tmp>\\mcad\\support\\mcad.mat"},
+                    "<tmp>/mcad\\support\\mcad.mat", true},
+        LibraryCase{"MissingConfiguredFileWithBackslashes", "<tmp>\\lib\\gone.mat", "", "<tmp>/root\\zq_fea.mat", true},
+        LibraryCase{"MechanicalDesktopWithBackslashes", "", "<tmp>\\mcad", "<tmp>\\mcad\\support\\mcad.mat", false},
         LibraryCase{"NoMechanicalDesktopLibraryFallsToRoot", "<tmp>/lib/gone.mat", "<tmp>/empty",
-                    "<tmp>/root\\zq_fea.mat"},
-        LibraryCase{"NothingConfigured", "", "", "<tmp>/root\\zq_fea.mat"}),
+                    "<tmp>/root\\zq_fea.mat", true},
+        // A folder is chosen: opening it says it is no library.
+        LibraryCase{"ConfiguredFolder", "<tmp>/lib", "<tmp>/mcad", "<tmp>/lib", false},
+        LibraryCase{"NothingConfigured", "", "", "<tmp>/root\\zq_fea.mat", false}),
     [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

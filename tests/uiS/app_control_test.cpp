@@ -156,11 +156,13 @@ TEST_F(AppControlTest, MaterialLibraryLocationPrefersTheControllerThenAnExisting
   CaeString path;
 
   CaeConfig::SetValue("MatLibLoc", (dir / "missing.mat").string().c_str(), 0);
-  EXPECT_EQ(cad.MaterialLibraryLocation(path), fallback);  // configured file missing
+  EXPECT_EQ(cad.MaterialLibraryLocation(path), fallback);                              // configured file missing
+  EXPECT_EQ(cad.MissingMaterialLibrary(), CaeString((dir / "missing.mat").string()));  // another in use
 
   std::ofstream(dir / "mine.mat") << "x";
   CaeConfig::SetValue("MatLibLoc", (dir / "mine.mat").string().c_str(), 0);
   EXPECT_EQ(cad.MaterialLibraryLocation(path), CaeString((dir / "mine.mat").string()));
+  EXPECT_EQ(cad.MissingMaterialLibrary(), "");
 
   CadAppControl control;
   EXPECT_EQ(cad.MaterialLibraryLocation(path), fallback);  // the controller's default wins
@@ -168,6 +170,7 @@ TEST_F(AppControlTest, MaterialLibraryLocationPrefersTheControllerThenAnExisting
   EXPECT_EQ(control.MaterialLibraryPath(), "D:\\lib\\other.mat");
   EXPECT_EQ(cad.MaterialLibraryLocation(path), "D:\\lib\\other.mat");
   EXPECT_EQ(CaeConfig::GetValue("MatLibLoc", 0).value_or(""), "D:\\lib\\other.mat");
+  EXPECT_EQ(cad.MissingMaterialLibrary(), "");  // missing, but the library in use: opening it says so
   CaeConfig::SetValue("Root Directory", savedRoot, 1);
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -248,6 +249,25 @@ bool ParseOptimisation(const std::vector<std::string>& w, int line, Description&
   return true;
 }
 
+// The line of the first statement of each kind that may appear once.
+class FirstStatements {
+ public:
+  // Why the statement on `line` cannot be: a repeat, naming the first; empty when it may be.
+  std::string Repeat(const std::string& key, int line) {
+    for (const OnceOnly& once : kOnceOnly) {
+      if (once.statement != key) continue;
+      const auto [first, isFirst] = lines_.emplace(std::string(once.what), line);
+      if (isFirst) return {};
+      return "a second " + std::string(once.what) + " (line " + std::to_string(line) + "; the first is on line " +
+             std::to_string(first->second) + ")";
+    }
+    return {};
+  }
+
+ private:
+  std::map<std::string, int> lines_;
+};
+
 bool ParseLine(const std::vector<std::string>& w, int line, Description& description, std::string& why) {
   const std::string& key = w[0];
   if (std::find(std::begin(kStatements), std::end(kStatements), key) == std::end(kStatements))
@@ -255,12 +275,7 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
   if (key == "optimise" || key == "variable" || key == "objective" || key == "constraint" || key == "target" ||
       key == "filter" || key == "freeze" || key == "method")
     return ParseOptimisation(w, line, description, why);
-  if (key == "geometry" || key == "part") {
-    if (description.shapeLine > 0)
-      return why = "a second geometry or part (the first is on line " + std::to_string(description.shapeLine) + ")",
-             false;
-    description.shapeLine = line;
-  }
+  if (key == "geometry" || key == "part") description.shapeLine = line;
   if (key == "geometry") {
     static const std::pair<const char*, std::size_t> kShapes[] = {{"box", 3}, {"cylinder", 2}, {"plate-with-hole", 4}};
     for (auto [name, count] : kShapes)
@@ -355,6 +370,7 @@ kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesy
   };
   Description parsed;
   parsed.file = file.string();
+  FirstStatements firsts;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -363,8 +379,8 @@ kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesy
     ++number;
     const std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
-    std::string why;
-    if (!ParseLine(words, number, parsed, why)) return problem(why, number);
+    std::string why = firsts.Repeat(words[0], number);
+    if (!why.empty() || !ParseLine(words, number, parsed, why)) return problem(why, number);
   }
   if (parsed.geometry.empty() && parsed.partFile.empty()) return problem("no geometry or part was given", 0);
   if (parsed.adaptTarget > 0 && parsed.analysis != "static")

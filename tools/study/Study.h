@@ -94,6 +94,25 @@ inline constexpr std::string_view kStatements[] = {
     "geometry", "part",     "material",  "analysis",     "mesh",        "modes",  "gravity",    "adapt",
     "restrain", "force",    "pressure",  "displacement", "temperature", "flux",   "convection", "refine",
     "optimise", "variable", "objective", "constraint",   "target",      "filter", "freeze",     "method"};
+// The statements that give one value of the study, each with what a second one is called: a second
+// would replace the first. The others (conditions, variables, constraints, frozen faces) add up.
+struct OnceOnly {
+  std::string_view statement;
+  std::string_view what;
+};
+inline constexpr OnceOnly kOnceOnly[] = {{"geometry", "geometry or part"},
+                                         {"part", "geometry or part"},
+                                         {"material", "material"},
+                                         {"analysis", "analysis"},
+                                         {"mesh", "mesh"},
+                                         {"modes", "modes"},
+                                         {"gravity", "gravity"},
+                                         {"adapt", "adapt"},
+                                         {"optimise", "optimise"},
+                                         {"objective", "objective"},
+                                         {"target", "target"},
+                                         {"filter", "filter"},
+                                         {"method", "method"}};
 
 // What a solid's values in SI units lie within: a Young's modulus below kLeastSolidModulus (Pa) or
 // a body longer than kLongestSolid (m) was most likely typed in MPa or millimetres, and would

@@ -44,9 +44,7 @@ int main(int argc, char** argv) {
   if (argc == 3) {
     work = argv[2];
   } else {
-    std::optional<CaeString> scratch = CaeConfig::GetValue("Scratch Directory");
-    std::filesystem::path folder =
-        scratch ? std::filesystem::path(scratch->Str()) : std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = CaeConfig::ScratchDirectory().value_or(std::filesystem::temp_directory_path());
     work = folder / (file.filename().string() + ".work");
   }
   std::cout << "Work folder: " << work.string() << "\n" << std::flush;

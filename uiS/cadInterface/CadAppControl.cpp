@@ -13,6 +13,7 @@
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "mfc/afx.h"
+#include "mfc/win32_files.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -158,6 +159,12 @@ CaeString CadDefaultMaterialLibraryPath() {
   CaeString root;
   CaeConfig::GetValue(1, "Root Directory", root);
   return root + "\\" + kMaterialLibraryFileName;
+}
+
+CaeString CadMissingMaterialLibrarySetting() {
+  CaeString configured;
+  if (!CaeConfig::GetValue(0, "MatLibLoc", configured) || configured.IsEmpty()) return {};
+  return _access(configured.c_str(), 0) == 0 ? CaeString() : configured;
 }
 
 void CadEngineMessageRoutine(int level, const CaeString& text) {

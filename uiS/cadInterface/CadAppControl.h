@@ -86,6 +86,11 @@ CadAppControl* CadGetAppControl();
 // (MaterialLibrary::UserCopyFile).
 CaeString CadDefaultMaterialLibraryPath();
 
+// The material library setting ("MatLibLoc", user scope) when it names a file that does not exist;
+// empty when it is absent, empty, or names a file or folder that exists (a folder is a library
+// that cannot be read, which opening it says).
+CaeString CadMissingMaterialLibrarySetting();
+
 // The engine's message routine: level 2 an error box, level 1 a warning box (both only for a
 // non-empty text), any other level the command line (CadInterface::PrintMessage, empty texts too).
 void CadEngineMessageRoutine(int level, const CaeString& text);

@@ -425,6 +425,13 @@ CaeString& CadInterface::MaterialLibraryLocation(CaeString& path) {
   return path;
 }
 
+CaeString CadInterface::MissingMaterialLibrary() {
+  const CaeString missing = CadMissingMaterialLibrarySetting();
+  if (missing.IsEmpty()) return {};
+  CaeString inUse;
+  return MaterialLibraryLocation(inUse) == missing ? CaeString() : missing;
+}
+
 int CadInterface::MaxNameLength() { return 9999; }
 bool CadInterface::AcceptsFreeNames() { return true; }
 bool CadInterface::PickPoint(double*) { return false; }

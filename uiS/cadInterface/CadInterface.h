@@ -306,6 +306,10 @@ class CadInterface {
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);
+  // The material library setting ("MatLibLoc") when it names a file that does not exist and
+  // another library is in use in its place (MaterialLibraryLocation); empty otherwise. The other
+  // library's materials are not the ones the designer chose: no job is solved with them.
+  CaeString MissingMaterialLibrary();
   virtual int MaxNameLength();            // 9999
   virtual bool AcceptsFreeNames();        // true
   virtual bool PickPoint(double* point);  // false when the pick was ended

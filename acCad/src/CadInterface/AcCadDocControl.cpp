@@ -52,10 +52,9 @@ DrawingNames namesOfPath(std::string_view path) {
 // A new, empty folder named after the drawing in the configuration's "Scratch Directory", where
 // the jobs' own folders are; empty when none could be made.
 std::string freshScratchFolder(const CaeString& drawingName) {
-  const std::optional<CaeString> scratch = CaeConfig::GetValue(CaeString("Scratch Directory"), 0);
+  const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
   if (!scratch) return {};
-  std::string pattern =
-      (std::filesystem::path(mfc::posixPath(scratch->c_str())) / (drawingName.Str() + "-XXXXXX")).string();
+  std::string pattern = (*scratch / (drawingName.Str() + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return {};
   return pattern;
 }

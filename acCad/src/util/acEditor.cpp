@@ -90,9 +90,11 @@ void inTransaction(int& depth, Work work) {
   }
 }
 
+// 0 turns the rebuild off; anything else leaves it on, and what is not 0 or 1 is warned of.
 void readBrowserRebuildSetting() {
-  long value = -1;
-  if (CaeConfig::GetValue("EnableBrowserRebuild", 0, value)) browserRebuild = static_cast<int>(value);
+  constexpr CaeConfigNumber kOnOff{0, 1, "on (1)"};
+  if (std::optional<long> value = CaeConfig::GetNumber("EnableBrowserRebuild", 0, kOnOff))
+    browserRebuild = static_cast<int>(*value);
 }
 
 void rebuildExplorer() {

@@ -191,6 +191,57 @@ int LineOf(const std::string& script, const std::string& text) {
   return 0;
 }
 
+// A material library setting ("MatLibLoc") that names a missing file: the add-in says so as it
+// loads, naming the setting, the path and the library read in its place, and the solve of a model
+// whose material was picked from that other library is refused before anything is meshed, with a
+// failed line in the closing report; no job. The same script with the setting naming a copy of
+// the shipped library solves.
+TEST(SolveScript, AMaterialLibrarySettingNamingAMissingFileRefusesTheSolve) {
+  const struct {
+    const char* name;
+    const char* library;  // under the test's folder
+    bool made;            // the file exists
+  } rows[] = {{"missing", "gone.mat", false}, {"present", "mine.mat", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::filesystem::path library = dir / row.library;
+    if (row.made) std::filesystem::copy_file(kestrum::test::buildPath("share/kestrum/data/zq_fea.mat"), library);
+    std::filesystem::create_directories(dir / "scratch");
+    const OwnConfiguration configuration(
+        dir / "kestrum.ini",
+        "[User]\nMatLibLoc=" + library.string() + "\nScratch Directory=" + (dir / "scratch").string() + "\n");
+    const std::string script = ShippedUpTo("CAEP_EXPLORER", "CAEP_EXPLORER\n@show\nQUIT\nN\n");
+    const ProgramRun run = runScript(dir, script);
+    const std::string named = "setting MatLibLoc in " + (dir / "kestrum.ini").string() +
+                              " names the material library " + library.string() + ", which does not exist";
+    const std::string tree = Section(run.output, "\n@show\n");
+    if (row.made) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_FALSE(has(run.output, "MatLibLoc")) << run.output;
+      EXPECT_TRUE(has(tree, "Analysis Job PlateJob1: Completed")) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::size_t loaded = run.output.find("The " + named + ": the materials are read from ");
+    const std::size_t refused =
+        run.output.find("The job was not submitted: the " + named + ", and the model's materials were read from ");
+    ASSERT_NE(loaded, std::string::npos) << run.output;
+    EXPECT_LT(loaded, run.output.find("Command: CAEP_MODEL")) << run.output;  // as the add-in loads
+    ASSERT_NE(refused, std::string::npos) << run.output;
+    EXPECT_LT(refused, run.output.find("Command: WAIT")) << run.output;
+    EXPECT_TRUE(has(run.output, "zq_fea.mat in its place")) << run.output;
+    EXPECT_TRUE(has(run.output,
+                    "line(s) failed:\n  line " + std::to_string(LineOf(script, "CAEP_ANALYZE")) + ": CAEP_ANALYZE\n"))
+        << run.output;
+    EXPECT_FALSE(has(run.output, "Generated ")) << run.output;  // the deferred mesh was not made either
+    EXPECT_TRUE(has(tree, "Plate")) << tree;
+    EXPECT_FALSE(has(tree, "Analysis Job")) << tree;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "scratch"))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("PlateJob")) << entry.path();  // no job folder
+  }
+}
+
 // A mistyped face key answering the load sheet's pick is refused like any refused answer: the
 // pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
 // script goes on to its end, and the closing report names each failed line: the load command,

@@ -297,9 +297,9 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"geometry box 1 1 1\nmesh curvature off\n", 2, "expected a positive size"},
       {"geometry box 1 1 1\nmaterial s 2e11 0.3 7850\nmesh 0.1\nanalysis heat\nadapt 5\n", 5, "only a static"},
       // One geometry or part.
-      {"geometry box 1 1 1\ngeometry box 2 2 2\n", 2, "a second geometry or part (the first is on line 1)"},
+      {"geometry box 1 1 1\ngeometry box 2 2 2\n", 2, "a second geometry or part (line 2; the first is on line 1)"},
       {"part column.part\ngeometry box 1 1 1\n", 2, "a second geometry or part"},
-      {"part column.part\n\npart column.part\n", 3, "a second geometry or part"},
+      {"part column.part\n\npart column.part\n", 3, "a second geometry or part (line 3; the first is on line 1)"},
       // Counts are bounded whole numbers.
       {"modes 1e10\n", 4, "modes are a whole number from 1 to 100"},
       {"modes inf\n", 4, "modes are a whole number"},
@@ -367,7 +367,11 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"optimise shape\n", 4, "give a part"},
   };
   for (const Row& row : rows) {
-    const std::string text = row.line == 4 ? valid + row.text : std::string(row.text);
+    // A row's own material or mesh takes the place of the valid one, which would make it a repeat.
+    std::string lines = valid;
+    for (const char* own : {"material ", "mesh "})
+      if (std::string_view(row.text).starts_with(own)) lines.replace(lines.find(own), 1, "#");
+    const std::string text = row.line == 4 ? lines + row.text : std::string(row.text);
     const kestrum::Result<study::Description> parsed = study::ParseStudy(text, "beam.study");
     ASSERT_FALSE(parsed.ok()) << text;
     const kestrum::Problem& p = parsed.problem();
@@ -378,6 +382,39 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
   const kestrum::Result<study::Description> nanBox = study::ParseStudy("geometry box 1 nan 1\n", "beam.study");
   ASSERT_FALSE(nanBox.ok());
   EXPECT_EQ(nanBox.problem().Describe(), "beam.study:1: \"nan\" is not a finite number");
+}
+
+// A statement that gives one value of the study is refused when repeated, naming both lines: the
+// later one used to win without a word (a steel cantilever solved as aluminium). Conditions,
+// variables, constraints and frozen faces add up.
+TEST_F(StudyTest, ARepeatedOneValueStatementIsRefusedNamingBothLines) {
+  const char* const once[] = {"material aluminium 7e10 0.33 2700",
+                              "mesh 0.02 linear",
+                              "analysis frequency",
+                              "modes 3",
+                              "gravity 0 0 -9.81",
+                              "adapt 5",
+                              "optimise concept",
+                              "objective volume",
+                              "target 0.4",
+                              "filter 0.1",
+                              "method beso"};
+  for (const std::string statement : once) {
+    const std::string key = statement.substr(0, statement.find(' '));
+    const std::string text = "geometry box 1 0.1 0.1\n" + statement + "\nrestrain x=min\n" + statement + "\n";
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(text, "beam.study");
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.problem().Describe(), "beam.study:4: a second " + key + " (line 4; the first is on line 2)");
+  }
+  const std::string valid = "geometry box 1 0.1 0.1\nmaterial steel 2e11 0.3 7850\nmesh 0.05\n";
+  // Statements that add up may repeat.
+  const kestrum::Result<study::Description> adds =
+      study::ParseStudy(valid +
+                            "restrain x=min\nrestrain y=min\nforce x=max 1 0 0\nforce x=max 0 1 0\nrefine x=min 0.01\n"
+                            "refine x=max 0.01\n",
+                        "beam.study");
+  ASSERT_TRUE(adds.ok()) << adds.problem().Describe();
+  EXPECT_EQ(adds->conditions.size(), 6u);
 }
 
 // Every keyword alone on its line, or with one word after it, is refused with a reason: a refusal
@@ -780,6 +817,40 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
     EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
     EXPECT_NE(output.find(row.printed), std::string::npos) << output;
     EXPECT_EQ(output.find(row.absent), std::string::npos) << output;
+  }
+}
+
+// Without a work folder given, the study's goes in the "Scratch Directory" the host would use: read
+// from [User] before [Common], "\\" as "/". The tool used to read [Common] alone.
+TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {
+  const struct {
+    const char* name;
+    const char* settings;  // "<tmp>" stands for the case's folder
+    const char* folder;    // where the work folder is made, under it
+  } rows[] = {
+      {"user", "[User]\nScratch Directory=<tmp>/mine\n[Common]\nScratch Directory=<tmp>/all\n", "mine"},
+      {"user, backslashes", "[User]\nScratch Directory=<tmp>\\mine\n", "mine"},
+      {"installation", "[User]\n[Common]\nScratch Directory=<tmp>/all\n", "all"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kestrum::test::TempDir dir;
+    std::filesystem::create_directories(dir / row.folder);
+    std::string settings = row.settings;
+    for (std::size_t at = settings.find("<tmp>"); at != std::string::npos; at = settings.find("<tmp>"))
+      settings.replace(at, 5, dir.path().string());
+    // A solver that fails at once: the folder is all this looks at.
+    const kestrum::test::OwnConfiguration configuration(dir / "kestrum.ini",
+                                                        settings + "\n[User]\nSolver Program=/bin/false\n");
+    std::ofstream(dir / "test.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+    const std::string command = "'" + kestrum::test::buildPath("bin/study").string() + "' '" +
+                                (dir / "test.study").string() + "' > '" + (dir / "output.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(dir / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    const std::filesystem::path work = dir / row.folder / "test.study.work";
+    EXPECT_NE(output.find("Work folder: " + work.string() + "\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::is_directory(work)) << output;
   }
 }
 

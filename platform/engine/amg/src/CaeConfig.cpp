@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineMessages.h"
@@ -34,6 +37,8 @@ struct Store {
   bool loaded = false;
   fs::path path;
   std::vector<std::string> lines;  // the file as read, kept verbatim so a rewrite loses nothing
+  // The lines (number, value) already warned of as no number: each is told once.
+  std::set<std::pair<int, std::string>> numbersRefused;
 };
 
 std::mutex mutex;
@@ -144,6 +149,11 @@ void LoadLocked(Warnings& warnings) {
   store.loaded = true;
   store.path = ConfigPath();
   std::error_code error;
+  if (fs::is_directory(store.path, error)) {
+    const char* from = std::getenv("KESTRUM_CONFIG") ? "named by KESTRUM_CONFIG" : "in the per-user folder";
+    warnings.push_back({amg_msg::kConfigIsAFolder, {CaeString(store.path.string()), CaeString(from)}});
+    return;
+  }
   if (!fs::exists(store.path, error)) {
     fs::path folder = store.path.parent_path();
     if (std::getenv("KESTRUM_CONFIG") && !folder.empty() && !fs::is_directory(folder, error))
@@ -221,12 +231,39 @@ std::optional<std::string> Default(const std::string& name) {
   return std::nullopt;
 }
 
+// Index of the line that gives `name` at `scope` (a user setting falls back to [Common]), or -1.
+int FindInScope(const std::string& name, int scope) {
+  for (int s = scope == 0 ? 0 : 1; s <= 1; ++s)
+    if (int index = FindSetting(name, s); index >= 0) return index;
+  return -1;
+}
+
 std::optional<std::string> LookupLocked(const std::string& name, int scope) {
-  for (int s = scope == 0 ? 0 : 1; s <= 1; ++s) {
-    int index = FindSetting(name, s);
-    if (index >= 0) return Parse(store.lines[static_cast<std::size_t>(index)]).value;
-  }
+  if (int index = FindInScope(name, scope); index >= 0)
+    return Parse(store.lines[static_cast<std::size_t>(index)]).value;
   return Default(name);
+}
+
+// A value as a warning shows it: a long one cut, with its length.
+constexpr std::size_t kValueShown = 40;
+std::string Shown(const std::string& value) {
+  if (value.size() <= kValueShown) return value;
+  return value.substr(0, kValueShown) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
+std::optional<long> NumberLocked(const std::string& name, int scope, const CaeConfigNumber& range, Warnings& warnings) {
+  const int index = FindInScope(name, scope);
+  if (index < 0) return std::nullopt;
+  const std::string value = Parse(store.lines[static_cast<std::size_t>(index)]).value;
+  if (value.empty()) return std::nullopt;  // set to nothing: as if absent
+  long number = 0;
+  if (CaeString(value).ToInt(number) && number >= range.low && number <= range.high) return number;
+  if (store.numbersRefused.insert({index, value}).second)
+    warnings.push_back(
+        {amg_msg::kConfigNotANumber,
+         {CaeString(store.path.string()), CaeString::FromInt(index + 1), CaeString(name), CaeString(Shown(value)),
+          CaeString::FromInt(range.low), CaeString::FromInt(range.high), CaeString(range.instead)}});
+  return std::nullopt;
 }
 
 std::optional<std::string> Lookup(const std::string& name, int scope) {
@@ -310,9 +347,16 @@ bool CaeConfig::GetValue(int scope, const CaeString& name, CaeString& value) {
   return true;
 }
 
-bool CaeConfig::GetValue(const CaeString& name, int scope, long& value) {
-  std::optional<CaeString> found = GetValue(name, scope);
-  return found && found->ToInt(value);
+std::optional<long> CaeConfig::GetNumber(const CaeString& name, int scope, const CaeConfigNumber& range) {
+  Warnings warnings;
+  std::optional<long> value;
+  {
+    std::lock_guard lock(mutex);
+    EnsureLoaded(warnings);
+    value = NumberLocked(name.Str(), scope, range, warnings);
+  }
+  Show(warnings);
+  return value;
 }
 
 bool CaeConfig::SetValue(const CaeString& name, const CaeString& value, int scope) {
@@ -332,6 +376,13 @@ bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& valu
 }
 
 std::span<const CaeConfigSetting> CaeConfigSettings() { return kSettings; }
+
+std::optional<fs::path> CaeConfig::ScratchDirectory() {
+  std::optional<std::string> folder = Lookup("Scratch Directory", 0);
+  if (!folder) return std::nullopt;
+  std::replace(folder->begin(), folder->end(), '\\', '/');
+  return fs::path(*folder);
+}
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }
 

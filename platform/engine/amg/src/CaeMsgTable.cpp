@@ -25,6 +25,10 @@ constexpr Entry kTable[] = {
     {0x80002006, "Unknown unit id %1; its names were not added.\r\n"},
     {0x80002007, "Configuration file %1, line %2: %3 is outside the [User] and [Common] sections and was ignored.\r\n"},
     {0x80002008, "Configuration file %1, line %2: %3 is read from [Common] only and was ignored in [User].\r\n"},
+    {0x80002009,
+     "Configuration file %1, line %2: %3 = %4 is not a whole number from %5 to %6 and was ignored; %7 is used "
+     "instead.\r\n"},
+    {0x8000200a, "The configuration file %1 (%2) is a folder, not a file; only the default settings are used.\r\n"},
     {0x80002102, "Could not move %1 to %2.\r\n"},
     {0xc0000fa2, "General Error in %1 at line %2\r\n"},
     {0xc0000fa6, "Could not open file %1 \r\n"},

@@ -11,4 +11,7 @@ constexpr std::uint32_t kUnitMismatch = 0x80002005;       // %1 unit, %2 type
 constexpr std::uint32_t kUnknownUnitId = 0x80002006;      // %1 unit id
 constexpr std::uint32_t kConfigNoSection = 0x80002007;    // %1 file, %2 line number, %3 setting's name
 constexpr std::uint32_t kConfigCommonOnly = 0x80002008;   // %1 file, %2 line number, %3 setting's name
+// %1 file, %2 line number, %3 setting's name, %4 value, %5 lowest, %6 highest, %7 what is used instead
+constexpr std::uint32_t kConfigNotANumber = 0x80002009;
+constexpr std::uint32_t kConfigIsAFolder = 0x8000200a;  // %1 file, %2 where its name comes from
 }  // namespace amg_msg

@@ -83,18 +83,74 @@ TEST_F(ConfigTest, SetValuePersistsAndScopesFallBack) {
 }
 
 TEST_F(ConfigTest, ReadingAnswersTextsIntegersAndLeavesMissingOnesAlone) {
-  Write("[User]\nEnableBrowserRebuild = 0\nName=two words \n[Common]\nCount=x12\n");
-  long flag = -1;
-  EXPECT_TRUE(CaeConfig::GetValue("EnableBrowserRebuild", 0, flag));
-  EXPECT_EQ(flag, 0);
-  long count = 7;
-  EXPECT_FALSE(CaeConfig::GetValue("Count", 1, count));
-  EXPECT_EQ(count, 7);
+  Write("[User]\nEnableBrowserRebuild = 0\nName=two words \n[Common]\nCount=+12\n");
+  EXPECT_EQ(CaeConfig::GetNumber("EnableBrowserRebuild", 0, {0, 1, "on"}), 0L);
+  EXPECT_EQ(CaeConfig::GetNumber("Count", 1, {1, 12, "none"}), 12L);  // the range's ends are in it
+  EXPECT_EQ(CaeConfig::GetNumber("Missing", 0, {1, 12, "none"}), std::nullopt);
   CaeString text = "unchanged";
   EXPECT_FALSE(CaeConfig::GetValue(1, "Missing", text));
   EXPECT_EQ(text.Str(), "unchanged");
   EXPECT_TRUE(CaeConfig::GetValue(0, "Name", text));
   EXPECT_EQ(text.Str(), "two words");
+  EXPECT_TRUE(MessagesAt(1).empty());
+}
+
+// A whole-number setting that holds anything else is not read, and the warning names the file,
+// the line, the setting, the value (cut when long) and what is used instead, once per file read.
+TEST_F(ConfigTest, NumbersOutsideTheirRangeWarnOnceWithTheValue) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string shown;  // the value as the warning gives it
+  };
+  const std::string digits(10000, '7');
+  const Case cases[] = {
+      {"a word", "many", "= many is not"},
+      {"negative", "-5", "= -5 is not"},
+      {"zero, below the range", "0", "= 0 is not"},
+      {"above the range", "4097", "= 4097 is not"},
+      {"in exponent form", "1e308", "= 1e308 is not"},
+      {"a fraction", "2.5", "= 2.5 is not"},
+      {"too long for any number", digits, "= " + digits.substr(0, 40) + "... (10000 characters) is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages().clear();
+    Write("[User]\nSolver Program=/opt/ccx\nSolver Threads = " + c.value + "\n");
+    for (int read = 0; read < 2; ++read)
+      EXPECT_EQ(CaeConfig::GetNumber("Solver Threads", 0, {1, 4096, "the cores found free"}), std::nullopt);
+    const std::vector<std::string> warnings = MessagesAt(1);
+    ASSERT_EQ(warnings.size(), 1u);
+    for (const std::string& part : {file_.string() + ", line 3: Solver Threads " + c.shown,
+                                    std::string("from 1 to 4096"), std::string("the cores found free is used")})
+      EXPECT_NE(warnings[0].find(part), std::string::npos) << part << " in " << warnings[0].substr(0, 300);
+    EXPECT_LT(warnings[0].size(), 400u);
+  }
+  // Read from [Common] when [User] lacks it, with the line it is on.
+  Messages().clear();
+  Write("[User]\n[Common]\nSolver Threads=lots\n");
+  EXPECT_EQ(CaeConfig::GetNumber("Solver Threads", 0, {1, 4096, "the cores found free"}), std::nullopt);
+  ASSERT_EQ(MessagesAt(1).size(), 1u);
+  EXPECT_NE(MessagesAt(1)[0].find("line 3: Solver Threads = lots"), std::string::npos) << MessagesAt(1)[0];
+  // A file read again tells again.
+  CaeConfig::Reset();
+  EXPECT_EQ(CaeConfig::GetNumber("Solver Threads", 0, {1, 4096, "the cores found free"}), std::nullopt);
+  EXPECT_EQ(MessagesAt(1).size(), 2u);
+}
+
+// A settings file that is a folder is said to be one; the defaults still answer.
+TEST_F(ConfigTest, AFolderForTheFileIsToldOf) {
+  UseFile(dir_.path());
+  EXPECT_EQ(Value("Graph Font"), "Arial");
+  EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
+  const std::vector<std::string> warnings = MessagesAt(1);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(
+      warnings[0].find("The configuration file " + dir_.path().string() + " (named by KESTRUM_CONFIG) is a folder"),
+      std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("only the default settings are used"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(fs::is_directory(dir_.path()));  // left as it was
 }
 
 TEST_F(ConfigTest, MalformedLinesWarnButLoseNothing) {

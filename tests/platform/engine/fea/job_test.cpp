@@ -93,15 +93,26 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
          kGoodRun);
   const std::string cores = std::to_string(AnlJob::UsableCores());
   struct Row {
-    const char* setting;  // "Solver Threads"; empty: not set
+    std::string setting;  // "Solver Threads"; empty: not set
     std::string others;
     int fewestBlas, mostBlas;  // at most four threads for the factorisation's BLAS
+    bool warned;               // a setting that is no count is told of, and the unset choice made
   };
   // Unset, the BLAS gets the cores free at the start, which other work on the machine changes.
   const int coresBlas = std::min(4, std::stoi(cores));
-  const Row rows[] = {{"", cores, 1, coresBlas}, {"3", "3", 3, 3}, {"1", "1", 1, 1}, {"8", "8", 4, 4}};
+  const Row rows[] = {{"", cores, 1, coresBlas, false},
+                      {"3", "3", 3, 3, false},
+                      {"1", "1", 1, 1, false},
+                      {"8", "8", 4, 4, false},
+                      {"many", cores, 1, coresBlas, true},
+                      {"-5", cores, 1, coresBlas, true},
+                      {"0", cores, 1, coresBlas, true},
+                      {"1e308", cores, 1, coresBlas, true},
+                      {"4097", cores, 1, coresBlas, true},
+                      {std::string(10000, '9'), cores, 1, coresBlas, true}};
   for (const Row& r : rows) {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString(r.setting), 0);
+    const std::size_t messagesBefore = Messages().size();
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
@@ -110,11 +121,17 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
     const std::string expected =
         "omp=" + r.others + " equations=1 results=" + r.others + " stiffness=" + r.others + " limit=1 timeout=4 blas=";
     const std::size_t at = log.find(expected);
-    ASSERT_NE(at, std::string::npos) << "setting '" << r.setting << "': " << log;
+    ASSERT_NE(at, std::string::npos) << "setting '" << r.setting.substr(0, 40) << "': " << log;
     const std::string blas = log.substr(at + expected.size(), log.find('.', at) - at - expected.size());
     EXPECT_TRUE(blas.size() == 1 && blas[0] >= '0' + r.fewestBlas && blas[0] <= '0' + r.mostBlas)
         << "setting '" << r.setting << "': BLAS threads '" << blas << "', expected " << r.fewestBlas << " to "
         << r.mostBlas;
+    std::string told;
+    for (std::size_t m = messagesBefore; m < Messages().size(); ++m)
+      if (Messages()[m].level == 1) told += Messages()[m].text;
+    const std::string named = "Solver Threads = " + r.setting.substr(0, 40);
+    EXPECT_EQ(told.find(named) != std::string::npos && told.find("the cores found free") != std::string::npos, r.warned)
+        << "setting '" << r.setting.substr(0, 40) << "': " << told;
   }
   ::unsetenv("CCX_NPROC_EQUATION_SOLVER");
   ::unsetenv("OPENBLAS_NUM_THREADS");

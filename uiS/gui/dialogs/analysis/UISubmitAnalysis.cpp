@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "amg/CaeConfig.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
@@ -113,6 +114,13 @@ bool HasNonShellElements(AnlModel& model) {
   return found;
 }
 
+// A live sub-model has a material, which came from the material library.
+bool HasMaterials(AnlModel& model) {
+  for (int i = 0; i < model.NumSubModels(); ++i)
+    if (AnlSubModel* sub = model.GetSubModel(i); sub && !sub->IsMarkedAsErased() && sub->GetMaterial()) return true;
+  return false;
+}
+
 bool HasLiveJobOrResults(AnlModel& model) {
   for (int i = 0; i < model.NumJobs(); ++i)
     if (AnlJob* job = model.GetJob(i); job && !job->IsMarkedAsErased()) return true;
@@ -180,6 +188,19 @@ bool UIRefuseDirectFactor(AnlModel& model) {
   return !refusal.IsEmpty();
 }
 
+bool UIRefuseSubstitutedMaterials(AnlModel& model) {
+  if (!HasMaterials(model)) return false;
+  CadInterface& cad = CadInterface::Current();
+  const CaeString missing = cad.MissingMaterialLibrary();
+  if (missing.IsEmpty()) return false;
+  CaeString inUse;
+  cad.MaterialLibraryLocation(inUse);
+  const CaeString text = CaeMsgTxt::GetMessage(MSG_MATERIAL_LIBRARY_SUBSTITUTED,
+                                               {CaeString(CaeConfig::FilePath().string()), missing, inUse});
+  CadMessageBoxText(text.Text(), MB_OK | MB_ICONSTOP);
+  return true;
+}
+
 bool UIGenerateDeferredMeshes(AnlModel& model) {
   bool generated = false;
   for (int i = 0; i < model.NumSubModels(); ++i) {
@@ -236,7 +257,8 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
     CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
-  if (UIRefuseDirectFactor(*model) || !UIGenerateDeferredMeshes(*model)) return 0;
+  if (UIRefuseSubstitutedMaterials(*model) || UIRefuseDirectFactor(*model) || !UIGenerateDeferredMeshes(*model))
+    return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   bool rotation = false;

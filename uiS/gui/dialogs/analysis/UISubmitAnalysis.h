@@ -50,6 +50,12 @@ std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, 
 // made, which would be made only to be refused.
 bool UIRefuseDirectFactor(AnlModel& model);
 
+// A model with materials while the material library setting names a file that does not exist,
+// so that its materials were read from another library (CadInterface::MissingMaterialLibrary):
+// says so, naming the setting, both paths and the settings file, and answers true. Asked before
+// anything is meshed or written.
+bool UIRefuseSubstitutedMaterials(AnlModel& model);
+
 // Makes the live deferred meshes not made yet (flushing the graphics when any was made); a mesh
 // that fails takes its sub-model with it and answers false (the generator has said why).
 bool UIGenerateDeferredMeshes(AnlModel& model);

@@ -445,7 +445,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
-  if (UIRefuseDirectFactor(simulation)) {
+  if (UIRefuseSubstitutedMaterials(simulation) || UIRefuseDirectFactor(simulation)) {
     CadInterface::Current().RefuseCommand();  // the reason is shown already
     return 0;
   }
@@ -538,7 +538,7 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
-  if (UIRefuseDirectFactor(simulation)) {
+  if (UIRefuseSubstitutedMaterials(simulation) || UIRefuseDirectFactor(simulation)) {
     CadInterface::Current().RefuseCommand();  // the reason is shown already
     return 0;
   }

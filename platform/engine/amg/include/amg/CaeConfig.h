@@ -24,12 +24,21 @@
 // can then never be written). A malformed line, a setting outside [User] and [Common] (above both,
 // or in a section of another name) and a setting of [Common] placed in [User] get a level-1 warning
 // naming the file, the line and the setting, and are kept untouched; the values that could be read
-// stay readable. A refused or failed write gets a level-1 warning and changes nothing.
+// stay readable. A whole-number setting that is no number in its range gets a level-1 warning,
+// once per file read, naming the file, the line, the setting, its value and what is used instead;
+// so does a settings file that is a folder. A refused or failed write gets a level-1 warning and changes nothing.
 #pragma once
 #include <filesystem>
 #include <optional>
 
 #include "amg/CaeString.h"
+
+// The numbers a whole-number setting may hold, and what the program does when it holds another.
+struct CaeConfigNumber {
+  long low;
+  long high;
+  const char* instead;  // said in the warning: "the cores found free", "on (1)"
+};
 
 class CaeConfig {
  public:
@@ -40,13 +49,19 @@ class CaeConfig {
   static std::optional<CaeString> GetValue(const CaeString& name, int scope = 1);
   // Puts the value's text in `value` and answers true; leaves `value` unchanged when absent.
   static bool GetValue(int scope, const CaeString& name, CaeString& value);
-  // The value read as an integer; false (and `value` unchanged) when absent or not an integer.
-  static bool GetValue(const CaeString& name, int scope, long& value);
+  // The value as a whole number within `range`; nothing when it is absent or empty, or when it is something
+  // else (not a number, out of the range, too long to be a number), which is warned of.
+  static std::optional<long> GetNumber(const CaeString& name, int scope, const CaeConfigNumber& range);
 
   // Stores a value and writes the file; false when the file could not be written (the stored
   // values are then unchanged).
   static bool SetValue(const CaeString& name, const CaeString& value, int scope);
   static bool SetValue(int scope, const CaeString& name, const CaeString& value);
+
+  // The folder of the jobs' files: "Scratch Directory" read as a user setting ([User], else
+  // [Common], else the default), with "\" read as "/". Every program finds it here, so that the
+  // host and the study tool agree.
+  static std::optional<std::filesystem::path> ScratchDirectory();
 
   // The locale suffix of the resource library and the menu file ("ENU").
   static CaeString GetOndrelLocale();

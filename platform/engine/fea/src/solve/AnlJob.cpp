@@ -134,11 +134,11 @@ std::string SolverProgram() {
   return built.empty() ? "ccx" : built;
 }
 
-// The configuration's "Solver Threads"; 0 when it is not set.
+// "Solver Threads" as a count; 0 when it gives none. The ceiling is the one the solver program puts
+// on a count it is given by hand (tools/solver/solver_start.c).
 int ConfiguredSolverThreads() {
-  long threads = 0;
-  if (CaeConfig::GetValue(CaeString("Solver Threads"), 0, threads) && threads > 0) return static_cast<int>(threads);
-  return 0;
+  constexpr CaeConfigNumber kThreads{1, 4096, "the cores found free when the solver starts"};
+  return static_cast<int>(CaeConfig::GetNumber(CaeString("Solver Threads"), 0, kThreads).value_or(0));
 }
 
 // The solver's thread settings and tunables follow one rule, which the solver program also applies

@@ -19,12 +19,9 @@
 #include "solve/SolverMemory.h"
 
 std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
-  const std::optional<CaeString> scratch = CaeConfig::GetValue(CaeString("Scratch Directory"), 0);
+  const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
   if (!scratch) return {};
-  std::string path = scratch->Str();
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  std::string pattern = (std::filesystem::path(path) / (std::string(jobName.Str()) + "-XXXXXX")).string();
+  std::string pattern = (*scratch / (std::string(jobName.Str()) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return {};
   return std::filesystem::path(pattern);
 }

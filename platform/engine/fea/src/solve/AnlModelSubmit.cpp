@@ -1,7 +1,5 @@
 // AnlModel's submission of an analysis: a job, its folder and its deck, and the solver started.
 // Here rather than with the rest of AnlModel because it writes decks and runs jobs.
-#include <stdlib.h>
-
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "fea/AnlModel.h"
 #include "fea/AnlWriter.h"
 #include "fea/FeaMessages.h"
+#include "kestrum/process.h"
 #include "solve/FactorBound.h"
 #include "solve/JobFolder.h"
 #include "solve/SolverMemory.h"
@@ -24,9 +23,7 @@ std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
   std::string path = scratch->Str();
   for (char& c : path)
     if (c == '\\') c = '/';
-  std::string pattern = (std::filesystem::path(path) / (std::string(jobName.Str()) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return std::filesystem::path(pattern);
+  return kestrum::MakeProcessFolder(path, jobName.Str());
 }
 
 namespace {

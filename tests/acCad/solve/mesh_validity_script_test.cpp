@@ -247,8 +247,8 @@ AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string
   double top = 0;
   for (const auto& [id, at] : deck.nodes) top = std::max(top, at[2]);
   const double mm = top < 1.0 ? 1000.0 : 1.0, stressToMpa = top < 1.0 ? 1e-6 : 1.0;
-  for (const auto& [id, stress] : VonMises(job->results))
-    if (where(deck.nodes.at(id) * mm)) solved.peak = std::max(solved.peak, stress * stressToMpa);
+  for (const auto& [id, stress] : Stresses(job->results))
+    if (where(deck.nodes.at(id) * mm)) solved.peak = std::max(solved.peak, VonMises(stress) * stressToMpa);
   return solved;
 }
 

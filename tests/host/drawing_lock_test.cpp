@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,11 @@ class HostAtItsCommandLine {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+  }
+  // Types `lines` and goes on at once: for a command that will not ask for the next one soon.
+  bool send(const std::string& lines) {
+    linesTyped_ += countOf(lines, "\n");
+    return ::write(input_, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
   }
   // Ends the input, as a script ends; the host quits. Its exit code.
   int finish() {
@@ -320,6 +326,89 @@ TEST(DrawingLock, ALockFileIsMadeWholeAndNeverOverAnother) {
   std::string error;
   EXPECT_EQ(kestrum::createFileAtomically(dir / "no" / "plan.dwl", "x", &error), kestrum::CreateOutcome::kFailed);
   EXPECT_TRUE(has(error, "Cannot write")) << error;
+}
+
+// A host killed while it saved under a new name leaves the new name's lock, the mark of the save
+// and the results folder it began. Another host's save in that folder leaves them while the first
+// host still runs; once it is gone, the next save removes all three, and says so.
+TEST(DrawingLock, ASaveKilledMidWayLeavesNothingAfterTheNextSave) {
+  TempDir dir;
+  const std::string model =
+      kestrum::test::arxLoadLines({}) +
+      "PART plate_with_hole\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@click IDOK\n";
+  const ProgramRun made = kestrum::test::runHostScript(dir, model + "SAVEAS plan.dwg\nQUIT\n");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  // The save under a new name copies the drawing's files ahead of it: reading a pipe among them
+  // holds the save there until the test lets it go, which it never does.
+  fs::create_directory(dir / "plan");
+  const fs::path pipe = dir / "plan" / "held.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  HostAtItsCommandLine killed(dir, "killed");
+  ASSERT_TRUE(killed.type(kestrum::test::arxLoadLines({}) + "OPEN plan.dwg\n")) << killed.output();
+  ASSERT_TRUE(killed.send("SAVEAS\nmoved.dwg\n"));
+  int writer = -1;  // opens only once the save reads the pipe
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       writer < 0 && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0) << "the save never read the pipe\n" << killed.output();
+  const fs::path left[] = {dir / "moved.dwl", dir / "moved.dwg.saving", dir / "moved"};
+  for (const fs::path& path : left) ASSERT_TRUE(fs::exists(path)) << path << " while the save runs";
+
+  const ProgramRun beside = kestrum::test::runHostScript(dir, model + "SAVEAS other.dwg\nQUIT\n");
+  EXPECT_EQ(beside.exitCode, 0) << beside.output;
+  for (const fs::path& path : left) EXPECT_TRUE(fs::exists(path)) << path << " of a host that runs";
+  EXPECT_FALSE(has(beside.output, "Removed")) << beside.output;
+
+  const int killedPid = killed.pid();
+  killed.crash();
+  ::close(writer);
+  fs::remove(pipe);
+  EXPECT_FALSE(fs::exists(dir / "moved.dwg"));
+  for (const fs::path& path : left) ASSERT_TRUE(fs::exists(path)) << path << " after the kill";
+
+  const ProgramRun next = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines({}) + "OPEN other.dwg\nLAYER new Kept\nQSAVE\nQUIT\n");
+  EXPECT_EQ(next.exitCode, 0) << next.output;
+  for (const fs::path& path : left) EXPECT_FALSE(fs::exists(path)) << path << "\n" << next.output;
+  EXPECT_TRUE(has(next.output, "Removed the lock moved.dwl left by " + holderText(killedPid) + " since "))
+      << next.output;
+  EXPECT_TRUE(has(next.output, ": that process no longer runs.")) << next.output;
+  EXPECT_TRUE(has(layersOf(dir, "other.dwg"), "Kept"));
+}
+
+// The scratch folders of the hosts that ran in the user's scratch folder, by process.
+std::vector<fs::path> scratchFoldersOf(int pid) {
+  const char* user = std::getenv("KESTRUM_USER_DIR");
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(user ? user : "") / "scratch", error))
+    if (has(entry.path().filename().string(), "-" + std::to_string(pid) + "-")) found.push_back(entry.path());
+  return found;
+}
+
+// A host killed with a drawing never saved leaves its empty scratch folder: the next host to load
+// the add-in removes it, and not the one of a host still running.
+TEST(DrawingLock, TheScratchFolderOfAKilledHostGoesWhenTheNextHostStarts) {
+  TempDir dir;
+  HostAtItsCommandLine killed(dir, "killed"), running(dir, "running");
+  ASSERT_TRUE(killed.type(kestrum::test::arxLoadLines({}))) << killed.output();
+  ASSERT_TRUE(running.type(kestrum::test::arxLoadLines({}))) << running.output();
+  const std::vector<fs::path> killedFolders = scratchFoldersOf(killed.pid());
+  const std::vector<fs::path> runningFolders = scratchFoldersOf(running.pid());
+  ASSERT_EQ(killedFolders.size(), 1u);
+  ASSERT_EQ(runningFolders.size(), 1u);
+  EXPECT_TRUE(has(killedFolders[0].filename().string(), "Drawing1-")) << killedFolders[0];
+  killed.crash();
+  ASSERT_TRUE(fs::exists(killedFolders[0])) << "the kill left it";
+
+  const ProgramRun next = kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines({}) + "QUIT\n");
+  EXPECT_EQ(next.exitCode, 0) << next.output;
+  EXPECT_FALSE(fs::exists(killedFolders[0]));
+  EXPECT_TRUE(fs::exists(runningFolders[0])) << "a running host's folder stays";
+  EXPECT_EQ(running.finish(), 0) << running.output();
+  EXPECT_FALSE(fs::exists(runningFolders[0])) << "a host that quits takes its own";
 }
 
 }  // namespace

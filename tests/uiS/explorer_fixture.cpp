@@ -14,6 +14,7 @@
 #include "fea/AttCodes.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
+#include "fea/CaeElem.h"
 #include "mfc/render.h"
 #include "mfc/resource_module.h"
 #include "mfc/resources.h"
@@ -215,6 +216,17 @@ AmgMesh* ExplorerTest::AddMesh(AnlModel* model, const char* subModelName, const 
   AmgMesh* mesh = model->NewMesh(nullptr);
   subModel->SetMesh(mesh);
   return mesh;
+}
+
+void ExplorerTest::AddTetrahedron(AmgMesh& mesh, double leg) {
+  CaeList<CaeNode> nodes;
+  CaeNode* corners[] = {new CaeNode(CaeVector(0, 0, 0), 1), new CaeNode(CaeVector(leg, 0, 0), 2),
+                        new CaeNode(CaeVector(0, leg, 0), 3), new CaeNode(CaeVector(0, 0, 1), 4)};
+  for (CaeNode* node : corners) nodes.Append(node);
+  CaeList<CaeElem> elements;
+  elements.Append(CaeElem::Create(corners, 4, CaeElemSolid, CaeShapeTri, CaeElemLinear, 1));
+  mesh.AddNodes(nodes);
+  mesh.AddElements(elements);
 }
 
 AmgConstraint* ExplorerTest::Refinement() {

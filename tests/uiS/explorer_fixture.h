@@ -44,6 +44,7 @@ class ExplorerCad : public DrawingCad {
   bool QueryModelState(ModelQuestion) override { return modelReady; }
   int MaxNameLength() override { return maxNameLength; }
   bool AcceptsFreeNames() override { return false; }  // letters, digits and underscores
+  double GetPartMassProps() override { return partVolume; }
 
   int depth = 0;
   bool locked = false;
@@ -51,6 +52,7 @@ class ExplorerCad : public DrawingCad {
   bool modelReady = false;
   int maxNameLength = 64;
   int libraryOpens = 0;
+  double partVolume = 0.0;  // the part as the CAD measures it; 0 without a part
 };
 
 // Answers popup menus with the queued entries, message boxes with queued buttons (IDOK when
@@ -126,6 +128,8 @@ class ExplorerTest : public FrameTest {
 
   AttBaseLbc* AddCondition(AttLbcCase* set, const char* name);
   AmgMesh* AddMesh(AnlModel* model, const char* subModelName, const char* material);
+  // One linear tetrahedron in `mesh`, its legs `leg`, `leg` and 1 along the axes: volume leg^2 / 6.
+  static void AddTetrahedron(AmgMesh& mesh, double leg);
   AmgConstraint* Refinement();
   AnlJob* Job(AnlModel* model, const char* name, AnlStatus status);
   // Keeps an object the engine lists do not own until the test ends.

@@ -231,32 +231,32 @@ TEST_F(OptResultsTest, TheCompletedDialogShowsTheFinalCycleAndTheRunsMessage) {
     mfc::userClick(w.GetSafeHwnd(), IDOK);
   });
   EXPECT_EQ(UIOptCompleted(run, 0), 1) << "an informing dialog keeps the results";
-  // A Concept run at 60 per cent of its initial volume: its volume record holds the fraction of
-  // the result model's meshed volume; its objective, the compliance, is no volume.
+  // A Concept run: its volume record holds the fraction of the result model's meshed volume (one
+  // tetrahedron of 6); its objective, the compliance, is no volume. Its percentage is of the
+  // part's volume, 7.5 as the CAD measures it: 0.6 x 6 = 3.6 is 48 % of it. Without a part volume
+  // no percentage is shown, the volume still.
   opt->Type(CaeOptConcept);
   OptResultData* volume = run->NewResConstraint();
   volume->Name(CaeString(kOptConceptVolumeName));
   volume->SetValue(0, 0.5);
   volume->SetValue(kCycles, 0.6);
-  // The result model's mesh: one tetrahedron of volume 6.
-  CaeList<CaeNode> nodes;
-  CaeNode* corners[] = {new CaeNode(CaeVector(0, 0, 0), 1), new CaeNode(CaeVector(6, 0, 0), 2),
-                        new CaeNode(CaeVector(0, 6, 0), 3), new CaeNode(CaeVector(0, 0, 1), 4)};
-  for (CaeNode* node : corners) nodes.Append(node);
-  CaeList<CaeElem> elements;
-  elements.Append(CaeElem::Create(corners, 4, CaeElemSolid, CaeShapeTri, CaeElemLinear, 1));
   ASSERT_EQ(resultModel->LiveMeshes().size(), 1u);
-  resultModel->LiveMeshes()[0]->AddNodes(nodes);
-  resultModel->LiveMeshes()[0]->AddElements(elements);
-  const double meshed = 6.0;
-  Then([&](CWnd& w) {
-    EXPECT_EQ(Text(w, IDC_OPT_DONE_PERCENT), " 60.0 %");
-    EXPECT_NEAR(std::stod(std::string(Text(w, IDC_OPT_DONE_VOLUME))), 0.6 * meshed, 0.01 * meshed)
-        << Text(w, IDC_OPT_DONE_VOLUME);
-    EXPECT_EQ(Text(w, IDOK), "Close");
-    mfc::userClick(w.GetSafeHwnd(), IDOK);
-  });
-  EXPECT_EQ(UIOptCompleted(run, 0), 1);
+  AddTetrahedron(*resultModel->LiveMeshes()[0], 6.0);
+  const struct {
+    double partVolume;
+    const char* percent;
+  } parts[] = {{7.5, " 48.0 %"}, {0.0, ""}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.partVolume);
+    resultsCad.partVolume = part.partVolume;
+    Then([&](CWnd& w) {
+      EXPECT_EQ(Text(w, IDC_OPT_DONE_PERCENT), part.percent);
+      EXPECT_EQ(Text(w, IDC_OPT_DONE_VOLUME).substr(0, 8), " 3.6000 ") << "the volume to 5 digits";
+      EXPECT_EQ(Text(w, IDOK), "Close");
+      mfc::userClick(w.GetSafeHwnd(), IDOK);
+    });
+    EXPECT_EQ(UIOptCompleted(run, 0), 1);
+  }
 }
 
 // OK carries out the action: discard removes the run's own model-shape set (not "BA1") and the

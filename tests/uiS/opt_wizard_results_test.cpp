@@ -249,7 +249,8 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
        "",
        {}},
       // The objective of a Concept run is its compliance (rising as material goes); the volume
-      // and its share come from the volume record, 100 % to 60 %.
+      // comes from the volume record, 100 % to 60 % of the meshed 6, and its share is of the
+      // part's volume, 7.5: 3.6 is 48 % of it.
       {"concept 100 to 60",
        1,
        1,
@@ -259,7 +260,7 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
        {},
        "Converged. Number of design cycles: 2.",
        "",
-       " 60.0 %",
+       " 48.0 %",
        {}},
   };
   for (const Row& row : rows) {
@@ -273,6 +274,10 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
       OptResultData* volume = set->ResultConstraint(0);
       ASSERT_EQ(volume, UIOptConceptVolumeRecord(*set));
       for (int c = 0; c <= row.cycles; ++c) volume->SetValue(c, 1.0 - 0.2 * c);
+      AnlModel* meshed = control.NewAnlModel("Results", AnlStress);
+      AddTetrahedron(*AddMesh(meshed, "plate", "Steel"), 6.0);
+      set->SetResultAnlModel(meshed);
+      cad.partVolume = 7.5;
     }
     model->SetCurrentOptResultCase(set);
     std::string message, percent, volumeText;
@@ -287,7 +292,7 @@ TEST_F(OptWizardResultsTest, TheExitPageSaysHowTheRunEnded) {
     UIOptWizardResults();
     EXPECT_EQ(message, row.message);
     EXPECT_EQ(percent, row.percent);
-    EXPECT_EQ(volumeText.find("1.77"), std::string::npos) << "the compliance is no volume: " << volumeText;
+    EXPECT_EQ(volumeText.substr(0, 8), row.kind ? " 3.6000 " : "") << "the compliance is no volume";
     if (!row.variable.empty()) {
       ASSERT_EQ(variables.size(), 1u);
       EXPECT_EQ(variables[0], "x  2.125 ") << "the value at the last cycle, 3 digits";

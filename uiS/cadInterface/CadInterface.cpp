@@ -405,6 +405,8 @@ void CadInterface::RefuseCommand() {}
 
 void CadInterface::NoteFailedWork(const char*) {}
 
+int CadInterface::FailedLineCount() const { return 0; }
+
 void CadInterface::SetMaterialLibraryLocation(const char* path) {
   const CaeString location(path);
   if (CadAppControl* app = CadGetAppControl()) app->SetMaterialLibraryPath(location);

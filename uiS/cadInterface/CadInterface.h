@@ -303,6 +303,8 @@ class CadInterface {
   // the host waited or idled), with the text shown for it; base: nothing. A host reading a script
   // counts it as a failed line and goes on.
   virtual void NoteFailedWork(const char* text);
+  // The failed lines counted so far (refusals and failed work); base: 0, as it counts none.
+  virtual int FailedLineCount() const;
   // The material-library path kept by the application controller ("" without one).
   virtual void SetMaterialLibraryLocation(const char* path);
   virtual CaeString& MaterialLibraryLocation(CaeString& path);

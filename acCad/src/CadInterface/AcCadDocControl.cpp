@@ -1,7 +1,5 @@
 #include "CadInterface/AcCadDocControl.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "fea/AnlControl.h"
 #include "fev/FerWndOGLDisp.h"
 #include "gui/explorer/CExpTab.h"
+#include "kestrum/process.h"
 #include "mcad/amiapp.h"
 #include "mfc/afx.h"
 #include "mfc/win32_files.h"
@@ -49,14 +48,13 @@ DrawingNames namesOfPath(std::string_view path) {
                       hasFolder};
 }
 
+std::optional<std::filesystem::path> scratchFolder() { return CaeConfig::ScratchDirectory(); }
+
 // A new, empty folder named after the drawing in the configuration's "Scratch Directory", where
 // the jobs' own folders are; empty when none could be made.
 std::string freshScratchFolder(const CaeString& drawingName) {
-  const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
-  if (!scratch) return {};
-  std::string pattern = (*scratch / (drawingName.Str() + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
+  const std::optional<std::filesystem::path> scratch = scratchFolder();
+  return scratch ? kestrum::MakeProcessFolder(*scratch, drawingName.Str()).string() : std::string();
 }
 
 CaeString tabTitle() {
@@ -68,6 +66,11 @@ CaeString tabTitle() {
 }
 
 }  // namespace
+
+void AcCadRemoveScratchLeftovers() {
+  if (const std::optional<std::filesystem::path> scratch = scratchFolder())
+    kestrum::RemoveEmptyFoldersOfEndedProcesses(*scratch);
+}
 
 AcCadDocData::AcCadDocData() : topoTables_(std::make_unique<AcTopoTables>()) {
   auto* control = new CaepAnlControl();

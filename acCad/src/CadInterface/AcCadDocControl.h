@@ -33,6 +33,10 @@ class AcCadDocData : public CadDocData {
   std::unique_ptr<AcTopoTables> topoTables_;
 };
 
+// Removes the empty folders that hosts killed before they could tidy up left in the "Scratch
+// Directory" (an unsaved drawing's folder, a job's folder); a running host's are kept.
+void AcCadRemoveScratchLeftovers();
+
 class AcCadDocControl : public CadDocControl {
  public:
   // Creates the data; with a document, names the analysis control after its file.

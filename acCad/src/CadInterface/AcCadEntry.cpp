@@ -265,6 +265,7 @@ bool acOnInitApp() {
     new AcCadInterface();
     CadSetApplication(new AcCadApplication());
     acMenuBaseName();
+    AcCadRemoveScratchLeftovers();
     activateOpenDocuments(*CadGetApplication());
     registerCommands();
     cadhost::addPendingWorkReporter(kApplicationName, pendingJobs);

@@ -373,6 +373,8 @@ void AcCadInterface::NoteFailedWork(const char* text) {
   cadhost::noteFailedLine(text ? text : "", cadhost::currentLineNumber());
 }
 
+int AcCadInterface::FailedLineCount() const { return cadhost::failedLines(); }
+
 int AcCadInterface::MaxNameLength() { return kDbMaxStoredNameLength; }
 bool AcCadInterface::AcceptsFreeNames() { return false; }
 PreselectionUse AcCadInterface::UsesPreselection() { return PreselectionUse::None; }

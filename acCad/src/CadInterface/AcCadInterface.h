@@ -34,6 +34,7 @@ class AcCadInterface : public CadInterface {
   int PrintMessage(const char* text) override;
   void RefuseCommand() override;                   // "\n" then the text, never as a format
   void NoteFailedWork(const char* text) override;  // a failed line at the line the host read last
+  int FailedLineCount() const override;
   int MaxNameLength() override;                    // kDbMaxStoredNameLength
   bool AcceptsFreeNames() override;                // false
   PreselectionUse UsesPreselection() override;     // None

@@ -1,6 +1,8 @@
 #include "kestrum/process.h"
 
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +45,54 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 // found by the next look.
 constexpr int kStopRounds = 5;
 
+// mkdtemp's random end of a folder name, "-XXXXXX".
+constexpr std::size_t kRandomEnd = 7;
+
+std::string ThisMachine() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "localhost";
+  // A host name holds letters, digits, dots and dashes; anything else would not fit a file name.
+  std::string machine = name;
+  for (char& c : machine)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  return machine;
+}
+
+// The process that made `folder` by MakeProcessFolder on this machine; 0 for a folder of another
+// machine or not named so.
+long MakerOf(const std::string& folder, const std::string& machine) {
+  if (folder.size() <= kRandomEnd || folder[folder.size() - kRandomEnd] != '-') return 0;
+  const std::string rest = folder.substr(0, folder.size() - kRandomEnd);
+  const std::size_t dash = rest.rfind('-');
+  if (dash == std::string::npos) return 0;
+  const std::string digits = rest.substr(dash + 1);
+  const std::string owner = "-" + machine;
+  // A process id has at most 7 digits (the kernel's largest is 4194304).
+  if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  if (dash < owner.size() || rest.compare(dash - owner.size(), owner.size(), owner) != 0) return 0;
+  return std::stol(digits);
+}
+
 }  // namespace
+
+std::filesystem::path MakeProcessFolder(const std::filesystem::path& parent, const std::string& name) {
+  std::string pattern = (parent / (name + "-" + ThisMachine() + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+std::vector<std::filesystem::path> RemoveEmptyFoldersOfEndedProcesses(const std::filesystem::path& parent) {
+  std::vector<std::filesystem::path> removed;
+  const std::string machine = ThisMachine();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+    const long maker = MakerOf(entry.path().filename().string(), machine);
+    if (maker <= 0 || LiveProcessStart(maker) || !std::filesystem::is_directory(entry.symlink_status(error))) continue;
+    // remove() takes an empty folder only; one a job left files in stays.
+    if (std::filesystem::remove(entry.path(), error)) removed.push_back(entry.path());
+  }
+  return removed;
+}
 
 void StopChildProcesses() {
   for (int round = 0; round < kStopRounds; ++round) {

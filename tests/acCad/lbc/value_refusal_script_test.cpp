@@ -158,7 +158,8 @@ TEST(ValueRefusalScript, EveryValueBeyondItsRuleFailsItsLineAndTheDrawingIsLeftA
 // A model in millimetres takes pressures, fluxes and film coefficients per mm^2: 1e308 of them is
 // a finite number that overflows on its way to SI (1e314 N/m^2), and is refused saying so, not as
 // a number that is not finite. A value that fits SI but passes the bound (1e7 N/mm^2 is 1e13
-// N/m^2) and one that is not a number keep their own reasons.
+// N/m^2) and one that is not a number keep their own reasons, and so does air's film coefficient
+// typed as in W/(m^2 K), a million times too strong.
 TEST(ValueRefusalScript, AValueThatOverflowsInSIIsRefusedSayingSo) {
   const std::string millimetres = kestrum::test::arxLoadLines() +
                                   "PART column\n"
@@ -172,6 +173,7 @@ TEST(ValueRefusalScript, AValueThatOverflowsInSIIsRefusedSayingSo) {
       {"heat flux -1e308 per mm^2", "CAEP_THERM_TAB", "Heat Flux", "IDC_GEOM_FACE", kTop, "IDC_HEAT_VALUE", "-1e308", "J/sec/mm^2", kOverflows},
       {"film coefficient 1e308 per mm^2", "CAEP_THERM_TAB", "Convection", "IDC_GEOM_FACE", kTop, "IDC_HEAT_CONSTANT_VALUE", "1e308", "J/sec/mm^2/K", kOverflows},
       {"pressure 1e+07 N/mm^2, past the bound in SI", "CAEP_LOAD_TAB", "Pressure", "IDC_GEOM_FACE", kTop, "IDC_LOAD_VALUE3", "1e+07", "N/mm^2", kTooLarge},
+      {"air's film coefficient 25 W/(m^2 K) typed per mm^2", "CAEP_THERM_TAB", "Convection", "IDC_GEOM_FACE", kTop, "IDC_HEAT_CONSTANT_VALUE", "25", "J/sec/mm^2/K", "a film coefficient must be at most 1e+07 W/(m^2 K), a hundred times condensing water's, and this one is 2.5e+07 W/(m^2 K)"},
       {"pressure nan N/mm^2", "CAEP_LOAD_TAB", "Pressure", "IDC_GEOM_FACE", kTop, "IDC_LOAD_VALUE3", "nan", "N/mm^2", kNotFinite},
   };
   // clang-format on

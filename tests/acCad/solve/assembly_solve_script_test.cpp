@@ -690,9 +690,11 @@ TEST(AssemblySolveScript, ShapeOptimisationOfLiftEndsWhereTheGridMeetsTheFrequen
 }
 
 // Concept optimisation through its wizard, its objective and controls as they are made: the run
-// ends converged, and its final volume over its share of the initial one is the parts' volume. The
-// objective's 75 % is of the whole model, both bodies: the run keeps 75 % of the parts' volume
-// (it kept 61.7 %, 75 % of the plate alone, when the target was the active part's volume).
+// ends converged, and the share it shows is its final volume's share of the parts' volume (by hand),
+// to the digits shown: the volume is shown to enough digits for it, and the share is of the parts'
+// volume, not of the mesh's, whose faceted holes and fillet differ from it. The objective's 75 % is
+// of the whole model, both bodies: the run keeps 75 % of the parts' volume (it kept 61.7 %, 75 % of
+// the plate alone, when the target was the active part's volume).
 TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   TempDir dir;
   // 12 mm: the bodies' curved faces are followed at 15 degrees per element whatever the size, and
@@ -716,7 +718,8 @@ TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   const double share = std::atof(shown[0].c_str() + percent + 18);
   ASSERT_GT(share, 0.0) << shown[0];
   EXPECT_LT(share, 100.0) << shown[0];
-  EXPECT_NEAR(finalVolume / (share / 100), ExampleVolume(), 0.02 * ExampleVolume()) << shown[0];
+  // The share is shown to 0.1 %: within 0.05 of the exact one, the shown volume's rounding aside.
+  EXPECT_NEAR(share, 100.0 * finalVolume / ExampleVolume(), 0.051) << shown[0];
   EXPECT_NEAR(share, 75.0, 1.0) << shown[0];
   EXPECT_NEAR(finalVolume, 0.75 * ExampleVolume(), 0.02 * ExampleVolume()) << shown[0];
 }

@@ -325,6 +325,9 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"convection x=min 10 nan\n", 4, "not a finite number"},
       {"convection x=min 0 293\n", 4, "a film coefficient must lie above 0"},
       {"convection x=min -10 293\n", 4, "a film coefficient must lie above 0"},
+      {"convection x=min 2.5e7 293\n", 4,
+       "a film coefficient must be at most 1e+07 W/(m^2 K), a hundred times condensing water's, and this one is "
+       "2.5e+07 W/(m^2 K)"},
       {"convection x=min 10 -10\n", 4, "a temperature must lie above absolute zero (0 K)"},
       {"refine x=min nan\n", 4, "not a finite number"},
       {"refine x=min 0\n", 4, "element size must be positive"},

@@ -118,8 +118,8 @@ void CResOptExitCodePP::ShowReport() {
     if (!IsConcept()) {
       ShowCycle(*this, *set, cycles);
     } else {
-      // A Concept run's objective is its compliance; its volume is the volume record's share of
-      // the meshed volume, as the completed dialog shows it.
+      // A Concept run's objective is its compliance: the page shows its volume and that volume's
+      // share of the part's, as the completed dialog does.
       CString volume, percent;
       UIOptConceptVolumeTexts(*set, cycles, volume, percent);
       SetDlgItemText(IDC_ORW_VOLUME, volume);

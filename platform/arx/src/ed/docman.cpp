@@ -341,6 +341,8 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
   }
   cadhost::LockAttempt targetLock;
   if (!ownFile && !lockForSaving(full, path, targetLock)) return Acad::eIsWriteProtected;
+  for (const std::string& note : cadhost::removeLocksOfEndedHosts(std::filesystem::path(full).parent_path().string()))
+    acutPrintf("\n%s\n", note.c_str());
   const bool takesNewName = !ownFile && (rename || !doc->isNamedDrawing());
   const bool newLockTaken = !ownFile && targetLock.outcome == cadhost::LockOutcome::kTaken;
   // Written, or not, the new file's lock stays only with a document that takes its name.

@@ -156,6 +156,21 @@ LockAttempt lockDrawing(const std::string& drawing) {
   return heldBy("other hosts taking its lock at the same time");
 }
 
+std::vector<std::string> removeLocksOfEndedHosts(const std::string& folder) {
+  std::vector<std::string> notes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    if (entry.path().extension() != ".dwl" || !entry.is_regular_file(error)) continue;
+    const std::string lockPath = entry.path().string();
+    auto holder = readLock(lockPath);
+    if (!holder || !isGone(*holder)) continue;
+    if (std::filesystem::remove(lockPath, error))
+      notes.push_back("Removed the lock " + fileNameOf(lockPath) + " left by " + describe(*holder) +
+                      ": that process no longer runs.");
+  }
+  return notes;
+}
+
 void unlockDrawing(const std::string& drawing) {
   const std::string lockPath = lockPathOf(drawing);
   auto holder = readLock(lockPath);

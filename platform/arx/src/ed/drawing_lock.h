@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cadhost {
 
@@ -39,5 +40,9 @@ LockAttempt lockDrawing(const std::string& drawing);
 
 // Removes the lock of `drawing` when it names this process; another's lock is left alone.
 void unlockDrawing(const std::string& drawing);
+
+// Removes the locks in `folder` left by processes of this machine that no longer run (a host
+// killed while it saved under a new name, say); a line for the user about each one removed.
+std::vector<std::string> removeLocksOfEndedHosts(const std::string& folder);
 
 }  // namespace cadhost

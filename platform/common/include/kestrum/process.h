@@ -1,7 +1,10 @@
 #pragma once
 // Processes of this machine, told apart from later ones given the same id.
 
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrum {
 
@@ -14,5 +17,16 @@ std::optional<unsigned long long> LiveProcessStart(long pid);
 // one, such as a solver, takes its own children along) is killed, and the child waited for, so that
 // none is left running or as a zombie. For a program that is ending; not async-signal-safe.
 void StopChildProcesses();
+
+// A new, empty folder under `parent` for this process's work, named
+// "<name>-<machine>-<process id>-XXXXXX" so that a later process can tell whose it was; empty
+// when none could be made.
+std::filesystem::path MakeProcessFolder(const std::filesystem::path& parent, const std::string& name);
+
+// Removes the folders under `parent` that MakeProcessFolder made for processes of this machine
+// that no longer run, when they are empty: what a program killed before it could tidy up leaves.
+// A folder with files in it is kept (a saved drawing may name a job's files), and so is any folder
+// of a process that runs or of another machine. The folders removed.
+std::vector<std::filesystem::path> RemoveEmptyFoldersOfEndedProcesses(const std::filesystem::path& parent);
 
 }  // namespace kestrum

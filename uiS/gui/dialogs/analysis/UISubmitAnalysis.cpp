@@ -431,12 +431,15 @@ int UICmdAnalyze() {
   if (s.exec.m_bDelayed) start = s.exec.StartTime();
   CaeFlags requests;
   requests.SetValue(s.output.RequestWord());
+  const int failedBefore = CadInterface::Current().FailedLineCount();
   const int submitted = UISubmitAnalysis(model, fileName, s.exec.m_nDeckFormat, modal ? &modes : nullptr, cases,
                                          requests, s.exec.m_bDelayed ? &start : nullptr, tempConvergence);
   Refresh();
+  // A failure the submission noted itself (a deferred mesh that could not be made, at the sheet's
+  // OK that made it) is one failure, listed once at that line, not again at the command's.
   if (submitted)
     UISetWizardTabState(GuideStep::Analyze, 1);
-  else
+  else if (CadInterface::Current().FailedLineCount() == failedBefore)
     CadInterface::Current().RefuseCommand();  // the reason is shown already
   return 0;
 }

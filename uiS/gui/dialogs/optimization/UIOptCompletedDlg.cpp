@@ -2,6 +2,7 @@
 
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadDocServices.h"
+#include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
@@ -59,12 +60,19 @@ const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase) {
 bool UIOptConceptVolumeTexts(OptResultCase& resultCase, int cycle, CString& volume, CString& percent) {
   const OptResultData* record = UIOptConceptVolumeRecord(resultCase);
   if (!record) return false;
-  const double fraction = record->Value(cycle);
   volume = CString();
-  if (AnlModel* model = resultCase.ResultAnlModel())
-    volume = ValueText(fraction * UIOptMeshedVolume(*model), kValueDigits, HostUnitName(CaeUtVolume));
+  percent = CString();
+  AnlModel* model = resultCase.ResultAnlModel();
+  if (!model) return true;
+  const double kept = record->Value(cycle) * UIOptMeshedVolume(*model);
+  volume = ValueText(kept, kOptVolumeDigits, HostUnitName(CaeUtVolume));
+  // The share of the part's volume, not of the meshed one: a target in per cent is of the part's
+  // volume, and a mesh's faceted holes and fillets differ from it by tenths of a per cent.
+  CadInterface* cad = CadInterface::GetCurrent();
+  const double part = cad ? cad->GetPartMassProps() : 0.0;
+  if (!(part > 0.0)) return true;
   CString number;
-  CadFormatValue(number, kPerCent * fraction, kValueDigits);
+  CadFormatValue(number, kPerCent * kept / part, kValueDigits);
   percent.Format(" %s %%", static_cast<const char*>(number));
   return true;
 }
@@ -123,7 +131,8 @@ void COptCompletedDlg::ShowShapeValues(int cycle, bool usable) {
 }
 
 // A Concept run records its volume as a fraction of the design elements' volume: the final
-// volume is that share of the result model's meshed volume, in the host's volume unit.
+// volume is that share of the result model's meshed volume, in the host's volume unit, and its
+// percentage is of the part's volume.
 void COptCompletedDlg::ShowConceptValues(int cycle) {
   CString volume, percent;
   if (!UIOptConceptVolumeTexts(*m_pResultCase, cycle, volume, percent)) return;

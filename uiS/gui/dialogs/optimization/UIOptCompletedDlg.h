@@ -56,9 +56,13 @@ class CUpdateModelDlg : public CDialog {
 CString UIOptObjectiveText(const OptResultCase& resultCase, int cycle);
 // A Concept run's volume record (its values fractions of the design elements' volume), or null.
 const OptResultData* UIOptConceptVolumeRecord(const OptResultCase& resultCase);
+// The digits a volume is shown with on the optimisation pages: enough for the final volume over
+// the part's volume to give the percentage shown beside it.
+constexpr int kOptVolumeDigits = 4;
 // A Concept run's volume at a cycle, in the host's volume unit (the record's fraction of the result
-// model's meshed volume; empty without a result model), and that fraction in per cent. False, both
-// texts untouched, when the run has no volume record.
+// model's meshed volume), and that volume in per cent of the part's volume as the CAD measures it,
+// the volume a target in per cent is of. Each text is empty without what it needs (a result model;
+// a part volume). False, both texts untouched, when the run has no volume record.
 bool UIOptConceptVolumeTexts(OptResultCase& resultCase, int cycle, CString& volume, CString& percent);
 CString UIOptMaxConstraintText(const OptResultCase& resultCase, int cycle);
 CString UIOptVariableLine(const OptResultCase& resultCase, int variable, int cycle);

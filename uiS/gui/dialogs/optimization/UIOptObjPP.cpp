@@ -7,13 +7,13 @@
 #include "fea/AnlResltCase.h"
 #include "fea/OptModel.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
+#include "gui/dialogs/optimization/UIOptCompletedDlg.h"
 #include "gui/dialogs/optimization/UIOptVocabulary.h"
 #include "gui/dialogs/units/UIGenericPS.h"
 
 namespace {
 
 constexpr int kPercentDigits = 1;
-constexpr int kVolumeDigits = 4;
 constexpr int kObjectiveList = 0;  // UIOptNumResponseTypes: the objective's response list
 
 // The analysis type of the result sets a response is read from; -1 when it needs none.
@@ -89,9 +89,10 @@ BOOL COptObjPP::OnInitDialog() {
   if (m_bConcept) {
     for (int id : {IDC_OPT_OBJ_FIRST, IDC_OPT_OBJ_SECOND}) GetDlgItem(id)->ShowWindow(SW_HIDE);
     CString text;
-    CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TARGET, m_dTarget, m_nRadio == kSecond ? kVolumeDigits : kPercentDigits);
+    CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TARGET, m_dTarget,
+                       m_nRadio == kSecond ? kOptVolumeDigits : kPercentDigits);
     SetDlgItemText(IDC_OPT_OBJ_TOTAL_UNIT, VolumeUnitText());
-    CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TOTAL, PartVolume(), kVolumeDigits);
+    CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TOTAL, PartVolume(), kOptVolumeDigits);
   }
   return TRUE;
 }
@@ -149,7 +150,7 @@ void COptObjPP::UpdateTarget() {
     if (converting) CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TARGET, target / total * 100.0, kPercentDigits);
   } else {
     unit = VolumeUnitText();
-    if (converting) CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TARGET, total * target / 100.0, kVolumeDigits);
+    if (converting) CadSetDlgItemValue(text, this, IDC_OPT_OBJ_TARGET, total * target / 100.0, kOptVolumeDigits);
   }
   SetDlgItemText(IDC_OPT_OBJ_TARGET_UNIT, unit);
 }

@@ -1,8 +1,10 @@
 // The rules the values of conditions keep wherever they are typed or read: the host's condition
 // pages and wizards, the drawing's condition commands, and study files. Every value is a finite
 // number of size at most kAttMaxConditionValue in SI units. A temperature (fixed, ambient, body)
-// is absolute and lies above absolute zero; a film coefficient lies above 0. The solver takes
-// either broken rule without complaint and answers temperatures beyond every boundary value.
+// is absolute and lies above absolute zero; a film coefficient lies above 0 and at most
+// kAttMostFilmCoefficient. The solver takes any broken rule without complaint: it answers
+// temperatures beyond every boundary value, or pins a face to its ambient through a film no fluid
+// gives (25 typed in J/sec/mm^2/K for air's 25 W/(m^2 K)).
 //
 // Values are in native units. Each function answers the rule its value breaks, as words a
 // message can show ("a temperature must lie above absolute zero (0 K)"), or an empty text when
@@ -18,6 +20,10 @@ inline constexpr double kAttReferenceTemperature = 293.15;
 // The film coefficient the pages start from, W/(m^2 K): a part in still air. Free convection of
 // gases gives 2 to 25 (Incropera and DeWitt, Fundamentals of Heat and Mass Transfer, table 1.1).
 inline constexpr double kAttStillAirFilmCoefficient = 10.0;
+// The largest film coefficient, W/(m^2 K): a hundred times that of condensing water, the strongest
+// of the table above (1e5). A value beyond is a slip of units, such as air's 25 typed in a
+// millimetre model's J/sec/mm^2/K (2.5e7 W/(m^2 K)).
+inline constexpr double kAttMostFilmCoefficient = 1e7;
 // Every condition value, converted to SI, is at most this in size: far above any load, pressure,
 // acceleration, displacement, temperature or heat a part takes (1e12 N, 1e12 Pa = 1000 GPa), and
 // small enough that the solver's sums over a mesh stay finite.

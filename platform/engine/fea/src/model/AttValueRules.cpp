@@ -53,5 +53,13 @@ std::string AttFilmCoefficientProblem(double nativeFilmCoefficient) {
   if (std::string problem = NotFinite("a film coefficient", nativeFilmCoefficient, si); !problem.empty())
     return problem;
   if (!(nativeFilmCoefficient > 0.0)) return "a film coefficient must lie above 0";
-  return AttConditionValueProblem(CaeUtFilmCoefficient, nativeFilmCoefficient);
+  if (!(si <= kAttMostFilmCoefficient)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "a film coefficient must be at most %g W/(m^2 K), a hundred times condensing water's, and this "
+                  "one is %g W/(m^2 K)",
+                  kAttMostFilmCoefficient, si);
+    return text;
+  }
+  return {};
 }

@@ -1,7 +1,5 @@
 // AnlModel's submission of an analysis: a job, its folder and its deck, and the solver started.
 // Here rather than with the rest of AnlModel because it writes decks and runs jobs.
-#include <stdlib.h>
-
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "fea/AnlModel.h"
 #include "fea/AnlWriter.h"
 #include "fea/FeaMessages.h"
+#include "kestrum/process.h"
 #include "solve/FactorBound.h"
 #include "solve/JobFolder.h"
 #include "solve/SolverMemory.h"
@@ -21,9 +20,7 @@
 std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
   const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
   if (!scratch) return {};
-  std::string pattern = (*scratch / (std::string(jobName.Str()) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return std::filesystem::path(pattern);
+  return kestrum::MakeProcessFolder(*scratch, jobName.Str());
 }
 
 namespace {

@@ -431,9 +431,7 @@ class DeckParser {
           deck_.nodeSurfaces[set_].insert(deck_.nodeSurfaces[set_].end(), ids.begin(), ids.end());
         }
         return;
-      case Mode::Tie:
-        TiedSide(f);
-        return;
+      case Mode::Tie: TiedSide(f); return;
       case Mode::Transform: {
         NodeTransform transform{transformType_, {}, {}};
         bool numbers = f.size() == 6;

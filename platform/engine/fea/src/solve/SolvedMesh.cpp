@@ -191,8 +191,7 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
       // the node or made it, and where it may have moved it by less than the file's rounding (a
       // tied face's nodes onto the face they are tied to).
       const bool mayHaveMoved = deck.tiedUnknown || deck.tiedNodes.count(id);
-      const bool moved =
-          shell || mayHaveMoved || inDeck == deck.nodes.end() || !SamePosition(inDeck->second, written);
+      const bool moved = shell || mayHaveMoved || inDeck == deck.nodes.end() || !SamePosition(inDeck->second, written);
       mesh.positions[id] = moved ? written : inDeck->second;
       mesh.fromFile[id] = moved;
     }

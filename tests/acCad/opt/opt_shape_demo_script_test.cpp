@@ -206,7 +206,7 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   EXPECT_TRUE(has(shown[3], "page 349 \"Optimization Results\"\n")) << shown[3];
   std::smatch ended;
   ASSERT_TRUE(std::regex_search(r.output, ended, std::regex("Shape optimization \\w+ ended: ([^\n@]+)"))) << r.output;
-  // Its steps carry each cycle's mesh, so their differences hold no mesh noise: the run converges.
+  // Every design carries the starting mesh, so its answers hold no mesh noise: the run converges.
   const std::string message = ended[1].str();
   EXPECT_EQ(message.rfind("converged", 0), 0u) << message;
   // Converged a little over the limit, the run says by how much and what it accepts.

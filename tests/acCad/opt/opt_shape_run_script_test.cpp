@@ -134,8 +134,9 @@ TEST(OptShapeRunScript, TheRunsRemeshesLeaveOnlyTheLiveSubModelListedBesideTheUs
   EXPECT_EQ(ListedSubModels(kestrum::test::readFile(dir / "plate.dxf"), "Plate"), 2) << r.output;
 }
 
-// A run remeshes the plate for every cycle design and once more at its end, and each remesh erases
-// the meshes it replaces; the drawing keeps erased objects while it is open. Only the mesh the user
+// A run remeshes the plate for its starting design (and any design its mesh cannot be carried
+// onto) and once more at its end, and each remesh erases the meshes it replaces; the drawing keeps
+// erased objects while it is open. Only the mesh the user
 // made keeps its nodes (for UNDO): those the run made and replaced drop theirs, so that the host's
 // memory stays flat over the cycles (bench_opt_memory). Before, each cycle left a whole mesh.
 TEST(OptShapeRunScript, MeshesTheRunMadeAndReplacedHoldNoNodes) {
@@ -148,8 +149,8 @@ TEST(OptShapeRunScript, MeshesTheRunMadeAndReplacedHoldNoNodes) {
   std::smatch counts;
   const std::regex line(R"(Meshes: (\d+) live, (\d+) erased, (\d+) erased holding nodes)");
   ASSERT_TRUE(std::regex_search(r.output, counts, line)) << r.output;
-  // Erased: the user's mesh, each cycle design's (replaced by the next remesh) and more.
-  EXPECT_GE(std::stoi(counts[2]), 3) << counts[0];
+  // Erased: the user's mesh and at least the starting design's, replaced by the remesh at the end.
+  EXPECT_GE(std::stoi(counts[2]), 2) << counts[0];
   EXPECT_EQ(std::stoi(counts[3]), 1) << counts[0];
 }
 

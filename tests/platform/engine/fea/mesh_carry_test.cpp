@@ -335,4 +335,21 @@ TEST(TetQuality, RegularIsOneFlatIsZeroInvertedIsNegative) {
   EXPECT_LT(sliver, 0.1);
 }
 
+// A carried element keeps a quarter of its quality and stays above the floor; one the mesher made
+// near the floor may go below it while it keeps half its quality.
+TEST(TetQuality, ACarriedElementKeepsItsShapeByItsOwnQualityAndTheFloor) {
+  const struct {
+    double before, after;
+    bool kept;
+  } rows[] = {
+      {0.8, 0.8, true},       {0.8, 0.2, true},       {0.8, 0.19, false},  // a quarter of its own
+      {0.06, 0.021, true},    {0.06, 0.019, false},                        // the floor, 0.02
+      {0.0207, 0.0196, true}, {0.0207, 0.0104, true}, {0.0207, 0.0103, false},
+      {0.03, 0.015, true},    {0.03, 0.0149, false},  {0.01, 0.005, true},
+      {0.01, 0.0049, false},  {0.5, 0.0, false},      {0.5, -0.3, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(AmgCarriedQualityKept(row.before, row.after), row.kept) << row.before << " -> " << row.after;
+}
+
 }  // namespace

@@ -311,22 +311,24 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     solve.ended = true;
   }
 
-  // Writes the design, takes what its responses need and starts its solver. The cycle's design
-  // is meshed anew; a step design takes the cycle's meshes carried onto it (their nodes moved for
-  // as long as its responses are planned and its deck written), and is meshed anew only when a
-  // carry is refused.
+  // Writes the design, takes what its responses need and starts its solver. Every design takes
+  // the run's reference meshes carried onto it (their nodes moved for as long as its responses
+  // are planned and its deck written): a mesh made anew for each design would differ with any
+  // change of it, a millionth of a millimetre too, and scatter a peak stress by more than the
+  // run's allowance. The starting design's meshes are the reference; a design they cannot be
+  // carried onto is meshed anew, and a cycle's design so meshed gives the reference from then on.
   void StartDesign(std::size_t index) {
     DesignSolve& solve = solves_[index];
     CadInterface* cad = CadInterface::GetCurrent();
     if (!cad) return Fail(solve, "the drawing was closed");
     const bool step = index > 0;
-    if (!WriteDesign(*cad, designs_[index], !step))
+    if (!WriteDesign(*cad, designs_[index], false))
       return Fail(solve, "the part could not be rebuilt with this design");
     std::vector<std::unique_ptr<AmgCarriedNodes>> carried;
-    if (!step)
-      KeepCycleMeshes();
-    else if (!CarryCycleMeshes(carried))
+    if (!CarryReferenceMeshes(carried)) {
       RemakeMeshes(*cad);
+      if (!step) KeepReferenceMeshes();
+    }
     for (AmgMesh* mesh : simulation_.LiveMeshes())
       if (mesh->NumNodes() == 0) return Fail(solve, "the part could not be meshed with this design");
     std::string why;
@@ -351,25 +353,25 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
     }
   }
 
-  // The cycle design's live meshes and the bodies they were made on, for its steps to carry.
-  void KeepCycleMeshes() {
-    cycleMeshes_.clear();
+  // The live meshes and the bodies they were made on, for the designs after to carry.
+  void KeepReferenceMeshes() {
+    referenceMeshes_.clear();
     const std::vector<AmgMesh*> meshes = simulation_.LiveMeshes();
     const std::vector<TopoDS_Shape> bodies = LiveBodies();
     if (bodies.size() != meshes.size()) return;
     for (std::size_t m = 0; m < meshes.size(); ++m)
-      cycleMeshes_.push_back({meshes[m], FirstSerial(*meshes[m]), bodies[m]});
+      referenceMeshes_.push_back({meshes[m], FirstSerial(*meshes[m]), bodies[m]});
   }
 
-  // Every live mesh, still the cycle's, carried onto the design now in the drawing; false (nothing
-  // moved) when a mesh changed or a carry is refused.
-  bool CarryCycleMeshes(std::vector<std::unique_ptr<AmgCarriedNodes>>& carried) {
+  // Every live mesh, still the reference, carried onto the design now in the drawing; false
+  // (nothing moved) when there is none, a mesh changed or a carry is refused.
+  bool CarryReferenceMeshes(std::vector<std::unique_ptr<AmgCarriedNodes>>& carried) {
     const std::vector<AmgMesh*> live = simulation_.LiveMeshes();
-    if (cycleMeshes_.empty() || live.size() != cycleMeshes_.size()) return false;
+    if (referenceMeshes_.empty() || live.size() != referenceMeshes_.size()) return false;
     std::vector<TopoDS_Shape> from;
     for (std::size_t m = 0; m < live.size(); ++m) {
-      if (live[m] != cycleMeshes_[m].mesh || FirstSerial(*live[m]) != cycleMeshes_[m].firstSerial) return false;
-      from.push_back(cycleMeshes_[m].body);
+      if (live[m] != referenceMeshes_[m].mesh || FirstSerial(*live[m]) != referenceMeshes_[m].firstSerial) return false;
+      from.push_back(referenceMeshes_[m].body);
     }
     std::vector<std::vector<CaeVector>> positions;
     std::string why;
@@ -724,13 +726,13 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::vector<std::vector<double>> designs_;
   std::vector<DesignSolve> solves_;
   std::size_t next_ = 0;
-  // The cycle design's meshes as made, which its steps carry.
-  struct CycleMesh {
+  // The reference meshes as made, which the designs carry.
+  struct ReferenceMesh {
     AmgMesh* mesh;
     std::uint64_t firstSerial;
     TopoDS_Shape body;
   };
-  std::vector<CycleMesh> cycleMeshes_;
+  std::vector<ReferenceMesh> referenceMeshes_;
   int cycle_ = 0;
   int cycles_ = 0;
   bool started_ = false;

@@ -17,7 +17,8 @@
 // The carry is refused ("cannot carry: ...") when the two shapes differ in topology (counts or
 // kinds of vertices, edges and faces), the mesh was not generated on sub-shapes, an element would
 // invert (quadratic ones: a negative Jacobian at a corner, mid-edge or centre), or an element's
-// quality would fall below kCarryQualityFloor, or below kCarryQualityRatio of its own.
+// quality would fall below kCarryQualityRatio of its own, or below kCarryQualityFloor (an element
+// made near the floor only when it would lose more than kCarryQualityNearFloor of its own).
 #pragma once
 
 #include <vector>
@@ -33,6 +34,9 @@ class TopoDS_Shape;
 inline constexpr double kCarryQualityFloor = 0.02;
 // Least fraction of its quality before the carry a carried tetrahedron keeps.
 inline constexpr double kCarryQualityRatio = 0.25;
+// Least fraction of its quality a tetrahedron made near the floor keeps when carried below it: a
+// flat element the mesher made at 0.0207 refused the whole carry for falling 5 % to 0.0196.
+inline constexpr double kCarryQualityNearFloor = 0.5;
 
 // Which sub-shape of the new design each one of the old is, found again by a persistent name:
 // for each kind (0 vertex, 1 edge, 2 face), entry i - 1 is the TopExp index in `onto` of the old
@@ -46,6 +50,10 @@ struct AmgShapeMatch {
 // itself is not changed.
 kestrum::Result<std::vector<CaeVector>> AmgCarryMesh(const AmgMesh& mesh, const TopoDS_Shape& from,
                                                      const TopoDS_Shape& onto, const AmgShapeMatch* match = nullptr);
+
+// Whether a carried tetrahedron of quality `after` (AmgTetQuality, signed as before the carry)
+// keeps its shape well enough, its quality `before` the carry.
+bool AmgCarriedQualityKept(double before, double after);
 
 // The mean-ratio quality of a tetrahedron's corners: 1 regular, 0 flat; negative when inverted
 // (its signed volume negative).

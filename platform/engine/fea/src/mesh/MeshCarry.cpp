@@ -407,8 +407,7 @@ class Carrier {
       const double sign = before < 0 ? -1.0 : 1.0;
       const double after = sign * AmgTetQuality(positions[c[0]], positions[c[1]], positions[c[2]], positions[c[3]]);
       if (!(after > 0.0)) return "an element would turn inside out";
-      if (after < std::max(kCarryQualityFloor, kCarryQualityRatio * std::fabs(before)))
-        return "an element would lose its shape";
+      if (!AmgCarriedQualityKept(std::fabs(before), after)) return "an element would lose its shape";
       if (e->NumNodes() == 10) {
         std::array<CaeVector, 10> x;
         for (int k = 0; k < 10; ++k) x[k] = positions[Index(e->Node(k))];
@@ -443,6 +442,11 @@ double AmgTetQuality(const CaeVector& a, const CaeVector& b, const CaeVector& c,
   if (!(squares > 0.0)) return 0.0;
   const double quality = 12.0 * std::pow(3.0 * std::fabs(volume), 2.0 / 3.0) / squares;
   return volume < 0 ? -quality : quality;
+}
+
+bool AmgCarriedQualityKept(double before, double after) {
+  const double floor = std::min(kCarryQualityFloor, kCarryQualityNearFloor * before);
+  return after >= std::max(floor, kCarryQualityRatio * before);
 }
 
 kestrum::Result<std::vector<CaeVector>> AmgCarryMesh(const AmgMesh& mesh, const TopoDS_Shape& from,

@@ -37,10 +37,11 @@ std::string MeshedStep(const std::string& tab) {
          "@set IDC_AMG_ELEM_SIZE 20\n"
          "@click ID_WIZNEXT\n@click IDCANCEL\n";
 }
+// The film of 25 W/(m^2 K) in the drawing's millimetres: 2.5e-05 J/sec/mm^2/K.
 const char kHeatLoadStep[] =
     "@select IDC_SHEET_TABS \"3. Loads\"\n@click IDC_GUIDE_LOADS_BUTTON\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
     "plate/plate/right\n@click IDC_LW_HEAT_CONVECTION\n@click ID_WIZNEXT\n@set IDC_LW_CONV_AMBIENT 293.15\n"
-    "@set IDC_LW_CONV_FILM 25\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
+    "@set IDC_LW_CONV_FILM 2.5e-05\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
 const char kHeatRestraintStep[] =
     "@select IDC_SHEET_TABS \"4. Restraints\"\n@click IDC_GUIDE_RESTRAINTS_BUTTON\n@click ID_WIZNEXT\n"
     "@click ID_WIZNEXT\n"

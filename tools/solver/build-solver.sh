@@ -79,7 +79,16 @@ fetch_source() {
     tail -20 "$apt/update.log" >&2
     return 1
   }
-  (cd "$work" && apt-get "${options[@]}" source "$package=$version")
+  # A list that failed to download is a warning of the update, and apt-get source then says only
+  # that sources.list needs 'deb-src' URIs: the update's own lines say why, or the entries lack them.
+  (cd "$work" && apt-get "${options[@]}" source "$package=$version" 2>"$apt/source.log") && return
+  {
+    grep -E '^(E|W): ' "$apt/update.log" | grep -v 'Some index files failed to download' || true
+    grep -v "You must put some 'deb-src' URIs" "$apt/source.log" || true
+    grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "$entries" ||
+      echo "build-solver.sh: $entries names no source archive (no deb-src entry)"
+  } >&2
+  return 1
 }
 
 source_dir="$work/$package-$upstream"

@@ -64,21 +64,6 @@ void StartGmsh() {
   g_gmshStarted = true;
 }
 
-// Clears gmsh's model whatever happens to the mesh, so the next mesh starts empty.
-struct ModelScope {
-  ModelScope() {
-    gmsh::clear();
-    gmsh::logger::start();
-    gmsh::model::add("kestrum");
-  }
-  ~ModelScope() {
-    try {
-      gmsh::logger::stop();
-      gmsh::clear();
-    } catch (...) {}
-  }
-};
-
 struct Measure {
   double centre[3];
   double size;  // length, area or 0 for a vertex
@@ -565,8 +550,22 @@ double MeshSize(const MeshSettings& settings, double largestExtent) {
   return size;
 }
 
+GmshSession::GmshSession(const std::string& model) : lock_(g_gmshLock) {
+  StartGmsh();
+  gmsh::clear();
+  gmsh::logger::start();
+  gmsh::model::add(model);
+}
+
+// The model is cleared whatever happened to it, so the next session starts empty.
+GmshSession::~GmshSession() {
+  try {
+    gmsh::logger::stop();
+    gmsh::clear();
+  } catch (...) {}
+}
+
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings) {
-  std::lock_guard<std::mutex> lock(g_gmshLock);
   std::vector<MeshOutcome> outs(shapes.size());
   std::string error;
   for (const TopoDS_Shape& shape : shapes)
@@ -574,8 +573,7 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
   if (shapes.size() < 2) error = "joining needs two bodies or more";
   if (!ValidUnit(settings.metresPerUnit)) error = "the length unit is not a positive number of metres";
   if (error.empty()) {
-    StartGmsh();
-    ModelScope scope;
+    GmshSession session("kestrum");
     try {
       std::vector<TopoDS_Shape> inMetres;
       for (const TopoDS_Shape& shape : shapes) inMetres.push_back(InMetres(shape, settings.metresPerUnit));
@@ -609,7 +607,6 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
 }
 
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings) {
-  std::lock_guard<std::mutex> lock(g_gmshLock);
   MeshOutcome out;
   if (shape.IsNull() || body.IsNull()) {
     out.error = "the body has no geometry";
@@ -619,8 +616,7 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.error = "the length unit is not a positive number of metres";
     return out;
   }
-  StartGmsh();
-  ModelScope scope;
+  GmshSession session("kestrum");
   try {
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);

@@ -23,8 +23,9 @@ using kestrum::test::TempDir;
 using kestrum::test::TestFreeMemory;
 
 // The sample plate (200 x 100 x 10 mm, a 30 mm hole) in vibration, clamped at its left end, meshed
-// at 8 mm now or when the analysis is submitted.
-std::string Script(bool deferred) {
+// at 8 mm now or when the analysis is submitted; solved here, or with `deck` named on the Execution
+// page, written for another machine.
+std::string Script(bool deferred, const std::string& deck = "") {
   return kestrum::test::arxLoadLines({}) +
          "PART plate_with_hole\n"
          "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@set IDC_RESTRAINT_SET_NAME Fixed\n"
@@ -35,14 +36,18 @@ std::string Script(bool deferred) {
          "\n@click IDOK\n"
          "CAEP_REST_TAB\n@set IDC_ATT_NAME Fixed\n" +
          kestrum::test::clampLines("plate/plate/left") +
-         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n@click IDOK\nWAIT\nQUIT\nN\n";
+         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n" +
+         (deck.empty()
+              ? ""
+              : "@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n@set IDC_EXEC_FILE " + deck + "\n") +
+         "@click IDOK\nWAIT\nQUIT\nN\n";
 }
 
-ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes) {
+ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes, const std::string& deck = "") {
   std::filesystem::create_directories(dir / "scratch");
   OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
   TestFreeMemory free(freeMegabytes);
-  return kestrum::test::runHostScript(dir, Script(deferred));
+  return kestrum::test::runHostScript(dir, Script(deferred, deck));
 }
 
 // The refusal before meshing, up to its figures.
@@ -100,6 +105,30 @@ TEST(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
   EXPECT_FALSE(has(afterSubmission, "PlateJob1")) << "a job was made: " << run.output;
   // The mesh's own count, to three figures.
   EXPECT_NEAR(RefusalFigures(afterSubmission).nodes, nodes, 0.005 * nodes) << run.output;
+}
+
+// A deck written for another machine (the Execution page's deck-only choice) is not weighed
+// against this machine's memory: with 1 MB free the plate is meshed and its frequency deck written,
+// and nothing is refused or solved; run here, the same submission is refused.
+TEST(FactorMemoryScript, ADeckForAnotherMachineIsWrittenWhateverThisMachinesMemory) {
+  struct Row {
+    const char* name;
+    bool deckOnly;
+  };
+  for (const Row& r : {Row{"deck only", true}, Row{"run here", false}}) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const std::string deck = (dir / "plate.dat").string();
+    const ProgramRun run = SubmitThePlate(dir, true, 1, r.deckOnly ? deck : "");
+    EXPECT_EQ(has(run.output, kRefusedBeforeMeshing), !r.deckOnly) << run.output;
+    EXPECT_EQ(std::filesystem::exists(deck), r.deckOnly) << run.output;
+    if (!r.deckOnly) continue;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Generated ")) << "meshed: " << run.output;
+    const std::string text = kestrum::test::readFile(deck);
+    EXPECT_TRUE(has(text, "*FREQUENCY")) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch")) << "no job folder, no solve";
+  }
 }
 
 // Free memory between the least factor and the real one: the mesh is made, and the solver program

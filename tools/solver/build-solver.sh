@@ -4,9 +4,11 @@
 # and with film and flux routines that read temperature tables from the deck (film.f, dflux.f and
 # heat_tables.c, beside it too), and with the thread settings the engine gives every job
 # (platform/engine/fea/src/solve/SolverEnvironment.c and .h), which the program gives itself when it
-# is run by hand (solver_start.c), and with the engine's reading of the memory free (SolverMemory.c
-# and .h there), by which it weighs its factor; a static or steady heat system whose factor would not fit in
-# memory is solved by conjugate gradients with PETSc's algebraic multigrid (amg_solve.c).
+# is run by hand (solver_start.c), with the engine's reading of the memory free (SolverMemory.c
+# and .h there), by which it weighs its factor, and with the engine's ordering and weighing of the
+# factor (SolverFactor.c and .h there), by which the engine weighs a mesh's factor too; a static or
+# steady heat system whose factor would not fit in memory is solved by conjugate gradients with
+# PETSc's algebraic multigrid (amg_solve.c).
 #
 #   build-solver.sh PROGRAM [JOBS [PETSC]]
 #
@@ -113,11 +115,11 @@ cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$
 # (solver_start.c, by the engine's rule in SolverEnvironment.c). The build's list of our C files is
 # made anew each time, so that the source folder, which every version of these files shares, builds
 # exactly the files named here.
-extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c solver_start.c amg_solve.c"
+extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c SolverFactor.c solver_start.c amg_solve.c"
 for file in film.f dflux.f heat_tables.c solver_start.c amg_solve.c; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
-for file in SolverEnvironment.c SolverMemory.c; do
+for file in SolverEnvironment.c SolverMemory.c SolverFactor.c; do
   cmp -s "$engine_solve/$file" "$src/$file" || cp "$engine_solve/$file" "$src/$file"
 done
 # make knows nothing of headers: the objects that include this one are made again when it changes.
@@ -128,6 +130,10 @@ fi
 if ! cmp -s "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"; then
   cp "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"
   rm -f "$src/SolverMemory.o" "$src/pardiso.o"
+fi
+if ! cmp -s "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"; then
+  cp "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"
+  rm -f "$src/SolverFactor.o" "$src/pardiso.o"
 fi
 if ! cmp -s "$here/amg_solve.h" "$src/amg_solve.h"; then
   cp "$here/amg_solve.h" "$src/amg_solve.h"

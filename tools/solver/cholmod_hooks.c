@@ -48,6 +48,7 @@
 #include <cholmod.h>
 
 #include "CalculiX.h"
+#include "SolverFactor.h"
 #include "SolverMemory.h"
 #include "amg_solve.h"
 #include "pardiso.h"
@@ -244,29 +245,6 @@ static cholmod_sparse* CompressedGraph(const cholmod_sparse* lower, const Superv
   return graph;
 }
 
-/* The order of the supervariables: CHOLMOD's analysis of their graph by AMD and by its nested
-   dissection (METIS's separators, CAMD on the parts), the one with the smaller factor kept, as its
-   default strategy keeps the better of AMD and METIS. Both are always tried: the graph's flops per
-   entry understate the system's and would stop the default strategy at AMD. The dissection rather
-   than METIS's own order, which on a graph that does not compress further tries one separator per
-   level instead of two and left factors 2 % larger; its smallest part is counted in equations, as
-   on the whole system. Simplicial: only the order is wanted. NULL when it failed. */
-static cholmod_factor* OrderGraph(cholmod_sparse* graph, double equationsPerSupervariable, cholmod_common* common) {
-  const int methods = common->nmethods, supernodal = common->supernodal;
-  const struct cholmod_method_struct first = common->method[0], second = common->method[1];
-  common->nmethods = 2;
-  common->method[0].ordering = CHOLMOD_AMD;
-  common->method[1].ordering = CHOLMOD_NESDIS;
-  common->method[1].nd_small = (size_t)((double)second.nd_small / equationsPerSupervariable);
-  common->supernodal = CHOLMOD_SIMPLICIAL;
-  cholmod_factor* order = cholmod_l_analyze(graph, common);
-  common->nmethods = methods;
-  common->method[0] = first;
-  common->method[1] = second;
-  common->supernodal = supernodal;
-  return order;
-}
-
 /* The order of the equations from the order of their supervariables, each group's equations
    together. */
 static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOrder, SuiteSparse_long* order) {
@@ -277,19 +255,6 @@ static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOr
   }
 }
 
-/* CHOLMOD's analysis (postordering, supernodes) of the system in the given order; NULL when it
-   failed. */
-static cholmod_factor* AnalyseInOrder(cholmod_sparse* a, SuiteSparse_long* order, cholmod_common* common) {
-  const int methods = common->nmethods;
-  const struct cholmod_method_struct first = common->method[0];
-  common->nmethods = 1;
-  common->method[0].ordering = CHOLMOD_GIVEN;
-  cholmod_factor* factor = cholmod_l_analyze_p(a, order, NULL, 0, common);
-  common->nmethods = methods;
-  common->method[0] = first;
-  return factor;
-}
-
 /* CHOLMOD's analysis of the system with the equations ordered through the graph of their
    supervariables; NULL when the pattern hardly compresses (or memory ran short), for CHOLMOD to
    order the equations itself. */
@@ -298,11 +263,11 @@ static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common
   cholmod_factor* factor = NULL;
   if (FindSupervariables(a, &s) && (double)a->ncol >= kMinEquationsPerSupervariable * (double)s.count) {
     cholmod_sparse* graph = CompressedGraph(a, &s, common);
-    cholmod_factor* graphOrder = graph ? OrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
+    cholmod_factor* graphOrder = graph ? SolverOrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
     SuiteSparse_long* order = malloc(a->ncol * sizeof *order);
     if (graphOrder && order) {
       ExpandOrder(&s, graphOrder->Perm, order);
-      factor = AnalyseInOrder(a, order, common);
+      factor = SolverAnalyseInOrder(a, order, common);
     }
     free(order);
     cholmod_l_free_factor(&graphOrder, common);
@@ -312,16 +277,13 @@ static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common
   return factor;
 }
 
-/* The bytes the numeric factorisation allocates beyond what the analysis holds: the factor's
-   values, the permuted copies of the matrix CHOLMOD makes (the matrix and its transpose), the
-   largest update matrix and the workspace of a few values per equation. */
+/* The bytes the numeric factorisation allocates beyond what the analysis holds, by the rule the
+   engine weighs a mesh's factor by before it writes the deck (SolverFactor.c, the engine's). */
 static double FactorisationBytes(const cholmod_factor* factor, const cholmod_sparse* a, const cholmod_common* common) {
   const double values = factor->is_super ? (double)factor->xsize : common->lnz;
   const double updates = factor->is_super ? (double)factor->maxcsize : 0;
   const double entries = (double)((const SuiteSparse_long*)a->p)[a->ncol];
-  const double matrixCopies =
-      2 * (entries * (sizeof(double) + sizeof(SuiteSparse_long)) + (double)(a->ncol + 1) * sizeof(SuiteSparse_long));
-  return (values + updates) * sizeof(double) + matrixCopies + 8. * (double)a->ncol * sizeof(double);
+  return SolverFactorisationBytes(values, updates, entries, (double)a->ncol);
 }
 
 typedef enum { kFactored, kNotPositiveDefinite, kTooLarge, kFailed } Outcome;

@@ -1,8 +1,8 @@
 // A frequency analysis needs the direct solver's factor whole. A designer whose model cannot fit in
 // the memory free is told so with the figures: before the mesh is made when even the least factor
-// its mesh could give is too large, by the solver program after its analysis otherwise. The solver
-// program is told how much memory is free by the figure tests give it (KESTRUM_SOLVER_TEST_FREE_MB),
-// which the engine reads too.
+// its mesh could give is too large, and once it is made, before its deck is written, when the
+// factor weighed from the mesh's node graph is. The solver program and the engine are told how
+// much memory is free by the figure tests give them (KESTRUM_SOLVER_TEST_FREE_MB).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,12 @@
 #include <string>
 
 #include "own_configuration.h"
+#include "solve/MeshFactor.h"
 #include "test_env.h"
 
 namespace {
 
+using fea_detail::kRefusedBelowShareOfNeed;
 using kestrum::test::has;
 using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
@@ -131,22 +133,52 @@ TEST(FactorMemoryScript, ADeckForAnotherMachineIsWrittenWhateverThisMachinesMemo
   }
 }
 
-// Free memory between the least factor and the real one: the mesh is made, and the solver program
-// refuses the step after its analysis, with the factor it weighed.
-TEST(FactorMemoryScript, AFactorLargerThanTheLeastIsRefusedByTheSolverWithItsFigures) {
-  TempDir dir;
-  const ProgramRun run = SubmitThePlate(dir, true, 20);
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_FALSE(has(run.output, kRefusedBeforeMeshing)) << run.output;
-  const std::size_t meshed = run.output.find("Generated ");
-  ASSERT_NE(meshed, std::string::npos) << run.output;
+// The solver program's own figure for the factorisation of a job it ran, in MB, from the job's log
+// in the scratch folder ("CHOLMOD: the factorisation needs N MB"); NaN when no log says it.
+double ProgramsNeedInMegabytes(const std::filesystem::path& scratch) {
+  static const std::regex figure(R"(CHOLMOD: the factorisation needs ([0-9.]+) MB)");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {
+    if (entry.path().extension() != ".log") continue;
+    const std::string log = kestrum::test::readFile(entry.path());
+    std::smatch m;
+    if (std::regex_search(log, m, figure)) return std::stod(m[1]);
+  }
+  return std::nan("");
+}
+
+// Free memory above the least factor but below the one the plate's mesh needs (the program weighs
+// 43 MB): the mesh is made and weighed by its node graph, and the analysis is refused before its
+// deck is written, naming the need in the solver program's words. With enough free the same mesh is
+// solved, and the program's own figure for it is the need named, to within the share of it that the
+// engine refuses below.
+TEST(FactorMemoryScript, AMeshWhoseFactorCannotFitIsRefusedBeforeItsDeckIsWritten) {
+  TempDir tight;
+  const ProgramRun refused = SubmitThePlate(tight, true, 30);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_FALSE(has(refused.output, kRefusedBeforeMeshing)) << refused.output;
+  std::smatch generated;
+  ASSERT_TRUE(std::regex_search(refused.output, generated, std::regex(R"(Generated (\d+) nodes)"))) << refused.output;
   std::smatch m;
-  const std::string after = run.output.substr(meshed);
-  ASSERT_TRUE(std::regex_search(after, m,
-                                std::regex(R"(The analysis PlateJob1 failed: .*the factor needs about (\d+) MB; )"
-                                           R"(this machine has 20 MB free: this step needs the factor)")))
-      << run.output;
-  EXPECT_GT(std::stod(m[1]), 20) << run.output;
+  ASSERT_TRUE(std::regex_search(refused.output, m,
+                                std::regex(R"(The analysis can not be performed\. For the (\d+) nodes of its meshes, )"
+                                           R"(the factor needs about (\d+) MB; this machine has 30 MB free: .*)"
+                                           R"(Mesh the model coarser or solve on a machine with more memory)")))
+      << refused.output;
+  EXPECT_EQ(m[1], generated[1]) << refused.output;
+  const double weighed = std::stod(m[2]);
+  EXPECT_FALSE(has(refused.output, "PlateJob1")) << "a job was made: " << refused.output;
+  EXPECT_TRUE(std::filesystem::is_empty(tight / "scratch")) << "a deck was written: " << refused.output;
+
+  TempDir ample;
+  const ProgramRun solved = SubmitThePlate(ample, true, 60);
+  EXPECT_EQ(solved.exitCode, 0) << solved.output;
+  EXPECT_FALSE(has(solved.output, "can not be performed")) << solved.output;
+  EXPECT_TRUE(has(solved.output, "Generated " + generated[1].str() + " nodes")) << "another mesh: " << solved.output;
+  if (kestrum::test::solverProgramHidden()) GTEST_SKIP() << "no solver program in this build to weigh the factor";
+  const double programs = ProgramsNeedInMegabytes(ample / "scratch");
+  ASSERT_FALSE(std::isnan(programs)) << solved.output;
+  EXPECT_GT(programs, 30) << "the plate's factor fits the tight figure: " << programs << " MB";
+  EXPECT_NEAR(weighed, programs, (1 - kRefusedBelowShareOfNeed) * programs + 0.5) << programs << " MB";
 }
 
 }  // namespace

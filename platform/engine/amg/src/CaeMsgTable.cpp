@@ -118,6 +118,10 @@ constexpr Entry kTable[] = {
     {0xc0002142,
      "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it needs at least "
      "%2, and %3 are free to the solver. Mesh the model coarser, or solve it on a machine with more memory.\r\n"},
+    {0xc0002143,
+     "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3 free: a frequency or buckling "
+     "analysis needs the direct solver's factor whole. Mesh the model coarser or solve on a machine with more "
+     "memory.\r\n"},
     {0x40002141, "Design cycle %1: volume %2 %% of the design space, compliance %3, largest density change %4\r\n"},
     {0x40002131,
      "%1 elements of the mesh were given straight edges: curved onto the geometry they would have been inside "

@@ -10,6 +10,7 @@
 #include "fea/AnlResltCase.h"
 #include "fea/FeaMessages.h"
 #include "solve/DeckText.h"
+#include "solve/MeshFactor.h"
 
 fea_detail::DeckRequest AnlWriter::Request() const {
   fea_detail::DeckRequest request;
@@ -62,6 +63,10 @@ int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
   if (!fea_detail::BuildDeck(request, text, reasons, ignored)) {
     message = CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) + Joined(reasons);
     return 0;
+  }
+  if (factorWeighed_) {
+    message = fea_detail::DeckFactorRefusal(text);
+    if (!message.IsEmpty()) return 0;
   }
   std::string error;
   if (!CaeFile::WriteAtomically(FeaPath(fileName), text, error)) {

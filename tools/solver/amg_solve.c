@@ -275,7 +275,7 @@ static PetscErrorCode ShowProgress(KSP ksp, PetscInt iteration, PetscReal norm, 
   (void)ksp;
   const double share = *(const double*)loads > 0 ? norm / *(const double*)loads : 0;
   if (iteration % kProgressEvery == 0) {
-    printf(" iterative solver: iteration %d, residual %.1e of the loads\n", (int)iteration, share);
+    printf(SOLVER_ITERATION_LINE, (int)iteration, share);
     fflush(stdout);
   }
   return 0;
@@ -327,7 +327,7 @@ static void SolveLaidOut(Rows* matrix, const Layout* layout, double* rhs, double
   petsc.VecDestroy(&coordinates);
   petsc.MatDestroy(&k);
   if (failed) Stop("PETSc failed (its error is on the error output)");
-  printf(" iterative solver: %d iterations, residual %.1e of the loads\n", (int)iterations,
+  printf(SOLVER_ITERATIONS_LINE, (int)iterations,
          loads > 0 ? residual / loads : 0.);
   if (reason < 0) {
     char why[256];

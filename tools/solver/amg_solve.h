@@ -2,6 +2,7 @@
    (amg_solve.c). Included after CalculiX.h, which has no include guard and gives ITG. */
 #ifndef KESTRUM_AMG_SOLVE_H
 #define KESTRUM_AMG_SOLVE_H
+#include "SolverProgress.h" /* the progress lines it prints */
 
 /* The nodes of the equations: the solver's node coordinates (co), its equation of each node's
    degrees of freedom (nactdof) and their count per node (mi), as they stand at the solve. The

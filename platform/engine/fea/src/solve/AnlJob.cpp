@@ -42,6 +42,7 @@
 #include "solve/FrdModes.h"
 #include "solve/SolvedResults.h"
 #include "solve/SolverEnvironment.h"
+#include "solve/SolverProgress.h"
 
 extern char** environ;
 
@@ -438,10 +439,10 @@ static std::string SolverError(const CaeString& errorFile) {
 }
 
 // How the built solver program says that the factor would not fit in the memory free to it
-// (tools/solver/cholmod_hooks.c): "the factor needs about N GB; this machine has M GB free", then
-// what it does instead, on one line of its log.
-constexpr std::string_view kFactorNeeds = "the factor needs about ";
-constexpr std::string_view kFreeMemory = " free";
+// (SOLVER_TOO_LARGE): "the factor needs about N GB; this machine has M GB free", then what it does
+// instead, on one line of its log.
+constexpr std::string_view kFactorNeeds = SOLVER_TOO_LARGE_WORDS;
+constexpr std::string_view kFreeMemory = SOLVER_TOO_LARGE_END_WORDS;
 
 // The solver's words on a factor too large for its memory, up to the memory it had free; empty
 // when its log has none.

@@ -645,8 +645,9 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
 // the built program's factorisation, then keeps the factorisation going for a few seconds before the
 // real solve) is followed through its log: the Explorer's item of the pending job names the phase,
 // the factor's size and the time by the jobs' clock, which the test module moves instead of the
-// seconds being waited out; WAIT prints one line once the run has gone past a multiple of 10 s
-// (at 25 s: the mark of 20 s), and none for marks already passed; the job then completes.
+// seconds being waited out; a WAIT, timed or not, prints one line once the run has gone past a
+// multiple of 10 s (at 12 s a WAIT 1, at 25 s a bare WAIT: the marks of 10 and 20 s), and none for
+// marks already passed (none at 0 s); the job then completes.
 TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   TempDir dir;
   OwnSolver solver(dir.path(),
@@ -661,7 +662,7 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
       dir, ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
                                            "\n" + clockAt + std::to_string(start) + "\n" +
                                            Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT 1\n" + explorer + clockAt +
-                                           std::to_string(start + 12) + "\n" + explorer + clockAt +
+                                           std::to_string(start + 12) + "\n" + explorer + "WAIT 1\n" + clockAt +
                                            std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::size_t first = run.output.find("Command: CAEP_EXPLORER");
@@ -674,10 +675,15 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   EXPECT_NE(Section(run.output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
             std::string::npos)
       << run.output;
+  const std::size_t timed = run.output.find("Command: WAIT", second);
+  EXPECT_NE(Section(run.output, "Command: WAIT", timed).find("\nPlateJob1: factorising (1.6 GB), 12 s\n"),
+            std::string::npos)
+      << run.output;
   EXPECT_NE(Section(run.output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 1) << "one line, while waited for\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 2) << "a line a WAIT, while waited for\n"
+                                                                    << run.output;
   EXPECT_NE(Section(run.output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
       << run.output;
 }

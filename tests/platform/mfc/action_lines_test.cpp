@@ -470,6 +470,7 @@ struct WaitCase {
   const char* line;
   bool reporter;       // the host reports its pending work
   int ticks;           // timer ticks seen when OK is clicked
+  bool asked;          // the host was asked for its pending work (it then says what its runs are doing)
   const char* output;  // what the driver printed
   friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -486,23 +487,31 @@ TEST_P(ActionLineWait, PumpsTheWaitingWindowUntilThenOrUntilNoWorkIsPending) {
   Script script({c.line, "@click IDOK"});
   mfc::ActionLineDriver driver = script.driver();
   PollDialog dialog;
-  if (c.reporter) driver.setPendingWork([&dialog] { return dialog.ticks == 0 ? 1 : 0; });
+  int asked = 0;
+  if (c.reporter)
+    driver.setPendingWork([&dialog, &asked] {
+      ++asked;
+      return dialog.ticks == 0 ? 1 : 0;
+    });
   mfc::ScopedUserDriver installed(&driver);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.ticks, c.ticks);
+  EXPECT_EQ(asked > 0, c.asked);
   EXPECT_EQ(script.output, c.output);
 }
 
 const WaitCase kWaitCases[] = {
-    {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, ""},
-    {"SecondsShortOfTheTimer", "@wait 2.999", true, 0, ""},
-    {"SecondsUpToTheTick", "@wait 3", false, 1, ""},
-    {"BareWithoutAReporterIsRefused", "@wait", false, 0,
+    {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, true, ""},
+    {"SecondsShortOfTheTimer", "@wait 2.999", true, 0, true, ""},
+    {"SecondsUpToTheTick", "@wait 3", false, 1, false, ""},
+    {"SecondsPastTheEndOfTheWork", "@wait 4", true, 1, true, ""},
+    {"BareWithoutAReporterIsRefused", "@wait", false, 0, false,
      "line 1: @wait without seconds needs a host that reports its pending work; ignored\n"},
-    {"NotANumber", "@wait soon", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"Negative", "@wait -1", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"NotFinite", "@wait nan", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"BeyondTheLongestWait", "@wait 600.001", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"NotANumber", "@wait soon", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"Negative", "@wait -1", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"NotFinite", "@wait nan", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"BeyondTheLongestWait", "@wait 600.001", true, 0, false,
+     "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -688,6 +688,37 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
       << run.output;
 }
 
+// Every long step of the shipped example says what it is doing on the command line each time it
+// passes another 10 s: meshing, writing the deck, checking the solve's files at the job's end,
+// reading and drawing the results, drawing the mesh (the drawing regenerated as the Explorer
+// closes), saving the results and the mesh. The test
+// module's STEPCLOCK makes each word of a step to the progress function take 10 s of the toolkit's
+// test clock, as if its loop had taken that long, so that the lines come without waiting for them.
+TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
+  TempDir dir;
+  std::string script = ShippedUpTo("CAEP_WRITE_SUMMARY", "SAVEAS " + (dir / "plate.dwg").string() + "\nQUIT\n");
+  script.insert(script.find('\n') + 1, "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                           "\nSTEPCLOCK\n10000\n");
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  struct Said {
+    const char* command;
+    const char* line;
+  };
+  const Said said[] = {
+      {"Command: CAEP_ANALYZE", "\nmeshing, 10 s\n"},
+      {"Command: CAEP_ANALYZE", "\nwriting the deck PlateJob1.inp, 10 s\n"},
+      {"Command: WAIT", "\nchecking the results of PlateJob1, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\nreading the results PlateJob1.frd, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\ndrawing the results PlateStress, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\ndrawing the mesh, "},
+      {"Command: SAVEAS", "\nsaving the results PlateStress_1C.kres, 10 s\n"},
+      {"Command: SAVEAS", "\nsaving the mesh, 10 s\n"},
+  };
+  for (const Said& s : said)
+    EXPECT_NE(Section(run.output, s.command).find(s.line), std::string::npos) << s.command << s.line << run.output;
+}
+
 // WAIT ends as soon as the job has ended: once no job runs, asking for the pending work brings the
 // Explorer's tab up to date at once instead of leaving WAIT to its poll, up to 3 s later. The test
 // module waits for the solver with no timer firing, so the tab's own poll cannot have seen the end.

@@ -22,4 +22,40 @@ int CaeProgress::DoProgressCommand(int code, const CaeString& text) {
   return DoProgressCommand(code, static_cast<void*>(&copy));
 }
 
+namespace {
+
+// The innermost step under way on this thread, whose text the function hears, and the items its
+// loops went through.
+thread_local const CaeLongStep* currentStep = nullptr;
+thread_local unsigned ticks = 0;
+
+}  // namespace
+
+CaeLongStep::CaeLongStep(const CaeString& what) : what_(what), outer_(currentStep) {
+  currentStep = this;
+  Go();
+}
+
+CaeLongStep::~CaeLongStep() {
+  currentStep = outer_;
+  if (outer_)
+    outer_->Go();
+  else
+    CaeProgress::GetProgressControl()->DoProgressCommand(CaeProgress::kLongStepEnded, 0);
+}
+
+void CaeLongStep::Go() const {
+  const CaeLongStep* innermost = currentStep ? currentStep : this;
+  CaeProgress::GetProgressControl()->DoProgressCommand(CaeProgress::kLongStep, innermost->what_);
+}
+
+void CaeLongStep::Tick() {
+  if (currentStep && ++ticks % kTicksPerGo == 0) currentStep->Go();
+}
+
+void CaeLongStep::Say(const CaeString& what) {
+  what_ = what;
+  Go();
+}
+
 void amg_state::ResetProgress() { CaeProgress::GetProgressControl()->SetControlFunction(nullptr); }

@@ -4,8 +4,10 @@
 // Codes: 0 open (argument: CaeString* title), 2 close, 4 enable Cancel, 6 show Cancel, 7 show
 // activity, 8 activity count, 9 next activity (argument: CaeString* text), 10 activity percent,
 // 12 overall percent, 14 wait (milliseconds), 15 query cancel, 16 pump, 17 iteration caption, 18
-// activity text (argument: CaeString* text; the bars stay). For every code but 0, 9 and 18 the
-// argument points to an int; a null argument reads as 0.
+// activity text (argument: CaeString* text; the bars stay), 19 long step (argument: CaeString*
+// text, what a step that may take long is doing; the first starts the step, see CaeLongStep), 20
+// long step ended. For every code but 0, 9, 18 and 19 the argument points to an int; a null
+// argument reads as 0.
 #pragma once
 #include "amg/CaeString.h"
 
@@ -26,6 +28,8 @@ class CaeProgress {
     kPump = 16,
     kIterationCaption = 17,
     kActivityText = 18,
+    kLongStep = 19,
+    kLongStepEnded = 20,
   };
   using ControlFunction = int (*)(int code, void* arg);
 
@@ -42,4 +46,29 @@ class CaeProgress {
  private:
   CaeProgress() = default;
   ControlFunction function_ = nullptr;
+};
+
+// A step a designer may wait on for long (meshing, reading or drawing results, saving), for its
+// lifetime: it tells the progress function what it is doing when it starts and again at every Go
+// from its loop (code 19), and that it ended (code 20); the function says so on the command line
+// every 10 s of the step (UIProgressControl). Steps nest: an inner step's text stands while it
+// lives, within the outer step's time. A step belongs to the thread that made it (the host's).
+class CaeLongStep {
+ public:
+  explicit CaeLongStep(const CaeString& what);
+  ~CaeLongStep();
+  CaeLongStep(const CaeLongStep&) = delete;
+  CaeLongStep& operator=(const CaeLongStep&) = delete;
+  // From the step's loop, as often as it goes on: the function hears what it is doing.
+  void Go() const;
+  // From a long loop that has no step at hand (a reader, a writer), at every item: the innermost
+  // step under way on this thread goes on every kTicksPerGo items; nothing when none is.
+  static void Tick();
+  static constexpr unsigned kTicksPerGo = 1024;
+  // What it does from now on ("reading the results of PlateJob1: the stresses").
+  void Say(const CaeString& what);
+
+ private:
+  CaeString what_;
+  const CaeLongStep* outer_;
 };

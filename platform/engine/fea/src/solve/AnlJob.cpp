@@ -32,6 +32,7 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
@@ -483,6 +484,9 @@ static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed
 
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
+  // Reading and checking a large solve's files takes a while; a run of another thread says nothing.
+  std::optional<CaeLongStep> step;
+  if (!offHostThread_) step.emplace(CaeString("checking the results of ") + ShownName());
   solverNote_.clear();
   TakeSolvedFiles();
   if (WIFSIGNALED(waitStatus))

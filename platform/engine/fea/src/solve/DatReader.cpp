@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 
 namespace fea_detail {
@@ -444,6 +445,7 @@ kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& 
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    CaeLongStep::Tick();
     if (kestrum::Status read = scanner.Line(line, ++lineNumber); !read) return read.problem();
   }
   // The solver ends every line: a last line without its end was cut, perhaps within a number.

@@ -42,14 +42,14 @@ set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOUR
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
     ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
     ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.c ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.h
+    # the lines the program prints as it goes, which the engine reads
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverProgress.h
     # the engine's rule for the solver's environment, which the program applies when run by hand,
-    # and its reading of the memory free, by which the program weighs its factor, and the lines it
-    # prints as it goes, which the engine reads
+    # and its reading of the memory free, by which the program weighs its factor
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.c
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.h
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.c
-    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.h
-    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverProgress.h)
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.h)
 # A change to them names another program: the configuration runs again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${solver_sources})
 set(solver_hashes "")

@@ -10,6 +10,7 @@ CaeProgress* CaeProgress::GetProgressControl() {
 CaeProgress::ControlFunction CaeProgress::SetControlFunction(ControlFunction function) {
   ControlFunction previous = function_;
   function_ = function;
+  functionThread_ = std::this_thread::get_id();
   return previous;
 }
 
@@ -24,19 +25,25 @@ int CaeProgress::DoProgressCommand(int code, const CaeString& text) {
 
 namespace {
 
-// The innermost step under way on this thread, whose text the function hears, and the items its
-// loops went through.
-thread_local const CaeLongStep* currentStep = nullptr;
-thread_local unsigned ticks = 0;
+// The innermost step under way on the function's thread, whose text the function hears, and the
+// items its loops went through. Only the function's thread touches them (a thread_local would do
+// the same, but sanitizers' leak checks trip over thread-local data of a library loaded at run time).
+const CaeLongStep* currentStep = nullptr;
+unsigned ticks = 0;
+
+bool OnFunctionThread() { return CaeProgress::GetProgressControl()->OnFunctionThread(); }
 
 }  // namespace
 
-CaeLongStep::CaeLongStep(const CaeString& what) : what_(what), outer_(currentStep) {
+CaeLongStep::CaeLongStep(const CaeString& what)
+    : what_(what), live_(OnFunctionThread()), outer_(live_ ? currentStep : nullptr) {
+  if (!live_) return;
   currentStep = this;
   Go();
 }
 
 CaeLongStep::~CaeLongStep() {
+  if (!live_) return;
   currentStep = outer_;
   if (outer_)
     outer_->Go();
@@ -45,17 +52,14 @@ CaeLongStep::~CaeLongStep() {
 }
 
 void CaeLongStep::Go() const {
+  if (!live_ || !OnFunctionThread()) return;
   const CaeLongStep* innermost = currentStep ? currentStep : this;
   CaeProgress::GetProgressControl()->DoProgressCommand(CaeProgress::kLongStep, innermost->what_);
 }
 
 void CaeLongStep::Tick() {
-  if (currentStep && ++ticks % kTicksPerGo == 0) currentStep->Go();
-}
-
-void CaeLongStep::Say(const CaeString& what) {
-  what_ = what;
-  Go();
+  if (!OnFunctionThread() || !currentStep || ++ticks % kTicksPerGo != 0) return;
+  currentStep->Go();
 }
 
 void amg_state::ResetProgress() { CaeProgress::GetProgressControl()->SetControlFunction(nullptr); }

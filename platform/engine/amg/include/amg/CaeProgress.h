@@ -9,6 +9,9 @@
 // long step ended. For every code but 0, 9, 18 and 19 the argument points to an int; a null
 // argument reads as 0.
 #pragma once
+#include <atomic>
+#include <thread>
+
 #include "amg/CaeString.h"
 
 class CaeProgress {
@@ -35,9 +38,11 @@ class CaeProgress {
 
   static CaeProgress* GetProgressControl();
 
-  // Installs the function (null removes it); returns the previous one.
+  // Installs the function (null removes it); returns the previous one. The function is the host's
+  // thread's, the one that installs it.
   ControlFunction SetControlFunction(ControlFunction function);
   ControlFunction GetControlFunction() const { return function_; }
+  bool OnFunctionThread() const { return std::this_thread::get_id() == functionThread_.load(); }
   // Calls the function with the code and argument; 0 when none is installed.
   int DoProgressCommand(int code, void* arg = nullptr);
   int DoProgressCommand(int code, int value);
@@ -46,29 +51,32 @@ class CaeProgress {
  private:
   CaeProgress() = default;
   ControlFunction function_ = nullptr;
+  std::atomic<std::thread::id> functionThread_;
 };
 
 // A step a designer may wait on for long (meshing, reading or drawing results, saving), for its
 // lifetime: it tells the progress function what it is doing when it starts and again at every Go
 // from its loop (code 19), and that it ended (code 20); the function says so on the command line
 // every 10 s of the step (UIProgressControl). Steps nest: an inner step's text stands while it
-// lives, within the outer step's time. A step belongs to the thread that made it (the host's).
+// lives, within the outer step's time. Only a step made on the function's thread talks to it: one
+// made on another thread (a run off the host's thread) says nothing.
 class CaeLongStep {
  public:
   explicit CaeLongStep(const CaeString& what);
   ~CaeLongStep();
   CaeLongStep(const CaeLongStep&) = delete;
   CaeLongStep& operator=(const CaeLongStep&) = delete;
-  // From the step's loop, as often as it goes on: the function hears what it is doing.
+  // From the step's loop, as often as it goes on: the function hears what the innermost step is
+  // doing.
   void Go() const;
   // From a long loop that has no step at hand (a reader, a writer), at every item: the innermost
-  // step under way on this thread goes on every kTicksPerGo items; nothing when none is.
+  // step under way goes on every kTicksPerGo items of the function's thread; nothing on another
+  // thread or when no step is under way.
   static void Tick();
   static constexpr unsigned kTicksPerGo = 1024;
-  // What it does from now on ("reading the results of PlateJob1: the stresses").
-  void Say(const CaeString& what);
 
  private:
   CaeString what_;
+  bool live_;  // made on the function's thread
   const CaeLongStep* outer_;
 };

@@ -484,9 +484,8 @@ static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed
 
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
-  // Reading and checking a large solve's files takes a while; a run of another thread says nothing.
-  std::optional<CaeLongStep> step;
-  if (!offHostThread_) step.emplace(CaeString("checking the results of ") + ShownName());
+  // Reading and checking a large solve's files takes a while.
+  const CaeLongStep step(CaeString("checking the results of ") + ShownName());
   solverNote_.clear();
   TakeSolvedFiles();
   if (WIFSIGNALED(waitStatus))

@@ -516,6 +516,48 @@ const WaitCase kWaitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A dialog whose timer's every tick takes longer than its interval, as an animation's frame of a
+// large mesh does: the timer is due again as soon as a tick ends. It stops after kLastTick ticks,
+// as an animation of a few repetitions ends.
+class SlowFramesDialog : public UnitDialog {
+ public:
+  static constexpr int kIntervalMs = 100;
+  static constexpr std::uint64_t kFrameMs = 250;
+  static constexpr int kLastTick = 1000;
+  int ticks = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    SetTimer(78, kIntervalMs);
+    return UnitDialog::OnInitDialog();
+  }
+  void OnTimer(UINT_PTR id) {
+    mfc::advanceClock(kFrameMs);
+    if (++ticks == kLastTick) KillTimer(id);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SlowFramesDialog, UnitDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The script's lines come while such a timer runs: "@wait 1" lasts its second, ending with the
+// frame under way, and the click after it is taken within a few frames (the wait's last pump and
+// the dialog's own two before the driver's turn), not after the timer has stopped of itself.
+TEST_F(ActionLineWait, TheNextLineComesWhileATimerIsDueAgainAsSoonAsItIsHandled) {
+  mfctest::ResourceScope resources(kUnitDialog);
+  Script script({"@wait 1", "@click IDOK"});
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  SlowFramesDialog dialog;
+  const std::uint64_t start = mfc::clockNow();
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_LE(dialog.ticks, 1000 / static_cast<int>(SlowFramesDialog::kFrameMs) + 4);
+  EXPECT_LE(mfc::clockNow() - start, 1000 + 4 * SlowFramesDialog::kFrameMs);
+  EXPECT_EQ(script.output, "");
+}
+
 const char* const kBusyDialog = R"(
 DIALOG 900 "Working" SIZE 120 40
   LTEXT IDC_STATIC "Solving" 7 7 100 8

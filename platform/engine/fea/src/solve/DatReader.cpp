@@ -112,6 +112,7 @@ kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string
   std::size_t blockLines = 0;
   TensorSums* into = nullptr;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -161,6 +162,7 @@ kestrum::Result<std::vector<ElementValues>> ReadValuesById(const std::string& te
   std::size_t blockValues = 0;
   ElementValues* into = nullptr;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -218,6 +220,7 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
     return kestrum::Problem{"the total energy of set " + *pending + " is missing", file, static_cast<int>(headLine)};
   };
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -272,6 +275,7 @@ kestrum::Result<std::vector<double>> ReadModeTable(const std::string& text, std:
   std::size_t rows = 0;
   std::vector<double> numbers;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = Trim(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -442,10 +446,10 @@ kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& 
   std::string_view rest(text);
   long lineNumber = 0;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    CaeLongStep::Tick();
     if (kestrum::Status read = scanner.Line(line, ++lineNumber); !read) return read.problem();
   }
   // The solver ends every line: a last line without its end was cut, perhaps within a number.

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
 #include "solve/DatReader.h"
@@ -345,6 +346,7 @@ kestrum::Status CompareStresses(const FrdReader::NodalBlock& nodal, const Elemen
   StressFit fit;
   double printedPeak = 0.0;
   for (std::size_t e = 0; e + 1 < mesh.elementStarts.size() && e < mesh.elementIds.size(); ++e) {
+    CaeLongStep::Tick();
     const std::size_t from = mesh.elementStarts[e], to = mesh.elementStarts[e + 1];
     const auto found = shown.find(mesh.elementIds[e]);
     const double* b = found == shown.end() ? nullptr : &printed.values[found->second * kComponents];

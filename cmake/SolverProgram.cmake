@@ -42,6 +42,8 @@ set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOUR
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
     ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
     ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.c ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.h
+    # the lines the program prints as it goes, which the engine reads
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverProgress.h
     # the engine's rule for the solver's environment, which the program applies when run by hand,
     # its reading of the memory free, by which the program weighs its factor, and its ordering and
     # weighing of the factor, by which the engine weighs a mesh's factor too

@@ -297,7 +297,7 @@ static PetscErrorCode ShowProgress(KSP ksp, PetscInt iteration, PetscReal norm, 
   (void)ksp;
   const double share = *(const double*)loads > 0 ? norm / *(const double*)loads : 0;
   if (iteration % kProgressEvery == 0) {
-    printf(" iterative solver: iteration %d, residual %.1e of the loads\n", (int)iteration, share);
+    printf(SOLVER_ITERATION_LINE, (int)iteration, share);
     fflush(stdout);
   }
   return 0;
@@ -343,7 +343,7 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
   petsc.MatNullSpaceDestroy(&modes);
   petsc.VecDestroy(&coordinates);
   if (failed) Stop("PETSc failed (its error is on the error output)");
-  printf(" iterative solver: %d iterations, residual %.1e of the loads\n", (int)iterations,
+  printf(SOLVER_ITERATIONS_LINE, (int)iterations,
          loads > 0 ? residual / loads : 0.);
   if (reason < 0) {
     char why[256];

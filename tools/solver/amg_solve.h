@@ -2,6 +2,7 @@
    (amg_solve.c). Included after CalculiX.h, which has no include guard and gives ITG. */
 #ifndef KESTRUM_AMG_SOLVE_H
 #define KESTRUM_AMG_SOLVE_H
+#include "SolverProgress.h" /* the progress lines it prints */
 
 /* The nodes of the equations of one solve, as the solver's driver hands them for it: the node
    coordinates (co), the node count (nk), the equation of each node's degrees of freedom (nactdof)

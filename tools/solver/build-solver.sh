@@ -136,6 +136,11 @@ if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
   cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
   rm -f "$src/SolverEnvironment.o" "$src/solver_start.o"
 fi
+# The lines the program prints as it goes, as the engine reads them.
+if ! cmp -s "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"; then
+  cp "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"
+  rm -f "$src/pardiso.o" "$src/amg_solve.o"
+fi
 if ! cmp -s "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"; then
   cp "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"
   rm -f "$src/SolverMemory.o" "$src/pardiso.o"

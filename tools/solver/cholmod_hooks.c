@@ -50,6 +50,7 @@
 #include "CalculiX.h"
 #include "SolverFactor.h"
 #include "SolverMemory.h"
+#include "SolverProgress.h"
 #include "amg_solve.h"
 #include "pardiso.h"
 #include "spooles.h"
@@ -315,7 +316,7 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
     memory->free = SolverFreeBytesNow(SOLVER_MEMORY_OF_THIS_PROCESS);
     if (talk)
-      printf(" CHOLMOD: the factorisation needs %.1f MB; %.1f MB are free to the program\n\n",
+      printf(SOLVER_FACTOR_NEEDS_LINE,
              memory->needed / kBytesPerMegabyte, memory->free / kBytesPerMegabyte);
     if (memory->free >= 0 && memory->needed > memory->free) {
       cholmod_l_free_sparse(&a, &f->common);
@@ -348,7 +349,7 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
   ReleaseFactor(f);
   f->bySpooles = 0;
   if (*symmetryflag == 0 && *neq > 0) {
-    if (talk) printf(" Factoring the system of equations using the symmetric CHOLMOD solver\n\n");
+    if (talk) printf(SOLVER_ANALYSIS_LINE);
     MemoryWeighed memory = {0, -1};
     const Outcome outcome = FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk, &memory);
     if (outcome == kFactored) return 1;
@@ -359,8 +360,7 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
       SolverMemoryText(memory.free, free, sizeof free);
       if (caller == kMaySolveIteratively && AmgAvailable()) {
         printf(
-            " CHOLMOD: the factor needs about %s; this machine has %s free: the system is solved with the iterative "
-            "solver instead\n\n",
+            SOLVER_ITERATIVE_INSTEAD_LINE,
             needed, free);
         return 0;
       }
@@ -372,8 +372,7 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
         FORTRAN(stop, ());
       }
       printf(
-          " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free: this step needs the "
-          "factor. Mesh the model coarser or solve on a machine with more memory\n\n",
+          SOLVER_NEEDS_THE_FACTOR_LINE,
           needed, free);
       FORTRAN(stop, ());
     }
@@ -488,7 +487,7 @@ static void SolveIteratively(const double* ad, const double* au, double* b, cons
   AmgSolve(ad, au, icol, irow, neq, b, nodes);
   Residual(ad, au, icol, irow, neq, loads, b, left);
   const double magnitude = SumOfMagnitudes(loads, neq);
-  printf(" iterative solver: the residual is %.1e of the loads\n\n",
+  printf(SOLVER_BALANCE_LINE,
          magnitude > 0 ? SumOfMagnitudes(left, neq) / magnitude : 0.);
   fflush(stdout);
   free(loads);

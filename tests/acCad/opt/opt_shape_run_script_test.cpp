@@ -1036,6 +1036,18 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
     EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " still runs";
   }
 }
+// A running shape job says which cycle it is on, as a Concept job does: its Explorer item while the
+// starting design's solvers run (each sleeps a minute first) reads "Pending - cycle 0, N s".
+TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
+  TempDir dir;
+  LoggingSolver solver(dir, 60, false);
+  const ProgramRun r = runHostScript(
+      dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 2\n" + kExplorer + "CLOSE\nN\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::size_t shown = r.output.find("Command: CAEP_EXPLORER");
+  ASSERT_NE(shown, std::string::npos) << r.output;
+  EXPECT_TRUE(has(r.output.substr(shown), ": Pending - cycle 0, ")) << r.output;
+}
 }  // namespace
 
 // A running shape job is polled by its own timer, not only by the Explorer's 3000 ms one and by

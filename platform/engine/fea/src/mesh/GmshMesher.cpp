@@ -552,6 +552,10 @@ double MeshSize(const MeshSettings& settings, double largestExtent) {
 
 GmshSession::GmshSession(const std::string& model) : lock_(g_gmshLock) {
   StartGmsh();
+  // gmsh meshes on the thread that calls it, with as many OpenMP threads as that thread is set to:
+  // one, as gmsh's start sets its own thread, so that every thread makes the same mesh (a fresh
+  // thread would otherwise take every core, and surfaces meshed side by side differ).
+  gmsh::option::setNumber("General.NumThreads", 1);
   gmsh::clear();
   gmsh::logger::start();
   gmsh::model::add(model);

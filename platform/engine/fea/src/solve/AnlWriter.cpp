@@ -6,6 +6,7 @@
 #include "FeaPath.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlResltCase.h"
 #include "fea/FeaMessages.h"
@@ -56,6 +57,7 @@ int AnlWriter::Check(CaeArray<CaeString>& report) {
 }
 
 int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
+  const CaeLongStep step(CaeString("writing the deck ") + CaeString(FeaPath(fileName).filename().string()));
   std::string text;
   std::vector<CaeString> reasons;
   bool ignored = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 #include "solve/DeckText.h"
 #include "solve/SolverDofs.h"
@@ -72,6 +73,7 @@ class DeckParser {
       if (end == std::string_view::npos) end = text_.size();
       const std::string_view line = kestrum::Trim(text_.substr(pos, end - pos));
       pos = end + 1;
+      CaeLongStep::Tick();
       if (line.empty()) continue;
       if (line.rfind("**", 0) == 0) {
         Comment(line);

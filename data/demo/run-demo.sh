@@ -42,7 +42,7 @@ sed -e "s|@BUILD@|$build|g" "$here/spin_arm.scr" > spin_arm.scr
 # wizard's material, solid, element size and start, then the results picture.
 sed -e "s|@BUILD@|$build|g" "$here/guided_analyze.scr" > guided_analyze.scr
 "$build/bin/cadhost" --script guided_analyze.scr
-# The design doctor: the coarse plate held by rollers fails its meshing-error test; Refine and a new solve, twice,
+# The design doctor: the coarse plate held by rollers fails its meshing-error test; Refine and a new solve
 # until it passes; the refined mesh stays the drawing's after SAVEAS and OPEN.
 sed -e "s|@BUILD@|$build|g" "$here/doctor_refine.scr" > doctor_refine.scr
 "$build/bin/cadhost" --script doctor_refine.scr

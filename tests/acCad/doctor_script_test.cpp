@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -131,6 +132,73 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
   AcGiImage first;
   ASSERT_TRUE(kestrum::test::readPng(dir / "doctor-refine-1.png", first)) << run.output;
   EXPECT_GT(RedPixels(first), 0) << "elements above the allowed error are shown in the upper band";
+}
+
+// The results window and the summary report warn where the design doctor's estimate of the meshing
+// error exceeds the error it allows, in the doctor's own figures (its diagnosis names the error),
+// and say nothing where it does not. The coarse plate of the solve example, judged against 2 %
+// allowed: the doctor's run warns; a new solve is judged as it is opened, against the 2 % the
+// doctor last allowed; the doctor allowing 90 % takes the warning away.
+TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorAllows) {
+  const auto doctor = [](int allowed) {
+    return "CAEP_SIM_DOCTOR\n@set IDC_DOC_MAX_ERROR " + std::to_string(allowed) +
+           "\n@click ID_WIZNEXT\n@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n@show\n"
+           "@click IDOK\n@click ID_WIZFINISH\n";
+  };
+  const auto shownAndSummarised = [](const std::string& file) {
+    return "WINDOWS show \"Results Processor\"\nCAEP_WRITE_SUMMARY\n@set IDC_SUMMARY_FILE " + file +
+           "\n@check IDC_SUMMARY_HTML off\n@click IDOK\n";
+  };
+  TempDir dir;
+  const ProgramRun run = runHostScript(
+      dir, SolvedPlate() + "CAEP_RESULTS_TAB\n@click IDOK\n" + doctor(2) + shownAndSummarised("doctor.txt") +
+               "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\nCAEP_RESULTS_TAB\n@click IDOK\n" +
+               shownAndSummarised("opened.txt") + doctor(90) + shownAndSummarised("allowed.txt") + "QUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
+  const std::vector<double> computed = NumbersAfter(run.output, "The maximum computed error is ([0-9.]+) %");
+  ASSERT_EQ(computed.size(), 2u) << run.output;
+  const std::vector<std::string> windows = [&] {
+    std::vector<std::string> texts;
+    for (std::size_t at = run.output.find("Window title: Results Processor"); at != std::string::npos;
+         at = run.output.find("Window title: Results Processor", at + 1))
+      texts.push_back(run.output.substr(at, run.output.find("\nCommand:", at) - at));
+    return texts;
+  }();
+  ASSERT_EQ(windows.size(), 3u) << run.output;
+  ASSERT_GT(computed.front(), 2.0) << "the first set's error exceeds 2 %";
+  ASSERT_GT(computed.back(), 2.0) << "so does the second's, and the second doctor allows more";
+  ASSERT_LT(computed.back(), 90.0);
+  const std::string warned = "Warning: the design doctor estimates the meshing error at ";
+  const auto shown = [](double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", percent);
+    return std::string(text);
+  };
+  const struct {
+    const char* name;
+    const std::string& window;
+    std::string summary;
+    std::string warning;  // empty: none
+  } rows[] = {
+      {"the doctor allowing 2 %", windows[0], "doctor.txt",
+       warned + shown(computed.front()) + " %, more than the 2 % it allows."},
+      {"a new solve opened", windows[1], "opened.txt",
+       warned + shown(computed.back()) + " %, more than the 2 % it allows."},
+      {"the doctor allowing 90 %", windows[2], "allowed.txt", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string summary = kestrum::test::readFile(dir / r.summary);
+    ASSERT_FALSE(summary.empty()) << run.output;
+    if (r.warning.empty()) {
+      EXPECT_EQ(r.window.find(warned), std::string::npos) << r.window;
+      EXPECT_EQ(summary.find(warned), std::string::npos) << summary;
+    } else {
+      EXPECT_NE(r.window.find(r.warning), std::string::npos) << r.window;
+      EXPECT_NE(summary.find(r.warning), std::string::npos) << summary;
+    }
+  }
 }
 
 // The meshing error of a vibration study is judged on its mode shapes: its diagnosis says what

@@ -153,43 +153,39 @@ TEST(MeshScript, TheShellThicknessArrowsStepItAndClaimNoRange) {
   }
 }
 
-// A mesh that fails (here an element size that would give far more elements than a mesh may hold)
-// says so, leaves nothing, and the script ends failed with the message in its closing report, at
-// the line that had the mesh made: the sheet's OK, the Explorer's Generate of the deferred mesh,
-// or the analysis sheet's OK that makes the deferred mesh before its solve.
-TEST(MeshScript, AMeshThatFailsEndsTheScriptFailedWithItsMessageAtTheLineThatMadeIt) {
-  struct Case {
-    const char* name;
-    std::string lines;  // the line that has the mesh made starts with "<<"
-  };
+// A deferred mesh that fails when the solve makes it (here the plate grown to 8 km after its 12 mm
+// size was taken: 8e9 mm^3 over a regular tetrahedron of 12 mm, 203.6 mm^3, is 3.93e7 elements,
+// more than a mesh may hold) says why in words, not by a code, and the script ends failed at the
+// solve's line. The mesh keeps its item, to be mended and made again: with the plate back to
+// 200 mm the Explorer still offers "Generate" for it (a part changed under a mesh not yet made
+// used to turn its item into a made mesh to "Update" and "View"), which makes it.
+TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
   std::string analyzed = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "WAIT");
-  const std::string size = "@set IDC_MESH_SIZE 12\n";
-  ASSERT_NE(analyzed.find(size), std::string::npos);
-  analyzed.replace(analyzed.find(size), size.size(), "@set IDC_MESH_SIZE 0.01\n");
-  const std::string analyzeOk = "@select IDC_SHEET_TABS Options\n@click IDOK\n";
-  ASSERT_EQ(analyzed.rfind(analyzeOk), analyzed.size() - analyzeOk.size()) << analyzed;
-  analyzed.insert(analyzed.size() - std::string("@click IDOK\n").size(), "<<");
-  const Case cases[] = {
-      {"at once", start() + kPickBody + "@set IDC_MESH_SIZE 0.01\n@check IDC_MESH_DEFER off\n<<@click IDOK\n"},
-      {"by the Explorer's Generate", start() + kPickBody +
-                                         "@set IDC_MESH_SIZE 0.01\n@check IDC_MESH_DEFER on\n@click IDOK\n"
-                                         "@rclick IDC_EXPLORER_TREE SubModel1\n<<@menu Generate\n"},
-      {"deferred, before a solve", analyzed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string script = c.lines;
-    const std::size_t mark = script.find("<<");
-    ASSERT_NE(mark, std::string::npos);
-    script.erase(mark, 2);
-    const int line = static_cast<int>(std::count(script.begin(), script.begin() + mark, '\n')) + 1;
-    TempDir dir;
-    const ProgramRun run = kestrum::test::runHostScript(dir, script + "LIST\nQUIT\nN\n");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(has(run.output, "  line " + std::to_string(line) + ": Error: Meshing failed with error code 4. "))
-        << run.output;
-    EXPECT_EQ(run.output.find("CaepMeshEnt"), std::string::npos) << run.output;
-  }
+  const std::string analyze = "CAEP_ANALYZE\n";
+  ASSERT_NE(analyzed.find(analyze), std::string::npos);
+  analyzed.insert(analyzed.find(analyze), "PARAM set plate/L 8000000\n");
+  const int line = static_cast<int>(std::count(analyzed.begin(), analyzed.begin() + analyzed.find(analyze), '\n')) + 1;
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, analyzed +
+               "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nPARAM set plate/L 200\nCAEP_EXPLORER\n"
+               "@rclick IDC_EXPLORER_TREE SubModel1\n@show\n@menu Generate\n@menu Close\nQUIT\nN\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(has(run.output, "  line " + std::to_string(line) + ": CAEP_ANALYZE")) << run.output;
+  EXPECT_TRUE(has(run.output,
+                  "Error: The mesh could not be made. An element size of 12 gives about 3.93e+07 "
+                  "elements, more than the 2e+07 a mesh may hold; choose a larger size."))
+      << run.output;
+  EXPECT_FALSE(has(run.output, "error code")) << run.output;
+  EXPECT_TRUE(has(run.output, "CaepMeshEnt (1)")) << run.output;
+  EXPECT_TRUE(has(run.output, "SubModel1 [icon")) << run.output;
+  const std::size_t mended = run.output.find("PARAM set plate/L 200");
+  ASSERT_NE(mended, std::string::npos) << run.output;
+  const std::string after = run.output.substr(mended);
+  EXPECT_TRUE(has(after, "\"Generate\"")) << after;
+  EXPECT_FALSE(has(after, "\"Update\"")) << after;
+  EXPECT_FALSE(has(after, "; ignored")) << after;
+  EXPECT_GT(generatedNodes(after, 0), 0) << after;
 }
 
 // A deferred mesh (the sheet's default) is kept unmade: listed in the drawing and in the Explorer
@@ -277,35 +273,30 @@ TEST(MeshScript, LoadsReachTheDeckWrittenByAnalyze) {
   EXPECT_GT(held, 0);
 }
 
-// An element size far too fine for the part (0.1 mm on the 1000 mm column: billions of elements)
-// is refused before the mesher runs, on every way a mesh is made, with the engine's reason and
-// what to do, in one box each: the Add Mesh sheet meshing at once, the same mesh deferred and made
-// by "CAEP_ANALYZE", and the guide's element-size page. Nothing of a refused mesh stays.
-TEST(MeshScript, AnElementSizeTooFineIsRefusedOnEveryPathWithItsReasonOnce) {
+// An element size far too fine for the part (0.1 mm on the 1000 mm column: 4e5 mm^3 over a regular
+// tetrahedron of 0.1 mm is 3.39e9 elements) is refused where it is typed, with the engine's reason
+// and what to do, in one box each: the Add Mesh sheet meshing at once, the same mesh deferred, and
+// the guide's element-size page. Nothing of a refused mesh is made.
+TEST(MeshScript, AnElementSizeTooFineIsRefusedWhereTypedWithItsReasonOnce) {
   const std::string sheet = "CAEP_MESH\ncolumn/shaft/front|shaft/top\n@set IDC_MESH_SIZE 0.1\n";
-  const std::string conditions =
-      "CAEP_REST_TAB\n@check IDC_REST_FIXED_T1 on\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
-      "column/shaft/bottom\n@click IDOK\nCAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n"
-      "@set IDC_LOAD_VALUE1 10\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\ncolumn/shaft/top\n@click IDOK\n";
   const std::string guide =
       "NEW\nPART column\nCAEP_VIB_WIZARD\n@click IDC_GUIDE_BEGIN\n@click IDC_GUIDE_DEFINE\n@click ID_WIZNEXT\n"
       "@select IDC_PD_LENGTH_UNIT millimeter\n@click ID_WIZFINISH\n@window \"Vibration Wizard\"\n"
       "@select IDC_SHEET_TABS \"5. Analyze\"\n@click IDC_GUIDE_ANALYZE_BUTTON\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n"
-      "@click ID_WIZNEXT\ncolumn/shaft/front|shaft/top\n@set IDC_AMG_ELEM_SIZE 0.1\n@click ID_WIZNEXT\n"
-      "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n";
+      "@click ID_WIZNEXT\ncolumn/shaft/front|shaft/top\n@set IDC_AMG_ELEM_SIZE 0.1\n@click ID_WIZNEXT\n";
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
       dir, kestrum::test::arxLoadLines() + "PART column\nCAEP_MODEL\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n" +
                sheet + "@check IDC_MESH_DEFER off\n@click IDOK\n" + explorer + sheet +
-               "@check IDC_MESH_DEFER on\n@click IDOK\n" + conditions + "CAEP_ANALYZE\n@click IDOK\n" + explorer +
-               guide + explorer + "QUIT\nN\nN\n");
+               "@check IDC_MESH_DEFER on\n@click IDOK\n" + explorer + guide + explorer + "QUIT\nN\nN\n");
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
   const std::string told =
-      "message box [Kestrum Inside] Error: Meshing failed with error code 4. An element size of 0.1 gives about "
-      "3.39e+09 elements, more than the 2e+07 a mesh may hold; choose a larger size.";
+      "message box [Kestrum Inside] An element size of 0.1 gives about 3.39e+09 elements, more than the 2e+07 a "
+      "mesh may hold; choose a larger size.";
   EXPECT_EQ(kestrum::test::countOf(run.output, told), 3) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "message box ["), 3) << "no other box\n" << run.output;
+  EXPECT_FALSE(has(run.output, "Generated ")) << "nothing was meshed\n" << run.output;
   // Each time the model is left without the mesh.
   EXPECT_EQ(kestrum::test::countOf(run.output, "SubModel1"), 0) << run.output;
 }

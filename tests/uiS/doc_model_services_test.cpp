@@ -502,7 +502,7 @@ std::vector<mfc::MessageBoxRequest> ServiceBoxes(const uistest::RecordingDriver&
   std::vector<mfc::MessageBoxRequest> boxes;
   for (const auto& box : driver.boxes())
     if (box.text.rfind("Meshing failed", 0) == 0 || box.text.rfind("Error: Meshing", 0) == 0 ||
-        box.text == "Invalid Geometry")
+        box.text.rfind("Error: The mesh could not be made.", 0) == 0 || box.text == "Invalid Geometry")
       boxes.push_back(box);
   return boxes;
 }
@@ -530,7 +530,7 @@ TEST_F(FrameTest, GeneratingAMeshReportsItsSize) {
   EXPECT_EQ(CadGenerateMesh(nullptr, model), 0);
 }
 
-TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
+TEST_F(FrameTest, AMeshThatFailsIsReportedInWords) {
   RecordingCad cad;
   AnlModel model(CaeString("Face"), AnlStress);
   AmgMesh mesh;
@@ -539,21 +539,23 @@ TEST_F(FrameTest, AMeshThatFailsIsReportedWithItsCode) {
   mesh.SetDefaultSize(0.5);
   EXPECT_EQ(CadGenerateMesh(&mesh, model), 0);
   ASSERT_EQ(mesh.Successful(), 0);
-  // The mesher names no place for this failure, so the code is reported.
+  // The mesher names no place for this failure: its reason is reported, not its code.
   ASSERT_EQ(mesh.ErrorLocation().Length(), 0.0);
   const auto boxes = ServiceBoxes(driver);
   ASSERT_EQ(boxes.size(), 1u);
-  // The engine's reason follows the code, once: the engine's own warning is held back.
+  // The engine's reason is said once: the engine's own warning is held back.
   std::string reason = mesh.ErrorText().Str();
   ASSERT_FALSE(reason.empty());
   reason.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(reason.front())));
   if (reason.back() != '.') reason += '.';
-  EXPECT_EQ(boxes[0].text, "Error: Meshing failed with error code " + std::to_string(mesh.ErrorCode()) + ". " + reason);
+  EXPECT_EQ(boxes[0].text, "Error: The mesh could not be made. " + reason);
   EXPECT_EQ(boxes[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(cad.printed, std::vector<std::string>{boxes[0].text});
   EXPECT_EQ(cad.failedWork, std::vector<std::string>{boxes[0].text}) << "a script whose mesh failed ends failed";
 }
 
+// A failure with a place names it; one without says the engine's reason in words, or the code
+// where the engine gave no reason.
 TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
   RecordingCad cad;
   ResourceSetter resources(1);  // meshing runs inside a command
@@ -562,12 +564,17 @@ TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
     CaeVector location;
     const char* text;  // null: no message at all
     bool printed;
+    const char* reason = "";
   };
   const CaeVector at(1.234, -5.0, 0.005);
   const Case cases[] = {
       {1, at, "Meshing failed at (1.23, -5.00, 0.01).  Try a smaller element size.", true},
       {16, CaeVector(0, 0, -0.5), "Meshing failed at (0.00, 0.00, -0.50).  Try a smaller element size.", true},
       {4, CaeVector(), "Error: Meshing failed with error code 4.", true},
+      {4, CaeVector(), "Error: The mesh could not be made. An element size of 0.05 gives too many elements.", true,
+       "an element size of 0.05 gives too many elements"},
+      {2, CaeVector(), "Error: The mesh could not be made. The surface 3 cannot be meshed.", true,
+       "the surface 3 cannot be meshed."},
       {8, CaeVector(), "Error: Meshing failed with error code 8.", true},
       {6, at, "Error: Meshing failed with error code 6.", true},
       {5, at, "Invalid Geometry", false},
@@ -578,7 +585,7 @@ TEST_F(FrameTest, MeshFailuresAreReportedByCode) {
     const std::size_t boxesBefore = driver.boxes().size();
     cad.printed.clear();
     cad.failedWork.clear();
-    EXPECT_EQ(CadReportMeshFailure(c.code, c.location), 0);
+    EXPECT_EQ(CadReportMeshFailure(c.code, c.location, CaeString(c.reason)), 0);
     if (!c.text) {
       EXPECT_EQ(driver.boxes().size(), boxesBefore);
       EXPECT_TRUE(cad.printed.empty());

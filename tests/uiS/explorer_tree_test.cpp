@@ -864,9 +864,9 @@ TEST_F(ExplorerMeshActionTest, ViewOpensTheMeshsModelAndShowsItInTheResultsWindo
   EXPECT_TRUE(Called("show results window"));
 }
 
-// Generate on a deferred mesh that cannot be made (it lies on no part) takes its sub-model with it,
-// after the mesher's report, and regenerates nothing.
-TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeDropsItsSubModel) {
+// Generate on a deferred mesh that cannot be made (it lies on no part) keeps its item and
+// sub-model, still to be made, after the mesher's report, and regenerates nothing.
+TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeKeepsItsItem) {
   AnlModel* model = control.NewAnlModel("Bracket", AnlStress);
   AddMesh(model, "Part1", "S275")->SetDeferred(1);
   actionCad.modelReady = true;
@@ -876,11 +876,14 @@ TEST_F(ExplorerMeshActionTest, GenerateOnADeferredMeshThatCannotBeMadeDropsItsSu
   const size_t boxes = driver.boxes().size();
   tree().DoAction(kActGenerate, 1);
   EXPECT_GT(driver.boxes().size(), boxes) << "the mesher's report of a part it cannot mesh";
-  EXPECT_EQ(Item("Part1"), nullptr);
+  EXPECT_NE(Item("Part1"), nullptr);
   int live = 0;
   for (int i = 0; i < model->NumSubModels(); ++i)
-    if (AnlSubModel* sub = model->GetSubModel(i); sub && !sub->IsMarkedAsErased()) ++live;
-  EXPECT_EQ(live, 0);
+    if (AnlSubModel* sub = model->GetSubModel(i); sub && !sub->IsMarkedAsErased()) {
+      ++live;
+      EXPECT_TRUE(sub->Mesh() && sub->Mesh()->Deferred() && !sub->Mesh()->Generated()) << "still to be made";
+    }
+  EXPECT_EQ(live, 1);
   EXPECT_FALSE(Called("regen all"));
 }
 

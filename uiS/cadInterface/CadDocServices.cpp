@@ -215,13 +215,6 @@ namespace {
 // Codes other mesh engines give for a fault at a place in the body.
 constexpr int kOtherEnginesPlacedFaults[] = {7, 8, 16};
 
-// The engine's reason as a sentence of its own: its first letter in capitals, a full stop at its end.
-std::string AsSentence(std::string text) {
-  if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-  if (!text.empty() && text.back() != '.') text += '.';
-  return text;
-}
-
 // Whether a failure of that code says where meshing stopped.
 bool FailureHasPlace(int errorCode) {
   switch (static_cast<AmgMeshError>(errorCode)) {
@@ -240,7 +233,7 @@ int CadReportMeshFailure(int errorCode, const CaeVector& location, const CaeStri
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->NoteFailedWork(text);
   };
   const auto warn = [&reason, &noteFailed](CString text) {
-    if (!reason.IsEmpty()) text += (" " + AsSentence(reason.Str())).c_str();
+    if (!reason.IsEmpty()) text += (" " + CadAsSentence(reason.Str())).c_str();
     CadMessageBoxText(text, MB_ICONEXCLAMATION);
     if (CadInterface* cad = CadInterface::GetCurrent()) cad->PrintMessage(text);
     noteFailed(text);
@@ -257,9 +250,19 @@ int CadReportMeshFailure(int errorCode, const CaeVector& location, const CaeStri
     warn(text);
     return 0;
   }
-  text.Format(resLoadString(IDS_MESH_FAILED_WITH_CODE).Text(), errorCode);
+  // The engine's reason says what failed in words; a bare code is left for failures without one.
+  if (reason.IsEmpty())
+    text.Format(resLoadString(IDS_MESH_FAILED_WITH_CODE).Text(), errorCode);
+  else
+    text = resLoadString(IDS_MESH_NOT_MADE).Text();
   warn(text);
   return 0;
+}
+
+std::string CadAsSentence(std::string text) {
+  if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
 }
 
 int CadRoundToDigits(double& value, int digits) {

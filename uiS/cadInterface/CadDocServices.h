@@ -11,6 +11,8 @@
 //
 // Guide steps are marked through UISetWizardTabState (GuideStep, UIWizard.h).
 #pragma once
+#include <string>
+
 #include "amg/CaeString.h"
 #include "fea/AnlTypes.h"
 #include "mfc/cstring.h"
@@ -37,11 +39,14 @@ int CadGenerateMesh(AmgMesh* mesh, AnlModel& model);
 // engines arrive as numbers too). The engine's own failures 1-4 and the placed faults 7, 8 and 16
 // with a known (non-zero) location: the location in a warning box and on the command line;
 // AmgMeshSilent: nothing; AmgMeshInvalidGeometry: "Invalid Geometry" in a box; any other code (and
-// those with a zero location): the code in a warning box and on the command line. The warnings end
-// with the engine's reason, when it gave one, as a sentence of its own. Every failure reported is
+// those with a zero location): "The mesh could not be made." with the engine's reason, or the code
+// when it gave none, in a warning box and on the command line. The warnings end with the engine's
+// reason, when it gave one, as a sentence of its own. Every failure reported is
 // failed work for the CAD (CadInterface::NoteFailedWork), so that a script whose mesh failed ends
 // failed. Answers 0.
 int CadReportMeshFailure(int errorCode, const CaeVector& location, const CaeString& reason = CaeString());
+// The engine's reason as a sentence of its own: its first letter in capitals, a full stop at its end.
+std::string CadAsSentence(std::string text);
 
 // ---- numbers ----
 

@@ -138,7 +138,7 @@ TEST_F(MeshGenTest, FailedGenerationIsReportedOnceAndKeepsNothing) {
     });
     EXPECT_EQ(mesh, nullptr);
     EXPECT_EQ(driver.texts.size(), 1u);
-    EXPECT_EQ(countOf(cadhost::printedText(), "Meshing failed"), 1) << cadhost::printedText();
+    EXPECT_EQ(countOf(cadhost::printedText(), "The mesh could not be made."), 1) << cadhost::printedText();
     EXPECT_EQ(countOf(cadhost::printedText(), "Generated "), 0);
     EXPECT_EQ(liveSubModels(), subsBefore);
     if (c.posted) {
@@ -195,7 +195,8 @@ namespace {
 // UpdateMesh regenerates through the mesh entity: the replacement takes the model's live
 // refinements on its body and passes over an erased one.
 TEST_F(MeshGenTest, UpdateMeshFollowsTheLiveRefinements) {
-  constexpr double kSize = 2.5;
+  // Well below the 3.9 the 20 mm mesh makes on the 30 mm hole unrefined (15 degrees of arc each).
+  constexpr double kSize = 1.5;
   AcTopoRef* side = named(Ami::kFaceKey, "hole1/side");
   AmgMesh* mesh = generate(bodyOf(plate));
   ASSERT_NE(mesh, nullptr);

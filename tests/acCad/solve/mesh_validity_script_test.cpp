@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -179,11 +181,12 @@ Solved SolveBracket(const std::string& model, const std::string& meshLines) {
   return solved;
 }
 
-// The bracket as the Add Mesh sheet makes it (8 mm elements, no curvature scaling: one element across
+// The bracket as the Add Mesh sheet made it (8 mm elements, no curvature scaling: one element across
 // the 4 mm fillet) had three tetrahedra inside out on the fillet and read 93.7 N/mm^2 there, 23 %
 // above the same study with the fillet's face refined; straightened, they read 57.6, 24 % below.
-// The fillet, too coarse to curve onto, is now meshed again an eighth of the size, and reads its
-// peak within 5 % of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
+// The sheet now offers 4 mm (half the 8 mm walls) and the mesher follows the fillet at 15 degrees
+// per element (at two elements per quarter circle it read 65.3, 15 % low); the peak is within 5 %
+// of the fillet refined to 0.5 mm. The refined reference agrees with the hand figure:
 // M / Z = 500 N x 52 mm / (40 x 8^2 / 6 mm^3) = 60.9 N/mm^2, times a fillet factor of 1.25 to 1.3
 // for r / t = 0.5. The upright is the cantilever that figure takes: its back face 20 mm up, away
 // from the fillet and the bolt hole, carries M c / I = 500 N x 40 mm / (40 x 8^2 / 6 mm^3) =
@@ -207,6 +210,98 @@ TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefined
   EXPECT_LT(refined.filletPeak, 1.05 * 1.3 * nominal);
   EXPECT_NEAR(sheet.filletPeak, refined.filletPeak, 0.05 * refined.filletPeak)
       << "sheet " << sheet.elements << " elements, refined " << refined.elements;
+}
+
+// A part meshed with the Add Mesh sheet as it opens (no size typed), held on `clamp` and loaded by
+// `load` (the load sheet's lines after its type), solved and its results shown: the largest von
+// Mises stress, N/mm^2, at the deck's nodes that `where` takes (mm), and what the results window
+// says.
+struct AtSheetDefaults {
+  double peak = 0;
+  std::string window;
+};
+
+AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string& partFile, const std::string& pick,
+                                     const std::string& clamp, const std::string& load, const std::string& loaded,
+                                     const std::function<bool(const CaeVector&)>& where) {
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines() + "PART " + partFile + "\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n" +
+               "@set IDC_MODEL_NAME " + model + "\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n" +
+               "@click IDOK\nCAEP_MESH\n" + pick + "\n@click IDOK\nCAEP_REST_TAB\n" + kestrum::test::clampLines(clamp) +
+               "CAEP_LOAD_TAB\n" + load + "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" + loaded +
+               "\n@click IDOK\nCAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_RESULTS_TAB\n@click IDOK\n"
+               "WINDOWS show \"Results Processor\"\n" +
+               kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  AtSheetDefaults solved;
+  const std::size_t window = run.output.find("Window title: Results Processor");
+  if (window != std::string::npos)
+    solved.window = run.output.substr(window, run.output.find("\nCommand:", window) - window);
+  const std::optional<JobFiles> job = FindJob(model + "Job1");
+  if (!job) {
+    ADD_FAILURE() << "no job solved\n" << run.output;
+    return solved;
+  }
+  const Deck deck(job->deck);
+  double top = 0;
+  for (const auto& [id, at] : deck.nodes) top = std::max(top, at[2]);
+  const double mm = top < 1.0 ? 1000.0 : 1.0, stressToMpa = top < 1.0 ? 1e-6 : 1.0;
+  for (const auto& [id, stress] : Stresses(job->results))
+    if (where(deck.nodes.at(id) * mm)) solved.peak = std::max(solved.peak, VonMises(stress) * stressToMpa);
+  return solved;
+}
+
+// Parts whose walls are thin against their length, at the size the Add Mesh sheet offers, read
+// their peak stress within 5 % of a converged mesh, or the results window says the design
+// doctor's error estimate is above what it allows. The sheet used to offer a tenth of the length
+// (3 mm and 15 mm here), two to three walls per element:
+// - a wall 1.5 thick, 10 wide, standing 30 high on a base of the same plate, 0.5 fillet at its
+//   root, base held, 10 N sideways at its top: M/Z = 10 x 28.5 / (10 x 1.5^2 / 6) = 76.0 N/mm^2
+//   nominal at the root; the old default read 63.4 at the fillet, below even that. Converged:
+//   115.9 (0.5 mm elements with the fillet at 0.06 mm: 115.66; 0.375 mm with 0.04 mm: 115.86);
+// - a tube 40 across with a 5 mm wall, 150 long, held at one end, 10 N/mm^2 inside: away from the
+//   end it is Lame's open tube, sigma_theta = p (b^2 + a^2) / (b^2 - a^2) = 35.71, sigma_r = -10,
+//   von Mises 41.63 at the bore (refined to 1.67 mm: 41.71; to 1.25 mm: 41.67). The old default
+//   read 44.6, 7 % high.
+TEST(MeshValidityScript, ThinWallsReadTheirPeakAtTheSheetsSizeOrTheWindowWarns) {
+  TempDir parts;
+  std::ofstream(parts / "wall.part") << "part wall\nparam T = 1.5\nparam R = 0.5\n"
+                                        "box base corner=(0, 0, 0) size=(15, 10, T)\n"
+                                        "box upright corner=(0, 0, T) size=(T, 10, 30 - T)\n"
+                                        "fillet inner radius=R edges=(base/top|upright/right)\n";
+  std::ofstream(parts / "tube.part") << "part tube\ncylinder wall base=(0, 0, 0) axis=(0, 0, 1) radius=20 height=150\n"
+                                        "hole bore at=(0, 0, 150) direction=(0, 0, -1) diameter=30\n";
+  const std::string force =
+      "@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE1 10\n@set IDC_LOAD_VALUE2 0\n"
+      "@set IDC_LOAD_VALUE3 0\n";
+  const std::string pressure = "@select IDC_LOAD_TYPE Pressure\n@set IDC_LOAD_VALUE3 10\n";
+  // The fillet's nodes: on the round of 0.5 about x = z = 2.
+  const auto onFillet = [](const CaeVector& at) {
+    return at[0] <= 2.0 + 1e-6 && at[2] <= 2.0 + 1e-6 && std::fabs(std::hypot(at[0] - 2.0, at[2] - 2.0) - 0.5) < 0.025;
+  };
+  // The tube's middle third, where the held end no longer bends it.
+  const auto middle = [](const CaeVector& at) { return at[2] >= 50.0 && at[2] <= 100.0; };
+  const struct {
+    const char* name;
+    std::string part, pick, clamp, load, loaded;
+    std::function<bool(const CaeVector&)> where;
+    double converged;
+  } rows[] = {
+      {"wall", (parts / "wall.part").string(), "wall/base/bottom|base/left", "wall/base/bottom", force,
+       "wall/upright/top", onFillet, 115.9},
+      {"tube", (parts / "tube.part").string(), "tube/wall/bottom|wall/side", "tube/wall/bottom", pressure,
+       "tube/bore/side", middle, 41.63},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const AtSheetDefaults solved = SolveAtSheetDefaults(r.name, r.part, r.pick, r.clamp, r.load, r.loaded, r.where);
+    ASSERT_FALSE(solved.window.empty());
+    const bool warned = has(solved.window, "Warning: the design doctor estimates the meshing error");
+    EXPECT_TRUE(std::fabs(solved.peak - r.converged) <= 0.05 * r.converged || warned)
+        << "peak " << solved.peak << " against " << r.converged << "\n"
+        << solved.window;
+  }
 }
 
 // "Straight" on the Elements page gives straight-sided elements: every mid-side node halfway along

@@ -44,10 +44,15 @@ const UnitCase kCases[] = {
     {"millimeter", "IDC_UNITS_ENGLISH", 0.001, "in", "lbf", 0.0254, kNewtonsPerPoundForce},
 };
 
-// One drawing's study, from the model dialog on; ends with the answers of its solve.
+// One drawing's study, from the model dialog on; ends with the answers of its solve. The element
+// size is the column's side, 20 drawing units, typed in the host's length unit (0.787 in for the
+// millimetre drawing in English units). Typed as 20 in there, it was capped at the sheet's largest
+// size, 50 mm: 1000 mm over 50 is 20 elements along the column or 21, as that size is off by the
+// bounding box's tolerance or not, and the clamped foot's peak stress moved by a tenth with it.
 std::string Study(const UnitCase& c) {
-  char load[32];
+  char load[32], size[32];
   std::snprintf(load, sizeof load, "%g", -kLoad);
+  std::snprintf(size, sizeof size, "%g", kSide * c.metresPerDrawing / c.metresPerLength);
   return std::string(
              "PART column\n"
              "CAEP_MODEL\n"
@@ -61,7 +66,9 @@ std::string Study(const UnitCase& c) {
          "CAEP_MESH\n"
          "column/shaft/front|shaft/top\n"
          "@select IDC_MESH_MATERIAL S275\n"
-         "@set IDC_MESH_SIZE 20\n"
+         "@set IDC_MESH_SIZE " +
+         size +
+         "\n"
          "@click IDOK\n"
          "CAEP_REST_TAB\n" +
          kestrum::test::clampLines("column/shaft/bottom") +

@@ -89,11 +89,12 @@ class ResultsCheckScript : public testing::Test {
 };
 
 // The job opened from the Explorer of the reopened drawing: as solved it shows the solver's
-// answer (von Mises at most 3.197 N/mm^2); a results file or printed output changed since the
-// solve is refused, the box says which file changed and how, what the solve's check found and
-// what the files give now, no results are shown, the job stays for another try, and the line
-// fails. Before, the doubled displacements were shown (0.002129 mm for 0.001064) and the doubled
-// stresses (6.393 N/mm^2 for 3.197), and the script ended with exit status 0.
+// answer, its largest von Mises stress within 5 % of the hole's closed form (Kt = 2 + (1 - d/W)^3
+// = 2.343 on the net section's 1000 N / (70 x 10 mm^2): 3.347 N/mm^2); a results file or printed output changed since
+// the solve is refused, the box says which file changed and how, what the solve's check found and what the files give
+// now, no results are shown, the job stays for another try, and the line fails. Before, the doubled displacements were
+// shown (0.002129 mm for 0.001064) and the doubled stresses (6.393 N/mm^2 for 3.197), and the script ended with exit
+// status 0.
 //
 // The data of the results shown are kept beside the drawing when it is saved. Changed since (a
 // value doubled, the file's checksum made right: it agrees with itself), the file is refused when
@@ -141,7 +142,9 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
     const std::string shown = After(run.output, "window \"Results Processor\"");
     if (!refused) {
       EXPECT_EQ(run.exitCode, 0) << run.output;
-      EXPECT_NE(shown.find("Max 3.197"), std::string::npos) << shown;
+      const std::size_t max = shown.find("  Max ");
+      ASSERT_NE(max, std::string::npos) << shown;
+      EXPECT_NEAR(std::stod(shown.substr(max + 6)), 3.347, 0.05 * 3.347) << shown;
       EXPECT_EQ(run.output.find("could not be read"), std::string::npos) << run.output;
       continue;
     }

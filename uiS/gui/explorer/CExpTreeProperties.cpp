@@ -266,8 +266,8 @@ void CExpTreeCtl::DoGenerate() {
   if (mesh->Deferred() && !mesh->Generated()) {
     mesh->SetDeferred(0);
     if (!CadGenerateMesh(mesh, *model)) {
-      model->DeleteSubModel(subModel);
-      CTreeCtrl::DeleteItem(item);
+      // The mesh stays, still to be made, with the reason said: its settings can be mended.
+      mesh->SetDeferred(1);
       return;
     }
   }

@@ -14,6 +14,7 @@
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
+#include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "fea/FerState.h"
 #include "fea/OptModel.h"
@@ -23,6 +24,7 @@
 #include "gui/dialogs/optimization/UIOptConceptJob.h"
 #include "gui/dialogs/optimization/UIOptResults.h"
 #include "gui/dialogs/optimization/UIOptShapeJob.h"
+#include "gui/doctor/UIDocTests.h"
 #include "gui/utils/UIPickers.h"
 #include "gui/utils/UIResults.h"
 #include "mfc/global_memory.h"
@@ -122,6 +124,16 @@ FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
   }
   reader->Read(job.UnitSystem());
   return reader->ResultSet();
+}
+
+// The design doctor's meshing-error test on the displayed set, against the error the doctor
+// allows, unless the set was judged already: the results window and the summary report warn when
+// its estimate exceeds that (FerMeshingErrorWarning).
+void JudgeMeshingError() {
+  FerDoctor doctor(1);
+  FerResultSet* set = doctor.ResultSet();
+  if (!set || set->GetMeshingError()) return;
+  doctor.TestQuality(set->AnalType(), UIDocParameters().maxMeshingError);
 }
 
 }  // namespace
@@ -361,6 +373,9 @@ void UISetResultSet(CaeString name) {
   view.settings.SetResultSet(name);
   if (set && !set->HasSubSets()) view.settings.SetResultSubSet(1);
   StoreSettings(view);
+  // Whatever way a set comes to be shown (a job's results read, a set opened, imported), the
+  // doctor has judged its mesh.
+  if (set) JudgeMeshingError();
 }
 
 int UIGetResultSubSet() {

@@ -9,6 +9,7 @@
 #include "amg/CaeTopoRef.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadAppControl.h"
+#include "cadInterface/CadDocServices.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadResources.h"
 #include "fea/AmgMesh.h"
@@ -160,6 +161,12 @@ LRESULT CAMG_ElemSizePP::OnWizardNext() {
                     MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, m_hWnd);
     return -1;
   }
+  // A size the body cannot be meshed at is refused here, where it was typed, not at the solve.
+  if (const AmgMesh* working = Sheet() ? Sheet()->WorkingMesh() : nullptr)
+    if (const std::string refused = working->SizeRefusal(ToNativeLength(size)); !refused.empty()) {
+      CadMessageBoxText(CadAsSentence(refused).c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+      return -1;
+    }
   CSliderCtrl* slider = SliderControl();
   if (slider && slider_.ready && minimum < size && size < maximum) {
     const double step = (std::log(maximum) - std::log(minimum)) / (UISizeSlider::kPositions - 1);

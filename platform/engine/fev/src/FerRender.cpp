@@ -1365,6 +1365,9 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
     const CaeLongStep step(CaeString("drawing the results ") + set->Name());
     Drawing(settings, *set, picture, deformFactor, &bodies).Draw();
   }
+  if (set)
+    if (std::string warning = FerMeshingErrorWarning(*set); !warning.empty())
+      picture.notes.push_back(std::move(warning));
   const FerColorSetting color = settings.GetColorSettings();
   const FerLegend& legend = picture.legend;
   const int count = legend.byValue            ? kSmoothSteps

@@ -1,10 +1,24 @@
 // Meshing OpenCASCADE bodies with gmsh: element kinds, numbering, what lies on each sub-shape,
 // local sizes and failures.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
@@ -189,15 +203,144 @@ TEST_F(MeshGenerationTest, ASizeFieldOnTetrahedraRefinesWhereItIsSmall) {
   EXPECT_GT(MeanEdge(mesh, 2), 0.3);
 }
 
-// The mesh's minimum size bounds its own sizes, a local size among them, but not an error-estimate
-// field, which asks for what the results need.
-TEST_F(MeshGenerationTest, TheMinimumSizeBoundsLocalSizesButNotASizeField) {
-  AmgMesh local, fielded;
-  Mesh(local, box, 0.5, 1)->AddLocalSize(CaeTopoRef::kFace, 2, 0.1);
-  local.SetMinSize(0.3);
-  ASSERT_EQ(local.MeshIt(), 1);
-  EXPECT_GT(MeanEdge(local, 2), 0.2) << "the local size stops at the minimum";
+// An L-block, legs 25 thick, 120 long and 10 deep, with a 2 mm fillet in its inner corner: its
+// sheet would offer 12.5 (half a leg, a tenth of its length) and a minimum of 1.25.
+struct FilletedCorner {
+  TopoDS_Shape shape;
+  int fillet = 0;      // TopExp index of the fillet face
+  int filletEdge = 0;  // TopExp index of a straight edge of it
+  static constexpr double kRadius = 2.0, kSheetMinimum = 1.25;
 
+  FilletedCorner() {
+    const TopoDS_Shape base = BRepPrimAPI_MakeBox(120.0, 10.0, 25.0).Shape();
+    const TopoDS_Shape upright = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 25), 25.0, 10.0, 100.0).Shape();
+    const TopoDS_Shape block = BRepAlgoAPI_Fuse(base, upright).Shape();
+    BRepFilletAPI_MakeFillet round(block);
+    for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+      const BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+      const gp_Pnt mid = curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2);
+      if (std::fabs(mid.X() - 25) < 1e-6 && std::fabs(mid.Z() - 25) < 1e-6)
+        round.Add(kRadius, TopoDS::Edge(e.Current()));
+    }
+    shape = round.Shape();
+    TopTools_IndexedMapOfShape faces, edges;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+      const BRepAdaptor_Surface surface(TopoDS::Face(faces(i)));
+      if (surface.GetType() != GeomAbs_Cylinder) continue;
+      fillet = i;
+      for (TopExp_Explorer e(faces(i), TopAbs_EDGE); e.More(); e.Next())
+        if (BRepAdaptor_Curve(TopoDS::Edge(e.Current())).GetType() == GeomAbs_Line)
+          filletEdge = edges.FindIndex(e.Current());
+    }
+  }
+};
+
+// The mean length of the segments on an edge.
+double MeanSegment(const AmgMesh& mesh, int edge) {
+  std::vector<std::vector<CaeNode*>> segments;
+  mesh.SegmentsOnEdge(edge, segments);
+  double total = 0;
+  for (const auto& s : segments) total += (s[1]->Coordinate() - s[0]->Coordinate()).Length();
+  return segments.empty() ? 0.0 : total / segments.size();
+}
+
+// Sizes a designer gives are made, below the mesh's minimum (the slider's, a tenth of the offered
+// size) too: a face or edge refinement, or an angle per element on the 2 mm fillet. Each is
+// measured on the fillet against the size asked (r times the angle for curvature). With the
+// minimum as gmsh's floor they all came out as the minimum's 1.25 mm.
+TEST_F(MeshGenerationTest, GivenSizesBelowTheMinimumAreMadeOnAFillet) {
+  const FilletedCorner part;
+  ASSERT_GT(part.fillet, 0);
+  ASSERT_GT(part.filletEdge, 0);
+  struct Row {
+    const char* name;
+    int kind;      // -1: curvature scaling by `angle`
+    double asked;  // size on the fillet (for curvature, the radius times the angle)
+    double angle;
+  };
+  const double tenDegrees = M_PI / 18;
+  const Row rows[] = {
+      {"face 0.5", CaeTopoRef::kFace, 0.5, 0},
+      {"face 0.3", CaeTopoRef::kFace, 0.3, 0},
+      {"edge 0.3", CaeTopoRef::kEdge, 0.3, 0},
+      {"curvature 10 degrees", -1, FilletedCorner::kRadius * tenDegrees, tenDegrees},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    Mesh(mesh, part.shape, 12.5, 1)->SetMinSize(FilletedCorner::kSheetMinimum);
+    mesh.SetCurvatureScaling(r.kind < 0 ? CaeOn : CaeOff);
+    mesh.SetAnglePerElement(r.angle);
+    if (r.kind == CaeTopoRef::kFace) mesh.AddLocalSize(r.kind, part.fillet, r.asked);
+    if (r.kind == CaeTopoRef::kEdge) mesh.AddLocalSize(r.kind, part.filletEdge, r.asked);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    const double made = r.kind == CaeTopoRef::kEdge ? MeanSegment(mesh, part.filletEdge) : MeanEdge(mesh, part.fillet);
+    EXPECT_NEAR(made, r.asked, 0.3 * r.asked);
+  }
+}
+
+// Every mesh follows a curved face at no more than 15 degrees of arc per element where its size
+// would span more (pi r / 12, 0.52 mm on the 2 mm fillet), but no finer than a minimum above that.
+// Measured along the fillet's 10 mm straight edge, which the 12.5 mm size alone leaves whole.
+TEST_F(MeshGenerationTest, TheMeshFollowsAFilletDownToItsMinimum) {
+  const FilletedCorner part;
+  const double followed = M_PI * FilletedCorner::kRadius / 12;
+  struct Row {
+    const char* name;
+    double size, minimum, lowest, highest;  // the edge's mean segment between lowest and highest
+  };
+  const Row rows[] = {
+      {"a size of 12.5, a minimum below", 12.5, 0.2, 0.7 * followed, 1.3 * followed},
+      {"a size of 12.5, a minimum of 1", 12.5, 1.0, 0.8 * 1.0, 2.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    Mesh(mesh, part.shape, r.size, 1)->SetMinSize(r.minimum);
+    mesh.SetCurvatureScaling(CaeOff);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    EXPECT_GT(MeanSegment(mesh, part.filletEdge), r.lowest);
+    EXPECT_LT(MeanSegment(mesh, part.filletEdge), r.highest);
+  }
+}
+
+// A hole of radius 2 through a 10 x 10 x 4 block: its side is meshed at 15 degrees of arc per
+// element (0.52) wherever the size would span more. A radius of 1.25 to 3.8 sizes used to keep the
+// size (46 and 29 degrees per element below; a finer size then read the bracket's fillet peak
+// worse than a coarser one, 9.8 % low at 3 mm against 1.8 % at 4). Where the size spans less it is
+// kept. Measured by the mean edge of the hole's face.
+TEST_F(MeshGenerationTest, EveryMeshFollowsACurvedFaceAtFifteenDegreesPerElement) {
+  const TopoDS_Shape block =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10.0, 10.0, 4.0).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, 0), gp::DZ()), 2.0, 4.0).Shape())
+          .Shape();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(block, TopAbs_FACE, faces);
+  int hole = 0;
+  for (int i = 1; i <= faces.Extent(); ++i)
+    if (BRepAdaptor_Surface(TopoDS::Face(faces(i))).GetType() == GeomAbs_Cylinder) hole = i;
+  ASSERT_GT(hole, 0);
+  const double followed = 2.0 * M_PI / 12;
+  const struct {
+    const char* name;
+    double size, edge;  // the hole's mean edge, within 30 %
+  } rows[] = {{"a radius of 1.25 sizes", 1.6, followed},
+              {"a radius of 2 sizes", 1.0, followed},
+              {"a radius of 5 sizes", 0.4, 0.4}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    Mesh(mesh, block, r.size, 1)->SetCurvatureScaling(CaeOff);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    EXPECT_NEAR(MeanEdge(mesh, hole), r.edge, 0.3 * r.edge);
+  }
+}
+
+// An error-estimate field is made below the minimum too, and leaves the rest at the default size.
+TEST_F(MeshGenerationTest, ASizeFieldIsMadeBelowTheMinimum) {
+  AmgMesh fielded;
   ASSERT_EQ(Mesh(fielded, box, 0.5, 1)->MeshIt(), 1);
   fielded.SetSizeField(SmallNearTheFarEnd(fielded));
   fielded.SetMinSize(0.3);
@@ -206,12 +349,14 @@ TEST_F(MeshGenerationTest, TheMinimumSizeBoundsLocalSizesButNotASizeField) {
   EXPECT_GT(MeanEdge(fielded, 1), 0.3) << "x = 0 keeps the default size";
 }
 
+// At 0.25 an element spans 14 degrees of the cylinder's radius of 1, as finely as every mesh
+// follows a curved face; scaling at 5.6 degrees per element refines its side.
 TEST_F(MeshGenerationTest, CurvatureScalingRefinesCurvedFaces) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 0.5).Shape();
   AmgMesh plain, scaled;
-  Mesh(plain, cylinder, 1.0, 1)->SetCurvatureScaling(CaeOff);
-  Mesh(scaled, cylinder, 1.0, 1)->SetCurvatureScaling(CaeOn);
-  scaled.SetAnglePerElement(M_PI / 16);
+  Mesh(plain, cylinder, 0.25, 1)->SetCurvatureScaling(CaeOff);
+  Mesh(scaled, cylinder, 0.25, 1)->SetCurvatureScaling(CaeOn);
+  scaled.SetAnglePerElement(M_PI / 32);
   ASSERT_EQ(plain.MeshIt(), 1);
   ASSERT_EQ(scaled.MeshIt(), 1);
   EXPECT_GT(scaled.NumNodes(), 2 * plain.NumNodes());
@@ -385,12 +530,53 @@ TEST_F(MeshGenerationTest, AFailedMeshSaysWhyAndKeepsWhatWasThere) {
   EXPECT_EQ(mesh.MeshIt(), 1);
 }
 
+// A face whose boundary does not close: gmsh's surface mesher meets the error inside its parallel
+// loop, where a thrown error ended the program (std::terminate). The mesh fails with gmsh's words
+// instead, keeps what it had, and the mesher goes on.
+TEST_F(MeshGenerationTest, AnErrorInsideTheSurfaceMesherFailsTheMeshInGmshsWords) {
+  AmgMesh mesh;
+  Mesh(mesh, box, 0.5, 2)->SetElementType(CaeElemShell);
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  const int nodes = mesh.NumNodes();
+  BRep_Builder builder;
+  TopoDS_Face open;
+  builder.MakeFace(open, new Geom_Plane(gp_Pln()), Precision::Confusion());
+  BRepBuilderAPI_MakeWire threeSides;
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge());
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0)).Edge());
+  threeSides.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(1, 1, 0), gp_Pnt(0, 1, 0)).Edge());
+  builder.Add(open, threeSides.Wire());
+  mesh.SetShape(open);
+  EXPECT_EQ(mesh.MeshIt(), 0);
+  EXPECT_EQ(mesh.ErrorCode(), AmgMeshFailed);
+  EXPECT_NE(mesh.ErrorText().Str().find("not to be forming a closed loop"), std::string::npos)
+      << mesh.ErrorText().Str();
+  EXPECT_EQ(mesh.NumNodes(), nodes);
+  mesh.SetShape(box);
+  EXPECT_EQ(mesh.MeshIt(), 1);
+}
+
 }  // namespace
 
 namespace {
 
+// A tube along z: outer and inner radius, length.
+TopoDS_Shape Tube(double outer, double inner, double length) {
+  return BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(outer, length).Shape(),
+                         BRepPrimAPI_MakeCylinder(inner, length).Shape())
+      .Shape();
+}
+
+// A 40 x 40 x 10 block with a web 40 long, 30 high and `thick` thick standing on its middle.
+TopoDS_Shape WebOnABlock(double thick) {
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(40.0, 40.0, 10.0).Shape();
+  const TopoDS_Shape web = BRepPrimAPI_MakeBox(gp_Pnt(20 - thick / 2, 0, 10), thick, 40.0, 30.0).Shape();
+  return BRepAlgoAPI_Fuse(block, web).Shape();
+}
+
 // The sizes a mesh sheet starts from: a tenth of the largest extent, but at most half the
-// thinnest, and a tenth of that to five times it; nothing without geometry.
+// thinnest wall, measured through the solid (a tube's wall, a web on a block), and a tenth of that
+// to five times it; nothing without geometry.
 TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   AmgMesh mesh(nullptr, 1);
   double size = -1.0, smallest = -1.0, largest = -1.0;
@@ -405,6 +591,8 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
       {"2 x 1 x 1 box: a tenth of its length", box, 0.2},
       {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), 10.0},
       {"200 x 100 x 10 plate: half its thickness", BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape(), 5.0},
+      {"tube 40 across, 5 wall, 100 long: half its wall", Tube(20.0, 15.0, 100.0), 2.5},
+      {"1.5 web on a 40 x 40 x 10 block: half the web", WebOnABlock(1.5), 0.75},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -420,19 +608,28 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   EXPECT_NEAR(mesh.EstimateElementCount(0.1), 2.0 / (1e-3 / (6.0 * std::sqrt(2.0))), 1e-6);
 }
 
-// A mesh given no size is meshed at the size the estimate offers for a part whose thinnest extent
-// does not cap it: both take the one default.
+// A mesh given no size is meshed at the size the estimate offers: a box whose length sets it, and
+// a tube (3 outside, 2 inside, 12 long) whose wall does: half its 1 mm wall, not a tenth of 12.
 TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
-  AmgMesh estimate(nullptr, 1);
-  estimate.SetShape(box);
-  double size = 0.0, smallest = 0.0, largest = 0.0;
-  ASSERT_EQ(estimate.EstimateSize(size, smallest, largest), 1);
-  AmgMesh unsized, sized;
-  ASSERT_EQ(Mesh(unsized, box, 0.0, 1)->MeshIt(), 1);
-  ASSERT_EQ(Mesh(sized, box, size, 1)->MeshIt(), 1);
-  EXPECT_EQ(unsized.NumNodes(), sized.NumNodes());
-  EXPECT_EQ(unsized.NumElements(), sized.NumElements());
-  EXPECT_NEAR(MeanEdge(unsized, 1), MeanEdge(sized, 1), 1e-12);
+  const struct {
+    const char* name;
+    TopoDS_Shape shape;
+    double size;
+  } rows[] = {{"box", box, 0.2}, {"tube", Tube(3.0, 2.0, 12.0), 0.5}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh estimate(nullptr, 1);
+    estimate.SetShape(r.shape);
+    double size = 0.0, smallest = 0.0, largest = 0.0;
+    ASSERT_EQ(estimate.EstimateSize(size, smallest, largest), 1);
+    EXPECT_NEAR(size, r.size, 1e-5 * r.size);
+    AmgMesh unsized, sized;
+    ASSERT_EQ(Mesh(unsized, r.shape, 0.0, 1)->MeshIt(), 1);
+    ASSERT_EQ(Mesh(sized, r.shape, size, 1)->MeshIt(), 1);
+    EXPECT_EQ(unsized.NumNodes(), sized.NumNodes());
+    EXPECT_EQ(unsized.NumElements(), sized.NumElements());
+    EXPECT_NEAR(MeanEdge(unsized, 1), MeanEdge(sized, 1), 1e-12);
+  }
 }
 
 // A size that would exhaust the memory is refused before the mesher runs, with the reason; the

@@ -212,13 +212,27 @@ TEST_F(MeshTest, MeshUsesSkipErasedOnes) {
   EXPECT_EQ(mesh.GetMeshUse(0), b);
 }
 
+// A mesh goes out of date when its body changes; a deferred one not made yet will be made from the
+// body as it is then, and so does not.
 TEST_F(MeshTest, ModifiedTopologyMarksTheMeshForUpdate) {
-  AmgMesh mesh;
-  EXPECT_EQ(mesh.NeedsUpdate(), 0);
-  mesh.UponTopoRefModify();
-  EXPECT_EQ(mesh.NeedsUpdate(), 1);
-  mesh.UponTopoRefErase();
-  EXPECT_TRUE(mesh.IsMarkedAsErased());
+  const struct {
+    const char* name;
+    int deferred, generated, needsUpdate;
+  } rows[] = {{"meshed", 0, 1, 1},
+              {"read back, not flagged made", 0, 0, 1},
+              {"deferred, made", 1, 1, 1},
+              {"deferred, not made yet", 1, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    mesh.SetDeferred(r.deferred);
+    mesh.SetGenerated(r.generated);
+    EXPECT_EQ(mesh.NeedsUpdate(), 0);
+    mesh.UponTopoRefModify();
+    EXPECT_EQ(mesh.NeedsUpdate(), r.needsUpdate);
+    mesh.UponTopoRefErase();
+    EXPECT_TRUE(mesh.IsMarkedAsErased());
+  }
 }
 
 TEST_F(MeshTest, ConstraintSettings) {

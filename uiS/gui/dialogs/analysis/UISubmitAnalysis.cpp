@@ -189,7 +189,8 @@ bool UIGenerateDeferredMeshes(AnlModel& model) {
     if (!mesh || mesh->IsMarkedAsErased() || !mesh->Deferred() || mesh->Generated()) continue;
     mesh->SetDeferred(0);
     if (!CadGenerateMesh(mesh, model)) {
-      model.DeleteSubModel(sub);
+      // The mesh stays, still to be made, with the reason said: its settings can be mended.
+      mesh->SetDeferred(1);
       return false;
     }
     generated = true;

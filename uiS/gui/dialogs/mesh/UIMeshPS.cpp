@@ -412,6 +412,18 @@ bool CMeshPS::UpdateMesh() {
   return true;
 }
 
+std::string CMeshPS::SizeRefusal(double hostSize) const {
+  const CaeElemType type = m_elemPage.m_nElementType == CMeshElemPP::kShell ? CaeElemShell : CaeElemSolid;
+  if (m_pMesh) {
+    if (m_pMesh->GetElementType() == type) return m_pMesh->SizeRefusal(LengthToNative(hostSize));
+  }
+  if (m_topology.IsEmpty()) return {};
+  // A mesh made only to ask the engine, as the Mesh page asks it for the sizes to offer.
+  AmgMesh estimate(m_topology.FirstNode()->Item(), 1);
+  estimate.SetElementType(type);
+  return estimate.SizeRefusal(LengthToNative(hostSize));
+}
+
 void CMeshPS::StoreMeshSettings(AmgMesh* mesh) {
   if (!mesh) return;
   const bool shell = m_elemPage.m_nElementType == CMeshElemPP::kShell;

@@ -53,6 +53,9 @@ class CMeshPS : public CGenericPS {
   // The page values into an engine mesh (sizes converted to native length).
   void StoreMeshSettings(AmgMesh* mesh);
   int IsShellMesh() const;
+  // Why the body cannot be meshed at a default size typed in the host's unit (more elements than
+  // a mesh may hold); empty when it can or when there is no body to ask.
+  std::string SizeRefusal(double hostSize) const;
   // Ends the modal run, recording the code (kept for the caller and tests).
   void EndSheet(int code);
   // Whether any page changed since the last successful apply.

@@ -171,9 +171,20 @@ void CMeshingPP::MarkInitialised() {
 
 bool CMeshingPP::SaveIfInitialised() {
   if (!m_bShown || !GetSafeHwnd()) return true;
-  // The name is checked here, not in every exchange: leaving the size field exchanges the page too.
-  return UpdateData(TRUE) &&
+  // The name and the element count are checked here, not in every exchange: leaving the size
+  // field exchanges the page too.
+  return UpdateData(TRUE) && SizeAccepted() &&
          CadAcceptTypedName(this, IDC_MESH_NAME, m_strName, IDS_MESH_NAME_REQUIRED, IDS_MESH_NAME_TOO_LONG);
+}
+
+bool CMeshingPP::SizeAccepted() {
+  CMeshPS* ps = MeshSheet();
+  const std::string refused = ps ? ps->SizeRefusal(m_dDefaultSize) : std::string();
+  if (refused.empty()) return true;
+  // Refused here, where it was typed, rather than when the mesh is made at the solve.
+  CadMessageBoxText(CadAsSentence(refused).c_str(), MB_ICONEXCLAMATION);
+  if (CWnd* size = GetDlgItem(IDC_MESH_SIZE)) size->SetFocus();
+  return false;
 }
 
 void CMeshingPP::OnHScroll(UINT, UINT, CScrollBar*) {

@@ -52,6 +52,9 @@ class CMeshingPP : public CUIPage {
 
  private:
   CMeshPS* MeshSheet() const;
+  // The typed default size when the body can be meshed at it; else says why (a box, the focus on
+  // the size) and answers false.
+  bool SizeAccepted();
   // The range and slider value at the first showing: the mesh's sizes, or the engine's estimate
   // for the first picked geometry; in host units, widened to hold the slider value.
   void TakeSizeRange();

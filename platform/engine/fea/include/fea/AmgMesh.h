@@ -122,15 +122,21 @@ class AmgMesh : public CaeAttrib {
 
   // Sizes to start from for the geometry of the mesh's body (a face's or edge's reference counts
   // by its body), native length: the default the mesher takes when none is set (a tenth of the
-  // largest extent), the range a tenth of it to five times it. Answers 0, all three 0, without
-  // geometry.
+  // largest extent, but no more than half the thinnest wall, measured through the solid so that a
+  // tube's wall counts, not its diameter), the range a tenth of it to five times it. The range is
+  // the slider's: a size given below it (a local size, an angle per element) is still made.
+  // Answers 0, all three 0, without geometry.
   int EstimateSize(double& defaultSize, double& minSize, double& maxSize) const;
   // About how many elements the body gives at an element size: its volume over a regular
   // tetrahedron's (for shells, its area over a triangle's). 0 without geometry or for a size
   // that is not positive.
   double EstimateElementCount(double size) const;
-  // The element size the mesher takes for the body: the default size (a tenth of the body's
-  // largest extent when none is set), no more than the largest size. 0 without geometry.
+  // Why the body cannot be meshed at this size (native length): more elements than a mesh may
+  // hold (kMostElements). Empty when it can. The mesher refuses such a size before it runs, and
+  // the pages where a size is typed refuse it there with the same words.
+  std::string SizeRefusal(double size) const;
+  // The element size the mesher takes for the body: the default size (the estimate's default when
+  // none is set), no more than the largest size. 0 without geometry.
   double EstimateMeshSize() const;
   // Twice the body's volume over its surface area: a plate's thickness, a third of a cube's side.
   // 0 without geometry or for a shell.

@@ -45,7 +45,7 @@ class FerDoctor {
   FerResultSet* ResultSet() const { return set_; }
 
   // Meshing error: fails when the largest element error (MaxError, percent of the peak) is above
-  // `maxErrorPercent`.
+  // `maxErrorPercent`. The set keeps both (FerResultSet::GetMeshingError).
   int TestQuality(int type, double maxErrorPercent);
   int DiagnoseQuality(int type, double maxErrorPercent);
   // Linear elasticity (stress sets): fails when a sub-model's largest nodal von Mises stress is

@@ -57,6 +57,11 @@ struct FerMesh {
 // The name of a quantity type ("Stress", "Displacement", ...); "Result" for a type without one.
 const char* FerQuantityName(int quantityType);
 
+class FerResultSet;
+// What the results window and the summary report say of a set whose design doctor's estimate of
+// its meshing error exceeds the error the doctor allows; empty for any other set.
+std::string FerMeshingErrorWarning(const FerResultSet& set);
+
 // Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
 // mass, or to a largest value of 1 for a buckled shape): the shape itself, and the stresses,
 // strains and energies it makes. In a modal set their values are relative, without a unit.
@@ -85,8 +90,6 @@ enum FerQuantityType : int {
 
 // The analysis type of a result set: 0 stress, 1 vibration, 2 buckling, 3 heat transfer.
 typedef int FerAnlType;
-
-class FerResultSet;
 
 class FerResultSubSet {
  public:
@@ -431,6 +434,17 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   const std::vector<RestraintReaction>& ReactionTotals(int subset) const;
   int NumReactionSubsets() const { return static_cast<int>(reactions_.size()); }
 
+  // The design doctor's estimate of the meshing error (percent of the peak it judges) and the
+  // error it allows, as its meshing-error test last found them (FerDoctor::TestQuality): the
+  // results window and the summary report warn when the estimate exceeds it
+  // (FerMeshingErrorWarning). Held in memory with the values, not filed, no change to undo.
+  struct MeshingError {
+    double percent = 0.0;
+    double allowed = 0.0;
+  };
+  void SetMeshingError(MeshingError error) { meshingError_ = error; }
+  const std::optional<MeshingError>& GetMeshingError() const { return meshingError_; }
+
   // Where the mesh and values are filed (FerResultData.h): the data file's name, as the drawing
   // keeps it, and the folder that holds it. The drawing sets the folder when it reads the set and
   // when it files the data; a set the results reader just made has no folder: its data are only
@@ -503,6 +517,7 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   std::shared_ptr<const FerMesh> mesh_;
   std::vector<NodalForces> forces_;
   std::vector<std::vector<RestraintReaction>> reactions_;
+  std::optional<MeshingError> meshingError_;
   CaeString dataFile_;
   std::optional<FileIdentity> dataIdentity_;
   std::optional<AnlSolvedConditions> conditions_;

@@ -185,6 +185,7 @@ int FerDoctor::JudgeQuality(int type, double maxErrorPercent, bool show) {
   fea_detail::ElementErrors errors;
   if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors)) return kNotApplicable;
   maxError_ = errors.maxPercent;
+  set_->SetMeshingError({maxError_, maxErrorPercent});
   if (show) {
     // Sets whose solver gives no estimate get the doctor's, at the nodes, to be shown.
     if (!errors.fromSolver) {

@@ -8,9 +8,7 @@
 #include <set>
 #include <utility>
 
-#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
-#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -425,30 +423,15 @@ namespace {
 constexpr double kSmallestPerDefault = 0.1;
 constexpr double kLargestPerDefault = 5.0;
 
-// The shape's bounding box extents, smallest and largest; zero for an empty shape.
-std::pair<double, double> Extents(const TopoDS_Shape& shape) {
-  Bnd_Box box;
-  BRepBndLib::Add(shape, box);
-  if (box.IsVoid()) return {0.0, 0.0};
-  double x0, y0, z0, x1, y1, z1;
-  box.Get(x0, y0, z0, x1, y1, z1);
-  return {std::min({x1 - x0, y1 - y0, z1 - z0}), std::max({x1 - x0, y1 - y0, z1 - z0})};
-}
-
-// The size a designer starts from: a tenth of the part's length, but never more than half its
-// thinnest extent, so that a slender or thin part gets at least two elements through it.
-constexpr double kThinnestPerDefault = 2.0;
-
 }  // namespace
 
 int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize) const {
   defaultSize = minSize = maxSize = 0.0;
   TopoDS_Shape shape;
   if (!EstimateShape(shape)) return 0;
-  const auto [thinnest, extent] = Extents(shape);
+  const double extent = fea_detail::LargestExtent(shape);
   if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
-  defaultSize = fea_detail::DefaultElementSize(extent);
-  if (thinnest > 0.0) defaultSize = std::min(defaultSize, thinnest / kThinnestPerDefault);
+  defaultSize = fea_detail::DefaultElementSize(shape);
   minSize = kSmallestPerDefault * defaultSize;
   maxSize = kLargestPerDefault * defaultSize;
   return 1;
@@ -468,10 +451,20 @@ double AmgMesh::EstimateElementCount(double size) const {
   return std::fabs(props.Mass()) / triangle;
 }
 
+std::string AmgMesh::SizeRefusal(double size) const {
+  const double count = EstimateElementCount(size);
+  if (!(count > kMostElements)) return {};
+  return CaeString::Format(
+             "an element size of %g gives about %.3g elements, more than the %.3g a mesh may hold; "
+             "choose a larger size",
+             size, count, kMostElements)
+      .Str();
+}
+
 double AmgMesh::EstimateMeshSize() const {
   TopoDS_Shape shape;
   if (!EstimateShape(shape)) return 0.0;
-  return fea_detail::MeshSize(SettingsOf(*this), fea_detail::LargestExtent(shape));
+  return fea_detail::MeshSize(SettingsOf(*this), shape);
 }
 
 double AmgMesh::EstimateMeanThickness() const {
@@ -509,14 +502,8 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
   }
   fea_detail::MeshSettings settings = SettingsOf(*this);
   // The size the mesher will take; a count beyond what a mesh may hold is refused before it runs.
-  const double size = fea_detail::MeshSize(settings, fea_detail::LargestExtent(shape));
-  if (const double count = EstimateElementCount(size); count > kMostElements) {
-    Fail(AmgMeshTooFine,
-         (CaeString::Format("an element size of %g gives about %.3g elements, more than the %.3g a mesh may hold; "
-                            "choose a larger size",
-                            size, count, kMostElements))
-             .Text(),
-         CaeVector());
+  if (const std::string refused = SizeRefusal(fea_detail::MeshSize(settings, shape)); !refused.empty()) {
+    Fail(AmgMeshTooFine, refused, CaeVector());
     return false;
   }
   for (const LocalSize& local : localSizes_)
@@ -680,7 +667,10 @@ int AmgMesh::Adopt(const fea_detail::MeshOutcome& outcome) {
   return 1;
 }
 
-void AmgMesh::UponTopoRefModify() { needsUpdate_ = 1; }
+// A deferred mesh not made yet is made from the part as it is then: nothing of it is out of date.
+void AmgMesh::UponTopoRefModify() {
+  if (!deferred_ || generated_) needsUpdate_ = 1;
+}
 
 void AmgMesh::UponTopoRefErase() { CaeAttrib::UponTopoRefErase(); }
 

@@ -6,25 +6,30 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "fea/MeshValidity.h"
+#include "mesh/ShapeSizes.h"
 
 namespace fea_detail {
 namespace {
@@ -62,6 +67,52 @@ void StartGmsh() {
   gmsh::option::setNumber("General.Terminal", 0);
   gmsh::option::setNumber("General.Verbosity", 1);
   g_gmshStarted = true;
+}
+
+// An error gmsh logged while it meshed, in its words.
+struct GmshError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// gmsh reports an error by throwing from where it met it (General.AbortOnError 2, its API's
+// default), also from inside its OpenMP loops (the surface mesher's), where no handler can catch
+// it and the program ends. For the lifetime of this object it only logs its errors.
+class ErrorsLogged {
+ public:
+  ErrorsLogged() { gmsh::option::setNumber("General.AbortOnError", 0); }
+  ~ErrorsLogged() {
+    try {
+      gmsh::option::setNumber("General.AbortOnError", kThrowOnError);
+    } catch (...) {}
+  }
+  ErrorsLogged(const ErrorsLogged&) = delete;
+  ErrorsLogged& operator=(const ErrorsLogged&) = delete;
+
+ private:
+  static constexpr int kThrowOnError = 2;
+};
+
+constexpr char kErrorLine[] = "Error: ";
+
+// The errors in gmsh's log since the model was started, in its words.
+std::vector<std::string> LoggedErrors() {
+  std::vector<std::string> log, errors;
+  try {
+    gmsh::logger::get(log);
+  } catch (...) {}
+  for (const std::string& line : log)
+    if (line.rfind(kErrorLine, 0) == 0) errors.push_back(line.substr(std::strlen(kErrorLine)));
+  return errors;
+}
+
+// Meshes up to `dim` with gmsh's errors logged; the first one logged fails the mesh (GmshError).
+// One call for all dimensions: made one at a time, the mesh comes out numbered, and so made,
+// differently.
+void GenerateUpTo(int dim) {
+  const std::size_t before = LoggedErrors().size();
+  const ErrorsLogged logged;
+  gmsh::model::mesh::generate(dim);
+  if (const std::vector<std::string> errors = LoggedErrors(); errors.size() > before) throw GmshError(errors[before]);
 }
 
 struct Measure {
@@ -171,21 +222,54 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
     for (double& x : node) x /= metresPerUnit;
 }
 
-// The mesh's minimum bounds its own sizes (default, curvature); a refinement by the results' error
-// estimate asks for the sizes the results need, below that minimum where they must.
-double SmallestSize(const MeshSettings& s) {
+// Every mesh follows its curved faces: at most this arc per element, whatever else it asks, so that
+// a hole or round is never spanned by a few chords.
+constexpr double kMostArcPerElement = M_PI / 4;
+// A fillet or hole is where a peak stress sits: no element spans more of its arc than this where
+// the element size alone would span more. Against the fillet or hole refined, the bracket's 4 mm
+// fillet read its peak 9.8 % low spanned by 3 mm elements (43 degrees each) and 1.4 % low at 15;
+// the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 1.2 % at 15.
+constexpr double kArcPerElementOnCurvedFaces = M_PI / 12;
+// gmsh's curvature sizing: elements per full circle, from the mesh's own angle when it scales by
+// curvature, and no fewer than the curved faces need.
+int ElementsPerCircle(const MeshSettings& s) {
+  const int fillets = static_cast<int>(std::ceil(2 * M_PI / kMostArcPerElement));
+  if (!(s.anglePerElement > 0)) return fillets;
+  return std::max(fillets, static_cast<int>(std::ceil(2 * M_PI / s.anglePerElement)));
+}
+
+// The settings with a local size on every curved face that elements of `size` would span by more
+// than kArcPerElementOnCurvedFaces, no finer than the mesh's minimum.
+MeshSettings FollowingCurvedFaces(const MeshSettings& s, const TopoDS_Shape& body, double size) {
+  MeshSettings following = s;
+  for (const CurvedFace& face : FacesOfSmallRadius(body, size / kArcPerElementOnCurvedFaces)) {
+    const double local = std::max(face.radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
+    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}});
+  }
+  return following;
+}
+
+// The mesh's minimum bounds the sizes the mesher chooses itself (the default size, the fillets'
+// sizes, the finer faces where curving would turn elements). What the mesh was given is made even
+// below it: a local size, a size field from the results' error estimate, the sizes its own angle
+// per element gives on its tightest curve.
+double SmallestSize(const MeshSettings& s, const TopoDS_Shape& shape) {
   if (!(s.minSize > 0)) return 0.0;
   double smallest = s.minSize;
+  for (const MeshSettings::LocalSize& local : s.localSizes)
+    if (local.size > 0) smallest = std::min(smallest, local.size);
   for (const std::array<double, 16>& tet : s.sizeField)
     for (std::size_t corner = 12; corner < tet.size(); ++corner) smallest = std::min(smallest, tet[corner]);
+  if (s.anglePerElement > 0)
+    if (const double radius = SmallestRadius(shape); radius > 0)
+      smallest = std::min(smallest, radius * 2 * M_PI / std::ceil(2 * M_PI / s.anglePerElement));
   return smallest;
 }
 
-void ApplySizes(const MeshSettings& s, double extent) {
-  gmsh::option::setNumber("Mesh.MeshSizeMax", MeshSize(s, extent));
-  gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s));
-  gmsh::option::setNumber("Mesh.MeshSizeFromCurvature",
-                          s.anglePerElement > 0 ? std::ceil(2 * M_PI / s.anglePerElement) : 0);
+void ApplySizes(const MeshSettings& s, const TopoDS_Shape& shape, double size) {
+  gmsh::option::setNumber("Mesh.MeshSizeMax", size);
+  gmsh::option::setNumber("Mesh.MeshSizeMin", SmallestSize(s, shape));
+  gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", ElementsPerCircle(s));
   // Imported points carry sizes of their own that would override the default size.
   gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
   gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 1);
@@ -334,12 +418,7 @@ std::string LastError() {
   try {
     gmsh::logger::getLastError(error);
   } catch (...) {}
-  if (error.empty()) {
-    std::vector<std::string> log;
-    gmsh::logger::get(log);
-    for (const std::string& line : log)
-      if (line.rfind("Error", 0) == 0) error = line;
-  }
+  if (const std::vector<std::string> errors = LoggedErrors(); error.empty() && !errors.empty()) error = errors.back();
   return error;
 }
 
@@ -482,11 +561,10 @@ void Generate(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSet
   const double extent = LargestExtent(shape);
   std::unordered_map<int, int> toIndex[3];
   for (int kind = 0; kind < 3; ++kind) toIndex[kind] = MatchEntities(body, kind, std::max(extent, 1e-300));
-  ApplySizes(settings, extent);
-  double size = 0;
-  gmsh::option::getNumber("Mesh.MeshSizeMax", size);
+  const double size = MeshSize(settings, shape);
+  ApplySizes(settings, shape, size);
   ApplyLocalSizes(settings, toIndex, size);
-  gmsh::model::mesh::generate(settings.shell ? 2 : 3);
+  GenerateUpTo(settings.shell ? 2 : 3);
   Untangle(settings);
   Collector collect(out);
   collect.ReadNodes();
@@ -500,19 +578,25 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
                     std::vector<MeshOutcome>& outs) {
   gmsh::vectorpair all;
   std::vector<gmsh::vectorpair> volumes(shapes.size());
-  double extent = 0;
+  double extent = 0, thinnest = 0;
+  TopoDS_Compound together;
+  BRep_Builder builder;
+  builder.MakeCompound(together);
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     gmsh::model::occ::importShapesNativePointer(&shapes[i], volumes[i], true);
     all.insert(all.end(), volumes[i].begin(), volumes[i].end());
     extent = std::max(extent, LargestExtent(shapes[i]));
+    if (const double wall = ThinnestWall(shapes[i]); wall > 0)
+      thinnest = thinnest > 0 ? std::min(thinnest, wall) : wall;
+    builder.Add(together, shapes[i]);
   }
   gmsh::vectorpair fused;
   std::vector<gmsh::vectorpair> pieces;
   gmsh::model::occ::fragment(gmsh::vectorpair(all.begin(), all.begin() + 1),
                              gmsh::vectorpair(all.begin() + 1, all.end()), fused, pieces);
   gmsh::model::occ::synchronize();
-  ApplySizes(settings, extent);
-  gmsh::model::mesh::generate(3);
+  ApplySizes(settings, together, MeshSize(settings, DefaultElementSize(extent, thinnest)));
+  GenerateUpTo(3);
   Untangle(settings);
   // `pieces` follows the order of the input entities: the first body's volumes, then the rest.
   std::size_t input = 0;
@@ -542,23 +626,41 @@ double LargestExtent(const TopoDS_Shape& shape) {
   return std::max({x1 - x0, y1 - y0, z1 - z0});
 }
 
-double DefaultElementSize(double largestExtent) { return largestExtent / 10.0; }
+double DefaultElementSize(double largestExtent, double thinnestWall) {
+  const double size = largestExtent / kElementsAlongTheLength;
+  return thinnestWall > 0 ? std::min(size, thinnestWall / kElementsThroughTheWall) : size;
+}
 
-double MeshSize(const MeshSettings& settings, double largestExtent) {
-  double size = settings.defaultSize > 0 ? settings.defaultSize : DefaultElementSize(largestExtent);
+double DefaultElementSize(const TopoDS_Shape& shape) {
+  return DefaultElementSize(LargestExtent(shape), ThinnestWall(shape));
+}
+
+double MeshSize(const MeshSettings& settings, double defaultSize) {
+  double size = settings.defaultSize > 0 ? settings.defaultSize : defaultSize;
   if (settings.maxSize > 0) size = std::min(size, settings.maxSize);
   return size;
 }
 
+double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape) {
+  return MeshSize(settings, settings.defaultSize > 0 ? 0.0 : DefaultElementSize(shape));
+}
+
 GmshSession::GmshSession(const std::string& model) : lock_(g_gmshLock) {
-  StartGmsh();
-  // gmsh meshes on the thread that calls it, with as many OpenMP threads as that thread is set to:
-  // one, as gmsh's start sets its own thread, so that every thread makes the same mesh (a fresh
-  // thread would otherwise take every core, and surfaces meshed side by side differ).
-  gmsh::option::setNumber("General.NumThreads", 1);
-  gmsh::clear();
-  gmsh::logger::start();
-  gmsh::model::add(model);
+  // A failure to start is told in gmsh's words, read here while the lock is still held.
+  try {
+    StartGmsh();
+    // gmsh meshes on the thread that calls it, with as many OpenMP threads as that thread is set to:
+    // one, as gmsh's start sets its own thread, so that every thread makes the same mesh (a fresh
+    // thread would otherwise take every core, and surfaces meshed side by side differ).
+    gmsh::option::setNumber("General.NumThreads", 1);
+    gmsh::clear();
+    gmsh::logger::start();
+    gmsh::model::add(model);
+  } catch (const std::exception& e) {
+    throw GmshError(LastError().empty() ? std::string(e.what()) : LastError());
+  } catch (...) {
+    throw GmshError(LastError().empty() ? std::string("gmsh could not be started") : LastError());
+  }
 }
 
 // The model is cleared whatever happened to it, so the next session starts empty.
@@ -577,8 +679,9 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
   if (shapes.size() < 2) error = "joining needs two bodies or more";
   if (!ValidUnit(settings.metresPerUnit)) error = "the length unit is not a positive number of metres";
   if (error.empty()) {
-    GmshSession session("kestrum");
+    std::optional<GmshSession> session;
     try {
+      session.emplace("kestrum");
       std::vector<TopoDS_Shape> inMetres;
       for (const TopoDS_Shape& shape : shapes) inMetres.push_back(InMetres(shape, settings.metresPerUnit));
       GenerateJoined(inMetres, InMetres(settings), outs);
@@ -593,6 +696,8 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
           error = out.error;
         else if (!out.ok)
           error = LastError().empty() ? std::string("a body got no tetrahedra") : LastError();
+    } catch (const GmshError& e) {
+      error = e.what();
     } catch (const std::exception& e) {
       error = LastError().empty() ? std::string(e.what()) : LastError();
     } catch (...) {
@@ -620,16 +725,17 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.error = "the length unit is not a positive number of metres";
     return out;
   }
-  GmshSession session("kestrum");
+  std::optional<GmshSession> session;
   try {
+    session.emplace("kestrum");
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
-    const MeshSettings metric = InMetres(settings);
+    const MeshSettings metric = FollowingCurvedFaces(InMetres(settings), named, MeshSize(InMetres(settings), meshed));
     Generate(meshed, named, metric, out);
     if (out.ok && !metric.shell && metric.order != 1 && !metric.straightEdges)
       if (const std::vector<int> faces = CurvedFacesTooCoarseToCurve(out, named); !faces.empty()) {
         // The mesh's minimum size bounds this refinement as it bounds the others.
-        const double size = MeshSize(metric, LargestExtent(meshed));
+        const double size = MeshSize(metric, meshed);
         const double local = std::max(size / kFinerWhereTooCoarseToCurve, std::max(metric.minSize, 0.0));
         if (local < size) {
           MeshSettings finer = metric;
@@ -644,6 +750,9 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     if (out.ok) MakeValid({&out});
     if (!out.ok && out.error.empty()) out.error = LastError();
     if (!out.ok && out.error.empty()) out.error = settings.shell ? "no triangles were made" : "no tetrahedra were made";
+  } catch (const GmshError& e) {
+    out.ok = false;
+    out.error = e.what();
   } catch (const std::exception& e) {
     out.ok = false;
     out.error = LastError();

@@ -39,8 +39,10 @@ class GmshSession {
 };
 
 struct MeshSettings {
-  double defaultSize = 0.0;      // 0: DefaultElementSize
-  double minSize = 0.0;          // 0: no minimum
+  double defaultSize = 0.0;  // 0: DefaultElementSize
+  // 0: no minimum. It bounds the sizes the mesher picks itself (the default, the fillets'), not the
+  // local sizes, the size field or the sizes the angle per element gives.
+  double minSize = 0.0;
   double maxSize = 0.0;          // 0: no maximum besides the default size
   int order = 2;                 // 1 linear, 2 quadratic
   bool straightEdges = false;    // quadratic: mid-side nodes on the chords, not on the geometry
@@ -92,12 +94,17 @@ struct MeshOutcome {
 
 // The largest extent of the shape's bounding box; 0 for an empty shape.
 double LargestExtent(const TopoDS_Shape& shape);
-// The element size when none is given (MeshSettings::defaultSize 0): a tenth of the largest extent.
-// The mesher takes it, and the size estimate starts from it.
-double DefaultElementSize(double largestExtent);
-// The element size the mesher takes for a body of this largest extent: the default size (or
-// DefaultElementSize when none is given) capped by the maximum size.
-double MeshSize(const MeshSettings& settings, double largestExtent);
+// The element size when none is given (MeshSettings::defaultSize 0): a tenth of the largest extent,
+// but no more than half the thinnest wall (ThinnestWall), so that every wall, a tube's or a web's
+// too, has two elements through it. The mesher takes it, and the size estimate offers it.
+constexpr double kElementsAlongTheLength = 10.0;
+constexpr double kElementsThroughTheWall = 2.0;
+double DefaultElementSize(double largestExtent, double thinnestWall);
+double DefaultElementSize(const TopoDS_Shape& shape);
+// The element size the mesher takes: the given default size, or `defaultSize` (the shape's
+// DefaultElementSize) when none is given, capped by the maximum size.
+double MeshSize(const MeshSettings& settings, double defaultSize);
+double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape);
 
 // Quadratic elements that curving onto the geometry turns inside out are untangled by gmsh's
 // high-order optimisation, and those it leaves inverted get straight edges (MeshOutcome::

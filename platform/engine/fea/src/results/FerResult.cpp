@@ -460,6 +460,7 @@ void FerResultSet::Restore(std::vector<FerResultSubSet> subSets, std::vector<std
   mesh_.reset();
   forces_.clear();
   reactions_.clear();
+  meshingError_.reset();
   cursor_ = 0;
 }
 
@@ -520,6 +521,16 @@ int FerMesh::NodesOf(int type) {
 }
 
 CaeString FerUnitText(CaeUnitType type) { return fea_detail::UnitTypeText(type); }
+
+std::string FerMeshingErrorWarning(const FerResultSet& set) {
+  const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError();
+  if (!error || !(error->percent > error->allowed)) return {};
+  return CaeString::Format(
+             "Warning: the design doctor estimates the meshing error at %.3g %%, more than the %g %% it "
+             "allows. Refine the mesh before relying on the peak values.",
+             error->percent, error->allowed)
+      .Str();
+}
 
 const char* FerQuantityName(int quantityType) {
   switch (quantityType) {

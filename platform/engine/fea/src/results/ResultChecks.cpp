@@ -12,7 +12,7 @@ namespace fea_detail {
 
 namespace {
 
-std::string Figure(double value) {
+std::string CheckedFigure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", std::abs(value) < 1e-300 ? 0.0 : value);
   return text;
@@ -103,10 +103,12 @@ EnergyComparison CompareWorkWithEnergy(const NodalRows& displacements, const Nod
 
 std::string EnergyFault(const EnergyComparison& comparison, std::size_t number) {
   return "result case " + std::to_string(number) +
-         ": half the work of the solver's nodal forces on the displacements (1/2 f.u = " + Figure(comparison.work) +
-         ") is not the strain energy of the elements (" + Figure(comparison.strain) + "); they differ by " +
-         Figure(std::abs(comparison.work - comparison.strain)) + " where at most " + Figure(comparison.allowed) + " (" +
-         Figure(kEnergyTolerance * 100) + "%) is accepted, so the displacements are not those the solver found";
+         ": half the work of the solver's nodal forces on the displacements (1/2 f.u = " +
+         CheckedFigure(comparison.work) + ") is not the strain energy of the elements (" +
+         CheckedFigure(comparison.strain) + "); they differ by " +
+         CheckedFigure(std::abs(comparison.work - comparison.strain)) + " where at most " +
+         CheckedFigure(comparison.allowed) + " (" + CheckedFigure(kEnergyTolerance * 100) +
+         "%) is accepted, so the displacements are not those the solver found";
 }
 
 }  // namespace fea_detail

@@ -810,9 +810,10 @@ TEST(OptShapeRunScript, ARunThatReachesADesignThePartCannotTakeEndsItsScriptNonZ
 
 // A frequency limit on the vibration model of the plate, on a machine with 1 MB free to a solver:
 // every design's modal analysis needs the direct factor whole, which even the plate's coarse mesh
-// cannot fit, so the run is refused at its submission, with the figures, and no design is solved.
+// cannot fit, so a run here is refused at its submission, with the figures, and no design is
+// solved. The same submission as a deck for another machine (the Execution page's deck-only
+// choice) is not weighed against this machine's memory: its modal deck is written, nothing refused.
 TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
-  TempDir dir;
   std::string plate = PlateStudy();
   const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
   plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
@@ -824,18 +825,34 @@ TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
       "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Limit\n@set IDC_OPT_CON_LIMIT 250\n@check IDC_OPT_CON_GREATER on\n"
       "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
       "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
-  kestrum::test::TestFreeMemory tight(1);
-  const ProgramRun r = runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
-  ASSERT_NE(submitted, std::string::npos) << r.output;
-  const std::string after = r.output.substr(submitted);
-  EXPECT_TRUE(std::regex_search(after, std::regex("A frequency or buckling analysis needs the direct solver's factor "
-                                                  "whole: for about \\d+ nodes it needs at least \\d+ MB, and 1 MB "
-                                                  "are free to the solver")))
-      << r.output;
-  EXPECT_TRUE(Cycles(r.output).empty()) << r.output;
-  EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << r.output;
+  const std::regex refusal(
+      "A frequency or buckling analysis needs the direct solver's factor whole: for about \\d+ nodes it needs at "
+      "least \\d+ MB, and 1 MB are free to the solver");
+  struct Row {
+    const char* name;
+    bool deckOnly;
+  };
+  for (const Row& row : {Row{"run here", false}, Row{"deck only", true}}) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::filesystem::path deck = dir / "plate.dat";
+    const std::string execution = row.deckOnly ? "@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n"
+                                                 "@set IDC_EXEC_FILE " +
+                                                     deck.string() + "\n"
+                                               : "";
+    kestrum::test::TestFreeMemory tight(1);
+    const ProgramRun r =
+        runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n" + execution + "@click IDOK\nWAIT\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, row.deckOnly ? 0 : 1) << r.output;
+    const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
+    ASSERT_NE(submitted, std::string::npos) << r.output;
+    const std::string after = r.output.substr(submitted);
+    EXPECT_EQ(std::regex_search(after, refusal), !row.deckOnly) << r.output;
+    EXPECT_TRUE(Cycles(r.output).empty()) << r.output;
+    EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << r.output;
+    EXPECT_EQ(has(after, "Analysis input file created"), row.deckOnly) << r.output;
+    EXPECT_EQ(has(kestrum::test::readFile(deck), "*FREQUENCY"), row.deckOnly) << r.output;
+  }
 }
 
 // A stress limit and a frequency limit on the static plate need two analyses: each design is

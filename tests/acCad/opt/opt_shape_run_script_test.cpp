@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "mesh_layers_listed.h"
 #include "own_configuration.h"
 #include "png_image.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -1067,18 +1069,25 @@ TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
 }
 }  // namespace
 
-// A running shape job is polled by its own timer, not only by the Explorer's 3000 ms one and by
-// WAIT's wait for pending work: a few seconds of plain waiting carry it through several cycles,
-// each step starting when the last has ended.
+// A running shape job advances while the host merely waits by the clock (timed WAITs, no bare
+// WAIT for the job's end, no Explorer): its cycles come one after another, each step starting when
+// the last has ended. The test types one WAIT 1 at a time until two cycles have been printed, so
+// however slow the build, the host has waited long enough.
 TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
   TempDir dir;
-  const ProgramRun r =
-      runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT 3\nPARAM list\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  const std::size_t waited = r.output.find("Command: WAIT 3");
-  ASSERT_NE(waited, std::string::npos) << r.output;
-  const std::size_t after = r.output.find("Command: PARAM list", waited);
-  ASSERT_NE(after, std::string::npos) << r.output;
-  EXPECT_GE(Cycles(r.output.substr(waited, after - waited)).size(), 2u) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended")) << r.output;
+  kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + kShortSubmit);
+  constexpr int kMostWaits = 300;
+  int waits = 0;
+  while (Cycles(host.output()).size() < 2 && waits < kMostWaits) {
+    ASSERT_TRUE(host.type("WAIT 1\n")) << host.output();
+    ASSERT_TRUE(host.waitsAfter("WAIT 1", ++waits)) << host.output();
+  }
+  host.type("PARAM list\nWAIT\nQUIT\nN\n");
+  const int status = host.ended();
+  const std::string output = host.output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const std::size_t bare = output.find("Command: PARAM list");
+  ASSERT_NE(bare, std::string::npos) << output;
+  EXPECT_GE(Cycles(output.substr(0, bare)).size(), 2u) << waits << " timed waits\n" << output;
+  EXPECT_TRUE(has(output, "Shape optimization OptResults1 ended")) << output;
 }

@@ -92,13 +92,14 @@ double ProgramsNeedInMegabytes(const std::filesystem::path& scratch) {
   return std::nan("");
 }
 
-// The plate meshed on submission and solved with 60 MB free (run once for the suite): the factor
-// the solver program weighs for it, which the engine's figures are held to.
+// The plate meshed on submission and solved with 200 MB free (run once for the suite): the factor
+// the solver program weighs for it, which the engine's figures are held to. Its mesh follows the
+// hole at 15 degrees per element: 8,675 nodes, whose factor the engine weighs at 83 MB.
 class FactorMemoryScript : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    solved_ = SubmitThePlate(*dir_, true, 60);
+    solved_ = SubmitThePlate(*dir_, true, 200);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -173,8 +174,8 @@ TEST_F(FactorMemoryScript, ADeckForAnotherMachineIsWrittenWhateverThisMachinesMe
   }
 }
 
-// Free memory above the least factor but below the one the plate's mesh needs (the program weighs
-// 43 MB): the mesh is made and weighed by its node graph, and the analysis is refused before its
+// Free memory above the least factor but below the one the plate's mesh needs (83 MB weighed):
+// the mesh is made and weighed by its node graph, and the analysis is refused before its
 // deck is written, naming the need in the solver program's words. With enough free the same mesh is
 // solved (the suite's run), and the program's own figure for it is the need named, to within the
 // share of it that the engine refuses below.

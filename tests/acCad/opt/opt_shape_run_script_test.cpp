@@ -979,6 +979,18 @@ double WrittenAt(const std::filesystem::path& file) {
   return static_cast<double>(st.st_mtim.tv_sec) + 1e-9 * static_cast<double>(st.st_mtim.tv_nsec);
 }
 
+// Has the host wait by the clock, one "WAIT 1" typed at a time once the last has returned, until
+// `done` holds: a run's jobs advance while it waits. The waits typed; -1 when `done` still does not
+// hold after 300 of them, or the host stopped reading.
+int TimedWaitsUntil(kestrum::test::RunningHost& host, const std::function<bool()>& done) {
+  constexpr int kMostWaits = 300;
+  int waits = 0;
+  while (!done()) {
+    if (waits == kMostWaits || !host.type("WAIT 1\n") || !host.waitsAfter("WAIT 1", ++waits)) return -1;
+  }
+  return waits;
+}
+
 // The printed design-cycle lines, whole.
 std::vector<std::string> CycleLines(const std::string& output) {
   std::vector<std::string> lines;
@@ -998,10 +1010,14 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   for (const bool oneAtATime : {true, false}) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
     TempDir dir;
-    // The Explorer polls the job every 3 s: one poll falls within WAIT 4 and starts both solves.
+    // The DXF file is asked for once the first solve has started: side by side, the first cycle's
+    // solves then still have 6 s to run.
     LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
-    const ProgramRun r = runHostScript(
-        dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nDXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
+    ASSERT_GE(TimedWaitsUntil(host, [&] { return !solver.Solves().empty(); }), 0) << host.output();
+    host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    const int status = host.ended(std::chrono::seconds(540));
+    const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
     std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
@@ -1039,14 +1055,17 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   EXPECT_EQ(historyFiles[0], historyFiles[1]);
 }
 
-// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own (each
-// sleeps a minute before solving, so a host that waited for them would see them end), and none
-// is left running.
+// A drawing closed mid-run, once both solvers of the cycle have started, stops them at once: none
+// ends on its own (each sleeps a minute before solving, so a host that waited for them would see
+// them end), and none is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
-  const ProgramRun r =
-      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
+  kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
+  ASSERT_GE(TimedWaitsUntil(host, [&] { return solver.Solves().size() == 2; }), 0) << host.output();
+  host.type("CLOSE\nN\nWAIT\nQUIT\nN\n");
+  const int status = host.ended();
+  const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
   EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
@@ -1076,18 +1095,14 @@ TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
 TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
   TempDir dir;
   kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + kShortSubmit);
-  constexpr int kMostWaits = 300;
-  int waits = 0;
-  while (Cycles(host.output()).size() < 2 && waits < kMostWaits) {
-    ASSERT_TRUE(host.type("WAIT 1\n")) << host.output();
-    ASSERT_TRUE(host.waitsAfter("WAIT 1", ++waits)) << host.output();
-  }
+  const int waits = TimedWaitsUntil(host, [&] { return Cycles(host.output()).size() >= 2; });
   host.type("PARAM list\nWAIT\nQUIT\nN\n");
   const int status = host.ended();
   const std::string output = host.output();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   const std::size_t bare = output.find("Command: PARAM list");
   ASSERT_NE(bare, std::string::npos) << output;
-  EXPECT_GE(Cycles(output.substr(0, bare)).size(), 2u) << waits << " timed waits\n" << output;
+  EXPECT_GE(waits, 0) << output;
+  EXPECT_GE(Cycles(output.substr(0, bare)).size(), 2u) << output;
   EXPECT_TRUE(has(output, "Shape optimization OptResults1 ended")) << output;
 }

@@ -30,6 +30,7 @@
 #include "fev/FerRender.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
+#include "mesh/GmshMesher.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ std::filesystem::path Folder() {
 }
 
 std::shared_ptr<FerMesh> PlateMesh() {
-  gmsh::initialize(0, nullptr, false);
-  gmsh::option::setNumber("General.Terminal", 0);
-  gmsh::model::add("plate");
+  fea_detail::GmshSession session("plate");
   const int box = gmsh::model::occ::addBox(0, 0, 0, 0.2, 0.1, 0.01);
   const int hole = gmsh::model::occ::addCylinder(0.1, 0.05, 0, 0, 0, 0.01, 0.015);
   std::vector<std::pair<int, int>> out;
@@ -74,7 +73,6 @@ std::shared_ptr<FerMesh> PlateMesh() {
     for (int k = 0; k < 10; ++k) mesh->elementNodes.push_back(static_cast<long>(nodes[e * 10 + k]));
   }
   mesh->elementStarts.push_back(mesh->elementNodes.size());
-  gmsh::finalize();
   return mesh;
 }
 

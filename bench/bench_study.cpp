@@ -23,6 +23,7 @@
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "mesh/GmshMesher.h"
 #include "own_config.h"
 
 namespace {
@@ -88,20 +89,18 @@ void BM_GmshAndSolverAlone(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    gmsh::initialize(0, nullptr, false);
-    gmsh::option::setNumber("General.Terminal", 0);
-    gmsh::model::add("alone");
-    gmsh::model::occ::addBox(0, 0, 0, 1.0, 0.1, 0.1);
-    gmsh::model::occ::synchronize();
-    gmsh::option::setNumber("Mesh.MeshSizeMax", size);
-    gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
-    gmsh::option::setNumber("Mesh.ElementOrder", 2);
-    gmsh::option::setNumber("Mesh.Algorithm", 6);
-    gmsh::option::setNumber("Mesh.Algorithm3D", 1);
-    gmsh::option::setNumber("Mesh.Optimize", 1);
-    gmsh::model::mesh::generate(3);
-    // Cleared, not finalised: the engine's mesher keeps gmsh started for the whole process.
-    gmsh::clear();
+    {
+      fea_detail::GmshSession session("alone");
+      gmsh::model::occ::addBox(0, 0, 0, 1.0, 0.1, 0.1);
+      gmsh::model::occ::synchronize();
+      gmsh::option::setNumber("Mesh.MeshSizeMax", size);
+      gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
+      gmsh::option::setNumber("Mesh.ElementOrder", 2);
+      gmsh::option::setNumber("Mesh.Algorithm", 6);
+      gmsh::option::setNumber("Mesh.Algorithm3D", 1);
+      gmsh::option::setNumber("Mesh.Optimize", 1);
+      gmsh::model::mesh::generate(3);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(127);

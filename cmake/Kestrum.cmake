@@ -26,6 +26,35 @@ function(kestrum_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# kestrum_layer_check(<target> <step> ROOT <folder> LAYERS <folders>... INCLUDE_DIRS <folders>...
+#                     [PUBLIC <folder> DOC <page>])
+# The layer check (cmake/CheckLayers.cmake, which says what the arguments mean) as a build step,
+# <step>, that <target> waits for: an include going up fails the build, named with its file. The
+# step runs again when a file of the layers, the page or the check changes.
+function(kestrum_layer_check target step)
+  cmake_parse_arguments(ARG "" "ROOT;PUBLIC;DOC" "LAYERS;INCLUDE_DIRS" ${ARGN})
+  set(check ${KESTRUM_SOURCE_ROOT}/cmake/CheckLayers.cmake)
+  set(inputs ${check} ${ARG_DOC})
+  foreach(layer IN LISTS ARG_LAYERS)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_ROOT}/${layer}/*.h ${ARG_ROOT}/${layer}/*.hpp
+         ${ARG_ROOT}/${layer}/*.c ${ARG_ROOT}/${layer}/*.cpp ${ARG_ROOT}/${layer}/*.def)
+    list(APPEND inputs ${files})
+  endforeach()
+  list(REMOVE_DUPLICATES inputs)
+  # The lists stay one argument each: a ';' of a generator expression does not split a command.
+  string(REPLACE ";" "$<SEMICOLON>" layers "${ARG_LAYERS}")
+  string(REPLACE ";" "$<SEMICOLON>" folders "${ARG_INCLUDE_DIRS}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${step}.passed)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${ARG_ROOT} -DLAYERS=${layers} -DINCLUDE_DIRS=${folders}
+            -DPUBLIC=${ARG_PUBLIC} -DDOC=${ARG_DOC} -DSTAMP=${stamp} -P ${check}
+    DEPENDS ${inputs}
+    COMMENT "Checking the includes against the layers (${step})"
+    VERBATIM)
+  add_custom_target(${step} DEPENDS ${stamp})
+  add_dependencies(${target} ${step})
+endfunction()
+
 # kestrum_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <labels>...])
 # One GoogleTest program. Labels in use: "solver" (cases that run CalculiX), "slow" (cases that take
 # seconds under ASan). A slow program has each of its cases as its own CTest entry (a process of its

@@ -42,12 +42,17 @@ set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOUR
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
     ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
     ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.c ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.h
+    # the lines the program prints as it goes, which the engine reads
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverProgress.h
     # the engine's rule for the solver's environment, which the program applies when run by hand,
-    # and its reading of the memory free, by which the program weighs its factor
+    # its reading of the memory free, by which the program weighs its factor, and its ordering and
+    # weighing of the factor, by which the engine weighs a mesh's factor too
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.c
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverEnvironment.h
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.c
-    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.h)
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverMemory.h
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverFactor.c
+    ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverFactor.h)
 # A change to them names another program: the configuration runs again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${solver_sources})
 set(solver_hashes "")
@@ -57,18 +62,34 @@ foreach(file ${solver_sources})
 endforeach()
 string(SHA256 solver_key "${solver_hashes}")
 string(SUBSTRING ${solver_key} 0 16 solver_key)
+# PETSc (petsc-dev, with Open MPI's headers) gives the program its iterative solver, for static and
+# heat systems whose factor will not fit in memory. Without it, or switched off, the program is built
+# without that solver: CHOLMOD and the rest as with it. The version compiled in names the program.
+option(KESTRUM_SOLVER_PETSC "Build the solver program with PETSc's iterative solver when petsc-dev is installed" ON)
+set(solver_petsc none)
+if(KESTRUM_SOLVER_PETSC)
+  execute_process(COMMAND pkg-config --modversion PETSc OUTPUT_VARIABLE petsc_version RESULT_VARIABLE petsc_query
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND pkg-config --exists ompi-c RESULT_VARIABLE mpi_query ERROR_QUIET)
+  if(petsc_query EQUAL 0 AND mpi_query EQUAL 0 AND petsc_version MATCHES "^[0-9][0-9.]*$")
+    set(solver_petsc ${petsc_version})
+  else()
+    message(STATUS "Solver program: PETSc or its MPI headers are not installed (petsc-dev, see debian-packages): "
+                   "built without the iterative solver")
+  endif()
+endif()
 kestrum_solver_cache(solver_cache ${CMAKE_BINARY_DIR})
-set(solver_cached ${solver_cache}/solver-${solver_version}-${solver_key}/ccx)
+set(solver_cached ${solver_cache}/solver-${solver_version}-petsc-${solver_petsc}-${solver_key}/ccx)
 # When the program cannot be made the step says why and succeeds, leaving no program in the build
 # tree; the next build tries again. The script compiles with as many jobs as the cores the build may
 # run on (nproc at build time: a build pinned to two cores runs two, not the machine's count).
 add_custom_command(OUTPUT ${KESTRUM_SOLVER_PROGRAM_PATH}
   COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh -DCACHED=${solver_cached}
-          -DPROGRAM=${KESTRUM_SOLVER_PROGRAM_PATH} -DFALLBACK=${solver_fallback}
+          -DPROGRAM=${KESTRUM_SOLVER_PROGRAM_PATH} -DPETSC=${solver_petsc} -DFALLBACK=${solver_fallback}
           -P ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
   DEPENDS ${solver_sources} ${CMAKE_SOURCE_DIR}/cmake/BuildSolverProgram.cmake
   COMMENT "Building the solver program (CalculiX with CHOLMOD) into ${solver_cached}"
   USES_TERMINAL VERBATIM)
 add_custom_target(solver_program ALL DEPENDS ${KESTRUM_SOLVER_PROGRAM_PATH})
-message(STATUS "Solver program: ${KESTRUM_SOLVER_PROGRAM_PATH}, compiled in ${solver_cache} (KESTRUM_SOLVER_PROGRAM=OFF "
-               "switches it off)")
+message(STATUS "Solver program: ${KESTRUM_SOLVER_PROGRAM_PATH}, compiled in ${solver_cache} as ${solver_cached} "
+               "(KESTRUM_SOLVER_PROGRAM=OFF switches it off)")

@@ -53,12 +53,15 @@ void waitStep(std::uint64_t ms, bool forOutsideWork) {
   mfc::pumpMessages();
 }
 
+// Waits for the seconds by the toolkit's clock (the steady clock, or the test clock), however long
+// handling the messages takes. The applications are asked for their pending work at every step, as a bare
+// WAIT asks: that polls their jobs and prints what a long run is doing.
 int waitSeconds(double seconds) {
   const auto total = static_cast<std::uint64_t>(seconds * 1000.0);
-  for (std::uint64_t waited = 0; waited < total;) {
-    const std::uint64_t step = std::min(kStepMs, total - waited);
-    waitStep(step, false);
-    waited += step;
+  const std::uint64_t start = mfc::clockNow();
+  for (std::uint64_t waited = 0; waited < total; waited = mfc::clockNow() - start) {
+    waitStep(std::min(kStepMs, total - waited), false);
+    pendingWork();
   }
   mfc::pumpMessages();
   return RTNORM;
@@ -66,9 +69,10 @@ int waitSeconds(double seconds) {
 
 int waitForPendingWork() {
   const std::uint64_t limit = static_cast<std::uint64_t>(kLongestWaitSeconds) * 1000;
+  const std::uint64_t start = mfc::clockNow();
   mfc::pumpMessages();
-  for (std::uint64_t waited = 0; int left = pendingWork(); waited += kStepMs) {
-    if (waited >= limit) {
+  while (const int left = pendingWork()) {
+    if (mfc::clockNow() - start >= limit) {
       acutPrintf("\nWAIT gave up after %d seconds: %d piece(s) of work still pending.\n", kLongestWaitSeconds, left);
       return RTERROR;
     }

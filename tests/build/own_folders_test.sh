@@ -25,12 +25,8 @@ traced() {  # traced LOG FOLDER PROGRAM ARGS...
     strace -f -qq -s 4096 -e trace=%file -o "$log" "$@" >"$log.out" 2>&1)
 }
 
-# The paths of the calls in an strace log that write, one a line.
-written_paths() {
-  grep -v ' = -1 ' "$1" |
-    grep -E '^[0-9]+ +((open|openat|openat2|creat)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_TMPFILE)|(mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|unlink|unlinkat|rmdir|link|linkat|symlink|symlinkat|truncate|chmod|fchmodat|chown|lchown|fchownat|utime|utimes|utimensat|futimesat|setxattr|lsetxattr|removexattr|lremovexattr)\()' |
-    grep -oE '"[^"]*"' | tr -d '"' | grep -v '^/proc/self/fd/' | sort -u || true
-}
+# shellcheck source=written_paths.sh
+source "$(dirname "${BASH_SOURCE[0]}")/written_paths.sh"
 
 outside() {  # the written paths of a log that lie outside the run's and the user's folders
   written_paths "$1" | grep '^/' | grep -vE "^($work/|/dev/)" || true

@@ -269,6 +269,49 @@ TEST_F(FrontEndTest, WaitWithoutSecondsPumpsUntilNoApplicationReportsWork) {
   EXPECT_NE(output().find("no state"), std::string::npos) << output();
 }
 
+// A window whose every tick takes 400 ms of the clock to handle, as drawing a large result does.
+class SlowWindow : public CWnd {
+ public:
+  static constexpr std::uint64_t kTickMs = 400;
+  SlowWindow() { CreateEx(0, "SlowWindow", "slow", 0, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~SlowWindow() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  void OnTimer(UINT_PTR) {
+    ++ticks;
+    mfc::advanceClock(kTickMs);
+  }
+  int ticks = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SlowWindow, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// WAIT 5 lasts 5 s of the clock however long its messages take to handle (it may end with one
+// more tick and one 20 ms step), not 5 s of its own steps; and while it waits it asks for the
+// pending work, as a bare WAIT does, which is what prints a running job's progress.
+TEST_F(FrontEndTest, WaitWithSecondsLastsThemByTheClockAndAsksForPendingWork) {
+  TestClock clock;
+  start("WAIT 5\n");
+  SlowWindow window;
+  ASSERT_EQ(window.SetTimer(1, 1000), 1u);
+  int asked = 0;
+  cadhost::addPendingWorkReporter("jobs", [&asked] {  // a job that runs on past the wait
+    ++asked;
+    return 1;
+  });
+  const std::uint64_t before = mfc::clockNow();
+  ASSERT_TRUE(cadhost::runNextCommand());
+  cadhost::removePendingWorkReporter("jobs");
+  const std::uint64_t waited = mfc::clockNow() - before;
+  EXPECT_GE(waited, 5000u);
+  EXPECT_LE(waited, 5000u + SlowWindow::kTickMs + 20u) << window.ticks << " ticks";
+  EXPECT_GE(window.ticks, 4);
+  EXPECT_GT(asked, 0);
+}
+
 TEST_F(FrontEndTest, WaitRefusesWhatIsNotANumberOfSeconds) {
   for (const char* bad : {"WAIT abc\n", "WAIT -1\n", "WAIT 1e9\n", "WAIT nan\n"}) {
     SCOPED_TRACE(bad);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "amg/CaeInterupt.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeString.h"
 #include "cadInterface/CadAppControl.h"
 #include "cadInterface/CadResources.h"
@@ -207,6 +209,53 @@ TEST_F(ProgressTest, TheActiveWindowIsDisabledWhileTheDialogShows) {
   EXPECT_TRUE(owner.IsWindowEnabled());
   EXPECT_EQ(GetActiveWindow(), owner.GetSafeHwnd());
   owner.DestroyWindow();
+}
+
+// A long step says on the command line what it is doing each time it passes another 10 s of the
+// toolkit's clock (here the test clock, moved as the step's loop would take it), with or without a
+// dialog: once per mark however often its loop goes on, never for marks it leapt over; an inner
+// step's words stand while it lives, within the outer step's time; a new step counts again from
+// its own start.
+TEST_F(ProgressTest, ALongStepSaysWhatItDoesOnTheCommandLineEveryTenSeconds) {
+  mfc::useTestClock(true);
+  struct Tick {
+    std::uint64_t ms;  // the clock moved since the last word of the step
+    const char* line;  // the line printed, or null
+  };
+  const Tick ticks[] = {
+      {9999, nullptr}, {1, "\nmeshing, 10 s\n"},     {5000, nullptr}, {5000, "\nmeshing, 20 s\n"},
+      {0, nullptr},    {25000, "\nmeshing, 45 s\n"},
+  };
+  {
+    const CaeLongStep step(CaeString("meshing"));
+    for (const Tick& tick : ticks) {
+      cad.printed.clear();
+      mfc::advanceClock(tick.ms);
+      step.Go();
+      EXPECT_EQ(cad.printed, tick.line ? std::vector<std::string>{tick.line} : std::vector<std::string>{})
+          << tick.ms << " ms later";
+    }
+    cad.printed.clear();
+    mfc::advanceClock(6000);
+    {
+      const CaeLongStep inner(CaeString("writing the deck"));
+      EXPECT_EQ(cad.printed, std::vector<std::string>{"\nwriting the deck, 51 s\n"}) << "the outer step's time";
+    }
+    cad.printed.clear();
+    mfc::advanceClock(10000);
+    step.Go();
+    EXPECT_EQ(cad.printed, std::vector<std::string>{"\nmeshing, 1 min 01 s\n"});
+  }
+  cad.printed.clear();
+  const CaeLongStep next(CaeString("reading the results PlateJob1.frd"));
+  mfc::advanceClock(9000);
+  next.Go();
+  EXPECT_TRUE(cad.printed.empty()) << "counted from its own start";
+  mfc::advanceClock(1000);
+  next.Go();
+  EXPECT_EQ(cad.printed, std::vector<std::string>{"\nreading the results PlateJob1.frd, 10 s\n"});
+  EXPECT_EQ(UIProgressDialog(), nullptr) << "no dialog was opened for it";
+  mfc::useTestClock(false);
 }
 
 }  // namespace

@@ -14,17 +14,41 @@
    would cost every solve, direct or not, some 0.3 s of CPU. It runs in one process (MPI's singleton
    start, without a launcher), its types and declarations taken from its headers; its functions are
    looked up by name in the library whose version the headers are (KESTRUM_PETSC_LIBRARY, set by
-   build-solver.sh). */
+   build-solver.sh). PETSc's matrix is the only copy of the system made here: it is filled column
+   by column from the solver's own arrays, in rows preallocated to their exact lengths.
+
+   Built without PETSc (no petsc-dev where the program was built), the program has no iterative
+   solver: AmgAvailable says so, and the hooks stop where they would have used it. */
+
+#include <stdio.h>
+
+#include "CalculiX.h"
+#include "amg_solve.h"
+
+#ifndef KESTRUM_PETSC_LIBRARY
+
+const char* const kAmgUnavailable = "this solver program was built without PETSc (petsc-dev)";
+
+int AmgAvailable(void) { return 0; }
+
+void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
+              const AmgNodes* nodes) {
+  (void)ad, (void)au, (void)icol, (void)irow, (void)neq, (void)b, (void)nodes;
+  printf(" *ERROR in the iterative solver: it is not available: %s\n\n", kAmgUnavailable);
+  FORTRAN(stop, ());
+}
+
+#else
 
 #include <dlfcn.h>
 #include <math.h>
 #include <petscksp.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "CalculiX.h"
-#include "amg_solve.h"
+const char* const kAmgUnavailable = "";
+
+int AmgAvailable(void) { return 1; }
 
 /* The relative residual, |b - K x| / |b| in the Euclidean norm, at which conjugate gradients
    stop: the residual's magnitudes then add up to some 1e-9 of the loads', where the engine's balance
@@ -42,36 +66,43 @@ static const int kAmgMostIterations = 5000;
 static const PetscInt kAggressiveLevels = 1;
 /* The progress line comes every this many iterations. */
 static const int kProgressEvery = 10;
+/* A figure tests set as the largest index PETSc's build holds, to reach the refusal of a system
+   too large for it on a small one. */
+static const char* const kTestIndexLimit = "KESTRUM_SOLVER_TEST_PETSC_INT_MAX";
 
 /* The PETSc functions used, looked up in the library when it is loaded. */
-#define PETSC_FUNCTIONS(F)                                                                                            \
-  F(PetscOptionsSetValue)                                                                                             \
-  F(PetscInitializeNoArguments)                                                                                       \
-  F(PetscFinalize)                                                                                                    \
-  F(MatCreate)                                                                                                        \
-  F(MatSetSizes)                                                                                                      \
-  F(MatSetBlockSize)                                                                                                  \
-  F(MatSetType)                                                                                                       \
-  F(MatSeqAIJSetPreallocationCSR)                                                                                     \
-  F(MatSetNearNullSpace)                                                                                              \
-  F(MatNullSpaceCreateRigidBody)                                                                                      \
-  F(MatNullSpaceDestroy)                                                                                              \
-  F(MatDestroy)                                                                                                       \
-  F(VecCreateSeqWithArray)                                                                                            \
-  F(VecDestroy)                                                                                                       \
-  F(KSPCreate)                                                                                                        \
-  F(KSPSetOperators)                                                                                                  \
-  F(KSPSetType)                                                                                                       \
-  F(KSPGetPC)                                                                                                         \
-  F(PCSetType)                                                                                                        \
-  F(KSPSetTolerances)                                                                                                 \
-  F(KSPSetNormType)                                                                                                   \
-  F(KSPMonitorSet)                                                                                                    \
-  F(KSPSolve)                                                                                                         \
-  F(KSPGetConvergedReason)                                                                                            \
-  F(KSPGetIterationNumber)                                                                                            \
-  F(KSPGetResidualNorm)                                                                                               \
-  F(PCGAMGSetAggressiveLevels)                                                                                        \
+#define PETSC_FUNCTIONS(F)       \
+  F(PetscOptionsSetValue)        \
+  F(PetscInitializeNoArguments)  \
+  F(PetscFinalize)               \
+  F(MatCreate)                   \
+  F(MatSetSizes)                 \
+  F(MatSetBlockSize)             \
+  F(MatSetType)                  \
+  F(MatSeqAIJSetPreallocation)   \
+  F(MatSetOption)                \
+  F(MatSetValues)                \
+  F(MatAssemblyBegin)            \
+  F(MatAssemblyEnd)              \
+  F(MatSetNearNullSpace)         \
+  F(MatNullSpaceCreateRigidBody) \
+  F(MatNullSpaceDestroy)         \
+  F(MatDestroy)                  \
+  F(VecCreateSeqWithArray)       \
+  F(VecDestroy)                  \
+  F(KSPCreate)                   \
+  F(KSPSetOperators)             \
+  F(KSPSetType)                  \
+  F(KSPGetPC)                    \
+  F(PCSetType)                   \
+  F(KSPSetTolerances)            \
+  F(KSPSetNormType)              \
+  F(KSPMonitorSet)               \
+  F(KSPSolve)                    \
+  F(KSPGetConvergedReason)       \
+  F(KSPGetIterationNumber)       \
+  F(KSPGetResidualNorm)          \
+  F(PCGAMGSetAggressiveLevels)   \
   F(KSPDestroy)
 
 static struct {
@@ -99,8 +130,8 @@ static void StartPetsc(void) {
            KESTRUM_PETSC_LIBRARY, dlerror());
     FORTRAN(stop, ());
   }
-#define PETSC_LOOKUP(name)                                      \
-  petsc.name = (__typeof__(name)*)dlsym(library, #name);        \
+#define PETSC_LOOKUP(name)                               \
+  petsc.name = (__typeof__(name)*)dlsym(library, #name); \
   if (!petsc.name) Stop("the PETSc library lacks " #name);
   PETSC_FUNCTIONS(PETSC_LOOKUP)
 #undef PETSC_LOOKUP
@@ -132,16 +163,37 @@ static void FreeLayout(Layout* layout) {
   free(layout->coordinates);
 }
 
+/* The largest index PETSc's build holds (32-bit PetscInt in Debian's), or the smaller one tests give. */
+static double LargestIndex(void) {
+  const char* test = getenv(kTestIndexLimit);
+  const double largest = (double)PETSC_MAX_INT;
+  if (!test || !*test) return largest;
+  char* end = NULL;
+  const double given = strtod(test, &end);
+  return *end == '\0' && given >= 1 && given < largest ? given : largest;
+}
+
+/* Stops the program when the rows or the entries of the whole matrix would not fit PETSc's indices:
+   counted in them, they would wrap round. */
+static void CheckIndices(double rows, double entries) {
+  const double largest = LargestIndex();
+  if (rows <= largest && entries <= largest) return;
+  char why[320];
+  snprintf(why, sizeof why,
+           "the system has %.0f rows and %.0f entries, more than the %d-bit indices of this PETSc can count (%.0f): "
+           "mesh the model coarser",
+           rows, entries, (int)(8 * sizeof(PetscInt)), largest);
+  Stop(why);
+}
+
 /* The node and degree of freedom of each of the neq equations from the solver's numbering; 0 when
-   it does not tell them (not set, or an equation named twice or never, as in a system cut out of a
-   larger one). */
-static int EquationNodes(ITG neq, ITG* node, ITG* dof) {
-  if (!kestrumNodeCoordinates || !kestrumNodeCount || !kestrumEquationOfDof || !kestrumDofLimits) return 0;
-  const ITG dofsPerNode = kestrumDofLimits[1] + 1;
+   it does not tell them (an equation named twice or never, as in a system cut out of a larger one). */
+static int EquationNodes(ITG neq, const AmgNodes* nodes, ITG* node, ITG* dof) {
+  const ITG dofsPerNode = nodes->dofLimits[1] + 1;
   for (ITG e = 0; e < neq; ++e) node[e] = -1;
-  for (ITG n = 0; n < *kestrumNodeCount; ++n)
+  for (ITG n = 0; n < *nodes->count; ++n)
     for (ITG d = 0; d < dofsPerNode; ++d) {
-      const ITG equation = kestrumEquationOfDof[(size_t)n * (size_t)dofsPerNode + (size_t)d];
+      const ITG equation = nodes->equationOfDof[(size_t)n * (size_t)dofsPerNode + (size_t)d];
       if (equation < 1 || equation > neq) continue;
       if (node[equation - 1] >= 0) return 0;
       node[equation - 1] = n;
@@ -154,30 +206,30 @@ static int EquationNodes(ITG neq, ITG* node, ITG* dof) {
 
 /* The layout of a solid's system in whole nodes when every equation is a displacement (degrees of
    freedom 1 to 3), else equation by equation. */
-static Layout LayOut(ITG neq) {
+static Layout LayOut(ITG neq, const AmgNodes* nodes) {
   Layout layout = {neq, 1, malloc((size_t)neq * sizeof(PetscInt)), NULL};
   ITG* node = malloc((size_t)neq * sizeof *node);
   ITG* dof = malloc((size_t)neq * sizeof *dof);
   if (!layout.rowOf || !node || !dof) Stop("no memory for the system's layout");
   for (ITG e = 0; e < neq; ++e) layout.rowOf[e] = e;
-  int displacements = EquationNodes(neq, node, dof);
+  int displacements = EquationNodes(neq, nodes, node, dof);
   for (ITG e = 0; displacements && e < neq; ++e) displacements = dof[e] >= 1 && dof[e] <= 3;
   if (displacements) {
     /* The nodes in the order of their first equations, each a block of three rows. */
-    ITG* blockOf = malloc((size_t)*kestrumNodeCount * sizeof *blockOf);
+    ITG* blockOf = malloc((size_t)*nodes->count * sizeof *blockOf);
     layout.coordinates = malloc((size_t)neq * 3 * sizeof(double));
     if (!blockOf || !layout.coordinates) Stop("no memory for the system's layout");
-    for (ITG n = 0; n < *kestrumNodeCount; ++n) blockOf[n] = -1;
+    for (ITG n = 0; n < *nodes->count; ++n) blockOf[n] = -1;
     ITG blocks = 0;
-    for (ITG e = 0; e < neq; ++e) {
+    for (ITG e = 0; e < neq; ++e)
       if (blockOf[node[e]] < 0) {
         for (int k = 0; k < 3; ++k)
-          layout.coordinates[3 * (size_t)blocks + k] = kestrumNodeCoordinates[3 * (size_t)node[e] + k];
+          layout.coordinates[3 * (size_t)blocks + k] = nodes->coordinates[3 * (size_t)node[e] + k];
         blockOf[node[e]] = blocks++;
       }
-      layout.rowOf[e] = 3 * blockOf[node[e]] + dof[e] - 1;
-    }
-    layout.rows = 3 * blocks;
+    CheckIndices(3. * blocks, 0);
+    for (ITG e = 0; e < neq; ++e) layout.rowOf[e] = 3 * (PetscInt)blockOf[node[e]] + dof[e] - 1;
+    layout.rows = 3 * (PetscInt)blocks;
     layout.blockSize = 3;
     free(blockOf);
   }
@@ -186,87 +238,57 @@ static Layout LayOut(ITG neq) {
   return layout;
 }
 
-/* A compressed-row matrix; each row's columns in increasing order. */
-typedef struct {
-  PetscInt* start;
-  PetscInt* column;
-  PetscScalar* value;
-} Rows;
+/* Fails (returns nonzero) as soon as a call does: PETSc has printed why on the error output. */
+#define TRY(call) \
+  if ((call) != 0) return 1
 
-static Rows AllocateRows(PetscInt rows, size_t entries) {
-  Rows r = {calloc((size_t)rows + 1, sizeof(PetscInt)), malloc(entries * sizeof(PetscInt)),
-            malloc(entries * sizeof(PetscScalar))};
-  if (!r.start || !r.column || !r.value) Stop("no memory for the matrix handed to the iterative solver");
-  return r;
-}
-
-static void FreeRows(Rows* r) {
-  free(r->start);
-  free(r->column);
-  free(r->value);
-  *r = (Rows){NULL, NULL, NULL};
-}
-
-/* The whole symmetric matrix in the layout's rows, from its diagonal and strict lower triangle. A
-   row left empty by the layout (a held direction) gets the mean diagonal. The entries are gathered
-   row by row in any order, then transposed, which sorts each row by column (the matrix being
-   symmetric, the transpose is itself). */
-static Rows WholeMatrix(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq,
-                        const Layout* layout) {
-  double meanDiagonal = 0;
-  for (ITG e = 0; e < neq; ++e) meanDiagonal += fabs(ad[e]) / (double)neq;
-  size_t lower = 0;
-  for (ITG c = 0; c < neq; ++c) lower += (size_t)icol[c];
+/* PETSc's matrix of the whole symmetric system in the layout's rows, from the solver's diagonal and
+   strict lower triangle: each row preallocated to its length, then filled column by column, the
+   lower part of a column and its mirror in the row. A row left empty by the layout (a held
+   direction) gets the mean diagonal. Nonzero when PETSc failed. */
+static int AssembleMatrix(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq,
+                          const Layout* layout, Mat k) {
   const PetscInt n = layout->rows;
-  const size_t entries = 2 * lower + (size_t)n;
-  Rows gathered = AllocateRows(n, entries);
-  char* taken = calloc((size_t)n, 1);
-  if (!taken) Stop("no memory for the matrix handed to the iterative solver");
-  for (ITG e = 0; e < neq; ++e) taken[layout->rowOf[e]] = 1;
-  /* Count, place, fill: start[r + 1] counts row r, then becomes its next free place. */
-  for (PetscInt r = 0; r < n; ++r) gathered.start[r + 1] = 1;
+  PetscInt* length = calloc((size_t)n, sizeof *length);
+  if (!length) Stop("no memory for the matrix handed to the iterative solver");
+  double meanDiagonal = 0;
+  ITG longest = 0;
+  for (ITG e = 0; e < neq; ++e) meanDiagonal += fabs(ad[e]) / (double)neq;
+  for (ITG e = 0; e < neq; ++e) length[layout->rowOf[e]] = 1;
   size_t l = 0;
-  for (ITG c = 0; c < neq; ++c)
-    for (ITG j = 0; j < icol[c]; ++j, ++l) {
-      ++gathered.start[layout->rowOf[c] + 1];
-      ++gathered.start[layout->rowOf[irow[l] - 1] + 1];
-    }
-  for (PetscInt r = 0; r < n; ++r) gathered.start[r + 1] += gathered.start[r];
-  PetscInt* next = malloc((size_t)n * sizeof *next);
-  if (!next) Stop("no memory for the matrix handed to the iterative solver");
-  memcpy(next, gathered.start, (size_t)n * sizeof *next);
-#define PLACE(row, col, val)                     \
-  do {                                           \
-    const PetscInt place_ = next[row]++;         \
-    gathered.column[place_] = (col);             \
-    gathered.value[place_] = (val);              \
-  } while (0)
+  for (ITG c = 0; c < neq; ++c) {
+    length[layout->rowOf[c]] += icol[c];
+    for (ITG j = 0; j < icol[c]; ++j, ++l) ++length[layout->rowOf[irow[l] - 1]];
+    if (icol[c] > longest) longest = icol[c];
+  }
   for (PetscInt r = 0; r < n; ++r)
-    if (!taken[r]) PLACE(r, r, meanDiagonal);
-  for (ITG e = 0; e < neq; ++e) PLACE(layout->rowOf[e], layout->rowOf[e], ad[e]);
+    if (length[r] == 0) length[r] = 1;
+  const int failed = petsc.MatSeqAIJSetPreallocation(k, 0, length) != 0;
+  free(length);
+  if (failed) return 1;
+  /* An entry outside the rows' lengths is a fault here, not a reason to allocate. */
+  TRY(petsc.MatSetOption(k, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_TRUE));
+  PetscInt* rows = malloc(((size_t)longest + 1) * sizeof *rows);
+  char* taken = calloc((size_t)n, 1);
+  if (!rows || !taken) Stop("no memory for the matrix handed to the iterative solver");
+  for (ITG e = 0; e < neq; ++e) taken[layout->rowOf[e]] = 1;
+  int fault = 0;
+  for (PetscInt r = 0; r < n && !fault; ++r)
+    if (!taken[r]) fault = petsc.MatSetValues(k, 1, &r, 1, &r, &meanDiagonal, INSERT_VALUES) != 0;
   l = 0;
-  for (ITG c = 0; c < neq; ++c)
-    for (ITG j = 0; j < icol[c]; ++j, ++l) {
-      const PetscInt rc = layout->rowOf[c], rr = layout->rowOf[irow[l] - 1];
-      PLACE(rr, rc, au[l]);
-      PLACE(rc, rr, au[l]);
-    }
-#undef PLACE
+  for (ITG c = 0; c < neq && !fault; l += (size_t)icol[c], ++c) {
+    const PetscInt rc = layout->rowOf[c];
+    for (ITG j = 0; j < icol[c]; ++j) rows[j] = layout->rowOf[irow[l + (size_t)j] - 1];
+    fault = petsc.MatSetValues(k, 1, &rc, 1, &rc, &ad[c], INSERT_VALUES) != 0 ||
+            (icol[c] > 0 && (petsc.MatSetValues(k, icol[c], rows, 1, &rc, &au[l], INSERT_VALUES) != 0 ||
+                             petsc.MatSetValues(k, 1, &rc, icol[c], rows, &au[l], INSERT_VALUES) != 0));
+  }
+  free(rows);
   free(taken);
-  /* The transpose, rows taken in increasing order, so every row of it fills in column order. */
-  Rows sorted = AllocateRows(n, entries);
-  for (size_t k = 0; k < entries; ++k) ++sorted.start[gathered.column[k] + 1];
-  for (PetscInt r = 0; r < n; ++r) sorted.start[r + 1] += sorted.start[r];
-  memcpy(next, sorted.start, (size_t)n * sizeof *next);
-  for (PetscInt r = 0; r < n; ++r)
-    for (PetscInt k = gathered.start[r]; k < gathered.start[r + 1]; ++k) {
-      const PetscInt place = next[gathered.column[k]]++;
-      sorted.column[place] = r;
-      sorted.value[place] = gathered.value[k];
-    }
-  free(next);
-  FreeRows(&gathered);
-  return sorted;
+  if (fault) return 1;
+  TRY(petsc.MatAssemblyBegin(k, MAT_FINAL_ASSEMBLY));
+  TRY(petsc.MatAssemblyEnd(k, MAT_FINAL_ASSEMBLY));
+  return 0;
 }
 
 /* The progress line every kProgressEvery iterations, flushed, so that a reader of the output can
@@ -275,7 +297,7 @@ static PetscErrorCode ShowProgress(KSP ksp, PetscInt iteration, PetscReal norm, 
   (void)ksp;
   const double share = *(const double*)loads > 0 ? norm / *(const double*)loads : 0;
   if (iteration % kProgressEvery == 0) {
-    printf(" iterative solver: iteration %d, residual %.1e of the loads\n", (int)iteration, share);
+    printf(SOLVER_ITERATION_LINE, (int)iteration, share);
     fflush(stdout);
   }
   return 0;
@@ -287,21 +309,16 @@ static double Norm(const double* v, ITG n) {
   return sqrt(sum);
 }
 
-/* Conjugate gradients on the laid-out system; x receives the answer. The matrix is released once
-   PETSc holds its copy. */
-static void SolveLaidOut(Rows* matrix, const Layout* layout, double* rhs, double* x, double loads) {
+/* Conjugate gradients on the matrix k of the laid-out system; x receives the answer. */
+static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, double loads) {
   const MPI_Comm world = *petsc.world;
   const PetscInt n = layout->rows;
-  Mat k = NULL;
   Vec bVec = NULL, xVec = NULL, coordinates = NULL;
   MatNullSpace modes = NULL;
   KSP ksp = NULL;
   PC pc = NULL;
-  int failed = petsc.MatCreate(world, &k) || petsc.MatSetSizes(k, n, n, n, n) ||
-               petsc.MatSetBlockSize(k, layout->blockSize) || petsc.MatSetType(k, MATSEQAIJ) ||
-               petsc.MatSeqAIJSetPreallocationCSR(k, matrix->start, matrix->column, matrix->value);
-  FreeRows(matrix);
-  if (!failed && layout->coordinates) {
+  int failed = 0;
+  if (layout->coordinates) {
     failed = petsc.VecCreateSeqWithArray(world, 3, n, layout->coordinates, &coordinates) ||
              petsc.MatNullSpaceCreateRigidBody(coordinates, &modes) || petsc.MatSetNearNullSpace(k, modes);
   }
@@ -325,9 +342,8 @@ static void SolveLaidOut(Rows* matrix, const Layout* layout, double* rhs, double
   petsc.VecDestroy(&bVec);
   petsc.MatNullSpaceDestroy(&modes);
   petsc.VecDestroy(&coordinates);
-  petsc.MatDestroy(&k);
   if (failed) Stop("PETSc failed (its error is on the error output)");
-  printf(" iterative solver: %d iterations, residual %.1e of the loads\n", (int)iterations,
+  printf(SOLVER_ITERATIONS_LINE, (int)iterations,
          loads > 0 ? residual / loads : 0.);
   if (reason < 0) {
     char why[256];
@@ -339,20 +355,34 @@ static void SolveLaidOut(Rows* matrix, const Layout* layout, double* rhs, double
   }
 }
 
-void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b) {
+void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
+              const AmgNodes* nodes) {
+  if (!nodes || !nodes->coordinates || !nodes->count || !nodes->equationOfDof || !nodes->dofLimits)
+    Stop("the nodes of the equations were not handed for this solve");
   StartPetsc();
-  Layout layout = LayOut(neq);
-  Rows matrix = WholeMatrix(ad, au, icol, irow, neq, &layout);
+  size_t lower = 0;
+  for (ITG c = 0; c < neq; ++c) lower += (size_t)icol[c];
+  Layout layout = LayOut(neq, nodes);
+  CheckIndices((double)layout.rows, 2. * (double)lower + (double)layout.rows);
   double* rhs = calloc((size_t)layout.rows, sizeof *rhs);
   double* x = calloc((size_t)layout.rows, sizeof *x);
   if (!rhs || !x) Stop("no memory for the iterative solver");
   for (ITG e = 0; e < neq; ++e) rhs[layout.rowOf[e]] = b[e];
-  printf(" iterative solver: conjugate gradients with algebraic multigrid (PETSc GAMG), %d equations%s\n",
-         (int)neq, layout.coordinates ? ", the six rigid-body modes given" : "");
+  printf(" iterative solver: conjugate gradients with algebraic multigrid (PETSc GAMG), %d equations%s\n", (int)neq,
+         layout.coordinates ? ", the six rigid-body modes given" : "");
   fflush(stdout);
-  SolveLaidOut(&matrix, &layout, rhs, x, Norm(b, neq));
+  const PetscInt n = layout.rows;
+  Mat k = NULL;
+  if (petsc.MatCreate(*petsc.world, &k) || petsc.MatSetSizes(k, n, n, n, n) ||
+      petsc.MatSetBlockSize(k, layout.blockSize) || petsc.MatSetType(k, MATSEQAIJ) ||
+      AssembleMatrix(ad, au, icol, irow, neq, &layout, k))
+    Stop("PETSc failed (its error is on the error output)");
+  SolveLaidOut(k, &layout, rhs, x, Norm(b, neq));
+  petsc.MatDestroy(&k);
   for (ITG e = 0; e < neq; ++e) b[e] = x[layout.rowOf[e]];
   free(rhs);
   free(x);
   FreeLayout(&layout);
 }
+
+#endif

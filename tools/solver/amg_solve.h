@@ -2,18 +2,34 @@
    (amg_solve.c). Included after CalculiX.h, which has no include guard and gives ITG. */
 #ifndef KESTRUM_AMG_SOLVE_H
 #define KESTRUM_AMG_SOLVE_H
+#include "SolverProgress.h" /* the progress lines it prints */
 
-/* The nodes of the equations: the solver's node coordinates (co), its equation of each node's
-   degrees of freedom (nactdof) and their count per node (mi), as they stand at the solve. The
-   solver's linstatic.c defines them; it and nonlingeo.c set them before each of their direct solves
-   (build-solver.sh patches both); NULL until then. */
-extern double* kestrumNodeCoordinates;
-extern ITG *kestrumNodeCount, *kestrumEquationOfDof, *kestrumDofLimits;
+/* The nodes of the equations of one solve, as the solver's driver hands them for it: the node
+   coordinates (co), the node count (nk), the equation of each node's degrees of freedom (nactdof)
+   and their count per node (mi). */
+typedef struct {
+  double* coordinates;
+  ITG* count;
+  ITG* equationOfDof;
+  ITG* dofLimits;
+} AmgNodes;
+
+/* The static and nonlinear drivers hand the nodes of their equations right before each single
+   solve and take them back right after it (build-solver.sh patches both; cholmod_hooks.c keeps
+   them): the numbering is freed at the end of every step. */
+void kestrum_hand_nodes(double* co, ITG* nk, ITG* nactdof, ITG* mi);
+void kestrum_forget_nodes(void);
+
+/* 1 when the program was built with PETSc, which the iterative solve needs; 0 when not, and
+   kAmgUnavailable says so. */
+int AmgAvailable(void);
+extern const char* const kAmgUnavailable;
 
 /* Solves the symmetric positive-definite K x = b (b receives x), K in the hooks' storage (diagonal
    ad, strict lower triangle au by columns, icol entries a column, 1-based rows irow), by conjugate
-   gradients to a relative residual of kAmgRelativeResidual, printing its progress. Stops the
-   program, saying why, when it cannot. */
-void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b);
+   gradients to a relative residual of kAmgRelativeResidual, printing its progress. `nodes` are
+   those handed for this solve. Stops the program, saying why, when it cannot. */
+void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
+              const AmgNodes* nodes);
 
 #endif

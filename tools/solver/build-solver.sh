@@ -4,11 +4,17 @@
 # and with film and flux routines that read temperature tables from the deck (film.f, dflux.f and
 # heat_tables.c, beside it too), and with the thread settings the engine gives every job
 # (platform/engine/fea/src/solve/SolverEnvironment.c and .h), which the program gives itself when it
-# is run by hand (solver_start.c), and with the engine's reading of the memory free (SolverMemory.c
-# and .h there), by which it weighs its factor; a static or steady heat system whose factor would not fit in
-# memory is solved by conjugate gradients with PETSc's algebraic multigrid (amg_solve.c).
+# is run by hand (solver_start.c), with the engine's reading of the memory free (SolverMemory.c
+# and .h there), by which it weighs its factor, and with the engine's ordering and weighing of the
+# factor (SolverFactor.c and .h there), by which the engine weighs a mesh's factor too; a static or
+# steady heat system whose factor would not fit in memory is solved by conjugate gradients with
+# PETSc's algebraic multigrid (amg_solve.c).
 #
-#   build-solver.sh PROGRAM [JOBS]
+#   build-solver.sh PROGRAM [JOBS [PETSC]]
+#
+# PETSC is the version of PETSc to compile in, as `pkg-config --modversion PETSc` gives it, or
+# "none": the program is then built without the iterative solver (it says so where it would have
+# used it), CHOLMOD and all else as with it. Not given, it is the installed PETSc's, else none.
 #
 # PROGRAM is where the program goes; CMake names it after the source version and a hash of the
 # files here, in a cache outside the clone, so another clone of the same files finds it made, and
@@ -22,8 +28,9 @@ set -euo pipefail
 # pardiso.c, film.f and dflux.f of its example routines, and another version's may differ.
 hooks_version=2.20
 
-program="${1:?usage: build-solver.sh PROGRAM [JOBS]}"
+program="${1:?usage: build-solver.sh PROGRAM [JOBS [PETSC]]}"
 jobs="${2:-$(nproc 2>/dev/null || echo 2)}"
+petsc="${3:-$(pkg-config --modversion PETSc 2>/dev/null || echo none)}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # The engine's rule for the solver's environment: one source, which the engine compiles too.
 engine_solve="$here/../../platform/engine/fea/src/solve"
@@ -79,7 +86,16 @@ fetch_source() {
     tail -20 "$apt/update.log" >&2
     return 1
   }
-  (cd "$work" && apt-get "${options[@]}" source "$package=$version")
+  # A list that failed to download is a warning of the update, and apt-get source then says only
+  # that sources.list needs 'deb-src' URIs: the update's own lines say why, or the entries lack them.
+  (cd "$work" && apt-get "${options[@]}" source "$package=$version" 2>"$apt/source.log") && return
+  {
+    grep -E '^(E|W): ' "$apt/update.log" | grep -v 'Some index files failed to download' || true
+    grep -v "You must put some 'deb-src' URIs" "$apt/source.log" || true
+    grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "$entries" ||
+      echo "build-solver.sh: $entries names no source archive (no deb-src entry)"
+  } >&2
+  return 1
 }
 
 source_dir="$work/$package-$upstream"
@@ -108,11 +124,11 @@ cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$
 # (solver_start.c, by the engine's rule in SolverEnvironment.c). The build's list of our C files is
 # made anew each time, so that the source folder, which every version of these files shares, builds
 # exactly the files named here.
-extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c solver_start.c amg_solve.c"
+extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c SolverFactor.c solver_start.c amg_solve.c"
 for file in film.f dflux.f heat_tables.c solver_start.c amg_solve.c; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
-for file in SolverEnvironment.c SolverMemory.c; do
+for file in SolverEnvironment.c SolverMemory.c SolverFactor.c; do
   cmp -s "$engine_solve/$file" "$src/$file" || cp "$engine_solve/$file" "$src/$file"
 done
 # make knows nothing of headers: the objects that include this one are made again when it changes.
@@ -120,9 +136,18 @@ if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
   cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
   rm -f "$src/SolverEnvironment.o" "$src/solver_start.o"
 fi
+# The lines the program prints as it goes, as the engine reads them.
+if ! cmp -s "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"; then
+  cp "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"
+  rm -f "$src/pardiso.o" "$src/amg_solve.o"
+fi
 if ! cmp -s "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"; then
   cp "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"
   rm -f "$src/SolverMemory.o" "$src/pardiso.o"
+fi
+if ! cmp -s "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"; then
+  cp "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"
+  rm -f "$src/SolverFactor.o" "$src/pardiso.o"
 fi
 if ! cmp -s "$here/amg_solve.h" "$src/amg_solve.h"; then
   cp "$here/amg_solve.h" "$src/amg_solve.h"
@@ -130,11 +155,12 @@ if ! cmp -s "$here/amg_solve.h" "$src/amg_solve.h"; then
 fi
 
 # The iterative solver is given the nodes of the equations (for a solid's rigid-body modes): the
-# solver's static and nonlinear drivers set them before each direct solve. Patched from pristine
-# copies kept beside them, so that every build starts from the source as it came; the build stops
-# when a call is not where the patch expects it.
-patch_solves() { # FILE CALLS WHAT
-  local file="$src/$1" calls="$2" what="$3"
+# solver's static and nonlinear drivers hand them right before each single solve and take them back
+# right after it, since the solver frees its numbering at the end of every step. Patched from
+# pristine copies kept beside them, so that every build starts from the source as it came; the build
+# stops when a call is not where the patch expects it (each call's last line ends with ");").
+patch_solves() { # FILE CALLS
+  local file="$src/$1" calls="$2"
   [ -f "$file.orig" ] || cp "$file" "$file.orig"
   local found
   found="$(grep -c '^[[:space:]]*pardiso_main(' "$file.orig" || true)"
@@ -143,13 +169,22 @@ patch_solves() { # FILE CALLS WHAT
       "or no include of CalculiX.h: the patch that gives the iterative solver the nodes does not fit" >&2
     exit 1
   fi
-  local set="kestrumNodeCoordinates=co;kestrumNodeCount=nk;kestrumEquationOfDof=nactdof;kestrumDofLimits=mi;"
-  sed -e "/^#include \"CalculiX.h\"$/a $what" -e "/^[[:space:]]*pardiso_main(/i $set" "$file.orig" >"$file.new"
+  sed -e '/^#include "CalculiX.h"$/a void kestrum_hand_nodes(double*,ITG*,ITG*,ITG*);void kestrum_forget_nodes(void);' \
+    -e '/^[[:space:]]*pardiso_main(/i kestrum_hand_nodes(co,nk,nactdof,mi);' \
+    -e '/^[[:space:]]*pardiso_main(/,/);[[:space:]]*$/{/);[[:space:]]*$/a kestrum_forget_nodes();' -e '}' \
+    "$file.orig" >"$file.new"
+  local handed forgotten
+  handed="$(grep -c '^kestrum_hand_nodes(' "$file.new" || true)"
+  forgotten="$(grep -c '^kestrum_forget_nodes();$' "$file.new" || true)"
+  if [ "$handed" != "$calls" ] || [ "$forgotten" != "$calls" ]; then
+    echo "build-solver.sh: $1 of CalculiX $upstream: the nodes were handed before $handed and taken back after" \
+      "$forgotten of its $calls calls of pardiso_main" >&2
+    exit 1
+  fi
   if cmp -s "$file.new" "$file"; then rm "$file.new"; else mv "$file.new" "$file"; fi
 }
-patch_solves linstatic.c 1 "double *kestrumNodeCoordinates;ITG *kestrumNodeCount,*kestrumEquationOfDof,*kestrumDofLimits;"
-patch_solves nonlingeo.c 4 \
-  "extern double *kestrumNodeCoordinates;extern ITG *kestrumNodeCount,*kestrumEquationOfDof,*kestrumDofLimits;"
+patch_solves linstatic.c 1
+patch_solves nonlingeo.c 4
 sed -i '/^SCCXC += /d' "$src/Makefile.inc"
 for file in $extra_sources; do
   printf 'SCCXC += %s\n' "$file" >>"$src/Makefile.inc"
@@ -161,16 +196,25 @@ cflags="-Wall -I/usr/include/spooles -I/usr/include/suitesparse -DARCH=\"Linux\"
 cflags="$cflags -DMATRIXSTORAGE -DUSE_MT=1 -DPARDISO -g -O2 -fstack-protector-strong -Wformat"
 fflags="-fallow-argument-mismatch -g -O2 -fstack-protector-strong"
 # PETSc (petsc-dev) solves the systems whose factor will not fit (amg_solve.c); the program loads
-# it when first needed, by the name of the library its headers belong to.
-petsc_cflags="$(pkg-config --cflags PETSc 2>/dev/null || true)"
-petsc_library="$(objdump -p "$(pkg-config --variable=libdir PETSc 2>/dev/null)/libpetsc_real.so" 2>/dev/null |
-  sed -n 's/^ *SONAME *//p')"
-mpi_cflags="$(pkg-config --cflags ompi-c 2>/dev/null || true)"
-if [ -z "$petsc_cflags" ] || [ -z "$petsc_library" ] || [ -z "$mpi_cflags" ]; then
-  echo "build-solver.sh: PETSc and its MPI headers are not installed (petsc-dev, see debian-packages)" >&2
-  exit 1
+# it when first needed, by the name of the library its headers belong to. Without it the program
+# has no iterative solver. The compiled object of amg_solve.c is made again when that changes.
+if [ "$petsc" != none ]; then
+  installed="$(pkg-config --modversion PETSc 2>/dev/null || echo none)"
+  petsc_cflags="$(pkg-config --cflags PETSc 2>/dev/null || true)"
+  petsc_library="$(objdump -p "$(pkg-config --variable=libdir PETSc 2>/dev/null)/libpetsc_real.so" 2>/dev/null |
+    sed -n 's/^ *SONAME *//p')"
+  mpi_cflags="$(pkg-config --cflags ompi-c 2>/dev/null || true)"
+  if [ "$installed" != "$petsc" ] || [ -z "$petsc_cflags" ] || [ -z "$petsc_library" ] || [ -z "$mpi_cflags" ]; then
+    echo "build-solver.sh: PETSc $petsc and its MPI headers were asked for, and PETSc $installed is installed" \
+      "(petsc-dev, see debian-packages): configure the build again" >&2
+    exit 1
+  fi
+  cflags="$cflags $petsc_cflags $mpi_cflags -DKESTRUM_PETSC_LIBRARY='\"$petsc_library\"'"
 fi
-cflags="$cflags $petsc_cflags $mpi_cflags -DKESTRUM_PETSC_LIBRARY='\"$petsc_library\"'"
+if [ "$(cat "$src/petsc-compiled-in" 2>/dev/null || true)" != "$petsc" ]; then
+  rm -f "$src/amg_solve.o"
+  echo "$petsc" >"$src/petsc-compiled-in"
+fi
 libs="-lcholmod -lsuitesparseconfig -lspooles -lpthread -larpack -llapack -lblas -ldl -lm -lc"
 # The source carries reference copies of a few BLAS and LAPACK routines (dgemm, dtrsm...). Kept out
 # of the program's exported symbols, so that CHOLMOD gets the optimised BLAS's: exported, they took

@@ -24,10 +24,17 @@
 
    Memory: after the analysis, which knows the factor's size, the factorisation's needs are weighed
    against the memory free to the process. A factor that does not fit is not attempted: a single
-   solve (pardiso_main: static and steady heat steps) goes to conjugate gradients with algebraic
-   multigrid (amg_solve.c), whose memory grows with the matrix alone; every other caller needs the factor many times
-   (frequency, buckling) and the program stops, saying so. The memory free is read as the engine
-   reads it before meshing such a step (SolverMemory.c, the engine's). */
+   solve of a static or steady heat step goes to conjugate gradients with algebraic multigrid
+   (amg_solve.c), whose memory grows with the matrix alone; every other caller needs the factor many
+   times (frequency, buckling) and the program stops, saying so. The memory free is read as the
+   engine reads it before meshing such a step (SolverMemory.c, the engine's).
+
+   The static and nonlinear drivers hand the nodes of their equations (kestrum_hand_nodes) right
+   before each of their single solves and take them back right after (kestrum_forget_nodes), as
+   build-solver.sh patches them: the solver frees its numbering of the equations at the end of every
+   step, so nodes kept past the call would be read freed by the next step's solve. A single solve
+   without nodes handed for it is one of another driver (a buckling step's preload): it needs the
+   factor, as the step does after it. */
 
 #include <math.h>
 #include <stdint.h>
@@ -41,7 +48,9 @@
 #include <cholmod.h>
 
 #include "CalculiX.h"
+#include "SolverFactor.h"
 #include "SolverMemory.h"
+#include "SolverProgress.h"
 #include "amg_solve.h"
 #include "pardiso.h"
 #include "spooles.h"
@@ -57,6 +66,17 @@ typedef struct {
 } Factorisation;
 
 static Factorisation mainSystem, secondSystem;
+
+/* The nodes of the equations of the solve about to be made; all NULL outside the patched calls. */
+static AmgNodes handedNodes;
+
+void kestrum_hand_nodes(double* co, ITG* nk, ITG* nactdof, ITG* mi) { handedNodes = (AmgNodes){co, nk, nactdof, mi}; }
+
+void kestrum_forget_nodes(void) { handedNodes = (AmgNodes){NULL, NULL, NULL, NULL}; }
+
+static int NodesHanded(void) {
+  return handedNodes.coordinates && handedNodes.count && handedNodes.equationOfDof && handedNodes.dofLimits;
+}
 
 static void ReleaseFactor(Factorisation* f) {
   if (f->factor) cholmod_l_free_factor(&f->factor, &f->common);
@@ -226,29 +246,6 @@ static cholmod_sparse* CompressedGraph(const cholmod_sparse* lower, const Superv
   return graph;
 }
 
-/* The order of the supervariables: CHOLMOD's analysis of their graph by AMD and by its nested
-   dissection (METIS's separators, CAMD on the parts), the one with the smaller factor kept, as its
-   default strategy keeps the better of AMD and METIS. Both are always tried: the graph's flops per
-   entry understate the system's and would stop the default strategy at AMD. The dissection rather
-   than METIS's own order, which on a graph that does not compress further tries one separator per
-   level instead of two and left factors 2 % larger; its smallest part is counted in equations, as
-   on the whole system. Simplicial: only the order is wanted. NULL when it failed. */
-static cholmod_factor* OrderGraph(cholmod_sparse* graph, double equationsPerSupervariable, cholmod_common* common) {
-  const int methods = common->nmethods, supernodal = common->supernodal;
-  const struct cholmod_method_struct first = common->method[0], second = common->method[1];
-  common->nmethods = 2;
-  common->method[0].ordering = CHOLMOD_AMD;
-  common->method[1].ordering = CHOLMOD_NESDIS;
-  common->method[1].nd_small = (size_t)((double)second.nd_small / equationsPerSupervariable);
-  common->supernodal = CHOLMOD_SIMPLICIAL;
-  cholmod_factor* order = cholmod_l_analyze(graph, common);
-  common->nmethods = methods;
-  common->method[0] = first;
-  common->method[1] = second;
-  common->supernodal = supernodal;
-  return order;
-}
-
 /* The order of the equations from the order of their supervariables, each group's equations
    together. */
 static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOrder, SuiteSparse_long* order) {
@@ -259,19 +256,6 @@ static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOr
   }
 }
 
-/* CHOLMOD's analysis (postordering, supernodes) of the system in the given order; NULL when it
-   failed. */
-static cholmod_factor* AnalyseInOrder(cholmod_sparse* a, SuiteSparse_long* order, cholmod_common* common) {
-  const int methods = common->nmethods;
-  const struct cholmod_method_struct first = common->method[0];
-  common->nmethods = 1;
-  common->method[0].ordering = CHOLMOD_GIVEN;
-  cholmod_factor* factor = cholmod_l_analyze_p(a, order, NULL, 0, common);
-  common->nmethods = methods;
-  common->method[0] = first;
-  return factor;
-}
-
 /* CHOLMOD's analysis of the system with the equations ordered through the graph of their
    supervariables; NULL when the pattern hardly compresses (or memory ran short), for CHOLMOD to
    order the equations itself. */
@@ -280,11 +264,11 @@ static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common
   cholmod_factor* factor = NULL;
   if (FindSupervariables(a, &s) && (double)a->ncol >= kMinEquationsPerSupervariable * (double)s.count) {
     cholmod_sparse* graph = CompressedGraph(a, &s, common);
-    cholmod_factor* graphOrder = graph ? OrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
+    cholmod_factor* graphOrder = graph ? SolverOrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
     SuiteSparse_long* order = malloc(a->ncol * sizeof *order);
     if (graphOrder && order) {
       ExpandOrder(&s, graphOrder->Perm, order);
-      factor = AnalyseInOrder(a, order, common);
+      factor = SolverAnalyseInOrder(a, order, common);
     }
     free(order);
     cholmod_l_free_factor(&graphOrder, common);
@@ -294,16 +278,13 @@ static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common
   return factor;
 }
 
-/* The bytes the numeric factorisation allocates beyond what the analysis holds: the factor's
-   values, the permuted copies of the matrix CHOLMOD makes (the matrix and its transpose), the
-   largest update matrix and the workspace of a few values per equation. */
+/* The bytes the numeric factorisation allocates beyond what the analysis holds, by the rule the
+   engine weighs a mesh's factor by before it writes the deck (SolverFactor.c, the engine's). */
 static double FactorisationBytes(const cholmod_factor* factor, const cholmod_sparse* a, const cholmod_common* common) {
   const double values = factor->is_super ? (double)factor->xsize : common->lnz;
   const double updates = factor->is_super ? (double)factor->maxcsize : 0;
   const double entries = (double)((const SuiteSparse_long*)a->p)[a->ncol];
-  const double matrixCopies =
-      2 * (entries * (sizeof(double) + sizeof(SuiteSparse_long)) + (double)(a->ncol + 1) * sizeof(SuiteSparse_long));
-  return (values + updates) * sizeof(double) + matrixCopies + 8. * (double)a->ncol * sizeof(double);
+  return SolverFactorisationBytes(values, updates, entries, (double)a->ncol);
 }
 
 typedef enum { kFactored, kNotPositiveDefinite, kTooLarge, kFailed } Outcome;
@@ -335,7 +316,7 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
     memory->free = SolverFreeBytesNow(SOLVER_MEMORY_OF_THIS_PROCESS);
     if (talk)
-      printf(" CHOLMOD: the factorisation needs %.1f MB; %.1f MB are free to the program\n\n",
+      printf(SOLVER_FACTOR_NEEDS_LINE,
              memory->needed / kBytesPerMegabyte, memory->free / kBytesPerMegabyte);
     if (memory->free >= 0 && memory->needed > memory->free) {
       cholmod_l_free_sparse(&a, &f->common);
@@ -354,16 +335,21 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
   return factored ? kFactored : notPositive ? kNotPositiveDefinite : kFailed;
 }
 
+/* What a caller of Factor does with the system: needs its factor (for many solves, or a shifted or
+   unsymmetric one), solves a static or steady system once (one that is not positive definite is
+   singular), or solves it once and may solve it iteratively instead (its nodes handed). */
+typedef enum { kNeedsTheFactor, kSolvesOnce, kMaySolveIteratively } Caller;
+
 /* Factors the system; 0 when its factor would not fit in memory and the caller, who may, solves it
-   otherwise (the reason said). A caller that needs the factor is stopped there. */
+   otherwise (the reason said). Any other caller is stopped there. */
 static int Factor(Factorisation* f, double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol,
                   ITG* irow, ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* nzs3, ITG* iexpl,
-                  int mayDoWithout) {
+                  Caller caller) {
   const int talk = iexpl == NULL || *iexpl <= 1;
   ReleaseFactor(f);
   f->bySpooles = 0;
   if (*symmetryflag == 0 && *neq > 0) {
-    if (talk) printf(" Factoring the system of equations using the symmetric CHOLMOD solver\n\n");
+    if (talk) printf(SOLVER_ANALYSIS_LINE);
     MemoryWeighed memory = {0, -1};
     const Outcome outcome = FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk, &memory);
     if (outcome == kFactored) return 1;
@@ -372,23 +358,28 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
       char needed[32], free[32];
       SolverMemoryText(memory.needed, needed, sizeof needed);
       SolverMemoryText(memory.free, free, sizeof free);
-      if (mayDoWithout) {
+      if (caller == kMaySolveIteratively && AmgAvailable()) {
         printf(
-            " CHOLMOD: the factor needs about %s; this machine has %s free: the system is solved with the iterative "
-            "solver instead\n\n",
+            SOLVER_ITERATIVE_INSTEAD_LINE,
             needed, free);
         return 0;
       }
+      if (caller == kMaySolveIteratively) {
+        printf(
+            " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free, and the iterative "
+            "solver is not available: %s. Mesh the model coarser or solve on a machine with more memory\n\n",
+            needed, free, kAmgUnavailable);
+        FORTRAN(stop, ());
+      }
       printf(
-          " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free: this step needs the "
-          "factor. Mesh the model coarser or solve on a machine with more memory\n\n",
+          SOLVER_NEEDS_THE_FACTOR_LINE,
           needed, free);
       FORTRAN(stop, ());
     }
-    /* A static or steady step's system (the one a caller may solve otherwise) that is not
-       positive definite is singular: a body free to move rigidly, or a part joined to nothing.
+    /* A static or steady step's system (one solved once) that is not positive definite is
+       singular: a body free to move rigidly, or a part joined to nothing.
        SPOOLES would still answer it, with an arbitrary share of the free motion in the answer. */
-    if (outcome == kNotPositiveDefinite && mayDoWithout) {
+    if (outcome == kNotPositiveDefinite && caller != kNeedsTheFactor) {
       printf(" *ERROR in the CHOLMOD solver: %s\n\n", kSingularSystem);
       FORTRAN(stop, ());
     }
@@ -445,7 +436,8 @@ static void Cleanup(Factorisation* f, int second) {
 void pardiso_factor(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
                     ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3) {
   (void)jq;
-  Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL, 0);
+  Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL,
+         kNeedsTheFactor);
 }
 
 void pardiso_solve(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {
@@ -483,8 +475,8 @@ static double SumOfMagnitudes(const double* v, ITG n) {
 /* Solves K x = b (b receives x) iteratively (amg_solve.c), then says how far the answer leaves the
    system out of balance, worked out here on the solver's own matrix: the magnitudes of the
    residual over those of the loads. */
-static void SolveIteratively(const double* ad, const double* au, double* b, const ITG* icol, const ITG* irow,
-                             ITG neq) {
+static void SolveIteratively(const double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG neq,
+                             const AmgNodes* nodes) {
   double* loads = malloc((size_t)neq * sizeof *loads);
   double* left = malloc((size_t)neq * sizeof *left);
   if (!loads || !left) {
@@ -492,10 +484,10 @@ static void SolveIteratively(const double* ad, const double* au, double* b, cons
     FORTRAN(stop, ());
   }
   memcpy(loads, b, (size_t)neq * sizeof *loads);
-  AmgSolve(ad, au, icol, irow, neq, b);
+  AmgSolve(ad, au, icol, irow, neq, b, nodes);
   Residual(ad, au, icol, irow, neq, loads, b, left);
   const double magnitude = SumOfMagnitudes(loads, neq);
-  printf(" iterative solver: the residual is %.1e of the loads\n\n",
+  printf(SOLVER_BALANCE_LINE,
          magnitude > 0 ? SumOfMagnitudes(left, neq) / magnitude : 0.);
   fflush(stdout);
   free(loads);
@@ -503,16 +495,18 @@ static void SolveIteratively(const double* ad, const double* au, double* b, cons
 }
 
 /* One solve: a system whose factor would not fit in memory is solved iteratively instead, when it
-   can be (symmetric, one right-hand side, no shift); such a system that is not positive definite
-   stops the program (Factor). */
+   can be (symmetric, one right-hand side, no shift, its nodes handed for this call); such a system
+   that is not positive definite stops the program (Factor). */
 void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigma, double* b, ITG* icol, ITG* irow,
                   ITG* neq, ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* nrhs) {
   (void)jq;
   if (*neq == 0) return;
-  const int iterativeFits = *symmetryflag == 0 && *nrhs == 1 && *sigma == 0.;
+  const AmgNodes nodes = handedNodes;
+  const int once = *symmetryflag == 0 && *nrhs == 1 && *sigma == 0.;
+  const Caller caller = !once ? kNeedsTheFactor : NodesHanded() ? kMaySolveIteratively : kSolvesOnce;
   if (!Factor(&mainSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, NULL,
-              iterativeFits)) {
-    SolveIteratively(ad, au, b, icol, irow, *neq);
+              caller)) {
+    SolveIteratively(ad, au, b, icol, irow, *neq, &nodes);
     return;
   }
   pardiso_solve(b, neq, symmetryflag, inputformat, nrhs);
@@ -522,7 +516,8 @@ void pardiso_main(double* ad, double* au, double* adb, double* aub, double* sigm
 void pardiso_factor_cp(double* ad, double* au, double* adb, double* aub, double* sigma, ITG* icol, ITG* irow, ITG* neq,
                        ITG* nzs, ITG* symmetryflag, ITG* inputformat, ITG* jq, ITG* nzs3, ITG* iexpl) {
   (void)jq;
-  Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl, 0);
+  Factor(&secondSystem, ad, au, adb, aub, sigma, icol, irow, neq, nzs, symmetryflag, inputformat, nzs3, iexpl,
+         kNeedsTheFactor);
 }
 
 void pardiso_solve_cp(double* b, ITG* neq, ITG* symmetryflag, ITG* inputformat, ITG* nrhs) {

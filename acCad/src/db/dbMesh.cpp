@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeStamp.h"
 #include "amg/CaeTopoRef.h"
 #include "arx/acutads.h"
@@ -139,6 +141,7 @@ class CaepMeshEnt::Record {
   void setNegatedNodes(std::set<const CaeNode*>* nodes) { negated_ = nodes; }
 
   void writeNode(CaeNode& node) {
+    CaeLongStep::Tick();
     const bool shared = negated_ ? negated_->count(&node) > 0 : node.Stamp().Test();
     const long factor = shared ? -1 : 1;
     putInt32(node.Id() * factor);
@@ -151,6 +154,7 @@ class CaepMeshEnt::Record {
   }
 
   void writeElement(const CaeElem& element) {
+    CaeLongStep::Tick();
     putInt32(element.Id());
     putInt16(element.Type());
     putInt16(element.Shape());
@@ -324,6 +328,9 @@ void CaepMeshEnt::WriteFields(Record& record) const {
   // erased objects for undo, and saves them too) or in the host's undo records (regeneration
   // erases and may unerase a mesh within one command).
   CAE_CHECK(!IsMarkedAsErased() || isErased() || record.filer()->filerType() == AcDb::kUndoFiler);
+  // Written to a drawing's file (not to an undo record), a large mesh takes a while.
+  std::optional<CaeLongStep> step;
+  if (record.filer()->filerType() == AcDb::kFileFiler) step.emplace(CaeString("saving the mesh"));
   // An entity without mesh data writes its version 0 alone, as the reader expects.
   auto version = static_cast<Adesk::UInt16>(dataVersion_ == kVersionNoData ? 0 : kVersionCurrent);
   record.fields().UInt16(version);
@@ -768,19 +775,24 @@ void CaepMeshEnt::RefreshResultsImage() {
 Adesk::Boolean CaepMeshEnt::worldDraw(AcGiWorldDraw* mode) {
   try {
     if (!Drawable()) return true;
+    const CaeLongStep step(CaeString("drawing the mesh"));
     RefreshResultsImage();
     MeshFaceShell shell;
     CaeList<CaeElem> elements;
     Elements(elements);
     const bool everyFace = mode->regenType() == AcGi::kAcGiStandardDisplay;
     for (CaeElem* element : elements) {
+      CaeLongStep::Tick();
       if (!everyFace && element->Type() == CaeElemSolid) continue;
       for (int f = 0; f < element->NumFaces(); ++f) shell.Draw(mode, CaeElemRef(element, f));
     }
     if (!everyFace) {
       CaePrimaryList<CaeElemRef> exterior;
       ExteriorElemRefs(exterior, 4, 4);
-      for (CaeElemRef* face : exterior) shell.Draw(mode, *face);
+      for (CaeElemRef* face : exterior) {
+        CaeLongStep::Tick();
+        shell.Draw(mode, *face);
+      }
     }
   } catch (const CaeExcept& error) {
     acutPrintf("\n%s", error.String().Text());

@@ -243,8 +243,9 @@ void waitStep(std::uint64_t ms, bool forOutsideWork) {
 
 constexpr std::uint64_t kWaitStepMs = 20;
 
-// "@wait SECONDS": lets the toolkit run (timers, posted messages) for that long (to the millisecond). Bare "@wait":
-// until `pending` reports no work left (as the host's WAIT), at most the longest wait.
+// "@wait SECONDS": lets the toolkit run (timers, posted messages) for that long (to the millisecond) by its clock,
+// however long handling them takes, asking `pending` at every step as the host's WAIT does: the host then says what
+// its runs are doing. Bare "@wait": until `pending` reports no work left, at most the longest wait.
 std::string userWait(const std::string& text, const std::function<int()>& pending) {
   if (text.empty()) {
     if (!pending) return "@wait without seconds needs a host that reports its pending work";
@@ -261,14 +262,12 @@ std::string userWait(const std::string& text, const std::function<int()>& pendin
   const double seconds = std::strtod(text.c_str(), &end);
   if (end == text.c_str() || *end || !(seconds >= 0) || seconds * 1000 > kLongestWait)
     return "@wait needs seconds 0 to " + std::to_string(kLongestWait / 1000) + " or nothing";
-  const long ms = std::lround(seconds * 1000);
-  const std::uint64_t until = clockNow() + static_cast<std::uint64_t>(ms);
-  if (usingTestClock()) {
-    advanceClock(static_cast<std::uint64_t>(ms));
-    pumpMessages();
-    return std::string();
+  const auto ms = static_cast<std::uint64_t>(std::lround(seconds * 1000));
+  const std::uint64_t start = clockNow();
+  for (std::uint64_t waited = 0; waited < ms; waited = clockNow() - start) {
+    waitStep(std::min(ms - waited, kWaitStepMs), false);
+    if (pending) pending();
   }
-  while (clockNow() < until) waitStep(std::min<std::uint64_t>(until - clockNow(), kWaitStepMs), false);
   pumpMessages();
   return std::string();
 }

@@ -142,19 +142,7 @@ std::uint64_t clockNow() {
   return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int pumpMessages() {
-  std::uint64_t now = clockNow();
-  int handled = 0;
-  MSG msg;
-  while (peek(&msg, nullptr, 0, 0, PM_REMOVE, now)) {
-    ++handled;
-    if (msg.message == WM_QUIT) continue;
-    if (preTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return handled;
-}
+int pumpMessages() { return detail::pumpCounting().handled; }
 
 void waitForMessage(int ms) {
   auto queue = myQueue();
@@ -166,6 +154,21 @@ void waitForMessage(int ms) {
 }  // namespace mfc
 
 namespace mfc::detail {
+
+Pumped pumpCounting() {
+  const std::uint64_t now = clockNow();
+  Pumped pumped;
+  MSG msg;
+  while (peek(&msg, nullptr, 0, 0, PM_REMOVE, now)) {
+    ++pumped.handled;
+    if (msg.message == WM_TIMER) ++pumped.timers;
+    if (msg.message == WM_QUIT) continue;
+    if (preTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return pumped;
+}
 
 void killWindowTimers(HWND hwnd) {
   auto queue = queueOfWindow(hwnd);
@@ -279,15 +282,22 @@ int CWnd::RunModalLoop(DWORD) {
   int refusals = 0;
   long idleRounds = 0;
   constexpr long kMaxIdleRounds = 100000;
+  // Timers alone do not keep the user driver from its turn: a timer whose handling outlasts its
+  // interval (an animation's frame of a large mesh) is due again at once, and the next line of a
+  // script would never come.
+  const auto busy = [] {
+    const mfc::detail::Pumped pumped = mfc::detail::pumpCounting();
+    return pumped.handled > pumped.timers;
+  };
   while (isLive(hwnd) && !hwnd->modalEnded) {
-    if (mfc::pumpMessages() > 0) continue;
+    if (busy()) continue;
     if (!isLive(hwnd) || hwnd->modalEnded) break;
     if (mfc::runningWorkerThreads() > 0) {
       mfc::waitForMessage(20);
       continue;
     }
     // A worker may have posted just before it ended.
-    if (mfc::pumpMessages() > 0) continue;
+    if (busy()) continue;
     if (!isLive(hwnd) || hwnd->modalEnded) break;
     if (++idleRounds > kMaxIdleRounds) {
       mfc::log("modal loop of " + describe(hwnd) + " ended: the user driver kept acting without closing it");

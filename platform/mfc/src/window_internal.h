@@ -60,6 +60,13 @@ std::unique_ptr<CWnd> makeTemporaryWrapper(HWND hwnd);
 void dropFocusWithin(HWND root);
 // Removes every timer of the window.
 void killWindowTimers(HWND hwnd);
+// Handles the messages waiting for the calling thread, as mfc::pumpMessages does; answers how many,
+// and how many of them were timers.
+struct Pumped {
+  int handled = 0;
+  int timers = 0;
+};
+Pumped pumpCounting();
 // See mfc::waitingModelessWindow.
 HWND newestModelessDialog();
 // The first window of the calling thread that waits for WM_PAINT, or null.

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "mesh_layers_listed.h"
 #include "own_configuration.h"
 #include "png_image.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -811,9 +813,10 @@ TEST(OptShapeRunScript, ARunThatReachesADesignThePartCannotTakeEndsItsScriptNonZ
 
 // A frequency limit on the vibration model of the plate, on a machine with 1 MB free to a solver:
 // every design's modal analysis needs the direct factor whole, which even the plate's coarse mesh
-// cannot fit, so the run is refused at its submission, with the figures, and no design is solved.
+// cannot fit, so a run here is refused at its submission, with the figures, and no design is
+// solved. The same submission as a deck for another machine (the Execution page's deck-only
+// choice) is not weighed against this machine's memory: its modal deck is written, nothing refused.
 TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
-  TempDir dir;
   std::string plate = PlateStudy();
   const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
   plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
@@ -825,18 +828,34 @@ TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
       "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Limit\n@set IDC_OPT_CON_LIMIT 250\n@check IDC_OPT_CON_GREATER on\n"
       "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 1\n"
       "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
-  kestrum::test::TestFreeMemory tight(1);
-  const ProgramRun r = runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
-  ASSERT_NE(submitted, std::string::npos) << r.output;
-  const std::string after = r.output.substr(submitted);
-  EXPECT_TRUE(std::regex_search(after, std::regex("A frequency or buckling analysis needs the direct solver's factor "
-                                                  "whole: for about \\d+ nodes it needs at least \\d+ MB, and 1 MB "
-                                                  "are free to the solver")))
-      << r.output;
-  EXPECT_TRUE(Cycles(r.output).empty()) << r.output;
-  EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << r.output;
+  const std::regex refusal(
+      "A frequency or buckling analysis needs the direct solver's factor whole: for about \\d+ nodes it needs at "
+      "least \\d+ MB, and 1 MB are free to the solver");
+  struct Row {
+    const char* name;
+    bool deckOnly;
+  };
+  for (const Row& row : {Row{"run here", false}, Row{"deck only", true}}) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::filesystem::path deck = dir / "plate.dat";
+    const std::string execution = row.deckOnly ? "@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n"
+                                                 "@set IDC_EXEC_FILE " +
+                                                     deck.string() + "\n"
+                                               : "";
+    kestrum::test::TestFreeMemory tight(1);
+    const ProgramRun r =
+        runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n" + execution + "@click IDOK\nWAIT\nQUIT\nN\n");
+    EXPECT_EQ(r.exitCode, row.deckOnly ? 0 : 1) << r.output;
+    const std::size_t submitted = r.output.find("Command: CAEP_OPT_SUBMIT");
+    ASSERT_NE(submitted, std::string::npos) << r.output;
+    const std::string after = r.output.substr(submitted);
+    EXPECT_EQ(std::regex_search(after, refusal), !row.deckOnly) << r.output;
+    EXPECT_TRUE(Cycles(r.output).empty()) << r.output;
+    EXPECT_FALSE(has(after, "Shape optimization OptResults1")) << r.output;
+    EXPECT_EQ(has(after, "Analysis input file created"), row.deckOnly) << r.output;
+    EXPECT_EQ(has(kestrum::test::readFile(deck), "*FREQUENCY"), row.deckOnly) << r.output;
+  }
 }
 
 // A stress limit and a frequency limit on the static plate need two analyses: each design is
@@ -961,6 +980,18 @@ double WrittenAt(const std::filesystem::path& file) {
   return static_cast<double>(st.st_mtim.tv_sec) + 1e-9 * static_cast<double>(st.st_mtim.tv_nsec);
 }
 
+// Has the host wait by the clock, one "WAIT 1" typed at a time once the last has returned, until
+// `done` holds: a run's jobs advance while it waits. The waits typed; -1 when `done` still does not
+// hold after 300 of them, or the host stopped reading.
+int TimedWaitsUntil(kestrum::test::RunningHost& host, const std::function<bool()>& done) {
+  constexpr int kMostWaits = 300;
+  int waits = 0;
+  while (!done()) {
+    if (waits == kMostWaits || !host.type("WAIT 1\n") || !host.waitsAfter("WAIT 1", ++waits)) return -1;
+  }
+  return waits;
+}
+
 // The printed design-cycle lines, whole.
 std::vector<std::string> CycleLines(const std::string& output) {
   std::vector<std::string> lines;
@@ -980,10 +1011,14 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   for (const bool oneAtATime : {true, false}) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
     TempDir dir;
-    // The Explorer polls the job every 3 s: one poll falls within WAIT 4 and starts both solves.
+    // The DXF file is asked for once the first solve has started: side by side, the first cycle's
+    // solves then still have 6 s to run.
     LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
-    const ProgramRun r = runHostScript(
-        dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nDXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
+    ASSERT_GE(TimedWaitsUntil(host, [&] { return !solver.Solves().empty(); }), 0) << host.output();
+    host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
+    const int status = host.ended(std::chrono::seconds(540));
+    const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
     std::vector<std::string>& history = histories[oneAtATime ? 0 : 1];
@@ -1021,14 +1056,17 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   EXPECT_EQ(historyFiles[0], historyFiles[1]);
 }
 
-// A drawing closed mid-run stops every solver of the cycle at once: none ends on its own (each
-// sleeps a minute before solving, so a host that waited for them would see them end), and none
-// is left running.
+// A drawing closed mid-run, once both solvers of the cycle have started, stops them at once: none
+// ends on its own (each sleeps a minute before solving, so a host that waited for them would see
+// them end), and none is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
-  const ProgramRun r =
-      runHostScript(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 4\nCLOSE\nN\nWAIT\nQUIT\nN\n");
+  kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
+  ASSERT_GE(TimedWaitsUntil(host, [&] { return solver.Solves().size() == 2; }), 0) << host.output();
+  host.type("CLOSE\nN\nWAIT\nQUIT\nN\n");
+  const int status = host.ended();
+  const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
   EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
@@ -1037,20 +1075,35 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
     EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " still runs";
   }
 }
+// A running shape job says which cycle it is on, as a Concept job does: its Explorer item while the
+// starting design's solvers run (each sleeps a minute first) reads "Pending - cycle 0, N s".
+TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
+  TempDir dir;
+  LoggingSolver solver(dir, 60, false);
+  const ProgramRun r = runHostScript(
+      dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 2\n" + kExplorer + "CLOSE\nN\nWAIT\nQUIT\nN\n");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::size_t shown = r.output.find("Command: CAEP_EXPLORER");
+  ASSERT_NE(shown, std::string::npos) << r.output;
+  EXPECT_TRUE(has(r.output.substr(shown), ": Pending - cycle 0, ")) << r.output;
+}
 }  // namespace
 
-// A running shape job is polled by its own timer, not only by the Explorer's 3000 ms one and by
-// WAIT's wait for pending work: a few seconds of plain waiting carry it through several cycles,
-// each step starting when the last has ended.
+// A running shape job advances while the host merely waits by the clock (timed WAITs, no bare
+// WAIT for the job's end, no Explorer): its cycles come one after another, each step starting when
+// the last has ended. The test types one WAIT 1 at a time until two cycles have been printed, so
+// however slow the build, the host has waited long enough.
 TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
   TempDir dir;
-  const ProgramRun r =
-      runHostScript(dir, PlateStudy() + kStressLimit + kShortSubmit + "WAIT 3\nPARAM list\nWAIT\nQUIT\nN\n");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  const std::size_t waited = r.output.find("Command: WAIT 3");
-  ASSERT_NE(waited, std::string::npos) << r.output;
-  const std::size_t after = r.output.find("Command: PARAM list", waited);
-  ASSERT_NE(after, std::string::npos) << r.output;
-  EXPECT_GE(Cycles(r.output.substr(waited, after - waited)).size(), 2u) << r.output;
-  EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended")) << r.output;
+  kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + kShortSubmit);
+  const int waits = TimedWaitsUntil(host, [&] { return Cycles(host.output()).size() >= 2; });
+  host.type("PARAM list\nWAIT\nQUIT\nN\n");
+  const int status = host.ended();
+  const std::string output = host.output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const std::size_t bare = output.find("Command: PARAM list");
+  ASSERT_NE(bare, std::string::npos) << output;
+  EXPECT_GE(waits, 0) << output;
+  EXPECT_GE(Cycles(output.substr(0, bare)).size(), 2u) << output;
+  EXPECT_TRUE(has(output, "Shape optimization OptResults1 ended")) << output;
 }

@@ -1,8 +1,9 @@
 // A frequency analysis needs the direct solver's factor whole. A designer whose model cannot fit in
 // the memory free is told so with the figures: before the mesh is made when even the least factor
-// its mesh could give is too large, by the solver program after its analysis otherwise. The solver
-// program is told how much memory is free by the figure tests give it (KESTRUM_SOLVER_TEST_FREE_MB),
-// which the engine reads too.
+// its mesh could give is too large, and once it is made, before its deck is written, when the
+// factor weighed from the mesh's node graph is. The solver program and the engine are told how
+// much memory is free by the figure tests give them (KESTRUM_SOLVER_TEST_FREE_MB). The figures the
+// engine names are held to the solver program's own, from its log of the same plate solved.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "own_configuration.h"
+#include "solve/MeshFactor.h"
 #include "test_env.h"
 
 namespace {
 
+using fea_detail::kRefusedBelowShareOfNeed;
 using kestrum::test::has;
 using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
@@ -24,8 +27,9 @@ using kestrum::test::TempDir;
 using kestrum::test::TestFreeMemory;
 
 // The sample plate (200 x 100 x 10 mm, a 30 mm hole) in vibration, clamped at its left end, meshed
-// at 8 mm now or when the analysis is submitted.
-std::string Script(bool deferred) {
+// at 8 mm now or when the analysis is submitted; solved here, or with `deck` named on the Execution
+// page, written for another machine.
+std::string Script(bool deferred, const std::string& deck = "") {
   return kestrum::test::arxLoadLines({}) +
          "PART plate_with_hole\n"
          "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@set IDC_RESTRAINT_SET_NAME Fixed\n"
@@ -36,14 +40,18 @@ std::string Script(bool deferred) {
          "\n@click IDOK\n"
          "CAEP_REST_TAB\n@set IDC_ATT_NAME Fixed\n" +
          kestrum::test::clampLines("plate/plate/left") +
-         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n@click IDOK\nWAIT\nQUIT\nN\n";
+         "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 4\n" +
+         (deck.empty()
+              ? ""
+              : "@select IDC_SHEET_TABS Execution\n@check IDC_EXEC_MANUAL on\n@set IDC_EXEC_FILE " + deck + "\n") +
+         "@click IDOK\nWAIT\nQUIT\nN\n";
 }
 
-ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes) {
+ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes, const std::string& deck = "") {
   std::filesystem::create_directories(dir / "scratch");
   OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
   TestFreeMemory free(freeMegabytes);
-  return kestrum::test::runHostScript(dir, Script(deferred));
+  return kestrum::test::runHostScript(dir, Script(deferred, deck));
 }
 
 // The refusal before meshing, up to its figures.
@@ -71,28 +79,39 @@ Refused RefusalFigures(const std::string& output) {
   return r;
 }
 
-// The plate meshed on submission and weighed by the solver program's own analysis with 20 MB free
-// (run once for the suite): the factor the least figure must stay under.
+// The solver program's own figure for the factorisation of a job it ran, in MB, from the job's log
+// in the scratch folder ("CHOLMOD: the factorisation needs N MB"); NaN when no log says it.
+double ProgramsNeedInMegabytes(const std::filesystem::path& scratch) {
+  static const std::regex figure(R"(CHOLMOD: the factorisation needs ([0-9.]+) MB)");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {
+    if (entry.path().extension() != ".log") continue;
+    const std::string log = kestrum::test::readFile(entry.path());
+    std::smatch m;
+    if (std::regex_search(log, m, figure)) return std::stod(m[1]);
+  }
+  return std::nan("");
+}
+
+// The plate meshed on submission and solved with 200 MB free (run once for the suite): the factor
+// the solver program weighs for it, which the engine's figures are held to. Its mesh follows the
+// hole at 15 degrees per element: 8,675 nodes, whose factor the engine weighs at 83 MB.
 class FactorMemoryScript : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    weighed_ = SubmitThePlate(*dir_, true, 20);
+    solved_ = SubmitThePlate(*dir_, true, 200);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
-  // The factor's megabytes as the solver program weighed them; NaN when it said nothing.
-  static double WeighedMegabytes() {
-    std::smatch m;
-    if (!std::regex_search(weighed_.output, m,
-                           std::regex(R"(The analysis PlateJob1 failed: .*the factor needs about (\d+) MB; )"
-                                      R"(this machine has 20 MB free: this step needs the factor)")))
-      return std::nan("");
-    return std::stod(m[1]);
+  // The solver program's figure for the plate, or a skip where this build has no solver program.
+  static double ProgramsNeed() {
+    EXPECT_EQ(solved_.exitCode, 0) << solved_.output;
+    EXPECT_FALSE(has(solved_.output, "can not be performed")) << solved_.output;
+    return ProgramsNeedInMegabytes(*dir_ / "scratch");
   }
 
   static inline std::unique_ptr<TempDir> dir_;
-  static inline ProgramRun weighed_;
+  static inline ProgramRun solved_;
 };
 
 TEST_F(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMeshed) {
@@ -109,9 +128,10 @@ TEST_F(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMes
   // A least figure: above the 1 MB free, and below the factor the solver program weighs for the
   // same plate meshed at the same size.
   EXPECT_GT(r.leastMegabytes, 1) << run.output;
-  const double weighed = WeighedMegabytes();
-  ASSERT_FALSE(std::isnan(weighed)) << weighed_.output;
-  EXPECT_LT(r.leastMegabytes, weighed) << run.output;
+  if (kestrum::test::solverProgramHidden()) GTEST_SKIP() << "no solver program in this build to weigh the factor";
+  const double programs = ProgramsNeed();
+  ASSERT_FALSE(std::isnan(programs)) << solved_.output;
+  EXPECT_LT(r.leastMegabytes, programs) << run.output;
 }
 
 TEST_F(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
@@ -130,16 +150,59 @@ TEST_F(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
   EXPECT_NEAR(RefusalFigures(afterSubmission).nodes, nodes, 0.005 * nodes) << run.output;
 }
 
-// Free memory between the least factor and the real one: the mesh is made, and the solver program
-// refuses the step after its analysis, with the factor it weighed.
-TEST_F(FactorMemoryScript, AFactorLargerThanTheLeastIsRefusedByTheSolverWithItsFigures) {
-  EXPECT_EQ(weighed_.exitCode, 1) << weighed_.output;
-  EXPECT_FALSE(has(weighed_.output, kRefusedBeforeMeshing)) << weighed_.output;
-  const std::size_t meshed = weighed_.output.find("Generated ");
-  ASSERT_NE(meshed, std::string::npos) << weighed_.output;
-  EXPECT_NE(weighed_.output.find("The analysis PlateJob1 failed: ", meshed), std::string::npos)
-      << "refused after the mesh";
-  EXPECT_GT(WeighedMegabytes(), 20) << weighed_.output;
+// A deck written for another machine (the Execution page's deck-only choice) is not weighed
+// against this machine's memory: with 1 MB free the plate is meshed and its frequency deck written,
+// and nothing is refused or solved; run here, the same submission is refused.
+TEST_F(FactorMemoryScript, ADeckForAnotherMachineIsWrittenWhateverThisMachinesMemory) {
+  struct Row {
+    const char* name;
+    bool deckOnly;
+  };
+  for (const Row& r : {Row{"deck only", true}, Row{"run here", false}}) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const std::string deck = (dir / "plate.dat").string();
+    const ProgramRun run = SubmitThePlate(dir, true, 1, r.deckOnly ? deck : "");
+    EXPECT_EQ(has(run.output, kRefusedBeforeMeshing), !r.deckOnly) << run.output;
+    EXPECT_EQ(std::filesystem::exists(deck), r.deckOnly) << run.output;
+    if (!r.deckOnly) continue;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Generated ")) << "meshed: " << run.output;
+    const std::string text = kestrum::test::readFile(deck);
+    EXPECT_TRUE(has(text, "*FREQUENCY")) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch")) << "no job folder, no solve";
+  }
+}
+
+// Free memory above the least factor but below the one the plate's mesh needs (83 MB weighed):
+// the mesh is made and weighed by its node graph, and the analysis is refused before its
+// deck is written, naming the need in the solver program's words. With enough free the same mesh is
+// solved (the suite's run), and the program's own figure for it is the need named, to within the
+// share of it that the engine refuses below.
+TEST_F(FactorMemoryScript, AMeshWhoseFactorCannotFitIsRefusedBeforeItsDeckIsWritten) {
+  TempDir tight;
+  const ProgramRun refused = SubmitThePlate(tight, true, 30);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_FALSE(has(refused.output, kRefusedBeforeMeshing)) << refused.output;
+  std::smatch generated;
+  ASSERT_TRUE(std::regex_search(refused.output, generated, std::regex(R"(Generated (\d+) nodes)"))) << refused.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(refused.output, m,
+                                std::regex(R"(The analysis can not be performed\. For the (\d+) nodes of its meshes, )"
+                                           R"(the factor needs about (\d+) MB; this machine has 30 MB free: .*)"
+                                           R"(Mesh the model coarser or solve on a machine with more memory)")))
+      << refused.output;
+  EXPECT_EQ(m[1], generated[1]) << refused.output;
+  const double weighed = std::stod(m[2]);
+  EXPECT_FALSE(has(refused.output, "PlateJob1")) << "a job was made: " << refused.output;
+  EXPECT_TRUE(std::filesystem::is_empty(tight / "scratch")) << "a deck was written: " << refused.output;
+
+  if (kestrum::test::solverProgramHidden()) GTEST_SKIP() << "no solver program in this build to weigh the factor";
+  EXPECT_TRUE(has(solved_.output, "Generated " + generated[1].str() + " nodes")) << "another mesh: " << solved_.output;
+  const double programs = ProgramsNeed();
+  ASSERT_FALSE(std::isnan(programs)) << solved_.output;
+  EXPECT_GT(programs, 30) << "the plate's factor fits the tight figure: " << programs << " MB";
+  EXPECT_NEAR(weighed, programs, (1 - kRefusedBelowShareOfNeed) * programs + 0.5) << programs << " MB";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Stopping a running analysis as a designer does, in the host program: Cancel on the job's
 // Explorer menu, Delete of a running job (asked first), and the host ending on a signal or at the
-// end of its script. The solver is a script that notes its process id and sleeps: the test looks
-// from outside, while the host still runs, that the process is gone (reaped: no zombie either).
+// end of its script. The solver is a script that notes its process id and sleeps: the test types
+// the lines that stop it once the id is noted (typed at once, they could stop the solver before it
+// noted it), and looks from outside, while the host still runs, that the process is gone (reaped:
+// no zombie either).
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,13 +21,16 @@
 #include <thread>
 
 #include "own_configuration.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
 
 using kestrum::test::OwnSolver;
 using kestrum::test::ProgramRun;
+using kestrum::test::RunningHost;
 using kestrum::test::TempDir;
+using kestrum::test::within;
 
 // The shipped plate up to its "CAEP_ANALYZE", then an immediate solve and `tail`.
 std::string SolvedNowThen(const std::string& tail) {
@@ -41,80 +46,13 @@ std::string SleepingSolver(const std::filesystem::path& pidFile, const std::file
   return "echo $$ > '" + pidFile.string() + "'\nsleep 60\necho not stopped > '" + finished.string() + "'\n";
 }
 
-// Whether `done` turns true within `limit`, asked every 20 ms.
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // Whether no process has the id: ended and reaped (a zombie still answers kill(pid, 0)).
 bool Gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
-
-// A cadhost running a script in `dir`, its output going to a file that the test reads while it
-// runs.
-class RunningHost {
- public:
-  RunningHost(const TempDir& dir, const std::string& script) : output_(dir / "output.txt") {
-    std::ofstream(dir / "test.scr") << script;
-    const std::string program = kestrum::test::buildPath("bin/cadhost").string();
-    const std::string folder = dir.path().string(), output = output_.string();
-    pid_ = ::fork();
-    if (pid_ == 0) {  // only async-signal-safe calls until exec
-      // Started as from a terminal, whatever the test runner ignores or blocks (a background job's SIGINT).
-      struct sigaction standard {};
-      standard.sa_handler = SIG_DFL;
-      for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &standard, nullptr);
-      sigset_t none;
-      ::sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(in, STDIN_FILENO);
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-      if (::chdir(folder.c_str()) == 0)
-        ::execl(program.c_str(), program.c_str(), "--script", "test.scr", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~RunningHost() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  RunningHost(const RunningHost&) = delete;
-  RunningHost& operator=(const RunningHost&) = delete;
-
-  std::string Output() const { return kestrum::test::readFile(output_); }
-  // Whether the output holds `text` `times` times within `limit` (a mesh and a solve's start
-  // under the sanitizers take seconds).
-  bool Shows(const std::string& text, int times = 1, std::chrono::seconds limit = std::chrono::seconds(120)) const {
-    return Within(limit, [&] { return kestrum::test::countOf(Output(), text) >= times; });
-  }
-  void Signal(int number) const { ::kill(pid_, number); }
-  // The wait status once the host has ended; -1 when it has not within `limit`.
-  int Ended(std::chrono::seconds limit = std::chrono::seconds(120)) {
-    int status = 0;
-    if (!Within(limit, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
-    ended_ = true;
-    return status;
-  }
-
- private:
-  std::filesystem::path output_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-};
 
 // The solver's process id once it has started; 0 when it has not within two minutes.
 long SolverPid(const std::filesystem::path& pidFile) {
   long pid = 0;
-  Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(pidFile) >> pid); });
+  within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(pidFile) >> pid); });
   return pid;
 }
 
@@ -138,14 +76,15 @@ constexpr const char* kPendingJob = "\"Analysis Job PlateJob1: Pending\"";
 TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled) {
   TempDir dir;
   OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
-  RunningHost host(dir, SolvedNowThen(std::string("CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE ") + kPendingJob +
-                                      "\n@menu Cancel\n@show\n@menu Close\nWAIT\nWAIT 5\nQUIT\nN\n"));
+  RunningHost host(dir, SolvedNowThen(""));
   const long pid = SolverPid(dir / "solver.pid");
-  ASSERT_GT(pid, 0) << host.Output();
-  ASSERT_TRUE(host.Shows("Command: WAIT")) << host.Output();
-  EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "the solver still runs";
-  const int status = host.Ended();
-  const std::string output = host.Output();
+  ASSERT_GT(pid, 0) << host.output();
+  host.type(std::string("CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE ") + kPendingJob +
+            "\n@menu Cancel\n@show\n@menu Close\nWAIT\nWAIT 5\nQUIT\nN\n");
+  ASSERT_TRUE(host.shows("Command: WAIT")) << host.output();
+  EXPECT_TRUE(within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "the solver still runs";
+  const int status = host.ended();
+  const std::string output = host.output();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cancel is no failed line\n" << output;
   EXPECT_EQ(output.find("failed"), std::string::npos) << output;
   const std::string tree = NthShown(output, 1);
@@ -189,17 +128,18 @@ TEST(SolveCancelScript, DeletingARunningJobAsksAndYesStopsItsSolver) {
   TempDir dir;
   OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
   const std::string deleteJob = std::string("@rclick IDC_EXPLORER_TREE ") + kPendingJob + "\n@menu Delete\n";
-  RunningHost host(dir, SolvedNowThen("CAEP_EXPLORER\n" + deleteJob + "@click IDNO\n@show\n@menu Close\nWAIT 3\n" +
-                                      "CAEP_EXPLORER\n" + deleteJob + "@click IDYES\n@show\n@menu Close\nWAIT 3\n" +
-                                      "U\nCAEP_EXPLORER\n@show\n@menu Close\nWAIT 3\nQUIT\nN\n"));
+  RunningHost host(dir, SolvedNowThen(""));
   const long pid = SolverPid(dir / "solver.pid");
-  ASSERT_GT(pid, 0) << host.Output();
-  ASSERT_TRUE(host.Shows("Command: WAIT 3", 1)) << host.Output();
+  ASSERT_GT(pid, 0) << host.output();
+  host.type("CAEP_EXPLORER\n" + deleteJob + "@click IDNO\n@show\n@menu Close\nWAIT 3\n" + "CAEP_EXPLORER\n" +
+            deleteJob + "@click IDYES\n@show\n@menu Close\nWAIT 3\n" +
+            "U\nCAEP_EXPLORER\n@show\n@menu Close\nWAIT 3\nQUIT\nN\n");
+  ASSERT_TRUE(host.shows("Command: WAIT 3", 1)) << host.output();
   EXPECT_FALSE(Gone(pid)) << "No keeps the solver running";
-  ASSERT_TRUE(host.Shows("Command: WAIT 3", 2)) << host.Output();
-  EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "Yes stops the solver";
-  const int status = host.Ended();
-  const std::string output = host.Output();
+  ASSERT_TRUE(host.shows("Command: WAIT 3", 2)) << host.output();
+  EXPECT_TRUE(within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "Yes stops the solver";
+  const int status = host.ended();
+  const std::string output = host.output();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   EXPECT_EQ(kestrum::test::countOf(output, "The analysis job PlateJob1 is still running."), 2) << output;
   EXPECT_NE(NthShown(output, 1).find("Analysis Job PlateJob1: Pending"), std::string::npos) << output;
@@ -222,15 +162,16 @@ TEST(SolveCancelScript, TheHostStopsItsSolverWhenItEnds) {
   for (const Case& c : cases) {
     TempDir dir;
     OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
-    RunningHost host(dir, SolvedNowThen(c.signal ? "SAVEAS plate.dwg\nWAIT\nQUIT\nN\n" : "SAVEAS plate.dwg\n"));
+    RunningHost host(dir, SolvedNowThen("SAVEAS plate.dwg\n"));
     const long pid = SolverPid(dir / "solver.pid");
-    ASSERT_GT(pid, 0) << c.what << "\n" << host.Output();
+    ASSERT_GT(pid, 0) << c.what << "\n" << host.output();
     if (c.signal) {
-      ASSERT_TRUE(host.Shows("Command: WAIT")) << c.what << "\n" << host.Output();
-      host.Signal(c.signal);
+      host.type("WAIT\nQUIT\nN\n");
+      ASSERT_TRUE(host.shows("Command: WAIT")) << c.what << "\n" << host.output();
+      host.signal(c.signal);
     }
-    const int status = host.Ended();
-    ASSERT_NE(status, -1) << c.what << ": the host did not end\n" << host.Output();
+    const int status = host.ended();
+    ASSERT_NE(status, -1) << c.what << ": the host did not end\n" << host.output();
     if (c.signal) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": status " << status;
     } else {

@@ -16,6 +16,11 @@
 //   SOLVECLOCK   makes the jobs' clock stand at the second typed (since the epoch), so that a delayed
 //                start comes without being waited for, and prints "Job clock at S, real time N ns",
 //                N the real time it was moved, in nanoseconds since the epoch
+//   STEPCLOCK    makes the toolkit's clock the test clock and has every word of a long step to the
+//                engine's progress function (code 19: meshing, writing the deck, checking and
+//                reading results, drawing, saving) move it the milliseconds typed, as if the step's
+//                loop had taken that long, so that its command-line lines come without the seconds
+//                being waited for
 //   SOLVEPENDING waits for the job of the last submission to end without letting the toolkit run
 //                (no timer fires meanwhile) and prints "Pending work: N", N the count the host's
 //                WAIT asks for at that moment
@@ -29,16 +34,19 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "amg/CaeExcept.h"
 #include "amg/CaeMaterial.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeUnit.h"
 #include "arx/accmd.h"
 #include "arx/aced.h"
@@ -59,6 +67,7 @@
 #include "gui/dialogs/analysis/UISubmitAnalysis.h"
 #include "gui/dialogs/units/UIDrawingUnitDlg.h"
 #include "gui/utils/UIFerSAPI.h"
+#include "mfc/winapi.h"
 
 #include "../test_module_support.h"
 
@@ -212,21 +221,52 @@ std::atomic<std::time_t> standingSecond{0};
 
 std::time_t standingClock() { return standingSecond.load(); }
 
+// The whole number above 0 that was typed; nothing when it is not one.
+std::optional<long long> PositiveWhole(const std::string& typed) {
+  char* end = nullptr;
+  const long long value = std::strtoll(typed.c_str(), &end, 10);
+  if (typed.empty() || *end != '\0' || value <= 0) return std::nullopt;
+  return value;
+}
+
 void solveClock() {
   kestrum::test_module::Answers answers;
   const std::string typed = answers.text("\nSecond: ");
   if (!answers.ok) return;
-  char* end = nullptr;
-  const long long second = std::strtoll(typed.c_str(), &end, 10);
-  if (typed.empty() || *end != '\0' || second <= 0) {
+  const std::optional<long long> second = PositiveWhole(typed);
+  if (!second) {
     acutPrintf("\nSOLVECLOCK takes a second since the epoch.\n");
     return;
   }
-  standingSecond = static_cast<std::time_t>(second);
+  standingSecond = static_cast<std::time_t>(*second);
   AnlJob::SetClock(standingClock);
   const auto real =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-  acutPrintf("\nJob clock at %lld, real time %lld ns\n", second, static_cast<long long>(real.count()));
+  acutPrintf("\nJob clock at %lld, real time %lld ns\n", *second, static_cast<long long>(real.count()));
+}
+
+// STEPCLOCK: the add-in's progress function, called on by the one that moves the clock first.
+CaeProgress::ControlFunction addInProgress = nullptr;
+std::atomic<std::uint64_t> stepMs{0};
+
+int slowedProgress(int code, void* argument) {
+  if (code == CaeProgress::kLongStep) mfc::advanceClock(stepMs.load());
+  return addInProgress ? addInProgress(code, argument) : 0;
+}
+
+void stepClock() {
+  kestrum::test_module::Answers answers;
+  const std::string typed = answers.text("\nMilliseconds a step's word takes: ");
+  if (!answers.ok) return;
+  const std::optional<long long> ms = PositiveWhole(typed);
+  if (!ms) {
+    acutPrintf("\nSTEPCLOCK takes a number of milliseconds.\n");
+    return;
+  }
+  stepMs = static_cast<std::uint64_t>(*ms);
+  mfc::useTestClock(true);
+  CaeProgress* progress = CaeProgress::GetProgressControl();
+  if (progress->GetControlFunction() != slowedProgress) addInProgress = progress->SetControlFunction(slowedProgress);
 }
 
 // The plane's tolerance, a share of the results mesh's largest extent.
@@ -302,13 +342,17 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "SOLVESYMBOLS", "SOLVESYMBOLS", ACRX_CMD_MODAL, solveSymbols);
     acedRegCmds->addCommand(kGroup, "SOLVECASES", "SOLVECASES", ACRX_CMD_MODAL, solveCases);
     acedRegCmds->addCommand(kGroup, "SOLVECLOCK", "SOLVECLOCK", ACRX_CMD_MODAL, solveClock);
+    acedRegCmds->addCommand(kGroup, "STEPCLOCK", "STEPCLOCK", ACRX_CMD_MODAL, stepClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acedRegCmds->addCommand(kGroup, "SOLVEFORCES", "SOLVEFORCES", ACRX_CMD_MODAL, solveForces);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {
-    // The clock lives in this module: the jobs go back to the real one before it goes.
+    // The clocks live in this module: the jobs and the toolkit go back to the real ones before it goes.
     AnlJob::SetClock(nullptr);
+    if (CaeProgress* progress = CaeProgress::GetProgressControl(); progress->GetControlFunction() == slowedProgress)
+      progress->SetControlFunction(addInProgress);
+    mfc::useTestClock(false);
     acedRegCmds->removeGroup(kGroup);
   }
   return AcRx::kRetOK;

@@ -696,8 +696,9 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
 // the built program's factorisation, then keeps the factorisation going for a few seconds before the
 // real solve) is followed through its log: the Explorer's item of the pending job names the phase,
 // the factor's size and the time by the jobs' clock, which the test module moves instead of the
-// seconds being waited out; WAIT prints one line once the run has gone past a multiple of 10 s
-// (at 25 s: the mark of 20 s), and none for marks already passed; the job then completes.
+// seconds being waited out; a WAIT, timed or not, prints one line once the run has gone past a
+// multiple of 10 s (at 12 s a WAIT 1, at 25 s a bare WAIT: the marks of 10 and 20 s), and none for
+// marks already passed (none at 0 s); the job then completes.
 TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   TempDir dir;
   OwnSolver solver(dir.path(),
@@ -712,7 +713,7 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
       dir, ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
                                            "\n" + clockAt + std::to_string(start) + "\n" +
                                            Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT 1\n" + explorer + clockAt +
-                                           std::to_string(start + 12) + "\n" + explorer + clockAt +
+                                           std::to_string(start + 12) + "\n" + explorer + "WAIT 1\n" + clockAt +
                                            std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::size_t first = run.output.find("Command: CAEP_EXPLORER");
@@ -725,12 +726,48 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   EXPECT_NE(Section(run.output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
             std::string::npos)
       << run.output;
+  const std::size_t timed = run.output.find("Command: WAIT", second);
+  EXPECT_NE(Section(run.output, "Command: WAIT", timed).find("\nPlateJob1: factorising (1.6 GB), 12 s\n"),
+            std::string::npos)
+      << run.output;
   EXPECT_NE(Section(run.output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 1) << "one line, while waited for\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 2) << "a line a WAIT, while waited for\n"
+                                                                    << run.output;
   EXPECT_NE(Section(run.output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
       << run.output;
+}
+
+// Every long step of the shipped example says what it is doing on the command line each time it
+// passes another 10 s: meshing, writing the deck, checking the solve's files at the job's end,
+// reading and drawing the results, drawing the mesh (the drawing regenerated as the Explorer
+// closes), saving the results and the mesh. The test
+// module's STEPCLOCK makes each word of a step to the progress function take 10 s of the toolkit's
+// test clock, as if its loop had taken that long, so that the lines come without waiting for them.
+TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
+  TempDir dir;
+  std::string script = ShippedUpTo("CAEP_WRITE_SUMMARY", "SAVEAS " + (dir / "plate.dwg").string() + "\nQUIT\n");
+  script.insert(script.find('\n') + 1, "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
+                                           "\nSTEPCLOCK\n10000\n");
+  const ProgramRun run = runScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  struct Said {
+    const char* command;
+    const char* line;
+  };
+  const Said said[] = {
+      {"Command: CAEP_ANALYZE", "\nmeshing, 10 s\n"},
+      {"Command: CAEP_ANALYZE", "\nwriting the deck PlateJob1.inp, 10 s\n"},
+      {"Command: WAIT", "\nchecking the results of PlateJob1, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\nreading the results PlateJob1.frd, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\ndrawing the results PlateStress, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\ndrawing the mesh, "},
+      {"Command: SAVEAS", "\nsaving the results PlateStress_1C.kres, 10 s\n"},
+      {"Command: SAVEAS", "\nsaving the mesh, 10 s\n"},
+  };
+  for (const Said& s : said)
+    EXPECT_NE(Section(run.output, s.command).find(s.line), std::string::npos) << s.command << s.line << run.output;
 }
 
 // WAIT ends as soon as the job has ended: once no job runs, asking for the pending work brings the

@@ -540,6 +540,7 @@ struct WaitCase {
   const char* line;
   bool reporter;       // the host reports its pending work
   int ticks;           // timer ticks seen when OK is clicked
+  bool asked;          // the host was asked for its pending work (it then says what its runs are doing)
   const char* output;  // what the driver printed
   friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -556,26 +557,76 @@ TEST_P(ActionLineWait, PumpsTheWaitingWindowUntilThenOrUntilNoWorkIsPending) {
   Script script({c.line, "@click IDOK"});
   mfc::ActionLineDriver driver = script.driver();
   PollDialog dialog;
-  if (c.reporter) driver.setPendingWork([&dialog] { return dialog.ticks == 0 ? 1 : 0; });
+  int asked = 0;
+  if (c.reporter)
+    driver.setPendingWork([&dialog, &asked] {
+      ++asked;
+      return dialog.ticks == 0 ? 1 : 0;
+    });
   mfc::ScopedUserDriver installed(&driver);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.ticks, c.ticks);
+  EXPECT_EQ(asked > 0, c.asked);
   EXPECT_EQ(script.output, c.output);
 }
 
 const WaitCase kWaitCases[] = {
-    {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, ""},
-    {"SecondsShortOfTheTimer", "@wait 2.999", true, 0, ""},
-    {"SecondsUpToTheTick", "@wait 3", false, 1, ""},
-    {"BareWithoutAReporterIsRefused", "@wait", false, 0,
+    {"BareUntilTheTimerEndedTheWork", "@wait", true, 1, true, ""},
+    {"SecondsShortOfTheTimer", "@wait 2.999", true, 0, true, ""},
+    {"SecondsUpToTheTick", "@wait 3", false, 1, false, ""},
+    {"SecondsPastTheEndOfTheWork", "@wait 4", true, 1, true, ""},
+    {"BareWithoutAReporterIsRefused", "@wait", false, 0, false,
      "line 1: @wait without seconds needs a host that reports its pending work; ignored\n"},
-    {"NotANumber", "@wait soon", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"Negative", "@wait -1", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"NotFinite", "@wait nan", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
-    {"BeyondTheLongestWait", "@wait 600.001", true, 0, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"NotANumber", "@wait soon", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"Negative", "@wait -1", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"NotFinite", "@wait nan", true, 0, false, "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
+    {"BeyondTheLongestWait", "@wait 600.001", true, 0, false,
+     "line 1: @wait needs seconds 0 to 600 or nothing; ignored\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ActionLineWait, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A dialog whose timer's every tick takes longer than its interval, as an animation's frame of a
+// large mesh does: the timer is due again as soon as a tick ends. It stops after kLastTick ticks,
+// as an animation of a few repetitions ends.
+class SlowFramesDialog : public UnitDialog {
+ public:
+  static constexpr int kIntervalMs = 100;
+  static constexpr std::uint64_t kFrameMs = 250;
+  static constexpr int kLastTick = 1000;
+  int ticks = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    SetTimer(78, kIntervalMs);
+    return UnitDialog::OnInitDialog();
+  }
+  void OnTimer(UINT_PTR id) {
+    mfc::advanceClock(kFrameMs);
+    if (++ticks == kLastTick) KillTimer(id);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SlowFramesDialog, UnitDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The script's lines come while such a timer runs: "@wait 1" lasts its second, ending with the
+// frame under way, and the click after it is taken within a few frames (the wait's last pump and
+// the dialog's own two before the driver's turn), not after the timer has stopped of itself.
+TEST_F(ActionLineWait, TheNextLineComesWhileATimerIsDueAgainAsSoonAsItIsHandled) {
+  mfctest::ResourceScope resources(kUnitDialog);
+  Script script({"@wait 1", "@click IDOK"});
+  mfc::ActionLineDriver driver = script.driver();
+  mfc::ScopedUserDriver installed(&driver);
+  SlowFramesDialog dialog;
+  const std::uint64_t start = mfc::clockNow();
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_LE(dialog.ticks, 1000 / static_cast<int>(SlowFramesDialog::kFrameMs) + 4);
+  EXPECT_LE(mfc::clockNow() - start, 1000 + 4 * SlowFramesDialog::kFrameMs);
+  EXPECT_EQ(script.output, "");
+}
 
 const char* const kBusyDialog = R"(
 DIALOG 900 "Working" SIZE 120 40

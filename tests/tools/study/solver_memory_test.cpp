@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "solve/SolverMemory.h"
 #include "test_env.h"
@@ -19,42 +21,174 @@ TEST(SolverMemory, TheFreeMemoryIsTheLeastThatAReadableSourceLeaves) {
   struct Row {
     const char* name;
     const char* meminfo;
-    const char* cgroupMax;
-    const char* cgroupCurrent;
-    const char* statm;    // of a 4096-byte page
-    double addressLimit;  // -1: none
-    double expectedGiB;   // -1: nothing says
+    double cgroupLeftGiB;  // -1: no limit
+    const char* statm;     // of a 4096-byte page
+    double addressLimit;   // -1: none
+    double expectedGiB;    // -1: nothing says
   };
   const Row rows[] = {
-      {"the machine alone", kMeminfo, nullptr, nullptr, "262144 1000 500 10 0 900 0\n", -1, 8},
-      {"MemAvailable on the first line", "MemAvailable: 2097152 kB\nMemTotal: 3 kB\n", nullptr, nullptr, nullptr, -1,
-       2},
-      {"a cgroup limit that leaves less", kMeminfo, "4294967296\n", "1073741824\n", nullptr, -1, 3},
-      {"a cgroup limit that leaves more", kMeminfo, "17179869184\n", "1073741824\n", nullptr, -1, 8},
-      {"a cgroup without a limit", kMeminfo, "max\n", "1073741824\n", nullptr, -1, 8},
-      {"a cgroup at its limit", kMeminfo, "1073741824\n", "1073741900\n", nullptr, -1, 0},
-      {"a cgroup whose use is missing", kMeminfo, "1073741824\n", nullptr, nullptr, -1, 8},
-      {"an address-space limit that leaves less", kMeminfo, nullptr, nullptr, "262144 1000 500 10 0 900 0\n", 3 * kGiB,
-       2},
-      {"an address-space limit and a cgroup", kMeminfo, "4294967296\n", "2147483648\n", "262144 1 1 1 0 1 0\n",
-       2 * kGiB, 1},
-      {"an address-space limit with the size unknown", kMeminfo, nullptr, nullptr, nullptr, 1 * kGiB, 8},
-      {"a limit alone, without MemAvailable", "MemTotal: 25165824 kB\n", "4294967296\n", "1073741824\n", nullptr, -1,
-       3},
-      {"nothing readable", nullptr, nullptr, nullptr, nullptr, -1, -1},
-      {"no MemAvailable line", "MemTotal: 25165824 kB\nMemFree: 1048576 kB\n", nullptr, nullptr, nullptr, -1, -1},
-      {"MemAvailable that is not a number", "MemAvailable: lots kB\n", nullptr, nullptr, nullptr, -1, -1},
-      {"MemAvailable in another unit", "MemAvailable: 8 GB\n", nullptr, nullptr, nullptr, -1, -1},
-      {"MemAvailable running into a letter", "MemAvailable: 8388608kB\n", nullptr, nullptr, nullptr, -1, -1},
-      {"a cgroup limit that is not a number", kMeminfo, "4294967296x\n", "1073741824\n", nullptr, -1, 8},
-      {"a cgroup limit of too many digits", kMeminfo, "1234567890123456789012\n", "1\n", nullptr, -1, 8},
-      {"a cgroup limit that is empty", kMeminfo, "", "1073741824\n", nullptr, -1, 8},
-      {"a statm of garbage", kMeminfo, nullptr, nullptr, "-5 1 1\n", 1 * kGiB, 8},
+      {"the machine alone", kMeminfo, -1, "262144 1000 500 10 0 900 0\n", -1, 8},
+      {"MemAvailable on the first line", "MemAvailable: 2097152 kB\nMemTotal: 3 kB\n", -1, nullptr, -1, 2},
+      {"a cgroup that leaves less", kMeminfo, 3, nullptr, -1, 3},
+      {"a cgroup that leaves more", kMeminfo, 15, nullptr, -1, 8},
+      {"a cgroup at its limit", kMeminfo, 0, nullptr, -1, 0},
+      {"an address-space limit that leaves less", kMeminfo, -1, "262144 1000 500 10 0 900 0\n", 3 * kGiB, 2},
+      {"an address-space limit and a cgroup", kMeminfo, 2, "262144 1 1 1 0 1 0\n", 2 * kGiB, 1},
+      {"an address-space limit with the size unknown", kMeminfo, -1, nullptr, 1 * kGiB, 8},
+      {"a cgroup alone, without MemAvailable", "MemTotal: 25165824 kB\n", 3, nullptr, -1, 3},
+      {"nothing readable", nullptr, -1, nullptr, -1, -1},
+      {"no MemAvailable line", "MemTotal: 25165824 kB\nMemFree: 1048576 kB\n", -1, nullptr, -1, -1},
+      {"MemAvailable that is not a number", "MemAvailable: lots kB\n", -1, nullptr, -1, -1},
+      {"MemAvailable in another unit", "MemAvailable: 8 GB\n", -1, nullptr, -1, -1},
+      {"MemAvailable running into a letter", "MemAvailable: 8388608kB\n", -1, nullptr, -1, -1},
+      {"a statm of garbage", kMeminfo, -1, "-5 1 1\n", 1 * kGiB, 8},
   };
   for (const Row& r : rows) {
-    const SolverMemoryTexts texts = {r.meminfo, r.cgroupMax, r.cgroupCurrent, r.statm, r.addressLimit, 4096};
+    const double left = r.cgroupLeftGiB < 0 ? -1 : r.cgroupLeftGiB * kGiB;
+    const SolverMemoryTexts texts = {r.meminfo, left, r.statm, r.addressLimit, 4096};
     const double expected = r.expectedGiB < 0 ? -1 : r.expectedGiB * kGiB;
     EXPECT_DOUBLE_EQ(SolverFreeBytes(&texts), expected) << r.name;
+  }
+}
+
+// The mounts of a machine whose memory controller is under cgroup v1 (this project's machines), its
+// v2 hierarchy mounted beside it without the controller; and of one under v2 alone.
+constexpr const char* kMountsV1 =
+    "23 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+    "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+    "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+    "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+    "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+constexpr const char* kMountsV2 =
+    "23 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev shared:4 - cgroup2 cgroup2 rw,nsdelegate\n";
+// v1's "no limit": the largest page count in bytes.
+constexpr const char* kV1Unlimited = "9223372036854771712\n";
+
+// The cgroups of the process are read from a copy of the files' layout under a folder of the test's
+// own: /proc/self/cgroup names its groups, /proc/self/mountinfo where each hierarchy is mounted, and
+// each group and the groups above it tell their limit and use.
+TEST(SolverMemory, TheCgroupsLeaveTheLeastOfTheirGroupAndTheGroupsAboveIt) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Row {
+    const char* name;
+    Files files;
+    double expectedGiB;  // -1: no limit
+  };
+  const std::string longLine(5000, 'x');
+  const Row rows[] = {
+      {"v2: a limit on the parent group",
+       {{"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/user.slice/app.scope/memory.max", "max\n"},
+        {"sys/fs/cgroup/user.slice/app.scope/memory.current", "1073741824\n"},
+        {"sys/fs/cgroup/user.slice/memory.max", "4294967296\n"},
+        {"sys/fs/cgroup/user.slice/memory.current", "3221225472\n"}},
+       1},
+      {"v2: the own group's limit, tighter than the parent's",
+       {{"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/user.slice/app.scope/memory.max", "2147483648\n"},
+        {"sys/fs/cgroup/user.slice/app.scope/memory.current", "536870912\n"},
+        {"sys/fs/cgroup/user.slice/memory.max", "8589934592\n"},
+        {"sys/fs/cgroup/user.slice/memory.current", "1073741824\n"}},
+       1.5},
+      {"v2: no limit anywhere",
+       {{"proc/self/cgroup", "0::/user.slice\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/user.slice/memory.max", "max\n"},
+        {"sys/fs/cgroup/user.slice/memory.current", "1073741824\n"}},
+       -1},
+      {"v2: a group over its limit",
+       {{"proc/self/cgroup", "0::/job\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/job/memory.max", "1073741824\n"},
+        {"sys/fs/cgroup/job/memory.current", "1073741900\n"}},
+       0},
+      {"v2: a container's own group at the mount, no cgroup file of the process",
+       {{"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/memory.max", "4294967296\n"},
+        {"sys/fs/cgroup/memory.current", "1073741824\n"}},
+       3},
+      {"v2: mounts unread, the usual folder",
+       {{"proc/self/cgroup", "0::/a\n"},
+        {"sys/fs/cgroup/a/memory.max", "3221225472\n"},
+        {"sys/fs/cgroup/a/memory.current", "1073741824\n"}},
+       2},
+      {"v1: the memory controller's group, v2 without it",
+       {{"proc/self/cgroup", "9:name=systemd:/\n4:memory:/process_api/5d7e\n1:cpu:/\n0::/\n"},
+        {"proc/self/mountinfo", kMountsV1},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.limit_in_bytes", "3221225472\n"},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.usage_in_bytes", "1073741824\n"},
+        {"sys/fs/cgroup/memory/process_api/memory.limit_in_bytes", kV1Unlimited},
+        {"sys/fs/cgroup/memory/process_api/memory.usage_in_bytes", "2147483648\n"},
+        {"sys/fs/cgroup/memory/memory.limit_in_bytes", kV1Unlimited},
+        {"sys/fs/cgroup/memory/memory.usage_in_bytes", "8589934592\n"}},
+       2},
+      {"v1: a limit on the parent group",
+       {{"proc/self/cgroup", "4:memory:/process_api/5d7e\n0::/\n"},
+        {"proc/self/mountinfo", kMountsV1},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.limit_in_bytes", kV1Unlimited},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.usage_in_bytes", "1073741824\n"},
+        {"sys/fs/cgroup/memory/process_api/memory.limit_in_bytes", "8589934592\n"},
+        {"sys/fs/cgroup/memory/process_api/memory.usage_in_bytes", "4294967296\n"}},
+       4},
+      {"v1: no limit anywhere, as on this project's machines",
+       {{"proc/self/cgroup", "4:memory:/process_api/5d7e\n0::/\n"},
+        {"proc/self/mountinfo", kMountsV1},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.limit_in_bytes", kV1Unlimited},
+        {"sys/fs/cgroup/memory/process_api/5d7e/memory.usage_in_bytes", "6242304\n"},
+        {"sys/fs/cgroup/memory/memory.limit_in_bytes", kV1Unlimited},
+        {"sys/fs/cgroup/memory/memory.usage_in_bytes", "8589934592\n"}},
+       -1},
+      {"v1: the controller mounted with another, its group the mount's root",
+       {{"proc/self/cgroup", "5:cpu,memory:/docker/abc\n"},
+        {"proc/self/mountinfo",
+         "40 32 0:35 /docker/abc /sys/fs/cgroup/cpu\\054memory ro,nosuid master:9 - cgroup cgroup rw,cpu,memory\n"},
+        {"sys/fs/cgroup/cpu,memory/memory.limit_in_bytes", "2147483648\n"},
+        {"sys/fs/cgroup/cpu,memory/memory.usage_in_bytes", "1073741824\n"}},
+       1},
+      {"v1 and v2 limits both, the tighter taken",
+       {{"proc/self/cgroup", "4:memory:/g\n0::/h\n"},
+        {"proc/self/mountinfo", kMountsV1},
+        {"sys/fs/cgroup/memory/g/memory.limit_in_bytes", "8589934592\n"},
+        {"sys/fs/cgroup/memory/g/memory.usage_in_bytes", "1073741824\n"},
+        {"sys/fs/cgroup/unified/h/memory.max", "3221225472\n"},
+        {"sys/fs/cgroup/unified/h/memory.current", "2147483648\n"}},
+       1},
+      {"a line too long for the reader, left out",
+       {{"proc/self/cgroup", "7:devices:/" + longLine + "\n4:memory:/g\n"},
+        {"proc/self/mountinfo", kMountsV1},
+        {"sys/fs/cgroup/memory/g/memory.limit_in_bytes", "2147483648\n"},
+        {"sys/fs/cgroup/memory/g/memory.usage_in_bytes", "1073741824\n"}},
+       1},
+      {"a limit that is not a number",
+       {{"proc/self/cgroup", "0::/g\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/g/memory.max", "4294967296x\n"},
+        {"sys/fs/cgroup/g/memory.current", "1073741824\n"}},
+       -1},
+      {"a limit that is empty",
+       {{"proc/self/cgroup", "0::/g\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/g/memory.max", ""},
+        {"sys/fs/cgroup/g/memory.current", "1073741824\n"}},
+       -1},
+      {"a limit whose use is missing",
+       {{"proc/self/cgroup", "0::/g\n"},
+        {"proc/self/mountinfo", kMountsV2},
+        {"sys/fs/cgroup/g/memory.max", "4294967296\n"}},
+       -1},
+      {"no cgroup files at all", {}, -1},
+  };
+  for (const Row& r : rows) {
+    kestrum::test::TempDir root;
+    for (const auto& [path, text] : r.files) {
+      std::filesystem::create_directories((root / path).parent_path());
+      std::ofstream(root / path) << text;
+    }
+    const double expected = r.expectedGiB < 0 ? -1 : r.expectedGiB * kGiB;
+    EXPECT_DOUBLE_EQ(SolverCgroupBytesLeft(root.path().c_str()), expected) << r.name;
   }
 }
 

@@ -80,23 +80,32 @@ TEST_P(SolverProgram, GivesTheSystemSolversAnswerOnEveryRun) {
 INSTANTIATE_TEST_SUITE_P(Analyses, SolverProgram, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// The frequencies (cycles per time) of the eigenvalue table of a solver's printed output.
-std::vector<double> PrintedFrequencies(const std::filesystem::path& dat) {
+// A column of a table of a solver's printed output, which starts below `heading`: its rows a mode
+// number and `figures` numbers, of which `column` (from 0) is taken.
+std::vector<double> PrintedTable(const std::filesystem::path& dat, const std::string& heading, int figures,
+                                 int column) {
   std::vector<double> found;
   std::ifstream in(dat);
   bool table = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("E I G E N V A L U E   O U T P U T") != std::string::npos) table = true;
+    if (line.find(heading) != std::string::npos) table = true;
     std::istringstream words(line);
     words.imbue(std::locale::classic());
     int mode = 0;
-    double eigenvalue = 0, radians = 0, cycles = 0, imaginary = 0;
-    if (table && words >> mode >> eigenvalue >> radians >> cycles >> imaginary)
-      found.push_back(cycles);
+    std::vector<double> row(figures);
+    bool read = table && static_cast<bool>(words >> mode);
+    for (double& figure : row) read = read && static_cast<bool>(words >> figure);
+    if (read)
+      found.push_back(row[column]);
     else if (!found.empty())
       break;
   }
   return found;
+}
+
+// The frequencies (cycles per time) of the eigenvalue table of a solver's printed output.
+std::vector<double> PrintedFrequencies(const std::filesystem::path& dat) {
+  return PrintedTable(dat, "E I G E N V A L U E   O U T P U T", 4, 2);
 }
 
 // The vibration of the beam without its restraint: the solver shifts by sigma = 1, below the six
@@ -269,6 +278,12 @@ TEST_F(SolverProgram, AHeatSolveWhoseFactorWillNotFitGivesTheDirectTemperatures)
   solver_compare::ExpectSameAnswer(direct, iterative, "heat");
 }
 
+// Every thread setting a job gives the program, on one thread: run with them, it starts once.
+constexpr const char* kEverySetting =
+    "OMP_NUM_THREADS=1 CCX_NPROC_STIFFNESS=1 CCX_NPROC_RESULTS=1 CCX_NPROC_VIEWFACTOR=1 "
+    "CCX_NPROC_SENS=1 CCX_NPROC_CFD=1 CCX_NPROC_INTERPOLSTATE=1 OPENBLAS_NUM_THREADS=1 "
+    "OPENBLAS_THREAD_TIMEOUT=4 OMP_THREAD_LIMIT=1 CCX_NPROC_EQUATION_SOLVER=1";
+
 // The settings a run of the program by hand said it took ("NAME=value" after "running with"), by
 // name; empty when it said nothing.
 std::map<std::string, std::string> SettingsTaken(const std::string& output) {
@@ -293,10 +308,7 @@ TEST_F(SolverProgram, RunByHandItTakesTheThreadSettingsOfAJob) {
   ASSERT_TRUE(description.ok()) << description.problem().Describe();
   const auto job = solver_compare::Solve(*description, built, work / "job");
   const std::string cores = std::to_string(AnlJob::UsableCores());
-  const std::string given =
-      "OMP_NUM_THREADS=1 CCX_NPROC_STIFFNESS=1 CCX_NPROC_RESULTS=1 CCX_NPROC_VIEWFACTOR=1 "
-      "CCX_NPROC_SENS=1 CCX_NPROC_CFD=1 CCX_NPROC_INTERPOLSTATE=1 OPENBLAS_NUM_THREADS=1 "
-      "OPENBLAS_THREAD_TIMEOUT=4 OMP_THREAD_LIMIT=1 CCX_NPROC_EQUATION_SOLVER=1";
+  const std::string given = kEverySetting;
   struct Row {
     const char* name;
     std::string environment;  // what the person gave
@@ -412,6 +424,134 @@ TEST_F(SolverProgram, TheEngineRunsTheProgramBesideItsOwnLibrary) {
   }
   solver_compare::ExpectIdentical(outcomes[0], outcomes[1]);
   solver_compare::ExpectSameAnswer(outcomes[2], outcomes[0], "static");
+}
+
+// The factors of the buckling factor table of a solver's printed output.
+std::vector<double> PrintedBucklingFactors(const std::filesystem::path& dat) {
+  return PrintedTable(dat, "B U C K L I N G   F A C T O R   O U T P U T", 1, 0);
+}
+
+// The program run on `deck` (a .inp file in `folder`) under valgrind's memcheck, with every thread
+// setting given so that it starts once, inside valgrind. Exit code 99 stands for errors found.
+struct Checked {
+  int exitCode = -1;
+  std::string output, report;
+};
+Checked UnderValgrind(const std::string& program, const std::filesystem::path& folder, const std::string& deck,
+                      const std::string& environment) {
+  const std::string command = "cd '" + folder.string() + "' && env " + kEverySetting + " " + environment +
+                              " valgrind --error-exitcode=99 --suppressions='" +
+                              kestrum::test::sourcePath("tests/tools/study/valgrind.supp").string() + "' '" + program +
+                              "' -i " + deck + " > output.txt 2> valgrind.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, kestrum::test::readFile(folder / "output.txt"),
+          kestrum::test::readFile(folder / "valgrind.txt")};
+}
+
+// A deck of three steps on the column of `made` (a buckling study's deck): a static step under its
+// load, a buckling step under the same load and a frequency step. The solver frees the numbering of
+// the equations at the end of every step.
+std::string ThreeSteps(const std::string& made) {
+  const std::size_t step = made.find("*STEP\n");
+  const std::size_t restraint = made.find("*BOUNDARY\n", step);
+  const std::size_t load = made.find("*CLOAD\n", step);
+  const std::size_t output = made.find("*NODE FILE\n", step);
+  if (step == std::string::npos || restraint == std::string::npos || load == std::string::npos ||
+      output == std::string::npos || !(restraint < load && load < output))
+    return {};
+  const std::string held = made.substr(restraint, load - restraint), loads = made.substr(load, output - load);
+  return made.substr(0, step) + "*STEP\n*STATIC\n" + held + loads + "*NODE FILE\nU\n*END STEP\n" +
+         "*STEP\n*BUCKLE\n2\n" + loads + "*NODE FILE\nU\n*END STEP\n" +
+         "*STEP\n*FREQUENCY\n2\n*NODE FILE\nU\n*END STEP\n";
+}
+
+// The drivers hand the iterative solver the nodes of their equations for each single solve, and the
+// solver frees its numbering of them at the end of every step: nodes kept past their solve were read
+// freed by a buckling step after a static one, whose preload solve reaches the same hook. Under
+// valgrind, a steel column 20 x 20 x 200 mm, clamped at its foot and pressed by 1000 N on its top,
+// with the memory to factor: every step solved, to Euler's load, pi^2 E I / (4 L^2) = 172.7 kN, and
+// the cantilever's first bending frequency, 1.875^2 / (2 pi) sqrt(E I / (rho A L^4)) = 417.8 Hz.
+// Without memory: the static step is solved iteratively, the buckling step refused for its factor.
+// Neither reads memory it does not own.
+TEST_F(SolverProgram, StepsAfterAStaticStepReadNoMemoryTheSolverFreed) {
+  const kestrum::Result<study::Description> column = study::ParseStudy(
+      "geometry box 0.02 0.02 0.2\nmaterial steel 2.1e11 0.3 7850\nanalysis buckling\nmodes 2\nmesh 0.02\n"
+      "restrain z=min\nforce z=max 0 0 -1000\n",
+      work / "column.study");
+  ASSERT_TRUE(column.ok()) << column.problem().Describe();
+  solver_compare::Solve(*column, built, work / "made");
+  const kestrum::Result<std::string> made = kestrum::ReadWholeFile(work / "made" / "study.inp");
+  ASSERT_TRUE(made.ok());
+  const std::string deck = ThreeSteps(*made);
+  ASSERT_FALSE(deck.empty()) << "the buckling deck's restraint, load and output: " << *made;
+  struct Row {
+    const char* name;
+    const char* environment;
+    bool solved;  // every step solved; else the buckling step refused
+  };
+  const Row rows[] = {{"memory to factor", "", true}, {"no memory free", "KESTRUM_SOLVER_TEST_FREE_MB=0", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::filesystem::path folder = work / ("valgrind-" + std::to_string(&r - rows));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "steps.inp") << deck;
+    const Checked run = UnderValgrind(built, folder, "steps", r.environment);
+    EXPECT_NE(run.report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find("Invalid read"), std::string::npos) << run.report;
+    EXPECT_NE(run.exitCode, 99) << run.report;
+    const std::vector<double> factors = PrintedBucklingFactors(folder / "steps.dat");
+    const std::vector<double> frequencies = PrintedFrequencies(folder / "steps.dat");
+    if (r.solved) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      ASSERT_EQ(factors.size(), 2u) << run.output;
+      EXPECT_NEAR(factors[0], 172.7, 0.01 * 172.7);
+      ASSERT_EQ(frequencies.size(), 2u) << run.output;
+      EXPECT_NEAR(frequencies[0], 417.8, 0.02 * 417.8);
+    } else {
+      EXPECT_NE(run.output.find("the system is solved with the iterative solver instead"), std::string::npos)
+          << run.output;
+      EXPECT_NE(run.output.find("iterative solver: the residual is "), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("Buckling analysis was selected"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("this step needs the factor"), std::string::npos) << run.output;
+      EXPECT_NE(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(factors.empty()) << run.output;
+    }
+  }
+}
+
+// A system whose rows or entries the indices of PETSc's build cannot count (32-bit in Debian's) is
+// refused before PETSc's matrix is made, saying why: the largest index is lowered by the figure tests
+// give below the static cantilever's entries (a block of 10-node tetrahedra has some 80 entries a
+// row), and left as it is the same deck is solved iteratively.
+TEST_F(SolverProgram, ASystemTooLargeForPetscsIndicesIsRefusedSayingWhy) {
+  const kestrum::Result<study::Description> cantilever =
+      study::ParseStudy(kCases[0].text, kestrum::test::sourcePath("data/parts") / "test.study");
+  ASSERT_TRUE(cantilever.ok()) << cantilever.problem().Describe();
+  struct Row {
+    const char* name;
+    const char* largestIndex;  // empty: PETSc's own
+    bool solved;
+  };
+  const Row rows[] = {{"PETSc's own indices", "", true}, {"indices of 10000 at most", "10000", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::filesystem::path bin = work / ("bin-" + std::to_string(&r - rows));
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path script = bin / "solver.sh";
+    std::ofstream(script) << "#!/bin/sh\nKESTRUM_SOLVER_TEST_FREE_MB=0 KESTRUM_SOLVER_TEST_PETSC_INT_MAX="
+                          << r.largestIndex << " exec '" << built << "' \"$@\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+    const auto solved = study::Run(*cantilever, work / ("run-" + std::to_string(&r - rows)));
+    ASSERT_EQ(solved.ok(), r.solved) << (solved.ok() ? "solved" : solved.problem().Describe());
+    if (!r.solved) {
+      const std::string reason = solved.problem().Describe();
+      EXPECT_NE(reason.find("more than the 32-bit indices of this PETSc can count (10000): mesh the model coarser"),
+                std::string::npos)
+          << reason;
+      EXPECT_NE(reason.find("entries"), std::string::npos) << reason;
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "gui/utils/UIProgressDlg.h"
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeString.h"
 #include "cadInterface/CadInterface.h"
+#include "fea/AnlJob.h"
+#include "fea/SolverActivity.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -14,6 +18,16 @@ CProgressDlg* currentDialog = nullptr;
 int showCancel = 1;
 int showActivity = 1;
 int enableCancel = 1;
+
+// The long step under way (codes 19 and 20): what it does, when it started by the toolkit's clock and
+// the last 10 s mark its line was printed for.
+struct LongStep {
+  bool running = false;
+  std::string what;
+  std::uint64_t startMs = 0;
+  long long mark = 0;
+};
+LongStep longStep;
 
 int IntArgument(void* argument) { return argument ? *static_cast<int*>(argument) : 0; }
 
@@ -208,6 +222,20 @@ struct ProgressSteps {
   }
 };
 
+// A long step's line on the command line each time it passes another 10 s, "meshing Plate, 20 s",
+// whether or not a dialog shows.
+void SayLongStep(const CaeString& what) {
+  const std::uint64_t now = mfc::clockNow();
+  if (!longStep.running) longStep = {true, {}, now, 0};
+  longStep.what = what.Str();
+  const long long seconds = static_cast<long long>((now - longStep.startMs) / 1000);
+  const long long mark = seconds / AnlJob::kProgressLineSeconds;
+  if (mark <= longStep.mark) return;
+  longStep.mark = mark;
+  if (CadInterface* cad = CadInterface::GetCurrent())
+    cad->PrintMessage(("\n" + longStep.what + ", " + ElapsedText(seconds) + "\n").c_str());
+}
+
 CProgressDlg::CProgressDlg(CWnd* parent) : CDialog(kTemplateId, parent), parentWindow_(parent) {}
 
 CProgressDlg::~CProgressDlg() {
@@ -260,6 +288,8 @@ int UIProgressControl(int code, void* argument) {
     case 18:
       if (currentDialog) currentDialog->SetDlgItemText(CProgressDlg::kActivityTextId, TextArgument(argument).c_str());
       break;
+    case 19: SayLongStep(TextArgument(argument)); break;
+    case 20: longStep = LongStep{}; break;
     default: break;
   }
   return entryResult;

@@ -5,8 +5,12 @@
 // 6 show Cancel, 7 show activity, 8 activity count, 9 next activity (argument: CaeString* text),
 // 10 activity percent, 12 overall percent, 14 wait (milliseconds), 15 query cancel (argument
 // non-zero: close on cancel), 16 pump, 17 iteration caption, 18 activity text (argument: CaeString*
-// text; the activity goes on, its bars stay: what a running solve is doing now); others do
-// nothing. Every argument but those of 0, 9 and 18 points to an int; null reads as 0.
+// text; the activity goes on, its bars stay: what a running solve is doing now), 19 long step
+// (argument: CaeString* text, what a step that may take long is doing: the first starts the step;
+// the text and the step's time by the toolkit's clock are printed on the command line each time
+// the step passes another AnlJob::kProgressLineSeconds, as a running job's, "meshing Plate, 20 s",
+// dialog or not), 20 long step ended; others do nothing. Every argument but those of 0, 9, 18 and
+// 19 points to an int; null reads as 0.
 //
 // The result starts as the interrupt object's cancel state (1 after Cancel) when a dialog with
 // an interrupt object exists, else 0; codes 9, 10, 12, 15 and 16 answer their own result.

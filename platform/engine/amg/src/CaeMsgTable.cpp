@@ -123,6 +123,10 @@ constexpr Entry kTable[] = {
      "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it needs at least "
      "%2, and %3 are free to the solver. Mesh the model coarser, or solve it on a machine with more memory.\r\n"},
     {0xc0002143,
+     "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3 free: a frequency or buckling "
+     "analysis needs the direct solver's factor whole. Mesh the model coarser or solve on a machine with more "
+     "memory.\r\n"},
+    {0xc0002144,
      "No printer is set for the results window, so nothing was printed: choose one with Print Setup, or answer "
      "Print... "
      "with the file to print to.\r\n"},

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "FerText.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeUnit.h"
 
 using kestrum::raster::Bands;
@@ -176,6 +177,7 @@ Outline OuterFaces(const FerMesh& mesh, const NodeIndex& index) {
   std::vector<Face> candidates, keys;  // keys: the corners sorted
   std::vector<int> owners;
   for (int e = 0; e < mesh.NumElements(); ++e) {
+    CaeLongStep::Tick();
     const int type = mesh.elementTypes[e];
     const long* nodes = &mesh.elementNodes[mesh.elementStarts[e]];
     auto at = [&](int corner) { return index.At(nodes[corner]); };
@@ -987,6 +989,7 @@ class Drawing {
 
   void DrawFaces(Canvas& canvas) const {
     for (std::size_t i = 0; i < outline_.faces.size(); ++i) {
+      CaeLongStep::Tick();
       const Face& f = outline_.faces[i];
       const int element = outline_.faceElements[i];
       const double elementValue = elementValues_.empty() ? kNaN : elementValues_[static_cast<std::size_t>(element)];
@@ -1359,6 +1362,7 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
     picture.legend.setName = set->Name().Str();
     picture.status = set->DataProblem().empty() ? "The result set has no mesh to draw." : set->DataProblem();
   } else {
+    const CaeLongStep step(CaeString("drawing the results ") + set->Name());
     Drawing(settings, *set, picture, deformFactor, &bodies).Draw();
   }
   if (set)

@@ -26,8 +26,9 @@
 //   @savecopy FILE      has the host write a copy of its current drawing to FILE, whatever waits
 //                       (the window is not touched; the drawing keeps its name and changes)
 //   @wait [SECONDS]     lets timers and posted messages run for SECONDS (0.5 is half a second) of the toolkit's
-//                       clock (the test clock moves at once); bare, until the host reports no
-//                       pending work (a run under way), as its WAIT does
+//                       clock (the test clock moves step by step), asking the host for its pending
+//                       work as it goes; bare, until the host reports no pending work (a run under
+//                       way); both as its WAIT does
 // A property sheet's tab strip is IDC_SHEET_TABS ("@select IDC_SHEET_TABS Units").
 // An ITEM with blanks is written in double quotes ("@edit IDC_EXPLORER_TREE \"Load Set 1\" Loads").
 // IDs are numbers or names the resource modules define. TEXT runs to the end of the line; double
@@ -70,7 +71,8 @@ class ActionLineDriver : public UserDriver {
   // The window "@" lines act on when no modeless dialog waits (the host: the current drawing's
   // browser tab); it may answer null.
   void setFallbackWindow(std::function<HWND()> window) { fallback_ = std::move(window); }
-  // How much work the host's applications still have under way, for a bare "@wait".
+  // How much work the host's applications still have under way, for a bare "@wait"; asked at every step
+  // of a timed one too, so that the host says what a long run is doing.
   void setPendingWork(std::function<int()> pending) { pendingWork_ = std::move(pending); }
   // How the host writes a copy of its current drawing for "@savecopy": empty when written,
   // else what went wrong.

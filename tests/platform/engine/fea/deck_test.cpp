@@ -10,6 +10,7 @@
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShapeRefs.h"
@@ -44,6 +46,8 @@
 #include "fea/CaeElem.h"
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
+#include "fea/FerResultData.h"
+#include "fea/FerState.h"
 #include "fea/FrdReader.h"
 #include "fea/OptModel.h"
 #include "fea_fixture.h"
@@ -1480,6 +1484,90 @@ class SubmitTest : public DeckTest {
   std::unique_ptr<AnlWriter> writer;
   CaeString message;
 };
+
+// Stands in for the progress function as long steps talk to it (codes 19 and 20): what it heard,
+// each run of calls with one text as that text and how many calls, a step's end as "(end)"; and
+// whether any call came on another thread than the one that made the recorder (the host's).
+class StepRecorder {
+ public:
+  struct Heard {
+    std::string text;
+    int calls = 0;
+  };
+  StepRecorder() : thread_(std::this_thread::get_id()) {
+    current_ = this;
+    previous_ = CaeProgress::GetProgressControl()->SetControlFunction(&Control);
+  }
+  ~StepRecorder() {
+    CaeProgress::GetProgressControl()->SetControlFunction(previous_);
+    current_ = nullptr;
+  }
+  StepRecorder(const StepRecorder&) = delete;
+  StepRecorder& operator=(const StepRecorder&) = delete;
+  std::vector<Heard> heard;
+  bool otherThread = false;
+
+ private:
+  static int Control(int code, void* argument) {
+    StepRecorder& self = *current_;
+    if (std::this_thread::get_id() != self.thread_) self.otherThread = true;
+    std::string text;
+    if (code == CaeProgress::kLongStep)
+      text = static_cast<CaeString*>(argument)->Str();
+    else if (code == CaeProgress::kLongStepEnded)
+      text = "(end)";
+    else
+      return 0;
+    if (self.heard.empty() || self.heard.back().text != text) self.heard.push_back({text});
+    ++self.heard.back().calls;
+    return 0;
+  }
+  static inline StepRecorder* current_ = nullptr;
+  std::thread::id thread_;
+  CaeProgress::ControlFunction previous_ = nullptr;
+};
+
+// The long steps of a solve each say what they do when they start, go on saying it from their
+// loops (once per CaeLongStep::kTicksPerGo lines read or written, or every 100 ms while gmsh
+// meshes) and end: writing the deck, within it meshing the deferred mesh, checking the solve's
+// files at the job's end, reading the results and filing them. A 0.2 m mesh of the 2 x 1 x 1 m
+// box has some 2,500 nodes, so that every file has lines enough for its step to go on twice.
+TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
+  mesh->SetDefaultSize(0.2);
+  StepRecorder recorder;
+  const auto started = std::chrono::steady_clock::now();
+  AnlJob* job = model.SubmitAnalysis(writer.get(), CaeString(), nullptr, 0, message, AnlCodeSolve);
+  const auto submitted = std::chrono::steady_clock::now();
+  ASSERT_TRUE(job) << message.Str();
+  ASSERT_GT(mesh->NumNodes(), 2 * static_cast<int>(CaeLongStep::kTicksPerGo));
+  ASSERT_EQ(job->Wait(), 1) << job->FailureReason().Str();
+  ASSERT_EQ(job->GetStatus(), AnlStatusDone) << job->FailureReason().Str();
+  FerReader reader(job->ResultsFile());
+  reader.SetModel(&model);
+  ASSERT_EQ(reader.Read(CaeUnitSystem()), 1);
+  ASSERT_TRUE(FerResultData::Write(dir / "case.kres", *reader.ResultSet()));
+
+  // The mesher goes on every 100 ms: a submission of n tenths of a second was heard from it at
+  // least n / 2 times besides its start, whatever else the submission took.
+  const long long tenths = std::chrono::duration_cast<std::chrono::milliseconds>(submitted - started).count() / 100;
+  const StepRecorder::Heard expected[] = {
+      {"writing the deck BeamJob1.inp", 1},    {"meshing", 1 + static_cast<int>(tenths / 2)},
+      {"writing the deck BeamJob1.inp", 2},    {"(end)", 1},
+      {"checking the results of BeamJob1", 3}, {"(end)", 1},
+      {"reading the results BeamJob1.frd", 3}, {"(end)", 1},
+      {"saving the results case.kres", 3},     {"(end)", 1},
+  };
+  ASSERT_EQ(recorder.heard.size(), std::size(expected)) << [&] {
+    std::string all;
+    for (const StepRecorder::Heard& h : recorder.heard) all += h.text + " x" + std::to_string(h.calls) + "\n";
+    return all;
+  }();
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(recorder.heard[i].text, expected[i].text) << i;
+    EXPECT_GE(recorder.heard[i].calls, expected[i].calls) << i << ": " << recorder.heard[i].text;
+  }
+  EXPECT_FALSE(recorder.otherThread) << "the progress function is called on the host's thread only";
+}
 
 TEST_F(SubmitTest, AJobWithoutADeckNameIsNamedInTheModelInAFreshScratchFolder) {
   Solver("printf '    1C\\n 9999\\n' > $2.frd");

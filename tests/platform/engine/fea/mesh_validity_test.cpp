@@ -171,24 +171,18 @@ class ShippedPartMeshes : public FeaTest {
     FeaTest::TearDown();
   }
 
-  // The bodies of every shipped part and assembly by name: a part's solid, each placed component of
-  // an assembly (whose globals some parts need).
+  // One body of each shipped shape, by name: the parts that stand alone, and the bracket placed in
+  // the plate-and-bracket assembly. The assemblies' other components and the parts that need their
+  // globals are those same plates again.
   static std::vector<std::pair<std::string, TopoDS_Shape>> ShippedBodies() {
     std::vector<std::pair<std::string, TopoDS_Shape>> bodies;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kestrum::test::sourcePath("data/parts")))
-      files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
-      const std::string name = file.filename().string();
-      if (file.extension() == ".asm") {
-        const std::unique_ptr<mcadkernel::Assembly> assembly = mcadkernel::readAssemblyFile(file);
-        for (const auto& component : assembly->components())
-          bodies.emplace_back(name + " " + component.name, assembly->placedShape(component.name));
-      } else if (file.extension() == ".part") {
-        if (auto part = mcadkernel::parsePartFile(file)) bodies.emplace_back(name, (*part)->shape());
-      }
+    for (const char* name : {"bracket.part", "cantilever_plate.part", "column.part", "plate_with_hole.part"}) {
+      auto part = mcadkernel::parsePartFile(kestrum::test::sourcePath(std::string("data/parts/") + name));
+      if (part) bodies.emplace_back(name, (*part)->shape());
     }
+    const std::unique_ptr<mcadkernel::Assembly> assembly =
+        mcadkernel::readAssemblyFile(kestrum::test::sourcePath("data/parts/plate_and_bracket.asm"));
+    if (assembly) bodies.emplace_back("plate_and_bracket.asm arm", assembly->placedShape("arm"));
     return bodies;
   }
 
@@ -223,32 +217,30 @@ class ShippedPartMeshes : public FeaTest {
   CaeUnitSystem millimetres_;
 };
 
-// Every shipped part and placed component, with the Add Mesh sheet's defaults (curved quadratic
-// tetrahedra at the suggested size), the bracket also at half that size: no element is inside out
-// anywhere checked, and the mesh stays curved onto the geometry. The bracket's default mesh from
-// the sheet had three inverted tetrahedra on its 4 mm fillet.
+// Each shipped shape with the Add Mesh sheet's defaults (curved quadratic tetrahedra at the
+// suggested size): no element is inside out anywhere checked, and the mesh stays curved onto the
+// geometry. The bracket's default mesh from the sheet had three inverted tetrahedra on its 4 mm
+// fillet. With the mesher's guards against it taken away (no straightening, no finer size on
+// curved faces or on faces too coarse to curve onto), the bracket placed in the assembly still
+// meshes with one; the bracket alone, at this size or half of it, and the other parts do not.
 TEST_F(ShippedPartMeshes, CurvedMeshesHaveNoInvertedElement) {
   const auto bodies = ShippedBodies();
-  ASSERT_GE(bodies.size(), 8u) << "the shipped parts, and the components of the assemblies";
+  ASSERT_EQ(bodies.size(), 5u) << "the shipped parts, and the bracket in the assembly";
   for (const auto& [name, shape] : bodies) {
-    // The bracket's 4 mm fillet also at half the size, where more elements lie on it.
-    for (const double fraction : {1.0, 0.5}) {
-      if (fraction < 1.0 && name != "bracket.part") continue;
-      SCOPED_TRACE(name + " at " + std::to_string(fraction) + " of the suggested size");
-      AmgMesh mesh;
-      mesh.SetShape(shape);
-      double suggested = 0, smallest = 0, largest = 0;
-      ASSERT_EQ(mesh.EstimateSize(suggested, smallest, largest), 1);
-      // As the Add Mesh sheet sets them: the size and its range, no curvature scaling.
-      mesh.SetCurvatureScaling(CaeOff);
-      mesh.SetDefaultSize(fraction * suggested);
-      mesh.SetMinSize(fraction * smallest);
-      mesh.SetMaxSize(fraction * largest);
-      ASSERT_EQ(mesh.MeshIt(), 1) << mesh.ErrorText().Text();
-      EXPECT_EQ(InvertedElements(mesh), 0) << "of " << mesh.NumElements();
-      if (name == "bracket.part" || name == "plate_with_hole.part") {
-        EXPECT_GT(LargestOffChord(mesh), 0.01) << "mm: the round faces' mid-side nodes lie on them";
-      }
+    SCOPED_TRACE(name);
+    AmgMesh mesh;
+    mesh.SetShape(shape);
+    double suggested = 0, smallest = 0, largest = 0;
+    ASSERT_EQ(mesh.EstimateSize(suggested, smallest, largest), 1);
+    // As the Add Mesh sheet sets them: the size and its range, no curvature scaling.
+    mesh.SetCurvatureScaling(CaeOff);
+    mesh.SetDefaultSize(suggested);
+    mesh.SetMinSize(smallest);
+    mesh.SetMaxSize(largest);
+    ASSERT_EQ(mesh.MeshIt(), 1) << mesh.ErrorText().Text();
+    EXPECT_EQ(InvertedElements(mesh), 0) << "of " << mesh.NumElements();
+    if (name == "bracket.part" || name == "plate_with_hole.part") {
+      EXPECT_GT(LargestOffChord(mesh), 0.01) << "mm: the round faces' mid-side nodes lie on them";
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "fea/SolverActivity.h"
 #include "solve/DeckReader.h"
 #include "solve/FrdModes.h"
+#include "test_env.h"
 
 namespace {
 
@@ -313,15 +314,22 @@ TEST(SolverActivity, FollowsTheSolversPrintedPhases) {
        {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
         "iterative solver instead"},
        "iterating"},
-      {"residual of the iterative solver",
-       {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
-        "iterative solver instead",
-        " iterative solver: the residual is 4.5e-02 of the loads",
-        " iterative solver: the residual is 1.5e-05 of the loads"},
-       "iterating (residual 1.5e-05)"},
+      {"residual of the iterative solver's last progress line",
+       {" iterative solver: iteration 0, residual 1.0e+00 of the loads",
+        " iterative solver: iteration 10, residual 4.5e-02 of the loads"},
+       "iterating (residual 4.5e-02)"},
+      {"the iterative solver's balance after its end is no new residual",
+       {" iterative solver: 68 iterations, residual 6.8e-11 of the loads",
+        " iterative solver: the residual is 1.1e-08 of the loads"},
+       "iterating (residual 6.8e-11)"},
+      {"a residual that is no number is not shown",
+       {" iterative solver: iteration 10, residual 4.5e-02 of the loads",
+        " iterative solver: iteration 20, residual nan of the loads"},
+       "iterating"},
       {"modes",
        {" Frequency analysis was selected", " Calculating the eigenvalues and the eigenmodes"},
        "extracting the modes"},
+      {"buckling factors", {" Calculating the buckling factors and buckling modes:"}, "extracting the modes"},
       {"heat step iterations", {" increment 1 attempt 1 ", " iteration 1", " iteration 2"}, "iterating (iteration 2)"},
       {"finished", {" Using up to 8 cpu(s) for the stress calculation.", " Job finished"}, "writing the results"},
   };
@@ -329,6 +337,58 @@ TEST(SolverActivity, FollowsTheSolversPrintedPhases) {
     SolverActivity activity;
     for (const char* line : c.lines) ReadSolverLine(line, activity);
     EXPECT_EQ(DescribeSolverActivity(activity), c.expected) << c.name;
+  }
+}
+
+// Logs of real solves, each the job's NAME.log as the solver program wrote it (kept in
+// fixtures/solver_logs), and what the job shows as it reads them line by line: every change of
+// what it says, in order, the residual figures as the log gives them. The models are a 200 x 20 x
+// 10 mm steel bar of 5 mm quadratic tetrahedra held at one end (3958 nodes): pulled down at the
+// other (direct_static), the same told that 1 MB is free (KESTRUM_SOLVER_TEST_FREE_MB=1, so the
+// factor will not fit: iterative_static), its first three modes (vibration), the same bar as an
+// aluminium-like heat conductor held at 373.15 K at one end and cooled by air at the other, told
+// 1 MB is free (iterative_heat), and a 10 x 10 x 200 mm steel column pushed down on its top
+// (buckling, 1864 nodes).
+TEST(SolverActivity, ReadsTheLogsOfRealSolvesStageByStage) {
+  struct Case {
+    const char* log;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"direct_static.log",
+       {"starting", "setting up the equations", "analysing the equations", "factorising (29 MB)",
+        "computing the results", "writing the results"}},
+      {"iterative_static.log",
+       {"starting", "setting up the equations", "analysing the equations", "factorising (29 MB)", "iterating",
+        "iterating (residual 1.0e+00)", "iterating (residual 1.0e+01)", "iterating (residual 2.0e-01)",
+        "iterating (residual 1.2e-03)", "iterating (residual 2.1e-05)", "iterating (residual 3.5e-07)",
+        "iterating (residual 4.7e-09)", "iterating (residual 6.8e-11)", "computing the results",
+        "writing the results"}},
+      {"iterative_heat.log",
+       {"starting", "setting up the equations", "iterating (iteration 1)", "analysing the equations",
+        "factorising (4 MB)", "iterating", "iterating (residual 1.0e+00)", "iterating (residual 1.5e-03)",
+        "iterating (residual 1.5e-07)", "iterating (residual 8.5e-11)", "iterating (iteration 2)",
+        "analysing the equations", "factorising (4 MB)", "iterating", "iterating (residual 1.0e+00)",
+        "iterating (residual 1.1e-04)", "iterating (residual 9.2e-09)", "iterating (residual 7.9e-11)",
+        "writing the results"}},
+      {"vibration.log",
+       {"starting", "setting up the equations", "analysing the equations", "factorising (29 MB)",
+        "extracting the modes", "computing the results", "writing the results"}},
+      {"buckling.log",
+       {"starting", "setting up the equations", "analysing the equations", "factorising (10 MB)",
+        "computing the results", "analysing the equations", "factorising (10 MB)", "extracting the modes",
+        "computing the results", "writing the results"}},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(kestrum::test::sourcePath("tests/platform/engine/fea/fixtures/solver_logs") / c.log);
+    ASSERT_TRUE(in) << c.log;
+    SolverActivity activity;
+    std::vector<std::string> said = {DescribeSolverActivity(activity)};
+    for (std::string line; std::getline(in, line);) {
+      ReadSolverLine(line, activity);
+      if (std::string now = DescribeSolverActivity(activity); said.back() != now) said.push_back(std::move(now));
+    }
+    EXPECT_EQ(said, c.said) << c.log;
   }
 }
 

@@ -257,7 +257,10 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
     CadMessageBoxId(IDS_NEUTRAL_FILE_UNAVAILABLE, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
-  if (UIRefuseSubstitutedMaterials(*model) || UIRefuseDirectFactor(*model) || !UIGenerateDeferredMeshes(*model))
+  // A deck written for another machine is not weighed against this one's memory.
+  const bool deckOnly = !fileName.IsEmpty();
+  if (UIRefuseSubstitutedMaterials(*model) || (!deckOnly && UIRefuseDirectFactor(*model)) ||
+      !UIGenerateDeferredMeshes(*model))
     return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
@@ -287,9 +290,8 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
   if (model->GetHAdaptivity() == CaeOff || !fileName.IsEmpty()) {
     std::tm when{};
     if (startTime) when = *startTime;
-    const int deckOnly = fileName.IsEmpty() ? 0 : 1;
-    AnlJob* job =
-        model->SubmitAnalysis(writer.get(), fileName, startTime ? &when : nullptr, deckOnly, message, AnlCodeSolve);
+    AnlJob* job = model->SubmitAnalysis(writer.get(), fileName, startTime ? &when : nullptr, deckOnly ? 1 : 0, message,
+                                        AnlCodeSolve);
     if (job) {
       submitted = 1;
       SubmittedName() = job->Name();

@@ -213,6 +213,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::string Shortfall() const override {
     return exitCode_ == OptExitStopped && !stopped_ ? exitMessage_ : std::string();
   }
+  // The cycle under way, numbered as its line will be ("Design cycle 2: ..."; 0 is the start).
+  std::string Activity() const override { return "cycle " + std::to_string(cyclesRecorded_); }
 
   // --- OptDesignEvaluator: designs arrive on the host's thread ---
   std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool withSteps) override {
@@ -254,6 +256,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   }
   bool Interrupted() override { return stopped_; }
   void CycleDone(const OptCycle& cycle) override {
+    cyclesRecorded_ = cycle.index + 1;
     OptRecordCycle(results_, cycle);
     if (cycle.index == 0) {
       // The set's records describe the history's columns when they are the run's.
@@ -735,6 +738,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::vector<ReferenceMesh> referenceMeshes_;
   int cycle_ = 0;
   int cycles_ = 0;
+  int cyclesRecorded_ = 0;  // by the optimiser, the start included
   bool started_ = false;
   bool stopped_ = false;
   bool ended_ = false;

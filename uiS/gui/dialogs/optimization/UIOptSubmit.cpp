@@ -160,6 +160,14 @@ bool StartTime(const CSubmitExecPP& exec, std::tm& when) {
   return false;
 }
 
+// A run here needs its direct factor to fit this machine's memory; a deck written for another
+// machine is not weighed against it. False when the run is refused (the reason is shown already).
+bool RunFitsHere(::AnlModel& simulation, bool runHere) {
+  if (!runHere || !UIRefuseDirectFactor(simulation)) return true;
+  CadInterface::Current().RefuseCommand();
+  return false;
+}
+
 CaeString DeckFile(const CSubmitExecPP& exec) {
   return exec.m_nExecMode == CSubmitExecPP::kManual ? CaeString(static_cast<const char*>(exec.m_strFileName))
                                                     : CaeString();
@@ -445,13 +453,13 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
-  if (UIRefuseSubstitutedMaterials(simulation) || UIRefuseDirectFactor(simulation)) {
+  if (UIRefuseSubstitutedMaterials(simulation)) {
     CadInterface::Current().RefuseCommand();  // the reason is shown already
     return 0;
   }
-  if (!UIGenerateDeferredMeshes(simulation)) return 0;
   const CaeString deckFile = DeckFile(s.exec);
   const bool toJob = deckFile.IsEmpty();
+  if (!RunFitsHere(simulation, toJob) || !UIGenerateDeferredMeshes(simulation)) return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   model->SetWriterOptions(writer.get());
@@ -538,13 +546,13 @@ int UIOptSubmitConcept(OptModel* model, int wizard) {
   model->Parameters(parameters);
 
   ::AnlModel& simulation = *model->AnlModel();
-  if (UIRefuseSubstitutedMaterials(simulation) || UIRefuseDirectFactor(simulation)) {
+  if (UIRefuseSubstitutedMaterials(simulation)) {
     CadInterface::Current().RefuseCommand();  // the reason is shown already
     return 0;
   }
-  if (!UIGenerateDeferredMeshes(simulation)) return 0;
   const CaeString deckFile = DeckFile(s.exec);
   const bool toJob = deckFile.IsEmpty();
+  if (!RunFitsHere(simulation, toJob) || !UIGenerateDeferredMeshes(simulation)) return 0;
 
   CadWaitCursor wait;
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));

@@ -4,9 +4,14 @@
 // Codes: 0 open (argument: CaeString* title), 2 close, 4 enable Cancel, 6 show Cancel, 7 show
 // activity, 8 activity count, 9 next activity (argument: CaeString* text), 10 activity percent,
 // 12 overall percent, 14 wait (milliseconds), 15 query cancel, 16 pump, 17 iteration caption, 18
-// activity text (argument: CaeString* text; the bars stay). For every code but 0, 9 and 18 the
-// argument points to an int; a null argument reads as 0.
+// activity text (argument: CaeString* text; the bars stay), 19 long step (argument: CaeString*
+// text, what a step that may take long is doing; the first starts the step, see CaeLongStep), 20
+// long step ended. For every code but 0, 9, 18 and 19 the argument points to an int; a null
+// argument reads as 0.
 #pragma once
+#include <atomic>
+#include <thread>
+
 #include "amg/CaeString.h"
 
 class CaeProgress {
@@ -26,14 +31,18 @@ class CaeProgress {
     kPump = 16,
     kIterationCaption = 17,
     kActivityText = 18,
+    kLongStep = 19,
+    kLongStepEnded = 20,
   };
   using ControlFunction = int (*)(int code, void* arg);
 
   static CaeProgress* GetProgressControl();
 
-  // Installs the function (null removes it); returns the previous one.
+  // Installs the function (null removes it); returns the previous one. The function is the host's
+  // thread's, the one that installs it.
   ControlFunction SetControlFunction(ControlFunction function);
   ControlFunction GetControlFunction() const { return function_; }
+  bool OnFunctionThread() const { return std::this_thread::get_id() == functionThread_.load(); }
   // Calls the function with the code and argument; 0 when none is installed.
   int DoProgressCommand(int code, void* arg = nullptr);
   int DoProgressCommand(int code, int value);
@@ -42,4 +51,32 @@ class CaeProgress {
  private:
   CaeProgress() = default;
   ControlFunction function_ = nullptr;
+  std::atomic<std::thread::id> functionThread_;
+};
+
+// A step a designer may wait on for long (meshing, reading or drawing results, saving), for its
+// lifetime: it tells the progress function what it is doing when it starts and again at every Go
+// from its loop (code 19), and that it ended (code 20); the function says so on the command line
+// every 10 s of the step (UIProgressControl). Steps nest: an inner step's text stands while it
+// lives, within the outer step's time. Only a step made on the function's thread talks to it: one
+// made on another thread (a run off the host's thread) says nothing.
+class CaeLongStep {
+ public:
+  explicit CaeLongStep(const CaeString& what);
+  ~CaeLongStep();
+  CaeLongStep(const CaeLongStep&) = delete;
+  CaeLongStep& operator=(const CaeLongStep&) = delete;
+  // From the step's loop, as often as it goes on: the function hears what the innermost step is
+  // doing.
+  void Go() const;
+  // From a long loop that has no step at hand (a reader, a writer), at every item: the innermost
+  // step under way goes on every kTicksPerGo items of the function's thread; nothing on another
+  // thread or when no step is under way.
+  static void Tick();
+  static constexpr unsigned kTicksPerGo = 1024;
+
+ private:
+  CaeString what_;
+  bool live_;  // made on the function's thread
+  const CaeLongStep* outer_;
 };

@@ -160,6 +160,11 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   int CheckModel(CaeArray<CaeString>& messages, CaeArray<std::uint32_t>& codes);
   // A new deck writer for this model (the caller deletes it).
   AnlWriter* DeckWriter(AnlCode code);
+  // For a frequency or buckling analysis, which needs the direct solver's factor whole: why the
+  // model cannot be solved on this machine, when its meshes, made or still to be made, need a
+  // factor larger than the memory free to a solver; empty when it may fit. The bound is a least
+  // one, known before meshing: the solver program weighs the exact factor before it factors.
+  CaeString DirectFactorRefusal();
   // Makes a job (NewJob), writes the deck with the writer and runs the job; answers at once.
   //  - No deck file: the job is named uniquely in the model (UniqueJobName) and its files go to a
   //    fresh folder of its own under the "Scratch Directory".
@@ -167,13 +172,9 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   //  - A deck file without `deckOnly`: the job's files are named after it (".inp" optional).
   // The solver starts at once, or at `when` (local time) when given. Answers the job, whose status
   // tells how the run goes (see AnlJob); null when the deck could not be written or the solver could
-  // not be started, with `message` saying why (no job is left). A deck written with conditions that
-  // do not apply to the model's type leaves their warning in `message`.
-  // For a frequency or buckling analysis, which needs the direct solver's factor whole: why the
-  // model cannot be solved on this machine, when its meshes, made or still to be made, need a
-  // factor larger than the memory free to a solver; empty when it may fit. The bound is a least
-  // one, known before meshing: the solver program weighs the exact factor before it factors.
-  CaeString DirectFactorRefusal();
+  // not be started, with `message` saying why (no job is left): the deck of a job run here is
+  // weighed first (AnlWriter::SetFactorWeighed). A deck written with conditions that do not apply
+  // to the model's type leaves their warning in `message`.
   AnlJob* SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,
                          CaeString& message, AnlCode code);
   // The solver threads of the jobs SubmitAnalysis starts (0: the configuration's). Analyses run

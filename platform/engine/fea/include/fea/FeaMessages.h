@@ -67,9 +67,12 @@ enum : std::uint32_t {
   // "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it
   // needs at least %2, and %3 are free to the solver. ..." A model refused before it is meshed.
   kFeaMsgFactorWillNotFit = 0xc0002142,
+  // "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3 free: ..." A
+  // meshed frequency or buckling model refused before its deck is written, in the solver's words.
+  kFeaMsgMeshFactorWillNotFit = 0xc0002143,
   // "No printer is set for the results window, so nothing was printed: ..." Printing was asked for
   // before a printer, and with it the file it prints to, was chosen.
-  kFeaMsgNoPrinter = 0xc0002143,
+  kFeaMsgNoPrinter = 0xc0002144,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -1,7 +1,8 @@
 // What a running solver is doing, as the lines it prints tell. The solver program prints its step
-// headings (CalculiX) and its equation solver's phases (tools/solver/cholmod_hooks.c: the start of
-// the analysis, the factor's size before the factorisation, the residual of the iterative path)
-// into the job's log as it goes; a job follows that log while it runs (AnlJob::Poll).
+// headings (CalculiX's own) and its equation solver's phases (the start of the analysis, the
+// factor's size before the factorisation, the residual of the iterative path every ten iterations:
+// the lines of src/solve/SolverProgress.h, which the program prints through) into the job's log as
+// it goes; a job follows that log while it runs (AnlJob::Poll).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ enum class SolverStage {
   SettingUp,    // reading the deck, numbering and assembling the equations
   Analysing,    // ordering the equations for the factorisation
   Factorising,  // detail: the factor's size
-  Iterating,    // detail: the residual, or the iteration of a nonlinear or heat step
+  Iterating,    // detail: the iterative solver's residual, or the iteration of a nonlinear or heat step
   Modes,        // extracting eigenvalues (frequency and buckling steps)
   Results,      // computing stresses and strains from the solution
   Finished,     // writing its last output

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
 #include <utility>
@@ -14,6 +16,7 @@
 #include <cmath>
 
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeTopoRef.h"
 #include "amg/CaeUnit.h"
 #include "fea/FeaMessages.h"
@@ -474,6 +477,23 @@ double AmgMesh::EstimateMeanThickness() const {
   return area > 0.0 ? 2.0 * std::fabs(volume.Mass()) / area : 0.0;
 }
 
+namespace {
+
+// How often a step waiting on the mesher says it goes on: well within the 10 s of its lines.
+constexpr std::chrono::milliseconds kGoOnEvery{100};
+
+// Runs `work` on a thread of its own while the calling thread has the step go on every
+// kGoOnEvery: the mesher makes a body's mesh in one call of gmsh's, which tells nothing as it
+// goes. The mesher holds its own lock; nothing else touches what it is given meanwhile.
+template <class Work>
+auto GoingOnWhile(const CaeLongStep& step, Work work) {
+  auto done = std::async(std::launch::async, std::move(work));
+  while (done.wait_for(kGoOnEvery) != std::future_status::ready) step.Go();
+  return done.get();
+}
+
+}  // namespace
+
 bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
   TopoDS_Shape shape, body;
   if (!MeshedShape(shape, body)) {
@@ -496,7 +516,8 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
       data[12 + corner] = tet.sizes[corner];
     }
   }
-  outcome = fea_detail::MeshShape(shape, body, settings);
+  const CaeLongStep step(CaeString("meshing"));
+  outcome = GoingOnWhile(step, [&] { return fea_detail::MeshShape(shape, body, settings); });
   if (!outcome.ok) {
     const auto& at = outcome.errorLocation;
     Fail(AmgMeshFailed, outcome.error, CaeVector(at[0], at[1], at[2]));
@@ -568,7 +589,9 @@ int AmgMesh::MeshJoined(const std::vector<AmgMesh*>& meshes) {
     return 0;
   }
   fea_detail::MeshSettings settings = SettingsOf(*meshes.front());
-  const std::vector<fea_detail::MeshOutcome> outcomes = fea_detail::MeshShapesJoined(shapes, settings);
+  const CaeLongStep step(CaeString("meshing " + std::to_string(meshes.size()) + " bodies joined"));
+  const std::vector<fea_detail::MeshOutcome> outcomes =
+      GoingOnWhile(step, [&] { return fea_detail::MeshShapesJoined(shapes, settings); });
   if (!outcomes.front().ok) {
     for (AmgMesh* mesh : meshes) mesh->Fail(AmgMeshFailed, outcomes.front().error, CaeVector());
     return 0;

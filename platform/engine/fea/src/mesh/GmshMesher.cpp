@@ -69,23 +69,6 @@ void StartGmsh() {
   g_gmshStarted = true;
 }
 
-// Clears gmsh's model whatever happens to the mesh, so the next mesh starts empty.
-struct ModelScope {
-  ModelScope() {
-    gmsh::clear();
-    gmsh::logger::start();
-    gmsh::model::add("kestrum");
-  }
-  ~ModelScope() {
-    try {
-      gmsh::logger::stop();
-      gmsh::clear();
-    } catch (...) {}
-  }
-  ModelScope(const ModelScope&) = delete;
-  ModelScope& operator=(const ModelScope&) = delete;
-};
-
 // An error gmsh logged while it meshed, in its words.
 struct GmshError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -662,8 +645,33 @@ double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape) {
   return MeshSize(settings, settings.defaultSize > 0 ? 0.0 : DefaultElementSize(shape));
 }
 
+GmshSession::GmshSession(const std::string& model) : lock_(g_gmshLock) {
+  // A failure to start is told in gmsh's words, read here while the lock is still held.
+  try {
+    StartGmsh();
+    // gmsh meshes on the thread that calls it, with as many OpenMP threads as that thread is set to:
+    // one, as gmsh's start sets its own thread, so that every thread makes the same mesh (a fresh
+    // thread would otherwise take every core, and surfaces meshed side by side differ).
+    gmsh::option::setNumber("General.NumThreads", 1);
+    gmsh::clear();
+    gmsh::logger::start();
+    gmsh::model::add(model);
+  } catch (const std::exception& e) {
+    throw GmshError(LastError().empty() ? std::string(e.what()) : LastError());
+  } catch (...) {
+    throw GmshError(LastError().empty() ? std::string("gmsh could not be started") : LastError());
+  }
+}
+
+// The model is cleared whatever happened to it, so the next session starts empty.
+GmshSession::~GmshSession() {
+  try {
+    gmsh::logger::stop();
+    gmsh::clear();
+  } catch (...) {}
+}
+
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings) {
-  std::lock_guard<std::mutex> lock(g_gmshLock);
   std::vector<MeshOutcome> outs(shapes.size());
   std::string error;
   for (const TopoDS_Shape& shape : shapes)
@@ -671,10 +679,9 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
   if (shapes.size() < 2) error = "joining needs two bodies or more";
   if (!ValidUnit(settings.metresPerUnit)) error = "the length unit is not a positive number of metres";
   if (error.empty()) {
-    std::optional<ModelScope> scope;
+    std::optional<GmshSession> session;
     try {
-      StartGmsh();
-      scope.emplace();
+      session.emplace("kestrum");
       std::vector<TopoDS_Shape> inMetres;
       for (const TopoDS_Shape& shape : shapes) inMetres.push_back(InMetres(shape, settings.metresPerUnit));
       GenerateJoined(inMetres, InMetres(settings), outs);
@@ -709,7 +716,6 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
 }
 
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings) {
-  std::lock_guard<std::mutex> lock(g_gmshLock);
   MeshOutcome out;
   if (shape.IsNull() || body.IsNull()) {
     out.error = "the body has no geometry";
@@ -719,10 +725,9 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.error = "the length unit is not a positive number of metres";
     return out;
   }
-  std::optional<ModelScope> scope;
+  std::optional<GmshSession> session;
   try {
-    StartGmsh();
-    scope.emplace();
+    session.emplace("kestrum");
     const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
     const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
     const MeshSettings metric = FollowingCurvedFaces(InMetres(settings), named, MeshSize(InMetres(settings), meshed));

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,22 @@
 class TopoDS_Shape;
 
 namespace fea_detail {
+
+// gmsh's one global model, held for the lifetime of the object: the process-wide lock taken, gmsh
+// started once per process (quiet, with FLTK kept from its option files, which a start would
+// otherwise rewrite: /etc/fltk/fltk.org/fltk.prefs as root, and the home's .fltk), and the model
+// empty at the start and at the end. Every program uses gmsh through it: the mesher, and the
+// benchmarks that mesh with gmsh alone. gmsh is never finalised, so it starts once.
+class GmshSession {
+ public:
+  explicit GmshSession(const std::string& model);
+  ~GmshSession();
+  GmshSession(const GmshSession&) = delete;
+  GmshSession& operator=(const GmshSession&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 struct MeshSettings {
   double defaultSize = 0.0;  // 0: DefaultElementSize

@@ -756,6 +756,7 @@ std::unique_ptr<AnlWriter> OptAnalysisWriter(const AnlWriter& from, const OptAna
   writer->SetHighMode(from.HighMode());
   writer->SetTempConv(from.TempConv());
   writer->SetAnalysisType(analysis.type);
+  writer->SetFactorWeighed(from.FactorWeighed());
   for (AnlResltCase* rc : analysis.cases) writer->AddResltCase(rc);
   return writer;
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "fea/FerResult.h"
 #include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
@@ -36,7 +37,10 @@ class Writer {
   template <class Stored, class T>
   void PutAll(const std::vector<T>& values) {
     Put<std::uint64_t>(values.size());
-    for (const T& v : values) Put<Stored>(static_cast<Stored>(v));
+    for (const T& v : values) {
+      CaeLongStep::Tick();
+      Put<Stored>(static_cast<Stored>(v));
+    }
   }
   void PutText(const std::string& text) {
     Put<std::uint32_t>(static_cast<std::uint32_t>(text.size()));
@@ -276,6 +280,7 @@ namespace FerResultData {
 kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResultSet& set) {
   const FerMesh* mesh = set.Mesh();
   if (!mesh) return kestrum::Problem{"the result set has no mesh to file", path.string(), 0};
+  const CaeLongStep step(CaeString("saving the results ") + CaeString(path.filename().string()));
   Writer out;
   for (char c : kMagic) out.Put<char>(c);
   out.Put<std::uint32_t>(kVersion);

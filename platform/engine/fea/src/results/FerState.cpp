@@ -11,6 +11,7 @@
 
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlJob.h"
@@ -84,6 +85,8 @@ FerReader::RefusalHook FerReader::SetRefusalHook(RefusalHook hook) { return refu
 
 int FerReader::Read(const CaeUnitSystem& units) {
   made_ = nullptr;
+  const CaeLongStep step(CaeString("reading the results ") +
+                         CaeString(std::filesystem::path(file_.Str()).filename().string()));
   if (job_) {
     const CaeString& jobName = job_->Name().IsEmpty() ? job_->BaseName() : job_->Name();
     if (const AnlSolveRecord* record = job_->SolveRecord()) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "amg/CaeUnit.h"
 #include "fea/FerResult.h"
 #include "kestrum/text.h"
@@ -134,6 +135,7 @@ class Parser {
  private:
   bool NextLine() {
     if (pos_ >= text_.size()) return false;
+    CaeLongStep::Tick();
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) end = text_.size();
     line_ = text_.substr(pos_, end - pos_);

@@ -32,6 +32,7 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
@@ -42,6 +43,7 @@
 #include "solve/FrdModes.h"
 #include "solve/SolvedResults.h"
 #include "solve/SolverEnvironment.h"
+#include "solve/SolverProgress.h"
 
 extern char** environ;
 
@@ -446,10 +448,10 @@ static std::string SolverError(const CaeString& errorFile) {
 }
 
 // How the built solver program says that the factor would not fit in the memory free to it
-// (tools/solver/cholmod_hooks.c): "the factor needs about N GB; this machine has M GB free", then
-// what it does instead, on one line of its log.
-constexpr std::string_view kFactorNeeds = "the factor needs about ";
-constexpr std::string_view kFreeMemory = " free";
+// (SOLVER_TOO_LARGE): "the factor needs about N GB; this machine has M GB free", then what it does
+// instead, on one line of its log.
+constexpr std::string_view kFactorNeeds = SOLVER_TOO_LARGE_WORDS;
+constexpr std::string_view kFreeMemory = SOLVER_TOO_LARGE_END_WORDS;
 
 // The solver's words on a factor too large for its memory, up to the memory it had free; empty
 // when its log has none.
@@ -490,6 +492,8 @@ static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed
 
 void AnlJob::Finish(int waitStatus) {
   pid_ = 0;
+  // Reading and checking a large solve's files takes a while.
+  const CaeLongStep step(CaeString("checking the results of ") + ShownName());
   solverNote_.clear();
   TakeSolvedFiles();
   if (WIFSIGNALED(waitStatus))

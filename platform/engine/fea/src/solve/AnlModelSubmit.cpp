@@ -115,6 +115,8 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
     if (!freshFolder.empty()) std::filesystem::remove_all(freshFolder, ignored);
     return nullptr;
   };
+  // A deck for another machine is not weighed against this one's memory.
+  writer->SetFactorWeighed(!deckOnly);
   if (!writer->CreateDeck(job, job->DeckName(), message, 1)) return abandon();
   job->Run();
   // A solver that could not even start is no submission: say why and leave no job behind.

@@ -6,10 +6,12 @@
 #include "FeaPath.h"
 #include "amg/CaeAtomicFile.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlResltCase.h"
 #include "fea/FeaMessages.h"
 #include "solve/DeckText.h"
+#include "solve/MeshFactor.h"
 
 fea_detail::DeckRequest AnlWriter::Request() const {
   fea_detail::DeckRequest request;
@@ -55,6 +57,7 @@ int AnlWriter::Check(CaeArray<CaeString>& report) {
 }
 
 int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
+  const CaeLongStep step(CaeString("writing the deck ") + CaeString(FeaPath(fileName).filename().string()));
   std::string text;
   std::vector<CaeString> reasons;
   bool ignored = false;
@@ -62,6 +65,10 @@ int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
   if (!fea_detail::BuildDeck(request, text, reasons, ignored)) {
     message = CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) + Joined(reasons);
     return 0;
+  }
+  if (factorWeighed_) {
+    message = fea_detail::DeckFactorRefusal(text);
+    if (!message.IsEmpty()) return 0;
   }
   std::string error;
   if (!CaeFile::WriteAtomically(FeaPath(fileName), text, error)) {

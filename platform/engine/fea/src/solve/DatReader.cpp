@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 
 namespace fea_detail {
@@ -108,6 +109,7 @@ kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& t
   std::size_t blockLines = 0;
   TensorPoints* into = nullptr;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -181,6 +183,7 @@ kestrum::Result<std::vector<ElementValues>> ReadValuesById(const std::string& te
   std::size_t blockValues = 0;
   ElementValues* into = nullptr;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -238,6 +241,7 @@ kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& tex
     return kestrum::Problem{"the total energy of set " + *pending + " is missing", file, static_cast<int>(headLine)};
   };
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -292,6 +296,7 @@ kestrum::Result<std::vector<double>> ReadModeTable(const std::string& text, std:
   std::size_t rows = 0;
   std::vector<double> numbers;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = Trim(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -463,6 +468,7 @@ kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& 
   std::string_view rest(text);
   long lineNumber = 0;
   while (!rest.empty()) {
+    CaeLongStep::Tick();
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 #include "solve/DeckText.h"
 #include "solve/SolverDofs.h"
@@ -72,6 +73,7 @@ class DeckParser {
       if (end == std::string_view::npos) end = text_.size();
       const std::string_view line = kestrum::Trim(text_.substr(pos, end - pos));
       pos = end + 1;
+      CaeLongStep::Tick();
       if (line.empty()) continue;
       if (line.rfind("**", 0) == 0) {
         Comment(line);
@@ -208,8 +210,9 @@ class DeckParser {
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
                name == "VISCO" || name == "COUPLED TEMPERATURE-DISPLACEMENT" || name == "MODAL DYNAMIC") {
       deck_.otherSteps = true;
+      if (name == "FREQUENCY" || name == "BUCKLE") Current().needsFactor = true;
     } else if (name == "BOUNDARY") {
-      if (renew) Current().restrained.clear(), Current().enforced = false;
+      if (renew) Current().restrained.clear(), Current().heldDofs.clear(), Current().enforced = false;
       mode_ = Mode::Boundary;
     } else if (name == "CLOAD") {
       if (renew) Current().loads.clear();
@@ -449,6 +452,15 @@ class DeckParser {
       }
       case Mode::Boundary: {
         for (long id : NodesOf(f[0])) Current().restrained.insert(id);
+        // "node, first dof, last dof, value", the last dof the first when left out; the deck's
+        // dofs run from a move along x to the temperature.
+        int first = 0, last = 0;
+        if (f.size() >= 2 && Number(f[1], first) && (f.size() < 3 || f[2].empty() || Number(f[2], last))) {
+          unsigned dofs = 0;
+          for (int dof = std::max(first, 1); dof <= std::min(std::max(first, last), int{kDofTemperature}); ++dof)
+            dofs |= 1u << dof;
+          for (long id : NodesOf(f[0])) Current().heldDofs[id] |= dofs;
+        }
         // "node, first dof, last dof, value": a value other than zero moves the support.
         double value = 0;
         if (f.size() >= 4 && (!Number(f[3], value) || value != 0)) Current().enforced = true;

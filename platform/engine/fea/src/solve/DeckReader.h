@@ -78,6 +78,7 @@ struct DeckSection {
 // before it (OP=NEW clears a kind of condition).
 struct DeckStep {
   bool isStatic = false;
+  bool needsFactor = false;  // a frequency or buckling step: it needs the direct solver's factor whole
   // Any load spread through the body (a *DLOAD or temperatures): the loads' work on the nodes is
   // then not the strain energy.
   bool bodyLoad = false;
@@ -92,11 +93,12 @@ struct DeckStep {
   std::set<std::string> totalSets;   // element sets whose total energy it prints (TOTALS=ONLY or YES)
   bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
-  std::map<std::pair<long, int>, double> loads;        // (node, dof) -> value
-  std::vector<DeckFilm> films;                         // in the deck's order
-  bool loadsShown = false;                             // the step asks for its loads as a result
-  bool reactionsShown = false;                         // the step asks for its reactions as a result
-  std::vector<std::string> reactionRestraints;         // their names, by number
+  std::map<long, unsigned> heldDofs;             // node -> the dofs held there (bit 1 << dof), as *BOUNDARY gives them
+  std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
+  std::vector<DeckFilm> films;                   // in the deck's order
+  bool loadsShown = false;                       // the step asks for its loads as a result
+  bool reactionsShown = false;                   // the step asks for its reactions as a result
+  std::vector<std::string> reactionRestraints;   // their names, by number
   std::map<std::pair<long, int>, std::size_t> heldBy;  // (node, dof) -> index in reactionRestraints
   // What the step prints by element (*EL PRINT): the set and the kinds of block, in the deck's order.
   std::vector<std::pair<std::string, std::vector<PrintedKind>>> prints;

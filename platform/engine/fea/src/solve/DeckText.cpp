@@ -12,6 +12,7 @@
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "amg/CaeTopoRef.h"
 #include "amg/CaeUnit.h"
 #include "fea/AmgMesh.h"
@@ -1476,6 +1477,7 @@ class DeckBuilder {
   static std::string Triple(const Triple3& v) { return Triple(CaeVector(v[0], v[1], v[2])); }
 
   void Line(const std::string& text) {
+    CaeLongStep::Tick();
     out_ += text;
     out_ += '\n';
   }

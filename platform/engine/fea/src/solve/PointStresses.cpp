@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "amg/CaeProgress.h"
+
 namespace fea_detail {
 
 namespace {
@@ -78,6 +80,7 @@ std::unordered_map<long, NodeMean> NodeMeans(const SolvedMesh& mesh, const Point
   std::unordered_map<long, NodeMean> means;
   double atNodes[kMaxElementNodes * kTensorComponents];
   for (const SolvedElement& element : mesh.elements) {
+    CaeLongStep::Tick();
     const int count = NodeCount(element.kind);
     const GlobalPoints points = PrintedPoints(element, printed, index);
     if (points.values.empty()) {
@@ -241,6 +244,7 @@ kestrum::Status CompareDisplacementStresses(const SolvedMesh& mesh, const Solver
   double worstGap = -1.0, worstMade = 0.0, worstPrinted = 0.0;
   std::vector<ElementPoint> points;
   for (const SolvedElement& element : mesh.elements) {
+    CaeLongStep::Tick();
     const GlobalPoints shown = PrintedPoints(element, printed, index);
     if (shown.values.empty()) continue;
     const int count = NodeCount(element.kind);

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
 #include "solve/DatReader.h"

@@ -1,9 +1,14 @@
 #include "fea/SolverActivity.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "solve/SolverMemory.h"
+#include "solve/SolverProgress.h"
 
 namespace {
 
@@ -17,27 +22,29 @@ std::string_view WordAfter(std::string_view line, std::string_view words) {
   return rest.substr(0, rest.find(' '));
 }
 
-// The built program weighs the factorisation before it starts it:
-// " CHOLMOD: the factorisation needs 26.1 MB; 20095.3 MB are free to the program".
-constexpr std::string_view kFactorNeeds = "the factorisation needs ";
-// Its iterative path, taken when the factor would not fit, and each residual it reaches.
-constexpr std::string_view kIterativeInstead = "solved with the iterative solver instead";
-constexpr std::string_view kResidual = "iterative solver: the residual is ";
-
-constexpr double kMegabytesPerGigabyte = 1024.0;
-
-// "26 MB" or "0.8 GB" from the megabytes the program printed; empty when they are no number.
-std::string FactorSize(std::string_view megabytes) {
-  const std::string text(megabytes);
+// The number a word reads as; nothing when it is not one whole.
+std::optional<double> Number(std::string_view word) {
+  const std::string text(word);
   char* end = nullptr;
-  const double mb = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') return {};
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The factor's size as the program's own messages write it ("26 MB", "1.6 GB"), from the megabytes
+// its line gives; empty when they are no number.
+std::string FactorSize(std::string_view megabytes) {
+  const std::optional<double> mb = Number(megabytes);
+  if (!mb || *mb < 0) return {};
   char size[32];
-  if (mb >= kMegabytesPerGigabyte)
-    std::snprintf(size, sizeof size, "%.1f GB", mb / kMegabytesPerGigabyte);
-  else
-    std::snprintf(size, sizeof size, "%.0f MB", mb);
+  SolverMemoryText(*mb * SOLVER_BYTES_PER_MEGABYTE, size, sizeof size);
   return size;
+}
+
+// "residual 2.1e-05", the figure as the line gives it; empty when it gives none.
+std::string Residual(std::string_view line) {
+  const std::string_view figure = WordAfter(line, SOLVER_RESIDUAL_WORDS);
+  return Number(figure) ? "residual " + std::string(figure) : std::string();
 }
 
 void MoveTo(SolverActivity& activity, SolverStage stage, std::string detail = {}) {
@@ -45,31 +52,41 @@ void MoveTo(SolverActivity& activity, SolverStage stage, std::string detail = {}
   activity.detail = std::move(detail);
 }
 
+// The solver's own words (CalculiX's), as it prints them.
+// A frequency step's eigenvalues and a buckling step's factors.
+constexpr std::string_view kModes[] = {"Calculating the eigenvalues", "Calculating the buckling factors"};
+// Its own SPOOLES factorises at once ("... using the symmetric spooles solver").
+constexpr std::string_view kFactoring = "Factoring the system of";
+// A nonlinear or heat step's iterations, at the start of the line: " iteration 3".
+constexpr std::string_view kIteration = " iteration ";
+// Run before the equations are solved too (the initial state): it is the results only once they are.
+constexpr std::string_view kStressCalculation = "for the stress calculation";
+constexpr std::string_view kFinished = "Job finished";
+constexpr std::string_view kStep = " STEP";
+constexpr std::string_view kStructure = "Determining the structure of the matrix";
+
 }  // namespace
 
 void ReadSolverLine(std::string_view line, SolverActivity& activity) {
-  if (Has(line, kFactorNeeds))
-    return MoveTo(activity, SolverStage::Factorising, FactorSize(WordAfter(line, kFactorNeeds)));
-  if (Has(line, kIterativeInstead)) return MoveTo(activity, SolverStage::Iterating);
-  if (Has(line, kResidual))
-    return MoveTo(activity, SolverStage::Iterating, "residual " + std::string(WordAfter(line, kResidual)));
+  if (Has(line, SOLVER_FACTOR_NEEDS_WORDS))
+    return MoveTo(activity, SolverStage::Factorising, FactorSize(WordAfter(line, SOLVER_FACTOR_NEEDS_WORDS)));
+  if (Has(line, SOLVER_ITERATIVE_INSTEAD_WORDS)) return MoveTo(activity, SolverStage::Iterating);
+  // The iterative solver's progress and its last iteration: "iteration 40, residual 2.1e-05 ...".
+  if (Has(line, SOLVER_ITERATIVE_WORDS) && Has(line, SOLVER_RESIDUAL_WORDS))
+    return MoveTo(activity, SolverStage::Iterating, Residual(line));
   // The built program analyses (orders) the equations first; the solver's own SPOOLES factorises at once.
-  if (Has(line, "Factoring the system of equations using the symmetric CHOLMOD solver"))
-    return MoveTo(activity, SolverStage::Analysing);
-  if (Has(line, "Factoring the system of")) return MoveTo(activity, SolverStage::Factorising);
-  if (Has(line, "Calculating the eigenvalues")) return MoveTo(activity, SolverStage::Modes);
-  // A nonlinear or heat step's iterations: " iteration 3".
-  if (line.substr(0, 11) == " iteration ")
-    return MoveTo(activity, SolverStage::Iterating, "iteration " + std::string(WordAfter(line, "iteration ")));
-  // The stress calculation runs before the equations are solved too (the initial state): it is
-  // the results only once they are.
-  if (Has(line, "for the stress calculation")) {
+  if (Has(line, SOLVER_ANALYSIS_WORDS)) return MoveTo(activity, SolverStage::Analysing);
+  if (Has(line, kFactoring)) return MoveTo(activity, SolverStage::Factorising);
+  for (std::string_view modes : kModes)
+    if (Has(line, modes)) return MoveTo(activity, SolverStage::Modes);
+  if (line.substr(0, kIteration.size()) == kIteration)
+    return MoveTo(activity, SolverStage::Iterating, "iteration " + std::string(WordAfter(line, kIteration)));
+  if (Has(line, kStressCalculation)) {
     if (activity.stage >= SolverStage::Analysing) MoveTo(activity, SolverStage::Results);
     return;
   }
-  if (Has(line, "Job finished")) return MoveTo(activity, SolverStage::Finished);
-  if (line.substr(0, 5) == " STEP" || Has(line, "Determining the structure of the matrix"))
-    return MoveTo(activity, SolverStage::SettingUp);
+  if (Has(line, kFinished)) return MoveTo(activity, SolverStage::Finished);
+  if (line.substr(0, kStep.size()) == kStep || Has(line, kStructure)) return MoveTo(activity, SolverStage::SettingUp);
 }
 
 std::string DescribeSolverActivity(const SolverActivity& activity) {

@@ -40,9 +40,6 @@ static double MeminfoAvailableBytes(const char* meminfo) {
   return kilobytes >= 0 && strncmp(number, " kB", 3) == 0 ? 1024 * kilobytes : -1;
 }
 
-/* The bytes a cgroup memory file gives; -1 for "max" (no limit) or when it gives no number. */
-static double CgroupBytes(const char* text) { return text ? LeadingNumber(text) : -1; }
-
 /* The size of the process's address space: the first field of statm, in pages; -1 when unknown. */
 static double StatmBytes(const char* statm, double pageBytes) {
   const double pages = statm ? LeadingNumber(statm) : -1;
@@ -57,10 +54,7 @@ static double Smaller(double a, double b) {
 }
 
 double SolverFreeBytes(const SolverMemoryTexts* texts) {
-  double available = MeminfoAvailableBytes(texts->meminfo);
-  const double cgroupLimit = CgroupBytes(texts->cgroupMax), cgroupUse = CgroupBytes(texts->cgroupCurrent);
-  if (cgroupLimit >= 0 && cgroupUse >= 0)
-    available = Smaller(available, cgroupLimit > cgroupUse ? cgroupLimit - cgroupUse : 0);
+  double available = Smaller(MeminfoAvailableBytes(texts->meminfo), texts->cgroupLeft);
   const double size = StatmBytes(texts->statm, texts->pageBytes);
   if (texts->addressLimit >= 0 && size >= 0)
     available = Smaller(available, texts->addressLimit > size ? texts->addressLimit - size : 0);
@@ -78,20 +72,188 @@ const char* SolverReadSmallFile(const char* path, char* buffer, size_t size) {
   return buffer;
 }
 
+/* The longest path and line the cgroup reader takes; a longer line is left out. */
+enum { kCgroupTextBytes = 4096 };
+
+/* The next line of `file` in `line`, without its newline; a line longer than `size` is skipped.
+   0 at the end of the file. */
+static int NextLine(FILE* file, char* line, size_t size) {
+  while (fgets(line, (int)size, file)) {
+    const size_t length = strlen(line);
+    if (length > 0 && line[length - 1] == '\n') {
+      line[length - 1] = '\0';
+      return 1;
+    }
+    if (feof(file)) return 1;
+    int c;
+    while ((c = fgetc(file)) != EOF && c != '\n') continue;
+  }
+  return 0;
+}
+
+/* Whether the comma-separated `list` holds `word`. */
+static int ListHolds(const char* list, const char* word) {
+  const size_t length = strlen(word);
+  for (const char* at = list; at && *at; at = strchr(at, ',') ? strchr(at, ',') + 1 : NULL)
+    if (strncmp(at, word, length) == 0 && (at[length] == ',' || at[length] == '\0')) return 1;
+  return 0;
+}
+
+/* The groups of this process: the path of its v2 group and of its group under v1's memory
+   controller, empty when it has none. */
+typedef struct {
+  char v2[kCgroupTextBytes], v1[kCgroupTextBytes];
+} OwnGroups;
+
+/* The groups /proc/self/cgroup names, lines of "hierarchy:controllers:path" (v2: "0::path"). Unread,
+   the process is taken to be in the v2 root group, as in a container of its own. */
+static OwnGroups ReadOwnGroups(const char* root) {
+  OwnGroups groups = {"", ""};
+  char path[kCgroupTextBytes], line[kCgroupTextBytes];
+  snprintf(path, sizeof path, "%s/proc/self/cgroup", root);
+  FILE* file = fopen(path, "r");
+  if (!file) {
+    strcpy(groups.v2, "/");
+    return groups;
+  }
+  while (NextLine(file, line, sizeof line)) {
+    char* controllers = strchr(line, ':');
+    char* group = controllers ? strchr(controllers + 1, ':') : NULL;
+    if (!group || group[1] != '/') continue;
+    *controllers++ = '\0';
+    *group++ = '\0';
+    if (strcmp(line, "0") == 0 && *controllers == '\0')
+      snprintf(groups.v2, sizeof groups.v2, "%s", group);
+    else if (ListHolds(controllers, "memory"))
+      snprintf(groups.v1, sizeof groups.v1, "%s", group);
+  }
+  fclose(file);
+  return groups;
+}
+
+/* A field of mountinfo with its octal escapes ("\040" for a blank) undone, in place. */
+static void Unescape(char* field) {
+  char* to = field;
+  for (const char* from = field; *from; ++to) {
+    if (from[0] == '\\' && from[1] >= '0' && from[1] <= '3' && from[2] >= '0' && from[2] <= '7' && from[3] >= '0' &&
+        from[3] <= '7') {
+      *to = (char)((from[1] - '0') * 64 + (from[2] - '0') * 8 + (from[3] - '0'));
+      from += 4;
+    } else {
+      *to = *from++;
+    }
+  }
+  *to = '\0';
+}
+
+/* Where a hierarchy is mounted: the folder and the group its root is. */
+typedef struct {
+  char folder[kCgroupTextBytes], group[kCgroupTextBytes];
+} Mount;
+
+/* The mount of the v2 hierarchy (`memoryV1` 0) or of v1's memory controller (1), from the lines of
+   /proc/self/mountinfo: "id parent device root folder options [tags] - type source super-options".
+   0 when none is listed. */
+static int FindMount(const char* root, int memoryV1, Mount* mount) {
+  char path[kCgroupTextBytes], line[kCgroupTextBytes];
+  snprintf(path, sizeof path, "%s/proc/self/mountinfo", root);
+  FILE* file = fopen(path, "r");
+  if (!file) return 0;
+  int found = 0;
+  while (!found && NextLine(file, line, sizeof line)) {
+    char* fields[6] = {NULL};
+    char* rest = line;
+    for (int i = 0; i < 6 && rest; ++i) {
+      fields[i] = rest;
+      rest = strchr(rest, ' ');
+      if (rest) *rest++ = '\0';
+    }
+    /* The optional tags end at a lone "-". */
+    char* type = NULL;
+    if (rest && strncmp(rest, "- ", 2) == 0)
+      type = rest + 2;
+    else if (rest && (type = strstr(rest, " - ")) != NULL)
+      type += 3;
+    if (!fields[5] || !type) continue;
+    char* source = strchr(type, ' ');
+    char* options = source ? strchr(source + 1, ' ') : NULL;
+    if (!options) continue;
+    *source = '\0';
+    ++options;
+    found = memoryV1 ? strcmp(type, "cgroup") == 0 && ListHolds(options, "memory") : strcmp(type, "cgroup2") == 0;
+    if (!found) continue;
+    Unescape(fields[3]);
+    Unescape(fields[4]);
+    snprintf(mount->group, sizeof mount->group, "%s", fields[3]);
+    snprintf(mount->folder, sizeof mount->folder, "%s", fields[4]);
+  }
+  fclose(file);
+  return found;
+}
+
+/* The bytes a cgroup memory file gives; -1 for "max", v1's "no limit" (a figure of 19 digits) or a
+   file that gives no number. */
+static double CgroupFileBytes(const char* folder, const char* name) {
+  char path[kCgroupTextBytes], text[64];
+  if (snprintf(path, sizeof path, "%s/%s", folder, name) >= (int)sizeof path) return -1;
+  const char* read = SolverReadSmallFile(path, text, sizeof text);
+  return read ? LeadingNumber(read) : -1;
+}
+
+/* The least of limit less use over `group` and the groups above it in the hierarchy mounted at
+   `mount`; -1 when none sets a limit. */
+static double HierarchyBytesLeft(const char* root, const Mount* mount, const char* group, const char* limitFile,
+                                 const char* useFile) {
+  /* The group's path below the mount's root group; the mount's root itself when the group lies elsewhere. */
+  const size_t mountGroup = strcmp(mount->group, "/") == 0 ? 0 : strlen(mount->group);
+  const char* below =
+      strncmp(group, mount->group, mountGroup) == 0 && (group[mountGroup] == '/' || group[mountGroup] == '\0')
+          ? group + mountGroup
+          : "";
+  char top[kCgroupTextBytes], folder[kCgroupTextBytes];
+  const int topLength = snprintf(top, sizeof top, "%s%s", root, mount->folder);
+  if (topLength >= (int)sizeof top || snprintf(folder, sizeof folder, "%s%s", top, below) >= (int)sizeof folder)
+    return -1;
+  double least = -1;
+  for (;;) {
+    const size_t length = strlen(folder);
+    if (length > 1 && folder[length - 1] == '/') folder[length - 1] = '\0';
+    const double limit = CgroupFileBytes(folder, limitFile), use = CgroupFileBytes(folder, useFile);
+    if (limit >= 0 && use >= 0) least = Smaller(least, limit > use ? limit - use : 0);
+    char* parent = strrchr(folder, '/');
+    if ((int)strlen(folder) <= topLength || !parent || parent - folder < topLength) break;
+    *parent = '\0';
+  }
+  return least;
+}
+
+double SolverCgroupBytesLeft(const char* root) {
+  const OwnGroups groups = ReadOwnGroups(root);
+  double least = -1;
+  Mount mount;
+  if (groups.v2[0]) {
+    if (!FindMount(root, 0, &mount)) mount = (Mount){"/sys/fs/cgroup", "/"};
+    least = Smaller(least, HierarchyBytesLeft(root, &mount, groups.v2, "memory.max", "memory.current"));
+  }
+  if (groups.v1[0]) {
+    if (!FindMount(root, 1, &mount)) mount = (Mount){"/sys/fs/cgroup/memory", "/"};
+    least =
+        Smaller(least, HierarchyBytesLeft(root, &mount, groups.v1, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+  }
+  return least;
+}
+
 double SolverFreeBytesNow(int whose) {
-  char meminfo[8192], cgroupMax[64], cgroupCurrent[64], statm[256];
+  char meminfo[8192], statm[256];
   struct rlimit limit;
   const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
   const double addressLimit = limited ? (double)limit.rlim_cur : -1;
   const long page = sysconf(_SC_PAGESIZE);
   const int ownSize = whose == SOLVER_MEMORY_OF_THIS_PROCESS;
-  const SolverMemoryTexts texts = {
-      SolverReadSmallFile("/proc/meminfo", meminfo, sizeof meminfo),
-      SolverReadSmallFile("/sys/fs/cgroup/memory.max", cgroupMax, sizeof cgroupMax),
-      SolverReadSmallFile("/sys/fs/cgroup/memory.current", cgroupCurrent, sizeof cgroupCurrent),
-      ownSize ? SolverReadSmallFile("/proc/self/statm", statm, sizeof statm) : NULL,
-      ownSize ? addressLimit : -1,
-      page > 0 ? (double)page : -1};
+  const SolverMemoryTexts texts = {SolverReadSmallFile("/proc/meminfo", meminfo, sizeof meminfo),
+                                   SolverCgroupBytesLeft(""),
+                                   ownSize ? SolverReadSmallFile("/proc/self/statm", statm, sizeof statm) : NULL,
+                                   ownSize ? addressLimit : -1, page > 0 ? (double)page : -1};
   double measured = SolverFreeBytes(&texts);
   /* A child starts with an address space of its own, under the limit it inherits. */
   if (!ownSize) measured = Smaller(measured, addressLimit);

@@ -14,22 +14,29 @@
 extern "C" {
 #endif
 
-/* What tells the memory free: the texts of /proc/meminfo, of the cgroup's memory.max and
-   memory.current, of /proc/self/statm (each NULL when it could not be read), and the address-space
-   limit (RLIMIT_AS) in bytes, -1 when there is none. */
+/* What tells the memory free: the texts of /proc/meminfo and /proc/self/statm (each NULL when it
+   could not be read), what the process's memory cgroups leave it in bytes (SolverCgroupBytesLeft, -1
+   when none sets a limit), and the address-space limit (RLIMIT_AS) in bytes, -1 when there is none. */
 typedef struct {
   const char* meminfo;
-  const char* cgroupMax;
-  const char* cgroupCurrent;
+  double cgroupLeft;
   const char* statm;
   double addressLimit;
   double pageBytes;
 } SolverMemoryTexts;
 
-/* The bytes free: the least of what the machine has available, what the cgroup's limit leaves and
-   what the address-space limit leaves beyond the size statm gives; a source that cannot be read
-   (or sets no limit) is left out. -1 when no source says. */
+/* The bytes free: the least of what the machine has available, what the cgroups leave and what the
+   address-space limit leaves beyond the size statm gives; a source that cannot be read (or sets no
+   limit) is left out. -1 when no source says. */
 double SolverFreeBytes(const SolverMemoryTexts* texts);
+
+/* The bytes the memory cgroups of this process leave it: the least of limit less use over its own
+   group and every group above it, under cgroup v2 (memory.max, memory.current) and under v1's
+   memory controller (memory.limit_in_bytes, memory.usage_in_bytes); -1 when no group sets a limit.
+   The groups are named by /proc/self/cgroup and found under the mounts /proc/self/mountinfo lists.
+   Every path is read under `root`: "" for this machine's own files, a folder holding a copy of
+   their layout in tests. */
+double SolverCgroupBytesLeft(const char* root);
 
 /* The start of a small file's text in `buffer` (cut at its size); NULL when it cannot be read. */
 const char* SolverReadSmallFile(const char* path, char* buffer, size_t size);

@@ -1,3 +1,4 @@
 // A header of the lower layer, including a public header of the upper one as layers.md lists.
 #pragma once
-#include "fea/Modelled.h"
+#include "../Base.h"
+#include "fea/Shaped.h"

@@ -1,0 +1,58 @@
+// The direct solver's factor of a frequency or buckling deck's equations, weighed from the deck's
+// mesh before the deck is written, by the solver program's rule (SolverFactor.h): a model whose
+// factor cannot fit is refused in seconds, not after the solver has read the deck and set its
+// equations up (AnlWriter::SetFactorWeighed).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "amg/CaeString.h"
+#include "solve/DeckReader.h"
+
+namespace fea_detail {
+
+// The graph of solid meshes' nodes: two nodes are neighbours when an element holds both. A node is
+// known by its id, so that meshes made together, which share the nodes where their bodies touch
+// (the deck writes such a node once), make one graph.
+class NodeGraph {
+ public:
+  void AddElement(const long* ids, int count);
+  std::int64_t Nodes() const { return static_cast<std::int64_t>(index_.size()); }
+  // The lower triangle of the graph's symmetric pattern, diagonal included, column by column, rows
+  // in increasing order: column j holds row[start[j]] up to row[start[j + 1]] (exclusive).
+  void LowerTriangle(std::vector<std::int64_t>& start, std::vector<std::int64_t>& row) const;
+
+ private:
+  std::unordered_map<long, std::int64_t> index_;
+  std::vector<std::int64_t> elementNodes_;
+  std::vector<std::int64_t> elementStart_{0};
+};
+
+// The graph of the nodes of a deck's solid elements that have equations in the step: a node whose
+// every move the step holds has none (the solver leaves it out of its system).
+NodeGraph FreeNodeGraph(const SolverDeck& deck, const DeckStep& step);
+
+// The bytes the solver program's factorisation of the graph's equations needs, three a node, as
+// the program weighs it (SolverFactorisationBytes): the graph is ordered as the program orders the
+// graph of a node's equations, and each entry of the nodes' factor is a three by three block of
+// the equations' factor. 0 for an empty graph, -1 when CHOLMOD's analysis failed (memory ran
+// short).
+double NodeFactorisationBytes(const NodeGraph& graph);
+
+// A model is refused when the memory free is below this share of the need weighed from its nodes.
+// A node held along one or two directions keeps three equations here, and the program amalgamates
+// a node's equations into supernodes slightly otherwise: the weighed need may exceed the
+// program's, so a model goes on to the program, which weighs its exact factor, unless it cannot
+// fit even so.
+inline constexpr double kRefusedBelowShareOfNeed = 0.9;
+
+// Why a deck cannot be solved on this machine: its frequency or buckling step needs a factor
+// larger than the memory free to a solver can take (by the share above), in the solver program's
+// words with the figures. Empty when it may fit, or when the deck has no such step, no solid
+// elements or cannot be read.
+CaeString DeckFactorRefusal(std::string_view deck);
+
+}  // namespace fea_detail

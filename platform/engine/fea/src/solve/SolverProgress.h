@@ -1,0 +1,53 @@
+/* The lines the solver program prints about its equation solver as it goes, defined once for the
+   program that prints them (tools/solver/cholmod_hooks.c and amg_solve.c) and for the engine that
+   reads them from a job's log (SolverActivity.cpp, the job's progress; AnlJob.cpp, its note on a
+   factor too large). Each line is a printf format made of the words a reader finds it by, so that
+   the two cannot drift apart.
+
+   The solver's own lines (its step headings, "Calculating the eigenvalues ...") are CalculiX's and
+   are read as it prints them (SolverActivity.cpp).
+
+   Plain C, so that the solver's own build (tools/solver/build-solver.sh) compiles it as it is. */
+#ifndef KESTRUM_SOLVER_PROGRESS_H
+#define KESTRUM_SOLVER_PROGRESS_H
+
+/* The analysis (ordering) of a symmetric system starts; its factorisation follows. */
+#define SOLVER_ANALYSIS_WORDS "Factoring the system of equations using the symmetric CHOLMOD solver"
+#define SOLVER_ANALYSIS_LINE " " SOLVER_ANALYSIS_WORDS "\n\n"
+
+/* The factorisation's needs as analysed, weighed before it starts: the MB it needs, the MB free
+   (megabytes of SOLVER_BYTES_PER_MEGABYTE bytes). */
+#define SOLVER_BYTES_PER_MEGABYTE (1024.0 * 1024.0)
+#define SOLVER_FACTOR_NEEDS_WORDS "the factorisation needs "
+#define SOLVER_FACTOR_NEEDS_LINE " CHOLMOD: " SOLVER_FACTOR_NEEDS_WORDS "%.1f MB; %.1f MB are free to the program\n\n"
+
+/* A factor that would not fit, the sizes as SolverMemoryText gives them ("6.8 GB"): "the factor needs
+   about 6.8 GB; this machine has 5.9 GB free". A single solve is then made iteratively instead;
+   any other stops the program. */
+#define SOLVER_TOO_LARGE_WORDS "the factor needs about "
+#define SOLVER_TOO_LARGE_END_WORDS " free"
+#define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s; this machine has %s" SOLVER_TOO_LARGE_END_WORDS
+#define SOLVER_ITERATIVE_INSTEAD_WORDS "the system is solved with the iterative solver instead"
+#define SOLVER_ITERATIVE_INSTEAD_LINE " CHOLMOD: " SOLVER_TOO_LARGE ": " SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"
+#define SOLVER_NEEDS_THE_FACTOR_LINE                 \
+  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE \
+  ": this step needs the factor. Mesh the model coarser or solve on a machine with more memory\n\n"
+
+/* The iterative solver's progress, every few iterations and at its end: the Euclidean norm of the
+   residual over that of the loads, "iteration 40, residual 2.1e-05 of the loads", then "68
+   iterations, residual 6.8e-11 of the loads". */
+#define SOLVER_ITERATIVE_WORDS "iterative solver: "
+#define SOLVER_ITERATION_WORDS SOLVER_ITERATIVE_WORDS "iteration "
+#define SOLVER_ITERATIONS_WORDS " iterations"
+#define SOLVER_RESIDUAL_WORDS ", residual "
+#define SOLVER_OF_THE_LOADS_WORDS " of the loads"
+#define SOLVER_ITERATION_LINE \
+  " " SOLVER_ITERATION_WORDS "%d" SOLVER_RESIDUAL_WORDS "%.1e" SOLVER_OF_THE_LOADS_WORDS "\n"
+#define SOLVER_ITERATIONS_LINE \
+  " " SOLVER_ITERATIVE_WORDS "%d" SOLVER_ITERATIONS_WORDS SOLVER_RESIDUAL_WORDS "%.1e" SOLVER_OF_THE_LOADS_WORDS "\n"
+
+/* How far the iterative answer leaves the system out of balance, worked out on the solver's own
+   matrix: the residual's magnitudes over the loads'. */
+#define SOLVER_BALANCE_LINE " " SOLVER_ITERATIVE_WORDS "the residual is %.1e" SOLVER_OF_THE_LOADS_WORDS "\n\n"
+
+#endif

@@ -1,0 +1,2 @@
+// A stored class's header.
+#pragma once

@@ -1,0 +1,2 @@
+// A public header whose source lies in mesh/.
+#pragma once

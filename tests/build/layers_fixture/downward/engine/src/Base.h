@@ -1,0 +1,2 @@
+// A header at the top of src/, which every layer may include.
+#pragma once

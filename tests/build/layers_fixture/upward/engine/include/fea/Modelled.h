@@ -1,0 +1,2 @@
+// A public header whose source lies in model/.
+#pragma once

@@ -1,0 +1,2 @@
+// A header at the top of src/, the lowest layer.
+#pragma once

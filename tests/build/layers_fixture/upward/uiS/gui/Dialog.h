@@ -1,0 +1,2 @@
+// A header of the user interface.
+#pragma once

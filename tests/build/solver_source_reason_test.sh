@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Where the solver program's source cannot be fetched, tools/solver/build-solver.sh says why: the
+# lines of apt's update that name the failed fetch, that the entries name no source archive, or
+# apt's own words when the lists were fetched. apt-get's closing sentence that sources.list needs
+# 'deb-src' URIs names no cause: a private list that failed to download ends in it as well.
+# apt-get, apt-cache and dpkg-query are stand-ins on PATH that answer as each case has it; nothing
+# of the machine's apt is read or run, and the script works in a folder of the test's own.
+#   solver_source_reason_test.sh SOURCE_TREE
+set -euo pipefail
+source="$(cd "$1" && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/kestrum-solver-source-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin"
+# calculix-ccx of the version the hooks were written for, with no source entry of the machine's.
+cat >"$work/bin/dpkg-query" <<EOF
+#!/bin/sh
+printf '%s' "$(sed -n 's/^hooks_version=//p' "$source/tools/solver/build-solver.sh")-1"
+EOF
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/apt-cache"
+# apt-get update and apt-get source print the case's lines and exit with its status.
+cat >"$work/bin/apt-get" <<'EOF'
+#!/usr/bin/env bash
+for arg in "$@"; do case "$arg" in update | source) verb="$arg" ;; esac; done
+printf '%b' "$(cat "$FAKE_APT/$verb.out")"
+printf '%b' "$(cat "$FAKE_APT/$verb.err")" >&2
+exit "$(cat "$FAKE_APT/$verb.status")"
+EOF
+chmod +x "$work/bin/"*
+
+generic="E: You must put some 'deb-src' URIs in your sources.list"
+failed_fetch="W: Failed to fetch http://mirror.example/debian/dists/stable/InRelease  Temporary failure resolving 'mirror.example'"
+ignored="W: Some index files failed to download. They have been ignored, or old ones used instead."
+no_release="E: The repository 'http://mirror.example/debian stable Release' does not have a Release file."
+no_version="E: Can not find version '2.20-1' of package 'calculix-ccx'"
+entries="deb-src http://mirror.example/debian stable main"
+faults=()
+# name | entries | update status | update output | source status | source errors | said | not said
+while IFS='|' read -r name listed update_status update_out source_status source_err said not_said; do
+  case="$work/$name"
+  mkdir -p "$case/entries" "$case/apt"
+  printf '%s\n' "$listed" >"$case/entries/solver.list"
+  printf '%s' "$update_out" >"$case/apt/update.out"
+  : >"$case/apt/update.err"
+  printf '%s' "$update_status" >"$case/apt/update.status"
+  : >"$case/apt/source.out"
+  printf '%s' "$source_err" >"$case/apt/source.err"
+  printf '%s' "$source_status" >"$case/apt/source.status"
+  status=0
+  PATH="$work/bin:$PATH" FAKE_APT="$case/apt" KESTRUM_SOLVER_SOURCE_ENTRIES="$case/entries" \
+    bash "$source/tools/solver/build-solver.sh" "$case/cache/solver-key/ccx" >"$case/out.txt" 2>&1 || status=$?
+  [ "$status" = 1 ] || faults+=("$name: build-solver.sh exited with $status, not 1")
+  for line in "$said" "cannot be had from this machine's package archives"; do
+    grep -qF -- "$line" "$case/out.txt" || faults+=("$name: the reason \"$line\" was not said: $(tr '\n' ' ' <"$case/out.txt")")
+  done
+  [ -z "$not_said" ] || ! grep -qF -- "$not_said" "$case/out.txt" ||
+    faults+=("$name: \"$not_said\" was said: $(tr '\n' ' ' <"$case/out.txt")")
+done <<CASES
+lists_not_fetched|$entries|0|Err:1 http://mirror.example/debian stable InRelease\n  Temporary failure resolving 'mirror.example'\n$failed_fetch\n$ignored\n|100|$generic\n|$failed_fetch|$generic
+update_failed|$entries|100|$no_release\n|100|$generic\n|$no_release|
+no_source_entries|deb http://mirror.example/debian stable main|0|Reading package lists...\n|100|$generic\n|names no source archive|$generic
+version_not_there|$entries|0|Get:1 http://mirror.example/debian stable InRelease [151 kB]\n|100|$no_version\n|$no_version|
+CASES
+
+if [ ${#faults[@]} -gt 0 ]; then
+  printf 'FAIL: %s\n' "${faults[@]}" >&2
+  exit 1
+fi
+echo "build-solver.sh said why the solver's source could not be fetched, in every case."

@@ -1,0 +1,97 @@
+#include "running_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace kestrum::test {
+
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+RunningHost::RunningHost(const TempDir& dir, const std::string& lines) : output_(dir / "output.txt") {
+  const std::string program = buildPath("bin/cadhost").string();
+  const std::string folder = dir.path().string(), output = output_.string();
+  // A socket rather than a pipe: a line typed after the host has gone fails (MSG_NOSIGNAL)
+  // instead of ending the test program by SIGPIPE.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {  // only async-signal-safe calls until exec
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(number, &standard, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(ends[1], STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  input_ = ends[0];
+  type(lines);
+}
+
+RunningHost::~RunningHost() {
+  endInput();
+  if (pid_ > 0 && !ended_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool RunningHost::type(const std::string& lines) {
+  for (std::size_t done = 0; done < lines.size();) {
+    const ssize_t sent = input_ < 0 ? -1 : ::send(input_, lines.data() + done, lines.size() - done, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    done += static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+void RunningHost::endInput() {
+  if (input_ < 0) return;
+  ::close(input_);
+  input_ = -1;
+}
+
+std::string RunningHost::output() const { return readFile(output_); }
+
+bool RunningHost::shows(const std::string& text, int times, std::chrono::seconds limit) const {
+  return within(limit, [&] { return countOf(output(), text) >= times; });
+}
+
+bool RunningHost::waitsAfter(const std::string& command, int commands, std::chrono::seconds limit) const {
+  constexpr char kPrompt[] = "Command: ";
+  return within(limit, [&] {
+    const std::string text = output();
+    return countOf(text, kPrompt + command + "\n") >= commands && text.size() >= sizeof kPrompt - 1 &&
+           text.compare(text.size() - (sizeof kPrompt - 1), std::string::npos, kPrompt) == 0;
+  });
+}
+
+void RunningHost::signal(int number) const { ::kill(pid_, number); }
+
+int RunningHost::ended(std::chrono::seconds limit) {
+  endInput();
+  int status = 0;
+  if (!within(limit, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
+  ended_ = true;
+  return status;
+}
+
+}  // namespace kestrum::test

@@ -1,0 +1,52 @@
+// A cadhost program that runs beside the test: its lines typed by the test while it runs, its
+// output going to a file that the test reads meanwhile. So a test types the next lines only once
+// the state they need has come (a solver's process id noted, a design cycle printed).
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "test_env.h"
+
+namespace kestrum::test {
+
+// Whether `done` turns true within `limit`, asked every 20 ms.
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& done);
+
+class RunningHost {
+ public:
+  // Starts the host in `dir` as from a terminal (whatever signals the test runner ignores or
+  // blocks) and types `lines`.
+  RunningHost(const TempDir& dir, const std::string& lines);
+  ~RunningHost();
+  RunningHost(const RunningHost&) = delete;
+  RunningHost& operator=(const RunningHost&) = delete;
+
+  // Types more lines; the host reads them when it next reads a line. False when it has gone.
+  bool type(const std::string& lines);
+  // Ends the input, as the end of a script: the host ends once it has read what was typed.
+  void endInput();
+  std::string output() const;
+  // Whether the output holds `text` `times` times within `limit` (a mesh and a solve's start
+  // under the sanitizers take seconds).
+  bool shows(const std::string& text, int times = 1, std::chrono::seconds limit = std::chrono::seconds(120)) const;
+  // Whether, within `limit`, the host has run `command` `commands` times in all (each echoed after
+  // its "Command: " prompt) and asks for its next command.
+  bool waitsAfter(const std::string& command, int commands,
+                  std::chrono::seconds limit = std::chrono::seconds(120)) const;
+  void signal(int number) const;
+  // The wait status once the host has ended (its input ended first); -1 when it has not within
+  // `limit`.
+  int ended(std::chrono::seconds limit = std::chrono::seconds(120));
+
+ private:
+  std::filesystem::path output_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace kestrum::test

@@ -27,12 +27,22 @@ exit "$(cat "$FAKE_APT/$verb.status")"
 EOF
 chmod +x "$work/bin/"*
 
+# The archive the cases' entries name: the machine's first, as apt would print it, or a folder of
+# the test's own where the machine lists none. No archive is reached: apt-get is a stand-in.
+archive="$(sed -n 's/^[[:space:]]*deb\(-src\)\?[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]\+\).*/\3/p' \
+  /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n 1 || true)"
+[ -n "$archive" ] || archive="$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]\+\).*/\1/p' \
+  /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)"
+[ -n "$archive" ] || archive="file://$work/archive"
+archive="${archive%/}"
+host="${archive#*://}"
+host="${host%%/*}"
 generic="E: You must put some 'deb-src' URIs in your sources.list"
-failed_fetch="W: Failed to fetch http://mirror.example/debian/dists/stable/InRelease  Temporary failure resolving 'mirror.example'"
+failed_fetch="W: Failed to fetch $archive/dists/stable/InRelease  Temporary failure resolving '$host'"
 ignored="W: Some index files failed to download. They have been ignored, or old ones used instead."
-no_release="E: The repository 'http://mirror.example/debian stable Release' does not have a Release file."
+no_release="E: The repository '$archive stable Release' does not have a Release file."
 no_version="E: Can not find version '2.20-1' of package 'calculix-ccx'"
-entries="deb-src http://mirror.example/debian stable main"
+entries="deb-src $archive stable main"
 faults=()
 # name | entries | update status | update output | source status | source errors | said | not said
 while IFS='|' read -r name listed update_status update_out source_status source_err said not_said; do
@@ -55,10 +65,10 @@ while IFS='|' read -r name listed update_status update_out source_status source_
   [ -z "$not_said" ] || ! grep -qF -- "$not_said" "$case/out.txt" ||
     faults+=("$name: \"$not_said\" was said: $(tr '\n' ' ' <"$case/out.txt")")
 done <<CASES
-lists_not_fetched|$entries|0|Err:1 http://mirror.example/debian stable InRelease\n  Temporary failure resolving 'mirror.example'\n$failed_fetch\n$ignored\n|100|$generic\n|$failed_fetch|$generic
+lists_not_fetched|$entries|0|Err:1 $archive stable InRelease\n  Temporary failure resolving '$host'\n$failed_fetch\n$ignored\n|100|$generic\n|$failed_fetch|$generic
 update_failed|$entries|100|$no_release\n|100|$generic\n|$no_release|
-no_source_entries|deb http://mirror.example/debian stable main|0|Reading package lists...\n|100|$generic\n|names no source archive|$generic
-version_not_there|$entries|0|Get:1 http://mirror.example/debian stable InRelease [151 kB]\n|100|$no_version\n|$no_version|
+no_source_entries|deb $archive stable main|0|Reading package lists...\n|100|$generic\n|names no source archive|$generic
+version_not_there|$entries|0|Get:1 $archive stable InRelease [151 kB]\n|100|$no_version\n|$no_version|
 CASES
 
 if [ ${#faults[@]} -gt 0 ]; then

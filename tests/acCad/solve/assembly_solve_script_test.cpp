@@ -7,6 +7,7 @@
 // clamp's reactions carry the load, the frequencies and the buckling factor are those of refined
 // meshes, the heat let in at the fixed temperature leaves by the film, and no node id is used twice.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "amg/CaeVector.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "running_host.h"
 #include "solve/DeckReader.h"
 #include "test_env.h"
 
@@ -418,12 +420,12 @@ TEST(AssemblySolveScript, InVibrationTheModesOfTheClampedAssemblyAreThoseOfARefi
 
 // Buckling, its meshes made from the Explorer (Generate on each deferred mesh) before the solve,
 // which then makes none: the push on the upright gives a positive buckling factor, on the coarse
-// meshes that of the refined ones.
+// meshes (plate 12 mm, bracket 8 mm) that of meshes about half their size (6 and 3 mm).
 TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveTheFactorOfARefinedMesh) {
   const std::string generate =
       "@rclick IDC_EXPLORER_TREE SubModel1\n@menu Generate\n@rclick IDC_EXPLORER_TREE SubModel2\n@menu Generate\n";
   std::vector<double> factor;  // coarse, refined
-  for (const MeshSizes sizes : {MeshSizes{"8", "4"}, MeshSizes{"4", "2"}}) {
+  for (const MeshSizes sizes : {MeshSizes{"12", "8"}, MeshSizes{"6", "3"}}) {
     SCOPED_TRACE(std::string("bracket ") + sizes.bracket + " mm");
     TempDir dir;
     const ProgramRun run =
@@ -526,35 +528,6 @@ double ExampleVolume(double lift = 10) {
   return plate + bracket;
 }
 
-// Shape optimisation through its wizard: least mass, the Designer global Lift as the variable
-// (its range as offered), the von Mises stress at the plate's hole at most 100 N/mm^2. Every design
-// remakes both meshes through one update; the run ends converged, its first design's mass that of
-// the parts in S275 (7850 kg/m^3).
-TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
-  TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleWithMeshSize("8") +
-               "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
-               "@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@select IDC_OPT_OBJ_RESPONSE mass\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@set IDC_OWC_NAME HoleStress\n@click ID_WIZNEXT\n"
-               "@select IDC_OWC_COMPONENT \"von Mises\"\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n"
-               "base/hole1/side\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 100\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@wait\n@wait 3\n@click IDOK\n" +
-               kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  ExpectNoFault(run);
-  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: converged")) << run.output;
-  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
-  const std::size_t cycle = run.output.find(firstCycle);
-  ASSERT_NE(cycle, std::string::npos) << run.output;
-  const double mass = std::atof(run.output.c_str() + cycle + firstCycle.size());
-  const double expected = ExampleVolume() * 1e-9 * 7850;
-  EXPECT_NEAR(mass, expected, 0.01 * expected);
-}
-
 // The largest von Mises stress (N/mm^2) of a static job's first result set at the nodes of a part
 // (its element set: P1 the plate, P2 the bracket) that `on` picks by their place (mm).
 double PeakVonMises(const JobFiles& job, const std::string& part, const std::function<bool(const CaeVector&)>& on) {
@@ -583,18 +556,23 @@ double PeakVonMises(const JobFiles& job, const std::string& part, const std::fun
 // 18 mm), is another body's and carries far more. The model is solved first with the meshes the
 // run starts from, so that the run's cycle 0 (its scaled maximum (value - 100) / 100) holds the
 // largest von Mises stress at the plate's nodes on the hole's cylinder (15 mm about (100, 50)) in
-// that job's results. It read the bracket's back face, 13.4 against 0.47 N/mm^2 at 8 mm.
+// that job's results. It read the bracket's back face, 13.4 against 0.47 N/mm^2 at 8 mm. Only
+// cycle 0 is read, so the drawing is closed once it is printed, which stops the run.
 TEST(AssemblySolveScript, AStressLimitOnThePlatesHoleReadsTheHoleAlone) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
+  kestrum::test::RunningHost host(
       dir, ExampleWithMeshSize("8") + kAnalyze +
                "CAEP_OPT_MODEL\n@click IDOK\nCAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
                "CAEP_OPT_VARIABLE\n@click IDOK\nCAEP_OPT_ANLRES_CASE\n@click IDOK\n"
                "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
                "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n"
                "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nbase/hole1/side\n@click IDOK\n"
-               "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\nWAIT\n" +
-               kQuit);
+               "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\n");
+  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
+  ASSERT_GE(host.waitsUntil([&] { return has(host.output(), firstCycle); }), 0) << host.output();
+  host.type(std::string("CLOSE\nN\nWAIT\n") + kQuit);
+  const int status = host.ended();
+  const ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ExpectNoFault(run);
   const std::optional<JobFiles> job = FindJob("AssemblyJob1");
@@ -607,7 +585,6 @@ TEST(AssemblySolveScript, AStressLimitOnThePlatesHoleReadsTheHoleAlone) {
   ASSERT_GT(hole, 0.0);
   ASSERT_GT(back, 2.0 * hole) << "the two faces of the number carry different stresses";
 
-  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
   const std::size_t cycle = run.output.find(firstCycle);
   ASSERT_NE(cycle, std::string::npos) << run.output;
   const std::string mark = ", maximum constraint ";

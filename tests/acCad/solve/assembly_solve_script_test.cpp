@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "amg/CaeVector.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "quadratic_tet.h"
 #include "running_host.h"
 #include "solve/DeckReader.h"
 #include "test_env.h"
@@ -150,6 +152,18 @@ struct Deck {
     for (const auto& [id, force] : fea_detail::NodalForces(deck, first)) loads[id] = VectorOf(force);
     held = first.restrained;
     films = first.films;
+  }
+
+  // The ten-node elements whose Jacobian is not positive throughout.
+  int InvertedElements() const {
+    int inverted = 0;
+    for (const auto& [id, element] : elements) {
+      if (element.size() != 10) continue;
+      std::array<CaeVector, 10> x;
+      for (int k = 0; k < 10; ++k) x[k] = nodes.at(element[k]);
+      if (!kestrum::test::QuadraticTetValid(x)) ++inverted;
+    }
+    return inverted;
   }
 
   CaeVector LoadTotal() const {
@@ -312,7 +326,8 @@ void ExpectNoFault(const ProgramRun& run) {
 
 // The shipped example as it stands, then the design doctor: its meshing-error test fails on the
 // meshes as the sheet makes them, Refine refines them and solves again. Both solves carry the push
-// into the clamp; the refined meshes are numbered apart as the first ones were.
+// into the clamp; the refined meshes are numbered apart as the first ones were, and every
+// tetrahedron of both decks is valid.
 TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolvesItAgain) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(dir, ExampleUpTo("QUIT") +
@@ -348,7 +363,10 @@ TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolv
   const std::optional<JobFiles> refined = FindJob("AssemblyJob2");
   ASSERT_TRUE(refined) << run.output;
   ExpectReactionsCarryTheLoad(*refined);
-  EXPECT_GT(Deck(refined->deck).nodeLines, Deck(first->deck).nodeLines) << "Refine refined the meshes";
+  const Deck firstDeck(first->deck), refinedDeck(refined->deck);
+  EXPECT_GT(refinedDeck.nodeLines, firstDeck.nodeLines) << "Refine refined the meshes";
+  EXPECT_EQ(firstDeck.InvertedElements(), 0) << "of " << firstDeck.elements.size();
+  EXPECT_EQ(refinedDeck.InvertedElements(), 0) << "of " << refinedDeck.elements.size();
 }
 
 // PARAM set Lift between two solves: the plate thickens to Lift and the bracket rises with its
@@ -391,8 +409,9 @@ TEST(AssemblySolveScript, ALiftSetBetweenSolvesMovesTheBracketWithItsConditions)
 // The vibration and buckling solves are checked on coarse meshes against the same solve on meshes
 // half as coarse. The error of ten-node tetrahedra in an eigenvalue falls with the fourth power of
 // their size, so the refined solve is some 16 times closer and stands for the exact figure, once
-// the coarse meshes follow the mode's bending at all: two elements through the bracket's 8 mm for
-// the buckling of its upright. Frequencies within 3 %, the buckling factor within 2 %.
+// the coarse meshes follow the mode's bending at all: a ten-node element through the bracket's 8 mm
+// bends (its buckling factor at 8 mm is 0.7 % above that at 3 mm, at 4 mm 0.35 %). Frequencies
+// within 3 %, the buckling factor within 2 %.
 
 // Vibration: the clamp alone. The first modes' frequencies are finite, positive and ascending, and
 // those of the coarse meshes are those of the refined ones.

@@ -1,9 +1,9 @@
 // Meshes whose elements are valid, as a designer makes them from the Add Mesh sheet and solves them:
 // the bracket's fillet stress on its default mesh against the fillet refined and against the hand
-// figure, "Straight" edges from the sheet, every element of the sample assembly's meshes at their
-// default size and after the design doctor's Refine, and a shape optimisation with the bracket
-// meshed. Each element's Jacobian is checked here from the job's deck, at its corners, mid-edges and
-// centre, by differences of its shape functions.
+// figure, "Straight" edges from the sheet, and a shape optimisation of the sample assembly with the
+// bracket meshed (its meshes before and after the design doctor's Refine are checked with the
+// assembly's other solves). Each element's Jacobian is checked here from the job's deck, at its
+// corners, mid-edges and centre, by differences of its shape functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,29 +312,6 @@ TEST(MeshValidityScript, StraightEdgesFromTheSheetPutEveryMidSideNodeOnItsChord)
   ASSERT_GT(straight.elements, 0);
   EXPECT_LT(straight.offChord, 1e-6) << "mm";
   EXPECT_EQ(straight.inverted, 0);
-}
-
-// The sample assembly (data/demo/assembly.scr: both bodies meshed as the sheet opens) solved, then
-// the design doctor's Refine: every tetrahedron of both decks is valid.
-TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterTheDoctorsRefine) {
-  TempDir dir;
-  const ProgramRun run =
-      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_EXPLORER") +
-                                            "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n"
-                                            "@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n"
-                                            "@click IDC_DOC_REFINE\n@click IDOK\nWAIT\n" +
-                                            kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const char* name : {"AssemblyJob1", "AssemblyJob2"}) {
-    SCOPED_TRACE(name);
-    const std::optional<JobFiles> job = FindJob(name);
-    ASSERT_TRUE(job) << run.output;
-    const Deck deck(job->deck);
-    ASSERT_FALSE(deck.elements.empty());
-    EXPECT_EQ(InvertedElements(deck), 0) << "of " << deck.elements.size();
-  }
-  EXPECT_GT(Deck(FindJob("AssemblyJob2")->deck).elements.size(), Deck(FindJob("AssemblyJob1")->deck).elements.size())
-      << "Refine refined the meshes";
 }
 
 // The design cycles a shape run printed: Lift and the objective.

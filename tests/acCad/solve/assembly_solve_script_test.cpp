@@ -468,10 +468,11 @@ TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveTheFactorOfARef
 }
 
 // Heat: the plate's left end held at 373.15 K, the upright's top cooled by air at 293.15 K through a
-// film of 25 W/(m^2 K) (2.5e-5 in the page's J/sec/mm^2/K); the bracket's bolt hole refined. The heat
-// let in at the fixed end leaves through the film. Then the refinement is resized in the Explorer
-// and the model solved again: the meshes are made again and the message says the refinement
-// changed, not the part; then the plate's hole is widened and solved once more: the part changed.
+// film of 25 W/(m^2 K) (2.5e-5 in the page's J/sec/mm^2/K); both meshes at 8 mm, the bracket's bolt
+// hole refined. The heat let in at the fixed end leaves through the film. Then the refinement is
+// resized in the Explorer and the model solved again: the meshes are made again and the message
+// says the refinement changed, not the part; then the plate's hole is widened and solved once
+// more: the part changed.
 TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementChangeAndAPartEdit) {
   const std::string thermal =
       "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE \"Fixed Temperature\"\n@set IDC_ATT_NAME Hot\n"
@@ -480,11 +481,11 @@ TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementCha
       "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE Convection\n@set IDC_ATT_NAME Air\n@set IDC_HEAT_VALUE 293.15\n"
       "@set IDC_HEAT_CONSTANT_VALUE 2.5e-5\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
       "arm/upright/top\n@click IDOK\n";
-  std::string setUp = SetUpAs("IDC_TYPE_HEAT");
-  const std::string bracketMesh = "arm/base/bottom|base/left\n@click IDOK\n";
+  std::string setUp = SetUpAs("IDC_TYPE_HEAT", MeshSizes{"8", "8"});
+  const std::string bracketMesh = "arm/base/bottom|base/left\n@set IDC_MESH_SIZE 8\n@click IDOK\n";
   setUp.replace(setUp.find(bracketMesh), bracketMesh.size(),
-                "arm/base/bottom|base/left\n@select IDC_SHEET_TABS Refinement\n@click IDC_REFINE_FACE\n"
-                "arm/bolt/side\n@click IDOK\n");
+                "arm/base/bottom|base/left\n@set IDC_MESH_SIZE 8\n@select IDC_SHEET_TABS Refinement\n"
+                "@click IDC_REFINE_FACE\narm/bolt/side\n@click IDOK\n");
   const std::string resize =
       "@dblclick IDC_EXPLORER_TREE \"Mesh Refinement 1\"\n@set IDC_REFINE_SIZE 1.5\n@click IDOK\n";
   TempDir dir;

@@ -4,8 +4,9 @@
 // (1 m x 0.1 m x 0.1 m, about 41 thousand nodes) solved once by a study; its deck asks for printed
 // energies and stresses and for the reactions, as the add-in's decks do. The yardstick, run
 // alongside, is a plain read of the results file alone. Aim: checking and reading within 5 times
-// that read. Counters and the last line give the medians of 5 rounds; "deck_read_s" is one parse
-// of the deck, which the check and the read each need once.
+// that read, about what the two must read between them (the results file, the printed output and
+// the deck, each twice). Counters and the last line give the medians of 5 rounds; "deck_read_s" is
+// one parse of the deck, which the check and the read each need once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

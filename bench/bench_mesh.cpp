@@ -77,7 +77,7 @@ int meshCommand() {
   auto* mesh = dynamic_cast<CaepMeshEnt*>(model->NewMesh(body));
   if (!mesh) return RTERROR;
   settle(*mesh);
-  mesh->NumberOnFrom(*model);
+  model->NumberAfterOtherMeshes(*mesh);
   if (!mesh->MeshIt()) return RTERROR;
   if (body->GetKey()) mesh->SetBodyKey(body->GetKey());
   drawingNodes = mesh->NumNodes();

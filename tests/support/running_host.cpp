@@ -69,6 +69,15 @@ void RunningHost::endInput() {
   input_ = -1;
 }
 
+int RunningHost::waitsUntil(const std::function<bool()>& done) {
+  constexpr int kMostWaits = 300;
+  int waits = 0;
+  while (!done()) {
+    if (waits == kMostWaits || !type("WAIT 1\n") || !waitsAfter("WAIT 1", ++waits)) return -1;
+  }
+  return waits;
+}
+
 std::string RunningHost::output() const { return readFile(output_); }
 
 bool RunningHost::shows(const std::string& text, int times, std::chrono::seconds limit) const {

@@ -980,18 +980,6 @@ double WrittenAt(const std::filesystem::path& file) {
   return static_cast<double>(st.st_mtim.tv_sec) + 1e-9 * static_cast<double>(st.st_mtim.tv_nsec);
 }
 
-// Has the host wait by the clock, one "WAIT 1" typed at a time once the last has returned, until
-// `done` holds: a run's jobs advance while it waits. The waits typed; -1 when `done` still does not
-// hold after 300 of them, or the host stopped reading.
-int TimedWaitsUntil(kestrum::test::RunningHost& host, const std::function<bool()>& done) {
-  constexpr int kMostWaits = 300;
-  int waits = 0;
-  while (!done()) {
-    if (waits == kMostWaits || !host.type("WAIT 1\n") || !host.waitsAfter("WAIT 1", ++waits)) return -1;
-  }
-  return waits;
-}
-
 // The printed design-cycle lines, whole.
 std::vector<std::string> CycleLines(const std::string& output) {
   std::vector<std::string> lines;
@@ -1015,7 +1003,7 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     // solves then still have 6 s to run.
     LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
     kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
-    ASSERT_GE(TimedWaitsUntil(host, [&] { return !solver.Solves().empty(); }), 0) << host.output();
+    ASSERT_GE(host.waitsUntil([&] { return !solver.Solves().empty(); }), 0) << host.output();
     host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
     const int status = host.ended(std::chrono::seconds(540));
     const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
@@ -1063,7 +1051,7 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
   kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
-  ASSERT_GE(TimedWaitsUntil(host, [&] { return solver.Solves().size() == 2; }), 0) << host.output();
+  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
   host.type("CLOSE\nN\nWAIT\nQUIT\nN\n");
   const int status = host.ended();
   const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
@@ -1096,7 +1084,7 @@ TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
 TEST(OptShapeRunScript, CyclesAdvanceWhileTheHostMerelyWaits) {
   TempDir dir;
   kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + kShortSubmit);
-  const int waits = TimedWaitsUntil(host, [&] { return Cycles(host.output()).size() >= 2; });
+  const int waits = host.waitsUntil([&] { return Cycles(host.output()).size() >= 2; });
   host.type("PARAM list\nWAIT\nQUIT\nN\n");
   const int status = host.ended();
   const std::string output = host.output();

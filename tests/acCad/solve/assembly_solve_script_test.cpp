@@ -7,8 +7,10 @@
 // clamp's reactions carry the load, the frequencies and the buckling factor are those of refined
 // meshes, the heat let in at the fixed temperature leaves by the film, and no node id is used twice.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 #include "amg/CaeVector.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "quadratic_tet.h"
+#include "running_host.h"
 #include "solve/DeckReader.h"
 #include "test_env.h"
 
@@ -148,6 +152,18 @@ struct Deck {
     for (const auto& [id, force] : fea_detail::NodalForces(deck, first)) loads[id] = VectorOf(force);
     held = first.restrained;
     films = first.films;
+  }
+
+  // The ten-node elements whose Jacobian is not positive throughout.
+  int InvertedElements() const {
+    int inverted = 0;
+    for (const auto& [id, element] : elements) {
+      if (element.size() != 10) continue;
+      std::array<CaeVector, 10> x;
+      for (int k = 0; k < 10; ++k) x[k] = nodes.at(element[k]);
+      if (!kestrum::test::QuadraticTetValid(x)) ++inverted;
+    }
+    return inverted;
   }
 
   CaeVector LoadTotal() const {
@@ -310,7 +326,8 @@ void ExpectNoFault(const ProgramRun& run) {
 
 // The shipped example as it stands, then the design doctor: its meshing-error test fails on the
 // meshes as the sheet makes them, Refine refines them and solves again. Both solves carry the push
-// into the clamp; the refined meshes are numbered apart as the first ones were.
+// into the clamp; the refined meshes are numbered apart as the first ones were, and every
+// tetrahedron of both decks is valid.
 TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolvesItAgain) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(dir, ExampleUpTo("QUIT") +
@@ -346,7 +363,10 @@ TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolv
   const std::optional<JobFiles> refined = FindJob("AssemblyJob2");
   ASSERT_TRUE(refined) << run.output;
   ExpectReactionsCarryTheLoad(*refined);
-  EXPECT_GT(Deck(refined->deck).nodeLines, Deck(first->deck).nodeLines) << "Refine refined the meshes";
+  const Deck firstDeck(first->deck), refinedDeck(refined->deck);
+  EXPECT_GT(refinedDeck.nodeLines, firstDeck.nodeLines) << "Refine refined the meshes";
+  EXPECT_EQ(firstDeck.InvertedElements(), 0) << "of " << firstDeck.elements.size();
+  EXPECT_EQ(refinedDeck.InvertedElements(), 0) << "of " << refinedDeck.elements.size();
 }
 
 // PARAM set Lift between two solves: the plate thickens to Lift and the bracket rises with its
@@ -389,8 +409,9 @@ TEST(AssemblySolveScript, ALiftSetBetweenSolvesMovesTheBracketWithItsConditions)
 // The vibration and buckling solves are checked on coarse meshes against the same solve on meshes
 // half as coarse. The error of ten-node tetrahedra in an eigenvalue falls with the fourth power of
 // their size, so the refined solve is some 16 times closer and stands for the exact figure, once
-// the coarse meshes follow the mode's bending at all: two elements through the bracket's 8 mm for
-// the buckling of its upright. Frequencies within 3 %, the buckling factor within 2 %.
+// the coarse meshes follow the mode's bending at all: a ten-node element through the bracket's 8 mm
+// bends (its buckling factor at 8 mm is 0.7 % above that at 3 mm, at 4 mm 0.35 %). Frequencies
+// within 3 %, the buckling factor within 2 %.
 
 // Vibration: the clamp alone. The first modes' frequencies are finite, positive and ascending, and
 // those of the coarse meshes are those of the refined ones.
@@ -418,12 +439,12 @@ TEST(AssemblySolveScript, InVibrationTheModesOfTheClampedAssemblyAreThoseOfARefi
 
 // Buckling, its meshes made from the Explorer (Generate on each deferred mesh) before the solve,
 // which then makes none: the push on the upright gives a positive buckling factor, on the coarse
-// meshes that of the refined ones.
+// meshes (plate 12 mm, bracket 8 mm) that of meshes about half their size (6 and 3 mm).
 TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveTheFactorOfARefinedMesh) {
   const std::string generate =
       "@rclick IDC_EXPLORER_TREE SubModel1\n@menu Generate\n@rclick IDC_EXPLORER_TREE SubModel2\n@menu Generate\n";
   std::vector<double> factor;  // coarse, refined
-  for (const MeshSizes sizes : {MeshSizes{"8", "4"}, MeshSizes{"4", "2"}}) {
+  for (const MeshSizes sizes : {MeshSizes{"12", "8"}, MeshSizes{"6", "3"}}) {
     SCOPED_TRACE(std::string("bracket ") + sizes.bracket + " mm");
     TempDir dir;
     const ProgramRun run =
@@ -447,10 +468,11 @@ TEST(AssemblySolveScript, InBucklingMeshesMadeFromTheExplorerGiveTheFactorOfARef
 }
 
 // Heat: the plate's left end held at 373.15 K, the upright's top cooled by air at 293.15 K through a
-// film of 25 W/(m^2 K) (2.5e-5 in the page's J/sec/mm^2/K); the bracket's bolt hole refined. The heat
-// let in at the fixed end leaves through the film. Then the refinement is resized in the Explorer
-// and the model solved again: the meshes are made again and the message says the refinement
-// changed, not the part; then the plate's hole is widened and solved once more: the part changed.
+// film of 25 W/(m^2 K) (2.5e-5 in the page's J/sec/mm^2/K); both meshes at 8 mm, the bracket's bolt
+// hole refined. The heat let in at the fixed end leaves through the film. Then the refinement is
+// resized in the Explorer and the model solved again: the meshes are made again and the message
+// says the refinement changed, not the part; then the plate's hole is widened and solved once
+// more: the part changed.
 TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementChangeAndAPartEdit) {
   const std::string thermal =
       "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE \"Fixed Temperature\"\n@set IDC_ATT_NAME Hot\n"
@@ -459,11 +481,11 @@ TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementCha
       "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE Convection\n@set IDC_ATT_NAME Air\n@set IDC_HEAT_VALUE 293.15\n"
       "@set IDC_HEAT_CONSTANT_VALUE 2.5e-5\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n"
       "arm/upright/top\n@click IDOK\n";
-  std::string setUp = SetUpAs("IDC_TYPE_HEAT");
-  const std::string bracketMesh = "arm/base/bottom|base/left\n@click IDOK\n";
+  std::string setUp = SetUpAs("IDC_TYPE_HEAT", MeshSizes{"8", "8"});
+  const std::string bracketMesh = "arm/base/bottom|base/left\n@set IDC_MESH_SIZE 8\n@click IDOK\n";
   setUp.replace(setUp.find(bracketMesh), bracketMesh.size(),
-                "arm/base/bottom|base/left\n@select IDC_SHEET_TABS Refinement\n@click IDC_REFINE_FACE\n"
-                "arm/bolt/side\n@click IDOK\n");
+                "arm/base/bottom|base/left\n@set IDC_MESH_SIZE 8\n@select IDC_SHEET_TABS Refinement\n"
+                "@click IDC_REFINE_FACE\narm/bolt/side\n@click IDOK\n");
   const std::string resize =
       "@dblclick IDC_EXPLORER_TREE \"Mesh Refinement 1\"\n@set IDC_REFINE_SIZE 1.5\n@click IDOK\n";
   TempDir dir;
@@ -526,35 +548,6 @@ double ExampleVolume(double lift = 10) {
   return plate + bracket;
 }
 
-// Shape optimisation through its wizard: least mass, the Designer global Lift as the variable
-// (its range as offered), the von Mises stress at the plate's hole at most 100 N/mm^2. Every design
-// remakes both meshes through one update; the run ends converged, its first design's mass that of
-// the parts in S275 (7850 kg/m^3).
-TEST(AssemblySolveScript, ShapeOptimisationRemakesBothMeshesAndEnds) {
-  TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
-      dir, ExampleWithMeshSize("8") +
-               "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
-               "@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@select IDC_OPT_OBJ_RESPONSE mass\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@set IDC_OWC_NAME HoleStress\n@click ID_WIZNEXT\n"
-               "@select IDC_OWC_COMPONENT \"von Mises\"\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n"
-               "base/hole1/side\n@click ID_WIZNEXT\n@set IDC_OWC_LIMIT 100\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n"
-               "@wait\n@wait 3\n@click IDOK\n" +
-               kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  ExpectNoFault(run);
-  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: converged")) << run.output;
-  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
-  const std::size_t cycle = run.output.find(firstCycle);
-  ASSERT_NE(cycle, std::string::npos) << run.output;
-  const double mass = std::atof(run.output.c_str() + cycle + firstCycle.size());
-  const double expected = ExampleVolume() * 1e-9 * 7850;
-  EXPECT_NEAR(mass, expected, 0.01 * expected);
-}
-
 // The largest von Mises stress (N/mm^2) of a static job's first result set at the nodes of a part
 // (its element set: P1 the plate, P2 the bracket) that `on` picks by their place (mm).
 double PeakVonMises(const JobFiles& job, const std::string& part, const std::function<bool(const CaeVector&)>& on) {
@@ -583,18 +576,23 @@ double PeakVonMises(const JobFiles& job, const std::string& part, const std::fun
 // 18 mm), is another body's and carries far more. The model is solved first with the meshes the
 // run starts from, so that the run's cycle 0 (its scaled maximum (value - 100) / 100) holds the
 // largest von Mises stress at the plate's nodes on the hole's cylinder (15 mm about (100, 50)) in
-// that job's results. It read the bracket's back face, 13.4 against 0.47 N/mm^2 at 8 mm.
+// that job's results. It read the bracket's back face, 13.4 against 0.47 N/mm^2 at 8 mm. Only
+// cycle 0 is read, so the drawing is closed once it is printed, which stops the run.
 TEST(AssemblySolveScript, AStressLimitOnThePlatesHoleReadsTheHoleAlone) {
   TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(
+  kestrum::test::RunningHost host(
       dir, ExampleWithMeshSize("8") + kAnalyze +
                "CAEP_OPT_MODEL\n@click IDOK\nCAEP_OPT_OBJECTIVE\n@select IDC_OPT_OBJ_RESPONSE mass\n@click IDOK\n"
                "CAEP_OPT_VARIABLE\n@click IDOK\nCAEP_OPT_ANLRES_CASE\n@click IDOK\n"
                "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME HoleStress\n@set IDC_OPT_CON_LIMIT 100\n"
                "@select IDC_SHEET_TABS Response\n@select IDC_OPT_RESP_COMPONENT \"von Mises\"\n"
                "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nbase/hole1/side\n@click IDOK\n"
-               "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\nWAIT\n" +
-               kQuit);
+               "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\n");
+  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
+  ASSERT_GE(host.waitsUntil([&] { return has(host.output(), firstCycle); }), 0) << host.output();
+  host.type(std::string("CLOSE\nN\nWAIT\n") + kQuit);
+  const int status = host.ended();
+  const ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ExpectNoFault(run);
   const std::optional<JobFiles> job = FindJob("AssemblyJob1");
@@ -607,7 +605,6 @@ TEST(AssemblySolveScript, AStressLimitOnThePlatesHoleReadsTheHoleAlone) {
   ASSERT_GT(hole, 0.0);
   ASSERT_GT(back, 2.0 * hole) << "the two faces of the number carry different stresses";
 
-  const std::string firstCycle = "Design cycle 0: Lift = 10, objective ";
   const std::size_t cycle = run.output.find(firstCycle);
   ASSERT_NE(cycle, std::string::npos) << run.output;
   const std::string mark = ", maximum constraint ";

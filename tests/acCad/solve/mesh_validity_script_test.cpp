@@ -1,9 +1,9 @@
 // Meshes whose elements are valid, as a designer makes them from the Add Mesh sheet and solves them:
 // the bracket's fillet stress on its default mesh against the fillet refined and against the hand
-// figure, "Straight" edges from the sheet, every element of the sample assembly's meshes at their
-// default size and after the design doctor's Refine, and a shape optimisation with the bracket
-// meshed. Each element's Jacobian is checked here from the job's deck, at its corners, mid-edges and
-// centre, by differences of its shape functions.
+// figure, "Straight" edges from the sheet, and a shape optimisation of the sample assembly with the
+// bracket meshed (its meshes before and after the design doctor's Refine are checked with the
+// assembly's other solves). Each element's Jacobian is checked here from the job's deck, at its
+// corners, mid-edges and centre, by differences of its shape functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,29 +314,6 @@ TEST(MeshValidityScript, StraightEdgesFromTheSheetPutEveryMidSideNodeOnItsChord)
   EXPECT_EQ(straight.inverted, 0);
 }
 
-// The sample assembly (data/demo/assembly.scr: both bodies meshed as the sheet opens) solved, then
-// the design doctor's Refine: every tetrahedron of both decks is valid.
-TEST(MeshValidityScript, TheAssemblysMeshesAreValidAtTheirDefaultSizeAndAfterTheDoctorsRefine) {
-  TempDir dir;
-  const ProgramRun run =
-      kestrum::test::runHostScript(dir, kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_EXPLORER") +
-                                            "CAEP_SIM_DOCTOR\n@click ID_WIZNEXT\n@wait 2\n"
-                                            "@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n"
-                                            "@click IDC_DOC_REFINE\n@click IDOK\nWAIT\n" +
-                                            kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const char* name : {"AssemblyJob1", "AssemblyJob2"}) {
-    SCOPED_TRACE(name);
-    const std::optional<JobFiles> job = FindJob(name);
-    ASSERT_TRUE(job) << run.output;
-    const Deck deck(job->deck);
-    ASSERT_FALSE(deck.elements.empty());
-    EXPECT_EQ(InvertedElements(deck), 0) << "of " << deck.elements.size();
-  }
-  EXPECT_GT(Deck(FindJob("AssemblyJob2")->deck).elements.size(), Deck(FindJob("AssemblyJob1")->deck).elements.size())
-      << "Refine refined the meshes";
-}
-
 // The design cycles a shape run printed: Lift and the objective.
 std::vector<std::pair<double, double>> LiftCycles(const std::string& output) {
   std::vector<std::pair<double, double>> cycles;
@@ -346,19 +323,24 @@ std::vector<std::pair<double, double>> LiftCycles(const std::string& output) {
   return cycles;
 }
 
-// A shape optimisation of the assembly with the bracket meshed as the sheet opens: least mass, the
-// Designer global Lift as its variable, the von Mises stress at the plate's hole at most 100 N/mm^2.
-// It used to end with "no final shape (cannot carry the mesh: an element would turn inside out)"
-// whatever its final design, even the starting one: carried onto the final design, the bracket's
-// straightened fillet elements were curved onto the fillet again. It now leaves its final shape.
-// The run changes the design: the plate's stress stays far below the limit, so its thickness Lift
-// falls from 10 mm, and each cycle's mass is the bodies' by hand, both S275 (7850 kg/m^3): the
-// plate 200 x 100 less its 30 mm hole, times Lift, and the bracket's 41246 mm^3 (its base and
-// upright less their holes, and the fillet's corner, 4^2 (1 - pi / 4) x 40).
+// Shape optimisation of the assembly through its wizard, with the bracket meshed as the sheet opens
+// (the plate at 8 mm): least mass, the Designer global Lift as its variable (its range as offered),
+// the von Mises stress at the plate's hole at most 100 N/mm^2. Every design remakes both meshes
+// through one update, and the run ends converged. It used to end with "no final shape (cannot
+// carry the mesh: an element would turn inside out)" whatever its final design, even the starting
+// one: carried onto the final design, the bracket's straightened fillet elements were curved onto
+// the fillet again. It now leaves its final shape. The run changes the design: the plate's stress
+// stays far below the limit, so its thickness Lift falls from 10 mm, and each cycle's mass is the
+// bodies' by hand, both S275 (7850 kg/m^3): the plate 200 x 100 less its 30 mm hole, times Lift,
+// and the bracket's 41246 mm^3 (its base and upright less their holes, and the fillet's corner,
+// 4^2 (1 - pi / 4) x 40).
 TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalShape) {
+  std::string model = kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_ANALYZE");
+  const std::string plateSheet = "base/hole1/side|plate/bottom\n";
+  model.insert(model.find(plateSheet) + plateSheet.size(), "@set IDC_MESH_SIZE 8\n");
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, kestrum::test::shippedScriptUpTo(kAssembly, "CAEP_ANALYZE") +
+      dir, model +
                "CAEP_OPT_WIZARD\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
                "@click ID_WIZFINISH\n"
                "@click IDC_OPT_WIZ_STEP\n@select IDC_OPT_OBJ_RESPONSE mass\n@click ID_WIZFINISH\n"
@@ -370,9 +352,11 @@ TEST(MeshValidityScript, AShapeOptimisationWithTheBracketMeshedLeavesItsFinalSha
                "@wait\n@wait 3\n@click IDOK\n" +
                kQuit);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: ")) << run.output;
+  EXPECT_TRUE(has(run.output, "Shape optimization OptResults1 ended: converged")) << run.output;
   EXPECT_FALSE(has(run.output, "no final shape")) << run.output;
   EXPECT_FALSE(has(run.output, "turn inside out")) << run.output;
+  for (const char* fault : {"General Error", "is used twice", "acts where the model is restrained"})
+    EXPECT_FALSE(has(run.output, fault)) << run.output;
   const double bracket = 80 * 40 * 8 - M_PI * 6 * 6 * 8 + 8 * 40 * 52 - M_PI * 3 * 3 * 8 + 16 * (1 - M_PI / 4) * 40;
   const double plate = 200 * 100 - M_PI * 15 * 15;                                    // mm^2, times Lift
   const auto mass = [&](double lift) { return 7850e-9 * (plate * lift + bracket); };  // kg

@@ -1,6 +1,7 @@
 // Reading the solver's results file: subsets, quantities by node, derived stress values, units,
 // and damaged files that must leave nothing behind.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -302,7 +303,6 @@ TEST_F(FrdReaderTest, EnergyAndErrorEstimateAreReadByNode) {
   EXPECT_NEAR(value, 40.0 * 50 / 100, 1e-9);
 }
 
-// The printed output beside the results file gives each element's energy: the blocks of two
 // The deck beside the results gives the applied loads of the steps that ask for them: each loaded
 // node's *CLOAD values in force in the step (a node set named by them too, later lines replacing
 // earlier ones, OP=NEW starting afresh), in native units and global axes (the loads of a node with
@@ -398,6 +398,62 @@ TEST_F(FrdReaderTest, AppliedLoadsComeFromTheDeckBesideTheResults) {
   }
 }
 
+// The deck beside the results names the restraints and the nodes they hold: a restraint's reaction
+// is the solver's force at its nodes less the load applied there. A deck that asks for reactions
+// but stops being read before the request (a load line without numbers), or whose restraint holds
+// a node it does not define, is a problem naming the deck, and the set stays empty.
+TEST_F(FrdReaderTest, ReactionsComeFromTheDeckOrItsProblemIsNamed) {
+  const char* forceHead =
+      " -4  FORC        4    1\n -5  F1          1    2    1    0\n -5  F2          1    2    2    0\n"
+      " -5  F3          1    2    3    0\n -5  ALL         1    2    0    0    1ALL\n";
+  // Node 1 held in every direction and loaded with (2, 0, 0) N, node 2 with (7, 0, -4) N: the
+  // support takes (-9, 0, 4) N, and the solver's force at node 1 is that and its load.
+  std::string frd = "    1C\n    2C                             2                                     1\n";
+  frd += Values(1, {0, 0, 0}) + Values(2, {1, 0, 0}) + " -3\n";
+  frd += Header(101, 1.0) + kDisplacementHead + Values(1, {0, 0, 0}) + Values(2, {1e-3, 0, -2e-3}) + " -3\n";
+  frd += Header(101, 1.0) + forceHead + Values(1, {-7, 0, 4}) + Values(2, {7, 0, -4}) + " -3\n 9999\n";
+  const std::string path = Write(frd);
+  const std::string model = "*NODE\n1,0,0,0\n2,1,0,0\n*STEP\n*STATIC\n*BOUNDARY\n1,1,3\n*CLOAD\n1,1,2\n";
+  const std::string ask = "** OUTPUT REACTION FORCES\n**REACTION RESTRAINT,1,Fixed\n";
+  const std::string end = "*NODE FILE\nU,RF\n*END STEP\n";
+  struct Row {
+    const char* name;
+    std::string deck;
+    bool read;
+  };
+  const Row rows[] = {
+      {"asked and read", model + "2,1,7\n2,3,-4\n" + ask + "**REACTION HELD,1,1,1,2,3\n" + end, true},
+      {"a load line without numbers before the request",
+       model + "2,1,seven\n" + ask + "**REACTION HELD,1,1,1,2,3\n" + end, false},
+      {"a held node the deck does not define", model + "2,1,7\n2,3,-4\n" + ask + "**REACTION HELD,1,9,1,2,3\n" + end,
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::ofstream(dir / "job.inp", std::ios::binary) << r.deck;
+    FerResultSet set(CaeString("Static"));
+    const kestrum::Status read = FrdReader::Read(path, AnlStress, CaeUnitSystem(), set);
+    if (r.read) {
+      ASSERT_TRUE(Succeeded(read));
+      ASSERT_EQ(set.NumReactionSubsets(), 1);
+      const std::vector<FerResultSet::RestraintReaction>& totals = set.ReactionTotals(0);
+      ASSERT_EQ(totals.size(), 1u);
+      EXPECT_EQ(totals[0].restraint.Str(), "Fixed");
+      EXPECT_EQ(totals[0].force, (std::array<double, 3>{-9, 0, 4}));
+      const FerResult* reactions = set.FindResult(FerQtyReactionForce);
+      ASSERT_NE(reactions, nullptr);
+      EXPECT_EQ(reactions->NodeIds(0), std::vector<long>{1});
+      continue;
+    }
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.problem().file.find("job.inp"), std::string::npos) << ProblemText(read);
+    EXPECT_NE(read.problem().message.find("reaction forces"), std::string::npos) << ProblemText(read);
+    EXPECT_EQ(set.NumResults(), 0);
+    EXPECT_EQ(set.NumSubSets(), 0);
+  }
+}
+
+// The printed output beside the results file gives each element's energy: the blocks of two
 // element sets in one step merge, a set named again starts the next step, totals are passed over.
 TEST_F(FrdReaderTest, ElementEnergiesComeFromThePrintedOutput) {
   const std::string frd = Write(TwoCases());

@@ -22,6 +22,7 @@
 #include "results/ResultChecks.h"
 #include "solve/Balance.h"
 #include "solve/DatReader.h"
+#include "solve/DeckReader.h"
 
 namespace {
 
@@ -515,29 +516,33 @@ struct PrintedOutput {
   std::vector<fea_detail::ElementValues> strains;
 };
 
-// The printed output beside the results file (same name, ".dat"), when there is one.
-kestrum::Result<PrintedOutput> ReadPrintedOutput(const std::string& frdPath) {
-  const std::filesystem::path dat = std::filesystem::path(frdPath).replace_extension(".dat");
-  PrintedOutput printed;
+std::string PrintedBeside(const std::string& frdPath) {
+  return std::filesystem::path(frdPath).replace_extension(".dat").string();
+}
+
+// The text of the printed output beside the results file (same name, ".dat"), when there is one.
+kestrum::Result<std::optional<std::string>> ReadPrintedText(const std::string& frdPath) {
+  const std::filesystem::path dat = PrintedBeside(frdPath);
   std::error_code missing;
-  if (!std::filesystem::exists(dat, missing)) return printed;
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(dat);
+  if (!std::filesystem::exists(dat, missing)) return std::optional<std::string>();
+  kestrum::Result<std::string> text = kestrum::ReadWholeFile(dat);
   if (!text) return text.problem();
-  // With the deck it was printed for, the printed output must hold every block the deck asks for.
-  const std::filesystem::path deckPath = std::filesystem::path(frdPath).replace_extension(".inp");
-  std::optional<std::string> deck;
-  if (std::filesystem::exists(deckPath, missing)) {
-    kestrum::Result<std::string> deckText = kestrum::ReadWholeFile(deckPath);
-    if (!deckText) return deckText.problem();
-    deck = std::move(*deckText);
-  }
-  if (kestrum::Status whole = fea_detail::CheckPrintedOutput(*text, dat.string(), deck ? &*deck : nullptr); !whole)
-    return whole.problem();
-  auto energies = fea_detail::ReadElementEnergies(*text, dat.string());
+  return std::optional<std::string>(std::move(*text));
+}
+
+// What the printed output `text` gives, none when there is no printed output. It must hold every
+// block the deck it was printed for asks for.
+kestrum::Result<PrintedOutput> ReadPrintedOutput(const std::optional<std::string>& text, const std::string& frdPath,
+                                                 const fea_detail::SolverDeck& deck) {
+  PrintedOutput printed;
+  if (!text) return printed;
+  const std::string dat = PrintedBeside(frdPath);
+  if (kestrum::Status whole = fea_detail::CheckPrintedOutput(*text, dat, deck); !whole) return whole.problem();
+  auto energies = fea_detail::ReadElementEnergies(*text, dat);
   if (!energies) return energies.problem();
-  auto stresses = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Stress, dat.string());
+  auto stresses = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Stress, dat);
   if (!stresses) return stresses.problem();
-  auto strains = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Strain, dat.string());
+  auto strains = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Strain, dat);
   if (!strains) return strains.problem();
   printed.energies = std::move(*energies);
   printed.stresses = std::move(*stresses);
@@ -577,23 +582,35 @@ void AddElementTensors(FerResultSet& set, const char* kindName, std::vector<fea_
   }
 }
 
-// The deck beside the results file (same name, ".inp"); empty when there is none.
-kestrum::Result<std::string> ReadDeckBeside(const std::string& frdPath) {
-  const std::filesystem::path deck = std::filesystem::path(frdPath).replace_extension(".inp");
-  std::error_code missing;
-  if (!std::filesystem::exists(deck, missing)) return std::string();
-  return kestrum::ReadWholeFile(deck);
-}
-
 std::string DeckBeside(const std::string& frdPath) {
   return std::filesystem::path(frdPath).replace_extension(".inp").string();
 }
 
+// The deck beside the results file (same name, ".inp"), its text and what it holds, read once for
+// every use; no text when there is none.
+struct JobDeck {
+  std::string text;
+  fea_detail::SolverDeck read;
+};
+
+kestrum::Result<JobDeck> ReadDeckBeside(const std::string& frdPath) {
+  const std::filesystem::path path = DeckBeside(frdPath);
+  JobDeck deck;
+  std::error_code missing;
+  if (std::filesystem::exists(path, missing)) {
+    kestrum::Result<std::string> text = kestrum::ReadWholeFile(path);
+    if (!text) return text.problem();
+    deck.text = std::move(*text);
+  }
+  deck.read = fea_detail::ReadDeck(deck.text);
+  return deck;
+}
+
 // The deck gives the loads of the steps that ask for them to be shown; none without a deck or a
 // step that asks.
-kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const std::string& deck,
+kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const JobDeck& deck,
                                                                             const std::string& frdPath) {
-  auto loads = fea_detail::AppliedLoads(deck);
+  auto loads = fea_detail::AppliedLoads(deck.read, deck.text);
   if (!loads)
     return kestrum::Problem{"the applied loads asked for cannot be read from the deck: " + loads.problem().message,
                             DeckBeside(frdPath), 0};
@@ -657,14 +674,14 @@ struct Reactions {
 // From the solver's nodal forces of each step that asks, split by the restraints the deck names
 // (ReactionsOf). Made before the set is touched: a step whose forces miss a restrained node is a
 // problem, and the set stays as it was.
-kestrum::Result<Reactions> MakeReactions(AnlType type, const std::string& deck, const std::vector<Subset>& subsets,
+kestrum::Result<Reactions> MakeReactions(AnlType type, const JobDeck& deck, const std::vector<Subset>& subsets,
                                          const CaeUnitSystem& units, const std::string& frdPath) {
   Reactions made;
   if (type != AnlStress) return made;
   auto problem = [&](const std::string& why) {
     return kestrum::Problem{"the reaction forces asked for cannot be made: " + why, DeckBeside(frdPath), 0};
   };
-  auto requests = fea_detail::ReactionRequests(deck);
+  auto requests = fea_detail::ReactionRequests(deck.read, deck.text);
   if (!requests) return problem(requests.problem().message);
   const Kind* forceKind = FindKind("FORC");
   auto native = [&](double v) { return CaeUnit::Convert(forceKind->unit, v, &units, nullptr); };
@@ -814,11 +831,13 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   if (!parsed) return parsed.problem();
   std::vector<Subset>& subsets = parsed->subsets;
   if (subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
-  kestrum::Result<PrintedOutput> read = ReadPrintedOutput(path);
+  const kestrum::Result<std::optional<std::string>> printedText = ReadPrintedText(path);
+  if (!printedText) return printedText.problem();
+  const kestrum::Result<JobDeck> deck = ReadDeckBeside(path);
+  if (!deck) return deck.problem();
+  kestrum::Result<PrintedOutput> read = ReadPrintedOutput(*printedText, path, deck->read);
   if (!read) return read.problem();
   PrintedOutput& printed = *read;
-  const kestrum::Result<std::string> deck = ReadDeckBeside(path);
-  if (!deck) return deck.problem();
   kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> applied = ReadAppliedLoads(*deck, path);
   if (!applied) return applied.problem();
   kestrum::Result<Reactions> reactions = MakeReactions(type, *deck, subsets, fileUnits, path);

@@ -349,12 +349,11 @@ kestrum::Status CheckStep(const Deck& deck, const SolvedMesh* mesh, const StepLo
 
 }  // namespace
 
-kestrum::Status CheckBalance(std::string_view text, const std::vector<FrdReader::StepVectors>& results,
+kestrum::Status CheckBalance(const Deck& deck, const std::vector<FrdReader::StepVectors>& results,
                              const FerMesh* fileMesh, const PrintedEnergies* energies,
                              std::vector<AnlCaseTotals>* totals) {
   if (totals) totals->clear();
   if (kestrum::Status finite = Finite(results); !finite) return finite;
-  const Deck deck = ReadDeck(text);
   if (kestrum::Status held = HeldAgainstRigidMotion(deck, results); !held) return held;
   if (!Checkable(deck)) return kestrum::Ok();
   std::optional<SolvedMesh> solved;
@@ -418,9 +417,7 @@ kestrum::Status CheckBlockWhole(const Deck& deck, const PrintedBlock& block, std
 
 }  // namespace
 
-kestrum::Status CheckPrintedWhole(std::string_view deckText, const std::vector<PrintedBlock>& blocks,
-                                  const std::string& file) {
-  const Deck deck = ReadDeck(deckText);
+kestrum::Status CheckPrintedWhole(const Deck& deck, const std::vector<PrintedBlock>& blocks, const std::string& file) {
   if (!deck.readable || !deck.printsKnown || deck.otherSteps || deck.steps.empty()) return kestrum::Ok();
   if (std::any_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& step) { return !step.isStatic; }))
     return kestrum::Ok();
@@ -444,14 +441,13 @@ kestrum::Status CheckPrintedWhole(std::string_view deckText, const std::vector<P
   return kestrum::Ok();
 }
 
-kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const std::string* deck) {
+kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const Deck& deck) {
   const kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
   if (!blocks) return blocks.problem();
-  return deck ? CheckPrintedWhole(*deck, *blocks, file) : kestrum::Ok();
+  return CheckPrintedWhole(deck, *blocks, file);
 }
 
-kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view text) {
-  const Deck deck = ReadDeck(text);
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const Deck& deck, std::string_view text) {
   std::vector<StepAppliedLoads> steps;
   // The parser stops at the first line it cannot read, before any request further on.
   if (!deck.readable && text.find(kAppliedLoadsRequest) != std::string_view::npos)
@@ -471,8 +467,7 @@ kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view tex
   return steps;
 }
 
-kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(std::string_view text) {
-  const Deck deck = ReadDeck(text);
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const Deck& deck, std::string_view text) {
   std::vector<ReactionRequest> steps;
   if (!deck.readable && text.find(kReactionsRequest) != std::string_view::npos)
     return Trouble("the deck's restraints cannot be read");

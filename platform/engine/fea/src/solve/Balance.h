@@ -53,6 +53,8 @@
 
 namespace fea_detail {
 
+struct SolverDeck;  // solve/DeckReader.h
+
 // The largest imbalance accepted, as a share of the sum of the magnitudes of the loads and the
 // support forces involved (of their moments, for the moment balance). The file keeps six
 // significant digits, each force to 5e-6 of itself; solver round-off is far below this.
@@ -96,12 +98,13 @@ struct PrintedEnergies {
 
 // Ok, or a Problem whose message says, in words a designer reads, what does not balance, which
 // energy does not match the work of the loads, or what is not a finite number. The balance is
-// checked for decks of static steps only that write nodal forces, on the results file's `mesh`
-// (null: steps with body loads, heating or shells are then not balanced); the energy, where the
-// deck prints it, against `energies` (null when there is no printed output: the energy is then not
-// checked, but printed output that lacks a checked step's energies fails). With `totals`, what
-// the checks summed, one entry per step of a checked deck (none otherwise), up to the first fault.
-kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader::StepVectors>& results,
+// checked, against the deck as read (ReadDeck), for decks of static steps only that write nodal
+// forces, on the results file's `mesh` (null: steps with body loads, heating or shells are then
+// not balanced); the energy, where the deck prints it, against `energies` (null when there is no
+// printed output: the energy is then not checked, but printed output that lacks a checked step's
+// energies fails). With `totals`, what the checks summed, one entry per step of a checked deck
+// (none otherwise), up to the first fault.
+kestrum::Status CheckBalance(const SolverDeck& deck, const std::vector<FrdReader::StepVectors>& results,
                              const FerMesh* mesh = nullptr, const PrintedEnergies* energies = nullptr,
                              std::vector<AnlCaseTotals>* totals = nullptr);
 
@@ -111,12 +114,13 @@ kestrum::Status CheckBalance(std::string_view deck, const std::vector<FrdReader:
 // as the others of its element type. A problem, with `file` and the block's line, says what is
 // missing: printed output cut short still reads line by line. Decks with other steps, or with
 // requests of other kinds or parameters, are not checked.
-kestrum::Status CheckPrintedWhole(std::string_view deck, const std::vector<PrintedBlock>& blocks,
+kestrum::Status CheckPrintedWhole(const SolverDeck& deck, const std::vector<PrintedBlock>& blocks,
                                   const std::string& file);
 
-// The printed output `text` (read from `file`) read block by block and, given the deck it was
-// printed for, checked to be whole: what the solve's check and the results reader both ask of it.
-kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const std::string* deck);
+// The printed output `text` (read from `file`) read block by block and checked to be whole against
+// the deck it was printed for: what the solve's check and the results reader both ask of it. A
+// job without a deck gives the deck read from no text, which asks for nothing.
+kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const SolverDeck& deck);
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per
@@ -125,9 +129,10 @@ struct StepAppliedLoads {
   bool asked = false;
   FrdReader::NodalVectors forces;
 };
-// One entry per step of the deck, or none when no step asks; a Problem when a step asks and the
-// deck cannot be read (a load line without numbers, a node set it does not define).
-kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(std::string_view deck);
+// One entry per step of `deck`, read from `text`, or none when no step asks; a Problem when the
+// text asks and the deck cannot be read (a load line without numbers, a node set it does not
+// define).
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const SolverDeck& deck, std::string_view text);
 
 // What a step of a deck asks of its reactions (kReactionsRequest): the restraints by number (their
 // names), and each move a restraint holds: the node, the restraint's index in `restraints` and the
@@ -145,10 +150,11 @@ struct ReactionRequest {
   std::vector<Held> held;  // by node
   std::map<long, Triple3> loads;
 };
-// One entry per step of the deck, or none when no step asks or the deck has shells or beams (the
-// solver's nodal forces are then at the nodes of the solids it expands them into); a Problem when
-// a step asks and the deck cannot be read (a held node or restraint number it does not define).
-kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(std::string_view deck);
+// One entry per step of `deck`, read from `text`, or none when no step asks or the deck has shells
+// or beams (the solver's nodal forces are then at the nodes of the solids it expands them into); a
+// Problem when the text asks and the deck cannot be read (a held node or restraint number it does
+// not define).
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const SolverDeck& deck, std::string_view text);
 
 // The reactions of a step from the solver's nodal forces (ids, x y z per id, in the deck's units):
 // at each held node the force less the load applied there, taken along the moves held; the

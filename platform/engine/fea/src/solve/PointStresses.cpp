@@ -182,10 +182,29 @@ Tensor StressOf(const double (&g)[3][3], const PointLaw& law, bool withThermal) 
           law.mu * (g[2][0] + g[0][2])};
 }
 
+// What the results file's rounding may move at each node of an element, the same at each of its
+// points: each displacement component, and each coordinate where the file gives the node's position.
+struct NodeRoundings {
+  double displacement[kMaxElementNodes][3];
+  double position[kMaxElementNodes][3];
+  bool fromFile[kMaxElementNodes];
+};
+
+NodeRoundings RoundingsAtNodes(const SolvedMesh& mesh, const SolvedElement& element, const Triple3* at,
+                               const double* const* u) {
+  NodeRoundings roundings;
+  for (int k = 0; k < NodeCount(element.kind); ++k) {
+    for (int i = 0; i < 3; ++i) roundings.displacement[k][i] = FileRounding(u[k][i]);
+    roundings.fromFile[k] = mesh.fromFile.at(element.nodes[k]);
+    for (int d = 0; d < 3; ++d) roundings.position[k][d] = roundings.fromFile[k] ? FileRounding(at[k][d]) : 0.0;
+  }
+  return roundings;
+}
+
 // How far the stress at a point may lie from the solver's for the rounding of the results file:
 // of each displacement, and of each position the file gives.
-Tensor RoundingOfFile(const SolvedMesh& mesh, const SolvedElement& element, const ElementPoint& point,
-                      const double* const* u, const double (&g)[3][3], const PointLaw& law) {
+Tensor RoundingOfFile(const SolvedElement& element, const ElementPoint& point, const NodeRoundings& roundings,
+                      const double (&g)[3][3], const PointLaw& law) {
   Tensor bound{};
   auto add = [&](const double(&dg)[3][3]) {
     const Tensor change = StressOf(dg, law, false);
@@ -196,16 +215,15 @@ Tensor RoundingOfFile(const SolvedMesh& mesh, const SolvedElement& element, cons
     for (int i = 0; i < 3; ++i) {
       // A displacement along i at node k moves row i of the gradient.
       double dg[3][3] = {};
-      for (int j = 0; j < 3; ++j) dg[i][j] = gradient[j] * FileRounding(u[k][i]);
+      for (int j = 0; j < 3; ++j) dg[i][j] = gradient[j] * roundings.displacement[k][i];
       add(dg);
     }
-    if (!mesh.fromFile.at(element.nodes[k])) continue;
-    const Triple3& x = mesh.positions.at(element.nodes[k]);
+    if (!roundings.fromFile[k]) continue;
     for (int d = 0; d < 3; ++d) {
       // Node k moved along d changes the gradient by -(column d of g) times the node's gradient.
       double dg[3][3];
       for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) dg[i][j] = -g[i][d] * gradient[j] * FileRounding(x[d]);
+        for (int j = 0; j < 3; ++j) dg[i][j] = -g[i][d] * gradient[j] * roundings.position[k][d];
       add(dg);
     }
   }
@@ -258,6 +276,7 @@ kestrum::Status CompareDisplacementStresses(const SolvedMesh& mesh, const Solver
       if (whole) u[k] = &displacements.values[found->second * displacements.components];
     }
     if (!whole || !ElementPoints(element.kind, at, points)) continue;
+    const NodeRoundings roundings = RoundingsAtNodes(mesh, element, at, u);
     for (std::size_t p = 0; p < points.size(); ++p) {
       PointLaw law;
       if (!LawAt(mesh, deck, step, element, points[p], heated, law)) continue;
@@ -266,7 +285,7 @@ kestrum::Status CompareDisplacementStresses(const SolvedMesh& mesh, const Solver
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j) g[i][j] += u[k][i] * points[p].gradient[k][j];
       const Tensor made = StressOf(g, law, true);
-      const Tensor rounding = RoundingOfFile(mesh, element, points[p], u, g, law);
+      const Tensor rounding = RoundingOfFile(element, points[p], roundings, g, law);
       const double* shownAt = &shown.values[p * kTensorComponents];
       const double printedRounding = shown.rounding * LargestMagnitude(shownAt, kTensorComponents);
       bool same = true;

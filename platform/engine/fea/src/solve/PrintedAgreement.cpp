@@ -310,14 +310,13 @@ kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdR
 // the mesh the solver computed on (solve/PointStresses.h). The printed blocks come in the order
 // of the result sets that hold stresses. A deck whose mesh the checks cannot make again (elements
 // or materials of other kinds) is passed over.
-kestrum::Status CheckStresses(std::string_view deckText, const std::vector<StepAsks>& steps,
+kestrum::Status CheckStresses(const SolverDeck& deck, const std::vector<StepAsks>& steps,
                               const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
                               const std::string& printed, const std::string& frdName, const std::string& datName) {
   if (paired.empty() || paired.front().step->procedure == "BUCKLE" || paired.front().step->procedure == "HEAT TRANSFER")
     return kestrum::Ok();
   auto points = ReadPointTensors(printed, ElementTensor::Stress, datName);
   if (!points) return points.problem();
-  const SolverDeck deck = ReadDeck(deckText);
   const SolvedMesh mesh = ReadSolvedMesh(deck, results.mesh);
   if (!mesh.whole || deck.steps.size() != steps.size()) return kestrum::Ok();
   std::size_t next = 0;
@@ -626,15 +625,15 @@ kestrum::Status CheckModeValues(const std::vector<StepSets>& paired, const FrdRe
 
 }  // namespace
 
-kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::ResultFile& results,
-                                      const std::string* printed, const std::string& frdName,
-                                      const std::string& datName) {
-  const DeckAsks asks = ScanDeck(deck);
+kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
+                                      const FrdReader::ResultFile& results, const std::string* printed,
+                                      const std::string& frdName, const std::string& datName) {
+  const DeckAsks asks = ScanDeck(deckText);
   const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(asks.steps, results, frdName);
   if (!paired) return paired.problem();
   if (kestrum::Status whole = CheckBlocksWhole(*paired, results, frdName); !whole) return whole;
   // Shells are expanded by the solver into nodes of its own, whose temperatures it prints.
-  const bool shells = Upper(deck).find("*SHELL SECTION") != std::string::npos;
+  const bool shells = Upper(deckText).find("*SHELL SECTION") != std::string::npos;
   std::vector<ElementValues> printedTemperatures;
   if (printed && !shells) {
     auto read = ReadNodeTemperatures(*printed, datName);

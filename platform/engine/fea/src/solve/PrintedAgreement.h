@@ -13,6 +13,8 @@
 
 namespace fea_detail {
 
+struct SolverDeck;  // solve/DeckReader.h
+
 // The most a frequency or buckling factor of the results file may differ from the printed one, as
 // a share of it: the results file keeps the value to 6 significant digits or more, the printed
 // output to 7.
@@ -34,11 +36,11 @@ inline constexpr int kPrintedDigits = 7;
 // 0.00005 K, half the last printed digit of 293.1505 K) and the solver's round-off (kSolverRoundOff).
 inline constexpr double kHeatBalanceTolerance = 0.01;
 
-// Ok, or a problem naming the file and the values that disagree. `frdName` and `datName` are the
-// files' names for the message; `printed` the printed output's text (null when there is none: the
-// file is then checked against the deck alone).
-kestrum::Status CheckResultsAgreement(std::string_view deck, const FrdReader::ResultFile& results,
-                                      const std::string* printed, const std::string& frdName,
-                                      const std::string& datName);
+// Ok, or a problem naming the file and the values that disagree. `deck` is read from `deckText`
+// (ReadDeck). `frdName` and `datName` are the files' names for the message; `printed` the printed
+// output's text (null when there is none: the file is then checked against the deck alone).
+kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
+                                      const FrdReader::ResultFile& results, const std::string* printed,
+                                      const std::string& frdName, const std::string& datName);
 
 }  // namespace fea_detail

@@ -9,6 +9,7 @@
 #include "fea/FrdReader.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
+#include "solve/DeckReader.h"
 #include "solve/PrintedAgreement.h"
 
 namespace {
@@ -100,16 +101,18 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
     if (!sums) return Trouble("the results cannot be checked: " + sums.problem().Describe());
     energies = PrintedEnergies{std::move(*elements), std::move(*sums)};
   }
-  if (kestrum::Status balanced = CheckBalance(*deck, results, &file->mesh, energies ? &*energies : nullptr, totals);
+  // Read once: every check below weighs the same deck.
+  const SolverDeck parsed = ReadDeck(*deck);
+  if (kestrum::Status balanced = CheckBalance(parsed, results, &file->mesh, energies ? &*energies : nullptr, totals);
       !balanced)
     return balanced;
   // The balance may need the energies at the top of the printed output alone: what the results
   // reader would refuse when the results are opened fails the solve now.
   if (text)
-    if (kestrum::Status whole = CheckPrintedOutput(*text, printed.string(), &*deck); !whole)
+    if (kestrum::Status whole = CheckPrintedOutput(*text, printed.string(), parsed); !whole)
       return Trouble("the solver's printed output cannot be read to its end: " + whole.problem().Describe());
   // What the balance does not tie to the loads is tied to what the solver printed.
-  return CheckResultsAgreement(*deck, *file, text ? &*text : nullptr, frd.filename().string(),
+  return CheckResultsAgreement(*deck, parsed, *file, text ? &*text : nullptr, frd.filename().string(),
                                printed.filename().string());
 }
 

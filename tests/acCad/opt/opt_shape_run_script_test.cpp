@@ -1064,12 +1064,16 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   }
 }
 // A running shape job says which cycle it is on, as a Concept job does: its Explorer item while the
-// starting design's solvers run (each sleeps a minute first) reads "Pending - cycle 0, N s".
+// starting design's solvers run (each sleeps a minute first; the Explorer is opened once both
+// have started) reads "Pending - cycle 0, N s".
 TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
   TempDir dir;
   LoggingSolver solver(dir, 60, false);
-  const ProgramRun r = runHostScript(
-      dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\nWAIT 2\n" + kExplorer + "CLOSE\nN\nWAIT\nQUIT\nN\n");
+  kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
+  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
+  host.type(kExplorer + std::string("CLOSE\nN\nWAIT\nQUIT\nN\n"));
+  const int status = host.ended();
+  const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::size_t shown = r.output.find("Command: CAEP_EXPLORER");
   ASSERT_NE(shown, std::string::npos) << r.output;

@@ -63,6 +63,13 @@ std::string TwoCases() {
   return text + " 9999\n";
 }
 
+// The whole read, and the read of the values by node alone that a shape run makes of each design.
+using ReadFunction = kestrum::Status (*)(const std::string&, AnlType, const CaeUnitSystem&, FerResultSet&);
+const struct {
+  const char* name;
+  ReadFunction read;
+} kReaders[] = {{"whole", &FrdReader::Read}, {"by node", &FrdReader::ReadNodal}};
+
 class FrdReaderTest : public FeaTest {
  protected:
   std::string Write(const std::string& text) {
@@ -134,18 +141,21 @@ TEST_F(FrdReaderTest, ValuesComeInNativeUnits) {
 TEST_F(FrdReaderTest, ModesCarryTheirFrequenciesAndBucklingSkipsThePreloadState) {
   const std::string modes = Header(101, 0.0, 1) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" +
                             Header(102, 42.5, 1) + kDisplacementHead + Values(1, {0, 1, 0}) + " -3\n 9999\n";
-  FerResultSet vibration(CaeString("Modes")), buckling(CaeString("Buckling"));
-  ASSERT_TRUE(Succeeded(FrdReader::Read(Write(modes), AnlVibration, CaeUnitSystem(), vibration)));
-  EXPECT_EQ(vibration.NumSubSets(), 2);
-  EXPECT_EQ(vibration.GetSubSet(1)->GetValue(), 42.5);
-  EXPECT_EQ(vibration.SubSetUnits(), CaeUtFrequency);
-  EXPECT_EQ(vibration.IsModal(), 1);
-  ASSERT_TRUE(Succeeded(FrdReader::Read(Write(modes), AnlBuckling, CaeUnitSystem(), buckling)));
-  ASSERT_EQ(buckling.NumSubSets(), 1);
-  EXPECT_EQ(buckling.GetSubSet(0)->GetValue(), 42.5);
-  double value = 0;
-  ASSERT_TRUE(buckling.FindResult(FerQtyDisplacement)->NodeValue(0, 1, 1, value));
-  EXPECT_EQ(value, 1.0) << "the mode's shape, not the preload's";
+  for (const auto& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    FerResultSet vibration(CaeString("Modes")), buckling(CaeString("Buckling"));
+    ASSERT_TRUE(Succeeded(reader.read(Write(modes), AnlVibration, CaeUnitSystem(), vibration)));
+    EXPECT_EQ(vibration.NumSubSets(), 2);
+    EXPECT_EQ(vibration.GetSubSet(1)->GetValue(), 42.5);
+    EXPECT_EQ(vibration.SubSetUnits(), CaeUtFrequency);
+    EXPECT_EQ(vibration.IsModal(), 1);
+    ASSERT_TRUE(Succeeded(reader.read(Write(modes), AnlBuckling, CaeUnitSystem(), buckling)));
+    ASSERT_EQ(buckling.NumSubSets(), 1);
+    EXPECT_EQ(buckling.GetSubSet(0)->GetValue(), 42.5);
+    double value = 0;
+    ASSERT_TRUE(buckling.FindResult(FerQtyDisplacement)->NodeValue(0, 1, 1, value));
+    EXPECT_EQ(value, 1.0) << "the mode's shape, not the preload's";
+  }
 
   // A negative factor fills its columns and touches the set number: "  100CL  102-4.25000E+01".
   const std::string mixed = Header(101, 0.0, 1) + kDisplacementHead + Values(1, {0, 0, 1}) + " -3\n" +
@@ -182,18 +192,21 @@ TEST_F(FrdReaderTest, DamagedFilesAreReportedWithTheirLineAndLeaveTheSetEmpty) {
        "unexpected number of components"},
       {"", "ends before"},
   };
-  for (const Row& r : rows) {
+  for (const auto& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    for (const Row& r : rows) {
+      FerResultSet set(CaeString("Static"));
+      const kestrum::Status read = reader.read(Write(r.text), AnlStress, CaeUnitSystem(), set);
+      EXPECT_FALSE(read);
+      EXPECT_NE(ProblemText(read).find(r.why), std::string::npos) << ProblemText(read);
+      EXPECT_EQ(set.NumSubSets(), 0);
+      EXPECT_EQ(set.NumResults(), 0);
+    }
     FerResultSet set(CaeString("Static"));
-    const kestrum::Status read = FrdReader::Read(Write(r.text), AnlStress, CaeUnitSystem(), set);
-    EXPECT_FALSE(read);
-    EXPECT_NE(ProblemText(read).find(r.why), std::string::npos) << ProblemText(read);
-    EXPECT_EQ(set.NumSubSets(), 0);
-    EXPECT_EQ(set.NumResults(), 0);
+    const kestrum::Status missing = reader.read((dir / "missing.frd").string(), AnlStress, CaeUnitSystem(), set);
+    EXPECT_NE(ProblemText(missing).find("cannot be opened"), std::string::npos) << ProblemText(missing);
+    EXPECT_NE(ProblemText(missing).find("missing.frd"), std::string::npos) << "the problem names the file";
   }
-  FerResultSet set(CaeString("Static"));
-  const kestrum::Status missing = FrdReader::Read((dir / "missing.frd").string(), AnlStress, CaeUnitSystem(), set);
-  EXPECT_NE(ProblemText(missing).find("cannot be opened"), std::string::npos) << ProblemText(missing);
-  EXPECT_NE(ProblemText(missing).find("missing.frd"), std::string::npos) << "the problem names the file";
 }
 
 TEST_F(FrdReaderTest, TheReaderGivesTheModelAResultSetOnlyForAGoodFile) {

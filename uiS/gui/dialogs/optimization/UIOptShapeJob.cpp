@@ -541,7 +541,8 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
       AnlJob& job = *solve.jobs[k];
       sets.push_back(std::make_unique<FerResultSet>(CaeString("design")));
       const auto type = static_cast<AnlType>(TypeOf(analyses_[k]));
-      if (kestrum::Status read = FrdReader::Read(job.ResultsFile().Str(), type, job.UnitSystem(), *sets.back()); !read)
+      if (kestrum::Status read = FrdReader::ReadNodal(job.ResultsFile().Str(), type, job.UnitSystem(), *sets.back());
+          !read)
         return e.reason = read.problem().Describe(), e;
     }
     std::vector<double> values;

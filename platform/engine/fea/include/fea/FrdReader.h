@@ -64,6 +64,10 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
 // gets a new result set only for a good file).
 kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem& fileUnits,
                      const std::function<FerResultSet*()>& target);
+// Only the file's values by node and its sets' values (the modes' frequencies or factors), for a
+// job whose files were checked whole when it was solved: a shape run reads each design's responses
+// so, as its solve has just read the printed output and the deck.
+kestrum::Status ReadNodal(const std::string& path, AnlType type, const CaeUnitSystem& fileUnits, FerResultSet& set);
 
 // Vectors by node as the file has them (file units): three values per id.
 struct NodalVectors {

@@ -859,4 +859,13 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   return Read(path, type, fileUnits, [&set] { return &set; });
 }
 
+kestrum::Status ReadNodal(const std::string& path, AnlType type, const CaeUnitSystem& fileUnits, FerResultSet& set) {
+  if (!std::ifstream(path, std::ios::binary)) return kestrum::Problem{"the results file cannot be opened", path, 0};
+  kestrum::Result<Parsed> parsed = ParseFile(path);
+  if (!parsed) return parsed.problem();
+  if (parsed->subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
+  Fill(set, type, parsed->subsets, fileUnits);
+  return kestrum::Ok();
+}
+
 }  // namespace FrdReader

@@ -1,12 +1,15 @@
-// What the host does with a solved static job once its solver has ended: it checks the job's
-// files (balance, energy, the printed output whole and in agreement with the results) and reads
-// the results as the results window shows them. The job is a cantilever of quadratic tetrahedra
+// What the host does with a solved job once its solver has ended: it checks the job's files
+// (balance, energy, the printed output whole and in agreement with the results) and reads the
+// results as the results window shows them. The static job is a cantilever of quadratic tetrahedra
 // (1 m x 0.1 m x 0.1 m, about 41 thousand nodes) solved once by a study; its deck asks for printed
 // energies and stresses and for the reactions, as the add-in's decks do. The yardstick, run
 // alongside, is a plain read of the results file alone. Aim: checking and reading within 5 times
 // that read, about what the two must read between them (the results file, the printed output and
-// the deck, each twice). Counters and the last line give the medians of 5 rounds; "deck_read_s" is
-// one parse of the deck, which the check and the read each need once.
+// the deck, each twice). Counters and the last lines give the medians of 5 rounds; "deck_read_s"
+// is one parse of the deck, which the check and the read each need once.
+// The vibration job is the same cantilever's first 10 modes, whose printed stresses and results
+// the check weighs mode by mode: "vibration_check_s" is its check, against a read of its results
+// file ("vibration_read_s"). Aim: the check within 5 times that read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,18 +39,29 @@ constexpr int kRounds = 5;
 
 std::filesystem::path g_jobDir;  // removed at the end, when a benchmark made it
 
-// The job's base path (base.inp, base.frd, base.dat), solved once by a study of the cantilever at
-// 12.4 mm elements.
-std::filesystem::path Job() {
-  static const std::filesystem::path base = [] {
+// The base path (base.inp, base.frd, base.dat) of a job solved once by a study in its own folder
+// of `g_jobDir`.
+std::filesystem::path Solved(const std::string& name, const std::string& text) {
+  if (g_jobDir.empty())
     g_jobDir = std::filesystem::temp_directory_path() / ("kestrum-bench-solved-" + std::to_string(::getpid()));
-    const std::string text =
-        "geometry box 1.0 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nanalysis static\nmesh 0.0124\n"
-        "restrain x=min\nforce x=max 0 0 -1000\n";
-    const kestrum::Result<study::Description> description = study::ParseStudy(text, "cantilever.study");
-    if (!description || !study::Run(*description, g_jobDir)) std::abort();
-    return g_jobDir / "study";
-  }();
+  const kestrum::Result<study::Description> description = study::ParseStudy(text, name + ".study");
+  if (!description || !study::Run(*description, g_jobDir / name)) std::abort();
+  return g_jobDir / name / "study";
+}
+
+// The cantilever at 12.4 mm elements, held at x = 0.
+constexpr const char* kCantilever =
+    "geometry box 1.0 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.0124\nrestrain x=min\n";
+
+std::filesystem::path Job() {
+  static const std::filesystem::path base =
+      Solved("static", std::string(kCantilever) + "analysis static\nforce x=max 0 0 -1000\n");
+  return base;
+}
+
+std::filesystem::path VibrationJob() {
+  static const std::filesystem::path base =
+      Solved("vibration", std::string(kCantilever) + "analysis frequency\nmodes 10\n");
   return base;
 }
 
@@ -106,8 +120,32 @@ void BM_CheckAndRead(benchmark::State& state) {
   state.counters["deck_read_s"] = Median(decks);
 }
 
+double g_vibrationCheckSeconds = 0, g_vibrationReadSeconds = 0;
+
+// The check of the vibration job against a plain read of its results file.
+void BM_CheckVibration(benchmark::State& state) {
+  const std::string frd = VibrationJob().string() + ".frd";
+  std::vector<double> checks, reads;
+  for (auto _ : state) {
+    checks.push_back(Seconds([&] {
+      std::vector<AnlCaseTotals> totals;
+      if (!fea_detail::CheckSolvedResults(VibrationJob(), &totals)) state.SkipWithError("the modes fail their check");
+    }));
+    reads.push_back(Seconds([&] {
+      const auto file = FrdReader::ReadResultFile(frd);
+      if (!file || file->sets.size() < 10) state.SkipWithError("the results file holds no 10 modes");
+      benchmark::DoNotOptimize(file->sets.size());
+    }));
+  }
+  g_vibrationCheckSeconds = Median(checks);
+  g_vibrationReadSeconds = Median(reads);
+  state.counters["vibration_check_s"] = g_vibrationCheckSeconds;
+  state.counters["vibration_read_s"] = g_vibrationReadSeconds;
+}
+
 BENCHMARK(BM_ReadResultsFile)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 BENCHMARK(BM_CheckAndRead)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+BENCHMARK(BM_CheckVibration)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 }  // namespace
 
@@ -119,5 +157,8 @@ int main(int argc, char** argv) {
     std::printf("check %.3f s + read %.3f s = %.3f s, results file read %.3f s, ratio %.2f (aim <= 5)\n",
                 g_checkSeconds, g_resultsSeconds, g_checkSeconds + g_resultsSeconds, g_readSeconds,
                 (g_checkSeconds + g_resultsSeconds) / g_readSeconds);
+  if (g_vibrationReadSeconds > 0)
+    std::printf("vibration check %.3f s, its results file read %.3f s, ratio %.2f (aim <= 5)\n",
+                g_vibrationCheckSeconds, g_vibrationReadSeconds, g_vibrationCheckSeconds / g_vibrationReadSeconds);
   return 0;
 }

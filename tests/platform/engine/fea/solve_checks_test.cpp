@@ -8,6 +8,7 @@
 // naming the files and the figure that is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "results_file_text.h"
 #include "solve/DatReader.h"
+#include "solve/PointStresses.h"
 #include "solve/SolvedResults.h"
 #include "solve/SolverElements.h"
 #include "test_env.h"
@@ -244,6 +246,135 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
     }
     if (!row.figureLabel.empty()) {
       EXPECT_NEAR(After(reason, row.figureLabel), row.figure, row.share * std::abs(row.figure)) << reason;
+    }
+  }
+}
+
+// The results file with the `mode`-th block `block` (counting from 1) changed by `change`, which
+// is given the block's value lines.
+std::string InMode(const std::string& frd, const std::string& block, int mode,
+                   void (*change)(std::vector<std::string>&)) {
+  std::size_t at = 0;
+  for (int k = 0; k < mode && at != std::string::npos; ++k) at = frd.find(" -4  " + block + " ", at + 1);
+  if (at == std::string::npos) return frd;
+  const std::size_t first = frd.find("\n -1", at) + 1, end = frd.find("\n -3", first) + 1;
+  std::vector<std::string> lines;
+  for (std::size_t start = first; start < end;) {
+    const std::size_t stop = frd.find('\n', start);
+    lines.push_back(frd.substr(start, stop - start));
+    start = stop + 1;
+  }
+  change(lines);
+  std::string values;
+  for (const std::string& line : lines) values += line + "\n";
+  return frd.substr(0, first) + values + frd.substr(end);
+}
+
+void Reversed(std::vector<std::string>& lines) { std::reverse(lines.begin(), lines.end()); }
+
+void TimesOnePointOneFive(std::vector<std::string>& lines) {
+  // Each line as a block of its own: its values scaled, the head and the line's end taken off.
+  const std::string head = " -4  X \n";
+  for (std::string& line : lines) {
+    line = kestrum::test::ScaledBlock(head + line, "X", 1.15).substr(head.size());
+    line.pop_back();
+  }
+}
+
+// The cube's first three modes, its nodes numbered 1000 apart and its elements 100 apart (no table
+// by id holds them): as solved they pass, with a mode's nodes listed in another order than the
+// other modes' too; a mode's displacements 15 % high fail naming that mode, whatever the order of
+// its nodes or of the mode before.
+TEST(SolveChecks, ModesOfSparseIdsListedInAnyOrderAreCheckedModeByMode) {
+  const Solve modes = Captured("cube_modes");
+  const std::string given = "do not give the stresses the solver printed in job.dat: in mode ";
+  const struct {
+    const char* what;
+    std::string results;
+    std::string said;  // empty: passes
+  } rows[] = {
+      {"as solved", modes.results, ""},
+      {"mode 2's nodes reversed", InMode(modes.results, "DISP", 2, Reversed), ""},
+      {"mode 2's displacements 15 % high", InMode(modes.results, "DISP", 2, TimesOnePointOneFive), given + "2 "},
+      {"mode 2's nodes reversed and its displacements 15 % high",
+       InMode(InMode(modes.results, "DISP", 2, Reversed), "DISP", 2, TimesOnePointOneFive), given + "2 "},
+      {"mode 2's nodes reversed and mode 3's displacements 15 % high",
+       InMode(InMode(modes.results, "DISP", 2, Reversed), "DISP", 3, TimesOnePointOneFive), given + "3 "},
+      {"mode 3's stresses 15 % high", InMode(modes.results, "STRESS", 3, TimesOnePointOneFive),
+       "the stresses of job.frd are not those the solver printed in job.dat: in mode 3 "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    Solve solve = modes;
+    solve.results = row.results;
+    ASSERT_EQ(row.results == modes.results, std::string(row.what) == "as solved");
+    const kestrum::Status checked = Check(dir, solve, nullptr);
+    if (row.said.empty()) {
+      EXPECT_TRUE(checked) << checked.problem().Describe();
+    } else {
+      ASSERT_FALSE(checked);
+      EXPECT_NE(checked.problem().message.find(row.said), std::string::npos) << checked.problem().message;
+    }
+  }
+}
+
+// Rows of ids by hand: the first row of an id given twice, none for an id not given, and ids far
+// beyond the list's length or below zero found without a table as long as the id.
+TEST(SolveChecks, IdRowsGiveTheFirstRowOfEachIdDenseOrNot) {
+  constexpr std::size_t kNone = fea_detail::IdRows::kNone;
+  const struct {
+    const char* what;
+    std::vector<long> ids;
+    std::vector<std::pair<long, std::size_t>> found;
+  } rows[] = {
+      {"numbered from 1", {1, 2, 3}, {{1, 0}, {3, 2}, {0, kNone}, {4, kNone}}},
+      {"given twice", {4, 9, 4}, {{4, 0}, {9, 1}, {5, kNone}}},
+      {"far apart", {5, 1000000000000, 1000000000000}, {{5, 0}, {1000000000000, 1}, {999999999999, kNone}}},
+      {"below zero", {-7, 3, -1}, {{-7, 0}, {3, 1}, {-1, 2}, {-2, kNone}}},
+      {"none", {}, {{0, kNone}, {1, kNone}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fea_detail::IdRows ids(row.ids);
+    for (const auto& [id, found] : row.found) EXPECT_EQ(ids.Of(id), found) << "id " << id;
+  }
+}
+
+// The stresses at the points taken from the blocks of the printed output are those read from its
+// text, and where the text's reader refuses it (a block ended by the head of another kind of
+// block, with no blank line between) they refuse it at the same line.
+TEST(SolveChecks, PrintedBlocksGiveTheStressesTheTextGives) {
+  using fea_detail::ElementTensor;
+  const std::string modes = Captured("cube_modes").printed;
+  // Mode 1's stresses followed at once by a block of element energies, the blank line after them
+  // coming after that block.
+  const std::size_t head = modes.find("\n\n", modes.find(" stresses (elem"));
+  const std::size_t blank = modes.find("\n\n", head + 2) + 1;
+  const std::string cut = modes.substr(0, blank) +
+                          " internal energy (element, energy) for set P1 and time  1\n\n       100  1.0E+00\n" +
+                          modes.substr(blank);
+  const struct {
+    const char* what;
+    std::string text;
+  } rows[] = {{"three modes", modes}, {"a strip of shells", Captured("shell_strip").printed}, {"cut", cut}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto read = fea_detail::ReadPointTensors(row.text, ElementTensor::Stress, "job.dat");
+    const auto blocks = fea_detail::ReadPrintedBlocks(row.text, "job.dat");
+    ASSERT_TRUE(blocks) << blocks.problem().Describe();
+    const auto taken = fea_detail::PointTensorsOf(*blocks, ElementTensor::Stress, "job.dat");
+    ASSERT_EQ(bool(read), bool(taken));
+    if (!read) {
+      EXPECT_EQ(taken.problem().Describe(), read.problem().Describe());
+      continue;
+    }
+    ASSERT_EQ(taken->size(), read->size());
+    for (std::size_t k = 0; k < read->size(); ++k) {
+      EXPECT_EQ((*taken)[k].ids, (*read)[k].ids);
+      EXPECT_EQ((*taken)[k].points, (*read)[k].points);
+      EXPECT_EQ((*taken)[k].values, (*read)[k].values);
+      EXPECT_EQ((*taken)[k].ownAxes, (*read)[k].ownAxes);
     }
   }
 }

@@ -1,11 +1,13 @@
 #include "solve/DatReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,12 +77,19 @@ bool TensorPointLine(std::string_view line, long& id, long& point, double values
   return Trim(line).empty();
 }
 
+// A line's tensor in our order: the file's XY XZ YZ become XY YZ ZX.
+void InOurOrder(const double file[6], double ordered[6]) {
+  const double turned[6] = {file[0], file[1], file[2], file[3], file[5], file[4]};
+  std::copy(turned, turned + 6, ordered);
+}
+
 // One step's points, element by element in the file's order.
 struct TensorPoints {
   PointTensors read;
-  std::map<long, std::size_t> index;
+  std::unordered_map<long, std::size_t> index;
 
-  void Add(long id, const double v[6], bool ownAxes) {
+  // `points` points' tensors (six each, in our order) of element `id`, after those it has.
+  void Add(long id, const double* ordered, int points, bool ownAxes) {
     auto [found, added] = index.try_emplace(id, read.ids.size());
     if (added) {
       read.ids.push_back(id);
@@ -88,11 +97,9 @@ struct TensorPoints {
       read.ownAxes.push_back(ownAxes);
       read.values.emplace_back();
     }
-    // The file's XY XZ YZ become XY YZ ZX.
-    const double ordered[6] = {v[0], v[1], v[2], v[3], v[5], v[4]};
     std::vector<double>& values = read.values[found->second];
-    values.insert(values.end(), ordered, ordered + 6);
-    ++read.points[found->second];
+    values.insert(values.end(), ordered, ordered + 6 * static_cast<std::size_t>(points));
+    read.points[found->second] += points;
   }
 };
 
@@ -138,7 +145,9 @@ kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& t
           std::string("an element's ") + (tensor == ElementTensor::Stress ? "stress" : "strain") + " cannot be read",
           file, static_cast<int>(lineNumber)};
     }
-    into->Add(id, values, ownAxes);
+    double ordered[6];
+    InOurOrder(values, ordered);
+    into->Add(id, ordered, 1, ownAxes);
     ++blockLines;
   }
   std::vector<PointTensors> steps;
@@ -373,6 +382,7 @@ class BlockScanner {
     number_ = number;
     PrintedBlock head;
     if (BlockHead(line, head)) {
+      if (open_ && blocks_.back().kind != head.kind) blocks_.back().endedByHead = number;
       if (kestrum::Status closed = Close(); !closed) return closed;
       head.line = number;
       blocks_.push_back(std::move(head));
@@ -445,12 +455,22 @@ class BlockScanner {
                       std::to_string(id) + " point " + std::to_string(point) + " after point " +
                       std::to_string(block.points.back()));
       ++block.points.back();
+      AddTensor(block, values);
       return kestrum::Ok();
     }
     if (point != 1)
       return Refuse("the " + std::string(PrintedKindName(block.kind)) + " of set " + block.set + " begin element " +
                     std::to_string(id) + " at point " + std::to_string(point));
-    return NewElement(block, id);
+    if (kestrum::Status added = NewElement(block, id); !added) return added;
+    block.ownAxes.push_back(ownAxes);
+    AddTensor(block, values);
+    return kestrum::Ok();
+  }
+
+  static void AddTensor(PrintedBlock& block, const double file[6]) {
+    double ordered[6];
+    InOurOrder(file, ordered);
+    block.values.insert(block.values.end(), ordered, ordered + 6);
   }
 
   const std::string& file_;
@@ -479,6 +499,32 @@ kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& 
     return kestrum::Problem{"the printed output ends within a line: it was cut short", file,
                             static_cast<int>(lineNumber)};
   return scanner.Finish();
+}
+
+kestrum::Result<std::vector<PointTensors>> PointTensorsOf(const std::vector<PrintedBlock>& blocks, ElementTensor tensor,
+                                                          const std::string& file) {
+  const PrintedKind kind = tensor == ElementTensor::Stress ? PrintedKind::Stresses : PrintedKind::Strains;
+  std::vector<TensorPoints> read;
+  std::map<std::string, std::size_t> seen;  // blocks of each set so far
+  for (const PrintedBlock& block : blocks) {
+    if (block.kind != kind) continue;
+    // The text's reader takes the head that ended the block for one of its values.
+    if (block.endedByHead)
+      return kestrum::Problem{
+          std::string("an element's ") + (tensor == ElementTensor::Stress ? "stress" : "strain") + " cannot be read",
+          file, static_cast<int>(block.endedByHead)};
+    const std::size_t step = seen[block.set]++;
+    if (read.size() <= step) read.resize(step + 1);
+    read[step].index.reserve(read[step].index.size() + block.elements.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < block.elements.size(); ++i) {
+      read[step].Add(block.elements[i], &block.values[from], block.points[i], block.ownAxes[i]);
+      from += 6 * static_cast<std::size_t>(block.points[i]);
+    }
+  }
+  std::vector<PointTensors> steps;
+  for (TensorPoints& step : read) steps.push_back(std::move(step.read));
+  return steps;
 }
 
 }  // namespace fea_detail

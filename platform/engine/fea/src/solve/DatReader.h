@@ -78,6 +78,13 @@ struct PrintedBlock {
   long line = 0;               // of its head
   std::vector<long> elements;  // each once, in the file's order (none for a total)
   std::vector<int> points;     // integration points of each element (1 for an energy)
+  // Stresses and strains: each element's points' tensors one after the other, XX YY ZZ XY YZ ZX,
+  // and whether they are along axes of the element's own, as ReadPointTensors gives them.
+  std::vector<double> values;
+  std::vector<bool> ownAxes;  // per element
+  // The line of a head of another kind that ended the block where a blank line should have; 0
+  // when a blank line or a head of its own kind ended it.
+  long endedByHead = 0;
 };
 
 // The blocks of the printed output. A problem with `file` and the line when a block's line cannot
@@ -85,6 +92,11 @@ struct PrintedBlock {
 // element's integration points are not one run numbered from 1, or when the last line has no end
 // (the file was cut within it).
 kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& text, const std::string& file);
+
+// The stresses or strains of the blocks as ReadPointTensors reads them from the text the blocks
+// were read from (`file`): the same steps, or the same problem where it refuses the text.
+kestrum::Result<std::vector<PointTensors>> PointTensorsOf(const std::vector<PrintedBlock>& blocks, ElementTensor tensor,
+                                                          const std::string& file);
 
 // The words of a kind of block: "stresses", "strains", "element energies", "total energy".
 const char* PrintedKindName(PrintedKind kind);

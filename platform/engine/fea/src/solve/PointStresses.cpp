@@ -40,13 +40,12 @@ struct GlobalPoints {
   double rounding = kPrintedRounding;
 };
 
-GlobalPoints PrintedPoints(const SolvedElement& element, const PointTensors& printed,
-                           const std::unordered_map<long, std::size_t>& index) {
+// `row`: the element's in `printed`, or IdRows::kNone.
+GlobalPoints PrintedPoints(const SolvedElement& element, const PointTensors& printed, std::size_t row) {
   GlobalPoints global;
-  const auto at = index.find(element.id);
-  if (at == index.end() || printed.points[at->second] != PointCount(element.kind)) return global;
-  const std::vector<double>& values = printed.values[at->second];
-  if (!printed.ownAxes[at->second]) {
+  if (row == IdRows::kNone || printed.points[row] != PointCount(element.kind)) return global;
+  const std::vector<double>& values = printed.values[row];
+  if (!printed.ownAxes[row]) {
     global.values = values;
     return global;
   }
@@ -60,12 +59,6 @@ GlobalPoints PrintedPoints(const SolvedElement& element, const PointTensors& pri
   return global;
 }
 
-std::unordered_map<long, std::size_t> RowOfId(const std::vector<long>& ids) {
-  std::unordered_map<long, std::size_t> index;
-  for (std::size_t i = 0; i < ids.size(); ++i) index.emplace(ids[i], i);
-  return index;
-}
-
 // A node's stresses as the solver makes them from the points: the sum of the elements' values at
 // it, how many elements, and how far their printed rounding may carry the mean.
 struct NodeMean {
@@ -75,50 +68,130 @@ struct NodeMean {
   bool whole = true;
 };
 
-std::unordered_map<long, NodeMean> NodeMeans(const SolvedMesh& mesh, const PointTensors& printed) {
-  const std::unordered_map<long, std::size_t> index = RowOfId(printed.ids);
-  std::unordered_map<long, NodeMean> means;
-  double atNodes[kMaxElementNodes * kTensorComponents];
+}  // namespace
+
+IdRows::IdRows(const std::vector<long>& ids) {
+  // Room for twice the ids: a file of ours numbers them 1..N.
+  const long bound = static_cast<long>(2 * ids.size() + 16);
+  long largest = -1;
+  for (long id : ids)
+    if (id >= 0 && id < bound) largest = std::max(largest, id);
+  table_.assign(static_cast<std::size_t>(largest + 1), kNone);
+  for (std::size_t row = 0; row < ids.size(); ++row) {
+    const long id = ids[row];
+    if (id >= 0 && id < bound) {
+      std::size_t& held = table_[static_cast<std::size_t>(id)];
+      if (held == kNone) held = row;
+    } else {
+      others_.emplace(id, row);
+    }
+  }
+}
+
+std::size_t IdRows::Of(long id) const {
+  if (id >= 0 && static_cast<std::size_t>(id) < table_.size()) return table_[static_cast<std::size_t>(id)];
+  const auto found = others_.find(id);
+  return found == others_.end() ? kNone : found->second;
+}
+
+const std::vector<std::size_t>& PointStressChecks::RowsOfIds::Of(const std::vector<long>& keys,
+                                                                 const std::vector<long>& ids) {
+  if (made_ && ids == ids_) return rows_;
+  const IdRows rows(ids);
+  rows_.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) rows_[i] = rows.Of(keys[i]);
+  ids_ = ids;
+  made_ = true;
+  return rows_;
+}
+
+namespace {
+
+// Each node of the mesh's elements once, by id.
+std::vector<long> NodesOfElements(const SolvedMesh& mesh) {
+  std::vector<long> nodes;
+  for (const SolvedElement& element : mesh.elements)
+    nodes.insert(nodes.end(), element.nodes.begin(), element.nodes.begin() + NodeCount(element.kind));
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  return nodes;
+}
+
+}  // namespace
+
+PointStressChecks::PointStressChecks(const SolvedMesh& mesh)
+    : mesh_(mesh), nodeIds_(NodesOfElements(mesh)), nodeNumbers_(nodeIds_) {
+  positions_.reserve(nodeIds_.size());
+  positionRoundings_.reserve(nodeIds_.size());
+  fromFile_.reserve(nodeIds_.size());
+  for (long id : nodeIds_) {
+    const Triple3& at = mesh.positions.at(id);
+    const bool written = mesh.fromFile.at(id);
+    positions_.push_back(at);
+    fromFile_.push_back(written);
+    positionRoundings_.push_back({written ? FileRounding(at[0]) : 0.0, written ? FileRounding(at[1]) : 0.0,
+                                  written ? FileRounding(at[2]) : 0.0});
+  }
+  elementIds_.reserve(mesh.elements.size());
+  elements_.reserve(mesh.elements.size());
+  std::vector<ElementPoint> points;
   for (const SolvedElement& element : mesh.elements) {
     CaeLongStep::Tick();
+    ElementWork work;
+    Triple3 at[kMaxElementNodes];
+    for (int k = 0; k < NodeCount(element.kind); ++k) {
+      work.nodes[k] = nodeNumbers_.Of(element.nodes[k]);
+      at[k] = positions_[work.nodes[k]];
+    }
+    work.firstPoint = points_.size();
+    work.hasPoints = ElementPoints(element.kind, at, points);
+    if (work.hasPoints) points_.insert(points_.end(), points.begin(), points.end());
+    elementIds_.push_back(element.id);
+    elements_.push_back(work);
+  }
+}
+
+kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& printed, const FrdReader::NodalBlock& nodal,
+                                                        const StressSource& source) {
+  if (nodal.components != kTensorComponents) return kestrum::Ok();
+  const std::vector<std::size_t>& rows = printedRows_.Of(elementIds_, printed.ids);
+  // The means by node number.
+  std::vector<NodeMean> means(nodeIds_.size());
+  double atNodes[kMaxElementNodes * kTensorComponents];
+  for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
+    CaeLongStep::Tick();
+    const SolvedElement& element = mesh_.elements[e];
     const int count = NodeCount(element.kind);
-    const GlobalPoints points = PrintedPoints(element, printed, index);
+    const GlobalPoints points = PrintedPoints(element, printed, rows[e]);
     if (points.values.empty()) {
-      for (int k = 0; k < count; ++k) means[element.nodes[k]].whole = false;
+      for (int k = 0; k < count; ++k) means[elements_[e].nodes[k]].whole = false;
       continue;
     }
     ExtrapolateToNodes(element.kind, points.values.data(), atNodes);
     const double error = ExtrapolationGrowth(element.kind) * points.rounding *
                          LargestMagnitude(points.values.data(), points.values.size());
     for (int k = 0; k < count; ++k) {
-      NodeMean& mean = means[element.nodes[k]];
+      NodeMean& mean = means[elements_[e].nodes[k]];
       for (int c = 0; c < kTensorComponents; ++c) mean.sum[c] += atNodes[k * kTensorComponents + c];
       ++mean.elements;
       mean.printedError = std::max(mean.printedError, error);
     }
   }
-  return means;
-}
-
-}  // namespace
-
-kestrum::Status CompareNodalStresses(const SolvedMesh& mesh, const PointTensors& printed,
-                                     const FrdReader::NodalBlock& nodal, const StressSource& source) {
-  if (nodal.components != kTensorComponents) return kestrum::Ok();
-  const std::unordered_map<long, NodeMean> means = NodeMeans(mesh, printed);
   std::size_t compared = 0, differ = 0;
   long worst = 0, peak = 0;
   Tensor worstMade{}, peakMade{};
   double worstFile = -1.0, peakFile = -1.0, worstPrinted = -1.0;
   for (std::size_t i = 0; i < nodal.ids.size(); ++i) {
-    const auto mean = means.find(nodal.ids[i]);
-    if (mean == means.end() || !mean->second.whole || mean->second.elements == 0) continue;
+    const std::size_t number = nodeNumbers_.Of(nodal.ids[i]);
+    if (number == IdRows::kNone) continue;
+    const NodeMean& mean = means[number];
+    if (!mean.whole || mean.elements == 0) continue;
     const double* file = &nodal.values[i * kTensorComponents];
     Tensor made;
     bool same = true;
     for (int c = 0; c < kTensorComponents; ++c) {
-      made[c] = mean->second.sum[c] / mean->second.elements;
-      const double allowed = kRoundingMargin * (FileRounding(file[c]) + mean->second.printedError);
+      made[c] = mean.sum[c] / mean.elements;
+      const double allowed = kRoundingMargin * (FileRounding(file[c]) + mean.printedError);
       same = same && std::abs(made[c] - file[c]) <= allowed;
     }
     ++compared;
@@ -190,17 +263,6 @@ struct NodeRoundings {
   bool fromFile[kMaxElementNodes];
 };
 
-NodeRoundings RoundingsAtNodes(const SolvedMesh& mesh, const SolvedElement& element, const Triple3* at,
-                               const double* const* u) {
-  NodeRoundings roundings;
-  for (int k = 0; k < NodeCount(element.kind); ++k) {
-    for (int i = 0; i < 3; ++i) roundings.displacement[k][i] = FileRounding(u[k][i]);
-    roundings.fromFile[k] = mesh.fromFile.at(element.nodes[k]);
-    for (int d = 0; d < 3; ++d) roundings.position[k][d] = roundings.fromFile[k] ? FileRounding(at[k][d]) : 0.0;
-  }
-  return roundings;
-}
-
 // How far the stress at a point may lie from the solver's for the rounding of the results file:
 // of each displacement, and of each position the file gives.
 Tensor RoundingOfFile(const SolvedElement& element, const ElementPoint& point, const NodeRoundings& roundings,
@@ -244,12 +306,13 @@ std::string LargestDisplacement(const FrdReader::NodalBlock& displacements) {
 
 }  // namespace
 
-kestrum::Status CompareDisplacementStresses(const SolvedMesh& mesh, const SolverDeck& deck, const DeckStep& step,
-                                            bool heated, const PointTensors& printed,
-                                            const FrdReader::NodalBlock& displacements, const StressSource& source) {
+kestrum::Status PointStressChecks::CompareDisplacementStresses(const SolverDeck& deck, const DeckStep& step,
+                                                               bool heated, const PointTensors& printed,
+                                                               const FrdReader::NodalBlock& displacements,
+                                                               const StressSource& source) {
   if (displacements.components < 3) return kestrum::Ok();
-  const std::unordered_map<long, std::size_t> index = RowOfId(printed.ids);
-  const std::unordered_map<long, std::size_t> row = RowOfId(displacements.ids);
+  const std::vector<std::size_t>& printedRows = printedRows_.Of(elementIds_, printed.ids);
+  const std::vector<std::size_t>& rows = displacementRows_.Of(nodeIds_, displacements.ids);
   double peak = 0.0;
   for (const std::vector<double>& values : printed.values)
     peak = std::max(peak, LargestMagnitude(values.data(), values.size()));
@@ -260,26 +323,33 @@ kestrum::Status CompareDisplacementStresses(const SolvedMesh& mesh, const Solver
   long worstElement = 0;
   int worstPoint = 0, worstComponent = 0;
   double worstGap = -1.0, worstMade = 0.0, worstPrinted = 0.0;
-  std::vector<ElementPoint> points;
-  for (const SolvedElement& element : mesh.elements) {
+  for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
     CaeLongStep::Tick();
-    const GlobalPoints shown = PrintedPoints(element, printed, index);
+    const SolvedElement& element = mesh_.elements[e];
+    const ElementWork& work = elements_[e];
+    const GlobalPoints shown = PrintedPoints(element, printed, printedRows[e]);
     if (shown.values.empty()) continue;
     const int count = NodeCount(element.kind);
-    Triple3 at[kMaxElementNodes];
     const double* u[kMaxElementNodes];
     bool whole = true;
     for (int k = 0; k < count && whole; ++k) {
-      at[k] = mesh.positions.at(element.nodes[k]);
-      const auto found = row.find(element.nodes[k]);
-      whole = found != row.end();
-      if (whole) u[k] = &displacements.values[found->second * displacements.components];
+      const std::size_t row = rows[work.nodes[k]];
+      whole = row != IdRows::kNone;
+      if (whole) u[k] = &displacements.values[row * displacements.components];
     }
-    if (!whole || !ElementPoints(element.kind, at, points)) continue;
-    const NodeRoundings roundings = RoundingsAtNodes(mesh, element, at, u);
-    for (std::size_t p = 0; p < points.size(); ++p) {
+    if (!whole || !work.hasPoints) continue;
+    NodeRoundings roundings;
+    for (int k = 0; k < count; ++k) {
+      const std::size_t node = work.nodes[k];
+      for (int i = 0; i < 3; ++i) roundings.displacement[k][i] = FileRounding(u[k][i]);
+      roundings.fromFile[k] = fromFile_[node];
+      for (int d = 0; d < 3; ++d) roundings.position[k][d] = positionRoundings_[node][d];
+    }
+    const ElementPoint* points = &points_[work.firstPoint];
+    const std::size_t pointCount = static_cast<std::size_t>(PointCount(element.kind));
+    for (std::size_t p = 0; p < pointCount; ++p) {
       PointLaw law;
-      if (!LawAt(mesh, deck, step, element, points[p], heated, law)) continue;
+      if (!LawAt(mesh_, deck, step, element, points[p], heated, law)) continue;
       double g[3][3] = {};
       for (int k = 0; k < count; ++k)
         for (int i = 0; i < 3; ++i)

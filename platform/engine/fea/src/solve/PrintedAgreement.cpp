@@ -312,13 +312,15 @@ kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdR
 // or materials of other kinds) is passed over.
 kestrum::Status CheckStresses(const SolverDeck& deck, const std::vector<StepAsks>& steps,
                               const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                              const std::string& printed, const std::string& frdName, const std::string& datName) {
+                              const std::vector<PrintedBlock>& printed, const std::string& frdName,
+                              const std::string& datName) {
   if (paired.empty() || paired.front().step->procedure == "BUCKLE" || paired.front().step->procedure == "HEAT TRANSFER")
     return kestrum::Ok();
-  auto points = ReadPointTensors(printed, ElementTensor::Stress, datName);
+  auto points = PointTensorsOf(printed, ElementTensor::Stress, datName);
   if (!points) return points.problem();
   const SolvedMesh mesh = ReadSolvedMesh(deck, results.mesh);
   if (!mesh.whole || deck.steps.size() != steps.size()) return kestrum::Ok();
+  PointStressChecks checks(mesh);
   std::size_t next = 0;
   for (const StepSets& step : paired) {
     const DeckStep& deckStep = deck.steps[static_cast<std::size_t>(step.step - steps.data())];
@@ -329,11 +331,11 @@ kestrum::Status CheckStresses(const SolverDeck& deck, const std::vector<StepAsks
       if (next >= points->size()) return kestrum::Ok();
       const PointTensors& shown = (*points)[next++];
       const StressSource source{CaseName(*step.step, set), frdName, datName};
-      if (kestrum::Status same = CompareNodalStresses(mesh, shown, stresses->second, source); !same) return same;
+      if (kestrum::Status same = checks.CompareNodalStresses(shown, stresses->second, source); !same) return same;
       const auto displacements = blocks.find("DISP");
       if (displacements == blocks.end()) continue;
-      if (kestrum::Status same = CompareDisplacementStresses(mesh, deck, deckStep, deckStep.isStatic, shown,
-                                                             displacements->second, source);
+      if (kestrum::Status same = checks.CompareDisplacementStresses(deck, deckStep, deckStep.isStatic, shown,
+                                                                    displacements->second, source);
           !same)
         return same;
     }
@@ -626,7 +628,7 @@ kestrum::Status CheckModeValues(const std::vector<StepSets>& paired, const FrdRe
 }  // namespace
 
 kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
-                                      const FrdReader::ResultFile& results, const std::string* printed,
+                                      const FrdReader::ResultFile& results, const PrintedOutput* printed,
                                       const std::string& frdName, const std::string& datName) {
   const DeckAsks asks = ScanDeck(deckText);
   const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(asks.steps, results, frdName);
@@ -636,20 +638,20 @@ kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDec
   const bool shells = Upper(deckText).find("*SHELL SECTION") != std::string::npos;
   std::vector<ElementValues> printedTemperatures;
   if (printed && !shells) {
-    auto read = ReadNodeTemperatures(*printed, datName);
+    auto read = ReadNodeTemperatures(printed->text, datName);
     if (!read) return read.problem();
     printedTemperatures = std::move(*read);
   }
   if (kestrum::Status held = CheckTemperatures(*paired, results, printedTemperatures, frdName, datName); !held)
     return held;
   if (!printed) return kestrum::Ok();
-  if (kestrum::Status modes = CheckModeValues(*paired, results, *printed, frdName, datName); !modes) return modes;
+  if (kestrum::Status modes = CheckModeValues(*paired, results, printed->text, frdName, datName); !modes) return modes;
   if (!shells)
     if (kestrum::Status balance =
-            CheckHeatBalance(*paired, results, *printed, printedTemperatures, asks.conductivity, frdName, datName);
+            CheckHeatBalance(*paired, results, printed->text, printedTemperatures, asks.conductivity, frdName, datName);
         !balance)
       return balance;
-  return CheckStresses(deck, asks.steps, *paired, results, *printed, frdName, datName);
+  return CheckStresses(deck, asks.steps, *paired, results, printed->blocks, frdName, datName);
 }
 
 }  // namespace fea_detail

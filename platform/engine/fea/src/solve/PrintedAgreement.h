@@ -7,9 +7,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
+#include "solve/DatReader.h"
 
 namespace fea_detail {
 
@@ -36,11 +38,18 @@ inline constexpr int kPrintedDigits = 7;
 // 0.00005 K, half the last printed digit of 293.1505 K) and the solver's round-off (kSolverRoundOff).
 inline constexpr double kHeatBalanceTolerance = 0.01;
 
+// The solver's printed output: its text and the blocks of element values read from it
+// (ReadPrintedBlocks), which give the stresses at the points without a second read.
+struct PrintedOutput {
+  const std::string& text;
+  const std::vector<PrintedBlock>& blocks;
+};
+
 // Ok, or a problem naming the file and the values that disagree. `deck` is read from `deckText`
 // (ReadDeck). `frdName` and `datName` are the files' names for the message; `printed` the printed
-// output's text (null when there is none: the file is then checked against the deck alone).
+// output (null when there is none: the file is then checked against the deck alone).
 kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
-                                      const FrdReader::ResultFile& results, const std::string* printed,
+                                      const FrdReader::ResultFile& results, const PrintedOutput* printed,
                                       const std::string& frdName, const std::string& datName);
 
 }  // namespace fea_detail

@@ -9,6 +9,7 @@
 #include "fea/FrdReader.h"
 #include "kestrum/text.h"
 #include "solve/Balance.h"
+#include "solve/DatReader.h"
 #include "solve/DeckReader.h"
 #include "solve/PrintedAgreement.h"
 
@@ -107,13 +108,20 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
       !balanced)
     return balanced;
   // The balance may need the energies at the top of the printed output alone: what the results
-  // reader would refuse when the results are opened fails the solve now.
-  if (text)
-    if (kestrum::Status whole = CheckPrintedOutput(*text, printed.string(), parsed); !whole)
-      return Trouble("the solver's printed output cannot be read to its end: " + whole.problem().Describe());
+  // reader would refuse when the results are opened (CheckPrintedOutput) fails the solve now. Its
+  // blocks, read once, carry the stresses the agreement below weighs.
+  std::vector<PrintedBlock> blocks;
+  if (text) {
+    kestrum::Result<std::vector<PrintedBlock>> read = ReadPrintedBlocks(*text, printed.string());
+    kestrum::Status whole = read ? CheckPrintedWhole(parsed, *read, printed.string()) : read.problem();
+    if (!whole) return Trouble("the solver's printed output cannot be read to its end: " + whole.problem().Describe());
+    blocks = std::move(*read);
+  }
   // What the balance does not tie to the loads is tied to what the solver printed.
-  return CheckResultsAgreement(*deck, parsed, *file, text ? &*text : nullptr, frd.filename().string(),
-                               printed.filename().string());
+  const std::string frdName = frd.filename().string(), datName = printed.filename().string();
+  if (!text) return CheckResultsAgreement(*deck, parsed, *file, nullptr, frdName, datName);
+  const PrintedOutput output{*text, blocks};
+  return CheckResultsAgreement(*deck, parsed, *file, &output, frdName, datName);
 }
 
 kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base,

@@ -537,7 +537,7 @@ kestrum::Result<PrintedOutput> ReadPrintedOutput(const std::optional<std::string
   PrintedOutput printed;
   if (!text) return printed;
   const std::string dat = PrintedBeside(frdPath);
-  if (kestrum::Status whole = fea_detail::CheckPrintedOutput(*text, dat, deck); !whole) return whole.problem();
+  if (auto whole = fea_detail::CheckPrintedOutput(*text, dat, deck); !whole) return whole.problem();
   auto energies = fea_detail::ReadElementEnergies(*text, dat);
   if (!energies) return energies.problem();
   auto stresses = fea_detail::ReadElementTensors(*text, fea_detail::ElementTensor::Stress, dat);
@@ -742,6 +742,14 @@ kestrum::Result<Parsed> ParseFile(const std::string& path) {
   }
 }
 
+// A results file to be read into a result set: opened, whole, and holding results.
+kestrum::Result<Parsed> ParseResults(const std::string& path) {
+  if (!std::ifstream(path, std::ios::binary)) return kestrum::Problem{"the results file cannot be opened", path, 0};
+  kestrum::Result<Parsed> parsed = ParseFile(path);
+  if (parsed && parsed->subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
+  return parsed;
+}
+
 }  // namespace
 
 namespace FrdReader {
@@ -826,11 +834,9 @@ kestrum::Result<FerMesh> ReadMesh(const std::string& path) {
 
 kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem& fileUnits,
                      const std::function<FerResultSet*()>& target) {
-  if (!std::ifstream(path, std::ios::binary)) return kestrum::Problem{"the results file cannot be opened", path, 0};
-  kestrum::Result<Parsed> parsed = ParseFile(path);
+  kestrum::Result<Parsed> parsed = ParseResults(path);
   if (!parsed) return parsed.problem();
   std::vector<Subset>& subsets = parsed->subsets;
-  if (subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
   const kestrum::Result<std::optional<std::string>> printedText = ReadPrintedText(path);
   if (!printedText) return printedText.problem();
   const kestrum::Result<JobDeck> deck = ReadDeckBeside(path);
@@ -860,10 +866,8 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
 }
 
 kestrum::Status ReadNodal(const std::string& path, AnlType type, const CaeUnitSystem& fileUnits, FerResultSet& set) {
-  if (!std::ifstream(path, std::ios::binary)) return kestrum::Problem{"the results file cannot be opened", path, 0};
-  kestrum::Result<Parsed> parsed = ParseFile(path);
+  kestrum::Result<Parsed> parsed = ParseResults(path);
   if (!parsed) return parsed.problem();
-  if (parsed->subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
   Fill(set, type, parsed->subsets, fileUnits);
   return kestrum::Ok();
 }

@@ -441,10 +441,12 @@ kestrum::Status CheckPrintedWhole(const Deck& deck, const std::vector<PrintedBlo
   return kestrum::Ok();
 }
 
-kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const Deck& deck) {
-  const kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
+kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string& text, const std::string& file,
+                                                              const Deck& deck) {
+  kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
   if (!blocks) return blocks.problem();
-  return CheckPrintedWhole(deck, *blocks, file);
+  if (kestrum::Status whole = CheckPrintedWhole(deck, *blocks, file); !whole) return whole.problem();
+  return blocks;
 }
 
 kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const Deck& deck, std::string_view text) {

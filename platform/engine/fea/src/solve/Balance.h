@@ -119,8 +119,10 @@ kestrum::Status CheckPrintedWhole(const SolverDeck& deck, const std::vector<Prin
 
 // The printed output `text` (read from `file`) read block by block and checked to be whole against
 // the deck it was printed for: what the solve's check and the results reader both ask of it. A
-// job without a deck gives the deck read from no text, which asks for nothing.
-kestrum::Status CheckPrintedOutput(const std::string& text, const std::string& file, const SolverDeck& deck);
+// job without a deck gives the deck read from no text, which asks for nothing. Its blocks, or the
+// problem.
+kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string& text, const std::string& file,
+                                                              const SolverDeck& deck);
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per

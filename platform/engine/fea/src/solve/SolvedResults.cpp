@@ -108,13 +108,12 @@ kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vecto
       !balanced)
     return balanced;
   // The balance may need the energies at the top of the printed output alone: what the results
-  // reader would refuse when the results are opened (CheckPrintedOutput) fails the solve now. Its
-  // blocks, read once, carry the stresses the agreement below weighs.
+  // reader would refuse when the results are opened fails the solve now. Its blocks, read once,
+  // carry the stresses the agreement below weighs.
   std::vector<PrintedBlock> blocks;
   if (text) {
-    kestrum::Result<std::vector<PrintedBlock>> read = ReadPrintedBlocks(*text, printed.string());
-    kestrum::Status whole = read ? CheckPrintedWhole(parsed, *read, printed.string()) : read.problem();
-    if (!whole) return Trouble("the solver's printed output cannot be read to its end: " + whole.problem().Describe());
+    kestrum::Result<std::vector<PrintedBlock>> read = CheckPrintedOutput(*text, printed.string(), parsed);
+    if (!read) return Trouble("the solver's printed output cannot be read to its end: " + read.problem().Describe());
     blocks = std::move(*read);
   }
   // What the balance does not tie to the loads is tied to what the solver printed.

@@ -57,10 +57,6 @@ __attribute__((constructor)) void SolverStartWithThreadSettings(int argc, char**
     }
     fprintf(stderr, " %s=%s", settings[i].name, value);
   }
-  char* tunables = SolverTunables(getenv(kSolverTunablesName));
-  if (tunables && setenv(kSolverTunablesName, tunables, 1) == 0)
-    fprintf(stderr, " %s=%s", kSolverTunablesName, tunables);
-  free(tunables);
   fprintf(stderr, "\n");
   execv("/proc/self/exe", argv);
   fprintf(stderr, "%s: could not start again with them (%s): running as started\n", argv[0], strerror(errno));

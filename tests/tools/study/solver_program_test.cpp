@@ -344,10 +344,8 @@ TEST_F(SolverProgram, RunByHandItTakesTheThreadSettingsOfAJob) {
         EXPECT_EQ(taken.count(name) ? taken.at(name) : "", r.phases) << name << ": " << output;
       const int blas = taken.count("OPENBLAS_NUM_THREADS") ? std::stoi(taken.at("OPENBLAS_NUM_THREADS")) : 0;
       EXPECT_TRUE(blas >= r.fewestBlas && blas <= r.mostBlas) << "BLAS threads " << blas << ": " << output;
-      const std::map<std::string, std::string> fixed = {{"OPENBLAS_THREAD_TIMEOUT", "4"},
-                                                        {"OMP_THREAD_LIMIT", "1"},
-                                                        {"CCX_NPROC_EQUATION_SOLVER", "1"},
-                                                        {"GLIBC_TUNABLES", "glibc.malloc.hugetlb=1"}};
+      const std::map<std::string, std::string> fixed = {
+          {"OPENBLAS_THREAD_TIMEOUT", "4"}, {"OMP_THREAD_LIMIT", "1"}, {"CCX_NPROC_EQUATION_SOLVER", "1"}};
       for (const auto& [name, value] : fixed) EXPECT_EQ(taken.count(name) ? taken.at(name) : "", value) << name;
     }
     solver_compare::ExpectSameAnswer(job, solver_compare::Collect(job.summary, folder), "static");

@@ -139,29 +139,6 @@ TEST_F(JobTest, TheEquationSolverRunsOnOneThreadWhateverTheSetting) {
   ::unsetenv("OPENBLAS_THREAD_TIMEOUT");
 }
 
-TEST_F(JobTest, TheSolverAsksForHugePagesAndKeepsTheTunablesItInherits) {
-  Solver(std::string("echo tunables=[$GLIBC_TUNABLES]; ") + kGoodRun);
-  struct Row {
-    const char* inherited;  // nullptr: none in the environment
-    const char* solverGets;
-  };
-  const Row rows[] = {
-      {nullptr, "glibc.malloc.hugetlb=1"},
-      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-      {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},  // a choice of the user's own holds
-  };
-  for (const Row& r : rows) {
-    if (r.inherited) ::setenv("GLIBC_TUNABLES", r.inherited, 1);
-    AnlDrvJob one;
-    one.Create(job.BaseName());
-    ASSERT_EQ(one.Run(), 1);
-    EXPECT_EQ(one.Wait(), 1);
-    ::unsetenv("GLIBC_TUNABLES");
-    EXPECT_NE(Log().find(std::string("tunables=[") + r.solverGets + "]"), std::string::npos)
-        << (r.inherited ? r.inherited : "none inherited") << ": " << Log();
-  }
-}
-
 // A text of /proc/stat: the machine's line and one per core, each core with `user` ticks of work
 // and `idle` and `iowait` ticks without (its other counters fixed).
 struct CoreTicks {

@@ -205,20 +205,12 @@ bool Named(const char* entry, const char* name) {
   return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
-// The environment of the solver: ours, with its thread settings and tunables.
+// The environment of the solver: ours, with its thread settings.
 std::vector<std::string> SolverEnvironment(int threadCount) {
   std::vector<std::string> env;
-  const char* tunables = nullptr;
-  for (char** e = environ; e && *e; ++e) {
-    if (Named(*e, kSolverTunablesName)) {
-      tunables = *e + std::strlen(kSolverTunablesName) + 1;
-      continue;
-    }
+  for (char** e = environ; e && *e; ++e)
     if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores) && !Named(*e, kUnbufferedFortran)) env.emplace_back(*e);
-  }
   env.push_back(std::string(kUnbufferedFortran) + "=y");
-  const std::unique_ptr<char, decltype(&std::free)> solverTunables(SolverTunables(tunables), &std::free);
-  if (solverTunables) env.push_back(std::string(kSolverTunablesName) + "=" + solverTunables.get());
   const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
   SolverSetting settings[SOLVER_SETTING_COUNT];
   SolverThreadSettings(configured, settings);

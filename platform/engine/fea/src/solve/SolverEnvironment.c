@@ -28,8 +28,6 @@
 #include <time.h>
 #include <unistd.h>
 
-const char* const kSolverTunablesName = "GLIBC_TUNABLES";
-
 /* The phases the solver runs on the chosen threads. */
 static const char* const kPhaseThreads[] = {"OMP_NUM_THREADS",        "CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS",
                                             "CCX_NPROC_VIEWFACTOR",   "CCX_NPROC_SENS",      "CCX_NPROC_CFD",
@@ -46,15 +44,6 @@ static const char kOpenMpLimit[] = "OMP_THREAD_LIMIT";
 static const char kEquationSolverThreads[] = "CCX_NPROC_EQUATION_SOLVER";
 /* How long the free cores are watched before the BLAS threads are chosen. */
 static const long kCpuTimesWindowNanoseconds = 100L * 1000 * 1000;
-
-/* The C library's tunables: the solver's allocations are asked to take the kernel's huge pages,
-   which the kernel otherwise gives only to programs that ask. The factor of a large system is
-   gigabytes, each 4 KB page of it a fault on first touch: a 101,634-node static solve took
-   18.4-20.1 s with them against 27.1-28.4 s without (alternating runs; the factorisation 10.6-11.5
-   s against 15.5-15.8 s), a 35k-node one 4.6-5.3 s against 7.4-8.9 s. An inherited setting is
-   kept, and a huge-page choice of its own holds. */
-static const char kHugePagesTunable[] = "glibc.malloc.hugetlb";
-static const char kHugePagesWanted[] = "glibc.malloc.hugetlb=1";
 
 static int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -220,19 +209,4 @@ int SolverIsThreadSetting(const char* entry) {
     if (Names(entry, kPhaseThreads[p])) return 1;
   return Names(entry, kBlasThreadsName) || Names(entry, kBlasTimeoutName) || Names(entry, kOpenMpLimit) ||
          Names(entry, kEquationSolverThreads);
-}
-
-char* SolverTunables(const char* inherited) {
-  if (!inherited) inherited = "";
-  const int keep = strstr(inherited, kHugePagesTunable) != NULL;
-  const size_t size = strlen(inherited) + sizeof kHugePagesWanted + 1;
-  char* tunables = malloc(size);
-  if (!tunables) return NULL;
-  if (keep)
-    snprintf(tunables, size, "%s", inherited);
-  else if (*inherited)
-    snprintf(tunables, size, "%s:%s", inherited, kHugePagesWanted);
-  else
-    snprintf(tunables, size, "%s", kHugePagesWanted);
-  return tunables;
 }

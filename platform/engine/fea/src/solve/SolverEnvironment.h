@@ -25,9 +25,6 @@ enum {
   SOLVER_MOST_BLAS_THREADS = 4
 };
 
-/* The environment variable of the C library's tunables. */
-extern const char* const kSolverTunablesName;
-
 /* The thread settings of a solve on `threads` threads; 0 when nobody chose a count: the cores the
    process may run on, and for the BLAS the cores free now (which takes a tenth of a second to
    see). */
@@ -35,11 +32,6 @@ void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COU
 
 /* Whether an environment entry ("NAME=value") is one of the thread settings. */
 int SolverIsThreadSetting(const char* entry);
-
-/* The tunables the solver runs with, given the inherited ones (the text after "GLIBC_TUNABLES=";
-   NULL or empty when none): the huge-page tunable added unless they make a huge-page choice of
-   their own. A new text the caller frees; NULL when there is no memory for it. */
-char* SolverTunables(const char* inherited);
 
 /* The cores this process may run on: its CPU affinity, which a container or `taskset` may make
    fewer than the machine's; the online cores when the affinity cannot be read. */

@@ -30,9 +30,20 @@ class CaeVector {
   CaeVector operator-(const CaeVector& o) const { return {v_[0] - o.v_[0], v_[1] - o.v_[1], v_[2] - o.v_[2]}; }
   CaeVector operator-() const { return {-v_[0], -v_[1], -v_[2]}; }
   CaeVector operator*(double s) const { return {v_[0] * s, v_[1] * s, v_[2] * s}; }
-  CaeVector& operator+=(const CaeVector& o) { return *this = *this + o; }
-  CaeVector& operator-=(const CaeVector& o) { return *this = *this - o; }
-  CaeVector& operator*=(double s) { return *this = *this * s; }
+  // In place, without a temporary: the sanitizers' build gives each addressed temporary a frame of
+  // its own, which made these a tenth of a mesh check's time.
+  CaeVector& operator+=(const CaeVector& o) {
+    for (int i = 0; i < 3; ++i) v_[i] += o.v_[i];
+    return *this;
+  }
+  CaeVector& operator-=(const CaeVector& o) {
+    for (int i = 0; i < 3; ++i) v_[i] -= o.v_[i];
+    return *this;
+  }
+  CaeVector& operator*=(double s) {
+    for (double& c : v_) c *= s;
+    return *this;
+  }
   // Exact comparison of the components.
   bool operator==(const CaeVector& o) const { return v_[0] == o.v_[0] && v_[1] == o.v_[1] && v_[2] == o.v_[2]; }
   bool operator!=(const CaeVector& o) const { return !(*this == o); }

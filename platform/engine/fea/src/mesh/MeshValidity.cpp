@@ -35,10 +35,11 @@ std::array<CaeVector, N - 1> Tangents(const std::array<CaeVector, Nodes>& x, con
                                       const int (&edges)[E][2]) {
   std::array<CaeVector, N - 1> t{};
   auto add = [&](const CaeVector& point, std::size_t k, double dNdLk) {
-    for (std::size_t m = 0; m + 1 < N; ++m) {
-      const double dl = k == 0 ? -1.0 : (k == m + 1 ? 1.0 : 0.0);
-      t[m] += point * (dNdLk * dl);
+    if (k > 0) {
+      t[k - 1] += point * dNdLk;
+      return;
     }
+    for (CaeVector& axis : t) axis -= point * dNdLk;
   };
   for (std::size_t k = 0; k < N; ++k) add(x[k], k, 4.0 * l[k] - 1.0);
   for (std::size_t e = 0; e < E; ++e) {
@@ -136,21 +137,25 @@ AmgValidity AmgStraightenInverted(std::vector<std::array<double, 3>>& nodes, con
   const bool quadratic = nodesPerElement == 10 || nodesPerElement == 6;
   std::set<int> straightened, moved;
   // Each pass straightens every element still inverted; one whose edges are all straight already
-  // cannot be helped, so the passes end.
+  // cannot be helped, so the passes end. The last pass moved nothing, so the elements it found
+  // inverted are the mesh's.
+  std::vector<int> inverted;
   for (bool changed = true; changed;) {
     changed = false;
+    inverted.clear();
     for (int e = 0; e < count; ++e) {
       const int* element = &connectivity[static_cast<std::size_t>(e) * nodesPerElement];
-      if (!quadratic || ElementValid(nodes, element, nodesPerElement)) continue;
-      if (Straighten(nodes, element, nodesPerElement, moved)) {
+      if (ElementValid(nodes, element, nodesPerElement)) continue;
+      if (quadratic && Straighten(nodes, element, nodesPerElement, moved)) {
         straightened.insert(e);
         changed = true;
+      } else {
+        inverted.push_back(e);
       }
     }
   }
-  for (int e = 0; e < count; ++e) {
+  for (int e : inverted) {
     const int* element = &connectivity[static_cast<std::size_t>(e) * nodesPerElement];
-    if (ElementValid(nodes, element, nodesPerElement)) continue;
     if (outcome.inverted++ > 0) continue;
     const int corners = nodesPerElement == 10 || nodesPerElement == 4 ? 4 : 3;
     for (int k = 0; k < corners; ++k)

@@ -1349,6 +1349,46 @@ TEST_F(DeckTest, AnOptimisationWritesOneDeckPerAnalysisItsResultSetsNeed) {
   EXPECT_NE(std::string(refused[0].Str()).find("loads"), std::string::npos);
 }
 
+// A run's deck computes every mode its limits read: a frequency limit on mode 7 asks the modal deck
+// for seven modes, a load-factor limit on factor 3 the buckling deck for three (the run read "the
+// results have no mode 7" of a deck of five); a mode within the default leaves the default.
+TEST_F(DeckTest, ARunsDeckComputesTheModesItsLimitsRead) {
+  Clamp();
+  Add(AttCode::FaceTotalForce, 2, CaeVector(0, 0, -100), loads);
+  struct Row {
+    const char* name;
+    AnlResltType caseType;
+    OptResponseType response;
+    int mode;
+    const char* step;  // the step line and its count
+  };
+  const Row rows[] = {
+      {"frequency beyond the default", AnlResltModal, OptFrequency, 7, "*FREQUENCY\n7\n"},
+      {"frequency within the default", AnlResltModal, OptFrequency, 2, "*FREQUENCY\n5\n"},
+      {"load factor beyond the default", AnlResltBuckling, OptLoadFactor, 3, "*BUCKLE\n3\n"},
+      {"load factor within the default", AnlResltBuckling, OptLoadFactor, 1, "*BUCKLE\n1\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AnlResltCase modes(CaeString("Modes"));
+    modes.Type(row.caseType);
+    modes.AddBoundaryCase(&restraints, 1.0);
+    modes.AddLoadCase(&loads, 1.0);
+    OptConstraint limit(CaeString("Limit"), 0, nullptr, row.response, nullptr);
+    limit.ModeNumber(row.mode);
+    OptModel study;
+    study.SetAnlModel(&model);
+    study.AddAnlResultCase(&modes);
+    study.AddConstraint(&limit);
+    std::unique_ptr<AnlWriter> writer(study.DeckWriter(0));
+    study.SetWriterOptions(writer.get());
+    CaeString message;
+    ASSERT_EQ(writer->Write(CaeString((dir / "run.inp").string()), message), 1) << message.Str();
+    EXPECT_TRUE(Deck(kestrum::test::readFile(dir / "run.inp")).Has(row.step))
+        << kestrum::test::readFile(dir / "run.inp");
+  }
+}
+
 // Which cases a constraint is read in: those whose analysis gives its response, unless none does.
 TEST_F(DeckTest, AConstraintIsReadInTheCasesWhoseAnalysisGivesItsResponse) {
   AnlResltCase modal(CaeString("Modes"));

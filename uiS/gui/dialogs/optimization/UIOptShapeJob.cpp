@@ -186,7 +186,7 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
         history_(HistoryFile(job)),
         start_(std::move(start)),
         cases_(std::move(cases)),
-        analyses_(OptAnalysesOf(&simulation_, cases_)),
+        analyses_(OptRunAnalyses(model, cases_)),
         rows_(std::move(rows)),
         slots_(SolverSlots()) {}
   ~ShapeWork() override { StopSolvers(); }

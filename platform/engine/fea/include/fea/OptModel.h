@@ -494,11 +494,15 @@ class OptModel : public virtual CaeActive, public virtual CaeName {
 struct OptAnalysis {
   int type = -1;
   std::vector<AnlResltCase*> cases;
+  int modes = 0;  // the highest mode the run's responses read from it (0: none read)
 };
 // The analyses of result cases: on a structural simulation model one per analysis type of the
 // cases (static, modal, buckling), in the order the types first appear, since one deck runs one
 // kind of step; on any other model one analysis of the model's own type with every case.
 std::vector<OptAnalysis> OptAnalysesOf(const AnlModel* model, const std::vector<AnlResltCase*>& cases);
+// The analyses of a run over `cases` of its simulation model, each with the highest mode its
+// objective and active constraints read from it (a frequency's or a load factor's mode number).
+std::vector<OptAnalysis> OptRunAnalyses(OptModel& run, const std::vector<AnlResltCase*>& cases);
 // The analysis (AnlType) a result case runs on the model: its own type on a structural model,
 // else the model's.
 int OptCaseAnalysis(const AnlModel* model, const AnlResltCase& resultCase);
@@ -510,7 +514,7 @@ int OptAnalysisNeeded(OptResponseType type);
 std::vector<AnlResltCase*> OptConstraintCases(const AnlModel* model, OptConstraint& constraint,
                                               const std::vector<AnlResltCase*>& modelCases);
 // A writer of one analysis (the caller owns it): the model, code, outputs and mode settings of
-// `from`, the analysis' cases and its type.
+// `from`, the analysis' cases and its type; at least as many modes as the analysis' responses read.
 std::unique_ptr<AnlWriter> OptAnalysisWriter(const AnlWriter& from, const OptAnalysis& analysis);
 // The deck of an analysis after the first beside `deck`: "<stem>_<analysis><extension>".
 std::string OptAnalysisDeckName(const std::string& deck, int type);

@@ -16,6 +16,7 @@
 #include "model/CheckReport.h"
 #include "model/LiveWalk.h"
 #include "results/UnitText.h"
+#include "solve/DeckText.h"
 #include "solve/JobFolder.h"
 
 CAE_DEFINE_TYPE_INFO(OptFunction, CaeAttrib)
@@ -683,7 +684,7 @@ class OptDeckWriter : public AnlWriter {
     std::vector<AnlResltCase*> cases;
     for (int i = 0; i < NumResltCases(); ++i)
       if (AnlResltCase* rc = ResltCase(i)) cases.push_back(rc);
-    return OptAnalysesOf(Model(), cases);
+    return OptRunAnalyses(owner_, cases);
   }
 
   CaeString UniqueJobName() {
@@ -715,6 +716,20 @@ std::vector<OptAnalysis> OptAnalysesOf(const ::AnlModel* model, const std::vecto
     if (found == analyses.end()) found = analyses.insert(analyses.end(), OptAnalysis{type, {}});
     found->cases.push_back(rc);
   }
+  return analyses;
+}
+
+std::vector<OptAnalysis> OptRunAnalyses(OptModel& run, const std::vector<AnlResltCase*>& cases) {
+  std::vector<OptFunction*> functions;
+  if (OptObjective* objective = run.Objective()) functions.push_back(objective);
+  for (OptConstraint* c = run.FirstConstraint(1); c; c = run.NextConstraint()) functions.push_back(c);
+  std::vector<OptAnalysis> analyses = OptAnalysesOf(run.AnlModel(), cases);
+  for (OptAnalysis& analysis : analyses)
+    for (const OptFunction* function : functions) {
+      const OptResponseType type = function->ResponseType();
+      if ((type == OptFrequency || type == OptLoadFactor) && OptAnalysisNeeded(type) == analysis.type)
+        analysis.modes = std::max(analysis.modes, function->ModeNumber());
+    }
   return analyses;
 }
 
@@ -751,7 +766,9 @@ std::unique_ptr<AnlWriter> OptAnalysisWriter(const AnlWriter& from, const OptAna
   auto writer = std::make_unique<AnlWriter>(from.Model(), from.Code());
   writer->SetOutputRequests(from.OutputRequests());
   writer->SetModeMethod(from.ModeMethod());
-  writer->SetNumModes(from.NumModes());
+  // A limit on mode 7 needs seven modes whatever the run's default count.
+  const int kept = fea_detail::ModesKept(from.NumModes(), analysis.type);
+  writer->SetNumModes(analysis.modes > kept ? analysis.modes : from.NumModes());
   writer->SetLowMode(from.LowMode());
   writer->SetHighMode(from.HighMode());
   writer->SetTempConv(from.TempConv());

@@ -1644,7 +1644,7 @@ class DeckBuilder {
         break;
       case AnlBuckling:
         Line("*BUCKLE");
-        Line(std::to_string(req_.numModes > 0 ? req_.numModes : 1));
+        Line(std::to_string(ModesKept(req_.numModes, AnlBuckling)));
         break;
       case AnlHeatTransfer:
         Line("*HEAT TRANSFER, STEADY STATE");
@@ -1876,8 +1876,13 @@ class DeckBuilder {
 
 }  // namespace
 
+int ModesKept(int numModes, int type) {
+  if (numModes > 0) return numModes;
+  return type == AnlBuckling ? kDefaultBucklingFactors : kDefaultVibrationModes;
+}
+
 int ModesComputed(const DeckRequest& request) {
-  const int wanted = request.numModes > 0 ? request.numModes : 5;
+  const int wanted = ModesKept(request.numModes, AnlVibration);
   switch (request.modeMethod) {
     case AnlWriter::kModesLowestInRange:
     case AnlWriter::kModesAbove: return wanted + AnlWriter::kModesInRangeAsked;
@@ -1895,11 +1900,11 @@ std::optional<AnlJob::ModeRange> ModeRangeOf(const DeckRequest& request) {
   range.computed = ModesComputed(request);
   switch (request.modeMethod) {
     case AnlWriter::kModesLowestInRange:
-      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.kept = ModesKept(request.numModes, AnlVibration);
       range.range = "between " + low + " and " + high + " Hz";
       break;
     case AnlWriter::kModesAbove:
-      range.kept = request.numModes > 0 ? request.numModes : 5;
+      range.kept = ModesKept(request.numModes, AnlVibration);
       range.range = "above " + low + " Hz";
       break;
     default: range.range = "between " + low + " and " + high + " Hz";

@@ -51,6 +51,15 @@ inline constexpr std::string_view kReactionHeldTag = "**REACTION HELD,";
 // `ignored` is set when conditions that do not apply to the analysis type were left out.
 bool BuildDeck(const DeckRequest& request, std::string& text, std::vector<CaeString>& reasons, bool& ignored);
 
+// The modes a vibration deck keeps and the factors a buckling deck asks for when no count is
+// given (DeckRequest::numModes 0).
+inline constexpr int kDefaultVibrationModes = 5;
+inline constexpr int kDefaultBucklingFactors = 1;
+
+// The modes (or buckling factors) a deck of analysis `type` (AnlType) keeps: its count, else the
+// default of its type.
+int ModesKept(int numModes, int type);
+
 // The lowest modes a vibration deck has the solver compute. The solver writes those of them that
 // lie in the range asked for, if any: so for the range methods it computes kModesInRangeAsked
 // (AnlWriter.h) more modes than are wanted, which passes over as many below the range.

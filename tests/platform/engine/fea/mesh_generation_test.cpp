@@ -32,6 +32,7 @@
 #include "amg/CaeUnit.h"
 #include "fea/AmgMesh.h"
 #include "fea_fixture.h"
+#include "mesh/GmshMesher.h"
 
 namespace {
 
@@ -511,6 +512,36 @@ TEST_F(MeshGenerationTest, TheSameBodyGetsTheSameMeshInMetresAndInMillimetres) {
   EXPECT_EQ(inMillimetres.NumElements(), inMetres.NumElements());
   EXPECT_EQ(SortedMicrometres(inMillimetres, 1e-3), SortedMicrometres(inMetres, 1.0))
       << "the nodes are the same, handed back in millimetres";
+}
+
+// Where a failed mesh is shown comes from the first entity gmsh's message names, as gmsh writes
+// it (any case, any blanks before the number).
+TEST(GmshMessages, NameTheFirstEntityTheySpeakOf) {
+  struct Row {
+    const char* message;
+    bool named;
+    int dim, tag;
+  };
+  const Row rows[] = {
+      {"Invalid boundary mesh (overlapping facets) on surface 3 surface 4", true, 2, 3},
+      {"Unable to recover the edge 12 (3/5) on Curve 7", true, 1, 7},
+      {"No elements in volume   12 ", true, 3, 12},
+      {"POINT 5 is not meshed", true, 0, 5},
+      {"surfaces 3 and curve 9 failed", true, 1, 9},  // "surfaces" names no entity
+      {"surface x, then volume 2", true, 3, 2},
+      {"the surface mesh failed", false, 0, 0},
+      {"volume", false, 0, 0},
+      {"surface 99999999999999999999", false, 0, 0},  // no tag that large
+      {"", false, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.message);
+    int dim = -1, tag = -1;
+    ASSERT_EQ(fea_detail::NamedEntity(r.message, dim, tag), r.named);
+    if (!r.named) continue;
+    EXPECT_EQ(dim, r.dim);
+    EXPECT_EQ(tag, r.tag);
+  }
 }
 
 TEST_F(MeshGenerationTest, AFailedMeshSaysWhyAndKeepsWhatWasThere) {

@@ -18,14 +18,17 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "fea/MeshValidity.h"
@@ -397,15 +400,11 @@ void ApplyLocalSizes(const MeshSettings& s, const std::unordered_map<int, int> t
 
 // Where gmsh says it failed ("surface 3", "curve 7", "volume 1"): that entity's centre.
 bool LocateError(const std::string& error, std::array<double, 3>& location) {
-  static const std::regex kEntity(R"((point|curve|surface|volume)\s+(\d+))", std::regex::icase);
-  std::smatch match;
-  if (!std::regex_search(error, match, kEntity)) return false;
-  std::string word = match[1].str();
-  std::transform(word.begin(), word.end(), word.begin(), ::tolower);
-  const int dim = word == "point" ? 0 : word == "curve" ? 1 : word == "surface" ? 2 : 3;
+  int dim = 0, tag = 0;
+  if (!NamedEntity(error, dim, tag)) return false;
   try {
     double x0, y0, z0, x1, y1, z1;
-    gmsh::model::getBoundingBox(dim, std::stoi(match[2].str()), x0, y0, z0, x1, y1, z1);
+    gmsh::model::getBoundingBox(dim, tag, x0, y0, z0, x1, y1, z1);
     location = {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
     return true;
   } catch (...) {
@@ -772,6 +771,31 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.segmentsOnEdge.clear();
   }
   return out;
+}
+
+bool NamedEntity(const std::string& error, int& dim, int& tag) {
+  static const char* const kWords[] = {"point", "curve", "surface", "volume"};
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t at = 0; at < error.size(); ++at)
+    for (int d = 0; d < 4; ++d) {
+      const std::string_view word = kWords[d];
+      if (error.size() - at < word.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < word.size() && same; ++k)
+        same = std::tolower(static_cast<unsigned char>(error[at + k])) == word[k];
+      std::size_t end = at + word.size();
+      if (!same || end == error.size() || !blank(error[end])) continue;
+      while (end < error.size() && blank(error[end])) ++end;
+      const std::size_t digits = end;
+      while (end < error.size() && digit(error[end])) ++end;
+      if (end == digits) continue;
+      const auto [next, problem] = std::from_chars(error.data() + digits, error.data() + end, tag);
+      if (problem != std::errc()) return false;
+      dim = d;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace fea_detail

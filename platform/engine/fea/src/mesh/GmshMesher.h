@@ -117,4 +117,8 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
 // one outcome per shape, in order. All fail together.
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings);
 
+// The first entity a gmsh message names ("surface 3", "Curve 7", "volume 1": the word in any case,
+// blanks, digits): its dimension and tag; false when it names none.
+bool NamedEntity(const std::string& error, int& dim, int& tag);
+
 }  // namespace fea_detail

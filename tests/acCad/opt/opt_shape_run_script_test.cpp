@@ -30,6 +30,7 @@
 #include "own_configuration.h"
 #include "png_image.h"
 #include "running_host.h"
+#include "solve/DatReader.h"
 #include "test_env.h"
 
 namespace {
@@ -749,6 +750,47 @@ TEST(OptShapeRunScript, LimitedResponsesEndAtTheClosedFormThickness) {
     const double start = c.limit * (c.greater ? 1.0 - scaled.front() : 1.0 + scaled.front());
     EXPECT_NEAR(start, c.response_of(T0), 0.02 * c.response_of(T0)) << r.output;
   }
+}
+
+// A frequency limit on the plate's sixth mode: the run's modal analysis computes six modes (it kept
+// its default five, and cycle 0 ended "the results have no mode 6"). The figure it reads at cycle
+// 0 is the one the solver printed for mode 6 of the same design solved alone, six modes asked for on
+// the analysis sheet's Modes page; that solve's mode 1 is the closed form f1 (above) at 16 mm.
+TEST(OptShapeRunScript, AFrequencyLimitOnAModeBeyondTheDefaultIsReadFromItsMode) {
+  constexpr double E = 2.1e11, rho = 7850.0, L = 0.2, T0 = 0.016, limit = 1000.0;
+  const double f1 = 1.87510 * 1.87510 / (2.0 * M_PI * L * L) * std::sqrt(E / (12.0 * rho)) * T0;
+  std::string plate = PlateStudy();
+  const std::size_t load = plate.find("CAEP_LOAD_TAB\n");
+  plate.erase(load, plate.find("CAEP_OPT_MODEL\n") - load);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"IDC_TYPE_STRESS", "IDC_TYPE_VIBRATION"},
+           {"CAEP_OPT_MODEL\n",
+            "CAEP_ANALYZE\n@select IDC_SHEET_TABS Modes\n@set IDC_MODES_COUNT 6\n@click IDOK\nWAIT\nCAEP_OPT_MODEL\n"},
+           {"CAEP_OPT_ANLRES_CASE\n", "CAEP_OPT_ANLRES_CASE\n@select IDC_OPT_RESULT_SET_TYPE Vibration\n"}})
+    plate.replace(plate.find(from), from.size(), to);
+  const std::string constraint = "CAEP_OPT_CONSTRAINT\n@set IDC_OPT_CON_NAME Sixth\n@set IDC_OPT_CON_LIMIT " +
+                                 std::to_string(limit) +
+                                 "\n@check IDC_OPT_CON_GREATER on\n@select IDC_SHEET_TABS Response\n"
+                                 "@select IDC_OPT_RESP_TYPE frequency\n@set IDC_OPT_RESP_MODE 6\n"
+                                 "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
+  TempDir dir;
+  const ProgramRun r =
+      runHostScript(dir, plate + constraint + "CAEP_OPT_SUBMIT\n@set IDC_OPT_CYCLES 1\n@click IDOK\nWAIT\nQUIT\nN\n");
+  EXPECT_FALSE(has(r.output, "the results have no mode")) << r.output;
+  std::filesystem::path printed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(std::getenv("KESTRUM_USER_DIR")) / "scratch"))
+    if (entry.path().filename() == "PlateJob1.dat") printed = entry.path();
+  ASSERT_FALSE(printed.empty()) << r.output;
+  const kestrum::Result<std::vector<double>> alone =
+      fea_detail::ReadFrequencies(kestrum::test::readFile(printed), printed.string());
+  ASSERT_TRUE(alone && alone->size() == 6u) << printed;
+  EXPECT_NEAR(alone->front(), f1, 0.02 * f1);
+  const std::vector<double> scaled = Captured(r.output, R"(maximum constraint ([-0-9.e+]+))");
+  ASSERT_FALSE(scaled.empty()) << r.output;
+  const double read = limit * (1.0 - scaled.front());
+  EXPECT_NEAR(read, alone->back(), 0.005 * alone->back()) << r.output;
+  EXPECT_GT(read, 3.0 * alone->front()) << "mode 6, not mode 1";
 }
 
 // A thickness bound of -1 mm is taken by the variable's page, but the part cannot be rebuilt there:

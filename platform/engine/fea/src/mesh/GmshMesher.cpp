@@ -790,8 +790,7 @@ bool NamedEntity(const std::string& error, int& dim, int& tag) {
       const std::size_t digits = end;
       while (end < error.size() && digit(error[end])) ++end;
       if (end == digits) continue;
-      const auto [next, problem] = std::from_chars(error.data() + digits, error.data() + end, tag);
-      if (problem != std::errc()) return false;
+      if (std::from_chars(error.data() + digits, error.data() + end, tag).ec != std::errc()) return false;
       dim = d;
       return true;
     }

@@ -376,43 +376,60 @@ TEST_F(GraphTest, PageSetupPlacesTheImageByUnitModeAndCentring) {
   TearDownDialog();
 }
 
-// The preview of a chart without an engine graph goes through a scratch file of its own: a file
-// someone else keeps in the scratch folder under the old fixed name is neither read nor removed,
-// and nothing is left behind.
+// The preview of a chart without an engine graph goes through a scratch file of its own, in the
+// scratch folder as every program finds it (the user's setting before the installation's): a file
+// someone else keeps there under the old fixed name is neither read nor removed, and nothing is
+// left behind. The preview read the installation's setting alone, so a user's own folder went
+// unused and, with the installation's folder missing, the preview came out empty.
 TEST_F(GraphTest, PageSetupPreviewUsesItsOwnScratchFileOnly) {
-  CGraphCtl& chart = Show(makeGraph(0, {{{0, 1}, {1, 2}, {2, 5}}}));
-  chart.m_graph = nullptr;  // the data stays in the chart; the preview must copy it from there
   const fs::path scratch = dir_ / "scratch";
-  fs::create_directories(scratch);
-  CaeString previousScratch;
-  CaeConfig::GetValue(1, CaeString("Scratch Directory"), previousScratch);
-  CaeConfig::SetValue(1, CaeString("Scratch Directory"), CaeString(scratch.string().c_str()));
-  {
-    std::ofstream stranger(scratch / "chartdata.tmp");
-    stranger << "not a chart";
+  const struct {
+    const char* name;
+    const char* installation;  // under dir_
+    const char* user;          // under dir_; none when null
+  } rows[] = {
+      {"set for the installation", "scratch", nullptr},
+      {"set for the user, the installation's folder missing", "missing", "scratch"},
+  };
+  CaeConfig::Reset();  // this case's own settings file
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    ASSERT_TRUE(CaeConfig::SetValue(1, CaeString("Scratch Directory"), CaeString((dir_ / row.installation).c_str())));
+    if (row.user) {
+      ASSERT_TRUE(CaeConfig::SetValue(0, CaeString("Scratch Directory"), CaeString((dir_ / row.user).c_str())));
+    }
+    {
+      std::ofstream stranger(scratch / "chartdata.tmp");
+      stranger << "not a chart";
+    }
+    CGraphCtl& chart = Show(makeGraph(0, {{{0, 1}, {1, 2}, {2, 5}}}));
+    chart.m_graph = nullptr;  // the data stays in the chart; the preview must copy it from there
+    long previewPoints = -1;
+    double previewY = 0;
+    driver.add([&](CWnd& w) {
+      auto* dialog = dynamic_cast<CGraphPageSetupDlg*>(&w);
+      ASSERT_NE(dialog, nullptr);
+      ChartData data = dialog->m_preview.GetChartGroups().Item(groupOne()).GetData();
+      previewPoints = data.GetNumPoints(1);
+      previewY = data.GetY(1, 3);
+      w.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    chart.OnPageSetup();
+    EXPECT_EQ(previewPoints, 3);
+    EXPECT_EQ(previewY, 5);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scratch)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"chartdata.tmp"});
+    std::ifstream stranger(scratch / "chartdata.tmp");
+    std::string text;
+    std::getline(stranger, text);
+    EXPECT_EQ(text, "not a chart");
+    TearDownDialog();
   }
-  long previewPoints = -1;
-  double previewY = 0;
-  driver.add([&](CWnd& w) {
-    auto* dialog = dynamic_cast<CGraphPageSetupDlg*>(&w);
-    ASSERT_NE(dialog, nullptr);
-    ChartData data = dialog->m_preview.GetChartGroups().Item(groupOne()).GetData();
-    previewPoints = data.GetNumPoints(1);
-    previewY = data.GetY(1, 3);
-    w.SendMessage(WM_COMMAND, IDCANCEL);
-  });
-  chart.OnPageSetup();
-  EXPECT_EQ(previewPoints, 3);
-  EXPECT_EQ(previewY, 5);
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(scratch)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"chartdata.tmp"});
-  std::ifstream stranger(scratch / "chartdata.tmp");
-  std::string text;
-  std::getline(stranger, text);
-  EXPECT_EQ(text, "not a chart");
-  CaeConfig::SetValue(1, CaeString("Scratch Directory"), previousScratch);
-  TearDownDialog();
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  CaeConfig::Reset();  // the next case reads its own settings file
 }
 
 // A chart of no height has no aspect ratio: the page setup takes 1 (a square image).

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -178,11 +179,11 @@ void CGraphCtl::SetGraph(CaeGraph* graph, BOOL keepTitles) {
 // and deleted.
 void CGraphCtl::ReloadState() {
   static std::atomic<unsigned> counter{0};
-  CaeString scratch;
-  CaeConfig::GetValue(kConfigGroup, CaeString("Scratch Directory"), scratch);
+  const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
+  if (!scratch) return;
   char name[64];
   std::snprintf(name, sizeof name, "chart-%ld-%u.oc2", static_cast<long>(::getpid()), counter++);
-  const std::string path = std::string(scratch.c_str()) + "/" + name;
+  const std::string path = (*scratch / name).string();
   if (!SaveState(path.c_str())) return;
   LoadState(path.c_str());
   std::error_code ignored;

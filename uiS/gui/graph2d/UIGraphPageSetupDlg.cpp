@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -134,13 +135,12 @@ void CGraphPageSetupDlg::FillPreview() {
   } else {
     m_preview.Reset(TRUE);
     static std::atomic<unsigned> counter{0};
-    CaeString scratch;
-    CaeConfig::GetValue(1, CaeString("Scratch Directory"), scratch);
+    const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
     char name[64];
     std::snprintf(name, sizeof name, "chartdata-%ld-%u.tmp", static_cast<long>(::getpid()), counter++);
-    const std::string path = std::string(scratch.c_str()) + "/" + name;
+    const std::string path = scratch ? (*scratch / name).string() : std::string();
     // Only a file this dialog wrote is read and deleted.
-    if (m_owner->GetChartGroups().Item(groupOne()).GetData().SaveFile(path.c_str())) {
+    if (scratch && m_owner->GetChartGroups().Item(groupOne()).GetData().SaveFile(path.c_str())) {
       m_preview.GetChartGroups().Item(groupOne()).GetData().LoadFile(path.c_str());
       std::error_code ignored;
       std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,

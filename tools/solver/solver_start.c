@@ -24,7 +24,7 @@ static int GivenThreads(void) {
   char* end = NULL;
   errno = 0;
   const long threads = strtol(text, &end, 10);
-  return errno == 0 && *end == '\0' && threads > 0 && threads <= 4096 ? (int)threads : 0;
+  return errno == 0 && *end == '\0' && threads > 0 && threads <= SOLVER_MOST_CHOSEN_THREADS ? (int)threads : 0;
 }
 
 static int MissesAThreadSetting(void) {

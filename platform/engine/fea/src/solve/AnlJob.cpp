@@ -139,7 +139,7 @@ std::string SolverProgram() {
 // "Solver Threads" as a count; 0 when it gives none. The ceiling is the one the solver program puts
 // on a count it is given by hand (tools/solver/solver_start.c).
 int ConfiguredSolverThreads() {
-  constexpr CaeConfigNumber kThreads{1, 4096, "the cores found free when the solver starts"};
+  constexpr CaeConfigNumber kThreads{1, SOLVER_MOST_CHOSEN_THREADS, "the cores found free when the solver starts"};
   return static_cast<int>(CaeConfig::GetNumber(CaeString("Solver Threads"), 0, kThreads).value_or(0));
 }
 

@@ -22,7 +22,9 @@ enum {
   /* The thread settings, in the order SolverThreadSettings gives them. */
   SOLVER_SETTING_COUNT = 11,
   /* The most threads the factorisation's BLAS gets. */
-  SOLVER_MOST_BLAS_THREADS = 4
+  SOLVER_MOST_BLAS_THREADS = 4,
+  /* The most threads a count chosen by hand may give: "Solver Threads" or OMP_NUM_THREADS. */
+  SOLVER_MOST_CHOSEN_THREADS = 4096
 };
 
 /* The thread settings of a solve on `threads` threads; 0 when nobody chose a count: the cores the

@@ -178,14 +178,22 @@ void CGraphCtl::SetGraph(CaeGraph* graph, BOOL keepTitles) {
 // own (a fixed name could be another window's file); only a file this call wrote is loaded
 // and deleted.
 void CGraphCtl::ReloadState() {
+  const std::optional<std::string> path = UIGraphScratchFile("chart", "oc2");
+  if (!path || !SaveState(path->c_str())) return;
+  LoadState(path->c_str());
+  UIGraphRemoveScratchFile(*path);
+}
+
+std::optional<std::string> UIGraphScratchFile(const char* stem, const char* extension) {
   static std::atomic<unsigned> counter{0};
   const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
-  if (!scratch) return;
-  char name[64];
-  std::snprintf(name, sizeof name, "chart-%ld-%u.oc2", static_cast<long>(::getpid()), counter++);
-  const std::string path = (*scratch / name).string();
-  if (!SaveState(path.c_str())) return;
-  LoadState(path.c_str());
+  if (!scratch) return std::nullopt;
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-%ld-%u.%s", stem, static_cast<long>(::getpid()), counter++, extension);
+  return (*scratch / name).string();
+}
+
+void UIGraphRemoveScratchFile(const std::string& path) {
   std::error_code ignored;
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add, ignored);

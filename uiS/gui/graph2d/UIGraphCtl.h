@@ -4,6 +4,9 @@
 // 0-based; the control's are 1-based. The shown graph belongs to the host.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "gui/graph2d/UIChart2D.h"
 
 class CaeGraph;
@@ -65,3 +68,9 @@ class CGraphCtl : public CChart2D {
 
 // Forgets what the graph windows remember for the process (the Save As type).
 void UIGraphCtlResetModule();
+
+// A file of this process's own in the scratch folder, "<stem>-<pid>-<n>.<extension>" (a fixed name
+// could be another window's file); nothing when there is no scratch folder.
+std::optional<std::string> UIGraphScratchFile(const char* stem, const char* extension);
+// Removes a scratch file this process wrote, whatever the chart left of its permissions.
+void UIGraphRemoveScratchFile(const std::string& path);

@@ -1,15 +1,10 @@
 #include "gui/graph2d/UIGraphPageSetupDlg.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
-#include <unistd.h>
-
-#include "amg/CaeConfig.h"
 #include "cadInterface/CadResources.h"
 #include "mfc/ddx.h"
 #include "mfc/global_memory.h"
@@ -134,18 +129,11 @@ void CGraphPageSetupDlg::FillPreview() {
     m_preview.SetGraph(graph, TRUE);
   } else {
     m_preview.Reset(TRUE);
-    static std::atomic<unsigned> counter{0};
-    const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
-    char name[64];
-    std::snprintf(name, sizeof name, "chartdata-%ld-%u.tmp", static_cast<long>(::getpid()), counter++);
-    const std::string path = scratch ? (*scratch / name).string() : std::string();
     // Only a file this dialog wrote is read and deleted.
-    if (scratch && m_owner->GetChartGroups().Item(groupOne()).GetData().SaveFile(path.c_str())) {
-      m_preview.GetChartGroups().Item(groupOne()).GetData().LoadFile(path.c_str());
-      std::error_code ignored;
-      std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add, ignored);
-      std::filesystem::remove(path, ignored);
+    const std::optional<std::string> path = UIGraphScratchFile("chartdata", "tmp");
+    if (path && m_owner->GetChartGroups().Item(groupOne()).GetData().SaveFile(path->c_str())) {
+      m_preview.GetChartGroups().Item(groupOne()).GetData().LoadFile(path->c_str());
+      UIGraphRemoveScratchFile(*path);
     }
   }
   ChartAxisCollection from = m_owner->GetChartArea().GetAxes(), to = m_preview.GetChartArea().GetAxes();

@@ -219,6 +219,8 @@ TEST(MeshValidityScript, TheBracketsFilletHasNoInvertedElementAndReadsItsRefined
 struct AtSheetDefaults {
   double peak = 0;
   std::string window;
+  std::size_t nodes = 0, elements = 0;
+  std::string log;  // the solver's log of the job
 };
 
 AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string& partFile, const std::string& pick,
@@ -244,6 +246,9 @@ AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string
     return solved;
   }
   const Deck deck(job->deck);
+  solved.nodes = deck.nodes.size();
+  solved.elements = deck.elements.size();
+  solved.log = kestrum::test::readFile(fs::path(job->deck).replace_extension(".log"));
   double top = 0;
   for (const auto& [id, at] : deck.nodes) top = std::max(top, at[2]);
   const double mm = top < 1.0 ? 1000.0 : 1.0, stressToMpa = top < 1.0 ? 1e-6 : 1.0;
@@ -302,6 +307,86 @@ TEST(MeshValidityScript, ThinWallsReadTheirPeakAtTheSheetsSizeOrTheWindowWarns) 
         << "peak " << solved.peak << " against " << r.converged << "\n"
         << solved.window;
   }
+}
+
+// A part with one thin wall, at the sheets' defaults: a base 20 x 40 x 6 with a wall 1.5 thick and
+// 44 high standing along its middle, rounded to 0.5 at its root on both sides; the base's bottom
+// held, 20 N sideways on the wall's top. The wall used to set the whole body's size (0.75 mm, half
+// the wall): 318,948 nodes for this part, and 1,631,420 for the same part 80 long, whose factor
+// does not fit a laptop. The wall and the solid a few sizes from it are meshed at 0.75, the base at
+// its own size: under half the elements of 0.75 everywhere (the part's 6120 mm^3 over a regular
+// tetrahedron of edge 0.75, 123,000), solved on the direct path in well under 8 GB, and the peak at
+// the wall's root within 5 % of a converged mesh's: 163 N/mm^2 (the fillets refined to 0.087 mm:
+// 163.95; the wall at 0.375 and the fillets at 0.065: 162.6). By hand the wall's root bends under
+// M / Z = 20 x 44 / (20 x 1.5^2 / 6) = 117 N/mm^2 nominal, which the 0.5 fillet raises to about 1.4
+// times.
+TEST(MeshValidityScript, APartWithOneThinWallIsSolvedAtItsDefaultsForWhatItsWallCosts) {
+  TempDir parts;
+  std::ofstream(parts / "fin.part") << "part fin\nparam W = 40\nparam T = 6\nparam F = 1.5\n"
+                                       "box base corner=(0, 0, 0) size=(20, W, T)\n"
+                                       "box wall corner=(0, (W - F) / 2, T) size=(20, F, 44)\n"
+                                       "fillet root radius=0.5 edges=(base/top#1|wall/front, base/top#2|wall/back)\n";
+  // The fillets' nodes: on the rounds of 0.5 about y = 18.75 and y = 21.25 at z = 6.5, between
+  // each axis and the wall.
+  const auto onFillet = [](const CaeVector& at) {
+    for (const double axis : {18.75, 21.25}) {
+      const bool towardsWall = axis < 20 ? at[1] >= axis - 1e-6 : at[1] <= axis + 1e-6;
+      if (towardsWall && at[2] <= 6.5 + 1e-6 && std::fabs(std::hypot(at[1] - axis, at[2] - 6.5) - 0.5) < 0.025)
+        return true;
+    }
+    return false;
+  };
+  const AtSheetDefaults solved =
+      SolveAtSheetDefaults("fin", (parts / "fin.part").string(), "fin/base/bottom|base/left", "fin/base/bottom",
+                           "@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE1 0\n@set IDC_LOAD_VALUE2 20\n"
+                           "@set IDC_LOAD_VALUE3 0\n",
+                           "fin/wall/top", onFillet);
+  const double volume = 20.0 * 40.0 * 6.0 + 20.0 * 1.5 * 44.0;
+  const double everywhere = volume / (0.75 * 0.75 * 0.75 / (6.0 * std::sqrt(2.0)));
+  EXPECT_GT(solved.elements, 0u);
+  EXPECT_LT(solved.elements, everywhere / 2) << solved.nodes << " nodes";
+  EXPECT_TRUE(has(solved.log, "CHOLMOD")) << "the direct path\n" << solved.log;
+  std::smatch needs;
+  ASSERT_TRUE(std::regex_search(solved.log, needs, std::regex(R"(the factorisation needs ([0-9.]+) MB)")))
+      << solved.log;
+  EXPECT_LT(std::stod(needs[1]), 8000.0) << "MB";
+  EXPECT_NEAR(solved.peak, 163.0, 0.05 * 163.0) << solved.nodes << " nodes";
+}
+
+// The nodes of the mesh the Add Mesh sheet makes at once of a part, its defaults left alone but
+// for `lines`; 0 when it says no mesh.
+long MeshedNodes(const std::string& partFile, const std::string& pick, const std::string& lines) {
+  TempDir dir;
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() + "PART " + partFile +
+                                            "\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n@check IDC_TYPE_STRESS on\n"
+                                            "@select IDC_MODEL_UNIT millimeter\n@click IDOK\nCAEP_MESH\n" +
+                                            pick + "\n@check IDC_MESH_DEFER off\n" + lines + "@click IDOK\n" + kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::smatch generated;
+  if (!std::regex_search(run.output, generated, std::regex(R"(Generated (\d+) nodes)"))) {
+    ADD_FAILURE() << run.output;
+    return 0;
+  }
+  return std::stol(generated[1]);
+}
+
+// A 1 mm refinement on the rim of a disk 100 across and 5 thick, from the sheet's Refinement page
+// (the disk otherwise at the 2.5 mm offered, half its thickness): the rim's edges are the only
+// boundary of the top and bottom faces, whose mesh used to carry the rim's 1 mm across the whole
+// disk (one 200 across went from 102,228 nodes to 580,314). It grades back within a few elements:
+// at most twice the nodes without it.
+TEST(MeshValidityScript, ARimRefinementFromTheSheetStaysOnTheRim) {
+  TempDir parts;
+  std::ofstream(parts / "disk.part") << "part disk\ncylinder plate base=(0, 0, 0) axis=(0, 0, 1) radius=50 height=5\n";
+  const std::string part = (parts / "disk.part").string(), pick = "disk/plate/bottom|plate/side";
+  const long unrefined = MeshedNodes(part, pick, "");
+  const long refined = MeshedNodes(
+      part, pick,
+      "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n@click IDC_REFINE_FACE\ndisk/plate/side\n");
+  ASSERT_GT(unrefined, 0);
+  EXPECT_GT(refined, unrefined) << "the rim was refined";
+  EXPECT_LE(refined, 2 * unrefined);
 }
 
 // "Straight" on the Elements page gives straight-sided elements: every mid-side node halfway along

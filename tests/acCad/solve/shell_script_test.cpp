@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -194,6 +195,40 @@ TEST(ShellScript, APlateHeldAlongOneLineOnlyIsRefusedNamingItsFreeTurn) {
   EXPECT_FALSE(kestrum::test::has(run.output, "Analysis Job")) << "no job\n" << run.output;
   EXPECT_FALSE(kestrum::test::has(run.output, "Maximum displacement: ")) << "no results are shown\n" << run.output;
   EXPECT_EQ(run.output.find("Meshing failed"), std::string::npos) << run.output;
+}
+
+// A plate 300 x 200 as a 3 mm shell, simply supported on its four edges (held against moving, free
+// to turn), under 0.01 N/mm^2, its mesh left at the sheet's default. The default used to be half the
+// thickness, as for a solid's wall: 1.5 mm, 124,321 nodes and a 3.8 GB factor. A shell's elements
+// are sized by its face, and the centre deflects as Navier's series gives, alpha q a^4 / D with
+// alpha = 0.00772 for b / a = 1.5 and D = E t^3 / (12 (1 - nu^2)): 0.2379 mm, within 1 %.
+TEST(ShellScript, APlateOfShellsAtTheSheetsDefaultSizeDeflectsAsNavierGives) {
+  TempDir dir;
+  const std::string part = (dir.path() / "sheet.part").string();
+  std::ofstream(part) << "part sheet\nbox plate corner=(0, 0, 0) size=(300, 200, 3)\n";
+  std::string supports;
+  for (const char* side : {"left", "right", "front", "back"})
+    supports += std::string(
+                    "CAEP_REST_TAB\n@check IDC_REST_FIXED_R1 off\n@check IDC_REST_FIXED_R2 off\n"
+                    "@check IDC_REST_FIXED_R3 off\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\n"
+                    "sheet/plate/") +
+                side + "|plate/top\n@click IDOK\n";
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines({"solve_module"}) + "PART " + part +
+               "\nCAEP_MODEL\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+               "CAEP_MESH\nsheet/plate/bottom|plate/left\n@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n"
+               "@click IDC_ELEM_PICK_FACE\nsheet/plate/top\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 3\n"
+               "@click IDOK\n@click IDOK\n" +
+               supports +
+               "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@set IDC_LOAD_VALUE3 0.01\n"
+               "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nsheet/plate/top\n@click IDOK\n" +
+               kSolve + "SOLVESHOW\nQUIT\nN\n");
+  ExpectCleanRun(run);
+  constexpr double kPlateThickness = 3.0, kShort = 200.0, kPressure = 0.01, kAlpha = 0.00772;
+  const double rigidity = kModulus * std::pow(kPlateThickness, 3) / (12.0 * (1.0 - kPoisson * kPoisson));
+  const double centre = kAlpha * kPressure * std::pow(kShort, 4) / rigidity;
+  EXPECT_NEAR(After(run.output, "Maximum displacement: "), centre, 0.01 * centre) << run.output;
+  EXPECT_LT(After(run.output, "Generated "), 124321.0 / 10) << "nodes, against the thickness's 124,321";
 }
 
 // Pixels left of the legend (the model's part of the results window) within `slack` of a colour.

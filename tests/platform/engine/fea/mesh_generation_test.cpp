@@ -9,9 +9,11 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
@@ -24,6 +26,7 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -598,6 +601,44 @@ TopoDS_Shape Tube(double outer, double inner, double length) {
       .Shape();
 }
 
+// The face of `shape` whose centre of area is nearest `near`, as a shape of its own.
+TopoDS_Shape Face(const TopoDS_Shape& shape, const gp_Pnt& near);
+// The TopExp index of that face among the shape's faces.
+int FaceIndexAt(const TopoDS_Shape& shape, const gp_Pnt& near) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  int nearest = 0;
+  double distance = 0.0;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(faces(i), props);
+    const double d = props.CentreOfMass().Distance(near);
+    if (nearest == 0 || d < distance) nearest = i, distance = d;
+  }
+  return nearest;
+}
+
+TopoDS_Shape Face(const TopoDS_Shape& shape, const gp_Pnt& near) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  return faces(FaceIndexAt(shape, near));
+}
+
+// The mean length of the element edges on a face, of the element faces whose centre `where` takes.
+double MeanEdgeWhere(const AmgMesh& mesh, int face, const std::function<bool(const CaeVector&)>& where) {
+  std::vector<CaeElemRef> faces;
+  mesh.ElemFacesOnFace(face, faces);
+  double total = 0;
+  int edges = 0;
+  for (const CaeElemRef& f : faces) {
+    const CaeVector centre = (f.Node(0)->Coordinate() + f.Node(1)->Coordinate() + f.Node(2)->Coordinate()) * (1.0 / 3);
+    if (!where(centre)) continue;
+    for (int k = 0; k < 3; ++k) total += (f.Node((k + 1) % 3)->Coordinate() - f.Node(k)->Coordinate()).Length();
+    edges += 3;
+  }
+  return edges ? total / edges : 0.0;
+}
+
 // A 40 x 40 x 10 block with a web 40 long, 30 high and `thick` thick standing on its middle.
 TopoDS_Shape WebOnABlock(double thick) {
   const TopoDS_Shape block = BRepPrimAPI_MakeBox(40.0, 40.0, 10.0).Shape();
@@ -605,9 +646,12 @@ TopoDS_Shape WebOnABlock(double thick) {
   return BRepAlgoAPI_Fuse(block, web).Shape();
 }
 
-// The sizes a mesh sheet starts from: a tenth of the largest extent, but at most half the
-// thinnest wall, measured through the solid (a tube's wall, a web on a block), and a tenth of that
-// to five times it; nothing without geometry.
+// The sizes a mesh sheet starts from, and a tenth of that to five times it; nothing without
+// geometry. A body's own size is a tenth of its largest extent, but at most half the wall that
+// holds most of it, measured through the solid (a tube's wall, a plate's thickness); a web that is
+// a small part of its body does not set the body's size (it is meshed finer where it is, below). A
+// face meshed as shells takes a tenth of its extent, but at most half its mean width (twice its
+// area over its perimeter), whatever the thickness of the solid it lies on.
 TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   AmgMesh mesh(nullptr, 1);
   double size = -1.0, smallest = -1.0, largest = -1.0;
@@ -616,18 +660,24 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   struct Row {
     const char* name;
     TopoDS_Shape shape;
+    CaeElemType type;
     double size;
   };
   const Row rows[] = {
-      {"2 x 1 x 1 box: a tenth of its length", box, 0.2},
-      {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), 10.0},
-      {"200 x 100 x 10 plate: half its thickness", BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape(), 5.0},
-      {"tube 40 across, 5 wall, 100 long: half its wall", Tube(20.0, 15.0, 100.0), 2.5},
-      {"1.5 web on a 40 x 40 x 10 block: half the web", WebOnABlock(1.5), 0.75},
+      {"2 x 1 x 1 box: a tenth of its length", box, CaeElemSolid, 0.2},
+      {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), CaeElemSolid, 10.0},
+      {"200 x 100 x 10 plate: half its thickness", BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape(), CaeElemSolid, 5.0},
+      {"tube 40 across, 5 wall, 100 long: half its wall", Tube(20.0, 15.0, 100.0), CaeElemSolid, 2.5},
+      {"1.5 web on a 40 x 40 x 10 block: a tenth of its length", WebOnABlock(1.5), CaeElemSolid, 4.0},
+      {"300 x 200 face of a 3 mm plate as shells: a tenth of its length",
+       Face(BRepPrimAPI_MakeBox(300.0, 200.0, 3.0).Shape(), gp_Pnt(150, 100, 3)), CaeElemShell, 30.0},
+      {"1000 x 20 face of a column as shells: half its mean width, 2 x 20000 / 2040",
+       Face(BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), gp_Pnt(10, 0, 500)), CaeElemShell, 20000.0 / 2040.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     mesh.SetShape(r.shape);
+    mesh.SetElementType(r.type);
     ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
     // The bounding box carries the shape's tolerance (1e-7) on each side.
     EXPECT_NEAR(size, r.size, 1e-5 * r.size);
@@ -636,7 +686,58 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   }
   // Volume 2 over a regular tetrahedron of edge 0.1 (0.1^3 / (6 sqrt 2)).
   mesh.SetShape(box);
+  mesh.SetElementType(CaeElemSolid);
   EXPECT_NEAR(mesh.EstimateElementCount(0.1), 2.0 / (1e-3 / (6.0 * std::sqrt(2.0))), 1e-6);
+}
+
+// A 1.5 mm web 40 long and 30 high on a 40 x 40 x 10 block (see WebOnABlock): the block offers 4 mm,
+// a tenth of its length, and the web holds a tenth of the volume. Given no size, or the size the
+// sheet offers, the web is meshed at half its thickness, two elements through it, and the block at
+// its own 4 mm a few elements away: under a quarter of the elements of 0.75 mm everywhere, which is
+// what the whole body used to get (its 17800 mm^3 over a regular tetrahedron of edge 0.75, 358,000).
+// A size typed coarser than the offer is taken everywhere, web included. Measured by the mean edge
+// of the element faces on the web's side and on the block's bottom.
+TEST_F(MeshGenerationTest, AThinWebIsMeshedFineWhereItIsAndTheBlockAtItsOwnSize) {
+  const TopoDS_Shape part = WebOnABlock(1.5);
+  const int web = FaceIndexAt(part, gp_Pnt(19.25, 20, 25)), bottom = FaceIndexAt(part, gp_Pnt(20, 20, 0));
+  ASSERT_GT(web, 0);
+  ASSERT_GT(bottom, 0);
+  const double volume = 40.0 * 40.0 * 10.0 + 40.0 * 30.0 * 1.5;
+  const double everywhere = volume / (0.75 * 0.75 * 0.75 / (6.0 * std::sqrt(2.0)));
+  AmgMesh unsized, offered, coarser;
+  ASSERT_EQ(Mesh(unsized, part, 0.0, 1)->MeshIt(), 1);
+  ASSERT_EQ(Mesh(offered, part, 4.0, 1)->MeshIt(), 1);
+  ASSERT_EQ(Mesh(coarser, part, 6.0, 1)->MeshIt(), 1);
+  for (const AmgMesh* mesh : {&unsized, &offered}) {
+    EXPECT_NEAR(MeanEdge(*mesh, web), 0.75, 0.15 * 0.75) << "two elements through the web";
+    EXPECT_NEAR(MeanEdge(*mesh, bottom), 4.0, 0.25 * 4.0) << "the block's own size under the web";
+    EXPECT_LT(mesh->NumElements(), everywhere / 4) << "against " << everywhere;
+  }
+  // The offer is the body's own size to the shape's tolerance, so the two meshes are alike.
+  EXPECT_NEAR(unsized.NumNodes(), offered.NumNodes(), 0.01 * unsized.NumNodes());
+  EXPECT_GT(MeanEdge(coarser, web), 3.0) << "a coarser size is the designer's, web included";
+}
+
+// A 1 mm refinement on the rim of a disk 100 across and 5 thick (2.5 mm elements, half its
+// thickness): the rim's edges are the only boundary of the top and bottom faces, and sizes carried
+// in from a face's boundary made the whole disk 1 mm (a disk 200 across went from 102,228 nodes to
+// 580,314). The refinement grades back within a few elements: at most twice the unrefined nodes,
+// and the elements at the disk's middle as large as without it.
+TEST_F(MeshGenerationTest, ARefinementStaysWhereItWasAskedWhateverTheFacesAroundIt) {
+  const TopoDS_Shape disk = BRepPrimAPI_MakeCylinder(50.0, 5.0).Shape();
+  const int rim = FaceIndexAt(disk, gp_Pnt(50, 0, 2.5)), top = FaceIndexAt(disk, gp_Pnt(0, 0, 5));
+  ASSERT_GT(rim, 0);
+  ASSERT_GT(top, 0);
+  AmgMesh unrefined, refined;
+  ASSERT_EQ(Mesh(unrefined, disk, 0.0, 2)->MeshIt(), 1);
+  Mesh(refined, disk, 0.0, 2)->AddLocalSize(CaeTopoRef::kFace, rim, 1.0);
+  ASSERT_EQ(refined.MeshIt(), 1);
+  EXPECT_NEAR(MeanEdge(unrefined, rim), 2.5, 0.2 * 2.5);
+  EXPECT_NEAR(MeanEdge(refined, rim), 1.0, 0.2 * 1.0);
+  EXPECT_LE(refined.NumNodes(), 2 * unrefined.NumNodes()) << "unrefined " << unrefined.NumNodes();
+  const auto middle = [](const CaeVector& at) { return std::hypot(at[0], at[1]) < 25.0; };
+  EXPECT_NEAR(MeanEdgeWhere(refined, top, middle), MeanEdgeWhere(unrefined, top, middle),
+              0.1 * MeanEdgeWhere(unrefined, top, middle));
 }
 
 // A mesh given no size is meshed at the size the estimate offers: a box whose length sets it, and

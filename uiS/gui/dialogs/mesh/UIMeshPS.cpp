@@ -116,6 +116,13 @@ CMeshPS::~CMeshPS() {
 
 int CMeshPS::IsShellMesh() const { return m_pSubModel ? m_pSubModel->MeshIsShell() : 0; }
 
+CaeTopoRef* CMeshPS::NewShellFace() {
+  if (m_bExisting || m_elemPage.m_nElementType != CMeshElemPP::kShell) return nullptr;
+  for (CaeTopoRef* ref : m_topology)
+    if (ref->Kind() == CaeTopoRef::kFace) return ref;
+  return nullptr;
+}
+
 int CMeshPS::CurrentConstraintCount() {
   AnlModel* model = CadCurrentAnlModel();
   return model ? model->NumConstraints() : 0;
@@ -254,6 +261,7 @@ int CMeshPS::ApplyNew() {
       m_elemPage.m_nElementType = CMeshElemPP::kSolid;
       shell = false;
     }
+    if (shell) m_meshPage.OfferShellSize(NewShellFace());
     std::vector<CaeTopoRef*> refs;
     for (CaeTopoRef* ref : m_topology) refs.push_back(ref);
     for (CaeTopoRef* ref : refs) {

@@ -53,6 +53,8 @@ class CMeshPS : public CGenericPS {
   // The page values into an engine mesh (sizes converted to native length).
   void StoreMeshSettings(AmgMesh* mesh);
   int IsShellMesh() const;
+  // The face a new mesh of shells is to lie on, once picked; null for solids or an existing mesh.
+  CaeTopoRef* NewShellFace();
   // Why the body cannot be meshed at a default size typed in the host's unit (more elements than
   // a mesh may hold); empty when it can or when there is no body to ask.
   std::string SizeRefusal(double hostSize) const;

@@ -65,20 +65,51 @@ void CMeshingPP::TakeSizeRange() {
   if (m_bExisting) {
     AmgMesh* mesh = ps ? ps->m_pMesh : nullptr;
     if (mesh) {
-      m_dSliderValue = mesh->GetDefaultSize();
-      m_dMaxSize = mesh->GetMaxSize();
-      m_dMinSize = mesh->GetMinSize();
+      m_dSliderValue = ToHost(mesh->GetDefaultSize());
+      m_dMaxSize = ToHost(mesh->GetMaxSize());
+      m_dMinSize = ToHost(mesh->GetMinSize());
     }
   } else if (ps && !ps->m_topology.IsEmpty()) {
     // A mesh made only to ask the engine what sizes suit the geometry.
-    const AmgMesh estimate(ps->m_topology.FirstNode()->Item(), 1);
-    estimate.EstimateSize(m_dSliderValue, m_dMinSize, m_dMaxSize);
+    TakeEstimate(AmgMesh(ps->m_topology.FirstNode()->Item(), 1));
+    return;
   }
-  m_dSliderValue = ToHost(m_dSliderValue);
-  m_dMaxSize = ToHost(m_dMaxSize);
-  m_dMinSize = ToHost(m_dMinSize);
   if (m_dSliderValue > m_dMaxSize) m_dMaxSize = m_dSliderValue;
   if (m_dSliderValue < m_dMinSize) m_dMinSize = m_dSliderValue;
+}
+
+void CMeshingPP::TakeEstimate(const AmgMesh& estimate) {
+  double size = 0.0, low = 0.0, high = 0.0;
+  estimate.EstimateSize(size, low, high);
+  m_dSliderValue = ToHost(size);
+  m_dMinSize = ToHost(low);
+  m_dMaxSize = ToHost(high);
+  if (m_dSliderValue > m_dMaxSize) m_dMaxSize = m_dSliderValue;
+  if (m_dSliderValue < m_dMinSize) m_dMinSize = m_dSliderValue;
+}
+
+void CMeshingPP::ShowSizeRange(bool typed) {
+  auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_MESH_SIZE_SLIDER));
+  m_slider.Init(slider, m_dSliderValue, m_dMinSize, m_dMaxSize);
+  // A new mesh starts at the slider's rounded size; an existing mesh's size stays exactly its own,
+  // so that an untouched size goes back unchanged.
+  if (!typed) m_dDefaultSize = m_slider.ready && !m_bExisting ? m_slider.At(slider->GetPos()) : m_dSliderValue;
+  if (CWnd* label = GetDlgItem(IDC_MESH_SIZE_MIN)) label->SetWindowText(m_slider.Show(m_dMinSize));
+  if (CWnd* label = GetDlgItem(IDC_MESH_SIZE_MAX)) label->SetWindowText(m_slider.Show(m_dMaxSize));
+}
+
+void CMeshingPP::OfferShellSize(CaeTopoRef* face) {
+  if (m_bExisting || !face || m_dOffered == 0.0 || m_dDefaultSize != m_dOffered) return;
+  AmgMesh estimate(face, 1);
+  estimate.SetElementType(CaeElemShell);
+  TakeEstimate(estimate);
+  if (GetSafeHwnd()) {
+    ShowSizeRange(false);
+    UpdateData(FALSE);
+  } else {
+    m_dDefaultSize = m_dSliderValue;
+  }
+  m_dOffered = m_dDefaultSize;
 }
 
 void CMeshingPP::FillMaterials() {
@@ -116,13 +147,8 @@ BOOL CMeshingPP::OnInitDialog() {
   if (m_dMinSize == 0.0 && m_dMaxSize == 0.0 && m_dSliderValue == 0.0) TakeSizeRange();
   // Shown again after a pick: the size the user had is kept.
   if (typed != 0.0) m_dSliderValue = typed;
-  auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_MESH_SIZE_SLIDER));
-  m_slider.Init(slider, m_dSliderValue, m_dMinSize, m_dMaxSize);
-  // A new mesh starts at the slider's rounded size; an existing mesh's size stays exactly its own,
-  // so that an untouched size goes back unchanged.
-  if (typed == 0.0) m_dDefaultSize = m_slider.ready && !m_bExisting ? m_slider.At(slider->GetPos()) : m_dSliderValue;
-  if (CWnd* label = GetDlgItem(IDC_MESH_SIZE_MIN)) label->SetWindowText(m_slider.Show(m_dMinSize));
-  if (CWnd* label = GetDlgItem(IDC_MESH_SIZE_MAX)) label->SetWindowText(m_slider.Show(m_dMaxSize));
+  ShowSizeRange(typed != 0.0);
+  if (typed == 0.0 && !m_bExisting) m_dOffered = m_dDefaultSize;
   FillMaterials();
   if (CWnd* unit = GetDlgItem(IDC_MESH_SIZE_UNIT)) unit->SetWindowText(HostLengthName());
   ShowMeshInfo();
@@ -153,6 +179,7 @@ void CMeshingPP::ShowNote(bool shown) {
 
 BOOL CMeshingPP::OnSetActive() {
   m_bShown = TRUE;
+  if (CMeshPS* ps = MeshSheet()) OfferShellSize(ps->NewShellFace());
   bool needsUpdate = false;
   if (m_bExisting) {
     CMeshPS* ps = MeshSheet();

@@ -7,7 +7,9 @@
 #include "mfc/afx.h"
 #include "mfc/propsheet.h"
 
+class AmgMesh;
 class CMeshPS;
+class CaeTopoRef;
 
 // Whether a new page starts with "&Defer mesh generation" set; every click toggles it.
 BOOL& UIMeshDeferDefault();
@@ -25,6 +27,10 @@ class CMeshingPP : public CUIPage {
   // After a successful Apply Now while this page is active: shown again, the note hidden, not
   // modified.
   void MarkInitialised();
+  // A new mesh of shells whose size the user left as this page offered it takes the sizes its face
+  // asks (its extent and width), not its solid's walls: the range and the size are offered again.
+  // Nothing changes once the user chose a size, nor for an existing mesh.
+  void OfferShellSize(CaeTopoRef* face);
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
@@ -58,6 +64,12 @@ class CMeshingPP : public CUIPage {
   // The range and slider value at the first showing: the mesh's sizes, or the engine's estimate
   // for the first picked geometry; in host units, widened to hold the slider value.
   void TakeSizeRange();
+  // The estimate's range and size in host units, widened to hold the size.
+  void TakeEstimate(const AmgMesh& estimate);
+  // Puts the slider and its labels at the range and slider value; a size not typed follows it.
+  void ShowSizeRange(bool typed);
+  // The size offered a new mesh while the user has not chosen one (host units); 0 when none was.
+  double m_dOffered = 0.0;
   void FillMaterials();
   void ShowNote(bool shown);
 };

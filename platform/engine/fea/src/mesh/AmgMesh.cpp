@@ -407,6 +407,9 @@ bool AmgMesh::MeshedShape(TopoDS_Shape& meshed, TopoDS_Shape& body) const {
 }
 
 bool AmgMesh::EstimateShape(TopoDS_Shape& shape) const {
+  // Shells are sized by the face they lie on, solids by their body.
+  if (elementType_ != CaeElemSolid)
+    if (TopoDS_Shape body; MeshedShape(shape, body)) return true;
   if (HasShape()) {
     shape = *shape_;
     return !shape.IsNull();
@@ -431,8 +434,11 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
   if (!EstimateShape(shape)) return 0;
   const double extent = fea_detail::LargestExtent(shape);
   if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
-  defaultSize = fea_detail::DefaultElementSize(shape);
-  minSize = kSmallestPerDefault * defaultSize;
+  const fea_detail::BodySizes asked = fea_detail::SizesAskedBy(shape);
+  defaultSize = asked.own;
+  // The minimum bounds the sizes the mesher picks itself: never above those the body asks at its
+  // own size (a thin wall's, a small fillet's), which the body's size no longer sets.
+  minSize = std::min(kSmallestPerDefault * defaultSize, fea_detail::FinestSizeAskedBy(shape, asked));
   maxSize = kLargestPerDefault * defaultSize;
   return 1;
 }
@@ -440,15 +446,7 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
 double AmgMesh::EstimateElementCount(double size) const {
   TopoDS_Shape shape;
   if (!(size > 0.0) || !EstimateShape(shape)) return 0.0;
-  GProp_GProps props;
-  if (elementType_ == CaeElemSolid) {
-    BRepGProp::VolumeProperties(shape, props);
-    const double tetrahedron = size * size * size / (6.0 * std::sqrt(2.0));
-    return std::fabs(props.Mass()) / tetrahedron;
-  }
-  BRepGProp::SurfaceProperties(shape, props);
-  const double triangle = std::sqrt(3.0) / 4.0 * size * size;
-  return std::fabs(props.Mass()) / triangle;
+  return fea_detail::EstimatedElements(shape, elementType_ != CaeElemSolid, size, minSize_);
 }
 
 std::string AmgMesh::SizeRefusal(double size) const {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "mesh/ShapeSizes.h"
+
 class TopoDS_Shape;
 
 namespace fea_detail {
@@ -48,11 +50,15 @@ struct MeshSettings {
   bool straightEdges = false;    // quadratic: mid-side nodes on the chords, not on the geometry
   bool shell = false;            // triangles on the faces instead of tetrahedra in the solids
   double anglePerElement = 0.0;  // > 0: curvature scaling, radians of arc per element
+  // A size near an entity, graded back to the surrounding size over a few elements.
   struct LocalSize {
     int kind;  // 0 vertex, 1 edge, 2 face (TopExp index), -1 a point in space
     int index;
     double size;
     std::array<double, 3> point;
+    // How far from the entity the size holds before it grades; 0: the size itself. A thin wall's
+    // faces reach through the wall.
+    double reach = 0.0;
   };
   std::vector<LocalSize> localSizes;
   // Sizes given on tetrahedra, as gmsh's list data takes them: x1..x4, y1..y4, z1..z4, then the
@@ -94,17 +100,43 @@ struct MeshOutcome {
 
 // The largest extent of the shape's bounding box; 0 for an empty shape.
 double LargestExtent(const TopoDS_Shape& shape);
-// The element size when none is given (MeshSettings::defaultSize 0): a tenth of the largest extent,
-// but no more than half the thinnest wall (ThinnestWall), so that every wall, a tube's or a web's
-// too, has two elements through it. The mesher takes it, and the size estimate offers it.
+// The element size when none is given (MeshSettings::defaultSize 0), the body's own: a tenth of its
+// largest extent, but no more than half the wall that holds most of the body (Walls::bulk), so that
+// its walls have two elements through them. Walls thinner than that get sizes of their own where
+// they are (see MeshShape), so a part with one thin wall costs about what its wall costs. A face
+// meshed as shells: a tenth of its largest extent, but no more than half its mean width (the
+// thickness of a shell is no mesh dimension). The mesher takes it, and the size estimate offers it.
 constexpr double kElementsAlongTheLength = 10.0;
 constexpr double kElementsThroughTheWall = 2.0;
-double DefaultElementSize(double largestExtent, double thinnestWall);
+double DefaultElementSize(double largestExtent, double bulkWall);
 double DefaultElementSize(const TopoDS_Shape& shape);
+// What a body asks of its mesh before anything is given: its own element size and its walls
+// thinner than twice the size its length alone would give.
+struct BodySizes {
+  double own = 0.0;
+  Walls walls;
+};
+BodySizes SizesAskedBy(const TopoDS_Shape& shape);
+// A wall gets a size of its own (half its thickness, graded back over a few elements) where it is
+// at most this share of the body's own size's wall: a web or fin among thicker parts.
+constexpr double kThinnerThanTheBulk = 0.8;
+// A mesh size within this share above the body's own is the body's own (the sheet offers it
+// rounded to the decimals it shows).
+constexpr double kRoundedOwnSize = 0.01;
+// The walls' own sizes: a local size on every face of a wall thinner than the body's bulk, where
+// that size is below `size` (the size the mesher takes), reaching through the wall, never below the
+// mesh's minimum size. None when `size` is coarser than the body's own: a size chosen coarser than
+// the sheet offers is a designer's trade of resolution for speed, taken everywhere, walls included.
+std::vector<MeshSettings::LocalSize> ThinWallSizes(const BodySizes& body, double size, double minSize);
+// The finest size the mesher itself asks of the body at its own size: its thin walls' sizes and the
+// sizes that follow its curved faces (a mesh's minimum size is to leave them be).
+double FinestSizeAskedBy(const TopoDS_Shape& shape, const BodySizes& body);
 // The element size the mesher takes: the given default size, or `defaultSize` (the shape's
 // DefaultElementSize) when none is given, capped by the maximum size.
 double MeshSize(const MeshSettings& settings, double defaultSize);
 double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape);
+// About how many elements a mesh of the body at `size` holds, its thin walls at their own sizes.
+double EstimatedElements(const TopoDS_Shape& shape, bool shell, double size, double minSize);
 
 // Quadratic elements that curving onto the geometry turns inside out are untangled by gmsh's
 // high-order optimisation, and those it leaves inverted get straight edges (MeshOutcome::

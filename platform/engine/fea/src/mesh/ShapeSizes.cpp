@@ -3,9 +3,11 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
@@ -73,23 +75,80 @@ void ForEachFace(const TopoDS_Shape& shape, const std::function<void(int, const 
   for (int i = 1; i <= faces.Extent(); ++i) take(i, TopoDS::Face(faces(i)));
 }
 
+// The wall under a sample: the distance along its inward normal to where the line leaves the
+// material, when that is below `within`; infinite otherwise.
+double WallAt(IntCurvesFace_ShapeIntersector& crossing, const Sample& s, double own, double within) {
+  crossing.Perform(gp_Lin(s.point, s.inward), own, within);
+  double wall = std::numeric_limits<double>::infinity();
+  for (int k = 1; k <= crossing.NbPnt(); ++k)
+    if (crossing.WParameter(k) > own) wall = std::min(wall, crossing.WParameter(k));
+  return wall;
+}
+
+double Area(const TopoDS_Face& face) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(face, props);
+  return std::fabs(props.Mass());
+}
+
+double Volume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return std::fabs(props.Mass());
+}
+
+// Of the walls holding most of a body: the share of its volume they hold between them.
+constexpr double kBulkShareOfVolume = 0.5;
+
+struct WallPiece {
+  double thickness;
+  double volume;  // the prism from the sample's share of its face to the middle of the wall
+};
+
+double Bulk(std::vector<WallPiece> pieces, double volume) {
+  std::sort(pieces.begin(), pieces.end(),
+            [](const WallPiece& a, const WallPiece& b) { return a.thickness < b.thickness; });
+  double held = 0.0;
+  for (const WallPiece& piece : pieces) {
+    held += piece.volume;
+    if (held >= kBulkShareOfVolume * volume) return piece.thickness;
+  }
+  return 0.0;
+}
+
 }  // namespace
 
-double ThinnestWall(const TopoDS_Shape& shape) {
+Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan) {
+  Walls walls;
   const double diagonal = Diagonal(shape);
-  if (!(diagonal > 0.0)) return 0.0;
+  if (!(diagonal > 0.0) || !(thinnerThan > 0.0)) return walls;
   IntCurvesFace_ShapeIntersector crossing;
   crossing.Load(shape, Precision::Confusion());
   const double own = kOwnFace * diagonal;
-  double thinnest = std::numeric_limits<double>::infinity();
-  ForEachFace(shape, [&](int, const TopoDS_Face& face) {
+  const double within = std::min(thinnerThan, 2.0 * diagonal);
+  std::vector<WallPiece> pieces;
+  ForEachFace(shape, [&](int index, const TopoDS_Face& face) {
+    std::vector<double> found;
+    int samples = 0;
     SampleFace(face, [&](const Sample& s) {
-      crossing.Perform(gp_Lin(s.point, s.inward), own, std::min(thinnest, 2.0 * diagonal));
-      for (int k = 1; k <= crossing.NbPnt(); ++k)
-        if (crossing.WParameter(k) > own) thinnest = std::min(thinnest, crossing.WParameter(k));
+      ++samples;
+      if (const double wall = WallAt(crossing, s, own, within); wall < within) found.push_back(wall);
     });
+    if (found.empty()) return;
+    const double area = Area(face);
+    for (double wall : found) pieces.push_back({wall, area / samples * wall / 2.0});
+    walls.faces.push_back({index, *std::min_element(found.begin(), found.end()), area});
   });
-  return std::isfinite(thinnest) ? thinnest : 0.0;
+  walls.bulk = Bulk(std::move(pieces), Volume(shape));
+  return walls;
+}
+
+double MeanWidth(const TopoDS_Shape& face) {
+  GProp_GProps area, perimeter;
+  BRepGProp::SurfaceProperties(face, area);
+  BRepGProp::LinearProperties(face, perimeter);
+  const double length = std::fabs(perimeter.Mass());
+  return length > 0.0 ? 2.0 * std::fabs(area.Mass()) / length : 0.0;
 }
 
 std::vector<CurvedFace> FacesOfSmallRadius(const TopoDS_Shape& shape, double below) {

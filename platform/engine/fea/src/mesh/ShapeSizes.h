@@ -9,10 +9,29 @@ class TopoDS_Shape;
 
 namespace fea_detail {
 
-// The thinnest wall of a solid: the shortest distance from a point of its surface, along the
-// inward normal, to where that line leaves the material again. Points are sampled on a grid over
-// each face. A tube's wall, not its diameter; 0 when nothing was found (no faces, no solid).
-double ThinnestWall(const TopoDS_Shape& shape);
+struct FaceWall {
+  int index;         // TopExp index among the shape's faces
+  double thickness;  // the thinnest wall sampled on the face
+  double area;       // the face's
+};
+
+// The walls of a solid thinner than `thinnerThan`. A wall is measured from a grid of points on each
+// face: along the inward normal to where the line leaves the material again. A tube's wall, not its
+// diameter; a web between two holes.
+struct Walls {
+  // The wall that holds most of the body: the smallest thickness such that the walls no thicker
+  // than it hold half the body's volume or more (a sample stands for the prism from its face to
+  // the middle of the wall). 0 when the walls below `thinnerThan` hold less than that: a chunky
+  // body, or one whose thin walls are a small part of it.
+  double bulk = 0.0;
+  // Every face with a wall sampled on it, with its thinnest.
+  std::vector<FaceWall> faces;
+};
+Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan);
+
+// A face's mean width, twice its area over its perimeter: a long strip's width, half a square's
+// side. 0 for a face without area or edges.
+double MeanWidth(const TopoDS_Shape& face);
 
 struct CurvedFace {
   int index;      // TopExp index among the shape's faces

@@ -91,11 +91,13 @@ static const PetscInt kAggressiveLevels = 1;
 /* What the solve allocates at its peak (IterativeBytes), fitted to the growth of the program's
    resident memory and address space from the weighing to the end of the solve, measured on blocks of
    10-node tetrahedra of 84k, 315k and 653k equations (some 80 entries a row) and a heat system of 310k
-   equations (27 a row); docs/solve.md has the figures. Resident: 12 bytes an entry (PETSc's copy of
+   equations (27 a row); docs/scaling.md has the figures. Resident: 12 bytes an entry (PETSc's copy of
    the matrix holds a value and a column index for each) and 820 bytes an equation (the multigrid's
-   levels, the vectors, the layout), within 3 % of the three larger and 17 % above the smallest.
-   Address space, which an address-space limit counts: 35 bytes an entry, as PETSc reserves more
-   than it touches, and 128 MB whatever the size. */
+   levels, the vectors, the layout): 1 to 3 % above the measured growth, 17 % above on the smallest
+   block. Address space, which an address-space limit counts: 35 bytes an entry, as PETSc reserves
+   more than it touches, and 128 MB whatever the size, OpenBLAS's buffer, which it takes at its first
+   call (the multigrid's first QR factorisation) and, when it cannot have it, tries for again without
+   end: 2 to 3 % above the blocks' growth, 27 % above the heat system's. */
 static const double kResidentBytesPerEntry = 12;
 static const double kResidentBytesPerEquation = 820;
 static const double kAddressBytesPerEntry = 35;

@@ -308,7 +308,8 @@ TEST_F(SolverProgram, AnIterativeSolveThatWouldNotFitSaysWhatItNeedsAndWhatIsFre
   ASSERT_TRUE(block.ok()) << block.problem().Describe();
   const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);
   if (loose < (1L << 20)) GTEST_SKIP() << "less than 2 GB of memory available";
-  const auto solved = solver_compare::Solve(*block, IterativeUnderLimit(built, loose, "", work / "bin"), work / "loose");
+  const auto solved =
+      solver_compare::Solve(*block, IterativeUnderLimit(built, loose, "", work / "bin"), work / "loose");
   const Weighed figures = IterativeFiguresOf(solved.logs);
   ASSERT_GT(figures.needed, 0) << solved.logs;
   ASSERT_GT(figures.free, figures.needed) << solved.logs;
@@ -317,14 +318,15 @@ TEST_F(SolverProgram, AnIterativeSolveThatWouldNotFitSaysWhatItNeedsAndWhatIsFre
 
   struct Row {
     const char* name;
-    double shareFree;       // of the need, free above the program's size
-    const char* settings;   // the program's environment
+    double shareFree;      // of the need, free above the program's size
+    const char* settings;  // the program's environment
     bool solves;
     const char* reasonStart;  // the words of the reason before its figures
   };
   const Row rows[] = {
       {"a quarter more free than weighed", 1.25, "", true, ""},
-      {"a fifth less free than weighed", 0.8, "", false, "*ERROR in the iterative solver: the iterative solve needs about "},
+      {"a fifth less free than weighed", 0.8, "", false,
+       "*ERROR in the iterative solver: the iterative solve needs about "},
       {"PETSc's allocation fails", 0.05, "KESTRUM_SOLVER_TEST_AMG_NEED_MB=1", false,
        " ran out of memory: the iterative solve needs more than the 1 MB it was weighed at; this machine had "},
   };
@@ -345,9 +347,8 @@ TEST_F(SolverProgram, AnIterativeSolveThatWouldNotFitSaysWhatItNeedsAndWhatIsFre
     // whole, with the remedy.
     const std::size_t at = reason.find(r.reasonStart);
     ASSERT_NE(at, std::string::npos) << reason;
-    const std::size_t limitAt = reason.find(" MB free under the solver's address-space limit (ulimit -v) of " +
-                                                limitText + remedy,
-                                            at);
+    const std::size_t limitAt =
+        reason.find(" MB free under the solver's address-space limit (ulimit -v) of " + limitText + remedy, at);
     ASSERT_NE(limitAt, std::string::npos) << reason;
     const std::size_t freeAt = reason.rfind(' ', limitAt - 1) + 1;
     const double freeMB = std::stod(reason.substr(freeAt, limitAt - freeAt));

@@ -31,9 +31,8 @@
 #define SOLVER_ITERATIVE_INSTEAD_LINE " CHOLMOD: " SOLVER_TOO_LARGE ": " SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"
 /* What a designer can do about a solve that does not fit in the memory free. */
 #define SOLVER_MEMORY_REMEDY "Mesh the model coarser or solve on a machine with more memory"
-#define SOLVER_NEEDS_THE_FACTOR_LINE                 \
-  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE \
-  ": this step needs the factor. " SOLVER_MEMORY_REMEDY "\n\n"
+#define SOLVER_NEEDS_THE_FACTOR_LINE \
+  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE ": this step needs the factor. " SOLVER_MEMORY_REMEDY "\n\n"
 
 /* The iterative solve's needs, weighed before it allocates anything: the MB it needs, the MB free.
    When they would not fit, the program stops saying "the iterative solve needs about 1.4 GB; this

@@ -43,6 +43,20 @@ class TestFreeMemory {
   static constexpr const char* kName = "KESTRUM_SOLVER_TEST_FREE_MB";
 };
 
+// The memory the solver program's iterative solve takes as its need, `megabytes` MB
+// (KESTRUM_SOLVER_TEST_AMG_NEED_MB), for the object's lifetime: weighed against the memory free, it
+// stops a solve, or lets one past the weighing that then runs out inside PETSc.
+class TestIterativeNeed {
+ public:
+  explicit TestIterativeNeed(long megabytes) { ::setenv(kName, std::to_string(megabytes).c_str(), 1); }
+  ~TestIterativeNeed() { ::unsetenv(kName); }
+  TestIterativeNeed(const TestIterativeNeed&) = delete;
+  TestIterativeNeed& operator=(const TestIterativeNeed&) = delete;
+
+ private:
+  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_AMG_NEED_MB";
+};
+
 // A "Solver Program" of the test's own (a shell script of `body`) in a configuration of its own,
 // with the scratch folder inside the test's folder `dir`.
 class OwnSolver {

@@ -17,6 +17,14 @@
    build-solver.sh). PETSc's matrix is the only copy of the system made here: it is filled column
    by column from the solver's own arrays, in rows preallocated to their exact lengths.
 
+   Memory: before anything of the solve is allocated, its needs are weighed from the system's size
+   (IterativeBytes) against the memory free to the program, PETSc loaded, by the reading the direct
+   path weighs its factor by (SolverMemory.c); a solve that would not fit stops there, naming both
+   figures and the limit that set the second. A solve that runs out all the same (PETSC_ERR_MEM from
+   a PETSc call, or an allocation of ours failing) stops naming what ran out and the same figures.
+   Any other failure of PETSc names the call that failed; PETSc prints its own account on the error
+   output.
+
    Built without PETSc (no petsc-dev where the program was built), the program has no iterative
    solver: AmgAvailable says so, and the hooks stop where they would have used it. */
 
@@ -31,11 +39,25 @@ const char* const kAmgUnavailable = "this solver program was built without PETSc
 
 int AmgAvailable(void) { return 0; }
 
+static void StopUnavailable(void) {
+  printf(" *ERROR in the iterative solver: it is not available: %s\n\n", kAmgUnavailable);
+  FORTRAN(stop, ());
+}
+
+void AmgWeigh(ITG neq, double lowerEntries) {
+  (void)neq, (void)lowerEntries;
+  StopUnavailable();
+}
+
+void AmgStopForWantOfMemory(const char* what) {
+  (void)what;
+  StopUnavailable();
+}
+
 void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
               const AmgNodes* nodes) {
   (void)ad, (void)au, (void)icol, (void)irow, (void)neq, (void)b, (void)nodes;
-  printf(" *ERROR in the iterative solver: it is not available: %s\n\n", kAmgUnavailable);
-  FORTRAN(stop, ());
+  StopUnavailable();
 }
 
 #else
@@ -45,6 +67,8 @@ void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* ir
 #include <petscksp.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "SolverMemory.h"
 
 const char* const kAmgUnavailable = "";
 
@@ -64,14 +88,33 @@ static const int kAmgMostIterations = 5000;
    10k-node block of quadratic tetrahedra the program took 12 s against 3 s, for 25 iterations
    against 44. */
 static const PetscInt kAggressiveLevels = 1;
+/* What the solve allocates at its peak (IterativeBytes), fitted to the growth of the program's
+   resident memory and address space from the weighing to the end of the solve, measured on blocks of
+   10-node tetrahedra of 84k, 315k and 653k equations (some 80 entries a row) and a heat system of 310k
+   equations (27 a row); docs/scaling.md has the figures. Resident: 12 bytes an entry (PETSc's copy of
+   the matrix holds a value and a column index for each) and 820 bytes an equation (the multigrid's
+   levels, the vectors, the layout): 1 to 3 % above the measured growth, 17 % above on the smallest
+   block. Address space, which an address-space limit counts: 35 bytes an entry, as PETSc reserves
+   more than it touches, and 128 MB whatever the size, OpenBLAS's buffer, which it takes at its first
+   call (the multigrid's first QR factorisation) and, when it cannot have it, tries for again without
+   end: 2 to 3 % above the blocks' growth, 27 % above the heat system's. */
+static const double kResidentBytesPerEntry = 12;
+static const double kResidentBytesPerEquation = 820;
+static const double kAddressBytesPerEntry = 35;
+static const double kAddressBytesAtLeast = 128. * 1024 * 1024;
 /* The progress line comes every this many iterations. */
 static const int kProgressEvery = 10;
 /* A figure tests set as the largest index PETSc's build holds, to reach the refusal of a system
    too large for it on a small one. */
 static const char* const kTestIndexLimit = "KESTRUM_SOLVER_TEST_PETSC_INT_MAX";
+/* A figure in MB tests set as the iterative solve's needs, to let a solve that will not fit past the
+   weighing and reach the failure for want of memory inside PETSc. */
+static const char* const kTestNeedMegabytes = "KESTRUM_SOLVER_TEST_AMG_NEED_MB";
+static const double kBytesPerMegabyte = 1024. * 1024.;
 
 /* The PETSc functions used, looked up in the library when it is loaded. */
 #define PETSC_FUNCTIONS(F)       \
+  F(PetscMallocSet)              \
   F(PetscOptionsSetValue)        \
   F(PetscInitializeNoArguments)  \
   F(PetscFinalize)               \
@@ -118,6 +161,103 @@ static void Stop(const char* why) {
   FORTRAN(stop, ());
 }
 
+/* What the solve was weighed at before anything of it was allocated (AmgWeigh): the bytes it needs
+   and the memory free to the program then; needed -1 before the weighing. */
+static struct {
+  double needed;
+  SolverFreeMemory free;
+} weighed = {-1, {-1, SOLVER_FREE_ON_THE_MACHINE, -1}};
+
+/* What a message says of the memory free after "this machine has ". */
+static void FreeText(char* text, size_t size) {
+  if (weighed.free.bytes >= 0)
+    SolverFreeMemoryText(&weighed.free, text, size);
+  else
+    snprintf(text, size, "an amount of memory free that could not be read");
+}
+
+void AmgStopForWantOfMemory(const char* what) {
+  char needed[32], free[160], why[480];
+  FreeText(free, sizeof free);
+  if (weighed.needed >= 0) {
+    SolverMemoryText(weighed.needed, needed, sizeof needed);
+    snprintf(why, sizeof why,
+             "%s ran out of memory: the iterative solve needs more than the %s it was weighed at; this machine had "
+             "%s. " SOLVER_MEMORY_REMEDY,
+             what, needed, free);
+  } else {
+    snprintf(why, sizeof why, "%s ran out of memory before the iterative solve was weighed. " SOLVER_MEMORY_REMEDY,
+             what);
+  }
+  Stop(why);
+}
+
+/* The first PETSc call that failed, by name, and its error code. */
+static struct {
+  const char* call;
+  PetscErrorCode code;
+} failure;
+
+static int Failed(const char* call, PetscErrorCode code) {
+  if (code != 0 && !failure.call) {
+    failure.call = call;
+    failure.code = code;
+  }
+  return code != 0;
+}
+
+/* A call of PETSc's function `name`: nonzero when it failed, the first failure kept (Failed). */
+#define PETSC(name, ...) Failed(#name, petsc.name(__VA_ARGS__))
+
+/* PETSc's allocations are made here, so that one that fails is known for what it is: the call it
+   failed in returns another error code than PETSC_ERR_MEM (the line of the failure, in Debian's
+   3.18). The C library's malloc aligns as PETSc asks. */
+_Static_assert(PETSC_MEMALIGN <= 2 * sizeof(size_t), "PETSc asks for a larger alignment than malloc gives");
+static int petscRanOut;
+
+static PetscErrorCode PetscAllocate(size_t bytes, PetscBool clear, int line, const char function[], const char file[],
+                                    void** result) {
+  (void)line, (void)function, (void)file;
+  *result = bytes == 0 ? NULL : clear ? calloc(1, bytes) : malloc(bytes);
+  if (*result || bytes == 0) return 0;
+  petscRanOut = 1;
+  return PETSC_ERR_MEM;
+}
+
+static PetscErrorCode PetscRelease(void* memory, int line, const char function[], const char file[]) {
+  (void)line, (void)function, (void)file;
+  free(memory);
+  return 0;
+}
+
+static PetscErrorCode PetscReallocate(size_t bytes, int line, const char function[], const char file[],
+                                      void** result) {
+  (void)line, (void)function, (void)file;
+  if (bytes == 0) {
+    free(*result);
+    *result = NULL;
+    return 0;
+  }
+  void* moved = realloc(*result, bytes);
+  if (!moved) {
+    petscRanOut = 1;
+    return PETSC_ERR_MEM;
+  }
+  *result = moved;
+  return 0;
+}
+
+/* Stops the program after a PETSc call failed: for want of memory with the figures weighed, else
+   naming the call; PETSc has printed its account on the error output. */
+static void StopForPetsc(void) {
+  char what[96], why[256];
+  snprintf(what, sizeof what, "PETSc's %s", failure.call ? failure.call : "call");
+  if (petscRanOut || failure.code == PETSC_ERR_MEM) AmgStopForWantOfMemory(what);
+  snprintf(why, sizeof why, "%s failed (PETSc's error %d; its account is on the error output)", what,
+           (int)failure.code);
+  Stop(why);
+}
+
 static void FinalizePetsc(void) { petsc.PetscFinalize(); }
 
 /* Loads PETSc and starts it once; stops the program, saying why, when it cannot. */
@@ -144,8 +284,9 @@ static void StartPetsc(void) {
   setenv("OMPI_MCA_btl", "self", 0);
   /* PETSc's own signal handlers would turn the engine's stop of a job (SIGTERM) into an abort with
      a page of text. */
-  if (petsc.PetscOptionsSetValue(NULL, "-no_signal_handler", NULL) != 0 || petsc.PetscInitializeNoArguments() != 0)
-    Stop("PETSc could not be started");
+  if (PETSC(PetscMallocSet, PetscAllocate, PetscRelease, PetscReallocate) ||
+      PETSC(PetscOptionsSetValue, NULL, "-no_signal_handler", NULL) || PETSC(PetscInitializeNoArguments))
+    StopForPetsc();
   atexit(FinalizePetsc);
   started = 1;
 }
@@ -210,7 +351,7 @@ static Layout LayOut(ITG neq, const AmgNodes* nodes) {
   Layout layout = {neq, 1, malloc((size_t)neq * sizeof(PetscInt)), NULL};
   ITG* node = malloc((size_t)neq * sizeof *node);
   ITG* dof = malloc((size_t)neq * sizeof *dof);
-  if (!layout.rowOf || !node || !dof) Stop("no memory for the system's layout");
+  if (!layout.rowOf || !node || !dof) AmgStopForWantOfMemory("the system's layout");
   for (ITG e = 0; e < neq; ++e) layout.rowOf[e] = e;
   int displacements = EquationNodes(neq, nodes, node, dof);
   for (ITG e = 0; displacements && e < neq; ++e) displacements = dof[e] >= 1 && dof[e] <= 3;
@@ -218,7 +359,7 @@ static Layout LayOut(ITG neq, const AmgNodes* nodes) {
     /* The nodes in the order of their first equations, each a block of three rows. */
     ITG* blockOf = malloc((size_t)*nodes->count * sizeof *blockOf);
     layout.coordinates = malloc((size_t)neq * 3 * sizeof(double));
-    if (!blockOf || !layout.coordinates) Stop("no memory for the system's layout");
+    if (!blockOf || !layout.coordinates) AmgStopForWantOfMemory("the system's layout");
     for (ITG n = 0; n < *nodes->count; ++n) blockOf[n] = -1;
     ITG blocks = 0;
     for (ITG e = 0; e < neq; ++e)
@@ -238,19 +379,15 @@ static Layout LayOut(ITG neq, const AmgNodes* nodes) {
   return layout;
 }
 
-/* Fails (returns nonzero) as soon as a call does: PETSc has printed why on the error output. */
-#define TRY(call) \
-  if ((call) != 0) return 1
-
 /* PETSc's matrix of the whole symmetric system in the layout's rows, from the solver's diagonal and
    strict lower triangle: each row preallocated to its length, then filled column by column, the
    lower part of a column and its mirror in the row. A row left empty by the layout (a held
-   direction) gets the mean diagonal. Nonzero when PETSc failed. */
+   direction) gets the mean diagonal. Nonzero when a PETSc call failed (Failed keeps which). */
 static int AssembleMatrix(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq,
                           const Layout* layout, Mat k) {
   const PetscInt n = layout->rows;
   PetscInt* length = calloc((size_t)n, sizeof *length);
-  if (!length) Stop("no memory for the matrix handed to the iterative solver");
+  if (!length) AmgStopForWantOfMemory("the matrix's row lengths");
   double meanDiagonal = 0;
   ITG longest = 0;
   for (ITG e = 0; e < neq; ++e) meanDiagonal += fabs(ad[e]) / (double)neq;
@@ -263,32 +400,28 @@ static int AssembleMatrix(const double* ad, const double* au, const ITG* icol, c
   }
   for (PetscInt r = 0; r < n; ++r)
     if (length[r] == 0) length[r] = 1;
-  const int failed = petsc.MatSeqAIJSetPreallocation(k, 0, length) != 0;
+  const int failed = PETSC(MatSeqAIJSetPreallocation, k, 0, length);
   free(length);
-  if (failed) return 1;
   /* An entry outside the rows' lengths is a fault here, not a reason to allocate. */
-  TRY(petsc.MatSetOption(k, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_TRUE));
+  if (failed || PETSC(MatSetOption, k, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_TRUE)) return 1;
   PetscInt* rows = malloc(((size_t)longest + 1) * sizeof *rows);
   char* taken = calloc((size_t)n, 1);
-  if (!rows || !taken) Stop("no memory for the matrix handed to the iterative solver");
+  if (!rows || !taken) AmgStopForWantOfMemory("the matrix's rows");
   for (ITG e = 0; e < neq; ++e) taken[layout->rowOf[e]] = 1;
   int fault = 0;
   for (PetscInt r = 0; r < n && !fault; ++r)
-    if (!taken[r]) fault = petsc.MatSetValues(k, 1, &r, 1, &r, &meanDiagonal, INSERT_VALUES) != 0;
+    if (!taken[r]) fault = PETSC(MatSetValues, k, 1, &r, 1, &r, &meanDiagonal, INSERT_VALUES);
   l = 0;
   for (ITG c = 0; c < neq && !fault; l += (size_t)icol[c], ++c) {
     const PetscInt rc = layout->rowOf[c];
     for (ITG j = 0; j < icol[c]; ++j) rows[j] = layout->rowOf[irow[l + (size_t)j] - 1];
-    fault = petsc.MatSetValues(k, 1, &rc, 1, &rc, &ad[c], INSERT_VALUES) != 0 ||
-            (icol[c] > 0 && (petsc.MatSetValues(k, icol[c], rows, 1, &rc, &au[l], INSERT_VALUES) != 0 ||
-                             petsc.MatSetValues(k, 1, &rc, icol[c], rows, &au[l], INSERT_VALUES) != 0));
+    fault = PETSC(MatSetValues, k, 1, &rc, 1, &rc, &ad[c], INSERT_VALUES) ||
+            (icol[c] > 0 && (PETSC(MatSetValues, k, icol[c], rows, 1, &rc, &au[l], INSERT_VALUES) ||
+                             PETSC(MatSetValues, k, 1, &rc, icol[c], rows, &au[l], INSERT_VALUES)));
   }
   free(rows);
   free(taken);
-  if (fault) return 1;
-  TRY(petsc.MatAssemblyBegin(k, MAT_FINAL_ASSEMBLY));
-  TRY(petsc.MatAssemblyEnd(k, MAT_FINAL_ASSEMBLY));
-  return 0;
+  return fault || PETSC(MatAssemblyBegin, k, MAT_FINAL_ASSEMBLY) || PETSC(MatAssemblyEnd, k, MAT_FINAL_ASSEMBLY);
 }
 
 /* The progress line every kProgressEvery iterations, flushed, so that a reader of the output can
@@ -319,16 +452,16 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
   PC pc = NULL;
   int failed = 0;
   if (layout->coordinates) {
-    failed = petsc.VecCreateSeqWithArray(world, 3, n, layout->coordinates, &coordinates) ||
-             petsc.MatNullSpaceCreateRigidBody(coordinates, &modes) || petsc.MatSetNearNullSpace(k, modes);
+    failed = PETSC(VecCreateSeqWithArray, world, 3, n, layout->coordinates, &coordinates) ||
+             PETSC(MatNullSpaceCreateRigidBody, coordinates, &modes) || PETSC(MatSetNearNullSpace, k, modes);
   }
-  failed = failed || petsc.VecCreateSeqWithArray(world, layout->blockSize, n, rhs, &bVec) ||
-           petsc.VecCreateSeqWithArray(world, layout->blockSize, n, x, &xVec) || petsc.KSPCreate(world, &ksp) ||
-           petsc.KSPSetOperators(ksp, k, k) || petsc.KSPSetType(ksp, KSPCG) || petsc.KSPGetPC(ksp, &pc) ||
-           petsc.PCSetType(pc, PCGAMG) || petsc.PCGAMGSetAggressiveLevels(pc, kAggressiveLevels) ||
-           petsc.KSPSetTolerances(ksp, kAmgRelativeResidual, 0, PETSC_DEFAULT, kAmgMostIterations) ||
-           petsc.KSPSetNormType(ksp, KSP_NORM_UNPRECONDITIONED) ||
-           petsc.KSPMonitorSet(ksp, ShowProgress, &loads, NULL) || petsc.KSPSolve(ksp, bVec, xVec);
+  failed = failed || PETSC(VecCreateSeqWithArray, world, layout->blockSize, n, rhs, &bVec) ||
+           PETSC(VecCreateSeqWithArray, world, layout->blockSize, n, x, &xVec) || PETSC(KSPCreate, world, &ksp) ||
+           PETSC(KSPSetOperators, ksp, k, k) || PETSC(KSPSetType, ksp, KSPCG) || PETSC(KSPGetPC, ksp, &pc) ||
+           PETSC(PCSetType, pc, PCGAMG) || PETSC(PCGAMGSetAggressiveLevels, pc, kAggressiveLevels) ||
+           PETSC(KSPSetTolerances, ksp, kAmgRelativeResidual, 0, PETSC_DEFAULT, kAmgMostIterations) ||
+           PETSC(KSPSetNormType, ksp, KSP_NORM_UNPRECONDITIONED) ||
+           PETSC(KSPMonitorSet, ksp, ShowProgress, &loads, NULL) || PETSC(KSPSolve, ksp, bVec, xVec);
   KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
   PetscInt iterations = 0;
   PetscReal residual = 0;
@@ -342,7 +475,7 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
   petsc.VecDestroy(&bVec);
   petsc.MatNullSpaceDestroy(&modes);
   petsc.VecDestroy(&coordinates);
-  if (failed) Stop("PETSc failed (its error is on the error output)");
+  if (failed) StopForPetsc();
   printf(SOLVER_ITERATIONS_LINE, (int)iterations,
          loads > 0 ? residual / loads : 0.);
   if (reason < 0) {
@@ -355,28 +488,63 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
   }
 }
 
+/* The bytes the iterative solve allocates at its peak for a system of `equations` equations with
+   `entries` entries in its whole symmetric matrix (each entry below the diagonal twice, and the
+   diagonal): resident, or in address space (`addressSpace` nonzero). */
+static double IterativeBytes(double equations, double entries, int addressSpace) {
+  if (addressSpace) return kAddressBytesAtLeast + kAddressBytesPerEntry * entries;
+  return kResidentBytesPerEntry * entries + kResidentBytesPerEquation * equations;
+}
+
+/* The iterative solve's needs in bytes: the figure tests give, or IterativeBytes. */
+static double IterativeNeeds(double equations, double entries, int addressSpace) {
+  const char* test = getenv(kTestNeedMegabytes);
+  char* end = NULL;
+  const double given = test && *test ? strtod(test, &end) : -1;
+  if (given >= 0 && *end == '\0') return given * kBytesPerMegabyte;
+  return IterativeBytes(equations, entries, addressSpace);
+}
+
+void AmgWeigh(ITG neq, double lowerEntries) {
+  const double entries = 2 * lowerEntries + (double)neq;
+  CheckIndices((double)neq, entries);
+  StartPetsc();
+  /* The address space is weighed when an address-space limit sets the memory free, else the
+     resident memory. A looser address-space limit that the address space would still overrun is met
+     inside PETSc, whose failure names the same figures. */
+  weighed.free = SolverFreeMemoryNow(SOLVER_MEMORY_OF_THIS_PROCESS);
+  weighed.needed = IterativeNeeds((double)neq, entries, weighed.free.setBy == SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT);
+  printf(SOLVER_ITERATIVE_NEEDS_LINE, weighed.needed / kBytesPerMegabyte, weighed.free.bytes / kBytesPerMegabyte);
+  fflush(stdout);
+  if (weighed.free.bytes < 0 || weighed.needed <= weighed.free.bytes) return;
+  char needed[32], free[160], why[400];
+  SolverMemoryText(weighed.needed, needed, sizeof needed);
+  FreeText(free, sizeof free);
+  snprintf(why, sizeof why, SOLVER_ITERATIVE_TOO_LARGE ". " SOLVER_MEMORY_REMEDY, needed, free);
+  Stop(why);
+}
+
 void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
               const AmgNodes* nodes) {
   if (!nodes || !nodes->coordinates || !nodes->count || !nodes->equationOfDof || !nodes->dofLimits)
     Stop("the nodes of the equations were not handed for this solve");
-  StartPetsc();
   size_t lower = 0;
   for (ITG c = 0; c < neq; ++c) lower += (size_t)icol[c];
   Layout layout = LayOut(neq, nodes);
   CheckIndices((double)layout.rows, 2. * (double)lower + (double)layout.rows);
   double* rhs = calloc((size_t)layout.rows, sizeof *rhs);
   double* x = calloc((size_t)layout.rows, sizeof *x);
-  if (!rhs || !x) Stop("no memory for the iterative solver");
+  if (!rhs || !x) AmgStopForWantOfMemory("the loads and answer handed to PETSc");
   for (ITG e = 0; e < neq; ++e) rhs[layout.rowOf[e]] = b[e];
   printf(" iterative solver: conjugate gradients with algebraic multigrid (PETSc GAMG), %d equations%s\n", (int)neq,
          layout.coordinates ? ", the six rigid-body modes given" : "");
   fflush(stdout);
   const PetscInt n = layout.rows;
   Mat k = NULL;
-  if (petsc.MatCreate(*petsc.world, &k) || petsc.MatSetSizes(k, n, n, n, n) ||
-      petsc.MatSetBlockSize(k, layout.blockSize) || petsc.MatSetType(k, MATSEQAIJ) ||
+  if (PETSC(MatCreate, *petsc.world, &k) || PETSC(MatSetSizes, k, n, n, n, n) ||
+      PETSC(MatSetBlockSize, k, layout.blockSize) || PETSC(MatSetType, k, MATSEQAIJ) ||
       AssembleMatrix(ad, au, icol, irow, neq, &layout, k))
-    Stop("PETSc failed (its error is on the error output)");
+    StopForPetsc();
   SolveLaidOut(k, &layout, rhs, x, Norm(b, neq));
   petsc.MatDestroy(&k);
   for (ITG e = 0; e < neq; ++e) b[e] = x[layout.rowOf[e]];

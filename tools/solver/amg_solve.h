@@ -25,10 +25,20 @@ void kestrum_forget_nodes(void);
 int AmgAvailable(void);
 extern const char* const kAmgUnavailable;
 
+/* Weighs the iterative solve of a system of `neq` equations with `lowerEntries` entries below its
+   diagonal against the memory free to the program (PETSc loaded first), printing both; stops the
+   program, naming both and the limit that set the memory free, when it would not fit. Called
+   before anything of the solve is allocated, its caller's copies included. */
+void AmgWeigh(ITG neq, double lowerEntries);
+
+/* Stops the program for want of memory: `what` ran out, with the figures of the last weighing. */
+void AmgStopForWantOfMemory(const char* what);
+
 /* Solves the symmetric positive-definite K x = b (b receives x), K in the hooks' storage (diagonal
    ad, strict lower triangle au by columns, icol entries a column, 1-based rows irow), by conjugate
    gradients to a relative residual of kAmgRelativeResidual, printing its progress. `nodes` are
-   those handed for this solve. Stops the program, saying why, when it cannot. */
+   those handed for this solve, which AmgWeigh has weighed. Stops the program, saying why, when it
+   cannot. */
 void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* irow, ITG neq, double* b,
               const AmgNodes* nodes);
 

@@ -143,7 +143,7 @@ if ! cmp -s "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"; then
 fi
 if ! cmp -s "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"; then
   cp "$engine_solve/SolverMemory.h" "$src/SolverMemory.h"
-  rm -f "$src/SolverMemory.o" "$src/pardiso.o"
+  rm -f "$src/SolverMemory.o" "$src/pardiso.o" "$src/amg_solve.o"
 fi
 if ! cmp -s "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"; then
   cp "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"

@@ -367,7 +367,7 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
       if (caller == kMaySolveIteratively) {
         printf(
             " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free, and the iterative "
-            "solver is not available: %s. Mesh the model coarser or solve on a machine with more memory\n\n",
+            "solver is not available: %s. " SOLVER_MEMORY_REMEDY "\n\n",
             needed, free, kAmgUnavailable);
         FORTRAN(stop, ());
       }
@@ -477,12 +477,12 @@ static double SumOfMagnitudes(const double* v, ITG n) {
    residual over those of the loads. */
 static void SolveIteratively(const double* ad, const double* au, double* b, const ITG* icol, const ITG* irow, ITG neq,
                              const AmgNodes* nodes) {
+  double lower = 0;
+  for (ITG c = 0; c < neq; ++c) lower += (double)icol[c];
+  AmgWeigh(neq, lower);
   double* loads = malloc((size_t)neq * sizeof *loads);
   double* left = malloc((size_t)neq * sizeof *left);
-  if (!loads || !left) {
-    printf(" *ERROR in the CHOLMOD solver: no memory for the iterative solver either\n\n");
-    FORTRAN(stop, ());
-  }
+  if (!loads || !left) AmgStopForWantOfMemory("the copy of the loads for the balance check");
   memcpy(loads, b, (size_t)neq * sizeof *loads);
   AmgSolve(ad, au, icol, irow, neq, b, nodes);
   Residual(ad, au, icol, irow, neq, loads, b, left);

@@ -22,6 +22,7 @@ using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
 using kestrum::test::TestFreeMemory;
+using kestrum::test::TestIterativeNeed;
 
 constexpr double kPull = 1000.0;  // N, along x on the plate's right end
 // The memory the solver program takes as free, in MB: far below the factorisation's needs of the
@@ -104,6 +105,43 @@ TEST(IterativeSolveScript, AFactorThatWillNotFitIsSolvedByMultigridToTheDirectAn
   EXPECT_NEAR(iterativeLargest, directLargest, 1e-4 * directLargest) << iterative.summary;
   const double held = FirstComponent(iterative.summary, "All restraints: ");
   EXPECT_NEAR(held, -kPull, 1e-4 * kPull) << iterative.summary;
+}
+
+// A designer whose static solve cannot be made iteratively either is told, when the job fails, what
+// the iterative solve needs and what the machine has free, as for a factor too large: the shipped
+// example with no memory free to the factor and the iterative solve's need set to 1,000,000 MB (the
+// tests' figure), which no machine here has free. The reason is the message box the designer meets.
+TEST(IterativeSolveScript, AnIterativeSolveThatCannotFitTellsTheDesignerBothFigures) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
+  ProgramRun run;
+  {
+    TestFreeMemory noFactor(0);
+    TestIterativeNeed need(1000000);
+    run = kestrum::test::runHostScript(
+        dir, kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_EXPLORER") + "QUIT\nN\n");
+  }
+  const std::string logs = SolverLogs(dir / "scratch");
+  EXPECT_TRUE(kestrum::test::has(logs, "the system is solved with the iterative solver instead")) << logs;
+  EXPECT_FALSE(kestrum::test::has(logs, "iterative solver: iteration 0")) << "iterated: " << logs;
+  // 1,000,000 MB / 1024 = 976.6 GB; the memory free, with the limit that set it if one did, then the
+  // remedy.
+  const std::regex told(
+      R"(the iterative solve needs about 976\.6 GB; this machine has ([0-9.]+) (GB|MB) free( under .+?)?\. Mesh the model )"
+      R"(coarser or solve on a machine with more memory)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.output, m, told)) << run.output;
+  const double freeGB = std::stod(m[1]) / (m[2] == "MB" ? 1024.0 : 1.0);
+  // What is available moves with the other work on the machine: the figure is some of its memory.
+  std::ifstream meminfo("/proc/meminfo");
+  double totalGB = 0;
+  for (std::string line; std::getline(meminfo, line);)
+    if (line.rfind("MemTotal:", 0) == 0) totalGB = std::stod(line.substr(9)) / (1024.0 * 1024.0);
+  EXPECT_GT(freeGB, 0) << run.output;
+  EXPECT_LE(freeGB, totalGB) << run.output;
+  EXPECT_TRUE(kestrum::test::has(run.output, "The analysis PlateJob1 failed: the solver reported an error"))
+      << run.output;
 }
 
 }  // namespace

@@ -51,6 +51,51 @@ TEST(SolverMemory, TheFreeMemoryIsTheLeastThatAReadableSourceLeaves) {
   }
 }
 
+// A message names the limit that set the memory free, so that a designer whose machine has far more
+// free is not left to wonder: each source that leaves the least, and ties, named in the message's
+// words; the address-space limit with its own size.
+TEST(SolverMemory, TheFreeMemoryNamesTheLimitThatSetIt) {
+  struct Row {
+    const char* name;
+    double cgroupLeftGiB;  // -1: no limit
+    const char* statm;     // of a 4096-byte page
+    double addressLimit;   // -1: none
+    double expectedGiB;
+    int setBy;
+    const char* text;
+  };
+  // 262144 pages of 4096 bytes: a process of 1 GiB.
+  constexpr const char* kOneGiBProcess = "262144 1000 500 10 0 900 0\n";
+  const Row rows[] = {
+      {"the machine alone", -1, kOneGiBProcess, -1, 8, SOLVER_FREE_ON_THE_MACHINE, "8.0 GB free"},
+      {"a cgroup that leaves more than the machine", 15, nullptr, -1, 8, SOLVER_FREE_ON_THE_MACHINE, "8.0 GB free"},
+      {"a cgroup that leaves less", 3, nullptr, -1, 3, SOLVER_FREE_UNDER_A_CGROUP,
+       "3.0 GB free under the limit of the solver's memory cgroup"},
+      {"a cgroup that leaves what the machine has", 8, nullptr, -1, 8, SOLVER_FREE_UNDER_A_CGROUP,
+       "8.0 GB free under the limit of the solver's memory cgroup"},
+      {"an address-space limit that leaves less", -1, kOneGiBProcess, 2.5 * kGiB, 1.5,
+       SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, "1.5 GB free under the solver's address-space limit (ulimit -v) of 2.5 GB"},
+      {"an address-space limit that leaves more", -1, kOneGiBProcess, 20 * kGiB, 8, SOLVER_FREE_ON_THE_MACHINE,
+       "8.0 GB free"},
+      {"an address-space limit below a cgroup's", 3, kOneGiBProcess, 3.5 * kGiB, 2.5,
+       SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, "2.5 GB free under the solver's address-space limit (ulimit -v) of 3.5 GB"},
+      {"a cgroup below an address-space limit's", 1, kOneGiBProcess, 3 * kGiB, 1, SOLVER_FREE_UNDER_A_CGROUP,
+       "1.0 GB free under the limit of the solver's memory cgroup"},
+      {"an address-space limit the process has reached", -1, kOneGiBProcess, 0.5 * kGiB, 0,
+       SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, "0 MB free under the solver's address-space limit (ulimit -v) of 512 MB"},
+  };
+  for (const Row& r : rows) {
+    const double left = r.cgroupLeftGiB < 0 ? -1 : r.cgroupLeftGiB * kGiB;
+    const SolverMemoryTexts texts = {kMeminfo, left, r.statm, r.addressLimit, 4096};
+    const SolverFreeMemory free = SolverFreeMemoryOf(&texts);
+    EXPECT_DOUBLE_EQ(free.bytes, r.expectedGiB * kGiB) << r.name;
+    EXPECT_EQ(free.setBy, r.setBy) << r.name;
+    char text[160];
+    SolverFreeMemoryText(&free, text, sizeof text);
+    EXPECT_STREQ(text, r.text) << r.name;
+  }
+}
+
 // The mounts of a machine whose memory controller is under cgroup v1 (this project's machines), its
 // v2 hierarchy mounted beside it without the controller; and of one under v2 alone.
 constexpr const char* kMountsV1 =

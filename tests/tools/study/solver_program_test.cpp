@@ -258,6 +258,114 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   EXPECT_NE(reason.find("Mesh the model coarser or solve on a machine with more memory"), std::string::npos) << reason;
 }
 
+// The program run under an address-space limit (`ulimit -v`, in KiB) with no memory free to a
+// factor, so that it solves iteratively, and the environment `settings` ("NAME=value ..."), by a
+// script in `folder`.
+std::string IterativeUnderLimit(const std::string& program, long kilobytes, const std::string& settings,
+                                const std::filesystem::path& folder) {
+  static int scripts = 0;
+  const std::filesystem::path script = folder / ("iterative-" + std::to_string(++scripts) + ".sh");
+  std::filesystem::create_directories(folder);
+  std::ofstream(script) << "#!/bin/sh\nulimit -v " << kilobytes << " || exit 1\nKESTRUM_SOLVER_TEST_FREE_MB=0 "
+                        << settings << " exec '" << program << "' \"$@\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script.string();
+}
+
+// The figures the iterative solver prints before it starts: what it needs and what is free, in MB.
+Weighed IterativeFiguresOf(const std::string& log) {
+  Weighed w;
+  const std::size_t at = log.find("iterative solver: the solve needs ");
+  if (at != std::string::npos)
+    std::sscanf(log.c_str() + at, "iterative solver: the solve needs %lf MB; %lf MB are free", &w.needed, &w.free);
+  return w;
+}
+
+// The text of every solver log (*.log) under `folder`.
+std::string LogsUnder(const std::filesystem::path& folder) {
+  std::string logs;
+  if (!std::filesystem::exists(folder)) return logs;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".log") logs += kestrum::test::readFile(entry.path());
+  return logs;
+}
+
+// The iterative solve weighs what it needs before it allocates anything and stops, naming what it
+// needs and what is free, when that would not fit: as the direct path names its factor's needs. The
+// block of AFactorThatWouldNotFitInMemoryIsNotAttempted, its factor refused (no memory free to it by
+// the tests' figure), solved under address-space limits: a loose one gives the program's size at the
+// weighing and what the solve needs in address space (an address-space limit sets the memory free).
+// The allocator is the judge of the need: with it free above the program's size the solve is made;
+// with less, the program stops before PETSc builds anything and the job's reason names both figures
+// and the limit, as set here; and with the weighing told the solve needs 1 MB (the tests' figure),
+// PETSc's own allocation fails and the reason names what ran out and the same figures.
+TEST_F(SolverProgram, AnIterativeSolveThatWouldNotFitSaysWhatItNeedsAndWhatIsFree) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const auto block = study::ParseStudy(
+      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
+      "force x=max 0 0 -1000\nanalysis static\n",
+      work / "block.study");
+  ASSERT_TRUE(block.ok()) << block.problem().Describe();
+  const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);
+  if (loose < (1L << 20)) GTEST_SKIP() << "less than 2 GB of memory available";
+  const auto solved =
+      solver_compare::Solve(*block, IterativeUnderLimit(built, loose, "", work / "bin"), work / "loose");
+  const Weighed figures = IterativeFiguresOf(solved.logs);
+  ASSERT_GT(figures.needed, 0) << solved.logs;
+  ASSERT_GT(figures.free, figures.needed) << solved.logs;
+  EXPECT_NE(solved.logs.find("iterative solver: the residual is "), std::string::npos) << solved.logs;
+  const double sizeMB = loose / 1024.0 - figures.free;
+
+  struct Row {
+    const char* name;
+    double shareFree;      // of the need, free above the program's size
+    const char* settings;  // the program's environment
+    bool solves;
+    const char* reasonStart;  // the words of the reason before its figures
+  };
+  const Row rows[] = {
+      {"a quarter more free than weighed", 1.25, "", true, ""},
+      {"a fifth less free than weighed", 0.8, "", false,
+       "*ERROR in the iterative solver: the iterative solve needs about "},
+      {"PETSc's allocation fails", 0.05, "KESTRUM_SOLVER_TEST_AMG_NEED_MB=1", false,
+       " ran out of memory: the iterative solve needs more than the 1 MB it was weighed at; this machine had "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const long limit = std::lround((sizeMB + r.shareFree * figures.needed) * 1024);
+    const std::string program = IterativeUnderLimit(built, limit, r.settings, work / "bin");
+    const std::filesystem::path folder = work / ("run-" + std::to_string(&r - rows));
+    CaeConfig::SetValue(CaeString("Solver Program"), CaeString(program), 0);
+    const auto run = study::Run(*block, folder);
+    const std::string logs = LogsUnder(folder);
+    ASSERT_EQ(run.ok(), r.solves) << (run.ok() ? logs : run.problem().Describe() + "\n" + logs);
+    if (r.solves) continue;
+    const std::string reason = run.problem().Describe();
+    const std::string limitText = std::to_string(std::lround(limit / 1024.0)) + " MB";
+    const std::string remedy = ". Mesh the model coarser or solve on a machine with more memory";
+    // What the designer reads: the reason names the need, what is free and the limit that set it,
+    // whole, with the remedy.
+    const std::size_t at = reason.find(r.reasonStart);
+    ASSERT_NE(at, std::string::npos) << reason;
+    const std::size_t limitAt =
+        reason.find(" MB free under the solver's address-space limit (ulimit -v) of " + limitText + remedy, at);
+    ASSERT_NE(limitAt, std::string::npos) << reason;
+    const std::size_t freeAt = reason.rfind(' ', limitAt - 1) + 1;
+    const double freeMB = std::stod(reason.substr(freeAt, limitAt - freeAt));
+    EXPECT_NEAR(freeMB, r.shareFree * figures.needed, 2.0) << reason;
+    if (r.shareFree < 1 && r.settings[0] == '\0') {
+      const std::string needed = std::to_string(std::lround(figures.needed)) + " MB; this machine has ";
+      EXPECT_EQ(reason.find(needed, at), at + std::string(r.reasonStart).size()) << reason;
+      // Stopped before PETSc built anything.
+      EXPECT_EQ(logs.find("conjugate gradients with algebraic multigrid"), std::string::npos) << logs;
+      EXPECT_EQ(logs.find("PETSC ERROR"), std::string::npos) << logs;
+    } else {
+      EXPECT_NE(reason.find("PETSc's "), std::string::npos) << reason;
+      EXPECT_NE(logs.find("PETSC ERROR"), std::string::npos) << "PETSc's own account: " << logs;
+    }
+  }
+}
+
 // A steady heat solve whose factor will not fit goes the same iterative way, its coarse spaces
 // built on the constant temperature (no rigid-body modes), through the solver's nonlinear driver:
 // the guided heat example with no memory free gives the direct solve's temperatures to the printed

@@ -759,6 +759,36 @@ TEST_F(JobTest, EveryBadEndingLeavesTheJobFailedWithItsReason) {
   }
 }
 
+// A solver that stops for want of memory says what it needed and what was free on its error line,
+// and the job's reason shows that line whole, with its remedy at the end, whichever path stopped:
+// lines captured from the solver program (tools/solver) stopping a frequency step whose factor does
+// not fit, an iterative solve weighed too large under an address-space limit, and one whose PETSc
+// allocation failed.
+TEST_F(JobTest, ASolverStoppedForWantOfMemoryIsShownWhole) {
+  const char* const lines[] = {
+      " *ERROR in the CHOLMOD solver: the factor needs about 169 MB; this machine has 160 MB free: this step needs "
+      "the factor. Mesh the model coarser or solve on a machine with more memory",
+      " *ERROR in the iterative solver: the iterative solve needs about 203 MB; this machine has 163 MB free under "
+      "the solver's address-space limit (ulimit -v) of 460 MB. Mesh the model coarser or solve on a machine with "
+      "more memory",
+      " *ERROR in the iterative solver: PETSc's MatSeqAIJSetPreallocation ran out of memory: the iterative solve "
+      "needs more than the 1 MB it was weighed at; this machine had 10 MB free under the solver's address-space "
+      "limit (ulimit -v) of 308 MB. Mesh the model coarser or solve on a machine with more memory",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Solver("echo ' Static analysis was selected'; echo \"" + std::string(line) + "\"; echo; exit 201");
+    AnlDrvJob one;
+    one.Create(job.BaseName());
+    ASSERT_EQ(one.Run(), 1);
+    EXPECT_EQ(one.Wait(), 0);
+    EXPECT_EQ(one.GetErrMsgNum(), AnlJob::kErrSolver);
+    const std::string reason = one.FailureReason().Str();
+    EXPECT_NE(reason.find("the solver reported an error (exit code 201): " + std::string(line + 1)), std::string::npos)
+        << reason;
+  }
+}
+
 TEST_F(JobTest, AMissingSolverProgramFailsTheJob) {
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString((dir / "no-such-solver").string()), 0);
   job.Run();

@@ -425,14 +425,18 @@ static bool CompleteResults(const std::filesystem::path& file) {
 
 bool AnlJob::ResultsComplete() const { return CompleteResults(FeaPath(ResultsFile())); }
 
-// The solver's first error line in its log (trimmed, at most 200 characters), or empty.
+// The most of a solver's error line the job's reason shows: the longest of the built program's own,
+// a failure for want of memory that names its figures and the limit that set them, takes some 300.
+constexpr std::size_t kMostErrorCharacters = 400;
+
+// The solver's first error line in its log (trimmed, at most kMostErrorCharacters), or empty.
 static std::string SolverError(const CaeString& errorFile) {
   std::ifstream in(FeaPath(errorFile));
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t at = line.find("*ERROR");
     if (at == std::string::npos) continue;
-    std::string text = line.substr(at, 200);
+    std::string text = line.substr(at, kMostErrorCharacters);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
   }

@@ -53,13 +53,25 @@ static double Smaller(double a, double b) {
   return a < b ? a : b;
 }
 
-double SolverFreeBytes(const SolverMemoryTexts* texts) {
-  double available = Smaller(MeminfoAvailableBytes(texts->meminfo), texts->cgroupLeft);
+/* `free` taken down to `bytes` when they are no more (or free says nothing), set by `setBy`: a
+   limit that leaves exactly what the machine has is the one named, as it holds when the machine
+   frees more. */
+static void TakeLeast(SolverFreeMemory* free, double bytes, int setBy, double limit) {
+  if (bytes < 0 || (free->bytes >= 0 && free->bytes < bytes)) return;
+  *free = (SolverFreeMemory){bytes, setBy, limit};
+}
+
+SolverFreeMemory SolverFreeMemoryOf(const SolverMemoryTexts* texts) {
+  SolverFreeMemory free = {MeminfoAvailableBytes(texts->meminfo), SOLVER_FREE_ON_THE_MACHINE, -1};
+  TakeLeast(&free, texts->cgroupLeft, SOLVER_FREE_UNDER_A_CGROUP, -1);
   const double size = StatmBytes(texts->statm, texts->pageBytes);
   if (texts->addressLimit >= 0 && size >= 0)
-    available = Smaller(available, texts->addressLimit > size ? texts->addressLimit - size : 0);
-  return available;
+    TakeLeast(&free, texts->addressLimit > size ? texts->addressLimit - size : 0, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT,
+              texts->addressLimit);
+  return free;
 }
+
+double SolverFreeBytes(const SolverMemoryTexts* texts) { return SolverFreeMemoryOf(texts).bytes; }
 
 const char* SolverReadSmallFile(const char* path, char* buffer, size_t size) {
   FILE* file = fopen(path, "r");
@@ -243,7 +255,7 @@ double SolverCgroupBytesLeft(const char* root) {
   return least;
 }
 
-double SolverFreeBytesNow(int whose) {
+SolverFreeMemory SolverFreeMemoryNow(int whose) {
   char meminfo[8192], statm[256];
   struct rlimit limit;
   const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
@@ -254,12 +266,16 @@ double SolverFreeBytesNow(int whose) {
                                    SolverCgroupBytesLeft(""),
                                    ownSize ? SolverReadSmallFile("/proc/self/statm", statm, sizeof statm) : NULL,
                                    ownSize ? addressLimit : -1, page > 0 ? (double)page : -1};
-  double measured = SolverFreeBytes(&texts);
+  SolverFreeMemory free = SolverFreeMemoryOf(&texts);
   /* A child starts with an address space of its own, under the limit it inherits. */
-  if (!ownSize) measured = Smaller(measured, addressLimit);
+  if (!ownSize) TakeLeast(&free, addressLimit, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, addressLimit);
+  return free;
+}
+
+double SolverFreeBytesNow(int whose) {
   const char* test = getenv(kTestFreeMegabytes);
   const double testFree = test ? LeadingNumber(test) * kBytesPerMegabyte : -1;
-  return Smaller(measured, testFree);
+  return Smaller(SolverFreeMemoryNow(whose).bytes, testFree);
 }
 
 void SolverMemoryText(double bytes, char* text, size_t size) {
@@ -267,4 +283,17 @@ void SolverMemoryText(double bytes, char* text, size_t size) {
     snprintf(text, size, "%.1f GB", bytes / kBytesPerGigabyte);
   else
     snprintf(text, size, "%.0f MB", bytes / kBytesPerMegabyte);
+}
+
+void SolverFreeMemoryText(const SolverFreeMemory* free, char* text, size_t size) {
+  char bytes[32], limit[32];
+  SolverMemoryText(free->bytes, bytes, sizeof bytes);
+  if (free->setBy == SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT) {
+    SolverMemoryText(free->limit, limit, sizeof limit);
+    snprintf(text, size, "%s free under the solver's address-space limit (ulimit -v) of %s", bytes, limit);
+  } else if (free->setBy == SOLVER_FREE_UNDER_A_CGROUP) {
+    snprintf(text, size, "%s free under the limit of the solver's memory cgroup", bytes);
+  } else {
+    snprintf(text, size, "%s free", bytes);
+  }
 }

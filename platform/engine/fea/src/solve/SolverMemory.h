@@ -30,6 +30,17 @@ typedef struct {
    limit) is left out. -1 when no source says. */
 double SolverFreeBytes(const SolverMemoryTexts* texts);
 
+/* The memory free and what set it: the machine's available memory, the limit of a memory cgroup or
+   the address-space limit (the limit's bytes in `limit`, -1 otherwise), so that a message can name
+   the limit that applied. `bytes` is -1 when no source says. */
+enum { SOLVER_FREE_ON_THE_MACHINE = 0, SOLVER_FREE_UNDER_A_CGROUP = 1, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT = 2 };
+typedef struct {
+  double bytes;
+  int setBy;
+  double limit;
+} SolverFreeMemory;
+SolverFreeMemory SolverFreeMemoryOf(const SolverMemoryTexts* texts);
+
 /* The bytes the memory cgroups of this process leave it: the least of limit less use over its own
    group and every group above it, under cgroup v2 (memory.max, memory.current) and under v1's
    memory controller (memory.limit_in_bytes, memory.usage_in_bytes); -1 when no group sets a limit.
@@ -49,9 +60,19 @@ const char* SolverReadSmallFile(const char* path, char* buffer, size_t size);
 enum { SOLVER_MEMORY_OF_THIS_PROCESS = 0, SOLVER_MEMORY_OF_A_CHILD = 1 };
 double SolverFreeBytesNow(int whose);
 
+/* The memory free now as SolverFreeBytesNow reads it, and what set it, without the tests' figure:
+   that figure stands for the memory a factor may take, to send a solve down the iterative path,
+   which weighs its own needs against this reading. */
+SolverFreeMemory SolverFreeMemoryNow(int whose);
+
 /* A size in bytes as the solver's messages give it: "6.8 GB" from a gigabyte, "350 MB" below.
    The text is cut at `size`. */
 void SolverMemoryText(double bytes, char* text, size_t size);
+
+/* The memory free as a message names it after "this machine has ": "600 MB free", or with the limit
+   that set it, "600 MB free under the solver's address-space limit (ulimit -v) of 2.0 GB" and
+   "600 MB free under the limit of the solver's memory cgroup". The text is cut at `size`. */
+void SolverFreeMemoryText(const SolverFreeMemory* free, char* text, size_t size);
 
 #ifdef __cplusplus
 }

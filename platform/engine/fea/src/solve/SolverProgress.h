@@ -29,9 +29,17 @@
 #define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s; this machine has %s" SOLVER_TOO_LARGE_END_WORDS
 #define SOLVER_ITERATIVE_INSTEAD_WORDS "the system is solved with the iterative solver instead"
 #define SOLVER_ITERATIVE_INSTEAD_LINE " CHOLMOD: " SOLVER_TOO_LARGE ": " SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"
-#define SOLVER_NEEDS_THE_FACTOR_LINE                 \
-  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE \
-  ": this step needs the factor. Mesh the model coarser or solve on a machine with more memory\n\n"
+/* What a designer can do about a solve that does not fit in the memory free. */
+#define SOLVER_MEMORY_REMEDY "Mesh the model coarser or solve on a machine with more memory"
+#define SOLVER_NEEDS_THE_FACTOR_LINE \
+  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE ": this step needs the factor. " SOLVER_MEMORY_REMEDY "\n\n"
+
+/* The iterative solve's needs, weighed before it allocates anything: the MB it needs, the MB free.
+   When they would not fit, the program stops saying "the iterative solve needs about 1.4 GB; this
+   machine has 600 MB free", the memory free naming the limit that set it when one did
+   (SolverFreeMemoryText), then the remedy. */
+#define SOLVER_ITERATIVE_NEEDS_LINE " iterative solver: the solve needs %.1f MB; %.1f MB are free to the program\n"
+#define SOLVER_ITERATIVE_TOO_LARGE "the iterative solve needs about %s; this machine has %s"
 
 /* The iterative solver's progress, every few iterations and at its end: the Euclidean norm of the
    residual over that of the loads, "iteration 40, residual 2.1e-05 of the loads", then "68

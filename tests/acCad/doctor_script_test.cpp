@@ -135,8 +135,8 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
 }
 
 // The results window and the summary report warn where the design doctor's estimate of the meshing
-// error exceeds the error it allows, in the doctor's own figures (its diagnosis names the error),
-// and say nothing where it does not. The coarse plate of the solve example, judged against 2 %
+// error over the body exceeds the error it allows, both naming the same figure, and say nothing
+// where it does not. The coarse plate of the solve example, judged against 2 %
 // allowed: the doctor's run warns; a new solve is judged as it is opened, against the 2 % the
 // doctor last allowed; the doctor allowing 90 % takes the warning away.
 TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorAllows) {
@@ -169,35 +169,34 @@ TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorA
   ASSERT_GT(computed.front(), 2.0) << "the first set's error exceeds 2 %";
   ASSERT_GT(computed.back(), 2.0) << "so does the second's, and the second doctor allows more";
   ASSERT_LT(computed.back(), 90.0);
-  const std::string warned = "Warning: the design doctor estimates the meshing error at ";
-  const auto shown = [](double percent) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", percent);
-    return std::string(text);
-  };
+  // The warning reads the error over the body, not the diagnosis's largest element error.
+  const std::string warned = "Warning: the design doctor estimates the meshing error over the body at ";
   const struct {
     const char* name;
     const std::string& window;
     std::string summary;
-    std::string warning;  // empty: none
+    const char* allowed;  // null: no warning
   } rows[] = {
-      {"the doctor allowing 2 %", windows[0], "doctor.txt",
-       warned + shown(computed.front()) + " %, more than the 2 % it allows."},
-      {"a new solve opened", windows[1], "opened.txt",
-       warned + shown(computed.back()) + " %, more than the 2 % it allows."},
-      {"the doctor allowing 90 %", windows[2], "allowed.txt", ""},
+      {"the doctor allowing 2 %", windows[0], "doctor.txt", "2"},
+      {"a new solve opened", windows[1], "opened.txt", "2"},
+      {"the doctor allowing 90 %", windows[2], "allowed.txt", nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const std::string summary = kestrum::test::readFile(dir / r.summary);
     ASSERT_FALSE(summary.empty()) << run.output;
-    if (r.warning.empty()) {
+    if (!r.allowed) {
       EXPECT_EQ(r.window.find(warned), std::string::npos) << r.window;
       EXPECT_EQ(summary.find(warned), std::string::npos) << summary;
-    } else {
-      EXPECT_NE(r.window.find(r.warning), std::string::npos) << r.window;
-      EXPECT_NE(summary.find(r.warning), std::string::npos) << summary;
+      continue;
     }
+    const std::string tail = std::string(" %, more than the ") + r.allowed + " % it allows.";
+    const std::vector<double> inWindow = NumbersAfter(r.window, warned + "([0-9.]+)" + tail);
+    const std::vector<double> inSummary = NumbersAfter(summary, warned + "([0-9.]+)" + tail);
+    ASSERT_EQ(inWindow.size(), 1u) << r.window;
+    ASSERT_EQ(inSummary.size(), 1u) << summary;
+    EXPECT_GT(inWindow.front(), 2.0);
+    EXPECT_EQ(inSummary.front(), inWindow.front()) << "the summary names the window's figure";
   }
 }
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int kPassed = 0;
-constexpr int kFailed = 1;
-constexpr int kNotApplicable = 2;
+constexpr int kPassed = kFerPassed;
+constexpr int kFailed = kFerFailed;
+constexpr int kNotApplicable = kFerNotJudged;
 
 // Component bits of the colour setting.
 constexpr int kFirstComponent = 1;      // von Mises, the temperature, the error
@@ -183,9 +183,10 @@ int FerDoctor::DiagnoseQuality(int type, double maxErrorPercent) { return JudgeQ
 int FerDoctor::JudgeQuality(int type, double maxErrorPercent, bool show) {
   if (!set_ || set_->AnalType() != type) return kNotApplicable;
   fea_detail::ElementErrors errors;
-  if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors)) return kNotApplicable;
+  if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors, fea_detail::LargestModulus(model_)))
+    return kNotApplicable;
   maxError_ = errors.maxPercent;
-  set_->SetMeshingError({maxError_, maxErrorPercent});
+  set_->SetMeshingError({maxError_, maxErrorPercent, errors.bodyPercent});
   if (show) {
     // Sets whose solver gives no estimate get the doctor's, at the nodes, to be shown.
     if (!errors.fromSolver) {

@@ -8,11 +8,13 @@
 // Every model gives its element size: the figures do not follow the mesher's defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Study.h"
 #include "amg/CaeConfig.h"
@@ -37,6 +39,9 @@ struct Judged {
   double largest = 0.0;        // its maximum computed error (percent)
   std::optional<FerResultSet::MeshingError> kept;
   std::string warning;
+  // The largest value of the solver's error estimate the set holds once judged (what its picture
+  // shows); NaN without one.
+  double errorPicture = std::nan("");
   // The temperatures or displacements at every node (x, y, z, value), for closed forms by place.
   std::vector<std::array<double, 4>> nodal;
 };
@@ -64,6 +69,16 @@ std::vector<std::array<double, 4>> NodalValues(const FerResultSet& set, int quan
     out.push_back({mesh->coordinates[i * 3], mesh->coordinates[i * 3 + 1], mesh->coordinates[i * 3 + 2], value});
   }
   return out;
+}
+
+// The largest magnitude of a result's first component over its nodal subsets.
+double PeakOf(const FerResult& result) {
+  double peak = 0.0;
+  for (int s = 0; s < result.NumNodalSubsets(); ++s) {
+    const std::vector<double>& values = result.NodeValues(s);
+    for (std::size_t i = 0; i < values.size(); i += result.NumComponents()) peak = std::max(peak, std::fabs(values[i]));
+  }
+  return peak;
 }
 
 // A plate held at 300 K on one face and insulated elsewhere: 300 K at every node.
@@ -169,6 +184,7 @@ class MeshingErrorTest : public FeaTest, public testing::WithParamInterface<Row>
           judged.largest = doctor.MaxError();
           judged.kept = set.GetMeshingError();
           judged.warning = FerMeshingErrorWarning(set);
+          if (const FerResult* error = set.FindResult(FerQtyErrorEstimate)) judged.errorPicture = PeakOf(*error);
           if (row.nodalQuantity) judged.nodal = NodalValues(set, row.nodalQuantity);
         });
     EXPECT_TRUE(summary.ok()) << (summary ? "" : summary.problem().Describe());
@@ -207,6 +223,12 @@ TEST_P(MeshingErrorTest, ConvergedAnswersPassAndCoarseOnesAreWarnedOf) {
     EXPECT_EQ(body, 0.0);
     EXPECT_EQ(j.status, kFerPassed);
     EXPECT_EQ(printed.find("Largest estimated stress error"), std::string::npos) << printed;
+    // Nor does the picture of the solver's estimate show one.
+    if (!std::isnan(j.errorPicture)) {
+      EXPECT_EQ(j.errorPicture, 0.0);
+    }
+  } else if (!std::isnan(j.errorPicture)) {
+    EXPECT_GT(j.errorPicture, 0.0) << "a real field's estimate is kept";
   }
 }
 

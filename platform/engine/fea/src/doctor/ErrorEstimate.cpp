@@ -156,7 +156,11 @@ void FromSolver(const FerMesh& mesh, const FerResult& estimate, std::vector<doub
 // field rises across the element. Without one, on an element with midside nodes, how far each
 // midside value departs from the straight line between its corners: the part of the field a
 // straight-sided element would miss, which falls with the square of the size (a smooth mode shape
-// reads little where the largest jump, first order in the size, reads tens of percent).
+// reads little where the largest jump, first order in the size, reads tens of percent). A shell's
+// stresses go that way too: the solver gives its element values in the shell's own axes, which
+// are not compared. Either way a tensor or vector is judged by its components: an equivalent
+// stress or a magnitude is no straight line where the field changes sign (a bending stress across
+// a shell's thickness, straight from +s to -s, has a von Mises stress of s, 0, s).
 // Otherwise the largest jump of the nodes from their mean.
 double BodyError(const FerMesh& mesh, const std::unordered_map<long, std::size_t>& meshIndex, int element,
                  const std::vector<const double*>& nodeValues, const std::vector<long>& nodes, int components,
@@ -164,11 +168,9 @@ double BodyError(const FerMesh& mesh, const std::unordered_map<long, std::size_t
   double mean = 0.0;
   for (const double* v : nodeValues) mean += v[component];
   mean /= static_cast<double>(nodeValues.size());
+  const int first = components == 10 ? 4 : components == 4 ? 0 : component;
+  const int count = components == 10 ? 6 : components == 4 ? 3 : 1;
   if (own) {
-    // A tensor or vector is compared by its components: an equivalent stress or a magnitude of
-    // the element's mean is below the mean of the nodes' wherever the field turns within it.
-    const int first = components == 10 ? 4 : components == 4 ? 0 : component;
-    const int count = components == 10 ? 6 : components == 4 ? 3 : 1;
     double d2 = 0.0;
     for (int c = first; c < first + count; ++c) {
       double m = 0.0;
@@ -179,8 +181,6 @@ double BodyError(const FerMesh& mesh, const std::unordered_map<long, std::size_t
     return std::sqrt(d2);
   }
   const int corners = CornersOf(mesh.elementTypes[element]);
-  const int vector = components >= 4 ? 3 : 1;  // a vector field is judged by its components
-  const int from = vector == 3 ? 0 : component;
   double worst = 0.0;
   bool midsides = false;
   if (corners > 0 && static_cast<int>(nodes.size()) > corners) {
@@ -202,7 +202,7 @@ double BodyError(const FerMesh& mesh, const std::unordered_map<long, std::size_t
       if (a < 0) continue;
       midsides = true;
       double d2 = 0.0;
-      for (int c = from; c < from + vector; ++c) {
+      for (int c = first; c < first + count; ++c) {
         const double d = nodeValues[m][c] - 0.5 * (nodeValues[a][c] + nodeValues[b][c]);
         d2 += d * d;
       }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
@@ -21,6 +23,18 @@ namespace {
 constexpr int kPassed = kFerPassed;
 constexpr int kFailed = kFerFailed;
 constexpr int kNotApplicable = kFerNotJudged;
+
+// Sets every value of a set's error estimate to 0: the solver's spread of a field that is
+// round-off is noise over noise, tens of percent, and the picture of it would say so.
+void ClearErrorPicture(FerResultSet& set) {
+  FerResult* error = set.FindResult(FerQtyErrorEstimate);
+  if (!error) return;
+  for (int s = 0; s < error->NumNodalSubsets(); ++s) {
+    std::vector<long> ids = error->NodeIds(s);
+    std::vector<double> zeros(error->NodeValues(s).size(), 0.0);
+    error->SetNodalData(s, std::move(ids), std::move(zeros));
+  }
+}
 
 // Component bits of the colour setting.
 constexpr int kFirstComponent = 1;      // von Mises, the temperature, the error
@@ -187,6 +201,7 @@ int FerDoctor::JudgeQuality(int type, double maxErrorPercent, bool show) {
     return kNotApplicable;
   maxError_ = errors.maxPercent;
   set_->SetMeshingError({maxError_, maxErrorPercent, errors.bodyPercent});
+  if (errors.roundOff) ClearErrorPicture(*set_);
   if (show) {
     // Sets whose solver gives no estimate get the doctor's, at the nodes, to be shown.
     if (!errors.fromSolver) {

@@ -52,8 +52,8 @@ struct Row {
   int nodalQuantity;  // FerQtyTemperature (value) or FerQtyDisplacement (its magnitude)
   // Holds the row's answer to its closed form; adds a failure naming the figure when it is off.
   void (*closedForm)(const Judged&);
-  bool warned;      // a mesh too coarse: the warning, else none
-  bool roundOff;    // exact, with a field that is round-off: both figures 0
+  bool warned;    // a mesh too coarse: the warning, else none
+  bool roundOff;  // exact, with a field that is round-off: both figures 0
 };
 
 // The node values of `quantity` in the set (first subset), each with its node's place.
@@ -139,8 +139,8 @@ void ThinWallShort(const Judged& j) {
 
 const Row kRows[] = {
     {"PlateHeldAtOneTemperature",
-     "geometry box 0.1 0.1 0.01\n" + kCopper + "analysis heat\nmesh 0.01\ntemperature z=min 300\n",
-     FerQtyTemperature, Uniform300, false, true},
+     "geometry box 0.1 0.1 0.01\n" + kCopper + "analysis heat\nmesh 0.01\ntemperature z=min 300\n", FerQtyTemperature,
+     Uniform300, false, true},
     {"ColumnMovedRigidly",
      "geometry box 0.02 0.02 0.2\n" + kSteel + "analysis static\nmesh 0.01\ndisplacement z=min 0.001 0 0\n",
      FerQtyDisplacement, MovedRigidly, false, true},
@@ -149,8 +149,8 @@ const Row kRows[] = {
          "analysis heat\nmesh 0.0025\ntemperature x=min 300\ntemperature x=max 350\n",
      FerQtyTemperature, StraightFall, false, false},
     {"CantileverAt4mm",
-     "geometry box 0.2 0.02 0.01\n" + kSteel + "analysis static\nmesh 0.004\nrestrain x=min\nforce x=max 0 0 -100\n",
-     0, CantileverTip, false, false},
+     "geometry box 0.2 0.02 0.01\n" + kSteel + "analysis static\nmesh 0.004\nrestrain x=min\nforce x=max 0 0 -100\n", 0,
+     CantileverTip, false, false},
     {"CantileverFrequencyAt4mm",
      "geometry box 0.2 0.02 0.01\n" + kSteel + "analysis frequency\nmodes 1\nmesh 0.004\nrestrain x=min\n", 0,
      CantileverFrequency, false, false},

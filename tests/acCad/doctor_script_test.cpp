@@ -135,13 +135,14 @@ TEST(DoctorScript, TheRefineDemoRefinesUntilTheErrorTestPassesAndTheMeshSurvives
 }
 
 // The results window and the summary report warn where the design doctor's estimate of the meshing
-// error exceeds the error it allows, in the doctor's own figures (its diagnosis names the error),
-// and say nothing where it does not. The coarse plate of the solve example, judged against 2 %
-// allowed: the doctor's run warns; a new solve is judged as it is opened, against the 2 % the
-// doctor last allowed; the doctor allowing 90 % takes the warning away.
+// error over the body exceeds the error it allows, both naming the same figure, and say nothing
+// where it does not. The coarse plate of the solve example (its error over the body 1.4 %, its
+// largest element error 10.7 %), judged against 0.5 % allowed: the doctor's run warns; a new solve
+// is judged as it is opened, against the 0.5 % the doctor last allowed; the doctor allowing 90 %
+// takes the warning away.
 TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorAllows) {
-  const auto doctor = [](int allowed) {
-    return "CAEP_SIM_DOCTOR\n@set IDC_DOC_MAX_ERROR " + std::to_string(allowed) +
+  const auto doctor = [](const std::string& allowed) {
+    return "CAEP_SIM_DOCTOR\n@set IDC_DOC_MAX_ERROR " + allowed +
            "\n@click ID_WIZNEXT\n@select IDC_DOC_LIST \"Meshing Error\"\n@click IDC_DOC_DIAGNOSIS\n@show\n"
            "@click IDOK\n@click ID_WIZFINISH\n";
   };
@@ -151,9 +152,9 @@ TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorA
   };
   TempDir dir;
   const ProgramRun run = runHostScript(
-      dir, SolvedPlate() + "CAEP_RESULTS_TAB\n@click IDOK\n" + doctor(2) + shownAndSummarised("doctor.txt") +
+      dir, SolvedPlate() + "CAEP_RESULTS_TAB\n@click IDOK\n" + doctor("0.5") + shownAndSummarised("doctor.txt") +
                "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@click IDOK\nWAIT\nCAEP_RESULTS_TAB\n@click IDOK\n" +
-               shownAndSummarised("opened.txt") + doctor(90) + shownAndSummarised("allowed.txt") + "QUIT\nN\n");
+               shownAndSummarised("opened.txt") + doctor("90") + shownAndSummarised("allowed.txt") + "QUIT\nN\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("; ignored"), std::string::npos) << run.output;
   const std::vector<double> computed = NumbersAfter(run.output, "The maximum computed error is ([0-9.]+) %");
@@ -166,38 +167,38 @@ TEST(DoctorScript, TheResultsAndTheSummaryWarnOfAMeshingErrorAboveWhatTheDoctorA
     return texts;
   }();
   ASSERT_EQ(windows.size(), 3u) << run.output;
-  ASSERT_GT(computed.front(), 2.0) << "the first set's error exceeds 2 %";
-  ASSERT_GT(computed.back(), 2.0) << "so does the second's, and the second doctor allows more";
+  ASSERT_GT(computed.front(), 0.5) << "the first set's error exceeds 0.5 %";
+  ASSERT_GT(computed.back(), 0.5) << "so does the second's, and the second doctor allows more";
   ASSERT_LT(computed.back(), 90.0);
-  const std::string warned = "Warning: the design doctor estimates the meshing error at ";
-  const auto shown = [](double percent) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", percent);
-    return std::string(text);
-  };
+  // The warning reads the error over the body, not the diagnosis's largest element error.
+  const std::string warned = "Warning: the design doctor estimates the meshing error over the body at ";
   const struct {
     const char* name;
     const std::string& window;
     std::string summary;
-    std::string warning;  // empty: none
+    const char* allowed;  // null: no warning
   } rows[] = {
-      {"the doctor allowing 2 %", windows[0], "doctor.txt",
-       warned + shown(computed.front()) + " %, more than the 2 % it allows."},
-      {"a new solve opened", windows[1], "opened.txt",
-       warned + shown(computed.back()) + " %, more than the 2 % it allows."},
-      {"the doctor allowing 90 %", windows[2], "allowed.txt", ""},
+      {"the doctor allowing 0.5 %", windows[0], "doctor.txt", "0.5"},
+      {"a new solve opened", windows[1], "opened.txt", "0.5"},
+      {"the doctor allowing 90 %", windows[2], "allowed.txt", nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const std::string summary = kestrum::test::readFile(dir / r.summary);
     ASSERT_FALSE(summary.empty()) << run.output;
-    if (r.warning.empty()) {
+    if (!r.allowed) {
       EXPECT_EQ(r.window.find(warned), std::string::npos) << r.window;
       EXPECT_EQ(summary.find(warned), std::string::npos) << summary;
-    } else {
-      EXPECT_NE(r.window.find(r.warning), std::string::npos) << r.window;
-      EXPECT_NE(summary.find(r.warning), std::string::npos) << summary;
+      continue;
     }
+    const std::string tail = std::string(" %, more than the ") + r.allowed + " % it allows.";
+    const std::vector<double> inWindow = NumbersAfter(r.window, warned + "([0-9.]+)" + tail);
+    const std::vector<double> inSummary = NumbersAfter(summary, warned + "([0-9.]+)" + tail);
+    ASSERT_EQ(inWindow.size(), 1u) << r.window;
+    ASSERT_EQ(inSummary.size(), 1u) << summary;
+    EXPECT_GT(inWindow.front(), 0.5);
+    EXPECT_LT(inWindow.front(), computed.front()) << "not the largest element error, at the held edges";
+    EXPECT_EQ(inSummary.front(), inWindow.front()) << "the summary names the window's figure";
   }
 }
 

@@ -49,6 +49,7 @@
 #include "fea/AttLbcDescript.h"
 #include "fea/AttValueRules.h"
 #include "fea/CaeFunc.h"
+#include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
 #include "fea/MeshCarry.h"
@@ -673,7 +674,7 @@ double StrainEnergy(const FerResult& elements) {
   return total;
 }
 
-void Summarise(FerResultSet& set, Summary& s) {
+void Summarise(FerResultSet& set, AnlModel& model, Summary& s) {
   double lo = 0, hi = 0;
   if (FerResult* u = set.FindResult(FerQtyDisplacement)) {
     if (u->Range(0, 3, lo, hi)) s.maxDisplacement = hi;
@@ -685,8 +686,16 @@ void Summarise(FerResultSet& set, Summary& s) {
     if (t->Range(0, 0, lo, hi)) s.minTemperature = lo, s.maxTemperature = hi;
   }
   if (FerResult* energy = set.FindResult(FerQtyElementEnergy)) s.strainEnergy = StrainEnergy(*energy);
-  if (FerResult* error = set.FindResult(FerQtyErrorEstimate)) {
-    if (error->Range(0, 0, lo, hi)) s.maxErrorEstimate = hi;
+  // The design doctor's judgment, as the host's results window shows it: the error over the body
+  // against the error it allows by default, and the largest element error (the solver's estimate,
+  // floored where the stresses are round-off).
+  FerDoctor doctor(&set, &model);
+  s.meshingError.reset();
+  s.maxErrorEstimate = 0.0;
+  if (doctor.TestQuality(set.AnalType(), kFerDefaultMaxMeshingError) != kFerNotJudged) {
+    s.meshingError = set.GetMeshingError()->body;
+    s.meshingWarning = FerMeshingErrorWarning(set);
+    if (set.FindResult(FerQtyErrorEstimate)) s.maxErrorEstimate = doctor.MaxError();
   }
   s.frequencies.clear();
   s.bucklingFactors.clear();
@@ -952,7 +961,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
   while (true) {
     if (kestrum::Status done = Analyse(description, m, *writer, workDir, progress, lap, set, summary.warnings); !done)
       return done.problem();
-    Summarise(*set, summary);
+    Summarise(*set, m.model, summary);
     if (solved) solved(m.model, *set);
     if (!(description.adaptTarget > 0)) break;
     summary.adaptErrors.push_back(summary.maxErrorEstimate);
@@ -1048,6 +1057,8 @@ std::string Format(const Summary& s) {
     if (s.strainEnergy > 0) out << "Strain energy: " << s.strainEnergy << " J\n";
     if (s.maxErrorEstimate > 0) out << "Largest estimated stress error: " << s.maxErrorEstimate << " %\n";
   }
+  if (s.meshingError) out << "Estimated meshing error over the body: " << *s.meshingError << " %\n";
+  if (!s.meshingWarning.empty()) out << s.meshingWarning << "\n";
   if (!s.adaptErrors.empty()) {
     out << "Adaptive passes, largest estimated error:";
     for (double e : s.adaptErrors) out << " " << e;

@@ -218,6 +218,10 @@ struct Summary {
   // estimated stress error at a node (percent of the peak von Mises stress).
   double strainEnergy = 0.0;
   double maxErrorEstimate = 0.0;
+  // The design doctor's meshing error over the body (percent; none when it has nothing to judge)
+  // and its warning when that is above the error it allows by default (empty otherwise).
+  std::optional<double> meshingError;
+  std::string meshingWarning;
   // Adaptive runs: the target (percent) and the largest estimated error of each analysis.
   double adaptTarget = 0.0;
   std::vector<double> adaptErrors;

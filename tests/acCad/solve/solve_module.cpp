@@ -8,7 +8,8 @@
 //                the sum of their vectors in the first subset
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows);
 //                with two parts or more, also "Maximum von Mises stress in MATERIAL: S <unit>" per
-//                part, the largest nodal value among the nodes of the part's mesh
+//                part, the largest nodal value among the nodes of the part's mesh; once the design
+//                doctor has judged the set, "Meshing error: largest element E %, over the body B %"
 //   SOLVESYMBOLS prints where the results window's symbols sit, one "Symbol at X Y Z" line each
 //                (host length units), after "Symbols shown: N"
 //   SOLVECASES   prints, for each subset (load case) of the current result set, "Case N: maximum
@@ -130,6 +131,8 @@ void printMaxima(FerResultSet& set) {
                HostUnit(CaeUtStress).c_str());
     printPartMaxima(*stress);
   }
+  if (const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError())
+    acutPrintf("\nMeshing error: largest element %.6g %%, over the body %.6g %%", error->percent, error->body);
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
     const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());

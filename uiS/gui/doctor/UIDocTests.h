@@ -2,6 +2,7 @@
 // loaded, and the engine call of each test.
 #pragma once
 
+#include "fea/FerDoctor.h"
 #include "res/ResourceIds.h"
 
 // Test kinds; the kind is also the test's row in the doctor's test table.
@@ -27,7 +28,7 @@ enum DocTestStatus : int { kDocFailed = 0, kDocPassed = 1, kDocNotRun = 2 };
 // Bounds are native (K, Hz) while the parameters page is in use and between uses in the
 // reference unit system (the page converts them); the meshing error is in percent.
 struct DocTestParameters {
-  double maxMeshingError = 10.0;
+  double maxMeshingError = kFerDefaultMaxMeshingError;
   double minFactorOfSafety = 1.0;
   double minLoadFactor = 1.0;
   double frequencyLower = 0.0;

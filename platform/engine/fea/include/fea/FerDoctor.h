@@ -22,6 +22,12 @@
 class AnlModel;
 class FerResultSet;
 
+// The meshing error the doctor allows until a designer types another (percent).
+inline constexpr double kFerDefaultMaxMeshingError = 10.0;
+
+// What a test answers.
+enum FerTestStatus : int { kFerPassed = 0, kFerFailed = 1, kFerNotJudged = 2 };
+
 // Shape measures of one element: aspect ratio (1 for a regular tetrahedron, growing as it
 // flattens), the smallest scaled Jacobian at a corner (1 regular, 0 flat, negative inverted) and
 // the largest distance of a midside node from its edge's midpoint in edge lengths (0 straight).

@@ -59,7 +59,7 @@ const char* FerQuantityName(int quantityType);
 
 class FerResultSet;
 // What the results window and the summary report say of a set whose design doctor's estimate of
-// its meshing error exceeds the error the doctor allows; empty for any other set.
+// its meshing error over the body exceeds the error the doctor allows; empty for any other set.
 std::string FerMeshingErrorWarning(const FerResultSet& set);
 
 // Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
@@ -434,13 +434,17 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   const std::vector<RestraintReaction>& ReactionTotals(int subset) const;
   int NumReactionSubsets() const { return static_cast<int>(reactions_.size()); }
 
-  // The design doctor's estimate of the meshing error (percent of the peak it judges) and the
-  // error it allows, as its meshing-error test last found them (FerDoctor::TestQuality): the
-  // results window and the summary report warn when the estimate exceeds it
-  // (FerMeshingErrorWarning). Held in memory with the values, not filed, no change to undo.
+  // The design doctor's estimates of the meshing error and the error it allows, as its
+  // meshing-error test last found them (FerDoctor::TestQuality): the largest element error
+  // (percent of the peak it judges, what the test passes or fails by) and the error over the body
+  // (a root mean square weighted by volume, percent of the field's; fea_detail::ElementErrors).
+  // The results window and the summary report warn when the error over the body exceeds what is
+  // allowed (FerMeshingErrorWarning): the largest sits at singular edges on converged answers too.
+  // Held in memory with the values, not filed, no change to undo.
   struct MeshingError {
     double percent = 0.0;
     double allowed = 0.0;
+    double body = 0.0;
   };
   void SetMeshingError(MeshingError error) { meshingError_ = error; }
   const std::optional<MeshingError>& GetMeshingError() const { return meshingError_; }

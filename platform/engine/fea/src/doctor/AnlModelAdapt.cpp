@@ -188,7 +188,7 @@ int AnlModel::AdaptMeshes(FerResultSet* results, int quantityType, CaeString& me
   if (!results->Mesh()) results->LoadData();
   const int quantity = results->FindResult(quantityType) ? quantityType : fea_detail::ErrorQuantity(*results);
   fea_detail::ElementErrors errors;
-  if (!fea_detail::EstimateErrors(*results, quantity, errors)) {
+  if (!fea_detail::EstimateErrors(*results, quantity, errors, fea_detail::LargestModulus(this))) {
     // Without the mesh the solver's estimate still tells whether the error is within the target.
     const FerResult* solver = results->FindResult(FerQtyErrorEstimate);
     double lowest = 0.0, highest = 0.0;

@@ -1,9 +1,13 @@
 #include "doctor/ErrorEstimate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <unordered_map>
 
+#include "amg/CaeMaterial.h"
+#include "fea/AnlModel.h"
 #include "fea/AnlTypes.h"
 #include "fea/FerResult.h"
 
@@ -56,6 +60,82 @@ void Centroid(const FerMesh& mesh, const std::unordered_map<long, std::size_t>& 
   size = edges ? total / edges : 0.0;
 }
 
+// Where each node sits in the mesh's coordinates.
+const double* At(const FerMesh& mesh, const std::unordered_map<long, std::size_t>& index, long node) {
+  const auto found = index.find(node);
+  return found == index.end() ? nullptr : &mesh.coordinates[found->second * 3];
+}
+
+double Det(const double* a, const double* b, const double* c, const double* d) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+double TriangleArea(const double* a, const double* b, const double* c) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+  return 0.5 * std::sqrt(x * x + y * y + z * z);
+}
+
+// An element's volume from its corners (its area for a shell, its length for a beam): the weight
+// of its error in the figure over the body. Straight-sided: curved edges move it by far less than
+// the weights need.
+double Measure(const FerMesh& mesh, const std::unordered_map<long, std::size_t>& index, int element) {
+  const int corners = CornersOf(mesh.elementTypes[element]);
+  const std::size_t first = mesh.elementStarts[element];
+  if (corners == 0 || mesh.elementStarts[element + 1] - first < static_cast<std::size_t>(corners)) return 0.0;
+  std::vector<const double*> p;
+  for (int k = 0; k < corners; ++k) {
+    p.push_back(At(mesh, index, mesh.elementNodes[first + k]));
+    if (!p.back()) return 0.0;
+  }
+  auto tets = [&](std::initializer_list<std::array<int, 4>> list) {
+    double total = 0.0;
+    for (const auto& t : list) total += std::fabs(Det(p[t[0]], p[t[1]], p[t[2]], p[t[3]])) / 6.0;
+    return total;
+  };
+  switch (mesh.elementTypes[element]) {
+    case FerMesh::kTet4:
+    case FerMesh::kTet10: return tets({{0, 1, 2, 3}});
+    case FerMesh::kWedge6:
+    case FerMesh::kWedge15: return tets({{0, 1, 2, 3}, {1, 2, 3, 4}, {2, 3, 4, 5}});
+    case FerMesh::kHex8:
+    case FerMesh::kHex20: return tets({{0, 1, 3, 4}, {1, 2, 3, 6}, {1, 4, 5, 6}, {3, 4, 6, 7}, {1, 3, 4, 6}});
+    case FerMesh::kTri3:
+    case FerMesh::kTri6: return TriangleArea(p[0], p[1], p[2]);
+    case FerMesh::kQuad4:
+    case FerMesh::kQuad8: return TriangleArea(p[0], p[1], p[2]) + TriangleArea(p[0], p[2], p[3]);
+    default: {
+      const double dx = p[1][0] - p[0][0], dy = p[1][1] - p[0][1], dz = p[1][2] - p[0][2];
+      return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+  }
+}
+
+// The figure over the body of one subset: each element's error relative to the field there,
+// weighted by the field's energy in it (its measure times the mean square of the field at its
+// nodes); the error within which the elements holding `fraction` of that energy lie.
+struct BodyErrors {
+  std::vector<std::pair<double, double>> errorAndWeight;
+  void Add(double error, double field2, double measure) {
+    if (field2 > 0.0 && measure > 0.0) errorAndWeight.emplace_back(100.0 * error / std::sqrt(field2), measure * field2);
+  }
+  double Within(double fraction) {
+    std::sort(errorAndWeight.begin(), errorAndWeight.end());
+    double total = 0.0;
+    for (const auto& [error, weight] : errorAndWeight) total += weight;
+    double below = 0.0;
+    for (const auto& [error, weight] : errorAndWeight) {
+      below += weight;
+      if (below >= fraction * total) return error;
+    }
+    return errorAndWeight.empty() ? 0.0 : errorAndWeight.back().first;
+  }
+};
+
 // The error of each element from the solver's nodal estimate: the largest at its nodes.
 void FromSolver(const FerMesh& mesh, const FerResult& estimate, std::vector<double>& percent) {
   for (int s = 0; s < estimate.NumNodalSubsets(); ++s) {
@@ -70,12 +150,77 @@ void FromSolver(const FerMesh& mesh, const FerResult& estimate, std::vector<doub
   }
 }
 
+// An element's error for the figure over the body, where the solver gives none. Against the
+// solver's own value of the element (the mean at its integration points), the mean of the
+// averaged field at its nodes: the two agree where averaging changed nothing, however steeply the
+// field rises across the element. Without one, on an element with midside nodes, how far each
+// midside value departs from the straight line between its corners: the part of the field a
+// straight-sided element would miss, which falls with the square of the size (a smooth mode shape
+// reads little where the largest jump, first order in the size, reads tens of percent). A shell's
+// stresses go that way too: the solver gives its element values in the shell's own axes, which
+// are not compared. Either way a tensor or vector is judged by its components: an equivalent
+// stress or a magnitude is no straight line where the field changes sign (a bending stress across
+// a shell's thickness, straight from +s to -s, has a von Mises stress of s, 0, s).
+// Otherwise the largest jump of the nodes from their mean.
+double BodyError(const FerMesh& mesh, const std::unordered_map<long, std::size_t>& meshIndex, int element,
+                 const std::vector<const double*>& nodeValues, const std::vector<long>& nodes, int components,
+                 int component, const double* own) {
+  double mean = 0.0;
+  for (const double* v : nodeValues) mean += v[component];
+  mean /= static_cast<double>(nodeValues.size());
+  const int first = components == 10 ? 4 : components == 4 ? 0 : component;
+  const int count = components == 10 ? 6 : components == 4 ? 3 : 1;
+  if (own) {
+    double d2 = 0.0;
+    for (int c = first; c < first + count; ++c) {
+      double m = 0.0;
+      for (const double* v : nodeValues) m += v[c];
+      m /= static_cast<double>(nodeValues.size());
+      d2 += (own[c] - m) * (own[c] - m);
+    }
+    return std::sqrt(d2);
+  }
+  const int corners = CornersOf(mesh.elementTypes[element]);
+  double worst = 0.0;
+  bool midsides = false;
+  if (corners > 0 && static_cast<int>(nodes.size()) > corners) {
+    for (std::size_t m = corners; m < nodes.size(); ++m) {
+      const double* pm = At(mesh, meshIndex, nodes[m]);
+      if (!pm) continue;
+      // The midside node's corners: the pair whose midpoint lies nearest to it.
+      int a = -1, b = -1;
+      double nearest = 0.0;
+      for (int i = 0; i < corners; ++i)
+        for (int j = i + 1; j < corners; ++j) {
+          const double* pi = At(mesh, meshIndex, nodes[i]);
+          const double* pj = At(mesh, meshIndex, nodes[j]);
+          if (!pi || !pj) continue;
+          double d = 0.0;
+          for (int x = 0; x < 3; ++x) d += std::pow(0.5 * (pi[x] + pj[x]) - pm[x], 2);
+          if (a < 0 || d < nearest) a = i, b = j, nearest = d;
+        }
+      if (a < 0) continue;
+      midsides = true;
+      double d2 = 0.0;
+      for (int c = first; c < first + count; ++c) {
+        const double d = nodeValues[m][c] - 0.5 * (nodeValues[a][c] + nodeValues[b][c]);
+        d2 += d * d;
+      }
+      worst = std::max(worst, std::sqrt(d2));
+    }
+  }
+  if (midsides) return worst;
+  for (const double* v : nodeValues) worst = std::max(worst, std::fabs(v[component] - mean));
+  return worst;
+}
+
 // The error of each element from the field: the largest difference between the averaged value at
 // a node and the element's own value (the solver's element value where it gives one, else the
 // mean at its nodes), in percent of the subset's peak. Answers false when the field is zero.
-bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>& percent) {
+bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>& percent, double& bodyPercent) {
   const int components = field.NumComponents();
   const int component = FieldComponent(field.QuantityType());
+  const auto meshIndex = IndexOf(mesh.nodeIds);
   bool judged = false;
   for (int s = 0; s < field.NumNodalSubsets(); ++s) {
     const std::vector<double>& values = field.NodeValues(s);
@@ -87,31 +232,115 @@ bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>&
     const bool byElement = s < field.NumElementSubsets() && !field.ElementIds(s).empty();
     const std::unordered_map<long, std::size_t> elementIndex =
         byElement ? IndexOf(field.ElementIds(s)) : std::unordered_map<long, std::size_t>();
-    std::vector<double> atNodes;
+    std::vector<const double*> atNodes;
+    std::vector<long> nodes;
+    BodyErrors body;
     for (int e = 0; e < mesh.NumElements(); ++e) {
       atNodes.clear();
+      nodes.clear();
+      bool complete = true;
       for (std::size_t k = mesh.elementStarts[e]; k < mesh.elementStarts[e + 1]; ++k) {
         const auto found = index.find(mesh.elementNodes[k]);
-        if (found != index.end()) atNodes.push_back(values[found->second * components + component]);
+        if (found == index.end()) {
+          complete = false;
+          continue;
+        }
+        atNodes.push_back(&values[found->second * components]);
+        nodes.push_back(mesh.elementNodes[k]);
       }
       if (atNodes.empty()) continue;
       double own = 0.0;
       const auto found = byElement ? elementIndex.find(mesh.elementIds[e]) : elementIndex.end();
-      if (found != elementIndex.end()) {
+      const bool haveOwn = found != elementIndex.end();
+      if (haveOwn) {
         own = field.ElementValues(s)[found->second * components + component];
       } else {
-        for (double v : atNodes) own += v;
+        for (const double* v : atNodes) own += v[component];
         own /= static_cast<double>(atNodes.size());
       }
-      double jump = 0.0;
-      for (double v : atNodes) jump = std::max(jump, std::fabs(v - own));
+      double jump = 0.0, field2 = 0.0;
+      for (const double* v : atNodes) {
+        jump = std::max(jump, std::fabs(v[component] - own));
+        field2 += v[component] * v[component];
+      }
       percent[e] = std::max(percent[e], 100.0 * jump / peak);
+      // Midside nodes are found by position only in an element whose every node has a value.
+      const std::vector<long>& bodyNodes = complete ? nodes : std::vector<long>();
+      const double error = BodyError(mesh, meshIndex, e, atNodes, bodyNodes, components, component,
+                                     haveOwn ? &field.ElementValues(s)[found->second * components] : nullptr);
+      body.Add(error, field2 / static_cast<double>(atNodes.size()), Measure(mesh, meshIndex, e));
     }
+    bodyPercent = std::max(bodyPercent, body.Within(kBodyEnergyFraction));
   }
   return judged;
 }
 
+// The largest magnitude of a component over every subset of a result.
+double PeakOf(const FerResult& result, int component) {
+  double peak = 0.0;
+  const int components = result.NumComponents();
+  for (int s = 0; s < result.NumNodalSubsets(); ++s) {
+    const std::vector<double>& values = result.NodeValues(s);
+    for (std::size_t i = component; i < values.size(); i += components) peak = std::max(peak, std::fabs(values[i]));
+  }
+  return peak;
+}
+
+// The diagonal of the box around the mesh's nodes.
+double MeshSize(const FerMesh& mesh) {
+  double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  for (std::size_t i = 0; i + 2 < mesh.coordinates.size(); i += 3)
+    for (int a = 0; a < 3; ++a) {
+      low[a] = i == 0 ? mesh.coordinates[a] : std::min(low[a], mesh.coordinates[i + a]);
+      high[a] = i == 0 ? mesh.coordinates[a] : std::max(high[a], mesh.coordinates[i + a]);
+    }
+  return std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                   (high[2] - low[2]) * (high[2] - low[2]));
+}
+
+// Whether the set's field is zero or uniform to round-off (see EstimateErrors).
+bool FieldIsRoundOff(const FerResultSet& set, int quantityType, const FerMesh& mesh, double modulus) {
+  if (set.AnalType() == AnlHeatTransfer) {
+    const FerResult* temperature = set.FindResult(FerQtyTemperature);
+    if (!temperature) return false;
+    double low = 0.0, high = 0.0;
+    bool any = false;
+    for (int s = 0; s < temperature->NumNodalSubsets(); ++s) {
+      double lo = 0.0, hi = 0.0;
+      if (!temperature->Range(s, 0, lo, hi)) continue;
+      low = any ? std::min(low, lo) : lo;
+      high = any ? std::max(high, hi) : hi;
+      any = true;
+    }
+    return any && IsRoundOff(high - low, std::max(std::fabs(low), std::fabs(high)));
+  }
+  if (set.AnalType() != AnlStress || quantityType != FerQtyStress || !(modulus > 0.0)) return false;
+  const FerResult* stress = set.FindResult(FerQtyStress);
+  const FerResult* displacement = set.FindResult(FerQtyDisplacement);
+  const double size = MeshSize(mesh);
+  if (!stress || !displacement || !(size > 0.0)) return false;
+  return IsRoundOff(PeakOf(*stress, 0), modulus * PeakOf(*displacement, 3) / size);
+}
+
 }  // namespace
+
+bool IsRoundOff(double size, double scale) { return !(std::fabs(size) > kRoundOffFraction * scale); }
+
+double LargestModulus(AnlModel* model) {
+  double largest = 0.0;
+  if (!model) return largest;
+  for (int i = 0; i < model->NumSubModels(); ++i) {
+    AnlSubModel* sub = model->GetSubModel(i);
+    const CaeMaterial* material = sub && !sub->IsMarkedAsErased() ? sub->GetMaterial() : nullptr;
+    CaeArray<double> temperatures;
+    if (!material || material->GetTemps(temperatures) < 1) continue;
+    for (int t = 0; t < temperatures.Count(); ++t) {
+      double values[CaeMaterial::kPropCount] = {};
+      if (material->GetProp(temperatures[t], values)) largest = std::max(largest, values[CaeMaterial::kModulus]);
+    }
+  }
+  return largest;
+}
 
 int CornersOf(int elementType) {
   switch (elementType) {
@@ -151,7 +380,7 @@ int ErrorQuantity(const FerResultSet& set) {
   return 0;
 }
 
-bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& out) {
+bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& out, double modulus) {
   out = ElementErrors();
   out.quantityType = quantityType;
   const FerMesh* mesh = set.Mesh();
@@ -160,10 +389,17 @@ bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& ou
   std::vector<double> percent(mesh->NumElements(), 0.0);
   // The solver's estimate is zero throughout for linear elements: no estimate then.
   const FerResult* estimate = quantityType == FerQtyStress ? set.FindResult(FerQtyErrorEstimate) : nullptr;
-  if (estimate && set.AnalType() == AnlStress && AnyNonZero(*estimate)) {
+  if (FieldIsRoundOff(set, quantityType, *mesh, modulus)) {
+    // Judged, and every error 0: the jumps of a round-off field are as large as the field.
+    out.roundOff = true;
+  } else if (estimate && set.AnalType() == AnlStress && AnyNonZero(*estimate)) {
     out.fromSolver = true;
     FromSolver(*mesh, *estimate, percent);
-  } else if (!FromField(*mesh, *field, percent)) {
+    // The figure over the body compares the stress tensors themselves (BodyError): the solver's
+    // nodal spread reads 15 to 30 % of the local stress on a cantilever at any size.
+    std::vector<double> fromField(mesh->NumElements(), 0.0);
+    FromField(*mesh, *field, fromField, out.bodyPercent);
+  } else if (!FromField(*mesh, *field, percent, out.bodyPercent)) {
     return false;
   }
   out.elementIds = mesh->elementIds;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
@@ -18,9 +20,21 @@
 
 namespace {
 
-constexpr int kPassed = 0;
-constexpr int kFailed = 1;
-constexpr int kNotApplicable = 2;
+constexpr int kPassed = kFerPassed;
+constexpr int kFailed = kFerFailed;
+constexpr int kNotApplicable = kFerNotJudged;
+
+// Sets every value of a set's error estimate to 0: the solver's spread of a field that is
+// round-off is noise over noise, tens of percent, and the picture of it would say so.
+void ClearErrorPicture(FerResultSet& set) {
+  FerResult* error = set.FindResult(FerQtyErrorEstimate);
+  if (!error) return;
+  for (int s = 0; s < error->NumNodalSubsets(); ++s) {
+    std::vector<long> ids = error->NodeIds(s);
+    std::vector<double> zeros(error->NodeValues(s).size(), 0.0);
+    error->SetNodalData(s, std::move(ids), std::move(zeros));
+  }
+}
 
 // Component bits of the colour setting.
 constexpr int kFirstComponent = 1;      // von Mises, the temperature, the error
@@ -183,9 +197,11 @@ int FerDoctor::DiagnoseQuality(int type, double maxErrorPercent) { return JudgeQ
 int FerDoctor::JudgeQuality(int type, double maxErrorPercent, bool show) {
   if (!set_ || set_->AnalType() != type) return kNotApplicable;
   fea_detail::ElementErrors errors;
-  if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors)) return kNotApplicable;
+  if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors, fea_detail::LargestModulus(model_)))
+    return kNotApplicable;
   maxError_ = errors.maxPercent;
-  set_->SetMeshingError({maxError_, maxErrorPercent});
+  set_->SetMeshingError({maxError_, maxErrorPercent, errors.bodyPercent});
+  if (errors.roundOff) ClearErrorPicture(*set_);
   if (show) {
     // Sets whose solver gives no estimate get the doctor's, at the nodes, to be shown.
     if (!errors.fromSolver) {

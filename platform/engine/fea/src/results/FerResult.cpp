@@ -524,11 +524,11 @@ CaeString FerUnitText(CaeUnitType type) { return fea_detail::UnitTypeText(type);
 
 std::string FerMeshingErrorWarning(const FerResultSet& set) {
   const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError();
-  if (!error || !(error->percent > error->allowed)) return {};
+  if (!error || !(error->body > error->allowed)) return {};
   return CaeString::Format(
-             "Warning: the design doctor estimates the meshing error at %.3g %%, more than the %g %% it "
-             "allows. Refine the mesh before relying on the peak values.",
-             error->percent, error->allowed)
+             "Warning: the design doctor estimates the meshing error over the body at %.3g %%, more than the %g %% "
+             "it allows. Refine the mesh before relying on the results.",
+             error->body, error->allowed)
       .Str();
 }
 

@@ -231,8 +231,10 @@ TEST(DoctorScript, TheMeshingErrorOfModesSaysWhatItMeasures) {
   // The band edges the results window lists before the doctor and after it.
   std::vector<std::size_t> edges;
   for (std::size_t at = run.output.find("Bands:"); at != std::string::npos; at = run.output.find("Bands:", at + 1)) {
+    // Band edges are numbers; a last band open above ("20 and above") is still one edge.
     std::istringstream line(run.output.substr(at + 6, run.output.find('\n', at) - at - 6));
-    edges.push_back(std::distance(std::istream_iterator<std::string>(line), std::istream_iterator<std::string>()));
+    edges.push_back(std::count_if(std::istream_iterator<std::string>(line), std::istream_iterator<std::string>(),
+                                  [](const std::string& word) { return word != "and" && word != "above"; }));
   }
   ASSERT_EQ(edges.size(), 2u) << run.output;
   EXPECT_GT(edges.front(), 3u) << "more bands than the error picture's two" << run.output;

@@ -214,8 +214,12 @@ TEST_F(OptShapeDemoScript, TheWizardsRunLowersTheMassUntilTheStressLimitBindsAnd
   const std::size_t at = message.find(over);
   if (last.maxConstraint > 0) {
     ASSERT_NE(at, std::string::npos) << message;
-    EXPECT_NEAR(std::stod(message.substr(at + over.size())), 100 * last.maxConstraint, 0.005 * 100 * last.maxConstraint)
-        << message;
+    // An excess below the figure's last digit reads "less than 0.001 %".
+    const std::string by = message.substr(at + over.size());
+    if (by.rfind("less than 0.001 %", 0) == 0)
+      EXPECT_LT(100 * last.maxConstraint, 0.001) << message;
+    else
+      EXPECT_NEAR(std::stod(by), 100 * last.maxConstraint, 0.005 * 100 * last.maxConstraint) << message;
     EXPECT_TRUE(has(message, " % (the run accepts up to 0.3 %)")) << message;
   } else {
     EXPECT_EQ(at, std::string::npos) << message;

@@ -29,32 +29,34 @@ class OwnConfiguration {
   std::string previous_;
 };
 
-// The memory the solver program and the engine take as free to a solve, `megabytes` MB at most
-// (KESTRUM_SOLVER_TEST_FREE_MB), for the object's lifetime: it sends a solve down the path of a
-// factor that will not fit.
-class TestFreeMemory {
+// A megabyte figure the solver program and the engine read from the environment under `name`,
+// set for the object's lifetime.
+class TestMegabytesSetting {
  public:
-  explicit TestFreeMemory(int megabytes) { ::setenv(kName, std::to_string(megabytes).c_str(), 1); }
-  ~TestFreeMemory() { ::unsetenv(kName); }
-  TestFreeMemory(const TestFreeMemory&) = delete;
-  TestFreeMemory& operator=(const TestFreeMemory&) = delete;
+  TestMegabytesSetting(const char* name, long megabytes) : name_(name) {
+    ::setenv(name_, std::to_string(megabytes).c_str(), 1);
+  }
+  ~TestMegabytesSetting() { ::unsetenv(name_); }
+  TestMegabytesSetting(const TestMegabytesSetting&) = delete;
+  TestMegabytesSetting& operator=(const TestMegabytesSetting&) = delete;
 
  private:
-  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_FREE_MB";
+  const char* name_;
+};
+
+// The memory the solver program and the engine take as free to a solve, `megabytes` MB at most
+// (KESTRUM_SOLVER_TEST_FREE_MB): it sends a solve down the path of a factor that will not fit.
+class TestFreeMemory : public TestMegabytesSetting {
+ public:
+  explicit TestFreeMemory(int megabytes) : TestMegabytesSetting("KESTRUM_SOLVER_TEST_FREE_MB", megabytes) {}
 };
 
 // The memory the solver program's iterative solve takes as its need, `megabytes` MB
-// (KESTRUM_SOLVER_TEST_AMG_NEED_MB), for the object's lifetime: weighed against the memory free, it
-// stops a solve, or lets one past the weighing that then runs out inside PETSc.
-class TestIterativeNeed {
+// (KESTRUM_SOLVER_TEST_AMG_NEED_MB): weighed against the memory free, it stops a solve, or lets one
+// past the weighing that then runs out inside PETSc.
+class TestIterativeNeed : public TestMegabytesSetting {
  public:
-  explicit TestIterativeNeed(long megabytes) { ::setenv(kName, std::to_string(megabytes).c_str(), 1); }
-  ~TestIterativeNeed() { ::unsetenv(kName); }
-  TestIterativeNeed(const TestIterativeNeed&) = delete;
-  TestIterativeNeed& operator=(const TestIterativeNeed&) = delete;
-
- private:
-  static constexpr const char* kName = "KESTRUM_SOLVER_TEST_AMG_NEED_MB";
+  explicit TestIterativeNeed(long megabytes) : TestMegabytesSetting("KESTRUM_SOLVER_TEST_AMG_NEED_MB", megabytes) {}
 };
 
 // A "Solver Program" of the test's own (a shell script of `body`) in a configuration of its own,

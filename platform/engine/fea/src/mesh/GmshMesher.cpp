@@ -752,13 +752,8 @@ double EstimatedElements(const TopoDS_Shape& shape, bool shell, double size, dou
   const auto tetrahedra = [](double volume, double edge) {
     return volume / (edge * edge * edge / (6.0 * std::sqrt(2.0)));
   };
-  GProp_GProps props;
-  if (shell) {
-    BRepGProp::SurfaceProperties(shape, props);
-    return triangles(std::fabs(props.Mass()), size);
-  }
-  BRepGProp::VolumeProperties(shape, props);
-  double count = tetrahedra(std::fabs(props.Mass()), size);
+  if (shell) return triangles(Area(shape), size);
+  double count = tetrahedra(Volume(shape), size);
   // Each face of a thin wall fills half the wall, at the wall's own size.
   const BodySizes asked = SizesAskedBy(shape);
   for (const FaceWall& face : asked.walls.faces)

@@ -85,18 +85,6 @@ double WallAt(IntCurvesFace_ShapeIntersector& crossing, const Sample& s, double 
   return wall;
 }
 
-double Area(const TopoDS_Face& face) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face, props);
-  return std::fabs(props.Mass());
-}
-
-double Volume(const TopoDS_Shape& shape) {
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(shape, props);
-  return std::fabs(props.Mass());
-}
-
 // Of the walls holding most of a body: the share of its volume they hold between them.
 constexpr double kBulkShareOfVolume = 0.5;
 
@@ -117,6 +105,18 @@ double Bulk(std::vector<WallPiece> pieces, double volume) {
 }
 
 }  // namespace
+
+double Area(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(shape, props);
+  return std::fabs(props.Mass());
+}
+
+double Volume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return std::fabs(props.Mass());
+}
 
 Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan) {
   Walls walls;
@@ -144,11 +144,10 @@ Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan) {
 }
 
 double MeanWidth(const TopoDS_Shape& face) {
-  GProp_GProps area, perimeter;
-  BRepGProp::SurfaceProperties(face, area);
+  GProp_GProps perimeter;
   BRepGProp::LinearProperties(face, perimeter);
   const double length = std::fabs(perimeter.Mass());
-  return length > 0.0 ? 2.0 * std::fabs(area.Mass()) / length : 0.0;
+  return length > 0.0 ? 2.0 * Area(face) / length : 0.0;
 }
 
 std::vector<CurvedFace> FacesOfSmallRadius(const TopoDS_Shape& shape, double below) {

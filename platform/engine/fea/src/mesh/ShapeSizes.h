@@ -29,6 +29,10 @@ struct Walls {
 };
 Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan);
 
+// The area of a shape's faces and the volume of its solids.
+double Area(const TopoDS_Shape& shape);
+double Volume(const TopoDS_Shape& shape);
+
 // A face's mean width, twice its area over its perimeter: a long strip's width, half a square's
 // side. 0 for a face without area or edges.
 double MeanWidth(const TopoDS_Shape& face);

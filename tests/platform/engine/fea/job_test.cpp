@@ -34,6 +34,9 @@ class JobTest : public FeaTest {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
     job.Create(CaeString((dir / "run" / "case").string()));
     std::filesystem::create_directories(dir / "run");
+    // A deck that asks for nothing, which a solver that writes an empty results file answers:
+    // without a deck a solve's results cannot be checked, and the job fails.
+    std::ofstream(dir / "run" / "case.inp") << "*NODE, NSET=NALL\n1,0,0,0\n";
   }
   void TearDown() override {
     CaeConfig::SetValue(CaeString("Solver Program"), CaeString("ccx"), 0);
@@ -51,14 +54,15 @@ class JobTest : public FeaTest {
   std::string Log() { return kestrum::test::readFile(dir / "run" / "case.log"); }
 
   // Runs the deck in the job's folder with the installed solver: it passes when `logged` is
-  // empty, else fails its results check with `logged` in the log.
-  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged) {
+  // empty, else fails its results check with `logged` in the log and the check's reason code
+  // `failure`.
+  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged, int failure) {
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1) << name;
     const bool passes = logged.empty();
     EXPECT_EQ(one.Wait(), passes ? 1 : 0) << name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << name;
+    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : failure) << name;
     if (!passes) {
       EXPECT_NE(Log().find(logged), std::string::npos) << name << ": " << Log();
     }
@@ -404,6 +408,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string edit;    // sed program on the results file; empty: left alone
     const char* logged;  // empty: the solve passes
     const char* model;   // deck lines before the step
+    int failure = AnlJob::kErrNone;
   };
   const Row rows[] = {
       {"an untouched solve", "", "", "", ""},
@@ -412,17 +417,19 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
       {"temperatures are not checked", "*TEMPERATURE\n1,400\n", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "",
        "*INITIAL CONDITIONS, TYPE=TEMPERATURE\n1,300\n"},
       {"a support force changed", "", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "do not balance the loads",
-       ""},
+       "", AnlJob::kErrUnbalanced},
       {"two support forces swapped", "",
        forces + "{s/^ -1 {9}1/ -1         X/;s/^ -1 {9}3/ -1         1/;s/^ -1 {9}X/ -1         3/}",
-       "do not balance the moment", ""},
+       "do not balance the moment", "", AnlJob::kErrUnbalanced},
       // A line gone from a block is a damaged file, whatever the line held.
       {"a support force missing", "", forces + "{/^ -1 {9}2/d}",
-       "the nodal force (FORC) block of result case 101 gives values at 11 nodes where its header announces 12", ""},
+       "the nodal force (FORC) block of result case 101 gives values at 11 nodes where its header announces 12", "",
+       AnlJob::kErrIncomplete},
       {"a displacement that is not a number under gravity", "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n",
-       "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/", "not a finite number (node 12", ""},
+       "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/", "not a finite number (node 12", "",
+       AnlJob::kErrNotFinite},
       {"a displacement that is not a number", "", "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/",
-       "not a finite number (node 12", ""},
+       "not a finite number (node 12", "", AnlJob::kErrNotFinite},
   };
   for (const Row& r : rows) {
     std::string deck = kCubes;
@@ -431,7 +438,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string script = "ccx -i $2 || exit $?";
     if (!r.edit.empty()) script += "; sed -E '" + r.edit + "' $2.frd > $2.tmp && mv $2.tmp $2.frd";
     Solver(script);
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, r.failure);
   }
 }
 
@@ -499,7 +506,9 @@ std::string TwoParts() {
 // Balanced forces do not prove the displacements: a results file whose displacements are all
 // doubled, its forces untouched, must fail on the work of the loads (1/2 F.u) against the strain
 // energy the solver prints, element by element or as each set's total. Steps where the supports
-// or the body do work are not checked.
+// or the body do work are not checked for energy (a support moved by a given value is checked
+// where it is held instead). Printed output that lacks the energies its deck asks for fails as
+// not whole, and so does a solve that leaves none.
 TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   const std::string doubled =
       "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
@@ -515,15 +524,21 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
     const char* logged;      // empty: the solve passes
     const char* model = "";  // deck lines before the step
     bool twoParts = false;   // the deck of TwoParts
+    int failure = AnlJob::kErrEnergy;
   };
   const Row rows[] = {
       {"an untouched solve", energies, "", ""},
       {"displacements doubled", energies, doubled, "is not the strain energy the solver reports"},
       {"displacements doubled, no energies printed: not checked", "", doubled, ""},
       {"displacements doubled under gravity: not checked", energies + "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n", doubled, ""},
-      {"displacements doubled with a support moved: not checked", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled, ""},
-      {"the printed energies gone", energies, ": > $2.dat", "printed no element energies"},
-      {"no printed output: not checked", energies, doubled + "; rm $2.dat", ""},
+      // The supports do work, so the energy is not weighed; the moved support is not where it is held.
+      {"displacements doubled with a support moved", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled,
+       "node 9 moves 2e-06 m along z where the deck holds it at 1e-06 m", "", false, AnlJob::kErrHeldMoved},
+      {"the printed energies gone", energies, ": > $2.dat",
+       "the printed output holds no element energies of set EALL for result case 1, which the deck asks for", "", false,
+       AnlJob::kErrIncomplete},
+      {"no printed output", energies, doubled + "; rm $2.dat", "the solver's printed output is missing", "", false,
+       AnlJob::kErrIncomplete},
       {"the energies of some elements printed: not checked", "*EL PRINT, ELSET=ONE\nELSE\n", doubled, "",
        "*ELSET, ELSET=ONE\n1\n"},
       {"the total printed, untouched", totals, "", ""},
@@ -533,18 +548,19 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
        "is not the strain energy the solver reports", "", true},
       {"the total of one part of two printed: not checked", totals, doubled, "", "", true},
       {"the total of a set regrouped by *ELSET: not checked", totals, doubled, "", "*ELSET, ELSET=EALL\n1\n"},
-      {"the printed totals gone", totals, ": > $2.dat", "printed no total strain energy"},
-      {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat", "no total strain energy of set UPPER",
-       "", true},
+      {"the printed totals gone", totals, ": > $2.dat", "the printed output holds no total energy of set EALL", "",
+       false, AnlJob::kErrIncomplete},
+      {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat",
+       "the printed output holds no total energy of set UPPER", "", true, AnlJob::kErrIncomplete},
       {"a total that cannot be read", totals, "sed -i 's/^ *[0-9].*E.*/ x/' $2.dat",
-       "the total energy of set EALL cannot be read"},
+       "the total energy of set EALL cannot be read", "", false, AnlJob::kErrIncomplete},
   };
   for (const Row& r : rows) {
     std::string deck = r.twoParts ? TwoParts() : std::string(kCubes);
     deck.insert(deck.find("*STEP"), r.model);
     std::ofstream(dir / "run" / "case.inp") << deck << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, r.failure);
   }
 }
 
@@ -577,7 +593,7 @@ TEST_F(JobTest, PrintedOutputCutShortFailsTheSolve) {
   std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << prints << "*END STEP\n";
   for (const Row& r : rows) {
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, AnlJob::kErrIncomplete);
   }
 }
 
@@ -947,6 +963,7 @@ TEST_F(JobTest, ARestoredJobWhoseRunnerEndedWithoutResultsFailsAsInterrupted) {
 TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
   std::ofstream(dir / "run" / "solving_the_case.frd") << "    1C\n 9999\n";
   std::ofstream(dir / "run" / "solving_the_case.dat") << "printed\n";
+  std::ofstream(dir / "run" / "the case.inp") << "*NODE, NSET=NALL\n1,0,0,0\n";
   AnlDrvJob restored;
   restored.Create(CaeString((dir / "run" / "the case").string()));
   restored.SetStatus(AnlStatusPending);

@@ -14,11 +14,11 @@
 // Poll looks at the child without waiting, and reads on in its log for what it is doing (see
 // ProgressText); the status queries only answer what the last poll found:
 // a job is pending while the solver runs (or until its delayed start), done when the solver ended
-// well and left a complete results file whose static solves pass their balance check, and failed
+// well and left complete files that pass the checks of a solve (solve/SolvedResults.h), and failed
 // otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated
-// results file, a buckling solve without a positive factor, supports that do not balance the loads
-// or loads whose work is not the strain energy, a result that is not a number), with the reason at
-// the end of its error file and in GetErrMsgNum. A job never claims results it does not have.
+// results file, a buckling solve without a positive factor, a check of the results that fails),
+// with the reason at the end of its error file and in GetErrMsgNum, which names the check that
+// failed. A job never claims results it does not have.
 // Destroying a job whose solver still runs stops the solver, and one whose in-process work still
 // runs stops the work.
 #pragma once
@@ -75,8 +75,15 @@ class AnlJob : public virtual CaeActive {
     kErrNotStarted = 1,  // the solver could not be started
     kErrSolver = 2,      // the solver reported an error or was killed
     kErrNoResults = 3,   // the solver ended without a complete results file, or a positive buckling factor
-    kErrUnbalanced = 4,  // a static solve's results fail their balance or energy check (see Balance.h)
+    kErrUnbalanced = 4,  // the supports do not balance the loads, or the heat does not balance (see Balance.h)
     kErrStopped = 5,     // stopped without a cancel: its drawing closed, or the process that ran it ended
+    // The checks of the results (solve/SolvedResults.h), each failure named for what it is:
+    kErrIncomplete = 6,  // the deck or the printed output is missing, or a file lacks a block its deck asks for
+    kErrNotFinite = 7,   // a displacement or nodal force is not a finite number
+    kErrNotHeld = 8,     // a static solve moves more than a thousand times its size: held against no rigid motion
+    kErrHeldMoved = 9,   // a held or enforced displacement or temperature is not its value in the results
+    kErrEnergy = 10,     // the loads' work on the displacements is not the strain energy printed
+    kErrDisagree = 11,   // the results file is not what the solver printed (stresses, temperatures, modes)
   };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }

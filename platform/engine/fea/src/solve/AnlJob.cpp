@@ -505,23 +505,23 @@ void AnlJob::Finish(int waitStatus) {
     CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {ShownName(), CaeString(solverNote_)});
 }
 
-// A solve checks itself: its results must read to their end as finite numbers, and in a static
-// solve the supports must balance the loads of the deck it solved, whose work must be the strain
-// energy printed. What was checked is recorded, so that results opened later can be refused
-// when their files are no longer those.
+// A solve checks itself (solve/SolvedResults.h): a failed check fails the job with that check's
+// reason code. What was checked, and what could not be, is recorded, so that results opened later
+// can be refused when their files are no longer those.
 bool AnlJob::EndChecked() {
-  std::vector<AnlCaseTotals> totals;
-  if (kestrum::Status checked = fea_detail::CheckSolvedResults(FeaPath(baseName_), &totals); !checked) {
-    std::string reason = checked.problem().message;
+  fea_detail::SolveVerdict verdict = fea_detail::CheckSolvedResults(FeaPath(baseName_));
+  if (!verdict) {
+    std::string reason = verdict.status.problem().message;
     // An iterative solve stops at a small residual, not at the exact answer: the way back to the
     // direct solver is a factor that fits.
     if (!solverNote_.empty())
       reason += " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
                 solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
-    FailWith(kErrUnbalanced, reason);
+    FailWith(verdict.failure, reason);
     return false;
   }
-  kestrum::Result<AnlSolveRecord> record = fea_detail::RecordSolvedResults(FeaPath(baseName_), std::move(totals));
+  kestrum::Result<AnlSolveRecord> record =
+      fea_detail::RecordSolvedResults(FeaPath(baseName_), std::move(verdict.findings));
   if (!record) {
     FailWith(kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
     return false;

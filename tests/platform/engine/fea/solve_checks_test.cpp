@@ -600,7 +600,7 @@ TEST(SolveChecks, AMissingInputFailsTheCheckNamingTheFile) {
        AnlJob::kErrIncomplete},
       {"the loaded cube's deck gone",
        noDeck,
-       {"job.inp: the deck the solver was given is missing, so its results cannot be checked"},
+       {"job.inp: the deck the solver was given is missing"},
        AnlJob::kErrIncomplete},
       {"the heated cube's free temperatures all 300 K and its printed output gone",
        coldUnprinted,
@@ -623,7 +623,8 @@ TEST(SolveChecks, AMissingInputFailsTheCheckNamingTheFile) {
 
 // Stresses do not see a displacement field moved or turned as a rigid body: the held values do. A
 // held move is nought in the results, an enforced one its value, also in a mode and at a shell's
-// node (the mean of the nodes the solver makes for it). Before, every one of these passed.
+// node (the mean of the nodes the solver makes for it). Before, every one of these passed but the
+// pulled cube's displacements 15 % high, which the printed stresses see too.
 TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
   const Solve loaded = Captured("cube_loaded"), strip = Captured("shell_strip"), modes = Captured("cube_modes");
   const Solve pulled = Captured("cube_pulled");
@@ -664,6 +665,13 @@ TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
        AnlJob::kErrHeldMoved,
        " moves ",
        1e-3},
+      {"the pulled cube moved 0.01 mm along z",
+       Changed(pulled, "DISP", MovedBy(0, 0, 1e-5)),
+       {moved + "result case 1 node ", " along z where the deck holds it at "},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-5},
+      // This one the stresses see too; the held moves name it first.
       {"the pulled cube's displacements 15 % high",
        WithResults(pulled, ScaledBlock(pulled.results, "DISP", 1.15)),
        {moved + "result case 1 node ", " along z where the deck holds it at 0.0001 m"},
@@ -675,7 +683,7 @@ TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
 
 // A balance is weighed against what the model carries, not against the forces its supports pull
 // with against one another: the loaded cube's clamp holds its heating with forces far above its
-// loads. Before, its reactions 0.3 % and 1 % high passed (0.01 % of the support forces' sum was
+// loads. Before, its reactions 0.3 % and 0.7 % high passed (0.01 % of the support forces' sum was
 // accepted), and so did the heated cube's held heat 2.02 % high (1 % of the heat in and the heat
 // out together), and a strip of shells' any heat at all. The figures the reasons give are the
 // ones applied: the load the model carries by hand, the push, the weight and the spin's fling
@@ -703,8 +711,8 @@ TEST(SolveChecks, BalancesAreWeighedAgainstWhatTheModelCarries) {
        AnlJob::kErrUnbalanced,
        "% of the ",
        carried},
-      {"the loaded cube's reactions 1 % high",
-       WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.01)),
+      {"the loaded cube's reactions 0.7 % high",
+       WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.007)),
        {unbalanced},
        AnlJob::kErrUnbalanced,
        "% of the ",

@@ -76,15 +76,13 @@ kestrum::Result<SolveModel> ReadSolveModel(const std::filesystem::path& base) {
   model.frdName = frd.filename().string();
   model.datName = dat.filename().string();
   // The deck says what the other files must hold: without it nothing can be checked.
-  if (!Exists(deck))
-    return kestrum::Problem{"the deck the solver was given is missing, so its results cannot be checked", deck.string(),
-                            0};
+  if (!Exists(deck)) return kestrum::Problem{"the deck the solver was given is missing", deck.string(), 0};
   kestrum::Result<std::string> deckText = kestrum::ReadWholeFile(deck);
   if (!deckText) return deckText.problem();
   model.deck = ReadDeck(*deckText);
   if (!model.deck.readable)
-    return kestrum::Problem{"the deck cannot be read back from this line on, so its results cannot be checked",
-                            deck.string(), static_cast<int>(model.deck.unreadLine)};
+    return kestrum::Problem{"the deck cannot be read back from this line on", deck.string(),
+                            static_cast<int>(model.deck.unreadLine)};
   kestrum::Result<FrdReader::ResultFile> results = FrdReader::ReadResultFile(frd.string());
   if (!results) return results.problem();
   model.results = std::move(*results);
@@ -97,10 +95,7 @@ kestrum::Result<SolveModel> ReadSolveModel(const std::filesystem::path& base) {
           "the solver's printed output cannot be read to its end: " + blocks.problem().Describe(), {}, 0};
     model.printed = PrintedOutput{std::move(*text), std::move(*blocks)};
   } else if (AsksForPrintedOutput(model.deck)) {
-    return kestrum::Problem{
-        "the solver's printed output is missing, though the deck asks for it: the results "
-        "cannot be checked against it",
-        dat.string(), 0};
+    return kestrum::Problem{"the solver's printed output is missing, though the deck asks for it", dat.string(), 0};
   }
   if (kestrum::Status paired = PairCases(model); !paired) return paired.problem();
   model.mesh = ReadSolvedMesh(model.deck, model.results.mesh);

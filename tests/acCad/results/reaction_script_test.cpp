@@ -179,4 +179,35 @@ TEST(ReactionScript, ThePlateSpunAsAnArmIsHeldAgainstItsFling) {
   EXPECT_NEAR(clamp[2], 0.0, 0.005 * fling) << summary;
 }
 
+// The spun arm weighed down by gravity too (9.81 m/s^2 along -z): the clamp holds its fling and
+// its weight, rho V g = 7850 x 1.92931e-4 x 9.81 = 14.857 N. The solver's force at a clamped node
+// holds the share of the body loads spread there as well as the reaction; before, the summary
+// left that share in and read (-3018.03, 0.058, 14.749) N, 0.36 % and 0.73 % short. The total
+// reaction is the total load: the hole's faces, curved through their mid-side nodes, hold the
+// part's volume to 1e-4 (0.3 N of the fling).
+TEST(ReactionScript, ThePlateSpunAndWeighedIsHeldAgainstBoth) {
+  constexpr double kDensity = 7850e-9 /* kg/mm^3 */, kOmega = 100.0 /* rad/s */, kRadius = 0.2 /* m */;
+  constexpr double kGravity = 9.81;                                            // m/s^2
+  const double volume = 200.0 * 100.0 * 10.0 - M_PI * kHoleR * kHoleR * 10.0;  // mm^3
+  const double fling = kDensity * volume * kOmega * kOmega * kRadius;          // N
+  const double weight = kDensity * volume * kGravity;                          // N
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/spin_arm.scr", "");
+  const std::string analyze = "CAEP_ANALYZE\n";
+  ASSERT_NE(script.find(analyze), std::string::npos);
+  script.insert(script.find(analyze),
+                "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Gravity\n@set IDC_ATT_NAME Weight\n@set IDC_LOAD_VALUE1 0\n"
+                "@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 -9810\n@select IDC_SHEET_TABS Geometry\n"
+                "@click IDC_GEOM_SOLID\nplate/plate/top\n@click IDOK\n");
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string summary = kestrum::test::readFile(dir / "spin-arm.txt");
+  ASSERT_FALSE(summary.empty()) << run.output;
+  const std::vector<double> all = Numbers(summary, "All restraints: ");
+  ASSERT_GE(all.size(), 3u) << summary;
+  EXPECT_NEAR(all[0], -fling, 1e-4 * fling) << summary;
+  EXPECT_NEAR(all[1], 0.0, 1e-4 * fling) << summary;
+  EXPECT_NEAR(all[2], weight, 1e-3 * weight) << summary;
+}
+
 }  // namespace

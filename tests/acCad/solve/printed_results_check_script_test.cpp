@@ -362,10 +362,12 @@ TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
 }
 
 // Every displacement changed by awk statements on its components x, y and z, which may read the
-// node's position px[id], py[id] and pz[id] (metres, from the file's nodes).
+// node's position px[id], py[id] and pz[id] in metres, taken from the deck beside the results file
+// (its *NODE lines "id,x,y,z", to their last digit).
 std::string Displaced(const std::string& statements) {
-  return "/^    2C/{n=1} n&&/^ -3/{n=0} n&&/^ -1/{id=substr($0,4,10)+0; px[id]=substr($0,14,12)+0; "
-         "py[id]=substr($0,26,12)+0; pz[id]=substr($0,38,12)+0} "
+  return "BEGIN{f=ARGV[1]; sub(/frd$/,\"inp\",f); while((getline l < "
+         "f)>0){if(l~/^\\*/){n=(toupper(l)~/^\\*NODE(,|$)/); "
+         "continue} if(n){split(l,a,\",\"); px[a[1]+0]=a[2]+0; py[a[1]+0]=a[3]+0; pz[a[1]+0]=a[4]+0}}} "
          "/^ -4  DISP /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{id=substr($0,4,10)+0; x=substr($0,14,12)+0; "
          "y=substr($0,26,12)+0; z=substr($0,38,12)+0; " +
          statements + " printf \"%s%12.5E%12.5E%12.5E\\n\", substr($0,1,13), x, y, z; next} {print}";
@@ -391,9 +393,9 @@ std::string PrintedHeatFlowsScaled(const std::string& factor) {
 const std::string kPrintedOutputRemoved = "rm -f \"$2.dat\"\n";
 
 // A displacement field moved or turned as a rigid body gives the printed stresses all the same:
-// the clamp's held moves catch it. Moved 1 mm along z (the peak 940 times the plate's own), moved
-// 10 m, turned 1e-3 rad about the pull's line through the right face's middle (0.2, 0.05, 0.005)
-// m, which moves the clamp's corners 0.05 mm across the plate: before, all three completed.
+// the clamp's held moves catch it. Moved 1 mm along z, moved 10 m, turned 1e-3 rad about the
+// pull's line through the right face's middle (0.2, 0.05, 0.005) m, which moves the clamp's
+// corners 0.05 mm across the plate: before, all three completed.
 TEST(PrintedResultsCheckScript, APlateMovedOrTurnedAsARigidBodyFails) {
   const std::string held =
       "the displacements of PlateJob1.frd do not hold where the deck holds them: in result case "
@@ -431,26 +433,22 @@ TEST(PrintedResultsCheckScript, ASolveWithoutThePrintedOutputItsDeckAsksForFails
 }
 
 // A balance is weighed against the load the model carries, 1000 N here, and the figure its reason
-// gives is the one applied. Before, 0.01 % of the sum of the support forces was accepted, which
-// let the plate's reactions 0.3 % and 0.7 % high pass, and 1 % high on the plate heated by 100 K
-// in its clamp (-1009.97 N shown for a 1000 N pull).
+// gives is the one applied. Before, 0.01 % of the sum of the support forces was accepted: on the
+// plate heated by 100 K in its clamp, whose clamp holds the heating with forces far above the
+// pull, reactions 0.3 %, 0.7 % and 1 % high passed (-1009.97 N shown for a 1000 N pull).
 TEST(PrintedResultsCheckScript, ReactionsAFewTenthsOfAPercentHighFail) {
   const std::string unbalanced = "Result case 1: the supports do not balance the loads. Loads applied 1000, 0, 0 N";
-  SolveEach(Shipped("data/demo/solve_plate.scr"), "PlateJob1",
-            {
-                {"the reactions 0.3 % high", Solver(Scaled("FORC", "1.003")), {unbalanced}, {Near("% of the ", 1000)}},
-                {"the reactions 0.7 % high", Solver(Scaled("FORC", "1.007")), {unbalanced}, {Near("% of the ", 1000)}},
-            });
   const std::string heated = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
                              "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Temperature\n@set IDC_ATT_NAME Heat\n"
                              "@set IDC_LOAD_VALUE3 393.15\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_SOLID\n"
                              "plate/plate/right|plate/top\n@click IDOK\nCAEP_ANALYZE\n@click IDOK\nWAIT\n";
-  SolveEach(
-      heated, "PlateJob1",
-      {
-          {"heated as solved", Solver(""), {}, {}},
-          {"heated, the reactions 1 % high", Solver(Scaled("FORC", "1.01")), {unbalanced}, {Near("% of the ", 1000)}},
-      });
+  SolveEach(heated, "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the reactions 0.3 % high", Solver(Scaled("FORC", "1.003")), {unbalanced}, {Near("% of the ", 1000)}},
+                {"the reactions 0.7 % high", Solver(Scaled("FORC", "1.007")), {unbalanced}, {Near("% of the ", 1000)}},
+                {"the reactions 1 % high", Solver(Scaled("FORC", "1.01")), {unbalanced}, {Near("% of the ", 1000)}},
+            });
 }
 
 // The heat balance is weighed against the heat the column carries, 0.169 W (422.7 W/m^2 through

@@ -78,7 +78,7 @@ class AnlJob : public virtual CaeActive {
     kErrUnbalanced = 4,  // the supports do not balance the loads, or the heat does not balance (see Balance.h)
     kErrStopped = 5,     // stopped without a cancel: its drawing closed, or the process that ran it ended
     // The checks of the results (solve/SolvedResults.h), each failure named for what it is:
-    kErrIncomplete = 6,  // the deck or the printed output is missing, or a file lacks a block its deck asks for
+    kErrIncomplete = 6,  // a file of the solve is missing or unreadable, or lacks a block its deck asks for
     kErrNotFinite = 7,   // a displacement or nodal force is not a finite number
     kErrNotHeld = 8,     // a static solve moves more than a thousand times its size: held against no rigid motion
     kErrHeldMoved = 9,   // a held or enforced displacement or temperature is not its value in the results

@@ -526,7 +526,8 @@ class DeckParser {
         return;
       }
       case Mode::Boundary: {
-        for (long id : NodesOf(f[0])) Current().restrained.insert(id);
+        const std::vector<long> nodes = NodesOf(f[0]);
+        for (long id : nodes) Current().restrained.insert(id);
         // "node, first dof, last dof, value", the last dof the first when left out; the deck's
         // dofs run from a move along x to the temperature.
         int first = 0, last = 0;
@@ -543,9 +544,9 @@ class DeckParser {
         unsigned dofs = 0;
         for (int dof = std::max(first, 1); dof <= std::min(std::max(first, last), int{kDofTemperature}); ++dof) {
           dofs |= 1u << dof;
-          for (long id : NodesOf(f[0])) Current().held[{id, dof}] = value;
+          for (long id : nodes) Current().held[{id, dof}] = value;
         }
-        for (long id : NodesOf(f[0])) Current().heldDofs[id] |= dofs;
+        for (long id : nodes) Current().heldDofs[id] |= dofs;
         return;
       }
       case Mode::Cload: {

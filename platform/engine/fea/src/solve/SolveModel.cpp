@@ -8,11 +8,11 @@
 
 namespace fea_detail {
 
-namespace {
-
 std::filesystem::path SolveFile(const std::filesystem::path& base, const char* extension) {
   return std::filesystem::path(base.string() + extension);
 }
+
+namespace {
 
 bool Exists(const std::filesystem::path& file) {
   std::error_code missing;

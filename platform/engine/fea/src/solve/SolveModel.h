@@ -76,6 +76,9 @@ struct SolveModel {
   const DeckStep& Step(const SolvedCase& solved) const { return deck.steps[solved.step]; }
 };
 
+// The file of the solve `base` with `extension` (".inp", ".frd", ".dat").
+std::filesystem::path SolveFile(const std::filesystem::path& base, const char* extension);
+
 // The solve whose files are `base` + .inp (the deck), .frd (the results) and .dat (the printed
 // output). A problem, naming the file, when the deck is missing or cannot be read to its end, when
 // the results file cannot be read or holds fewer result sets than the deck's steps write, or when

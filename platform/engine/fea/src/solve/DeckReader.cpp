@@ -105,6 +105,7 @@ class DeckParser {
     Elastic,
     Density,
     Expansion,
+    Conductivity,
     Section,
     Film,
     NodeFile,
@@ -231,7 +232,7 @@ class DeckParser {
     } else if (name == "MATERIAL") {
       material_ = Parameter(line, "NAME");
       deck_.materials[material_];
-    } else if (name == "ELASTIC" || name == "DENSITY" || name == "EXPANSION") {
+    } else if (name == "ELASTIC" || name == "DENSITY" || name == "EXPANSION" || name == "CONDUCTIVITY") {
       MaterialKeyword(name, line);
     } else if (name == "SOLID SECTION" || name == "SHELL SECTION") {
       set_ = Parameter(line, "ELSET");
@@ -276,6 +277,9 @@ class DeckParser {
       mode_ = Mode::Elastic;
     } else if (name == "DENSITY") {
       mode_ = Mode::Density;
+    } else if (name == "CONDUCTIVITY") {
+      const std::string type = Parameter(line, "TYPE");
+      mode_ = type.empty() || type == "ISO" ? Mode::Conductivity : Mode::Other;
     } else {
       material.isotropic = material.isotropic && (type.empty() || type == "ISO");
       const std::string zero = Parameter(line, "ZERO");
@@ -297,7 +301,13 @@ class DeckParser {
     // Every row with its temperature or none without: the checks do not weigh another table.
     DeckTable& rows = found->second.*table;
     if (row.size() < columns || row.size() > columns + 1 || (!rows.rows.empty() && row.size() != rows.rows[0].size())) {
-      found->second.isotropic = false;
+      // A conductivity so given is not weighed; an elasticity or expansion so given is no isotropic one.
+      if (table == &DeckMaterial::conductivity) {
+        rows = DeckTable();
+        mode_ = Mode::Other;
+      } else {
+        found->second.isotropic = false;
+      }
       return;
     }
     rows.columns = columns;
@@ -494,6 +504,7 @@ class DeckParser {
       }
       case Mode::Density: TableRow(f, 1, &DeckMaterial::density); return;
       case Mode::Expansion: TableRow(f, 1, &DeckMaterial::expansion); return;
+      case Mode::Conductivity: TableRow(f, 1, &DeckMaterial::conductivity); return;
       case Mode::Section: {
         double thickness = 0.0;
         if (!Number(f[0], thickness)) deck_.readable = false;

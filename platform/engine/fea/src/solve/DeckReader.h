@@ -55,15 +55,17 @@ struct DeckTable {
   double At(std::size_t column, const double* temperature) const;
 };
 
-// A material of the deck: isotropic elasticity, density and expansion (about `expansionZero`).
-// `isotropic` is false when its elasticity or expansion is given in another form (another type,
-// rows of other lengths), which the checks do not weigh.
+// A material of the deck: isotropic elasticity, density and expansion (about `expansionZero`), and
+// its conductivity. `isotropic` is false when its elasticity or expansion is given in another form
+// (another type, rows of other lengths), which the checks do not weigh; a conductivity given so is
+// left empty.
 struct DeckMaterial {
   DeckTable elastic;  // Young's modulus, Poisson's ratio
   DeckTable density;
   DeckTable expansion;
   double expansionZero = 0.0;
   bool isotropic = true;
+  DeckTable conductivity;
 };
 
 // The section of an element set: its material, and for shells their thickness.

@@ -16,6 +16,7 @@
 #include "solve/DatReader.h"
 #include "solve/DeckReader.h"
 #include "solve/FaceQuadrature.h"
+#include "solve/FieldAgreement.h"
 #include "solve/PointStresses.h"
 #include "solve/SolvedMesh.h"
 
@@ -644,14 +645,27 @@ kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDec
   }
   if (kestrum::Status held = CheckTemperatures(*paired, results, printedTemperatures, frdName, datName); !held)
     return held;
-  if (!printed) return kestrum::Ok();
+  // The blocks the solver works out from other fields, against those fields, last.
+  std::vector<SetOfStep> fieldSets;
+  if (asks.steps.size() == deck.steps.size())
+    for (const StepSets& step : *paired)
+      for (std::size_t set : step.sets)
+        fieldSets.push_back({set, static_cast<std::size_t>(step.step - asks.steps.data()), CaseName(*step.step, set)});
+  auto fields = [&] {
+    return CheckFieldBlocks(deck, results, fieldSets, printed ? &printed->text : nullptr,
+                            printed ? &printed->blocks : nullptr, frdName, datName);
+  };
+  if (!printed) return fields();
   if (kestrum::Status modes = CheckModeValues(*paired, results, printed->text, frdName, datName); !modes) return modes;
   if (!shells)
     if (kestrum::Status balance =
             CheckHeatBalance(*paired, results, printed->text, printedTemperatures, asks.conductivity, frdName, datName);
         !balance)
       return balance;
-  return CheckStresses(deck, asks.steps, *paired, results, printed->blocks, frdName, datName);
+  if (kestrum::Status stresses = CheckStresses(deck, asks.steps, *paired, results, printed->blocks, frdName, datName);
+      !stresses)
+    return stresses;
+  return fields();
 }
 
 }  // namespace fea_detail

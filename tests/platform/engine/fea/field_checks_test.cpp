@@ -133,8 +133,8 @@ std::string PrintedScaled(const std::string& dat, const std::string& head, doubl
     long id = 0, point = 0;
     double v[6];
     char text[128];
-    if (inBlock && std::sscanf(line.c_str(), "%ld %ld %lf %lf %lf %lf %lf %lf", &id, &point, &v[0], &v[1], &v[2],
-                               &v[3], &v[4], &v[5]) == 8) {
+    if (inBlock && std::sscanf(line.c_str(), "%ld %ld %lf %lf %lf %lf %lf %lf", &id, &point, &v[0], &v[1], &v[2], &v[3],
+                               &v[4], &v[5]) == 8) {
       std::snprintf(text, sizeof text, "%10ld%4ld", id, point);
       line = text;
       for (double x : v) {
@@ -167,18 +167,23 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
     solve.printed = std::move(changed);
     return solve;
   };
-  const std::string flux = "the heat flux of job.frd is not what the temperatures printed in job.dat give: in "
-                           "result case 1 node ";
+  const std::string flux =
+      "the heat flux of job.frd is not what the temperatures printed in job.dat give: in "
+      "result case 1 node ";
   const std::string fluxOfFile = "the heat flux of job.frd is not what the temperatures of job.frd give";
   const std::string strain = "the strain of job.frd is not what its displacements give: in result case 1 node ";
-  const std::string printedStrain = "the strains printed in job.dat are not those the displacements of job.frd "
-                                    "make: in result case 1 at integration point ";
-  const std::string density = "the strain energy density of job.frd is not what the stresses printed in job.dat "
-                              "give: in result case 1 node ";
-  const std::string energies = "the element energies printed in job.dat are not what the stresses printed in "
-                               "job.dat give: in result case 1 element ";
-  const std::string estimate = "the error estimate of job.frd is not the one the stresses printed in job.dat give: "
-                               "in result case 1 node ";
+  const std::string printedStrain =
+      "the strains printed in job.dat are not those the displacements of job.frd "
+      "make: in result case 1 at integration point ";
+  const std::string density =
+      "the strain energy density of job.frd is not what the stresses printed in job.dat "
+      "give: in result case 1 node ";
+  const std::string energies =
+      "the element energies printed in job.dat are not what the stresses printed in "
+      "job.dat give: in result case 1 element ";
+  const std::string estimate =
+      "the error estimate of job.frd is not the one the stresses printed in job.dat give: "
+      "in result case 1 node ";
   const struct {
     const char* what;
     Solve solve;
@@ -188,8 +193,8 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
     const char* madeLabel;
     double file, made, ratio;
   } rows[] = {
-      {"the film's flux doubled", results(film, ScaledBlock(film.results, "FLUX", 2)), flux, " gives ",
-       2 * kFilmFlux, kFilmFlux, 0},
+      {"the film's flux doubled", results(film, ScaledBlock(film.results, "FLUX", 2)), flux, " gives ", 2 * kFilmFlux,
+       kFilmFlux, 0},
       {"the film's flux 5 % high", results(film, ScaledBlock(film.results, "FLUX", 1.05)), flux, " gives ",
        1.05 * kFilmFlux, kFilmFlux, 0},
       {"one node's flux 1 % high", results(film, ScaledBlock(film.results, "FLUX", 1.01, 12)), flux + "12 has",
@@ -205,22 +210,22 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
        " makes ", 0, 0, 2},
       {"the bar's energy density doubled", results(bar, ScaledBlock(bar.results, "ENER", 2)), density, " gives ",
        2 * kEnergyDensity, kEnergyDensity, 0},
-      {"the bar's element energies doubled", printed(bar, PrintedScaled(bar.printed, " internal energy", 2)),
-       energies, " gives ", 2 * kElementEnergy, kElementEnergy, 0},
+      {"the bar's element energies doubled", printed(bar, PrintedScaled(bar.printed, " internal energy", 2)), energies,
+       " gives ", 2 * kElementEnergy, kElementEnergy, 0},
       {"the heated cube's strains 5 % high", results(cube, ScaledBlock(cube.results, "TOSTRAIN", 1.05)), strain,
        " gives ", 0, 0, 1.05},
       {"the heated cube's energy density 5 % high", results(cube, ScaledBlock(cube.results, "ENER", 1.05)), density,
        " gives ", 0, 0, 1.05},
       {"the heated cube's element energies 5 % high",
        printed(cube, PrintedScaled(cube.printed, " internal energy", 1.05)), energies, " gives ", 0, 0, 1.05},
-      {"the cube's error estimate halved", results(cube, ScaledBlock(cube.results, "ERROR", 0.5)), estimate,
-       " gives ", 0, 0, 0.5},
-      {"the cube's error estimate a tenth", results(cube, ScaledBlock(cube.results, "ERROR", 0.1)), estimate,
-       " gives ", 0, 0, 0.1},
+      {"the cube's error estimate halved", results(cube, ScaledBlock(cube.results, "ERROR", 0.5)), estimate, " gives ",
+       0, 0, 0.5},
+      {"the cube's error estimate a tenth", results(cube, ScaledBlock(cube.results, "ERROR", 0.1)), estimate, " gives ",
+       0, 0, 0.1},
       {"one node's error estimate doubled", results(cube, ScaledBlock(cube.results, "ERROR", 2, 14)),
        estimate + "14 has", " gives ", 0, 0, 2},
-      {"the shells' strains doubled", results(shells, ScaledBlock(shells.results, "TOSTRAIN", 2)), strain, " gives ",
-       0, 0, 2},
+      {"the shells' strains doubled", results(shells, ScaledBlock(shells.results, "TOSTRAIN", 2)), strain, " gives ", 0,
+       0, 2},
       {"the shells' energy density doubled", results(shells, ScaledBlock(shells.results, "ENER", 2)), density,
        " gives ", 0, 0, 2},
       {"the shells' error estimate doubled", results(shells, ScaledBlock(shells.results, "ERROR", 2)), estimate,
@@ -264,9 +269,9 @@ TEST(FieldChecks, TheErrorEstimateIsTheSolversRuleOnTheStressesAtThePoints) {
   fea_detail::FieldMesh mesh;
   // Corners 1-5, then the mid-sides of the edges, numbered by their corners (12 for 1-2, ...).
   const std::vector<std::pair<long, fea_detail::Triple3>> nodes = {
-      {1, {0, 0, 0}},        {2, {1, 0, 0}},          {3, {0, 1, 0}},        {4, {0, 0, 1}},        {5, {0, 0, -1}},
-      {12, {0.5, 0, 0}},     {23, {0.5, 0.5, 0}},     {13, {0, 0.5, 0}},     {14, {0, 0, 0.5}},     {24, {0.5, 0, 0.5}},
-      {34, {0, 0.5, 0.5}},   {15, {0, 0, -0.5}},      {25, {0.5, 0, -0.5}},  {35, {0, 0.5, -0.5}}};
+      {1, {0, 0, 0}},      {2, {1, 0, 0}},      {3, {0, 1, 0}},       {4, {0, 0, 1}},      {5, {0, 0, -1}},
+      {12, {0.5, 0, 0}},   {23, {0.5, 0.5, 0}}, {13, {0, 0.5, 0}},    {14, {0, 0, 0.5}},   {24, {0.5, 0, 0.5}},
+      {34, {0, 0.5, 0.5}}, {15, {0, 0, -0.5}},  {25, {0.5, 0, -0.5}}, {35, {0, 0.5, -0.5}}};
   for (const auto& [id, at] : nodes) {
     mesh.nodeIds.push_back(id);
     mesh.positions.push_back(at);
@@ -287,8 +292,8 @@ TEST(FieldChecks, TheErrorEstimateIsTheSolversRuleOnTheStressesAtThePoints) {
   stresses.ownAxes = {false, false};
   // By hand: the shared corners and the second's own corner 15 %, the first's own corner 6 %; the
   // mid-sides of the first's edges to corner 4 their corners' mean, 10.5 %.
-  const std::vector<std::pair<long, double>> hand = {{1, 15},  {2, 15},  {3, 15},  {4, 6},    {5, 15},
-                                                     {12, 15}, {23, 15}, {13, 15}, {14, 10.5}, {24, 10.5},
+  const std::vector<std::pair<long, double>> hand = {{1, 15},    {2, 15},  {3, 15},  {4, 6},     {5, 15},
+                                                     {12, 15},   {23, 15}, {13, 15}, {14, 10.5}, {24, 10.5},
                                                      {34, 10.5}, {15, 15}, {25, 15}, {35, 15}};
   auto block = [&](long changed, double factor) {
     FrdReader::NodalBlock written;

@@ -98,18 +98,17 @@ class NodalMeans {
 // What a block's comparison names: the block in words, its components and unit, and how the
 // figures it is compared with were made.
 struct NodalWords {
-  const char* block;                // "heat flux"
-  std::vector<const char*> names;   // per component; one empty name for a single value
-  const char* unit;                 // " W/m^2"
-  std::string madeFrom;             // "the temperatures printed in job.dat give"
-  const char* rule;                 // "-k grad T at the points"
+  const char* block;               // "heat flux"
+  std::vector<const char*> names;  // per component; one empty name for a single value
+  const char* unit;                // " W/m^2"
+  std::string madeFrom;            // "the temperatures printed in job.dat give"
+  const char* rule;                // "-k grad T at the points"
 };
 
 // The results file's `block` against the means, node by node: every component within twice the
 // means' bound and the file's rounding, and the solver's round-off of the largest mean.
-kestrum::Status CompareNodal(const NodalMeans& means, const FieldGeometry& geometry,
-                             const FrdReader::NodalBlock& block, int components, const NodalWords& words,
-                             const FieldNames& names) {
+kestrum::Status CompareNodal(const NodalMeans& means, const FieldGeometry& geometry, const FrdReader::NodalBlock& block,
+                             int components, const NodalWords& words, const FieldNames& names) {
   if (block.components < components) return kestrum::Ok();
   double peak = 0.0;
   for (std::size_t i = 0; i < block.ids.size(); ++i)
@@ -231,7 +230,10 @@ kestrum::Status CompareHeatFlux(const FieldGeometry& geometry, const WrittenValu
     else
       means.Leave(element.kind, rows);
   }
-  const NodalWords words{"heat flux", {"X", "Y", "Z"}, " W/m^2", "the temperatures " + temperaturesFrom + " give",
+  const NodalWords words{"heat flux",
+                         {"X", "Y", "Z"},
+                         " W/m^2",
+                         "the temperatures " + temperaturesFrom + " give",
                          "-k grad T at the points"};
   return CompareNodal(means, geometry, flux, 3, words, names);
 }
@@ -364,8 +366,8 @@ kestrum::Status CompareStrains(const FieldGeometry& geometry, const FrdReader::N
                         std::to_string(worstPoint) + " of element " + std::to_string(worstElement) +
                         " the solver printed " + FieldFigure(worstPrinted) + " (" + kTensorNames[worstComponent] +
                         ") where the displacements' gradient makes " + FieldFigure(worstMade) + "; at most " +
-                        FieldFigure(worstAllowed) + " apart is accepted there (" +
-                        Counted(differ, compared, "points") + ")");
+                        FieldFigure(worstAllowed) + " apart is accepted there (" + Counted(differ, compared, "points") +
+                        ")");
   if (!strains) return kestrum::Ok();
   const NodalWords words{"strain",
                          {kTensorNames, kTensorNames + kTensorComponents},
@@ -384,8 +386,12 @@ struct PointLaw {
   // The strain of a stress (XX YY ZZ XY YZ ZX, tensor shears), its thermal strain left out.
   FieldTensor StrainOf(const double* s) const {
     const double a = 1.0 / modulus, b = -poisson / modulus, shear = (1.0 + poisson) / modulus;
-    return {a * s[0] + b * (s[1] + s[2]), a * s[1] + b * (s[0] + s[2]), a * s[2] + b * (s[0] + s[1]),
-            shear * s[3],                 shear * s[4],                 shear * s[5]};
+    return {a * s[0] + b * (s[1] + s[2]),
+            a * s[1] + b * (s[0] + s[2]),
+            a * s[2] + b * (s[0] + s[1]),
+            shear * s[3],
+            shear * s[4],
+            shear * s[5]};
   }
   // The stress of a mechanical strain.
   FieldTensor StressOf(const FieldTensor& e) const {
@@ -424,8 +430,7 @@ bool LawAtPoint(const DeckMaterial& material, const FieldTemperatures& temperatu
     const double zero = material.expansionZero;
     law.thermal = material.expansion.At(0, &t1) * (t1 - zero) - material.expansion.At(0, &t0) * (t0 - zero);
   }
-  return std::isfinite(law.modulus) && std::isfinite(law.poisson) && std::isfinite(law.thermal) &&
-         law.modulus != 0.0;
+  return std::isfinite(law.modulus) && std::isfinite(law.poisson) && std::isfinite(law.thermal) && law.modulus != 0.0;
 }
 
 // The strain energy density of a stress and the mechanical strain it comes from, 1/2 sigma : eps
@@ -553,8 +558,7 @@ std::array<double, 3> SolverPrincipals(const double* s, bool hydrostatic) {
   const double c11 = s[0], c22 = s[1], c33 = s[2], c12 = s[3], c23 = s[4], c13 = s[5];
   const double v1 = c11 + c22 + c33;
   const double v2 = c22 * c33 + c11 * c33 + c11 * c22 - (c23 * c23 + c13 * c13 + c12 * c12);
-  const double v3 =
-      c11 * (c22 * c33 - c23 * c23) - c12 * (c12 * c33 - c13 * c23) + c13 * (c12 * c23 - c13 * c22);
+  const double v3 = c11 * (c22 * c33 - c23 * c23) - c12 * (c12 * c33 - c13 * c23) + c13 * (c12 * c23 - c13 * c22);
   const double bb = v2 - v1 * v1 / 3.0;
   const double cc = -2.0 * v1 * v1 * v1 / 27.0 + v1 * v2 / 3.0 - v3;
   std::array<double, 3> al{};
@@ -636,8 +640,7 @@ Spread ElementSpread(const double* points, int count) {
   const bool useHigh = highMax >= -lowMin;
   Spread spread = useHigh ? high : low;
   // Where the two magnitudes lie within the rounding of each other, the solver may take either.
-  if (std::abs(highMax + lowMin) <= 2 * shift)
-    spread.bound += std::abs(high.value - low.value);
+  if (std::abs(highMax + lowMin) <= 2 * shift) spread.bound += std::abs(high.value - low.value);
   return spread;
 }
 
@@ -776,13 +779,15 @@ std::optional<FieldMesh> HeatMesh(const SolverDeck& deck, const FerMesh& file) {
     const std::size_t from = file.elementStarts[e], to = file.elementStarts[e + 1];
     const auto section = sectionOf.find(file.elementIds[e]);
     const auto material = section == sectionOf.end() ? deck.materials.end() : deck.materials.find(section->second);
-    if (!kind || from > to || to > file.elementNodes.size() || to - from != static_cast<std::size_t>(NodeCount(*kind)) ||
-        material == deck.materials.end() || material->second.conductivity.rows.empty())
+    if (!kind || from > to || to > file.elementNodes.size() ||
+        to - from != static_cast<std::size_t>(NodeCount(*kind)) || material == deck.materials.end() ||
+        material->second.conductivity.rows.empty())
       return std::nullopt;
     const auto [at, added] = materialRow.emplace(material->first, mesh.materials.size());
     if (added) mesh.materials.push_back(material->second);
     FieldElement element{file.elementIds[e], *kind, {}, at->second};
-    for (int k = 0; k < NodeCount(*kind); ++k) element.nodes[k] = file.elementNodes[from + FilePositionOfNode(*kind, k)];
+    for (int k = 0; k < NodeCount(*kind); ++k)
+      element.nodes[k] = file.elementNodes[from + FilePositionOfNode(*kind, k)];
     mesh.elements.push_back(element);
   }
   for (std::size_t n = 0; n < file.nodeIds.size() && 3 * n + 2 < file.coordinates.size(); ++n) {
@@ -846,8 +851,8 @@ FieldTemperatures StepTemperatures(const SolverDeck& deck, const DeckStep& step,
 // Where the temperatures of the nodes of the mesh's elements come from, in words: the printed
 // output where it gives every one (a solid's), the results file where it gives none (the nodes the
 // solver made for shells), else both.
-std::string TemperaturesFrom(const FieldMesh& mesh, const std::unordered_set<long>& printed,
-                             const std::string& frdName, const std::string& datName) {
+std::string TemperaturesFrom(const FieldMesh& mesh, const std::unordered_set<long>& printed, const std::string& frdName,
+                             const std::string& datName) {
   bool all = true, none = true;
   for (const FieldElement& element : mesh.elements)
     for (int k = 0; k < NodeCount(element.kind); ++k) {
@@ -891,7 +896,8 @@ kestrum::Status CheckFieldBlocks(const SolverDeck& deck, const FrdReader::Result
   static constexpr const char* kDerived[] = {"FLUX", "TOSTRAIN", "ENER", "ERROR"};
   bool asked = false;
   for (const SetOfStep& s : sets)
-    for (const char* name : kDerived) asked = asked || (s.set < results.sets.size() && BlockOf(results.sets[s.set], name));
+    for (const char* name : kDerived)
+      asked = asked || (s.set < results.sets.size() && BlockOf(results.sets[s.set], name));
   if (!asked || deck.steps.empty()) return kestrum::Ok();
   // The printed output's stresses, strains, element energies and temperatures, set by set.
   std::vector<PointTensors> stresses, strains;

@@ -1,7 +1,8 @@
 // Every result a solve writes is checked against what the solver printed and what the deck holds:
 // a "Solver Program" of the test's own runs CalculiX, then changes one block of its results file
 // (stresses scaled everywhere or at some nodes, displacements or nodal forces doubled, a block
-// left out, temperatures doubled, frequencies or buckling factors doubled). The job fails with a
+// left out, temperatures doubled, frequencies or buckling factors doubled, a heat flux, strains,
+// strain energies or an error estimate that are not what they are made from). The job fails with a
 // reason that names the files and the values, the Explorer lists it Failed, no result set is
 // made, and the line fails, so the script ends with status 1. The same solver without the change
 // still ends Completed, on solids and shells, under forces, gravity, a spin and a heating, and so
@@ -488,6 +489,66 @@ TEST(PrintedResultsCheckScript, AShellWhoseTemperaturesAreNotThosePrintedFails) 
                   "Drawing1_ModelJob1.dat: in result case 1 node "},
                  {{" where the solver printed ", 293.15, 373.15}},
                  {{" has ", " where the solver printed ", 1.01}}},
+            });
+}
+
+// The blocks the solver works out from other fields are checked against those fields
+// (solve/FieldAgreement.h). The shipped heat study's flux is q = -k dT/dz, 422.7 W/m^2 (its
+// script's closed form): before, the flux doubled was shown as 845.4 W/m^2 and 5 % high passed too.
+TEST(PrintedResultsCheckScript, AHeatFluxThatIsNotWhatTheTemperaturesGiveFails) {
+  const std::string differ =
+      "the heat flux of ColumnJob1.frd is not what the temperatures printed in ColumnJob1.dat "
+      "give: in result case 1 node ";
+  SolveEach(Shipped("data/demo/study_heat.scr"), "ColumnJob1",
+            {
+                {"the heat flux doubled",
+                 Solver(Doubled("FLUX")),
+                 {differ, " W/m^2 (Z) where -k grad T at the points"},
+                 {Near(" has ", 2 * 422.7), Near(" gives ", 422.7)}},
+                {"the heat flux 5 % high",
+                 Solver(Scaled("FLUX", "1.05")),
+                 {differ},
+                 {Near(" has ", 1.05 * 422.7), Near(" gives ", 422.7)}},
+            });
+}
+
+// The shipped plate with strains and strain energies ticked on the Options page: its strains are
+// those its displacements make, its strain energy density the one its printed stresses and the
+// strains they come from make, its error estimate the one its printed stresses give by the
+// solver's rule. Before, each of these doubled or the error estimate cut to a tenth (2.81 % shown
+// for 28.1 % by the design doctor) completed. (Its element energies doubled already failed: the
+// pull's work is weighed against them.)
+TEST(PrintedResultsCheckScript, APlateWhoseStrainsEnergiesOrErrorEstimateAreNotWhatTheyComeFromFails) {
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE");
+  script +=
+      "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@check IDC_OUT_STRAIN on\n"
+      "@check IDC_OUT_STRAIN_ENERGY on\n@click IDOK\nWAIT\n";
+  const Ratio fileAgainstMade{" has ", " gives ", 0};
+  SolveEach(script, "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the strains doubled",
+                 Solver(Doubled("TOSTRAIN")),
+                 {"the strain of PlateJob1.frd is not what its displacements give: in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 2)}},
+                {"the strain energy density doubled",
+                 Solver(Doubled("ENER")),
+                 {"the strain energy density of PlateJob1.frd is not what the stresses printed in PlateJob1.dat "
+                  "give: in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 2)}},
+                {"the error estimate halved",
+                 Solver(Scaled("ERROR", "0.5")),
+                 {"the error estimate of PlateJob1.frd is not the one the stresses printed in PlateJob1.dat give: "
+                  "in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 0.5)}},
+                {"the error estimate a tenth",
+                 Solver(Scaled("ERROR", "0.1")),
+                 {"the error estimate of PlateJob1.frd is not the one the stresses printed in PlateJob1.dat give"},
+                 {},
+                 {Times(fileAgainstMade, 0.1)}},
             });
 }
 

@@ -92,7 +92,9 @@ class AnlJob : public virtual CaeActive {
     kErrNotHeld = 8,     // a static solve moves more than a thousand times its size: held against no rigid motion
     kErrHeldMoved = 9,   // a held or enforced displacement or temperature is not its value in the results
     kErrEnergy = 10,     // the loads' work on the displacements is not the strain energy printed
-    kErrDisagree = 11,   // the results file is not what the solver printed (stresses, temperatures, modes)
+    // the results file is not what the solver printed (stresses, temperatures, modes), or a block
+    // of it is not what the fields it is made from give (heat flux, strains, energies, error estimate)
+    kErrDisagree = 11,
   };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }

@@ -8,6 +8,7 @@
 
 #include "fea/AnlJob.h"
 #include "solve/Balance.h"
+#include "solve/FieldAgreement.h"
 #include "solve/HeldValues.h"
 #include "solve/PrintedAgreement.h"
 #include "solve/WholeFiles.h"
@@ -36,6 +37,11 @@ constexpr SolveCheck kSolveChecks[] = {
     {AnlJob::kErrUnbalanced, fea_detail::CheckHeatBalance},
     {AnlJob::kErrDisagree, fea_detail::CheckModeValues},
     {AnlJob::kErrDisagree, fea_detail::CheckStresses},
+    // The blocks the solver works out from other fields, against those fields.
+    {AnlJob::kErrDisagree, fea_detail::CheckHeatFlux},
+    {AnlJob::kErrDisagree, fea_detail::CheckStrains},
+    {AnlJob::kErrDisagree, fea_detail::CheckStrainEnergy},
+    {AnlJob::kErrDisagree, fea_detail::CheckErrorEstimate},
 };
 
 // The extensions of the files a solve's results are read from, in the order they are checked.

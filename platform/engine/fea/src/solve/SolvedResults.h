@@ -6,8 +6,9 @@
 // (solve/SolveModel.h): the files whole (solve/WholeFiles.h), every value a finite number, the
 // model held against rigid motion and at every value its deck holds (solve/HeldValues.h), the
 // supports against the loads and the loads' work against the strain energy (solve/Balance.h), the
-// results file against the printed output and the heat balance (solve/PrintedAgreement.h). The
-// first check that fails ends them; its reason code names what failed (AnlJob::kErr*).
+// results file against the printed output and the heat balance (solve/PrintedAgreement.h), the
+// blocks worked out from other fields against those fields (solve/FieldAgreement.h). The first
+// check that fails ends them; its reason code names what failed (AnlJob::kErr*).
 #pragma once
 
 #include <filesystem>

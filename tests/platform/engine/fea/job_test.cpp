@@ -1047,7 +1047,7 @@ TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
       {"a static solve", StaticCubes(), "", std::nullopt, AnlJob::kErrNone, "", 0},
       {"an error line, exit code 0", StaticCubes(), "echo ' *ERROR in e_c3d: nonpositive jacobian'", std::nullopt,
        AnlJob::kErrSolver, "the solver reported an error", 0},
-      {"displacements doubled", StaticCubes(), doubled, std::nullopt, AnlJob::kErrUnbalanced,
+      {"displacements doubled", StaticCubes(), doubled, std::nullopt, AnlJob::kErrEnergy,
        "is not the strain energy the solver reports", 0},
       {"a buckling load that stretches the part", CubesWithStep("*BUCKLE\n2\n") + pulled, "", std::nullopt,
        AnlJob::kErrNoResults, "no positive buckling factor exists under this load", 0},

@@ -364,7 +364,8 @@ TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoRes
       {"the printed output cut short",
        "ccx \"$@\" || exit $?\nhead -c $(( $(wc -c < \"$2.dat\") * 8 / 10 )) \"$2.dat\" > x.tmp && mv x.tmp "
        "\"$2.dat\"\n",
-       {"The analysis PlateJob1 failed: the solver's printed output cannot be read to its end"}},
+       {"The analysis PlateJob1 failed: the results cannot be checked: the solver's printed output cannot be read "
+        "to its end"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

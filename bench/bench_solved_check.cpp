@@ -103,8 +103,7 @@ void BM_CheckAndRead(benchmark::State& state) {
   if (!deck) state.SkipWithError("the deck cannot be read");
   for (auto _ : state) {
     checks.push_back(Seconds([&] {
-      std::vector<AnlCaseTotals> totals;
-      if (!fea_detail::CheckSolvedResults(Job(), &totals)) state.SkipWithError("the solved job fails its check");
+      if (!fea_detail::CheckSolvedResults(Job())) state.SkipWithError("the solved job fails its check");
     }));
     reads.push_back(Seconds([&] {
       FerResultSet set(CaeString("cantilever"));
@@ -128,8 +127,7 @@ void BM_CheckVibration(benchmark::State& state) {
   std::vector<double> checks, reads;
   for (auto _ : state) {
     checks.push_back(Seconds([&] {
-      std::vector<AnlCaseTotals> totals;
-      if (!fea_detail::CheckSolvedResults(VibrationJob(), &totals)) state.SkipWithError("the modes fail their check");
+      if (!fea_detail::CheckSolvedResults(VibrationJob())) state.SkipWithError("the modes fail their check");
     }));
     reads.push_back(Seconds([&] {
       const auto file = FrdReader::ReadResultFile(frd);

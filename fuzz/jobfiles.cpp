@@ -25,12 +25,16 @@ void Lay(const std::filesystem::path& base, const std::vector<std::string>& file
 }
 
 // Restores the job as a drawing does (created, pending, with no solver of this process) and lets
-// it look at its files.
+// it look at its files, until the checks of complete results, which run beside, have ended.
 void Settle(AnlJob& job, const std::filesystem::path& base) {
   job.Create(CaeString(base.string()));
   job.SetStatus(AnlStatusPending);
   kestrum::fuzz::HearEngineMessages();  // a failed job's message goes there, not to a log
   job.Check();
+  while (job.Checking()) {
+    job.Nap(AnlJob::kWaitNap);
+    job.Poll();
+  }
   if (job.Failed() && job.FailureReason().IsEmpty()) kestrum::fuzz::Fail("a failed job gives no reason");
   if (job.Failed() && kestrum::fuzz::Heard().last.empty()) kestrum::fuzz::Fail("a job failed without a message");
   if (job.IsPending() && job.HaveResults()) kestrum::fuzz::Fail("a job is pending and done at once");

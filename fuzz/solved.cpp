@@ -29,9 +29,9 @@ void LayJobFiles(const std::filesystem::path& base, const std::vector<std::strin
 }
 
 void CheckAsTheSolveDoes(const std::filesystem::path& base) {
-  std::vector<AnlCaseTotals> totals;
-  const kestrum::Status checked = fea_detail::CheckSolvedResults(base, &totals);
-  if (!checked && checked.problem().message.empty()) kestrum::fuzz::Fail("a solve's check failed without a reason");
+  const fea_detail::SolveVerdict verdict = fea_detail::CheckSolvedResults(base);
+  if (!verdict && verdict.status.problem().message.empty())
+    kestrum::fuzz::Fail("a solve's check failed without a reason");
 }
 
 void ScanAsTheImportDoes(const std::filesystem::path& base) {

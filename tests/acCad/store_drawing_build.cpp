@@ -76,6 +76,8 @@ AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder,
   totals.work = 5.289545e-04;
   totals.strain = 5.2897e-04;
   record.cases = {totals, AnlCaseTotals{}};
+  record.skipped = {{"the heat balance of result case 1", "the step has a heat load the checks do not integrate"},
+                    {"the supports' balance of the loads in result case 2", "the deck has beams"}};
   job->SetSolveRecord(record);
   job->SetSolvedConditions(storeSolvedConditions());
   return job;

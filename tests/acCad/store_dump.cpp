@@ -91,6 +91,8 @@ std::string dumpDrvJob(const CaepAnlDrvJobObj* job) {
       for (double v : totals.reactions) out << ' ' << number(v);
       out << ' ' << number(totals.work) << ' ' << number(totals.strain);
     }
+    for (const AnlSkippedCheck& skipped : record->skipped)
+      out << " not checked " << quoted(skipped.check) << ' ' << quoted(skipped.reason);
   } else {
     out << " none";
   }

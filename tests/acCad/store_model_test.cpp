@@ -698,6 +698,7 @@ TEST_F(StoreModelTest, HistoricSubModelRecordsReadWhatTheirVersionHeld) {
 // A job filed before its solve's record was kept (630 and older) reads without one, as a job
 // whose results open as their files stand; from 631 on the record comes back as filed. Before 632
 // it reads without the conditions it was submitted with (its summary says so); from 632 on they
+// come back as filed. Before 633 its record lists no checks that could not run; from 633 on they
 // come back as filed.
 TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
   const AcDbObjectId stress = buildDrawing();
@@ -710,7 +711,8 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
   totals.reactions = {-1000, 4.29e-06, -2.7e-06};
   filed.cases = {totals};
   const AnlSolvedConditions conditions = {"Load set Loads, Pull: Face Total Force (1000, 0, 0) N on face 7"};
-  for (int version : {200, 630, 631, 632}) {
+  const AnlSkippedCheck skipped{"the heat balance of result case 1", "the step has a body flux"};
+  for (int version : {200, 630, 631, 632, 633}) {
     SCOPED_TRACE(version);
     {
       DbTransaction transaction(db());
@@ -742,6 +744,11 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
         filer.writeInt32(1);
         filer.writeInt16(1);
         for (double v : {1000.0, 0.0, 0.0, -1000.0, 4.29e-06, -2.7e-06, 0.0, 0.0}) filer.writeDouble(v);
+        if (version >= 633) {
+          filer.writeInt32(1);
+          filer.writeString(skipped.check.c_str());
+          filer.writeString(skipped.reason.c_str());
+        }
       }
       if (version >= 632) {
         filer.writeInt16(1);
@@ -768,7 +775,9 @@ TEST_F(StoreModelTest, HistoricJobRecordsReadWhatTheirVersionHeld) {
     EXPECT_EQ(job->AnlDir(), (dir / "old").string());
     if (version >= 631) {
       ASSERT_NE(job->SolveRecord(), nullptr);
-      EXPECT_EQ(*job->SolveRecord(), filed);
+      AnlSolveRecord expected = filed;
+      if (version >= 633) expected.skipped = {skipped};
+      EXPECT_EQ(*job->SolveRecord(), expected);
     } else {
       EXPECT_EQ(job->SolveRecord(), nullptr) << "the record the job had before is not kept";
     }

@@ -2,8 +2,12 @@
 // tests of the checks that must refuse it.
 #pragma once
 
+#include <array>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace kestrum::test {
 
@@ -27,6 +31,43 @@ inline std::string ScaledBlock(const std::string& frd, const std::string& block,
         scaled += value;
       }
       line = scaled;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The values of block `block` of every result set changed node by node by `change`, which is given
+// the node, its position as the file's mesh gives it (the "2C" block) and the node's values, and
+// written back as the file writes them.
+using NodeChange = std::function<void(long node, const std::array<double, 3>& at, std::vector<double>& values)>;
+inline std::string ChangedBlock(const std::string& frd, const std::string& block, const NodeChange& change) {
+  std::map<long, std::array<double, 3>> positions;
+  std::string out;
+  bool inNodes = false, inBlock = false;
+  std::size_t start = 0;
+  while (start < frd.size()) {
+    const std::size_t end = frd.find('\n', start);
+    std::string line = frd.substr(start, end - start);
+    start = end == std::string::npos ? frd.size() : end + 1;
+    if (line.rfind("    2C", 0) == 0) inNodes = true;
+    if (line.rfind(" -4  " + block + " ", 0) == 0) inBlock = true;
+    if (line.rfind(" -3", 0) == 0) inNodes = inBlock = false;
+    if ((inNodes || inBlock) && line.rfind(" -1", 0) == 0) {
+      const long node = std::stol(line.substr(3, 10));
+      std::vector<double> values;
+      for (std::size_t at = 13; at + 12 <= line.size(); at += 12) values.push_back(std::stod(line.substr(at, 12)));
+      if (inNodes && values.size() == 3) positions[node] = {values[0], values[1], values[2]};
+      if (inBlock) {
+        change(node, positions[node], values);
+        std::string changed = line.substr(0, 13);
+        for (double v : values) {
+          char value[16];
+          std::snprintf(value, sizeof value, "%12.5E", v);
+          changed += value;
+        }
+        line = changed;
+      }
     }
     out += line + "\n";
   }

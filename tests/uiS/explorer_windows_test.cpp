@@ -89,6 +89,11 @@ class ExplorerWindowsTest : public ExplorerTest {
 
   // Writes a complete results file for a job whose solver ran elsewhere.
   void Finish(const char* name) { std::ofstream(dir.path() / (std::string(name) + ".frd")) << "    1C\n 9999\n"; }
+  // A poll that finds a job's results complete starts their checks beside it; the next poll after
+  // they have ended takes their verdict. This waits for them to end.
+  static void ChecksEnd(AnlJob* job) {
+    if (job->Checking()) job->Nap(60'000);
+  }
 
   bool Printed(const std::string& part) const {
     for (const std::string& line : cad.printed)
@@ -184,7 +189,7 @@ TEST_F(ExplorerWindowsTest, TheTabsPollRebuildsOnlyWhenThePendingCountChanges) {
 }
 
 TEST_F(ExplorerWindowsTest, TheTabLeavesTheJobsOfAnotherDrawingAlone) {
-  FileJob("run", AnlStatusPending);
+  AnlJob* run = FileJob("run", AnlStatusPending);
   OpenTab();
   ASSERT_EQ(tab->PendingJobs(), 1);
   AnlControl other("other");
@@ -194,7 +199,11 @@ TEST_F(ExplorerWindowsTest, TheTabLeavesTheJobsOfAnotherDrawingAlone) {
   Tick();
   EXPECT_EQ(tab->PendingJobs(), 1);
   EXPECT_EQ(Rebuilds(), rebuilds);
-  tab->SetAnlControl(&control);  // current again: picked up at the next tick
+  tab->SetAnlControl(&control);  // current again: picked up at the next tick, which starts its checks
+  Tick();
+  EXPECT_EQ(tab->PendingJobs(), 1) << "pending while its results are checked";
+  EXPECT_EQ(Rebuilds(), rebuilds);
+  ChecksEnd(run);
   Tick();
   EXPECT_EQ(tab->PendingJobs(), 0);
   EXPECT_EQ(Rebuilds(), rebuilds + 1);
@@ -313,16 +322,20 @@ TEST_F(ExplorerDialogTest, TheMenuRunsTheTreesActionsRefreshesAndCloses) {
 
 // Two pending jobs: the dialog waits for both before it rebuilds, once, and then stops polling.
 TEST_F(ExplorerDialogTest, TheDialogsPollRebuildsOnceWhenNoJobIsPendingAnyMore) {
-  FileJob("one", AnlStatusPending);
-  FileJob("two", AnlStatusPending);
+  AnlJob* one = FileJob("one", AnlStatusPending);
+  AnlJob* two = FileJob("two", AnlStatusPending);
   std::vector<int> rebuilds;
   std::string last;
   RunDialog({[&](CExplorerDlg&) {
                rebuilds.push_back(Rebuilds());
                Finish("one");
+               Tick();  // its results' checks start
+               ChecksEnd(one);
                Tick();
                rebuilds.push_back(Rebuilds());
                Finish("two");
+               Tick();
+               ChecksEnd(two);
                Tick();
                rebuilds.push_back(Rebuilds());
                Tick();

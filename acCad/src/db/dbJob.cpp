@@ -55,8 +55,13 @@ constexpr Adesk::UInt16 kJobSolveRecordVersion = 631;
 // From this version on it ends with the conditions the job was submitted with (none for a job of
 // an older drawing, which read without them).
 constexpr Adesk::UInt16 kJobConditionsVersion = 632;
+// From this version on the solve's record ends with the checks that could not run and why (none
+// in a record of an older drawing).
+constexpr Adesk::UInt16 kJobSkippedChecksVersion = 633;
 // At most so many files and result cases in a record read back.
 constexpr Adesk::Int32 kMaxSolvedFiles = 16;
+// At most so many checks that could not run in a record read back.
+constexpr Adesk::Int32 kMaxSkippedChecks = 4096;
 
 // A file of the record is named in the job's folder: a plain name, no path.
 bool plainFileName(const CaeString& name) {
@@ -77,8 +82,9 @@ void fileCaseTotals(DbFields& fields, AnlCaseTotals& totals) {
   fields.Double(totals.strain);
 }
 
-// The solve's record: whether there is one, its files (name and identity) and its cases.
-void fileSolveRecord(DbFields& fields, std::optional<AnlSolveRecord>& record) {
+// The solve's record: whether there is one, its files (name and identity), its cases and, from
+// kJobSkippedChecksVersion on (`skipped`), the checks that could not run.
+void fileSolveRecord(DbFields& fields, std::optional<AnlSolveRecord>& record, bool skipped) {
   Adesk::Int16 present = record ? 1 : 0;
   fields.Int16(present);
   CAE_CHECK(present == 0 || present == 1);
@@ -104,6 +110,18 @@ void fileSolveRecord(DbFields& fields, std::optional<AnlSolveRecord>& record) {
   fields.Count(cases);
   filed.cases.resize(static_cast<std::size_t>(cases));
   for (AnlCaseTotals& totals : filed.cases) fileCaseTotals(fields, totals);
+  if (skipped) {
+    Adesk::Int32 count = static_cast<Adesk::Int32>(filed.skipped.size());
+    fields.Count(count, DbFields::kDxfInt32, kMaxSkippedChecks);
+    filed.skipped.resize(static_cast<std::size_t>(count));
+    for (AnlSkippedCheck& check : filed.skipped) {
+      CaeString what(check.check), why(check.reason);
+      fields.String(what);
+      fields.String(why);
+      check.check = what.Str();
+      check.reason = why.Str();
+    }
+  }
   record = std::move(filed);
 }
 
@@ -127,7 +145,7 @@ Acad::ErrorStatus CaepAnlDrvJobObj::subErase(Adesk::Boolean erasing) {
 }
 
 void CaepAnlDrvJobObj::File(DbFields& fields) const {
-  Adesk::UInt16 version = kJobConditionsVersion;
+  Adesk::UInt16 version = kJobSkippedChecksVersion;
   fields.UInt16(version);
   JobState state{static_cast<Adesk::Int16>(GetStatus()), static_cast<Adesk::Int16>(AnalysisCode())};
   fileState(fields, state, this, kStoredName);
@@ -150,7 +168,7 @@ void CaepAnlDrvJobObj::File(DbFields& fields) const {
   }
   std::optional<AnlSolveRecord> record;
   if (SolveRecord()) record = *SolveRecord();
-  fileSolveRecord(fields, record);
+  fileSolveRecord(fields, record, true);
   std::optional<AnlSolvedConditions> conditions;
   if (SolvedConditions()) conditions = *SolvedConditions();
   fields.Lines(conditions);
@@ -189,7 +207,7 @@ void CaepAnlDrvJobObj::Read(DbFields& fields) {
     }
   }
   std::optional<AnlSolveRecord> record;
-  if (version >= kJobSolveRecordVersion) fileSolveRecord(fields, record);
+  if (version >= kJobSolveRecordVersion) fileSolveRecord(fields, record, version >= kJobSkippedChecksVersion);
   std::optional<AnlSolvedConditions> conditions;
   if (version >= kJobConditionsVersion) fields.Lines(conditions);
   AboutToChange();  // once, for every setter below

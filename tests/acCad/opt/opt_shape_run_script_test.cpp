@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -1084,6 +1085,38 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
   EXPECT_EQ(histories[0], histories[1]);
   EXPECT_TRUE(has(historyFiles[0], "sensitivity")) << historyFiles[0];
   EXPECT_EQ(historyFiles[0], historyFiles[1]);
+}
+
+// The designs' results are checked beside the host: while a cycle's checks are held (the solve
+// module's SOLVECHECKHOLD), a WAIT of 12 s lasts 12 s and the run says what it does once per 10 s
+// of it, naming the designs it checks, instead of falling silent for as long as they take. Let go,
+// the run goes on to its end.
+TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
+  TempDir dir;
+  const std::filesystem::path go = dir / "go";
+  const std::filesystem::path held = go.string() + ".checking";
+  kestrum::test::RunningHost host(
+      dir, kestrum::test::CantileverPlateStudy(kestrum::test::arxLoadLines({"solve_module"})) + "SOLVECHECKHOLD\n" +
+               go.string() + "\n" + kShortSubmit);
+  ASSERT_GE(host.waitsUntil([&] { return kestrum::test::countOf(kestrum::test::readFile(held), "\n") == 2; }), 0)
+      << "the first cycle's design and its step\n"
+      << host.output();
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(host.type("WAIT 12\n"));
+  ASSERT_TRUE(host.waitsAfter("WAIT 12", 1)) << host.output();
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+  EXPECT_GE(waited, 12.0) << "WAIT 12 lasted " << waited << " s";
+  EXPECT_LT(waited, 14.0) << "WAIT 12 lasted " << waited << " s";
+  const std::string output = host.output();
+  const std::size_t at = output.find("Command: WAIT 12\n");
+  const std::string during = output.substr(at, output.find("Command: ", at + 1) - at);
+  EXPECT_TRUE(std::regex_search(during, std::regex(": cycle 0, checking the results of 2 designs, \\d+ s\n")))
+      << during;
+  std::ofstream(go) << "go\n";
+  host.type("WAIT\nQUIT\nN\n");
+  const int status = host.ended(std::chrono::seconds(540));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << host.output();
+  EXPECT_TRUE(has(host.output(), "Shape optimization OptResults1 ended")) << host.output();
 }
 
 // A drawing closed mid-run, once both solvers of the cycle have started, stops them at once: none

@@ -6,6 +6,7 @@
 // arrows at the restrained nodes only; the totals kept with the drawing's results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -178,5 +179,62 @@ TEST(ReactionScript, ThePlateSpunAsAnArmIsHeldAgainstItsFling) {
   EXPECT_NEAR(clamp[1], 0.0, 0.005 * fling) << summary;
   EXPECT_NEAR(clamp[2], 0.0, 0.005 * fling) << summary;
 }
+
+// The spun arm's clamp under body loads: the solver's force at a clamped node holds the share of
+// the body loads spread there as well as the reaction; before, the summary left that share in and
+// read 0.36 % to 0.73 % short of the loads. The total reaction is the total load, by hand: the fling
+// rho V omega^2 r along -x and the weight rho V g along +z (V = 1.92931e-4 m^3 of S275 at 7850
+// kg/m^3). The hole's faces, curved through their mid-side nodes, hold the part's volume to 1e-4.
+struct WeighedArm {
+  const char* name;
+  bool spun;            // the shipped spin kept
+  double gravity;       // m/s^2, along -z
+  double weightByHand;  // N, rho V g
+};
+
+class ReactionUnderBodyLoads : public ::testing::TestWithParam<WeighedArm> {};
+
+TEST_P(ReactionUnderBodyLoads, TheTotalReactionIsTheTotalLoad) {
+  const WeighedArm& arm = GetParam();
+  constexpr double kDensity = 7850e-9 /* kg/mm^3 */, kOmega = 100.0 /* rad/s */, kRadius = 0.2 /* m */;
+  const double volume = 200.0 * 100.0 * 10.0 - M_PI * kHoleR * kHoleR * 10.0;           // mm^3
+  const double fling = arm.spun ? kDensity * volume * kOmega * kOmega * kRadius : 0.0;  // N, 3029.0 N
+  const double weight = kDensity * volume * arm.gravity;                                // N
+  ASSERT_NEAR(weight, arm.weightByHand, 1e-4 * arm.weightByHand);
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/spin_arm.scr", "");
+  if (!arm.spun) {
+    const std::size_t spin = script.find("\nUCS Origin");  // the command, not the comment naming it
+    const std::size_t spinEnd = script.find("CAEP_ANALYZE\n");
+    ASSERT_NE(spin, std::string::npos);
+    ASSERT_NE(spinEnd, std::string::npos);
+    script.erase(spin + 1, spinEnd - spin - 1);
+  }
+  const std::string analyze = "CAEP_ANALYZE\n";
+  ASSERT_NE(script.find(analyze), std::string::npos);
+  script.insert(script.find(analyze),
+                "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Gravity\n@set IDC_ATT_NAME Weight\n@set IDC_LOAD_VALUE1 0\n"
+                "@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 " +
+                    std::to_string(-1000.0 * arm.gravity) +
+                    "\n@select IDC_SHEET_TABS Geometry\n"
+                    "@click IDC_GEOM_SOLID\nplate/plate/top\n@click IDOK\n");
+  TempDir dir;
+  const ProgramRun run = kestrum::test::runHostScript(dir, script);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string summary = kestrum::test::readFile(dir / "spin-arm.txt");
+  ASSERT_FALSE(summary.empty()) << run.output;
+  const std::vector<double> all = Numbers(summary, "All restraints: ");
+  ASSERT_GE(all.size(), 3u) << summary;
+  const double scale = std::max(fling, weight);
+  EXPECT_NEAR(all[0], -fling, 1e-4 * scale) << summary;
+  EXPECT_NEAR(all[1], 0.0, 1e-4 * scale) << summary;
+  EXPECT_NEAR(all[2], weight, 1e-3 * weight) << summary;
+}
+
+// Spun and weighed at 9.81 m/s^2: (-3029.0, 0, 14.857) N, where 0.36 % and 0.73 % short were read;
+// weighed alone at ten times that: 148.57 N, where 147.494 N was read.
+INSTANTIATE_TEST_SUITE_P(Rows, ReactionUnderBodyLoads,
+                         ::testing::Values(WeighedArm{"SpunAndWeighed", true, 9.81, 14.857},
+                                           WeighedArm{"WeighedAloneAtTenG", false, 98.1, 148.57}),
+                         [](const ::testing::TestParamInfo<WeighedArm>& row) { return std::string(row.param.name); });
 
 }  // namespace

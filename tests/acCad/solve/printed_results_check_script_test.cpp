@@ -1,7 +1,8 @@
 // Every result a solve writes is checked against what the solver printed and what the deck holds:
 // a "Solver Program" of the test's own runs CalculiX, then changes one block of its results file
 // (stresses scaled everywhere or at some nodes, displacements or nodal forces doubled, a block
-// left out, temperatures doubled, frequencies or buckling factors doubled). The job fails with a
+// left out, temperatures doubled, frequencies or buckling factors doubled, a heat flux, strains,
+// strain energies or an error estimate that are not what they are made from). The job fails with a
 // reason that names the files and the values, the Explorer lists it Failed, no result set is
 // made, and the line fails, so the script ends with status 1. The same solver without the change
 // still ends Completed, on solids and shells, under forces, gravity, a spin and a heating, and so
@@ -76,6 +77,8 @@ double After(const std::string& text, const std::string& label) {
   return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
+// A figure of a reason within bounds; within bounds of one sign, its magnitude (a move may be
+// named along either sense).
 struct Figure {
   std::string label;
   double low, high;
@@ -134,7 +137,7 @@ void SolveEach(const std::string& script, const std::string& job, const std::vec
     const std::string reason = run.output.substr(at, run.output.find('\n', at) - at);
     for (const std::string& words : c.said) EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
     for (const Figure& f : c.figures) {
-      const double figure = After(reason, f.label);
+      const double figure = f.low >= 0 ? std::abs(After(reason, f.label)) : After(reason, f.label);
       EXPECT_TRUE(figure >= f.low && figure <= f.high)
           << f.label << figure << " not in [" << f.low << ", " << f.high << "]\n"
           << reason;
@@ -356,6 +359,196 @@ TEST(PrintedResultsCheckScript, ModesWhoseValuesAreNotThosePrintedFail) {
                  {"the buckling factors of ColumnJob1.frd are not those the solver printed in ColumnJob1.dat: the "
                   "results file has "},
                  {Near("the results file has ", 2 * 6.91), Near("where the printed output has ", 6.91)}},
+            });
+}
+
+// Every displacement changed by awk statements on its components x, y and z, which may read the
+// node's position px[id], py[id] and pz[id] in metres, taken from the deck beside the results file
+// (its *NODE lines "id,x,y,z", to their last digit).
+std::string Displaced(const std::string& statements) {
+  return "BEGIN{f=ARGV[1]; sub(/frd$/,\"inp\",f); while((getline l < "
+         "f)>0){if(l~/^\\*/){n=(toupper(l)~/^\\*NODE(,|$)/); "
+         "continue} if(n){split(l,a,\",\"); px[a[1]+0]=a[2]+0; py[a[1]+0]=a[3]+0; pz[a[1]+0]=a[4]+0}}} "
+         "/^ -4  DISP /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{id=substr($0,4,10)+0; x=substr($0,14,12)+0; "
+         "y=substr($0,26,12)+0; z=substr($0,38,12)+0; " +
+         statements + " printf \"%s%12.5E%12.5E%12.5E\\n\", substr($0,1,13), x, y, z; next} {print}";
+}
+
+// Every temperature of the results file that is none of `held` (as the file writes them) given by
+// the awk expression `value` of the temperature v.
+std::string FreeTemperatures(const std::vector<std::string>& held, const std::string& value) {
+  std::string isHeld;
+  for (const std::string& t : held) isHeld += (isHeld.empty() ? "v==" : "||v==") + t;
+  return "/^ -4  NDTEMP /{d=1} d&&/^ -3/{d=0} d&&/^ -1/{v=substr($0,14,12)+0; printf \"%s%12.5E\\n\", "
+         "substr($0,1,13), (" +
+         isHeld + ")?v:(" + value + "); next} {print}";
+}
+
+// Every heat flow printed at a node times `factor`.
+std::string PrintedHeatFlowsScaled(const std::string& factor) {
+  return "/heat generation for set/{h=1; print; next} h&&NF==0&&n{h=0; n=0} h&&NF==2{printf \"%10d %13.6E\\n\", $1, " +
+         factor + "*$2; n=1; next} {print}";
+}
+
+// The solver's printed output removed after the solve, as a solver that left none would.
+const std::string kPrintedOutputRemoved = "rm -f \"$2.dat\"\n";
+
+// A displacement field moved or turned as a rigid body gives the printed stresses all the same:
+// the clamp's held moves catch it. Moved 1 mm along z, moved 10 m, turned 1e-3 rad about the
+// pull's line through the right face's middle (0.2, 0.05, 0.005) m, which moves the clamp's
+// corners 0.05 mm across the plate: before, all three completed.
+TEST(PrintedResultsCheckScript, APlateMovedOrTurnedAsARigidBodyFails) {
+  const std::string held =
+      "the displacements of PlateJob1.frd do not hold where the deck holds them: in result case "
+      "1 node ";
+  SolveEach(Shipped("data/demo/solve_plate.scr"), "PlateJob1",
+            {
+                {"moved 1 mm along z",
+                 Solver(Displaced("z=z+0.001;")),
+                 {held, " along z where the deck holds it at 0 m"},
+                 {Near(" moves ", 1e-3)}},
+                {"moved 10 m along z", Solver(Displaced("z=z+10;")), {held}, {Near(" moves ", 10)}},
+                {"turned 1e-3 rad about the pull",
+                 Solver(Displaced("y=y-0.001*(pz[id]-0.005); z=z+0.001*(py[id]-0.05);")),
+                 {held, " along z where the deck holds it at 0 m"},
+                 {Near(" moves ", 5e-5)}},
+            });
+}
+
+// The printed output is what the results file is checked against: a solve that leaves none while
+// its deck asks for it fails, naming it. Before, the plate's stresses doubled (6.74 N/mm^2 shown
+// against 3.347) and the column's free temperatures all 300 K completed once the printed output
+// was gone.
+TEST(PrintedResultsCheckScript, ASolveWithoutThePrintedOutputItsDeckAsksForFails) {
+  const std::string missing = "the solver's printed output is missing, though the deck asks for it";
+  SolveEach(Shipped("data/demo/solve_plate.scr"), "PlateJob1",
+            {{"the stresses doubled, the printed output gone",
+              Solver(Doubled("STRESS")) + kPrintedOutputRemoved,
+              {"PlateJob1.dat: " + missing},
+              {}}});
+  SolveEach(Shipped("data/demo/study_heat.scr"), "ColumnJob1",
+            {{"the free temperatures all 300 K, the printed output gone",
+              Solver(FreeTemperatures({"373.15"}, "300")) + kPrintedOutputRemoved,
+              {"ColumnJob1.dat: " + missing},
+              {}}});
+}
+
+// A balance is weighed against the load the model carries, 1000 N here, and the figure its reason
+// gives is the one applied. Before, 0.01 % of the sum of the support forces was accepted: on the
+// plate heated by 100 K in its clamp, whose clamp holds the heating with forces far above the
+// pull, reactions 0.3 %, 0.7 % and 1 % high passed (-1009.97 N shown for a 1000 N pull).
+TEST(PrintedResultsCheckScript, ReactionsAFewTenthsOfAPercentHighFail) {
+  const std::string unbalanced = "Result case 1: the supports do not balance the loads. Loads applied 1000, 0, 0 N";
+  const std::string heated = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE") +
+                             "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Temperature\n@set IDC_ATT_NAME Heat\n"
+                             "@set IDC_LOAD_VALUE3 393.15\n@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_SOLID\n"
+                             "plate/plate/right|plate/top\n@click IDOK\nCAEP_ANALYZE\n@click IDOK\nWAIT\n";
+  SolveEach(heated, "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the reactions 0.3 % high", Solver(Scaled("FORC", "1.003")), {unbalanced}, {Near("% of the ", 1000)}},
+                {"the reactions 0.7 % high", Solver(Scaled("FORC", "1.007")), {unbalanced}, {Near("% of the ", 1000)}},
+                {"the reactions 1 % high", Solver(Scaled("FORC", "1.01")), {unbalanced}, {Near("% of the ", 1000)}},
+            });
+}
+
+// The heat balance is weighed against the heat the column carries, 0.169 W (422.7 W/m^2 through
+// 20 x 20 mm). Before, 1 % of the heat in and out together was accepted, 2 % of the heat carried:
+// the held heat 2.02 % high passed.
+TEST(PrintedResultsCheckScript, HeatTwoPercentOffFails) {
+  SolveEach(Shipped("data/demo/study_heat.scr"), "ColumnJob1",
+            {{"the printed heat flows 2.02 % high",
+              Solver(PrintedHeatFlowsScaled("1.0202"), "dat"),
+              {"the heat of ColumnJob1.frd does not balance: in result case 1 the held nodes take "},
+              {Near("W, 1 % of the ", 1.0202 * kColumnHeatFlow)}}});
+}
+
+// The sample column's side face as a 10 mm shell carrying heat from its bottom edge, held at
+// 373.15 K, to its top edge, held at 293.15 K: the temperature falls straight between them. Its
+// printed temperatures are checked against the results file's through the shell's thickness.
+// Before, every free temperature 1 % high completed, the hottest at 376.6 K with no heat source
+// above the held 373.15 K.
+TEST(PrintedResultsCheckScript, AShellWhoseTemperaturesAreNotThosePrintedFails) {
+  const std::string strip =
+      "PART column\nCAEP_MODEL\n@check IDC_TYPE_HEAT on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+      "CAEP_MESH\ncolumn/shaft/bottom|shaft/right\n@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n"
+      "@click IDC_ELEM_PICK_FACE\ncolumn/shaft/right\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 10\n"
+      "@click IDOK\n@click IDOK\n"
+      "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE \"Fixed Temperature\"\n@set IDC_ATT_NAME Hot\n@set IDC_HEAT_VALUE 373.15\n"
+      "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\ncolumn/shaft/bottom|shaft/right\n@click IDOK\n"
+      "CAEP_THERM_TAB\n@select IDC_HEAT_TYPE \"Fixed Temperature\"\n@set IDC_ATT_NAME Cold\n@set IDC_HEAT_VALUE "
+      "293.15\n"
+      "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\ncolumn/shaft/right|shaft/top\n@click IDOK\n"
+      "CAEP_ANALYZE\n@click IDOK\nWAIT\n";
+  SolveEach(kestrum::test::arxLoadLines() + strip, "Drawing1_ModelJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the free temperatures 1 % high",
+                 Solver(FreeTemperatures({"373.15", "293.15"}, "1.01*v")),
+                 {"the temperatures of Drawing1_ModelJob1.frd are not those the solver printed in "
+                  "Drawing1_ModelJob1.dat: in result case 1 node "},
+                 {{" where the solver printed ", 293.15, 373.15}},
+                 {{" has ", " where the solver printed ", 1.01}}},
+            });
+}
+
+// The blocks the solver works out from other fields are checked against those fields
+// (solve/FieldAgreement.h). The shipped heat study's flux is q = -k dT/dz, 422.7 W/m^2 (its
+// script's closed form): before, the flux doubled was shown as 845.4 W/m^2 and 5 % high passed too.
+TEST(PrintedResultsCheckScript, AHeatFluxThatIsNotWhatTheTemperaturesGiveFails) {
+  const std::string differ =
+      "the heat flux of ColumnJob1.frd is not what the temperatures printed in ColumnJob1.dat "
+      "give: in result case 1 node ";
+  SolveEach(Shipped("data/demo/study_heat.scr"), "ColumnJob1",
+            {
+                {"the heat flux doubled",
+                 Solver(Doubled("FLUX")),
+                 {differ, " W/m^2 (Z) where -k grad T at the points"},
+                 {Near(" has ", 2 * 422.7), Near(" gives ", 422.7)}},
+                {"the heat flux 5 % high",
+                 Solver(Scaled("FLUX", "1.05")),
+                 {differ},
+                 {Near(" has ", 1.05 * 422.7), Near(" gives ", 422.7)}},
+            });
+}
+
+// The shipped plate with strains and strain energies ticked on the Options page: its strains are
+// those its displacements make, its strain energy density the one its printed stresses and the
+// strains they come from make, its error estimate the one its printed stresses give by the
+// solver's rule. Before, each of these doubled or the error estimate cut to a tenth (2.81 % shown
+// for 28.1 % by the design doctor) completed. (Its element energies doubled already failed: the
+// pull's work is weighed against them.)
+TEST(PrintedResultsCheckScript, APlateWhoseStrainsEnergiesOrErrorEstimateAreNotWhatTheyComeFromFails) {
+  std::string script = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_ANALYZE");
+  script +=
+      "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@check IDC_OUT_STRAIN on\n"
+      "@check IDC_OUT_STRAIN_ENERGY on\n@click IDOK\nWAIT\n";
+  const Ratio fileAgainstMade{" has ", " gives ", 0};
+  SolveEach(script, "PlateJob1",
+            {
+                {"as solved", Solver(""), {}, {}},
+                {"the strains doubled",
+                 Solver(Doubled("TOSTRAIN")),
+                 {"the strain of PlateJob1.frd is not what its displacements give: in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 2)}},
+                {"the strain energy density doubled",
+                 Solver(Doubled("ENER")),
+                 {"the strain energy density of PlateJob1.frd is not what the stresses printed in PlateJob1.dat "
+                  "give: in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 2)}},
+                {"the error estimate halved",
+                 Solver(Scaled("ERROR", "0.5")),
+                 {"the error estimate of PlateJob1.frd is not the one the stresses printed in PlateJob1.dat give: "
+                  "in result case 1 node "},
+                 {},
+                 {Times(fileAgainstMade, 0.5)}},
+                {"the error estimate a tenth",
+                 Solver(Scaled("ERROR", "0.1")),
+                 {"the error estimate of PlateJob1.frd is not the one the stresses printed in PlateJob1.dat give"},
+                 {},
+                 {Times(fileAgainstMade, 0.1)}},
             });
 }
 

@@ -30,6 +30,10 @@
 //                that plane: "Nodal forces at x = 0: X, Y, Z <unit>", in host units. At a support
 //                away from the loads that is the support's reaction. Shells count as the solver
 //                wrote them, at the nodes of the solids it expanded them into
+//   SOLVECHECKHOLD asks for a file: from then on the results' checks of every job wait, before they
+//                begin, until that file exists or the job stops them (cancelled, gone with its
+//                drawing), so that a test acts while checks run without making them take long. A
+//                check that waits adds its job's base path as a line of FILE.checking first
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -39,10 +43,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "amg/CaeExcept.h"
@@ -331,6 +339,50 @@ void solvePending() {
   acutPrintf("\nPending work: %d\n", cadhost::pendingWork());
 }
 
+// SOLVECHECKHOLD: the file the checks wait for, the checks waiting, and the word that lets them all
+// go (the module unloading).
+std::mutex holdMutex;
+std::string holdFile;
+std::atomic<int> checksHeld{0};
+std::atomic<bool> holdsReleased{false};
+
+void holdChecks(const std::string& base, const std::atomic<bool>& stop) {
+  ++checksHeld;
+  std::string file;
+  {
+    const std::lock_guard lock(holdMutex);
+    file = holdFile;
+  }
+  std::ofstream(file + ".checking", std::ios::app) << base << "\n";
+  std::error_code none;
+  while (!stop && !holdsReleased && !std::filesystem::exists(file, none))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  --checksHeld;
+}
+
+void solveCheckHold() {
+  kestrum::test_module::Answers answers;
+  const std::string typed = answers.text("\nFile the checks wait for: ");
+  if (!answers.ok) return;
+  if (typed.empty()) {
+    acutPrintf("\nSOLVECHECKHOLD takes a file.\n");
+    return;
+  }
+  {
+    const std::lock_guard lock(holdMutex);
+    holdFile = typed;
+  }
+  AnlJob::SetCheckHook(holdChecks);
+  acutPrintf("\nResults' checks wait for %s\n", typed.c_str());
+}
+
+// The hook lives in this module: no check may be inside it once the module goes.
+void releaseHeldChecks() {
+  AnlJob::SetCheckHook(nullptr);
+  holdsReleased = true;
+  while (checksHeld > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 }  // namespace
 
 // Its own attach and detach: the linker would otherwise find the add-in's through this module.
@@ -348,11 +400,13 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
     acedRegCmds->addCommand(kGroup, "STEPCLOCK", "STEPCLOCK", ACRX_CMD_MODAL, stepClock);
     acedRegCmds->addCommand(kGroup, "SOLVEPENDING", "SOLVEPENDING", ACRX_CMD_MODAL, solvePending);
     acedRegCmds->addCommand(kGroup, "SOLVEFORCES", "SOLVEFORCES", ACRX_CMD_MODAL, solveForces);
+    acedRegCmds->addCommand(kGroup, "SOLVECHECKHOLD", "SOLVECHECKHOLD", ACRX_CMD_MODAL, solveCheckHold);
     acrxDynamicLinker->unlockApplication(appPkt);
     acrxDynamicLinker->registerAppMDIAware(appPkt);
   } else if (msg == AcRx::kUnloadAppMsg) {
     // The clocks live in this module: the jobs and the toolkit go back to the real ones before it goes.
     AnlJob::SetClock(nullptr);
+    releaseHeldChecks();
     if (CaeProgress* progress = CaeProgress::GetProgressControl(); progress->GetControlFunction() == slowedProgress)
       progress->SetControlFunction(addInProgress);
     mfc::useTestClock(false);

@@ -20,6 +20,7 @@
 
 #include "Study.h"
 #include "own_configuration.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -363,7 +364,8 @@ TEST(SolveScript, ASolverThatAnswersWronglyLeavesAFailedJobWithTheReasonAndNoRes
       {"the printed output cut short",
        "ccx \"$@\" || exit $?\nhead -c $(( $(wc -c < \"$2.dat\") * 8 / 10 )) \"$2.dat\" > x.tmp && mv x.tmp "
        "\"$2.dat\"\n",
-       {"The analysis PlateJob1 failed: the solver's printed output cannot be read to its end"}},
+       {"The analysis PlateJob1 failed: the results cannot be checked: the solver's printed output cannot be read "
+        "to its end"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -643,6 +645,41 @@ TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
   EXPECT_EQ(listed.find("[icon 105]"), std::string::npos) << "no result set\n" << listed;
 }
 
+// A solver that prints an error line and exits 0 fails its job with its words, whether the host saw
+// it end or was killed first and the drawing opened once the solver had ended: the job restored
+// then ends as one seen to end, its exit code alone unknown. The solver solves the plate in full,
+// so that its results are complete and only its error line tells.
+TEST(SolveScript, ASolverErrorWithExitCodeZeroFailsTheJobSeenOrAfterItsHostWasKilled) {
+  const std::string errorLine = " *ERROR in e_c3d: nonpositive jacobian determinant in element 7";
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the host killed" : "seen");
+    TempDir dir;
+    const std::filesystem::path drawing = dir / "plate.dwg", ended = dir / "ended";
+    // Killing, the solver waits for the drawing to be saved and kills its host before it solves.
+    const std::string kill = "while [ ! -f '" + drawing.string() + "' ]; do sleep 0.1; done\nsleep 1\nkill -9 $PPID\n";
+    OwnSolver solver(dir.path(), (killed ? kill : std::string()) + "ccx \"$@\"\necho '" + errorLine + "'\ntouch '" +
+                                     ended.string() + "'\n");
+    const std::string tree = "CAEP_EXPLORER\n@show\n@menu Close\n";
+    // The failure's box, shown while WAIT waits, takes the line after it.
+    const ProgramRun first =
+        runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
+                                                       "SAVEAS plate.dwg\nWAIT\n@click IDOK\n" + tree + "QUIT\nN\n"));
+    ProgramRun ending = first;
+    if (killed) {
+      ASSERT_FALSE(has(first.output, "Command: QUIT")) << "killed before QUIT\n" << first.output;
+      ASSERT_TRUE(kestrum::test::within(std::chrono::seconds(120), [&] { return std::filesystem::exists(ended); }));
+      ending = runScript(dir, kestrum::test::arxLoadLines() + "OPEN plate.dwg\nWAIT\n" + tree + "QUIT\n");
+    }
+    EXPECT_EQ(ending.exitCode, 1) << "the failed job is a failed line\n" << ending.output;
+    const std::string reason =
+        killed ? "the solver reported an error: " : "the solver reported an error (exit code 0): ";
+    EXPECT_TRUE(has(ending.output, "The analysis PlateJob1 failed: " + reason + errorLine.substr(1))) << ending.output;
+    const std::string listed = ending.output.substr(std::min(ending.output.size(), ending.output.rfind("Explorer\"")));
+    EXPECT_TRUE(has(listed, "Analysis Job PlateJob1: Failed")) << ending.output;
+    EXPECT_FALSE(has(listed, "[icon 105]")) << "no result set\n" << listed;
+  }
+}
+
 // Delayed: the job says when it starts, waits, pending, for its time (a minute boundary, in local
 // time as the page takes it; its Explorer item says it too) and its solver starts then, while the
 // host waits for input. The jobs' clock is moved by the
@@ -740,9 +777,10 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
 }
 
 // Every long step of the shipped example says what it is doing on the command line each time it
-// passes another 10 s: meshing, writing the deck, checking the solve's files at the job's end,
-// reading and drawing the results, drawing the mesh (the drawing regenerated as the Explorer
-// closes), saving the results and the mesh. The test
+// passes another 10 s: meshing, writing the deck, reading and drawing the results, drawing the mesh
+// (the drawing regenerated as the Explorer closes), saving the results and the mesh. The checks of
+// the solve's files at the job's end are no step of the host's: they run beside it, and the job's
+// own progress lines name them (checks_beside_host_script_test.cpp). The test
 // module's STEPCLOCK makes each word of a step to the progress function take 10 s of the toolkit's
 // test clock, as if its loop had taken that long, so that the lines come without waiting for them.
 TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
@@ -759,7 +797,6 @@ TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
   const Said said[] = {
       {"Command: CAEP_ANALYZE", "\nmeshing, 10 s\n"},
       {"Command: CAEP_ANALYZE", "\nwriting the deck PlateJob1.inp, 10 s\n"},
-      {"Command: WAIT", "\nchecking the results of PlateJob1, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\nreading the results PlateJob1.frd, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\ndrawing the results PlateStress, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\ndrawing the mesh, "},

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "amg/CaeActive.h"
 #include "amg/CaeAttrib.h"
 #include "amg/CaeEngine.h"
@@ -113,6 +118,58 @@ TEST_F(InterruptTest, ProgressCommandsReachTheInstalledFunction) {
   EXPECT_EQ(progress->DoProgressCommand(CaeProgress::kQueryCancel, nullptr), 1);
   EXPECT_EQ(lastCode, CaeProgress::kQueryCancel);
   EXPECT_EQ(lastValue, 0);
+}
+
+// A loop off the host's thread under a stoppable run, ticking once per item, until it is stopped
+// (true) or `done` is set (false); `ticks` counts its items.
+bool TickUntilStopped(const std::atomic<bool>& stop, const std::atomic<bool>& done, std::atomic<long>& ticks) {
+  const CaeStoppableRun run(stop);
+  try {
+    while (!done) {
+      CaeLongStep::Tick();
+      ++ticks;
+    }
+  } catch (const CaeRunStopped&) {
+    return true;
+  }
+  return false;
+}
+
+// A run told to stop ends at one of its loops' next ticks, whichever thread the telling comes from;
+// a run beside it on another thread, and a loop under no stoppable run, tick on. A run that is
+// never told ends as it would have.
+TEST(StoppableRun, ATickStopsTheRunThatWasToldAndNoOther) {
+  std::atomic<bool> stopFirst{false}, stopSecond{false}, done{false};
+  std::atomic<long> firstTicks{0}, secondTicks{0}, plainTicks{0};
+  std::atomic<int> stopped{0}, endedAsAsked{0};
+  auto run = [&](const std::atomic<bool>& stop, std::atomic<long>& ticks) {
+    (TickUntilStopped(stop, done, ticks) ? stopped : endedAsAsked)++;
+  };
+  std::thread first(run, std::cref(stopFirst), std::ref(firstTicks));
+  std::thread second(run, std::cref(stopSecond), std::ref(secondTicks));
+  std::thread plain([&] {
+    while (!done) {
+      CaeLongStep::Tick();
+      ++plainTicks;
+    }
+  });
+  auto ticked = [](const std::atomic<long>& ticks, long past) {
+    for (int i = 0; i < 10000 && ticks <= past; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ticks > past;
+  };
+  const long enough = 10 * CaeStoppableRun::kTicksPerLook;
+  ASSERT_TRUE(ticked(firstTicks, enough) && ticked(secondTicks, enough) && ticked(plainTicks, enough));
+  stopFirst = true;
+  first.join();
+  EXPECT_EQ(stopped, 1);
+  const long second0 = secondTicks, plain0 = plainTicks;
+  EXPECT_TRUE(ticked(secondTicks, second0 + enough)) << "the other run ticks on";
+  EXPECT_TRUE(ticked(plainTicks, plain0 + enough)) << "a loop under no run ticks on";
+  done = true;
+  second.join();
+  plain.join();
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(endedAsAsked, 1);
 }
 
 TEST_F(InterruptTest, ResetStateClearsEveryCurrentObjectAndHook) {

@@ -413,7 +413,7 @@ TEST_F(AnlModelTest, ARestoredPendingJobIsDoneOnceItsResultsAreComplete) {
   std::ofstream(dir / "job.frd") << "    1C\n 9999\n";
   std::ofstream(dir / "job.inp") << "deck";
   job.Check();
-  EXPECT_EQ(job.HaveResults(), 1);
+  EXPECT_EQ(job.Wait(), 1) << "done once its results' checks passed";
   EXPECT_EQ(job.CleanUp(), 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "job.frd"));
 }

@@ -12,8 +12,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlSolveRecord.h"
 #include "fea_fixture.h"
+#include "kestrum/text.h"
+#include "solve/FrdModes.h"
 #include "test_env.h"
 
 namespace {
@@ -34,6 +38,9 @@ class JobTest : public FeaTest {
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
     job.Create(CaeString((dir / "run" / "case").string()));
     std::filesystem::create_directories(dir / "run");
+    // A deck that asks for nothing, which a solver that writes an empty results file answers:
+    // without a deck a solve's results cannot be checked, and the job fails.
+    std::ofstream(dir / "run" / "case.inp") << "*NODE, NSET=NALL\n1,0,0,0\n";
   }
   void TearDown() override {
     CaeConfig::SetValue(CaeString("Solver Program"), CaeString("ccx"), 0);
@@ -51,14 +58,15 @@ class JobTest : public FeaTest {
   std::string Log() { return kestrum::test::readFile(dir / "run" / "case.log"); }
 
   // Runs the deck in the job's folder with the installed solver: it passes when `logged` is
-  // empty, else fails its results check with `logged` in the log.
-  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged) {
+  // empty, else fails its results check with `logged` in the log and the check's reason code
+  // `failure`.
+  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged, int failure) {
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1) << name;
     const bool passes = logged.empty();
     EXPECT_EQ(one.Wait(), passes ? 1 : 0) << name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : AnlJob::kErrUnbalanced) << name;
+    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : failure) << name;
     if (!passes) {
       EXPECT_NE(Log().find(logged), std::string::npos) << name << ": " << Log();
     }
@@ -290,7 +298,10 @@ TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {
   EXPECT_EQ(job.HaveResults(), 0);
   EXPECT_EQ(job.Failed(), 0);
   job.Poll();
-  EXPECT_EQ(job.IsPending(), 0);
+  // The poll saw the solver end: its results are checked beside the polls, the job still pending.
+  EXPECT_TRUE(job.Checking());
+  EXPECT_EQ(job.IsPending(), 1);
+  for (job.Poll(); job.IsPending(); job.Poll()) job.Nap(AnlJob::kWaitNap);
   EXPECT_EQ(job.HaveResults(), 1);
 
   AnlDrvJob due;
@@ -404,6 +415,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string edit;    // sed program on the results file; empty: left alone
     const char* logged;  // empty: the solve passes
     const char* model;   // deck lines before the step
+    int failure = AnlJob::kErrNone;
   };
   const Row rows[] = {
       {"an untouched solve", "", "", "", ""},
@@ -412,17 +424,19 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
       {"temperatures are not checked", "*TEMPERATURE\n1,400\n", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "",
        "*INITIAL CONDITIONS, TYPE=TEMPERATURE\n1,300\n"},
       {"a support force changed", "", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "do not balance the loads",
-       ""},
+       "", AnlJob::kErrUnbalanced},
       {"two support forces swapped", "",
        forces + "{s/^ -1 {9}1/ -1         X/;s/^ -1 {9}3/ -1         1/;s/^ -1 {9}X/ -1         3/}",
-       "do not balance the moment", ""},
+       "do not balance the moment", "", AnlJob::kErrUnbalanced},
       // A line gone from a block is a damaged file, whatever the line held.
       {"a support force missing", "", forces + "{/^ -1 {9}2/d}",
-       "the nodal force (FORC) block of result case 101 gives values at 11 nodes where its header announces 12", ""},
+       "the nodal force (FORC) block of result case 101 gives values at 11 nodes where its header announces 12", "",
+       AnlJob::kErrIncomplete},
       {"a displacement that is not a number under gravity", "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n",
-       "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/", "not a finite number (node 12", ""},
+       "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/", "not a finite number (node 12", "",
+       AnlJob::kErrNotFinite},
       {"a displacement that is not a number", "", "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/",
-       "not a finite number (node 12", ""},
+       "not a finite number (node 12", "", AnlJob::kErrNotFinite},
   };
   for (const Row& r : rows) {
     std::string deck = kCubes;
@@ -431,7 +445,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string script = "ccx -i $2 || exit $?";
     if (!r.edit.empty()) script += "; sed -E '" + r.edit + "' $2.frd > $2.tmp && mv $2.tmp $2.frd";
     Solver(script);
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, r.failure);
   }
 }
 
@@ -499,7 +513,9 @@ std::string TwoParts() {
 // Balanced forces do not prove the displacements: a results file whose displacements are all
 // doubled, its forces untouched, must fail on the work of the loads (1/2 F.u) against the strain
 // energy the solver prints, element by element or as each set's total. Steps where the supports
-// or the body do work are not checked.
+// or the body do work are not checked for energy (a support moved by a given value is checked
+// where it is held instead). Printed output that lacks the energies its deck asks for fails as
+// not whole, and so does a solve that leaves none.
 TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
   const std::string doubled =
       "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
@@ -515,15 +531,21 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
     const char* logged;      // empty: the solve passes
     const char* model = "";  // deck lines before the step
     bool twoParts = false;   // the deck of TwoParts
+    int failure = AnlJob::kErrEnergy;
   };
   const Row rows[] = {
       {"an untouched solve", energies, "", ""},
       {"displacements doubled", energies, doubled, "is not the strain energy the solver reports"},
       {"displacements doubled, no energies printed: not checked", "", doubled, ""},
       {"displacements doubled under gravity: not checked", energies + "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n", doubled, ""},
-      {"displacements doubled with a support moved: not checked", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled, ""},
-      {"the printed energies gone", energies, ": > $2.dat", "printed no element energies"},
-      {"no printed output: not checked", energies, doubled + "; rm $2.dat", ""},
+      // The supports do work, so the energy is not weighed; the moved support is not where it is held.
+      {"displacements doubled with a support moved", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled,
+       "node 9 moves 2e-06 m along z where the deck holds it at 1e-06 m", "", false, AnlJob::kErrHeldMoved},
+      {"the printed energies gone", energies, ": > $2.dat",
+       "the printed output holds no element energies of set EALL for result case 1, which the deck asks for", "", false,
+       AnlJob::kErrIncomplete},
+      {"no printed output", energies, doubled + "; rm $2.dat", "the solver's printed output is missing", "", false,
+       AnlJob::kErrIncomplete},
       {"the energies of some elements printed: not checked", "*EL PRINT, ELSET=ONE\nELSE\n", doubled, "",
        "*ELSET, ELSET=ONE\n1\n"},
       {"the total printed, untouched", totals, "", ""},
@@ -533,18 +555,19 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
        "is not the strain energy the solver reports", "", true},
       {"the total of one part of two printed: not checked", totals, doubled, "", "", true},
       {"the total of a set regrouped by *ELSET: not checked", totals, doubled, "", "*ELSET, ELSET=EALL\n1\n"},
-      {"the printed totals gone", totals, ": > $2.dat", "printed no total strain energy"},
-      {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat", "no total strain energy of set UPPER",
-       "", true},
+      {"the printed totals gone", totals, ": > $2.dat", "the printed output holds no total energy of set EALL", "",
+       false, AnlJob::kErrIncomplete},
+      {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat",
+       "the printed output holds no total energy of set UPPER", "", true, AnlJob::kErrIncomplete},
       {"a total that cannot be read", totals, "sed -i 's/^ *[0-9].*E.*/ x/' $2.dat",
-       "the total energy of set EALL cannot be read"},
+       "the total energy of set EALL cannot be read", "", false, AnlJob::kErrIncomplete},
   };
   for (const Row& r : rows) {
     std::string deck = r.twoParts ? TwoParts() : std::string(kCubes);
     deck.insert(deck.find("*STEP"), r.model);
     std::ofstream(dir / "run" / "case.inp") << deck << "*NODE FILE\nU,RF\n" << r.extra << "*END STEP\n";
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, r.failure);
   }
 }
 
@@ -577,7 +600,7 @@ TEST_F(JobTest, PrintedOutputCutShortFailsTheSolve) {
   std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << prints << "*END STEP\n";
   for (const Row& r : rows) {
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    SolvesOrFailsItsCheck(r.name, r.logged);
+    SolvesOrFailsItsCheck(r.name, r.logged, AnlJob::kErrIncomplete);
   }
 }
 
@@ -817,8 +840,8 @@ TEST_F(JobTest, PollingNeverWaitsAndTheInterruptStopsTheSolver) {
   CaeInterupt::SetCurrent(nullptr);
 }
 
-// A nap ends when the solver does, however long it was allowed to be; without a running solver
-// it is a plain sleep of the given length.
+// A nap ends when the solver does, and then when its results' checks do, however long it was
+// allowed to be; without a running solver or checks it is a plain sleep of the given length.
 TEST_F(JobTest, ANapEndsWithTheSolver) {
   Solver(std::string("sleep 1; ") + kGoodRun);
   const auto start = std::chrono::steady_clock::now();
@@ -827,6 +850,10 @@ TEST_F(JobTest, ANapEndsWithTheSolver) {
   ASSERT_EQ(job.Run(), 1);
   job.Nap(10 * 60 * 1000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "woken by the solver's end";
+  job.Poll();
+  EXPECT_TRUE(job.Checking());
+  job.Nap(10 * 60 * 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << "woken by the checks' end";
   job.Poll();
   EXPECT_EQ(job.HaveResults(), 1) << Log();
 }
@@ -977,14 +1004,246 @@ TEST_F(JobTest, ARestoredJobWhoseRunnerEndedWithoutResultsFailsAsInterrupted) {
 TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
   std::ofstream(dir / "run" / "solving_the_case.frd") << "    1C\n 9999\n";
   std::ofstream(dir / "run" / "solving_the_case.dat") << "printed\n";
+  std::ofstream(dir / "run" / "the case.inp") << "*NODE, NSET=NALL\n1,0,0,0\n";
   AnlDrvJob restored;
   restored.Create(CaeString((dir / "run" / "the case").string()));
   restored.SetStatus(AnlStatusPending);
   restored.Check();
-  EXPECT_EQ(restored.IsPending(), 0);
-  EXPECT_EQ(restored.HaveResults(), 1);
+  EXPECT_EQ(restored.Wait(), 1) << "its results checked";
   EXPECT_EQ(kestrum::test::readFile(dir / "run" / "the case.dat"), "printed\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "solving_the_case.frd"));
+}
+
+// Whether `done` turns true within `limit`, asked every 10 ms.
+bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
+  for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The static cubes with their displacements, support forces and element energies asked for.
+std::string StaticCubes() { return std::string(kCubes) + "*NODE FILE\nU,RF\n*EL PRINT, ELSET=EALL\nELSE\n*END STEP\n"; }
+
+// The cubes on their four base corners, another step than the static one in `step`.
+std::string CubesWithStep(const std::string& step) {
+  const std::string model = std::string(kCubes).substr(0, std::string(kCubes).find("*STEP"));
+  return model + "*STEP\n" + step + "*BOUNDARY\n1,1,3,0\n2,1,3,0\n3,1,3,0\n4,1,3,0\n";
+}
+
+// A column of ten stacked unit cubes of steel on the four corners of its base, with `step` (its
+// heading lines) and its supports: enough free nodes for ten modes.
+std::string ColumnWithStep(const std::string& step) {
+  constexpr int kCubesHigh = 10;
+  std::string deck = "*NODE, NSET=NALL\n";
+  const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int level = 0, id = 1; level <= kCubesHigh; ++level)
+    for (const auto& corner : corners)
+      deck += std::to_string(id++) + "," + std::to_string(corner[0]) + "," + std::to_string(corner[1]) + "," +
+              std::to_string(level) + "\n";
+  deck += "*ELEMENT, TYPE=C3D8, ELSET=EALL\n";
+  for (int cube = 0; cube < kCubesHigh; ++cube) {
+    deck += std::to_string(cube + 1);
+    for (int corner = 1; corner <= 8; ++corner) deck += "," + std::to_string(4 * cube + corner);
+    deck += "\n";
+  }
+  return deck + "*MATERIAL, NAME=M\n*ELASTIC\n2e11,0.3\n*DENSITY\n7800\n*SOLID SECTION, ELSET=EALL, MATERIAL=M\n" +
+         "*STEP\n" + step + "*BOUNDARY\n1,1,3,0\n2,1,3,0\n3,1,3,0\n4,1,3,0\n";
+}
+
+// Every end of a solver goes through the same checks, whether its job saw the solver end or was
+// restored after the solver ended while no host of it ran (the host killed, the drawing opened
+// later): the solver's error lines, a positive buckling factor, the modes wanted, the results'
+// own checks. Each row's solver runs twice: under a job that waits for it, and under one never
+// polled again, whose solver the restored job then ends.
+TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
+  const std::string doubled =
+      "awk '/^ -4  DISP/{d=1} d&&/^ -3/{d=0} d&&/^ -1/{printf \"%s\", substr($0,1,13); "
+      "for(i=0;i<3;i++) printf \"%12.5E\", 2*substr($0,14+12*i,12); print \"\"; next} {print}' $2.frd > x.tmp && "
+      "mv x.tmp $2.frd";
+  const std::string pulled = "*CLOAD\n9,3,1000\n10,3,1000\n11,3,1000\n12,3,1000\n*NODE FILE\nU\n*END STEP\n";
+  const std::string modes = "*NODE FILE\nU\n*END STEP\n";
+  struct Row {
+    const char* name;
+    std::string deck;
+    std::string after;  // shell lines after the solver
+    std::optional<AnlJob::ModeRange> range;
+    int error;           // kErrNone: done
+    const char* reason;  // in the reason of a failure
+    int modesKept;       // the results' sets once done; 0: not counted
+  };
+  const Row rows[] = {
+      {"a static solve", StaticCubes(), "", std::nullopt, AnlJob::kErrNone, "", 0},
+      {"an error line, exit code 0", StaticCubes(), "echo ' *ERROR in e_c3d: nonpositive jacobian'", std::nullopt,
+       AnlJob::kErrSolver, "the solver reported an error", 0},
+      {"displacements doubled", StaticCubes(), doubled, std::nullopt, AnlJob::kErrEnergy,
+       "is not the strain energy the solver reports", 0},
+      {"a buckling load that stretches the part", CubesWithStep("*BUCKLE\n2\n") + pulled, "", std::nullopt,
+       AnlJob::kErrNoResults, "no positive buckling factor exists under this load", 0},
+      {"no mode in the range", ColumnWithStep("*FREQUENCY\n10,1e9,2e9\n") + modes, "",
+       AnlJob::ModeRange{0, 10, "between 1e+09 and 2e+09 Hz"}, AnlJob::kErrNoResults,
+       "the solver found no mode between 1e+09 and 2e+09 Hz among the 10 lowest modes it computed", 0},
+      {"the lowest three modes of those in the range", ColumnWithStep("*FREQUENCY\n10,0,1e12\n") + modes, "",
+       AnlJob::ModeRange{3, 10, "between 0 and 1e+12 Hz"}, AnlJob::kErrNone, "", 3},
+  };
+  const std::filesystem::path ended = dir / "ended";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::ofstream(dir / "run" / "case.inp") << r.deck;
+    Solver("ccx -i $2\n" + r.after + "\ntouch '" + ended.string() + "'");
+    auto expectEnding = [&](AnlJob& ended, const char* how) {
+      SCOPED_TRACE(how);
+      EXPECT_EQ(ended.GetStatus(), r.error == AnlJob::kErrNone ? AnlStatusDone : AnlStatusFailed) << Log();
+      EXPECT_EQ(ended.GetErrMsgNum(), r.error) << Log();
+      EXPECT_NE(std::string(ended.FailureReason().Str()).find(r.reason), std::string::npos)
+          << ended.FailureReason().Str();
+      if (r.error == AnlJob::kErrNone) {
+        EXPECT_NE(ended.SolveRecord(), nullptr) << "what passed is recorded";
+      }
+      if (r.modesKept > 0) {
+        const kestrum::Result<std::string> results = kestrum::ReadWholeFile(dir / "run" / "case.frd");
+        ASSERT_TRUE(results) << results.problem().Describe();
+        EXPECT_EQ(fea_detail::KeepFirstResultSets(*results, 0).found, r.modesKept);
+      }
+    };
+
+    AnlDrvJob seen;
+    seen.Create(job.BaseName());
+    seen.SetModeRange(r.range);
+    ASSERT_EQ(seen.Run(), 1);
+    seen.Wait();
+    expectEnding(seen, "seen");
+
+    std::filesystem::remove(ended);
+    AnlDrvJob unpolled;  // the killed host's job: its solver ends with no one to see it
+    unpolled.Create(job.BaseName());
+    unpolled.SetModeRange(r.range);
+    ASSERT_EQ(unpolled.Run(), 1);
+    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return std::filesystem::exists(ended); })) << Log();
+    AnlDrvJob restored;
+    restored.Create(job.BaseName());
+    restored.SetStatus(AnlStatusPending);
+    restored.Check();
+    restored.Wait();
+    expectEnding(restored, "restored");
+  }
+}
+
+// The test's stand-in for long checks (AnlJob::SetCheckHook): every job's checks wait, before they
+// begin, until the test releases them or their job stops them.
+class HeldChecks {
+ public:
+  HeldChecks() {
+    released_ = false;
+    held_ = 0;
+    stopped_ = 0;
+    previous_ = AnlJob::SetCheckHook(&Hold);
+  }
+  ~HeldChecks() {
+    Release();
+    AnlJob::SetCheckHook(previous_);
+  }
+  HeldChecks(const HeldChecks&) = delete;
+  HeldChecks& operator=(const HeldChecks&) = delete;
+  void Release() { released_ = true; }
+  // The checks held so far, and those of them a stop let go.
+  int Held() const { return held_; }
+  int Stopped() const { return stopped_; }
+
+ private:
+  static void Hold(const std::string&, const std::atomic<bool>& stop) {
+    ++held_;
+    while (!stop && !released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (stop) ++stopped_;
+  }
+  static inline std::atomic<bool> released_{false};
+  static inline std::atomic<int> held_{0};
+  static inline std::atomic<int> stopped_{0};
+  AnlJob::CheckHook previous_ = nullptr;
+};
+
+// The results' checks run on a worker of the job's own: polls return at once while they run, the
+// job is pending meanwhile and says so (its progress names them, its line comes once per 10 s of
+// the run as before), and it is done only once they passed.
+TEST_F(JobTest, TheChecksRunBesideThePollsAndTheJobIsDoneOnlyOnceTheyPassed) {
+  HeldChecks held;
+  std::ofstream(dir / "run" / "case.inp") << StaticCubes();
+  Solver("ccx -i $2");
+  const std::time_t start = std::time(nullptr);
+  StandingJobClock clock(start);
+  job.SetName(CaeString("Bracket"));
+  ASSERT_EQ(job.Run(), 1);
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+    job.Poll();
+    return held.Held() == 1;
+  })) << Log();
+  const auto polled = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) job.Poll();
+  job.Check();
+  EXPECT_LT(std::chrono::steady_clock::now() - polled, std::chrono::seconds(1)) << "the polls did not wait";
+  EXPECT_TRUE(job.Checking());
+  EXPECT_EQ(job.IsPending(), 1);
+  EXPECT_EQ(job.HaveResults(), 0) << "not done before its checks passed";
+  EXPECT_EQ(job.SolveRecord(), nullptr);
+  EXPECT_EQ(job.ProgressText(), "checking the results, 0 s");
+  clock.MoveTo(start + 12);
+  EXPECT_EQ(job.TakeProgressLine(), "Bracket: checking the results, 12 s");
+  EXPECT_EQ(job.TakeProgressLine(), "");
+  EXPECT_EQ(job.Run(), 0) << "a job whose checks run is not started again";
+  held.Release();
+  EXPECT_EQ(job.Wait(), 1) << job.FailureReason().Str();
+  EXPECT_FALSE(job.Checking());
+  EXPECT_NE(job.SolveRecord(), nullptr);
+  EXPECT_EQ(job.ProgressText(), "");
+}
+
+// A job whose results are being checked is cancelled, or destroyed with its drawing, at once: its
+// checks stop (the hook is told). The cancel stands for the job restored pending (an undo) though
+// its results are complete; a job destroyed mid-check leaves no mark, so that restored it checks
+// its results again and ends as they say.
+TEST_F(JobTest, ChecksStopAtOnceWithACancelOrTheirJob) {
+  HeldChecks held;
+  std::ofstream(dir / "run" / "case.inp") << StaticCubes();
+  Solver("ccx -i $2");
+  ASSERT_EQ(job.Run(), 1);
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+    job.Poll();
+    return held.Held() == 1;
+  })) << Log();
+  auto stopping = std::chrono::steady_clock::now();
+  job.Cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
+  EXPECT_EQ(held.Stopped(), 1);
+  EXPECT_TRUE(job.Cancelled());
+  EXPECT_FALSE(job.Checking());
+  EXPECT_EQ(job.SolveRecord(), nullptr);
+  AnlDrvJob undone;
+  undone.Create(job.BaseName());
+  undone.SetStatus(AnlStatusPending);
+  undone.Check();
+  EXPECT_TRUE(undone.Cancelled()) << undone.FailureReason().Str();
+
+  {
+    AnlDrvJob closing;
+    closing.Create(job.BaseName());
+    ASSERT_EQ(closing.Run(), 1);
+    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+      closing.Poll();
+      return held.Held() == 2;
+    })) << Log();
+    stopping = std::chrono::steady_clock::now();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
+  EXPECT_EQ(held.Stopped(), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.stopped")) << "the solve itself ended well";
+  held.Release();
+  AnlDrvJob reopened;
+  reopened.Create(job.BaseName());
+  reopened.SetStatus(AnlStatusPending);
+  reopened.Check();
+  EXPECT_EQ(reopened.Wait(), 1) << reopened.FailureReason().Str();
+  EXPECT_NE(reopened.SolveRecord(), nullptr);
 }
 
 TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {

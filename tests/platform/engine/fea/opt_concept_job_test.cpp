@@ -614,6 +614,8 @@ TEST_F(ConceptJobTest, WithoutARunTheJobSolvesItsDeck) {
   std::ofstream(script) << "#!/bin/sh\nsleep 1; printf '    1C\\n 9999\\n' > $2.frd\n";
   ::chmod(script.c_str(), 0755);
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
+  // A deck that asks for nothing, which the solver's empty results answer.
+  std::ofstream(dir / "plain.inp") << "*NODE, NSET=NALL\n1,0,0,0\n";
   AnlConstrJob job;
   job.Create(CaeString((dir / "plain").string()));
   ASSERT_EQ(job.Run(), 1);

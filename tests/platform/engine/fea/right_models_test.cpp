@@ -439,9 +439,9 @@ TEST_P(SolveChecks, ARightModelPassesAndAFaultInItsFilesFails) {
   EXPECT_NEAR(row.figure(*bench), row.expected, row.within);
   if (!row.fault) return;
   row.fault(*bench, row.faultSize);
-  const kestrum::Status checked = fea_detail::CheckSolvedResults(bench->base, nullptr);
-  ASSERT_FALSE(checked.ok()) << "a fault of " << row.faultSize << " passed";
-  EXPECT_NE(checked.problem().message.find(row.refused), std::string::npos) << checked.problem().message;
+  const fea_detail::SolveVerdict checked = fea_detail::CheckSolvedResults(bench->base);
+  ASSERT_FALSE(checked) << "a fault of " << row.faultSize << " passed";
+  EXPECT_NE(checked.status.problem().message.find(row.refused), std::string::npos) << checked.status.problem().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SolveChecks, testing::ValuesIn(kRows),

@@ -1,8 +1,9 @@
 // The checks of a solve on small solves captured from the solver program (fixtures/solved, whose
 // README says how they were made): a cube of quadratic tetrahedra held at its base under its own
 // weight, a spin, a heating and a push, its elements in one section or in two groups of their own;
-// the same cube held against rigid motion alone and heated; a strip of quadratic shells clamped
-// along one edge, pushed at the other and under its weight.
+// the same cube held against rigid motion alone and heated, pulled by its top, and carrying heat
+// from its base to a film; a strip of quadratic shells clamped along one edge, pushed at the other
+// and under its weight, and carrying heat along itself or through its thickness to a film.
 // As the solver left them they pass, their loads those worked out by hand; with one block of the
 // results file or the printed output changed the way a wrong solver would change it, they fail,
 // naming the files and the figure that is wrong.
@@ -13,8 +14,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "fea/AnlJob.h"
 
 #include "results_file_text.h"
 #include "solve/DatReader.h"
@@ -22,6 +26,9 @@
 #include "solve/SolvedResults.h"
 #include "solve/SolverElements.h"
 #include "test_env.h"
+
+// A check not run, as a test's failure shows it.
+void PrintTo(const AnlSkippedCheck& skipped, std::ostream* out) { *out << skipped.check << ": " << skipped.reason; }
 
 namespace {
 
@@ -39,6 +46,7 @@ double AtHeated(double cold, double hot) { return cold + (hot - cold) * (kHeated
 
 struct Solve {
   std::string deck, results, printed;
+  bool deckThere = true, printedThere = true;  // false: the job's folder lacks the file
 };
 
 Solve Captured(const std::string& name) {
@@ -49,11 +57,17 @@ Solve Captured(const std::string& name) {
 }
 
 // The solve laid out as a job's folder holds it, and checked.
-kestrum::Status Check(const TempDir& dir, const Solve& solve, std::vector<AnlCaseTotals>* totals) {
-  std::ofstream(dir / "job.inp") << solve.deck;
+fea_detail::SolveVerdict Verdict(const TempDir& dir, const Solve& solve) {
+  if (solve.deckThere) std::ofstream(dir / "job.inp") << solve.deck;
   std::ofstream(dir / "job.frd") << solve.results;
-  std::ofstream(dir / "job.dat") << solve.printed;
-  return fea_detail::CheckSolvedResults(dir / "job", totals);
+  if (solve.printedThere) std::ofstream(dir / "job.dat") << solve.printed;
+  return fea_detail::CheckSolvedResults(dir / "job");
+}
+
+kestrum::Status Check(const TempDir& dir, const Solve& solve, std::vector<AnlCaseTotals>* totals) {
+  fea_detail::SolveVerdict verdict = Verdict(dir, solve);
+  if (totals) *totals = verdict.findings.totals;
+  return verdict.status;
 }
 
 // The results file with node `node`'s values in block `block` moved by `by` (first component).
@@ -443,6 +457,352 @@ TEST(SolveChecks, TheSolversElementRulesWeighVolumesAndGradientsExactly) {
     }
     // The solver's weights have 15 digits.
     EXPECT_NEAR(volume, row.volume, 1e-14);
+  }
+}
+
+// The printed output with its block of values at the nodes headed `head` (" temperatures for
+// set", " heat generation for set") left out, head, blank line and values.
+std::string PrintedWithout(const std::string& dat, const std::string& head) {
+  const std::size_t at = dat.find("\n" + head);
+  if (at == std::string::npos) return dat;
+  const std::size_t values = dat.find("\n\n", at + 1);
+  const std::size_t end = dat.find("\n\n", values + 2);
+  return dat.substr(0, at + 1) + (end == std::string::npos ? std::string() : dat.substr(end + 2));
+}
+
+// The heat the printed output says `nodes` take (*NODE PRINT RFL: a node and its value a line)
+// times `factor`.
+std::string PrintedFlowsScaled(const std::string& dat, const std::set<long>& nodes, double factor) {
+  std::string out;
+  bool flows = false;
+  std::size_t start = 0;
+  while (start < dat.size()) {
+    const std::size_t end = dat.find('\n', start);
+    std::string line = dat.substr(start, end - start);
+    start = end == std::string::npos ? dat.size() : end + 1;
+    if (line.rfind(" heat generation for set", 0) == 0) flows = true;
+    long node = 0;
+    double heat = 0.0;
+    if (flows && std::sscanf(line.c_str(), "%ld %lf", &node, &heat) == 2 && nodes.count(node)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%10ld %13.6E", node, factor * heat);
+      line = text;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Every value of the results file's block `block` passed through `change`, given the node's
+// position and its values.
+Solve Changed(Solve solve, const std::string& block, const kestrum::test::NodeChange& change) {
+  solve.results = kestrum::test::ChangedBlock(solve.results, block, change);
+  return solve;
+}
+
+Solve WithResults(Solve solve, std::string results) {
+  solve.results = std::move(results);
+  return solve;
+}
+
+// A mode's value lines (InMode), each node moved 1 mm along x.
+void MovedOneMillimetreAlongX(std::vector<std::string>& lines) {
+  for (std::string& line : lines) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%12.5E", std::stod(line.substr(13, 12)) + 1e-3);
+    line.replace(13, 12, value);
+  }
+}
+
+// Every node moved by `by` (x, y, z), as a solver that moved the whole body would write it.
+kestrum::test::NodeChange MovedBy(double x, double y, double z) {
+  return [=](long, const std::array<double, 3>&, std::vector<double>& u) { u[0] += x, u[1] += y, u[2] += z; };
+}
+
+// Every displacement turned by `angle` about the x axis through (0, cy, cz): the rigid turn's move
+// (0, -(z - cz), y - cy) times the angle added.
+kestrum::test::NodeChange TurnedAboutX(double angle, double cy, double cz) {
+  return [=](long, const std::array<double, 3>& at, std::vector<double>& u) {
+    u[1] -= angle * (at[2] - cz);
+    u[2] += angle * (at[1] - cy);
+  };
+}
+
+// Every temperature but the held one (`held`, to the file's digits) passed through `change`.
+kestrum::test::NodeChange FreeTemperatures(double held, double (*change)(double)) {
+  return [=](long, const std::array<double, 3>&, std::vector<double>& t) {
+    if (std::abs(t[0] - held) > 1e-3) t[0] = change(t[0]);
+  };
+}
+double OnePercentHigh(double t) { return 1.01 * t; }
+double AtThreeHundred(double) { return 300.0; }
+
+// The heat through the heated cube: from its base at 373.15 K through 0.1 m of conductivity 50
+// W/(m K) and a film of 25 W/(m2 K) to air at 293.15 K, over its 0.01 m2.
+constexpr double kCubeHeat = (373.15 - 293.15) / (kSide / (50 * kSide * kSide) + 1 / (25 * kSide * kSide));
+// The heat drawn from the far edge of the strip of shells, and the temperature it falls to there:
+// 10 W through 0.1 m x 10 mm of conductivity 50 W/(m K) over 0.2 m.
+constexpr double kStripHeat = 10.0, kStripFarTemperature = 373.15 - kStripHeat * 0.2 / (50 * 0.1 * 0.01);
+
+struct FailingRow {
+  const char* what;
+  Solve solve;
+  std::vector<std::string> said;  // in the reason; none: the solve passes
+  int failure = AnlJob::kErrNone;
+  std::string figureLabel = "";  // a figure of the reason after this label, within 1 % of `figure`
+  double figure = 0.0;
+};
+
+void CheckEachRow(const std::vector<FailingRow>& rows) {
+  for (const FailingRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const fea_detail::SolveVerdict verdict = Verdict(dir, row.solve);
+    if (row.said.empty()) {
+      EXPECT_TRUE(verdict) << verdict.status.problem().Describe();
+      continue;
+    }
+    ASSERT_FALSE(verdict);
+    const std::string reason = verdict.status.problem().Describe();
+    for (const std::string& words : row.said)
+      EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
+    EXPECT_EQ(verdict.failure, row.failure) << reason;
+    if (!row.figureLabel.empty()) {
+      EXPECT_NEAR(std::abs(After(reason, row.figureLabel)), row.figure, 0.01 * row.figure) << reason;
+    }
+  }
+}
+
+// A solve whose files are not all there, or not whole, is not checked on what is left: it fails,
+// naming the file. Before, a missing printed output left the results to the deck alone (the
+// loaded cube's stresses doubled, the heated cube's temperatures all 300 K, both passed), a missing
+// deck passed everything, and a heat solve's printed temperatures or heat flows left out were
+// passed over.
+TEST(SolveChecks, AMissingInputFailsTheCheckNamingTheFile) {
+  const Solve loaded = Captured("cube_loaded"), heat = Captured("cube_heat");
+  Solve doubledUnprinted = loaded;
+  doubledUnprinted.results = ScaledBlock(loaded.results, "STRESS", 2);
+  doubledUnprinted.printedThere = false;
+  Solve noDeck = loaded;
+  noDeck.deckThere = false;
+  Solve coldUnprinted = Changed(heat, "NDTEMP", FreeTemperatures(373.15, AtThreeHundred));
+  coldUnprinted.printedThere = false;
+  Solve noTemperatures = heat, noFlows = heat, unreadable = loaded;
+  noTemperatures.printed = PrintedWithout(heat.printed, " temperatures for set");
+  noFlows.printed = PrintedWithout(heat.printed, " heat generation for set");
+  unreadable.deck.insert(unreadable.deck.find("*ELEMENT"), "*NSET, NSET=SOME, GENERATE\n1,9,1\n");
+  CheckEachRow({
+      {"the loaded cube as solved", loaded, {}},
+      {"the heated cube as solved", heat, {}},
+      {"the loaded cube's stresses doubled and its printed output gone",
+       doubledUnprinted,
+       {"job.dat: the solver's printed output is missing, though the deck asks for it"},
+       AnlJob::kErrIncomplete},
+      {"the loaded cube's deck gone",
+       noDeck,
+       {"job.inp: the deck the solver was given is missing"},
+       AnlJob::kErrIncomplete},
+      {"the heated cube's free temperatures all 300 K and its printed output gone",
+       coldUnprinted,
+       {"job.dat: the solver's printed output is missing"},
+       AnlJob::kErrIncomplete},
+      {"the heated cube's printed temperatures left out",
+       noTemperatures,
+       {"the printed output holds no temperatures at the nodes for result case 1, which the deck asks for"},
+       AnlJob::kErrIncomplete},
+      {"the heated cube's printed heat flows left out",
+       noFlows,
+       {"the printed output holds no heat flows at the nodes for result case 1, which the deck asks for"},
+       AnlJob::kErrIncomplete},
+      {"a deck the checks cannot read back",
+       unreadable,
+       {"job.inp:", "the deck cannot be read back from this line on"},
+       AnlJob::kErrIncomplete},
+  });
+}
+
+// Stresses do not see a displacement field moved or turned as a rigid body: the held values do. A
+// held move is nought in the results, an enforced one its value, also in a mode and at a shell's
+// node (the mean of the nodes the solver makes for it). Before, every one of these passed but the
+// pulled cube's displacements 15 % high, which the printed stresses see too.
+TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
+  const Solve loaded = Captured("cube_loaded"), strip = Captured("shell_strip"), modes = Captured("cube_modes");
+  const Solve pulled = Captured("cube_pulled");
+  const std::string moved = "the displacements of job.frd do not hold where the deck holds them: in ";
+  Solve secondModeMoved = modes;
+  secondModeMoved.results = InMode(modes.results, "DISP", 2, MovedOneMillimetreAlongX);
+  CheckEachRow({
+      {"the cube pulled by its top as solved", pulled, {}},
+      // The push acts along x through the top corner at (0.1, 0.1, 0.1): the base's far edges
+      // turn 0.1 m times 1e-3 rad.
+      {"the loaded cube moved 1 mm along z",
+       Changed(loaded, "DISP", MovedBy(0, 0, 1e-3)),
+       {moved + "result case 1 node ", " along z where the deck holds it at 0 m"},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-3},
+      {"the loaded cube moved 10 m along z",
+       Changed(loaded, "DISP", MovedBy(0, 0, 10)),
+       {moved + "result case 1 node "},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       10},
+      {"the loaded cube turned 1e-3 rad about its push",
+       Changed(loaded, "DISP", TurnedAboutX(1e-3, 0.1, 0.1)),
+       {moved + "result case 1 node "},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-4},
+      {"the strip of shells moved 1 mm along z",
+       Changed(strip, "DISP", MovedBy(0, 0, 1e-3)),
+       {moved + "result case 1 node "},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-3},
+      {"the second mode moved 1 mm along x",
+       secondModeMoved,
+       {moved + "mode 2 node ", " along x"},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-3},
+      {"the pulled cube moved 0.01 mm along z",
+       Changed(pulled, "DISP", MovedBy(0, 0, 1e-5)),
+       {moved + "result case 1 node ", " along z where the deck holds it at "},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-5},
+      // This one the stresses see too; the held moves name it first.
+      {"the pulled cube's displacements 15 % high",
+       WithResults(pulled, ScaledBlock(pulled.results, "DISP", 1.15)),
+       {moved + "result case 1 node ", " along z where the deck holds it at 0.0001 m"},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1.15e-4},
+  });
+}
+
+// A balance is weighed against what the model carries, not against the forces its supports pull
+// with against one another: the loaded cube's clamp holds its heating with forces far above its
+// loads. Before, its reactions 0.3 % and 0.7 % high passed (0.01 % of the support forces' sum was
+// accepted), and so did the heated cube's held heat 2.02 % high (1 % of the heat in and the heat
+// out together), and a strip of shells' any heat at all. The figures the reasons give are the
+// ones applied: the load the model carries by hand, the push, the weight and the spin's fling
+// (rho w^2 times the distance from the axis, summed over a fine grid of the cube).
+TEST(SolveChecks, BalancesAreWeighedAgainstWhatTheModelCarries) {
+  const Solve loaded = Captured("cube_loaded"), heat = Captured("cube_heat"), strip = Captured("shell_heat");
+  const double rho = AtHeated(kDensityCold, kDensityHot);
+  double fling = 0.0;
+  constexpr int kCells = 200;
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      const double y = (i + 0.5) * kSide / kCells, z = (j + 0.5) * kSide / kCells;
+      fling += std::hypot(y - 0.3, z) * kSide * (kSide / kCells) * (kSide / kCells);
+    }
+  const double carried = 1000 + rho * kGravity * kSide * kSide * kSide + rho * 1e4 * fling;
+  Solve flows = heat, stripFlows = strip;
+  flows.printed = PrintedFlowsScaled(heat.printed, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1.0202);
+  stripFlows.printed = PrintedFlowsScaled(strip.printed, {1, 6, 11}, 1.0202);
+  const std::string unbalanced = "Result case 1: the supports do not balance the loads.";
+  const std::string heatUnbalanced = "the heat of job.frd does not balance: in result case 1 the held nodes take ";
+  CheckEachRow({
+      {"the loaded cube's reactions 0.3 % high",
+       WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.003)),
+       {unbalanced},
+       AnlJob::kErrUnbalanced,
+       "% of the ",
+       carried},
+      {"the loaded cube's reactions 0.7 % high",
+       WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.007)),
+       {unbalanced},
+       AnlJob::kErrUnbalanced,
+       "% of the ",
+       carried},
+      {"the heated cube's held heat 2.02 % high",
+       flows,
+       {heatUnbalanced, " W the model carries"},
+       AnlJob::kErrUnbalanced,
+       "% of the ",
+       1.0202 * kCubeHeat},
+      {"the strip of shells as solved", strip, {}},
+      {"the strip's held heat 2.02 % high",
+       stripFlows,
+       {heatUnbalanced},
+       AnlJob::kErrUnbalanced,
+       "% of the ",
+       1.0202 * kStripHeat},
+  });
+}
+
+// A strip of shells carrying heat: its temperatures in the results file are at the nodes the solver
+// makes for each shell node, and each printed one is their mean through the thickness (of the
+// two faces', or with the middle's by Simpson's rule where the film on one face bends the
+// temperature through it). Before, shells' printed temperatures and heat were not checked: the
+// free temperatures 1 % high passed, the hottest 376.6 K where the held edge is at 373.15 K.
+TEST(SolveChecks, AShellsTemperaturesAreThosePrintedAndItsHeldOnesHold) {
+  const Solve strip = Captured("shell_heat"), film = Captured("shell_film");
+  const std::string printed =
+      "the temperatures of job.frd are not those the solver printed in job.dat: in result case 1 node ";
+  Solve hotHeld = film;
+  hotHeld.results = kestrum::test::ChangedBlock(film.results, "NDTEMP",
+                                                [](long node, const std::array<double, 3>&, std::vector<double>& t) {
+                                                  if (node == 16) t[0] = 380;
+                                                });
+  Solve hotMiddle = film;
+  hotMiddle.results = kestrum::test::ChangedBlock(film.results, "NDTEMP",
+                                                  [](long, const std::array<double, 3>& at, std::vector<double>& t) {
+                                                    if (at[2] == 0.0 && std::abs(t[0] - 373.15) > 1e-3) t[0] *= 1.01;
+                                                  });
+  CheckEachRow({
+      {"the strip as solved", strip, {}},
+      {"the strip under a film as solved", film, {}},
+      {"the strip's free temperatures 1 % high",
+       Changed(strip, "NDTEMP", FreeTemperatures(373.15, OnePercentHigh)),
+       {printed, "(the mean through the shell of the nodes made for it) has "},
+       AnlJob::kErrDisagree},
+      {"the middle of the filmed strip 1 % hot", hotMiddle, {printed}, AnlJob::kErrDisagree},
+      {"a node made for a held shell node at 380 K",
+       hotHeld,
+       {"the temperatures of job.frd are not those the deck prescribes: in result case 1 node 16 (made for node 1) "
+        "has 380 where the deck holds it at 373.15"},
+       AnlJob::kErrHeldMoved},
+  });
+  // The strip's far edge sits where the heat drawn from it takes it.
+  TempDir dir;
+  ASSERT_TRUE(Verdict(dir, strip));
+  const auto file = FrdReader::ReadResultFile((dir / "job.frd").string());
+  ASSERT_TRUE(file) << file.problem().Describe();
+  const FrdReader::NodalBlock& temperatures = file->sets.at(0).blocks.at("NDTEMP");
+  double coldest = 1e9;
+  for (double t : temperatures.values) coldest = std::min(coldest, t);
+  EXPECT_NEAR(coldest, kStripFarTemperature, 1e-3);
+}
+
+// What a check cannot weigh for a reason the design allows is said, with the reason, for the job's
+// record; a check that weighs everything says nothing.
+TEST(SolveChecks, TheChecksThatCannotRunAreRecordedWithTheirReasons) {
+  const struct {
+    const char* fixture;
+    std::vector<AnlSkippedCheck> skipped;
+  } rows[] = {
+      {"cube_heat", {}},
+      {"shell_heat", {}},
+      {"cube_loaded",
+       {{"the work of the loads against the strain energy in result case 1",
+         "its body loads or temperatures do work spread through the body"}}},
+      {"cube_pulled",
+       {{"the work of the loads against the strain energy in result case 1",
+         "a support is moved by a given displacement, which does work too"}}},
+      {"shell_film",
+       {{"the heat balance of result case 1",
+         "a heat load lies on a face of an element other than a tetrahedron, or on a node the printed output does "
+         "not give"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    TempDir dir;
+    const fea_detail::SolveVerdict verdict = Verdict(dir, Captured(row.fixture));
+    ASSERT_TRUE(verdict) << verdict.status.problem().Describe();
+    EXPECT_EQ(verdict.findings.skipped, row.skipped);
   }
 }
 

@@ -71,9 +71,8 @@ TEST_F(SolvedSeedTest, EachSeedIsTakenWholeAsItsAnalysisType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seed);
     const fs::path base = LayOut(c.seed, dir);
-    std::vector<AnlCaseTotals> totals;
-    const kestrum::Status checked = fea_detail::CheckSolvedResults(base, &totals);
-    EXPECT_TRUE(checked) << (checked ? "" : checked.problem().Describe());
+    const fea_detail::SolveVerdict checked = fea_detail::CheckSolvedResults(base);
+    EXPECT_TRUE(checked) << (checked ? "" : checked.status.problem().Describe());
     const auto scanned = FrdReader::CheckAgainstDeck(base.string() + ".frd", base.string() + ".inp");
     ASSERT_TRUE(scanned) << scanned.problem().Describe();
     EXPECT_EQ(*scanned, c.type);
@@ -90,8 +89,9 @@ TEST_F(SolvedSeedTest, EachSeedIsTakenWholeAsItsAnalysisType) {
 // energy.
 TEST_F(SolvedSeedTest, TheStaticSeedReachesTheBalanceAndTheEnergyCheck) {
   const fs::path base = LayOut("static_job.txt", dir);
-  std::vector<AnlCaseTotals> totals;
-  ASSERT_TRUE(fea_detail::CheckSolvedResults(base, &totals));
+  const fea_detail::SolveVerdict checked = fea_detail::CheckSolvedResults(base);
+  ASSERT_TRUE(checked) << checked.status.problem().Describe();
+  const std::vector<AnlCaseTotals>& totals = checked.findings.totals;
   ASSERT_EQ(totals.size(), 1u);
   EXPECT_TRUE(totals[0].balanceChecked);
   EXPECT_TRUE(totals[0].energyChecked);

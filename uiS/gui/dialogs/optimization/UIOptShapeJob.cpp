@@ -213,8 +213,17 @@ class ShapeWork : public AnlJobWork, public OptDesignEvaluator {
   std::string Shortfall() const override {
     return exitCode_ == OptExitStopped && !stopped_ ? exitMessage_ : std::string();
   }
-  // The cycle under way, numbered as its line will be ("Design cycle 2: ..."; 0 is the start).
-  std::string Activity() const override { return "cycle " + std::to_string(cyclesRecorded_); }
+  // The cycle under way, numbered as its line will be ("Design cycle 2: ..."; 0 is the start), and
+  // how many of its designs have their results checked: a large design's checks take a while.
+  std::string Activity() const override {
+    std::string activity = "cycle " + std::to_string(cyclesRecorded_);
+    const auto checking = std::count_if(solves_.begin(), solves_.end(), [](const DesignSolve& solve) {
+      return std::any_of(solve.jobs.begin(), solve.jobs.end(), [](const auto& job) { return job->Checking(); });
+    });
+    if (checking > 0)
+      activity += ", checking the results of " + std::to_string(checking) + (checking == 1 ? " design" : " designs");
+    return activity;
+  }
 
   // --- OptDesignEvaluator: designs arrive on the host's thread ---
   std::vector<OptEvaluation> Evaluate(const std::vector<std::vector<double>>& designs, bool withSteps) override {

@@ -71,7 +71,8 @@ class CaeLongStep {
   void Go() const;
   // From a long loop that has no step at hand (a reader, a writer), at every item: the innermost
   // step under way goes on every kTicksPerGo items of the function's thread; nothing on another
-  // thread or when no step is under way.
+  // thread or when no step is under way, but on a thread whose stoppable run was told to stop
+  // (CaeStoppableRun), where it throws CaeRunStopped.
   static void Tick();
   static constexpr unsigned kTicksPerGo = 1024;
 
@@ -79,4 +80,27 @@ class CaeLongStep {
   CaeString what_;
   bool live_;  // made on the function's thread
   const CaeLongStep* outer_;
+};
+
+// What Tick throws on a thread whose stoppable run was told to stop. Not a std::exception, so that
+// no handler of the loops' own errors takes it for one of them.
+struct CaeRunStopped {};
+
+// A run off the host's thread whose owner may stop it before it ends (a job's checks, when the job
+// is cancelled or goes with its drawing), for the object's lifetime on the thread that makes it:
+// once `stop` is set, the next CaeLongStep::Tick of the run's loops (every kTicksPerLook items at
+// most) throws CaeRunStopped, so that the run ends within a few items read instead of running its
+// course. The run catches it at its top. `stop` must outlive the object.
+class CaeStoppableRun {
+ public:
+  explicit CaeStoppableRun(const std::atomic<bool>& stop);
+  ~CaeStoppableRun();
+  CaeStoppableRun(const CaeStoppableRun&) = delete;
+  CaeStoppableRun& operator=(const CaeStoppableRun&) = delete;
+  // How many ticks off the function's thread pass between two looks at the runs' stops.
+  static constexpr unsigned kTicksPerLook = 64;
+
+ private:
+  std::thread::id thread_;
+  const std::atomic<bool>* stop_;
 };

@@ -13,16 +13,21 @@
 // on one (it gives wrong answers now and then on several).
 // Poll looks at the child without waiting, and reads on in its log for what it is doing (see
 // ProgressText); the status queries only answer what the last poll found:
-// a job is pending while the solver runs (or until its delayed start), done when the solver ended
-// well and left a complete results file whose static solves pass their balance check, and failed
-// otherwise (solver error, killed, cancelled through the engine's interrupt, no or a truncated
-// results file, a buckling solve without a positive factor, supports that do not balance the loads
-// or loads whose work is not the strain energy, a result that is not a number), with the reason at
-// the end of its error file and in GetErrMsgNum. A job never claims results it does not have.
-// Destroying a job whose solver still runs stops the solver, and one whose in-process work still
-// runs stops the work.
+// a job is pending while the solver runs (or until its delayed start) and while the results it left
+// are checked, done when the solver ended well and left complete files that passed the checks of a
+// solve (solve/SolvedResults.h), and failed otherwise (solver error, killed, cancelled through the
+// engine's interrupt, no or a truncated results file, a buckling solve without a positive factor, a
+// check of the results that fails), with the reason at the end of its error file and in
+// GetErrMsgNum, which names the check that failed. A job never claims results it does not have.
+// Every end of a solver goes through one function, SolverEnded, whether this process saw the solver
+// end (Poll) or the job was restored after the solver ended without a host (Check): only the exit
+// status is missing in the second case. The results' checks run on a worker thread of the job's own
+// (solve/SolveChecks.h), so that the host's loop goes on meanwhile; a poll takes their verdict once
+// they end. Destroying a job whose solver still runs stops the solver, one whose in-process work
+// still runs stops the work, and one whose checks run stops them.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -63,6 +68,10 @@ class AnlJobWork {
   virtual std::string Activity() const { return "running"; }
 };
 
+namespace fea_detail {
+class SolveChecks;
+}
+
 class AnlJob : public virtual CaeActive {
  public:
   AnlJob();
@@ -75,8 +84,17 @@ class AnlJob : public virtual CaeActive {
     kErrNotStarted = 1,  // the solver could not be started
     kErrSolver = 2,      // the solver reported an error or was killed
     kErrNoResults = 3,   // the solver ended without a complete results file, or a positive buckling factor
-    kErrUnbalanced = 4,  // a static solve's results fail their balance or energy check (see Balance.h)
+    kErrUnbalanced = 4,  // the supports do not balance the loads, or the heat does not balance (see Balance.h)
     kErrStopped = 5,     // stopped without a cancel: its drawing closed, or the process that ran it ended
+    // The checks of the results (solve/SolvedResults.h), each failure named for what it is:
+    kErrIncomplete = 6,  // a file of the solve is missing or unreadable, or lacks a block its deck asks for
+    kErrNotFinite = 7,   // a displacement or nodal force is not a finite number
+    kErrNotHeld = 8,     // a static solve moves more than a thousand times its size: held against no rigid motion
+    kErrHeldMoved = 9,   // a held or enforced displacement or temperature is not its value in the results
+    kErrEnergy = 10,     // the loads' work on the displacements is not the strain energy printed
+    // the results file is not what the solver printed (stresses, temperatures, modes), or a block
+    // of it is not what the fields it is made from give (heat flux, strains, energies, error estimate)
+    kErrDisagree = 11,
   };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }
@@ -91,18 +109,19 @@ class AnlJob : public virtual CaeActive {
   void Poll();
   // ---- cancelling ----
   // Stops a pending job at the user's word: its solver's process group is killed and the solver
-  // reaped before this returns, and a delayed job never starts. The job fails as cancelled
-  // (kErrCancelled, the reason in its error file, no failure reported: the user asked for it),
-  // and a mark in its folder keeps that for the job restored from a drawing or brought back by an
-  // undo. In-process work is not cancelled here (the interrupt stops it), nor is a job that is
-  // not pending. The engine's interrupt, seen by a poll, cancels the same way and reports it.
+  // reaped before this returns, its results' checks are stopped, and a delayed job never starts.
+  // The job fails as cancelled (kErrCancelled, the reason in its error file, no failure reported:
+  // the user asked for it), and a mark in its folder keeps that for the job restored from a
+  // drawing or brought back by an undo. In-process work is not cancelled here (the interrupt
+  // stops it), nor is a job that is not pending. The engine's interrupt, seen by a poll, cancels
+  // the same way and reports it.
   void Cancel();
   // Whether the job failed because it was cancelled, as last refreshed.
   bool Cancelled() const { return status_ == AnlStatusFailed && errorNumber_ == kErrCancelled; }
   // ---- end of cancelling ----
-  // Sleeps until the running solver ends or `most` milliseconds have passed, whichever is first;
-  // a job without a running solver just sleeps. Waiters call it between polls, so that the end of
-  // a solve is seen at once while a cancel is still seen within `most`.
+  // Sleeps until the running solver or the results' checks end or `most` milliseconds have passed,
+  // whichever is first; a job with neither just sleeps. Waiters call it between polls, so that the
+  // end of a solve is seen at once while a cancel is still seen within `most`.
   void Nap(int most) const;
   // How long waiters nap between polls: the longest a cancel waits to be seen.
   static constexpr int kWaitNap = 20;
@@ -170,6 +189,14 @@ class AnlJob : public virtual CaeActive {
   using FailureHook = void (*)(const CaeString& reported);
   // Installs the hook (null removes it); returns the previous one.
   static FailureHook SetFailureHook(FailureHook hook);
+  // A test's stand-in for checks that take long: called on the checks' worker with the job's base
+  // path before the checks, it may hold them for as long as it likes, but must return once `stop`
+  // is set (the job cancelled, or gone with its drawing). One for the process; null removes it.
+  // Answers the previous one.
+  using CheckHook = void (*)(const std::string& base, const std::atomic<bool>& stop);
+  static CheckHook SetCheckHook(CheckHook hook);
+  // Whether the job's solver has ended and its results are being checked; it only answers.
+  bool Checking() const { return checks_ != nullptr; }
   // Waits for the solver to end (polling it and the interrupt); answers HaveResults(). For callers that
   // have nothing else to do, such as a study run from the command line.
   int Wait();
@@ -241,7 +268,8 @@ class AnlJob : public virtual CaeActive {
   // computes the `computed` lowest modes and writes those that lie in the range, so when it ends
   // the job keeps the `kept` lowest of those (0: all of them), and fails naming the range
   // (`range`, "between 10 and 200 Hz") when it wrote none. The deck writer sets it with the deck;
-  // it lives while the job's solver does and is not filed.
+  // it is not filed with the drawing, but the start notes it in the job's folder (".modes"), so
+  // that a job restored after its solver ended without a host keeps the same modes.
   struct ModeRange {
     int kept = 0;
     int computed = 0;
@@ -280,18 +308,20 @@ class AnlJob : public virtual CaeActive {
   // solver's side files); answers how many of the first four were removed.
   virtual int CleanUp();
   virtual int Run();
-  // Refreshes the status: polls a running solver, starts a delayed one whose time has come, and
-  // for a job with no solver of this process (a restored drawing) takes a complete results file
-  // as done, or fails it when the solver was stopped with the job's drawing or when the process
-  // that ran it has ended without results (its host was killed: "interrupted").
+  // Refreshes the status: polls a running solver or the results' checks, starts a delayed one whose
+  // time has come, and for a job with no solver of this process (a restored drawing) ends it as
+  // a solver's end seen by a poll is (SolverEnded) once it has left a complete results file or the
+  // process that ran it has ended (its host was killed), or fails it when it was cancelled or
+  // stopped with the job's drawing.
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
   // ---- progress of a running job ----
   // What a pending job is doing and for how long, by the jobs' clock: its solver's activity as its
-  // log tells (see SolverActivity.h) or its work's, "factorising (0.8 GB), 12 s"; for a job waiting
-  // for its delayed start, "starts 2026-12-14 18:40". Empty for a job that is not pending, and for
-  // one whose start this process did not see (restored from a drawing).
+  // log tells (see SolverActivity.h) or its work's, "factorising (0.8 GB), 12 s", and once the
+  // solver has ended "checking the results, 14 s"; for a job waiting for its delayed start, "starts
+  // 2026-12-14 18:40". Empty for a job that is not pending, and for one whose start this process
+  // did not see (restored from a drawing) until its results are checked (timed from then).
   std::string ProgressText() const;
   // A long run says what it does at least this often to whoever waits for it.
   static constexpr int kProgressLineSeconds = 10;
@@ -316,15 +346,20 @@ class AnlJob : public virtual CaeActive {
  private:
   void ChangeStatus(AnlStatus status);
   int Start();
-  void Finish(int waitStatus);
+  // Every end of the solver: its exit as seen (`waitStatus`; none for a solver that ended while
+  // no host of it ran, whose job was restored), the error lines of its log, its results file; then
+  // the results' checks start on their worker, or the job fails with the reason.
+  void SolverEnded(std::optional<int> waitStatus);
   // A job whose name has blanks is solved under another name: its outputs take the job's names.
   void TakeSolvedFiles();
   bool ResultsComplete() const;
-  // The solver ended well: the job is done when its results pass their checks (and recorded), else
-  // failed with the reason. Answers whether it is done.
-  bool EndChecked();
-  // Cuts the results of a solve with a mode range down to the modes wanted (see ModeRange).
-  kestrum::Status KeepModesInRange();
+  // Once the checks have ended: the job is done with their record, else failed with the reason.
+  void TakeCheckVerdict();
+  // The mode range noted in the job's folder at the start (see ModeRange).
+  std::filesystem::path ModeRangeMark() const;
+  kestrum::Status NoteModeRange() const;
+  // The run's mode range: the one set with the deck, else the one noted; none when neither.
+  kestrum::Result<std::optional<ModeRange>> RunModeRange() const;
   // The job's name in what it tells the user; its base name when it has none.
   CaeString ShownName() const;
   void StopSolver();
@@ -372,6 +407,8 @@ class AnlJob : public virtual CaeActive {
   std::optional<AnlSolvedConditions> conditions_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;
+  // The results' checks from the solver's end until a poll takes their verdict.
+  std::unique_ptr<fea_detail::SolveChecks> checks_;
   // Progress: the start by the jobs' clock (0: not seen), the solver's log as followed, and the
   // last kProgressLineSeconds mark a progress line was taken for.
   std::time_t startedAt_ = 0;

@@ -1,8 +1,8 @@
 // What a solve left and checked, kept with its job: the identity of each file its results are read
 // from (the solver's results file, its printed output and the deck, by name in the job's folder)
-// as they were once the solver ended well and the checks passed, and the totals those checks
-// found in each result case (docs/solve.md). Results opened later are refused unless their
-// files are still those.
+// as they were once the solver ended well and the checks passed, the totals those checks found in
+// each result case, and the checks that could not run with their reasons (docs/solve.md). Results
+// opened later are refused unless their files are still those.
 #pragma once
 
 #include <array>
@@ -22,6 +22,14 @@ struct AnlCaseTotals {
   bool operator==(const AnlCaseTotals&) const = default;
 };
 
+// A check a solve's checks could not run for a reason the design allows (docs/solve.md lists them):
+// what it would have weighed and why it did not, in words a designer reads.
+struct AnlSkippedCheck {
+  std::string check;   // "the heat balance of result case 1"
+  std::string reason;  // "the step has a heat load the checks do not integrate (...)"
+  bool operator==(const AnlSkippedCheck&) const = default;
+};
+
 struct AnlSolvedFile {
   std::string name;  // in the job's folder
   FileIdentity identity;
@@ -30,7 +38,8 @@ struct AnlSolvedFile {
 
 struct AnlSolveRecord {
   std::vector<AnlSolvedFile> files;
-  std::vector<AnlCaseTotals> cases;  // one per result case; none for a solve the checks pass over
+  std::vector<AnlCaseTotals> cases;      // one per result case; none for a solve the checks pass over
+  std::vector<AnlSkippedCheck> skipped;  // the checks that could not run, each with its reason
   bool operator==(const AnlSolveRecord&) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include "solve/Balance.h"
 #include "solve/DatReader.h"
 #include "solve/DeckReader.h"
+#include "solve/WholeFiles.h"
 
 namespace {
 
@@ -610,7 +611,7 @@ kestrum::Result<JobDeck> ReadDeckBeside(const std::string& frdPath) {
 // step that asks.
 kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> ReadAppliedLoads(const JobDeck& deck,
                                                                             const std::string& frdPath) {
-  auto loads = fea_detail::AppliedLoads(deck.read, deck.text);
+  auto loads = fea_detail::AppliedLoads(deck.read);
   if (!loads)
     return kestrum::Problem{"the applied loads asked for cannot be read from the deck: " + loads.problem().message,
                             DeckBeside(frdPath), 0};
@@ -671,17 +672,18 @@ struct Reactions {
   std::vector<std::vector<FerResultSet::RestraintReaction>> totals;  // by subset
 };
 
-// From the solver's nodal forces of each step that asks, split by the restraints the deck names
-// (ReactionsOf). Made before the set is touched: a step whose forces miss a restrained node is a
-// problem, and the set stays as it was.
+// From the solver's nodal forces of each step that asks, less what the held nodes carry besides
+// (the loads there and the share of the body loads the solver spread on them, over the results
+// file's `mesh`), split by the restraints the deck names (ReactionsOf). Made before the set is touched: a step whose
+// forces miss a restrained node is a problem, and the set stays as it was.
 kestrum::Result<Reactions> MakeReactions(AnlType type, const JobDeck& deck, const std::vector<Subset>& subsets,
-                                         const CaeUnitSystem& units, const std::string& frdPath) {
+                                         const FerMesh& mesh, const CaeUnitSystem& units, const std::string& frdPath) {
   Reactions made;
   if (type != AnlStress) return made;
   auto problem = [&](const std::string& why) {
     return kestrum::Problem{"the reaction forces asked for cannot be made: " + why, DeckBeside(frdPath), 0};
   };
-  auto requests = fea_detail::ReactionRequests(deck.read, deck.text);
+  auto requests = fea_detail::ReactionRequests(deck.read, mesh);
   if (!requests) return problem(requests.problem().message);
   const Kind* forceKind = FindKind("FORC");
   auto native = [&](double v) { return CaeUnit::Convert(forceKind->unit, v, &units, nullptr); };
@@ -846,7 +848,7 @@ kestrum::Status Read(const std::string& path, AnlType type, const CaeUnitSystem&
   PrintedOutput& printed = *read;
   kestrum::Result<std::vector<fea_detail::StepAppliedLoads>> applied = ReadAppliedLoads(*deck, path);
   if (!applied) return applied.problem();
-  kestrum::Result<Reactions> reactions = MakeReactions(type, *deck, subsets, fileUnits, path);
+  kestrum::Result<Reactions> reactions = MakeReactions(type, *deck, subsets, parsed->mesh, fileUnits, path);
   if (!reactions) return reactions.problem();
   FerResultSet* set = target();
   if (!set) return kestrum::Problem{"no result set was given for the results", path, 0};

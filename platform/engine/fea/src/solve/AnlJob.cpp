@@ -32,16 +32,13 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
-#include "amg/CaeProgress.h"
 #include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
 #include "kestrum/process.h"
 #include "kestrum/text.h"
-#include "solve/Balance.h"
-#include "solve/FrdModes.h"
-#include "solve/SolvedResults.h"
+#include "solve/SolveChecks.h"
 #include "solve/SolverEnvironment.h"
 #include "solve/SolverProgress.h"
 
@@ -291,6 +288,9 @@ bool AnlJob::SolverReadsHeatTables() {
 AnlJob::AnlJob() = default;
 
 AnlJob::~AnlJob() {
+  // Checks stopped here leave no mark: the solve ended well, and the job restored from its drawing
+  // checks its results again.
+  checks_.reset();
   const bool running = pid_ > 0 || (work_ && status_ == AnlStatusPending);
   work_.reset();
   StopSolver();
@@ -316,6 +316,7 @@ bool AnlJob::StopForCancel() {
   if (status_ != AnlStatusPending || work_) return false;
   delayed_ = false;
   StopSolver();
+  checks_.reset();
   if (!baseName_.IsEmpty()) std::ofstream(StoppedMark()) << kCancelledMark << '\n';
   return true;
 }
@@ -409,6 +410,8 @@ AnlJob::FailureHook AnlJob::SetFailureHook(FailureHook hook) { return failureHoo
 
 AnlJob::Clock AnlJob::SetClock(Clock clock) { return jobClock.exchange(clock); }
 
+AnlJob::CheckHook AnlJob::SetCheckHook(CheckHook hook) { return fea_detail::ExchangeCheckHook(hook); }
+
 // A results file is complete when the solver wrote its closing record.
 static bool CompleteResults(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -463,93 +466,99 @@ static std::string FactorTooLarge(const CaeString& errorFile) {
   return {};
 }
 
-// The solver's printed output beside its results file.
-static std::filesystem::path PrintedOutput(const CaeString& resultsFile) {
-  return FeaPath(resultsFile).replace_extension(".dat");
-}
+// The mode range as noted: "kept computed" on its first line, the range in words on its second.
+constexpr int kMostModes = 100000;
+constexpr std::size_t kLongestRangeText = 200;
 
-// A buckling solve whose factors are all negative: the load as applied never buckles the part
-// (it stretches it), only the reversed load would. The solver then ends well, but its results
-// hold no mode to show.
-static kestrum::Status CheckBucklingFactors(const std::filesystem::path& printed) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
-  if (!text) return kestrum::Ok();  // no printed output: nothing to say about factors
-  const auto factors = fea_detail::ReadBucklingFactors(*text, printed.string());
-  if (!factors) return Trouble("the buckling factors cannot be read: " + factors.problem().Describe());
-  if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; }))
+std::filesystem::path AnlJob::ModeRangeMark() const { return FeaPath(baseName_ + ".modes"); }
+
+kestrum::Status AnlJob::NoteModeRange() const {
+  std::error_code error;
+  if (!modeRange_) {
+    std::filesystem::remove(ModeRangeMark(), error);
     return kestrum::Ok();
-  char first[32];
-  std::snprintf(first, sizeof first, "%.4g", factors->front());
-  return Trouble("no positive buckling factor exists under this load: the solver found only negative ones (mode 1: " +
-                 std::string(first) +
-                 "), which means the load puts the part in tension and only the reversed load would buckle it. "
-                 "Reverse the load to find its buckling factor.");
+  }
+  const std::string text = std::to_string(modeRange_->kept) + " " + std::to_string(modeRange_->computed) + "\n" +
+                           modeRange_->range.substr(0, kLongestRangeText) + "\n";
+  std::string failure;
+  if (!CaeFile::WriteAtomically(ModeRangeMark(), text, failure))
+    return Trouble("the modes wanted cannot be noted beside the job: " + failure);
+  return kestrum::Ok();
 }
 
-void AnlJob::Finish(int waitStatus) {
+kestrum::Result<std::optional<AnlJob::ModeRange>> AnlJob::RunModeRange() const {
+  if (modeRange_) return modeRange_;
+  const std::filesystem::path mark = ModeRangeMark();
+  std::error_code error;
+  if (!std::filesystem::exists(mark, error)) return std::optional<ModeRange>();
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(mark, 1024);
+  if (!text) return Trouble("the modes wanted cannot be read: " + text.problem().Describe());
+  const std::vector<kestrum::TextLine> lines = kestrum::SplitLines(*text);
+  ModeRange range;
+  std::istringstream counts(lines.empty() ? std::string() : std::string(lines[0].text));
+  std::string extra;
+  const bool read = lines.size() == 2 && counts >> range.kept >> range.computed && !(counts >> extra) &&
+                    range.kept >= 0 && range.kept <= kMostModes && range.computed >= 1 &&
+                    range.computed <= kMostModes && !lines[1].text.empty() && lines[1].text.size() <= kLongestRangeText;
+  if (!read)
+    return kestrum::Problem{"the modes wanted are not noted as \"kept computed\" (0 to " + std::to_string(kMostModes) +
+                                ") over a range in words: \"" + text->substr(0, 80) + "\"",
+                            mark.string(), 1};
+  range.range = std::string(lines[1].text);
+  return std::optional<ModeRange>(std::move(range));
+}
+
+// Whether a failure of the results' checks is one of figures that disagree (not of files missing).
+static bool WrongFigures(int error) {
+  return error == AnlJob::kErrUnbalanced || (error >= AnlJob::kErrNotFinite && error <= AnlJob::kErrDisagree);
+}
+
+void AnlJob::SolverEnded(std::optional<int> waitStatus) {
   pid_ = 0;
-  // Reading and checking a large solve's files takes a while.
-  const CaeLongStep step(CaeString("checking the results of ") + ShownName());
   solverNote_.clear();
   TakeSolvedFiles();
-  if (WIFSIGNALED(waitStatus))
-    return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(waitStatus)) + ".");
-  const int code = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  if (waitStatus && WIFSIGNALED(*waitStatus))
+    return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(*waitStatus)) + ".");
+  // Unknown for a solver that ended while no host of it ran: what it wrote tells all there is.
+  std::optional<int> code;
+  if (waitStatus) code = WIFEXITED(*waitStatus) ? WEXITSTATUS(*waitStatus) : -1;
   if (code == 127) return FailWith(kErrNotStarted, "the solver program " + SolverProgram() + " could not be run.");
-  if (const std::string error = SolverError(ErrorFile()); code != 0 || !error.empty())
-    return FailWith(kErrSolver, "the solver reported an error (exit code " + std::to_string(code) + ")" +
+  if (const std::string error = SolverError(ErrorFile()); (code && *code != 0) || !error.empty())
+    return FailWith(kErrSolver, "the solver reported an error" +
+                                    (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
                                     (error.empty() ? std::string(".") : ": " + error));
-  if (!ResultsComplete()) return FailWith(kErrNoResults, "the solver wrote no complete results file.");
-  if (kestrum::Status buckles = CheckBucklingFactors(PrintedOutput(ResultsFile())); !buckles)
-    return FailWith(kErrNoResults, buckles.problem().message);
-  if (kestrum::Status modes = KeepModesInRange(); !modes) return FailWith(kErrNoResults, modes.problem().message);
+  if (!ResultsComplete())
+    return waitStatus
+               ? FailWith(kErrNoResults, "the solver wrote no complete results file.")
+               : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
+  kestrum::Result<std::optional<ModeRange>> modes = RunModeRange();
+  if (!modes) return FailWith(kErrNoResults, modes.problem().Describe());
   solverNote_ = FactorTooLarge(ErrorFile());
-  if (!EndChecked()) return;
-  if (!solverNote_.empty() && !offHostThread_)
-    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {ShownName(), CaeString(solverNote_)});
+  if (startedAt_ == 0) StartProgress();  // restored: the checks are timed from now
+  checks_ = std::make_unique<fea_detail::SolveChecks>(FeaPath(baseName_), std::move(*modes));
 }
 
-// A solve checks itself: its results must read to their end as finite numbers, and in a static
-// solve the supports must balance the loads of the deck it solved, whose work must be the strain
-// energy printed. What was checked is recorded, so that results opened later can be refused
-// when their files are no longer those.
-bool AnlJob::EndChecked() {
-  std::vector<AnlCaseTotals> totals;
-  if (kestrum::Status checked = fea_detail::CheckSolvedResults(FeaPath(baseName_), &totals); !checked) {
-    std::string reason = checked.problem().message;
+// A solve checks itself (SolveChecks.h, SolvedResults.h): a failed check fails the job with that
+// check's reason code. What was checked, and what could not be, is recorded, so that results
+// opened later can be refused when their files are no longer those.
+void AnlJob::TakeCheckVerdict() {
+  if (!checks_->Ended()) return;
+  fea_detail::SolveOutcome verdict = checks_->Take();
+  checks_.reset();
+  if (verdict.error != kErrNone) {
     // An iterative solve stops at a small residual, not at the exact answer: the way back to the
     // direct solver is a factor that fits.
-    if (!solverNote_.empty())
-      reason += " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
-                solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
-    FailWith(kErrUnbalanced, reason);
-    return false;
+    if (WrongFigures(verdict.error) && !solverNote_.empty())
+      verdict.reason +=
+          " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
+          solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
+    return FailWith(verdict.error, verdict.reason);
   }
-  kestrum::Result<AnlSolveRecord> record = fea_detail::RecordSolvedResults(FeaPath(baseName_), std::move(totals));
-  if (!record) {
-    FailWith(kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
-    return false;
-  }
-  SetSolveRecord(std::move(*record));
+  SetSolveRecord(std::move(verdict.record));
   ChangeStatus(AnlStatusDone);
   errorNumber_ = kErrNone;
-  return true;
-}
-
-kestrum::Status AnlJob::KeepModesInRange() {
-  if (!modeRange_) return kestrum::Ok();
-  const std::filesystem::path file = FeaPath(ResultsFile());
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
-  if (!text) return Trouble("the results cannot be read: " + text.problem().Describe());
-  const fea_detail::KeptResultSets kept = fea_detail::KeepFirstResultSets(*text, modeRange_->kept);
-  if (kept.found == 0)
-    return Trouble("the solver found no mode " + modeRange_->range + " among the " +
-                   std::to_string(modeRange_->computed) +
-                   " lowest modes it computed. Choose a range that holds modes.");
-  if (kept.text.size() == text->size()) return kestrum::Ok();
-  std::string error;
-  if (!CaeFile::WriteAtomically(file, kept.text, error)) return Trouble("the results cannot be written: " + error);
-  return kestrum::Ok();
+  if (!solverNote_.empty() && !offHostThread_)
+    CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {ShownName(), CaeString(solverNote_)});
 }
 
 void AnlJob::TakeSolvedFiles() {
@@ -581,17 +590,18 @@ void AnlJob::Poll() {
     return;
   }
   if (work_) return AdvanceWork();
-  if (pid_ <= 0) return;
+  if (pid_ <= 0 && !checks_) return;
   // The interrupt stops a longer run (its progress dialog's Cancel), whose end is reported.
   if (!offHostThread_ && CaeInterupt::Poll()) {
     if (StopForCancel()) FailWith(kErrCancelled, kCancelledReason);
     return;
   }
+  if (checks_) return TakeCheckVerdict();
   FollowSolverLog(FeaPath(ErrorFile()), log_);
   int waitStatus = 0;
   const pid_t done = ::waitpid(static_cast<pid_t>(pid_), &waitStatus, WNOHANG);
   if (done == static_cast<pid_t>(pid_))
-    Finish(waitStatus);
+    SolverEnded(waitStatus);
   else if (done < 0) {
     pid_ = 0;
     FailWith(kErrSolver, "the solver process was lost.");
@@ -619,6 +629,10 @@ int AnlJob::Start() {
   SetSolveRecord(std::nullopt);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
     FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
+    return 0;
+  }
+  if (kestrum::Status noted = NoteModeRange(); !noted) {
+    FailWith(kErrNotStarted, noted.problem().message);
     return 0;
   }
   const CaeString errorFile = ErrorFile();
@@ -676,6 +690,7 @@ CaeString AnlJob::FailureReason() const {
 }
 
 void AnlJob::Nap(int most) const {
+  if (checks_) return checks_->Nap(most);
   // A process descriptor becomes readable when the process ends (Linux 5.3 on); without one the
   // nap is a plain sleep.
   const int process = pid_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid_), 0)) : -1;
@@ -777,6 +792,7 @@ int AnlJob::ConvertCheck() { return 0; }
 int AnlJob::CleanUp() {
   work_.reset();
   StopSolver();
+  checks_.reset();
   int removed = 0;
   for (const CaeString& file : {DeckName(), ResultsFile(), AnalysisDB(), ErrorFile()}) {
     if (file.IsEmpty()) continue;
@@ -786,7 +802,7 @@ int AnlJob::CleanUp() {
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
-    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", ".runner"}) {
+    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", ".runner", ".modes"}) {
       std::error_code error;
       std::filesystem::remove(FeaPath(baseName_ + extension), error);
     }
@@ -800,7 +816,7 @@ int AnlJob::CleanUp() {
 
 int AnlJob::Run() {
   // One start: a running solver, or work already started or waiting for its time.
-  if (pid_ > 0 || (work_ && status_ == AnlStatusPending)) return 0;
+  if (pid_ > 0 || checks_ || (work_ && status_ == AnlStatusPending)) return 0;
   if (baseName_.IsEmpty()) {
     FailWith(kErrNotStarted, "the job has no files.");
     return 0;
@@ -818,20 +834,20 @@ int AnlJob::Run() {
 }
 
 void AnlJob::Check() {
-  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && created_) {
+  if (status_ == AnlStatusPending && pid_ == 0 && !delayed_ && !work_ && !checks_ && created_) {
     std::error_code error;
     // A solver under another name than the job's (a name with blanks) may have ended meanwhile.
     const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(FeaPath(baseName_)) + ".frd");
     if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
-    // A solver that ended while its drawing was closed: its results are checked now.
-    if (ResultsComplete())
-      EndChecked();
-    else if (StoppedByCancel())
-      RecordFailure(kErrCancelled, kCancelledReason);  // told when it was cancelled
+    // Cancelled while its results were checked, they are complete: the cancel stands all the same.
+    if (StoppedByCancel()) RecordFailure(kErrCancelled, kCancelledReason);  // told when it was cancelled
+    // A solver that ended while no host of it ran: it ends as one seen to end.
+    else if (ResultsComplete())
+      SolverEnded(std::nullopt);
     else if (std::filesystem::exists(StoppedMark(), error))
       FailWith(kErrStopped, "the analysis was stopped when its drawing was closed.");
     else if (RunnerGone())
-      FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
+      SolverEnded(std::nullopt);
     return;
   }
   // A failed job restored from a drawing knows no reason number until its marks are read.
@@ -841,6 +857,9 @@ void AnlJob::Check() {
 }
 
 // ---- progress of a running job ----
+
+// What a job does while its results are checked.
+constexpr const char* kCheckingActivity = "checking the results";
 
 void AnlJob::StartProgress() {
   startedAt_ = JobNow();
@@ -865,7 +884,9 @@ std::string AnlJob::ProgressText() const {
   if (status_ != AnlStatusPending) return {};
   if (delayed_ && pid_ == 0) return "starts " + DelayedStartText();
   if (startedAt_ == 0) return {};
-  const std::string doing = work_ ? work_->Activity() : DescribeSolverActivity(log_.activity);
+  const std::string doing = work_     ? work_->Activity()
+                            : checks_ ? std::string(kCheckingActivity)
+                                      : DescribeSolverActivity(log_.activity);
   return doing + ", " + ElapsedText(JobNow() - startedAt_);
 }
 

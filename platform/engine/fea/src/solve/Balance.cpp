@@ -5,15 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 #include "solve/BodyLoads.h"
-#include "solve/DeckReader.h"
-#include "solve/DeckText.h"
-#include "solve/NodeAxes.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -24,13 +20,20 @@ namespace {
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
 using Vec = Triple3;
-using Deck = SolverDeck;
-using StepLoads = DeckStep;
 
-bool Checkable(const Deck& deck) {
-  if (!deck.readable || deck.beams || deck.otherSteps || deck.steps.empty()) return false;
-  for (const StepLoads& step : deck.steps)
-    if (!step.isStatic || !step.forcesWritten) return false;
+// The steps the balance weighs: a deck of static steps that write their nodal forces, without beams.
+bool Checkable(const SolveModel& model, SolveFindings& findings) {
+  const SolverDeck& deck = model.deck;
+  if (deck.steps.empty() || deck.otherSteps) return false;
+  if (deck.beams) {
+    findings.Skip("the supports' balance of the loads", "the deck has beams, whose expanded nodes it does not place");
+    return false;
+  }
+  for (const DeckStep& step : deck.steps)
+    if (!step.isStatic || !step.forcesWritten) {
+      findings.Skip("the supports' balance of the loads", "a step of the deck writes no nodal forces");
+      return false;
+    }
   return true;
 }
 
@@ -44,21 +47,8 @@ std::string Figures(const Vec& v, const char* unit) {
   return Figure(v[0]) + ", " + Figure(v[1]) + ", " + Figure(v[2]) + " " + unit;
 }
 
-// Non-finite values anywhere in the results.
-kestrum::Status Finite(const std::vector<FrdReader::StepVectors>& results) {
-  for (std::size_t k = 0; k < results.size(); ++k)
-    for (const auto& [what, vectors] :
-         {std::pair{"displacement", &results[k].displacements}, std::pair{"nodal force", &results[k].forces}})
-      for (std::size_t i = 0; i < vectors->values.size(); ++i)
-        if (!std::isfinite(vectors->values[i]))
-          return Trouble("The solver's results hold a " + std::string(what) + " that is not a finite number (node " +
-                         std::to_string(vectors->ids[i / 3]) + ", result case " + std::to_string(k + 1) +
-                         "): the answer cannot be trusted.");
-  return kestrum::Ok();
-}
-
 // The diagonal of the box around the deck's nodes.
-double ModelSize(const Deck& deck) {
+double ModelSize(const SolverDeck& deck) {
   if (deck.nodes.empty()) return 0.0;
   Vec low = deck.nodes.begin()->second, high = low;
   for (const auto& [id, x] : deck.nodes)
@@ -69,32 +59,20 @@ double ModelSize(const Deck& deck) {
   return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
 }
 
-double LargestLength(const FrdReader::NodalVectors& vectors) {
+double LargestLength(const FrdReader::NodalBlock* vectors) {
   double largest = 0.0;
-  for (std::size_t i = 0; i + 2 < vectors.values.size(); i += 3)
-    largest = std::max(largest, std::hypot(vectors.values[i], vectors.values[i + 1], vectors.values[i + 2]));
+  if (!vectors || vectors->components < 3) return largest;
+  const std::size_t width = static_cast<std::size_t>(vectors->components);
+  for (std::size_t i = 0; i + 2 < vectors->values.size(); i += width)
+    largest = std::max(largest, std::hypot(vectors->values[i], vectors->values[i + 1], vectors->values[i + 2]));
   return largest;
 }
 
-// A static solve of a model that its supports do not hold against rigid motion has no one answer;
-// the solver still gives one, and in it the free part moves by many times the model's size.
-kestrum::Status HeldAgainstRigidMotion(const Deck& deck, const std::vector<FrdReader::StepVectors>& results) {
-  if (!deck.readable || deck.otherSteps || deck.steps.empty() || results.size() < deck.steps.size())
-    return kestrum::Ok();
-  for (const StepLoads& step : deck.steps)
-    if (!step.isStatic) return kestrum::Ok();
-  const double size = ModelSize(deck);
-  if (!(size > 0.0)) return kestrum::Ok();
-  for (std::size_t k = 0; k < deck.steps.size(); ++k) {
-    const double ratio = LargestLength(results[k].displacements) / size;
-    if (ratio <= kRigidMotionRatio) continue;
-    return Trouble("Result case " + std::to_string(k + 1) +
-                   ": the model is not held against rigid motion. Its largest displacement is " + Figure(ratio) +
-                   " times the model's size, which no elastic body gives: the restraints let the model, or a part "
-                   "of it, move or turn freely (a mechanism, such as a plate held along one line only). Restrain "
-                   "it in every direction it can move or turn.");
-  }
-  return kestrum::Ok();
+// The case each static step wrote, by step.
+const SolvedCase* CaseOfStep(const SolveModel& model, std::size_t step) {
+  for (const SolvedCase& solved : model.cases)
+    if (solved.step == step) return &solved;
+  return nullptr;
 }
 
 // Where the balance places a node of the results: its position and the deck's node it stands for
@@ -104,7 +82,7 @@ struct Placed {
   long deckNode = 0;
 };
 
-bool Place(const Deck& deck, const SolvedMesh* mesh, long id, Placed& placed) {
+bool Place(const SolverDeck& deck, const SolvedMesh* mesh, long id, Placed& placed) {
   if (mesh) {
     const auto source = mesh->deckNode.find(id);
     const auto at = mesh->positions.find(id);
@@ -120,47 +98,64 @@ bool Place(const Deck& deck, const SolvedMesh* mesh, long id, Placed& placed) {
 }
 
 // The sums of a step's balance: the loads applied and the supports' reactions, their moments
-// about the centre, and the sizes of the forces and moments involved.
+// about the centre, what the model carries (the loads' magnitudes and their moments'), and what
+// the results file's digits leave open of the reactions and their moments.
 struct BalanceSums {
   Vec loads{}, reactions{}, loadMoment{}, reactionMoment{};
-  double forceScale = 0, momentScale = 0;
+  double carried = 0, momentCarried = 0;
+  double digits = 0, momentDigits = 0;
   double thermalScale = 0, thermalMomentScale = 0;  // of a heated step's thermal forces
 };
 
 // The step's loads against its supports' reactions, in force and in moment. Accepted: the share
-// kBalanceTolerance of the forces involved, the solver's round-off of a heated step's thermal
-// forces, and `roundOff`, its round-off of the forces the model's stiffness gives at its
-// displacements (times `size` for the moments).
+// kBalanceTolerance of what the model carries, what the file's digits leave open of the support
+// forces, the solver's round-off of a heated step's thermal forces, and `roundOff`, its round-off
+// of the forces the model's stiffness gives at its displacements (times `size` for the moments).
 kestrum::Status Weigh(const BalanceSums& sums, const Vec& centre, const std::string& which, double roundOff,
                       double size, AnlCaseTotals& totals) {
   totals.balanceChecked = true;
   totals.loads = sums.loads;
   totals.reactions = sums.reactions;
   const double forceLeft = Length(Plus(sums.loads, sums.reactions));
-  const double forceAllowed = kBalanceTolerance * sums.forceScale + kThermalRoundOff * sums.thermalScale + roundOff;
-  if (forceLeft > forceAllowed)
-    return Trouble(
-        which + ": the supports do not balance the loads. Loads applied " + Figures(sums.loads, "N") +
-        " (x, y, z); support reactions " + Figures(sums.reactions, "N") + "; left over " + Figure(forceLeft) +
-        " N where at most " + Figure(forceAllowed) + " N (" + Figure(kBalanceTolerance * 100) +
-        "% of the forces involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+  const double share = kBalanceTolerance * sums.carried;
+  const double forceAllowed = share + sums.digits + kThermalRoundOff * sums.thermalScale + roundOff;
+  if (!(forceLeft <= forceAllowed))
+    return Trouble(which + ": the supports do not balance the loads. Loads applied " + Figures(sums.loads, "N") +
+                   " (x, y, z); support reactions " + Figures(sums.reactions, "N") + "; left over " +
+                   Figure(forceLeft) + " N where at most " + Figure(forceAllowed) + " N is accepted (" + Figure(share) +
+                   " N, " + Figure(kBalanceTolerance * 100) + "% of the " + Figure(sums.carried) +
+                   " N of loads the model carries, and " + Figure(forceAllowed - share) +
+                   " N for the results file's digits and the solver's round-off). The solver's answer cannot be "
+                   "trusted.");
   const double momentLeft = Length(Plus(sums.loadMoment, sums.reactionMoment));
+  const double momentShare = kBalanceTolerance * sums.momentCarried;
   const double momentAllowed =
-      kBalanceTolerance * sums.momentScale + kThermalRoundOff * sums.thermalMomentScale + roundOff * size;
-  if (momentLeft > momentAllowed)
-    return Trouble(
-        which + ": the supports do not balance the moment of the loads about the centre of the model (" +
-        Figures(centre, "m") + "). Moment of the loads " + Figures(sums.loadMoment, "N m") +
-        "; of the support reactions " + Figures(sums.reactionMoment, "N m") + "; left over " + Figure(momentLeft) +
-        " N m where at most " + Figure(momentAllowed) + " N m (" + Figure(kBalanceTolerance * 100) +
-        "% of the moments involved, and the solver's round-off) is accepted. The solver's answer cannot be trusted.");
+      momentShare + sums.momentDigits + kThermalRoundOff * sums.thermalMomentScale + roundOff * size;
+  if (!(momentLeft <= momentAllowed))
+    return Trouble(which + ": the supports do not balance the moment of the loads about the centre of the model (" +
+                   Figures(centre, "m") + "). Moment of the loads " + Figures(sums.loadMoment, "N m") +
+                   "; of the support reactions " + Figures(sums.reactionMoment, "N m") + "; left over " +
+                   Figure(momentLeft) + " N m where at most " + Figure(momentAllowed) + " N m is accepted (" +
+                   Figure(momentShare) + " N m, " + Figure(kBalanceTolerance * 100) + "% of the " +
+                   Figure(sums.momentCarried) + " N m of the loads' moments, and " +
+                   Figure(momentAllowed - momentShare) +
+                   " N m for the results file's digits and the solver's round-off). The solver's answer cannot be "
+                   "trusted.");
   return kestrum::Ok();
 }
 
-kestrum::Status Balance(const Deck& deck, const SolvedMesh* mesh, const StepLoads& step,
-                        const FrdReader::StepVectors& results, std::size_t number, AnlCaseTotals& totals) {
-  const FrdReader::NodalVectors& forces = results.forces;
-  const std::string which = "Result case " + std::to_string(number);
+// Half a unit in the last digit the results file keeps of each component of a force: how far the
+// written force may lie from the solver's.
+Vec ForceRounding(const Vec& force) { return {FileRounding(force[0]), FileRounding(force[1]), FileRounding(force[2])}; }
+
+kestrum::Status Balance(const SolveModel& model, const SolvedMesh* mesh, const DeckStep& step, const SolvedCase& solved,
+                        AnlCaseTotals& totals, SolveFindings& findings) {
+  const SolverDeck& deck = model.deck;
+  const FrdReader::NodalBlock* forces = model.Block(solved, "FORC");
+  const std::string which = "Result case " + std::to_string(solved.set + 1);
+  if (!forces || forces->ids.empty() || forces->components < 3)
+    return Trouble(which + ": the results file holds no support forces to check the solve with.");
+  const std::size_t width = static_cast<std::size_t>(forces->components);
   auto isSupport = [&](long id) { return step.restrained.count(id) || deck.ownAxes.count(id); };
   Vec centre{};
   for (const auto& [id, x] : deck.nodes) centre = Plus(centre, x);
@@ -178,29 +173,32 @@ kestrum::Status Balance(const Deck& deck, const SolvedMesh* mesh, const StepLoad
     const Vec r = Minus(at->second, centre);
     sums.loads = Plus(sums.loads, f);
     sums.loadMoment = Plus(sums.loadMoment, Cross(r, f));
-    if (!isSupport(id)) {
-      sums.forceScale += Length(f);
-      sums.momentScale += Length(r) * Length(f);
-    }
+    sums.carried += Length(f);
+    sums.momentCarried += Length(r) * Length(f);
   }
   for (const auto& [id, m] : nodalCouples) {
     sums.loadMoment = Plus(sums.loadMoment, m);
-    if (!isSupport(id)) sums.momentScale += Length(m);
+    sums.momentCarried += Length(m);
   }
   // Gravity and spin, node by node as the solver spreads them; heating adds no load, only the size
   // of the thermal forces the reactions are weighed against.
   SpreadLoads spread;
   if (mesh) spread = SpreadBodyLoads(deck, step, *mesh, centre);
-  if (!spread.known) return kestrum::Ok();
+  if (!spread.known) {
+    findings.Skip("the supports' balance of the loads in " + solved.name,
+                  "its body loads or temperatures name elements the deck does not define, or lie outside a "
+                  "material's table");
+    return kestrum::Ok();
+  }
   sums.loads = Plus(sums.loads, spread.total);
   sums.loadMoment = Plus(sums.loadMoment, spread.moment);
-  sums.forceScale += spread.scale;
-  sums.momentScale += spread.momentScale;
+  sums.carried += spread.scale;
+  sums.momentCarried += spread.momentScale;
   sums.thermalScale = spread.thermalScale;
   sums.thermalMomentScale = spread.thermalMomentScale;
   std::set<long> supportsMet;
-  for (std::size_t i = 0; i < forces.ids.size(); ++i) {
-    const long id = forces.ids[i];
+  for (std::size_t i = 0; i < forces->ids.size() && width * i + 2 < forces->values.size(); ++i) {
+    const long id = forces->ids[i];
     Placed placed;
     if (!Place(deck, mesh, id, placed)) {
       if (!isSupport(id)) continue;
@@ -209,15 +207,16 @@ kestrum::Status Balance(const Deck& deck, const SolvedMesh* mesh, const StepLoad
     }
     if (!isSupport(placed.deckNode)) continue;
     supportsMet.insert(placed.deckNode);
-    const Vec fn{forces.values[3 * i], forces.values[3 * i + 1], forces.values[3 * i + 2]};
+    const Vec fn{forces->values[width * i], forces->values[width * i + 1], forces->values[width * i + 2]};
     const Vec r = Minus(placed.x, centre);
     // The solver's force at a support holds the share of the body loads spread there too.
     const auto share = spread.atNode.find(id);
     const Vec reaction = share == spread.atNode.end() ? fn : Minus(fn, share->second);
     sums.reactions = Plus(sums.reactions, reaction);
     sums.reactionMoment = Plus(sums.reactionMoment, Cross(r, reaction));
-    sums.forceScale += Length(fn);
-    sums.momentScale += Length(r) * Length(fn);
+    const double rounding = Length(ForceRounding(fn));
+    sums.digits += rounding;
+    sums.momentDigits += Length(r) * rounding;
   }
   // And the loads applied there: the reaction is the rest.
   for (const auto& [id, f] : nodalLoads)
@@ -230,14 +229,25 @@ kestrum::Status Balance(const Deck& deck, const SolvedMesh* mesh, const StepLoad
       return Trouble(which + ": the results give no force at the restrained node " + std::to_string(id) +
                      ", so the supports cannot be checked against the loads.");
   const double size = ModelSize(deck);
-  const double roundOff = kSolverRoundOff * deck.modulus * size * LargestLength(results.displacements);
+  const double roundOff = kSolverRoundOff * deck.modulus * size * LargestLength(model.Block(solved, "DISP"));
   return Weigh(sums, centre, which, roundOff, size, totals);
+}
+
+// Why the balance cannot weigh a step, or empty: loads spread through the body, heating and shells
+// need the mesh the solver computed on; body loads of other kinds are not weighed.
+std::string WhyNotWeighed(const SolveModel& model, const DeckStep& step, const SolvedMesh* mesh) {
+  const SolverDeck& deck = model.deck;
+  if (step.otherBodyLoads) return "the step has a body load of another kind than gravity or a spin";
+  const bool spread = !step.bodyLoads.empty() || (deck.thermal && !step.temperatures.empty()) || deck.rotations;
+  if (spread && !mesh)
+    return "its body loads, temperatures or shells need the mesh the solver computed on, and " + model.mesh.notWhole;
+  return {};
 }
 
 // Where the step's printed output gives the strain energy of the whole model, if it does.
 enum class EnergyPrinted { No, ByElement, BySetTotals };
 
-EnergyPrinted WholeEnergyPrinted(const Deck& deck, const StepLoads& step) {
+EnergyPrinted WholeEnergyPrinted(const SolverDeck& deck, const DeckStep& step) {
   auto coversEverySet = [&](const std::set<std::string>& printed) {
     return !printed.empty() && std::all_of(deck.elementSets.begin(), deck.elementSets.end(),
                                            [&](const std::string& set) { return printed.count(set); });
@@ -250,12 +260,17 @@ EnergyPrinted WholeEnergyPrinted(const Deck& deck, const StepLoads& step) {
   return EnergyPrinted::No;
 }
 
-// Whether the step's loads do all the work on the body: then 1/2 F.u is its strain energy.
-bool LoadsDoAllTheWork(const Deck& deck, const StepLoads& step) {
-  if (step.enforced || step.bodyLoad || step.loads.empty()) return false;
-  for (const auto& [key, value] : step.loads)
-    if (key.second < kDofMoveX || key.second > kDofMoveZ || deck.ownAxes.count(key.first)) return false;
-  return true;
+// Why the step's loads do not do all the work on the body (then 1/2 F.u is not its strain energy),
+// or empty when they do.
+std::string WhyNotAllTheWork(const SolverDeck& deck, const DeckStep& step) {
+  if (step.enforced) return "a support is moved by a given displacement, which does work too";
+  if (step.bodyLoad) return "its body loads or temperatures do work spread through the body";
+  if (step.loads.empty()) return "it has no nodal loads";
+  for (const auto& [key, value] : step.loads) {
+    if (key.second < kDofMoveX || key.second > kDofMoveZ) return "a nodal couple does work on turns";
+    if (deck.ownAxes.count(key.first)) return "a load acts along a node's own axes";
+  }
+  return {};
 }
 
 // The strain energy of the elements printed one by one; an element printed in two sets counts once.
@@ -269,7 +284,7 @@ double SumOfElements(const ElementValues& energies) {
 }
 
 // The strain energy of the sets the elements are given in, or a Problem naming the one missing.
-kestrum::Result<double> SumOfSets(const Deck& deck, const SetTotals& totals, std::size_t number) {
+kestrum::Result<double> SumOfSets(const SolverDeck& deck, const SetTotals& totals, std::size_t number) {
   double strain = 0.0;
   for (const std::string& set : deck.elementSets) {
     const auto found = totals.find(set);
@@ -281,20 +296,21 @@ kestrum::Result<double> SumOfSets(const Deck& deck, const SetTotals& totals, std
   return strain;
 }
 
-kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& displacements, double strain,
+kestrum::Status Energy(const DeckStep& step, const FrdReader::NodalBlock& displacements, double strain,
                        std::size_t number, AnlCaseTotals& totals) {
   const std::string which = "Result case " + std::to_string(number);
+  const std::size_t width = static_cast<std::size_t>(std::max(displacements.components, 3));
   std::unordered_map<long, std::size_t> at;
   for (std::size_t i = 0; i < displacements.ids.size(); ++i) at.emplace(displacements.ids[i], i);
   double work = 0.0, workScale = 0.0;
   for (const auto& [key, force] : step.loads) {
     const auto [id, dof] = key;
     const auto found = at.find(id);
-    if (found == at.end() || 3 * found->second + 2 >= displacements.values.size())
+    if (found == at.end() || width * found->second + 2 >= displacements.values.size())
       return Trouble(which + ": the results give no displacement at the loaded node " + std::to_string(id) +
                      ", so the work of the loads cannot be checked.");
     const double term =
-        0.5 * force * displacements.values[3 * found->second + static_cast<std::size_t>(dof - kDofMoveX)];
+        0.5 * force * displacements.values[width * found->second + static_cast<std::size_t>(dof - kDofMoveX)];
     work += term;
     workScale += std::abs(term);
   }
@@ -312,150 +328,129 @@ kestrum::Status Energy(const StepLoads& step, const FrdReader::NodalVectors& dis
 }
 
 // The strain energy step `k` prints, or a Problem when the printed output lacks it.
-kestrum::Result<double> PrintedStrain(const Deck& deck, EnergyPrinted printed, const PrintedEnergies& energies,
-                                      std::size_t elementStep, std::size_t totalStep, std::size_t k) {
+kestrum::Result<double> PrintedStrain(const SolverDeck& deck, EnergyPrinted printed,
+                                      const std::vector<ElementValues>& elements, const std::vector<SetTotals>& sums,
+                                      std::size_t elementStep, std::size_t totalStep, std::size_t number) {
   if (printed == EnergyPrinted::ByElement) {
-    if (energies.elements.size() <= elementStep)
-      return Trouble("Result case " + std::to_string(k + 1) +
+    if (elements.size() <= elementStep)
+      return Trouble("Result case " + std::to_string(number) +
                      ": the solver printed no element energies to check the displacements with.");
-    return SumOfElements(energies.elements[elementStep]);
+    return SumOfElements(elements[elementStep]);
   }
-  if (energies.totals.size() <= totalStep)
-    return Trouble("Result case " + std::to_string(k + 1) +
+  if (sums.size() <= totalStep)
+    return Trouble("Result case " + std::to_string(number) +
                    ": the solver printed no total strain energy to check the displacements with.");
-  return SumOfSets(deck, energies.totals[totalStep], k + 1);
+  return SumOfSets(deck, sums[totalStep], number);
 }
 
-// Whether the balance can weigh a step: loads spread through the body, heating and shells need the
-// mesh the solver computed on; body loads of other kinds are not weighed.
-bool Weighable(const Deck& deck, const StepLoads& step, const SolvedMesh* mesh) {
-  if (step.otherBodyLoads) return false;
-  const bool spread = !step.bodyLoads.empty() || (deck.thermal && !step.temperatures.empty()) || deck.rotations;
-  return !spread || mesh;
-}
+// The whole mesh of the model, or none.
+const SolvedMesh* WholeMesh(const SolveModel& model) { return model.mesh.whole ? &model.mesh : nullptr; }
 
-// One static step: its balance, and its energy where the printed output gives it.
-kestrum::Status CheckStep(const Deck& deck, const SolvedMesh* mesh, const StepLoads& step,
-                          const FrdReader::StepVectors& results, const PrintedEnergies* energies,
-                          std::size_t elementStep, std::size_t totalStep, std::size_t k, AnlCaseTotals& totals) {
-  if (!Weighable(deck, step, mesh)) return kestrum::Ok();
-  if (kestrum::Status balanced = Balance(deck, mesh, step, results, k + 1, totals); !balanced) return balanced;
-  const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
-  if (!energies || printed == EnergyPrinted::No || !LoadsDoAllTheWork(deck, step)) return kestrum::Ok();
-  const kestrum::Result<double> strain = PrintedStrain(deck, printed, *energies, elementStep, totalStep, k);
-  if (!strain) return strain.problem();
-  return Energy(step, results.displacements, *strain, k + 1, totals);
+// The totals of every step of a checked deck, one entry each.
+void SizeTotals(const SolveModel& model, SolveFindings& findings) {
+  if (findings.totals.size() < model.deck.steps.size()) findings.totals.resize(model.deck.steps.size());
 }
 
 }  // namespace
 
-kestrum::Status CheckBalance(const Deck& deck, const std::vector<FrdReader::StepVectors>& results,
-                             const FerMesh* fileMesh, const PrintedEnergies* energies,
-                             std::vector<AnlCaseTotals>* totals) {
-  if (totals) totals->clear();
-  if (kestrum::Status finite = Finite(results); !finite) return finite;
-  if (kestrum::Status held = HeldAgainstRigidMotion(deck, results); !held) return held;
-  if (!Checkable(deck)) return kestrum::Ok();
-  std::optional<SolvedMesh> solved;
-  if (fileMesh) solved = ReadSolvedMesh(deck, *fileMesh);
-  const SolvedMesh* mesh = solved && solved->whole ? &*solved : nullptr;
-  if (results.size() < deck.steps.size())
-    return Trouble("The results file holds " + std::to_string(results.size()) + " result cases where " +
-                   std::to_string(deck.steps.size()) + " were solved.");
+kestrum::Status CheckFinite(const SolveModel& model, SolveFindings&) {
+  for (std::size_t k = 0; k < model.results.sets.size(); ++k)
+    for (const auto& [name, words] : {std::pair{"DISP", "displacement"}, std::pair{"FORC", "nodal force"}}) {
+      const auto found = model.results.sets[k].blocks.find(name);
+      if (found == model.results.sets[k].blocks.end()) continue;
+      const FrdReader::NodalBlock& block = found->second;
+      const std::size_t width = static_cast<std::size_t>(std::max(block.components, 1));
+      for (std::size_t i = 0; i < block.values.size(); ++i)
+        if (!std::isfinite(block.values[i]))
+          return Trouble("The solver's results hold a " + std::string(words) + " that is not a finite number (node " +
+                         std::to_string(i / width < block.ids.size() ? block.ids[i / width] : 0) + ", result case " +
+                         std::to_string(k + 1) + "): the answer cannot be trusted.");
+    }
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindings&) {
+  const SolverDeck& deck = model.deck;
+  if (deck.otherSteps || deck.steps.empty()) return kestrum::Ok();
+  const double size = ModelSize(deck);
+  if (!(size > 0.0)) return kestrum::Ok();
+  for (const SolvedCase& solved : model.cases) {
+    const double ratio = LargestLength(model.Block(solved, "DISP")) / size;
+    if (ratio <= kRigidMotionRatio) continue;
+    return Trouble("Result case " + std::to_string(solved.set + 1) +
+                   ": the model is not held against rigid motion. Its largest displacement is " + Figure(ratio) +
+                   " times the model's size, which no elastic body gives: the restraints let the model, or a part "
+                   "of it, move or turn freely (a mechanism, such as a plate held along one line only). Restrain "
+                   "it in every direction it can move or turn.");
+  }
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckForceBalance(const SolveModel& model, SolveFindings& findings) {
+  if (!Checkable(model, findings)) return kestrum::Ok();
+  SizeTotals(model, findings);
+  const SolvedMesh* mesh = WholeMesh(model);
+  for (std::size_t k = 0; k < model.deck.steps.size(); ++k) {
+    const DeckStep& step = model.deck.steps[k];
+    const SolvedCase* solved = CaseOfStep(model, k);
+    if (!solved)
+      return Trouble("The results file holds " + std::to_string(model.results.sets.size()) + " result cases where " +
+                     std::to_string(model.deck.steps.size()) + " were solved.");
+    if (const std::string why = WhyNotWeighed(model, step, mesh); !why.empty()) {
+      findings.Skip("the supports' balance of the loads in " + solved->name, why);
+      continue;
+    }
+    if (kestrum::Status balanced = Balance(model, mesh, step, *solved, findings.totals[k], findings); !balanced)
+      return balanced;
+  }
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckEnergy(const SolveModel& model, SolveFindings& findings) {
+  const SolverDeck& deck = model.deck;
+  if (!Checkable(model, findings) || !model.printed) return kestrum::Ok();
+  SizeTotals(model, findings);
+  const auto elements = ReadElementEnergies(model.printed->text, model.datName);
+  if (!elements) return elements.problem();
+  const auto sums = ReadTotalEnergies(model.printed->text, model.datName);
+  if (!sums) return sums.problem();
   // The printed output's steps: those that print element energies, and those that print totals.
   std::size_t elementSteps = 0, totalSteps = 0;
   for (std::size_t k = 0; k < deck.steps.size(); ++k) {
-    const StepLoads& step = deck.steps[k];
+    const DeckStep& step = deck.steps[k];
     const std::size_t elementStep = step.energySets.empty() ? elementSteps : elementSteps++;
     const std::size_t totalStep = step.totalSets.empty() ? totalSteps : totalSteps++;
-    if (results[k].forces.ids.empty())
-      return Trouble("Result case " + std::to_string(k + 1) +
-                     ": the results file holds no support forces to check the solve with.");
-    AnlCaseTotals found;
-    const kestrum::Status checked = CheckStep(deck, mesh, step, results[k], energies, elementStep, totalStep, k, found);
-    if (totals) totals->push_back(found);
-    if (!checked) return checked;
+    const SolvedCase* solved = CaseOfStep(model, k);
+    if (!solved) continue;
+    const std::string check = "the work of the loads against the strain energy in " + solved->name;
+    const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
+    if (printed == EnergyPrinted::No) {
+      findings.Skip(check, "the deck does not print the strain energy of every element or of every set");
+      continue;
+    }
+    if (const std::string why = WhyNotAllTheWork(deck, step); !why.empty()) {
+      findings.Skip(check, why);
+      continue;
+    }
+    const FrdReader::NodalBlock* displacements = model.Block(*solved, "DISP");
+    if (!displacements)
+      return Trouble("Result case " + std::to_string(solved->set + 1) +
+                     ": the results file holds no displacements to check the work of the loads with.");
+    const kestrum::Result<double> strain =
+        PrintedStrain(deck, printed, *elements, *sums, elementStep, totalStep, solved->set + 1);
+    if (!strain) return strain.problem();
+    if (kestrum::Status same = Energy(step, *displacements, *strain, solved->set + 1, findings.totals[k]); !same)
+      return same;
   }
   return kestrum::Ok();
 }
 
-namespace {
-
-// Every element of the block's set once, and each with as many integration points as the other
-// elements of its type: a block cut short ends before its set's last elements or within the
-// points of its last one.
-kestrum::Status CheckBlockWhole(const Deck& deck, const PrintedBlock& block, std::size_t number,
-                                const std::string& file) {
-  const std::string what = std::string("the ") + PrintedKindName(block.kind) + " of set " + block.set +
-                           " for result case " + std::to_string(number);
-  auto refuse = [&](const std::string& why) {
-    return kestrum::Problem{what + " " + why + ": the printed output is not whole", file, static_cast<int>(block.line)};
-  };
-  if (block.kind == PrintedKind::Total) return kestrum::Ok();
-  std::map<std::string, std::pair<long, int>> pointsOfType;  // type: its first element and points
-  for (std::size_t i = 0; i < block.elements.size(); ++i) {
-    const auto element = deck.elements.find(block.elements[i]);
-    if (element == deck.elements.end()) continue;
-    const std::string& type = element->second.type;
-    const auto [first, added] = pointsOfType.try_emplace(type, block.elements[i], block.points[i]);
-    if (!added && first->second.second != block.points[i])
-      return refuse("give element " + std::to_string(block.elements[i]) + " " + std::to_string(block.points[i]) +
-                    " integration point(s) where element " + std::to_string(first->second.first) + " of its type " +
-                    type + " has " + std::to_string(first->second.second));
-  }
-  const auto members = deck.elementSetMembers.find(block.set);
-  if (members == deck.elementSetMembers.end() || deck.membersUnknown.count(block.set)) return kestrum::Ok();
-  std::set<long> missing(members->second.begin(), members->second.end());
-  const std::size_t setSize = missing.size();
-  for (long id : block.elements)
-    if (!missing.erase(id)) return refuse("give element " + std::to_string(id) + ", which the set does not hold");
-  if (!missing.empty())
-    return refuse("give " + std::to_string(setSize - missing.size()) + " of the set's " + std::to_string(setSize) +
-                  " elements (element " + std::to_string(*missing.begin()) + " among those missing)");
-  return kestrum::Ok();
-}
-
-}  // namespace
-
-kestrum::Status CheckPrintedWhole(const Deck& deck, const std::vector<PrintedBlock>& blocks, const std::string& file) {
-  if (!deck.readable || !deck.printsKnown || deck.otherSteps || deck.steps.empty()) return kestrum::Ok();
-  if (std::any_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& step) { return !step.isStatic; }))
-    return kestrum::Ok();
-  // The blocks of each kind and set in the file's order: the n-th is printed by the n-th step that
-  // asks for it.
-  std::map<std::pair<PrintedKind, std::string>, std::vector<const PrintedBlock*>> printed;
-  for (const PrintedBlock& block : blocks) printed[{block.kind, block.set}].push_back(&block);
-  std::map<std::pair<PrintedKind, std::string>, std::size_t> taken;
-  for (std::size_t k = 0; k < deck.steps.size(); ++k)
-    for (const auto& [set, kinds] : deck.steps[k].prints)
-      for (PrintedKind kind : kinds) {
-        const std::vector<const PrintedBlock*>& ofSet = printed[{kind, set}];
-        const std::size_t n = taken[{kind, set}]++;
-        if (n >= ofSet.size())
-          return kestrum::Problem{"the printed output holds no " + std::string(PrintedKindName(kind)) + " of set " +
-                                      set + " for result case " + std::to_string(k + 1) +
-                                      ", which the deck asks for: it ends before them",
-                                  file, 0};
-        if (kestrum::Status whole = CheckBlockWhole(deck, *ofSet[n], k + 1, file); !whole) return whole;
-      }
-  return kestrum::Ok();
-}
-
-kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string& text, const std::string& file,
-                                                              const Deck& deck) {
-  kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
-  if (!blocks) return blocks.problem();
-  if (kestrum::Status whole = CheckPrintedWhole(deck, *blocks, file); !whole) return whole.problem();
-  return blocks;
-}
-
-kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const Deck& deck, std::string_view text) {
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const SolverDeck& deck) {
   std::vector<StepAppliedLoads> steps;
-  // The parser stops at the first line it cannot read, before any request further on.
-  if (!deck.readable && text.find(kAppliedLoadsRequest) != std::string_view::npos)
-    return Trouble("the deck's loads cannot be read");
-  if (std::none_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& s) { return s.loadsShown; })) return steps;
-  for (const StepLoads& step : deck.steps) {
+  // The reader stops at the first line it cannot read, before any request further on.
+  if (!deck.readable && deck.loadsAsked) return Trouble("the deck's loads cannot be read");
+  if (std::none_of(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.loadsShown; })) return steps;
+  for (const DeckStep& step : deck.steps) {
     StepAppliedLoads shown;
     shown.asked = step.loadsShown;
     if (shown.asked) {
@@ -469,19 +464,29 @@ kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const Deck& deck, st
   return steps;
 }
 
-kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const Deck& deck, std::string_view text) {
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const SolverDeck& deck, const FerMesh& mesh) {
   std::vector<ReactionRequest> steps;
-  if (!deck.readable && text.find(kReactionsRequest) != std::string_view::npos)
-    return Trouble("the deck's restraints cannot be read");
+  if (!deck.readable && deck.reactionsAsked) return Trouble("the deck's restraints cannot be read");
   // Shells and beams: the solver writes its nodal forces at the nodes of the solids it expands them into.
   if (deck.rotations ||
-      std::none_of(deck.steps.begin(), deck.steps.end(), [](const StepLoads& s) { return s.reactionsShown; }))
+      std::none_of(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.reactionsShown; }))
     return steps;
-  for (const StepLoads& step : deck.steps) {
+  const bool bodyLoads =
+      std::any_of(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return !s.bodyLoads.empty(); });
+  const SolvedMesh solved = bodyLoads ? ReadSolvedMesh(deck, mesh) : SolvedMesh{};
+  for (const DeckStep& step : deck.steps) {
     ReactionRequest request;
     request.asked = step.reactionsShown;
     if (request.asked) {
       request.restraints = step.reactionRestraints;
+      // What a held node's force holds besides its reaction: the loads applied there, and the share
+      // of the body loads the solver spread there.
+      SpreadLoads spread;
+      if (step.reactionsShown && !step.bodyLoads.empty()) {
+        if (!solved.whole) return Trouble("its body loads cannot be spread on the mesh: " + solved.notWhole);
+        spread = SpreadBodyLoads(deck, step, solved, Vec{});
+        if (!spread.known) return Trouble("its body loads name elements the deck does not define");
+      }
       const std::map<long, Vec> loads = NodalForces(deck, step);
       for (const auto& [key, restraint] : step.heldBy) {
         const auto [node, dof] = key;
@@ -491,7 +496,12 @@ kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const Deck& deck,
         Vec direction{};
         direction[static_cast<std::size_t>(dof - kDofMoveX)] = 1.0;
         request.held.push_back({node, restraint, InGlobalAxes(deck, node, direction)});
-        if (const auto load = loads.find(node); load != loads.end()) request.loads[node] = load->second;
+        if (request.carried.count(node)) continue;
+        Vec carried{};
+        if (const auto load = loads.find(node); load != loads.end()) carried = load->second;
+        if (const auto share = spread.atNode.find(node); share != spread.atNode.end())
+          carried = Plus(carried, share->second);
+        request.carried[node] = carried;
       }
     }
     steps.push_back(std::move(request));
@@ -512,8 +522,8 @@ kestrum::Result<StepReactions> ReactionsOf(const ReactionRequest& request, const
     const auto found = row.find(node);
     if (found == row.end()) return Trouble("the results give no force at the restrained node " + std::to_string(node));
     const double* f = &values[3 * found->second];
-    const auto load = request.loads.find(node);
-    const Vec reaction = Minus({f[0], f[1], f[2]}, load == request.loads.end() ? Vec{} : load->second);
+    const auto carried = request.carried.find(node);
+    const Vec reaction = Minus({f[0], f[1], f[2]}, carried == request.carried.end() ? Vec{} : carried->second);
     Vec atNode{};
     for (; i < request.held.size() && request.held[i].node == node; ++i) {
       const ReactionRequest::Held& held = request.held[i];

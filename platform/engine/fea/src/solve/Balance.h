@@ -19,10 +19,10 @@
 // there, which is taken off. A heating adds no load; its thermal forces give the size the
 // reactions are weighed against. Enforced displacements without loads are checked too: the
 // supports' forces must then balance one another. Shells are balanced at the nodes of the solids
-// the solver expands them into (solve/SolvedMesh.h). Not checked: decks with beams, with body
-// loads of other kinds, or with body loads, heating or shells on a mesh the checks cannot make
-// again (elements or materials of other kinds). Every displacement and force of the results must
-// be a finite number, always.
+// the solver expands them into (solve/SolvedMesh.h). Not checked, and recorded as such: decks
+// with beams, with body loads of other kinds, or with body loads, heating or shells on a mesh the
+// checks cannot make again (elements or materials of other kinds). Every displacement and force of
+// the results must be a finite number, always.
 //
 // Balance alone does not see a wrong displacement field: forces can balance while every
 // displacement is twice what it should be. So the same steps are checked for energy too: on a
@@ -31,33 +31,31 @@
 // or as the total of each element set (TOTALS=ONLY, which the deck writer asks for in every static
 // solve of solids whose strain energies are not asked for). Checked: static steps with nodal
 // loads whose deck prints the energies of every element, or the totals of the sets the elements
-// are given in when no other set regroups them, where the printed output file is found beside the
-// results file. Not checked: steps with an enforced displacement (the supports then do work), with
-// body loads or temperatures (their work is spread through the body), with nodal couples, or with
-// a load on a node that has axes of its own (its load is not in the displacements' axes): the
-// displacements of every solve are checked against the printed stresses instead
-// (solve/PointStresses.h).
+// are given in when no other set regroups them. Not checked, and recorded: steps with an enforced
+// displacement (the supports then do work), with body loads or temperatures (their work is spread
+// through the body), with nodal couples, or with a load on a node that has axes of its own (its
+// load is not in the displacements' axes): the displacements of every solve are checked against
+// the printed stresses instead (solve/PointStresses.h).
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "fea/AnlSolveRecord.h"
-#include "fea/FrdReader.h"
 #include "kestrum/result.h"
-#include "solve/DatReader.h"
 #include "solve/NodeAxes.h"
+#include "solve/SolveModel.h"
 
 namespace fea_detail {
 
-struct SolverDeck;  // solve/DeckReader.h
-
-// The largest imbalance accepted, as a share of the sum of the magnitudes of the loads and the
-// support forces involved (of their moments, for the moment balance). The file keeps six
-// significant digits, each force to 5e-6 of itself; solver round-off is far below this.
+// The largest imbalance accepted, as a share of what the model carries: the sum of the magnitudes
+// of the loads applied (nodal loads, and body loads integrated over the volume), and of their
+// moments for the moment balance. To it are added what the results file's digits leave open of the
+// support forces (six significant digits, half a unit of the last of each) and the solver's
+// round-off below. The supports' forces themselves are not counted: a clamp's forces that hold
+// a part's Poisson contraction or its heating pull against one another and sum to many times the
+// load, and a share of them let reactions 1 % off pass.
 inline constexpr double kBalanceTolerance = 1e-4;
 
 // The solver's round-off, as a share of the forces a model's stiffness gives at its displacements
@@ -89,40 +87,19 @@ inline constexpr double kEnergyTolerance = 1e-3;
 // share of it.
 inline constexpr double kRigidMotionRatio = 1e3;
 
-// The strain energies of the printed output, as its readers give them: one entry per step that
-// prints them element by element, and one per step that prints the totals of sets.
-struct PrintedEnergies {
-  std::vector<ElementValues> elements;
-  std::vector<SetTotals> totals;
-};
+// Every displacement and nodal force of the results file is a finite number.
+kestrum::Status CheckFinite(const SolveModel& model, SolveFindings& findings);
 
-// Ok, or a Problem whose message says, in words a designer reads, what does not balance, which
-// energy does not match the work of the loads, or what is not a finite number. The balance is
-// checked, against the deck as read (ReadDeck), for decks of static steps only that write nodal
-// forces, on the results file's `mesh` (null: steps with body loads, heating or shells are then
-// not balanced); the energy, where the deck prints it, against `energies` (null when there is no
-// printed output: the energy is then not checked, but printed output that lacks a checked step's
-// energies fails). With `totals`, what the checks summed, one entry per step of a checked deck
-// (none otherwise), up to the first fault.
-kestrum::Status CheckBalance(const SolverDeck& deck, const std::vector<FrdReader::StepVectors>& results,
-                             const FerMesh* mesh = nullptr, const PrintedEnergies* energies = nullptr,
-                             std::vector<AnlCaseTotals>* totals = nullptr);
+// A static solve's largest displacement is within kRigidMotionRatio of the model's size.
+kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindings& findings);
 
-// Whether the printed output (its blocks, read from `file`) holds what the deck's static steps ask
-// it to print by element (*EL PRINT of energies, totals, stresses and strains): each step's block
-// of each set, every element of the set once, and each element with as many integration points
-// as the others of its element type. A problem, with `file` and the block's line, says what is
-// missing: printed output cut short still reads line by line. Decks with other steps, or with
-// requests of other kinds or parameters, are not checked.
-kestrum::Status CheckPrintedWhole(const SolverDeck& deck, const std::vector<PrintedBlock>& blocks,
-                                  const std::string& file);
+// The supports' forces balance the loads of each static step, in force and in moment; each
+// case's totals go to `findings.totals`. A problem says, in words a designer reads, what does not
+// balance, with the figures and what was accepted.
+kestrum::Status CheckForceBalance(const SolveModel& model, SolveFindings& findings);
 
-// The printed output `text` (read from `file`) read block by block and checked to be whole against
-// the deck it was printed for: what the solve's check and the results reader both ask of it. A
-// job without a deck gives the deck read from no text, which asks for nothing. Its blocks, or the
-// problem.
-kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string& text, const std::string& file,
-                                                              const SolverDeck& deck);
+// The work of each static step's loads on the computed displacements is the strain energy printed.
+kestrum::Status CheckEnergy(const SolveModel& model, SolveFindings& findings);
 
 // The loads a step of a deck applies, node by node, when the step asks for them to be shown
 // (kAppliedLoadsRequest): the sum of its *CLOAD values in force at each node, three forces per
@@ -131,16 +108,16 @@ struct StepAppliedLoads {
   bool asked = false;
   FrdReader::NodalVectors forces;
 };
-// One entry per step of `deck`, read from `text`, or none when no step asks; a Problem when the
-// text asks and the deck cannot be read (a load line without numbers, a node set it does not
-// define).
-kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const SolverDeck& deck, std::string_view text);
+// One entry per step of `deck`, or none when no step asks; a Problem when the deck asks and cannot
+// be read (a load line without numbers, a node set it does not define).
+kestrum::Result<std::vector<StepAppliedLoads>> AppliedLoads(const SolverDeck& deck);
 
 // What a step of a deck asks of its reactions (kReactionsRequest): the restraints by number (their
 // names), and each move a restraint holds: the node, the restraint's index in `restraints` and the
-// move's direction in global axes (along the node's own axes where it has some). `loads` are the
-// step's nodal loads at the held nodes, in the deck's units and global axes. A step that does not
-// ask has none.
+// move's direction in global axes (along the node's own axes where it has some). `carried` is what
+// the solver's force at each held node holds besides its reaction, in the deck's units and global
+// axes: the step's nodal loads there and the share of its body loads (gravity, spin) the solver
+// spread there. A step that does not ask has none.
 struct ReactionRequest {
   struct Held {
     long node;
@@ -150,18 +127,18 @@ struct ReactionRequest {
   bool asked = false;
   std::vector<std::string> restraints;
   std::vector<Held> held;  // by node
-  std::map<long, Triple3> loads;
+  std::map<long, Triple3> carried;
 };
-// One entry per step of `deck`, read from `text`, or none when no step asks or the deck has shells
-// or beams (the solver's nodal forces are then at the nodes of the solids it expands them into); a
-// Problem when the text asks and the deck cannot be read (a held node or restraint number it does
-// not define).
-kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const SolverDeck& deck, std::string_view text);
+// One entry per step of `deck`, or none when no step asks or the deck has shells or beams (the
+// solver's nodal forces are then at the nodes of the solids it expands them into). `mesh` is the
+// results file's, on which the body loads are spread. A Problem when the deck asks and cannot be
+// read (a held node or restraint number it does not define), or when its body loads cannot be
+// spread on the mesh.
+kestrum::Result<std::vector<ReactionRequest>> ReactionRequests(const SolverDeck& deck, const FerMesh& mesh);
 
 // The reactions of a step from the solver's nodal forces (ids, x y z per id, in the deck's units):
-// at each held node the force less the load applied there, taken along the moves held; the
-// restraint holding a move gets that share. Body loads (gravity, spin) are no nodal loads: the
-// share of them that the held nodes carry stays in their reactions.
+// at each held node the force less what it carries besides (ReactionRequest::carried), taken along
+// the moves held; the restraint holding a move gets that share. Together they balance the loads.
 struct StepReactions {
   FrdReader::NodalVectors forces;  // the reaction at each held node, global axes, by node
   std::vector<Triple3> totals;     // by restraint, as the request numbers them

@@ -88,6 +88,8 @@ SpreadLoads SpreadBodyLoads(const SolverDeck& deck, const DeckStep& step, const 
           spread.atNode[element.nodes[k]] = Plus(spread.atNode[element.nodes[k]], Scaled(force, point.shape[k]));
         spread.total = Plus(spread.total, force);
         spread.moment = Plus(spread.moment, Cross(Minus(x, centre), force));
+        spread.scale += Length(force);
+        spread.momentScale += Length(Minus(x, centre)) * Length(force);
       }
       if (heated && !material.expansion.rows.empty()) {
         // The stress of the thermal strain held back, 3K alpha dT, on each node's gradient.
@@ -100,10 +102,6 @@ SpreadLoads SpreadBodyLoads(const SolverDeck& deck, const DeckStep& step, const 
           thermal[element.nodes[k]] = Plus(thermal[element.nodes[k]], Scaled(point.gradient[k], stress));
       }
     }
-  }
-  for (const auto& [node, force] : spread.atNode) {
-    spread.scale += Length(force);
-    spread.momentScale += Length(Minus(mesh.positions.at(node), centre)) * Length(force);
   }
   for (const auto& [node, force] : thermal) {
     spread.thermalScale += Length(force);

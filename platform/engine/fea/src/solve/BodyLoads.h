@@ -17,7 +17,9 @@ struct SpreadLoads {
   std::unordered_map<long, Triple3> atNode;  // by node of the mesh
   Triple3 total{};
   Triple3 moment{};  // about the centre asked for
-  // The sums of the shares' magnitudes and of their moments' magnitudes: the size of the loads.
+  // The load the body carries: the integral of the body force's magnitude (and of its moment's
+  // magnitude) over the volume, the weight of a body under gravity. Not the sum of the nodes'
+  // shares, which in a quadratic element pull against one another.
   double scale = 0.0, momentScale = 0.0;
   // The same for the thermal forces of a heated step: what would hold each node still.
   double thermalScale = 0.0, thermalMomentScale = 0.0;

@@ -67,24 +67,27 @@ class DeckParser {
   explicit DeckParser(std::string_view text) : text_(text) {}
 
   SolverDeck Parse() {
-    std::size_t pos = 0;
+    std::size_t pos = 0, number = 0;
+    // The requests are comments a reader that stops early would not reach.
+    deck_.loadsAsked = text_.find(kAppliedLoadsRequest) != std::string_view::npos;
+    deck_.reactionsAsked = text_.find(kReactionsRequest) != std::string_view::npos;
     while (pos <= text_.size() && deck_.readable) {
       std::size_t end = text_.find('\n', pos);
       if (end == std::string_view::npos) end = text_.size();
       const std::string_view line = kestrum::Trim(text_.substr(pos, end - pos));
       pos = end + 1;
+      ++number;
       CaeLongStep::Tick();
       if (line.empty()) continue;
       if (line.rfind("**", 0) == 0) {
         Comment(line);
-        continue;
-      }
-      if (line.front() == '*') {
+      } else if (line.front() == '*') {
         Keyword(Upper(line));
       } else {
         Data(Fields(line));
         elementContinues_ = mode_ == Mode::Element && line.back() == ',';
       }
+      if (!deck_.readable) deck_.unreadLine = number;
     }
     return std::move(deck_);
   }
@@ -100,14 +103,18 @@ class DeckParser {
     Boundary,
     Cload,
     Dload,
+    Cflux,
+    Dflux,
     Temperature,
     InitialTemperature,
     Elastic,
     Density,
     Expansion,
+    Conductivity,
     Section,
     Film,
-    NodeFile,
+    FileRequest,
+    NodePrint,
     ElPrint,
     NodeSurface,
     Tie
@@ -162,6 +169,11 @@ class DeckParser {
     const std::string name = std::string(kestrum::Trim(std::string_view(line).substr(1, line.find(',') - 1)));
     const bool renew = Parameter(line, "OP") == "NEW";
     mode_ = Mode::Other;
+    // The keyword right after *STEP names the step's procedure.
+    if (procedurePending_ && name != "STEP") {
+      deck_.steps.back().procedure = name;
+      procedurePending_ = false;
+    }
     if (name == "NODE") {
       set_ = Parameter(line, "NSET");
       mode_ = Mode::Node;
@@ -205,6 +217,12 @@ class DeckParser {
       deck_.steps.back().heldBy.clear();
       deck_.steps.back().energySets.clear();
       deck_.steps.back().totalSets.clear();
+      deck_.steps.back().procedure.clear();
+      deck_.steps.back().fileBlocks.clear();
+      deck_.steps.back().fileOnNodeSet = false;
+      deck_.steps.back().nodePrints.clear();
+      deck_.steps.back().nodePrintSet.clear();
+      procedurePending_ = true;
     } else if (name == "STATIC") {
       Current().isStatic = true;
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
@@ -212,7 +230,8 @@ class DeckParser {
       deck_.otherSteps = true;
       if (name == "FREQUENCY" || name == "BUCKLE") Current().needsFactor = true;
     } else if (name == "BOUNDARY") {
-      if (renew) Current().restrained.clear(), Current().heldDofs.clear(), Current().enforced = false;
+      if (renew) Current().restrained.clear(), Current().heldDofs.clear(), Current().held.clear();
+      if (renew) Current().enforced = false;
       mode_ = Mode::Boundary;
     } else if (name == "CLOAD") {
       if (renew) Current().loads.clear();
@@ -220,6 +239,12 @@ class DeckParser {
     } else if (name == "DLOAD") {
       if (renew) Current().bodyLoad = false, Current().bodyLoads.clear(), Current().otherBodyLoads = false;
       mode_ = Mode::Dload;
+    } else if (name == "CFLUX") {
+      if (renew) Current().heatFlows.clear();
+      mode_ = Mode::Cflux;
+    } else if (name == "DFLUX") {
+      if (renew) Current().surfaceFluxes.clear();
+      mode_ = Mode::Dflux;
     } else if (name == "FILM") {
       if (renew) Current().films.clear();
       mode_ = Mode::Film;
@@ -231,11 +256,12 @@ class DeckParser {
     } else if (name == "MATERIAL") {
       material_ = Parameter(line, "NAME");
       deck_.materials[material_];
-    } else if (name == "ELASTIC" || name == "DENSITY" || name == "EXPANSION") {
+    } else if (name == "ELASTIC" || name == "DENSITY" || name == "EXPANSION" || name == "CONDUCTIVITY") {
       MaterialKeyword(name, line);
     } else if (name == "SOLID SECTION" || name == "SHELL SECTION") {
       set_ = Parameter(line, "ELSET");
       deck_.sections[set_] = {Parameter(line, "MATERIAL"), name == "SHELL SECTION", 0.0};
+      if (name == "SHELL SECTION") deck_.shells = true;
       mode_ = name == "SHELL SECTION" ? Mode::Section : Mode::Other;
     } else if (name == "SURFACE") {
       set_ = Parameter(line, "NAME");
@@ -245,8 +271,12 @@ class DeckParser {
       }
     } else if (name == "TIE") {
       mode_ = Mode::Tie;
-    } else if (name == "NODE FILE") {
-      mode_ = Mode::NodeFile;
+    } else if (name == "NODE FILE" || name == "EL FILE") {
+      if (!deck_.steps.empty() && !Parameter(line, "NSET").empty()) deck_.steps.back().fileOnNodeSet = true;
+      mode_ = Mode::FileRequest;
+    } else if (name == "NODE PRINT") {
+      if (!deck_.steps.empty()) deck_.steps.back().nodePrintSet = Parameter(line, "NSET");
+      mode_ = Mode::NodePrint;
     } else if (name == "EL PRINT") {
       // A step's first *EL PRINT replaces the requests it took over from the step before; a step
       // without one prints what that step printed.
@@ -264,8 +294,8 @@ class DeckParser {
     }
   }
 
-  // The rows of a material's elasticity, density or expansion follow; elasticity other than
-  // isotropic, and an expansion other than isotropic, are not weighed.
+  // The rows of a material's elasticity, density, expansion or conductivity follow; elasticity,
+  // expansion and conductivity other than isotropic are not weighed.
   void MaterialKeyword(const std::string& name, const std::string& line) {
     const auto found = deck_.materials.find(material_);
     if (found == deck_.materials.end()) return;
@@ -276,6 +306,9 @@ class DeckParser {
       mode_ = Mode::Elastic;
     } else if (name == "DENSITY") {
       mode_ = Mode::Density;
+    } else if (name == "CONDUCTIVITY") {
+      material.conductivityIsotropic = material.conductivityIsotropic && (type.empty() || type == "ISO");
+      mode_ = Mode::Conductivity;
     } else {
       material.isotropic = material.isotropic && (type.empty() || type == "ISO");
       const std::string zero = Parameter(line, "ZERO");
@@ -284,8 +317,10 @@ class DeckParser {
     }
   }
 
-  // A row of a material table: `columns` values, then the temperature when there is one.
-  void TableRow(const std::vector<std::string_view>& f, std::size_t columns, DeckTable DeckMaterial::*table) {
+  // A row of a material table: `columns` values, then the temperature when there is one. A table of
+  // another form clears the material's flag `weighed`.
+  void TableRow(const std::vector<std::string_view>& f, std::size_t columns, DeckTable DeckMaterial::*table,
+                bool DeckMaterial::*weighed = &DeckMaterial::isotropic) {
     const auto found = deck_.materials.find(material_);
     if (found == deck_.materials.end()) return;
     std::vector<double> row(f.size());
@@ -297,7 +332,7 @@ class DeckParser {
     // Every row with its temperature or none without: the checks do not weigh another table.
     DeckTable& rows = found->second.*table;
     if (row.size() < columns || row.size() > columns + 1 || (!rows.rows.empty() && row.size() != rows.rows[0].size())) {
-      found->second.isotropic = false;
+      found->second.*weighed = false;
       return;
     }
     rows.columns = columns;
@@ -343,9 +378,49 @@ class DeckParser {
     DeckFilm film;
     if (f.size() < 4 || !Number(f[0], film.element) || f[1].size() < 2 || Upper(f[1].substr(0, 1)) != "F" ||
         !Number(f[1].substr(1), film.face) || !Number(f[2], film.sink) || !Number(f[3], film.coefficient) ||
-        !std::isfinite(film.sink) || !std::isfinite(film.coefficient))
+        !std::isfinite(film.sink) || !std::isfinite(film.coefficient)) {
+      Current().heatLoadsWeighed = false;
       return;
+    }
     Current().films.push_back(film);
+  }
+
+  // "node or set, 11, heat": heat brought to nodes; any other degree of freedom is none the
+  // checks weigh.
+  void HeatFlow(const std::vector<std::string_view>& f) {
+    int dof = 0;
+    double value = 0.0;
+    if (f.size() < 3 || !Number(f[1], dof) || !Number(f[2], value) || !std::isfinite(value)) {
+      deck_.readable = false;
+      return;
+    }
+    if (dof != kDofTemperature) {
+      Current().heatLoadsWeighed = false;
+      return;
+    }
+    for (long id : NodesOf(f[0])) Current().heatFlows[id] = value;
+  }
+
+  // "element, S<face>, flux": a flux into a face of one element; a body flux (BF), a flux from a
+  // table or a set is one the checks do not weigh.
+  void SurfaceFlux(const std::vector<std::string_view>& f) {
+    long element = 0;
+    int face = 0;
+    double value = 0.0;
+    if (f.size() != 3 || !Number(f[0], element) || f[1].size() < 2 || Upper(f[1].substr(0, 1)) != "S" ||
+        !Number(f[1].substr(1), face) || !Number(f[2], value) || !std::isfinite(value)) {
+      Current().heatLoadsWeighed = false;
+      return;
+    }
+    Current().surfaceFluxes[{element, face}] = value;
+  }
+
+  // The output codes of a data line, each once, into `codes` in capitals.
+  static void AddCodes(const std::vector<std::string_view>& f, std::vector<std::string>& codes) {
+    for (std::string_view field : f) {
+      const std::string code = Upper(field);
+      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
   }
 
   // The nodes a data line's first field names: a node or a node set.
@@ -451,19 +526,27 @@ class DeckParser {
         return;
       }
       case Mode::Boundary: {
-        for (long id : NodesOf(f[0])) Current().restrained.insert(id);
+        const std::vector<long> nodes = NodesOf(f[0]);
+        for (long id : nodes) Current().restrained.insert(id);
         // "node, first dof, last dof, value", the last dof the first when left out; the deck's
         // dofs run from a move along x to the temperature.
         int first = 0, last = 0;
-        if (f.size() >= 2 && Number(f[1], first) && (f.size() < 3 || f[2].empty() || Number(f[2], last))) {
-          unsigned dofs = 0;
-          for (int dof = std::max(first, 1); dof <= std::min(std::max(first, last), int{kDofTemperature}); ++dof)
-            dofs |= 1u << dof;
-          for (long id : NodesOf(f[0])) Current().heldDofs[id] |= dofs;
-        }
+        const bool dofsRead =
+            f.size() >= 2 && Number(f[1], first) && (f.size() < 3 || f[2].empty() || Number(f[2], last));
         // "node, first dof, last dof, value": a value other than zero moves the support.
         double value = 0;
-        if (f.size() >= 4 && (!Number(f[3], value) || value != 0)) Current().enforced = true;
+        if (f.size() >= 4 && (!Number(f[3], value) || !std::isfinite(value))) {
+          deck_.readable = false;
+          return;
+        }
+        if (value != 0) Current().enforced = true;
+        if (!dofsRead) return;
+        unsigned dofs = 0;
+        for (int dof = std::max(first, 1); dof <= std::min(std::max(first, last), int{kDofTemperature}); ++dof) {
+          dofs |= 1u << dof;
+          for (long id : nodes) Current().held[{id, dof}] = value;
+        }
+        for (long id : nodes) Current().heldDofs[id] |= dofs;
         return;
       }
       case Mode::Cload: {
@@ -477,6 +560,8 @@ class DeckParser {
         return;
       }
       case Mode::Dload: BodyLoad(f); return;
+      case Mode::Cflux: HeatFlow(f); return;
+      case Mode::Dflux: SurfaceFlux(f); return;
       case Mode::Temperature:
         Current().bodyLoad = true;
         Temperatures(f, Current().temperatures);
@@ -494,6 +579,12 @@ class DeckParser {
       }
       case Mode::Density: TableRow(f, 1, &DeckMaterial::density); return;
       case Mode::Expansion: TableRow(f, 1, &DeckMaterial::expansion); return;
+      case Mode::Conductivity: {
+        double k = 0;
+        if (Number(f[0], k) && std::isfinite(k)) deck_.conductivity = std::max(deck_.conductivity, std::abs(k));
+        TableRow(f, 1, &DeckMaterial::conductivity, &DeckMaterial::conductivityIsotropic);
+        return;
+      }
       case Mode::Section: {
         double thickness = 0.0;
         if (!Number(f[0], thickness)) deck_.readable = false;
@@ -502,9 +593,13 @@ class DeckParser {
         return;
       }
       case Mode::Film: Film(f); return;
-      case Mode::NodeFile:
+      case Mode::FileRequest:
         for (std::string_view field : f)
           if (Upper(field) == "RF") Current().forcesWritten = true;
+        if (!deck_.steps.empty()) AddCodes(f, deck_.steps.back().fileBlocks);
+        return;
+      case Mode::NodePrint:
+        if (!deck_.steps.empty()) AddCodes(f, deck_.steps.back().nodePrints);
         return;
       case Mode::ElPrint: {
         std::vector<PrintedKind> kinds;
@@ -539,6 +634,7 @@ class DeckParser {
   std::string material_;           // the *MATERIAL whose tables follow
   std::string totals_;             // the TOTALS parameter of the *EL PRINT in force
   bool printsOfThisStep_ = false;  // whether the step being read has an *EL PRINT of its own yet
+  bool procedurePending_ = false;  // a *STEP was read, and no keyword after it yet
   char transformType_ = 'R';
   std::string elementType_;        // the TYPE of the *ELEMENT in force
   long element_ = 0;               // the element of the last element line
@@ -550,6 +646,20 @@ class DeckParser {
 SolverDeck ReadDeck(std::string_view text) { return DeckParser(text).Parse(); }
 
 std::string DeckName(std::string_view name) { return Upper(name); }
+
+bool AsksForPrintedOutput(const SolverDeck& deck) {
+  return std::any_of(deck.steps.begin(), deck.steps.end(), [](const DeckStep& step) {
+    return !step.prints.empty() || !step.nodePrints.empty() || step.procedure == "FREQUENCY" ||
+           step.procedure == "BUCKLE";
+  });
+}
+
+std::map<long, double> HeldTemperatures(const DeckStep& step) {
+  std::map<long, double> temperatures;
+  for (const auto& [key, value] : step.held)
+    if (key.second == kDofTemperature) temperatures[key.first] = value;
+  return temperatures;
+}
 
 double DeckTable::At(std::size_t column, const double* temperature) const {
   if (rows.empty() || column >= columns) return NAN;

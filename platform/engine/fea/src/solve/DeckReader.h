@@ -1,12 +1,12 @@
 // Reading a CalculiX input deck back: its nodes, elements and sets, and what each step applies,
-// holds and asks to be written or printed. The balance and energy checks, the printed output's
-// wholeness, the applied loads and reactions shown as results, the Concept run's cycle decks and
-// the tests read decks through it.
+// holds and asks to be written or printed. The checks of a solve (solve/SolveModel.h), the applied
+// loads and reactions shown as results, the Concept run's cycle decks and the tests read decks
+// through it: it is the one reader of a deck.
 //
 // The deck is read line by line, keywords in any case, data lines split at commas. Reading stops at
 // the first line it cannot read (a node line without three coordinates, a load line without
 // numbers, a node set it does not define, a generated node set, axes that give no axes): `readable`
-// is then false and what comes after is not read.
+// is then false, `unreadLine` names that line and what comes after is not read.
 #pragma once
 
 #include <cstddef>
@@ -55,15 +55,18 @@ struct DeckTable {
   double At(std::size_t column, const double* temperature) const;
 };
 
-// A material of the deck: isotropic elasticity, density and expansion (about `expansionZero`).
-// `isotropic` is false when its elasticity or expansion is given in another form (another type,
-// rows of other lengths), which the checks do not weigh.
+// A material of the deck: isotropic elasticity, density, expansion (about `expansionZero`) and
+// conductivity. `isotropic` is false when its elasticity or expansion is given in another form
+// (another type, rows of other lengths), which the checks do not weigh; `conductivityIsotropic`
+// likewise for its conductivity.
 struct DeckMaterial {
   DeckTable elastic;  // Young's modulus, Poisson's ratio
   DeckTable density;
   DeckTable expansion;
+  DeckTable conductivity;
   double expansionZero = 0.0;
   bool isotropic = true;
+  bool conductivityIsotropic = true;
 };
 
 // The section of an element set: its material, and for shells their thickness.
@@ -77,6 +80,9 @@ struct DeckSection {
 // into a step of their own, which each step starts from, as each later step starts from the one
 // before it (OP=NEW clears a kind of condition).
 struct DeckStep {
+  // The step's procedure, the keyword after *STEP in capitals: STATIC, FREQUENCY, BUCKLE, HEAT
+  // TRANSFER, ... (empty for the conditions before the first step).
+  std::string procedure;
   bool isStatic = false;
   bool needsFactor = false;  // a frequency or buckling step: it needs the direct solver's factor whole
   // Any load spread through the body (a *DLOAD or temperatures): the loads' work on the nodes is
@@ -93,12 +99,32 @@ struct DeckStep {
   std::set<std::string> totalSets;   // element sets whose total energy it prints (TOTALS=ONLY or YES)
   bool enforced = false;             // a support moves by a given displacement
   std::set<long> restrained;
-  std::map<long, unsigned> heldDofs;             // node -> the dofs held there (bit 1 << dof), as *BOUNDARY gives them
+  std::map<long, unsigned> heldDofs;  // node -> the dofs held there (bit 1 << dof), as *BOUNDARY gives them
+  // (node, dof) -> the value *BOUNDARY holds it at (0 where none is given; the last line's where
+  // two give one), along the node's own axes where it has some: moves 1-3, turns 4-6, the
+  // temperature 11.
+  std::map<std::pair<long, int>, double> held;
   std::map<std::pair<long, int>, double> loads;  // (node, dof) -> value
   std::vector<DeckFilm> films;                   // in the deck's order
-  bool loadsShown = false;                       // the step asks for its loads as a result
-  bool reactionsShown = false;                   // the step asks for its reactions as a result
-  std::vector<std::string> reactionRestraints;   // their names, by number
+  // The heat a heat step brings: at nodes (*CFLUX on the temperature), by node, and over element
+  // faces (*DFLUX "element, S<face>, flux"), by element and face. `heatLoadsWeighed` is false
+  // when the step has a heat load these and `films` do not hold (a body flux, a table, a load
+  // given on a set, a line of another form).
+  std::map<long, double> heatFlows;
+  std::map<std::pair<long, int>, double> surfaceFluxes;
+  bool heatLoadsWeighed = true;
+  // The results file's blocks the step asks for (*NODE FILE, *EL FILE): the solver's output codes
+  // in capitals (U, RF, NT, S, E, ENER, ERR, HFL), each once, in the deck's order; `fileOnNodeSet`
+  // when one asks for them on a node set alone. A step asks for none of those of the step before.
+  std::vector<std::string> fileBlocks;
+  bool fileOnNodeSet = false;
+  // What the step prints at nodes (*NODE PRINT): its output codes in capitals (NT, RFL, ...), each
+  // once, and the node set it prints them for (in capitals).
+  std::vector<std::string> nodePrints;
+  std::string nodePrintSet;
+  bool loadsShown = false;                             // the step asks for its loads as a result
+  bool reactionsShown = false;                         // the step asks for its reactions as a result
+  std::vector<std::string> reactionRestraints;         // their names, by number
   std::map<std::pair<long, int>, std::size_t> heldBy;  // (node, dof) -> index in reactionRestraints
   // What the step prints by element (*EL PRINT): the set and the kinds of block, in the deck's order.
   std::vector<std::pair<std::string, std::vector<PrintedKind>>> prints;
@@ -134,9 +160,16 @@ struct SolverDeck {
   // deck gives any: the solver then takes every material at the temperatures of the step.
   std::map<long, double> initialTemperatures;
   bool thermal = false;
-  bool printsKnown = true;  // every *EL PRINT asks for blocks the printed output's reader knows
-  bool rotations = false;   // shells or beams: the solver writes the forces of its expanded nodes
-  bool beams = false;       // beams, whose expanded nodes the checks do not place
+  bool shells = false;        // a *SHELL SECTION: the solver expands shells into solids of nodes of its own
+  double conductivity = 0.0;  // the largest first value of a material's *CONDUCTIVITY lines
+  // Whether the text holds the comments that ask for the applied loads and the reactions as results
+  // (kAppliedLoadsRequest, kReactionsRequest), wherever they stand: read past an unreadable line too.
+  bool loadsAsked = false;
+  bool reactionsAsked = false;
+  std::size_t unreadLine = 0;  // the first line reading stopped at (from 1); 0 when `readable`
+  bool printsKnown = true;     // every *EL PRINT asks for blocks the printed output's reader knows
+  bool rotations = false;      // shells or beams: the solver writes the forces of its expanded nodes
+  bool beams = false;          // beams, whose expanded nodes the checks do not place
   bool readable = true;
   bool otherSteps = false;  // a step of another kind than *STATIC (frequency, buckling, heat, ...)
   double modulus = 0.0;     // the largest first value of a material's *ELASTIC lines: its stiffness
@@ -145,6 +178,13 @@ struct SolverDeck {
 };
 
 SolverDeck ReadDeck(std::string_view text);
+
+// Whether the deck asks the solver for printed output: an *EL PRINT or *NODE PRINT, or a frequency
+// or buckling step, whose values the solver prints in a table.
+bool AsksForPrintedOutput(const SolverDeck& deck);
+
+// The temperatures a step holds the nodes at (*BOUNDARY on degree of freedom 11), by node.
+std::map<long, double> HeldTemperatures(const DeckStep& step);
 
 // A set's name as the reader keeps it: in capitals, as the solver reads names.
 std::string DeckName(std::string_view name);

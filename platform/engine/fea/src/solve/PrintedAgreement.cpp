@@ -1,228 +1,20 @@
 #include "solve/PrintedAgreement.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "amg/CaeProgress.h"
-#include "kestrum/text.h"
 #include "solve/Balance.h"
-#include "solve/DatReader.h"
-#include "solve/DeckReader.h"
 #include "solve/FaceQuadrature.h"
 #include "solve/PointStresses.h"
-#include "solve/SolvedMesh.h"
 
 namespace fea_detail {
 
 namespace {
-
-using kestrum::Trim;
-
-// The output codes of *NODE FILE and *EL FILE whose blocks the results file must hold, the
-// block's name there and its words.
-struct AskedBlock {
-  std::string_view code, block, words;
-};
-constexpr AskedBlock kAskedBlocks[] = {
-    {"U", "DISP", "displacement"},      {"RF", "FORC", "nodal force"}, {"NT", "NDTEMP", "temperature"},
-    {"S", "STRESS", "stress"},          {"E", "TOSTRAIN", "strain"},   {"ENER", "ENER", "strain energy"},
-    {"ERR", "ERROR", "error estimate"}, {"HFL", "FLUX", "heat flux"},
-};
-
-const AskedBlock* FindAsked(std::string_view code) {
-  for (const AskedBlock& asked : kAskedBlocks)
-    if (asked.code == code) return &asked;
-  return nullptr;
-}
-
-// The procedures whose steps each write one result set.
-bool OneSetPerStep(const std::string& procedure) { return procedure == "STATIC" || procedure == "HEAT TRANSFER"; }
-
-// What a step of the deck asks of the results file and what it holds its nodes at.
-struct StepAsks {
-  std::string procedure;                  // the step's first keyword: STATIC, FREQUENCY, ...
-  std::vector<const AskedBlock*> blocks;  // each once
-  bool onNodeSet = false;                 // asked on a node set: the blocks cover that set alone
-  std::map<long, double> temperatures;    // node -> prescribed temperature
-  bool temperaturesKnown = true;          // false when a hold names a node set
-  // The heat loads of a heat step: concentrated at nodes, and by element face (element, face
-  // number) a film's ambient temperature and coefficient and a surface flux. False when the step
-  // has loads the balance does not weigh (a table, a body flux, a set).
-  std::map<long, double> concentrated;
-  std::map<std::pair<long, int>, std::pair<double, double>> films;
-  std::map<std::pair<long, int>, double> surfaceFluxes;
-  bool heatLoadsKnown = true;
-};
-
-std::string Upper(std::string_view text) {
-  std::string out(Trim(text));
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(Trim(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line = line.substr(comma + 1);
-  }
-}
-
-template <typename T>
-bool Parse(std::string_view field, T& value) {
-  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  return !field.empty() && error == std::errc() && end == field.data() + field.size();
-}
-
-// A *BOUNDARY line "node, first, last, value" holding the temperature (degree of freedom 11).
-void ReadHold(std::string_view line, StepAsks& step) {
-  constexpr long kTemperatureDof = 11;
-  const std::vector<std::string_view> f = Fields(line);
-  long first = 0, last = 0;
-  if (f.size() < 2 || !Parse(f[1], first)) return;
-  if (f.size() < 3 || f[2].empty() || !Parse(f[2], last)) last = first;
-  if (first > kTemperatureDof || last < kTemperatureDof) return;
-  long node = 0;
-  double value = 0.0;
-  if (!Parse(f[0], node)) {
-    step.temperaturesKnown = false;
-    return;
-  }
-  if (f.size() > 3 && Parse(f[3], value)) step.temperatures[node] = value;
-}
-
-// "F3" or "S3" (`letter` then a face number): the number; 0 for any other label.
-int FaceNumber(std::string_view label, char letter) {
-  int face = 0;
-  if (label.size() != 2 || std::toupper(static_cast<unsigned char>(label[0])) != letter ||
-      !Parse(label.substr(1), face))
-    return 0;
-  return face;
-}
-
-enum class In { Other, Files, Holds, Concentrated, Films, Fluxes, Conductivity };
-
-// What the deck asks step by step, and the largest conductivity of its materials (0 when it gives
-// none): the scale of the heat its elements carry.
-struct DeckAsks {
-  std::vector<StepAsks> steps;
-  double conductivity = 0.0;
-};
-
-// A *CONDUCTIVITY line "k[, temperature]" (or the first of an anisotropic material's values).
-void ReadConductivity(std::string_view line, DeckAsks& asks) {
-  double k = 0.0;
-  if (Parse(Fields(line)[0], k) && std::isfinite(k)) asks.conductivity = std::max(asks.conductivity, std::abs(k));
-}
-
-// A line of *CFLUX ("node, 11, heat"), *FILM ("element, Fn, ambient, coefficient") or *DFLUX
-// ("element, Sn, flux").
-void ReadHeatLoad(std::string_view line, In in, StepAsks& step) {
-  const std::vector<std::string_view> f = Fields(line);
-  long id = 0;
-  double a = 0.0, b = 0.0;
-  bool known = f.size() >= 3 && Parse(f[0], id) && Parse(f[2], a);
-  if (known && in == In::Concentrated) {
-    int dof = 0;
-    known = Parse(f[1], dof) && dof == 11;
-    if (known) step.concentrated[id] = a;
-  } else if (known && in == In::Films) {
-    const int face = FaceNumber(f[1], 'F');
-    known = face > 0 && f.size() >= 4 && Parse(f[3], b);
-    if (known) step.films[{id, face}] = {a, b};
-  } else if (known && in == In::Fluxes) {
-    const int face = FaceNumber(f[1], 'S');
-    known = face > 0;
-    if (known) step.surfaceFluxes[{id, face}] = a;
-  }
-  if (!known) step.heatLoadsKnown = false;
-}
-
-// The deck's steps: their procedure, the blocks they ask of the results file and the
-// temperatures they hold. A hold given before the first step holds in every step; one given in a
-// step holds in the next ones too unless that step renews them (OP=NEW).
-DeckAsks ScanDeck(std::string_view deck) {
-  DeckAsks asks;
-  std::vector<StepAsks>& steps = asks.steps;
-  StepAsks model;  // the holds before the first step
-  In in = In::Other;
-  bool inStep = false, procedurePending = false;
-  while (!deck.empty()) {
-    const std::size_t end = deck.find('\n');
-    const std::string_view line = Trim(deck.substr(0, end));
-    deck = end == std::string_view::npos ? std::string_view() : deck.substr(end + 1);
-    if (line.empty() || line.rfind("**", 0) == 0) continue;
-    StepAsks& current = inStep ? steps.back() : model;
-    if (line.front() != '*') {
-      if (in == In::Holds) ReadHold(line, current);
-      if (in == In::Concentrated || in == In::Films || in == In::Fluxes) ReadHeatLoad(line, in, current);
-      if (in == In::Conductivity) ReadConductivity(line, asks);
-      if (in == In::Files && inStep)
-        for (std::string_view code : Fields(line))
-          if (const AskedBlock* asked = FindAsked(Upper(code)))
-            if (std::find(current.blocks.begin(), current.blocks.end(), asked) == current.blocks.end())
-              current.blocks.push_back(asked);
-      continue;
-    }
-    const std::size_t comma = line.find(',');
-    const std::string keyword = Upper(line.substr(1, comma == std::string_view::npos ? comma : comma - 1));
-    const std::string parameters = comma == std::string_view::npos ? std::string() : Upper(line.substr(comma + 1));
-    in = In::Other;
-    if (keyword == "STEP") {
-      // What the step before held and loaded holds on until the step renews it.
-      StepAsks next = steps.empty() ? model : steps.back();
-      next.procedure.clear();
-      next.blocks.clear();
-      next.onNodeSet = false;
-      steps.push_back(std::move(next));
-      inStep = procedurePending = true;
-      continue;
-    }
-    if (keyword == "END STEP") {
-      inStep = false;
-      continue;
-    }
-    if (inStep && procedurePending) {
-      steps.back().procedure = keyword;
-      procedurePending = false;
-    }
-    if (keyword == "NODE FILE" || keyword == "EL FILE") {
-      in = In::Files;
-      if (inStep && parameters.find("NSET=") != std::string::npos) current.onNodeSet = true;
-    }
-    const bool renew = parameters.find("OP=NEW") != std::string::npos;
-    if (keyword == "BOUNDARY") {
-      in = In::Holds;
-      if (renew) {
-        current.temperatures.clear();
-        current.temperaturesKnown = true;
-      }
-    }
-    if (keyword == "CFLUX") {
-      in = In::Concentrated;
-      if (renew) current.concentrated.clear();
-    }
-    if (keyword == "FILM") {
-      in = In::Films;
-      if (renew) current.films.clear();
-    }
-    if (keyword == "DFLUX") {
-      in = In::Fluxes;
-      if (renew) current.surfaceFluxes.clear();
-    }
-    if (keyword == "CONDUCTIVITY") in = In::Conductivity;
-  }
-  return asks;
-}
 
 std::string Figure(double value, const char* format = "%.4g") {
   char text[32];
@@ -232,166 +24,65 @@ std::string Figure(double value, const char* format = "%.4g") {
 
 kestrum::Problem Disagree(std::string why) { return {std::move(why), {}, 0}; }
 
-// A step of the deck and the result sets it wrote, in the file's order.
-struct StepSets {
-  const StepAsks* step;
-  std::vector<std::size_t> sets;
+bool Asks(const std::vector<std::string>& codes, const char* code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The heat cases and what the solver printed for each: the n-th printed step of a kind is the
+// n-th heat case whose step prints it.
+struct HeatCase {
+  const SolvedCase* solved;
+  const ElementValues* temperatures = nullptr;  // printed at the nodes, or none
+  const ElementValues* flows = nullptr;         // the heat the nodes take, or none
 };
 
-// Each step that asks for blocks with its sets: one set each for static and heat steps, every set
-// for a deck of one frequency or buckling step (a buckling step's first set is the state under
-// its loads); none for other decks, whose sets cannot be told apart. A problem when the file
-// holds fewer result cases than the deck's steps ask for.
-kestrum::Result<std::vector<StepSets>> SetsOfSteps(const std::vector<StepAsks>& steps,
-                                                   const FrdReader::ResultFile& results, const std::string& frdName) {
-  std::vector<StepSets> paired;
-  std::vector<const StepAsks*> writing;  // the steps that ask for blocks
-  for (const StepAsks& step : steps)
-    if (!step.blocks.empty()) writing.push_back(&step);
-  if (writing.empty()) return paired;
-  const bool oneEach =
-      std::all_of(writing.begin(), writing.end(), [](const StepAsks* step) { return OneSetPerStep(step->procedure); });
-  if (oneEach) {
-    if (results.sets.size() < writing.size())
-      return Disagree(frdName + " holds " + std::to_string(results.sets.size()) + " result case(s) where the deck " +
-                      "asks for " + std::to_string(writing.size()) + ": the results file is not whole");
-    for (std::size_t k = 0; k < writing.size(); ++k) paired.push_back({writing[k], {k}});
-    return paired;
-  }
-  if (writing.size() == 1 && (writing[0]->procedure == "FREQUENCY" || writing[0]->procedure == "BUCKLE")) {
-    StepSets all{writing[0], {}};
-    for (std::size_t k = 0; k < results.sets.size(); ++k) all.sets.push_back(k);
-    paired.push_back(std::move(all));
-  }
-  return paired;
+// A heat step's temperature printed at a node of a shell is the mean through the thickness of the
+// solver's nodes made for it: the two on its faces alone, or with the one in the middle of a
+// quadratic shell's corner (Simpson's rule).
+double ThroughThickness(const std::vector<double>& made) {
+  if (made.size() == 3) return (made[0] + made[1] + 4 * made[2]) / 6;
+  double sum = 0.0;
+  for (double t : made) sum += t;
+  return sum / static_cast<double>(made.size());
 }
 
-// The nodes the file's elements are made of.
-std::vector<long> ElementNodes(const FerMesh& mesh) {
-  std::vector<long> nodes(mesh.elementNodes);
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  return nodes;
-}
-
-std::string CaseName(const StepAsks& step, std::size_t set) {
-  return (OneSetPerStep(step.procedure) ? "result case " : "mode ") + std::to_string(set + 1);
-}
-
-// Each block the step asks for is in each of its sets, with a value at every node of the elements
-// unless the step asks for it on a node set.
-kestrum::Status CheckBlocksWhole(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                                 const std::string& frdName) {
-  const std::vector<long> nodes = ElementNodes(results.mesh);
-  for (const StepSets& step : paired)
-    for (std::size_t set : step.sets)
-      for (const AskedBlock* asked : step.step->blocks) {
-        const std::string what =
-            "the " + std::string(asked->words) + " (" + std::string(asked->block) + ") of " + CaseName(*step.step, set);
-        const auto block = results.sets[set].blocks.find(std::string(asked->block));
-        if (block == results.sets[set].blocks.end())
-          return Disagree(frdName + " holds no " + what.substr(4) + ", which the deck asks for: the results file is " +
-                          "not whole");
-        if (step.step->onNodeSet) continue;
-        std::unordered_set<long> given(block->second.ids.begin(), block->second.ids.end());
-        std::size_t missing = 0;
-        long first = 0;
-        for (long node : nodes)
-          if (!given.count(node) && missing++ == 0) first = node;
-        if (missing)
-          return Disagree(frdName + " gives " + what + " at " + std::to_string(nodes.size() - missing) + " of the " +
-                          std::to_string(nodes.size()) + " nodes of its elements (node " + std::to_string(first) +
-                          " among those missing): the results file is not whole");
-      }
-  return kestrum::Ok();
-}
-
-// Each result set's stresses and displacements against the stresses printed at the points, on
-// the mesh the solver computed on (solve/PointStresses.h). The printed blocks come in the order
-// of the result sets that hold stresses. A deck whose mesh the checks cannot make again (elements
-// or materials of other kinds) is passed over.
-kestrum::Status CheckStresses(const SolverDeck& deck, const std::vector<StepAsks>& steps,
-                              const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                              const std::vector<PrintedBlock>& printed, const std::string& frdName,
-                              const std::string& datName) {
-  if (paired.empty() || paired.front().step->procedure == "BUCKLE" || paired.front().step->procedure == "HEAT TRANSFER")
-    return kestrum::Ok();
-  auto points = PointTensorsOf(printed, ElementTensor::Stress, datName);
-  if (!points) return points.problem();
-  const SolvedMesh mesh = ReadSolvedMesh(deck, results.mesh);
-  if (!mesh.whole || deck.steps.size() != steps.size()) return kestrum::Ok();
-  PointStressChecks checks(mesh);
-  std::size_t next = 0;
-  for (const StepSets& step : paired) {
-    const DeckStep& deckStep = deck.steps[static_cast<std::size_t>(step.step - steps.data())];
-    for (std::size_t set : step.sets) {
-      const auto& blocks = results.sets[set].blocks;
-      const auto stresses = blocks.find("STRESS");
-      if (stresses == blocks.end()) continue;
-      if (next >= points->size()) return kestrum::Ok();
-      const PointTensors& shown = (*points)[next++];
-      const StressSource source{CaseName(*step.step, set), frdName, datName};
-      if (kestrum::Status same = checks.CompareNodalStresses(shown, stresses->second, source); !same) return same;
-      const auto displacements = blocks.find("DISP");
-      if (displacements == blocks.end()) continue;
-      if (kestrum::Status same = checks.CompareDisplacementStresses(deck, deckStep, deckStep.isStatic, shown,
-                                                                    displacements->second, source);
-          !same)
-        return same;
-    }
-  }
-  return kestrum::Ok();
-}
-
-// Where a block of temperatures differs from `reference` (node -> temperature): the first node
-// that differs in words, and how many do; empty when none does.
-std::string TemperatureFault(const FrdReader::NodalBlock& block, const std::map<long, double>& reference,
-                             const char* referenceWords) {
-  double scale = 0.0;
-  for (const auto& [node, value] : reference) scale = std::max(scale, std::abs(value));
+// Where the results file's temperatures differ from those printed (`printed`, node by node): the
+// first node that differs in words, and how many do; empty when none does.
+std::string PrintedTemperatureFault(const SolveModel& model, const FrdReader::NodalBlock& block,
+                                    const ElementValues& printed) {
   std::unordered_map<long, double> given;
-  for (std::size_t i = 0; i < block.ids.size(); ++i) given.emplace(block.ids[i], block.values[i]);
-  std::size_t differ = 0;
+  const std::size_t width = static_cast<std::size_t>(block.components);
+  for (std::size_t i = 0; i < block.ids.size() && width * i < block.values.size(); ++i)
+    given.emplace(block.ids[i], block.values[width * i]);
+  double scale = 0.0;
+  for (double t : printed.values) scale = std::max(scale, std::abs(t));
+  std::size_t differ = 0, weighed = 0;
   std::string first;
-  // A node of no element may have no value: the blocks' wholeness is checked over the elements' nodes.
-  for (const auto& [node, value] : reference) {
-    const auto at = given.find(node);
-    if (at == given.end() || std::abs(at->second - value) <= kTemperatureAgreement * scale) continue;
+  for (std::size_t i = 0; i < printed.ids.size() && i < printed.values.size(); ++i) {
+    const long node = printed.ids[i];
+    const double value = printed.values[i];
+    double got = NAN;
+    std::string which = "node " + std::to_string(node);
+    if (const auto made = model.mesh.madeFor.find(node); made != model.mesh.madeFor.end()) {
+      std::vector<double> through;
+      for (long id : made->second)
+        if (const auto at = given.find(id); at != given.end()) through.push_back(at->second);
+      if (through.size() != made->second.size()) continue;
+      got = ThroughThickness(through);
+      which += " (the mean through the shell of the nodes made for it)";
+    } else if (const auto at = given.find(node); at != given.end()) {
+      got = at->second;
+    } else {
+      // A node of no element may have no value: the blocks' wholeness is checked over the elements' nodes.
+      continue;
+    }
+    ++weighed;
+    if (std::abs(got - value) <= kTemperatureAgreement * scale) continue;
     if (differ++ == 0)
-      first = "node " + std::to_string(node) + " has " + Figure(at->second, "%.6g") + " where " + referenceWords + " " +
-              Figure(value, "%.6g");
+      first = which + " has " + Figure(got, "%.6g") + " where the solver printed " + Figure(value, "%.6g");
   }
   if (!differ) return {};
-  return first + " (" + std::to_string(differ) + " of the " + std::to_string(reference.size()) + " nodes differ)";
-}
-
-// A heat solve's temperatures are those the deck holds, and those the solver printed (*NODE PRINT
-// NT; `printedSteps`, one per heat step), step by step.
-kestrum::Status CheckTemperatures(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                                  const std::vector<ElementValues>& printedSteps, const std::string& frdName,
-                                  const std::string& datName) {
-  std::size_t next = 0;  // the printed step of the next heat set
-  for (const StepSets& step : paired) {
-    if (step.step->procedure != "HEAT TRANSFER") continue;
-    for (std::size_t set : step.sets) {
-      const auto block = results.sets[set].blocks.find("NDTEMP");
-      if (block == results.sets[set].blocks.end() || block->second.components != 1) continue;
-      const std::string where = CaseName(*step.step, set);
-      if (step.step->temperaturesKnown)
-        if (const std::string fault = TemperatureFault(block->second, step.step->temperatures, "the deck holds it at");
-            !fault.empty())
-          return Disagree("the temperatures of " + frdName + " are not those the deck prescribes: in " + where + " " +
-                          fault);
-      if (next >= printedSteps.size()) continue;
-      const ElementValues& shown = printedSteps[next++];
-      std::map<long, double> reference;
-      for (std::size_t i = 0; i < shown.ids.size(); ++i) reference.emplace(shown.ids[i], shown.values[i]);
-      if (const std::string fault = TemperatureFault(block->second, reference, "the solver printed"); !fault.empty())
-        return Disagree("the temperatures of " + frdName + " are not those the solver printed in " + datName + ": in " +
-                        where + " " + fault);
-    }
-  }
-  return kestrum::Ok();
+  return first + " (" + std::to_string(differ) + " of the " + std::to_string(weighed) + " nodes differ)";
 }
 
 // Half a unit of the last of `digits` significant digits of `value` as written: the most the value
@@ -413,8 +104,9 @@ using WrittenTemperatures = std::unordered_map<long, WrittenTemperature>;
 // (`printed`, null when it has none for the step) gives one: it keeps a digit more.
 WrittenTemperatures TemperaturesAsWritten(const FrdReader::NodalBlock& block, const ElementValues* printed) {
   WrittenTemperatures written;
-  for (std::size_t i = 0; i < block.ids.size() && i < block.values.size(); ++i)
-    written[block.ids[i]] = {block.values[i], LastDigitRounding(block.values[i], kResultsFileDigits)};
+  const std::size_t width = static_cast<std::size_t>(block.components);
+  for (std::size_t i = 0; i < block.ids.size() && width * i < block.values.size(); ++i)
+    written[block.ids[i]] = {block.values[width * i], LastDigitRounding(block.values[width * i], kResultsFileDigits)};
   if (printed)
     for (std::size_t i = 0; i < printed->ids.size() && i < printed->values.size(); ++i)
       written[printed->ids[i]] = {printed->values[i], LastDigitRounding(printed->values[i], kPrintedDigits)};
@@ -495,76 +187,69 @@ double MeshSize(const FerMesh& mesh) {
   return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
 }
 
-// What a heat step's balance sums: the heat the held nodes take, the heat the loads bring, the sum
-// of the magnitudes of both, the most the films' heat may be off for the temperatures' rounding,
-// and the largest magnitude of a temperature.
+// What a heat step's balance sums: the heat the held nodes take, the heat the loads bring, the
+// heat that flows in and out (the model carries the larger), the most the films' heat may be off
+// for the temperatures' rounding, and the largest magnitude of a temperature.
 struct HeatSums {
-  double held = 0.0, loads = 0.0, scale = 0.0, rounding = 0.0, hottest = 0.0;
+  double held = 0.0, loads = 0.0, in = 0.0, out = 0.0, rounding = 0.0, hottest = 0.0;
   bool weighed = true;
 
+  void Add(double heat, double& into) {
+    into += heat;
+    (heat > 0 ? in : out) += std::abs(heat);
+  }
   void AddLoad(FaceFlow flow) {
     weighed = weighed && std::isfinite(flow.heat) && std::isfinite(flow.rounding);
-    loads += flow.heat, scale += std::abs(flow.heat), rounding += flow.rounding;
+    if (!weighed) return;
+    Add(flow.heat, loads);
+    rounding += flow.rounding;
   }
+  double Carried() const { return std::max(in, out); }
 };
 
-HeatSums SumHeat(const StepAsks& step, const ElementValues& flow, const FerMesh& mesh,
+HeatSums SumHeat(const DeckStep& step, const ElementValues& flow, const FerMesh& mesh,
                  const WrittenTemperatures& temperatures) {
   HeatSums sums;
   std::unordered_map<long, double> byNode;
   for (std::size_t i = 0; i < flow.ids.size() && i < flow.values.size(); ++i)
     byNode.emplace(flow.ids[i], flow.values[i]);
-  for (const auto& [node, temperature] : step.temperatures) {
+  for (const auto& [node, temperature] : HeldTemperatures(step)) {
     const auto at = byNode.find(node);
     sums.weighed = sums.weighed && at != byNode.end();
-    if (at != byNode.end()) sums.held += at->second, sums.scale += std::abs(at->second);
+    if (at != byNode.end()) sums.Add(at->second, sums.held);
   }
-  for (const auto& [node, heat] : step.concentrated) sums.loads += heat, sums.scale += std::abs(heat);
+  for (const auto& [node, heat] : step.heatFlows) sums.Add(heat, sums.loads);
+  // A face given twice takes the last film given, as the solver does.
+  std::map<std::pair<long, int>, std::pair<double, double>> films;
+  for (const DeckFilm& film : step.films) films[{film.element, film.face}] = {film.sink, film.coefficient};
   const FaceHeat faces(mesh, temperatures);
-  for (const auto& [face, film] : step.films) sums.AddLoad(faces.In(face, &film, 0.0));
+  for (const auto& [face, film] : films) sums.AddLoad(faces.In(face, &film, 0.0));
   for (const auto& [face, flux] : step.surfaceFluxes) sums.AddLoad(faces.In(face, nullptr, flux));
   for (const auto& [node, written] : temperatures) sums.hottest = std::max(sums.hottest, std::abs(written.value));
   return sums;
 }
 
-// A heat step's balance: the heat the held nodes take (printed) and the heat its loads bring
-// (films at the printed temperatures, or the results file's where none are printed) add up to
-// nothing. Weighed for steps whose loads are concentrated, films and surface fluxes of constant
-// values on tetrahedra; not for body fluxes, tables or shells. Accepted: the solver's share
-// kHeatBalanceTolerance of the flows; what the last written digit of the temperatures leaves open
-// of each film's heat; and the round-off of flows that are all round-off (a model held at one
-// temperature), a share kSolverRoundOff of the heat the largest conductivity carries across the
-// model at its largest temperature.
-kestrum::Status CheckHeatBalance(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                                 const std::string& printed, const std::vector<ElementValues>& printedTemperatures,
-                                 double conductivity, const std::string& frdName, const std::string& datName) {
-  auto flows = ReadNodeHeatFlows(printed, datName);
-  if (!flows) return flows.problem();
-  const double size = MeshSize(results.mesh);
-  std::size_t next = 0;  // the printed step of the next heat set
-  for (const StepSets& step : paired) {
-    if (step.step->procedure != "HEAT TRANSFER") continue;
-    for (std::size_t set : step.sets) {
-      if (next >= flows->size()) return kestrum::Ok();
-      const ElementValues* shown = next < printedTemperatures.size() ? &printedTemperatures[next] : nullptr;
-      const ElementValues& flow = (*flows)[next++];
-      const auto block = results.sets[set].blocks.find("NDTEMP");
-      if (!step.step->heatLoadsKnown || !step.step->temperaturesKnown || block == results.sets[set].blocks.end())
-        continue;
-      const HeatSums sums = SumHeat(*step.step, flow, results.mesh, TemperaturesAsWritten(block->second, shown));
-      const double roundOff = kSolverRoundOff * conductivity * size * sums.hottest;
-      const double allowed = kHeatBalanceTolerance * sums.scale + sums.rounding + roundOff;
-      if (!sums.weighed || std::abs(sums.held + sums.loads) <= allowed) continue;
-      return Disagree("the heat of " + frdName + " does not balance: in " + CaseName(*step.step, set) +
-                      " the held nodes take " + Figure(sums.held) + " (printed in " + datName +
-                      ") where the loads bring " + Figure(sums.loads) + " at the temperatures " +
-                      (shown ? "printed there" : "of the results file") + "; they differ by " +
-                      Figure(std::abs(sums.held + sums.loads)) + " where at most " + Figure(allowed) + " (" +
-                      Figure(kHeatBalanceTolerance * 100) + " % of the flows, and " + Figure(sums.rounding) +
-                      " for the rounding of the temperatures) is accepted");
-    }
+// The heat cases of the model, each with what the solver printed for it.
+kestrum::Result<std::vector<HeatCase>> HeatCases(const SolveModel& model, std::vector<ElementValues>& temperatures,
+                                                 std::vector<ElementValues>& flows) {
+  std::vector<HeatCase> cases;
+  for (const SolvedCase& solved : model.cases)
+    if (model.Step(solved).procedure == "HEAT TRANSFER") cases.push_back({&solved});
+  if (cases.empty() || !model.printed) return cases;
+  auto readTemperatures = ReadNodeTemperatures(model.printed->text, model.datName);
+  if (!readTemperatures) return readTemperatures.problem();
+  auto readFlows = ReadNodeHeatFlows(model.printed->text, model.datName);
+  if (!readFlows) return readFlows.problem();
+  temperatures = std::move(*readTemperatures);
+  flows = std::move(*readFlows);
+  std::size_t nextTemperatures = 0, nextFlows = 0;
+  for (HeatCase& heat : cases) {
+    const DeckStep& step = model.Step(*heat.solved);
+    if (Asks(step.nodePrints, "NT") && nextTemperatures < temperatures.size())
+      heat.temperatures = &temperatures[nextTemperatures++];
+    if (Asks(step.nodePrints, "RFL") && nextFlows < flows.size()) heat.flows = &flows[nextFlows++];
   }
-  return kestrum::Ok();
+  return cases;
 }
 
 bool SameValue(double a, double b, double scale) {
@@ -606,52 +291,150 @@ kestrum::Status CompareBucklingFactors(std::vector<double> file, const std::vect
                   ": the results file has " + ValueList(file) + " where the printed output has " + ValueList(printed));
 }
 
-kestrum::Status CheckModeValues(const std::vector<StepSets>& paired, const FrdReader::ResultFile& results,
-                                const std::string& printed, const std::string& frdName, const std::string& datName) {
-  if (paired.size() != 1) return kestrum::Ok();
-  const std::string& procedure = paired.front().step->procedure;
-  std::vector<double> file;
-  for (std::size_t set : paired.front().sets) file.push_back(results.sets[set].value);
-  if (procedure == "FREQUENCY") {
-    auto frequencies = ReadFrequencies(printed, datName);
-    if (!frequencies) return frequencies.problem();
-    return CompareFrequencies(file, *frequencies, frdName, datName);
-  }
-  if (procedure == "BUCKLE") {
-    auto factors = ReadBucklingFactors(printed, datName);
-    if (!factors) return factors.problem();
-    return CompareBucklingFactors(std::move(file), *factors, frdName, datName);
-  }
-  return kestrum::Ok();
+// Whether a step prints the stresses at the points of its elements.
+bool PrintsStresses(const DeckStep& step) {
+  for (const auto& [set, kinds] : step.prints)
+    if (std::find(kinds.begin(), kinds.end(), PrintedKind::Stresses) != kinds.end()) return true;
+  return false;
 }
 
 }  // namespace
 
-kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
-                                      const FrdReader::ResultFile& results, const PrintedOutput* printed,
-                                      const std::string& frdName, const std::string& datName) {
-  const DeckAsks asks = ScanDeck(deckText);
-  const kestrum::Result<std::vector<StepSets>> paired = SetsOfSteps(asks.steps, results, frdName);
-  if (!paired) return paired.problem();
-  if (kestrum::Status whole = CheckBlocksWhole(*paired, results, frdName); !whole) return whole;
-  // Shells are expanded by the solver into nodes of its own, whose temperatures it prints.
-  const bool shells = Upper(deckText).find("*SHELL SECTION") != std::string::npos;
-  std::vector<ElementValues> printedTemperatures;
-  if (printed && !shells) {
-    auto read = ReadNodeTemperatures(printed->text, datName);
-    if (!read) return read.problem();
-    printedTemperatures = std::move(*read);
+kestrum::Status CheckPrintedTemperatures(const SolveModel& model, SolveFindings& findings) {
+  std::vector<ElementValues> temperatures, flows;
+  const kestrum::Result<std::vector<HeatCase>> cases = HeatCases(model, temperatures, flows);
+  if (!cases) return cases.problem();
+  for (const HeatCase& heat : *cases) {
+    const FrdReader::NodalBlock* block = model.Block(*heat.solved, "NDTEMP");
+    if (!block || block->components < 1) continue;
+    if (!heat.temperatures) {
+      findings.Skip("the temperatures of " + heat.solved->name + " against those printed",
+                    "the deck does not print the temperatures at the nodes");
+      continue;
+    }
+    if (model.deck.shells && !model.mesh.placed) {
+      findings.Skip("the temperatures of " + heat.solved->name + " against those printed",
+                    "the nodes the solver made for the shells are placed on its mesh, and " + model.mesh.notWhole);
+      continue;
+    }
+    if (const std::string fault = PrintedTemperatureFault(model, *block, *heat.temperatures); !fault.empty())
+      return Disagree("the temperatures of " + model.frdName + " are not those the solver printed in " + model.datName +
+                      ": in " + heat.solved->name + " " + fault);
   }
-  if (kestrum::Status held = CheckTemperatures(*paired, results, printedTemperatures, frdName, datName); !held)
-    return held;
-  if (!printed) return kestrum::Ok();
-  if (kestrum::Status modes = CheckModeValues(*paired, results, printed->text, frdName, datName); !modes) return modes;
-  if (!shells)
-    if (kestrum::Status balance =
-            CheckHeatBalance(*paired, results, printed->text, printedTemperatures, asks.conductivity, frdName, datName);
-        !balance)
-      return balance;
-  return CheckStresses(deck, asks.steps, *paired, results, printed->blocks, frdName, datName);
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& findings) {
+  std::vector<ElementValues> temperatures, flows;
+  const kestrum::Result<std::vector<HeatCase>> cases = HeatCases(model, temperatures, flows);
+  if (!cases) return cases.problem();
+  const double size = MeshSize(model.results.mesh);
+  for (const HeatCase& heat : *cases) {
+    const SolvedCase& solved = *heat.solved;
+    const DeckStep& step = model.Step(solved);
+    const std::string check = "the heat balance of " + solved.name;
+    const FrdReader::NodalBlock* block = model.Block(solved, "NDTEMP");
+    if (!heat.flows) {
+      findings.Skip(check, "the deck does not print the heat the held nodes take");
+      continue;
+    }
+    if (!block) {
+      findings.Skip(check, "the deck does not ask the results file for the temperatures the films take");
+      continue;
+    }
+    if (!step.heatLoadsWeighed) {
+      findings.Skip(check,
+                    "the step has a heat load the checks do not integrate (a body flux, a table, a load "
+                    "on a set)");
+      continue;
+    }
+    const HeatSums sums =
+        SumHeat(step, *heat.flows, model.results.mesh, TemperaturesAsWritten(*block, heat.temperatures));
+    if (!sums.weighed) {
+      findings.Skip(check,
+                    "a heat load lies on a face of an element other than a tetrahedron, or on a node the "
+                    "printed output does not give");
+      continue;
+    }
+    const double roundOff = kSolverRoundOff * model.deck.conductivity * size * sums.hottest;
+    const double share = kHeatBalanceTolerance * sums.Carried();
+    const double allowed = share + sums.rounding + roundOff;
+    const double left = std::abs(sums.held + sums.loads);
+    if (left <= allowed) continue;
+    return Disagree("the heat of " + model.frdName + " does not balance: in " + solved.name + " the held nodes take " +
+                    Figure(sums.held) + " W (printed in " + model.datName + ") where the loads bring " +
+                    Figure(sums.loads) + " W at the temperatures " +
+                    (heat.temperatures ? "printed there" : "of the results file") + "; they differ by " + Figure(left) +
+                    " W where at most " + Figure(allowed) + " W is accepted (" + Figure(share) + " W, " +
+                    Figure(kHeatBalanceTolerance * 100) + " % of the " + Figure(sums.Carried()) +
+                    " W the model carries, " + Figure(sums.rounding) + " W for the rounding of the temperatures and " +
+                    Figure(roundOff) + " W for the solver's round-off)");
+  }
+  return kestrum::Ok();
+}
+
+kestrum::Status CheckModeValues(const SolveModel& model, SolveFindings&) {
+  if (model.cases.empty() || !model.printed) return kestrum::Ok();
+  const std::string& procedure = model.Step(model.cases.front()).procedure;
+  if (procedure != "FREQUENCY" && procedure != "BUCKLE") return kestrum::Ok();
+  std::vector<double> file;
+  for (const SolvedCase& solved : model.cases) file.push_back(model.results.sets[solved.set].value);
+  if (procedure == "FREQUENCY") {
+    auto frequencies = ReadFrequencies(model.printed->text, model.datName);
+    if (!frequencies) return frequencies.problem();
+    return CompareFrequencies(file, *frequencies, model.frdName, model.datName);
+  }
+  auto factors = ReadBucklingFactors(model.printed->text, model.datName);
+  if (!factors) return factors.problem();
+  return CompareBucklingFactors(std::move(file), *factors, model.frdName, model.datName);
+}
+
+kestrum::Status CheckStresses(const SolveModel& model, SolveFindings& findings) {
+  if (!model.printed) return kestrum::Ok();
+  // Each case that holds stresses and prints them, in order: the n-th printed step of stresses is
+  // the n-th such case's.
+  std::vector<const SolvedCase*> weighed;
+  for (const SolvedCase& solved : model.cases) {
+    const DeckStep& step = model.Step(solved);
+    if (step.procedure == "HEAT TRANSFER" || !model.Block(solved, "STRESS")) continue;
+    if (step.procedure == "BUCKLE") {
+      findings.Skip("the stresses of " + solved.name + " against those printed",
+                    "the solver prints no stresses of a buckling mode");
+      continue;
+    }
+    if (!PrintsStresses(step)) {
+      findings.Skip("the stresses and displacements of " + solved.name + " against the stresses printed",
+                    "the deck does not print the stresses at the points");
+      continue;
+    }
+    weighed.push_back(&solved);
+  }
+  if (weighed.empty()) return kestrum::Ok();
+  if (!model.mesh.whole) {
+    findings.Skip("the stresses and displacements against the stresses printed", model.mesh.notWhole);
+    return kestrum::Ok();
+  }
+  auto points = PointTensorsOf(model.printed->blocks, ElementTensor::Stress, model.datName);
+  if (!points) return points.problem();
+  PointStressChecks checks(model.mesh);
+  for (std::size_t next = 0; next < weighed.size(); ++next) {
+    const SolvedCase& solved = *weighed[next];
+    if (next >= points->size())
+      return Disagree("the printed output " + model.datName + " holds no stresses at the points for " + solved.name +
+                      ", which the deck asks for: it ends before them");
+    const DeckStep& step = model.Step(solved);
+    const PointTensors& shown = (*points)[next];
+    const StressSource source{solved.name, model.frdName, model.datName};
+    if (kestrum::Status same = checks.CompareNodalStresses(shown, *model.Block(solved, "STRESS"), source); !same)
+      return same;
+    const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
+    if (!displacements) continue;
+    if (kestrum::Status same =
+            checks.CompareDisplacementStresses(model.deck, step, step.isStatic, shown, *displacements, source);
+        !same)
+      return same;
+  }
+  return kestrum::Ok();
 }
 
 }  // namespace fea_detail

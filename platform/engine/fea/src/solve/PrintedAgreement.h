@@ -1,21 +1,14 @@
-// The results file of a solve (.frd) against its deck and the solver's printed output (.dat):
-// every block the deck asks the file for is there at every node, the nodal stresses are those the
-// solver makes from the stresses it printed at the integration points and the displacements give
-// those printed stresses (solve/PointStresses.h), a heat solve's temperatures are the prescribed
-// ones where the deck holds them, and the frequencies and buckling factors are those printed.
+// The results file of a solve (.frd) against the solver's printed output (.dat): the nodal
+// stresses are those the solver makes from the stresses it printed at the integration points and
+// the displacements give those printed stresses (solve/PointStresses.h), a heat solve's
+// temperatures are those printed and its heat balances, and the frequencies and buckling factors
+// are those printed.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "fea/FrdReader.h"
 #include "kestrum/result.h"
-#include "solve/DatReader.h"
+#include "solve/SolveModel.h"
 
 namespace fea_detail {
-
-struct SolverDeck;  // solve/DeckReader.h
 
 // The most a frequency or buckling factor of the results file may differ from the printed one, as
 // a share of it: the results file keeps the value to 6 significant digits or more, the printed
@@ -32,24 +25,34 @@ inline constexpr int kResultsFileDigits = 6;
 inline constexpr int kPrintedDigits = 7;
 
 // The most the heat the held nodes of a heat solve take and the heat its loads bring may differ,
-// as a share of the sum of their magnitudes: the solver ends its heat iterations at a residual of
-// half a percent of the mean flux. To it are added what the written temperatures' last digit
-// leaves open of the films' heat (a film of h = 1e6 W/(m2 K) on 4 cm2 gives off 0.02 W per
-// 0.00005 K, half the last printed digit of 293.1505 K) and the solver's round-off (kSolverRoundOff).
+// as a share of the heat the model carries (the larger of the heat that flows in and the heat that
+// flows out): the solver ends its heat iterations at a residual of half a percent of the mean flux.
+// To it are added what the written temperatures' last digit leaves open of the films' heat (a film
+// of h = 1e6 W/(m2 K) on 4 cm2 gives off 0.02 W per 0.00005 K, half the last printed digit of
+// 293.1505 K) and the solver's round-off (kSolverRoundOff).
 inline constexpr double kHeatBalanceTolerance = 0.01;
 
-// The solver's printed output: its text and the blocks of element values read from it
-// (ReadPrintedBlocks), which give the stresses at the points without a second read.
-struct PrintedOutput {
-  const std::string& text;
-  const std::vector<PrintedBlock>& blocks;
-};
+// A heat solve's temperatures are those the solver printed at the nodes (*NODE PRINT with NT): at
+// a node of a solid its own, at a node of a shell the mean through the thickness of the
+// temperatures of the nodes the solver made for it. A problem names the file, the case, the node
+// and both temperatures.
+kestrum::Status CheckPrintedTemperatures(const SolveModel& model, SolveFindings& findings);
 
-// Ok, or a problem naming the file and the values that disagree. `deck` is read from `deckText`
-// (ReadDeck). `frdName` and `datName` are the files' names for the message; `printed` the printed
-// output (null when there is none: the file is then checked against the deck alone).
-kestrum::Status CheckResultsAgreement(std::string_view deckText, const SolverDeck& deck,
-                                      const FrdReader::ResultFile& results, const PrintedOutput* printed,
-                                      const std::string& frdName, const std::string& datName);
+// A heat solve's heat balances: the heat the held nodes take (printed, *NODE PRINT with RFL) and
+// the heat its loads bring (concentrated, and films and surface fluxes integrated over each face
+// of a tetrahedron at the printed temperatures) add up to nothing within kHeatBalanceTolerance of
+// the heat the model carries, what the temperatures' digits leave open of the films' heat and the
+// solver's round-off. Steps with loads of other kinds (body fluxes, tables, loads on the faces of
+// shells) are recorded as not weighed.
+kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& findings);
+
+// The frequencies of a vibration solve are a run of those printed in its eigenvalue table, the
+// factors of a buckling solve those of its table, each to kModeValueAgreement of itself.
+kestrum::Status CheckModeValues(const SolveModel& model, SolveFindings& findings);
+
+// The results file's nodal stresses and displacements against the stresses printed at the
+// integration points, case by case and mode by mode, on the mesh the solver computed on
+// (solve/PointStresses.h).
+kestrum::Status CheckStresses(const SolveModel& model, SolveFindings& findings);
 
 }  // namespace fea_detail

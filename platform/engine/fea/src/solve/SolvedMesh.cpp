@@ -129,6 +129,7 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
   bool whole = deck.readable && !file.elementIds.empty() && file.elementTypes.size() == file.elementIds.size() &&
                file.elementStarts.size() == file.elementIds.size() + 1 &&
                file.elementStarts.back() <= file.elementNodes.size();
+  if (!whole) mesh.notWhole = "the results file holds no elements, or the deck cannot be read";
   // Each element's material: that of the section of a set that holds it (a part's elements may be
   // given their sections in groups of their own).
   std::unordered_map<long, std::string> sectionOf;
@@ -137,6 +138,7 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
     if (members == deck.elementSetMembers.end() || deck.membersUnknown.count(set)) continue;
     for (long id : members->second) sectionOf[id] = section.material;
   }
+  bool elastic = true;
   for (std::size_t e = 0; whole && e < file.elementIds.size(); ++e) {
     SolvedElement element;
     element.id = file.elementIds[e];
@@ -148,13 +150,23 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
     const std::size_t from = file.elementStarts[e], to = file.elementStarts[e + 1];
     whole = kind && kind == expected && from <= to && to <= file.elementNodes.size() &&
             to - from == static_cast<std::size_t>(NodeCount(*kind));
-    if (!whole) break;
+    if (!whole) {
+      mesh.notWhole =
+          "element " + std::to_string(element.id) + " is " +
+          (source == deck.elements.end() ? std::string("not in the deck") : "of type " + source->second.type) +
+          ", which the checks do not compute as the solver does";
+      break;
+    }
     const auto section = sectionOf.find(element.id);
     const auto material = section == sectionOf.end() ? deck.materials.end() : deck.materials.find(section->second);
-    whole = material != deck.materials.end() && material->second.isotropic && material->second.elastic.columns == 2;
-    if (!whole) break;
+    if (material == deck.materials.end() || !material->second.isotropic || material->second.elastic.columns != 2) {
+      if (elastic)
+        mesh.notWhole = "the material of element " + std::to_string(element.id) +
+                        " is not one of isotropic elasticity, which the checks weigh";
+      elastic = false;
+    }
     element.kind = *kind;
-    element.material = &material->second;
+    element.material = material == deck.materials.end() ? nullptr : &material->second;
     element.shell = shell;
     for (int k = 0; k < NodeCount(*kind); ++k)
       element.nodes[k] = file.elementNodes[from + FilePositionOfNode(*kind, k)];
@@ -168,8 +180,14 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
       }
       whole =
           whole && corners.size() == (*kind == SolverElement::Wedge15 ? 6u : 3u) && ShellAxes(corners, element.axes);
-      for (std::size_t n = 0; whole && n < deckNodes.size(); ++n)
-        for (int k : MadeFor(*kind, static_cast<int>(n))) mesh.deckNode[element.nodes[k]] = deckNodes[n];
+      for (std::size_t n = 0; whole && n < deckNodes.size(); ++n) {
+        std::vector<long>& made = mesh.madeFor[deckNodes[n]];
+        for (int k : MadeFor(*kind, static_cast<int>(n))) {
+          mesh.deckNode[element.nodes[k]] = deckNodes[n];
+          if (made.size() < MadeFor(*kind, static_cast<int>(n)).size()) made.push_back(element.nodes[k]);
+        }
+      }
+      if (!whole) mesh.notWhole = "shell element " + std::to_string(element.id) + " has no axes the checks can make";
     } else {
       whole = deckNodes.size() == static_cast<std::size_t>(NodeCount(*kind));
       for (int k = 0; whole && k < NodeCount(*kind); ++k) whole = element.nodes[k] == deckNodes[k];
@@ -197,7 +215,10 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
     }
     mesh.elements.push_back(element);
   }
-  mesh.whole = whole;
+  if (whole && mesh.elements.empty()) whole = false, mesh.notWhole = "the results file holds no elements";
+  if (!whole && mesh.notWhole.empty()) mesh.notWhole = "a node of the results file's elements is in neither file";
+  mesh.placed = whole;
+  mesh.whole = whole && elastic;
   return mesh;
 }
 

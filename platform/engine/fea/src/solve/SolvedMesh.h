@@ -37,9 +37,16 @@ struct SolvedMesh {
   std::unordered_map<long, bool> fromFile;
   // The deck's node each node the solver made for a shell stands for; a deck node stands for itself.
   std::unordered_map<long, long> deckNode;
+  // The nodes the solver made for each node of a shell: one on each face (on the side of the
+  // shell's first face, then its second), then for a corner of a quadratic shell the one in the
+  // middle.
+  std::unordered_map<long, std::vector<long>> madeFor;
   // Every element of the results file is one of the solver's solids and shells above, made from
-  // the deck's element of its number, of a section whose material is isotropic and elastic.
+  // the deck's element of its number, its nodes placed: `placed`. And every element is of a section
+  // whose material is isotropic and elastic: `whole`, what the checks of forces and stresses need.
+  bool placed = false;
   bool whole = false;
+  std::string notWhole;  // why not, in words: "element 7 is of a type the checks do not compute"
 };
 
 // The element of a results file's element type (FerMesh::kTet4, ...); none for another type.

@@ -6,14 +6,43 @@
 #include <string>
 #include <system_error>
 
-#include "fea/FrdReader.h"
-#include "kestrum/text.h"
+#include "fea/AnlJob.h"
 #include "solve/Balance.h"
-#include "solve/DatReader.h"
-#include "solve/DeckReader.h"
+#include "solve/FieldAgreement.h"
+#include "solve/HeldValues.h"
 #include "solve/PrintedAgreement.h"
+#include "solve/WholeFiles.h"
 
 namespace {
+
+using fea_detail::SolveFindings;
+using fea_detail::SolveModel;
+
+// A check of a solve and the reason code of its failure.
+struct SolveCheck {
+  int failure;  // AnlJob::kErr*
+  kestrum::Status (*run)(const SolveModel& model, SolveFindings& findings);
+};
+
+// The checks in the order they run: what is missing first, then what is wrong.
+constexpr SolveCheck kSolveChecks[] = {
+    {AnlJob::kErrIncomplete, fea_detail::CheckResultBlocksWhole},
+    {AnlJob::kErrIncomplete, fea_detail::CheckPrintedWhole},
+    {AnlJob::kErrNotFinite, fea_detail::CheckFinite},
+    {AnlJob::kErrNotHeld, fea_detail::CheckHeldAgainstRigidMotion},
+    {AnlJob::kErrHeldMoved, fea_detail::CheckHeldValues},
+    {AnlJob::kErrUnbalanced, fea_detail::CheckForceBalance},
+    {AnlJob::kErrEnergy, fea_detail::CheckEnergy},
+    {AnlJob::kErrDisagree, fea_detail::CheckPrintedTemperatures},
+    {AnlJob::kErrUnbalanced, fea_detail::CheckHeatBalance},
+    {AnlJob::kErrDisagree, fea_detail::CheckModeValues},
+    {AnlJob::kErrDisagree, fea_detail::CheckStresses},
+    // The blocks the solver works out from other fields, against those fields.
+    {AnlJob::kErrDisagree, fea_detail::CheckHeatFlux},
+    {AnlJob::kErrDisagree, fea_detail::CheckStrains},
+    {AnlJob::kErrDisagree, fea_detail::CheckStrainEnergy},
+    {AnlJob::kErrDisagree, fea_detail::CheckErrorEstimate},
+};
 
 // The extensions of the files a solve's results are read from, in the order they are checked.
 constexpr const char* kSolvedExtensions[] = {".frd", ".dat", ".inp"};
@@ -63,9 +92,9 @@ std::string RecordedTotals(const std::vector<AnlCaseTotals>& cases) {
 
 // What the files give now against what the solve found.
 std::string TotalsNow(const std::filesystem::path& base, const std::vector<AnlCaseTotals>& recorded) {
-  std::vector<AnlCaseTotals> now;
-  const kestrum::Status checked = fea_detail::CheckSolvedResults(base, &now);
-  if (!checked) return Sentence("The files now fail that check: " + checked.problem().Describe());
+  const fea_detail::SolveVerdict verdict = fea_detail::CheckSolvedResults(base);
+  if (!verdict) return Sentence("The files now fail that check: " + verdict.status.problem().Describe());
+  const std::vector<AnlCaseTotals>& now = verdict.findings.totals;
   std::string words;
   for (std::size_t k = 0; k < now.size(); ++k) {
     if (k < recorded.size() && now[k] == recorded[k]) continue;
@@ -80,51 +109,25 @@ std::string TotalsNow(const std::filesystem::path& base, const std::vector<AnlCa
 
 namespace fea_detail {
 
-kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vector<AnlCaseTotals>* totals) {
-  if (totals) totals->clear();
-  const kestrum::Result<std::string> deck = kestrum::ReadWholeFile(WithExtension(base, ".inp"));
-  if (!deck) return kestrum::Ok();
-  const std::filesystem::path frd = WithExtension(base, ".frd");
-  const kestrum::Result<FrdReader::ResultFile> file = FrdReader::ReadResultFile(frd.string());
-  if (!file) return Trouble("the results cannot be checked: " + file.problem().Describe());
-  const std::vector<FrdReader::StepVectors> results = FrdReader::NodalVectorsOf(*file);
-  std::optional<PrintedEnergies> energies;
-  const std::filesystem::path printed = WithExtension(base, ".dat");
-  std::optional<std::string> text;
-  std::error_code missing;
-  if (std::filesystem::exists(printed, missing)) {
-    kestrum::Result<std::string> read = kestrum::ReadWholeFile(printed);
-    if (!read) return Trouble("the results cannot be checked: " + read.problem().Describe());
-    text = std::move(*read);
-    auto elements = ReadElementEnergies(*text, printed.string());
-    if (!elements) return Trouble("the results cannot be checked: " + elements.problem().Describe());
-    auto sums = ReadTotalEnergies(*text, printed.string());
-    if (!sums) return Trouble("the results cannot be checked: " + sums.problem().Describe());
-    energies = PrintedEnergies{std::move(*elements), std::move(*sums)};
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base) {
+  SolveVerdict verdict;
+  kestrum::Result<SolveModel> model = ReadSolveModel(base);
+  if (!model) {
+    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
+    verdict.failure = AnlJob::kErrIncomplete;
+    return verdict;
   }
-  // Read once: every check below weighs the same deck.
-  const SolverDeck parsed = ReadDeck(*deck);
-  if (kestrum::Status balanced = CheckBalance(parsed, results, &file->mesh, energies ? &*energies : nullptr, totals);
-      !balanced)
-    return balanced;
-  // The balance may need the energies at the top of the printed output alone: what the results
-  // reader would refuse when the results are opened fails the solve now. Its blocks, read once,
-  // carry the stresses the agreement below weighs.
-  std::vector<PrintedBlock> blocks;
-  if (text) {
-    kestrum::Result<std::vector<PrintedBlock>> read = CheckPrintedOutput(*text, printed.string(), parsed);
-    if (!read) return Trouble("the solver's printed output cannot be read to its end: " + read.problem().Describe());
-    blocks = std::move(*read);
+  for (const SolveCheck& check : kSolveChecks) {
+    kestrum::Status checked = check.run(*model, verdict.findings);
+    if (checked) continue;
+    verdict.status = std::move(checked);
+    verdict.failure = check.failure;
+    return verdict;
   }
-  // What the balance does not tie to the loads is tied to what the solver printed.
-  const std::string frdName = frd.filename().string(), datName = printed.filename().string();
-  if (!text) return CheckResultsAgreement(*deck, parsed, *file, nullptr, frdName, datName);
-  const PrintedOutput output{*text, blocks};
-  return CheckResultsAgreement(*deck, parsed, *file, &output, frdName, datName);
+  return verdict;
 }
 
-kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base,
-                                                    std::vector<AnlCaseTotals> totals) {
+kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base, SolveFindings findings) {
   AnlSolveRecord record;
   for (const char* extension : kSolvedExtensions) {
     const std::filesystem::path file = WithExtension(base, extension);
@@ -134,7 +137,8 @@ kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path&
     if (!identity) return identity.problem();
     record.files.push_back({file.filename().string(), *identity});
   }
-  record.cases = std::move(totals);
+  record.cases = std::move(findings.totals);
+  record.skipped = std::move(findings.skipped);
   return record;
 }
 

@@ -1,6 +1,14 @@
 // The checks of the results a solve left in its job's folder, and the record of what they checked
 // (fea/AnlSolveRecord.h). `base` is the job's base path: the deck is base.inp, the solver's
 // results base.frd and its printed output base.dat.
+//
+// Every end of a job runs the same checks, in one order, on one model of the solve read once
+// (solve/SolveModel.h): the files whole (solve/WholeFiles.h), every value a finite number, the
+// model held against rigid motion and at every value its deck holds (solve/HeldValues.h), the
+// supports against the loads and the loads' work against the strain energy (solve/Balance.h), the
+// results file against the printed output and the heat balance (solve/PrintedAgreement.h), the
+// blocks worked out from other fields against those fields (solve/FieldAgreement.h). The first
+// check that fails ends them; its reason code names what failed (AnlJob::kErr*).
 #pragma once
 
 #include <filesystem>
@@ -8,18 +16,25 @@
 
 #include "fea/AnlSolveRecord.h"
 #include "kestrum/result.h"
+#include "solve/SolveModel.h"
 
 namespace fea_detail {
 
-// The results must be finite numbers and read to their end, the printed output must hold what the
-// deck asks it to print, and in a static solve the supports must balance the loads of the deck,
-// whose work must be the strain energy printed (Balance.h). With `totals`, what the checks
-// summed, case by case. A solve without its deck is not checked.
-kestrum::Status CheckSolvedResults(const std::filesystem::path& base, std::vector<AnlCaseTotals>* totals);
+// What the checks of a solve found: Ok, or the problem of the first check that failed with that
+// check's reason code (AnlJob::kErr*, kErrNone when every check passed); and what they summed and
+// could not run up to there.
+struct SolveVerdict {
+  kestrum::Status status = kestrum::Ok();
+  int failure = 0;
+  SolveFindings findings;
 
-// The identities of the solve's files that are there (results, printed output, deck) with the
-// totals its checks found; a problem when one of them cannot be read.
-kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base,
-                                                    std::vector<AnlCaseTotals> totals);
+  explicit operator bool() const { return status.ok(); }
+};
+
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base);
+
+// The identities of the solve's files that are there (results, printed output, deck) with what
+// its checks found; a problem when one of them cannot be read.
+kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base, SolveFindings findings);
 
 }  // namespace fea_detail

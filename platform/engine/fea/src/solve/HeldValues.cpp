@@ -1,0 +1,181 @@
+#include "solve/HeldValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "solve/PrintedAgreement.h"
+#include "solve/SolverDofs.h"
+
+namespace fea_detail {
+
+namespace {
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", std::abs(value) < 1e-300 ? 0.0 : value);
+  return text;
+}
+
+// The row of each node of a block.
+std::unordered_map<long, std::size_t> RowsOf(const FrdReader::NodalBlock& block) {
+  std::unordered_map<long, std::size_t> rows;
+  rows.reserve(block.ids.size());
+  for (std::size_t i = 0; i < block.ids.size(); ++i) rows.emplace(block.ids[i], i);
+  return rows;
+}
+
+// The nodes of the results file that stand for a node of the deck: the node itself where the file
+// has it, and the nodes the solver made for it where it is a shell's.
+std::vector<long> NodesFor(const SolveModel& model, long node) {
+  const auto made = model.mesh.madeFor.find(node);
+  if (made != model.mesh.madeFor.end()) return made->second;
+  return {node};
+}
+
+// A deck node's move as the results file gives it (three components, global axes), and half a
+// unit of the last digit of each: the node's own, or the mean of the moves of the nodes the solver
+// made for a shell's node, which is the shell node's move. False when the file has none.
+bool MoveOf(const SolveModel& model, const FrdReader::NodalBlock& block,
+            const std::unordered_map<long, std::size_t>& rows, long node, Triple3& move, Triple3& rounding) {
+  const std::vector<long> nodes = NodesFor(model, node);
+  const std::size_t width = static_cast<std::size_t>(block.components);
+  move = rounding = Triple3{};
+  for (long id : nodes) {
+    const auto row = rows.find(id);
+    if (row == rows.end() || width * row->second + 2 >= block.values.size()) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double u = block.values[width * row->second + i];
+      move[i] += u / static_cast<double>(nodes.size());
+      rounding[i] += FileRounding(u) / static_cast<double>(nodes.size());
+    }
+  }
+  return true;
+}
+
+double LargestLength(const FrdReader::NodalBlock& block) {
+  double largest = 0.0;
+  const std::size_t width = static_cast<std::size_t>(block.components);
+  for (std::size_t i = 0; i + 2 < block.values.size(); i += width)
+    largest = std::max(largest, std::hypot(block.values[i], block.values[i + 1], block.values[i + 2]));
+  return largest;
+}
+
+// "along z", or along a node's own axis by its components.
+std::string AlongWords(const Triple3& direction) {
+  constexpr const char* kAxes[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(direction[i]) == 1.0) return std::string("along ") + (direction[i] < 0 ? "-" : "") + kAxes[i];
+  return "along (" + Figure(direction[0]) + ", " + Figure(direction[1]) + ", " + Figure(direction[2]) + ")";
+}
+
+// The held moves of one case: each along its direction at its value (nought in a mode).
+kestrum::Status MovesHeld(const SolveModel& model, const SolvedCase& solved, const FrdReader::NodalBlock& block,
+                          bool mode) {
+  const DeckStep& step = model.Step(solved);
+  const std::unordered_map<long, std::size_t> rows = RowsOf(block);
+  const double floor = kHeldRoundOff * LargestLength(block);
+  std::size_t held = 0, differ = 0;
+  double worstGap = -1.0, worstGot = 0.0, worstValue = 0.0, worstAllowed = 0.0;
+  long worstNode = 0;
+  Triple3 worstDirection{};
+  for (const auto& [key, value] : step.held) {
+    const auto [node, dof] = key;
+    if (dof < kDofMoveX || dof > kDofMoveZ) continue;
+    Triple3 move{}, rounding{};
+    if (!MoveOf(model, block, rows, node, move, rounding)) continue;
+    Triple3 axis{};
+    axis[static_cast<std::size_t>(dof - kDofMoveX)] = 1.0;
+    const Triple3 direction = InGlobalAxes(model.deck, node, axis);
+    const double wanted = mode ? 0.0 : value;
+    const double got = Dot(move, direction);
+    const double allowed = std::abs(direction[0]) * rounding[0] + std::abs(direction[1]) * rounding[1] +
+                           std::abs(direction[2]) * rounding[2] + floor;
+    ++held;
+    const double gap = std::abs(got - wanted);
+    if (gap <= allowed) continue;
+    ++differ;
+    if (gap > worstGap)
+      worstGap = gap, worstGot = got, worstValue = wanted, worstAllowed = allowed, worstNode = node,
+      worstDirection = direction;
+  }
+  if (!differ) return kestrum::Ok();
+  return kestrum::Problem{"the displacements of " + model.frdName + " do not hold where the deck holds them: in " +
+                              solved.name + " node " + std::to_string(worstNode) + " moves " + Figure(worstGot) +
+                              " m " + AlongWords(worstDirection) + " where the deck holds it at " + Figure(worstValue) +
+                              " m (at most " + Figure(worstAllowed) + " m apart accepted; " + std::to_string(differ) +
+                              " of the " + std::to_string(held) + " held moves differ)",
+                          {},
+                          0};
+}
+
+// The held temperatures of one heat case, at every node of the results file that stands for a
+// held node, within kTemperatureAgreement of the largest held.
+kestrum::Status TemperaturesHeld(const SolveModel& model, const SolvedCase& solved,
+                                 const FrdReader::NodalBlock& block) {
+  const std::map<long, double> held = HeldTemperatures(model.Step(solved));
+  double scale = 0.0;
+  for (const auto& [node, value] : held) scale = std::max(scale, std::abs(value));
+  const std::unordered_map<long, std::size_t> rows = RowsOf(block);
+  std::size_t differ = 0, weighed = 0;
+  std::string first;
+  for (const auto& [node, value] : held) {
+    std::vector<long> nodes = NodesFor(model, node);
+    if (nodes.size() > 1 || nodes.front() != node) nodes.push_back(node);
+    for (long id : nodes) {
+      const auto row = rows.find(id);
+      // A node of no element may have no value: the blocks' wholeness is checked over the elements' nodes.
+      if (row == rows.end() || row->second >= block.values.size()) continue;
+      ++weighed;
+      const double got = block.values[row->second * static_cast<std::size_t>(block.components)];
+      if (std::abs(got - value) <= kTemperatureAgreement * scale) continue;
+      if (differ++ == 0)
+        first = "node " + std::to_string(id) + (id == node ? "" : " (made for node " + std::to_string(node) + ")") +
+                " has " + Figure(got) + " where the deck holds it at " + Figure(value);
+    }
+  }
+  if (!differ) return kestrum::Ok();
+  return kestrum::Problem{"the temperatures of " + model.frdName + " are not those the deck prescribes: in " +
+                              solved.name + " " + first + " (" + std::to_string(differ) + " of the " +
+                              std::to_string(weighed) + " nodes differ)",
+                          {},
+                          0};
+}
+
+}  // namespace
+
+kestrum::Status CheckHeldValues(const SolveModel& model, SolveFindings& findings) {
+  if (model.deck.shells && !model.mesh.placed) {
+    findings.Skip("the values held at the shells' nodes",
+                  "the nodes the solver makes for a shell are placed on its mesh, and " + model.mesh.notWhole);
+    return kestrum::Ok();
+  }
+  for (const SolvedCase& solved : model.cases) {
+    const DeckStep& step = model.Step(solved);
+    if (step.procedure == "HEAT TRANSFER") {
+      const FrdReader::NodalBlock* temperatures = model.Block(solved, "NDTEMP");
+      if (!temperatures || temperatures->components < 1) continue;
+      if (kestrum::Status same = TemperaturesHeld(model, solved, *temperatures); !same) return same;
+      continue;
+    }
+    const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
+    if (!displacements || displacements->components < 3) continue;
+    const bool mode = step.procedure == "FREQUENCY" || step.procedure == "BUCKLE";
+    if (!mode && !step.isStatic) {
+      findings.Skip("the values held in " + solved.name, "the checks do not know a " + step.procedure + " step");
+      continue;
+    }
+    // A buckling step's first set may be its state under the enforced displacements.
+    if (mode && step.enforced) {
+      findings.Skip("the values held in " + solved.name, "a support of the buckling step is moved by a given value");
+      continue;
+    }
+    if (kestrum::Status same = MovesHeld(model, solved, *displacements, mode); !same) return same;
+  }
+  return kestrum::Ok();
+}
+
+}  // namespace fea_detail

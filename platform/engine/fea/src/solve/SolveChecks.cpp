@@ -1,0 +1,119 @@
+#include "solve/SolveChecks.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "amg/CaeAtomicFile.h"
+#include "amg/CaeExcept.h"
+#include "amg/CaeProgress.h"
+#include "kestrum/text.h"
+#include "solve/DatReader.h"
+#include "solve/FrdModes.h"
+#include "solve/SolvedResults.h"
+
+namespace fea_detail {
+namespace {
+
+std::atomic<AnlJob::CheckHook> checkHook{nullptr};
+
+SolveOutcome Verdict(int error, std::string reason) { return {error, std::move(reason), std::nullopt}; }
+
+// A buckling solve whose factors are all negative: the load as applied never buckles the part
+// (it stretches it), only the reversed load would. The solver then ends well, but its results
+// hold no mode to show. Empty when the factors pass (or there is no printed output to read them
+// from); else why not.
+std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
+  if (!text) return {};  // no printed output: nothing to say about factors
+  const auto factors = ReadBucklingFactors(*text, printed.string());
+  if (!factors) return "the buckling factors cannot be read: " + factors.problem().Describe();
+  if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; })) return {};
+  char first[32];
+  std::snprintf(first, sizeof first, "%.4g", factors->front());
+  return "no positive buckling factor exists under this load: the solver found only negative ones (mode 1: " +
+         std::string(first) +
+         "), which means the load puts the part in tension and only the reversed load would buckle it. "
+         "Reverse the load to find its buckling factor.";
+}
+
+// Cuts the results of a solve with a mode range down to the modes wanted; empty when done (or
+// nothing to cut), else why not.
+std::string KeepModesInRange(const std::filesystem::path& file, const AnlJob::ModeRange& range) {
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
+  if (!text) return "the results cannot be read: " + text.problem().Describe();
+  const KeptResultSets kept = KeepFirstResultSets(*text, range.kept);
+  if (kept.found == 0)
+    return "the solver found no mode " + range.range + " among the " + std::to_string(range.computed) +
+           " lowest modes it computed. Choose a range that holds modes.";
+  if (kept.text.size() == text->size()) return {};
+  std::string error;
+  if (!CaeFile::WriteAtomically(file, kept.text, error)) return "the results cannot be written: " + error;
+  return {};
+}
+
+}  // namespace
+
+SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
+  if (std::string problem = BucklingFactorsProblem(SolveFile(base, ".dat")); !problem.empty())
+    return Verdict(AnlJob::kErrNoResults, std::move(problem));
+  if (modes)
+    if (std::string problem = KeepModesInRange(SolveFile(base, ".frd"), *modes); !problem.empty())
+      return Verdict(AnlJob::kErrNoResults, std::move(problem));
+  SolveVerdict checked = CheckSolvedResults(base);
+  if (!checked) return Verdict(checked.failure, checked.status.problem().message);
+  kestrum::Result<AnlSolveRecord> record = RecordSolvedResults(base, std::move(checked.findings));
+  if (!record) return Verdict(AnlJob::kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
+  return {AnlJob::kErrNone, {}, std::move(*record)};
+}
+
+SolveChecks::SolveChecks(std::filesystem::path base, std::optional<AnlJob::ModeRange> modes)
+    : base_(std::move(base)), modes_(std::move(modes)), worker_([this] { Run(); }) {}
+
+SolveChecks::~SolveChecks() {
+  Stop();
+  worker_.join();
+}
+
+void SolveChecks::Stop() { stop_ = true; }
+
+bool SolveChecks::Ended() const {
+  const std::lock_guard lock(mutex_);
+  return done_;
+}
+
+void SolveChecks::Nap(int most) const {
+  std::unique_lock lock(mutex_);
+  ended_.wait_for(lock, std::chrono::milliseconds(most), [this] { return done_; });
+}
+
+SolveOutcome SolveChecks::Take() {
+  const std::lock_guard lock(mutex_);
+  return std::move(verdict_);
+}
+
+// Nothing may leave the worker: whatever the checks raise fails the solve with its words.
+void SolveChecks::Run() {
+  SolveOutcome verdict = Verdict(AnlJob::kErrNoResults, "the results' checks were stopped.");
+  try {
+    const CaeStoppableRun stoppable(stop_);
+    if (const AnlJob::CheckHook hook = checkHook.load()) hook(base_.string(), stop_);
+    if (!stop_) verdict = CheckSolve(base_, modes_);
+  } catch (const CaeRunStopped&) {
+  } catch (const CaeExcept& error) {
+    verdict = Verdict(AnlJob::kErrNoResults, "the results cannot be checked: " + std::string(error.String().Str()));
+  } catch (const std::exception& error) {
+    verdict = Verdict(AnlJob::kErrNoResults, std::string("the results cannot be checked: ") + error.what());
+  }
+  const std::lock_guard lock(mutex_);
+  verdict_ = std::move(verdict);
+  done_ = true;
+  ended_.notify_all();
+}
+
+AnlJob::CheckHook ExchangeCheckHook(AnlJob::CheckHook hook) { return checkHook.exchange(hook); }
+
+}  // namespace fea_detail

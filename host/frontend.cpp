@@ -91,6 +91,7 @@ std::optional<mfc::ActionLine> FrontEnd::readLineForWindow() {
 }
 
 bool FrontEnd::nextHostLine(std::string& line) {
+  holdWhileEnding();    // no timer (a job's poll) runs once a signal ends the host
   mfc::pumpMessages();  // windows and timers live on while the command line waits
   // A line the driver read while a window waited, but which was the command line's: also one read
   // by a box the pump above showed.

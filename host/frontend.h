@@ -48,7 +48,7 @@ class FrontEnd {
   bool nextHostLine(std::string& line);
 
   std::istream& in_;
-  bool inputEnded_ = false;  // by a line over kLongestInputLine
+  bool inputEnded_ = false;  // at its end, or at a line over kLongestInputLine
   bool echo_;
   std::function<void(const std::string&)> print_;
   int lineNumber_ = 0;

@@ -53,7 +53,7 @@ bool openScript(const std::string& script, std::ifstream& file) {
 }
 
 // Whether the drawing named on the command line is a file that can be opened; says why not.
-bool drawingFileGiven(const std::string& drawing) {
+bool drawingIsAFile(const std::string& drawing) {
   const std::string why = kestrum::NotAFileReason(drawing);
   if (why.empty()) return true;
   std::cerr << "cadhost: cannot open the drawing \"" << drawing << "\": " << why << "\n";
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream scriptFile;
   if (script && !openScript(*script, scriptFile)) return 1;
-  if (!drawing.empty() && !drawingFileGiven(drawing)) return 1;
+  if (!drawing.empty() && !drawingIsAFile(drawing)) return 1;
   cadhost::endOnSignals();
   std::istream& in = script ? scriptFile : std::cin;
   bool echoInput = script || !isatty(STDIN_FILENO);

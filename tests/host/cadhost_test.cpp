@@ -1,5 +1,4 @@
 // The host program end to end: scripts run by the real cadhost binary.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "running_host.h"
@@ -138,33 +136,6 @@ TEST(CadhostProgram, BadLinesAreExplainedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(afterDxf.substr(0, afterDxf.find("Command:")), "GADGETS")) << run.output;
 }
 
-// A named pipe in `dir` that a thread of the test writes `text` into once a reader opens it, as a
-// program at its other end would; the thread is let go when the object goes, read or not.
-class PipeWithAWriter {
- public:
-  PipeWithAWriter(const TempDir& dir, const std::string& name, std::string text) : path_(dir / name) {
-    if (::mkfifo(path_.c_str(), 0600) != 0) return;
-    writer_ = std::thread([this, text = std::move(text)] {
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
-      if (fd < 0) return;
-      (void)!::write(fd, text.data(), text.size());
-      ::close(fd);
-    });
-  }
-  ~PipeWithAWriter() {
-    if (!writer_.joinable()) return;
-    const int release = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // lets the writer's open return
-    writer_.join();
-    if (release >= 0) ::close(release);
-  }
-  PipeWithAWriter(const PipeWithAWriter&) = delete;
-  PipeWithAWriter& operator=(const PipeWithAWriter&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::thread writer_;
-};
-
 // Only a regular file is a script: each other kind is refused by its path with what it is, before
 // any command runs. A pipe would run what its writer sends (or hang with none) and a device would
 // read as an empty script or never end.
@@ -185,7 +156,7 @@ TEST(CadhostProgram, ScriptThatCannotBeReadIsRefused) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::filesystem::create_directory(dir / "scripts");
-    PipeWithAWriter pipe(dir, "pipe.scr", "LAYER new FromThePipe\nLAYER list\n");
+    kestrum::test::PipeWithAWriter pipe(dir, "pipe.scr", "LAYER new FromThePipe\nLAYER list\n");
     // Read from the standard input instead, the script would make this layer.
     ProgramRun run = runIn(dir, "echo 'LAYER new FromInput' | timeout 60 '" +
                                     kestrum::test::buildPath("bin/cadhost").string() + "' " + c.arguments);
@@ -217,8 +188,8 @@ TEST(CadhostProgram, ADrawingNamedOnTheCommandLineThatCannotBeOpenedIsRefused) {
     ASSERT_EQ(::mkfifo((dir / "pipe.dwg").c_str(), 0600), 0);
     std::ofstream(dir / "junk.dwg") << "this is not a drawing";
     std::ofstream(dir / "test.scr") << "LAYER new Walls\nSAVEAS made.dwg\n";
-    ProgramRun run = runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() +
-                                    "' --script test.scr " + c.drawing);
+    ProgramRun run = runIn(
+        dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script test.scr " + c.drawing);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(contains(run.output, std::string("cadhost: ") + c.message)) << run.output;
     EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
@@ -232,11 +203,13 @@ TEST(CadhostProgram, OpeningWhatIsNoFileSaysWhatItIs) {
   std::filesystem::create_directory(dir / "folder.dwg");
   ASSERT_EQ(::mkfifo((dir / "pipe.dxf").c_str(), 0600), 0);
   std::ofstream(dir / "test.scr") << "OPEN folder.dwg\nDXFIN pipe.dxf\nOPEN nowhere.dwg\n";
-  ProgramRun run = runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script test.scr");
+  ProgramRun run =
+      runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script test.scr");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_TRUE(contains(run.output, "Cannot open \"folder.dwg\": it is a folder, not a file; nothing was opened."))
       << run.output;
-  EXPECT_TRUE(contains(run.output, "Cannot open \"pipe.dxf\": it is a named pipe (FIFO), not a file; nothing was opened."))
+  EXPECT_TRUE(
+      contains(run.output, "Cannot open \"pipe.dxf\": it is a named pipe (FIFO), not a file; nothing was opened."))
       << run.output;
   EXPECT_TRUE(contains(run.output, "Cannot find the file \"nowhere.dwg\".")) << run.output;
   const std::string report = after(run.output, "cadhost: 3 line(s) failed:");
@@ -392,7 +365,8 @@ TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
     TempDir dir;
     ProgramRun run = runScript(dir, c.script);
     EXPECT_EQ(run.exitCode, c.lost.empty() ? 0 : 1) << run.output;
-    EXPECT_EQ(kestrum::test::countOf(run.output, "The input ended with the changes to "), static_cast<int>(c.lost.size()))
+    EXPECT_EQ(kestrum::test::countOf(run.output, "The input ended with the changes to "),
+              static_cast<int>(c.lost.size()))
         << run.output;
     const std::string report = after(run.output, "line(s) failed:");
     for (const char* drawing : c.lost) {

@@ -261,7 +261,8 @@ TEST_F(CommandLineTest, MenuLoadRefusesAFileThatIsNoMenuFile) {
   std::string random(4096, '\0');
   for (char& c : random) c = static_cast<char>(bytes() & 0xFF);
   ASSERT_NE(random.front(), '\n');  // so that its first line holds bytes
-  const std::string menu = "//  a note\n***MENUGROUP=GOOD\n\n***POP1\n**GOOD\nID_Top [&Good]\nID_Run [Run]^C^CREGENALL\n";
+  const std::string menu =
+      "//  a note\n***MENUGROUP=GOOD\n\n***POP1\n**GOOD\nID_Top [&Good]\nID_Run [Run]^C^CREGENALL\n";
   struct Case {
     const char* name;
     std::string content;
@@ -280,11 +281,13 @@ TEST_F(CommandLineTest, MenuLoadRefusesAFileThatIsNoMenuFile) {
       {"Latin-1, not UTF-8", "***POP1\n[&Gr\xFC\xDF]\n", "line 2 is not UTF-8 text"},
       {"an overlong form", "***POP1\n[&\xC0\xAF]\n", "line 2 is not UTF-8 text"},
       {"a cut sequence at the end", "***POP1\n[&Good]\n[Cut\xE2\x82", "line 3 is not UTF-8 text"},
-      {"plain text", "These are my notes.\n***POP1\n", "line 1 comes before any section (a line starting \"***\"): These are my notes."},
+      {"plain text", "These are my notes.\n***POP1\n",
+       "line 1 comes before any section (a line starting \"***\"): These are my notes."},
       {"a pull-down line of no form", menu + "REGENALL\n",
        "line 8 is neither an item (\"[label]macro\") nor a name (\"**NAME\"): REGENALL"},
       {"a label not closed", "***POP1\n[&Good\n", "line 2 is neither an item"},
-      {"a line over the bound", menu + "ID_Long [Long]" + std::string(5000, 'x') + "\n", "line 8 is longer than 4096 bytes"},
+      {"a line over the bound", menu + "ID_Long [Long]" + std::string(5000, 'x') + "\n",
+       "line 8 is longer than 4096 bytes"},
       {"empty", "", "it holds no section (no line starting \"***\")"},
       {"notes only", "// nothing here\n\n", "it holds no section (no line starting \"***\")"},
   };
@@ -303,8 +306,9 @@ TEST_F(CommandLineTest, MenuLoadRefusesAFileThatIsNoMenuFile) {
     }
     EXPECT_EQ(cadhost::loadedMenuGroups(), before);
     EXPECT_TRUE(cadhost::menuItems("menu.pop1").empty());
-    EXPECT_NE(cadhost::printedText().find("Cannot load the menu file " + (dir / "menu.mnu").string() + ": " + c.refusal),
-              std::string::npos)
+    EXPECT_NE(
+        cadhost::printedText().find("Cannot load the menu file " + (dir / "menu.mnu").string() + ": " + c.refusal),
+        std::string::npos)
         << cadhost::printedText();
     EXPECT_NE(cadhost::printedText().find("; nothing was loaded."), std::string::npos) << cadhost::printedText();
   }

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +7,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,8 +148,9 @@ TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
     const char* what;
     bool tryAWrite;  // never on the machine's own device
   };
-  const fs::path pipe = dir_ / "pipe.ini";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // What a program at the pipe's other end would have the reader take.
+  kestrum::test::PipeWithAWriter writer(dir_, "pipe.ini", "[Common]\nGraph Font=FromThePipe\n");
+  const fs::path& pipe = writer.path();
   const Case cases[] = {
       {"folder", dir_.path(), "it is a folder, not a file", true},
       {"named pipe", pipe, "it is a named pipe (FIFO), not a file", true},
@@ -161,23 +158,16 @@ TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // What a program at the pipe's other end would have the reader take.
-    std::thread writer([&pipe] {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      const std::string text = "[Common]\nGraph Font=FromThePipe\n";
-      (void)!::write(fd, text.data(), text.size());
-      ::close(fd);
-    });
     Messages().clear();
     UseFile(c.path);
     EXPECT_EQ(Value("Graph Font"), "Arial");
     EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
     std::vector<std::string> warnings = MessagesAt(1);
     ASSERT_EQ(warnings.size(), 1u) << (warnings.empty() ? "" : warnings.back());
-    EXPECT_NE(warnings[0].find("The configuration file " + c.path.string() + " (named by KESTRUM_CONFIG) is not read: " +
-                               c.what + "; only the default settings are used."),
-              std::string::npos)
+    EXPECT_NE(
+        warnings[0].find("The configuration file " + c.path.string() +
+                         " (named by KESTRUM_CONFIG) is not read: " + c.what + "; only the default settings are used."),
+        std::string::npos)
         << warnings[0];
     if (c.tryAWrite) {
       EXPECT_FALSE(CaeConfig::SetValue(1, "Graph Font", "Courier New"));
@@ -186,9 +176,6 @@ TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
                 std::string::npos)
           << warnings.back();
     }
-    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // lets the writer's open return
-    writer.join();
-    if (release >= 0) ::close(release);
     EXPECT_TRUE(fs::is_directory(dir_.path()));  // each left as it was
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -244,9 +244,10 @@ TEST(SolveScript, AMaterialLibrarySettingNamingAMissingFileRefusesTheSolve) {
 
 // A mistyped face key answering the load sheet's pick is refused like any refused answer: the
 // pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
-// script goes on to its end, and the closing report names each failed line: the load command,
-// the analysis refused for want of a load, the summary refused for want of results, and the lines
-// meant for the summary's dialog, which never opened.
+// script goes on to its end, and the closing report names each failed line: the mistyped key's
+// own line (not the load command's, lines above it), the analysis refused for want of a load, the
+// summary refused for want of results, and the lines meant for the summary's dialog, which never
+// opened.
 TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   TempDir dir;
   std::string script = ShippedUpTo("CAEP_ANALYZE",
@@ -268,9 +269,11 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
   EXPECT_NE(report.find("5 line(s) failed:"), std::string::npos) << run.output;
-  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
-    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
+  for (const char* line : {"plate/plate/rigth", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
+    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, line)) + ": " + line + "\n"), std::string::npos)
         << report;
+  EXPECT_LT(LineOf(script, "CAEP_LOAD_TAB"), LineOf(script, "plate/plate/rigth"));
+  EXPECT_EQ(report.find(": CAEP_LOAD_TAB\n"), std::string::npos) << report;
   // The summary's OK, with no window waiting for it.
   EXPECT_NE(report.find("line " + std::to_string(LineOf(script, "@set IDC_SUMMARY_TITLE x") + 1) + ": @click IDOK\n"),
             std::string::npos)

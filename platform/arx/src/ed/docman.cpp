@@ -10,6 +10,7 @@
 #include "arx/rxdlinkr.h"
 #include "drawing_lock.h"
 #include "host_internal.h"
+#include "kestrum/text.h"
 #include "text_util.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcApDocManager, AcRxObject);
@@ -306,9 +307,13 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
       return doc;
     }
   }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(full, error)) {
-    acutPrintf("\nCannot find the file \"%s\".\n", path.c_str());
+  // A folder, a named pipe or a device is no drawing either (a pipe would hang the read): said so.
+  if (const std::string why = kestrum::NotAFileReason(full); !why.empty()) {
+    std::error_code error;
+    if (!std::filesystem::exists(full, error) && !error)
+      acutPrintf("\nCannot find the file \"%s\".\n", path.c_str());
+    else
+      acutPrintf("\nCannot open \"%s\": %s; nothing was opened.\n", path.c_str(), why.c_str());
     return nullptr;
   }
   const cadhost::LockAttempt lock = asDxf ? cadhost::LockAttempt{} : lockForOpening(full);

@@ -37,6 +37,9 @@ struct Store {
   bool loaded = false;
   fs::path path;
   std::vector<std::string> lines;  // the file as read, kept verbatim so a rewrite loses nothing
+  // Why the path is no file (a folder, a named pipe, a device), or empty: then it is neither read,
+  // which could hang or never end, nor replaced by a write.
+  std::string notAFile;
   // The lines (number, value) already warned of as no number: each is told once.
   std::set<std::pair<int, std::string>> numbersRefused;
 };
@@ -149,9 +152,11 @@ void LoadLocked(Warnings& warnings) {
   store.loaded = true;
   store.path = ConfigPath();
   std::error_code error;
-  if (fs::is_directory(store.path, error)) {
+  if (fs::exists(store.path, error)) store.notAFile = kestrum::NotAFileReason(store.path);
+  if (!store.notAFile.empty()) {
     const char* from = std::getenv("KESTRUM_CONFIG") ? "named by KESTRUM_CONFIG" : "in the per-user folder";
-    warnings.push_back({amg_msg::kConfigIsAFolder, {CaeString(store.path.string()), CaeString(from)}});
+    warnings.push_back(
+        {amg_msg::kConfigNotAFile, {CaeString(store.path.string()), CaeString(from), CaeString(store.notAFile)}});
     return;
   }
   if (!fs::exists(store.path, error)) {
@@ -295,6 +300,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 // Writes the setting into a copy of the lines and, once the file holds them, into the store.
 bool StoreLocked(const std::string& key, const std::string& value, int scope, Warnings& warnings) {
   std::string text = Trim(value);
+  if (!store.notAFile.empty()) {
+    warnings.push_back({amg_msg::kConfigWriteFailed, {CaeString(store.path.string()), CaeString(store.notAFile)}});
+    return false;
+  }
   if (!ValidName(key) || !ValidText(text)) {
     warnings.push_back(
         {amg_msg::kConfigWriteFailed, {CaeString(store.path.string()), CaeString("invalid name or value: " + key)}});

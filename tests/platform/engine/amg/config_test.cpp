@@ -138,19 +138,48 @@ TEST_F(ConfigTest, NumbersOutsideTheirRangeWarnOnceWithTheValue) {
   EXPECT_EQ(MessagesAt(1).size(), 2u);
 }
 
-// A settings file that is a folder is said to be one; the defaults still answer.
-TEST_F(ConfigTest, AFolderForTheFileIsToldOf) {
-  UseFile(dir_.path());
-  EXPECT_EQ(Value("Graph Font"), "Arial");
-  EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
-  const std::vector<std::string> warnings = MessagesAt(1);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(
-      warnings[0].find("The configuration file " + dir_.path().string() + " (named by KESTRUM_CONFIG) is a folder"),
-      std::string::npos)
-      << warnings[0];
-  EXPECT_NE(warnings[0].find("only the default settings are used"), std::string::npos) << warnings[0];
-  EXPECT_TRUE(fs::is_directory(dir_.path()));  // left as it was
+// A settings file that is no regular file is said to be what it is, and neither read nor
+// replaced: a folder reads nothing, a named pipe would wait for a writer (or read what one sends)
+// and a device may never end. The defaults still answer.
+TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    fs::path path;
+    const char* what;
+    bool tryAWrite;  // never on the machine's own device
+  };
+  // What a program at the pipe's other end would have the reader take.
+  kestrum::test::PipeWithAWriter writer(dir_, "pipe.ini", "[Common]\nGraph Font=FromThePipe\n");
+  const fs::path& pipe = writer.path();
+  const Case cases[] = {
+      {"folder", dir_.path(), "it is a folder, not a file", true},
+      {"named pipe", pipe, "it is a named pipe (FIFO), not a file", true},
+      {"device", "/dev/null", "it is a device, not a file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages().clear();
+    UseFile(c.path);
+    EXPECT_EQ(Value("Graph Font"), "Arial");
+    EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
+    std::vector<std::string> warnings = MessagesAt(1);
+    ASSERT_EQ(warnings.size(), 1u) << (warnings.empty() ? "" : warnings.back());
+    EXPECT_NE(
+        warnings[0].find("The configuration file " + c.path.string() +
+                         " (named by KESTRUM_CONFIG) is not read: " + c.what + "; only the default settings are used."),
+        std::string::npos)
+        << warnings[0];
+    if (c.tryAWrite) {
+      EXPECT_FALSE(CaeConfig::SetValue(1, "Graph Font", "Courier New"));
+      warnings = MessagesAt(1);
+      EXPECT_NE(warnings.back().find("Could not write the configuration file " + c.path.string() + ": " + c.what),
+                std::string::npos)
+          << warnings.back();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_.path()));  // each left as it was
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
 }
 
 TEST_F(ConfigTest, MalformedLinesWarnButLoseNothing) {

@@ -406,10 +406,10 @@ fs::path madeWithResults() {
 
 // The dictionaries above the stored objects damaged: the named objects dictionary, the add-in's
 // dictionary and its sub-dictionary of analysis models, each cut short so that its record is
-// skipped, and the add-in's dictionary filed under a class no program defines, so that it is read
-// as a proxy. OPEN rebuilds what lists the objects from the objects that were read and says so;
-// the result set opens before and after a save; the drawing saved opens with nothing more to say
-// than that a proxy is kept.
+// skipped, and the add-in's dictionary or its sub-dictionary of analysis models filed under a class
+// no program defines, so that it is read as a proxy. OPEN rebuilds what lists the objects from the
+// objects that were read and says so; the result set opens before and after a save; the drawing
+// saved opens with nothing more to say than that a proxy is kept.
 struct DictionaryDamage {
   const char* name;
   const char* holds;  // a key that only the damaged dictionary's record holds
@@ -445,6 +445,13 @@ const DictionaryDamage kDictionaryDamages[] = {
       "The dictionary \"CAEP_DICT\" was filed as an object of class CaepLostDictionary, which is no dictionary: it is "
       "made anew from the objects read",
       "object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
+    {"AnalysisModelsOfUnknownClass",
+     "beam_Model",
+     fileUnderUnknownClass,
+     {"1 object(s) of class CaepLostDictionary kept as proxies",
+      "The dictionary \"ANALYSIS_MODELS\" of \"CAEP_DICT\" was filed as an object of class CaepLostDictionary, which "
+      "is no dictionary: it is made anew from the objects read",
+      "1 object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
 };
 
 class StoreDictionaryScriptTest : public ::testing::TestWithParam<DictionaryDamage> {};

@@ -327,19 +327,12 @@ void AnlJob::Cancel() {
 
 // ---- end of cancelling ----
 
-std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + ".runner"); }
+std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + kRunnerMarkExtension); }
 
-void AnlJob::MarkRunner(long pid) const {
-  std::ofstream(RunnerMark()) << pid << ' ' << kestrum::LiveProcessStart(pid).value_or(0) << '\n';
-}
+void AnlJob::MarkRunner(long pid) const { (void)kestrum::WriteProcessMark(RunnerMark(), pid); }
 
-bool AnlJob::RunnerGone() const {
-  long pid = 0;
-  unsigned long long start = 0;
-  // Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
-  if (!(std::ifstream(RunnerMark()) >> pid >> start) || pid <= 0) return false;
-  return kestrum::LiveProcessStart(pid) != start;
-}
+// Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
+bool AnlJob::RunnerGone() const { return kestrum::ProcessOfMark(RunnerMark()) == kestrum::MarkedProcess::kEnded; }
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
@@ -782,7 +775,7 @@ int AnlJob::CleanUp() {
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
-    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", ".runner"}) {
+    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", kRunnerMarkExtension}) {
       std::error_code error;
       std::filesystem::remove(FeaPath(baseName_ + extension), error);
     }

@@ -10,6 +10,7 @@
 #include "arx/rxdlinkr.h"
 #include "drawing_lock.h"
 #include "host_internal.h"
+#include "side_files.h"
 #include "text_util.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcApDocManager, AcRxObject);
@@ -180,6 +181,35 @@ bool lockForSaving(const std::string& full, const std::string& typed, cadhost::L
   if (lock.outcome != cadhost::LockOutcome::kHeldByOther) return true;
   acutPrintf("\nCannot save \"%s\": it is in use by %s.\n", typed.c_str(), lock.holder.c_str());
   return false;
+}
+
+// Before a drawing on disk is saved under the new name `full`: when it holds objects of an
+// application that is not loaded (proxies), the files beside it are copied beside the new name for
+// them, and said so. False, the reason printed, when they could not be: the save must not write a
+// drawing whose objects name files that are not there.
+bool carryForProxies(AcApDocument* doc, const std::string& full, cadhost::SideFilesCopy& carried) {
+  if (!doc->isNamedDrawing()) return true;
+  const std::filesystem::path from = cadhost::sideFolderOf(doc->fileName()), to = cadhost::sideFolderOf(full);
+  std::error_code error;
+  if (from.empty() || to.empty() || from == to || !std::filesystem::is_directory(from, error)) return true;
+  const std::vector<std::string> classes = doc->database()->proxyClassNames();
+  if (classes.empty()) return true;
+  std::string reason;
+  if (!carried.copy(from, to, reason)) {
+    acutPrintf(
+        "\nCannot save \"%s\": the files beside the drawing, in %s, which its objects of an application that is not "
+        "loaded may name, could not be copied to %s. %s\n",
+        cadhost::fileNameOf(full).c_str(), from.c_str(), to.c_str(), reason.c_str());
+    return false;
+  }
+  const std::string named =
+      classes.size() == 1 ? classes.front() : classes.front() + " and " + std::to_string(classes.size() - 1) + " more";
+  if (carried.files() > 0)
+    acutPrintf(
+        "\nCopied %d file(s) from %s to %s: the drawing holds objects of classes whose application is not loaded (%s, "
+        "kept as proxies), which may name them.\n",
+        carried.files(), from.c_str(), to.c_str(), named.c_str());
+  return true;
 }
 
 class DocumentIterator : public AcApDocumentIterator {
@@ -355,6 +385,11 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     }
   };
   AcDbDatabase* db = doc->database();
+  cadhost::SideFilesCopy carried;
+  if (!ownFile && !carryForProxies(doc, full, carried)) {
+    settleLocks(false);
+    return Acad::eFileAccessErr;
+  }
   DocState& s = state();
   s.inBeginSave = true;
   s.saveVetoed = false;
@@ -373,6 +408,7 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     return status;
   }
   settleLocks(true);
+  carried.keep();
   if (rename || !doc->isNamedDrawing()) AcApDocumentAccess::rename(doc, full);
   cadhost::notifyEditorReactors("saveComplete", [&](AcEditorReactor& r) { r.saveComplete(db, full.c_str()); });
   return Acad::eOk;

@@ -926,6 +926,13 @@ int IntegerAfter(const std::string& text, const std::string& label) {
   return std::isfinite(value) ? static_cast<int>(value) : -1;
 }
 
+// The number of folders in `folder` (not the hidden marks beside them).
+int FolderCount(const std::filesystem::path& folder) {
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) folders += entry.is_directory() ? 1 : 0;
+  return folders;
+}
+
 // The shipped h-adaptive example: the plate held by rollers as plate_hole_adaptive.study holds it,
 // solved through "CAEP_ANALYZE" with adaptivity on; the script answers the box of the last pass's
 // job and the run's outcome. It refines as often as the study and ends within 1 % of the study's
@@ -964,9 +971,7 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   EXPECT_NE(refused.find("Results are associated with the mesh for this model."), std::string::npos) << refused;
   EXPECT_EQ(refused.find("Adaptive analysis: "), std::string::npos) << refused;
   EXPECT_EQ(Section(refused, "@show"), tree.substr(tree.find("@show"))) << "nothing changed";
-  int folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) ++folders;
-  EXPECT_EQ(folders, 1) << "the earlier passes' folders are removed";
+  EXPECT_EQ(FolderCount(dir / "scratch"), 1) << "the earlier passes' folders are removed";
   const std::string summary = kestrum::test::readFile(dir / "solve-plate-adaptive.txt");
   EXPECT_NE(summary.find("Rollers"), std::string::npos) << summary;
   EXPECT_GT(std::filesystem::file_size(dir / "solve-plate-adaptive.png"), 1000u);
@@ -979,13 +984,6 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   ASSERT_FALSE(solved->adaptErrors.empty());
   EXPECT_EQ(refinements, static_cast<int>(solved->adaptErrors.size()) - 1) << outcome;
   EXPECT_NEAR(error, solved->maxErrorEstimate, 0.01 * solved->maxErrorEstimate) << outcome;
-}
-
-// The number of folders in `folder`.
-int FolderCount(const std::filesystem::path& folder) {
-  int folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++folders;
-  return folders;
 }
 
 // A "Solver Program" that counts its runs in `passes` and runs `second` (shell) before the

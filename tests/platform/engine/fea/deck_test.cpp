@@ -1786,8 +1786,13 @@ exec ccx "$@")";
   EXPECT_EQ(stopped->HaveResults(), 0);
   EXPECT_NE(std::string(stopped->FailureReason().Str()).find("cancelled"), std::string::npos);
   EXPECT_EQ(model.NumResultSets(), 0);
+  // Beside a folder lies its hidden mark: the first pass's goes with its folder.
+  const std::string firstFolder = std::filesystem::path(first->AnlDir().Str()).filename().string();
   std::size_t folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) ++folders;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) {
+    folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(entry.path().filename().string().find(firstFolder), std::string::npos) << entry.path();
+  }
   EXPECT_EQ(folders, 1u) << "only the stopped job's own folder";
   EXPECT_EQ(std::filesystem::path(stopped->AnlDir().Str()).parent_path(), dir / "scratch");
   EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";

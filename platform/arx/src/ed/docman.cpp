@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -183,11 +184,15 @@ bool lockForSaving(const std::string& full, const std::string& typed, cadhost::L
   return false;
 }
 
+// The most a file's written time may lag the clock it is read against, in milliseconds.
+constexpr int kFileTimeTick = 20;
+
 // Before a drawing on disk is saved under the new name `full`: when it holds objects of an
 // application that is not loaded (proxies), the files beside it are copied beside the new name for
 // them, and said so. False, the reason printed, when they could not be: the save must not write a
 // drawing whose objects name files that are not there.
-bool carryForProxies(AcApDocument* doc, const std::string& full, cadhost::SideFilesCopy& carried) {
+bool carryForProxies(AcApDocument* doc, const std::string& full, std::filesystem::file_time_type saveBegan,
+                     cadhost::SideFilesCopy& carried) {
   if (!doc->isNamedDrawing()) return true;
   const std::filesystem::path from = cadhost::sideFolderOf(doc->fileName()), to = cadhost::sideFolderOf(full);
   std::error_code error;
@@ -195,7 +200,7 @@ bool carryForProxies(AcApDocument* doc, const std::string& full, cadhost::SideFi
   const std::vector<std::string> classes = doc->database()->proxyClassNames();
   if (classes.empty()) return true;
   std::string reason;
-  if (!carried.copy(from, to, reason)) {
+  if (!carried.copy(from, to, saveBegan, reason)) {
     acutPrintf(
         "\nCannot save \"%s\": the files beside the drawing, in %s, which its objects of an application that is not "
         "loaded may name, could not be copied to %s. %s\n",
@@ -385,11 +390,9 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     }
   };
   AcDbDatabase* db = doc->database();
-  cadhost::SideFilesCopy carried;
-  if (!ownFile && !carryForProxies(doc, full, carried)) {
-    settleLocks(false);
-    return Acad::eFileAccessErr;
-  }
+  // A file's time is the kernel's coarse clock: one written just after this may read a tick early.
+  const std::filesystem::file_time_type saveBegan =
+      std::filesystem::file_time_type::clock::now() - std::chrono::milliseconds(kFileTimeTick);
   DocState& s = state();
   s.inBeginSave = true;
   s.saveVetoed = false;
@@ -397,7 +400,10 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
   s.inBeginSave = false;
   std::vector<std::string> messages;
   Acad::ErrorStatus status = Acad::eFileAccessErr;
-  if (!s.saveVetoed) {
+  // After beginSave: a loaded application has put its own files beside the new name by then, and
+  // only what is left is carried for the proxies.
+  cadhost::SideFilesCopy carried;
+  if (!s.saveVetoed && (ownFile || carryForProxies(doc, full, saveBegan, carried))) {
     status = db->saveAs(full, &messages);
     printMessages(messages);
   }

@@ -81,8 +81,9 @@ fs::path sideFolderOf(const fs::path& drawing) {
 
 SideFilesCopy::~SideFilesCopy() { takeBack(); }
 
-bool SideFilesCopy::copy(const fs::path& from, const fs::path& to, std::string& reason) {
+bool SideFilesCopy::copy(const fs::path& from, const fs::path& to, fs::file_time_type saveBegan, std::string& reason) {
   target_ = to;
+  saveBegan_ = saveBegan;
   if (copyFolder(from, to, reason)) return true;
   takeBack();
   return false;
@@ -107,7 +108,7 @@ bool SideFilesCopy::copyFolder(const fs::path& from, const fs::path& to, std::st
     }
     if (!it->is_regular_file(kind)) continue;  // a pipe or a socket is no file of a drawing
     if (fs::exists(copied, kind)) {
-      if (sameBytes(source, copied)) continue;
+      if (!inTheWay(source, copied)) continue;
       reason = "\"" + copied.string() + "\" is there already and is not the file of that name beside the drawing, \"" +
                source.string() + "\"; it is not replaced.";
       return false;
@@ -118,6 +119,15 @@ bool SideFilesCopy::copyFolder(const fs::path& from, const fs::path& to, std::st
   }
   if (error) reason = "Cannot read the folder \"" + from.string() + "\": " + error.message() + ".";
   return !error;
+}
+
+// Whether `copied`, there already, keeps `source` from being copied: neither the same bytes nor
+// written by this save.
+bool SideFilesCopy::inTheWay(const fs::path& source, const fs::path& copied) const {
+  std::error_code error;
+  const fs::file_time_type written = fs::last_write_time(copied, error);
+  if (!error && written >= saveBegan_) return false;
+  return !sameBytes(source, copied);
 }
 
 void SideFilesCopy::takeBack() {

@@ -29,10 +29,12 @@ class SideFilesCopy {
   SideFilesCopy& operator=(const SideFilesCopy&) = delete;
 
   // Copies every file under `from` to the same place under `to`, each written whole, making the
-  // folders needed. A file already there with the same bytes is left; one with other bytes is not
-  // replaced (it may be another drawing's). False, with the reason naming the file, when a file
-  // cannot be copied or is in the way; what was copied is then taken back.
-  bool copy(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+  // folders needed. A file already there with the same bytes is left, and so is one written since
+  // `saveBegan` (a loaded application carried its own); one with other bytes is not replaced (it
+  // may be another drawing's). False, with the reason naming the file, when a file cannot be copied
+  // or is in the way; what was copied is then taken back.
+  bool copy(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::filesystem::file_time_type saveBegan, std::string& reason);
   // The drawing was written: the copies stay.
   void keep() { made_.clear(); }
   // The files copied (those already there not counted).
@@ -40,10 +42,12 @@ class SideFilesCopy {
 
  private:
   bool copyFolder(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+  bool inTheWay(const std::filesystem::path& source, const std::filesystem::path& copied) const;
   void takeBack();
 
   std::vector<std::filesystem::path> made_;  // files and folders made, in the order made
   std::filesystem::path target_;             // the folder copied into, never copied into itself
+  std::filesystem::file_time_type saveBegan_;
   int files_ = 0;
 };
 

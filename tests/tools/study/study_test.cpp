@@ -1009,6 +1009,41 @@ TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {
   }
 }
 
+// A disk that fills while the solver writes: the failure names the folder the solver wrote in and
+// says that its disk is full. The work folder lies on a small file system of its own (in a mount
+// namespace, where the machine allows one), and the solver stands for one whose results outgrow it:
+// it writes until no room is left, then fails as a solver whose write failed.
+TEST_F(StudyTest, ADiskThatFillsDuringTheSolveIsNamedAsFull) {
+  if (std::system("unshare -m --propagation private true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace can be made here";
+  const kestrum::test::TempDir dir;
+  const std::filesystem::path disk = dir / "disk", solver = dir / "solver.sh";
+  std::filesystem::create_directory(disk);
+  std::ofstream(solver) << "#!/bin/sh\necho ' *ERROR: cannot write the results'\ncat /dev/zero > filled 2> /dev/null\n"
+                           "exit 1\n";
+  std::filesystem::permissions(solver, std::filesystem::perms::owner_all);
+  const kestrum::test::OwnConfiguration configuration(dir / "kestrum.ini",
+                                                      "[User]\nSolver Program=" + solver.string() + "\n");
+  std::ofstream(dir / "test.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+  const std::filesystem::path work = disk / "work";
+  const std::string run = "mount -t tmpfs -o size=4m none '" + disk.string() + "' && exec '" +
+                          kestrum::test::buildPath("bin/study").string() + "' '" + (dir / "test.study").string() +
+                          "' '" + work.string() + "'";
+  const std::string command =
+      "unshare -m --propagation private sh -c \"" + run + "\" > '" + (dir / "output.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = kestrum::test::readFile(dir / "output.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  EXPECT_NE(output.find("the solver reported an error (exit code 1): *ERROR: cannot write the results. The disk that "
+                        "holds " +
+                        work.string() + " is full ("),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("KB left), so the solver could not write its files"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::is_empty(disk)) << "the file system went with its namespace";
+}
+
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a
 // study typed in millimetres used to mesh for minutes and gigabytes), with the likely cause.
 TEST_F(StudyTest, AMeshFarTooFineIsRefusedBeforeMeshing) {

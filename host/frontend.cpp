@@ -1,5 +1,8 @@
 #include "frontend.h"
 
+#include <string>
+
+#include "signals.h"
 #include "windows_command.h"
 
 #include "arx/aced.h"
@@ -35,11 +38,36 @@ FrontEnd::FrontEnd(std::istream& in, bool echo, bool interactive, std::function<
 
 FrontEnd::~FrontEnd() { uninstall(); }
 
+bool FrontEnd::readBoundedLine(std::string& text) {
+  text.clear();
+  if (inputEnded_) return false;
+  std::streambuf* input = in_.rdbuf();
+  for (int c = input->sbumpc(); c != '\n'; c = input->sbumpc()) {
+    if (c == std::char_traits<char>::eof()) {
+      in_.setstate(std::ios::eofbit);
+      inputEnded_ = true;
+      return !text.empty();
+    }
+    if (text.size() == kLongestInputLine) {
+      inputEnded_ = true;
+      const std::string why = "longer than " + std::to_string(kLongestInputLine) + " bytes: the input ends here";
+      print_("\nline " + std::to_string(lineNumber_ + 1) + " is " + why + "\n");
+      cadhost::noteFailedLine("(" + why + ")", lineNumber_ + 1);
+      return false;
+    }
+    text.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
 std::optional<mfc::ActionLine> FrontEnd::readLine() {
   std::string text;
   // A line starting with ';' is a note for the reader of the script (what it checks, a closed
   // form): it is counted, so later line numbers stay those of the file, but it is never input.
-  while (std::getline(in_, text)) {
+  // A signal that ends the host stops it reading: no line after it is run.
+  holdWhileEnding();
+  while (readBoundedLine(text)) {
+    holdWhileEnding();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     ++lineNumber_;
     if (!text.empty() && text.front() == ';') continue;
@@ -63,6 +91,7 @@ std::optional<mfc::ActionLine> FrontEnd::readLineForWindow() {
 }
 
 bool FrontEnd::nextHostLine(std::string& line) {
+  holdWhileEnding();    // no timer (a job's poll) runs once a signal ends the host
   mfc::pumpMessages();  // windows and timers live on while the command line waits
   // A line the driver read while a window waited, but which was the command line's: also one read
   // by a box the pump above showed.

@@ -7,6 +7,7 @@
 // cannot act on whatever window waits next.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -16,6 +17,10 @@
 #include "mfc/action_lines.h"
 
 namespace cadhost {
+
+// The longest input line read, in bytes without its line end. A longer line ends the input there:
+// it is no line of a script, and an endless one (a device) would otherwise fill the memory.
+inline constexpr std::size_t kLongestInputLine = 65536;
 
 class FrontEnd {
  public:
@@ -34,12 +39,16 @@ class FrontEnd {
 
  private:
   std::optional<mfc::ActionLine> readLine();
+  // The next line of the input, at most kLongestInputLine bytes; false at the end of the input or
+  // when the line is longer (told of, and a failed line).
+  bool readBoundedLine(std::string& text);
   // The next line for a waiting window: an "@" line is handed to it at once, unless it answers a
   // message box.
   std::optional<mfc::ActionLine> readLineForWindow();
   bool nextHostLine(std::string& line);
 
   std::istream& in_;
+  bool inputEnded_ = false;  // at its end, or at a line over kLongestInputLine
   bool echo_;
   std::function<void(const std::string&)> print_;
   int lineNumber_ = 0;

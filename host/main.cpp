@@ -1,5 +1,6 @@
 // cadhost: the CAD host program. Reads commands from the terminal or from a script
-// (`--script FILE`, one input per line), optionally opening a drawing first. Lines that start
+// (`--script FILE`, one input per line), optionally opening a drawing first (a drawing or script
+// that is missing or no regular file is refused with the reason, exit status 1). Lines that start
 // with "@" act on the window waiting for the user (see frontend.h). Reading a script or a pipe,
 // a refused answer ends its command, and the exit status is 1 when any line failed, so that
 // scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "arx/acdocman.h"
@@ -20,6 +22,7 @@
 #include "arx/hostinput.h"
 #include "frontend.h"
 #include "kestrum/process.h"
+#include "kestrum/text.h"
 #include "mcad/amiapp.h"
 #include "signals.h"
 
@@ -27,12 +30,17 @@ namespace {
 
 void usage() { std::cerr << "usage: cadhost [--script FILE] [drawing]\n"; }
 
-// Opens the script, or says why it cannot be read. A folder opens as a stream that reads nothing,
-// so it is refused by name rather than run as an empty script.
+// Opens the script, or says why it cannot be read. Only a regular file is a script: a folder reads
+// nothing, a named pipe with no writer never opens, and a device may never end, so each is refused
+// by name rather than run. An empty name is refused too: the standard input is read when --script
+// is not given.
 bool openScript(const std::string& script, std::ifstream& file) {
-  std::error_code error;
-  if (std::filesystem::is_directory(script, error)) {
-    std::cerr << "cadhost: cannot read the script \"" << script << "\": it is a folder, not a file\n";
+  if (script.empty()) {
+    std::cerr << "cadhost: --script names no file (an empty name); without --script the standard input is read\n";
+    return false;
+  }
+  if (const std::string why = kestrum::NotAFileReason(script); !why.empty()) {
+    std::cerr << "cadhost: cannot read the script \"" << script << "\": " << why << "\n";
     return false;
   }
   errno = 0;
@@ -44,10 +52,19 @@ bool openScript(const std::string& script, std::ifstream& file) {
   return true;
 }
 
+// Whether the drawing named on the command line is a file that can be opened; says why not.
+bool drawingIsAFile(const std::string& drawing) {
+  const std::string why = kestrum::NotAFileReason(drawing);
+  if (why.empty()) return true;
+  std::cerr << "cadhost: cannot open the drawing \"" << drawing << "\": " << why << "\n";
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script, drawing;
+  std::string drawing;
+  std::optional<std::string> script;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--script" && i + 1 < argc) {
@@ -63,20 +80,27 @@ int main(int argc, char** argv) {
     }
   }
   std::ifstream scriptFile;
-  if (!script.empty() && !openScript(script, scriptFile)) return 1;
+  if (script && !openScript(*script, scriptFile)) return 1;
+  if (!drawing.empty() && !drawingIsAFile(drawing)) return 1;
   cadhost::endOnSignals();
-  std::istream& in = script.empty() ? std::cin : scriptFile;
-  bool echoInput = !script.empty() || !isatty(STDIN_FILENO);
+  std::istream& in = script ? scriptFile : std::cin;
+  bool echoInput = script || !isatty(STDIN_FILENO);
 
   cadhost::setPrintEcho([](std::string_view text) { std::cout << text << std::flush; });
-  bool interactive = script.empty() && isatty(STDIN_FILENO);
+  bool interactive = !script && isatty(STDIN_FILENO);
   cadhost::FrontEnd frontEnd(in, echoInput, interactive,
                              [](const std::string& text) { std::cout << text << std::flush; });
   frontEnd.install();
   cadhost::setScriptMode(!interactive);
   cadhost::startHost(drawing.empty());
   mcadLoadApiModule();
-  if (!drawing.empty() && !acDocManagerPtr()->openDocument(drawing)) acDocManagerPtr()->newDocument();
+  // A drawing that cannot be read (damaged: the reason is printed) runs nothing in its place.
+  if (!drawing.empty() && !acDocManagerPtr()->openDocument(drawing)) {
+    std::cerr << "cadhost: the drawing \"" << drawing << "\" was not opened; nothing was run\n";
+    acDocManagerPtr()->quit();
+    kestrum::StopChildProcesses();
+    return 1;
+  }
   cadhost::runCommandLoop();
   // Closing the drawings stopped their jobs' solvers; anything an add-in started and left running
   // goes now, so that nothing outlives the host.

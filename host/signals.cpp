@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "kestrum/process.h"
 
 namespace cadhost {
@@ -16,8 +18,15 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The pipe from the handler to the thread that ends the program.
 int signalPipe[2] = {-1, -1};
 
-// Async-signal-safe: one write, errno kept for the code the signal interrupted.
+// Set by the handler itself, before the ending thread runs: the main thread checks it before every
+// line it reads.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
+
+// Async-signal-safe: a lock-free store and one write, errno kept for the code the signal
+// interrupted.
 void noteSignal(int number) {
+  ending.store(true);
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   (void)!::write(signalPipe[1], &byte, 1);
@@ -40,6 +49,11 @@ void* endWhenSignalled(void*) {
 }
 
 }  // namespace
+
+void holdWhileEnding() {
+  if (!ending.load()) return;
+  for (;;) ::pause();  // the ending thread ends the whole program
+}
 
 void endOnSignals() {
   if (::pipe2(signalPipe, O_CLOEXEC) != 0) return;

@@ -6,8 +6,13 @@
 
 namespace cadhost {
 
-// Installs the handlers and starts the thread that does the work: the handler only writes the
-// signal's number to a pipe, which that thread reads.
+// Installs the handlers and starts the thread that does the work: the handler only notes that the
+// program is ending and writes the signal's number to a pipe, which that thread reads.
 void endOnSignals();
+
+// Once a signal is ending the program, never returns: the calling thread waits for the end, so
+// that the host reads and runs no further line and offers nothing while its children are stopped.
+// Returns at once otherwise. Called before each input line is read and at each step of a wait.
+void holdWhileEnding();
 
 }  // namespace cadhost

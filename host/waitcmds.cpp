@@ -19,6 +19,7 @@
 #include "mcad/amiapp.h"
 #include "mfc/afx.h"
 #include "mfc/render.h"
+#include "signals.h"
 
 namespace cadhost {
 namespace {
@@ -44,6 +45,7 @@ std::optional<std::string> sameLineWord() {
 // moves instead of real time passing, except for a short real pause while waiting for work that
 // runs outside (a child process).
 void waitStep(std::uint64_t ms, bool forOutsideWork) {
+  holdWhileEnding();  // a signal ends the wait too: no job is polled while its solver is stopped
   if (mfc::usingTestClock()) {
     mfc::advanceClock(ms);
     if (forOutsideWork) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -300,15 +300,18 @@ TEST(GuideCancelScript, CancelAfterANextThatMadeSomethingKeepsWhatItMade) {
 
 // The script ending while a step wizard waits on any page cancels the wizard: the host says so
 // once, ends cleanly, and nothing the wizard held (a working mesh among it) is left behind (LSan
-// fails the run otherwise).
+// fails the run otherwise). The drawing the guide set up is left unsaved, which the host tells of
+// as the run's one failure.
 TEST(GuideCancelScript, TheEndOfInputOnAnyPageOfAStepWizardCancelsItCleanly) {
   for (const WizardPage& page : EveryWizardPage()) {
     SCOPED_TRACE(page.page);
     TempDir dir;
     const ProgramRun run =
         runHostScript(dir, arxLoadLines() + Guide(page.setup) + GuideWindow(page.setup) + page.lines);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.exitCode, 1) << run.output;
     const std::string& out = run.output;
+    EXPECT_NE(out.find("cadhost: 1 line(s) failed:\n  the input ended with unsaved changes to "), std::string::npos)
+        << out;
     EXPECT_EQ(out.find("; ignored"), std::string::npos) << out;
     EXPECT_EQ(kestrum::test::countOf(out, "cancelled"), 1) << out;
     const std::size_t left = out.find("the user driver left dialog '");

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -406,10 +408,10 @@ fs::path madeWithResults() {
 
 // The dictionaries above the stored objects damaged: the named objects dictionary, the add-in's
 // dictionary and its sub-dictionary of analysis models, each cut short so that its record is
-// skipped, and the add-in's dictionary filed under a class no program defines, so that it is read
-// as a proxy. OPEN rebuilds what lists the objects from the objects that were read and says so;
-// the result set opens before and after a save; the drawing saved opens with nothing more to say
-// than that a proxy is kept.
+// skipped, and the add-in's dictionary or its sub-dictionary of analysis models filed under a class
+// no program defines, so that it is read as a proxy. OPEN rebuilds what lists the objects from the
+// objects that were read and says so; the result set opens before and after a save; the drawing
+// saved opens with nothing more to say than that a proxy is kept.
 struct DictionaryDamage {
   const char* name;
   const char* holds;  // a key that only the damaged dictionary's record holds
@@ -445,6 +447,13 @@ const DictionaryDamage kDictionaryDamages[] = {
       "The dictionary \"CAEP_DICT\" was filed as an object of class CaepLostDictionary, which is no dictionary: it is "
       "made anew from the objects read",
       "object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
+    {"AnalysisModelsOfUnknownClass",
+     "beam_Model",
+     fileUnderUnknownClass,
+     {"1 object(s) of class CaepLostDictionary kept as proxies",
+      "The dictionary \"ANALYSIS_MODELS\" of \"CAEP_DICT\" was filed as an object of class CaepLostDictionary, which "
+      "is no dictionary: it is made anew from the objects read",
+      "1 object(s) of the add-in that its dictionaries no longer listed are listed there again"}},
 };
 
 class StoreDictionaryScriptTest : public ::testing::TestWithParam<DictionaryDamage> {};
@@ -493,6 +502,85 @@ TEST_P(StoreDictionaryScriptTest, OpenRebuildsTheDictionaryAndTheResultSetStillO
   const std::vector<double> maxima = shownStressMaxima(run.output);
   ASSERT_EQ(maxima.size(), 2u) << run.output;
   for (double maximum : maxima) EXPECT_NEAR(maximum, 120e6, 0.005 * 120e6);
+}
+
+// A drawing with results saved under another name by a host without the add-in, where its stored
+// objects are proxies: the data files beside it are copied beside the new name before the drawing
+// is written, and said so, so that the copy opened with the add-in shows its results from its own
+// folder. A file of that name already there with other bytes, or a disk that fills while copying,
+// refuses the save with the file and the reason, and leaves neither drawing nor copies.
+struct ForeignSave {
+  const char* name;
+  bool fileInTheWay;  // the new folder already holds the data file's name, with other bytes
+  const char* fault;  // writes whose target ends so fail as on a full disk; "" for none
+  const char* told;   // what SAVEAS says
+  bool saved;
+};
+
+void PrintTo(const ForeignSave& c, std::ostream* out) { *out << c.name; }
+
+const ForeignSave kForeignSaves[] = {
+    {"Carried", false, "", "Copied 1 file(s) from ", true},
+    {"AFileInTheWay", true, "", "is there already and is not the file of that name beside the drawing", false},
+    {"FullDisk", false, ".kres", "No space left on device", false},
+};
+
+class StoreForeignSaveScriptTest : public ::testing::TestWithParam<ForeignSave> {};
+
+INSTANTIATE_TEST_SUITE_P(Saves, StoreForeignSaveScriptTest, ::testing::ValuesIn(kForeignSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoreForeignSaveScriptTest, TheResultsFilesGoWithTheDrawingOrTheSaveIsRefused) {
+  const ForeignSave& c = GetParam();
+  ASSERT_TRUE(fs::exists(madeWithResults()));
+  TempDir dir;
+  fs::copy_file(madeWithResults(), dir / "beam.dwg");
+  fs::copy(madeWithResults().parent_path() / "beam", dir / "beam");
+  std::vector<std::string> data;
+  for (const auto& entry : fs::directory_iterator(dir / "beam")) data.push_back(entry.path().filename().string());
+  ASSERT_EQ(data.size(), 1u) << "one result set, one data file";
+  if (c.fileInTheWay) {
+    fs::create_directory(dir / "copy");
+    std::ofstream(dir / "copy" / data[0]) << "another drawing's results\n";
+  }
+  ProgramRun saved;
+  {
+    const std::optional<kestrum::test::ScopedWriteFault> fault =
+        *c.fault ? std::make_optional<kestrum::test::ScopedWriteFault>(c.fault) : std::nullopt;
+    saved = runHostScript(dir, "OPEN beam.dwg\nSAVEAS copy.dwg\nQUIT\n");
+  }
+  EXPECT_TRUE(has(saved.output, "kept as proxies: the application that defines it is not loaded")) << saved.output;
+  EXPECT_TRUE(has(saved.output, c.told)) << saved.output;
+  EXPECT_EQ(fs::exists(dir / "copy.dwg"), c.saved) << saved.output;
+  EXPECT_EQ(saved.exitCode, c.saved ? 0 : 1) << saved.output;
+  if (!c.saved) {
+    EXPECT_TRUE(has(saved.output, "Cannot save \"copy.dwg\": the files beside the drawing, in " +
+                                      (dir / "beam").string() +
+                                      ", which its objects of an application that is not "
+                                      "loaded may name, could not be copied to " +
+                                      (dir / "copy").string()))
+        << saved.output;
+    if (c.fileInTheWay)
+      EXPECT_EQ(kestrum::test::readFile(dir / "copy" / data[0]), "another drawing's results\n");
+    else
+      EXPECT_FALSE(fs::exists(dir / "copy")) << "what was made is taken back";
+    return;
+  }
+  EXPECT_TRUE(has(saved.output, "Copied 1 file(s) from " + (dir / "beam").string() + " to " + (dir / "copy").string()))
+      << saved.output;
+  EXPECT_EQ(kestrum::test::readFile(dir / "copy" / data[0]), kestrum::test::readFile(dir / "beam" / data[0]));
+  // The copy alone: the original's folder is gone, so what it shows comes from its own.
+  fs::remove_all(dir / "beam");
+  const ProgramRun opened = runHostScript(
+      dir, kestrum::test::arxLoadLines() +
+               "OPEN copy.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"copy/beam_Model*/static_beam*\"\n"
+               "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\n");
+  EXPECT_EQ(opened.exitCode, 0) << opened.output;
+  EXPECT_FALSE(has(opened.output, "No such file")) << opened.output;
+  // The static bar's root: F L / (b h^2 / 6) = 120 MPa.
+  const std::vector<double> maxima = shownStressMaxima(opened.output);
+  ASSERT_EQ(maxima.size(), 1u) << opened.output;
+  EXPECT_NEAR(maxima[0], 120e6, 0.005 * 120e6);
 }
 
 }  // namespace

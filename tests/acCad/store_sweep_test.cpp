@@ -148,7 +148,11 @@ class StoreSweepTest : public StoreSweepHost, public ::testing::WithParamInterfa
     FiledDrawing damaged = readFiledDrawing(input);
     form.damage(damaged.records[index], classes);
     store_filing::writeFiledDrawing(input, damaged);
-    for (const fs::path& saved : {once, twice}) fs::remove(saved);
+    // Each round saves anew: no drawing, nor the data folder beside it, of an earlier round.
+    for (const fs::path& saved : {once, twice}) {
+      fs::remove(saved);
+      fs::remove_all(fs::path(saved).replace_extension());
+    }
 
     const std::string printed = openRunSave(input, once);
     ASSERT_TRUE(fs::exists(once)) << printed;

@@ -1,13 +1,18 @@
 // The host program end to end: scripts run by the real cadhost binary.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -58,7 +63,9 @@ TEST(CadhostProgram, UndoAfterNewLayerRemovesIt) {
                              "LAYER new Kept\n"
                              "LAYER new Temporary\n"
                              "UNDO 1\n"
-                             "LAYER list\n");
+                             "LAYER list\n"
+                             "QUIT\n"
+                             "No\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::string listed = after(run.output, "Layers of Drawing1.dwg:");
   EXPECT_TRUE(contains(listed, "Kept")) << run.output;
@@ -79,7 +86,7 @@ TEST(CadhostProgram, DxfOutPassesAStandardReadersAudit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ProgramRun run = runScript(dir, std::string(c.script) + "DXFOUT plan.dxf\n");
+    ProgramRun run = runScript(dir, std::string(c.script) + "DXFOUT plan.dxf\nQUIT\nNo\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(contains(run.output, "DXF file written")) << run.output;
     ProgramRun audit = runIn(dir,
@@ -98,7 +105,9 @@ TEST(CadhostProgram, DxfOutThenDxfInKeepsTheLayers) {
                              "LAYER new Walls\n"
                              "DXFOUT plan.dxf\n"
                              "DXFIN plan.dxf\n"
-                             "LAYER list\n");
+                             "LAYER list\n"
+                             "QUIT\n"
+                             "No\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(contains(after(run.output, "Layers of plan.dxf:"), "Walls")) << run.output;
 }
@@ -114,7 +123,9 @@ TEST(CadhostProgram, BadLinesAreExplainedAndTheScriptGoesOn) {
                              "DXFIN odd.dxf\n"
                              "@click 1001\n"
                              "LAYER new Still\n"
-                             "LAYER list\n");
+                             "LAYER list\n"
+                             "QUIT\n"
+                             "No\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;  // the unknown command and the failed opens
   EXPECT_TRUE(contains(run.output, "Unknown command \"FROBNICATE\".")) << run.output;
   EXPECT_TRUE(contains(run.output, "Cannot find the file \"missing.dwg\"")) << run.output;
@@ -125,25 +136,119 @@ TEST(CadhostProgram, BadLinesAreExplainedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(afterDxf.substr(0, afterDxf.find("Command:")), "GADGETS")) << run.output;
 }
 
+// Only a regular file is a script: each other kind is refused by its path with what it is, before
+// any command runs. A pipe would run what its writer sends (or hang with none) and a device would
+// read as an empty script or never end.
 TEST(CadhostProgram, ScriptThatCannotBeReadIsRefused) {
   struct Case {
     const char* name;
-    const char* script;
-    const char* reason;
+    std::string arguments;
+    std::string message;
   };
   const Case cases[] = {
-      {"missing", "nowhere.scr", "No such file or directory"},
-      {"folder", "scripts", "it is a folder, not a file"},
+      {"missing", "--script nowhere.scr", "cannot read the script \"nowhere.scr\": No such file or directory"},
+      {"folder", "--script scripts", "cannot read the script \"scripts\": it is a folder, not a file"},
+      {"named pipe", "--script pipe.scr", "cannot read the script \"pipe.scr\": it is a named pipe (FIFO), not a file"},
+      {"device", "--script /dev/null", "cannot read the script \"/dev/null\": it is a device, not a file"},
+      {"empty name", "--script ''", "--script names no file (an empty name)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::filesystem::create_directory(dir / "scripts");
-    ProgramRun run = runIn(dir, "'" + kestrum::test::buildPath("bin/cadhost").string() + "' --script " + c.script);
+    kestrum::test::PipeWithAWriter pipe(dir, "pipe.scr", "LAYER new FromThePipe\nLAYER list\n");
+    // Read from the standard input instead, the script would make this layer.
+    ProgramRun run = runIn(dir, "echo 'LAYER new FromInput' | timeout 60 '" +
+                                    kestrum::test::buildPath("bin/cadhost").string() + "' " + c.arguments);
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(contains(run.output, std::string("cannot read the script \"") + c.script + "\": " + c.reason))
-        << run.output;
+    EXPECT_TRUE(contains(run.output, "cadhost: " + c.message)) << run.output;
     EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
+  }
+}
+
+// A drawing named on the command line is opened before the script runs; one that cannot be opened
+// is refused with its path and the reason, and nothing runs in its place (not the script on a new
+// drawing).
+TEST(CadhostProgram, ADrawingNamedOnTheCommandLineThatCannotBeOpenedIsRefused) {
+  struct Case {
+    const char* name;
+    const char* drawing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", "nowhere.dwg", "cannot open the drawing \"nowhere.dwg\": No such file or directory"},
+      {"folder", "folder.dwg", "cannot open the drawing \"folder.dwg\": it is a folder, not a file"},
+      {"named pipe", "pipe.dwg", "cannot open the drawing \"pipe.dwg\": it is a named pipe (FIFO), not a file"},
+      {"damaged", "junk.dwg", "the drawing \"junk.dwg\" was not opened; nothing was run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.dwg");
+    ASSERT_EQ(::mkfifo((dir / "pipe.dwg").c_str(), 0600), 0);
+    std::ofstream(dir / "junk.dwg") << "this is not a drawing";
+    std::ofstream(dir / "test.scr") << "LAYER new Walls\nSAVEAS made.dwg\n";
+    ProgramRun run = runIn(
+        dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script test.scr " + c.drawing);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, std::string("cadhost: ") + c.message)) << run.output;
+    EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "made.dwg"));
+  }
+}
+
+// OPEN and DXFIN of a folder or a pipe say what it is instead of that it cannot be found.
+TEST(CadhostProgram, OpeningWhatIsNoFileSaysWhatItIs) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.dwg");
+  ASSERT_EQ(::mkfifo((dir / "pipe.dxf").c_str(), 0600), 0);
+  std::ofstream(dir / "test.scr") << "OPEN folder.dwg\nDXFIN pipe.dxf\nOPEN nowhere.dwg\n";
+  ProgramRun run =
+      runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script test.scr");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "Cannot open \"folder.dwg\": it is a folder, not a file; nothing was opened."))
+      << run.output;
+  EXPECT_TRUE(
+      contains(run.output, "Cannot open \"pipe.dxf\": it is a named pipe (FIFO), not a file; nothing was opened."))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "Cannot find the file \"nowhere.dwg\".")) << run.output;
+  const std::string report = after(run.output, "cadhost: 3 line(s) failed:");
+  for (const char* line : {"line 1: OPEN folder.dwg", "line 2: DXFIN pipe.dxf", "line 3: OPEN nowhere.dwg"})
+    EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
+}
+
+// A line has a bound: one longer ends the input there, told of and failed, so that an endless line
+// (a pipe from a device) is not read into memory; the lines after it are not run. A line of
+// exactly the bound is read.
+TEST(CadhostProgram, ALineLongerThanTheBoundEndsTheInput) {
+  constexpr std::size_t kBound = 65536;
+  struct Case {
+    const char* name;
+    std::string firstLine;
+    int exitCode;
+    bool readOn;  // the next line ran
+  };
+  const std::string regen = "REGENALL";
+  const Case cases[] = {
+      {"at the bound", regen + std::string(kBound - regen.size(), ' '), 0, true},
+      {"one byte over", regen + std::string(kBound + 1 - regen.size(), ' '), 1, false},
+      {"a megabyte of zero bytes", std::string(1 << 20, '\0'), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ofstream(dir / "input.txt", std::ios::binary) << c.firstLine << "\nLAYER new After\nQUIT\nNo\n";
+    // Through a pipe, as the standard input: no file size to go by.
+    ProgramRun run =
+        runIn(dir, "cat input.txt | timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "'");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output.substr(0, 2000);
+    const std::string told = "line 1 is longer than " + std::to_string(kBound) + " bytes: the input ends here";
+    EXPECT_EQ(contains(run.output, told), !c.readOn) << run.output.substr(0, 2000);
+    EXPECT_EQ(contains(run.output, "Layer \"After\" made."), c.readOn) << run.output.substr(0, 2000);
+    if (c.readOn) continue;
+    EXPECT_LT(run.output.size(), kBound) << "the long line is not echoed";
+    EXPECT_TRUE(contains(after(run.output, "line(s) failed:"), "line 1: (longer than " + std::to_string(kBound)))
+        << run.output;
   }
 }
 
@@ -184,7 +289,7 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
        {"Walls                    on", "Drawing saved"},
        nullptr},
       {"cancel keeps the drawing open",
-       "LAYER new Walls\nCLOSE\nCancel\nLAYER list\n",
+       "LAYER new Walls\nCLOSE\nCancel\nLAYER list\nQUIT\nNo\n",
        0,
        {"Save changes to Drawing1.dwg?", "Walls                    on"},
        {},
@@ -232,6 +337,81 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
   }
 }
 
+// A script that ends with a drawing changed since it was last saved, or at an unanswered "Save
+// changes?", loses those changes: each such drawing is named, and the run fails. Saved, unchanged
+// or discarded on purpose (No), nothing is lost and the run passes.
+TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<const char*> lost;  // the drawings named as lost
+  };
+  const Case cases[] = {
+      {"ends after a change", "LAYER new Walls\n", {"Drawing1.dwg"}},
+      {"ends at an unanswered prompt", "LAYER new Walls\nQUIT\n", {"Drawing1.dwg"}},
+      {"ends after a CLOSE asked", "LAYER new Walls\nCLOSE\n", {"Drawing1.dwg"}},
+      {"a saved drawing changed again", "SAVEAS plan.dwg\nLAYER new Walls\n", {"plan.dwg"}},
+      {"two drawings, one saved", "LAYER new Walls\nNEW\nLAYER new Doors\nSAVEAS doors.dwg\n", {"Drawing1.dwg"}},
+      {"two drawings changed", "LAYER new Walls\nNEW\nLAYER new Doors\n", {"Drawing1.dwg", "Drawing2.dwg"}},
+      {"a change undone (CLOSE would still ask)", "LAYER new Walls\nU\n", {"Drawing1.dwg"}},
+      {"saved", "LAYER new Walls\nSAVEAS plan.dwg\n", {}},
+      {"unchanged", "LAYER list\n", {}},
+      {"discarded with QUIT and No", "LAYER new Walls\nQUIT\nNo\n", {}},
+      {"discarded with CLOSE and No", "LAYER new Walls\nCLOSE\nNo\n", {}},
+      {"two discarded", "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nNo\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ProgramRun run = runScript(dir, c.script);
+    EXPECT_EQ(run.exitCode, c.lost.empty() ? 0 : 1) << run.output;
+    EXPECT_EQ(kestrum::test::countOf(run.output, "The input ended with the changes to "),
+              static_cast<int>(c.lost.size()))
+        << run.output;
+    const std::string report = after(run.output, "line(s) failed:");
+    for (const char* drawing : c.lost) {
+      EXPECT_TRUE(contains(run.output, std::string("The input ended with the changes to ") + drawing +
+                                           " neither saved nor discarded: they are lost."))
+          << drawing << "\n"
+          << run.output;
+      EXPECT_TRUE(contains(report, std::string("the input ended with unsaved changes to ") + drawing)) << run.output;
+    }
+  }
+}
+
+// A signal ends the host at once: it reads no line typed after it, so it neither asks "Save
+// changes?" nor saves, and ends by that signal. The drawing's lock is left as by a crash, and the
+// next host takes it over.
+TEST(CadhostProgram, ASignalEndsTheRunWithoutReadingAnotherLine) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  // Each signal twice: before the host held its reading, it read the lines typed after the signal
+  // in most runs, not all.
+  for (int round = 0; round < 2; ++round) {
+    for (const int number : signals) {
+      SCOPED_TRACE(std::string(strsignal(number)) + ", round " + std::to_string(round + 1));
+      TempDir dir;
+      kestrum::test::RunningHost host(dir, "LAYER new Walls\nSAVEAS plan.dwg\nLAYER new Doors\n");
+      ASSERT_TRUE(host.waitsAfter("LAYER new Doors", 1)) << host.output();
+      const std::string saved = kestrum::test::readFile(dir / "plan.dwg");
+      ASSERT_FALSE(saved.empty());
+      host.signal(number);
+      host.type("QUIT\nYes\nLAYER new Late\n");
+      const int status = host.ended();
+      ASSERT_NE(status, -1) << "the host did not end\n" << host.output();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status << "\n" << host.output();
+      const std::string output = host.output();
+      const std::string afterSignal = after(output, "Command: LAYER new Doors");
+      for (const char* text : {"QUIT", "Save changes", "Drawing saved", "Late"})
+        EXPECT_FALSE(contains(afterSignal, text)) << text << "\n" << output;
+      EXPECT_EQ(kestrum::test::readFile(dir / "plan.dwg"), saved) << "the drawing was written after the signal";
+      const ProgramRun next = runScript(dir, "OPEN plan.dwg\nLAYER list\nQUIT\n");
+      EXPECT_EQ(next.exitCode, 0) << next.output;
+      EXPECT_TRUE(contains(next.output, " is taken over: that process no longer runs.")) << next.output;
+      EXPECT_FALSE(contains(layersAfter(next.output, "Command: LAYER list"), "Doors")) << next.output;
+    }
+  }
+}
+
 // In a script, a refused answer ends its command with the message rather than taking the lines
 // after it as further answers; any failed line makes the exit status non-zero.
 TEST(CadhostProgram, ScriptsStopNoCommandOnABadAnswerAndReportFailures) {
@@ -240,16 +420,22 @@ TEST(CadhostProgram, ScriptsStopNoCommandOnABadAnswerAndReportFailures) {
     const char* script;
     int exitCode;
     const char* message;
+    const char* reported;  // the closing report's line: the line that held the bad answer
   };
   const Case cases[] = {
-      {"clean run", "LAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, nullptr},
-      {"not a number", "UNDO\nmany\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "Requires an integer value."},
+      {"clean run", "LAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, nullptr, nullptr},
+      {"not a number", "UNDO\nmany\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "Requires an integer value.",
+       "line 2: many"},
       {"not a number after a change", "LAYER new Walls\nUNDO\nmany\nLAYER list\nQUIT\nNo\n", 1,
-       "Requires an integer value."},  // UNDO ends: it does not go on with its default and undo the layer
-      {"unknown command", "FROBNICATE\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "Unknown command"},
-      {"failed command", "LAYER new Walls\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "already exists"},
-      {"ESC cancels a prompt", "LAYER\n\x1b\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*"},
-      {"ESC typed as ^[", "LAYER\n ^[ \nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*"},
+       "Requires an integer value.", "line 3: many"},  // UNDO ends: it does not go on with its default
+      {"not a number on the command's line", "LAYER new Walls\nUNDO many\nLAYER list\nQUIT\nNo\n", 1,
+       "Requires an integer value.", "line 2: UNDO many"},
+      {"unknown command", "FROBNICATE\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "Unknown command",
+       "line 1: FROBNICATE"},
+      {"failed command", "LAYER new Walls\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "already exists",
+       "line 2: LAYER new Walls"},
+      {"ESC cancels a prompt", "LAYER\n\x1b\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
+      {"ESC typed as ^[", "LAYER\n ^[ \nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +444,10 @@ TEST(CadhostProgram, ScriptsStopNoCommandOnABadAnswerAndReportFailures) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     if (c.message) {
       EXPECT_TRUE(contains(run.output, c.message)) << run.output;
+    }
+    if (c.reported) {
+      EXPECT_TRUE(contains(after(run.output, "cadhost: 1 line(s) failed:\n"), std::string("  ") + c.reported + "\n"))
+          << run.output;
     }
     // The lines after the bad one still ran, QUIT included.
     EXPECT_TRUE(contains(layersAfter(run.output, "Command: LAYER list"), "Walls")) << run.output;

@@ -378,13 +378,48 @@ TEST(DrawingLock, ASaveKilledMidWayLeavesNothingAfterTheNextSave) {
   EXPECT_TRUE(has(layersOf(dir, "other.dwg"), "Kept"));
 }
 
+// A host killed while it made a lock, between writing it whole and giving it its name, leaves the
+// lock's hidden temporary ("." + name + "." + six letters). A save in that folder removes the one
+// of a process that no longer runs, and says so; a running process's, and a temporary of
+// another file, stay.
+TEST(DrawingLock, TheUnfinishedLockOfAKilledHostGoesWithTheNextSave) {
+  TempDir dir;
+  makePlan(dir);
+  const std::string since = "since: 2026-01-05 09:30:00 UTC\n";
+  const auto lockOf = [&](int pid) {
+    return "user: ann\nhost: " + thisHostName() + "\nprocess: " + std::to_string(pid) + "\n" + since;
+  };
+  const int endedPid = pidOfAnEndedProcess();
+  struct Left {
+    const char* name;
+    std::string text;
+    bool removed;
+  };
+  const Left left[] = {
+      {".moved.dwl.Ab12Cd", lockOf(endedPid), true},  {".other.dwl.Zz9Yy8", lockOf(::getpid()), false},
+      {".notes.txt.Ab12Cd", lockOf(endedPid), false}, {".moved.dwl.Ab12C", lockOf(endedPid), false},
+      {".moved.dwl.Ab-2Cd", lockOf(endedPid), false},
+  };
+  for (const Left& file : left) std::ofstream(dir / file.name) << file.text;
+  const ProgramRun run = kestrum::test::runHostScript(dir, "OPEN plan.dwg\nLAYER new Edited\nQSAVE\nQUIT\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const Left& file : left) EXPECT_EQ(fs::exists(dir / file.name), !file.removed) << file.name;
+  EXPECT_TRUE(has(run.output, "Removed .moved.dwl.Ab12Cd, a lock of moved.dwl that ann on " + thisHostName() +
+                                  " (process " + std::to_string(endedPid) +
+                                  ") since 2026-01-05 09:30:00 UTC began and "
+                                  "never finished: that process no longer runs."))
+      << run.output;
+  EXPECT_EQ(countOf(run.output, "Removed"), 1) << run.output;
+}
+
 // The scratch folders of the hosts that ran in the user's scratch folder, by process.
 std::vector<fs::path> scratchFoldersOf(int pid) {
   const char* user = std::getenv("KESTRUM_USER_DIR");
   std::vector<fs::path> found;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::path(user ? user : "") / "scratch", error))
-    if (has(entry.path().filename().string(), "-" + std::to_string(pid) + "-")) found.push_back(entry.path());
+    if (entry.is_directory() && has(entry.path().filename().string(), "-" + std::to_string(pid) + "-"))
+      found.push_back(entry.path());
   return found;
 }
 

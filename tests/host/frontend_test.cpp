@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "frontend.h"
 #include "mcad/amiapp.h"
 #include "mfc/afx.h"
+#include "test_env.h"
 
 namespace {
 
@@ -310,6 +312,52 @@ TEST_F(FrontEndTest, WaitWithSecondsLastsThemByTheClockAndAsksForPendingWork) {
   EXPECT_LE(waited, 5000u + SlowWindow::kTickMs + 20u) << window.ticks << " ticks";
   EXPECT_GE(window.ticks, 4);
   EXPECT_GT(asked, 0);
+}
+
+// The seconds after which docs/host-and-scripts.md says a bare wait gives up: `bare` is "`WAIT`" or
+// "`@wait`". -1 when the page does not say.
+long documentedLimit(const std::string& bare) {
+  const std::string page = kestrum::test::readFile(kestrum::test::sourcePath("docs/host-and-scripts.md"));
+  const std::string phrase = "bare " + bare + " gives up after ";
+  const std::size_t at = page.find(phrase);
+  if (at == std::string::npos) return -1;
+  return std::strtol(page.c_str() + at + phrase.size(), nullptr, 10);
+}
+
+// Work that never ends: the bare WAIT gives up after its limit by the clock, and the bare "@wait"
+// (while a dialog waits) after its own, each failing its line and saying the seconds the docs
+// quote. Each look at the work moves the clock 10 s, as a slow poll would, so that an hour takes a
+// few hundred steps: a wait gives up within 10 s and its 20 ms steps (at most 20 s) after its limit.
+TEST_F(FrontEndTest, BareWaitsGiveUpAfterTheSecondsTheDocsQuote) {
+  const long waitLimit = documentedLimit("`WAIT`"), atWaitLimit = documentedLimit("`@wait`");
+  ASSERT_GT(waitLimit, 0) << "the page says when a bare WAIT gives up";
+  ASSERT_GT(atWaitLimit, 0) << "the page says when a bare @wait gives up";
+  TestClock clock;
+  cadhost::setScriptMode(true);
+  start("ASKNAME\n@wait\n@click IDCANCEL\nWAIT\n");
+  cadhost::addPendingWorkReporter("jobs", [] {
+    mfc::advanceClock(10000);
+    return 1;
+  });
+  const int failedBefore = cadhost::failedLines();
+  std::uint64_t before = mfc::clockNow();
+  ASSERT_TRUE(cadhost::runNextCommand());  // the dialog, its "@wait", then Cancel
+  std::uint64_t waited = mfc::clockNow() - before;
+  EXPECT_GE(waited, static_cast<std::uint64_t>(atWaitLimit) * 1000);
+  EXPECT_LT(waited, static_cast<std::uint64_t>(atWaitLimit) * 1000 + 20000);
+  EXPECT_NE(output().find("line 2: @wait gave up after " + std::to_string(atWaitLimit) + " s"), std::string::npos)
+      << output();
+  EXPECT_EQ(g_outcome.result, IDCANCEL);
+  before = mfc::clockNow();
+  ASSERT_TRUE(cadhost::runNextCommand());
+  waited = mfc::clockNow() - before;
+  EXPECT_GE(waited, static_cast<std::uint64_t>(waitLimit) * 1000);
+  EXPECT_LT(waited, static_cast<std::uint64_t>(waitLimit) * 1000 + 20000);
+  EXPECT_NE(output().find("WAIT gave up after " + std::to_string(waitLimit) + " seconds"), std::string::npos)
+      << output();
+  EXPECT_EQ(cadhost::failedLines(), failedBefore + 2) << output();
+  cadhost::removePendingWorkReporter("jobs");
+  cadhost::setScriptMode(false);
 }
 
 TEST_F(FrontEndTest, WaitRefusesWhatIsNotANumberOfSeconds) {

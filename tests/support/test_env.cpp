@@ -1,6 +1,9 @@
 #include "test_env.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +91,23 @@ std::string clampLines(const std::string& face) {
   return "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 on\n@check IDC_REST_FIXED_T3 on\n"
          "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" +
          face + "\n@click IDOK\n";
+}
+
+PipeWithAWriter::PipeWithAWriter(const TempDir& dir, const std::string& name, std::string text) : path_(dir / name) {
+  if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("cannot make the named pipe " + path_.string());
+  writer_ = std::thread([this, text = std::move(text)] {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    if (fd < 0) return;
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+  });
+}
+
+PipeWithAWriter::~PipeWithAWriter() {
+  // A reader of our own lets the writer's open return when no one else opened the pipe.
+  const int release = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer_.join();
+  if (release >= 0) ::close(release);
 }
 
 ScopedWriteFault::ScopedWriteFault(const std::string& suffix) { ::setenv("KESTRUM_WRITE_FAULT", suffix.c_str(), 1); }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrum::test {
@@ -44,6 +45,21 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A named pipe `dir`/`name` that a thread writes `text` into once a reader opens it, as a program
+// at its other end would; the thread is let go and joined when the object goes, read or not.
+class PipeWithAWriter {
+ public:
+  PipeWithAWriter(const TempDir& dir, const std::string& name, std::string text);
+  ~PipeWithAWriter();
+  PipeWithAWriter(const PipeWithAWriter&) = delete;
+  PipeWithAWriter& operator=(const PipeWithAWriter&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::thread writer_;
 };
 
 // While it lives, every atomic write to a path that ends with `suffix` fails as on a full disk

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cadInterface/CadMaterialLibrary.h"
@@ -12,6 +13,7 @@
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
 #include "gui/commands/UICommandHandlers.h"
+#include "mfc/win32_files.h"
 #include "test_env.h"
 #include "uis_fixture.h"
 
@@ -82,7 +84,11 @@ class MeshCommandTest : public FrameTest {
   AnlModel* model = nullptr;
 };
 
+// The refusal names the library's file and why it holds no material.
 TEST_F(MeshCommandTest, TheLibraryMustHoldAMaterial) {
+  std::filesystem::create_directory(folder / "folder.mat");
+  std::ofstream(folder / "damaged.mat") << "Material: Steel\n2.1e11 0.3 7850\n";
+  const std::string inUse = std::string(kLibraryRequired) + "\n\nThe library in use, " + folder.path().string() + "/";
   struct Case {
     const char* name;
     const char* file;  // in the test's folder
@@ -91,8 +97,17 @@ TEST_F(MeshCommandTest, TheLibraryMustHoldAMaterial) {
     bool meshAdded;
   };
   const Case cases[] = {
-      {"no library file", "missing.mat", true, kLibraryRequired, false},
-      {"a library without materials", "empty.mat", true, kLibraryRequired, false},
+      {"no library file", "missing.mat", true,
+       inUse + "missing.mat, holds no material: it did not exist (No such file or directory), and an empty one was "
+               "made.",
+       false},
+      {"a library without materials", "empty.mat", true, inUse + "empty.mat, holds no material.", false},
+      {"a folder", "folder.mat", true, inUse + "folder.mat, holds no material: it is a folder, not a material library.",
+       false},
+      {"no block read", "damaged.mat", true,
+       inUse + "damaged.mat, holds no material: none of its 1 material block(s) could be read, the first at " +
+           folder.path().string() + "/damaged.mat:2: ",
+       false},
       {"materials but invalid geometry", "shipped.mat", false, "Invalid Geometry", false},
       {"materials and valid geometry", "shipped.mat", true, std::nullopt, true},
   };
@@ -109,7 +124,11 @@ TEST_F(MeshCommandTest, TheLibraryMustHoldAMaterial) {
     const std::vector<std::string> shown(boxes.begin() + static_cast<long>(before), boxes.end());
     if (c.box) {
       ASSERT_FALSE(shown.empty());
-      EXPECT_EQ(shown.back(), *c.box);
+      // A block's reason is the library reader's own, after where it is.
+      if (std::string_view(c.file) == "damaged.mat")
+        EXPECT_EQ(shown.back().substr(0, c.box->size()), *c.box);
+      else
+        EXPECT_EQ(shown.back(), *c.box);
       EXPECT_NE(driver.boxes().back().type & MB_TASKMODAL, 0u);
     } else {
       EXPECT_TRUE(shown.empty());
@@ -123,7 +142,11 @@ TEST_F(MeshCommandTest, WithoutALibraryTypeTheNeutralCadRefuses) {
   RecordingCad cad;  // the neutral interface opens no library
   EXPECT_EQ(UICmdMesh(), 0);
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(driver.boxes()[0].text, kLibraryRequired);
+  CaeString path;
+  cad.MaterialLibraryLocation(path);
+  EXPECT_EQ(driver.boxes()[0].text, std::string(kLibraryRequired) + "\n\nThe library in use, " +
+                                        mfc::posixPath(path.c_str()) +
+                                        ", holds no material: no library can be opened here.");
   EXPECT_TRUE(cad.printed.empty());
 }
 

@@ -58,10 +58,14 @@
 #include "mcadkernel/error.h"
 #include "mcadkernel/part.h"
 #include "mcadkernel/partfile.h"
+#include "mcadkernel/sizes.h"
 
 namespace study {
 
 namespace {
+
+// The units a part file's lengths may be read in, with their metres.
+constexpr std::pair<const char*, double> kPartUnits[] = {{"mm", 0.001}, {"cm", 0.01}, {"m", 1.0}};
 
 // A "#" at the start of a line or after a blank starts a comment; inside a word it is part of it
 // (a split face's name, "plate/top#2").
@@ -278,13 +282,21 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
     return ParseOptimisation(w, line, description, why);
   if (key == "geometry" || key == "part") description.shapeLine = line;
   if (key == "geometry") {
-    static const std::pair<const char*, std::size_t> kShapes[] = {{"box", 3}, {"cylinder", 2}, {"plate-with-hole", 4}};
-    for (auto [name, count] : kShapes)
-      if (w.size() > 1 && w[1] == name) {
-        description.geometry = name;
+    struct Shape {
+      const char* name;
+      std::vector<const char*> dimensions;
+    };
+    static const Shape kShapes[] = {
+        {"box", {"LX", "LY", "LZ"}}, {"cylinder", {"R", "H"}}, {"plate-with-hole", {"LX", "LY", "LZ", "R"}}};
+    for (const Shape& shape : kShapes)
+      if (w.size() > 1 && w[1] == shape.name) {
+        description.geometry = shape.name;
+        const std::size_t count = shape.dimensions.size();
         if (!Numbers(w, 2, count, description.dimensions, why, std::to_string(count) + " dimensions (m)")) return false;
-        for (double d : description.dimensions)
-          if (!(d > 0)) return why = "dimensions must be positive", false;
+        // Checked before the modeller sees them: it aborts on a size it cannot build.
+        for (std::size_t i = 0; i < count; ++i)
+          if (const std::string problem = mcadkernel::sizeProblem(description.dimensions[i]); !problem.empty())
+            return why = std::string(shape.dimensions[i]) + " " + problem, false;
         const auto& d = description.dimensions;
         if (count == 4 && !(2 * d[3] < std::min(d[0], d[1]))) return why = "the hole must lie inside the plate", false;
         return true;
@@ -293,10 +305,9 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
   }
   if (key == "part") {
     if (w.size() < 2 || w.size() > 3) return why = "expected a part file and an optional unit", false;
-    static const std::pair<const char*, double> kUnits[] = {{"mm", 0.001}, {"cm", 0.01}, {"m", 1.0}};
     description.partFile = w[1];
     description.partUnit = 0;
-    for (auto [name, metres] : kUnits)
+    for (auto [name, metres] : kPartUnits)
       if (w.size() == 2 ? std::string(name) == "mm" : w[2] == name) description.partUnit = metres;
     if (description.partUnit == 0) return why = "the part's unit is mm, cm or m", false;
     return true;
@@ -359,6 +370,35 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
   return ParseCondition(w, line, description, why);
 }
 
+// A statement that does not apply to the study as its other statements make it, with the
+// statement that decides (see kAppliesOnlyTo); the first in the file of several. Line 0 when every
+// statement applies.
+kestrum::Problem NotApplying(const Description& d, const std::map<std::string, int>& firstLines) {
+  auto lineOf = [&firstLines](std::string_view key) {
+    const auto at = firstLines.find(std::string(key));
+    return at == firstLines.end() ? 0 : at->second;
+  };
+  kestrum::Problem refused;
+  for (const AppliesOnlyTo& rule : kAppliesOnlyTo) {
+    const int line = lineOf(rule.statement);
+    if (line == 0 || (refused.line > 0 && line >= refused.line)) continue;
+    const bool analysis = rule.needs == "analysis";
+    const std::string& value = analysis ? d.analysis : d.optimise;
+    const auto applies = [&value](std::string_view v) { return !v.empty() && v == value; };
+    if (std::any_of(std::begin(rule.values), std::end(rule.values), applies)) continue;
+    std::string given;
+    if (const int decides = lineOf(rule.needs); decides > 0)
+      given = std::string(analysis ? "the analysis" : "the optimisation") + " on line " + std::to_string(decides) +
+              " is " + value;
+    else
+      given = analysis ? "no analysis is given: it is " + value : std::string("no optimise is given");
+    refused.message = "\"" + std::string(rule.statement) + "\" applies to " + std::string(rule.what) + " (line " +
+                      std::to_string(line) + "; " + given + ")";
+    refused.line = line;
+  }
+  return refused;
+}
+
 }  // namespace
 
 kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesystem::path& file) {
@@ -372,6 +412,7 @@ kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesy
   Description parsed;
   parsed.file = file.string();
   FirstStatements firsts;
+  std::map<std::string, int> firstLines;  // of every statement
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -382,6 +423,7 @@ kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesy
     if (words.empty()) continue;
     std::string why = firsts.Repeat(words[0], number);
     if (!why.empty() || !ParseLine(words, number, parsed, why)) return problem(why, number);
+    firstLines.emplace(words[0], number);
   }
   if (parsed.geometry.empty() && parsed.partFile.empty()) return problem("no geometry or part was given", 0);
   if (parsed.adaptTarget > 0 && parsed.analysis != "static")
@@ -404,6 +446,8 @@ kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesy
     if (parsed.analysis != "static" || parsed.adaptTarget > 0)
       return problem("a shape optimisation runs static analyses without adaptation", parsed.optimiseLine);
   }
+  if (kestrum::Problem refused = NotApplying(parsed, firstLines); refused.line > 0)
+    return problem(std::move(refused.message), refused.line);
   return parsed;
 }
 
@@ -826,6 +870,13 @@ double LongestSide(const TopoDS_Shape& shape) {
   return std::max({xmax - xmin, ymax - ymin, zmax - zmin});
 }
 
+// The unit a part file is read in, by its metres per length ("mm", "cm", "m").
+std::string UnitName(double metres) {
+  for (const auto& [name, perUnit] : kPartUnits)
+    if (perUnit == metres) return name;
+  return Plain(metres) + " m";
+}
+
 // Values no solid has in SI units: a study typed in millimetres and MPa solves to answers orders
 // of magnitude off, so it is told rather than taken silently.
 std::vector<std::string> ValuesNoSolidHas(const Description& description, const TopoDS_Shape& shape) {
@@ -834,10 +885,18 @@ std::vector<std::string> ValuesNoSolidHas(const Description& description, const 
     warnings.push_back("line " + std::to_string(description.materialLine) + ": Young's modulus " +
                        Plain(description.material[0]) + " Pa is below " + Plain(kLeastSolidModulus) +
                        " Pa, softer than any solid: was it typed in MPa? Study values are in SI units.");
-  if (const double longest = LongestSide(shape); longest > kLongestSolid)
-    warnings.push_back("line " + std::to_string(description.shapeLine) + ": the body is " + Plain(longest) +
-                       " m long, more than " + Plain(kLongestSolid) +
-                       " m: were its lengths typed in millimetres? Study lengths are in metres.");
+  const double longest = LongestSide(shape);
+  if (!(longest > kLongestSolid)) return warnings;
+  const std::string where = "line " + std::to_string(description.shapeLine) + ": ";
+  const std::string more = " m long, more than " + Plain(kLongestSolid) + " m: ";
+  if (description.partFile.empty())
+    warnings.push_back(where + "the body is " + Plain(longest) + more +
+                       "were its lengths typed in millimetres? Study lengths are in metres.");
+  else if (description.partUnit > 0.001)
+    warnings.push_back(where + "the part is " + Plain(longest) + more + "were its lengths typed in millimetres? " +
+                       "They are read in " + UnitName(description.partUnit) + "; \"part FILE mm\" reads millimetres.");
+  else
+    warnings.push_back(where + "the part is " + Plain(longest) + more + "is its file's unit millimetres?");
   return warnings;
 }
 
@@ -927,13 +986,21 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
   double estimate = 0.0;
   if (kestrum::Status ready = PrepareToMesh(description, geometry, selected, estimate); !ready) return ready.problem();
   summary.warnings = ValuesNoSolidHas(description, geometry.Shape());
+  // A run with values no solid has that fails most likely fails for them: they lead its message
+  // (a modulus typed in MPa otherwise fails as a body its restraints do not hold).
+  const auto failed = [doubtful = summary.warnings](kestrum::Problem problem) {
+    for (auto warning = doubtful.rbegin(); warning != doubtful.rend(); ++warning)
+      problem.message = *warning + " " + (warning == doubtful.rbegin() ? "The run failed: " : "") + problem.message;
+    return problem;
+  };
   for (std::string& warning : LoadsOnRestrainedFaces(selected)) summary.warnings.push_back(std::move(warning));
 
   Model m(description, geometry);
   AmgMesh* mesh = NewBodyMesh(m, description, selected);
   progress.Say("Meshing (about " + Short(estimate) + " elements)...");
   if (!mesh->MeshIt())
-    return ProblemAt(description, "the mesh failed: " + std::string(mesh->ErrorText().Str()), description.meshLine);
+    return failed(
+        ProblemAt(description, "the mesh failed: " + std::string(mesh->ErrorText().Str()), description.meshLine));
   summary.nodes = mesh->NumNodes();
   summary.elements = mesh->NumElements();
   progress.Say("Meshed: " + std::to_string(summary.nodes) + " nodes, " + std::to_string(summary.elements) +
@@ -960,7 +1027,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
   FerResultSet* set = nullptr;
   while (true) {
     if (kestrum::Status done = Analyse(description, m, *writer, workDir, progress, lap, set, summary.warnings); !done)
-      return done.problem();
+      return failed(done.problem());
     Summarise(*set, m.model, summary);
     if (solved) solved(m.model, *set);
     if (!(description.adaptTarget > 0)) break;
@@ -972,7 +1039,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
     const AnlModel::AdaptOutcome outcome = m.model.LastAdaptOutcome();
     if (outcome == AnlModel::kAdaptNoEstimate || outcome == AnlModel::kAdaptMeshFailed ||
         outcome == AnlModel::kAdaptNothingChosen)
-      return ProblemAt(description, message.Str(), description.adaptLine);
+      return failed(ProblemAt(description, message.Str(), description.adaptLine));
     if (outcome == AnlModel::kAdaptSingular) summary.warnings.push_back(message.Str());
     if (unchanged || stop) break;
     summary.nodes = mesh->NumNodes();

@@ -56,8 +56,11 @@
 // that direction), "curved" (the faces that are not planar), or, for a part, a persistent face name
 // as the host prints it, with or without the part's name ("bracket/plate/top" or "plate/top"); a
 // name that a later feature split also selects its pieces "plate/top#1", "plate/top#2" ...
-// Exactly one geometry or part is given. Values must be finite; a modulus or a length that no
-// solid has in SI units (kLeastSolidModulus, kLongestSolid) is warned about; a study whose mesh would pass
+// Exactly one geometry or part is given. Values must be finite; a geometry's dimensions, and a part
+// file's sizes and coordinates in its own unit, lie within the lengths the modeller builds
+// (mcadkernel/sizes.h); a statement that does not apply to the study's analysis or optimisation
+// (kAppliesOnlyTo) is refused; a modulus or a length that no solid has in SI units
+// (kLeastSolidModulus, kLongestSolid) is warned about; a study whose mesh would pass
 // kMaxEstimatedElements is refused before meshing. A shipped study states its closed-form value on
 // a comment line "# expect QUANTITY VALUE within TOLERANCE %", which the tests check.
 #pragma once
@@ -114,11 +117,41 @@ inline constexpr OnceOnly kOnceOnly[] = {{"geometry", "geometry or part"},
                                          {"filter", "filter"},
                                          {"method", "method"}};
 
+// The statements that apply to some studies only, each with the statement that decides
+// ("analysis", static when none is given; "optimise", none for one analysis) and the values it
+// applies with. Given to another study the engine would leave it out without a word (a fixed
+// temperature in a static analysis, a target volume without a Concept optimisation), so it is
+// refused, naming its line and the deciding one.
+struct AppliesOnlyTo {
+  std::string_view statement;
+  std::string_view needs;
+  std::string_view values[3];  // unused entries are empty
+  std::string_view what;       // the studies it applies to, for messages
+};
+inline constexpr AppliesOnlyTo kAppliesOnlyTo[] = {
+    {"modes", "analysis", {"frequency", "buckling"}, "a frequency or buckling analysis"},
+    {"restrain", "analysis", {"static", "frequency", "buckling"}, "a static, frequency or buckling analysis"},
+    {"displacement", "analysis", {"static", "frequency", "buckling"}, "a static, frequency or buckling analysis"},
+    {"force", "analysis", {"static", "buckling"}, "a static or buckling analysis"},
+    {"pressure", "analysis", {"static", "buckling"}, "a static or buckling analysis"},
+    {"gravity", "analysis", {"static", "buckling"}, "a static or buckling analysis"},
+    {"temperature", "analysis", {"heat"}, "a heat analysis"},
+    {"flux", "analysis", {"heat"}, "a heat analysis"},
+    {"convection", "analysis", {"heat"}, "a heat analysis"},
+    {"objective", "optimise", {"shape"}, "a shape optimisation"},
+    {"target", "optimise", {"concept"}, "a Concept optimisation"},
+    {"filter", "optimise", {"concept"}, "a Concept optimisation"},
+    {"freeze", "optimise", {"concept"}, "a Concept optimisation"},
+    {"method", "optimise", {"concept"}, "a Concept optimisation"}};
+
 // What a solid's values in SI units lie within: a Young's modulus below kLeastSolidModulus (Pa) or
 // a body longer than kLongestSolid (m) was most likely typed in MPa or millimetres, and would
-// solve to answers many orders of magnitude off. The study runs, with a warning.
+// solve to answers many orders of magnitude off. The study runs, with a warning; when it fails, the
+// warning leads its message. A part drawn in millimetres is rarely under 10 mm long, so read as
+// metres it is longer than 10 m, and the solids a study meshes whole are shorter (the shipped parts
+// are 20 mm to 1 m long).
 inline constexpr double kLeastSolidModulus = 1e6;
-inline constexpr double kLongestSolid = 100.0;
+inline constexpr double kLongestSolid = 10.0;
 
 struct Condition {
   std::string kind;   // restrain, force, ..., convection, refine

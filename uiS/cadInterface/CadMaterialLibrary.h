@@ -83,6 +83,9 @@ class MaterialLibrary {
   static std::filesystem::path ShippedFile();
   static std::filesystem::path UserCopyFile();
   bool IsModified() const { return modified_; }
+  // Why the file gave no material when the library was made (missing, a folder, unreadable, or
+  // none of its material blocks could be read); empty when it was read without such a fault.
+  const std::string& OpenProblem() const { return openProblem_; }
 
   // One file format: how a file's text becomes kept lines and materials, and back; and what
   // reading a file yields.
@@ -120,5 +123,6 @@ class MaterialLibrary {
   std::vector<std::string> touched_;  // names this object stored, replaced or removed
   std::string diskImage_;             // the file's bytes when last read or written
   bool usable_ = false;               // the file could be read (or was made), so it may be written
+  std::string openProblem_;
   bool modified_ = false;
 };

@@ -9,11 +9,13 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeString.h"
 #include "arx/acdocman.h"
+#include "arx/acutads.h"
 #include "cadInterface/CadApplication.h"
 #include "cadInterface/CadResources.h"
 #include "db/dbControl.h"
 #include "db/dbOptResult.h"
 #include "fea/AnlControl.h"
+#include "fea/AnlJob.h"
 #include "fev/FerWndOGLDisp.h"
 #include "gui/explorer/CExpTab.h"
 #include "kestrum/process.h"
@@ -54,7 +56,9 @@ std::optional<std::filesystem::path> scratchFolder() { return CaeConfig::Scratch
 // the jobs' own folders are; empty when none could be made.
 std::string freshScratchFolder(const CaeString& drawingName) {
   const std::optional<std::filesystem::path> scratch = scratchFolder();
-  return scratch ? kestrum::MakeProcessFolder(*scratch, drawingName.Str()).string() : std::string();
+  if (!scratch) return {};
+  const kestrum::Result<std::filesystem::path> folder = kestrum::MakeProcessFolder(*scratch, drawingName.Str());
+  return folder ? folder->string() : std::string();
 }
 
 CaeString tabTitle() {
@@ -68,8 +72,19 @@ CaeString tabTitle() {
 }  // namespace
 
 void AcCadRemoveScratchLeftovers() {
-  if (const std::optional<std::filesystem::path> scratch = scratchFolder())
-    kestrum::RemoveEmptyFoldersOfEndedProcesses(*scratch);
+  const std::optional<std::filesystem::path> scratch = scratchFolder();
+  if (!scratch) return;
+  int empty = 0;
+  for (const kestrum::Leftover& left : kestrum::RemoveFoldersOfEndedProcesses(*scratch, AnlJob::kRunnerMarkExtension)) {
+    if (!left.whole) {
+      ++empty;
+      continue;
+    }
+    acutPrintf("\nRemoved %s with its files: process %ld made it and no longer runs, and no saved drawing names it.",
+               left.folder.c_str(), left.maker);
+  }
+  if (empty > 0)
+    acutPrintf("\nRemoved %d empty folder(s) of %s left by processes that no longer run.", empty, scratch->c_str());
 }
 
 AcCadDocData::AcCadDocData() : topoTables_(std::make_unique<AcTopoTables>()) {
@@ -100,8 +115,7 @@ AcCadDocControl::~AcCadDocControl() {
   explorerTab_.reset();
   SetData(nullptr);
   // The folder of a drawing never saved goes when nothing was kept in it (a save moved its files).
-  std::error_code ignored;
-  if (!unsavedFolder_.empty()) std::filesystem::remove(unsavedFolder_, ignored);
+  if (!unsavedFolder_.empty()) (void)kestrum::RemoveProcessFolder(unsavedFolder_);
 }
 
 int AcCadDocControl::DrawingOpened(const char* path) {

@@ -33,8 +33,10 @@ class AcCadDocData : public CadDocData {
   std::unique_ptr<AcTopoTables> topoTables_;
 };
 
-// Removes the empty folders that hosts killed before they could tidy up left in the "Scratch
-// Directory" (an unsaved drawing's folder, a job's folder); a running host's are kept.
+// Removes the folders that hosts killed before they could tidy up left in the "Scratch Directory"
+// (an unsaved drawing's folder, a job's folder): the empty ones, and those with files that no
+// saved drawing names and whose job's solver no longer runs, each said on the command line; a
+// running host's are kept.
 void AcCadRemoveScratchLeftovers();
 
 class AcCadDocControl : public CadDocControl {

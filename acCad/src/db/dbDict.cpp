@@ -96,22 +96,31 @@ AcDbDictionary* unlistedCaepDict(const CaepAnlControl* control) {
   return nullptr;
 }
 
-// Takes out of the named objects dictionary an entry "CAEP_DICT" that is no dictionary (its record
-// was filed under a class this drawing does not know, and was kept as a proxy), so that the
-// dictionary can be made anew. The object stays in the drawing as it was read.
-void dropForeignCaepEntry(AcDbDictionary* named) {
+// Takes the entry `key` out of `owner` when it is no dictionary (its record was filed under a class
+// this drawing does not know, and was kept as a proxy), so that the dictionary can be made anew and
+// the objects read listed in it again. The object stays in the drawing as it was read. True when
+// the entry was taken out; `where` names the owner in the message ("" for the named objects).
+bool dropForeignEntry(AcDbDictionary* owner, const char* key, const char* where) {
   AcDbObjectId id;
   AcDbObject* object = nullptr;
-  if (named->getAt(kCaepDictName, id) != Acad::eOk || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return;
+  if (owner->getAt(key, id) != Acad::eOk || acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return false;
   const auto* proxy = AcDbProxyObject::cast(object);
   const std::string className = proxy ? proxy->originalClassName() : object->isA()->name();
   const bool foreign = AcDbDictionary::cast(object) == nullptr;
   object->close();
-  if (!foreign || named->remove(kCaepDictName) != Acad::eOk) return;
+  if (!foreign || owner->remove(key) != Acad::eOk) return false;
   acutPrintf(
-      "\nThe dictionary \"%s\" was filed as an object of class %s, which is no dictionary: it is made anew from the "
-      "objects read, and that object is kept apart as it was read.",
-      kCaepDictName, className.c_str());
+      "\nThe dictionary \"%s\"%s was filed as an object of class %s, which is no dictionary: it is made anew from "
+      "the objects read, and that object is kept apart as it was read.",
+      key, where, className.c_str());
+  return true;
+}
+
+// The same for every sub-dictionary of the add-in's dictionary `root`, open for write.
+void dropForeignSubEntries(AcDbDictionary* root) {
+  const std::string where = std::string(" of \"") + kCaepDictName + "\"";
+  for (const char* key : {kOptimizationModelsKey, kAnalysisModelsKey, kLoadCasesKey, kRestraintCasesKey})
+    dropForeignEntry(root, key, where.c_str());
 }
 
 }  // namespace
@@ -122,7 +131,7 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
   AcDbDictionary* named = nullptr;
   CAE_CHECK(db->getNamedObjectsDictionary(named, AcDb::kForWrite) == Acad::eOk);
   CaepAnlControl* control = dbControlOf(db);
-  dropForeignCaepEntry(named);
+  dropForeignEntry(named, kCaepDictName, "");
   AcDbObject* found = nullptr;
   bool adopted = false;
   if (lookUp(named, kCaepDictName, found, AcDb::kForWrite) == Acad::eOk) {
@@ -164,6 +173,7 @@ void dbCreateCaepDict(AcDbDictionary*& dictionary) {
   findOrEnterRecord<CaepUnitsObj>(dictionary, kUnitsRecordKey, unitsRecord, [&](CaepUnitsObj* record) {
     if (control) control->SetLengthUnitRecordId(record);
   });
+  if (dictionary->isWriteEnabled()) dropForeignSubEntries(dictionary);
   for (const char* key : {kOptimizationModelsKey, kAnalysisModelsKey, kLoadCasesKey, kRestraintCasesKey}) {
     AcDbObject* sub = nullptr;
     if (lookUp(dictionary, key, sub, AcDb::kForWrite) != Acad::eOk) {
@@ -205,6 +215,10 @@ Acad::ErrorStatus dbGetCaepSubDict(AcDbDictionary*& dictionary, const char* name
   dictionary = nullptr;
   AcDbDictionary* root = nullptr;
   dbGetCaepDict(root);
+  // An entry read as another class (a proxy) is set apart and the dictionary made anew, as
+  // "CAEP_DICT" itself is: the objects read are listed in it again by the post-load pass.
+  const std::string where = std::string(" of \"") + kCaepDictName + "\"";
+  if (root->isWriteEnabled()) dropForeignEntry(root, name, where.c_str());
   AcDbObject* found = nullptr;
   Acad::ErrorStatus status = lookUp(root, name, found, mode);
   if (status == Acad::eOk) {

@@ -9,10 +9,14 @@
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeUnit.h"
 #include "arx/acutads.h"
+#include "db/dbControl.h"
 #include "db/dbFiling.h"
 #include "db/dbListeners.h"
 #include "db/dbModel.h"
 #include "db/dbOpen.h"
+#include "fea/OptModel.h"
+#include "kestrum/process.h"
+#include "mfc/win32_files.h"
 #include "util/acDocStep.h"
 
 namespace {
@@ -284,4 +288,22 @@ void CaepAnlConstrJobObj::Read(DbFields& fields) {
   SetStatus(static_cast<AnlStatus>(state.status));
   SetAnalysisCode(static_cast<AnlCode>(state.code));
   SetJobValue(value);
+}
+
+namespace {
+
+void keepFolderOf(AnlJob* job) {
+  if (job && !job->AnlDir().IsEmpty()) kestrum::KeepProcessFolder(mfc::posixPath(job->AnlDir().c_str()));
+}
+
+}  // namespace
+
+void dbKeepNamedScratchFolders(AcDbDatabase* database) {
+  CaepAnlControl* control = dbControlOf(database);
+  if (!control) return;
+  if (!control->Location().IsEmpty()) kestrum::KeepProcessFolder(mfc::posixPath(control->Location().c_str()));
+  for (AnlModel* model = control->FirstAnlModel(); model; model = control->NextAnlModel())
+    for (int i = 0; i < model->NumJobs(); ++i) keepFolderOf(model->GetJob(i));
+  for (OptModel* model = control->FirstOptModel(); model; model = control->NextOptModel())
+    for (int i = 0; i < model->NumJobs(); ++i) keepFolderOf(model->Job(i));
 }

@@ -75,3 +75,8 @@ class CaepAnlConstrJobObj : public DbStored<CaepAnlConstrJobObj, AcDbObject>, pu
 // The unit system a job's record holds, in stored order (types 0, 1, 5, 3, 4, 2, 7, 6); a unit
 // that does not measure its quantity is a consistency check.
 inline constexpr int kDbJobUnitOrder[8] = {0, 1, 5, 3, 4, 2, 7, 6};
+
+// Before a save: the scratch folders the drawing names (its jobs' folders, and its own folder while
+// it was never saved) are kept from then on (kestrum::KeepProcessFolder): once written, the drawing
+// on disk names them, and a host that ends without tidying up must not take them with it.
+void dbKeepNamedScratchFolders(AcDbDatabase* database);

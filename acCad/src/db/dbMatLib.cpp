@@ -221,6 +221,8 @@ int UnwrittenRowAt(const CaeArray<double>& temps, const std::vector<bool>& writt
 struct MaterialLibrary::Contents {
   std::vector<std::unique_ptr<CaeMaterial>> materials;
   std::vector<Piece> layout;
+  int refused = 0;           // material blocks that could not be read
+  std::string firstRefused;  // where the first of them is and why, "FILE:LINE: reason"
 
   CaeMaterial* Find(const CaeString& name) {
     for (auto& m : materials)
@@ -304,7 +306,9 @@ class MaterialLibrary::Format {
       }
       if (stray || !ReadBlock(lines, next, out, reason, reasonLine)) {
         if (next <= first) next = first + 1;
-        Report(Where(file, reasonLine > 0 ? reasonLine : static_cast<int>(first + 1)) + reason);
+        const std::string refusal = Where(file, reasonLine > 0 ? reasonLine : static_cast<int>(first + 1)) + reason;
+        Report(refusal);
+        if (out.refused++ == 0) out.firstRefused = refusal;
         for (std::size_t i = first; i < next; ++i) out.Keep(lines[i], !stray);
       }
     }
@@ -530,43 +534,46 @@ fs::path MaterialLibrary::File() const {
 fs::path MaterialLibrary::SaveFile() const { return userCopy_.empty() ? File() : userCopy_; }
 
 void MaterialLibrary::Open() {
-  if (path_.IsEmpty()) {
-    Report("material library: no path given");
-    return;
-  }
+  // Each fault is reported as found, and kept for a refusal that needs a material.
+  const auto fault = [this](const std::string& report, std::string problem) {
+    Report(report);
+    openProblem_ = std::move(problem);
+  };
+  if (path_.IsEmpty()) return fault("material library: no path given", "no file is named for it");
   if (SameFile(mfc::posixPath(path_.c_str()), ShippedFile())) userCopy_ = UserCopyFile();
   const fs::path file = File();
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
-  if (fs::is_directory(status)) {
-    Report(path_.Str() + ": is a folder, not a material library");
-    return;
-  }
+  if (fs::is_directory(status))
+    return fault(path_.Str() + ": is a folder, not a material library", "it is a folder, not a material library");
+  const std::string missing = std::strerror(ENOENT);
   if (!fs::exists(status) && !userCopy_.empty()) {  // nothing shipped: the user's copy starts empty
-    Report(std::string(std::strerror(ENOENT)) + " " + path_.Str() + ": the materials stored go to " +
-           userCopy_.string());
     usable_ = true;
-    return;
+    return fault(missing + " " + path_.Str() + ": the materials stored go to " + userCopy_.string(),
+                 "it does not exist (" + missing + ")");
   }
   if (!fs::exists(status)) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!fs::is_directory(folder, error)) {
-      Report(path_.Str() + ": the folder " + folder.string() + " does not exist");
-      return;
-    }
+    if (!fs::is_directory(folder, error))
+      return fault(path_.Str() + ": the folder " + folder.string() + " does not exist",
+                   "its folder " + folder.string() + " does not exist");
     std::string why;
     usable_ = kestrum::writeFileAtomically(file, "", &why);
-    Report(std::string(std::strerror(ENOENT)) + " " + path_.Str() +
-           (usable_ ? ": made an empty material library" : ": could not make it: " + why));
-    return;
+    if (usable_)
+      return fault(missing + " " + path_.Str() + ": made an empty material library",
+                   "it did not exist (" + missing + "), and an empty one was made");
+    return fault(missing + " " + path_.Str() + ": could not make it: " + why,
+                 "it does not exist (" + missing + ") and could not be made: " + why);
   }
   kestrum::Result<std::string> data = kestrum::ReadWholeFile(file, kMaxLibraryBytes);
-  if (!data) {
-    Report(file.string() + ": cannot be read: " + data.problem().message);
-    return;
-  }
+  if (!data)
+    return fault(file.string() + ": cannot be read: " + data.problem().message,
+                 "it cannot be read: " + data.problem().message);
   Contents contents;
   format_.Parse(*data, file.string(), contents);
+  if (contents.materials.empty() && contents.refused > 0)
+    openProblem_ = "none of its " + std::to_string(contents.refused) +
+                   " material block(s) could be read, the first at " + contents.firstRefused;
   materials_ = std::move(contents.materials);
   layout_ = std::move(contents.layout);
   diskImage_ = std::move(*data);

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -419,9 +418,8 @@ fs::path saveMarkOf(const std::string& drawingPath) {
 void markSaveUnderWay(ResultFiling& filing, const std::string& drawingPath) {
   std::error_code error;
   if (fs::exists(*filing.folder, error)) return;
-  const long pid = static_cast<long>(::getpid());
   filing.mark = saveMarkOf(drawingPath);
-  std::ofstream(filing.mark) << pid << ' ' << kestrum::LiveProcessStart(pid).value_or(0) << '\n';
+  (void)kestrum::WriteProcessMark(filing.mark, static_cast<long>(::getpid()));
 }
 
 // The folders of saves in the drawing's folder that ended with their host before the drawing was
@@ -433,10 +431,7 @@ void removeFoldersOfInterruptedSaves(const std::string& drawingPath) {
   for (const fs::directory_entry& entry : fs::directory_iterator(here.empty() ? "." : here, error)) {
     const fs::path mark = entry.path();
     if (mark.extension() != kSaveMarkExtension || !entry.is_regular_file(error)) continue;
-    long pid = 0;
-    unsigned long long start = 0;
-    std::ifstream(mark) >> pid >> start;
-    if (pid > 0 && kestrum::LiveProcessStart(pid) == start) continue;
+    if (kestrum::ProcessOfMark(mark) == kestrum::MarkedProcess::kRuns) continue;
     const fs::path drawing = fs::path(mark).replace_extension();
     const fs::path folder = dbResultDataFolder(drawing.string());
     if (!fs::exists(drawing, error) && folder != drawing && fs::is_directory(folder, error)) {

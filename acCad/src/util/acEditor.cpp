@@ -19,6 +19,7 @@
 #include "cadInterface/CadEvents.h"
 #include "cadInterface/CadResources.h"
 #include "cadInterface/CadTransactionScope.h"
+#include "db/dbJob.h"
 #include "db/dbResultSet.h"
 #include "fea/AnlControl.h"
 #include "gui/dialogs/optimization/UIOptCommands.h"
@@ -205,6 +206,7 @@ class AcCadEditorReactor : public AcEditorReactor {
     bool whole = true;
     inTransaction(depth, [&] {
       whole = false;  // an exception leaves the data unfiled
+      dbKeepNamedScratchFolders(db);
       whole = dbFileResultData(db, intendedName ? intendedName : "");
     });
     if (!whole) acDocManagerPtr()->vetoSave();

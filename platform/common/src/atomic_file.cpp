@@ -246,4 +246,12 @@ CreateOutcome createFileAtomically(const std::filesystem::path& path, std::strin
 
 bool writeAllTo(int fd, std::string_view data) { return writeAll(fd, data); }
 
+std::optional<std::string> TargetOfTemporaryName(const std::string& name) {
+  // "." + the target's name + "." + the random suffix, the target's name not empty.
+  if (name.size() < kSuffixLength + 3 || name[0] != '.') return std::nullopt;
+  const std::string target = name.substr(1, name.size() - kSuffixLength - 2);
+  if (!isOurTemporaryName(name, temporaryPrefix(target))) return std::nullopt;
+  return target;
+}
+
 }  // namespace kestrum

@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "kestrum/atomic_file.h"
 
 namespace kestrum {
 namespace {
@@ -73,23 +77,97 @@ long MakerOf(const std::string& folder, const std::string& machine) {
   return std::stol(digits);
 }
 
-}  // namespace
+constexpr char kTemporaryMarkEnd[] = ".temporary";
 
-std::filesystem::path MakeProcessFolder(const std::filesystem::path& parent, const std::string& name) {
-  std::string pattern = (parent / (name + "-" + ThisMachine() + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
+// The temporary mark of a folder made by MakeProcessFolder: hidden, beside it.
+std::filesystem::path TemporaryMarkOf(const std::filesystem::path& folder) {
+  return folder.parent_path() / ("." + folder.filename().string() + kTemporaryMarkEnd);
 }
 
-std::vector<std::filesystem::path> RemoveEmptyFoldersOfEndedProcesses(const std::filesystem::path& parent) {
-  std::vector<std::filesystem::path> removed;
+// The folder whose temporary mark `path` is; none for another file.
+std::optional<std::filesystem::path> FolderOfMark(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const std::string_view end = kTemporaryMarkEnd;
+  if (name.size() <= end.size() + 1 || name[0] != '.' || !name.ends_with(end)) return std::nullopt;
+  return path.parent_path() / name.substr(1, name.size() - 1 - end.size());
+}
+
+// Whether a process mark with the extension `workerMark` at the top of `folder` names a process
+// that runs, or one that cannot be told.
+bool WorkerRuns(const std::filesystem::path& folder, const std::string& workerMark) {
+  if (workerMark.empty()) return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == workerMark && ProcessOfMark(entry.path()) != MarkedProcess::kEnded) return true;
+  return static_cast<bool>(error);
+}
+
+}  // namespace
+
+bool WriteProcessMark(const std::filesystem::path& mark, long pid) {
+  const std::string text = std::to_string(pid) + ' ' + std::to_string(LiveProcessStart(pid).value_or(0)) + '\n';
+  return writeFileAtomically(mark, text);
+}
+
+MarkedProcess ProcessOfMark(const std::filesystem::path& mark) {
+  long pid = 0;
+  unsigned long long start = 0;
+  std::ifstream in(mark);
+  if (!(in >> pid >> start) || pid <= 0) return MarkedProcess::kUnknown;
+  return LiveProcessStart(pid) == start ? MarkedProcess::kRuns : MarkedProcess::kEnded;
+}
+
+Result<std::filesystem::path> MakeProcessFolder(const std::filesystem::path& parent, const std::string& name) {
+  std::string pattern = (parent / (name + "-" + ThisMachine() + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return Problem{std::strerror(errno), parent.string(), 0};
+  const std::filesystem::path folder = pattern;
+  // Without its mark the folder is only ever removed when empty: nothing is lost.
+  (void)WriteProcessMark(TemporaryMarkOf(folder), ::getpid());
+  return folder;
+}
+
+void KeepProcessFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove(TemporaryMarkOf(folder), ignored);
+}
+
+std::error_code RemoveProcessFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::remove(folder, error) && !error)
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!error) KeepProcessFolder(folder);
+  return error;
+}
+
+std::vector<Leftover> RemoveFoldersOfEndedProcesses(const std::filesystem::path& parent,
+                                                    const std::string& workerMark) {
+  std::vector<Leftover> removed;
   const std::string machine = ThisMachine();
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
-    const long maker = MakerOf(entry.path().filename().string(), machine);
-    if (maker <= 0 || LiveProcessStart(maker) || !std::filesystem::is_directory(entry.symlink_status(error))) continue;
-    // remove() takes an empty folder only; one a job left files in stays.
-    if (std::filesystem::remove(entry.path(), error)) removed.push_back(entry.path());
+    const std::string name = entry.path().filename().string();
+    if (const std::optional<std::filesystem::path> folder = FolderOfMark(entry.path())) {
+      // A mark whose folder its process removed, or that a later one did.
+      if (!std::filesystem::exists(*folder, error) && ProcessOfMark(entry.path()) == MarkedProcess::kEnded)
+        std::filesystem::remove(entry.path(), error);
+      continue;
+    }
+    const long maker = MakerOf(name, machine);
+    if (maker <= 0 || !std::filesystem::is_directory(entry.symlink_status(error))) continue;
+    const std::filesystem::path mark = TemporaryMarkOf(entry.path());
+    // A mark tells the maker from a later process given its id; an older folder has only the id.
+    const MarkedProcess owner = ProcessOfMark(mark);
+    if (owner == MarkedProcess::kRuns || (owner == MarkedProcess::kUnknown && LiveProcessStart(maker))) continue;
+    if (std::filesystem::remove(entry.path(), error)) {  // an empty folder
+      std::filesystem::remove(mark, error);
+      removed.push_back({entry.path(), maker, false});
+      continue;
+    }
+    if (owner != MarkedProcess::kEnded || WorkerRuns(entry.path(), workerMark)) continue;
+    std::filesystem::remove_all(entry.path(), error);
+    if (error) continue;
+    std::filesystem::remove(mark, error);
+    removed.push_back({entry.path(), maker, true});
   }
   return removed;
 }

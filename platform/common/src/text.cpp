@@ -1,5 +1,7 @@
 #include "kestrum/text.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -28,6 +30,17 @@ std::vector<TextLine> SplitLines(std::string_view data) {
     start = end;
   }
   return lines;
+}
+
+std::string NotAFileReason(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISREG(status.st_mode)) return std::string();
+  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(status.st_mode)) return "it is a named pipe (FIFO), not a file";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "it is a device, not a file";
+  if (S_ISSOCK(status.st_mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
 }
 
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit) {

@@ -170,7 +170,7 @@ TEST(ExplorerScript, NeutralFileWritesTheDisplayedSetWhereAsked) {
   ASSERT_NE(quit, std::string::npos);
   script.replace(quit, std::string::npos,
                  "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"beam/beam_Model*/vibration_beam*\"\n@menu Neutral File\n"
-                 "@file modes.anf\n@menu Close\nQUIT\n");
+                 "@file modes.anf\n@menu Close\nQUIT\nN\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "modes.anf")) << run.output;
@@ -192,7 +192,7 @@ TEST(ExplorerScript, DesignDoctorExaminesTheSetItWasChosenOn) {
   script.replace(
       quit, std::string::npos,
       "CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE \"beam/beam_Model*/static_beam\"\n@menu Design Doctor...\n@show\n"
-      "@click IDCANCEL\n@menu Close\nQUIT\n");
+      "@click IDCANCEL\n@menu Close\nQUIT\nN\n");
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string doctor = after(run.output, "Design Doctor");
@@ -281,7 +281,7 @@ TEST(ExplorerScript, AMeshDeletedFromTheTabLeavesItAndComesBackWithUndo) {
                              "BROWSERTABS show\n"
                              "U\n"
                              "BROWSERTABS show\n"
-                             "QUIT\n";
+                             "QUIT\nN\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
@@ -317,7 +317,7 @@ TEST(ExplorerScript, TheTabFollowsAnUndoAfterACommandThatIsNotTheAddIns) {
                              "BROWSERTABS show\n"
                              "REDO\n"
                              "BROWSERTABS show\n"
-                             "QUIT\n";
+                             "QUIT\nN\n";
   const ProgramRun run = kestrum::test::runHostScript(dir, script);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;

@@ -245,9 +245,10 @@ TEST(SolveScript, AMaterialLibrarySettingNamingAMissingFileRefusesTheSolve) {
 
 // A mistyped face key answering the load sheet's pick is refused like any refused answer: the
 // pick and its sheet end (the "@" lines meant for the sheet are skipped, so no load is made), the
-// script goes on to its end, and the closing report names each failed line: the load command,
-// the analysis refused for want of a load, the summary refused for want of results, and the lines
-// meant for the summary's dialog, which never opened.
+// script goes on to its end, and the closing report names each failed line: the mistyped key's
+// own line (not the load command's, lines above it), the analysis refused for want of a load, the
+// summary refused for want of results, and the lines meant for the summary's dialog, which never
+// opened.
 TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   TempDir dir;
   std::string script = ShippedUpTo("CAEP_ANALYZE",
@@ -269,9 +270,11 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << "QUIT was reached\n" << run.output;
   const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
   EXPECT_NE(report.find("5 line(s) failed:"), std::string::npos) << run.output;
-  for (const char* command : {"CAEP_LOAD_TAB", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
-    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, command)) + ": " + command + "\n"), std::string::npos)
+  for (const char* line : {"plate/plate/rigth", "CAEP_ANALYZE", "CAEP_WRITE_SUMMARY", "@set IDC_SUMMARY_TITLE x"})
+    EXPECT_NE(report.find("line " + std::to_string(LineOf(script, line)) + ": " + line + "\n"), std::string::npos)
         << report;
+  EXPECT_LT(LineOf(script, "CAEP_LOAD_TAB"), LineOf(script, "plate/plate/rigth"));
+  EXPECT_EQ(report.find(": CAEP_LOAD_TAB\n"), std::string::npos) << report;
   // The summary's OK, with no window waiting for it.
   EXPECT_NE(report.find("line " + std::to_string(LineOf(script, "@set IDC_SUMMARY_TITLE x") + 1) + ": @click IDOK\n"),
             std::string::npos)
@@ -680,6 +683,54 @@ TEST(SolveScript, ASolverErrorWithExitCodeZeroFailsTheJobSeenOrAfterItsHostWasKi
   }
 }
 
+// The folders in the scratch folder `scratch` whose names begin with `name`.
+std::vector<std::filesystem::path> FoldersNamed(const std::filesystem::path& scratch, const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch, error))
+    if (entry.is_directory() && entry.path().filename().string().rfind(name, 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+// A host killed while its solver runs, its drawing never saved: no drawing names the job's folder,
+// and nothing will read what is in it. The next host to load the add-in keeps it while the solver
+// still runs; once the solver has gone too, the next one removes it with its files and says so.
+TEST(SolveScript, TheFolderOfAJobNoSavedDrawingNamesGoesOnceItsHostAndSolverHaveGone) {
+  TempDir dir;
+  const std::filesystem::path solverPid = dir / "solver.pid", scratch = dir / "scratch";
+  // The solver notes its id, kills its host and lives on.
+  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\nsleep 1\nkill -9 $PPID\nsleep 60\n");
+  const ProgramRun killed =
+      runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT\nQUIT\nN\n"));
+  ASSERT_NE(killed.exitCode, 0) << killed.output;
+  long pid = 0;
+  ASSERT_TRUE(std::ifstream(solverPid) >> pid) << killed.output;
+  const std::vector<std::filesystem::path> jobs = FoldersNamed(scratch, "PlateJob1-");
+  ASSERT_EQ(jobs.size(), 1u) << killed.output;
+  ASSERT_TRUE(std::filesystem::exists(jobs[0] / "PlateJob1.inp")) << "the deck is left";
+
+  const std::string load = kestrum::test::arxLoadLines() + "QUIT\n";
+  const ProgramRun whileSolving = runScript(dir, load);
+  EXPECT_EQ(whileSolving.exitCode, 0) << whileSolving.output;
+  EXPECT_TRUE(std::filesystem::exists(jobs[0] / "PlateJob1.inp")) << "its solver runs\n" << whileSolving.output;
+  EXPECT_EQ(whileSolving.output.find(jobs[0].string()), std::string::npos) << whileSolving.output;
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  for (int i = 0; i < 200 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const ProgramRun after = runScript(dir, load);
+  EXPECT_EQ(after.exitCode, 0) << after.output;
+  EXPECT_FALSE(std::filesystem::exists(jobs[0])) << after.output;
+  // The folder's name ends with its host's process id and six letters.
+  const std::string name = jobs[0].filename().string(), hostPid = name.substr(0, name.size() - 7);
+  EXPECT_NE(after.output.find("Removed " + jobs[0].string() + " with its files: process " +
+                              hostPid.substr(hostPid.rfind('-') + 1) +
+                              " made it and no longer runs, and no saved drawing names it."),
+            std::string::npos)
+      << after.output;
+  EXPECT_TRUE(FoldersNamed(scratch, "Drawing").empty()) << "the unsaved drawing's folder goes too";
+}
+
 // Delayed: the job says when it starts, waits, pending, for its time (a minute boundary, in local
 // time as the page takes it; its Explorer item says it too) and its solver starts then, while the
 // host waits for input. The jobs' clock is moved by the
@@ -915,6 +966,13 @@ int IntegerAfter(const std::string& text, const std::string& label) {
   return std::isfinite(value) ? static_cast<int>(value) : -1;
 }
 
+// The number of folders in `folder` (not the hidden marks beside them).
+int FolderCount(const std::filesystem::path& folder) {
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) folders += entry.is_directory() ? 1 : 0;
+  return folders;
+}
+
 // The shipped h-adaptive example: the plate held by rollers as plate_hole_adaptive.study holds it,
 // solved through "CAEP_ANALYZE" with adaptivity on; the script answers the box of the last pass's
 // job and the run's outcome. It refines as often as the study and ends within 1 % of the study's
@@ -953,9 +1011,7 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   EXPECT_NE(refused.find("Results are associated with the mesh for this model."), std::string::npos) << refused;
   EXPECT_EQ(refused.find("Adaptive analysis: "), std::string::npos) << refused;
   EXPECT_EQ(Section(refused, "@show"), tree.substr(tree.find("@show"))) << "nothing changed";
-  int folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) ++folders;
-  EXPECT_EQ(folders, 1) << "the earlier passes' folders are removed";
+  EXPECT_EQ(FolderCount(dir / "scratch"), 1) << "the earlier passes' folders are removed";
   const std::string summary = kestrum::test::readFile(dir / "solve-plate-adaptive.txt");
   EXPECT_NE(summary.find("Rollers"), std::string::npos) << summary;
   EXPECT_GT(std::filesystem::file_size(dir / "solve-plate-adaptive.png"), 1000u);
@@ -968,13 +1024,6 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   ASSERT_FALSE(solved->adaptErrors.empty());
   EXPECT_EQ(refinements, static_cast<int>(solved->adaptErrors.size()) - 1) << outcome;
   EXPECT_NEAR(error, solved->maxErrorEstimate, 0.01 * solved->maxErrorEstimate) << outcome;
-}
-
-// The number of folders in `folder`.
-int FolderCount(const std::filesystem::path& folder) {
-  int folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++folders;
-  return folders;
 }
 
 // A "Solver Program" that counts its runs in `passes` and runs `second` (shell) before the

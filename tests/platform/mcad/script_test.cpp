@@ -175,4 +175,39 @@ TEST(PartScript, AssemblyGlobalsAndBadCommands) {
   EXPECT_TRUE(contains(answerOf(out, "PARTS"), "Parts in the drawing: 2")) << out;
 }
 
+// PART reads every size before the modeller builds it: a part file with a size or a place beyond
+// the lengths the modeller builds, or cut short before its features, adds nothing and names the
+// file, the line and the value; PARAM set refuses a value out of that range and changes nothing.
+// The huge side was refused without its value, the box at 1e300 and the file of no feature (a part
+// of 0 faces) were added.
+TEST(PartScript, SizesBeyondTheModellerAndFilesCutShortAddNothing) {
+  TempDir dir;
+  std::ofstream(dir / "huge.part") << "part huge\nparam L = 1e308\nbox b corner=(0, 0, 0) size=(L, 1, 1)\n";
+  std::ofstream(dir / "far.part") << "part far\nbox b corner=(1e300, 0, 0) size=(1, 1, 1)\n";
+  std::ofstream(dir / "cut.part") << "part cut\nparam L = 200\nparam D = 3";
+  const ProgramRun run = runScript(dir,
+                                   "PART huge.part\nPART far.part\nPART cut.part\nPART plate_with_hole\n"
+                                   "PARAM set plate/T 1e-9\nKEY plate/plate/top\nPARTS\n");
+  ASSERT_EQ(run.exitCode, 1) << run.output;  // the refused lines failed
+  const std::string& out = run.output;
+  const struct {
+    const char* command;
+    const char* says;
+  } refusals[] = {
+      {"PART huge.part", "huge.part:3: b: the size along x is 1e+308, above the largest length the modeller builds"},
+      {"PART far.part", "far.part:2: b: the corner's x is 1e+300, farther out than the modeller builds"},
+      {"PART cut.part", "cut.part:3: the file ends with no feature"},
+  };
+  for (const auto& refused : refusals) {
+    const std::string answer = answerOf(out, refused.command);
+    EXPECT_TRUE(contains(answer, refused.says)) << answer;
+    EXPECT_TRUE(contains(answer, "Nothing was added.")) << answer;
+  }
+  const std::string param = answerOf(out, "PARAM set plate/T 1e-9");
+  EXPECT_TRUE(contains(param, "plate: the size along z is 1e-09, below the smallest size the modeller builds")) << out;
+  EXPECT_TRUE(contains(param, "The parameter was not changed.")) << out;
+  EXPECT_TRUE(contains(answerOf(out, "KEY plate/plate/top"), "centre (100, 50, 10)")) << out;  // T is still 10
+  EXPECT_TRUE(contains(answerOf(out, "PARTS"), "Parts in the drawing: 1")) << out;
+}
+
 }  // namespace

@@ -102,6 +102,8 @@ bool Measured(const study::Summary& s, const std::string& quantity, double& valu
     value = s.minTemperature;
   else if (quantity == "max-temperature")
     value = s.maxTemperature;
+  else if (quantity == "temperature-drop")  // the range, checked on its own scale
+    value = s.maxTemperature - s.minTemperature;
   else
     return false;
   return true;

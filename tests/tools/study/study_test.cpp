@@ -728,7 +728,8 @@ TEST_F(StudyTest, ABesoBeamKeepsItsLoadPath) {
 }
 
 // A study typed in millimetres and MPa solves a million times off: a modulus below 1 MPa and a body
-// over 100 m long are warned about, naming their lines, and the run goes on; SI values stay quiet.
+// over 10 m long are warned about, naming their lines, and the run goes on; SI values stay quiet. A
+// part read in metres was not warned of at 80 m, below the 100 m the warning then began at.
 TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
   struct Row {
     const char* name;
@@ -736,14 +737,30 @@ TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
     std::vector<std::string> warnings;  // fragments, one a warning, in order
   };
   const std::string loads = "restrain x=min\nforce x=max 0 0 -100\n";
+  const std::filesystem::path bar = work / "bar.part";
+  std::ofstream(bar) << "part bar\nbox b corner=(0, 0, 0) size=(80, 10, 10)\n";
+  const std::filesystem::path beam = work / "beam.part";
+  std::ofstream(beam) << "part beam\nbox b corner=(0, 0, 0) size=(20000, 1000, 1000)\n";
+  const std::string barLoad = "force b/right 0 0 -100\n";
   const Row rows[] = {
       {"millimetres and MPa",
        "geometry box 1000 100 100\nmaterial steel 200000 0.3 7.85e-9\nmesh 50 linear\n" + loads,
-       {"line 2: Young's modulus 200000 Pa is below 1e+06 Pa", "line 1: the body is 1000 m long, more than 100 m"}},
+       {"line 2: Young's modulus 200000 Pa is below 1e+06 Pa", "line 1: the body is 1000 m long, more than 10 m"}},
       {"a soft modulus only",
        "geometry box 1 0.2 0.2\nmaterial foam 5e5 0.3 30\nmesh 0.1 linear\n" + loads,
        {"line 2: Young's modulus 500000 Pa is below"}},
-      {"the limits themselves", "geometry box 100 0.5 0.5\nmaterial soft 1e6 0.3 1000\nmesh 0.5 linear\n" + loads, {}},
+      {"the limits themselves", "geometry box 10 0.5 0.5\nmaterial soft 1e6 0.3 1000\nmesh 0.5 linear\n" + loads, {}},
+      // A bar drawn 80 mm long, read as 80 m.
+      {"a part read in metres",
+       "part " + bar.string() + " m\nmaterial steel 2e11 0.3 7850\nmesh 5 linear\nrestrain b/left\n" + barLoad,
+       {"line 1: the part is 80 m long, more than 10 m: were its lengths typed in millimetres? They are read in m; "
+        "\"part FILE mm\" reads millimetres."}},
+      {"the same part in millimetres",
+       "part " + bar.string() + " mm\nmaterial steel 2e11 0.3 7850\nmesh 0.005 linear\nrestrain b/left\n" + barLoad,
+       {}},
+      {"a part in millimetres, 20 m long",
+       "part " + beam.string() + " mm\nmaterial steel 2e11 0.3 7850\nmesh 1 linear\nrestrain b/left\n" + barLoad,
+       {"line 1: the part is 20 m long, more than 10 m: is its file's unit millimetres?"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -753,6 +770,139 @@ TEST_F(StudyTest, ValuesNoSolidHasInSIUnitsAreWarnedAbout) {
     for (std::size_t i = 0; i < row.warnings.size(); ++i)
       EXPECT_NE(s.warnings[i].find(row.warnings[i]), std::string::npos) << s.warnings[i];
   }
+}
+
+// Every size a study gives the modeller is checked before it sees one: a geometry's dimension
+// beyond the lengths it builds (mcadkernel/sizes.h) is refused by the reader with the study's line
+// and the value (the study program aborted, exit 134, on "geometry box 1e-300 ..."), and a part
+// file's size, or a part file cut short before its features (a part of no faces, on which the
+// study program aborted too), before anything is meshed, with the part file's line. At the bounds
+// themselves the geometry is taken.
+TEST_F(StudyTest, SizesTheModellerCannotBuildAreRefusedBeforeItSeesThem) {
+  const std::string rest = "material s 2e11 0.3 7850\nmesh 0.1 linear\nrestrain x=min\n";
+  const struct {
+    const char* geometry;
+    const char* says;
+  } geometries[] = {
+      {"geometry box 1e-300 1 1", "LX is 1e-300, below the smallest size the modeller builds (1e-06)"},
+      {"geometry box 1 1 1e308", "LZ is 1e+308, above the largest length the modeller builds (1e+06)"},
+      {"geometry plate-with-hole 1e308 1e308 1 1",
+       "LX is 1e+308, above the largest length the modeller builds (1e+06)"},
+      {"geometry plate-with-hole 1 1 1e-7 0.1", "LZ is 1e-07, below the smallest size the modeller builds (1e-06)"},
+      {"geometry cylinder 0.1 2e6", "H is 2e+06, above the largest length the modeller builds (1e+06)"},
+  };
+  for (const auto& row : geometries) {
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(row.geometry + ("\n" + rest), "beam.study");
+    ASSERT_FALSE(parsed.ok()) << row.geometry;
+    EXPECT_EQ(parsed.problem().Describe(), std::string("beam.study:1: ") + row.says);
+  }
+  for (const char* atTheBounds : {"geometry box 1e-6 1e6 1", "geometry cylinder 1e-6 1e6"}) {
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(atTheBounds + ("\n" + rest), "beam.study");
+    EXPECT_TRUE(parsed.ok()) << atTheBounds << ": " << parsed.problem().Describe();
+  }
+
+  kestrum::test::TempDir dir;
+  std::ofstream(dir / "huge.part") << "part huge\nparam L = 1e308\nbox b corner=(0, 0, 0) size=(L, 1, 1)\n";
+  std::ofstream(dir / "cut.part") << "part plate\nparam L = 200\nparam W = 100\nparam T = 10\nparam D = 3";
+  const struct {
+    const char* part;
+    std::string says;
+  } parts[] = {
+      {"huge.part", (dir / "huge.part").string() +
+                        ":3: b: the size along x is 1e+308, above the largest length the modeller builds (1e+06)"},
+      {"cut.part", (dir / "cut.part").string() + ":5: the file ends with no feature"},
+  };
+  for (const auto& row : parts) {
+    SCOPED_TRACE(row.part);
+    const kestrum::Result<study::Description> parsed =
+        study::ParseStudy(std::string("part ") + row.part + " m\n" + rest, dir / "a.study");
+    ASSERT_TRUE(parsed.ok()) << parsed.problem().Describe();  // the reader reads no part file
+    const kestrum::Status checked = study::CheckBeforeMeshing(*parsed);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.problem().line, 1);
+    EXPECT_EQ(checked.problem().message.rfind(row.says, 0), 0u) << checked.problem().message;
+  }
+}
+
+// A statement that does not apply to the study's analysis or optimisation was left out without a
+// word (a fixed temperature in a static analysis, modes of a static one, a target volume without a
+// Concept run): it is refused naming its line and the line that decides, or that none does; of
+// several, the first in the file. The same statements where they apply are taken.
+TEST_F(StudyTest, AStatementThatDoesNotApplyIsRefusedNamingBothLines) {
+  // Lines 1 to 3; the rows' lines follow from line 4.
+  const std::string head = "geometry box 1 0.1 0.1\nmaterial s 2e11 0.3 7850 50 1.2e-5 460\nmesh 0.05\n";
+  const std::string isHeat = "the analysis on line 4 is heat)";
+  const struct {
+    const char* text;
+    std::string refusal;  // after "beam.study:"
+  } refused[] = {
+      {"modes 3\n",
+       "4: \"modes\" applies to a frequency or buckling analysis (line 4; no analysis is given: it is static)"},
+      {"analysis heat\ntemperature x=min 300\nmodes 3\n",
+       "6: \"modes\" applies to a frequency or buckling analysis (line 6; " + isHeat},
+      {"analysis heat\nrestrain x=min\n",
+       "5: \"restrain\" applies to a static, frequency or buckling analysis (line 5; " + isHeat},
+      {"analysis heat\ndisplacement x=min 0 0 0.001\n",
+       "5: \"displacement\" applies to a static, frequency or buckling analysis (line 5; " + isHeat},
+      {"analysis frequency\nrestrain x=min\nforce x=max 0 0 -100\n",
+       "6: \"force\" applies to a static or buckling analysis (line 6; the analysis on line 4 is frequency)"},
+      {"analysis frequency\nrestrain x=min\npressure x=max 1e5\n",
+       "6: \"pressure\" applies to a static or buckling analysis (line 6; the analysis on line 4 is frequency)"},
+      {"gravity 0 0 -9.81\nanalysis frequency\nrestrain x=min\n",
+       "4: \"gravity\" applies to a static or buckling analysis (line 4; the analysis on line 5 is frequency)"},
+      {"restrain x=min\ntemperature x=max 400\n",
+       "5: \"temperature\" applies to a heat analysis (line 5; no analysis is given: it is static)"},
+      {"analysis buckling\nrestrain x=min\nforce x=max -100 0 0\nflux x=max 100\n",
+       "7: \"flux\" applies to a heat analysis (line 7; the analysis on line 4 is buckling)"},
+      {"restrain x=min\nconvection x=max 10 293\n",
+       "5: \"convection\" applies to a heat analysis (line 5; no analysis is given: it is static)"},
+      {"restrain x=min\nforce x=max 0 0 -100\nfreeze x=max\n",
+       "6: \"freeze\" applies to a Concept optimisation (line 6; no optimise is given)"},
+      {"target 0.3\n", "4: \"target\" applies to a Concept optimisation (line 4; no optimise is given)"},
+      {"filter 0.1\n", "4: \"filter\" applies to a Concept optimisation (line 4; no optimise is given)"},
+      {"method beso\n", "4: \"method\" applies to a Concept optimisation (line 4; no optimise is given)"},
+      {"objective volume\n", "4: \"objective\" applies to a shape optimisation (line 4; no optimise is given)"},
+      {"optimise concept\nrestrain x=min\nforce x=max 0 0 -100\nobjective volume\n",
+       "7: \"objective\" applies to a shape optimisation (line 7; the optimisation on line 4 is concept)"},
+      // Two that do not apply: the first in the file is named.
+      {"analysis heat\nforce x=max 0 0 1\nrestrain x=min\n",
+       "5: \"force\" applies to a static or buckling analysis (line 5; " + isHeat},
+  };
+  for (const auto& row : refused) {
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(head + row.text, "beam.study");
+    ASSERT_FALSE(parsed.ok()) << row.text;
+    EXPECT_EQ(parsed.problem().Describe(), "beam.study:" + row.refusal);
+  }
+  const char* const applying[] = {
+      "analysis frequency\nmodes 3\nrestrain x=min\ndisplacement x=max 0 0 0\n",
+      "analysis buckling\nmodes 2\nrestrain x=min\nforce x=max -100 0 0\npressure y=max 1e3\ngravity 0 0 -9.81\n",
+      "analysis heat\ntemperature x=min 300\nflux y=max 100\nconvection x=max 10 293\n",
+      "restrain x=min\nforce x=max 0 0 -100\noptimise concept\ntarget 0.3\nfilter 0.1\nfreeze x=max\nmethod beso\n",
+  };
+  for (const char* text : applying) {
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(head + text, "beam.study");
+    EXPECT_TRUE(parsed.ok()) << text << parsed.problem().Describe();
+  }
+  const kestrum::Result<study::Description> shape = study::ParseStudy(
+      "part plate_with_hole.part\nmaterial s 2e11 0.3 7850\nmesh 0.01\nrestrain plate/left\n"
+      "force plate/right 1000 0 0\noptimise shape\nvariable D 20 40\nobjective volume\n",
+      StudyFile());
+  EXPECT_TRUE(shape.ok()) << shape.problem().Describe();
+}
+
+// A modulus typed in MPa solves to displacements thousands of times the body's size, which the
+// solve's check refuses as a body its restraints do not hold. The run fails, and its message leads
+// with the modulus and its line, as a run that succeeds warns of it; it blamed the restraints alone.
+TEST_F(StudyTest, AFailedRunLeadsWithTheValuesNoSolidHas) {
+  const kestrum::Problem p = Refusal(
+      "geometry box 0.2 0.02 0.01\nmaterial steel 210000 0.3 7850\nmesh 0.01\nrestrain x=min\n"
+      "force x=max 0 0 -100\n");
+  EXPECT_EQ(p.message.rfind("line 2: Young's modulus 210000 Pa is below 1e+06 Pa, softer than any solid: was it typed "
+                            "in MPa? Study values are in SI units. The run failed: the solver failed: ",
+                            0),
+            0u)
+      << p.message;
+  EXPECT_NE(p.message.find("the restraints let the model"), std::string::npos) << p.message;
 }
 
 // The study program's exit status tells a script whether the study ran: 0 done, 1 a description
@@ -776,6 +926,8 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   } rows[] = {
       {"done", kBox + "restrain x=min\nforce x=max 0 0 -100\n", 0, "Maximum displacement:", "Study failed"},
       {"refused", "geometry box 1 1 1\n", 1, "no material", "Work folder"},
+      {"a size the modeller cannot build", "geometry box 1e308 1 1\nmaterial s 2e11 0.3 7850\nmesh 0.1\n", 1,
+       ":1: LX is 1e+308, above the largest length", "Work folder"},
       {"mesh refused before meshing", "geometry box 1 0.2 0.2\nmaterial s 2e11 0.3 7850\nmesh 0.0005\nrestrain x=min\n",
        1, ":3: the mesh would have about", "Work folder"},
       {"face selector finds nothing", kBox + "restrain plate/left\nforce x=max 0 0 -100\n", 1, ":4: restrain",
@@ -855,6 +1007,41 @@ TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {
     EXPECT_NE(output.find("Work folder: " + work.string() + "\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::is_directory(work)) << output;
   }
+}
+
+// A disk that fills while the solver writes: the failure names the folder the solver wrote in and
+// says that its disk is full. The work folder lies on a small file system of its own (in a mount
+// namespace, where the machine allows one), and the solver stands for one whose results outgrow it:
+// it writes until no room is left, then fails as a solver whose write failed.
+TEST_F(StudyTest, ADiskThatFillsDuringTheSolveIsNamedAsFull) {
+  if (std::system("unshare -m --propagation private true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace can be made here";
+  const kestrum::test::TempDir dir;
+  const std::filesystem::path disk = dir / "disk", solver = dir / "solver.sh";
+  std::filesystem::create_directory(disk);
+  std::ofstream(solver) << "#!/bin/sh\necho ' *ERROR: cannot write the results'\ncat /dev/zero > filled 2> /dev/null\n"
+                           "exit 1\n";
+  std::filesystem::permissions(solver, std::filesystem::perms::owner_all);
+  const kestrum::test::OwnConfiguration configuration(dir / "kestrum.ini",
+                                                      "[User]\nSolver Program=" + solver.string() + "\n");
+  std::ofstream(dir / "test.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+  const std::filesystem::path work = disk / "work";
+  const std::string run = "mount -t tmpfs -o size=4m none '" + disk.string() + "' && exec '" +
+                          kestrum::test::buildPath("bin/study").string() + "' '" + (dir / "test.study").string() +
+                          "' '" + work.string() + "'";
+  const std::string command =
+      "unshare -m --propagation private sh -c \"" + run + "\" > '" + (dir / "output.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = kestrum::test::readFile(dir / "output.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  EXPECT_NE(output.find("the solver reported an error (exit code 1): *ERROR: cannot write the results. The disk that "
+                        "holds " +
+                        work.string() + " is full ("),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("KB left), so the solver could not write its files"), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::is_empty(disk)) << "the file system went with its namespace";
 }
 
 // Sizes that would make a mesh of billions of elements are refused at once, before meshing (a

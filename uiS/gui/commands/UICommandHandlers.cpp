@@ -1,6 +1,7 @@
 #include "gui/commands/UICommandHandlers.h"
 
 #include <memory>
+#include <string>
 
 #include "amg/CaeList.h"
 #include "amg/CaeString.h"
@@ -8,6 +9,7 @@
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
+#include "mfc/win32_files.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -17,17 +19,25 @@ int refuse(unsigned stringId) {
   return 0;
 }
 
-// Hands a library back to the CAD that made it (its DeleteObject knows the real type).
-// True when the library at the configured location holds at least one material.
-bool materialLibraryUsable(CadInterface& cad) {
+// Why the library at the configured location cannot be used, in words that name its file; empty
+// when it holds at least one material. The library goes back to the CAD that made it (its
+// DeleteObject knows the real type).
+std::string materialLibraryProblem(CadInterface& cad) {
   CaeString path;
   cad.MaterialLibraryLocation(path);
   const std::unique_ptr<MaterialLibrary, CadReturnLibrary> library(cad.OpenMaterialLibrary(path),
                                                                    CadReturnLibrary{&cad});
-  if (!library) return false;
   CaeOwningList<CaeString> names;
-  library->ListNames(names);
-  return names.Count() > 0;
+  if (library) library->ListNames(names);
+  if (names.Count() > 0) return {};
+  const std::string file = library ? library->File().string() : mfc::posixPath(path.c_str());
+  const std::string problem = library ? library->OpenProblem() : "no library can be opened here";
+  CString reason;
+  if (!problem.empty())
+    reason.Format(resLoadString(IDS_MATLIB_HOLDS_NONE_BECAUSE).c_str(), file.c_str(), problem.c_str());
+  else
+    reason.Format(resLoadString(IDS_MATLIB_HOLDS_NONE).c_str(), file.c_str());
+  return static_cast<const char*>(reason);
 }
 
 }  // namespace
@@ -36,7 +46,11 @@ int UICmdMesh() {
   CadInterface* cad = CadInterface::GetCurrent();
   if (!cad) return 0;
   if (!CadHasCurrentModel() || CadCountResultSets() != 0) return refuse(IDS_MODEL_WITHOUT_RESULTS_REQUIRED);
-  if (!materialLibraryUsable(*cad)) return refuse(IDS_MATERIAL_LIBRARY_REQUIRED);
+  if (const std::string problem = materialLibraryProblem(*cad); !problem.empty()) {
+    const std::string text = resLoadString(IDS_MATERIAL_LIBRARY_REQUIRED).Str() + "\n\n" + problem;
+    CadRefuseCommandText(text.c_str(), MB_TASKMODAL);
+    return 0;
+  }
   if (!cad->IsGeometryValid()) return refuse(IDS_INVALID_GEOMETRY);
   UIMeshAdd();
   return 0;

@@ -95,6 +95,9 @@ class AcDbDatabase : public AcRxObject {
   // Every object in the database, in handle order; erased ones only when asked.
   std::vector<AcDbObjectId> objectIds(bool includeErased = false) const;
   int numObjects(bool includeErased = false) const;
+  // The classes of the objects kept as proxies (their application is not loaded), each once, in
+  // name order; empty when there are none.
+  std::vector<std::string> proxyClassNames() const;
 
   AcDbTransactionManager* transactionManager() const;
 

@@ -35,7 +35,9 @@ int runCommand(const std::string& typedName);
 // Reads the next line at the command prompt and runs it; false once the input has ended or QUIT
 // ran. Blank lines are skipped. Queued LISP expressions run after each command.
 bool runNextCommand();
-// Runs commands until the input ends or QUIT, then quits.
+// Runs commands until the input ends or QUIT, then quits. In script mode, input that ends with a
+// drawing changed since it was last saved (an unanswered "Save changes?" included) tells of each
+// such drawing and counts a failed line: its changes are lost.
 void runCommandLoop();
 bool quitRequested();
 

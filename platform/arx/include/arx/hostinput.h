@@ -77,6 +77,10 @@ void refuseCommand();
 // takeRefusedAnswer also clears it.
 bool answerRefused();
 bool takeRefusedAnswer();
+// Counts the line of a command that failed or had an answer refused: when the refused answer came
+// on a later line (a face key typed for a sheet's pick), that line and its text, else the
+// command's own.
+void noteFailedCommandLine(const std::string& commandText, int commandNumber);
 // Lines that failed so far (unknown or failed commands, refused answers and commands, "@" lines
 // that were reported and ignored, and work an application reported failed, such as an analysis
 // job).

@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "arx/dbproxy.h"
 #include "database_impl.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDatabaseReactor, AcRxObject)
@@ -275,6 +279,14 @@ int AcDbDatabase::numObjects(bool includeErased) const {
   for (const AcDbStub& stub : impl_->stubs)
     if (stub.object && (includeErased || !AcDbObjectAccess::erased(stub.object))) ++count;
   return count;
+}
+
+std::vector<std::string> AcDbDatabase::proxyClassNames() const {
+  std::set<std::string> names;
+  for (const AcDbStub& stub : impl_->stubs)
+    if (const auto* proxy = stub.object ? AcDbProxyObject::cast(stub.object) : nullptr)
+      names.insert(proxy->originalClassName());
+  return {names.begin(), names.end()};
 }
 
 AcDbTransactionManager* AcDbDatabase::transactionManager() const { return impl_->transactions.get(); }

@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,7 +121,9 @@ bool runNextCommand() {
   std::size_t leftBefore = queuedInputCount() - (words.size() - 1);
   takeRefusedAnswer();
   int result = runCommand(words[0]);
-  if (takeRefusedAnswer() || result == RTERROR) noteFailedLine(item->text, lineNumber);
+  // A refused answer on a later line is charged to that line; else the command's line failed.
+  if (answerRefused() || result == RTERROR) noteFailedCommandLine(item->text, lineNumber);
+  takeRefusedAnswer();
   // Answers the command did not ask for are not commands: drop them with a note.
   while (queuedInputCount() > leftBefore) {
     std::optional<InputItem> extra = nextInput("");
@@ -130,8 +133,26 @@ bool runNextCommand() {
   return !commandLine().quit;
 }
 
+// The end of a script's input with drawings changed since they were last saved: nothing asked
+// about them, so each is told of and fails the run; a script that means to drop changes says so.
+static void reportDrawingsLeftUnsaved() {
+  std::vector<AcApDocument*> unsaved;
+  std::unique_ptr<AcApDocumentIterator> it(acDocManagerPtr()->newAcApDocumentIterator());
+  for (; !it->done(); it->step())
+    if (it->document()->database()->hasUnsavedChanges()) unsaved.push_back(it->document());
+  for (AcApDocument* doc : unsaved) {
+    const std::string name = fileNameOf(doc->fileName());
+    acutPrintf(
+        "\nThe input ended with the changes to %s neither saved nor discarded: they are lost. A script "
+        "saves them (QSAVE, SAVEAS) or discards them on purpose (QUIT, then No to \"Save changes?\").\n",
+        name.c_str());
+    noteFailedLine("the input ended with unsaved changes to " + name + ", which were lost");
+  }
+}
+
 void runCommandLoop() {
   while (runNextCommand()) {}
+  if (!commandLine().quit && scriptMode()) reportDrawingsLeftUnsaved();
   if (acDocManagerPtr()->documentCount() > 0 || !acrxDynamicLinker->applicationNames().empty())
     acDocManagerPtr()->quit();
 }

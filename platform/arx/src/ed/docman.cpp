@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "arx/rxdlinkr.h"
 #include "drawing_lock.h"
 #include "host_internal.h"
+#include "kestrum/text.h"
+#include "side_files.h"
 #include "text_util.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcApDocManager, AcRxObject);
@@ -182,6 +185,39 @@ bool lockForSaving(const std::string& full, const std::string& typed, cadhost::L
   return false;
 }
 
+// The most a file's written time may lag the clock it is read against, in milliseconds.
+constexpr int kFileTimeTick = 20;
+
+// Before a drawing on disk is saved under the new name `full`: when it holds objects of an
+// application that is not loaded (proxies), the files beside it are copied beside the new name for
+// them, and said so. False, the reason printed, when they could not be: the save must not write a
+// drawing whose objects name files that are not there.
+bool carryForProxies(AcApDocument* doc, const std::string& full, std::filesystem::file_time_type saveBegan,
+                     cadhost::SideFilesCopy& carried) {
+  if (!doc->isNamedDrawing()) return true;
+  const std::filesystem::path from = cadhost::sideFolderOf(doc->fileName()), to = cadhost::sideFolderOf(full);
+  std::error_code error;
+  if (from.empty() || to.empty() || from == to || !std::filesystem::is_directory(from, error)) return true;
+  const std::vector<std::string> classes = doc->database()->proxyClassNames();
+  if (classes.empty()) return true;
+  std::string reason;
+  if (!carried.copy(from, to, saveBegan, reason)) {
+    acutPrintf(
+        "\nCannot save \"%s\": the files beside the drawing, in %s, which its objects of an application that is not "
+        "loaded may name, could not be copied to %s. %s\n",
+        cadhost::fileNameOf(full).c_str(), from.c_str(), to.c_str(), reason.c_str());
+    return false;
+  }
+  const std::string named =
+      classes.size() == 1 ? classes.front() : classes.front() + " and " + std::to_string(classes.size() - 1) + " more";
+  if (carried.files() > 0)
+    acutPrintf(
+        "\nCopied %d file(s) from %s to %s: the drawing holds objects of classes whose application is not loaded (%s, "
+        "kept as proxies), which may name them.\n",
+        carried.files(), from.c_str(), to.c_str(), named.c_str());
+  return true;
+}
+
 class DocumentIterator : public AcApDocumentIterator {
  public:
   explicit DocumentIterator(std::vector<AcApDocument*> docs) : docs_(std::move(docs)) {}
@@ -306,9 +342,13 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
       return doc;
     }
   }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(full, error)) {
-    acutPrintf("\nCannot find the file \"%s\".\n", path.c_str());
+  // A folder, a named pipe or a device is no drawing either (a pipe would hang the read): said so.
+  if (const std::string why = kestrum::NotAFileReason(full); !why.empty()) {
+    std::error_code error;
+    if (!std::filesystem::exists(full, error) && !error)
+      acutPrintf("\nCannot find the file \"%s\".\n", path.c_str());
+    else
+      acutPrintf("\nCannot open \"%s\": %s; nothing was opened.\n", path.c_str(), why.c_str());
     return nullptr;
   }
   const cadhost::LockAttempt lock = asDxf ? cadhost::LockAttempt{} : lockForOpening(full);
@@ -355,6 +395,9 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     }
   };
   AcDbDatabase* db = doc->database();
+  // A file's time is the kernel's coarse clock: one written just after this may read a tick early.
+  const std::filesystem::file_time_type saveBegan =
+      std::filesystem::file_time_type::clock::now() - std::chrono::milliseconds(kFileTimeTick);
   DocState& s = state();
   s.inBeginSave = true;
   s.saveVetoed = false;
@@ -362,7 +405,10 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
   s.inBeginSave = false;
   std::vector<std::string> messages;
   Acad::ErrorStatus status = Acad::eFileAccessErr;
-  if (!s.saveVetoed) {
+  // After beginSave: a loaded application has put its own files beside the new name by then, and
+  // only what is left is carried for the proxies.
+  cadhost::SideFilesCopy carried;
+  if (!s.saveVetoed && (ownFile || carryForProxies(doc, full, saveBegan, carried))) {
     status = db->saveAs(full, &messages);
     printMessages(messages);
   }
@@ -373,6 +419,7 @@ Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::str
     return status;
   }
   settleLocks(true);
+  carried.keep();
   if (rename || !doc->isNamedDrawing()) AcApDocumentAccess::rename(doc, full);
   cadhost::notifyEditorReactors("saveComplete", [&](AcEditorReactor& r) { r.saveComplete(db, full.c_str()); });
   return Acad::eOk;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "kestrum/atomic_file.h"
@@ -160,13 +161,21 @@ std::vector<std::string> removeLocksOfEndedHosts(const std::string& folder) {
   std::vector<std::string> notes;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-    if (entry.path().extension() != ".dwl" || !entry.is_regular_file(error)) continue;
+    const std::string name = entry.path().filename().string();
+    // A lock, or the temporary of one that its host was killed while making (it holds the whole
+    // lock: it is linked under its name only once written).
+    const std::optional<std::string> target = kestrum::TargetOfTemporaryName(name);
+    const bool temporary = target && std::filesystem::path(*target).extension() == ".dwl";
+    if ((entry.path().extension() != ".dwl" && !temporary) || !entry.is_regular_file(error)) continue;
     const std::string lockPath = entry.path().string();
     auto holder = readLock(lockPath);
     if (!holder || !isGone(*holder)) continue;
-    if (std::filesystem::remove(lockPath, error))
-      notes.push_back("Removed the lock " + fileNameOf(lockPath) + " left by " + describe(*holder) +
-                      ": that process no longer runs.");
+    if (!std::filesystem::remove(lockPath, error)) continue;
+    if (temporary)
+      notes.push_back("Removed " + name + ", a lock of " + *target + " that " + describe(*holder) +
+                      " began and never finished: that process no longer runs.");
+    else
+      notes.push_back("Removed the lock " + name + " left by " + describe(*holder) + ": that process no longer runs.");
   }
   return notes;
 }

@@ -42,7 +42,8 @@ LockAttempt lockDrawing(const std::string& drawing);
 void unlockDrawing(const std::string& drawing);
 
 // Removes the locks in `folder` left by processes of this machine that no longer run (a host
-// killed while it saved under a new name, say); a line for the user about each one removed.
+// killed while it saved under a new name, say), and the hidden temporaries of locks such a host
+// was making (".plan.dwl.Xk3f9a"); a line for the user about each one removed.
 std::vector<std::string> removeLocksOfEndedHosts(const std::string& folder);
 
 }  // namespace cadhost

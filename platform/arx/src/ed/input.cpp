@@ -17,6 +17,11 @@
 
 namespace {
 
+struct NumberedLine {
+  int number = 0;  // 0: unknown
+  std::string text;
+};
+
 struct InputState {
   std::deque<cadhost::InputItem> queue;
   cadhost::InputSource source;
@@ -25,6 +30,10 @@ struct InputState {
   int displayUpdates = 0;
   bool scriptMode = false;
   bool refusedAnswer = false;
+  // The line read last from the source, and the one whose answer was refused: the closing report
+  // names the line that held the bad answer, not the command that asked for it.
+  NumberedLine lastLine;
+  NumberedLine refusedLine;
   int failedLines = 0;
   std::vector<std::pair<int, std::string>> failedReports;  // by line number (0: unknown), then as noted
   std::function<int()> lineNumber;
@@ -147,6 +156,9 @@ bool refuseAnswer(const char* message) {
   if (!input().scriptMode) return false;
   acutPrintf("The command ends here.\n");
   input().refusedAnswer = true;
+  // Only an answer the command line read: one an "@" line gave a window is charged to the command.
+  const NumberedLine& last = input().lastLine;
+  input().refusedLine = last.number == currentLineNumber() ? last : NumberedLine{};
   return true;
 }
 
@@ -184,7 +196,16 @@ int currentLineNumber() { return input().lineNumber ? input().lineNumber() : 0; 
 bool takeRefusedAnswer() {
   bool refused = input().refusedAnswer;
   input().refusedAnswer = false;
+  input().refusedLine = {};
   return refused;
+}
+
+void noteFailedCommandLine(const std::string& commandText, int commandNumber) {
+  const NumberedLine refused = input().refusedLine;
+  if (refused.number > 0 && refused.number != commandNumber)
+    noteFailedLine(refused.text, refused.number);
+  else
+    noteFailedLine(commandText, commandNumber);
 }
 int displayUpdates() { return input().displayUpdates; }
 
@@ -197,7 +218,10 @@ std::optional<InputItem> takeInput(const char* prompt) {
       // The source may also deliver input of its own (copy-data sent while we wait).
       std::string line;
       bool gotLine = takeFromSource(line);
-      if (gotLine) queueText(line.empty() ? std::string("\n") : line);
+      if (gotLine) {
+        input().lastLine = {currentLineNumber(), line};
+        queueText(line.empty() ? std::string("\n") : line);
+      }
       if (input().queue.empty()) return std::nullopt;
     }
     InputItem item = input().queue.front();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "arx/acutads.h"
 #include "arx/hostcmds.h"
 #include "arx/hostinput.h"
+#include "kestrum/result.h"
 #include "kestrum/text.h"
 #include "text_util.h"
 
@@ -32,6 +34,7 @@ struct Pulldown {
 };
 
 constexpr std::size_t kMostItemsPerPulldown = 500;
+constexpr std::size_t kLongestMenuLine = 4096;
 constexpr int kMostPulldownsPerGroup = 16;
 constexpr std::size_t kLongestGroupName = 31;
 
@@ -135,33 +138,119 @@ bool splitItem(const std::string& text, std::string& label, std::string& macro) 
   return true;
 }
 
+// What a menu file holds for the host: its group's name and its pull-downs by number.
+struct MenuFile {
+  std::string group;
+  std::map<int, Pulldown> pulldowns;
+};
+
+// The number of bytes of the UTF-8 sequence that `lead` starts (0: no lead byte), and the lowest
+// second byte it allows (overlong forms and surrogates are no UTF-8).
+int utf8Length(unsigned char lead, unsigned char& lowest, unsigned char& highest) {
+  lowest = 0x80;
+  highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) lowest = 0xA0;
+    if (lead == 0xED) highest = 0x9F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) lowest = 0x90;
+    if (lead == 0xF4) highest = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+// Why a line of a menu file is no text, or empty: a control byte (a tab apart) or bytes that are
+// not UTF-8, as in a file of another kind given by mistake.
+std::string notTextReason(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", byte);
+        return std::string("holds the byte ") + hex + ", which no text holds";
+      }
+      ++i;
+      continue;
+    }
+    unsigned char lowest = 0, highest = 0;
+    const int length = utf8Length(byte, lowest, highest);
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= line.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
+      valid = k == 1 ? next >= lowest && next <= highest : next >= 0x80 && next <= 0xBF;
+    }
+    if (!valid) return "is not UTF-8 text";
+    i += static_cast<std::size_t>(length);
+  }
+  return std::string();
+}
+
+// The next line of `in` without its line end, at most kLongestMenuLine bytes; false at the end, or
+// with `tooLong` set when the line is longer.
+bool readMenuLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buffer = in.rdbuf();
+  int c = buffer->sbumpc();
+  if (c == std::char_traits<char>::eof()) return false;
+  for (; c != '\n' && c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    if (line.size() == kLongestMenuLine) {
+      tooLong = true;
+      return false;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 // The "***MENUGROUP=" name and the "***POPn" sections of a menu file: each section's first
 // bracketed line is its title, the others its items ("[--]" a separator). Sections and items
-// beyond the host's limits are left out.
-std::map<int, Pulldown> readPulldowns(std::istream& in, std::string& group) {
-  std::map<int, Pulldown> pulldowns;
+// beyond the host's limits are left out, and so are sections of other kinds. A file that is no
+// menu file is refused at its first line that no menu file holds, naming it and why: a line
+// that is no text or too long, anything but notes ("//") before the first section, or a line of a
+// pull-down that is neither an item nor a name ("**NAME"); and a file without a section.
+kestrum::Result<MenuFile> readMenuFile(std::istream& in) {
+  MenuFile menu;
   Pulldown* current = nullptr;
-  bool titled = false;
+  bool inSection = false, titled = false;
   std::string line;
-  while (std::getline(in, line)) {
+  bool tooLong = false;
+  int number = 0;
+  const auto refused = [&number](const std::string& why) {
+    return kestrum::Problem{"line " + std::to_string(number) + " " + why, std::string(), number};
+  };
+  while (readMenuLine(in, line, tooLong)) {
+    ++number;
+    if (std::string why = notTextReason(line); !why.empty()) return refused(why);
     std::string text(kestrum::Trim(line));
+    if (text.empty() || text.rfind("//", 0) == 0) continue;
     std::string upper = cadhost::upperCase(text);
     if (upper.rfind("***MENUGROUP=", 0) == 0) {
-      group = cadhost::upperCase(std::string(kestrum::Trim(std::string_view(text).substr(13))));
+      menu.group = cadhost::upperCase(std::string(kestrum::Trim(std::string_view(text).substr(13))));
       continue;
     }
     if (upper.rfind("***", 0) == 0) {
-      int number = 0;
+      int pop = 0;
+      inSection = true;
       current = nullptr;
-      if (upper.rfind("***POP", 0) == 0 && cadhost::parseInt(upper.substr(6), number) && number >= 1 &&
-          number <= kMostPulldownsPerGroup) {
-        current = &pulldowns[number];
+      if (upper.rfind("***POP", 0) == 0 && cadhost::parseInt(upper.substr(6), pop) && pop >= 1 &&
+          pop <= kMostPulldownsPerGroup) {
+        current = &menu.pulldowns[pop];
         titled = false;
       }
       continue;
     }
+    if (!inSection) return refused("comes before any section (a line starting \"***\"): " + printableText(text));
+    if (!current || text.rfind("**", 0) == 0) continue;  // another kind of section, or a pull-down's name
     std::string label, macro;
-    if (!current || !splitItem(text, label, macro)) continue;
+    if (!splitItem(text, label, macro))
+      return refused("is neither an item (\"[label]macro\") nor a name (\"**NAME\"): " + printableText(text));
     if (!titled) {
       current->title = label;
       titled = true;
@@ -169,7 +258,12 @@ std::map<int, Pulldown> readPulldowns(std::istream& in, std::string& group) {
       current->items.push_back(MenuItem{label, macro, label == "--"});
     }
   }
-  return pulldowns;
+  if (tooLong) {
+    ++number;
+    return refused("is longer than " + std::to_string(kLongestMenuLine) + " bytes");
+  }
+  if (!inSection) return kestrum::Problem{"it holds no section (no line starting \"***\")", std::string(), 0};
+  return menu;
 }
 
 std::string plainLabel(const std::string& label) {
@@ -313,12 +407,23 @@ int loadMenuFile(const std::string& name) {
   if (std::filesystem::path(fileName).extension().empty()) fileName += ".mnu";
   char found[4096];
   if (acedFindFile(fileName.c_str(), found, sizeof found) != RTNORM) {
-    acutPrintf("\nCannot find the menu file \"%s\".\n", fileName.c_str());
+    // A folder or a named pipe of that name is there, but is no file: said so.
+    std::error_code error;
+    if (std::filesystem::exists(fileName, error))
+      acutPrintf("\nCannot load the menu file \"%s\": %s.\n", fileName.c_str(),
+                 kestrum::NotAFileReason(fileName).c_str());
+    else
+      acutPrintf("\nCannot find the menu file \"%s\".\n", fileName.c_str());
     return RTERROR;
   }
-  std::ifstream file(found);
-  std::string group;
-  std::map<int, Pulldown> pulldowns = readPulldowns(file, group);
+  std::ifstream file(found, std::ios::binary);
+  kestrum::Result<MenuFile> menu = readMenuFile(file);
+  if (!menu) {
+    acutPrintf("\nCannot load the menu file %s: %s; nothing was loaded.\n", found, menu.problem().message.c_str());
+    return RTERROR;
+  }
+  std::string group = menu->group;
+  std::map<int, Pulldown>& pulldowns = menu->pulldowns;
   if (group.empty()) group = upperCase(std::filesystem::path(found).stem().string());
   if (!typableGroupName(group)) {
     acutPrintf(

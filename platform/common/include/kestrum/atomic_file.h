@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& wr
 enum class CreateOutcome { kCreated, kExists, kFailed };
 CreateOutcome createFileAtomically(const std::filesystem::path& path, std::string_view data,
                                    std::string* error = nullptr);
+
+// The name of the file a named temporary of these writes is for: "plan.dwl" for ".plan.dwl.Xk3f9a";
+// none for a name that is not such a temporary's.
+std::optional<std::string> TargetOfTemporaryName(const std::string& name);
 
 // Writes all of `data` at the file's position, retrying short writes; false on an error (errno).
 bool writeAllTo(int fd, std::string_view data);

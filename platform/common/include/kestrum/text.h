@@ -27,6 +27,12 @@ struct TextLine {
 // empty text has none.
 std::vector<TextLine> SplitLines(std::string_view data);
 
+// Why `path` cannot be read as a file, or empty when it is a regular file (a symbolic link is
+// followed): the system's reason when it cannot be looked at ("No such file or directory"), else
+// what it is instead ("it is a folder, not a file"). A folder reads nothing, a named pipe waits for
+// a writer and a device may never end, so a reader refuses them before it opens them.
+std::string NotAFileReason(const std::filesystem::path& path);
+
 // The whole file as bytes; a Problem naming the file when it cannot be read. Files larger than
 // `limit` bytes are refused rather than read.
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,6 +38,9 @@ struct Store {
   bool loaded = false;
   fs::path path;
   std::vector<std::string> lines;  // the file as read, kept verbatim so a rewrite loses nothing
+  // Why the path is no file (a folder, a named pipe, a device), or empty: then it is neither read,
+  // which could hang or never end, nor replaced by a write.
+  std::string notAFile;
   // The lines (number, value) already warned of as no number: each is told once.
   std::set<std::pair<int, std::string>> numbersRefused;
 };
@@ -134,6 +138,82 @@ void Show(const Warnings& warnings) {
   for (const Warning& w : warnings) CaeMsgCall::Message(1, w.code, w.args);
 }
 
+// A value as a warning shows it: a long one cut, with its length.
+constexpr std::size_t kValueShown = 40;
+std::string Shown(const std::string& value) {
+  if (value.size() <= kValueShown) return value;
+  return value.substr(0, kValueShown) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
+// How many characters must be changed, added or removed to turn one name into the other, ASCII
+// case ignored; counted up to `most` + 1, where it stops.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t most) {
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    std::size_t least = row[0];
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+      least = std::min(least, row[j]);
+    }
+    if (least > most) return most + 1;
+  }
+  return std::min(row[b.size()], most + 1);
+}
+
+const CaeConfigSetting* Known(std::string_view key) {
+  for (const CaeConfigSetting& setting : kSettings)
+    if (SameName(key, setting.name)) return &setting;
+  return nullptr;
+}
+
+// The setting a mistyped name most likely meant: the nearest, when two letters or a fifth of the
+// name at most set them apart; none when none is that near.
+const CaeConfigSetting* Nearest(std::string_view key) {
+  const CaeConfigSetting* nearest = nullptr;
+  std::size_t best = std::max<std::size_t>(2, key.size() / 5);
+  for (const CaeConfigSetting& setting : kSettings) {
+    const std::size_t distance = EditDistance(key, setting.name, best);
+    if (distance <= best && (!nearest || distance < best)) {
+      nearest = &setting;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+// A setting the program reads in the section it is in, as the lines give it first.
+struct Given {
+  int line;
+  std::string value;
+};
+
+// Warns of a setting the program never reads (with the one meant, when a name is near) and of one
+// given again in its section, whose first value is the one read.
+void CheckName(const ParsedLine& line, int section, int number, std::map<std::pair<int, std::string>, Given>& given,
+               Warnings& warnings) {
+  const CaeString file(store.path.string());
+  const CaeString key(line.key), value(Shown(line.value)), lineNumber(CaeString::FromInt(number));
+  const CaeConfigSetting* known = Known(line.key);
+  if (!known) {
+    if (const CaeConfigSetting* meant = Nearest(line.key))
+      warnings.push_back({amg_msg::kConfigUnknownNear, {file, lineNumber, key, value, CaeString(meant->name)}});
+    else
+      warnings.push_back({amg_msg::kConfigUnknown, {file, lineNumber, key, value}});
+    return;
+  }
+  const auto [first, isFirst] = given.try_emplace({section, known->name}, Given{number, line.value});
+  if (!isFirst)
+    warnings.push_back({amg_msg::kConfigRepeated,
+                        {file, lineNumber, key, value, CaeString::FromInt(first->second.line),
+                         CaeString(Shown(first->second.value))}});
+}
+
 // Why the program cannot use a line read in `section`, as a message code; nothing when it can.
 std::optional<std::uint32_t> LineProblem(const ParsedLine& line, int section) {
   if (line.kind == ParsedLine::kMalformed) return amg_msg::kConfigBadLine;
@@ -149,9 +229,11 @@ void LoadLocked(Warnings& warnings) {
   store.loaded = true;
   store.path = ConfigPath();
   std::error_code error;
-  if (fs::is_directory(store.path, error)) {
+  if (fs::exists(store.path, error)) store.notAFile = kestrum::NotAFileReason(store.path);
+  if (!store.notAFile.empty()) {
     const char* from = std::getenv("KESTRUM_CONFIG") ? "named by KESTRUM_CONFIG" : "in the per-user folder";
-    warnings.push_back({amg_msg::kConfigIsAFolder, {CaeString(store.path.string()), CaeString(from)}});
+    warnings.push_back(
+        {amg_msg::kConfigNotAFile, {CaeString(store.path.string()), CaeString(from), CaeString(store.notAFile)}});
     return;
   }
   if (!fs::exists(store.path, error)) {
@@ -168,6 +250,7 @@ void LoadLocked(Warnings& warnings) {
   std::string raw;
   int number = 0;
   int section = kNoSection;
+  std::map<std::pair<int, std::string>, Given> given;
   while (std::getline(in, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -177,6 +260,8 @@ void LoadLocked(Warnings& warnings) {
       warnings.push_back({*problem,
                           {CaeString(store.path.string()), CaeString::FromInt(number),
                            CaeString(line.kind == ParsedLine::kSetting ? line.key : raw)}});
+    else if (line.kind == ParsedLine::kSetting)
+      CheckName(line, section, number, given, warnings);
     store.lines.push_back(raw);
   }
 }
@@ -244,13 +329,6 @@ std::optional<std::string> LookupLocked(const std::string& name, int scope) {
   return Default(name);
 }
 
-// A value as a warning shows it: a long one cut, with its length.
-constexpr std::size_t kValueShown = 40;
-std::string Shown(const std::string& value) {
-  if (value.size() <= kValueShown) return value;
-  return value.substr(0, kValueShown) + "... (" + std::to_string(value.size()) + " characters)";
-}
-
 std::optional<long> NumberLocked(const std::string& name, int scope, const CaeConfigNumber& range, Warnings& warnings) {
   const int index = FindInScope(name, scope);
   if (index < 0) return std::nullopt;
@@ -295,6 +373,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 // Writes the setting into a copy of the lines and, once the file holds them, into the store.
 bool StoreLocked(const std::string& key, const std::string& value, int scope, Warnings& warnings) {
   std::string text = Trim(value);
+  if (!store.notAFile.empty()) {
+    warnings.push_back({amg_msg::kConfigWriteFailed, {CaeString(store.path.string()), CaeString(store.notAFile)}});
+    return false;
+  }
   if (!ValidName(key) || !ValidText(text)) {
     warnings.push_back(
         {amg_msg::kConfigWriteFailed, {CaeString(store.path.string()), CaeString("invalid name or value: " + key)}});

@@ -28,7 +28,13 @@ constexpr Entry kTable[] = {
     {0x80002009,
      "Configuration file %1, line %2: %3 = %4 is not a whole number from %5 to %6 and was ignored; %7 is used "
      "instead.\r\n"},
-    {0x8000200a, "The configuration file %1 (%2) is a folder, not a file; only the default settings are used.\r\n"},
+    {0x8000200a, "The configuration file %1 (%2) is not read: %3; only the default settings are used.\r\n"},
+    {0x8000200b, "Configuration file %1, line %2: %3 = %4 is no setting the program reads and was ignored.\r\n"},
+    {0x8000200c,
+     "Configuration file %1, line %2: %3 = %4 is no setting the program reads and was ignored; did you mean %5?\r\n"},
+    {0x8000200d,
+     "Configuration file %1, line %2: %3 = %4 was ignored: line %5 gives %3 already (%6), and the first one given is "
+     "used.\r\n"},
     {0x80002102, "Could not move %1 to %2.\r\n"},
     {0xc0000fa2, "General Error in %1 at line %2\r\n"},
     {0xc0000fa6, "Could not open file %1 \r\n"},

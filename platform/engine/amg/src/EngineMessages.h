@@ -13,5 +13,11 @@ constexpr std::uint32_t kConfigNoSection = 0x80002007;    // %1 file, %2 line nu
 constexpr std::uint32_t kConfigCommonOnly = 0x80002008;   // %1 file, %2 line number, %3 setting's name
 // %1 file, %2 line number, %3 setting's name, %4 value, %5 lowest, %6 highest, %7 what is used instead
 constexpr std::uint32_t kConfigNotANumber = 0x80002009;
-constexpr std::uint32_t kConfigIsAFolder = 0x8000200a;  // %1 file, %2 where its name comes from
+constexpr std::uint32_t kConfigNotAFile = 0x8000200a;  // %1 file, %2 where its name comes from, %3 what it is
+// %1 file, %2 line number, %3 setting's name, %4 value
+constexpr std::uint32_t kConfigUnknown = 0x8000200b;
+// %1 file, %2 line number, %3 setting's name, %4 value, %5 the setting of a name near it
+constexpr std::uint32_t kConfigUnknownNear = 0x8000200c;
+// %1 file, %2 line number, %3 setting's name, %4 value, %5 line that gave it first, %6 its value there
+constexpr std::uint32_t kConfigRepeated = 0x8000200d;
 }  // namespace amg_msg

@@ -31,6 +31,7 @@
 #include <cmath>
 
 #include "mcadkernel/error.h"
+#include "mcadkernel/sizes.h"
 
 namespace mcadkernel {
 
@@ -57,14 +58,23 @@ class Evaluator {
       fail(feature_, error.what());
     }
   }
-  gp_Pnt point(const std::array<Expression, 3>& e) const { return gp_Pnt((*this)(e[0]), (*this)(e[1]), (*this)(e[2])); }
+  // A coordinate of a point, within the lengths the modeller builds (mcadkernel/sizes.h).
+  double coordinate(const Expression& e, const std::string& what) const {
+    double value = (*this)(e);
+    if (const std::string problem = coordinateProblem(value); !problem.empty()) fail(feature_, what + " " + problem);
+    return value;
+  }
+  gp_Pnt point(const std::array<Expression, 3>& e, const std::string& what) const {
+    return gp_Pnt(coordinate(e[0], what + "'s x"), coordinate(e[1], what + "'s y"), coordinate(e[2], what + "'s z"));
+  }
   gp_Vec vector(const std::array<Expression, 3>& e) const {
     return gp_Vec((*this)(e[0]), (*this)(e[1]), (*this)(e[2]));
   }
+  // A size: positive and within the lengths the modeller builds.
   double positive(const Expression& e, const char* what) const {
     double value = (*this)(e);
-    if (!(value > Precision::Confusion()))
-      fail(feature_, std::string(what) + " must be positive (it is " + formatNumber(value) + ")");
+    if (const std::string problem = sizeProblem(value); !problem.empty())
+      fail(feature_, std::string(what) + " " + problem);
     return value;
   }
   gp_Dir direction(const std::array<Expression, 3>& e, const char* what) const {
@@ -81,7 +91,7 @@ class Evaluator {
 std::string roleName(const Feature& feature, const std::string& role) { return feature.name + "/" + role; }
 
 Tool makeBox(const Feature& feature, const BoxFeature& box, const Evaluator& eval) {
-  gp_Pnt corner = eval.point(box.corner);
+  gp_Pnt corner = eval.point(box.corner, "the corner");
   BRepPrimAPI_MakeBox maker(corner, eval.positive(box.size[0], "the size along x"),
                             eval.positive(box.size[1], "the size along y"),
                             eval.positive(box.size[2], "the size along z"));
@@ -111,7 +121,7 @@ Tool makeCylinder(const Feature& feature, const gp_Ax2& axes, double radius, dou
 }
 
 Tool makeCylinderFeature(const Feature& feature, const CylinderFeature& cylinder, const Evaluator& eval) {
-  gp_Ax2 axes(eval.point(cylinder.base), eval.direction(cylinder.axis, "the axis"));
+  gp_Ax2 axes(eval.point(cylinder.base, "the base"), eval.direction(cylinder.axis, "the axis"));
   return makeCylinder(feature, axes, eval.positive(cylinder.radius, "the radius"),
                       eval.positive(cylinder.height, "the height"), "bottom", "top");
 }
@@ -134,11 +144,15 @@ gp_Dir profileNormal(ProfilePlane plane) {
 
 Tool makeExtrusion(const Feature& feature, const ExtrudeFeature& extrude, const Evaluator& eval) {
   if (extrude.segments.empty()) fail(feature, "the profile has no segments");
-  double offset = eval(extrude.offset);
+  double offset = eval.coordinate(extrude.offset, "the offset");
   double height = eval(extrude.height);
   if (std::fabs(height) <= Precision::Confusion()) fail(feature, "the height must not be zero");
+  // Negative along the plane's normal, a size all the same.
+  if (const std::string problem = sizeProblem(std::fabs(height)); !problem.empty())
+    fail(feature, "the height's length " + problem);
   auto at = [&](const std::array<Expression, 2>& uv) {
-    return profilePoint(extrude.plane, offset, eval(uv[0]), eval(uv[1]));
+    return profilePoint(extrude.plane, offset, eval.coordinate(uv[0], "the profile's u"),
+                        eval.coordinate(uv[1], "the profile's v"));
   };
   gp_Pnt start = at(extrude.start);
   TopoDS_Vertex first = BRepBuilderAPI_MakeVertex(start);
@@ -248,7 +262,7 @@ bool circleInsideFace(const TopoDS_Face& face, const gp_Ax2& mouth, double radiu
 // The cutting cylinder of a hole; it starts a little outside the face so that it never shares the
 // face's surface.
 Tool makeHoleTool(const Feature& feature, const HoleFeature& hole, const Evaluator& eval, const TopoDS_Shape& solid) {
-  gp_Pnt at = eval.point(hole.at);
+  gp_Pnt at = eval.point(hole.at, "the point");
   gp_Dir direction = eval.direction(hole.direction, "the direction");
   double diameter = eval.positive(hole.diameter, "the diameter");
   double size = diagonalOf(solid);

@@ -14,6 +14,7 @@
 #include "atomic_file.h"
 #include "kestrum/text.h"
 #include "mcadkernel/error.h"
+#include "mcadkernel/sizes.h"
 
 namespace mcadkernel {
 
@@ -271,6 +272,7 @@ Feature readFeature(const std::vector<std::string>& words) {
 
 struct PartSource {
   std::string name;
+  int lastLine = 0;  // the last line that is not blank or a comment
   std::vector<std::pair<std::string, std::string>> parameters;
   std::vector<Feature> features;
   std::map<std::string, int> parameterLines, featureLines;
@@ -352,6 +354,7 @@ PartSource parsePartText(const std::string& text, const std::string& source) {
       failAt(source, line.number, e.what());
     }
   }
+  part.lastLine = lines.back().number;
   return part;
 }
 
@@ -412,6 +415,10 @@ std::string featureLine(const Feature& feature) {
 
 std::unique_ptr<Part> buildPart(const std::string& text, const std::string& sourceName, const ParameterSet* globals) {
   PartSource source = parsePartText(text, sourceName);
+  // A file cut short after its parameters would be a part of no faces.
+  if (source.features.empty())
+    failAt(sourceName, source.lastLine,
+           "the file ends with no feature: a part's solid starts with a box, a cylinder or an extrusion");
   auto part = std::make_unique<Part>(source.name, globals);
   try {
     part->define(source.parameters, std::move(source.features));
@@ -487,8 +494,14 @@ gp_Trsf evaluate(const PlacementExpressions& expressions, const ParameterSet& gl
     placement.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(axis)), value((*rotate)[3]) * M_PI / 180.0);
   }
   if (const auto& at = expressions.at) {
+    double offset[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      offset[i] = value((*at)[static_cast<size_t>(i)]);
+      if (const std::string problem = coordinateProblem(offset[i]); !problem.empty())
+        throw KernelError(std::string("component: at's ") + "xyz"[i] + " " + problem);
+    }
     gp_Trsf move;
-    move.SetTranslation(gp_Vec(value((*at)[0]), value((*at)[1]), value((*at)[2])));
+    move.SetTranslation(gp_Vec(offset[0], offset[1], offset[2]));
     placement = move * placement;
   }
   return placement;

@@ -1,5 +1,9 @@
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "arx/accmd.h"
 #include "arx/acutads.h"
@@ -219,13 +223,15 @@ TEST_F(CommandLineTest, MenuLoadRefusesAGroupNameThatCannotBeTyped) {
   struct Case {
     std::string group;
     bool loads;
+    const char* refusal = "is not a menu group name";
   };
   const Case cases[] = {{"CAEP", true},
                         {"My_Menu-2", true},
                         {"CA EP", false},
                         {"ACAD.X", false},
-                        {std::string("CA\x01P"), false},
-                        {std::string("CA\0P", 4), false},
+                        // A control byte is refused with the line before the name is looked at.
+                        {std::string("CA\x01P"), false, "line 1 holds the byte 0x01, which no text holds"},
+                        {std::string("CA\0P", 4), false, "line 1 holds the byte 0x00, which no text holds"},
                         {std::string(32, 'M'), false}};
   for (const Case& c : cases) {
     std::ofstream(dir / "menu.mnu", std::ios::binary | std::ios::trunc)
@@ -240,10 +246,81 @@ TEST_F(CommandLineTest, MenuLoadRefusesAGroupNameThatCannotBeTyped) {
       cadhost::resetMenus();
     } else {
       EXPECT_EQ(after, before) << c.group;
-      EXPECT_NE(cadhost::printedText().find("is not a menu group name"), std::string::npos) << c.group << "\n"
-                                                                                            << cadhost::printedText();
+      EXPECT_NE(cadhost::printedText().find(c.refusal), std::string::npos) << c.group << "\n" << cadhost::printedText();
     }
   }
+}
+
+// A file that is no menu file is refused, naming the file and the first line no menu file holds
+// with why, or why the whole file is none; nothing is loaded. Random bytes, as of a file given by
+// mistake, are refused too: a fixed seed, so the refusal is the same on every run.
+TEST_F(CommandLineTest, MenuLoadRefusesAFileThatIsNoMenuFile) {
+  using namespace std::string_literals;
+  kestrum::test::TempDir dir;
+  std::mt19937 bytes(82);
+  std::string random(4096, '\0');
+  for (char& c : random) c = static_cast<char>(bytes() & 0xFF);
+  ASSERT_NE(random.front(), '\n');  // so that its first line holds bytes
+  const std::string menu =
+      "//  a note\n***MENUGROUP=GOOD\n\n***POP1\n**GOOD\nID_Top [&Good]\nID_Run [Run]^C^CREGENALL\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* refusal;  // nullptr: it loads
+  };
+  const Case cases[] = {
+      {"a menu file", menu, nullptr},
+      {"with CR LF line ends and a tab", "***MENUGROUP=GOOD\r\n***POP1\r\nID_Top\t[&Good]\r\nID_Run\t[Run]REGENALL\r\n",
+       nullptr},
+      {"UTF-8 labels", "***MENUGROUP=GOOD\n***POP1\n[&Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC]\n[Run]REGENALL\n", nullptr},
+      {"another kind of section holds anything",
+       "***MENUGROUP=GOOD\n***TABLET1\n^C^CREGENALL\n***POP1\n[&Good]\n[Run]REGENALL\n", nullptr},
+      {"random bytes", random, "line 1 "},  // a control byte or no UTF-8, whichever comes first
+      {"a zero byte", menu + "ID_Bad [B\0d]\n"s, "line 8 holds the byte 0x00, which no text holds"},
+      {"a bell", "***POP1\n[&Good]\n[Be\x07l]\n", "line 3 holds the byte 0x07, which no text holds"},
+      {"Latin-1, not UTF-8", "***POP1\n[&Gr\xFC\xDF]\n", "line 2 is not UTF-8 text"},
+      {"an overlong form", "***POP1\n[&\xC0\xAF]\n", "line 2 is not UTF-8 text"},
+      {"a cut sequence at the end", "***POP1\n[&Good]\n[Cut\xE2\x82", "line 3 is not UTF-8 text"},
+      {"plain text", "These are my notes.\n***POP1\n",
+       "line 1 comes before any section (a line starting \"***\"): These are my notes."},
+      {"a pull-down line of no form", menu + "REGENALL\n",
+       "line 8 is neither an item (\"[label]macro\") nor a name (\"**NAME\"): REGENALL"},
+      {"a label not closed", "***POP1\n[&Good\n", "line 2 is neither an item"},
+      {"a line over the bound", menu + "ID_Long [Long]" + std::string(5000, 'x') + "\n",
+       "line 8 is longer than 4096 bytes"},
+      {"empty", "", "it holds no section (no line starting \"***\")"},
+      {"notes only", "// nothing here\n\n", "it holds no section (no line starting \"***\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "menu.mnu", std::ios::binary | std::ios::trunc) << c.content;
+    const std::vector<std::string> before = cadhost::loadedMenuGroups();
+    cadhost::clearPrintedText();
+    cadhost::queueText("MENULOAD " + (dir / "menu.mnu").string() + "\n");
+    ASSERT_TRUE(cadhost::runNextCommand());
+    if (!c.refusal) {
+      EXPECT_EQ(cadhost::loadedMenuGroups().size(), before.size() + 1) << cadhost::printedText();
+      EXPECT_FALSE(cadhost::menuItems("good.pop1").empty()) << cadhost::printedText();
+      cadhost::resetMenus();
+      continue;
+    }
+    EXPECT_EQ(cadhost::loadedMenuGroups(), before);
+    EXPECT_TRUE(cadhost::menuItems("menu.pop1").empty());
+    EXPECT_NE(
+        cadhost::printedText().find("Cannot load the menu file " + (dir / "menu.mnu").string() + ": " + c.refusal),
+        std::string::npos)
+        << cadhost::printedText();
+    EXPECT_NE(cadhost::printedText().find("; nothing was loaded."), std::string::npos) << cadhost::printedText();
+  }
+  // A folder of the name is there, but is no file.
+  std::filesystem::create_directory(dir / "folder.mnu");
+  cadhost::clearPrintedText();
+  cadhost::queueText("MENULOAD " + (dir / "folder.mnu").string() + "\n");
+  ASSERT_TRUE(cadhost::runNextCommand());
+  EXPECT_NE(cadhost::printedText().find("Cannot load the menu file \"" + (dir / "folder.mnu").string() +
+                                        "\": it is a folder, not a file."),
+            std::string::npos)
+      << cadhost::printedText();
 }
 
 TEST_F(CommandLineTest, FindFileReportsMissingAndTooLong) {

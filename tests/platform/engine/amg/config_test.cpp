@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,14 +84,14 @@ TEST_F(ConfigTest, SetValuePersistsAndScopesFallBack) {
 }
 
 TEST_F(ConfigTest, ReadingAnswersTextsIntegersAndLeavesMissingOnesAlone) {
-  Write("[User]\nEnableBrowserRebuild = 0\nName=two words \n[Common]\nCount=+12\n");
+  Write("[User]\nEnableBrowserRebuild = 0\nMatLibLoc=two words \n[Common]\nSolver Threads=+12\n");
   EXPECT_EQ(CaeConfig::GetNumber("EnableBrowserRebuild", 0, {0, 1, "on"}), 0L);
-  EXPECT_EQ(CaeConfig::GetNumber("Count", 1, {1, 12, "none"}), 12L);  // the range's ends are in it
+  EXPECT_EQ(CaeConfig::GetNumber("Solver Threads", 1, {1, 12, "none"}), 12L);  // the range's ends are in it
   EXPECT_EQ(CaeConfig::GetNumber("Missing", 0, {1, 12, "none"}), std::nullopt);
   CaeString text = "unchanged";
   EXPECT_FALSE(CaeConfig::GetValue(1, "Missing", text));
   EXPECT_EQ(text.Str(), "unchanged");
-  EXPECT_TRUE(CaeConfig::GetValue(0, "Name", text));
+  EXPECT_TRUE(CaeConfig::GetValue(0, "MatLibLoc", text));
   EXPECT_EQ(text.Str(), "two words");
   EXPECT_TRUE(MessagesAt(1).empty());
 }
@@ -138,19 +139,48 @@ TEST_F(ConfigTest, NumbersOutsideTheirRangeWarnOnceWithTheValue) {
   EXPECT_EQ(MessagesAt(1).size(), 2u);
 }
 
-// A settings file that is a folder is said to be one; the defaults still answer.
-TEST_F(ConfigTest, AFolderForTheFileIsToldOf) {
-  UseFile(dir_.path());
-  EXPECT_EQ(Value("Graph Font"), "Arial");
-  EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
-  const std::vector<std::string> warnings = MessagesAt(1);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(
-      warnings[0].find("The configuration file " + dir_.path().string() + " (named by KESTRUM_CONFIG) is a folder"),
-      std::string::npos)
-      << warnings[0];
-  EXPECT_NE(warnings[0].find("only the default settings are used"), std::string::npos) << warnings[0];
-  EXPECT_TRUE(fs::is_directory(dir_.path()));  // left as it was
+// A settings file that is no regular file is said to be what it is, and neither read nor
+// replaced: a folder reads nothing, a named pipe would wait for a writer (or read what one sends)
+// and a device may never end. The defaults still answer.
+TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    fs::path path;
+    const char* what;
+    bool tryAWrite;  // never on the machine's own device
+  };
+  // What a program at the pipe's other end would have the reader take.
+  kestrum::test::PipeWithAWriter writer(dir_, "pipe.ini", "[Common]\nGraph Font=FromThePipe\n");
+  const fs::path& pipe = writer.path();
+  const Case cases[] = {
+      {"folder", dir_.path(), "it is a folder, not a file", true},
+      {"named pipe", pipe, "it is a named pipe (FIFO), not a file", true},
+      {"device", "/dev/null", "it is a device, not a file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages().clear();
+    UseFile(c.path);
+    EXPECT_EQ(Value("Graph Font"), "Arial");
+    EXPECT_EQ(Value("MatLibLoc", 0), "<absent>");
+    std::vector<std::string> warnings = MessagesAt(1);
+    ASSERT_EQ(warnings.size(), 1u) << (warnings.empty() ? "" : warnings.back());
+    EXPECT_NE(
+        warnings[0].find("The configuration file " + c.path.string() +
+                         " (named by KESTRUM_CONFIG) is not read: " + c.what + "; only the default settings are used."),
+        std::string::npos)
+        << warnings[0];
+    if (c.tryAWrite) {
+      EXPECT_FALSE(CaeConfig::SetValue(1, "Graph Font", "Courier New"));
+      warnings = MessagesAt(1);
+      EXPECT_NE(warnings.back().find("Could not write the configuration file " + c.path.string() + ": " + c.what),
+                std::string::npos)
+          << warnings.back();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_.path()));  // each left as it was
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
 }
 
 TEST_F(ConfigTest, MalformedLinesWarnButLoseNothing) {
@@ -214,6 +244,72 @@ TEST_F(ConfigTest, SettingsOutsideTheirSectionWarnAndAreNotRead) {
   EXPECT_EQ(Value("Root Directory", 1), "/r");
   EXPECT_EQ(Value("MatLibLoc", 0), "/a.mat");
   EXPECT_TRUE(MessagesAt(1).empty());
+}
+
+// A setting the program never reads (a name mistyped) and one given twice in its section are told
+// of with the file, the line, the name and the value; a mistyped name gets the setting it is near.
+// The first value given is the one read.
+TEST_F(ConfigTest, UnknownAndRepeatedSettingsAreToldOf) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* key;  // read at the user's scope
+    const char* read;
+    std::vector<std::string> warnings;  // each warning's text after "Configuration file FILE, "
+  };
+  const Case cases[] = {
+      {"one letter short",
+       "[User]\nSolver Thread = 2\n",
+       "Solver Threads",
+       "<absent>",
+       {"line 2: Solver Thread = 2 is no setting the program reads and was ignored; did you mean Solver Threads?"}},
+      {"letters swapped, another case",
+       "[Common]\nmatlibolc=/a.mat\n",
+       "MatLibLoc",
+       "<absent>",
+       {"line 2: matlibolc = /a.mat is no setting the program reads and was ignored; did you mean MatLibLoc?"}},
+      {"nothing near",
+       "[User]\nColour = red\n",
+       "Solver Program",
+       "<absent>",
+       {"line 2: Colour = red is no setting the program reads and was ignored."}},
+      {"given twice",
+       "[User]\nSolver Threads = 2\nMatLibLoc=/a.mat\nsolver threads = 8\n",
+       "Solver Threads",
+       "2",
+       {"line 4: solver threads = 8 was ignored: line 2 gives solver threads already (2), and the first one given is "
+        "used."}},
+      {"twice in two [User] sections",
+       "[User]\nMatLibLoc=/a.mat\n[Common]\n[User]\nMatLibLoc=/b.mat\n",
+       "MatLibLoc",
+       "/a.mat",
+       {"line 5: MatLibLoc = /b.mat was ignored: line 2 gives MatLibLoc already (/a.mat), and the first one given is "
+        "used."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages().clear();
+    Write(c.file);
+    EXPECT_EQ(Value(c.key, 0), c.read);
+    const std::vector<std::string> warnings = MessagesAt(1);
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << c.file;
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+      EXPECT_NE(warnings[i].find("Configuration file " + file_.string() + ", " + c.warnings[i]), std::string::npos)
+          << warnings[i];
+    EXPECT_EQ(kestrum::test::readFile(file_), c.file) << "nothing is rewritten";
+  }
+  // One setting for the user and one for the whole installation is no repetition, and every name
+  // the program reads, in any case, is read without a word.
+  Messages().clear();
+  std::string every = "[User]\nMatLibLoc=/u.mat\n[Common]\nMatLibLoc=/c.mat\n";
+  for (const CaeConfigSetting& setting : CaeConfigSettings()) {
+    std::string upper = setting.name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper != "MATLIBLOC") every += upper + "=\n";
+  }
+  Write(every);
+  EXPECT_EQ(Value("MatLibLoc", 0), "/u.mat");
+  EXPECT_TRUE(MessagesAt(1).empty()) << MessagesAt(1).front();
 }
 
 // The settings file's documentation lists every setting the program reads, each in its section,

@@ -1664,6 +1664,28 @@ TEST_F(SubmitTest, ASolverThatCannotStartLeavesNoJobAndSaysWhy) {
   EXPECT_NE(std::string(job->FailureReason().Str()).find("exit code 201"), std::string::npos);
 }
 
+// A scratch directory where no job's folder can be made refuses the submission with the folder and
+// the system's reason, and leaves no job.
+TEST_F(SubmitTest, AScratchDirectoryWithoutRoomForAJobsFolderIsNamedWithTheReason) {
+  std::ofstream(dir / "a-file") << "not a folder\n";
+  const struct {
+    const char* what;
+    std::filesystem::path scratch;
+    const char* reason;
+  } cases[] = {
+      {"missing", dir / "missing" / "scratch", "No such file or directory"},
+      {"a file", dir / "a-file", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaeConfig::SetValue(CaeString("Scratch Directory"), CaeString(c.scratch.string()), 0);
+    EXPECT_EQ(model.SubmitAnalysis(writer.get(), CaeString(), nullptr, 0, message, AnlCodeSolve), nullptr);
+    EXPECT_EQ(message.Str(), "No folder for the job could be made in the scratch directory " + c.scratch.string() +
+                                 " (the setting Scratch Directory): " + c.reason + ".");
+    EXPECT_EQ(LiveJobs(), 0);
+  }
+}
+
 TEST_F(SubmitTest, AdaptiveAnalysisRefusesMeshesWithoutAnErrorEstimateAndReportsAFailedSolve) {
   mesh->SetElementOrder(1);
   EXPECT_EQ(model.SubmitHAdaptiveAnalysis(writer.get(), message, AnlCodeSolve), 0);
@@ -1765,8 +1787,13 @@ exec ccx "$@")";
   EXPECT_EQ(stopped->HaveResults(), 0);
   EXPECT_NE(std::string(stopped->FailureReason().Str()).find("cancelled"), std::string::npos);
   EXPECT_EQ(model.NumResultSets(), 0);
+  // Beside a folder lies its hidden mark: the first pass's goes with its folder.
+  const std::string firstFolder = std::filesystem::path(first->AnlDir().Str()).filename().string();
   std::size_t folders = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) ++folders;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "scratch")) {
+    folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(entry.path().filename().string().find(firstFolder), std::string::npos) << entry.path();
+  }
   EXPECT_EQ(folders, 1u) << "only the stopped job's own folder";
   EXPECT_EQ(std::filesystem::path(stopped->AnlDir().Str()).parent_path(), dir / "scratch");
   EXPECT_TRUE(mesh->HasSizeField()) << "the mesh keeps the first pass's refinement";

@@ -133,6 +133,9 @@ TEST(Assembly, AGlobalChangeMovesTheComponentsItPlaces) {
   EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], 6, 1e-6);
   turned->setGlobalValue("Far", -5);
   EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], -4, 1e-6);
+  // A move beyond the lengths the modeller builds is refused as well (mcadkernel/sizes.h).
+  EXPECT_THROW(turned->setGlobalValue("Far", 1e300), KernelError);
+  EXPECT_NEAR(bounds(turned->resolve("c/b/right"))[0], -4, 1e-6);
 }
 
 TEST(Assembly, BadAssemblyFilesNameTheLine) {
@@ -152,6 +155,8 @@ TEST(Assembly, BadAssemblyFilesNameTheLine) {
       {"unknown line", "assembly a\nwidget w\n", ":2: unknown line \"widget\""},
       {"bad global", "assembly a\nglobal G = G * 2\n", ":2: parameter G refers to itself"},
       {"bad placement", "assembly a\npart p.part\ncomponent c p at=(1, 2)\n", ":3: component: at needs 3 values"},
+      {"placed beyond the modeller's lengths", "assembly a\npart p.part\ncomponent c p at=(0, 2e6, 0)\n",
+       ":3: component: at's y is 2e+06, farther out than the modeller builds (-1e+06 to 1e+06)"},
       {"part twice", "assembly a\npart p.part\npart p.part\n", ":3:"},
   };
   for (const Case& c : cases) {

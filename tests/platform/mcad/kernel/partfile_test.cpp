@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
+#include <BRepCheck_Analyzer.hxx>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "kernel_test_helpers.h"
 #include "mcadkernel/error.h"
+#include "mcadkernel/expression.h"
+#include "mcadkernel/sizes.h"
 #include "test_env.h"
 
 using kestrum::test::readFile;
 using kestrum::test::sourcePath;
 using kestrum::test::TempDir;
+using mcadkernel::formatNumber;
 using mcadkernel::KernelError;
+using mcadkernel::kLargestLength;
+using mcadkernel::kSmallestSize;
 
 namespace {
 
@@ -150,6 +157,127 @@ TEST(PartFile, DamagedTextFromMemoryIsAProblemWithFileAndLine) {
   kestrum::Result<std::unique_ptr<mcadkernel::Part>> good = mcadkernel::parsePart(head + box, "good.part");
   ASSERT_TRUE(good.ok()) << good.problem().Describe();
   EXPECT_EQ((*good)->name(), "p");
+}
+
+// A size or coordinate beyond the lengths the modeller builds (mcadkernel/sizes.h) is refused with
+// the feature's line and the value before OpenCASCADE sees it: a side of 1e308 failed as "the
+// geometry cannot be built (BRep_Builder::Infinite parameter)" with no value, a box placed at 1e300
+// was taken and then could be neither meshed nor drawn. Every kind of length a feature has, just
+// past each bound, and one reached through a parameter.
+TEST(PartFile, LengthsBeyondWhatTheModellerBuildsAreRefusedWithLineAndValue) {
+  const std::string small = formatNumber(kSmallestSize / 2), large = formatNumber(2 * kLargestLength);
+  const std::string smallest = formatNumber(kSmallestSize), largest = formatNumber(kLargestLength);
+  const std::string below = "below the smallest size the modeller builds (" + smallest + ")";
+  const std::string above = "above the largest length the modeller builds (" + largest + ")";
+  const std::string farOut = "farther out than the modeller builds (-" + largest + " to " + largest + ")";
+  const std::string profile = " start=(0, 0) line=(1, 0) line=(0, 1) line=(0, 0)";
+  struct Case {
+    const char* what;
+    std::string feature;  // line 4, after a 10 mm cube
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a box's side, too small", "box c corner=(0, 0, 0) size=(" + small + ", 1, 1)",
+       "c: the size along x is " + small + ", " + below},
+      {"a box's side, too large", "box c corner=(0, 0, 0) size=(1, " + large + ", 1)",
+       "c: the size along y is " + large + ", " + above},
+      {"a box placed too far out", "box c corner=(0, 0, -" + large + ") size=(1, 1, 1)",
+       "c: the corner's z is -" + large + ", " + farOut},
+      {"a cylinder's radius", "cylinder c base=(0, 0, 0) axis=(0, 0, 1) radius=" + small + " height=1",
+       "c: the radius is " + small + ", " + below},
+      {"a cylinder's height", "cylinder c base=(0, 0, 0) axis=(0, 0, 1) radius=1 height=" + large,
+       "c: the height is " + large + ", " + above},
+      {"a cylinder's base", "cylinder c base=(" + large + ", 0, 0) axis=(0, 0, 1) radius=1 height=1",
+       "c: the base's x is " + large + ", " + farOut},
+      {"an extrusion's offset", "extrude c offset=" + large + " height=1" + profile,
+       "c: the offset is " + large + ", " + farOut},
+      {"an extrusion's height, negative", "extrude c height=-" + small + profile,
+       "c: the height's length is " + small + ", " + below},
+      {"a profile's point", "extrude c height=1 start=(0, 0) line=(" + large + ", 0) line=(0, 1) line=(0, 0)",
+       "c: the profile's u is " + large + ", " + farOut},
+      {"a hole's diameter", "hole c at=(5, 5, 10) direction=(0, 0, -1) diameter=" + small,
+       "c: the diameter is " + small + ", " + below},
+      {"a hole's depth", "hole c at=(5, 5, 10) direction=(0, 0, -1) diameter=2 depth=" + large,
+       "c: the depth is " + large + ", " + above},
+      {"a hole's point", "hole c at=(5, 5, 1e300) direction=(0, 0, -1) diameter=2",
+       "c: the point's z is 1e+300, " + farOut},
+      {"a fillet's radius", "fillet c radius=" + small + " edges=(b/top|b/right)",
+       "c: the radius is " + small + ", " + below},
+      {"a parameter's value", "box c corner=(0, 0, 0) size=(L * 1e307, 1, 1)",
+       "c: the size along x is 1e+308, " + above},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "part p\nparam L = 10\nbox b corner=(0, 0, 0) size=(L, L, L)\n" + c.feature + "\n";
+    kestrum::Result<std::unique_ptr<mcadkernel::Part>> part = mcadkernel::parsePart(text, "far.part");
+    ASSERT_FALSE(part.ok());
+    EXPECT_EQ(part.problem().file, "far.part");
+    EXPECT_EQ(part.problem().line, 4) << part.problem().Describe();
+    EXPECT_EQ(part.problem().message, c.says);
+  }
+}
+
+// At the bounds themselves the modeller builds whole solids: valid by OpenCASCADE's own check, with
+// their faces and the volume of their closed form. Past the upper bound this fails (a cylinder of
+// 5.6e8 is invalid, a plate of 1e10 loses its hole), so a bound moved too far fails here.
+TEST(PartFile, SolidsAtTheBoundsOfTheModellersLengthsAreBuiltWhole) {
+  const double pi = 3.14159265358979323846, s = kSmallestSize, l = kLargestLength;
+  const std::string smallest = formatNumber(s), largest = formatNumber(l), half = formatNumber(l / 2);
+  struct Case {
+    const char* what;
+    std::string features;
+    int faces;
+    double volume;
+  };
+  const Case cases[] = {
+      {"the smallest box", "box b corner=(0, 0, 0) size=(" + smallest + ", " + smallest + ", " + smallest + ")", 6,
+       s * s * s},
+      {"the smallest cylinder", "cylinder c base=(0, 0, 0) axis=(0, 0, 1) radius=" + smallest + " height=" + smallest,
+       3, pi * s * s * s},
+      {"the largest box, at the far corner",
+       "box b corner=(-" + largest + ", -" + largest + ", -" + largest + ") size=(" + largest + ", " + largest + ", " +
+           largest + ")",
+       6, l * l * l},
+      {"the largest cylinder", "cylinder c base=(0, 0, 0) axis=(0, 0, 1) radius=" + largest + " height=" + largest, 3,
+       pi * l * l * l},
+      {"the largest plate with a hole",
+       "box b corner=(0, 0, 0) size=(" + largest + ", " + largest + ", " + formatNumber(l / 10) + ")\nhole h at=(" +
+           half + ", " + half + ", " + formatNumber(l / 10) + ") direction=(0, 0, -1) diameter=" + half,
+       7, l * l * l / 10 - pi * (l / 4) * (l / 4) * l / 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kestrum::Result<std::unique_ptr<mcadkernel::Part>> part = mcadkernel::parsePart("part p\n" + c.features, "b.part");
+    ASSERT_TRUE(part.ok()) << part.problem().Describe();
+    const TopoDS_Shape& solid = (*part)->shape();
+    EXPECT_TRUE(BRepCheck_Analyzer(solid).IsValid());
+    EXPECT_EQ((*part)->faceNames().size(), static_cast<size_t>(c.faces));
+    EXPECT_NEAR((*part)->massProperties().volume, c.volume, 1e-9 * c.volume);
+  }
+}
+
+// A part file cut short after its parameters was read as a part of no faces, which the host added
+// and the study tool aborted on. A file whose features are missing is refused at the line it ends
+// on, blank and comment lines after it apart.
+TEST(PartFile, AFileThatBuildsNoSolidIsRefusedWhereItEnds) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int line;
+  };
+  const Case cases[] = {
+      {"the part line alone", "part p\n", 1},
+      {"cut after a parameter", "part plate\nparam L = 200\nparam W = 100\nparam T = 10\nparam D = 3", 5},
+      {"comments after the parameters", "part p\nparam L = 1\n\n# the features are missing\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kestrum::Result<std::unique_ptr<mcadkernel::Part>> part = mcadkernel::parsePart(c.text, "cut.part");
+    ASSERT_FALSE(part.ok());
+    EXPECT_EQ(part.problem().Describe(),
+              "cut.part:" + std::to_string(c.line) +
+                  ": the file ends with no feature: a part's solid starts with a box, a cylinder or an extrusion");
+  }
 }
 
 TEST(PartFile, UnreadableFileAndFailedWriteChangeNothing) {

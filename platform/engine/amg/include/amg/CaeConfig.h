@@ -24,9 +24,11 @@
 // can then never be written). A malformed line, a setting outside [User] and [Common] (above both,
 // or in a section of another name) and a setting of [Common] placed in [User] get a level-1 warning
 // naming the file, the line and the setting, and are kept untouched; the values that could be read
-// stay readable. A whole-number setting that is no number in its range gets a level-1 warning,
-// once per file read, naming the file, the line, the setting, its value and what is used instead;
-// so does a settings file that is a folder. A refused or failed write gets a level-1 warning and changes nothing.
+// stay readable. So do a setting the program does not read (CaeConfigSettings.h; the warning names
+// the one whose name is near, when one is) and a setting given again in its section (the first
+// one given is the one read), with their values. A whole-number setting that is no number in its range gets a level-1
+// warning, once per file read, naming the file, the line, the setting, its value and what is used instead; so does a
+// settings file that is a folder. A refused or failed write gets a level-1 warning and changes nothing.
 #pragma once
 #include <filesystem>
 #include <optional>

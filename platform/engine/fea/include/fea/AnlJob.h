@@ -77,6 +77,10 @@ class AnlJob : public virtual CaeActive {
   AnlJob();
   ~AnlJob() override;
 
+  // The extension of the mark in the job's folder that names the process running the job (a
+  // process mark, kestrum/process.h): a folder left by a host is kept while that process runs.
+  static constexpr char kRunnerMarkExtension[] = ".runner";
+
   // Reasons of a failure (GetErrMsgNum).
   enum : int {
     kErrNone = 0,

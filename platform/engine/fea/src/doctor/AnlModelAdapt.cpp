@@ -17,6 +17,7 @@
 #include "fea/FeaMessages.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
+#include "kestrum/process.h"
 #include "mesh/MeshAdapt.h"
 
 namespace {
@@ -47,8 +48,7 @@ CaeString AdaptiveRunOutcome(int analyses, const FerResultSet& results, double t
 // Removes a job of an adaptive run that is not kept: its files, then the job itself.
 void DropJob(AnlModel& model, AnlJob* job) {
   job->CleanUp();
-  std::error_code ignored;
-  std::filesystem::remove(FeaPath(job->AnlDir()), ignored);  // the job's own folder, once empty
+  (void)kestrum::RemoveProcessFolder(FeaPath(job->AnlDir()));  // the job's own folder, once empty
   model.DeleteJob(job);
 }
 

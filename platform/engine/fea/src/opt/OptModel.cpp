@@ -658,12 +658,12 @@ class OptDeckWriter : public AnlWriter {
     CAE_CHECK(job);
     if (job->BaseName().IsEmpty()) {
       const CaeString name = UniqueJobName();
-      const std::filesystem::path folder = fea_detail::FreshJobFolder(name);
-      if (folder.empty()) {
-        message = CaeString("No folder for the job could be made in the scratch directory.");
+      const kestrum::Result<std::filesystem::path> folder = fea_detail::FreshJobFolder(name);
+      if (!folder) {
+        message = CaeString(folder.problem().message);
         return 0;
       }
-      job->Create(CaeString((folder / name.Str()).string()));
+      job->Create(CaeString((*folder / name.Str()).string()));
       job->SetName(name);
     }
     const std::vector<OptAnalysis> analyses = Analyses();

@@ -328,19 +328,12 @@ void AnlJob::Cancel() {
 
 // ---- end of cancelling ----
 
-std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + ".runner"); }
+std::filesystem::path AnlJob::RunnerMark() const { return FeaPath(baseName_ + kRunnerMarkExtension); }
 
-void AnlJob::MarkRunner(long pid) const {
-  std::ofstream(RunnerMark()) << pid << ' ' << kestrum::LiveProcessStart(pid).value_or(0) << '\n';
-}
+void AnlJob::MarkRunner(long pid) const { (void)kestrum::WriteProcessMark(RunnerMark(), pid); }
 
-bool AnlJob::RunnerGone() const {
-  long pid = 0;
-  unsigned long long start = 0;
-  // Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
-  if (!(std::ifstream(RunnerMark()) >> pid >> start) || pid <= 0) return false;
-  return kestrum::LiveProcessStart(pid) != start;
-}
+// Without a mark (a job of an older drawing) nothing is known: the job keeps waiting.
+bool AnlJob::RunnerGone() const { return kestrum::ProcessOfMark(RunnerMark()) == kestrum::MarkedProcess::kEnded; }
 
 void AnlJob::SetWork(std::unique_ptr<AnlJobWork> work) { work_ = std::move(work); }
 
@@ -513,24 +506,45 @@ static bool WrongFigures(int error) {
   return error == AnlJob::kErrUnbalanced || (error >= AnlJob::kErrNotFinite && error <= AnlJob::kErrDisagree);
 }
 
+// Below this much room a disk is full to a solver: its writes are a buffer or more.
+constexpr std::uintmax_t kFullDiskRoom = 1 << 20;
+
+// What to add to the reason a solve failed when the disk that holds its folder is full (the solver
+// could not write its files there); empty when it has room or cannot be asked.
+static std::string FullDiskNote(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  // The blocks kept for the system are this process's too when it runs as root.
+  const std::uintmax_t room = ::geteuid() == 0 ? space.free : space.available;
+  if (error || room >= kFullDiskRoom) return {};
+  return " The disk that holds " + folder.string() + " is full (" + std::to_string(room / 1024) +
+         " KB left), so the solver could not write its files: make room on it, or have the analysis run on "
+         "another disk, and run it again.";
+}
+
 void AnlJob::SolverEnded(std::optional<int> waitStatus) {
   pid_ = 0;
   solverNote_.clear();
   TakeSolvedFiles();
+  // A solver whose disk filled fails by a signal, with an error or without its results.
+  const auto fail = [this](int number, std::string reason) {
+    if (const std::string full = FullDiskNote(SolverFolder(AnlDir())); !full.empty())
+      reason += (reason.ends_with('.') ? "" : ".") + full;
+    FailWith(number, reason);
+  };
   if (waitStatus && WIFSIGNALED(*waitStatus))
-    return FailWith(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(*waitStatus)) + ".");
+    return fail(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(*waitStatus)) + ".");
   // Unknown for a solver that ended while no host of it ran: what it wrote tells all there is.
   std::optional<int> code;
   if (waitStatus) code = WIFEXITED(*waitStatus) ? WEXITSTATUS(*waitStatus) : -1;
   if (code == 127) return FailWith(kErrNotStarted, "the solver program " + SolverProgram() + " could not be run.");
   if (const std::string error = SolverError(ErrorFile()); (code && *code != 0) || !error.empty())
-    return FailWith(kErrSolver, "the solver reported an error" +
-                                    (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
-                                    (error.empty() ? std::string(".") : ": " + error));
+    return fail(kErrSolver, "the solver reported an error" +
+                                (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
+                                (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete())
-    return waitStatus
-               ? FailWith(kErrNoResults, "the solver wrote no complete results file.")
-               : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
+    return waitStatus ? fail(kErrNoResults, "the solver wrote no complete results file.")
+                      : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
   kestrum::Result<std::optional<ModeRange>> modes = RunModeRange();
   if (!modes) return FailWith(kErrNoResults, modes.problem().Describe());
   solverNote_ = FactorTooLarge(ErrorFile());
@@ -802,7 +816,7 @@ int AnlJob::CleanUp() {
   // The solver's own side files; its equation solver's log has a fixed name in the folder the
   // solver ran in, and a job's scratch folder is only removed once it is empty.
   if (!baseName_.IsEmpty()) {
-    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", ".runner", ".modes"}) {
+    for (const char* extension : {".sta", ".cvg", ".12d", ".stopped", kRunnerMarkExtension, ".modes"}) {
       std::error_code error;
       std::filesystem::remove(FeaPath(baseName_ + extension), error);
     }

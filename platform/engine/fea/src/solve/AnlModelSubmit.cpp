@@ -17,10 +17,15 @@
 #include "solve/JobFolder.h"
 #include "solve/SolverMemory.h"
 
-std::filesystem::path fea_detail::FreshJobFolder(const CaeString& jobName) {
+kestrum::Result<std::filesystem::path> fea_detail::FreshJobFolder(const CaeString& jobName) {
   const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
-  if (!scratch) return {};
-  return kestrum::MakeProcessFolder(*scratch, jobName.Str());
+  if (!scratch) return kestrum::Problem{"No folder for the job could be made: no scratch directory is set.", {}, 0};
+  kestrum::Result<std::filesystem::path> folder = kestrum::MakeProcessFolder(*scratch, jobName.Str());
+  if (!folder)
+    return kestrum::Problem{"No folder for the job could be made in the scratch directory " + scratch->string() +
+                                " (the setting Scratch Directory): " + folder.problem().message + ".",
+                            scratch->string(), 0};
+  return folder;
 }
 
 namespace {
@@ -84,11 +89,12 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
   CaeString name;
   if (deckFile.IsEmpty()) {
     name = UniqueJobName();
-    freshFolder = fea_detail::FreshJobFolder(name);
-    if (freshFolder.empty()) {
-      message = CaeString("No folder for the job could be made in the scratch directory.");
+    kestrum::Result<std::filesystem::path> folder = fea_detail::FreshJobFolder(name);
+    if (!folder) {
+      message = CaeString(folder.problem().message);
       return nullptr;
     }
+    freshFolder = *folder;
     base = freshFolder / name.Str();
   } else {
     // A deck written on its own keeps the name it was given; a run's deck is "<base>.inp".
@@ -112,7 +118,10 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
   auto abandon = [&] {
     DeleteJob(job);
     std::error_code ignored;
-    if (!freshFolder.empty()) std::filesystem::remove_all(freshFolder, ignored);
+    if (!freshFolder.empty()) {
+      std::filesystem::remove_all(freshFolder, ignored);
+      kestrum::RemoveProcessFolder(freshFolder);  // its mark
+    }
     return nullptr;
   };
   // A deck for another machine is not weighed against this one's memory.

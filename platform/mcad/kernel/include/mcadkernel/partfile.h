@@ -30,6 +30,11 @@
 //
 // A placement is kept as its expressions: a change of a global moves the components placed by it.
 //
+// A part file builds its solid from at least one feature: a file that ends before any (cut short
+// after its parameters) is refused at its last line. Every size and coordinate a feature or a
+// placement computes lies within the lengths the modeller builds (mcadkernel/sizes.h), in the
+// file's own unit; one beyond them is refused with its feature's line and its value.
+//
 // Reading builds nothing unless the whole file is good. The parse* readers hand back a Problem
 // naming the file and line (line 0 where none applies); the read* ones throw KernelError with its
 // text, "<file>:<line>: <message>". No input makes a reader crash or hang: every value is checked

@@ -124,10 +124,7 @@ class DeckBuilder {
       reasons_.push_back(CaeString("No model was given to the deck."));
       return false;
     }
-    if (req_.cases.empty())
-      reasons_.push_back(
-          CaeString("There is no result set to solve: add one on the Input page (Result Set, on the model's menu) "
-                    "with the load and restraint sets it solves."));
+    if (req_.cases.empty()) reasons_.push_back(AnlWriter::NoResultSetReason());
     GatherParts();
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);

@@ -74,6 +74,12 @@ CaeString MemoryText(double bytes) {
   return CaeString(text);
 }
 
+CaeString FreeMemoryText(const SolverFreeMemory& free) {
+  char text[160];
+  SolverFreeMemoryText(&free, text, sizeof text);
+  return CaeString(text);
+}
+
 }  // namespace
 
 void fea_detail::NodeGraph::AddElement(const long* ids, int count) {
@@ -165,12 +171,12 @@ CaeString fea_detail::DeckFactorRefusal(std::string_view text) {
   const SolverDeck deck = ReadDeck(text);
   const auto step = std::find_if(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.needsFactor; });
   if (!deck.readable || step == deck.steps.end()) return CaeString();
-  const double free = SolverFreeBytesNow(SOLVER_MEMORY_OF_A_CHILD);
-  if (free < 0) return CaeString();
+  const SolverFreeMemory free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_A_CHILD);
+  if (free.bytes < 0) return CaeString();
   const CaeLongStep weighing{CaeString(kWeighingTheFactor)};
   const double need = NodeFactorisationBytes(FreeNodeGraph(deck, *step));
-  if (need <= 0 || free >= kRefusedBelowShareOfNeed * need) return CaeString();
+  if (need <= 0 || free.bytes >= kRefusedBelowShareOfNeed * need) return CaeString();
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
          CaeMsgTxt::GetMessage(kFeaMsgMeshFactorWillNotFit,
-                               {CaeString::Format("%zu", deck.nodes.size()), MemoryText(need), MemoryText(free)});
+                               {CaeString::Format("%zu", deck.nodes.size()), MemoryText(need), FreeMemoryText(free)});
 }

@@ -58,6 +58,12 @@
 #define SOLVER_ITERATIONS_LINE \
   " " SOLVER_ITERATIVE_WORDS "%d" SOLVER_ITERATIONS_WORDS SOLVER_RESIDUAL_WORDS "%.1e" SOLVER_OF_THE_LOADS_WORDS "\n"
 
+/* Each step of the iterative solver's preparation as it starts, before its iterations: "iterative
+   solver: preparing, building the multigrid preconditioner". Building the preconditioner of a
+   large system takes the longest, and says nothing as it goes. */
+#define SOLVER_ITERATIVE_PREPARING_WORDS SOLVER_ITERATIVE_WORDS "preparing, "
+#define SOLVER_ITERATIVE_PREPARING_LINE " " SOLVER_ITERATIVE_PREPARING_WORDS "%s\n"
+
 /* How far the iterative answer leaves the system out of balance, worked out on the solver's own
    matrix: the residual's magnitudes over the loads'. */
 #define SOLVER_BALANCE_LINE " " SOLVER_ITERATIVE_WORDS "the residual is %.1e" SOLVER_OF_THE_LOADS_WORDS "\n\n"

@@ -211,13 +211,14 @@ TEST_F(ProgressTest, TheActiveWindowIsDisabledWhileTheDialogShows) {
   owner.DestroyWindow();
 }
 
-// A long step says on the command line what it is doing each time it passes another 10 s of the
+// A long step says on the command line what it is doing once it has said nothing for 10 s of the
 // toolkit's clock (here the test clock, moved as the step's loop would take it), with or without a
-// dialog: once per mark however often its loop goes on, never for marks it leapt over; an inner
-// step's words stand while it lives, within the outer step's time; a new step counts again from
-// its own start.
+// dialog: once per 10 s however often its loop goes on, once for 10 s it leapt over; an inner
+// step's words stand while it lives, within the outer step's time; a step that starts long after
+// the last one ended counts again from its own start.
 TEST_F(ProgressTest, ALongStepSaysWhatItDoesOnTheCommandLineEveryTenSeconds) {
   mfc::useTestClock(true);
+  mfc::advanceClock(60000);  // long after any step of an earlier test
   struct Tick {
     std::uint64_t ms;  // the clock moved since the last word of the step
     const char* line;  // the line printed, or null
@@ -236,17 +237,18 @@ TEST_F(ProgressTest, ALongStepSaysWhatItDoesOnTheCommandLineEveryTenSeconds) {
           << tick.ms << " ms later";
     }
     cad.printed.clear();
-    mfc::advanceClock(6000);
+    mfc::advanceClock(10000);
     {
       const CaeLongStep inner(CaeString("writing the deck"));
-      EXPECT_EQ(cad.printed, std::vector<std::string>{"\nwriting the deck, 51 s\n"}) << "the outer step's time";
+      EXPECT_EQ(cad.printed, std::vector<std::string>{"\nwriting the deck, 55 s\n"}) << "the outer step's time";
     }
     cad.printed.clear();
     mfc::advanceClock(10000);
     step.Go();
-    EXPECT_EQ(cad.printed, std::vector<std::string>{"\nmeshing, 1 min 01 s\n"});
+    EXPECT_EQ(cad.printed, std::vector<std::string>{"\nmeshing, 1 min 05 s\n"});
   }
   cad.printed.clear();
+  mfc::advanceClock(10000);
   const CaeLongStep next(CaeString("reading the results PlateJob1.frd"));
   mfc::advanceClock(9000);
   next.Go();
@@ -255,6 +257,60 @@ TEST_F(ProgressTest, ALongStepSaysWhatItDoesOnTheCommandLineEveryTenSeconds) {
   next.Go();
   EXPECT_EQ(cad.printed, std::vector<std::string>{"\nreading the results PlateJob1.frd, 10 s\n"});
   EXPECT_EQ(UIProgressDialog(), nullptr) << "no dialog was opened for it";
+  mfc::useTestClock(false);
+}
+
+// Steps that follow one another, each shorter than 10 s, are one stretch of work when each starts
+// within 10 s of the last one's end (a submission's meshing, then its deck, then the weighing of
+// its factor): the stretch says what it does once it has said nothing for 10 s, however its steps
+// divide the time, and so does a step that starts within 10 s of a running job's line. A step that
+// starts 10 s or more after the last one ended begins a stretch of its own.
+TEST_F(ProgressTest, StepsThatFollowOneAnotherAreNeverSilentForMoreThanTenSeconds) {
+  mfc::useTestClock(true);
+  mfc::advanceClock(60000);  // long after any step of an earlier test
+  struct Part {
+    const char* what;     // the step, or null for a running job's line
+    std::uint64_t after;  // ms from the last step's end (or the line) to this step's start
+    std::uint64_t lasts;  // ms the step goes on, in words a second apart
+    const char* line;     // the line printed meanwhile, or null
+  };
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;
+  };
+  const Case cases[] = {
+      {"three short steps in a row",
+       {{"meshing", 0, 6000, nullptr},
+        {"writing the deck", 0, 6000, "\nwriting the deck, 4 s\n"},
+        {"weighing the factor", 0, 6000, nullptr}}},
+      {"a pause shorter than 10 s between steps counts",
+       {{"meshing", 0, 6000, nullptr}, {"writing the deck", 3000, 6000, "\nwriting the deck, 1 s\n"}}},
+      {"a step long after the last one counts from its start",
+       {{"meshing", 0, 6000, nullptr}, {"writing the deck", 10000, 9000, nullptr}}},
+      {"a job's line, then a step",
+       {{nullptr, 0, 0, nullptr}, {"checking the results", 4000, 9000, "\nchecking the results, 6 s\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mfc::advanceClock(60000);
+    std::vector<std::string> printed;
+    for (const Part& part : c.parts) {
+      mfc::advanceClock(part.after);
+      cad.printed.clear();
+      if (!part.what) {
+        UIProgressLineSaid();
+        continue;
+      }
+      {
+        const CaeLongStep step{CaeString(part.what)};
+        for (std::uint64_t ms = 1000; ms <= part.lasts; ms += 1000) {
+          mfc::advanceClock(1000);
+          step.Go();
+        }
+      }
+      EXPECT_EQ(cad.printed, part.line ? std::vector<std::string>{part.line} : std::vector<std::string>{}) << part.what;
+    }
+  }
   mfc::useTestClock(false);
 }
 

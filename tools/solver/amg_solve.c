@@ -141,6 +141,7 @@ static const double kBytesPerMegabyte = 1024. * 1024.;
   F(KSPSetTolerances)            \
   F(KSPSetNormType)              \
   F(KSPMonitorSet)               \
+  F(KSPSetUp)                    \
   F(KSPSolve)                    \
   F(KSPGetConvergedReason)       \
   F(KSPGetIterationNumber)       \
@@ -442,6 +443,12 @@ static double Norm(const double* v, ITG n) {
   return sqrt(sum);
 }
 
+/* A step of the preparation starts: said at once, as the job's progress reads the log meanwhile. */
+static void SayPreparing(const char* step) {
+  printf(SOLVER_ITERATIVE_PREPARING_LINE, step);
+  fflush(stdout);
+}
+
 /* Conjugate gradients on the matrix k of the laid-out system; x receives the answer. */
 static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, double loads) {
   const MPI_Comm world = *petsc.world;
@@ -461,7 +468,11 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
            PETSC(PCSetType, pc, PCGAMG) || PETSC(PCGAMGSetAggressiveLevels, pc, kAggressiveLevels) ||
            PETSC(KSPSetTolerances, ksp, kAmgRelativeResidual, 0, PETSC_DEFAULT, kAmgMostIterations) ||
            PETSC(KSPSetNormType, ksp, KSP_NORM_UNPRECONDITIONED) ||
-           PETSC(KSPMonitorSet, ksp, ShowProgress, &loads, NULL) || PETSC(KSPSolve, ksp, bVec, xVec);
+           PETSC(KSPMonitorSet, ksp, ShowProgress, &loads, NULL);
+  if (!failed) {
+    SayPreparing("building the multigrid preconditioner");
+    failed = PETSC(KSPSetUp, ksp) || PETSC(KSPSolve, ksp, bVec, xVec);
+  }
   KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
   PetscInt iterations = 0;
   PetscReal residual = 0;
@@ -530,6 +541,7 @@ void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* ir
     Stop("the nodes of the equations were not handed for this solve");
   size_t lower = 0;
   for (ITG c = 0; c < neq; ++c) lower += (size_t)icol[c];
+  SayPreparing("laying out the equations");
   Layout layout = LayOut(neq, nodes);
   CheckIndices((double)layout.rows, 2. * (double)lower + (double)layout.rows);
   double* rhs = calloc((size_t)layout.rows, sizeof *rhs);
@@ -541,6 +553,7 @@ void AmgSolve(const double* ad, const double* au, const ITG* icol, const ITG* ir
   fflush(stdout);
   const PetscInt n = layout.rows;
   Mat k = NULL;
+  SayPreparing("assembling the matrix");
   if (PETSC(MatCreate, *petsc.world, &k) || PETSC(MatSetSizes, k, n, n, n, n) ||
       PETSC(MatSetBlockSize, k, layout.blockSize) || PETSC(MatSetType, k, MATSEQAIJ) ||
       AssembleMatrix(ad, au, icol, irow, neq, &layout, k))

@@ -295,9 +295,11 @@ static const char* const kSingularSystem =
     "the system of equations is singular: the model is free to move as a rigid body (or a part of it is), "
     "and is not solved";
 
-/* What the factorisation needed and what was free, in bytes (free: -1 when nothing said). */
+/* What the factorisation needed in bytes and what was free (its bytes -1 when nothing said), with
+   the limit that set it. */
 typedef struct {
-  double needed, free;
+  double needed;
+  SolverFreeMemory free;
 } MemoryWeighed;
 
 /* Factors a symmetric system as L L' when the factorisation fits in the memory free to the
@@ -314,11 +316,11 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
   const double analysed = Seconds();
   if (f->factor) {
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
-    memory->free = SolverFreeBytesNow(SOLVER_MEMORY_OF_THIS_PROCESS);
+    memory->free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_THIS_PROCESS);
     if (talk)
       printf(SOLVER_FACTOR_NEEDS_LINE,
-             memory->needed / kBytesPerMegabyte, memory->free / kBytesPerMegabyte);
-    if (memory->free >= 0 && memory->needed > memory->free) {
+             memory->needed / kBytesPerMegabyte, memory->free.bytes / kBytesPerMegabyte);
+    if (memory->free.bytes >= 0 && memory->needed > memory->free.bytes) {
       cholmod_l_free_sparse(&a, &f->common);
       ReleaseFactor(f);
       return kTooLarge;
@@ -350,14 +352,14 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
   f->bySpooles = 0;
   if (*symmetryflag == 0 && *neq > 0) {
     if (talk) printf(SOLVER_ANALYSIS_LINE);
-    MemoryWeighed memory = {0, -1};
+    MemoryWeighed memory = {0, {-1, SOLVER_FREE_ON_THE_MACHINE, -1}};
     const Outcome outcome = FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk, &memory);
     if (outcome == kFactored) return 1;
     if (outcome == kTooLarge) {
       /* Said whether or not the caller talks: the reason of what follows. */
-      char needed[32], free[32];
+      char needed[32], free[160];
       SolverMemoryText(memory.needed, needed, sizeof needed);
-      SolverMemoryText(memory.free, free, sizeof free);
+      SolverFreeMemoryText(&memory.free, free, sizeof free);
       if (caller == kMaySolveIteratively && AmgAvailable()) {
         printf(
             SOLVER_ITERATIVE_INSTEAD_LINE,
@@ -366,8 +368,8 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
       }
       if (caller == kMaySolveIteratively) {
         printf(
-            " *ERROR in the CHOLMOD solver: the factor needs about %s; this machine has %s free, and the iterative "
-            "solver is not available: %s. " SOLVER_MEMORY_REMEDY "\n\n",
+            " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE ", and the iterative solver is not available: %s. "
+            SOLVER_MEMORY_REMEDY "\n\n",
             needed, free, kAmgUnavailable);
         FORTRAN(stop, ());
       }

@@ -873,7 +873,7 @@ TEST(OptShapeRunScript, ARunWhoseModalFactorCannotFitIsRefusedAtItsSubmission) {
       "@check IDC_OPT_RESP_SETS VibrationResultSet1 on\n@click IDOK\n";
   const std::regex refusal(
       "A frequency or buckling analysis needs the direct solver's factor whole: for about \\d+ nodes it needs at "
-      "least \\d+ MB, and 1 MB are free to the solver");
+      "least \\d+ MB, and the solver has 1 MB free\\.");
   struct Row {
     const char* name;
     bool deckOnly;

@@ -68,7 +68,8 @@ struct Refused {
   double nodes = std::nan(""), leastMegabytes = std::nan(""), freeMegabytes = std::nan("");
 };
 Refused RefusalFigures(const std::string& output) {
-  static const std::regex figures(R"(for about (\d+) nodes it needs at least (\d+) MB, and (\d+) MB are free)");
+  static const std::regex figures(
+      R"(for about (\d+) nodes it needs at least (\d+) MB, and the solver has (\d+) MB free\.)");
   std::smatch m;
   Refused r;
   if (std::regex_search(output, m, figures)) {

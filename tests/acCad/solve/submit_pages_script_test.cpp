@@ -184,51 +184,66 @@ TEST(SubmitPagesScript, AModelWithoutAMeshStaysOnTheCheckPageAndIsRefused) {
 }
 
 // The Input page's proposed result set deleted, and OK: the analysis is refused saying that there
-// is no result set and where one is made; no job is made.
+// is no result set and where one is made; no job is made. A mesh left to be made at the submission
+// is refused before it is made: it would be made for nothing (a finer one takes minutes).
 TEST(SubmitPagesScript, AnInputPageWithoutAResultSetIsRefusedSayingSo) {
-  const std::string script = kestrum::test::arxLoadLines() +
-                             "PART column\n"
-                             "CAEP_MODEL\n"
-                             "@select IDC_MODEL_UNIT millimeter\n"
-                             "@click IDOK\n"
-                             "CAEP_MESH\n"
-                             "column/shaft/front|shaft/top\n"
-                             "@set IDC_MESH_SIZE 20\n"
-                             "@click IDOK\n"
-                             "CAEP_REST_TAB\n"
-                             "@check IDC_REST_FIXED_T1 on\n"
-                             "@check IDC_REST_FIXED_T2 on\n"
-                             "@check IDC_REST_FIXED_T3 on\n"
-                             "@select IDC_SHEET_TABS Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "column/shaft/bottom\n"
-                             "@click IDOK\n"
-                             "CAEP_LOAD_TAB\n"
-                             "@select IDC_LOAD_TYPE \"Total Force\"\n"
-                             "@set IDC_LOAD_VALUE1 10\n"
-                             "@select IDC_SHEET_TABS Geometry\n"
-                             "@click IDC_GEOM_FACE\n"
-                             "column/shaft/top\n"
-                             "@click IDOK\n"
-                             "CAEP_ANALYZE\n"
-                             "@select IDC_SHEET_TABS Input\n"
-                             "@rclick IDC_SUBMIT_TREE Drawing1_ModelStress\n"
-                             "@menu Delete\n"
-                             "@click IDOK\n"
-                             "CAEP_EXPLORER\n"
-                             "@show\n"
-                             "@menu Close\n"
-                             "QUIT\n"
-                             "N\n";
-  TempDir dir;
-  const ProgramRun run = kestrum::test::runHostScript(dir, script);
-  EXPECT_TRUE(has(run.output,
-                  "The analysis can not be performed. There is no result set to solve: add one on the Input page "
-                  "(Result Set, on the model's menu) with the load and restraint sets it solves."))
-      << run.output;
-  EXPECT_FALSE(has(run.output, "No result case")) << run.output;
-  EXPECT_FALSE(has(ShownAfter(run.output, "Command: CAEP_EXPLORER"), "Analysis Job")) << run.output;
-  EXPECT_EQ(run.exitCode, 1) << run.output;
+  struct Row {
+    const char* mesh;
+    const char* meshLines;  // the mesh sheet's lines before its OK
+  };
+  const Row rows[] = {
+      {"made on the mesh sheet", ""},
+      {"left to be made at the submission", "@check IDC_MESH_DEFER on\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mesh);
+    const std::string script = kestrum::test::arxLoadLines() +
+                               "PART column\n"
+                               "CAEP_MODEL\n"
+                               "@select IDC_MODEL_UNIT millimeter\n"
+                               "@click IDOK\n"
+                               "CAEP_MESH\n"
+                               "column/shaft/front|shaft/top\n"
+                               "@set IDC_MESH_SIZE 20\n" +
+                               r.meshLines +
+                               "@click IDOK\n"
+                               "CAEP_REST_TAB\n"
+                               "@check IDC_REST_FIXED_T1 on\n"
+                               "@check IDC_REST_FIXED_T2 on\n"
+                               "@check IDC_REST_FIXED_T3 on\n"
+                               "@select IDC_SHEET_TABS Geometry\n"
+                               "@click IDC_GEOM_FACE\n"
+                               "column/shaft/bottom\n"
+                               "@click IDOK\n"
+                               "CAEP_LOAD_TAB\n"
+                               "@select IDC_LOAD_TYPE \"Total Force\"\n"
+                               "@set IDC_LOAD_VALUE1 10\n"
+                               "@select IDC_SHEET_TABS Geometry\n"
+                               "@click IDC_GEOM_FACE\n"
+                               "column/shaft/top\n"
+                               "@click IDOK\n"
+                               "CAEP_ANALYZE\n"
+                               "@select IDC_SHEET_TABS Input\n"
+                               "@rclick IDC_SUBMIT_TREE Drawing1_ModelStress\n"
+                               "@menu Delete\n"
+                               "@click IDOK\n"
+                               "CAEP_EXPLORER\n"
+                               "@show\n"
+                               "@menu Close\n"
+                               "QUIT\n"
+                               "N\n";
+    TempDir dir;
+    const ProgramRun run = kestrum::test::runHostScript(dir, script);
+    EXPECT_TRUE(has(run.output,
+                    "The analysis can not be performed. There is no result set to solve: add one on the Input page "
+                    "(Result Set, on the model's menu) with the load and restraint sets it solves."))
+        << run.output;
+    EXPECT_FALSE(has(run.output, "No result case")) << run.output;
+    const std::string explorer = ShownAfter(run.output, "Command: CAEP_EXPLORER");
+    EXPECT_FALSE(has(explorer, "Analysis Job")) << run.output;
+    EXPECT_FALSE(has(run.output, "Generated ")) << "a mesh made at the refused submission\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+  }
 }
 
 // The number after `label` in `text`, searched from `from`; NaN when absent.

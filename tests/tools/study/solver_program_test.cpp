@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,7 +199,7 @@ constexpr double kIterativeAgreement = 1e-4;
 // address space), the static solve is iterative, says why, shows its progress and gives the direct
 // answer to a part in ten thousand; under an address-space limit half the factorisation's needs
 // above the program's size, a frequency solve, which needs the factor for every iteration, fails
-// saying why.
+// saying why and naming the limit that left it short, with the limit's figure.
 TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   // One thread: the program's address space before its factorisation is then the same on every run.
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
@@ -256,6 +257,14 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   const std::string reason = refused.problem().Describe();
   EXPECT_NE(reason.find("the factor needs about"), std::string::npos) << reason;
   EXPECT_NE(reason.find("Mesh the model coarser or solve on a machine with more memory"), std::string::npos) << reason;
+  std::smatch limit;
+  ASSERT_TRUE(std::regex_search(reason, limit,
+                                std::regex(R"(this machine has \d+(\.\d)? (MB|GB) free under the solver's )"
+                                           R"(address-space limit \(ulimit -v\) of ([0-9.]+) (MB|GB))")))
+      << reason;
+  const double limitKilobytes = std::stod(limit[3]) * (limit[4] == "GB" ? 1 << 20 : 1 << 10);
+  // Said to the MB below a gigabyte, to a tenth of one above.
+  EXPECT_NEAR(limitKilobytes, tight, limit[4] == "GB" ? 0.05 * (1 << 20) : 0.5 * (1 << 10)) << reason;
 }
 
 // The program run under an address-space limit (`ulimit -v`, in KiB) with no memory free to a

@@ -19,15 +19,24 @@ int showCancel = 1;
 int showActivity = 1;
 int enableCancel = 1;
 
-// The long step under way (codes 19 and 20): what it does, when it started by the toolkit's clock and
-// the last 10 s mark its line was printed for.
+// The long step under way (codes 19 and 20): what it does and when it started by the toolkit's clock.
 struct LongStep {
   bool running = false;
   std::string what;
   std::uint64_t startMs = 0;
-  long long mark = 0;
 };
 LongStep longStep;
+
+// The stretch of work the steps belong to: since when the host has said nothing of it (its last
+// line, or the stretch's start) and when its last step ended.
+struct Stretch {
+  bool begun = false;
+  std::uint64_t quietSinceMs = 0;
+  std::uint64_t endedMs = 0;
+};
+Stretch stretch;
+
+constexpr std::uint64_t kLineMs = 1000ull * AnlJob::kProgressLineSeconds;
 
 int IntArgument(void* argument) { return argument ? *static_cast<int*>(argument) : 0; }
 
@@ -222,18 +231,25 @@ struct ProgressSteps {
   }
 };
 
-// A long step's line on the command line each time it passes another 10 s, "meshing Plate, 20 s",
-// whether or not a dialog shows.
+// A long step's line on the command line, "meshing, 20 s", once the stretch of work it belongs to
+// has said nothing for 10 s, whether or not a dialog shows.
 void SayLongStep(const CaeString& what) {
   const std::uint64_t now = mfc::clockNow();
-  if (!longStep.running) longStep = {true, {}, now, 0};
+  if (!longStep.running) {
+    longStep = {true, {}, now};
+    if (!stretch.begun || now - stretch.endedMs >= kLineMs) stretch = {true, now, now};
+  }
   longStep.what = what.Str();
+  if (now - stretch.quietSinceMs < kLineMs) return;
+  stretch.quietSinceMs = now;
   const long long seconds = static_cast<long long>((now - longStep.startMs) / 1000);
-  const long long mark = seconds / AnlJob::kProgressLineSeconds;
-  if (mark <= longStep.mark) return;
-  longStep.mark = mark;
   if (CadInterface* cad = CadInterface::GetCurrent())
     cad->PrintMessage(("\n" + longStep.what + ", " + ElapsedText(seconds) + "\n").c_str());
+}
+
+void EndLongStep() {
+  longStep = LongStep{};
+  stretch.endedMs = mfc::clockNow();
 }
 
 CProgressDlg::CProgressDlg(CWnd* parent) : CDialog(kTemplateId, parent), parentWindow_(parent) {}
@@ -289,7 +305,7 @@ int UIProgressControl(int code, void* argument) {
       if (currentDialog) currentDialog->SetDlgItemText(CProgressDlg::kActivityTextId, TextArgument(argument).c_str());
       break;
     case 19: SayLongStep(TextArgument(argument)); break;
-    case 20: longStep = LongStep{}; break;
+    case 20: EndLongStep(); break;
     default: break;
   }
   return entryResult;
@@ -298,3 +314,8 @@ int UIProgressControl(int code, void* argument) {
 void UIProgressClose() { UIProgressControl(2, nullptr); }
 
 CProgressDlg* UIProgressDialog() { return currentDialog; }
+
+void UIProgressLineSaid() {
+  const std::uint64_t now = mfc::clockNow();
+  stretch = {true, now, now};
+}

@@ -7,10 +7,16 @@
 // non-zero: close on cancel), 16 pump, 17 iteration caption, 18 activity text (argument: CaeString*
 // text; the activity goes on, its bars stay: what a running solve is doing now), 19 long step
 // (argument: CaeString* text, what a step that may take long is doing: the first starts the step;
-// the text and the step's time by the toolkit's clock are printed on the command line each time
-// the step passes another AnlJob::kProgressLineSeconds, as a running job's, "meshing Plate, 20 s",
-// dialog or not), 20 long step ended; others do nothing. Every argument but those of 0, 9, 18 and
-// 19 points to an int; null reads as 0.
+// the text and the step's own time by the toolkit's clock are printed on the command line, "meshing,
+// 20 s", dialog or not, once the host has said nothing of its work for AnlJob::kProgressLineSeconds),
+// 20 long step ended; others do nothing. Every argument but those of 0, 9, 18 and 19 points to an
+// int; null reads as 0.
+//
+// Steps that follow one another within AnlJob::kProgressLineSeconds of the last one's end (a
+// submission's meshing, then its deck) are one stretch of work, and so are the lines a waiter prints
+// of a running job (UIProgressLineSaid): the count of the time said nothing runs on across them, so
+// that no stretch is silent for longer, however its steps divide it. A step that starts later
+// begins a stretch of its own, counted from its start.
 //
 // The result starts as the interrupt object's cancel state (1 after Cancel) when a dialog with
 // an interrupt object exists, else 0; codes 9, 10, 12, 15 and 16 answer their own result.
@@ -62,3 +68,7 @@ class CProgressDlg : public CDialog {
 
 // The open dialog, or null.
 CProgressDlg* UIProgressDialog();
+
+// A line was printed of work under way that no long step tells (a running job's, as a waiter
+// prints it): the stretch of work goes on from now, as if a step of it had said this and ended.
+void UIProgressLineSaid();

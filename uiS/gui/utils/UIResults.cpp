@@ -8,6 +8,7 @@
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/OptModel.h"
+#include "gui/utils/UIProgressDlg.h"
 
 namespace {
 
@@ -56,8 +57,10 @@ void UIPrintJobProgress() {
   if (!cad) return;
   auto say = [cad](AnlJob* job) {
     if (!Live(job) || !job->IsPending()) return;
-    if (const std::string line = job->TakeProgressLine(); !line.empty())
+    if (const std::string line = job->TakeProgressLine(); !line.empty()) {
       cad->PrintMessage(("\n" + line + "\n").c_str());
+      UIProgressLineSaid();
+    }
   };
   if (AnlModel* model = CadCurrentAnlModel())
     for (int i = 0; i < model->NumJobs(); ++i) say(model->GetJob(i));

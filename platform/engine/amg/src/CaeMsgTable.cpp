@@ -127,9 +127,9 @@ constexpr Entry kTable[] = {
     {0x40002140, "The analysis %1 starts at %2.\r\n"},
     {0xc0002142,
      "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it needs at least "
-     "%2, and %3 are free to the solver. Mesh the model coarser, or solve it on a machine with more memory.\r\n"},
+     "%2, and the solver has %3. Mesh the model coarser, or solve it on a machine with more memory.\r\n"},
     {0xc0002143,
-     "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3 free: a frequency or buckling "
+     "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3: a frequency or buckling "
      "analysis needs the direct solver's factor whole. Mesh the model coarser or solve on a machine with more "
      "memory.\r\n"},
     {0xc0002144,

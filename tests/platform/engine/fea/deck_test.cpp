@@ -1568,12 +1568,12 @@ class StepRecorder {
 };
 
 // The long steps of a solve each say what they do when they start, go on saying it from their
-// loops (once per CaeLongStep::kTicksPerGo lines read or written, or every 100 ms while gmsh
-// meshes) and end: writing the deck, within it meshing the deferred mesh, reading the results and
-// filing them. The checks of the solve's files at the job's end run beside the host's thread, not
-// as a step of it: the job's progress names them instead (job_test.cpp). A 0.2 m mesh of the
-// 2 x 1 x 1 m box has some 2,500 nodes, so that every file has lines enough for its step to go on
-// twice.
+// loops (once per CaeLongStep::kTicksPerGo lines read or written, nodes or elements taken in, or
+// every 100 ms while gmsh meshes) and end: writing the deck, within it meshing the deferred mesh,
+// then taking its nodes and elements in, reading the results and filing them. The checks of the
+// solve's files at the job's end run beside the host's thread, not as a step of it: the job's
+// progress names them instead (job_test.cpp). A 0.2 m mesh of the 2 x 1 x 1 m box has some 2,500
+// nodes, so that every file, and the mesh's nodes, have lines enough for their step to go on twice.
 TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   mesh->SetDefaultSize(0.2);
   StepRecorder recorder;
@@ -1594,6 +1594,7 @@ TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   const long long tenths = std::chrono::duration_cast<std::chrono::milliseconds>(submitted - started).count() / 100;
   const StepRecorder::Heard expected[] = {
       {"writing the deck BeamJob1.inp", 1},    {"meshing", 1 + static_cast<int>(tenths / 2)},
+      {"writing the deck BeamJob1.inp", 1},    {"meshing", 3},
       {"writing the deck BeamJob1.inp", 2},    {"(end)", 1},
       {"reading the results BeamJob1.frd", 3}, {"(end)", 1},
       {"saving the results case.kres", 3},     {"(end)", 1},

@@ -188,6 +188,12 @@ bool UIRefuseDirectFactor(AnlModel& model) {
   return !refusal.IsEmpty();
 }
 
+bool UIRefuseNoResultSet(int resultSets) {
+  if (resultSets > 0) return false;
+  ShowText(CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) + AnlWriter::NoResultSetReason());
+  return true;
+}
+
 bool UIRefuseSubstitutedMaterials(AnlModel& model) {
   if (!HasMaterials(model)) return false;
   CadInterface& cad = CadInterface::Current();
@@ -259,8 +265,8 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
   }
   // A deck written for another machine is not weighed against this one's memory.
   const bool deckOnly = !fileName.IsEmpty();
-  if (UIRefuseSubstitutedMaterials(*model) || (!deckOnly && UIRefuseDirectFactor(*model)) ||
-      !UIGenerateDeferredMeshes(*model))
+  if (UIRefuseNoResultSet(cases.Count()) || UIRefuseSubstitutedMaterials(*model) ||
+      (!deckOnly && UIRefuseDirectFactor(*model)) || !UIGenerateDeferredMeshes(*model))
     return 0;
 
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));

@@ -50,6 +50,11 @@ std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, 
 // made, which would be made only to be refused.
 bool UIRefuseDirectFactor(AnlModel& model);
 
+// A submission of no result set has nothing to solve: says so, as the deck writer would
+// (AnlWriter::NoResultSetReason), and answers true. Asked before deferred meshes are made, which
+// would be made only to be refused.
+bool UIRefuseNoResultSet(int resultSets);
+
 // A model with materials while the material library setting names a file that does not exist,
 // so that its materials were read from another library (CadInterface::MissingMaterialLibrary):
 // says so, naming the setting, both paths and the settings file, and answers true. Asked before

@@ -459,10 +459,14 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   }
   const CaeString deckFile = DeckFile(s.exec);
   const bool toJob = deckFile.IsEmpty();
-  if (!RunFitsHere(simulation, toJob) || !UIGenerateDeferredMeshes(simulation)) return 0;
-
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   model->SetWriterOptions(writer.get());
+  if (UIRefuseNoResultSet(writer->NumResltCases())) {
+    CadInterface::Current().RefuseCommand();  // the reason is shown already
+    return 0;
+  }
+  if (!RunFitsHere(simulation, toJob) || !UIGenerateDeferredMeshes(simulation)) return 0;
+
   CaeString report;
   const bool checked = CheckRun(*model, *writer, report);
   bool proceed = checked || AcceptFailedCheck(report, toJob || AnyMeshNeedsUpdate(simulation));

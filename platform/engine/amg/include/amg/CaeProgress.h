@@ -10,6 +10,8 @@
 // argument reads as 0.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "amg/CaeString.h"
@@ -75,6 +77,17 @@ class CaeLongStep {
   // (CaeStoppableRun), where it throws CaeRunStopped.
   static void Tick();
   static constexpr unsigned kTicksPerGo = 1024;
+  // Runs `work` on a thread of its own while this step goes on every kGoOnEvery, and answers what
+  // it answers: for work done in one call that tells nothing as it goes (gmsh's meshing of a body,
+  // CHOLMOD's ordering of a graph). The work must touch nothing the caller's thread uses meanwhile.
+  template <class Work>
+  auto GoOnWhile(Work work) const {
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(kGoOnEvery) != std::future_status::ready) Go();
+    return done.get();
+  }
+  // Well within the 10 s between the lines that say a step goes on.
+  static constexpr std::chrono::milliseconds kGoOnEvery{100};
 
  private:
   CaeString what_;

@@ -128,6 +128,9 @@ class AnlWriter {
   void SetFactorWeighed(bool weighed) { factorWeighed_ = weighed; }
   bool FactorWeighed() const { return factorWeighed_; }
 
+  // Why a deck without a result case is refused (Check, Write): a submission asks it before it
+  // makes any mesh, which would be made for nothing.
+  static CaeString NoResultSetReason();
   // Nonzero when a deck can be written; otherwise appends the reasons to `report`.
   virtual int Check(CaeArray<CaeString>& report);
   // Writes the deck atomically. 0: not written, `message` says why (the file is untouched): the

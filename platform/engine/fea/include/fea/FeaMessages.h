@@ -65,10 +65,12 @@ enum : std::uint32_t {
   // they would have been inside out.
   kFeaMsgEdgesStraightened = 0x40002131,
   // "A frequency or buckling analysis needs the direct solver's factor whole: for about %1 nodes it
-  // needs at least %2, and %3 are free to the solver. ..." A model refused before it is meshed.
+  // needs at least %2, and the solver has %3. ..." A model refused before it is meshed; %3 names the
+  // limit that set the memory free (SolverFreeMemoryText): "600 MB free under the ... limit ...".
   kFeaMsgFactorWillNotFit = 0xc0002142,
-  // "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3 free: ..." A
-  // meshed frequency or buckling model refused before its deck is written, in the solver's words.
+  // "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3: ..." A meshed
+  // frequency or buckling model refused before its deck is written, in the solver's words; %3 as
+  // SolverFreeMemoryText gives it.
   kFeaMsgMeshFactorWillNotFit = 0xc0002143,
   // "No printer is set for the results window, so nothing was printed: ..." Printing was asked for
   // before a printer, and with it the file it prints to, was chosen.

@@ -440,8 +440,8 @@ static std::string SolverError(const CaeString& errorFile) {
 }
 
 // How the built solver program says that the factor would not fit in the memory free to it
-// (SOLVER_TOO_LARGE): "the factor needs about N GB; this machine has M GB free", then what it does
-// instead, on one line of its log.
+// (SOLVER_TOO_LARGE): "the factor needs about N GB; this machine has M GB free", with the limit that
+// set it when one did, then what it does instead, on one line of its log.
 constexpr std::string_view kFactorNeeds = SOLVER_TOO_LARGE_WORDS;
 constexpr std::string_view kFreeMemory = SOLVER_TOO_LARGE_END_WORDS;
 
@@ -454,7 +454,7 @@ static std::string FactorTooLarge(const CaeString& errorFile) {
     const std::size_t at = line.find(kFactorNeeds);
     if (at == std::string::npos) continue;
     const std::size_t end = line.find(kFreeMemory, at);
-    if (end != std::string::npos) return line.substr(at, std::min<std::size_t>(end + kFreeMemory.size() - at, 200));
+    if (end != std::string::npos) return line.substr(at, std::min<std::size_t>(end - at, 200));
   }
   return {};
 }

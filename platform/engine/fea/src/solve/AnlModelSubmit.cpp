@@ -53,6 +53,12 @@ CaeString MemoryText(double bytes) {
   return CaeString(text);
 }
 
+CaeString FreeMemoryText(const SolverFreeMemory& free) {
+  char text[160];
+  SolverFreeMemoryText(&free, text, sizeof text);
+  return CaeString(text);
+}
+
 }  // namespace
 
 CaeString AnlModel::DirectFactorRefusal() {
@@ -69,10 +75,10 @@ CaeString AnlModel::DirectFactorRefusal() {
     nodes += meshNodes;
     least += fea_detail::LeastFactorBytes(meshNodes, mesh->EstimateMeanThickness() / size);
   }
-  const double free = SolverFreeBytesNow(SOLVER_MEMORY_OF_A_CHILD);
-  if (free < 0.0 || least <= free) return CaeString();
+  const SolverFreeMemory free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_A_CHILD);
+  if (free.bytes < 0.0 || least <= free.bytes) return CaeString();
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
-         CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {RoundCount(nodes), MemoryText(least), MemoryText(free)});
+         CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {RoundCount(nodes), MemoryText(least), FreeMemoryText(free)});
 }
 
 AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,

@@ -42,6 +42,12 @@ CaeString Joined(const std::vector<CaeString>& reasons) {
 
 }  // namespace
 
+CaeString AnlWriter::NoResultSetReason() {
+  return CaeString(
+      "There is no result set to solve: add one on the Input page (Result Set, on the model's menu) with the load "
+      "and restraint sets it solves.");
+}
+
 AnlResltCase* AnlWriter::ResltCase(int index) const {
   return index >= 0 && index < NumResltCases() ? resultCases_[index] : nullptr;
 }

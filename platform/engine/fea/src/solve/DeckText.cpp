@@ -124,10 +124,7 @@ class DeckBuilder {
       reasons_.push_back(CaeString("No model was given to the deck."));
       return false;
     }
-    if (req_.cases.empty())
-      reasons_.push_back(
-          CaeString("There is no result set to solve: add one on the Input page (Result Set, on the model's menu) "
-                    "with the load and restraint sets it solves."));
+    if (req_.cases.empty()) reasons_.push_back(AnlWriter::NoResultSetReason());
     GatherParts();
     CheckParts();
     for (std::size_t i = 0; i < req_.cases.size(); ++i) GatherCase(i);
@@ -241,6 +238,7 @@ class DeckBuilder {
       CaeList<CaeNode> nodes;
       part.mesh->Nodes(nodes);
       for (CaeNode* n : nodes) {
+        CaeLongStep::Tick();
         auto [it, added] = seen.emplace(n->Id(), n->Coordinate());
         if (!added && !it->second.Equal(n->Coordinate(), 1e-9)) {
           reasons_.push_back(CaeString::Format("Node %ld is used twice at different places.", n->Id()));
@@ -982,7 +980,10 @@ class DeckBuilder {
       for (const auto& [node, holds] : step.axesHolds) nodes.insert(node);
     std::map<const AttBaseLbc*, std::vector<long>> keptAxes;  // restraint -> the nodes that keep its axes
     std::map<std::string, OwnAxes> ownAxes;                   // by the axes' definition
-    for (long node : nodes) ResolveHeldNode(node, keptAxes, ownAxes);
+    for (long node : nodes) {
+      CaeLongStep::Tick();
+      ResolveHeldNode(node, keptAxes, ownAxes);
+    }
     int set = 0;
     for (const AttBaseLbc* c : transformOrder_)
       if (const auto kept = keptAxes.find(c); kept != keptAxes.end())
@@ -1359,6 +1360,7 @@ class DeckBuilder {
   std::vector<HeldDirection> HeldDirections(const StepData& step, const std::map<long, Triple3>& nodes) const {
     std::vector<HeldDirection> held;
     for (const auto& [key, value] : step.boundary) {
+      CaeLongStep::Tick();
       const auto [node, dof] = key;
       if (dof < kDofMoveX || dof > kDofTurnZ) continue;
       const auto at = nodes.find(node);
@@ -1402,7 +1404,10 @@ class DeckBuilder {
     for (std::size_t i = 0; i < parts_.size(); ++i) {
       CaeList<CaeNode> nodes;
       parts_[i].mesh->Nodes(nodes);
-      for (CaeNode* n : nodes) partsOfNode[n->Id()].push_back(i);
+      for (CaeNode* n : nodes) {
+        CaeLongStep::Tick();
+        partsOfNode[n->Id()].push_back(i);
+      }
     }
     std::vector<std::pair<std::size_t, std::size_t>> links = TiedParts();
     for (const auto& [id, parts] : partsOfNode)
@@ -1437,14 +1442,20 @@ class DeckBuilder {
     for (std::size_t i : group) {
       CaeList<CaeNode> list;
       parts_[i].mesh->Nodes(list);
-      for (CaeNode* n : list) nodes[n->Id()] = Components(n->Coordinate());
+      for (CaeNode* n : list) {
+        CaeLongStep::Tick();
+        nodes[n->Id()] = Components(n->Coordinate());
+      }
     }
     return nodes;
   }
 
   static std::vector<Triple3> Points(const std::map<long, Triple3>& nodes) {
     std::vector<Triple3> points;
-    for (const auto& [id, point] : nodes) points.push_back(point);
+    for (const auto& [id, point] : nodes) {
+      CaeLongStep::Tick();
+      points.push_back(point);
+    }
     return points;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/FeaMessages.h"
 #include "solve/SolverDofs.h"
 #include "solve/SolverFactor.h"
@@ -19,6 +20,8 @@ constexpr unsigned kEveryMove =
 constexpr std::string_view kSolidElementType = "C3D";
 // Each entry of the nodes' factor (or matrix) is a block of this many entries of the equations'.
 constexpr double kEntriesPerBlock = kEquationsPerNode * kEquationsPerNode;
+// What the deck's writer is doing while the factor is weighed.
+constexpr const char* kWeighingTheFactor = "weighing the direct solver's factor";
 // A diagonal block's lower triangle, its diagonal included.
 constexpr double kEntriesPerDiagonalBlock = kEquationsPerNode * (kEquationsPerNode + 1) / 2;
 
@@ -71,6 +74,12 @@ CaeString MemoryText(double bytes) {
   return CaeString(text);
 }
 
+CaeString FreeMemoryText(const SolverFreeMemory& free) {
+  char text[160];
+  SolverFreeMemoryText(&free, text, sizeof text);
+  return CaeString(text);
+}
+
 }  // namespace
 
 void fea_detail::NodeGraph::AddElement(const long* ids, int count) {
@@ -96,6 +105,7 @@ void fea_detail::NodeGraph::LowerTriangle(std::vector<std::int64_t>& start, std:
   row.clear();
   std::vector<std::int64_t> seen(n, -1);
   for (std::int64_t j = 0; j < n; ++j) {
+    CaeLongStep::Tick();
     const std::size_t columnStart = row.size();
     for (std::int64_t m = firstElement[j]; m < firstElement[j + 1]; ++m) {
       const std::int64_t e = elementsOfNode[m];
@@ -114,11 +124,19 @@ void fea_detail::NodeGraph::LowerTriangle(std::vector<std::int64_t>& start, std:
 double fea_detail::NodeFactorisationBytes(const NodeGraph& graph) {
   const double nodes = static_cast<double>(graph.Nodes());
   if (nodes == 0) return 0;
+  const CaeLongStep step{CaeString(kWeighingTheFactor)};
   CholmodSession session;
   cholmod_sparse* pattern = GraphPattern(graph, session.get());
-  cholmod_factor* order = pattern ? SolverOrderGraph(pattern, kEquationsPerNode, session.get()) : nullptr;
-  cholmod_factor* factor =
-      order ? AnalyseNodes(pattern, static_cast<SuiteSparse_long*>(order->Perm), session.get()) : nullptr;
+  // CHOLMOD orders and analyses the graph in calls that tell nothing as they go: 18 s for the
+  // 250,000 nodes of a plate in a Release build. They run on a thread of their own, with the session
+  // and the pattern theirs meanwhile.
+  cholmod_factor* order = nullptr;
+  cholmod_factor* factor = nullptr;
+  if (pattern)
+    step.GoOnWhile([&] {
+      order = SolverOrderGraph(pattern, kEquationsPerNode, session.get());
+      if (order) factor = AnalyseNodes(pattern, static_cast<SuiteSparse_long*>(order->Perm), session.get());
+    });
   double bytes = -1;
   if (factor && factor->is_super) {
     const double entries = static_cast<double>(static_cast<const SuiteSparse_long*>(pattern->p)[pattern->ncol]);
@@ -137,6 +155,7 @@ fea_detail::NodeGraph fea_detail::FreeNodeGraph(const SolverDeck& deck, const De
   NodeGraph graph;
   std::vector<long> free;
   for (const auto& [id, element] : deck.elements) {
+    CaeLongStep::Tick();
     if (!element.type.starts_with(kSolidElementType)) continue;
     free.clear();
     for (const long node : element.nodes) {
@@ -152,11 +171,12 @@ CaeString fea_detail::DeckFactorRefusal(std::string_view text) {
   const SolverDeck deck = ReadDeck(text);
   const auto step = std::find_if(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.needsFactor; });
   if (!deck.readable || step == deck.steps.end()) return CaeString();
-  const double free = SolverFreeBytesNow(SOLVER_MEMORY_OF_A_CHILD);
-  if (free < 0) return CaeString();
+  const SolverFreeMemory free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_A_CHILD);
+  if (free.bytes < 0) return CaeString();
+  const CaeLongStep weighing{CaeString(kWeighingTheFactor)};
   const double need = NodeFactorisationBytes(FreeNodeGraph(deck, *step));
-  if (need <= 0 || free >= kRefusedBelowShareOfNeed * need) return CaeString();
+  if (need <= 0 || free.bytes >= kRefusedBelowShareOfNeed * need) return CaeString();
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
          CaeMsgTxt::GetMessage(kFeaMsgMeshFactorWillNotFit,
-                               {CaeString::Format("%zu", deck.nodes.size()), MemoryText(need), MemoryText(free)});
+                               {CaeString::Format("%zu", deck.nodes.size()), MemoryText(need), FreeMemoryText(free)});
 }

@@ -1,5 +1,6 @@
 #include "fea/SolverActivity.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,12 @@ std::string Residual(std::string_view line) {
   return Number(figure) ? "residual " + std::string(figure) : std::string();
 }
 
+// The text without the blanks that end it (a line's "\r").
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
 void MoveTo(SolverActivity& activity, SolverStage stage, std::string detail = {}) {
   activity.stage = stage;
   activity.detail = std::move(detail);
@@ -71,6 +78,10 @@ void ReadSolverLine(std::string_view line, SolverActivity& activity) {
   if (Has(line, SOLVER_FACTOR_NEEDS_WORDS))
     return MoveTo(activity, SolverStage::Factorising, FactorSize(WordAfter(line, SOLVER_FACTOR_NEEDS_WORDS)));
   if (Has(line, SOLVER_ITERATIVE_INSTEAD_WORDS)) return MoveTo(activity, SolverStage::Iterating);
+  // A step of the iterative solver's preparation: "iterating (preparing, assembling the matrix)".
+  if (const std::size_t at = line.find(SOLVER_ITERATIVE_PREPARING_WORDS); at != std::string_view::npos)
+    return MoveTo(activity, SolverStage::Iterating,
+                  std::string(Trimmed(line.substr(at + std::string_view(SOLVER_ITERATIVE_WORDS).size()))));
   // The iterative solver's progress and its last iteration: "iteration 40, residual 2.1e-05 ...".
   if (Has(line, SOLVER_ITERATIVE_WORDS) && Has(line, SOLVER_RESIDUAL_WORDS))
     return MoveTo(activity, SolverStage::Iterating, Residual(line));

@@ -272,11 +272,14 @@ SolverFreeMemory SolverFreeMemoryNow(int whose) {
   return free;
 }
 
-double SolverFreeBytesNow(int whose) {
+SolverFreeMemory SolverFreeMemoryToFactor(int whose) {
+  SolverFreeMemory free = SolverFreeMemoryNow(whose);
   const char* test = getenv(kTestFreeMegabytes);
-  const double testFree = test ? LeadingNumber(test) * kBytesPerMegabyte : -1;
-  return Smaller(SolverFreeMemoryNow(whose).bytes, testFree);
+  if (test) TakeLeast(&free, LeadingNumber(test) * kBytesPerMegabyte, SOLVER_FREE_ON_THE_MACHINE, -1);
+  return free;
 }
+
+double SolverFreeBytesNow(int whose) { return SolverFreeMemoryToFactor(whose).bytes; }
 
 void SolverMemoryText(double bytes, char* text, size_t size) {
   if (bytes >= kBytesPerGigabyte)

@@ -65,6 +65,10 @@ double SolverFreeBytesNow(int whose);
    which weighs its own needs against this reading. */
 SolverFreeMemory SolverFreeMemoryNow(int whose);
 
+/* The memory free now to a factor and what set it: SolverFreeMemoryNow taken down to the tests'
+   figure, which counts as the machine's own. SolverFreeBytesNow answers its bytes. */
+SolverFreeMemory SolverFreeMemoryToFactor(int whose);
+
 /* A size in bytes as the solver's messages give it: "6.8 GB" from a gigabyte, "350 MB" below.
    The text is cut at `size`. */
 void SolverMemoryText(double bytes, char* text, size_t size);

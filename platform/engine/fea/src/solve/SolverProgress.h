@@ -21,18 +21,22 @@
 #define SOLVER_FACTOR_NEEDS_WORDS "the factorisation needs "
 #define SOLVER_FACTOR_NEEDS_LINE " CHOLMOD: " SOLVER_FACTOR_NEEDS_WORDS "%.1f MB; %.1f MB are free to the program\n\n"
 
-/* A factor that would not fit, the sizes as SolverMemoryText gives them ("6.8 GB"): "the factor needs
-   about 6.8 GB; this machine has 5.9 GB free". A single solve is then made iteratively instead;
-   any other stops the program. */
+/* A factor that would not fit, its size as SolverMemoryText gives it ("6.8 GB") and the memory free
+   as SolverFreeMemoryText gives it, naming the limit that set it: "the factor needs about 6.8 GB;
+   this machine has 5.9 GB free under the solver's address-space limit (ulimit -v) of 7.6 GB". What
+   follows it on its line starts with SOLVER_TOO_LARGE_END_WORDS. A single solve is then made
+   iteratively instead; any other stops the program. */
 #define SOLVER_TOO_LARGE_WORDS "the factor needs about "
-#define SOLVER_TOO_LARGE_END_WORDS " free"
-#define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s; this machine has %s" SOLVER_TOO_LARGE_END_WORDS
+#define SOLVER_TOO_LARGE_END_WORDS ": "
+#define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s; this machine has %s"
 #define SOLVER_ITERATIVE_INSTEAD_WORDS "the system is solved with the iterative solver instead"
-#define SOLVER_ITERATIVE_INSTEAD_LINE " CHOLMOD: " SOLVER_TOO_LARGE ": " SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"
+#define SOLVER_ITERATIVE_INSTEAD_LINE \
+  " CHOLMOD: " SOLVER_TOO_LARGE SOLVER_TOO_LARGE_END_WORDS SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"
 /* What a designer can do about a solve that does not fit in the memory free. */
 #define SOLVER_MEMORY_REMEDY "Mesh the model coarser or solve on a machine with more memory"
-#define SOLVER_NEEDS_THE_FACTOR_LINE \
-  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE ": this step needs the factor. " SOLVER_MEMORY_REMEDY "\n\n"
+#define SOLVER_NEEDS_THE_FACTOR_LINE                                            \
+  " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE SOLVER_TOO_LARGE_END_WORDS \
+  "this step needs the factor. " SOLVER_MEMORY_REMEDY "\n\n"
 
 /* The iterative solve's needs, weighed before it allocates anything: the MB it needs, the MB free.
    When they would not fit, the program stops saying "the iterative solve needs about 1.4 GB; this
@@ -53,6 +57,12 @@
   " " SOLVER_ITERATION_WORDS "%d" SOLVER_RESIDUAL_WORDS "%.1e" SOLVER_OF_THE_LOADS_WORDS "\n"
 #define SOLVER_ITERATIONS_LINE \
   " " SOLVER_ITERATIVE_WORDS "%d" SOLVER_ITERATIONS_WORDS SOLVER_RESIDUAL_WORDS "%.1e" SOLVER_OF_THE_LOADS_WORDS "\n"
+
+/* Each step of the iterative solver's preparation as it starts, before its iterations: "iterative
+   solver: preparing, building the multigrid preconditioner". Building the preconditioner of a
+   large system takes the longest, and says nothing as it goes. */
+#define SOLVER_ITERATIVE_PREPARING_WORDS SOLVER_ITERATIVE_WORDS "preparing, "
+#define SOLVER_ITERATIVE_PREPARING_LINE " " SOLVER_ITERATIVE_PREPARING_WORDS "%s\n"
 
 /* How far the iterative answer leaves the system out of balance, worked out on the solver's own
    matrix: the residual's magnitudes over the loads'. */

@@ -5,6 +5,10 @@
 # install prefix runs without the source tree. Copies, not links: a copy of the build keeps working
 # once the source tree is gone. Targets that read shipped data depend on shipped_data.
 set(KESTRUM_SHIPPED_DATA share/kestrum/data)
+# An install prefix is shared with other packages: it keeps the tree (bin/, lib/, res/, the picture)
+# in KESTRUM_INSTALLED_TREE below the prefix, and the shipped data in KESTRUM_SHIPPED_DATA below the
+# prefix (cmake/Install.cmake).
+set(KESTRUM_INSTALLED_TREE lib/kestrum)
 set(shipped_data_folder ${CMAKE_BINARY_DIR}/${KESTRUM_SHIPPED_DATA})
 file(GLOB_RECURSE shipped_data_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/data ${CMAKE_SOURCE_DIR}/data/*)
 set(shipped_data_copies)

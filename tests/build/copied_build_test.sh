@@ -32,6 +32,11 @@ case "$mode" in
   install) "$4" --install "$build" --prefix "$tree" >"$work/install.txt" ;;
   *) echo "usage: copied_build_test.sh copy|install BUILD_TREE SOURCE_TREE [CMAKE]" >&2; exit 2 ;;
 esac
+# Where the tree's programs, libraries and resources lie, and its shipped data: a prefix keeps them
+# in lib/kestrum and share/kestrum/data, with links to the programs in its bin/ (cmake/Install.cmake).
+root="$tree"
+[ "$mode" = copy ] || root="$tree/lib/kestrum"
+data="$tree/share/kestrum/data"
 faults=()
 
 # What the tree ships holds no path of the source tree in what the loader maps (symbol tables and
@@ -41,8 +46,8 @@ faults=()
 escaped_source="$(printf '%s' "$source" | sed 's/[]*.^$\\[]/\\&/g')"
 source_pattern="$escaped_source/[^[:space:]\"']*"
 source_files='^$'
-if nm -D "$tree/bin/cadhost" | grep ' __asan_init' >/dev/null; then source_files='\.(c|cc|cpp|cxx|h|hpp|f)$'; fi
-for file in "$tree"/bin/* "$tree"/lib/* "$tree"/res/*.dll; do
+if nm -D "$root/bin/cadhost" | grep ' __asan_init' >/dev/null; then source_files='\.(c|cc|cpp|cxx|h|hpp|f)$'; fi
+for file in "$root"/bin/* "$root"/lib/* "$root"/res/*.dll; do
   [ -f "$file" ] || continue
   stripped="$work/stripped/$(basename "$file")"
   strip --strip-all -o "$stripped" "$file" 2>/dev/null || cp "$file" "$stripped"
@@ -53,11 +58,11 @@ done
 # The product title heads the summary the script writes.
 title="Kestrum Inside for Mechanical Desktop V6.2"
 marked="$title ($mode build)"
-module="$tree/res/ZqFEA_ENU.dll"
+module="$root/res/ZqFEA_ENU.dll"
 sed "s/\"$title\"/\"$marked\"/" "$module" >"$module.new"
 mv "$module.new" "$module"
 grep -qF "\"$marked\"" "$module" || { echo "FAIL: the tree's resource library has no product title to mark" >&2; exit 1; }
-sed "s|@BUILD@|$tree|g" "$tree/share/kestrum/data/demo/study_static.scr" >"$work/run/study_static.scr"
+sed "s|@BUILD@|$root|g" "$data/demo/study_static.scr" >"$work/run/study_static.scr"
 
 # The leak sanitizer's suppressions lie in the source tree: the run reads a copy of them.
 cp "$source/tests/lsan.supp" "$work/lsan.supp"
@@ -87,9 +92,9 @@ grep -qF "$marked" "$work/run/study-static.txt" ||
 outside="$(cat "$work"/loader/ld.* | grep -oE "$build/[^ :]*" | sort -u || true)"
 [ -z "$outside" ] || faults+=("the loader reached into the build tree: $(echo "$outside" | head -5 | tr '\n' ' ')")
 programs="$(cat "$work"/loader/ld.* | sed -n 's/.*initialize program: //p' | sort -u)"
-echo "$programs" | grep -qx "$tree/bin/cadhost" || faults+=("the tree's host did not start: $programs")
+echo "$programs" | grep -qxE "$tree/bin/cadhost|$root/bin/cadhost" || faults+=("the tree's host did not start: $programs")
 if [ -e "$build/bin/kestrum-solver" ]; then
-  echo "$programs" | grep -qx "$tree/bin/kestrum-solver" ||
+  echo "$programs" | grep -qx "$root/bin/kestrum-solver" ||
     faults+=("the job did not run the tree's solver program: $(echo "$programs" | tr '\n' ' ')")
 fi
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A run of the host and one of the study tool write nothing outside the user's folders and the
-# job's. Each runs under strace, which lists every call that names a file; every path that a call
+# job's, and nothing in the home (gmsh's temporary file lies in the scratch folder). Each runs under strace, which lists every call that names a file; every path that a call
 # writes (a file opened for writing or made, a folder made, a rename, link, removal, a change of
 # mode, owner or times) must lie in the run's own folder, the user's folders (HOME, the user folder
 # with the configuration and the jobs' scratch folder, TMPDIR) or /dev. A relative path is the
@@ -15,6 +15,9 @@ command -v strace >/dev/null || { echo "FAIL: strace is not installed (debian-pa
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrum-own-folders-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/user" "$work/tmp" "$work/host" "$work/study"
+# The home holds a file of the user's under the name of gmsh's temporary file, which gmsh removes
+# from its home folder whenever it clears its model.
+echo "the user's own" >"$work/home/.gmsh-tmp"
 
 # LeakSanitizer cannot run under a tracer; the other sanitizers still do.
 traced() {  # traced LOG FOLDER PROGRAM ARGS...
@@ -46,6 +49,16 @@ traced "$work/study.trace" "$work/study" "$build/bin/study" "$source/data/studie
 [ "$status" = 0 ] || faults+=("the study tool exited with $status: $(tail -5 "$work/study.trace.out")")
 written="$(outside "$work/study.trace")"
 [ -z "$written" ] || faults+=("the study tool wrote outside the user's folders and the job's: $(echo "$written" | tr '\n' ' ')")
+
+# Both runs meshed; the home is as it was: the user's .gmsh-tmp kept, and no call wrote, made or
+# removed anything in it.
+[ "$(cat "$work/home/.gmsh-tmp" 2>/dev/null)" = "the user's own" ] || faults+=("the home's .gmsh-tmp was removed or changed")
+home="$(ls -A "$work/home" | tr '\n' ' ')"
+[ "$home" = ".gmsh-tmp " ] || faults+=("the home holds $home after the runs, not .gmsh-tmp alone")
+for run in host study; do
+  written="$(written_paths "$work/$run.trace" | grep "^$work/home/" || true)"
+  [ -z "$written" ] || faults+=("the $run run wrote or removed in the home: $(echo "$written" | sort -u | tr '\n' ' ')")
+done
 
 # The check sees writes at all: both runs wrote their job's files in the user's scratch folder.
 for run in host study; do

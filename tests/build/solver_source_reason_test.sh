@@ -4,7 +4,9 @@
 # apt's own words when the lists were fetched. apt-get's closing sentence that sources.list needs
 # 'deb-src' URIs names no cause: a private list that failed to download ends in it as well.
 # apt-get, apt-cache and dpkg-query are stand-ins on PATH that answer as each case has it; nothing
-# of the machine's apt is read or run, and the script works in a folder of the test's own.
+# of the machine's apt is read or run (the stand-in apt-get asks the real apt-config, over a
+# configuration of the test's own, which hooks its update would run: none, since the machine's
+# hooks after an update are for its own lists), and the script works in a folder of the test's own.
 #   solver_source_reason_test.sh SOURCE_TREE
 set -euo pipefail
 source="$(cd "$1" && pwd)"
@@ -17,10 +19,32 @@ cat >"$work/bin/dpkg-query" <<EOF
 printf '%s' "$(sed -n 's/^hooks_version=//p' "$source/tools/solver/build-solver.sh")-1"
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/apt-cache"
-# apt-get update and apt-get source print the case's lines and exit with its status.
+# The machine's configuration as the stand-in sees it: no file of the machine's, and hooks after an
+# update and after dpkg, as a machine's catalogue refresh sets them.
+mkdir -p "$work/apt-parts"
+cat >"$work/apt.conf" <<EOF
+Dir::Etc::Parts "$work/apt-parts";
+Dir::Etc::Main "/dev/null";
+APT::Update::Post-Invoke-Success { "refresh the catalogue"; };
+APT::Update::Post-Invoke { "refresh after any update"; };
+DPkg::Post-Invoke { "refresh after dpkg"; };
+EOF
+# apt-get update and apt-get source print the case's lines and exit with its status. The update
+# also writes the hooks it would run, as the real apt-config reads them with its options (-o, -c)
+# over that configuration, to hooks.txt.
 cat >"$work/bin/apt-get" <<'EOF'
 #!/usr/bin/env bash
-for arg in "$@"; do case "$arg" in update | source) verb="$arg" ;; esac; done
+options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -o | -c) options+=("$1" "$2"); shift ;;
+    update | source) verb="$1" ;;
+  esac
+  shift
+done
+if [ "$verb" = update ]; then
+  APT_CONFIG="$FAKE_APT_CONFIG" apt-config "${options[@]}" dump | grep -E 'Invoke(-Success)?:: ' >"$FAKE_APT/hooks.txt"
+fi
 printf '%b' "$(cat "$FAKE_APT/$verb.out")"
 printf '%b' "$(cat "$FAKE_APT/$verb.err")" >&2
 exit "$(cat "$FAKE_APT/$verb.status")"
@@ -56,7 +80,7 @@ while IFS='|' read -r name listed update_status update_out source_status source_
   printf '%s' "$source_err" >"$case/apt/source.err"
   printf '%s' "$source_status" >"$case/apt/source.status"
   status=0
-  PATH="$work/bin:$PATH" FAKE_APT="$case/apt" KESTRUM_SOLVER_SOURCE_ENTRIES="$case/entries" \
+  PATH="$work/bin:$PATH" FAKE_APT="$case/apt" FAKE_APT_CONFIG="$work/apt.conf" KESTRUM_SOLVER_SOURCE_ENTRIES="$case/entries" \
     bash "$source/tools/solver/build-solver.sh" "$case/cache/solver-key/ccx" >"$case/out.txt" 2>&1 || status=$?
   [ "$status" = 1 ] || faults+=("$name: build-solver.sh exited with $status, not 1")
   for line in "$said" "cannot be had from this machine's package archives"; do
@@ -64,6 +88,12 @@ while IFS='|' read -r name listed update_status update_out source_status source_
   done
   [ -z "$not_said" ] || ! grep -qF -- "$not_said" "$case/out.txt" ||
     faults+=("$name: \"$not_said\" was said: $(tr '\n' ' ' <"$case/out.txt")")
+  # The private update runs none of the machine's hooks.
+  if [ ! -f "$case/apt/hooks.txt" ]; then
+    faults+=("$name: apt-get update was not run")
+  elif [ -s "$case/apt/hooks.txt" ]; then
+    faults+=("$name: the private apt-get update would run the machine's hooks: $(tr '\n' ' ' <"$case/apt/hooks.txt")")
+  fi
 done <<CASES
 lists_not_fetched|$entries|0|Err:1 $archive stable InRelease\n  Temporary failure resolving '$host'\n$failed_fetch\n$ignored\n|100|$generic\n|$failed_fetch|$generic
 update_failed|$entries|100|$no_release\n|100|$generic\n|$no_release|

@@ -27,7 +27,9 @@ const char kPrinted[] =
     "Maximum displacement: 0.000758119 m\n"
     "Maximum von Mises stress: 5.93883e+07 Pa\n"
     "Largest estimated stress error: 28.0859 %\n"
-    "Frequencies: 834.177 834.247 5008.88 Hz\n";
+    "Frequencies: 834.177 834.247 5008.88 Hz\n"
+    "Generated 12 nodes and 3 elements.\n"
+    "Generated 40 nodes and 9 elements.\n";
 
 TEST(QuotedOutput, EachQuotedFigureIsTheRunsWithinItsLastDigit) {
   struct Case {
@@ -56,6 +58,12 @@ TEST(QuotedOutput, EachQuotedFigureIsTheRunsWithinItsLastDigit) {
        "runs another study than data/studies/a.study"},
       {"no figure quoted", "$ build/release/bin/study data/studies/a.study\nAnalysis: static\n",
        "quotes no figure of data/studies/a.study"},
+      {"lines in the run's order", "Mesh: 6606 nodes, 3430 elements\nFrequencies: 834.177 834.247 5008.88 Hz\n", ""},
+      {"lines out of the run's order", "Frequencies: 834.177 834.247 5008.88 Hz\nMesh: 6606 nodes, 3430 elements\n",
+       "\"Mesh: 6606 nodes, 3430 elements\" is not a line the run of data/studies/a.study prints"},
+      {"the second of two lines alike", "Generated 12 nodes and 3 elements.\nGenerated 40 nodes and 9 elements.\n", ""},
+      {"a stale count of the second of two", "Generated 12 nodes and 3 elements.\nGenerated 38 nodes and 9 elements.\n",
+       "38 is quoted on \"Generated 38 nodes and 9 elements.\"; the run prints 40"},
   };
   for (const Case& c : cases) {
     const std::string page = "text\n<!-- output: data/studies/a.study -->\n```\n" + std::string(c.block) + "```\n";
@@ -76,6 +84,8 @@ TEST(QuotedOutput, ARunShownIsMarkedWithAShippedStudy) {
   kestrum::test::TempDir root;
   fs::create_directories(root.path() / "data/studies");
   std::ofstream(root.path() / "data/studies/a.study") << "geometry box 1 1 1\n";
+  fs::create_directories(root.path() / "data/demo");
+  std::ofstream(root.path() / "data/demo/a.scr") << "QUIT\n";
   struct Case {
     const char* what;
     const char* page;
@@ -91,6 +101,12 @@ TEST(QuotedOutput, ARunShownIsMarkedWithAShippedStudy) {
        "page.md:2: data/studies/gone.study is not a shipped study"},
       {"marked outside data/studies", "<!-- output: data/studies/../studies/a.study -->\n```\nAnalysis: static\n```\n",
        "is not a shipped study"},
+      {"a shipped script", "<!-- output: data/demo/a.scr -->\n```\nGenerated 12 nodes and 3 elements.\n```\n", ""},
+      {"a file a shipped script writes", "<!-- output: data/demo/a.scr a.txt -->\n```\nTotal: 3 N\n```\n", ""},
+      {"a missing script", "<!-- output: data/demo/gone.scr -->\n```\nTotal: 3 N\n```\n",
+       "page.md:2: data/demo/gone.scr is not a shipped study under data/studies/ or script under data/demo/"},
+      {"a study with a file", "<!-- output: data/studies/a.study a.txt -->\n```\nAnalysis: static\n```\n",
+       "page.md:2: a study's block quotes its printed output, not the file a.txt"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> faults = docs::OutputMarkFaults("page.md", c.page, root.path().string());
@@ -101,6 +117,30 @@ TEST(QuotedOutput, ARunShownIsMarkedWithAShippedStudy) {
       EXPECT_NE(faults[0].find(c.fault), std::string::npos) << c.what << ": " << faults[0];
     }
   }
+}
+
+// The pages of a tree, each block against the output its mark names: the printed output or a file
+// the script writes; a block whose output the run did not give is a fault too.
+TEST(QuotedOutput, EveryPageIsComparedWithTheOutputsOfTheRun) {
+  kestrum::test::TempDir root;
+  fs::create_directories(root.path() / "docs");
+  std::ofstream(root.path() / "README.md")
+      << "<!-- output: data/demo/a.scr -->\n```\nGenerated 12 nodes and 3 elements.\n```\n";
+  std::ofstream(root.path() / "docs/results.md")
+      << "<!-- output: data/demo/a.scr a.txt -->\n```\nTotal: -127.4 N\n```\n"
+         "<!-- output: data/demo/b.scr -->\n```\nTotal: 1 N\n```\n";
+  const std::string printed = "Generated 12 nodes and 3 elements.\n";
+  EXPECT_TRUE(docs::QuotedOutputFaultsOnPages(root.path().string(), "data/demo/a.scr",
+                                              {{"", printed}, {"a.txt", "Total: -127.369 N\n"}})
+                  .empty());
+  const std::vector<std::string> stale = docs::QuotedOutputFaultsOnPages(
+      root.path().string(), "data/demo/a.scr", {{"", printed}, {"a.txt", "Total: -127.777 N\n"}});
+  ASSERT_EQ(stale.size(), 1u) << FaultLines(stale);
+  EXPECT_EQ(stale[0], "docs/results.md:2: -127.4 is quoted on \"Total: -127.4 N\"; the run prints -127.777");
+  const std::vector<std::string> missing =
+      docs::QuotedOutputFaultsOnPages(root.path().string(), "data/demo/a.scr", {{"", printed}});
+  ASSERT_EQ(missing.size(), 1u) << FaultLines(missing);
+  EXPECT_EQ(missing[0], "docs/results.md:2: the run of data/demo/a.scr has no file a.txt to compare with");
 }
 
 // The real pages: README.md and every page under docs/.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string_view>
 
@@ -80,7 +82,7 @@ bool IsShellOrFolder(const std::string& line) {
 }  // namespace
 
 std::vector<QuotedOutput> QuotedOutputs(const std::string& pageText) {
-  static const std::regex marker(R"(^<!-- output: (\S+) -->$)");
+  static const std::regex marker(R"(^<!-- output: (\S+)(?: (\S+))? -->$)");
   const std::vector<std::string> page = Lines(pageText);
   std::vector<QuotedOutput> blocks;
   for (std::size_t i = 0; i < page.size(); ++i) {
@@ -89,7 +91,10 @@ std::vector<QuotedOutput> QuotedOutputs(const std::string& pageText) {
     block.line = static_cast<int>(i + 1);
     std::smatch m;
     const bool marked = i > 0 && std::regex_match(page[i - 1], m, marker);
-    if (marked) block.study = m[1];
+    if (marked) {
+      block.study = m[1];
+      block.file = m[2];
+    }
     for (++i; i < page.size() && !IsFence(page[i]); ++i) block.body.push_back(page[i]);
     if (marked) blocks.push_back(block);
   }
@@ -101,6 +106,9 @@ std::vector<std::string> OutputFaults(const std::string& pageName, const QuotedO
   std::vector<std::string> faults;
   const std::string at = pageName + ":" + std::to_string(quoted.line) + ": ";
   const std::vector<std::string> printedLines = Lines(printed);
+  // Quoted lines follow the output's order: each is looked for after the one before it, so that
+  // two lines alike but for their figures ("Generated N nodes ...", once per mesh) are told apart.
+  std::size_t from = 0;
   int figuresQuoted = 0;
   for (const std::string& line : quoted.body) {
     if (line.rfind("$ ", 0) == 0 && line.find(quoted.study) == std::string::npos)
@@ -110,10 +118,14 @@ std::vector<std::string> OutputFaults(const std::string& pageName, const QuotedO
     const std::string skeleton = Skeleton(line, &quotedFigures);
     figuresQuoted += static_cast<int>(quotedFigures.size());
     const std::string* match = nullptr;
-    for (const std::string& candidate : printedLines)
-      if (Skeleton(candidate, nullptr) == skeleton) match = &candidate;
+    for (std::size_t i = from; i < printedLines.size() && !match; ++i)
+      if (Skeleton(printedLines[i], nullptr) == skeleton) {
+        match = &printedLines[i];
+        from = i + 1;
+      }
     if (!match) {
-      faults.push_back(at + "\"" + line + "\" is not a line the run of " + quoted.study + " prints");
+      faults.push_back(at + "\"" + line + "\" is not a line the run of " + quoted.study + " prints" +
+                       (quoted.file.empty() ? "" : " in " + quoted.file) + " (after the lines quoted above it)");
       continue;
     }
     std::vector<Figure> printedFigures;
@@ -135,10 +147,14 @@ std::vector<std::string> OutputMarkFaults(const std::string& pageName, const std
   const std::vector<QuotedOutput> marked = QuotedOutputs(pageText);
   for (const QuotedOutput& block : marked) {
     const std::string at = pageName + ":" + std::to_string(block.line) + ": ";
-    const bool shipped = block.study.rfind("data/studies/", 0) == 0 && block.study.find("..") == std::string::npos &&
-                         std::filesystem::path(block.study).extension() == ".study";
+    const std::filesystem::path path(block.study);
+    const bool study = block.study.rfind("data/studies/", 0) == 0 && path.extension() == ".study";
+    const bool script = block.study.rfind("data/demo/", 0) == 0 && path.extension() == ".scr";
+    const bool shipped = (study || script) && block.study.find("..") == std::string::npos;
     if (!shipped || !std::filesystem::is_regular_file(std::filesystem::path(root) / block.study))
-      faults.push_back(at + block.study + " is not a shipped study under data/studies/");
+      faults.push_back(at + block.study + " is not a shipped study under data/studies/ or script under data/demo/");
+    else if (study && !block.file.empty())
+      faults.push_back(at + "a study's block quotes its printed output, not the file " + block.file);
   }
   // Every block that shows a run of the study program is marked with the study it quotes.
   static const std::regex run(R"(^\$ \S*bin/study\s.*$)");
@@ -153,6 +169,33 @@ std::vector<std::string> OutputMarkFaults(const std::string& pageName, const std
     if (showsRun && !isMarked)
       faults.push_back(pageName + ":" + std::to_string(fence) +
                        ": a run of the study program that quotes no shipped study's output");
+  }
+  return faults;
+}
+
+std::vector<std::string> QuotedOutputFaultsOnPages(const std::string& root, const std::string& shipped,
+                                                   const std::map<std::string, std::string>& outputs) {
+  const std::filesystem::path top(root);
+  std::vector<std::filesystem::path> pages = {top / "README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(top / "docs"))
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  std::vector<std::string> faults;
+  for (const auto& page : pages) {
+    std::ifstream in(page);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = std::filesystem::relative(page, top).string();
+    for (const QuotedOutput& quoted : QuotedOutputs(text)) {
+      if (quoted.study != shipped) continue;
+      const auto output = outputs.find(quoted.file);
+      if (output == outputs.end()) {
+        faults.push_back(name + ":" + std::to_string(quoted.line) + ": the run of " + shipped + " has no " +
+                         (quoted.file.empty() ? "printed output" : "file " + quoted.file) + " to compare with");
+        continue;
+      }
+      const auto found = OutputFaults(name, quoted, output->second);
+      faults.insert(faults.end(), found.begin(), found.end());
+    }
   }
   return faults;
 }

@@ -80,7 +80,12 @@ fetch_source() {
   local apt="$work/apt"
   rm -rf "$apt"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$entries"
+  # The machine's hooks after an update (a catalogue refresh, a package manager's notice) are for its
+  # own lists: this private update clears them. apt's -o can only add to a list; #clear in a
+  # configuration file read after the machine's (-c) empties it.
+  printf '#clear %s;\n' APT::Update::Pre-Invoke APT::Update::Post-Invoke APT::Update::Post-Invoke-Success \
+    DPkg::Pre-Invoke DPkg::Post-Invoke >"$apt/no-hooks.conf"
+  local options=(-c "$apt/no-hooks.conf" -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$entries"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=$(id -un)")
   apt-get "${options[@]}" -q update >"$apt/update.log" 2>&1 || {
     tail -20 "$apt/update.log" >&2

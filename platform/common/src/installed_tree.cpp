@@ -18,7 +18,17 @@ fs::path TreeRootOf(const void* addressInLibrary) {
 
 fs::path ShippedDataFolderOf(const void* addressInLibrary) {
   const fs::path root = TreeRootOf(addressInLibrary);
-  return root.empty() ? root : root / KESTRUM_SHIPPED_DATA;
+  if (root.empty()) return root;
+  std::error_code error;
+  if (fs::is_directory(root / KESTRUM_SHIPPED_DATA, error)) return root / KESTRUM_SHIPPED_DATA;
+  // An installed tree, <prefix>/lib/kestrum: the data lies below the prefix.
+  const fs::path installed(KESTRUM_INSTALLED_TREE);
+  fs::path prefix = root;
+  for (auto part = installed.end(); part != installed.begin();) {
+    if (prefix.filename() != *--part) return root / KESTRUM_SHIPPED_DATA;
+    prefix = prefix.parent_path();
+  }
+  return prefix / KESTRUM_SHIPPED_DATA;
 }
 
 }  // namespace kestrum

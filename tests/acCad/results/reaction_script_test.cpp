@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "quoted_output.h"
 #include "test_env.h"
 
 namespace {
@@ -152,6 +153,12 @@ TEST(ReactionScript, EachRestraintsTotalIsShownAndTogetherTheyBalanceThePull) {
   ASSERT_FALSE(reopened.empty()) << run.output;
   EXPECT_FALSE(Totals(summary).empty()) << summary;
   EXPECT_EQ(Totals(reopened), Totals(summary));
+
+  // What docs/results.md quotes of the summary is what this run wrote.
+  for (const std::string& fault :
+       docs::QuotedOutputFaultsOnPages(kestrum::test::sourcePath("").string(), "data/demo/plate_reactions.scr",
+                                       {{"", run.output}, {"plate-reactions.txt", summary}}))
+    ADD_FAILURE() << fault;
 }
 
 // The shipped spin example: the plate spun as an arm about the z axis through (-100, 50, 0) mm,

@@ -29,6 +29,7 @@
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
 #include "quadratic_tet.h"
+#include "quoted_output.h"
 #include "running_host.h"
 #include "solve/DeckReader.h"
 #include "test_env.h"
@@ -355,6 +356,10 @@ TEST(AssemblySolveScript, TheShippedExampleCarriesThePushAndTheDoctorsRefineSolv
   const double expected = ClampedPlateSink(10);
   EXPECT_NEAR(sink, expected, 0.03 * expected) << summary;
   EXPECT_GT(fs::file_size(dir / "assembly-results.png"), 1000u);
+  // What the pages quote of this run (the node counts of docs/users-guide.md) is what it printed.
+  for (const std::string& fault : docs::QuotedOutputFaultsOnPages(kestrum::test::sourcePath("").string(), kExample,
+                                                                  {{"", run.output}, {"assembly.txt", summary}}))
+    ADD_FAILURE() << fault;
 
   const std::vector<std::string> shown = kestrum::test::shownWindows(run.output);
   ASSERT_EQ(shown.size(), 1u) << run.output;

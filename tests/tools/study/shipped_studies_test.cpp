@@ -109,24 +109,6 @@ bool Measured(const study::Summary& s, const std::string& quantity, double& valu
   return true;
 }
 
-// What README.md and the pages under docs/ quote of the study's printed output, against what this
-// run printed: one line per fault.
-std::vector<std::string> QuotedOutputFaults(const std::filesystem::path& file, const std::string& printed) {
-  const std::filesystem::path root = kestrum::test::sourcePath("");
-  std::vector<std::filesystem::path> pages = {root / "README.md"};
-  for (const auto& entry : std::filesystem::directory_iterator(root / "docs"))
-    if (entry.path().extension() == ".md") pages.push_back(entry.path());
-  const std::string study = "data/studies/" + file.filename().string();
-  std::vector<std::string> faults;
-  for (const auto& page : pages)
-    for (const docs::QuotedOutput& quoted : docs::QuotedOutputs(kestrum::test::readFile(page)))
-      if (quoted.study == study) {
-        const auto found = docs::OutputFaults(std::filesystem::relative(page, root).string(), quoted, printed);
-        faults.insert(faults.end(), found.begin(), found.end());
-      }
-  return faults;
-}
-
 class ShippedStudy : public FeaTest, public testing::WithParamInterface<std::filesystem::path> {
  protected:
   void SetUp() override {
@@ -153,7 +135,10 @@ TEST_P(ShippedStudy, MatchesItsClosedForm) {
     ASSERT_TRUE(Measured(*summary, e.quantity, value)) << file << ": no quantity \"" << e.quantity << "\"";
     EXPECT_NEAR(value, e.value, e.percent / 100 * std::fabs(e.value)) << file << ": " << e.quantity;
   }
-  for (const std::string& fault : QuotedOutputFaults(file, study::Format(*summary))) ADD_FAILURE() << fault;
+  for (const std::string& fault :
+       docs::QuotedOutputFaultsOnPages(kestrum::test::sourcePath("").string(),
+                                       "data/studies/" + file.filename().string(), {{"", study::Format(*summary)}}))
+    ADD_FAILURE() << fault;
   // The closed form holds whatever the program; the comparison needs the built one.
   if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
   const solver_compare::Outcome ours = solver_compare::Collect(*summary, work / "ours");

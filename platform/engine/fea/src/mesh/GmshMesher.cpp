@@ -22,7 +22,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "amg/CaeConfig.h"
 #include "fea/MeshValidity.h"
 #include "mesh/ShapeSizes.h"
 
@@ -64,10 +67,22 @@ void KeepFltkFromItsOptionFiles() {
   if (void* mark = ::dlsym(RTLD_DEFAULT, "_ZN2Fl13options_read_E")) *static_cast<unsigned char*>(mark) = 1;
 }
 
+// gmsh keeps its temporary file, ".gmsh-tmp" (General.TmpFileName), in its home folder: $GMSH_HOME,
+// else $HOME. It removes that file whenever its model is cleared (gmsh::clear), so in the user's
+// home it would remove a file of the user's. Its home is the scratch folder instead, read once when
+// gmsh starts. No scratch folder: a folder that cannot exist, where its removal finds nothing.
+void KeepGmshFromTheHome() {
+  const std::optional<std::filesystem::path> scratch = CaeConfig::ScratchDirectory();
+  const std::string home = scratch ? scratch->string() : std::string("/nonexistent/kestrum-gmsh-home");
+  // Set under the gmsh lock, once per process, before gmsh reads it.
+  ::setenv("GMSH_HOME", home.c_str(), 1);
+}
+
 // Starts gmsh once per process, quietly; the caller holds the lock.
 void StartGmsh() {
   if (g_gmshStarted) return;
   KeepFltkFromItsOptionFiles();
+  KeepGmshFromTheHome();
   gmsh::initialize(0, nullptr, false);
   gmsh::option::setNumber("General.Terminal", 0);
   gmsh::option::setNumber("General.Verbosity", 1);

@@ -77,7 +77,7 @@ kestrum::Status MovesHeld(const SolveModel& model, const SolvedCase& solved, con
                           bool mode) {
   const DeckStep& step = model.Step(solved);
   const std::unordered_map<long, std::size_t> rows = RowsOf(block);
-  const double floor = kHeldRoundOff * LargestLength(block);
+  const double largest = LargestLength(block);
   std::size_t held = 0, differ = 0;
   double worstGap = -1.0, worstGot = 0.0, worstValue = 0.0, worstAllowed = 0.0;
   long worstNode = 0;
@@ -92,6 +92,8 @@ kestrum::Status MovesHeld(const SolveModel& model, const SolvedCase& solved, con
     const Triple3 direction = InGlobalAxes(model.deck, node, axis);
     const double wanted = mode ? 0.0 : value;
     const double got = Dot(move, direction);
+    const bool turnedShell = direction != axis && model.mesh.madeFor.count(node) != 0;
+    const double floor = (turnedShell ? kTurnedShellHeldRoundOff : kHeldRoundOff) * largest;
     const double allowed = std::abs(direction[0]) * rounding[0] + std::abs(direction[1]) * rounding[1] +
                            std::abs(direction[2]) * rounding[2] + floor;
     ++held;

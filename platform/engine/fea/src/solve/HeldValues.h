@@ -20,6 +20,12 @@ namespace fea_detail {
 // its equations, so it writes the value held, but for the round-off of the solids it makes of a
 // shell (3e-19 m where the strip's tip moves 6e-5 m).
 inline constexpr double kHeldRoundOff = 1e-9;
+// The same for the node of a shell held along its own axes (a *TRANSFORM): the solver holds the
+// solids it makes of the shell's node together, not each one, and their mean strays. Measured on a
+// tube of shells, 1 mm wall, held radially and tangentially at its loaded rim: 7.4e-7 of the
+// largest move at 3.5 mm elements and 3.3e-6 at 20 mm in the buckling step's state under its load,
+// 2.7e-4 in its second mode at 3.5 mm.
+inline constexpr double kTurnedShellHeldRoundOff = 1e-3;
 
 // Ok, or a problem that names the file, the case, the node, the direction, the value the file gives
 // and the one held, and how many held degrees of freedom differ.

@@ -125,8 +125,11 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
     DeleteJob(job);
     std::error_code ignored;
     if (!freshFolder.empty()) {
-      std::filesystem::remove_all(freshFolder, ignored);
-      kestrum::RemoveProcessFolder(freshFolder);  // its mark
+      // The files first, then the folder, now empty, with its mark: a mark left by an interruption
+      // between the two is swept at a later load, a folder left unmarked would not be.
+      for (const auto& entry : std::filesystem::directory_iterator(freshFolder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+      (void)kestrum::RemoveProcessFolder(freshFolder);
     }
     return nullptr;
   };

@@ -188,9 +188,20 @@ bool UIRefuseDirectFactor(AnlModel& model) {
   return !refusal.IsEmpty();
 }
 
-bool UIRefuseNoResultSet(int resultSets) {
+// Whether no part of the model is left with a mesh, made or to be made (its part erased, say).
+static bool NoPartHasAMesh(AnlModel& model) {
+  for (int i = 0; i < model.NumSubModels(); ++i) {
+    AnlSubModel* sub = model.GetSubModel(i);
+    if (sub && !sub->IsMarkedAsErased() && sub->Mesh() && !sub->Mesh()->IsMarkedAsErased()) return false;
+  }
+  return true;
+}
+
+bool UIRefuseNoResultSet(AnlModel& model, int resultSets) {
   if (resultSets > 0) return false;
-  ShowText(CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) + AnlWriter::NoResultSetReason());
+  // A model whose part has gone has lost its mesh too: the mesh is said first, as the deck writer says it.
+  const CaeString noMesh = NoPartHasAMesh(model) ? CaeMsgTxt::GetMessage(kFeaMsgNoMesh) : CaeString();
+  ShowText(CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) + noMesh + AnlWriter::NoResultSetReason());
   return true;
 }
 
@@ -265,7 +276,7 @@ int UISubmitAnalysis(AnlModel* model, CaeString& fileName, int deckFormat, const
   }
   // A deck written for another machine is not weighed against this one's memory.
   const bool deckOnly = !fileName.IsEmpty();
-  if (UIRefuseNoResultSet(cases.Count()) || UIRefuseSubstitutedMaterials(*model) ||
+  if (UIRefuseNoResultSet(*model, cases.Count()) || UIRefuseSubstitutedMaterials(*model) ||
       (!deckOnly && UIRefuseDirectFactor(*model)) || !UIGenerateDeferredMeshes(*model))
     return 0;
 

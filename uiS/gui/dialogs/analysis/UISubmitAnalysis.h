@@ -51,9 +51,9 @@ std::uint32_t UIWriterOutputRequests(const CaeFlags& requests, AnlModel& model, 
 bool UIRefuseDirectFactor(AnlModel& model);
 
 // A submission of no result set has nothing to solve: says so, as the deck writer would
-// (AnlWriter::NoResultSetReason), and answers true. Asked before deferred meshes are made, which
-// would be made only to be refused.
-bool UIRefuseNoResultSet(int resultSets);
+// (AnlWriter::NoResultSetReason), with the model's want of a mesh when no part has one, and answers
+// true. Asked before deferred meshes are made, which would be made only to be refused.
+bool UIRefuseNoResultSet(AnlModel& model, int resultSets);
 
 // A model with materials while the material library setting names a file that does not exist,
 // so that its materials were read from another library (CadInterface::MissingMaterialLibrary):

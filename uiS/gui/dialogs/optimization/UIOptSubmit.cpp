@@ -461,7 +461,7 @@ int UIOptSubmitShape(OptModel* model, int wizard) {
   const bool toJob = deckFile.IsEmpty();
   std::unique_ptr<AnlWriter> writer(model->DeckWriter(AnlCodeSolve));
   model->SetWriterOptions(writer.get());
-  if (UIRefuseNoResultSet(writer->NumResltCases())) {
+  if (UIRefuseNoResultSet(simulation, writer->NumResltCases())) {
     CadInterface::Current().RefuseCommand();  // the reason is shown already
     return 0;
   }

@@ -70,8 +70,11 @@ inline std::string OpenWriteAndClose(const std::filesystem::path& path, const st
     return {};
   }
   EndACommand();
+  // The copy and the folder of files beside it (named as the drawing without its extension) start
+  // afresh: the last input's files there would be in the way of this one's.
   std::error_code ignored;
   std::filesystem::remove(copy, ignored);
+  std::filesystem::remove_all(std::filesystem::path(copy).replace_extension(), ignored);
   std::vector<std::string> messages;
   const Acad::ErrorStatus written = asDxf ? document->database()->dxfOut(copy.string(), &messages)
                                           : acDocManagerPtr()->saveDocument(document, copy.string(), false);

@@ -153,25 +153,25 @@ TEST(MeshScript, TheShellThicknessArrowsStepItAndClaimNoRange) {
   }
 }
 
-// A deferred mesh that fails when the solve makes it (here the plate grown to 8 km after its 12 mm
-// size was taken: 8e9 mm^3 over a regular tetrahedron of 12 mm, 203.6 mm^3, is 3.93e7 elements,
-// more than a mesh may hold) says why in words, not by a code, and the script ends failed: the
-// closing report lists that one failure once, at the sheet's OK that made the mesh, with its reason,
-// not again at the solve's command line (it listed both, two failed lines for one). The mesh keeps its item, to be
-// mended and made again: with the plate back to 200 mm the Explorer still offers "Generate" for it (a part changed
-// under a mesh not yet made used to turn its item into a made mesh to "Update" and "View"), which makes it.
+// A deferred mesh that fails when the solve makes it (here the plate grown to 800 m by 1 m, each
+// within the lengths the modeller builds, after its 12 mm size was taken: 8e9 mm^3 over a regular tetrahedron of 12 mm,
+// 203.6 mm^3, is 3.93e7 elements, more than a mesh may hold) says why in words, not by a code, and the script ends
+// failed: the closing report lists that one failure once, at the sheet's OK that made the mesh, with its reason, not
+// again at the solve's command line (it listed both, two failed lines for one). The mesh keeps its item, to be mended
+// and made again: with the plate back to 200 mm the Explorer still offers "Generate" for it (a part changed under a
+// mesh not yet made used to turn its item into a made mesh to "Update" and "View"), which makes it.
 TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
   std::string analyzed = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "WAIT");
   const std::string analyze = "CAEP_ANALYZE\n";
   ASSERT_NE(analyzed.find(analyze), std::string::npos);
-  analyzed.insert(analyzed.find(analyze), "PARAM set plate/L 8000000\n");
+  analyzed.insert(analyzed.find(analyze), "PARAM set plate/L 800000\nPARAM set plate/W 1000\n");
   const int line = static_cast<int>(std::count(analyzed.begin(), analyzed.begin() + analyzed.find(analyze), '\n')) + 1;
   const int ok = static_cast<int>(std::count(analyzed.begin(), analyzed.end(), '\n'));
   ASSERT_EQ(analyzed.substr(analyzed.rfind('\n', analyzed.size() - 2) + 1), "@click IDOK\n");
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
       dir, analyzed +
-               "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nPARAM set plate/L 200\nCAEP_EXPLORER\n"
+               "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nPARAM set plate/L 200\nPARAM set plate/W 100\nCAEP_EXPLORER\n"
                "@rclick IDC_EXPLORER_TREE SubModel1\n@show\n@menu Generate\n@menu Close\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   const std::string why =

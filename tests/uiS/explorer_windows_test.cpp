@@ -80,10 +80,12 @@ class ExplorerWindowsTest : public ExplorerTest {
 
   int Rebuilds() const { return cad.libraryOpens; }
 
-  // A job of the model with its files under the test folder.
+  // A job of the model with its files under the test folder, its deck one that asks for nothing:
+  // without a deck a solve's results cannot be checked, and the job fails.
   AnlJob* FileJob(const char* name, AnlStatus status) {
     AnlJob* job = Job(model, name, status);
     job->Create(CaeString((dir.path() / name).string()));
+    std::ofstream(dir.path() / (std::string(name) + ".inp")) << "*NODE, NSET=NALL\n1,0,0,0\n";
     return job;
   }
 

@@ -518,6 +518,12 @@ TEST_F(OptSubmitTest, ADeckToAFileTakesThePagesSettingsAndStartsNothing) {
 TEST_F(OptSubmitTest, AFailedCheckStopsAJobBeforeAnythingIsMade) {
   Study(CaeOptConcept);
   opt->Type(CaeOptShape);  // shape without design variables
+  // A result set to solve, so that the variables are all it lacks (a run without one is refused
+  // before anything is checked).
+  statics = std::make_unique<AnlResltCase>(CaeString("Static"), 0);
+  statics->AddLoadCase(loads, 1.0);
+  statics->AddBoundaryCase(fixed, 1.0);
+  opt->AddAnlResultCase(statics.get());
   Then([](CWnd& sheet) { mfc::userClick(sheet.m_hWnd, IDOK); });
   EXPECT_EQ(UIOptSubmitShape(opt, 0), 0);
   EXPECT_TRUE(Boxed("There are no design variables defined."));

@@ -126,7 +126,8 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
        "PlateJob1.dat",
        dat.substr(0, dat.size() * 8 / 10),
        {"PlateJob1.dat has changed: ", " bytes then, ",
-        "The files now fail that check: the solver's printed output cannot be read to its end"}},
+        "The files now fail that check: the results cannot be checked: the solver's printed output cannot be read to "
+        "its end"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

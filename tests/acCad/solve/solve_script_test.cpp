@@ -973,6 +973,13 @@ int FolderCount(const std::filesystem::path& folder) {
   return folders;
 }
 
+// The first folder in `folder` (not a hidden mark beside it); empty when there is none.
+std::filesystem::path FirstFolder(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_directory()) return entry.path();
+  return {};
+}
+
 // The shipped h-adaptive example: the plate held by rollers as plate_hole_adaptive.study holds it,
 // solved through "CAEP_ANALYZE" with adaptivity on; the script answers the box of the last pass's
 // job and the run's outcome. It refines as often as the study and ends within 1 % of the study's
@@ -1080,7 +1087,7 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
     EXPECT_NE(MeshLine(tree).find("[icon 109]"), std::string::npos) << "the refined mesh stays made\n" << tree;
   }
   ASSERT_EQ(FolderCount(dir / "scratch"), 1);
-  const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
+  const std::filesystem::path kept = FirstFolder(dir / "scratch");
   EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
   EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
 }
@@ -1117,7 +1124,7 @@ TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJ
   EXPECT_EQ(tree.find("PlateJob1"), std::string::npos) << tree;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
   ASSERT_EQ(FolderCount(dir / "scratch"), 1);
-  const std::filesystem::path kept = std::filesystem::directory_iterator(dir / "scratch")->path();
+  const std::filesystem::path kept = FirstFolder(dir / "scratch");
   EXPECT_TRUE(std::filesystem::exists(kept / "PlateJob2.inp")) << kept;
   EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
 }

@@ -203,10 +203,8 @@ constexpr double kIterativeAgreement = 1e-4;
 TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   // One thread: the program's address space before its factorisation is then the same on every run.
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
-  const std::string block =
-      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
-      "force x=max 0 0 -1000\n";
-  const auto staticStudy = study::ParseStudy(block + "analysis static\n", work / "static.study");
+  const std::string block = "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n";
+  const auto staticStudy = study::ParseStudy(block + "force x=max 0 0 -1000\nanalysis static\n", work / "static.study");
   const auto frequencyStudy = study::ParseStudy(block + "analysis frequency\nmodes 4\n", work / "frequency.study");
   ASSERT_TRUE(staticStudy.ok() && frequencyStudy.ok());
   const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);

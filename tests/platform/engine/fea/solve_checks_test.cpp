@@ -519,6 +519,16 @@ kestrum::test::NodeChange MovedBy(double x, double y, double z) {
   return [=](long, const std::array<double, 3>&, std::vector<double>& u) { u[0] += x, u[1] += y, u[2] += z; };
 }
 
+// The strip's far edge (x = 0.2 m, the nodes the solver makes for its shells' nodes too) moved by
+// `by` along (cos 30, sin 30, 0), the axis it is held along in shell_strip_turned.
+kestrum::test::NodeChange FarEdgeMovedAlongItsTurnedHold(double by) {
+  return [=](long, const std::array<double, 3>& at, std::vector<double>& u) {
+    if (at[0] < 0.19) return;
+    u[0] += by * std::sqrt(3.0) / 2;
+    u[1] += by / 2;
+  };
+}
+
 // Every displacement turned by `angle` about the x axis through (0, cy, cz): the rigid turn's move
 // (0, -(z - cz), y - cy) times the angle added.
 kestrum::test::NodeChange TurnedAboutX(double angle, double cy, double cz) {
@@ -627,7 +637,7 @@ TEST(SolveChecks, AMissingInputFailsTheCheckNamingTheFile) {
 // pulled cube's displacements 15 % high, which the printed stresses see too.
 TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
   const Solve loaded = Captured("cube_loaded"), strip = Captured("shell_strip"), modes = Captured("cube_modes");
-  const Solve pulled = Captured("cube_pulled");
+  const Solve pulled = Captured("cube_pulled"), turned = Captured("shell_strip_turned");
   const std::string moved = "the displacements of job.frd do not hold where the deck holds them: in ";
   Solve secondModeMoved = modes;
   secondModeMoved.results = InMode(modes.results, "DISP", 2, MovedOneMillimetreAlongX);
@@ -659,6 +669,15 @@ TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
        AnlJob::kErrHeldMoved,
        " moves ",
        1e-3},
+      // A shell's node held along turned axes may stray by 1e-3 of the largest move (8.65e-5 m
+      // here): 1 micrometre, 1.2 % of it, does not pass.
+      {"the strip held along turned axes at its far edge as solved", turned, {}},
+      {"the strip's far edge moved 1 micrometre along its turned hold",
+       Changed(turned, "DISP", FarEdgeMovedAlongItsTurnedHold(1e-6)),
+       {moved + "result case 1 node ", " along (0.866025, 0.5, 0) where the deck holds it at 0 m"},
+       AnlJob::kErrHeldMoved,
+       " moves ",
+       1e-6},
       {"the second mode moved 1 mm along x",
        secondModeMoved,
        {moved + "mode 2 node ", " along x"},

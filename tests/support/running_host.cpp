@@ -71,9 +71,13 @@ void RunningHost::endInput() {
 
 int RunningHost::waitsUntil(const std::function<bool()>& done) {
   constexpr int kMostWaits = 300;
+  // A WAIT 1 returns once the lines typed before it have run (the first one's: a mesh, a solve and
+  // its checks) and the timer work it handles is done (a design meshed on the host's thread): past
+  // 120 s under the sanitizers at a load of 15 on 8 cores.
+  constexpr std::chrono::seconds kLongestWait(300);
   int waits = 0;
   while (!done()) {
-    if (waits == kMostWaits || !type("WAIT 1\n") || !waitsAfter("WAIT 1", ++waits)) return -1;
+    if (waits == kMostWaits || !type("WAIT 1\n") || !waitsAfter("WAIT 1", ++waits, kLongestWait)) return -1;
   }
   return waits;
 }

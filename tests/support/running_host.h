@@ -39,7 +39,8 @@ class RunningHost {
                   std::chrono::seconds limit = std::chrono::seconds(120)) const;
   // Has the host wait by the clock, one "WAIT 1" typed at a time once the last has returned, until
   // `done` holds: its jobs advance while it waits, and not while it waits for a line. The waits
-  // typed; -1 when `done` still does not hold after 300 of them, or the host stopped reading.
+  // typed; -1 when `done` still does not hold after 300 of them, one has not returned within 300 s,
+  // or the host stopped reading.
   int waitsUntil(const std::function<bool()>& done);
   void signal(int number) const;
   // The wait status once the host has ended (its input ended first); -1 when it has not within

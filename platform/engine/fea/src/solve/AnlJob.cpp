@@ -543,8 +543,9 @@ void AnlJob::SolverEnded(std::optional<int> waitStatus) {
                                 (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
                                 (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete())
-    return waitStatus ? fail(kErrNoResults, "the solver wrote no complete results file.")
-                      : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
+    return waitStatus
+               ? fail(kErrNoResults, "the solver wrote no complete results file.")
+               : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
   kestrum::Result<std::optional<ModeRange>> modes = RunModeRange();
   if (!modes) return FailWith(kErrNoResults, modes.problem().Describe());
   solverNote_ = FactorTooLarge(ErrorFile());

@@ -23,6 +23,7 @@
 #include "arx/dbfiler.h"
 #include "database_impl.h"
 #include "kestrum/atomic_file.h"
+#include "kestrum/open_file.h"
 
 static_assert(std::endian::native == std::endian::little, "the drawing format is written little-endian");
 
@@ -589,21 +590,6 @@ Acad::ErrorStatus readPayload(AcDbDatabase* db, AcDbDatabase::Impl& d, const std
   return Acad::eOk;
 }
 
-// Closes a file descriptor when it goes out of scope.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const std::string& path, std::vector<std::string>* messages) {
@@ -611,7 +597,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const std::string& path, std::vector
     reportMessage(messages, "A drawing can only be read into an empty database.");
     return Acad::eInvalidContext;
   }
-  OpenFile file(path);
+  kestrum::OpenFile file(path);
   struct stat info {};
   if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
     const int error = file.fd() >= 0 && S_ISDIR(info.st_mode) ? EISDIR : errno;

@@ -8,26 +8,14 @@
 #include <system_error>
 
 #include "kestrum/atomic_file.h"
+#include "kestrum/open_file.h"
 
 namespace cadhost {
 namespace fs = std::filesystem;
 
 namespace {
 
-// An open file descriptor, closed when this goes.
-class OpenFile {
- public:
-  explicit OpenFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+using kestrum::OpenFile;
 
 // Whether two files hold the same bytes, read a block at a time.
 bool sameBytes(const fs::path& a, const fs::path& b) {

@@ -919,6 +919,26 @@ kestrum::Status CheckHeatFlux(const SolveModel& model, SolveFindings& findings) 
   return kestrum::Ok();
 }
 
+namespace {
+
+// The displacements of a case that fields are made again from, on a whole mesh; null, the check
+// `check` recorded as not run and why, when the results file has none or the mesh is not whole.
+const FrdReader::NodalBlock* DisplacementsToCheckBy(const SolveModel& model, const SolvedCase& solved,
+                                                    const std::string& check, SolveFindings& findings) {
+  const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
+  if (!displacements) {
+    findings.Skip(check, "the deck does not ask the results file for the displacements");
+    return nullptr;
+  }
+  if (!model.mesh.whole) {
+    findings.Skip(check, model.mesh.notWhole);
+    return nullptr;
+  }
+  return displacements;
+}
+
+}  // namespace
+
 kestrum::Status CheckStrains(const SolveModel& model, SolveFindings& findings) {
   auto strains = PrintedTensors(model, ElementTensor::Strain);
   if (!strains) return strains.problem();
@@ -930,15 +950,8 @@ kestrum::Status CheckStrains(const SolveModel& model, SolveFindings& findings) {
     const FrdReader::NodalBlock* fileStrains = model.Block(solved, "TOSTRAIN");
     if (!fileStrains && !strainsOf[k]) continue;
     const std::string check = "the strains of " + solved.name + " against the displacements";
-    const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
-    if (!displacements) {
-      findings.Skip(check, "the deck does not ask the results file for the displacements");
-      continue;
-    }
-    if (!model.mesh.whole) {
-      findings.Skip(check, model.mesh.notWhole);
-      continue;
-    }
+    const FrdReader::NodalBlock* displacements = DisplacementsToCheckBy(model, solved, check, findings);
+    if (!displacements) continue;
     if (!geometry) geometry.emplace(mesh.emplace(StructuralMesh(model.mesh)));
     if (kestrum::Status same =
             CompareStrains(*geometry, *displacements, fileStrains, strainsOf[k], NamesOf(model, solved));
@@ -967,15 +980,8 @@ kestrum::Status CheckStrainEnergy(const SolveModel& model, SolveFindings& findin
     const FrdReader::NodalBlock* densities = model.Block(solved, "ENER");
     if (!densities && !energiesOf[k]) continue;
     const std::string check = "the strain energy of " + solved.name + " against the stresses and displacements";
-    const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
-    if (!displacements) {
-      findings.Skip(check, "the deck does not ask the results file for the displacements");
-      continue;
-    }
-    if (!model.mesh.whole) {
-      findings.Skip(check, model.mesh.notWhole);
-      continue;
-    }
+    const FrdReader::NodalBlock* displacements = DisplacementsToCheckBy(model, solved, check, findings);
+    if (!displacements) continue;
     if (!geometry) geometry.emplace(mesh.emplace(StructuralMesh(model.mesh)));
     const FieldTemperatures at = StepTemperatures(model.deck, model.Step(solved), model.mesh);
     if (kestrum::Status same = CompareStrainEnergy(*geometry, at, stressesOf[k], *displacements, densities,

@@ -1017,7 +1017,9 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   const std::string refused = run.output.substr(again);
   EXPECT_NE(refused.find("Results are associated with the mesh for this model."), std::string::npos) << refused;
   EXPECT_EQ(refused.find("Adaptive analysis: "), std::string::npos) << refused;
-  EXPECT_EQ(Section(refused, "@show"), tree.substr(tree.find("@show"))) << "nothing changed";
+  // The dialog alone: a long step's line after it (drawing the mesh on a loaded machine) may come or not.
+  const auto dialogOf = [](const std::string& text) { return text.substr(0, text.find("@menu Close")); };
+  EXPECT_EQ(dialogOf(Section(refused, "@show")), dialogOf(tree)) << "nothing changed";
   EXPECT_EQ(FolderCount(dir / "scratch"), 1) << "the earlier passes' folders are removed";
   const std::string summary = kestrum::test::readFile(dir / "solve-plate-adaptive.txt");
   EXPECT_NE(summary.find("Rollers"), std::string::npos) << summary;

@@ -88,11 +88,22 @@ bool RunningHost::shows(const std::string& text, int times, std::chrono::seconds
   return within(limit, [&] { return countOf(output(), text) >= times; });
 }
 
+namespace {
+
+constexpr char kPrompt[] = "Command: ";
+
+// How often the host echoed `command` as it read it: after its prompt, or on a line of its own when
+// work it did while waiting for the line (a shape run's design meshed) said its steps in between.
+int EchoesOf(const std::string& text, const std::string& command) {
+  return countOf(text, kPrompt + command + "\n") + countOf(text, "\n" + command + "\n");
+}
+
+}  // namespace
+
 bool RunningHost::waitsAfter(const std::string& command, int commands, std::chrono::seconds limit) const {
-  constexpr char kPrompt[] = "Command: ";
   return within(limit, [&] {
     const std::string text = output();
-    return countOf(text, kPrompt + command + "\n") >= commands && text.size() >= sizeof kPrompt - 1 &&
+    return EchoesOf(text, command) >= commands && text.size() >= sizeof kPrompt - 1 &&
            text.compare(text.size() - (sizeof kPrompt - 1), std::string::npos, kPrompt) == 0;
   });
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -43,7 +44,26 @@ std::string NotAFileReason(const std::filesystem::path& path) {
   return "it is not a regular file";
 }
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit) {
+namespace {
+
+// Reads the `size` bytes of `in` a block at a time, calling `eachBlock` after each; the string
+// grows as it is read, so that no step of the read touches the whole file's memory at once.
+std::string ReadByBlocks(std::ifstream& in, std::size_t size, void (*eachBlock)()) {
+  std::string bytes;
+  bytes.reserve(size);
+  char block[kReadBlockBytes];
+  while (bytes.size() < size) {
+    in.read(block, static_cast<std::streamsize>(std::min(kReadBlockBytes, size - bytes.size())));
+    if (in.gcount() <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    eachBlock();
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit, void (*eachBlock)()) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return Problem{"cannot be read: " + ec.message(), path.string()};
@@ -53,6 +73,11 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintma
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return Problem{std::string("cannot be opened: ") + std::strerror(errno), path.string()};
+  if (eachBlock) {
+    std::string bytes = ReadByBlocks(in, static_cast<std::size_t>(size), eachBlock);
+    if (in.bad() || bytes.size() != size) return Problem{"could not be read to the end", path.string()};
+    return bytes;
+  }
   std::string bytes(static_cast<std::size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
   if (in.bad() || in.gcount() != static_cast<std::streamsize>(size))

@@ -828,15 +828,20 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
 }
 
 // Every long step of the shipped example says what it is doing on the command line each time it
-// passes another 10 s: meshing, writing the deck, reading and drawing the results, drawing the mesh
-// (the drawing regenerated as the Explorer closes), saving the results and the mesh. The checks of
-// the solve's files at the job's end are no step of the host's: they run beside it, and the job's
-// own progress lines name them (checks_beside_host_script_test.cpp). The test
+// passes another 10 s: meshing, writing the deck, reading the results, estimating their meshing
+// error and drawing them, drawing the mesh (the drawing regenerated as the Explorer closes), saving
+// the results and the mesh, and, in the drawing opened again, reading the results saved with it.
+// The checks of the solve's files at the job's end are no step of the host's: they run beside it,
+// and the job's own progress lines name them (checks_beside_host_script_test.cpp). The test
 // module's STEPCLOCK makes each word of a step to the progress function take 10 s of the toolkit's
 // test clock, as if its loop had taken that long, so that the lines come without waiting for them.
 TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
   TempDir dir;
-  std::string script = ShippedUpTo("CAEP_WRITE_SUMMARY", "SAVEAS " + (dir / "plate.dwg").string() + "\nQUIT\n");
+  std::string script = ShippedUpTo(
+      "CAEP_WRITE_SUMMARY", "SAVEAS " + (dir / "plate.dwg").string() + "\nCLOSE\nOPEN " + (dir / "plate.dwg").string() +
+                                "\nCAEP_EXPLORER\n"
+                                "@dblclick IDC_EXPLORER_TREE \"plate/Plate*/PlateStress*\"\n"
+                                "@menu Close\nQUIT\n");
   script.insert(script.find('\n') + 1, "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
                                            "\nSTEPCLOCK\n10000\n");
   const ProgramRun run = runScript(dir, script);
@@ -849,6 +854,7 @@ TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
       {"Command: CAEP_ANALYZE", "\nmeshing, 10 s\n"},
       {"Command: CAEP_ANALYZE", "\nwriting the deck PlateJob1.inp, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\nreading the results PlateJob1.frd, 10 s\n"},
+      {"Command: CAEP_EXPLORER", "\nestimating the meshing error of the results PlateStress, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\ndrawing the results PlateStress, 10 s\n"},
       {"Command: CAEP_EXPLORER", "\ndrawing the mesh, "},
       {"Command: SAVEAS", "\nsaving the results PlateStress_1C.kres, 10 s\n"},
@@ -856,6 +862,10 @@ TEST(SolveScript, LongStepsSayWhatTheyAreDoingEveryTenSeconds) {
   };
   for (const Said& s : said)
     EXPECT_NE(Section(run.output, s.command).find(s.line), std::string::npos) << s.command << s.line << run.output;
+  const std::string reopened = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
+  for (const char* line :
+       {"\nreading the results PlateStress_1C.kres, ", "\nestimating the meshing error of the results PlateStress, "})
+    EXPECT_NE(reopened.find(line), std::string::npos) << line << run.output;
 }
 
 // WAIT ends as soon as the job has ended: once no job runs, asking for the pending work brings the

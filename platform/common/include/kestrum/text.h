@@ -33,8 +33,14 @@ std::vector<TextLine> SplitLines(std::string_view data);
 // a writer and a device may never end, so a reader refuses them before it opens them.
 std::string NotAFileReason(const std::filesystem::path& path);
 
+// The bytes ReadWholeFile reads between two calls of its `eachBlock`.
+inline constexpr std::size_t kReadBlockBytes = 4096;
+
 // The whole file as bytes; a Problem naming the file when it cannot be read. Files larger than
-// `limit` bytes are refused rather than read.
-Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);
+// `limit` bytes are refused rather than read. `eachBlock`, when given, is called after every
+// kReadBlockBytes read, so that a caller's progress goes on through a large file (a solver's
+// results file of 84 MB took 1 to 2 s to read in a sanitized build on a busy machine).
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes,
+                                  void (*eachBlock)() = nullptr);
 
 }  // namespace kestrum

@@ -1,8 +1,14 @@
 #include "fea/FileIdentity.h"
 
+#include "amg/CaeProgress.h"
 #include "kestrum/text.h"
 
 namespace {
+
+// The bytes hashed between two ticks of the step under way: a 250k-node job's three files (170
+// MB) took 4.5 to 7 s to read and hash in a sanitized build on a busy machine; a step goes on
+// through it every 4 MB.
+constexpr std::size_t kBytesPerTick = 4096;
 
 // "674,163": a byte count as a person reads it.
 std::string Grouped(std::uint64_t value) {
@@ -15,9 +21,12 @@ std::string Grouped(std::uint64_t value) {
 
 std::uint64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 1099511628211ull;
+  for (std::size_t at = 0; at < bytes.size(); at += kBytesPerTick) {
+    CaeLongStep::Tick();
+    for (unsigned char c : bytes.substr(at, kBytesPerTick)) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
   }
   return hash;
 }
@@ -25,7 +34,8 @@ std::uint64_t Fnv1a64(std::string_view bytes) {
 FileIdentity IdentityOfBytes(std::string_view bytes) { return {bytes.size(), Fnv1a64(bytes)}; }
 
 kestrum::Result<FileIdentity> IdentityOfFile(const std::filesystem::path& path) {
-  const kestrum::Result<std::string> bytes = kestrum::ReadWholeFile(path);
+  const kestrum::Result<std::string> bytes =
+      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
   if (!bytes) return bytes.problem();
   return IdentityOfBytes(*bytes);
 }

@@ -45,6 +45,7 @@
 #include "fea/AttLbcCase.h"
 #include "fea/CaeElem.h"
 #include "fea/CaeFunc.h"
+#include "fea/FerDoctor.h"
 #include "fea/FerResult.h"
 #include "fea/FerResultData.h"
 #include "fea/FerState.h"
@@ -1527,7 +1528,9 @@ class SubmitTest : public DeckTest {
 
 // Stands in for the progress function as long steps talk to it (codes 19 and 20): what it heard,
 // each run of calls with one text as that text and how many calls, a step's end as "(end)"; and
-// whether any call came on another thread than the one that made the recorder (the host's).
+// whether any call came on another thread than the one that made the recorder (the host's). Where
+// `part` is set, what it answers at each call is added to the step's text, to tell parts of one
+// step apart.
 class StepRecorder {
  public:
   struct Heard {
@@ -1546,6 +1549,7 @@ class StepRecorder {
   StepRecorder& operator=(const StepRecorder&) = delete;
   std::vector<Heard> heard;
   bool otherThread = false;
+  std::function<std::string()> part;
 
  private:
   static int Control(int code, void* argument) {
@@ -1553,7 +1557,7 @@ class StepRecorder {
     if (std::this_thread::get_id() != self.thread_) self.otherThread = true;
     std::string text;
     if (code == CaeProgress::kLongStep)
-      text = static_cast<CaeString*>(argument)->Str();
+      text = static_cast<CaeString*>(argument)->Str() + (self.part ? self.part() : std::string());
     else if (code == CaeProgress::kLongStepEnded)
       text = "(end)";
     else
@@ -1570,10 +1574,13 @@ class StepRecorder {
 // The long steps of a solve each say what they do when they start, go on saying it from their
 // loops (once per CaeLongStep::kTicksPerGo lines read or written, nodes or elements taken in, or
 // every 100 ms while gmsh meshes) and end: writing the deck, within it meshing the deferred mesh,
-// then taking its nodes and elements in, reading the results and filing them. The checks of the
-// solve's files at the job's end run beside the host's thread, not as a step of it: the job's
-// progress names them instead (job_test.cpp). A 0.2 m mesh of the 2 x 1 x 1 m box has some 2,500
-// nodes, so that every file, and the mesh's nodes, have lines enough for their step to go on twice.
+// then taking its nodes and elements in, reading the results, also while the set read is filled
+// with their values, filing them, reading them back as a drawing opened again does, and estimating
+// the mesh's error, as opening them does. The checks of the solve's files at the job's end run
+// beside the host's thread, not as a step of it: the job's progress names them instead
+// (job_test.cpp). A 0.2 m mesh of the 2 x 1 x 1 m box has some 2,500 nodes, so that every file,
+// the mesh's nodes and each field's values have lines or entries enough for their step to go on
+// twice.
 TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   mesh->SetDefaultSize(0.2);
   StepRecorder recorder;
@@ -1586,18 +1593,33 @@ TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   ASSERT_EQ(job->GetStatus(), AnlStatusDone) << job->FailureReason().Str();
   FerReader reader(job->ResultsFile());
   reader.SetModel(&model);
+  recorder.part = [&] { return model.FindResultSet(CaeString("BeamJob1")) ? " (filling the set)" : ""; };
   ASSERT_EQ(reader.Read(CaeUnitSystem()), 1);
-  ASSERT_TRUE(FerResultData::Write(dir / "case.kres", *reader.ResultSet()));
+  recorder.part = nullptr;
+  FerResultSet& set = *reader.ResultSet();
+  ASSERT_TRUE(FerResultData::Write(dir / "case.kres", set));
+  ASSERT_TRUE(FerResultData::Read(dir / "case.kres", set));
+  ASSERT_NE(FerDoctor(&set, &model).TestQuality(AnlStress, 10.0), kFerNotJudged);
 
   // The mesher goes on every 100 ms: a submission of n tenths of a second was heard from it at
   // least n / 2 times besides its start, whatever else the submission took.
   const long long tenths = std::chrono::duration_cast<std::chrono::milliseconds>(submitted - started).count() / 100;
   const StepRecorder::Heard expected[] = {
-      {"writing the deck BeamJob1.inp", 1},    {"meshing", 1 + static_cast<int>(tenths / 2)},
-      {"writing the deck BeamJob1.inp", 1},    {"meshing", 3},
-      {"writing the deck BeamJob1.inp", 2},    {"(end)", 1},
-      {"reading the results BeamJob1.frd", 3}, {"(end)", 1},
-      {"saving the results case.kres", 3},     {"(end)", 1},
+      {"writing the deck BeamJob1.inp", 1},
+      {"meshing", 1 + static_cast<int>(tenths / 2)},
+      {"writing the deck BeamJob1.inp", 1},
+      {"meshing", 3},
+      {"writing the deck BeamJob1.inp", 2},
+      {"(end)", 1},
+      {"reading the results BeamJob1.frd", 3},
+      {"reading the results BeamJob1.frd (filling the set)", 2},
+      {"(end)", 1},
+      {"saving the results case.kres", 3},
+      {"(end)", 1},
+      {"reading the results case.kres", 3},
+      {"(end)", 1},
+      {"estimating the meshing error of the results BeamJob1", 3},
+      {"(end)", 1},
   };
   ASSERT_EQ(recorder.heard.size(), std::size(expected)) << [&] {
     std::string all;
@@ -1609,6 +1631,30 @@ TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
     EXPECT_GE(recorder.heard[i].calls, expected[i].calls) << i << ": " << recorder.heard[i].text;
   }
   EXPECT_FALSE(recorder.otherThread) << "the progress function is called on the host's thread only";
+}
+
+// Results are opened only when their files are those the solve left and checked, each read and
+// hashed whole first: 170 MB for a 250k-node job, which took 4.5 to 7 s in the sanitized build.
+// The step under way goes on as they are read and as they are hashed: 12 MiB is 3,072 blocks of
+// 4 KiB, read and then hashed, six times CaeLongStep::kTicksPerGo in all, so that the step is heard
+// six times besides its start.
+TEST(LongSteps, TheCheckOfASolvesFilesGoesOnAsItHashesThem) {
+  kestrum::test::TempDir dir;
+  std::ofstream(dir / "Job1.frd", std::ios::binary) << std::string(std::size_t{12} << 20, 'x');
+  const kestrum::Result<FileIdentity> identity = IdentityOfFile(dir / "Job1.frd");
+  ASSERT_TRUE(identity) << identity.problem().message;
+  AnlSolveRecord record;
+  record.files = {{"Job1.frd", *identity}};
+  StepRecorder recorder;
+  {
+    const CaeLongStep step(CaeString("reading the results Job1.frd"));
+    const kestrum::Status same = AnlCheckSolveRecord(record, dir.path(), "Job1");
+    EXPECT_TRUE(same) << same.problem().message;
+  }
+  ASSERT_EQ(recorder.heard.size(), 2u);
+  EXPECT_EQ(recorder.heard[0].text, "reading the results Job1.frd");
+  EXPECT_GE(recorder.heard[0].calls, 7);
+  EXPECT_EQ(recorder.heard[1].text, "(end)");
 }
 
 TEST_F(SubmitTest, AJobWithoutADeckNameIsNamedInTheModelInAFreshScratchFolder) {

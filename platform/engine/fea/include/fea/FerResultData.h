@@ -39,13 +39,14 @@ inline constexpr char kFileExtension[] = ".kres";
 
 // Writes the set's mesh and values to `path` atomically and answers what identifies the file
 // written (for the set's DataIdentity); a Problem when the set has no mesh or the file cannot be
-// written (an existing file is then left as it was).
+// written (an existing file is then left as it was). A long step, "saving the results NAME.kres".
 kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResultSet& set);
 
 // Reads `path` into `set`, whose results must be those the file holds: the same count, in the
 // same order, with the same names and quantity types, and where the set records the identity of
 // the file its data were written to (DataIdentity), that file's bytes. On success the set has the
-// file's mesh and every result its values; on a Problem the set is unchanged.
+// file's mesh and every result its values; on a Problem the set is unchanged. A long step,
+// "reading the results NAME.kres".
 kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set);
 
 }  // namespace FerResultData

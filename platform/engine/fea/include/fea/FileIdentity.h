@@ -18,7 +18,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// 64-bit FNV-1a of `bytes`.
+// 64-bit FNV-1a of `bytes`. The long step under way goes on as it hashes (CaeLongStep::Tick per
+// block), so that on a stoppable run's thread it may throw CaeRunStopped.
 std::uint64_t Fnv1a64(std::string_view bytes);
 FileIdentity IdentityOfBytes(std::string_view bytes);
 // A problem when the file cannot be read.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "amg/CaeMaterial.h"
+#include "amg/CaeProgress.h"
 #include "fea/AnlModel.h"
 #include "fea/AnlTypes.h"
 #include "fea/FerResult.h"
@@ -25,7 +26,10 @@ int FieldComponent(int quantityType) {
 std::unordered_map<long, std::size_t> IndexOf(const std::vector<long>& ids) {
   std::unordered_map<long, std::size_t> index;
   index.reserve(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) index.emplace(ids[i], i);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    CaeLongStep::Tick();
+    index.emplace(ids[i], i);
+  }
   return index;
 }
 
@@ -142,11 +146,13 @@ void FromSolver(const FerMesh& mesh, const FerResult& estimate, std::vector<doub
     const std::vector<long>& ids = estimate.NodeIds(s);
     const std::vector<double>& values = estimate.NodeValues(s);
     const auto index = IndexOf(ids);
-    for (int e = 0; e < mesh.NumElements(); ++e)
+    for (int e = 0; e < mesh.NumElements(); ++e) {
+      CaeLongStep::Tick();
       for (std::size_t k = mesh.elementStarts[e]; k < mesh.elementStarts[e + 1]; ++k) {
         const auto found = index.find(mesh.elementNodes[k]);
         if (found != index.end()) percent[e] = std::max(percent[e], values[found->second]);
       }
+    }
   }
 }
 
@@ -236,6 +242,7 @@ bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>&
     std::vector<long> nodes;
     BodyErrors body;
     for (int e = 0; e < mesh.NumElements(); ++e) {
+      CaeLongStep::Tick();
       atNodes.clear();
       nodes.clear();
       bool complete = true;
@@ -386,6 +393,8 @@ bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& ou
   const FerMesh* mesh = set.Mesh();
   const FerResult* field = set.FindResult(quantityType);
   if (!mesh || mesh->NumElements() == 0 || !field || field->NumNodalSubsets() == 0) return false;
+  // 5 to 7 s for a 250k-node set in a sanitized build on a busy machine: a step of its own.
+  const CaeLongStep step(CaeString("estimating the meshing error of the results ") + set.Name());
   std::vector<double> percent(mesh->NumElements(), 0.0);
   // The solver's estimate is zero throughout for linear elements: no estimate then.
   const FerResult* estimate = quantityType == FerQtyStress ? set.FindResult(FerQtyErrorEstimate) : nullptr;
@@ -412,10 +421,12 @@ bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& ou
   // Each node takes the largest error of the elements around it (what a size field needs).
   out.nodeIds = mesh->nodeIds;
   out.nodePercent.assign(mesh->nodeIds.size(), 0.0);
-  for (int e = 0; e < mesh->NumElements(); ++e)
+  for (int e = 0; e < mesh->NumElements(); ++e) {
+    CaeLongStep::Tick();
     for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
       if (const auto found = nodeIndex.find(mesh->elementNodes[k]); found != nodeIndex.end())
         out.nodePercent[found->second] = std::max(out.nodePercent[found->second], out.percent[e]);
+  }
   // The field's size at the worst element, to tell a singular point from a region the mesh resolves.
   const int components = field->NumComponents();
   const int component = FieldComponent(quantityType);

@@ -94,7 +94,10 @@ class Reader {
       return values;
     }
     values.reserve(count);
-    for (std::size_t i = 0; i < count && Ok(); ++i) values.push_back(static_cast<T>(Get<Stored>()));
+    for (std::size_t i = 0; i < count && Ok(); ++i) {
+      CaeLongStep::Tick();
+      values.push_back(static_cast<T>(Get<Stored>()));
+    }
     return values;
   }
   std::string GetText() {
@@ -146,13 +149,15 @@ std::shared_ptr<FerMesh> GetMesh(Reader& in) {
   if (in.Ok()) {
     std::vector<long> known = mesh->nodeIds;
     std::sort(known.begin(), known.end());
-    for (std::size_t e = 0; e < mesh->elementIds.size() && in.Ok(); ++e)
+    for (std::size_t e = 0; e < mesh->elementIds.size() && in.Ok(); ++e) {
+      CaeLongStep::Tick();
       for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
         if (!std::binary_search(known.begin(), known.end(), mesh->elementNodes[k])) {
           in.Fail("element " + std::to_string(mesh->elementIds[e]) + " names node " +
                   std::to_string(mesh->elementNodes[k]) + ", which the mesh does not hold");
           break;
         }
+    }
   }
   return mesh;
 }
@@ -309,7 +314,9 @@ kestrum::Result<FileIdentity> Write(const std::filesystem::path& path, FerResult
 }
 
 kestrum::Status Read(const std::filesystem::path& path, FerResultSet& set) {
-  const kestrum::Result<std::string> bytes = kestrum::ReadWholeFile(path);
+  const CaeLongStep step(CaeString("reading the results ") + CaeString(path.filename().string()));
+  const kestrum::Result<std::string> bytes =
+      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
   if (!bytes) return bytes.problem();
   auto damaged = [&](const std::string& why) {
     return kestrum::Problem{"the result data file is damaged: " + why, path.string(), 0};

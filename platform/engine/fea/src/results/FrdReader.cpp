@@ -234,10 +234,15 @@ class Parser {
     if (mesh_.elementNodes.empty()) return;
     std::unordered_map<long, int> known;
     known.reserve(mesh_.nodeIds.size());
-    for (long id : mesh_.nodeIds) known.emplace(id, 0);
-    for (long id : mesh_.elementNodes)
+    for (long id : mesh_.nodeIds) {
+      CaeLongStep::Tick();
+      known.emplace(id, 0);
+    }
+    for (long id : mesh_.elementNodes) {
+      CaeLongStep::Tick();
       if (!known.count(id))
         throw Damaged(lineNumber_, "an element names node " + std::to_string(id) + ", which the file does not have");
+    }
   }
 
   // Every block gives its values at nodes of the file's mesh, one each. How many is the block's
@@ -405,7 +410,8 @@ double EquivalentStrain(const double e[6]) {
   return std::sqrt(2.0 / 3.0 * (a * a + b * b + c * c + 2 * (e[3] * e[3] + e[4] * e[4] + e[5] * e[5])));
 }
 
-// The result's components per node from the file's values, converted to native units.
+// The result's components per node from the file's values, converted to native units. A step goes
+// on per node: filling a 250k-node set took seconds in a sanitized build.
 std::vector<double> Expand(const Block& block, const CaeUnitSystem& units) {
   const int in = block.components;
   const std::size_t count = block.ids.size();
@@ -413,12 +419,16 @@ std::vector<double> Expand(const Block& block, const CaeUnitSystem& units) {
   auto native = [&](double v) { return CaeUnit::Convert(block.kind->unit, v, &units, nullptr); };
   if (in == 1) {
     out.reserve(count);
-    for (double v : block.values) out.push_back(native(v));
+    for (double v : block.values) {
+      CaeLongStep::Tick();
+      out.push_back(native(v));
+    }
     return out;
   }
   if (in == 3) {
     out.reserve(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
+      CaeLongStep::Tick();
       const double* v = &block.values[i * 3];
       const double x = native(v[0]), y = native(v[1]), z = native(v[2]);
       out.insert(out.end(), {x, y, z, std::sqrt(x * x + y * y + z * z)});
@@ -428,6 +438,7 @@ std::vector<double> Expand(const Block& block, const CaeUnitSystem& units) {
   out.reserve(count * 10);
   const bool stress = block.kind->quantity == FerQtyStress;
   for (std::size_t i = 0; i < count; ++i) {
+    CaeLongStep::Tick();
     double s[6];
     for (int k = 0; k < 6; ++k) s[k] = native(block.values[i * 6 + k]);
     double p[3];
@@ -452,6 +463,7 @@ void ScaleErrorsToPeakStress(Subset& s) {
   std::unordered_map<long, double> firstPrincipal;
   double peak = 0.0;
   for (std::size_t i = 0; i < st.ids.size(); ++i) {
+    CaeLongStep::Tick();
     double p[3];
     Principal(&st.values[i * 6], p);
     firstPrincipal[st.ids[i]] = std::fabs(p[0]);
@@ -459,6 +471,7 @@ void ScaleErrorsToPeakStress(Subset& s) {
   }
   Block& e = error->second;
   for (std::size_t i = 0; i < e.ids.size(); ++i) {
+    CaeLongStep::Tick();
     const auto found = firstPrincipal.find(e.ids[i]);
     e.values[i] = peak > 0 && found != firstPrincipal.end() ? e.values[i] * found->second / peak : 0.0;
   }
@@ -506,7 +519,10 @@ void Fill(FerResultSet& set, AnlType type, std::vector<Subset>& subsets, const C
 }
 
 std::shared_ptr<const FerMesh> NativeMesh(FerMesh mesh, const CaeUnitSystem& units) {
-  for (double& v : mesh.coordinates) v = CaeUnit::Convert(CaeUtLength, v, &units, nullptr);
+  for (double& v : mesh.coordinates) {
+    CaeLongStep::Tick();
+    v = CaeUnit::Convert(CaeUtLength, v, &units, nullptr);
+  }
   return std::make_shared<const FerMesh>(std::move(mesh));
 }
 
@@ -526,7 +542,7 @@ kestrum::Result<std::optional<std::string>> ReadPrintedText(const std::string& f
   const std::filesystem::path dat = PrintedBeside(frdPath);
   std::error_code missing;
   if (!std::filesystem::exists(dat, missing)) return std::optional<std::string>();
-  kestrum::Result<std::string> text = kestrum::ReadWholeFile(dat);
+  kestrum::Result<std::string> text = kestrum::ReadWholeFile(dat, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
   if (!text) return text.problem();
   return std::optional<std::string>(std::move(*text));
 }
@@ -554,7 +570,10 @@ kestrum::Result<PrintedOutput> ReadPrintedOutput(const std::optional<std::string
 std::unique_ptr<FerResult> ElementEnergy(std::vector<fea_detail::ElementValues>& steps, const CaeUnitSystem& units) {
   auto result = std::make_unique<FerResult>(FerQtyElementEnergy);
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    for (double& v : steps[i].values) v = CaeUnit::Convert(CaeUtEnergy, v, &units, nullptr);
+    for (double& v : steps[i].values) {
+      CaeLongStep::Tick();
+      v = CaeUnit::Convert(CaeUtEnergy, v, &units, nullptr);
+    }
     result->SetElementData(static_cast<int>(i), std::move(steps[i].ids), std::move(steps[i].values));
   }
   return result;
@@ -599,7 +618,7 @@ kestrum::Result<JobDeck> ReadDeckBeside(const std::string& frdPath) {
   JobDeck deck;
   std::error_code missing;
   if (std::filesystem::exists(path, missing)) {
-    kestrum::Result<std::string> text = kestrum::ReadWholeFile(path);
+    kestrum::Result<std::string> text = kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
     if (!text) return text.problem();
     deck.text = std::move(*text);
   }
@@ -656,7 +675,10 @@ void KeepCheckedForces(FerResultSet& set, std::vector<Subset>& subsets, const Ca
     const auto found = subsets[i].blocks.find(kNodalForces);
     if (found == subsets[i].blocks.end()) continue;
     FerResultSet::NodalForces forces{std::move(found->second.ids), std::move(found->second.values)};
-    for (double& v : forces.values) v = CaeUnit::Convert(CaeUtForce, v, &units, nullptr);
+    for (double& v : forces.values) {
+      CaeLongStep::Tick();
+      v = CaeUnit::Convert(CaeUtForce, v, &units, nullptr);
+    }
     const int s = static_cast<int>(i);
     const fea_detail::EnergyComparison comparison = fea_detail::CompareWorkWithEnergy(
         {u->NodeIds(s), u->NodeValues(s), static_cast<std::size_t>(u->NumComponents())}, {forces.ids, forces.values, 3},
@@ -731,7 +753,8 @@ struct Parsed {
 
 // Every subset of a results file and its mesh, or where the file is damaged.
 kestrum::Result<Parsed> ParseFile(const std::string& path) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(path);
+  const kestrum::Result<std::string> text =
+      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
   if (!text) return text.problem();
   try {
     Parser parser(*text);

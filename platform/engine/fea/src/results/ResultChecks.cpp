@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "amg/CaeProgress.h"
 #include "solve/Balance.h"
 
 namespace fea_detail {
@@ -33,6 +34,7 @@ NodeCoverage MeshNodes::Cover(const std::vector<long>& ids) const {
   NodeCoverage coverage;
   std::vector<unsigned char> seen(sorted_.size(), 0);
   for (long id : ids) {
+    CaeLongStep::Tick();
     const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), id);
     if (at == sorted_.end() || *at != id) {
       if (coverage.unknown++ == 0) coverage.firstUnknown = id;
@@ -72,9 +74,13 @@ EnergyComparison CompareWorkWithEnergy(const NodalRows& displacements, const Nod
     return made;
   }
   std::unordered_map<long, std::size_t> row;
-  for (std::size_t i = 0; i < displacements.ids.size(); ++i) row.emplace(displacements.ids[i], i);
+  for (std::size_t i = 0; i < displacements.ids.size(); ++i) {
+    CaeLongStep::Tick();
+    row.emplace(displacements.ids[i], i);
+  }
   double scale = 0.0;
   for (std::size_t i = 0; i < forces.ids.size(); ++i) {
+    CaeLongStep::Tick();
     const auto found = row.find(forces.ids[i]);
     if (found == row.end()) {
       made.notComparable = "node " + std::to_string(forces.ids[i]) + " has a force but no displacement";
@@ -89,12 +95,17 @@ EnergyComparison CompareWorkWithEnergy(const NodalRows& displacements, const Nod
     }
   }
   std::map<long, double> byElement;
-  for (std::size_t i = 0; i < elementIds.size(); ++i) byElement[elementIds[i]] = energies[i];
-  for (long id : mesh.elementIds)
+  for (std::size_t i = 0; i < elementIds.size(); ++i) {
+    CaeLongStep::Tick();
+    byElement[elementIds[i]] = energies[i];
+  }
+  for (long id : mesh.elementIds) {
+    CaeLongStep::Tick();
     if (!byElement.count(id)) {
       made.notComparable = "element " + std::to_string(id) + " has no energy";
       return made;
     }
+  }
   for (const auto& [id, energy] : byElement) made.strain += energy;
   // The same share of the larger side as the solve's own check of the loads' work.
   made.allowed = kEnergyTolerance * std::max(scale, std::abs(made.strain));

@@ -51,6 +51,14 @@ class TestFreeMemory : public TestMegabytesSetting {
   explicit TestFreeMemory(int megabytes) : TestMegabytesSetting("KESTRUM_SOLVER_TEST_FREE_MB", megabytes) {}
 };
 
+// The address-space limit (ulimit -v) the solver program and the engine take as theirs, `megabytes`
+// MB (KESTRUM_SOLVER_TEST_ADDRESS_LIMIT_MB): a program built with the address sanitizer cannot run
+// under a real one.
+class TestAddressLimit : public TestMegabytesSetting {
+ public:
+  explicit TestAddressLimit(long megabytes) : TestMegabytesSetting("KESTRUM_SOLVER_TEST_ADDRESS_LIMIT_MB", megabytes) {}
+};
+
 // The memory the solver program's iterative solve takes as its need, `megabytes` MB
 // (KESTRUM_SOLVER_TEST_AMG_NEED_MB): weighed against the memory free, it stops a solve, or lets one
 // past the weighing that then runs out inside PETSc.

@@ -523,7 +523,7 @@ void AmgWeigh(ITG neq, double lowerEntries) {
   /* The address space is weighed when an address-space limit sets the memory free, else the
      resident memory. A looser address-space limit that the address space would still overrun is met
      inside PETSc, whose failure names the same figures. */
-  weighed.free = SolverFreeMemoryNow(SOLVER_MEMORY_OF_THIS_PROCESS);
+  weighed.free = SolverFreeMemoryNow();
   weighed.needed = IterativeNeeds((double)neq, entries, weighed.free.setBy == SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT);
   printf(SOLVER_ITERATIVE_NEEDS_LINE, weighed.needed / kBytesPerMegabyte, weighed.free.bytes / kBytesPerMegabyte);
   fflush(stdout);

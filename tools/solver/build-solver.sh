@@ -139,7 +139,7 @@ done
 # make knows nothing of headers: the objects that include this one are made again when it changes.
 if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
   cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
-  rm -f "$src/SolverEnvironment.o" "$src/solver_start.o"
+  rm -f "$src/SolverEnvironment.o" "$src/solver_start.o" "$src/SolverMemory.o"
 fi
 # The lines the program prints as it goes, as the engine reads them.
 if ! cmp -s "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"; then

@@ -22,8 +22,10 @@
 
    The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment).
 
-   Memory: after the analysis, which knows the factor's size, the factorisation's needs are weighed
-   against the memory free to the process. A factor that does not fit is not attempted: a single
+   Memory: before the analysis, whose ordering takes long on a large system, the least factor the
+   system can give is weighed against the memory free to the process (SolverLeastFactorBytes, the
+   engine's); after it, which knows the factor's size, the factorisation's needs are. A factor that
+   does not fit is not attempted, and one whose least does not is not even analysed: a single
    solve of a static or steady heat step goes to conjugate gradients with algebraic multigrid
    (amg_solve.c), whose memory grows with the matrix alone; every other caller needs the factor many
    times (frequency, buckling) and the program stops, saying so. The memory free is read as the
@@ -257,25 +259,32 @@ static void ExpandOrder(const Supervariables* s, const SuiteSparse_long* groupOr
 }
 
 /* CHOLMOD's analysis of the system with the equations ordered through the graph of their
-   supervariables; NULL when the pattern hardly compresses (or memory ran short), for CHOLMOD to
-   order the equations itself. */
-static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, cholmod_common* common) {
-  Supervariables s = {0};
+   supervariables `s`; NULL when the pattern hardly compresses (or memory ran short), for CHOLMOD
+   to order the equations itself. */
+static cholmod_factor* AnalyseBySupervariables(cholmod_sparse* a, const Supervariables* s, cholmod_common* common) {
+  if ((double)a->ncol < kMinEquationsPerSupervariable * (double)s->count) return NULL;
   cholmod_factor* factor = NULL;
-  if (FindSupervariables(a, &s) && (double)a->ncol >= kMinEquationsPerSupervariable * (double)s.count) {
-    cholmod_sparse* graph = CompressedGraph(a, &s, common);
-    cholmod_factor* graphOrder = graph ? SolverOrderGraph(graph, (double)a->ncol / (double)s.count, common) : NULL;
-    SuiteSparse_long* order = malloc(a->ncol * sizeof *order);
-    if (graphOrder && order) {
-      ExpandOrder(&s, graphOrder->Perm, order);
-      factor = SolverAnalyseInOrder(a, order, common);
-    }
-    free(order);
-    cholmod_l_free_factor(&graphOrder, common);
-    cholmod_l_free_sparse(&graph, common);
+  cholmod_sparse* graph = CompressedGraph(a, s, common);
+  cholmod_factor* graphOrder = graph ? SolverOrderGraph(graph, (double)a->ncol / (double)s->count, common) : NULL;
+  SuiteSparse_long* order = malloc(a->ncol * sizeof *order);
+  if (graphOrder && order) {
+    ExpandOrder(s, graphOrder->Perm, order);
+    factor = SolverAnalyseInOrder(a, order, common);
   }
-  FreeSupervariables(&s);
+  free(order);
+  cholmod_l_free_factor(&graphOrder, common);
+  cholmod_l_free_sparse(&graph, common);
   return factor;
+}
+
+/* The least the factorisation of the system can take (SolverLeastFactorBytes, the engine's): its
+   supervariables (a solid's node and its equations) counted with their mean equations, or each
+   equation alone when they could not be found (`s` NULL). The body's thickness is not known here,
+   so it counts as one element, the least. */
+static double LeastFactorisationBytes(const cholmod_sparse* a, const Supervariables* s) {
+  const double equations = (double)a->ncol;
+  const double vertices = s && s->count > 0 ? (double)s->count : equations;
+  return SolverLeastFactorBytes(vertices, equations / vertices, 1.);
 }
 
 /* The bytes the numeric factorisation allocates beyond what the analysis holds, by the rule the
@@ -296,27 +305,43 @@ static const char* const kSingularSystem =
     "and is not solved";
 
 /* What the factorisation needed in bytes and what was free (its bytes -1 when nothing said), with
-   the limit that set it. */
+   the limit that set it; `least` when the need is the least the factor can be, weighed before the
+   equations were ordered. */
 typedef struct {
   double needed;
+  int least;
   SolverFreeMemory free;
 } MemoryWeighed;
 
 /* Factors a symmetric system as L L' when the factorisation fits in the memory free to the
    process; kNotPositiveDefinite when the system is not positive definite, kTooLarge when it would
-   not fit (`memory` says by how much) and kFailed when CHOLMOD failed otherwise. */
+   not fit (`memory` says by how much) and kFailed when CHOLMOD failed otherwise. The analysis
+   (ordering) that tells the factor's size takes long on a large system: a system whose least factor
+   does not fit is refused before it. */
 static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double* adb, double* aub, double sigma,
                                ITG* icol, ITG* irow, ITG neq, ITG nzs, int talk, MemoryWeighed* memory) {
   StartCholmod(f);
   cholmod_sparse* a = LowerTriangle(ad, au, adb, aub, sigma, icol, irow, neq, nzs, &f->common);
   if (!a) return kFailed;
+  Supervariables s = {0};
+  const int grouped = FindSupervariables(a, &s);
+  memory->needed = LeastFactorisationBytes(a, grouped ? &s : NULL);
+  memory->free = SolverFreeMemoryToFactor();
+  if (memory->free.bytes >= 0 && memory->needed > memory->free.bytes) {
+    memory->least = 1;
+    FreeSupervariables(&s);
+    cholmod_l_free_sparse(&a, &f->common);
+    return kTooLarge;
+  }
+  if (talk) printf(SOLVER_ANALYSIS_LINE);
   const double start = Seconds();
-  f->factor = AnalyseBySupervariables(a, &f->common);
+  f->factor = grouped ? AnalyseBySupervariables(a, &s, &f->common) : NULL;
+  FreeSupervariables(&s);
   if (!f->factor) f->factor = cholmod_l_analyze(a, &f->common);
   const double analysed = Seconds();
   if (f->factor) {
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
-    memory->free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_THIS_PROCESS);
+    memory->free = SolverFreeMemoryToFactor();
     if (talk)
       printf(SOLVER_FACTOR_NEEDS_LINE,
              memory->needed / kBytesPerMegabyte, memory->free.bytes / kBytesPerMegabyte);
@@ -351,31 +376,26 @@ static int Factor(Factorisation* f, double* ad, double* au, double* adb, double*
   ReleaseFactor(f);
   f->bySpooles = 0;
   if (*symmetryflag == 0 && *neq > 0) {
-    if (talk) printf(SOLVER_ANALYSIS_LINE);
-    MemoryWeighed memory = {0, {-1, SOLVER_FREE_ON_THE_MACHINE, -1}};
+    MemoryWeighed memory = {0, 0, {-1, SOLVER_FREE_ON_THE_MACHINE, -1}};
     const Outcome outcome = FactorByCholmod(f, ad, au, adb, aub, *sigma, icol, irow, *neq, *nzs, talk, &memory);
     if (outcome == kFactored) return 1;
     if (outcome == kTooLarge) {
       /* Said whether or not the caller talks: the reason of what follows. */
       char needed[32], free[160];
+      const char* how = memory.least ? SOLVER_FACTOR_AT_LEAST : SOLVER_FACTOR_ABOUT;
       SolverMemoryText(memory.needed, needed, sizeof needed);
       SolverFreeMemoryText(&memory.free, free, sizeof free);
       if (caller == kMaySolveIteratively && AmgAvailable()) {
-        printf(
-            SOLVER_ITERATIVE_INSTEAD_LINE,
-            needed, free);
+        printf(SOLVER_ITERATIVE_INSTEAD_LINE, how, needed, free);
         return 0;
       }
       if (caller == kMaySolveIteratively) {
-        printf(
-            " *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE ", and the iterative solver is not available: %s. "
-            SOLVER_MEMORY_REMEDY "\n\n",
-            needed, free, kAmgUnavailable);
+        printf(" *ERROR in the CHOLMOD solver: " SOLVER_TOO_LARGE
+               ", and the iterative solver is not available: %s. " SOLVER_MEMORY_REMEDY "\n\n",
+               how, needed, free, kAmgUnavailable);
         FORTRAN(stop, ());
       }
-      printf(
-          SOLVER_NEEDS_THE_FACTOR_LINE,
-          needed, free);
+      printf(SOLVER_NEEDS_THE_FACTOR_LINE, how, needed, free);
       FORTRAN(stop, ());
     }
     /* A static or steady step's system (one solved once) that is not positive definite is

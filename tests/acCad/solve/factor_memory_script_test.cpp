@@ -6,6 +6,7 @@
 // engine names are held to the solver program's own, from its log of the same plate solved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@ using kestrum::test::has;
 using kestrum::test::OwnConfiguration;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
+using kestrum::test::TestAddressLimit;
 using kestrum::test::TestFreeMemory;
 
 // The sample plate (200 x 100 x 10 mm, a 30 mm hole) in vibration, clamped at its left end, meshed
@@ -52,6 +54,16 @@ ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes, 
   OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
   TestFreeMemory free(freeMegabytes);
   return kestrum::test::runHostScript(dir, Script(deferred, deck));
+}
+
+// The plate submitted with its solver on one thread under an address-space limit of `megabytes` MB
+// (the tests' figure: the sanitized host cannot run under a real `ulimit -v`), its mesh deferred.
+ProgramRun SubmitThePlateUnderALimit(const TempDir& dir, long megabytes) {
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini",
+                                 "[User]\nScratch Directory=" + (dir / "scratch").string() + "\nSolver Threads=1\n");
+  TestAddressLimit limit(megabytes);
+  return kestrum::test::runHostScript(dir, Script(true));
 }
 
 // The refusal before meshing, up to its figures.
@@ -95,7 +107,7 @@ double ProgramsNeedInMegabytes(const std::filesystem::path& scratch) {
 
 // The plate meshed on submission and solved with 200 MB free (run once for the suite): the factor
 // the solver program weighs for it, which the engine's figures are held to. Its mesh follows the
-// hole at 15 degrees per element: 8,675 nodes, whose factor the engine weighs at 83 MB.
+// hole at 15 degrees per element: 6,522 nodes, whose factor the engine weighs at 55 MB.
 class FactorMemoryScript : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -175,7 +187,7 @@ TEST_F(FactorMemoryScript, ADeckForAnotherMachineIsWrittenWhateverThisMachinesMe
   }
 }
 
-// Free memory above the least factor but below the one the plate's mesh needs (83 MB weighed):
+// Free memory above the least factor but below the one the plate's mesh needs (55 MB weighed):
 // the mesh is made and weighed by its node graph, and the analysis is refused before its
 // deck is written, naming the need in the solver program's words. With enough free the same mesh is
 // solved (the suite's run), and the program's own figure for it is the need named, to within the
@@ -204,6 +216,40 @@ TEST_F(FactorMemoryScript, AMeshWhoseFactorCannotFitIsRefusedBeforeItsDeckIsWrit
   ASSERT_FALSE(std::isnan(programs)) << solved_.output;
   EXPECT_GT(programs, 30) << "the plate's factor fits the tight figure: " << programs << " MB";
   EXPECT_NEAR(weighed, programs, (1 - kRefusedBelowShareOfNeed) * programs + 0.5) << programs << " MB";
+}
+
+// A solver inherits the address-space limit, and its own address space beside its factor counts
+// against it: the smallest solve measured held 138 MB when it weighed its factor (one thread). Under
+// 100 MB no solver has room, and the plate is refused before it is meshed, though its least factor
+// is a few MB; under 190 MB it is meshed and refused before its deck is written, as the 54 MB its
+// mesh's factor needs do not fit beside the solver. Either names the limit, and leaves no job: the
+// solver program would otherwise refuse the plate once it had set up its equations.
+TEST_F(FactorMemoryScript, TheSolversOwnAddressSpaceComesOffTheLimit) {
+  constexpr double kSmallestSolverMegabytes = 138;
+  struct Row {
+    const char* name;
+    long limitMegabytes;
+    bool meshed;
+  };
+  const Row rows[] = {{"no room for a solver", 100, false}, {"no room for the mesh's factor beside it", 190, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const ProgramRun run = SubmitThePlateUnderALimit(dir, r.limitMegabytes);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(has(run.output, kRefusedBeforeMeshing), !r.meshed) << run.output;
+    EXPECT_EQ(has(run.output, "Generated "), r.meshed) << run.output;
+    EXPECT_FALSE(has(run.output, "PlateJob1")) << "a job was made: " << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch")) << "a job's folder or deck was left: " << run.output;
+    std::smatch free;
+    ASSERT_TRUE(
+        std::regex_search(run.output, free,
+                          std::regex(R"(has (\d+) MB free under the solver's address-space limit \(ulimit -v\) )"
+                                     "of " +
+                                     std::to_string(r.limitMegabytes) + " MB")))
+        << run.output;
+    EXPECT_LE(std::stod(free[1]), std::max(0.0, r.limitMegabytes - kSmallestSolverMegabytes)) << run.output;
+  }
 }
 
 }  // namespace

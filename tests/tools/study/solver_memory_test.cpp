@@ -237,6 +237,91 @@ TEST(SolverMemory, TheCgroupsLeaveTheLeastOfTheirGroupAndTheGroupsAboveIt) {
   }
 }
 
+// A solver about to be started inherits the address-space limit, and its own address space beside
+// its factor counts against it: the limit less that share is what is left to the factor, named with
+// the limit; the machine's memory and a cgroup's limit are read as for the process itself. A share
+// of 1.75 GB under the 7.6 GB of `ulimit -v 8000000`: 5.9 GB left.
+TEST(SolverMemory, ASolverAboutToStartHasTheLimitLessItsOwnShare) {
+  struct Row {
+    const char* name;
+    double cgroupLeftGiB;  // -1: no limit
+    double limitGiB;       // -1: none
+    double shareGiB;       // the solver's address space beside its factor
+    double expectedGiB;
+    int setBy;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"no limit: the machine's memory", -1, -1, 1.75, 8, SOLVER_FREE_ON_THE_MACHINE, "8.0 GB free"},
+      {"the limit of ulimit -v 8000000 less the share", -1, 8000000.0 / (1 << 20), 1.75, 7.62939453125 - 1.75,
+       SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, "5.9 GB free under the solver's address-space limit (ulimit -v) of 7.6 GB"},
+      {"a limit whose rest is more than the machine has", -1, 12, 1.75, 8, SOLVER_FREE_ON_THE_MACHINE, "8.0 GB free"},
+      {"a limit left with what the machine has", -1, 9.75, 1.75, 8, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT,
+       "8.0 GB free under the solver's address-space limit (ulimit -v) of 9.8 GB"},
+      {"a limit below the share", -1, 1.5, 1.75, 0, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT,
+       "0 MB free under the solver's address-space limit (ulimit -v) of 1.5 GB"},
+      {"a cgroup below the limit's rest", 2, 6, 1.75, 2, SOLVER_FREE_UNDER_A_CGROUP,
+       "2.0 GB free under the limit of the solver's memory cgroup"},
+      {"no share given: the limit whole", -1, 6, 0, 6, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT,
+       "6.0 GB free under the solver's address-space limit (ulimit -v) of 6.0 GB"},
+  };
+  // The process's own size, which a solver not yet started does not have: never read.
+  constexpr const char* kHugeProcess = "100000000 1 1 1 0 1 0\n";
+  for (const Row& r : rows) {
+    const double left = r.cgroupLeftGiB < 0 ? -1 : r.cgroupLeftGiB * kGiB;
+    const double limit = r.limitGiB < 0 ? -1 : r.limitGiB * kGiB;
+    const SolverMemoryTexts texts = {kMeminfo, left, kHugeProcess, limit, 4096};
+    const SolverFreeMemory free = SolverFreeMemoryOfChild(&texts, r.shareGiB * kGiB);
+    EXPECT_NEAR(free.bytes, r.expectedGiB * kGiB, 1) << r.name;
+    EXPECT_EQ(free.setBy, r.setBy) << r.name;
+    char text[160];
+    SolverFreeMemoryText(&free, text, sizeof text);
+    EXPECT_STREQ(text, r.text) << r.name;
+  }
+}
+
+// The solver program's share is a least one: under the address space it had when it weighed its
+// factor (VmSize, its log's "MB are free to the program" under `ulimit -v` taken off the limit),
+// measured on frequency and buckling decks of the study tool run by hand with the thread counts
+// given, and within a quarter of it. Boxes of 200 x 100 x 100 mm meshed at 40, 12, 8, 6 and 4.5 mm,
+// the plate with a hole 200 x 100 x 10 at 2.5 mm, a sheet 300 x 300 x 4 at 3 mm, a column 20 x 20 x
+// 1000 in buckling at 3 mm, and linear meshes of the box at 2.5 mm and of a 2 mm sheet at 2 mm.
+TEST(SolverMemory, TheSolversShareStaysUnderEveryAddressSpaceMeasured) {
+  struct Measured {
+    const char* deck;
+    double nodes;
+    int phaseThreads, blasThreads;
+    double sizeMB;
+  };
+  const Measured rows[] = {
+      {"box at 40 mm", 584, 1, 1, 138.4},
+      {"box at 12 mm", 10263, 1, 1, 218.7},
+      {"box at 12 mm", 10263, 2, 1, 290.7},
+      {"box at 12 mm", 10263, 4, 1, 414.4},
+      {"box at 12 mm", 10263, 8, 1, 670.0},
+      {"box at 12 mm", 10263, 1, 2, 354.7},
+      {"box at 12 mm", 10263, 1, 4, 626.7},
+      {"box at 12 mm", 10263, 2, 4, 698.7},
+      {"box at 12 mm", 10263, 8, 4, 1078.0},
+      {"box at 8 mm", 28974, 1, 1, 328.7},
+      {"box at 6 mm", 67157, 1, 1, 584.0},
+      {"box at 6 mm", 67157, 8, 1, 1056.0},
+      {"box at 6 mm", 67157, 8, 4, 1464.0},
+      {"box at 4.5 mm", 150960, 1, 1, 1106.4},
+      {"plate with a hole at 2.5 mm", 96688, 1, 1, 750.8},
+      {"sheet at 3 mm", 146420, 1, 1, 916.7},
+      {"column in buckling at 3 mm", 118881, 1, 1, 730.4},
+      {"box, linear, at 2.5 mm", 101153, 1, 1, 762.3},
+      {"sheet, linear, at 2 mm", 53482, 1, 1, 412.2},
+  };
+  for (const Measured& r : rows) {
+    const double measured = r.sizeMB * 1024 * 1024;
+    const double share = SolverBytesBesideFactor(r.nodes, r.phaseThreads, r.blasThreads);
+    EXPECT_LE(share, measured) << r.deck << " on " << r.phaseThreads << " and " << r.blasThreads << " threads";
+    EXPECT_GE(share, 0.75 * measured) << r.deck << " on " << r.phaseThreads << " and " << r.blasThreads << " threads";
+  }
+}
+
 TEST(SolverMemory, AFileIsReadUpToItsBufferAndAMissingOneIsNone) {
   kestrum::test::TempDir dir;
   char buffer[8];

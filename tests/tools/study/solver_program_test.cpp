@@ -265,6 +265,72 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   EXPECT_NEAR(limitKilobytes, tight, limit[4] == "GB" ? 0.05 * (1 << 20) : 0.5 * (1 << 10)) << reason;
 }
 
+// The line the program prints as it starts to analyse (order) a system for its factor.
+constexpr const char* kAnalysing = "Factoring the system of equations using the symmetric CHOLMOD solver";
+
+// Before it orders a system, whose analysis takes long on a large one, the program weighs the least
+// factor the system can give. The block of AFactorThatWouldNotFitInMemoryIsNotAttempted, whose
+// factorisation the program weighs at some 170 MB with memory enough: with 1 MB free it is solved
+// iteratively at once, without the analysis, saying the least factor it weighed, which stays below
+// the one the analysis weighs; with nine tenths of that factor free, above the least, it is analysed
+// first and then solved iteratively, as before the least was weighed. Each gives the direct answer.
+TEST_F(SolverProgram, ASystemWhoseLeastFactorCannotFitIsNotOrdered) {
+  CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
+  const auto block = study::ParseStudy(
+      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
+      "force x=max 0 0 -1000\nanalysis static\n",
+      work / "block.study");
+  ASSERT_TRUE(block.ok()) << block.problem().Describe();
+  const auto direct = solver_compare::Solve(*block, built, work / "direct");
+  const Weighed figures = FiguresOf(direct.logs);
+  ASSERT_GT(figures.needed, 0) << direct.logs;
+  ASSERT_NE(direct.logs.find(kAnalysing), std::string::npos) << direct.logs;
+
+  struct Row {
+    const char* name;
+    long freeMegabytes;
+    bool analysed;
+    const char* weighedAs;  // the words before the factor's figure
+  };
+  const Row rows[] = {
+      {"less free than the least factor", 1, false, "the factor needs at least "},
+      {"more free than the least factor, less than the factor", std::lround(0.9 * figures.needed), true,
+       "the factor needs about "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::filesystem::path folder = work / ("free-" + std::to_string(r.freeMegabytes));
+    const auto run = solver_compare::Solve(*block, WithFreeMemory(built, r.freeMegabytes, work / "bin"), folder);
+    EXPECT_EQ(run.logs.find(kAnalysing) != std::string::npos, r.analysed) << run.logs;
+    EXPECT_EQ(run.logs.find("CHOLMOD: the factorisation needs") != std::string::npos, r.analysed) << run.logs;
+    EXPECT_EQ(run.logs.find("entries in the factor"), std::string::npos) << "factored: " << run.logs;
+    std::smatch said;
+    const std::string words = std::string(r.weighedAs) + R"(([0-9.]+) MB; this machine has )" +
+                              std::to_string(r.freeMegabytes) +
+                              " MB free: the system is solved with the iterative solver instead";
+    ASSERT_TRUE(std::regex_search(run.logs, said, std::regex(words))) << run.logs;
+    const double weighedMB = std::stod(said[1]);
+    EXPECT_GT(weighedMB, r.freeMegabytes) << run.logs;
+    if (r.analysed)
+      EXPECT_NEAR(weighedMB, figures.needed, 0.5) << run.logs;
+    else
+      EXPECT_LT(weighedMB, figures.needed) << "a least factor above the factor: " << run.logs;
+    ASSERT_EQ(run.summary.warnings.size(), 1u);
+    EXPECT_NE(run.summary.warnings[0].find(r.weighedAs), std::string::npos) << run.summary.warnings[0];
+    ASSERT_EQ(direct.fields.size(), 1u);
+    ASSERT_EQ(run.fields.size(), 1u);
+    const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;
+    const std::vector<double>& v = run.fields.begin()->second.at(0).displacements.values;
+    ASSERT_EQ(u.size(), v.size());
+    double largest = 0, difference = 0;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+      largest = std::max(largest, std::fabs(u[i]));
+      difference = std::max(difference, std::fabs(u[i] - v[i]));
+    }
+    EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
+  }
+}
+
 // The program run under an address-space limit (`ulimit -v`, in KiB) with no memory free to a
 // factor, so that it solves iteratively, and the environment `settings` ("NAME=value ..."), by a
 // script in `folder`.

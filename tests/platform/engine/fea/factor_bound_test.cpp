@@ -8,8 +8,14 @@
 #include <cmath>
 
 #include "solve/FactorBound.h"
+#include "solve/SolverFactor.h"
 
 namespace {
+
+// The least factor of a quadratic solid mesh's nodes, three equations each.
+double LeastFactorBytes(double nodes, double thicknessInElements) {
+  return SolverLeastFactorBytes(nodes, SOLVER_SOLID_NODE_EQUATIONS, thicknessInElements);
+}
 
 struct Measured {
   const char* body;
@@ -56,11 +62,30 @@ TEST(FactorBound, StaysUnderEveryFactorMeasured) {
     const double thickness = 2 * r.volume / r.area / r.size;
     const double estimated = fea_detail::FewestQuadraticNodes(r.volume / Tetrahedron(r.size));
     EXPECT_LE(estimated, r.nodes) << r.body << " at " << r.size;
-    EXPECT_LE(fea_detail::LeastFactorBytes(estimated, thickness), factor) << r.body << " at " << r.size;
-    const double fromNodes = fea_detail::LeastFactorBytes(r.nodes, thickness);
+    EXPECT_LE(LeastFactorBytes(estimated, thickness), factor) << r.body << " at " << r.size;
+    const double fromNodes = LeastFactorBytes(r.nodes, thickness);
     EXPECT_LE(fromNodes, factor) << r.body << " at " << r.size;
     // A bound worth having: within a factor of four of the factor, from the mesh's nodes.
     EXPECT_GE(fromNodes, factor / 4) << r.body << " at " << r.size;
+  }
+}
+
+// A heat system has one equation a node, whose factor holds about a ninth of the values of a
+// solid's three: the least factor of a vertex of one equation, counted a ninth of three's, stays
+// under the heat factors the solver program weighed for boxes meshed by the study tool (copper held
+// at 373.15 K at one end, a film at the other; its own equations, the nodes less those held).
+TEST(FactorBound, AVertexOfOneEquationStaysUnderHeatFactors) {
+  struct Heat {
+    const char* body;
+    double equations;
+    double factorMB;
+  };
+  const Heat rows[] = {
+      {"box 200 x 100 x 100 mm at 6 mm", 65711, 283.5},
+      {"sheet 300 x 300 x 4 mm at 3 mm", 145410, 227.2},
+  };
+  for (const Heat& r : rows) {
+    EXPECT_LE(SolverLeastFactorBytes(r.equations, 1, 1), r.factorMB * 1024 * 1024) << r.body;
   }
 }
 
@@ -71,24 +96,24 @@ TEST(FactorBound, StaysUnderTheDenseFactorOfItsNodes) {
   const auto dense = [](double nodes) { return 3 * nodes * (3 * nodes + 1) / 2 * sizeof(double); };
   ASSERT_EQ(dense(10), 3720);
   for (const double nodes : {2.0, 3.0, 4.0, 10.0, 14.0, 40.0, 1000.0}) {
-    EXPECT_LE(fea_detail::LeastFactorBytes(nodes, 1), dense(nodes)) << nodes << " nodes";
-    EXPECT_LE(fea_detail::LeastFactorBytes(nodes, 3), dense(nodes)) << nodes << " nodes, 3 elements thick";
+    EXPECT_LE(LeastFactorBytes(nodes, 1), dense(nodes)) << nodes << " nodes";
+    EXPECT_LE(LeastFactorBytes(nodes, 3), dense(nodes)) << nodes << " nodes, 3 elements thick";
   }
   // Far from dense, a mesh worth weighing keeps its own figure.
-  EXPECT_LT(fea_detail::LeastFactorBytes(10000, 1), dense(10000) / 100);
-  EXPECT_GT(fea_detail::LeastFactorBytes(10000, 1), fea_detail::LeastFactorBytes(5000, 1));
+  EXPECT_LT(LeastFactorBytes(10000, 1), dense(10000) / 100);
+  EXPECT_GT(LeastFactorBytes(10000, 1), LeastFactorBytes(5000, 1));
 }
 
 TEST(FactorBound, NothingToWeighGivesNothing) {
   EXPECT_EQ(fea_detail::FewestQuadraticNodes(0), 0);
   EXPECT_EQ(fea_detail::FewestQuadraticNodes(-5), 0);
   EXPECT_EQ(fea_detail::FewestQuadraticNodes(std::nan("")), 0);
-  EXPECT_EQ(fea_detail::LeastFactorBytes(0, 3), 0);
-  EXPECT_EQ(fea_detail::LeastFactorBytes(1, 3), 0);
-  EXPECT_EQ(fea_detail::LeastFactorBytes(std::nan(""), 3), 0);
+  EXPECT_EQ(LeastFactorBytes(0, 3), 0);
+  EXPECT_EQ(LeastFactorBytes(1, 3), 0);
+  EXPECT_EQ(LeastFactorBytes(std::nan(""), 3), 0);
   // A body thinner than an element is still one element thick.
-  EXPECT_EQ(fea_detail::LeastFactorBytes(1024, 0.2), fea_detail::LeastFactorBytes(1024, 1));
-  EXPECT_EQ(fea_detail::LeastFactorBytes(1024, std::nan("")), fea_detail::LeastFactorBytes(1024, 1));
+  EXPECT_EQ(LeastFactorBytes(1024, 0.2), LeastFactorBytes(1024, 1));
+  EXPECT_EQ(LeastFactorBytes(1024, std::nan("")), LeastFactorBytes(1024, 1));
 }
 
 }  // namespace

@@ -135,10 +135,34 @@ TEST(MeshFactor, ADeckIsRefusedWhenItsFactorCannotFit) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     kestrum::test::TestFreeMemory free(r.freeMegabytes);
-    const std::string refusal = fea_detail::DeckFactorRefusal(Deck(r.kind, kHolds)).Str();
+    const std::string refusal = fea_detail::DeckFactorRefusal(Deck(r.kind, kHolds), 1).Str();
     EXPECT_EQ(!refusal.empty(), r.refused) << refusal;
     if (r.refused) {
       EXPECT_NE(refusal.find("For the 16 nodes of its meshes, the factor needs about 0 MB; this machine has 0 MB free"),
+                std::string::npos)
+          << refusal;
+    }
+  }
+}
+
+// Under an address-space limit the solver's own address space beside its factor counts too: the
+// smallest solve measured held 138 MB at its weighing, so under a limit of 100 MB no solver has room
+// for even this deck's few kilobytes of factor, and it is refused naming the limit; under 2000 MB it
+// fits. The limit is the tests' figure: the sanitized engine cannot run under a real one.
+TEST(MeshFactor, TheSolversOwnAddressSpaceComesOffTheLimit) {
+  struct Row {
+    const char* name;
+    long limitMegabytes;
+    bool refused;
+  };
+  const Row rows[] = {{"a limit below the solver's own size", 100, true}, {"a roomy limit", 2000, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    kestrum::test::TestAddressLimit limit(r.limitMegabytes);
+    const std::string refusal = fea_detail::DeckFactorRefusal(Deck("FREQUENCY", kHolds), 1).Str();
+    EXPECT_EQ(!refusal.empty(), r.refused) << refusal;
+    if (r.refused) {
+      EXPECT_NE(refusal.find("this machine has 0 MB free under the solver's address-space limit (ulimit -v) of 100 MB"),
                 std::string::npos)
           << refusal;
     }

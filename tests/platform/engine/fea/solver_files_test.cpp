@@ -314,6 +314,11 @@ TEST(SolverActivity, FollowsTheSolversPrintedPhases) {
        {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
         "iterative solver instead"},
        "iterating"},
+      {"iterative at once, its least factor too large",
+       {" Determining the structure of the matrix:",
+        " CHOLMOD: the factor needs at least 486 MB; this machine has 400 MB free: the system is solved with the "
+        "iterative solver instead"},
+       "iterating"},
       {"a step of the iterative solver's preparation",
        {" CHOLMOD: the factor needs about 3.2 GB; this machine has 1.0 GB free: the system is solved with the "
         "iterative solver instead",
@@ -349,8 +354,10 @@ TEST(SolverActivity, FollowsTheSolversPrintedPhases) {
 // fixtures/solver_logs), and what the job shows as it reads them line by line: every change of
 // what it says, in order, the residual figures as the log gives them. The models are a 200 x 20 x
 // 10 mm steel bar of 5 mm quadratic tetrahedra held at one end (3958 nodes): pulled down at the
-// other (direct_static), the same told that 1 MB is free (KESTRUM_SOLVER_TEST_FREE_MB=1, so the
-// factor will not fit: iterative_static), its first three modes (vibration), the same bar as an
+// other (direct_static), the same told that 20 MB are free (KESTRUM_SOLVER_TEST_FREE_MB=20: above
+// its least factor, 9 MB, so that it is analysed, but below its factor, 29 MB: iterative_static) and
+// that 1 MB is free (below its least factor, so that it goes iterative without the analysis:
+// unordered_static), its first three modes (vibration), the same bar as an
 // aluminium-like heat conductor held at 373.15 K at one end and cooled by air at the other, told
 // 1 MB is free (iterative_heat), and a 10 x 10 x 200 mm steel column pushed down on its top
 // (buckling, 1864 nodes).
@@ -370,6 +377,13 @@ TEST(SolverActivity, ReadsTheLogsOfRealSolvesStageByStage) {
         "iterating (residual 1.0e+01)", "iterating (residual 2.0e-01)", "iterating (residual 1.2e-03)",
         "iterating (residual 2.1e-05)", "iterating (residual 3.5e-07)", "iterating (residual 4.7e-09)",
         "iterating (residual 6.8e-11)", "computing the results", "writing the results"}},
+      {"unordered_static.log",
+       {"starting", "setting up the equations", "iterating", "iterating (preparing, laying out the equations)",
+        "iterating (preparing, assembling the matrix)", "iterating (preparing, building the multigrid preconditioner)",
+        "iterating (residual 1.0e+00)", "iterating (residual 1.0e+01)", "iterating (residual 2.0e-01)",
+        "iterating (residual 1.2e-03)", "iterating (residual 2.1e-05)", "iterating (residual 3.5e-07)",
+        "iterating (residual 4.7e-09)", "iterating (residual 6.8e-11)", "computing the results",
+        "writing the results"}},
       {"iterative_heat.log",
        {"starting", "setting up the equations", "iterating (iteration 1)", "analysing the equations",
         "factorising (4 MB)", "iterating", "iterating (residual 1.0e+00)", "iterating (residual 1.5e-03)",

@@ -139,6 +139,9 @@ class AnlJob : public virtual CaeActive {
   // cannot tell (a core missing, a short or garbled line, a counter gone backwards, no time
   // passed) give the count without them: four, or the cores when fewer.
   static int BlasThreads(const std::string& before, const std::string& after, const std::vector<int>& cores);
+  // The thread count chosen for a job's solver: `jobThreads` (a job's own, SetThreads) when
+  // positive, else the configuration's "Solver Threads"; 0 when neither chooses one.
+  static int ChosenThreads(int jobThreads);
   // The solver program built with the engine (tools/solver), which jobs run unless the
   // configuration's "Solver Program" names another: the build puts it beside its programs and the
   // engine finds it from the folder of its own library. Empty when there is none (the build was

@@ -180,6 +180,9 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   // The solver threads of the jobs SubmitAnalysis starts (0: the configuration's). Analyses run
   // side by side (an optimisation cycle's sensitivity steps) take one each.
   void SetJobThreads(int threads) { jobThreads_ = threads > 0 ? threads : 0; }
+  // The solver threads SubmitAnalysis gives its jobs (AnlJob::SetThreads): one for buckling, else
+  // SetJobThreads' count; 0 for the configuration's.
+  int JobThreads() const;
   // "<model name>Job<n>" with the lowest n that no job of the model (erased ones included) has.
   CaeString UniqueJobName();
   // h-adaptive analysis, blocking under the engine's progress dialog (whose Cancel stops the

@@ -208,9 +208,8 @@ std::vector<std::string> SolverEnvironment(int threadCount) {
   for (char** e = environ; e && *e; ++e)
     if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores) && !Named(*e, kUnbufferedFortran)) env.emplace_back(*e);
   env.push_back(std::string(kUnbufferedFortran) + "=y");
-  const int configured = threadCount > 0 ? threadCount : ConfiguredSolverThreads();
   SolverSetting settings[SOLVER_SETTING_COUNT];
-  SolverThreadSettings(configured, settings);
+  SolverThreadSettings(AnlJob::ChosenThreads(threadCount), settings);
   for (const SolverSetting& setting : settings)
     env.push_back(std::string(setting.name) + "=" + std::to_string(setting.value));
   return env;
@@ -251,6 +250,8 @@ int SpawnSolver(std::vector<char*>& argv, std::vector<char*>& envp, const std::s
 }  // namespace
 
 int AnlJob::UsableCores() { return SolverUsableCores(); }
+
+int AnlJob::ChosenThreads(int jobThreads) { return jobThreads > 0 ? jobThreads : ConfiguredSolverThreads(); }
 
 int AnlJob::BlasThreads(const std::string& before, const std::string& after, const std::vector<int>& cores) {
   return SolverBlasThreads(before.c_str(), after.c_str(), cores.data(), static_cast<int>(cores.size()));

@@ -15,6 +15,7 @@
 #include "kestrum/process.h"
 #include "solve/FactorBound.h"
 #include "solve/JobFolder.h"
+#include "solve/SolverFactor.h"
 #include "solve/SolverMemory.h"
 
 kestrum::Result<std::filesystem::path> fea_detail::FreshJobFolder(const CaeString& jobName) {
@@ -61,6 +62,12 @@ CaeString FreeMemoryText(const SolverFreeMemory& free) {
 
 }  // namespace
 
+int AnlModel::JobThreads() const {
+  // The solver's buckling extraction gave different factors from run to run with several threads
+  // (seen with CalculiX 2.20); one thread gives the same, right answer every time.
+  return Type() == AnlBuckling ? 1 : jobThreads_;
+}
+
 CaeString AnlModel::DirectFactorRefusal() {
   if (Type() != AnlVibration && Type() != AnlBuckling) return CaeString();
   // Bodies meshed apart make a factor no smaller than their factors side by side.
@@ -73,9 +80,11 @@ CaeString AnlModel::DirectFactorRefusal() {
     const double meshNodes = size > 0.0 ? QuadraticSolidNodes(*mesh, size) : 0.0;
     if (meshNodes <= 0.0) continue;
     nodes += meshNodes;
-    least += fea_detail::LeastFactorBytes(meshNodes, mesh->EstimateMeanThickness() / size);
+    least += SolverLeastFactorBytes(meshNodes, SOLVER_SOLID_NODE_EQUATIONS, mesh->EstimateMeanThickness() / size);
   }
-  const SolverFreeMemory free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_A_CHILD);
+  // The solver's own address space beside its factor counts against an address-space limit too.
+  const double solverBytes = SolverStartedBytesBesideFactor(nodes, AnlJob::ChosenThreads(JobThreads()));
+  const SolverFreeMemory free = SolverFreeMemoryToChildFactor(solverBytes);
   if (free.bytes < 0.0 || least <= free.bytes) return CaeString();
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
          CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {RoundCount(nodes), MemoryText(least), FreeMemoryText(free)});
@@ -116,10 +125,7 @@ AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, c
   job->SetName(name);
   job->SetAnalysisCode(code);
   if (deckOnly) job->SetWriteDeckOnly(1);
-  // The solver's buckling extraction gave different factors from run to run with several threads
-  // (seen with CalculiX 2.20); one thread gives the same, right answer every time.
-  if (jobThreads_ > 0) job->SetThreads(jobThreads_);
-  if (Type() == AnlBuckling) job->SetThreads(1);
+  job->SetThreads(JobThreads());
   if (when) job->SetDelayedStart(*when);
   auto abandon = [&] {
     DeleteJob(job);

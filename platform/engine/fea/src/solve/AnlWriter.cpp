@@ -8,6 +8,7 @@
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeProgress.h"
 #include "fea/AnlJob.h"
+#include "fea/AnlModel.h"
 #include "fea/AnlResltCase.h"
 #include "fea/FeaMessages.h"
 #include "solve/DeckText.h"
@@ -73,7 +74,7 @@ int AnlWriter::Write(const CaeString& fileName, CaeString& message) {
     return 0;
   }
   if (factorWeighed_) {
-    message = fea_detail::DeckFactorRefusal(text);
+    message = fea_detail::DeckFactorRefusal(text, AnlJob::ChosenThreads(model_ ? model_->JobThreads() : 0));
     if (!message.IsEmpty()) return 0;
   }
   std::string error;

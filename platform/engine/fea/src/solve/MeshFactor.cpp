@@ -11,8 +11,7 @@
 
 namespace {
 
-// A solid's node moves along x, y and z: three equations, which share one pattern.
-constexpr int kEquationsPerNode = 3;
+constexpr int kEquationsPerNode = SOLVER_SOLID_NODE_EQUATIONS;
 // The dofs of a node's moves, as DeckStep::heldDofs has them.
 constexpr unsigned kEveryMove =
     (1u << fea_detail::kDofMoveX) | (1u << fea_detail::kDofMoveY) | (1u << fea_detail::kDofMoveZ);
@@ -167,11 +166,12 @@ fea_detail::NodeGraph fea_detail::FreeNodeGraph(const SolverDeck& deck, const De
   return graph;
 }
 
-CaeString fea_detail::DeckFactorRefusal(std::string_view text) {
+CaeString fea_detail::DeckFactorRefusal(std::string_view text, int chosenThreads) {
   const SolverDeck deck = ReadDeck(text);
   const auto step = std::find_if(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.needsFactor; });
   if (!deck.readable || step == deck.steps.end()) return CaeString();
-  const SolverFreeMemory free = SolverFreeMemoryToFactor(SOLVER_MEMORY_OF_A_CHILD);
+  const double solverBytes = SolverStartedBytesBesideFactor(static_cast<double>(deck.nodes.size()), chosenThreads);
+  const SolverFreeMemory free = SolverFreeMemoryToChildFactor(solverBytes);
   if (free.bytes < 0) return CaeString();
   const CaeLongStep weighing{CaeString(kWeighingTheFactor)};
   const double need = NodeFactorisationBytes(FreeNodeGraph(deck, *step));

@@ -50,9 +50,10 @@ double NodeFactorisationBytes(const NodeGraph& graph);
 inline constexpr double kRefusedBelowShareOfNeed = 0.9;
 
 // Why a deck cannot be solved on this machine: its frequency or buckling step needs a factor
-// larger than the memory free to a solver can take (by the share above), in the solver program's
-// words with the figures. Empty when it may fit, or when the deck has no such step, no solid
-// elements or cannot be read.
-CaeString DeckFactorRefusal(std::string_view deck);
+// larger than the memory free to a solver started with `chosenThreads` (AnlJob::ChosenThreads) can
+// take (by the share above; an address-space limit less the solver's own address space beside its
+// factor, SolverStartedBytesBesideFactor), in the solver program's words with the figures. Empty
+// when it may fit, or when the deck has no such step, no solid elements or cannot be read.
+CaeString DeckFactorRefusal(std::string_view deck, int chosenThreads);
 
 }  // namespace fea_detail

@@ -1,6 +1,8 @@
 /* How the direct solver's factor is ordered and weighed (see SolverFactor.h). */
 #include "SolverFactor.h"
 
+#include <math.h>
+
 /* The values CHOLMOD's numeric factorisation keeps a few of per equation as workspace. */
 static const double kWorkspaceValuesPerEquation = 8.;
 
@@ -36,4 +38,18 @@ double SolverFactorisationBytes(double factorValues, double largestUpdate, doubl
       2 * (matrixEntries * (sizeof(double) + sizeof(SuiteSparse_long)) + (equations + 1) * sizeof(SuiteSparse_long));
   return (factorValues + largestUpdate) * sizeof(double) + matrixCopies +
          kWorkspaceValuesPerEquation * equations * sizeof(double);
+}
+
+/* Below the least measured, 267 bytes (a 20 mm column at 679k nodes), so that the bound stays under
+   every factor: plates, brackets, columns, cubes and finned blocks, 10k to 754k nodes. */
+static const double kLeastBytesPerNodeLevel = 200.;
+
+double SolverLeastFactorBytes(double vertices, double equationsPerVertex, double thicknessInElements) {
+  if (!(vertices >= 2) || !isfinite(vertices) || !(equationsPerVertex > 0) || !isfinite(equationsPerVertex)) return 0.;
+  const double thickness = isfinite(thicknessInElements) && thicknessInElements > 1 ? thicknessInElements : 1.;
+  const double share = equationsPerVertex < SOLVER_SOLID_NODE_EQUATIONS ? equationsPerVertex / SOLVER_SOLID_NODE_EQUATIONS : 1.;
+  const double least = share * share * kLeastBytesPerNodeLevel * vertices * log2(vertices) * thickness;
+  const double equations = vertices * equationsPerVertex;
+  const double dense = equations * (equations + 1) / 2 * sizeof(double);
+  return least < dense ? least : dense;
 }

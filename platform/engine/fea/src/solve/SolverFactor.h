@@ -38,6 +38,22 @@ cholmod_factor* SolverAnalyseInOrder(cholmod_sparse* a, SuiteSparse_long* order,
    equation. */
 double SolverFactorisationBytes(double factorValues, double largestUpdate, double matrixEntries, double equations);
 
+/* The equations of a solid's node: its moves along x, y and z, which share one pattern. */
+enum { SOLVER_SOLID_NODE_EQUATIONS = 3 };
+
+/* The least bytes the factorisation of a system may take, known before its equations are ordered:
+   `vertices` groups of `equationsPerVertex` equations each (a solid's node and its three
+   equations), over a body `thicknessInElements` elements thick (its mean thickness over the
+   element size; 1 when unknown, the least). The factor of a mesh refined evenly grows as nodes x
+   log2(nodes) x thickness in elements, thin plates, slender columns and cubes alike: measured from
+   267 to 784 bytes per unit of that product for quadratic tetrahedra, three equations a node. A
+   vertex of fewer equations counts the square of its share of three (a heat system's one equation
+   a node factors to a ninth of the values), one of more counts as three. Never above the dense
+   factor of the equations, which no factor exceeds. The engine weighs it before it meshes a model
+   whose analysis needs the factor (AnlModelSubmit.cpp), the solver program before it orders a
+   system (tools/solver/cholmod_hooks.c). */
+double SolverLeastFactorBytes(double vertices, double equationsPerVertex, double thicknessInElements);
+
 #ifdef __cplusplus
 }
 #endif

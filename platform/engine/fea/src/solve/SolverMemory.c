@@ -1,6 +1,9 @@
 /* The memory free to a solve (see SolverMemory.h). */
 #include "SolverMemory.h"
 
+#include "SolverEnvironment.h"
+
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +15,8 @@ static const double kBytesPerGigabyte = 1024. * 1024. * 1024.;
 
 /* A figure in MB that tests set to force a solve down the path of a factor that does not fit. */
 static const char* const kTestFreeMegabytes = "KESTRUM_SOLVER_TEST_FREE_MB";
+/* A figure in MB that tests set as the address-space limit (see SolverFreeMemoryNow). */
+static const char* const kTestAddressLimitMegabytes = "KESTRUM_SOLVER_TEST_ADDRESS_LIMIT_MB";
 
 /* A whole number of at most 18 digits at the start of `text` after blanks, followed by a blank or
    the end; -1 when there is none. */
@@ -255,31 +260,90 @@ double SolverCgroupBytesLeft(const char* root) {
   return least;
 }
 
-SolverFreeMemory SolverFreeMemoryNow(int whose) {
-  char meminfo[8192], statm[256];
-  struct rlimit limit;
-  const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-  const double addressLimit = limited ? (double)limit.rlim_cur : -1;
-  const long page = sysconf(_SC_PAGESIZE);
-  const int ownSize = whose == SOLVER_MEMORY_OF_THIS_PROCESS;
-  const SolverMemoryTexts texts = {SolverReadSmallFile("/proc/meminfo", meminfo, sizeof meminfo),
-                                   SolverCgroupBytesLeft(""),
-                                   ownSize ? SolverReadSmallFile("/proc/self/statm", statm, sizeof statm) : NULL,
-                                   ownSize ? addressLimit : -1, page > 0 ? (double)page : -1};
-  SolverFreeMemory free = SolverFreeMemoryOf(&texts);
-  /* A child starts with an address space of its own, under the limit it inherits. */
-  if (!ownSize) TakeLeast(&free, addressLimit, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, addressLimit);
+SolverFreeMemory SolverFreeMemoryOfChild(const SolverMemoryTexts* texts, double solverBytes) {
+  SolverMemoryTexts machine = *texts;
+  machine.statm = NULL;
+  machine.addressLimit = -1;
+  SolverFreeMemory free = SolverFreeMemoryOf(&machine);
+  const double limit = texts->addressLimit, beside = solverBytes > 0 ? solverBytes : 0;
+  if (limit >= 0) TakeLeast(&free, limit > beside ? limit - beside : 0, SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT, limit);
   return free;
 }
 
-SolverFreeMemory SolverFreeMemoryToFactor(int whose) {
-  SolverFreeMemory free = SolverFreeMemoryNow(whose);
+/* The solver program's address space at its weighing (VmSize, statm's first field), measured with
+   one thread in each part on frequency and buckling decks of quadratic and linear tetrahedra: boxes
+   at 584 to 150,960 nodes (138.4 to 1106.4 MB), a plate with a hole at 96,688 (750.8 MB), a 4 mm
+   sheet at 146,420 (916.7 MB), a buckling column at 118,881 (730.4 MB) and linear meshes of a box
+   and a 2 mm sheet at 101,153 and 53,482 (762.3 and 412.2 MB). The fixed part and the part per node
+   stay under every one of them: the column and the linear sheet come closest (0.98 and 0.96). */
+static const double kSolverProgramBytes = 135. * 1024 * 1024;
+static const double kSolverBytesPerNode = 5. * 1024;
+/* Each phase thread beyond the first: its allocator arena (64 MB of address space) and stack. The
+   decks of 10,263 and 67,157 nodes on 1, 2, 4, 8 and 16 phase threads (the solver runs no more than
+   the machine's 8 cores): 218.7, 290.7, 414.4, 670.0 and 670.0 MB, and 584.0 and 1056.0 MB on 1
+   and 8; 61.9 MB a thread at the least. */
+static const double kSolverBytesPerPhaseThread = 61. * 1024 * 1024;
+/* Each BLAS thread beyond the first: OpenBLAS's buffer and the thread's stack, 136 MB a thread
+   exactly on 1, 2 and 4 threads (218.7, 354.7 and 626.7 MB). */
+static const double kSolverBytesPerBlasThread = 136. * 1024 * 1024;
+
+double SolverBytesBesideFactor(double nodes, int phaseThreads, int blasThreads) {
+  const double modelBytes = isfinite(nodes) && nodes > 0 ? kSolverBytesPerNode * nodes : 0;
+  const int phases = phaseThreads > 1 ? phaseThreads : 1, blas = blasThreads > 1 ? blasThreads : 1;
+  return kSolverProgramBytes + kSolverBytesPerPhaseThread * (phases - 1) + kSolverBytesPerBlasThread * (blas - 1) +
+         modelBytes;
+}
+
+double SolverStartedBytesBesideFactor(double nodes, int chosenThreads) {
+  const int cores = SolverUsableCores();
+  const int phases = chosenThreads > 0 && chosenThreads < cores ? chosenThreads : cores;
+  const int blas = chosenThreads > SOLVER_MOST_BLAS_THREADS ? SOLVER_MOST_BLAS_THREADS : chosenThreads;
+  return SolverBytesBesideFactor(nodes, phases, blas);
+}
+
+/* The address-space limit in bytes, -1 when there is none: the tests' figure when given, else the
+   process's own. */
+static double AddressLimitNow(void) {
+  const char* test = getenv(kTestAddressLimitMegabytes);
+  if (test) return LeadingNumber(test) < 0 ? -1 : LeadingNumber(test) * kBytesPerMegabyte;
+  struct rlimit limit;
+  const int limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  return limited ? (double)limit.rlim_cur : -1;
+}
+
+/* The texts of this machine's files that tell the memory free, read into the buffers given. */
+typedef struct {
+  char meminfo[8192], statm[256];
+} MemoryFiles;
+
+static SolverMemoryTexts TextsNow(MemoryFiles* files) {
+  const long page = sysconf(_SC_PAGESIZE);
+  return (SolverMemoryTexts){SolverReadSmallFile("/proc/meminfo", files->meminfo, sizeof files->meminfo),
+                             SolverCgroupBytesLeft(""),
+                             SolverReadSmallFile("/proc/self/statm", files->statm, sizeof files->statm),
+                             AddressLimitNow(), page > 0 ? (double)page : -1};
+}
+
+/* `free` taken down to the tests' figure, which counts as the machine's own. */
+static SolverFreeMemory WithTestFigure(SolverFreeMemory free) {
   const char* test = getenv(kTestFreeMegabytes);
   if (test) TakeLeast(&free, LeadingNumber(test) * kBytesPerMegabyte, SOLVER_FREE_ON_THE_MACHINE, -1);
   return free;
 }
 
-double SolverFreeBytesNow(int whose) { return SolverFreeMemoryToFactor(whose).bytes; }
+SolverFreeMemory SolverFreeMemoryNow(void) {
+  MemoryFiles files;
+  const SolverMemoryTexts texts = TextsNow(&files);
+  return SolverFreeMemoryOf(&texts);
+}
+
+SolverFreeMemory SolverFreeMemoryToFactor(void) { return WithTestFigure(SolverFreeMemoryNow()); }
+
+SolverFreeMemory SolverFreeMemoryToChildFactor(double solverBytes) {
+  MemoryFiles files;
+  const SolverMemoryTexts texts = TextsNow(&files);
+  return WithTestFigure(SolverFreeMemoryOfChild(&texts, solverBytes));
+}
 
 void SolverMemoryText(double bytes, char* text, size_t size) {
   if (bytes >= kBytesPerGigabyte)

@@ -52,22 +52,47 @@ double SolverCgroupBytesLeft(const char* root);
 /* The start of a small file's text in `buffer` (cut at its size); NULL when it cannot be read. */
 const char* SolverReadSmallFile(const char* path, char* buffer, size_t size);
 
-/* The bytes free now to this process (SOLVER_MEMORY_OF_THIS_PROCESS: its address space counts
-   against an address-space limit) or to a solver it is about to start (SOLVER_MEMORY_OF_A_CHILD:
-   the limit counts whole, as the child inherits it); -1 when nothing says. Tests set the
-   environment's KESTRUM_SOLVER_TEST_FREE_MB to a figure in MB: the memory free is then taken as no
-   more than it. */
-enum { SOLVER_MEMORY_OF_THIS_PROCESS = 0, SOLVER_MEMORY_OF_A_CHILD = 1 };
-double SolverFreeBytesNow(int whose);
+/* The memory free to the factor of a solver about to be started, and what set it: what the machine
+   and the cgroups leave (as SolverFreeMemoryOf reads them; `texts->statm` is not read), and what the
+   address-space limit leaves, which the child inherits: the limit less `solverBytes`, the solver
+   program's own address space beside its factor (SolverBytesBesideFactor). */
+SolverFreeMemory SolverFreeMemoryOfChild(const SolverMemoryTexts* texts, double solverBytes);
 
-/* The memory free now as SolverFreeBytesNow reads it, and what set it, without the tests' figure:
-   that figure stands for the memory a factor may take, to send a solve down the iterative path,
-   which weighs its own needs against this reading. */
-SolverFreeMemory SolverFreeMemoryNow(int whose);
+/* What the solver program's address space holds beside its factor when it weighs the factor (its
+   size by statm then, which it takes off an address-space limit): its program and libraries, the
+   stack and allocator arena of each thread of its own parallel phases (`phaseThreads`), the buffer
+   of each thread of the factorisation's BLAS (`blasThreads`), and the arrays that grow with the
+   model's `nodes` (the stiffness and mass matrices, the mesh, CHOLMOD's copy of the system and its
+   analysis). A least figure, measured on frequency and buckling solves (SolverMemory.c), so that
+   no model that fits is refused for it. */
+double SolverBytesBesideFactor(double nodes, int phaseThreads, int blasThreads);
 
-/* The memory free now to a factor and what set it: SolverFreeMemoryNow taken down to the tests'
-   figure, which counts as the machine's own. SolverFreeBytesNow answers its bytes. */
-SolverFreeMemory SolverFreeMemoryToFactor(int whose);
+/* SolverBytesBesideFactor for a solver started with `chosenThreads` (a job's own count or the
+   configuration's "Solver Threads"; 0 when none is chosen) as the engine starts it
+   (SolverEnvironment.h): a chosen count gives the phases that many threads (no more than the cores
+   the process may run on, where the solver stops them) and the BLAS at most
+   SOLVER_MOST_BLAS_THREADS; without one the phases take those cores and the BLAS, which takes the
+   cores free when the solver starts, is counted at one thread, the least. */
+double SolverStartedBytesBesideFactor(double nodes, int chosenThreads);
+
+/* The memory free now to this process, and what set it: its own address space counts against an
+   address-space limit. The limit is the process's own (RLIMIT_AS) unless the environment's
+   KESTRUM_SOLVER_TEST_ADDRESS_LIMIT_MB gives one in MB: tests set it, as programs built with the
+   address sanitizer cannot run under a real one (the sanitizer reserves terabytes of address
+   space). */
+SolverFreeMemory SolverFreeMemoryNow(void);
+
+/* The memory free now to this process's factor, and what set it: SolverFreeMemoryNow taken down to
+   the figure tests give in the environment's KESTRUM_SOLVER_TEST_FREE_MB, which counts as the
+   machine's own. That figure stands for the memory a factor may take, to send a solve down the
+   iterative path, which weighs its own needs against SolverFreeMemoryNow. */
+SolverFreeMemory SolverFreeMemoryToFactor(void);
+
+/* The memory free now to the factor of a solver about to be started, which will hold `solverBytes`
+   beside it (SolverStartedBytesBesideFactor), and what set it: SolverFreeMemoryOfChild of this
+   machine's files and the address-space limit as SolverFreeMemoryNow reads it, taken down to the
+   tests' figure as SolverFreeMemoryToFactor is. */
+SolverFreeMemory SolverFreeMemoryToChildFactor(double solverBytes);
 
 /* A size in bytes as the solver's messages give it: "6.8 GB" from a gigabyte, "350 MB" below.
    The text is cut at `size`. */

@@ -21,14 +21,18 @@
 #define SOLVER_FACTOR_NEEDS_WORDS "the factorisation needs "
 #define SOLVER_FACTOR_NEEDS_LINE " CHOLMOD: " SOLVER_FACTOR_NEEDS_WORDS "%.1f MB; %.1f MB are free to the program\n\n"
 
-/* A factor that would not fit, its size as SolverMemoryText gives it ("6.8 GB") and the memory free
-   as SolverFreeMemoryText gives it, naming the limit that set it: "the factor needs about 6.8 GB;
-   this machine has 5.9 GB free under the solver's address-space limit (ulimit -v) of 7.6 GB". What
-   follows it on its line starts with SOLVER_TOO_LARGE_END_WORDS. A single solve is then made
-   iteratively instead; any other stops the program. */
-#define SOLVER_TOO_LARGE_WORDS "the factor needs about "
+/* A factor that would not fit, its size as SolverMemoryText gives it ("6.8 GB") after
+   SOLVER_FACTOR_ABOUT (as analysed) or SOLVER_FACTOR_AT_LEAST (the least it can be, weighed before
+   the equations are ordered, SolverLeastFactorBytes), and the memory free as SolverFreeMemoryText
+   gives it, naming the limit that set it: "the factor needs about 6.8 GB; this machine has 5.9 GB
+   free under the solver's address-space limit (ulimit -v) of 7.6 GB". What follows it on its line
+   starts with SOLVER_TOO_LARGE_END_WORDS. A single solve is then made iteratively instead; any
+   other stops the program. */
+#define SOLVER_TOO_LARGE_WORDS "the factor needs "
+#define SOLVER_FACTOR_ABOUT "about"
+#define SOLVER_FACTOR_AT_LEAST "at least"
 #define SOLVER_TOO_LARGE_END_WORDS ": "
-#define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s; this machine has %s"
+#define SOLVER_TOO_LARGE SOLVER_TOO_LARGE_WORDS "%s %s; this machine has %s"
 #define SOLVER_ITERATIVE_INSTEAD_WORDS "the system is solved with the iterative solver instead"
 #define SOLVER_ITERATIVE_INSTEAD_LINE \
   " CHOLMOD: " SOLVER_TOO_LARGE SOLVER_TOO_LARGE_END_WORDS SOLVER_ITERATIVE_INSTEAD_WORDS "\n\n"

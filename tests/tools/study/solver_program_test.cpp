@@ -192,6 +192,23 @@ long AvailableKilobytes() {
 // How close an iterative answer comes to the direct one: a share of the largest displacement.
 constexpr double kIterativeAgreement = 1e-4;
 
+// Test failures unless `iterative`'s one field of displacements is `direct`'s, which moves, to
+// kIterativeAgreement of its largest displacement.
+void ExpectTheDirectDisplacements(const solver_compare::Outcome& direct, const solver_compare::Outcome& iterative) {
+  ASSERT_EQ(direct.fields.size(), 1u);
+  ASSERT_EQ(iterative.fields.size(), 1u);
+  const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;
+  const std::vector<double>& v = iterative.fields.begin()->second.at(0).displacements.values;
+  ASSERT_EQ(u.size(), v.size());
+  double largest = 0, difference = 0;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    largest = std::max(largest, std::fabs(u[i]));
+    difference = std::max(difference, std::fabs(u[i] - v[i]));
+  }
+  EXPECT_GT(largest, 0);
+  EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
+}
+
 // The memory free to the program decides how it solves: a factor that would not fit is not
 // attempted. A block whose factorisation needs some 170 MB is solved under a loose address-space
 // limit, whose figures give the program's size before its factorisation. With half the
@@ -234,20 +251,8 @@ TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   ASSERT_EQ(iterative.summary.warnings.size(), 1u);
   EXPECT_NE(iterative.summary.warnings[0].find("solved with the iterative solver"), std::string::npos);
   EXPECT_NE(iterative.summary.warnings[0].find(weighed), std::string::npos) << iterative.summary.warnings[0];
-  ASSERT_EQ(direct.fields.size(), 1u);
-  ASSERT_EQ(iterative.fields.size(), 1u);
-  const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;
-  const std::vector<double>& v = iterative.fields.begin()->second.at(0).displacements.values;
-  ASSERT_EQ(u.size(), v.size());
-  double largest = 0, difference = 0;
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    largest = std::max(largest, std::fabs(u[i]));
-    difference = std::max(difference, std::fabs(u[i] - v[i]));
-  }
-  EXPECT_GT(largest, 0);
-  // The engine's balance check passed the iterative answer; it must also be the direct one, to a
-  // part in ten thousand of the largest displacement.
-  EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
+  // The engine's balance check passed the iterative answer; it must also be the direct one.
+  ExpectTheDirectDisplacements(direct, iterative);
 
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(program), 0);
   const auto refused = study::Run(*frequencyStudy, work / "frequency");
@@ -317,17 +322,7 @@ TEST_F(SolverProgram, ASystemWhoseLeastFactorCannotFitIsNotOrdered) {
       EXPECT_LT(weighedMB, figures.needed) << "a least factor above the factor: " << run.logs;
     ASSERT_EQ(run.summary.warnings.size(), 1u);
     EXPECT_NE(run.summary.warnings[0].find(r.weighedAs), std::string::npos) << run.summary.warnings[0];
-    ASSERT_EQ(direct.fields.size(), 1u);
-    ASSERT_EQ(run.fields.size(), 1u);
-    const std::vector<double>& u = direct.fields.begin()->second.at(0).displacements.values;
-    const std::vector<double>& v = run.fields.begin()->second.at(0).displacements.values;
-    ASSERT_EQ(u.size(), v.size());
-    double largest = 0, difference = 0;
-    for (std::size_t i = 0; i < u.size(); ++i) {
-      largest = std::max(largest, std::fabs(u[i]));
-      difference = std::max(difference, std::fabs(u[i] - v[i]));
-    }
-    EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
+    ExpectTheDirectDisplacements(direct, run);
   }
 }
 

@@ -209,6 +209,11 @@ void ExpectTheDirectDisplacements(const solver_compare::Outcome& direct, const s
   EXPECT_LE(difference, kIterativeAgreement * largest) << "largest displacement " << largest;
 }
 
+// The block the memory tests solve, held at one end (its factorisation some 170 MB), and that block
+// pulled down at its other end in a static step.
+constexpr char kBlock[] = "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n";
+constexpr char kBlockPulled[] = "force x=max 0 0 -1000\nanalysis static\n";
+
 // The memory free to the program decides how it solves: a factor that would not fit is not
 // attempted. A block whose factorisation needs some 170 MB is solved under a loose address-space
 // limit, whose figures give the program's size before its factorisation. With half the
@@ -220,8 +225,8 @@ void ExpectTheDirectDisplacements(const solver_compare::Outcome& direct, const s
 TEST_F(SolverProgram, AFactorThatWouldNotFitInMemoryIsNotAttempted) {
   // One thread: the program's address space before its factorisation is then the same on every run.
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
-  const std::string block = "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n";
-  const auto staticStudy = study::ParseStudy(block + "force x=max 0 0 -1000\nanalysis static\n", work / "static.study");
+  const std::string block = kBlock;
+  const auto staticStudy = study::ParseStudy(block + kBlockPulled, work / "static.study");
   const auto frequencyStudy = study::ParseStudy(block + "analysis frequency\nmodes 4\n", work / "frequency.study");
   ASSERT_TRUE(staticStudy.ok() && frequencyStudy.ok());
   const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);
@@ -281,10 +286,7 @@ constexpr const char* kAnalysing = "Factoring the system of equations using the 
 // first and then solved iteratively, as before the least was weighed. Each gives the direct answer.
 TEST_F(SolverProgram, ASystemWhoseLeastFactorCannotFitIsNotOrdered) {
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
-  const auto block = study::ParseStudy(
-      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
-      "force x=max 0 0 -1000\nanalysis static\n",
-      work / "block.study");
+  const auto block = study::ParseStudy(std::string(kBlock) + kBlockPulled, work / "block.study");
   ASSERT_TRUE(block.ok()) << block.problem().Describe();
   const auto direct = solver_compare::Solve(*block, built, work / "direct");
   const Weighed figures = FiguresOf(direct.logs);
@@ -369,10 +371,7 @@ std::string LogsUnder(const std::filesystem::path& folder) {
 // PETSc's own allocation fails and the reason names what ran out and the same figures.
 TEST_F(SolverProgram, AnIterativeSolveThatWouldNotFitSaysWhatItNeedsAndWhatIsFree) {
   CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
-  const auto block = study::ParseStudy(
-      "geometry box 0.2 0.1 0.1\nmaterial steel 2.1e11 0.3 7850\nmesh 0.012\nrestrain x=min\n"
-      "force x=max 0 0 -1000\nanalysis static\n",
-      work / "block.study");
+  const auto block = study::ParseStudy(std::string(kBlock) + kBlockPulled, work / "block.study");
   ASSERT_TRUE(block.ok()) << block.problem().Describe();
   const long loose = std::min(AvailableKilobytes() / 2, 4L << 20);
   if (loose < (1L << 20)) GTEST_SKIP() << "less than 2 GB of memory available";

@@ -5,11 +5,6 @@
 
 namespace {
 
-// The bytes hashed between two ticks of the step under way: a 250k-node job's three files (170
-// MB) took 4.5 to 7 s to read and hash in a sanitized build on a busy machine; a step goes on
-// through it every 4 MB.
-constexpr std::size_t kBytesPerTick = 4096;
-
 // "674,163": a byte count as a person reads it.
 std::string Grouped(std::uint64_t value) {
   std::string digits = std::to_string(value);
@@ -21,9 +16,11 @@ std::string Grouped(std::uint64_t value) {
 
 std::uint64_t Fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (std::size_t at = 0; at < bytes.size(); at += kBytesPerTick) {
+  // A block read and a block hashed are one tick each: a 250k-node job's three files (170 MB) took
+  // 4.5 to 7 s to read and hash in a sanitized build on a busy machine.
+  for (std::size_t at = 0; at < bytes.size(); at += kestrum::kReadBlockBytes) {
     CaeLongStep::Tick();
-    for (unsigned char c : bytes.substr(at, kBytesPerTick)) {
+    for (unsigned char c : bytes.substr(at, kestrum::kReadBlockBytes)) {
       hash ^= c;
       hash *= 1099511628211ull;
     }

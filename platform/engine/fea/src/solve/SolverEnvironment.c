@@ -21,6 +21,7 @@
 #define _GNU_SOURCE
 #include "SolverEnvironment.h"
 
+#include <errno.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -196,6 +197,14 @@ void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COU
   settings[i++] = (SolverSetting){kBlasTimeoutName, kBlasTimeout};
   settings[i++] = (SolverSetting){kOpenMpLimit, 1};
   settings[i++] = (SolverSetting){kEquationSolverThreads, 1};
+}
+
+int SolverGivenThreads(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = NULL;
+  errno = 0;
+  const long threads = strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && threads > 0 && threads <= SOLVER_MOST_CHOSEN_THREADS ? (int)threads : 0;
 }
 
 /* Whether `entry` is "NAME=..." for the given name. */

@@ -32,6 +32,10 @@ enum {
    see). */
 void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COUNT]);
 
+/* The thread count a text gives, as OMP_NUM_THREADS gives one to the solver program: a whole
+   number from 1 to SOLVER_MOST_CHOSEN_THREADS; 0 when the text is NULL or no such count. */
+int SolverGivenThreads(const char* text);
+
 /* Whether an environment entry ("NAME=value") is one of the thread settings. */
 int SolverIsThreadSetting(const char* entry);
 

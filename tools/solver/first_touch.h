@@ -2,11 +2,11 @@
    (first_touch.c).
 
    A page of memory costs the kernel a page fault the first time it is written. On the virtual
-   machine we develop on, that fault took 34-90 us per 4 KB page, and the factorisation spent most
+   machine we develop on, that fault took 34-92 us per 4 KB page, and the factorisation spent most
    of its time there: the factor of a 101,319-equation system, 451 MB, took 4.0 s to touch on one
    thread and 1.1 s on eight. Faults on different threads are served at once, so the pages of a
    large block are touched by several threads as it is allocated, and the factorisation then finds
-   them in place (docs/benchmarks.md, "Where the factorisation's time goes"). */
+   them in place (docs/benchmarks.md, "Page faults"). */
 #ifndef KESTRUM_FIRST_TOUCH_H
 #define KESTRUM_FIRST_TOUCH_H
 

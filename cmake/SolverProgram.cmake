@@ -42,6 +42,7 @@ set(solver_sources ${CMAKE_SOURCE_DIR}/tools/solver/build-solver.sh ${CMAKE_SOUR
     ${CMAKE_SOURCE_DIR}/tools/solver/film.f ${CMAKE_SOURCE_DIR}/tools/solver/dflux.f
     ${CMAKE_SOURCE_DIR}/tools/solver/heat_tables.c ${CMAKE_SOURCE_DIR}/tools/solver/solver_start.c
     ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.c ${CMAKE_SOURCE_DIR}/tools/solver/amg_solve.h
+    ${CMAKE_SOURCE_DIR}/tools/solver/first_touch.c ${CMAKE_SOURCE_DIR}/tools/solver/first_touch.h
     # the lines the program prints as it goes, which the engine reads
     ${CMAKE_SOURCE_DIR}/platform/engine/fea/src/solve/SolverProgress.h
     # the engine's rule for the solver's environment, which the program applies when run by hand,

@@ -126,11 +126,12 @@ cmp -s "$here/cholmod_hooks.c" "$src/pardiso.c" || cp "$here/cholmod_hooks.c" "$
 [ ! -s "$src/pardiso_cp.c" ] || : >"$src/pardiso_cp.c"
 # The film and flux routines take the place of the source's examples; their table reader is one
 # more C file of the build, and so are the thread settings the program gives itself when run by hand
-# (solver_start.c, by the engine's rule in SolverEnvironment.c). The build's list of our C files is
+# (solver_start.c, by the engine's rule in SolverEnvironment.c) and the first touch of CHOLMOD's
+# large blocks on several threads (first_touch.c). The build's list of our C files is
 # made anew each time, so that the source folder, which every version of these files shares, builds
 # exactly the files named here.
-extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c SolverFactor.c solver_start.c amg_solve.c"
-for file in film.f dflux.f heat_tables.c solver_start.c amg_solve.c; do
+extra_sources="heat_tables.c SolverEnvironment.c SolverMemory.c SolverFactor.c solver_start.c amg_solve.c first_touch.c"
+for file in film.f dflux.f heat_tables.c solver_start.c amg_solve.c first_touch.c; do
   cmp -s "$here/$file" "$src/$file" || cp "$here/$file" "$src/$file"
 done
 for file in SolverEnvironment.c SolverMemory.c SolverFactor.c; do
@@ -139,7 +140,7 @@ done
 # make knows nothing of headers: the objects that include this one are made again when it changes.
 if ! cmp -s "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"; then
   cp "$engine_solve/SolverEnvironment.h" "$src/SolverEnvironment.h"
-  rm -f "$src/SolverEnvironment.o" "$src/solver_start.o" "$src/SolverMemory.o"
+  rm -f "$src/SolverEnvironment.o" "$src/solver_start.o" "$src/SolverMemory.o" "$src/pardiso.o"
 fi
 # The lines the program prints as it goes, as the engine reads them.
 if ! cmp -s "$engine_solve/SolverProgress.h" "$src/SolverProgress.h"; then
@@ -153,6 +154,10 @@ fi
 if ! cmp -s "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"; then
   cp "$engine_solve/SolverFactor.h" "$src/SolverFactor.h"
   rm -f "$src/SolverFactor.o" "$src/pardiso.o"
+fi
+if ! cmp -s "$here/first_touch.h" "$src/first_touch.h"; then
+  cp "$here/first_touch.h" "$src/first_touch.h"
+  rm -f "$src/first_touch.o" "$src/pardiso.o"
 fi
 if ! cmp -s "$here/amg_solve.h" "$src/amg_solve.h"; then
   cp "$here/amg_solve.h" "$src/amg_solve.h"

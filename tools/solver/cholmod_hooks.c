@@ -20,7 +20,10 @@
    together: about the fill of ordering every equation, for half the analysis time. A pattern that
    hardly compresses is ordered by CHOLMOD itself, as are systems where this fails.
 
-   The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment).
+   The BLAS thread count is the caller's business (OPENBLAS_NUM_THREADS in the environment). The
+   large blocks CHOLMOD allocates (the factor, its copies of the matrix) are touched as they are
+   allocated on the threads of the solver's own parallel phases (OMP_NUM_THREADS), which serve their
+   page faults at once, where the factorisation would meet them one by one (first_touch.h).
 
    Memory: before the analysis, whose ordering takes long on a large system, the least factor the
    system can give is weighed against the memory free to the process (SolverLeastFactorBytes, the
@@ -50,10 +53,12 @@
 #include <cholmod.h>
 
 #include "CalculiX.h"
+#include "SolverEnvironment.h"
 #include "SolverFactor.h"
 #include "SolverMemory.h"
 #include "SolverProgress.h"
 #include "amg_solve.h"
+#include "first_touch.h"
 #include "pardiso.h"
 #include "spooles.h"
 
@@ -86,6 +91,8 @@ static void ReleaseFactor(Factorisation* f) {
 
 static void StartCholmod(Factorisation* f) {
   if (f->started) return;
+  const int threads = SolverGivenThreads(getenv("OMP_NUM_THREADS"));
+  FirstTouchCholmodBlocks(threads > 0 ? threads : 1);
   cholmod_l_start(&f->common);
   f->common.supernodal = CHOLMOD_SUPERNODAL;
   f->common.print = 1; /* errors only: a non-positive pivot is an answer here, not an error */
@@ -343,8 +350,7 @@ static Outcome FactorByCholmod(Factorisation* f, double* ad, double* au, double*
     memory->needed = FactorisationBytes(f->factor, a, &f->common);
     memory->free = SolverFreeMemoryToFactor();
     if (talk)
-      printf(SOLVER_FACTOR_NEEDS_LINE,
-             memory->needed / kBytesPerMegabyte, memory->free.bytes / kBytesPerMegabyte);
+      printf(SOLVER_FACTOR_NEEDS_LINE, memory->needed / kBytesPerMegabyte, memory->free.bytes / kBytesPerMegabyte);
     if (memory->free.bytes >= 0 && memory->needed > memory->free.bytes) {
       cholmod_l_free_sparse(&a, &f->common);
       ReleaseFactor(f);
@@ -509,8 +515,7 @@ static void SolveIteratively(const double* ad, const double* au, double* b, cons
   AmgSolve(ad, au, icol, irow, neq, b, nodes);
   Residual(ad, au, icol, irow, neq, loads, b, left);
   const double magnitude = SumOfMagnitudes(loads, neq);
-  printf(SOLVER_BALANCE_LINE,
-         magnitude > 0 ? SumOfMagnitudes(left, neq) / magnitude : 0.);
+  printf(SOLVER_BALANCE_LINE, magnitude > 0 ? SumOfMagnitudes(left, neq) / magnitude : 0.);
   fflush(stdout);
   free(loads);
   free(left);

@@ -17,19 +17,9 @@
 
 #include "SolverEnvironment.h"
 
-/* The thread count given as OMP_NUM_THREADS; 0 when none (or not a count). */
-static int GivenThreads(void) {
-  const char* text = getenv("OMP_NUM_THREADS");
-  if (!text || !*text) return 0;
-  char* end = NULL;
-  errno = 0;
-  const long threads = strtol(text, &end, 10);
-  return errno == 0 && *end == '\0' && threads > 0 && threads <= SOLVER_MOST_CHOSEN_THREADS ? (int)threads : 0;
-}
-
 static int MissesAThreadSetting(void) {
   SolverSetting settings[SOLVER_SETTING_COUNT];
-  SolverThreadSettings(1, settings); /* for the names: a given count takes no look at the cores */
+  SolverThreadSettings(1, SOLVER_WATCH_AT_ONCE, settings); /* for the names: a given count takes no look at the cores */
   for (int i = 0; i < SOLVER_SETTING_COUNT; ++i)
     if (!getenv(settings[i].name)) return 1;
   return 0;
@@ -45,7 +35,7 @@ __attribute__((constructor)) void SolverStartWithThreadSettings(int argc, char**
   setvbuf(stdout, NULL, _IOLBF, 0);
   if (argc < 1 || !argv || !argv[0] || !MissesAThreadSetting()) return;
   SolverSetting settings[SOLVER_SETTING_COUNT];
-  SolverThreadSettings(GivenThreads(), settings);
+  SolverThreadSettings(SolverGivenThreads(getenv("OMP_NUM_THREADS")), SOLVER_WATCH_ONCE_SETTLED, settings);
   fprintf(stderr, "%s: started without the thread settings of a job; running with", argv[0]);
   for (int i = 0; i < SOLVER_SETTING_COUNT; ++i) {
     if (getenv(settings[i].name)) continue;

@@ -27,6 +27,7 @@
 #include "fea_fixture.h"
 #include "kestrum/text.h"
 #include "solve/FrdModes.h"
+#include "solve/SolverEnvironment.h"
 #include "test_env.h"
 
 namespace {
@@ -199,6 +200,13 @@ TEST(BlasThreads, AreTheFreeCoresOfThoseTheProcessMayRunOn) {
       {"waiting for a disk is idle", Before(four), After(four, {10, 10, 0, 0}, {0, 0, 10, 10}), four, 2},
       {"busy cores outside the set", Before(eight), After(eight, eightHalfBusy), upper, 4},
       {"busy cores inside the set", Before(eight), After(eight, eightHalfBusy), four, 1},
+      {"six idle cores of a mask 2-7, the two outside it busy",
+       Before(eight),
+       After(eight, {10, 10, 0, 0, 0, 0, 0, 0}),
+       {2, 3, 4, 5, 6, 7},
+       4},
+      {"two of eight cores free: two, no more", Before(eight), After(eight, {10, 10, 10, 10, 10, 10, 0, 0}), eight, 2},
+      {"every core of eight busy: one", Before(eight), After(eight, {10, 10, 10, 10, 10, 10, 10, 10}), eight, 1},
   };
   for (const BlasRow& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
 }
@@ -228,6 +236,42 @@ TEST(BlasThreads, ReadingsThatCannotTellGiveTheCountWithoutThem) {
       {"work counter gone backwards", before, withLine2("cpu2 4990 7 50 9030 100 0 2 0 0 0\n"), four, 4},
   };
   for (const BlasRow& r : rows) EXPECT_EQ(AnlJob::BlasThreads(r.before, r.after, r.cores), r.threads) << r.name;
+}
+
+// The solver program run by hand watches the free cores only once its own threads have settled:
+// OpenBLAS starts its threads as the program loads, and their spinning would be read as other
+// work on every core. Threads of this process that spin for a while have ended when the settings
+// are chosen; threads that never settle hold the choice up for a second at most.
+TEST(SolverThreadSettings, WatchTheCoresOnceThisProcesssOwnThreadsHaveSettled) {
+  struct Row {
+    const char* name;
+    std::chrono::milliseconds spin;
+    bool endedFirst;  // whether the spinners have ended when the settings are chosen
+  };
+  const Row rows[] = {{"threads that spin as OpenBLAS's do as it loads", std::chrono::milliseconds(300), true},
+                      {"threads that spin for longer than the wait", std::chrono::milliseconds(2500), false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::atomic<int> spinning{0}, ended{0};
+    const auto until = std::chrono::steady_clock::now() + r.spin;
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < 2; ++i)
+      spinners.emplace_back([&] {
+        ++spinning;
+        while (std::chrono::steady_clock::now() < until) {}
+        ++ended;
+      });
+    while (spinning.load() < 2) std::this_thread::yield();
+    SolverSetting settings[SOLVER_SETTING_COUNT];
+    SolverThreadSettings(0, SOLVER_WATCH_ONCE_SETTLED, settings);
+    const int endedWhenChosen = ended.load();
+    for (std::thread& spinner : spinners) spinner.join();
+    EXPECT_EQ(endedWhenChosen == 2, r.endedFirst) << endedWhenChosen << " of 2 spinners had ended";
+    int blas = 0;
+    for (const SolverSetting& setting : settings)
+      if (std::string(setting.name) == "OPENBLAS_NUM_THREADS") blas = setting.value;
+    EXPECT_GE(blas, 1);
+  }
 }
 
 // With "Solver Threads" unset the solver gets the cores the host may run on, not the machine's:

@@ -209,7 +209,7 @@ std::vector<std::string> SolverEnvironment(int threadCount) {
     if (!SolverIsThreadSetting(*e) && !Named(*e, kSolverCores) && !Named(*e, kUnbufferedFortran)) env.emplace_back(*e);
   env.push_back(std::string(kUnbufferedFortran) + "=y");
   SolverSetting settings[SOLVER_SETTING_COUNT];
-  SolverThreadSettings(AnlJob::ChosenThreads(threadCount), settings);
+  SolverThreadSettings(AnlJob::ChosenThreads(threadCount), SOLVER_WATCH_AT_ONCE, settings);
   for (const SolverSetting& setting : settings)
     env.push_back(std::string(setting.name) + "=" + std::to_string(setting.value));
   return env;

@@ -10,21 +10,26 @@
    more threads than the cores found free when the solver starts (their idle share over a
    tenth of a second), at most SOLVER_MOST_BLAS_THREADS: the busy 35k-node solve took 18.7-19.4 s on
    the one it chose, with two cores of four busy 8.1-9.4 s on its one or two against 7.8-34.8 s on
-   four, and quiet it chose four. The thread count changes the last digit of some answers, so a
-   chosen count gives the fixed min(threads, SOLVER_MOST_BLAS_THREADS): a chosen count is how a
-   designer gets runs that repeat to the last digit. OPENBLAS_THREAD_TIMEOUT lets an idle BLAS
-   thread sleep almost at once instead of spinning: the quiet 35k-node solve on four threads took
-   10-13 s of CPU (user and system) with it against 16-20 s without, in 7.4-8.9 s of wall time
-   against 6.8-8.5 s; CPU the CAD host, on the same machine, keeps.
+   four, and quiet it chose four. The program run by hand watched them while the threads OpenBLAS
+   had just started spun (0.16-0.22 s of CPU in the 0.1 s, under a load of 15), and read them
+   busy: it now watches once its own threads have settled (SolverWatch). The thread count changes
+   the last digit of some answers, so a chosen count gives the fixed min(threads,
+   SOLVER_MOST_BLAS_THREADS): a chosen count is how a designer gets runs that repeat to the last
+   digit. OPENBLAS_THREAD_TIMEOUT lets an idle BLAS thread sleep almost at once instead of spinning:
+   the quiet 35k-node solve on four threads took 10-13 s of CPU (user and system) with it against
+   16-20 s without, in 7.4-8.9 s of wall time against 6.8-8.5 s; CPU the CAD host, on the same
+   machine, keeps.
    SPOOLES (the system's solver, and the built one's for unsymmetric or indefinite systems) gives
    different, sometimes wrong, answers to one deck on several threads, so it always runs on one. */
 #define _GNU_SOURCE
 #include "SolverEnvironment.h"
 
+#include <errno.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,6 +49,14 @@ static const char kOpenMpLimit[] = "OMP_THREAD_LIMIT";
 static const char kEquationSolverThreads[] = "CCX_NPROC_EQUATION_SOLVER";
 /* How long the free cores are watched before the BLAS threads are chosen. */
 static const long kCpuTimesWindowNanoseconds = 100L * 1000 * 1000;
+/* How this process's own threads are seen to settle before the cores are watched, when they are to
+   be: their CPU time below this share of one core over each of two steps in a row, waited for 1 s
+   at most. OpenBLAS's threads spin for 0.12-0.14 s after it loads, taking 35-43 ms of CPU every
+   20 ms on a loaded machine, and 0.1 ms every 20 ms once asleep. */
+static const long kSettleStepNanoseconds = 20L * 1000 * 1000;
+static const double kSettledShare = 0.1;
+enum { kSettledSteps = 2 };
+static const double kSettleMostSeconds = 1.0;
 
 static int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -168,14 +181,45 @@ static char* KernelCpuTimes(void) {
   return text;
 }
 
-/* The BLAS threads when no count was chosen: as many as the cores free now can run. */
-static int FreeBlasThreads(void) {
+/* This process's CPU time so far, all its threads, in seconds; -1 when it cannot be read. */
+static double OwnCpuSeconds(void) {
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  return (double)usage.ru_utime.tv_sec + 1e-6 * (double)usage.ru_utime.tv_usec + (double)usage.ru_stime.tv_sec +
+         1e-6 * (double)usage.ru_stime.tv_usec;
+}
+
+static double MonotonicSeconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+
+/* Waits until this process's own threads have settled: less than kSettledShare of a core over
+   kSettledSteps steps in a row, for kSettleMostSeconds at most. */
+static void WaitForOwnThreadsToSettle(void) {
+  const struct timespec step = {0, kSettleStepNanoseconds};
+  const double stop = MonotonicSeconds() + kSettleMostSeconds;
+  double before = OwnCpuSeconds();
+  for (int settled = 0; settled < kSettledSteps && before >= 0 && MonotonicSeconds() < stop;) {
+    const double start = MonotonicSeconds();
+    nanosleep(&step, NULL);
+    const double after = OwnCpuSeconds();
+    settled = after >= 0 && after - before < kSettledShare * (MonotonicSeconds() - start) ? settled + 1 : 0;
+    before = after;
+  }
+}
+
+/* The BLAS threads when no count was chosen: as many as the cores free now can run, watched when
+   `watch` says. */
+static int FreeBlasThreads(SolverWatch watch) {
   int cores[CPU_SETSIZE];
   const int count = UsableCoreNumbers(cores);
   if (count == 0) {
     const int usable = SolverUsableCores();
     return usable < SOLVER_MOST_BLAS_THREADS ? usable : SOLVER_MOST_BLAS_THREADS;
   }
+  if (watch == SOLVER_WATCH_ONCE_SETTLED) WaitForOwnThreadsToSettle();
   char* before = KernelCpuTimes();
   const struct timespec window = {0, kCpuTimesWindowNanoseconds};
   nanosleep(&window, NULL);
@@ -186,16 +230,24 @@ static int FreeBlasThreads(void) {
   return threads;
 }
 
-void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COUNT]) {
+void SolverThreadSettings(int threads, SolverWatch watch, SolverSetting settings[SOLVER_SETTING_COUNT]) {
   const int phases = threads > 0 ? threads : SolverUsableCores();
   const int blas =
-      threads > 0 ? (threads < SOLVER_MOST_BLAS_THREADS ? threads : SOLVER_MOST_BLAS_THREADS) : FreeBlasThreads();
+      threads > 0 ? (threads < SOLVER_MOST_BLAS_THREADS ? threads : SOLVER_MOST_BLAS_THREADS) : FreeBlasThreads(watch);
   int i = 0;
   for (int p = 0; p < kPhaseCount; ++p) settings[i++] = (SolverSetting){kPhaseThreads[p], phases};
   settings[i++] = (SolverSetting){kBlasThreadsName, blas};
   settings[i++] = (SolverSetting){kBlasTimeoutName, kBlasTimeout};
   settings[i++] = (SolverSetting){kOpenMpLimit, 1};
   settings[i++] = (SolverSetting){kEquationSolverThreads, 1};
+}
+
+int SolverGivenThreads(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = NULL;
+  errno = 0;
+  const long threads = strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && threads > 0 && threads <= SOLVER_MOST_CHOSEN_THREADS ? (int)threads : 0;
 }
 
 /* Whether `entry` is "NAME=..." for the given name. */

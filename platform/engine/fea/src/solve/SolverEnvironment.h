@@ -27,10 +27,22 @@ enum {
   SOLVER_MOST_CHOSEN_THREADS = 4096
 };
 
+/* When the free cores are watched: at once, as the engine does (its host may have work of its own
+   going on beside the solve, which is not free), or once this process's own threads have settled
+   (used less than a tenth of a core for 40 ms; 1 s at most), as the solver program does before it
+   starts itself again with its settings: OpenBLAS starts its threads as the program loads, and they
+   spin for about 0.14 s on the cores the program may run on before they sleep, which would be read
+   as other work. */
+typedef enum { SOLVER_WATCH_AT_ONCE = 0, SOLVER_WATCH_ONCE_SETTLED = 1 } SolverWatch;
+
 /* The thread settings of a solve on `threads` threads; 0 when nobody chose a count: the cores the
    process may run on, and for the BLAS the cores free now (which takes a tenth of a second to
-   see). */
-void SolverThreadSettings(int threads, SolverSetting settings[SOLVER_SETTING_COUNT]);
+   see, after this process's threads have settled when `watch` says so). */
+void SolverThreadSettings(int threads, SolverWatch watch, SolverSetting settings[SOLVER_SETTING_COUNT]);
+
+/* The thread count a text gives, as OMP_NUM_THREADS gives one to the solver program: a whole
+   number from 1 to SOLVER_MOST_CHOSEN_THREADS; 0 when the text is NULL or no such count. */
+int SolverGivenThreads(const char* text);
 
 /* Whether an environment entry ("NAME=value") is one of the thread settings. */
 int SolverIsThreadSetting(const char* entry);

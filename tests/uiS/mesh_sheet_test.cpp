@@ -376,6 +376,38 @@ TEST_F(MeshSheetTest, TheSizeAMeshIsMadeAtIsTheOneTheMeshPageShows) {
   }
 }
 
+// A size is refused where it is typed when it would give more elements than a mesh may hold: for
+// shells, triangles of that size over the picked face (the box's top, 0.1 x 0.05), not over every
+// face of the body (2.6 times the area). Over the top, 3e-5 gives 0.005 / (0.433 x 9e-10) = 1.3e7
+// triangles, under the 2e7 allowed (over the whole body 3.3e7); 2e-5 gives 2.9e7.
+TEST_F(MeshSheetTest, AShellSizeIsWeighedByTheTrianglesOfItsFace) {
+  const struct {
+    const char* size;
+    bool made;
+  } rows[] = {{"3e-5", true}, {"2e-5", false}};
+  static char token;  // a picked face as the CAD hands it over
+  cad_.face = &face_;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    cad_.generated.clear();
+    cad_.picks = {&body_};
+    cad_.pickedFace = reinterpret_cast<AcBrEntity*>(&token);
+    const std::size_t boxes = driver.boxes().size();
+    run({[&](CWnd& w) {
+      Show(w, 1);
+      Check(w, IDC_ELEM_SHELL);
+      ClickOnPage(w, IDC_ELEM_PICK_FACE);
+      Show(w, 0);
+      Type(w, IDC_MESH_SIZE, row.size);
+      Press(w, IDOK);
+      if (w.GetSafeHwnd()) Press(w, IDCANCEL);
+    }});
+    UIMeshAdd();
+    EXPECT_EQ(cad_.generated.size(), row.made ? 1u : 0u);
+    EXPECT_EQ(driver.boxes().size() > boxes, !row.made) << "a refusal says why";
+  }
+}
+
 TEST_F(MeshSheetTest, RefusedInputKeepsTheSheetOpenAndMakesNothing) {
   struct Case {
     const char* name;

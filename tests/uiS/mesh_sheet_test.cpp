@@ -6,10 +6,12 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopoDS_Shape.hxx>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "amg/CaeExcept.h"
@@ -35,14 +37,31 @@ using kestrum::test::TopoRefStub;
 using Step = uistest::RecordingDriver::Step;
 
 // Every body is a 0.1 x 0.05 x 0.01 box: the engine's estimate is a default size of 0.005 (half
-// its thickness) in the range 0.0005 .. 0.025.
+// its thickness) in the range 0.0005 .. 0.025. A face is its top, 0.1 x 0.05 (TopExp's sixth),
+// which as shells is offered a tenth of its length, 0.01.
 class BoxSource : public AmgShapeSource {
  public:
+  static constexpr int kTop = 6;
   bool BodyShape(CaeTopoRef*, TopoDS_Shape& shape) override {
     shape = BRepPrimAPI_MakeBox(0.1, 0.05, 0.01).Shape();
     return true;
   }
-  bool Locate(CaeTopoRef*, int&, int&) override { return false; }
+  bool Locate(CaeTopoRef* ref, int& kind, int& index) override {
+    if (!ref || ref->Kind() != CaeTopoRef::kFace) return false;
+    kind = CaeTopoRef::kFace;
+    index = kTop;
+    return true;
+  }
+};
+
+// A face of a body.
+class FaceStub : public TopoRefStub {
+ public:
+  explicit FaceStub(CaeTopoRef* body) : TopoRefStub(CaeTopoRef::kFace), body_(body) {}
+  CaeTopoRef* Body() override { return body_; }
+
+ private:
+  CaeTopoRef* body_;
 };
 
 // One GenerateMesh call as the CAD saw it.
@@ -120,9 +139,16 @@ class MeshCad : public uistest::RecordingCad {
   bool IsRequestPending() override { return requestPending; }
   int GetCommandResult(AcBrEntity** result, bool* cancelled) override {
     requestPending = false;
-    *result = nullptr;
-    *cancelled = true;
-    return 0;
+    *result = pickedFace;
+    *cancelled = pickedFace == nullptr;
+    return pickedFace ? 1 : 0;
+  }
+  // "Pick &Face": the face once, then nothing; it joins the picked list.
+  AcBrEntity* PickEntity(int) override { return std::exchange(pickedFace, nullptr); }
+  TopologyMeshState MeshOfTopology(AcBrEntity*) override { return TopologyMeshState::Unmeshed; }
+  int CollectMeshesOfTopology(CaeList<CaeTopoRef>& refs, AcBrEntity*) override {
+    refs.Append(face);
+    return 1;
   }
 
   std::filesystem::path library;
@@ -140,6 +166,9 @@ class MeshCad : public uistest::RecordingCad {
   bool parked = false;
   bool requestPending = false;
   CaeString preselection{"face"};
+  // What a face pick gives back (a token the CAD alone reads) and the face it stands for.
+  AcBrEntity* pickedFace = nullptr;
+  CaeTopoRef* face = nullptr;
 };
 
 class MeshSheetTest : public uistest::FrameTest {
@@ -205,7 +234,7 @@ class MeshSheetTest : public uistest::FrameTest {
   AnlModel* model_ = nullptr;
   TopoRefStub body_{CaeTopoRef::kBody};
   TopoRefStub body2_{CaeTopoRef::kBody};
-  TopoRefStub face_{CaeTopoRef::kFace};
+  FaceStub face_{&body_};
 
  private:
   std::optional<ResourceSetter> resources_;
@@ -258,6 +287,125 @@ TEST_F(MeshSheetTest, AShellMeshOnAPickedFaceIsMadeOfQuadraticTriangles) {
   ASSERT_EQ(cad_.generated.size(), 1u);
   EXPECT_EQ(cad_.generated[0].type, CaeElemShell);
   EXPECT_EQ(cad_.generated[0].order, 2);
+}
+
+// Picking a face for shells changes what a new mesh is made of: while the Mesh page still holds the
+// size it offered (the body's, half its 0.01 thickness), it offers the face's instead, a tenth of
+// its 0.1 length, shows it in its controls at once and the command line says so. The mesh is made
+// at the size the page holds, whether OK is pressed on the Elements page or the page is looked at
+// first, and showing it again keeps that size and its range, after a parked pick too. A size the
+// designer typed stays theirs; choosing solids again after the pick gives the body's offer back.
+TEST_F(MeshSheetTest, TheSizeAMeshIsMadeAtIsTheOneTheMeshPageShows) {
+  struct Row {
+    const char* name;
+    const char* typed;  // on the Mesh page first; null: left as offered
+    bool parked;        // the face comes back through a parked pick
+    bool looked;        // the Mesh page is shown after the pick
+    bool solidsAgain;   // "So&lid Elements" after the pick
+    double size;
+    CaeElemType type;
+    const char* note;  // what the command line says; null: nothing
+  };
+  const Row rows[] = {
+      {"OK on the Elements page right after the pick", nullptr, false, false, false, 0.01, CaeElemShell,
+       "Shell elements on the picked face: the Mesh page now offers an element size of 0.0"},
+      {"the Mesh page looked at after the pick", nullptr, false, true, false, 0.01, CaeElemShell,
+       "Shell elements on the picked face"},
+      {"a parked pick, then OK on the Elements page", nullptr, true, false, false, 0.01, CaeElemShell,
+       "Shell elements on the picked face"},
+      {"a parked pick, then the Mesh page looked at", nullptr, true, true, false, 0.01, CaeElemShell,
+       "Shell elements on the picked face"},
+      {"a typed size", "0.007", false, true, false, 0.007, CaeElemShell, nullptr},
+      {"solids again after the pick", nullptr, false, false, true, 0.005, CaeElemSolid,
+       "The Mesh page now offers an element size of 0.0"},
+  };
+  static char token;  // a picked face as the CAD hands it over
+  cad_.face = &face_;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cad_.generated.clear();
+    cad_.printed.clear();
+    cad_.picks = {&body_};
+    cad_.parked = row.parked;
+    cad_.pickedFace = reinterpret_cast<AcBrEntity*>(&token);
+    double held = 0.0, heldMin = 0.0, heldMax = 0.0, shown = 0.0;
+    CString shownMin, shownMax;
+    const auto afterThePick = [&](CWnd& w) {
+      CMeshingPP& page = dynamic_cast<CMeshPS&>(w).m_meshPage;
+      if (row.solidsAgain) Check(w, IDC_ELEM_SOLID);
+      held = page.m_dDefaultSize, heldMin = page.m_dMinSize, heldMax = page.m_dMaxSize;
+      if (row.looked) Show(w, 0);
+      if (CWnd* edit = page.GetSafeHwnd() ? page.GetDlgItem(IDC_MESH_SIZE) : nullptr) {
+        CString text;
+        edit->GetWindowText(text);
+        shown = std::stod(static_cast<const char*>(text));
+        page.GetDlgItem(IDC_MESH_SIZE_MIN)->GetWindowText(shownMin);
+        page.GetDlgItem(IDC_MESH_SIZE_MAX)->GetWindowText(shownMax);
+      }
+      Press(w, IDOK);
+    };
+    run({[&](CWnd& w) {
+      if (row.typed) Type(w, IDC_MESH_SIZE, row.typed);
+      Show(w, 1);
+      Check(w, IDC_ELEM_SHELL);
+      ClickOnPage(w, IDC_ELEM_PICK_FACE);
+      if (!row.parked) afterThePick(w);
+    }});
+    UIMeshAdd();
+    if (row.parked) {
+      ASSERT_NE(UIMeshPendingSheet(), nullptr) << "parked for the pick";
+      cmdClearPickPending();
+      run({afterThePick});
+      UIMeshAdd();
+    }
+    ASSERT_EQ(cad_.generated.size(), 1u);
+    EXPECT_EQ(cad_.generated[0].type, row.type);
+    // The slider's positions lie 2 % apart: the offer is its nearest.
+    EXPECT_NEAR(cad_.generated[0].defaultSize, row.size, 0.011 * row.size);
+    EXPECT_EQ(cad_.generated[0].defaultSize, held) << "made at the size the page held";
+    if (!row.parked || row.looked) {
+      EXPECT_EQ(shown, held) << "the size the page shows";
+      const UISizeSlider format{UISizeFormat(heldMin)};
+      EXPECT_EQ(std::string(shownMin), std::string(format.Show(heldMin))) << "the range the page held";
+      EXPECT_EQ(std::string(shownMax), std::string(format.Show(heldMax)));
+    }
+    const bool noted = std::any_of(cad_.printed.begin(), cad_.printed.end(), [&](const std::string& line) {
+      return row.note && line.find(row.note) != std::string::npos;
+    });
+    EXPECT_EQ(noted, row.note != nullptr) << ::testing::PrintToString(cad_.printed);
+  }
+}
+
+// A size is refused where it is typed when it would give more elements than a mesh may hold: for
+// shells, triangles of that size over the picked face (the box's top, 0.1 x 0.05), not over every
+// face of the body (2.6 times the area). Over the top, 3e-5 gives 0.005 / (0.433 x 9e-10) = 1.3e7
+// triangles, under the 2e7 allowed (over the whole body 3.3e7); 2e-5 gives 2.9e7.
+TEST_F(MeshSheetTest, AShellSizeIsWeighedByTheTrianglesOfItsFace) {
+  const struct {
+    const char* size;
+    bool made;
+  } rows[] = {{"3e-5", true}, {"2e-5", false}};
+  static char token;  // a picked face as the CAD hands it over
+  cad_.face = &face_;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    cad_.generated.clear();
+    cad_.picks = {&body_};
+    cad_.pickedFace = reinterpret_cast<AcBrEntity*>(&token);
+    const std::size_t boxes = driver.boxes().size();
+    run({[&](CWnd& w) {
+      Show(w, 1);
+      Check(w, IDC_ELEM_SHELL);
+      ClickOnPage(w, IDC_ELEM_PICK_FACE);
+      Show(w, 0);
+      Type(w, IDC_MESH_SIZE, row.size);
+      Press(w, IDOK);
+      if (w.GetSafeHwnd()) Press(w, IDCANCEL);
+    }});
+    UIMeshAdd();
+    EXPECT_EQ(cad_.generated.size(), row.made ? 1u : 0u);
+    EXPECT_EQ(driver.boxes().size() > boxes, !row.made) << "a refusal says why";
+  }
 }
 
 TEST_F(MeshSheetTest, RefusedInputKeepsTheSheetOpenAndMakesNothing) {

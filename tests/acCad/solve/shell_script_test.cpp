@@ -41,14 +41,15 @@ constexpr double kInPlane = kThickness * kStripWidth * kStripWidth * kStripWidth
 std::string Start(const char* part) { return kestrum::test::arxLoadLines({"solve_module"}) + "PART " + part + "\n"; }
 
 // The script lines that set the model up: the model of `type` in millimetres, then the shell mesh
-// on `face`, the body picked by `bodyEdge`. A mesh made at once unticks "&Defer mesh generation";
-// the sheet's default defers it to the solve.
-std::string ShellModel(const char* type, const char* bodyEdge, const char* face, bool deferred) {
+// on `face`, `thickness` thick, the body picked by `bodyEdge`. A mesh made at once unticks "&Defer
+// mesh generation"; the sheet's default defers it to the solve.
+std::string ShellModel(const char* type, const char* bodyEdge, const char* face, bool deferred,
+                       const char* thickness = "10") {
   return std::string("CAEP_MODEL\n@check ") + type +
          " on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\nCAEP_MESH\n" + bodyEdge + "\n" +
          (deferred ? "" : "@check IDC_MESH_DEFER off\n") +
          "@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n@click IDC_ELEM_PICK_FACE\n" + face +
-         "\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 10\n@click IDOK\n@click IDOK\n";
+         "\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS " + thickness + "\n@click IDOK\n@click IDOK\n";
 }
 
 // The restraint sheet's defaults (a shell model fixes all six components) on an edge.
@@ -214,12 +215,8 @@ TEST(ShellScript, APlateOfShellsAtTheSheetsDefaultSizeDeflectsAsNavierGives) {
                     "sheet/plate/") +
                 side + "|plate/top\n@click IDOK\n";
   const ProgramRun run = kestrum::test::runHostScript(
-      dir, kestrum::test::arxLoadLines({"solve_module"}) + "PART " + part +
-               "\nCAEP_MODEL\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
-               "CAEP_MESH\nsheet/plate/bottom|plate/left\n@select IDC_SHEET_TABS Elements\n@check IDC_ELEM_SHELL on\n"
-               "@click IDC_ELEM_PICK_FACE\nsheet/plate/top\n@click IDC_ELEM_PROPERTIES\n@set IDC_SHELL_THICKNESS 3\n"
-               "@click IDOK\n@click IDOK\n" +
-               supports +
+      dir, Start(part.c_str()) +
+               ShellModel("IDC_TYPE_STRESS", "sheet/plate/bottom|plate/left", "sheet/plate/top", true, "3") + supports +
                "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@set IDC_LOAD_VALUE3 0.01\n"
                "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\nsheet/plate/top\n@click IDOK\n" +
                kSolve + "SOLVESHOW\nQUIT\nN\n");
@@ -229,6 +226,39 @@ TEST(ShellScript, APlateOfShellsAtTheSheetsDefaultSizeDeflectsAsNavierGives) {
   const double centre = kAlpha * kPressure * std::pow(kShort, 4) / rigidity;
   EXPECT_NEAR(After(run.output, "Maximum displacement: "), centre, 0.01 * centre) << run.output;
   EXPECT_LT(After(run.output, "Generated "), 124321.0 / 10) << "nodes, against the thickness's 124,321";
+}
+
+// A plate 300 x 200 x 3 mm with a hole 20 mm across through its middle, meshed as shells as a
+// designer meshes it: the body picked, "S&hell Elements", "Pick &Face" on its top and a thickness
+// of 3 mm, OK on the Elements page, every size as the sheet offers it. Rollers on two edges (the left
+// held along x, the front along y, both across the plate) and 6000 N pulling the right edge. The
+// peak stress sits on the hole's rim, where Heywood's factor for a hole in a strip of finite width,
+// Kt = 2 + (1 - d / W)^3 on the net section's F / ((W - d) t), gives 2.729 x 11.11 = 30.32 N/mm^2.
+// The default used to span the hole with 8 chords and read 24.01, 20.5 % low; now within 5 %, at a
+// cost of a few thousand nodes at most (the solid's 1.5 mm offer would make 124,321).
+TEST(ShellScript, AHoleInAShellPlateReadsThePeakAFiniteWidthPlateGives) {
+  TempDir dir;
+  const std::string part = (dir.path() / "holeplate.part").string();
+  std::ofstream(part) << "part holeplate\nbox plate corner=(0, 0, 0) size=(300, 200, 3)\n"
+                         "hole hole1 at=(150, 100, 3) direction=(0, 0, -1) diameter=20\n";
+  const auto roller = [](const char* held, const char* edge) {
+    std::string lines = "CAEP_REST_TAB\n";
+    for (const char* free : {"T1", "T2", "R1", "R2", "R3"})
+      if (std::string(free) != held) lines += std::string("@check IDC_REST_FIXED_") + free + " off\n";
+    return lines + "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_EDGE\nholeplate/plate/" + edge +
+           "|plate/top\n@click IDOK\n";
+  };
+  const ProgramRun run = kestrum::test::runHostScript(
+      dir, Start(part.c_str()) +
+               ShellModel("IDC_TYPE_STRESS", "holeplate/plate/bottom|plate/left", "holeplate/plate/top", true, "3") +
+               roller("T1", "left") + roller("T2", "front") + EdgeForce(1, 6000.0, "holeplate/plate/right|plate/top") +
+               kSolve + "SOLVESHOW\nQUIT\nN\n");
+  ExpectCleanRun(run);
+  constexpr double kForce = 6000.0, kWidth = 200.0, kHole = 20.0, kPlateThickness = 3.0;
+  const double net = kForce / ((kWidth - kHole) * kPlateThickness);
+  const double peak = (2.0 + std::pow(1.0 - kHole / kWidth, 3)) * net;
+  EXPECT_NEAR(After(run.output, "Maximum von Mises stress: "), peak, 0.05 * peak) << run.output;
+  EXPECT_LT(After(run.output, "Generated "), 5000.0) << run.output;
 }
 
 // Pixels left of the legend (the model's part of the results window) within `slack` of a colour.

@@ -764,6 +764,64 @@ TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
   }
 }
 
+// A plate 300 x 200 x 3 mm with a hole of radius 10 mm through its middle (in metres, the engine's
+// unit here), its top face meshed as shells as the mesh sheet makes them: quadratic, "Straight"
+// edges (the sheet's only choice for shells), at the size and minimum the sheet offers for the face
+// (a tenth of its 300 mm length). The hole's rim is followed as a solid's curved faces are: no
+// element spans more than 15 degrees of it, 24 segments round it where the size alone gave 8, and
+// every node on the rim, the mid-side nodes included, lies on the circle (8 chords put them at
+// 10 cos 22.5 = 9.2388 mm, 24 at 9.914). Away from the hole the face keeps its size: its 200 mm
+// edge holds about 200 / 30 segments.
+TEST_F(MeshGenerationTest, AShellFollowsTheRimOfAHoleThroughItsFace) {
+  constexpr double kMm = 1e-3, kRadius = 10 * kMm, kLength = 300 * kMm, kWidth = 200 * kMm, kTop = 3 * kMm;
+  const gp_Pnt centre(150 * kMm, 100 * kMm, kTop);
+  const TopoDS_Shape plate =
+      BRepAlgoAPI_Cut(
+          BRepPrimAPI_MakeBox(kLength, kWidth, kTop).Shape(),
+          BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(centre.X(), centre.Y(), -kTop), gp_Dir(0, 0, 1)), kRadius, 3 * kTop)
+              .Shape())
+          .Shape();
+  study::ShapeBody body(plate);
+  const int top = FaceIndexAt(plate, centre);
+  ASSERT_GT(top, 0);
+  AmgMesh mesh(body.Ref(CaeTopoRef::kFace, top));
+  mesh.SetElementType(CaeElemShell);
+  double size = 0.0, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
+  EXPECT_NEAR(size, kLength / 10.0, 1e-5 * size);
+  mesh.SetDefaultSize(size);
+  mesh.SetMinSize(smallest);
+  mesh.SetMaxSize(largest);
+  mesh.SetElementOrder(2);
+  mesh.SetEdgeShape(CaeEdgeStraight);
+  ASSERT_EQ(mesh.MeshIt(), 1) << mesh.ErrorText().Text();
+
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(plate, TopAbs_EDGE, edges);
+  int rimSegments = 0, sideSegments = 0;
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(edges(i)));
+    const gp_Pnt middle = curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2);
+    const bool onTop = std::fabs(middle.Z() - kTop) < 1e-9;
+    std::vector<std::vector<CaeNode*>> segments;
+    mesh.SegmentsOnEdge(i, segments);
+    if (curve.GetType() == GeomAbs_Circle && onTop) {
+      rimSegments += static_cast<int>(segments.size());
+      for (const auto& segment : segments)
+        for (const CaeNode* node : segment) {
+          const CaeVector at = node->Coordinate();
+          EXPECT_NEAR(std::hypot(at[0] - centre.X(), at[1] - centre.Y()), kRadius, 1e-6 * kRadius)
+              << "a node of the rim";
+        }
+    }
+    if (std::fabs(middle.X() - kLength) < 1e-9 && onTop) sideSegments = static_cast<int>(segments.size());
+  }
+  EXPECT_GE(rimSegments, 24);
+  EXPECT_LE(rimSegments, 30) << "the rim at 15 degrees, not finer";
+  EXPECT_GE(sideSegments, 6);
+  EXPECT_LE(sideSegments, 9) << "the face away from the hole at its own 30 mm";
+}
+
 // A size that would exhaust the memory is refused before the mesher runs, with the reason; the
 // mesh keeps no items.
 TEST_F(MeshGenerationTest, ASizeGivingTooManyElementsIsRefusedBeforeMeshing) {

@@ -17,6 +17,19 @@ double AsShown(const char* format, double value) {
   return std::strtod(text, nullptr);
 }
 
+// The position nearest `value` among sizes spaced by `step` in their logarithm from e^a: clamped
+// to -1 .. count, which the control clamps further; 0 for a zero-width range or a value without a
+// logarithm.
+int NearestPosition(double value, double a, double step, int count) {
+  if (!(step > 0.0) || !(value > 0.0) || !std::isfinite(value)) return 0;
+  const double exact = (std::log(value) - a) / step + 0.5;
+  return static_cast<int>(std::clamp(exact, -1.0, static_cast<double>(count)));
+}
+
+bool ValidRange(double low, double high) {
+  return std::isfinite(low) && std::isfinite(high) && low > 0.0 && high >= low;
+}
+
 }  // namespace
 
 bool UIInitLogSlider(CSliderCtrl* slider, const double* value, const double* minimum, const double* maximum,
@@ -24,7 +37,7 @@ bool UIInitLogSlider(CSliderCtrl* slider, const double* value, const double* min
   if (!slider || !value || !minimum || !maximum || !format || !table || count < 2) return false;
   const double low = *minimum;
   const double high = *maximum;
-  if (!std::isfinite(low) || !std::isfinite(high) || low <= 0.0 || high < low) return false;
+  if (!ValidRange(low, high)) return false;
 
   const double a = std::log(low);
   const double step = (std::log(high) - a) / (count - 1);
@@ -34,12 +47,7 @@ bool UIInitLogSlider(CSliderCtrl* slider, const double* value, const double* min
     table[i] = AsShown(format, std::exp(a + i * step));
   }
   // A zero-width range, or a value without a logarithm, sits at the first position.
-  int position = 0;
-  if (step > 0.0 && *value > 0.0 && std::isfinite(*value)) {
-    const double exact = (std::log(*value) - a) / step + 0.5;
-    position = static_cast<int>(std::clamp(exact, -1.0, static_cast<double>(count)));
-  }
-  slider->SetPos(position);  // the control clamps to its range
+  slider->SetPos(NearestPosition(*value, a, step, count));  // the control clamps to its range
   return true;
 }
 
@@ -61,6 +69,14 @@ bool UISizeSlider::Init(CSliderCtrl* slider, double value, double minimum, doubl
 double UISizeSlider::At(int position) const {
   if (!ready) return 0.0;
   return table[std::clamp(position, 0, kPositions - 1)];
+}
+
+double UISizeSlider::Nearest(double value, double minimum, double maximum) {
+  if (!ValidRange(minimum, maximum)) return value;
+  const double a = std::log(minimum);
+  const double step = (std::log(maximum) - a) / (kPositions - 1);
+  const int position = std::clamp(NearestPosition(value, a, step, kPositions), 0, kPositions - 1);
+  return AsShown(UISizeFormat(minimum).c_str(), std::exp(a + position * step));
 }
 
 CString UISizeSlider::Show(double value) const {

@@ -33,6 +33,10 @@ struct UISizeSlider {
   bool Init(CSliderCtrl* slider, double value, double minimum, double maximum);
   // The size at a slider position (clamped to the table); 0 while not ready.
   double At(int position) const;
+  // The size a slider over minimum .. maximum shows for `value`, without a control: the table's
+  // entry at the position nearest it, as Init would place the slider; `value` itself where Init
+  // would refuse the range.
+  static double Nearest(double value, double minimum, double maximum);
   // A size as the slider's format prints it.
   CString Show(double value) const;
 };

@@ -78,7 +78,10 @@ void ResumeSheet(CadInterface& cad, CMeshPS& sheet) {
   cad.GetCommandResult(&entity, &cancelled);
   const bool picked = entity && !cancelled;
   if (sheet.m_bFacePickPending) {
-    if (picked) cad.CollectMeshesOfTopology(sheet.m_topology, entity);
+    if (picked) {
+      cad.CollectMeshesOfTopology(sheet.m_topology, entity);
+      sheet.OfferSizes();
+    }
     sheet.m_psh.nStartPage = kElementsPage;
     sheet.m_bFacePickPending = FALSE;
     return;

@@ -218,11 +218,13 @@ void CMeshElemPP::OnChanged() { SetModified(TRUE); }
 void CMeshElemPP::OnSolid() {
   m_nElementType = kSolid;
   UpdateTypeControls();
+  if (CMeshPS* ps = MeshSheet()) ps->OfferSizes();
 }
 
 void CMeshElemPP::OnShell() {
   m_nElementType = kShell;
   UpdateTypeControls();
+  if (CMeshPS* ps = MeshSheet()) ps->OfferSizes();
 }
 
 void CMeshElemPP::OnChangeView() {
@@ -263,6 +265,7 @@ void CMeshElemPP::OnPickFace() {
         continue;
       }
       cad->CollectMeshesOfTopology(ps->m_topology, face);
+      ps->OfferSizes();
       break;
     }
     cad->FlushGraphics();

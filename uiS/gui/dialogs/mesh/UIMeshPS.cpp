@@ -54,6 +54,13 @@ AnlSubModel* SubModelOf(AnlModel* model, const AmgMesh* mesh) {
   return nullptr;
 }
 
+// The first face among picked geometry; null when there is none.
+CaeTopoRef* FirstFace(const CaeList<CaeTopoRef>& refs) {
+  for (CaeList<CaeTopoRef>* node = refs.FirstNode(); node->HasItem(); node = node->Next())
+    if (node->Item()->Kind() == CaeTopoRef::kFace) return node->Item();
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- stepping aside for a pick ----
@@ -116,11 +123,30 @@ CMeshPS::~CMeshPS() {
 
 int CMeshPS::IsShellMesh() const { return m_pSubModel ? m_pSubModel->MeshIsShell() : 0; }
 
-CaeTopoRef* CMeshPS::NewShellFace() {
+CaeTopoRef* CMeshPS::NewShellFace() const {
   if (m_bExisting || m_elemPage.m_nElementType != CMeshElemPP::kShell) return nullptr;
-  for (CaeTopoRef* ref : m_topology)
-    if (ref->Kind() == CaeTopoRef::kFace) return ref;
-  return nullptr;
+  return FirstFace(m_topology);
+}
+
+std::unique_ptr<AmgMesh> CMeshPS::SizeEstimate() const {
+  if (CaeTopoRef* face = NewShellFace()) {
+    auto estimate = std::make_unique<AmgMesh>(face, 1);
+    estimate->SetElementType(CaeElemShell);
+    return estimate;
+  }
+  if (m_topology.IsEmpty()) return nullptr;
+  return std::make_unique<AmgMesh>(m_topology.FirstNode()->Item(), 1);
+}
+
+void CMeshPS::OfferSizes() {
+  // Without a picked face the choice of elements leaves the body to be meshed, and its offer stands.
+  if (!FirstFace(m_topology)) return;
+  const std::unique_ptr<AmgMesh> estimate = SizeEstimate();
+  if (!estimate || !m_meshPage.OfferSizes(*estimate)) return;
+  CString text;
+  text.Format(resLoadString(NewShellFace() ? IDS_MESH_SHELL_SIZE_OFFERED : IDS_MESH_SIZE_OFFERED).Text(),
+              static_cast<const char*>(m_meshPage.ShownSize()));
+  CadInterface::Current().PrintMessage(("\n" + std::string(text)).c_str());
 }
 
 int CMeshPS::CurrentConstraintCount() {
@@ -261,7 +287,6 @@ int CMeshPS::ApplyNew() {
       m_elemPage.m_nElementType = CMeshElemPP::kSolid;
       shell = false;
     }
-    if (shell) m_meshPage.OfferShellSize(NewShellFace());
     std::vector<CaeTopoRef*> refs;
     for (CaeTopoRef* ref : m_topology) refs.push_back(ref);
     for (CaeTopoRef* ref : refs) {
@@ -425,11 +450,11 @@ std::string CMeshPS::SizeRefusal(double hostSize) const {
   if (m_pMesh) {
     if (m_pMesh->GetElementType() == type) return m_pMesh->SizeRefusal(LengthToNative(hostSize));
   }
-  if (m_topology.IsEmpty()) return {};
-  // A mesh made only to ask the engine, as the Mesh page asks it for the sizes to offer.
-  AmgMesh estimate(m_topology.FirstNode()->Item(), 1);
-  estimate.SetElementType(type);
-  return estimate.SizeRefusal(LengthToNative(hostSize));
+  // Asked of the engine as the Mesh page asks it for the sizes to offer: shells of the picked face.
+  const std::unique_ptr<AmgMesh> estimate = SizeEstimate();
+  if (!estimate) return {};
+  estimate->SetElementType(type);
+  return estimate->SizeRefusal(LengthToNative(hostSize));
 }
 
 void CMeshPS::StoreMeshSettings(AmgMesh* mesh) {

@@ -5,6 +5,9 @@
 // End codes of a run: IDOK, IDCANCEL, 0 after a failed or interrupted meshing (the host step is
 // then undone), -2 when a page parked the sheet for a pick in the CAD window.
 #pragma once
+#include <memory>
+#include <string>
+
 #include "amg/CaeList.h"
 #include "gui/dialogs/mesh/UIMeshAdaptPP.h"
 #include "gui/dialogs/mesh/UIMeshElemPP.h"
@@ -54,7 +57,13 @@ class CMeshPS : public CGenericPS {
   void StoreMeshSettings(AmgMesh* mesh);
   int IsShellMesh() const;
   // The face a new mesh of shells is to lie on, once picked; null for solids or an existing mesh.
-  CaeTopoRef* NewShellFace();
+  CaeTopoRef* NewShellFace() const;
+  // A mesh made only to ask the engine what sizes suit what a new mesh is to be made of: shells on
+  // the face picked for them, else the first picked geometry; null with nothing picked.
+  std::unique_ptr<AmgMesh> SizeEstimate() const;
+  // What is to be meshed changed (a face picked, the element type chosen): a size the designer left
+  // as the Mesh page offered it follows, and the command line says what the page offers now.
+  void OfferSizes();
   // Why the body cannot be meshed at a default size typed in the host's unit (more elements than
   // a mesh may hold); empty when it can or when there is no body to ask.
   std::string SizeRefusal(double hostSize) const;

@@ -1,6 +1,7 @@
 #include "gui/dialogs/mesh/UIMeshingPP.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "amg/CaeList.h"
@@ -69,9 +70,8 @@ void CMeshingPP::TakeSizeRange() {
       m_dMaxSize = ToHost(mesh->GetMaxSize());
       m_dMinSize = ToHost(mesh->GetMinSize());
     }
-  } else if (ps && !ps->m_topology.IsEmpty()) {
-    // A mesh made only to ask the engine what sizes suit the geometry.
-    TakeEstimate(AmgMesh(ps->m_topology.FirstNode()->Item(), 1));
+  } else if (const std::unique_ptr<AmgMesh> estimate = ps ? ps->SizeEstimate() : nullptr) {
+    TakeEstimate(*estimate);
     return;
   }
   if (m_dSliderValue > m_dMaxSize) m_dMaxSize = m_dSliderValue;
@@ -98,18 +98,25 @@ void CMeshingPP::ShowSizeRange(bool typed) {
   if (CWnd* label = GetDlgItem(IDC_MESH_SIZE_MAX)) label->SetWindowText(m_slider.Show(m_dMaxSize));
 }
 
-void CMeshingPP::OfferShellSize(CaeTopoRef* face) {
-  if (m_bExisting || !face || m_dOffered == 0.0 || m_dDefaultSize != m_dOffered) return;
-  AmgMesh estimate(face, 1);
-  estimate.SetElementType(CaeElemShell);
+bool CMeshingPP::OfferSizes(const AmgMesh& estimate) {
+  if (m_bExisting || m_dOffered == 0.0 || m_dDefaultSize != m_dOffered) return false;
+  const double before = m_dDefaultSize;
   TakeEstimate(estimate);
   if (GetSafeHwnd()) {
     ShowSizeRange(false);
     UpdateData(FALSE);
   } else {
-    m_dDefaultSize = m_dSliderValue;
+    m_dDefaultSize = UISizeSlider::Nearest(m_dSliderValue, m_dMinSize, m_dMaxSize);
   }
   m_dOffered = m_dDefaultSize;
+  return m_dDefaultSize != before;
+}
+
+CString CMeshingPP::ShownSize() const {
+  char text[512];
+  std::snprintf(text, sizeof text, UISizeFormat(m_dMinSize).c_str(), m_dDefaultSize);
+  const CString unit = HostLengthName();
+  return unit.IsEmpty() ? CString(text) : CString(text) + " " + unit;
 }
 
 void CMeshingPP::FillMaterials() {
@@ -179,7 +186,6 @@ void CMeshingPP::ShowNote(bool shown) {
 
 BOOL CMeshingPP::OnSetActive() {
   m_bShown = TRUE;
-  if (CMeshPS* ps = MeshSheet()) OfferShellSize(ps->NewShellFace());
   bool needsUpdate = false;
   if (m_bExisting) {
     CMeshPS* ps = MeshSheet();

@@ -9,7 +9,6 @@
 
 class AmgMesh;
 class CMeshPS;
-class CaeTopoRef;
 
 // Whether a new page starts with "&Defer mesh generation" set; every click toggles it.
 BOOL& UIMeshDeferDefault();
@@ -27,10 +26,13 @@ class CMeshingPP : public CUIPage {
   // After a successful Apply Now while this page is active: shown again, the note hidden, not
   // modified.
   void MarkInitialised();
-  // A new mesh of shells whose size the user left as this page offered it takes the sizes its face
-  // asks (its extent and width), not its solid's walls: the range and the size are offered again.
-  // Nothing changes once the user chose a size, nor for an existing mesh.
-  void OfferShellSize(CaeTopoRef* face);
+  // What a new mesh is to be made of changed (a face picked for shells): while the page still holds
+  // the size it offered, it offers the range and size `estimate` gives instead, its controls
+  // showing them at once. Whether the size changed; nothing changes once the designer chose a size,
+  // nor for an existing mesh. Showing the page again keeps what it holds.
+  bool OfferSizes(const AmgMesh& estimate);
+  // The default size as the page shows it, with the length unit ("29.92 mm").
+  CString ShownSize() const;
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;

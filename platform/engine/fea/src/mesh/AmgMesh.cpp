@@ -370,8 +370,11 @@ fea_detail::MeshSettings SettingsOf(const AmgMesh& mesh) {
   settings.minSize = mesh.GetMinSize();
   settings.maxSize = mesh.GetMaxSize();
   settings.order = mesh.GetElementOrder() == 1 ? 1 : 2;
-  settings.straightEdges = mesh.GetEdgeShape() == CaeEdgeStraight;
   settings.shell = mesh.GetElementType() != CaeElemSolid;
+  // The edge shape is a solid's choice (the mesh sheet marks shells "Straight", offering nothing
+  // else): a shell's mid-side nodes lie on its face and on the face's edges, so that a hole through
+  // it is a circle rather than a polygon of chords, which read its peak stress a fifth low.
+  settings.straightEdges = !settings.shell && mesh.GetEdgeShape() == CaeEdgeStraight;
   if (mesh.GetCurvatureScaling() == CaeOn) settings.anglePerElement = mesh.GetAnglePerElement();
   static const CaeUnitSystem si;
   settings.metresPerUnit = CaeUnit::Convert(CaeUtLength, 1.0, nullptr, &si);

@@ -236,6 +236,18 @@ MeshSettings InMetres(const MeshSettings& given) {
   return s;
 }
 
+// `sub`, a sub-shape of `body`, as the same sub-shape of `copy`, a copy of `body` in metres, so that
+// its faces and edges are found among the copy's; scaled on its own where `body` does not hold it.
+TopoDS_Shape SubShapeInCopy(const TopoDS_Shape& sub, const TopoDS_Shape& body, const TopoDS_Shape& copy,
+                            double metresPerUnit) {
+  TopTools_IndexedMapOfShape original, copied;
+  TopExp::MapShapes(body, sub.ShapeType(), original);
+  TopExp::MapShapes(copy, sub.ShapeType(), copied);
+  const int index = original.FindIndex(sub);
+  if (index < 1 || original.Extent() != copied.Extent()) return InMetres(sub, metresPerUnit);
+  return copied(index).Oriented(sub.Orientation());
+}
+
 void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
   if (metresPerUnit == 1.0) return;
   for (std::array<double, 3>& node : out.nodes)
@@ -258,15 +270,48 @@ int ElementsPerCircle(const MeshSettings& s) {
   return std::max(fillets, static_cast<int>(std::ceil(2 * M_PI / s.anglePerElement)));
 }
 
-// The settings with a local size on every curved face that elements of `size` would span by more
-// than kArcPerElementOnCurvedFaces, no finer than the mesh's minimum.
-MeshSettings FollowingCurvedFaces(const MeshSettings& s, const TopoDS_Shape& body, double size) {
+bool IsSolid(const TopoDS_Shape& shape) {
+  TopExp_Explorer solids(shape, TopAbs_SOLID);
+  return solids.More();
+}
+
+// The TopExp index in `body` of the `kind` sub-shape at `index` of `shape`, a sub-shape of it; 0
+// where `body` has no such sub-shape.
+int IndexInBody(const TopoDS_Shape& shape, const TopoDS_Shape& body, TopAbs_ShapeEnum kind, int index) {
+  if (shape.IsSame(body)) return index;
+  TopTools_IndexedMapOfShape own, theirs;
+  TopExp::MapShapes(shape, kind, own);
+  TopExp::MapShapes(body, kind, theirs);
+  return index >= 1 && index <= own.Extent() ? theirs.FindIndex(own(index)) : 0;
+}
+
+// The settings with a local size on every curve of `shape` that elements of `size` would span by
+// more than kArcPerElementOnCurvedFaces, no finer than the mesh's minimum: its curved faces and, for
+// a face meshed as shells, its curved edges too (a hole's rim bounds no face of such a mesh). Named by
+// their indexes in `body`, the solid that `shape` is or lies on.
+MeshSettings FollowingCurves(const MeshSettings& s, const TopoDS_Shape& shape, const TopoDS_Shape& body, double size) {
   MeshSettings following = s;
-  for (const CurvedFace& face : FacesOfSmallRadius(body, size / kArcPerElementOnCurvedFaces)) {
-    const double local = std::max(face.radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
-    if (local < size) following.localSizes.push_back({2, face.index, local, {0, 0, 0}});
-  }
+  const double below = size / kArcPerElementOnCurvedFaces;
+  const auto follow = [&](int kind, int index, double radius) {
+    const double local = std::max(radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
+    if (index > 0 && local < size) following.localSizes.push_back({kind, index, local, {0, 0, 0}});
+  };
+  for (const CurvedFace& face : FacesOfSmallRadius(shape, below))
+    follow(2, IndexInBody(shape, body, TopAbs_FACE, face.index), face.radius);
+  if (!IsSolid(shape))
+    for (const CurvedEdge& edge : EdgesOfSmallRadius(shape, below))
+      follow(1, IndexInBody(shape, body, TopAbs_EDGE, edge.index), edge.radius);
   return following;
+}
+
+// The smallest radius of curvature of the shape's faces and, for a face meshed as shells, of its
+// edges; 0 where nothing is curved.
+double SmallestCurve(const TopoDS_Shape& shape) {
+  double smallest = SmallestRadius(shape);
+  if (!IsSolid(shape))
+    for (const CurvedEdge& edge : EdgesOfSmallRadius(shape, std::numeric_limits<double>::infinity()))
+      smallest = smallest > 0.0 ? std::min(smallest, edge.radius) : edge.radius;
+  return smallest;
 }
 
 // The mesh's minimum bounds the sizes the mesher chooses itself (the default size, the fillets'
@@ -281,7 +326,7 @@ double SmallestSize(const MeshSettings& s, const TopoDS_Shape& shape) {
   for (const std::array<double, 16>& tet : s.sizeField)
     for (std::size_t corner = 12; corner < tet.size(); ++corner) smallest = std::min(smallest, tet[corner]);
   if (s.anglePerElement > 0)
-    if (const double radius = SmallestRadius(shape); radius > 0)
+    if (const double radius = SmallestCurve(shape); radius > 0)
       smallest = std::min(smallest, radius * 2 * M_PI / std::ceil(2 * M_PI / s.anglePerElement));
   return smallest;
 }
@@ -697,15 +742,6 @@ double DefaultElementSize(double largestExtent, double bulkWall) {
   return bulkWall > 0 ? std::min(size, bulkWall / kElementsThroughTheWall) : size;
 }
 
-namespace {
-
-bool IsSolid(const TopoDS_Shape& shape) {
-  TopExp_Explorer solids(shape, TopAbs_SOLID);
-  return solids.More();
-}
-
-}  // namespace
-
 BodySizes SizesAskedBy(const TopoDS_Shape& shape) {
   BodySizes asked;
   const double extent = LargestExtent(shape);
@@ -745,9 +781,8 @@ std::vector<MeshSettings::LocalSize> ThinWallSizes(const BodySizes& body, double
 double FinestSizeAskedBy(const TopoDS_Shape& shape, const BodySizes& body) {
   double finest = body.own;
   for (const MeshSettings::LocalSize& wall : ThinWallSizes(body, body.own, 0.0)) finest = std::min(finest, wall.size);
-  if (IsSolid(shape))
-    for (const MeshSettings::LocalSize& curve : FollowingCurvedFaces(MeshSettings(), shape, body.own).localSizes)
-      finest = std::min(finest, curve.size);
+  for (const MeshSettings::LocalSize& curve : FollowingCurves(MeshSettings(), shape, shape, body.own).localSizes)
+    finest = std::min(finest, curve.size);
   return finest;
 }
 
@@ -862,12 +897,12 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
   std::optional<GmshSession> session;
   try {
     session.emplace("kestrum");
-    const TopoDS_Shape meshed = InMetres(shape, settings.metresPerUnit);
-    const TopoDS_Shape named = body.IsSame(shape) ? meshed : InMetres(body, settings.metresPerUnit);
+    const TopoDS_Shape named = InMetres(body, settings.metresPerUnit);
+    const TopoDS_Shape meshed = body.IsSame(shape) ? named : SubShapeInCopy(shape, body, named, settings.metresPerUnit);
     const MeshSettings given = InMetres(settings);
     const BodySizes asked = SizesAskedBy(meshed);
     const double size = MeshSize(given, asked.own);
-    MeshSettings metric = FollowingCurvedFaces(given, named, size);
+    MeshSettings metric = FollowingCurves(given, meshed, named, size);
     if (!metric.shell)
       for (const MeshSettings::LocalSize& wall : ThinWallSizes(asked, size, metric.minSize))
         metric.localSizes.push_back(wall);

@@ -129,7 +129,8 @@ constexpr double kRoundedOwnSize = 0.01;
 // the sheet offers is a designer's trade of resolution for speed, taken everywhere, walls included.
 std::vector<MeshSettings::LocalSize> ThinWallSizes(const BodySizes& body, double size, double minSize);
 // The finest size the mesher itself asks of the body at its own size: its thin walls' sizes and the
-// sizes that follow its curved faces (a mesh's minimum size is to leave them be).
+// sizes that follow its curved faces, or a face's curved edges where the face is meshed as shells
+// (a mesh's minimum size is to leave them be).
 double FinestSizeAskedBy(const TopoDS_Shape& shape, const BodySizes& body);
 // The element size the mesher takes: the given default size, or `defaultSize` (the shape's
 // DefaultElementSize) when none is given, capped by the maximum size.

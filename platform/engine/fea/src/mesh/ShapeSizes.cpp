@@ -1,11 +1,14 @@
 #include "mesh/ShapeSizes.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLProp_CLProps.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
@@ -13,6 +16,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Lin.hxx>
@@ -25,6 +29,8 @@
 namespace fea_detail {
 namespace {
 
+// Samples along an edge that is neither a line nor a circle.
+constexpr int kSamplesAlongAnEdge = 16;
 // Samples per face along each parameter: enough to find a web between two holes, few enough that
 // a part of a few hundred faces is measured in well under a second.
 constexpr int kSamplesPerDirection = 6;
@@ -165,6 +171,32 @@ double SmallestRadius(const TopoDS_Shape& shape) {
   for (const CurvedFace& face : FacesOfSmallRadius(shape, std::numeric_limits<double>::infinity()))
     smallest = smallest > 0.0 ? std::min(smallest, face.radius) : face.radius;
   return smallest;
+}
+
+std::vector<CurvedEdge> EdgesOfSmallRadius(const TopoDS_Shape& shape, double below) {
+  std::vector<CurvedEdge> found;
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+    if (BRep_Tool::Degenerated(edge)) continue;
+    const BRepAdaptor_Curve curve(edge);
+    double radius = std::numeric_limits<double>::infinity();
+    if (curve.GetType() == GeomAbs_Circle) {
+      radius = curve.Circle().Radius();
+    } else if (curve.GetType() != GeomAbs_Line) {
+      const double u0 = curve.FirstParameter(), u1 = curve.LastParameter();
+      if (!std::isfinite(u0) || !std::isfinite(u1) || !(u1 > u0)) continue;
+      for (int k = 0; k < kSamplesAlongAnEdge; ++k) {
+        BRepLProp_CLProps props(curve, u0 + (u1 - u0) * (k + 0.5) / kSamplesAlongAnEdge, 2, Precision::Confusion());
+        if (!props.IsTangentDefined()) continue;
+        if (const double bend = std::fabs(props.Curvature()); bend > Precision::Confusion())
+          radius = std::min(radius, 1.0 / bend);
+      }
+    }
+    if (radius < below) found.push_back({i, radius});
+  }
+  return found;
 }
 
 }  // namespace fea_detail

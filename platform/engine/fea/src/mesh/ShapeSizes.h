@@ -49,4 +49,13 @@ std::vector<CurvedFace> FacesOfSmallRadius(const TopoDS_Shape& shape, double bel
 // The smallest radius of curvature of any face; 0 for a shape without curved faces.
 double SmallestRadius(const TopoDS_Shape& shape);
 
+struct CurvedEdge {
+  int index;      // TopExp index among the shape's edges
+  double radius;  // the smallest radius of curvature sampled along it
+};
+
+// The edges whose smallest radius of curvature is below `below` (the rim of a hole through a face
+// meshed as shells), with that radius.
+std::vector<CurvedEdge> EdgesOfSmallRadius(const TopoDS_Shape& shape, double below);
+
 }  // namespace fea_detail

@@ -262,14 +262,11 @@ AmiStatus amiPick(const char* prompt, Ami::KeyType keyType, const void*, AmiPick
   }
   if (status == Ami::eOk) return Ami::eOk;
   pick.clear();
-  // A script's pick that names nothing ends the pick as ESC would: asked again, it would take the
-  // script's later lines as picks. A real entity of another kind is asked again: the next line may
-  // be the entity meant.
+  // A script's pick that gives nothing of the asked kind (a name of nothing, an edge's key where a
+  // face is asked) ends the pick as ESC would, failing its own line: asked again, it would take the
+  // script's later lines as picks. A person is asked again.
   const std::string message = "\n" + why + "\n";
-  if (status == Ami::eWrongKeyType)
-    acutPrintf("%s", message.c_str());
-  else if (cadhost::refuseAnswer(message.c_str()))
-    return Ami::eUserEnded;
+  if (cadhost::refuseAnswer(message.c_str())) return Ami::eUserEnded;
   return Ami::eFailedPick;
 }
 

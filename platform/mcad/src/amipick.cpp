@@ -170,6 +170,9 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
     return Ami::eNotFound;
   }
   TopoDS_Shape shape = entity->resolve(inPart);
+  // The key keeps the name as the part makes it: an edge typed with its faces the other way round
+  // is the same edge, and its key the same key.
+  const std::string madeName = shape.IsNull() ? std::string() : entity->nameOf(shape);
   entity->close();
   if (shape.IsNull()) {
     why = "Part " + component + " has no face, edge or vertex named " + inPart + ".";
@@ -180,7 +183,7 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
     why = name + " is " + aKind(picked) + ", not " + aKind(keyType) + ".";
     return Ami::eWrongKeyType;
   }
-  pick.set(picked, part, inPart);
+  pick.set(picked, part, madeName.empty() ? inPart : madeName);
   return Ami::eOk;
 }
 

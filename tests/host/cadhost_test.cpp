@@ -166,6 +166,36 @@ TEST(CadhostProgram, ScriptThatCannotBeReadIsRefused) {
   }
 }
 
+// A host runs one script and opens one drawing at its start: a second of either was taken in the
+// first's place without a word. Refused, naming both, before anything runs.
+TEST(CadhostProgram, ASecondScriptOrDrawingOnTheCommandLineIsRefused) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two scripts", "--script a.scr --script b.scr",
+       "cadhost: --script is given twice (\"a.scr\" and \"b.scr\"); a host runs one script"},
+      {"two drawings", "--script a.scr one.dwg two.dwg",
+       "cadhost: two drawings are named (\"one.dwg\" and \"two.dwg\"); a host opens one at its start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ofstream(dir / "a.scr") << "LAYER new FromA\nSAVEAS a.dwg\n";
+    std::ofstream(dir / "b.scr") << "LAYER new FromB\nSAVEAS b.dwg\n";
+    ProgramRun made = runScript(dir, "SAVEAS one.dwg\nSAVEAS two.dwg\n");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ProgramRun run = runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' " + c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(contains(run.output, c.message)) << run.output;
+    EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.dwg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.dwg"));
+  }
+}
+
 // A drawing named on the command line is opened before the script runs; one that cannot be opened
 // is refused with its path and the reason, and nothing runs in its place (not the script on a new
 // drawing).

@@ -466,6 +466,23 @@ TEST(CadhostProgram, ScriptsStopNoCommandOnABadAnswerAndReportFailures) {
        "line 2: LAYER new Walls"},
       {"ESC cancels a prompt", "LAYER\n\x1b\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
       {"ESC typed as ^[", "LAYER\n ^[ \nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
+      // A name a command works on, given empty, named nothing and ended the command without a word.
+      {"an empty menu file", "MENULOAD \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no menu file.", "line 1: MENULOAD \"\""},
+      {"an empty menu file on a line of its own", "MENULOAD\n\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no menu file.", "line 2: (no text)"},
+      {"an empty drawing", "OPEN \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "An empty answer names no drawing.",
+       "line 1: OPEN \"\""},
+      {"an empty layer", "LAYER new \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no layer.", "line 1: LAYER new \"\""},
+      // A turn beyond a whole turn either way, or none at all, was taken: inf left the axes NaN.
+      {"an endless turn", "UCS Z inf\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle inf must be a number of degrees between -360 and 360.", "line 1: UCS Z inf"},
+      {"a turn that is no number", "UCS X nan\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle nan must be a number of degrees", "line 1: UCS X nan"},
+      {"a turn past a whole one", "UCS Y -361\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle -361 must be a number of degrees", "line 1: UCS Y -361"},
+      {"a whole turn", "UCS Y -360\nUCS Z 360\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -369,26 +369,41 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
 
 // A script that ends with a drawing changed since it was last saved, or at an unanswered "Save
 // changes?", loses those changes: each such drawing is named, and the run fails. Saved, unchanged
-// or discarded on purpose (No), nothing is lost and the run passes.
+// or discarded on purpose (No), nothing is lost and the run passes: a drawing answered No at a
+// QUIT that did not end the run is told of as discarded, unless it changed after the answer.
 TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
   struct Case {
     const char* name;
     const char* script;
-    std::vector<const char*> lost;  // the drawings named as lost
+    std::vector<const char*> lost;       // the drawings named as lost
+    std::vector<std::string> discarded;  // the drawings told of as discarded, with the No's line
   };
   const Case cases[] = {
-      {"ends after a change", "LAYER new Walls\n", {"Drawing1.dwg"}},
-      {"ends at an unanswered prompt", "LAYER new Walls\nQUIT\n", {"Drawing1.dwg"}},
-      {"ends after a CLOSE asked", "LAYER new Walls\nCLOSE\n", {"Drawing1.dwg"}},
-      {"a saved drawing changed again", "SAVEAS plan.dwg\nLAYER new Walls\n", {"plan.dwg"}},
-      {"two drawings, one saved", "LAYER new Walls\nNEW\nLAYER new Doors\nSAVEAS doors.dwg\n", {"Drawing1.dwg"}},
-      {"two drawings changed", "LAYER new Walls\nNEW\nLAYER new Doors\n", {"Drawing1.dwg", "Drawing2.dwg"}},
-      {"a change undone (CLOSE would still ask)", "LAYER new Walls\nU\n", {"Drawing1.dwg"}},
-      {"saved", "LAYER new Walls\nSAVEAS plan.dwg\n", {}},
-      {"unchanged", "LAYER list\n", {}},
-      {"discarded with QUIT and No", "LAYER new Walls\nQUIT\nNo\n", {}},
-      {"discarded with CLOSE and No", "LAYER new Walls\nCLOSE\nNo\n", {}},
-      {"two discarded", "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nNo\n", {}},
+      {"ends after a change", "LAYER new Walls\n", {"Drawing1.dwg"}, {}},
+      {"ends at an unanswered prompt", "LAYER new Walls\nQUIT\n", {"Drawing1.dwg"}, {}},
+      {"ends after a CLOSE asked", "LAYER new Walls\nCLOSE\n", {"Drawing1.dwg"}, {}},
+      {"a saved drawing changed again", "SAVEAS plan.dwg\nLAYER new Walls\n", {"plan.dwg"}, {}},
+      {"two drawings, one saved", "LAYER new Walls\nNEW\nLAYER new Doors\nSAVEAS doors.dwg\n", {"Drawing1.dwg"}, {}},
+      {"two drawings changed", "LAYER new Walls\nNEW\nLAYER new Doors\n", {"Drawing1.dwg", "Drawing2.dwg"}, {}},
+      {"a change undone (CLOSE would still ask)", "LAYER new Walls\nU\n", {"Drawing1.dwg"}, {}},
+      {"saved", "LAYER new Walls\nSAVEAS plan.dwg\n", {}, {}},
+      {"unchanged", "LAYER list\n", {}, {}},
+      {"discarded with QUIT and No", "LAYER new Walls\nQUIT\nNo\n", {}, {}},
+      {"discarded with CLOSE and No", "LAYER new Walls\nCLOSE\nNo\n", {}, {}},
+      {"two discarded", "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nNo\n", {}, {}},
+      {"the first discarded, the input ended at the second",
+       "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\n",
+       {"Drawing2.dwg"},
+       {"Drawing1.dwg were discarded: No was answered to \"Save changes?\" on line 5."}},
+      {"the first discarded, the second cancelled",
+       "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nCancel\n",
+       {"Drawing2.dwg"},
+       {"Drawing1.dwg were discarded: No was answered to \"Save changes?\" on line 5."}},
+      // Made current again by OPEN and changed after its No: that change was never answered.
+      {"changed after the No",
+       "SAVEAS plan.dwg\nLAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nCancel\nOPEN plan.dwg\nLAYER new More\n",
+       {"plan.dwg", "Drawing2.dwg"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +413,10 @@ TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
     EXPECT_EQ(kestrum::test::countOf(run.output, "The input ended with the changes to "),
               static_cast<int>(c.lost.size()))
         << run.output;
+    EXPECT_EQ(kestrum::test::countOf(run.output, " were discarded: "), static_cast<int>(c.discarded.size()))
+        << run.output;
+    for (const std::string& drawing : c.discarded)
+      EXPECT_TRUE(contains(run.output, "The changes to " + drawing)) << drawing << "\n" << run.output;
     const std::string report = after(run.output, "line(s) failed:");
     for (const char* drawing : c.lost) {
       EXPECT_TRUE(contains(run.output, std::string("The input ended with the changes to ") + drawing +

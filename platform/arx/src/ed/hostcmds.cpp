@@ -94,7 +94,10 @@ int offerToSave(AcApDocument* doc) {
       if (acDocManagerPtr()->activateDocument(doc) != Acad::eOk) return RTERROR;
       return saveAsCommand(false) == RTNORM ? RTNORM : RTERROR;
     }
-    if (choice == "NO" || choice == "N") return RTNORM;
+    if (choice == "NO" || choice == "N") {
+      cadhost::noteChangesDiscarded(doc);
+      return RTNORM;
+    }
     if (choice == "CANCEL" || choice == "C") return RTCAN;
     if (cadhost::refuseAnswer("\nAnswer Yes, No or Cancel.\n")) return RTERROR;
   }

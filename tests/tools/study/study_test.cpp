@@ -1097,6 +1097,73 @@ TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {
   }
 }
 
+// The Scratch Directory as a designer means it: quotes around it dropped and "~" the home folder
+// (both were taken as part of a folder's name, made under the current folder); one that names no
+// absolute folder, empty (the current folder) or relative (a folder under wherever the tool runs),
+// is told of with its line and the default is used; a missing one is refused naming it, where it
+// was made. An empty work folder argument is refused, where it ran in the current folder.
+TEST_F(StudyTest, TheScratchDirectoryIsReadAsADesignerMeansIt) {
+  const struct {
+    const char* name;
+    const char* setting;   // the [User] line; "<tmp>" stands for the case's folder
+    const char* argument;  // after the study file
+    int status;            // 2: it ran, and its solver failed
+    const char* folder;    // where the work folder is, under <tmp>; empty: none is made
+    const char* said;      // in the output, "<tmp>" put in
+    const char* absent;    // a path under <tmp> that must not be made
+  } rows[] = {
+      {"quoted", "Scratch Directory=\"<tmp>/my scratch\"", "", 2, "my scratch", "", "run/\""},
+      {"the home folder", "Scratch Directory=~/scratch", "", 2, "home/scratch", "", "run/~"},
+      {"empty", "Scratch Directory=", "", 2, "user/scratch",
+       ", line 2: Scratch Directory = \"\" is empty and was ignored; the default folder <tmp>/user/scratch is used "
+       "instead.",
+       "run/test.study.work"},
+      {"relative", "Scratch Directory=jobs", "", 2, "user/scratch",
+       ", line 2: Scratch Directory = jobs is not an absolute folder (it would follow the folder each program is "
+       "started in) and was ignored; the default folder <tmp>/user/scratch is used instead.",
+       "run/jobs"},
+      {"missing", "Scratch Directory=<tmp>/missing/deep", "", 1, "",
+       "study: the scratch directory <tmp>/missing/deep (the setting Scratch Directory) does not exist; make it, "
+       "change the setting, or give a work folder after the study file",
+       "missing"},
+      {"an empty work folder", "Scratch Directory=<tmp>/set", "''", 1, "",
+       "study: the work folder is an empty name; leave it out to work in the scratch directory", "run/study.inp"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kestrum::test::TempDir dir;
+    auto filled = [&dir](std::string text) {
+      for (std::size_t at = text.find("<tmp>"); at != std::string::npos; at = text.find("<tmp>"))
+        text.replace(at, 5, dir.path().string());
+      return text;
+    };
+    for (const char* folder : {"run", "home/scratch", "my scratch", "set"})
+      std::filesystem::create_directories(dir / folder);
+    const kestrum::test::OwnConfiguration configuration(
+        dir / "kestrum.ini", "[User]\n" + filled(row.setting) + "\nSolver Program=/bin/false\n");
+    std::ofstream(dir / "test.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+    const std::string command = "cd '" + (dir / "run").string() + "' && HOME='" + (dir / "home").string() +
+                                "' KESTRUM_USER_DIR='" + (dir / "user").string() + "' '" +
+                                kestrum::test::buildPath("bin/study").string() + "' '" + (dir / "test.study").string() +
+                                "' " + row.argument + " > '" + (dir / "output.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(dir / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+    if (*row.folder) {
+      const std::filesystem::path work = dir / row.folder / "test.study.work";
+      EXPECT_NE(output.find("Work folder: " + work.string() + "\n"), std::string::npos) << output;
+      EXPECT_TRUE(std::filesystem::is_directory(work)) << output;
+    } else {
+      EXPECT_EQ(output.find("Work folder"), std::string::npos) << output;
+    }
+    if (*row.said) {
+      EXPECT_NE(output.find(filled(row.said)), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / row.absent)) << row.absent << "\n" << output;
+  }
+}
+
 // A disk that fills while the solver writes: the failure names the folder the solver wrote in and
 // says that its disk is full. The work folder lies on a small file system of its own (in a mount
 // namespace, where the machine allows one), and the solver stands for one whose results outgrow it:

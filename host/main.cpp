@@ -1,6 +1,7 @@
 // cadhost: the CAD host program. Reads commands from the terminal or from a script
 // (`--script FILE`, one input per line), optionally opening a drawing first (a drawing or script
-// that is missing or no regular file is refused with the reason, exit status 1). Lines that start
+// that is missing or no regular file is refused with the reason, exit status 1; a command line
+// naming a second script or drawing, or an unknown option, exit status 2). Lines that start
 // with "@" act on the window waiting for the user (see frontend.h). Reading a script or a pipe,
 // a refused answer ends its command, and the exit status is 1 when any line failed, so that
 // scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
@@ -65,15 +66,25 @@ bool drawingIsAFile(const std::string& drawing) {
 int main(int argc, char** argv) {
   std::string drawing;
   std::optional<std::string> script;
+  // One script and one drawing: a second of either would be left out without a word.
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--script" && i + 1 < argc) {
+      if (script) {
+        std::cerr << "cadhost: --script is given twice (\"" << *script << "\" and \"" << argv[i + 1]
+                  << "\"); a host runs one script\n";
+        return 2;
+      }
       script = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       usage();
+      return 2;
+    } else if (!drawing.empty()) {
+      std::cerr << "cadhost: two drawings are named (\"" << drawing << "\" and \"" << arg
+                << "\"); a host opens one at its start, and OPEN opens more\n";
       return 2;
     } else {
       drawing = arg;

@@ -166,6 +166,36 @@ TEST(CadhostProgram, ScriptThatCannotBeReadIsRefused) {
   }
 }
 
+// A host runs one script and opens one drawing at its start: a second of either was taken in the
+// first's place without a word. Refused, naming both, before anything runs.
+TEST(CadhostProgram, ASecondScriptOrDrawingOnTheCommandLineIsRefused) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two scripts", "--script a.scr --script b.scr",
+       "cadhost: --script is given twice (\"a.scr\" and \"b.scr\"); a host runs one script"},
+      {"two drawings", "--script a.scr one.dwg two.dwg",
+       "cadhost: two drawings are named (\"one.dwg\" and \"two.dwg\"); a host opens one at its start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ofstream(dir / "a.scr") << "LAYER new FromA\nSAVEAS a.dwg\n";
+    std::ofstream(dir / "b.scr") << "LAYER new FromB\nSAVEAS b.dwg\n";
+    ProgramRun made = runScript(dir, "SAVEAS one.dwg\nSAVEAS two.dwg\n");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ProgramRun run = runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' " + c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(contains(run.output, c.message)) << run.output;
+    EXPECT_FALSE(contains(run.output, "Command:")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.dwg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.dwg"));
+  }
+}
+
 // A drawing named on the command line is opened before the script runs; one that cannot be opened
 // is refused with its path and the reason, and nothing runs in its place (not the script on a new
 // drawing).
@@ -339,26 +369,41 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
 
 // A script that ends with a drawing changed since it was last saved, or at an unanswered "Save
 // changes?", loses those changes: each such drawing is named, and the run fails. Saved, unchanged
-// or discarded on purpose (No), nothing is lost and the run passes.
+// or discarded on purpose (No), nothing is lost and the run passes: a drawing answered No at a
+// QUIT that did not end the run is told of as discarded, unless it changed after the answer.
 TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
   struct Case {
     const char* name;
     const char* script;
-    std::vector<const char*> lost;  // the drawings named as lost
+    std::vector<const char*> lost;       // the drawings named as lost
+    std::vector<std::string> discarded;  // the drawings told of as discarded, with the No's line
   };
   const Case cases[] = {
-      {"ends after a change", "LAYER new Walls\n", {"Drawing1.dwg"}},
-      {"ends at an unanswered prompt", "LAYER new Walls\nQUIT\n", {"Drawing1.dwg"}},
-      {"ends after a CLOSE asked", "LAYER new Walls\nCLOSE\n", {"Drawing1.dwg"}},
-      {"a saved drawing changed again", "SAVEAS plan.dwg\nLAYER new Walls\n", {"plan.dwg"}},
-      {"two drawings, one saved", "LAYER new Walls\nNEW\nLAYER new Doors\nSAVEAS doors.dwg\n", {"Drawing1.dwg"}},
-      {"two drawings changed", "LAYER new Walls\nNEW\nLAYER new Doors\n", {"Drawing1.dwg", "Drawing2.dwg"}},
-      {"a change undone (CLOSE would still ask)", "LAYER new Walls\nU\n", {"Drawing1.dwg"}},
-      {"saved", "LAYER new Walls\nSAVEAS plan.dwg\n", {}},
-      {"unchanged", "LAYER list\n", {}},
-      {"discarded with QUIT and No", "LAYER new Walls\nQUIT\nNo\n", {}},
-      {"discarded with CLOSE and No", "LAYER new Walls\nCLOSE\nNo\n", {}},
-      {"two discarded", "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nNo\n", {}},
+      {"ends after a change", "LAYER new Walls\n", {"Drawing1.dwg"}, {}},
+      {"ends at an unanswered prompt", "LAYER new Walls\nQUIT\n", {"Drawing1.dwg"}, {}},
+      {"ends after a CLOSE asked", "LAYER new Walls\nCLOSE\n", {"Drawing1.dwg"}, {}},
+      {"a saved drawing changed again", "SAVEAS plan.dwg\nLAYER new Walls\n", {"plan.dwg"}, {}},
+      {"two drawings, one saved", "LAYER new Walls\nNEW\nLAYER new Doors\nSAVEAS doors.dwg\n", {"Drawing1.dwg"}, {}},
+      {"two drawings changed", "LAYER new Walls\nNEW\nLAYER new Doors\n", {"Drawing1.dwg", "Drawing2.dwg"}, {}},
+      {"a change undone (CLOSE would still ask)", "LAYER new Walls\nU\n", {"Drawing1.dwg"}, {}},
+      {"saved", "LAYER new Walls\nSAVEAS plan.dwg\n", {}, {}},
+      {"unchanged", "LAYER list\n", {}, {}},
+      {"discarded with QUIT and No", "LAYER new Walls\nQUIT\nNo\n", {}, {}},
+      {"discarded with CLOSE and No", "LAYER new Walls\nCLOSE\nNo\n", {}, {}},
+      {"two discarded", "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nNo\n", {}, {}},
+      {"the first discarded, the input ended at the second",
+       "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\n",
+       {"Drawing2.dwg"},
+       {"Drawing1.dwg were discarded: No was answered to \"Save changes?\" on line 5."}},
+      {"the first discarded, the second cancelled",
+       "LAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nCancel\n",
+       {"Drawing2.dwg"},
+       {"Drawing1.dwg were discarded: No was answered to \"Save changes?\" on line 5."}},
+      // Made current again by OPEN and changed after its No: that change was never answered.
+      {"changed after the No",
+       "SAVEAS plan.dwg\nLAYER new Walls\nNEW\nLAYER new Doors\nQUIT\nNo\nCancel\nOPEN plan.dwg\nLAYER new More\n",
+       {"plan.dwg", "Drawing2.dwg"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,6 +413,10 @@ TEST(CadhostProgram, AScriptThatEndsWithUnsavedChangesSaysSoAndFails) {
     EXPECT_EQ(kestrum::test::countOf(run.output, "The input ended with the changes to "),
               static_cast<int>(c.lost.size()))
         << run.output;
+    EXPECT_EQ(kestrum::test::countOf(run.output, " were discarded: "), static_cast<int>(c.discarded.size()))
+        << run.output;
+    for (const std::string& drawing : c.discarded)
+      EXPECT_TRUE(contains(run.output, "The changes to " + drawing)) << drawing << "\n" << run.output;
     const std::string report = after(run.output, "line(s) failed:");
     for (const char* drawing : c.lost) {
       EXPECT_TRUE(contains(run.output, std::string("The input ended with the changes to ") + drawing +
@@ -436,6 +485,23 @@ TEST(CadhostProgram, ScriptsStopNoCommandOnABadAnswerAndReportFailures) {
        "line 2: LAYER new Walls"},
       {"ESC cancels a prompt", "LAYER\n\x1b\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
       {"ESC typed as ^[", "LAYER\n ^[ \nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, "*Cancel*", nullptr},
+      // A name a command works on, given empty, named nothing and ended the command without a word.
+      {"an empty menu file", "MENULOAD \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no menu file.", "line 1: MENULOAD \"\""},
+      {"an empty menu file on a line of its own", "MENULOAD\n\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no menu file.", "line 2: (no text)"},
+      {"an empty drawing", "OPEN \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1, "An empty answer names no drawing.",
+       "line 1: OPEN \"\""},
+      {"an empty layer", "LAYER new \"\"\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "An empty answer names no layer.", "line 1: LAYER new \"\""},
+      // A turn beyond a whole turn either way, or none at all, was taken: inf left the axes NaN.
+      {"an endless turn", "UCS Z inf\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle inf must be a number of degrees between -360 and 360.", "line 1: UCS Z inf"},
+      {"a turn that is no number", "UCS X nan\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle nan must be a number of degrees", "line 1: UCS X nan"},
+      {"a turn past a whole one", "UCS Y -361\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 1,
+       "The angle -361 must be a number of degrees", "line 1: UCS Y -361"},
+      {"a whole turn", "UCS Y -360\nUCS Z 360\nLAYER new Walls\nLAYER list\nQUIT\nNo\n", 0, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

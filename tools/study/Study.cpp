@@ -120,6 +120,15 @@ bool Faces(const std::string& faces, std::string& why) {
   return why = "faces are an index, x=min ... z=max, curved or a part's face name, not \"" + faces + "\"", false;
 }
 
+// A length the study gives the mesher (an element size, a filter radius), bounded as the
+// modeller's lengths are: a size beyond them is no size of a body the modeller built.
+bool MeshLength(const char* what, double value, std::string& why) {
+  if (!(value > 0)) return why = std::string(what) + " must be positive", false;
+  if (const std::string problem = mcadkernel::sizeProblem(value); !problem.empty())
+    return why = std::string(what) + " " + problem, false;
+  return true;
+}
+
 struct Statement {
   const char* keyword;
   std::size_t values;  // numbers after the faces
@@ -159,25 +168,61 @@ bool ParseCondition(const std::vector<std::string>& w, int line, Description& de
     if (c.kind == "temperature" && !(why = AttTemperatureProblem(c.values[0])).empty()) return false;
     if (c.kind == "convection" && !(why = AttFilmCoefficientProblem(c.values[0])).empty()) return false;
     if (c.kind == "convection" && !(why = AttTemperatureProblem(c.values[1])).empty()) return false;
-    if (c.kind == "refine" && !(c.values[0] > 0)) return why = "the element size must be positive", false;
+    if (c.kind == "refine" && !MeshLength("the element size", c.values[0], why)) return false;
     description.conditions.push_back(c);
     return true;
   }
   return why = "unknown statement \"" + w[0] + "\"", false;
 }
 
+// A material's values in the study's order, with what bounds them: the largest size the materials
+// take (CaeMaterial::MaxValue, well above any real solid's), and a sign.
+struct MaterialValue {
+  int prop;
+  const char* name;
+  const char* unit;
+  bool positive;
+};
+constexpr MaterialValue kMaterialValues[] = {
+    {CaeMaterial::kModulus, "Young's modulus", "Pa", true},
+    {CaeMaterial::kPoisson, "Poisson's ratio", "", false},
+    {CaeMaterial::kDensity, "density", "kg/m³", true},
+    {CaeMaterial::kConductivity, "conductivity", "W/(m·K)", true},
+    {CaeMaterial::kExpansion, "expansion", "1/K", false},
+    {CaeMaterial::kSpecificHeat, "specific heat", "J/(kg·K)", true},
+};
+
+// A value as "%g" writes it, whatever the locale.
+std::string Plain(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+// Why one of a material's values (`typed` as the file gives it) cannot be taken; empty when it can.
+// Poisson's ratio lies above 0 (the materials take none at or below it) and below the limit a typed
+// one keeps.
+std::string MaterialValueProblem(const MaterialValue& m, double value, const std::string& typed) {
+  if (m.prop == CaeMaterial::kPoisson) {
+    if (value > 0 && value < CaeMaterial::kTypedPoissonLimit) return {};
+    return "Poisson's ratio " + typed + " must lie above 0 and below " + Plain(CaeMaterial::kTypedPoissonLimit) +
+           ": the materials take none at or below 0, and nearly incompressible materials lock the solid elements "
+           "and give wrong answers";
+  }
+  if (m.positive && !(value > 0)) return std::string(m.name) + " must be positive";
+  const double most = CaeMaterial::MaxValue(m.prop);
+  if (std::fabs(value) <= most) return {};
+  return (m.positive ? std::string(m.name) : "the size of the " + std::string(m.name)) + " " + typed + " " + m.unit +
+         " is above " + Plain(most) + " " + m.unit + ", the largest the materials take";
+}
+
 bool ParseMaterial(const std::vector<std::string>& w, Description& description, std::string& why) {
   if (w.size() != 5 && w.size() != 8) return why = "expected a name and 3 or 6 values", false;
   std::vector<double> v;
   if (!Numbers(w, 2, w.size() - 2, v, why, "material values as numbers")) return false;
-  if (!(v[0] > 0)) return why = "Young's modulus must be positive", false;
-  if (!(v[1] > -1 && v[1] < CaeMaterial::kTypedPoissonLimit))
-    return why = "Poisson's ratio must lie above -1 and below " +
-                 std::string(CaeString::Format("%g", CaeMaterial::kTypedPoissonLimit).Str()) +
-                 ": nearly incompressible materials lock the solid elements and give wrong answers",
-           false;
-  if (!(v[2] > 0)) return why = "the density must be positive", false;
-  if (v.size() == 6 && !(v[3] > 0 && v[5] > 0)) return why = "conductivity and specific heat must be positive", false;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (!(why = MaterialValueProblem(kMaterialValues[i], v[i], w[i + 2])).empty()) return false;
   description.materialName = w[1];
   description.material = v;
   return true;
@@ -218,7 +263,7 @@ bool ParseOptimisation(const std::vector<std::string>& w, int line, Description&
     std::vector<double> value;
     if (!Numbers(w, 1, 1, value, why, "1 number")) return false;
     if (key == "target" && !(value[0] > 0 && value[0] <= 1)) return why = "the target is a fraction in (0, 1]", false;
-    if (key == "filter" && !(value[0] > 0)) return why = "the filter radius must be positive", false;
+    if (key == "filter" && !MeshLength("the filter radius", value[0], why)) return false;
     (key == "target" ? description.targetFraction : description.filterRadius) = value[0];
     return true;
   }
@@ -347,6 +392,7 @@ bool ParseLine(const std::vector<std::string>& w, int line, Description& descrip
     double size = 0;
     if (!Number(words[1], size, why, what)) return false;
     if (!(size > 0)) return why = "expected " + what, false;
+    if (!MeshLength("the mesh size", size, why)) return false;
     description.meshSize = size;
     description.meshLine = line;
     if (words.size() == 3) {
@@ -853,14 +899,6 @@ std::string Short(double value) {
   return out.str();
 }
 
-// A value as "%g" writes it, whatever the locale.
-std::string Plain(double value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
-}
-
 // The longest side of the box that holds the shape.
 double LongestSide(const TopoDS_Shape& shape) {
   Bnd_Box box;
@@ -926,6 +964,42 @@ AmgMesh* NewBodyMesh(Model& m, const Description& description,
 
 namespace {
 
+// A force or pressure that stresses its faces past the material's Young's modulus: a strain above
+// 100 %, where a linear analysis means nothing (the solver's answer moves the body by many times
+// its size, and looks like a body its restraints do not hold). A force's stress is its size over
+// its faces' area. The first such load in the file; line 0 when there is none.
+kestrum::Problem LoadBeyondTheModulus(const Description& description, const Geometry& geometry,
+                                      const SelectedFaces& selected) {
+  if (description.material.empty()) return {};
+  const double modulus = description.material[0];
+  TopTools_IndexedMapOfShape map;
+  TopExp::MapShapes(geometry.Shape(), TopAbs_FACE, map);
+  for (const auto& [c, faces] : selected) {
+    if (c->kind != "force" && c->kind != "pressure") continue;
+    double stress = std::fabs(c->values[0]);
+    std::string load = c->kind + " " + c->faces + ": " + Plain(c->values[0]) + " Pa";
+    if (c->kind == "force") {
+      double area = 0.0;
+      for (int face : faces) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(map(face), props);
+        area += props.Mass();
+      }
+      const double force = std::hypot(c->values[0], c->values[1], c->values[2]);
+      stress = area > 0.0 ? force / area : std::numeric_limits<double>::infinity();
+      load = c->kind + " " + c->faces + ": " + Plain(force) + " N over the faces' " + Plain(area) +
+             " m² is a stress of " + Plain(stress) + " Pa";
+    }
+    if (!(stress > modulus)) continue;
+    return ProblemAt(description,
+                     load + ", above Young's modulus " + Plain(modulus) + " Pa (line " +
+                         std::to_string(description.materialLine) +
+                         "): a strain above 100 %, far beyond what a linear analysis answers; is it in SI units?",
+                     c->line);
+  }
+  return {};
+}
+
 // The shape loaded, every face selector's faces found and the mesh's size judged: what stops a
 // single analysis before it meshes. `estimate` is the mesh's elements, about.
 kestrum::Status PrepareToMesh(const Description& description, Geometry& geometry, SelectedFaces& selected,
@@ -937,6 +1011,14 @@ kestrum::Status PrepareToMesh(const Description& description, Geometry& geometry
     if (faces.empty()) return ProblemAt(description, c.kind + " " + c.faces + ": " + why, c.line);
     selected.emplace_back(&c, std::move(faces));
   }
+  const double diagonal = Diagonal(geometry.Shape());
+  if (description.meshSize > diagonal)
+    return ProblemAt(description,
+                     "the mesh size " + Plain(description.meshSize) + " m is larger than the body, whose box is " +
+                         Plain(diagonal) + " m across: no element can be larger than the body; is the size in m?",
+                     description.meshLine);
+  if (kestrum::Problem stressed = LoadBeyondTheModulus(description, geometry, selected); stressed.line > 0)
+    return stressed;
   estimate = EstimatedElements(description, geometry);
   if (estimate > kMaxEstimatedElements) {
     std::string message = "the mesh would have about " + Short(estimate) + " elements, more than the " +

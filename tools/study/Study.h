@@ -10,10 +10,11 @@
 //                                      file); its lengths are in the unit given, millimetres by
 //                                      default, and are scaled to metres
 //   material NAME E NU DENSITY [CONDUCTIVITY EXPANSION SPECIFICHEAT]
-//                                      Young's modulus E (Pa), Poisson's ratio NU (above -1, below
+//                                      Young's modulus E (Pa), Poisson's ratio NU (above 0, below
 //                                      CaeMaterial::kTypedPoissonLimit), density
 //                                      (kg/m³), conductivity (W/(m·K)), thermal expansion (1/K),
-//                                      specific heat (J/(kg·K))
+//                                      specific heat (J/(kg·K)); each at most its
+//                                      CaeMaterial::MaxValue in size, as the materials take them
 //   analysis static|frequency|buckling|heat
 //   mesh SIZE [linear|quadratic] [curvature off]
 //                                      default element size (m) and order (quadratic by default);
@@ -56,9 +57,12 @@
 // that direction), "curved" (the faces that are not planar), or, for a part, a persistent face name
 // as the host prints it, with or without the part's name ("bracket/plate/top" or "plate/top"); a
 // name that a later feature split also selects its pieces "plate/top#1", "plate/top#2" ...
-// Exactly one geometry or part is given. Values must be finite; a geometry's dimensions, and a part
-// file's sizes and coordinates in its own unit, lie within the lengths the modeller builds
-// (mcadkernel/sizes.h); a statement that does not apply to the study's analysis or optimisation
+// Exactly one geometry or part is given. Values must be finite; a geometry's dimensions, a part
+// file's sizes and coordinates in its own unit, and the mesh and refinement sizes and filter radius
+// lie within the lengths the modeller builds (mcadkernel/sizes.h); before meshing, a mesh size
+// larger than the body (its box's diagonal) is refused, and so is a force or pressure that
+// stresses its faces past the material's Young's modulus (a force's stress is its size over its
+// faces' area); a statement that does not apply to the study's analysis or optimisation
 // (kAppliesOnlyTo) is refused; a modulus or a length that no solid has in SI units
 // (kLeastSolidModulus, kLongestSolid) is warned about; a study whose mesh would pass
 // kMaxEstimatedElements is refused before meshing. A shipped study states its closed-form value on
@@ -274,7 +278,8 @@ struct Summary {
 // part file is taken from. Reads nothing from the disk.
 kestrum::Result<Description> ParseStudy(std::string_view text, const std::filesystem::path& file);
 // What refuses a study before anything is written or meshed: a shape that does not load, a face
-// selector that names no face, a mesh far too fine, a shape optimisation that cannot start
+// selector that names no face, a mesh far too fine or larger than the body, a force or pressure
+// beyond the material's modulus, a shape optimisation that cannot start
 // (CheckShapeStart). Run makes the same checks; an optimisation's designs are judged as the run
 // makes them.
 kestrum::Status CheckBeforeMeshing(const Description& description);

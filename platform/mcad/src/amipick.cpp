@@ -170,6 +170,9 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
     return Ami::eNotFound;
   }
   TopoDS_Shape shape = entity->resolve(inPart);
+  // The key keeps the name as the part makes it: an edge typed with its faces the other way round
+  // is the same edge, and its key the same key.
+  const std::string madeName = shape.IsNull() ? std::string() : entity->nameOf(shape);
   entity->close();
   if (shape.IsNull()) {
     why = "Part " + component + " has no face, edge or vertex named " + inPart + ".";
@@ -180,7 +183,7 @@ AmiStatus amiPickByName(const std::string& name, Ami::KeyType keyType, AmiPickOb
     why = name + " is " + aKind(picked) + ", not " + aKind(keyType) + ".";
     return Ami::eWrongKeyType;
   }
-  pick.set(picked, part, inPart);
+  pick.set(picked, part, madeName.empty() ? inPart : madeName);
   return Ami::eOk;
 }
 
@@ -262,14 +265,11 @@ AmiStatus amiPick(const char* prompt, Ami::KeyType keyType, const void*, AmiPick
   }
   if (status == Ami::eOk) return Ami::eOk;
   pick.clear();
-  // A script's pick that names nothing ends the pick as ESC would: asked again, it would take the
-  // script's later lines as picks. A real entity of another kind is asked again: the next line may
-  // be the entity meant.
+  // A script's pick that gives nothing of the asked kind (a name of nothing, an edge's key where a
+  // face is asked) ends the pick as ESC would, failing its own line: asked again, it would take the
+  // script's later lines as picks. A person is asked again.
   const std::string message = "\n" + why + "\n";
-  if (status == Ami::eWrongKeyType)
-    acutPrintf("%s", message.c_str());
-  else if (cadhost::refuseAnswer(message.c_str()))
-    return Ami::eUserEnded;
+  if (cadhost::refuseAnswer(message.c_str())) return Ami::eUserEnded;
   return Ami::eFailedPick;
 }
 

@@ -2,10 +2,11 @@
 // constraint on a picked face made through "&Change View" (the sheet parks behind the select
 // prompt, the view can be drawn meanwhile, the prompt's OK brings the same sheet back), kept
 // through save and reopen and edited from the Explorer; Cancel, Escape and input that ends while
-// the sheet waits leave the saved drawing byte-identical; bad names, limits and picks keep the
-// page; a parked sheet goes with its drawing.
+// the sheet waits leave the saved drawing byte-identical; bad names and limits keep the page, a
+// key of another kind fails its own line and makes nothing; a parked sheet goes with its drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,7 @@ TEST(OptConstraintScript, WithoutAnOptimizationModelNothingOpens) {
   EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << r.output;
 }
 
-// ESC, and a key of another kind then ESC, leave the face picked before; a limit of -2.5 is taken.
+// ESC at an edge's pick and at a vertex's leaves the face picked before; a limit of -2.5 is taken.
 TEST(OptConstraintScript, AnEscapedPickKeepsTheEarlierFace) {
   TempDir dir;
   const ProgramRun r = run(dir, prologue() +
@@ -182,7 +183,6 @@ TEST(OptConstraintScript, AnEscapedPickKeepsTheEarlierFace) {
                                     "@click IDC_GEOM_EDGE\n"
                                     "^[\n"
                                     "@click IDC_GEOM_VERTEX\n"
-                                    "plate/hole1/side\n"
                                     "^[\n"
                                     "@show\n"
                                     "@click IDOK\n"
@@ -192,12 +192,41 @@ TEST(OptConstraintScript, AnEscapedPickKeepsTheEarlierFace) {
                                     "@click IDCANCEL\n"
                                     "@menu Close\n");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(has(r.output, "is a face, not a vertex")) << r.output;
   const std::vector<std::string> shown = shownWindows(r.output);
   ASSERT_EQ(shown.size(), 2u) << r.output;
   EXPECT_TRUE(has(shown[0], "The design constraint currently applies to a face.")) << shown[0];
   EXPECT_TRUE(has(shown[1], "static 1135 IDC_OPT_CON_SCOPE \"- applies to a face\"")) << shown[1];
   EXPECT_TRUE(has(shown[1], "edit 1083 IDC_OPT_CON_LIMIT \"-2.5\"")) << shown[1];
+}
+
+// A key of another kind than the pick asks for (a face's where a vertex is picked) fails its own
+// line and ends the pick and its sheet, as a key that names nothing does: the lines meant for the
+// sheet are skipped, nothing is made, and the script goes on. The pick used to ask again, taking
+// the next line as a pick.
+TEST(OptConstraintScript, AKeyOfAnotherKindFailsItsOwnLineAndMakesNothing) {
+  TempDir dir;
+  const std::string script = prologue() +
+                             "CAEP_OPT_CONSTRAINT\n"
+                             "@set IDC_OPT_CON_NAME Kept\n" +
+                             kPickHoleSide +
+                             "@select IDC_SHEET_TABS Geometry\n"
+                             "@click IDC_GEOM_VERTEX\n"
+                             "plate/hole1/side\n"
+                             "@show\n"
+                             "@click IDOK\n"
+                             "SAVEAS after.dwg\n";
+  const ProgramRun r = run(dir, script);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "plate/hole1/side is a face, not a vertex.\nThe command ends here.")) << r.output;
+  // The key is the script's second "plate/hole1/side" line, the one after the vertex's button.
+  const std::size_t vertex = script.find("@click IDC_GEOM_VERTEX\n");
+  const int keyLine = static_cast<int>(std::count(script.begin(), script.begin() + static_cast<long>(vertex), '\n')) + 2;
+  EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(keyLine) + ": plate/hole1/side\n"))
+      << r.output;
+  // The lines meant for the window that went are skipped, not failed.
+  EXPECT_TRUE(has(r.output, "@show\nline " + std::to_string(keyLine + 1) + ": skipped: its command was refused"))
+      << r.output;
+  EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << r.output;
 }
 
 // A sheet parked for Change View goes, as Cancel, with its prompt when its drawing is closed or

@@ -3,9 +3,11 @@
 // limit, "another?"), "&Change View" parking the step behind the select prompt and the prompt's
 // OK resuming it and reopening the wizard after the step; Cancel, Escape, Back on the first page
 // and input that ends leave the saved drawing byte-identical; bad names, limits and mode numbers
-// keep the page, as does a pick escaped or of another kind.
+// keep the page, as does a pick escaped; a pick of another kind fails its own line and ends the
+// wizard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,10 +223,7 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
        "@click ID_WIZNEXT\n",
        "Please enter a number.", "page 338 "},
       {"pick escaped", "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_OWC_FACE\n@click ID_WIZNEXT\n^[\n",
-       "Select geometry (face):", "page 336 "},
-      {"a face key for a vertex",
-       "@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click IDC_OWC_VERTEX\n@click ID_WIZNEXT\nplate/hole1/side\n^[\n",
-       "is a face, not a vertex", "page 336 "}};
+       "Select geometry (face):", "page 336 "}};
   for (const Row& row : rows) {
     TempDir dir;
     const bool box = row.page != std::string("page 336 ");  // a pick says why on the command line
@@ -244,6 +243,35 @@ TEST(OptWizardConstraintScript, BadNamesLimitsModeNumbersAndPicksKeepThePage) {
     EXPECT_EQ(activePage(shown[0]).rfind(row.page, 0), 0u) << row.what << ": the page stays\n" << shown[0];
     EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << row.what << r.output;
   }
+}
+
+// A key of another kind than the pick asks for (a face's where a vertex is picked) fails its own
+// line and ends the pick and the wizard, as a key that names nothing does: the lines meant for it
+// are skipped, the drawing is as it was saved, and the script goes on. The pick used to ask again,
+// taking the next line (an ESC here) as a pick.
+TEST(OptWizardConstraintScript, AKeyOfAnotherKindFailsItsOwnLineAndEndsTheWizard) {
+  TempDir dir;
+  const std::string script = prologue(false) +
+                             "@click IDC_OPT_WIZ_STEP\n"
+                             "@click ID_WIZNEXT\n"
+                             "@click ID_WIZNEXT\n"
+                             "@click IDC_OWC_VERTEX\n"
+                             "@click ID_WIZNEXT\n"
+                             "plate/hole1/side\n"
+                             "@show\n"
+                             "@click IDCANCEL\n"
+                             "SAVEAS after.dwg\n";
+  const ProgramRun r = run(dir, script);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "plate/hole1/side is a face, not a vertex.\nThe command ends here.")) << r.output;
+  const int keyLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) - 3;
+  EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(keyLine) + ": plate/hole1/side\n"))
+      << r.output;
+  // The lines meant for the window that went are skipped, not failed.
+  EXPECT_TRUE(has(r.output, "@show\nline " + std::to_string(keyLine + 1) + ": skipped: its command was refused"))
+      << r.output;
+  EXPECT_TRUE(has(r.output, "Drawing saved as ")) << "the script went on\n" << r.output;
+  EXPECT_TRUE(kestrum::test::savedDrawingUnchanged(dir)) << r.output;
 }
 
 // A control parked for "&Change View" goes, as Cancel, with its prompt when its drawing is closed

@@ -281,6 +281,32 @@ TEST(SolveScript, AFaceKeyThatNamesNothingEndsItsCommandAndTheScriptGoesOn) {
       << report;
 }
 
+// A key of another kind than the pick asks for (an edge's key at the restraint sheet's face pick)
+// fails its own line and ends the pick, as a key that names nothing does: the pick used to ask
+// again and take the lines after it as picks, failing them instead (the sheet's OK, the load's
+// command, the load's face). The restraint's sheet ends with its pick; the load is made as the
+// script has it, and the closing report names the key's line alone. Nothing is solved.
+TEST(SolveScript, AKeyOfAnotherKindFailsItsOwnLineAndTheScriptGoesOn) {
+  TempDir dir;
+  std::string script = ShippedUpTo("CAEP_ANALYZE", "LIST\nQUIT\nN\n");
+  const std::string face = "plate/plate/left\n", edge = "plate/hole1/side|plate/bottom";
+  const std::size_t left = script.find(face);
+  ASSERT_NE(left, std::string::npos);
+  const int keyLine = LineOf(script, face);  // the mesh's pick names the same edge, as a solid's
+  script.replace(left, face.size() - 1, edge);
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(edge + " is an edge, not a face.\nThe command ends here."), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("No part named"), std::string::npos) << "later lines taken as picks\n" << run.output;
+  const std::string report = run.output.substr(std::min(run.output.size(), run.output.rfind("cadhost: ")));
+  EXPECT_NE(report.find("cadhost: 1 line(s) failed:\n  line " + std::to_string(keyLine) + ": " + edge + "\n"),
+            std::string::npos)
+      << run.output;
+  // The load's sheet ran, picked its face and made the load, the one condition in the drawing.
+  EXPECT_NE(Section(run.output, "Objects of ").find("CaepLbcEnt (1)"), std::string::npos) << run.output;
+}
+
 // The maxima SOLVESHOW printed for job `job` (NaN when it printed none).
 struct Maxima {
   double displacement, vonMises;

@@ -45,6 +45,9 @@ TEST_F(PicksTest, TypedPointsAndNamesPickTheNearestSubentityOfTheAskedKind) {
       {"50, 10", Ami::kFaceKey, Ami::eOk, "plate/plate/bottom"},  // z defaults to 0
       {"plate/hole1/side", Ami::kFaceKey, Ami::eOk, "plate/hole1/side"},
       {"plate/hole1/side|plate/top", Ami::kEdgeKey, Ami::eOk, "plate/hole1/side|plate/top"},
+      // An edge's or vertex's faces in another order name the same one, and its key is the same key.
+      {"plate/plate/top|hole1/side", Ami::kEdgeKey, Ami::eOk, "plate/hole1/side|plate/top"},
+      {"plate/plate/left&plate/top&plate/front", Ami::kVertexKey, Ami::eOk, "plate/plate/front&plate/left&plate/top"},
       {"plate/hole1/side", Ami::kEdgeKey, Ami::eFailedPick, ""},  // a face, not an edge
       {"plate", Ami::kBodyKey, Ami::eOk, "plate"},
       {"plate", Ami::kCompKey, Ami::eOk, "plate"},

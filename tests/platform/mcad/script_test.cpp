@@ -185,8 +185,10 @@ TEST(PartScript, SizesBeyondTheModellerAndFilesCutShortAddNothing) {
   std::ofstream(dir / "huge.part") << "part huge\nparam L = 1e308\nbox b corner=(0, 0, 0) size=(L, 1, 1)\n";
   std::ofstream(dir / "far.part") << "part far\nbox b corner=(1e300, 0, 0) size=(1, 1, 1)\n";
   std::ofstream(dir / "cut.part") << "part cut\nparam L = 200\nparam D = 3";
+  // An assembly cut short before its components added nothing without a word.
+  std::ofstream(dir / "cut.asm") << "assembly cut\nglobal G = 1\n";
   const ProgramRun run = runScript(dir,
-                                   "PART huge.part\nPART far.part\nPART cut.part\nPART plate_with_hole\n"
+                                   "PART huge.part\nPART far.part\nPART cut.part\nPART cut.asm\nPART plate_with_hole\n"
                                    "PARAM set plate/T 1e-9\nKEY plate/plate/top\nPARTS\n");
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the refused lines failed
   const std::string& out = run.output;
@@ -197,6 +199,7 @@ TEST(PartScript, SizesBeyondTheModellerAndFilesCutShortAddNothing) {
       {"PART huge.part", "huge.part:3: b: the size along x is 1e+308, above the largest length the modeller builds"},
       {"PART far.part", "far.part:2: b: the corner's x is 1e+300, farther out than the modeller builds"},
       {"PART cut.part", "cut.part:3: the file ends with no feature"},
+      {"PART cut.asm", "cut.asm:2: the file ends with no component"},
   };
   for (const auto& refused : refusals) {
     const std::string answer = answerOf(out, refused.command);

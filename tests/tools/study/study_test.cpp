@@ -341,10 +341,27 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
       {"material s 2e11 0.5 7850\n", 4, "Poisson's ratio"},
       // Nearly incompressible solids lock: 0.4999999 solved with a 2,812 % error estimate.
       {"material s 2e11 0.4999999 7850\n", 4,
-       "Poisson's ratio must lie above -1 and below 0.499: nearly incompressible materials lock the solid elements"},
+       "Poisson's ratio 0.4999999 must lie above 0 and below 0.499: the materials take none at or below 0, and nearly "
+       "incompressible materials lock the solid elements"},
       {"material s 2e11 0.499 7850\n", 4, "below 0.499"},
-      {"material s 2e11 0.3 -1\n", 4, "density"},
-      {"material s 2e11 0.3 7850 0 1e-5 385\n", 4, "conductivity and specific heat"},
+      {"material s 2e11 0.3 -1\n", 4, "density must be positive"},
+      {"material s 2e11 0.3 7850 0 1e-5 385\n", 4, "conductivity must be positive"},
+      {"material s 2e11 0.3 7850 400 1e-5 0\n", 4, "specific heat must be positive"},
+      // Values the materials never take, which the reader passed and the engine refused after
+      // meshing (exit 2): held where they are read, with their bound.
+      {"material s 2e11 -0.99 7850\n", 4, "Poisson's ratio -0.99 must lie above 0 and below 0.499"},
+      {"material s 2e11 0 7850\n", 4, "Poisson's ratio 0 must lie above 0"},
+      {"material s 1e308 0.3 7850\n", 4, "Young's modulus 1e308 Pa is above 1e+13 Pa, the largest the materials take"},
+      {"material s 2e11 0.3 1e308\n", 4, "density 1e308 kg/m³ is above 100000 kg/m³"},
+      {"material s 2e11 0.3 7850 2e5 1e-5 385\n", 4, "conductivity 2e5 W/(m·K) is above 100000 W/(m·K)"},
+      {"material s 2e11 0.3 7850 400 -0.5 385\n", 4, "the size of the expansion -0.5 1/K is above 0.01 1/K"},
+      {"material s 2e11 0.3 7850 400 1e-5 1e308\n", 4, "specific heat 1e308 J/(kg·K) is above 1e+06 J/(kg·K)"},
+      // Lengths the mesher is given lie within the lengths the modeller builds: a mesh of 1e308 was
+      // taken without a word.
+      {"mesh 1e308\n", 4, "the mesh size is 1e+308, above the largest length the modeller builds (1e+06)"},
+      {"mesh 1e-300 linear\n", 4, "the mesh size is 1e-300, below the smallest size the modeller builds"},
+      {"refine x=min 1e308\n", 4, "the element size is 1e+308, above the largest length the modeller builds"},
+      {"filter 2e6\n", 4, "the filter radius is 2e+06, above the largest length the modeller builds"},
       // Shape optimisation statements.
       {"optimise topology\n", 4, "expected \"optimise shape|concept [CYCLES]\""},
       {"optimise concept 201\n", 4, "design cycles are a whole number from 1 to 200"},
@@ -385,6 +402,62 @@ TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {
   const kestrum::Result<study::Description> nanBox = study::ParseStudy("geometry box 1 nan 1\n", "beam.study");
   ASSERT_FALSE(nanBox.ok());
   EXPECT_EQ(nanBox.problem().Describe(), "beam.study:1: \"nan\" is not a finite number");
+}
+
+// Each bound the reader holds a value to is itself taken: the materials' largest values and the
+// modeller's lengths.
+TEST_F(StudyTest, ValuesAtTheirBoundsAreTaken) {
+  for (const char* text : {"geometry box 1 1 1\nmaterial s 1e13 0.498 1e5 1e5 -1e-2 1e6\nmesh 1e6\n",
+                           "geometry box 1 1 1\nmaterial s 2e11 1e-9 7850 400 1e-2 385\nmesh 1e-6\n"
+                           "refine x=min 1e6\nrefine x=max 1e-6\n"}) {
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(text, "beam.study");
+    EXPECT_TRUE(parsed.ok()) << text << (parsed ? "" : parsed.problem().Describe());
+  }
+}
+
+// Loads and a mesh size that no linear analysis answers, refused before anything is meshed with
+// their line and their bound, as what a designer can read: a force or pressure that stresses its
+// faces past Young's modulus (a strain above 100 %; a force's stress is its size over its faces'
+// area, here the cantilever's end, 0.02 x 0.01 m), and a mesh size larger than the body (its box's
+// diagonal, hand-worked: sqrt(0.2^2 + 0.02^2 + 0.01^2) = 0.201246 m). 1.2e19 N was solved and its
+// answer refused as a model its restraints do not hold. At their bounds they are taken.
+TEST_F(StudyTest, LoadsAndMeshSizesNoLinearAnalysisAnswersAreRefusedBeforeMeshing) {
+  const std::string beam = "geometry box 0.2 0.02 0.01\nmaterial steel 2.1e11 0.3 7850\nrestrain x=min\n";
+  const struct {
+    const char* name;
+    std::string lines;  // after the beam's; the mesh, when not given, 0.004
+    int line;           // of the refusal; 0 when taken
+    const char* says;
+  } rows[] = {
+      {"the force the issue met", "force x=max 0 0 -1.2e19\n", 4,
+       "force x=max: 1.2e+19 N over the faces' 0.0002 m² is a stress of 6e+22 Pa, above Young's modulus 2.1e+11 Pa "
+       "(line 2): a strain above 100 %, far beyond what a linear analysis answers; is it in SI units?"},
+      // 4.4e7 N over 2e-4 m^2 is 2.2e11 Pa; 4e7 N is 2e11 Pa, below the modulus.
+      {"a force just past the modulus", "force x=max 0 -4.4e7 0\n", 4, "is a stress of 2.2e+11 Pa, above Young's"},
+      {"a force just below it", "force x=max 0 -4e7 0\n", 0, ""},
+      {"a force on a long side", "force y=min 0 0 -1e20\n", 4, "force y=min: 1e+20 N over the faces' 0.002 m²"},
+      {"a pressure past the modulus", "pressure x=max 3e11\n", 4,
+       "pressure x=max: 3e+11 Pa, above Young's modulus 2.1e+11 Pa (line 2)"},
+      {"a pulling pressure past it", "pressure x=max -3e11\n", 4, "pressure x=max: -3e+11 Pa, above Young's"},
+      {"a mesh larger than the body", "force x=max 0 0 -100\nmesh 0.25\n", 5,
+       "the mesh size 0.25 m is larger than the body, whose box is 0.201246 m across: no element can be larger "
+       "than the body; is the size in m?"},
+      {"a mesh as large as the body", "force x=max 0 0 -100\nmesh 0.2\n", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = beam + row.lines + (row.lines.find("mesh") == std::string::npos ? "mesh 0.004\n" : "");
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(text, "beam.study");
+    ASSERT_TRUE(parsed.ok()) << parsed.problem().Describe();
+    const kestrum::Status checked = study::CheckBeforeMeshing(*parsed);
+    if (row.line == 0) {
+      EXPECT_TRUE(checked.ok()) << checked.problem().Describe();
+      continue;
+    }
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.problem().line, row.line) << checked.problem().Describe();
+    EXPECT_NE(checked.problem().message.find(row.says), std::string::npos) << checked.problem().message;
+  }
 }
 
 // A statement that gives one value of the study is refused when repeated, naming both lines: the
@@ -932,6 +1005,21 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
        1, ":3: the mesh would have about", "Work folder"},
       {"face selector finds nothing", kBox + "restrain plate/left\nforce x=max 0 0 -100\n", 1, ":4: restrain",
        "Work folder"},
+      // Values no material or linear analysis takes: refused where they are read, not after meshing.
+      {"a Poisson's ratio the materials refuse", "geometry box 1 0.2 0.2\nmaterial s 2e11 -0.99 7850\nmesh 0.1\n", 1,
+       ":2: Poisson's ratio -0.99 must lie above 0", "Work folder"},
+      {"a modulus the materials refuse", "geometry box 1 0.2 0.2\nmaterial s 1e308 0.3 7850\nmesh 0.1\n", 1,
+       ":2: Young's modulus 1e308 Pa is above", "Work folder"},
+      {"a force no linear analysis answers",
+       "geometry box 0.2 0.02 0.01\nmaterial s 2.1e11 0.3 7850\nmesh 0.004\nrestrain x=min\nforce x=max 0 0 -1.2e19\n",
+       1, ":5: force x=max: 1.2e+19 N", "Work folder"},
+      // Below the read's bound, a slender beam's linear answer still moves it thousands of times its
+      // length: not a model its restraints do not hold, as it was reported, but loads far too large.
+      // 5e7 N at the tip of a 1 m steel beam of 20 x 20 mm: P L^3 / (3 E I) = 5950 m, bending
+      // stress 6 P L / (b h^2) = 3.75e13 Pa, 180 times the modulus.
+      {"loads far too large for a linear analysis",
+       "geometry box 1 0.02 0.02\nmaterial s 2.1e11 0.3 7850\nmesh 0.02\nrestrain x=min\nforce x=max 0 0 -5e7\n", 2,
+       "the loads strain the model far beyond what a linear analysis answers", "not held against rigid motion"},
       {"typed in millimetres",
        "geometry box 1000 100 100\nmaterial s 200000 0.3 7.85e-9\nmesh 50 linear\n"
        "restrain x=min\nforce x=max 0 0 -100\n",
@@ -1006,6 +1094,73 @@ TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {
     const std::filesystem::path work = dir / row.folder / "test.study.work";
     EXPECT_NE(output.find("Work folder: " + work.string() + "\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::is_directory(work)) << output;
+  }
+}
+
+// The Scratch Directory as a designer means it: quotes around it dropped and "~" the home folder
+// (both were taken as part of a folder's name, made under the current folder); one that names no
+// absolute folder, empty (the current folder) or relative (a folder under wherever the tool runs),
+// is told of with its line and the default is used; a missing one is refused naming it, where it
+// was made. An empty work folder argument is refused, where it ran in the current folder.
+TEST_F(StudyTest, TheScratchDirectoryIsReadAsADesignerMeansIt) {
+  const struct {
+    const char* name;
+    const char* setting;   // the [User] line; "<tmp>" stands for the case's folder
+    const char* argument;  // after the study file
+    int status;            // 2: it ran, and its solver failed
+    const char* folder;    // where the work folder is, under <tmp>; empty: none is made
+    const char* said;      // in the output, "<tmp>" put in
+    const char* absent;    // a path under <tmp> that must not be made
+  } rows[] = {
+      {"quoted", "Scratch Directory=\"<tmp>/my scratch\"", "", 2, "my scratch", "", "run/\""},
+      {"the home folder", "Scratch Directory=~/scratch", "", 2, "home/scratch", "", "run/~"},
+      {"empty", "Scratch Directory=", "", 2, "user/scratch",
+       ", line 2: Scratch Directory = \"\" is empty and was ignored; the default folder <tmp>/user/scratch is used "
+       "instead.",
+       "run/test.study.work"},
+      {"relative", "Scratch Directory=jobs", "", 2, "user/scratch",
+       ", line 2: Scratch Directory = jobs is not an absolute folder (it would follow the folder each program is "
+       "started in) and was ignored; the default folder <tmp>/user/scratch is used instead.",
+       "run/jobs"},
+      {"missing", "Scratch Directory=<tmp>/missing/deep", "", 1, "",
+       "study: the scratch directory <tmp>/missing/deep (the setting Scratch Directory) does not exist; make it, "
+       "change the setting, or give a work folder after the study file",
+       "missing"},
+      {"an empty work folder", "Scratch Directory=<tmp>/set", "''", 1, "",
+       "study: the work folder is an empty name; leave it out to work in the scratch directory", "run/study.inp"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const kestrum::test::TempDir dir;
+    auto filled = [&dir](std::string text) {
+      for (std::size_t at = text.find("<tmp>"); at != std::string::npos; at = text.find("<tmp>"))
+        text.replace(at, 5, dir.path().string());
+      return text;
+    };
+    for (const char* folder : {"run", "home/scratch", "my scratch", "set"})
+      std::filesystem::create_directories(dir / folder);
+    const kestrum::test::OwnConfiguration configuration(
+        dir / "kestrum.ini", "[User]\n" + filled(row.setting) + "\nSolver Program=/bin/false\n");
+    std::ofstream(dir / "test.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+    const std::string command = "cd '" + (dir / "run").string() + "' && HOME='" + (dir / "home").string() +
+                                "' KESTRUM_USER_DIR='" + (dir / "user").string() + "' '" +
+                                kestrum::test::buildPath("bin/study").string() + "' '" + (dir / "test.study").string() +
+                                "' " + row.argument + " > '" + (dir / "output.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(dir / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+    if (*row.folder) {
+      const std::filesystem::path work = dir / row.folder / "test.study.work";
+      EXPECT_NE(output.find("Work folder: " + work.string() + "\n"), std::string::npos) << output;
+      EXPECT_TRUE(std::filesystem::is_directory(work)) << output;
+    } else {
+      EXPECT_EQ(output.find("Work folder"), std::string::npos) << output;
+    }
+    if (*row.said) {
+      EXPECT_NE(output.find(filled(row.said)), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / row.absent)) << row.absent << "\n" << output;
   }
 }
 

@@ -123,6 +123,9 @@ class AcDbDatabase : public AcRxObject {
   // True when the drawing changed (through writes, additions, erasures, undo or redo) since it
   // was made, read or last saved with saveAs.
   bool hasUnsavedChanges() const;
+  // The changes made to the drawing so far, counted up from 0 and never back (undo and redo are
+  // changes too): equal at two moments when nothing changed between them.
+  Adesk::UInt64 changeCount() const;
   // Counts the drawing as it was read or last saved: what was done to it so far is no change to
   // save (work that restores what the file held).
   void markUnchanged();

@@ -304,6 +304,7 @@ void AcDbDatabase::removeReactor(AcDbDatabaseReactor* reactor) {
 const std::string& AcDbDatabase::filename() const { return impl_->filename; }
 
 bool AcDbDatabase::hasUnsavedChanges() const { return impl_->changes != impl_->savedChanges; }
+Adesk::UInt64 AcDbDatabase::changeCount() const { return impl_->changes; }
 void AcDbDatabase::markUnchanged() { impl_->savedChanges = impl_->changes; }
 
 void AcDbDatabase::beginUndoGroup(const std::string& name) { impl_->undo.begin(name); }

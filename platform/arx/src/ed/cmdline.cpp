@@ -22,9 +22,17 @@ struct HostCommand {
   cadhost::HostCommandFunc work;
 };
 
+// A drawing whose changes were discarded ("No" to "Save changes?"): its change count then, and the
+// line of the answer.
+struct Discarded {
+  Adesk::UInt64 changes = 0;
+  int line = 0;
+};
+
 struct CommandLineState {
   std::map<std::string, HostCommand> commands;  // by upper-case name
   bool quit = false;
+  std::map<const AcDbDatabase*, Discarded> discarded;
 };
 
 CommandLineState& commandLine() {
@@ -133,8 +141,16 @@ bool runNextCommand() {
   return !commandLine().quit;
 }
 
+void noteChangesDiscarded(AcApDocument* doc) {
+  commandLine().discarded[doc->database()] = Discarded{doc->database()->changeCount(), currentLineNumber()};
+}
+
+void forgetDiscarded(const AcDbDatabase* db) { commandLine().discarded.erase(db); }
+
 // The end of a script's input with drawings changed since they were last saved: nothing asked
 // about them, so each is told of and fails the run; a script that means to drop changes says so.
+// A drawing answered "No" (a QUIT whose later drawing was left unanswered) is told of as
+// discarded, and fails nothing, unless it changed after the answer.
 static void reportDrawingsLeftUnsaved() {
   std::vector<AcApDocument*> unsaved;
   std::unique_ptr<AcApDocumentIterator> it(acDocManagerPtr()->newAcApDocumentIterator());
@@ -142,6 +158,13 @@ static void reportDrawingsLeftUnsaved() {
     if (it->document()->database()->hasUnsavedChanges()) unsaved.push_back(it->document());
   for (AcApDocument* doc : unsaved) {
     const std::string name = fileNameOf(doc->fileName());
+    const auto discarded = commandLine().discarded.find(doc->database());
+    if (discarded != commandLine().discarded.end() && discarded->second.changes == doc->database()->changeCount()) {
+      const int line = discarded->second.line;
+      acutPrintf("\nThe changes to %s were discarded: No was answered to \"Save changes?\"%s.\n", name.c_str(),
+                 line > 0 ? (" on line " + std::to_string(line)).c_str() : "");
+      continue;
+    }
     acutPrintf(
         "\nThe input ended with the changes to %s neither saved nor discarded: they are lost. A script "
         "saves them (QSAVE, SAVEAS) or discards them on purpose (QUIT, then No to \"Save changes?\").\n",
@@ -181,6 +204,7 @@ void shutdownHost() {
   resetMenus();
   resetSupportPath();
   commandLine().quit = false;
+  commandLine().discarded.clear();
 }
 
 }  // namespace cadhost

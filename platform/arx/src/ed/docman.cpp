@@ -142,6 +142,7 @@ void destroyCurrentDocument(AcApDocument* doc) {
   s.activation.erase(std::remove(s.activation.begin(), s.activation.end(), doc), s.activation.end());
   makeCurrent(nullptr);
   cadhost::forgetUcs(doc->database());
+  cadhost::forgetDiscarded(doc->database());
   if (AcApDocumentAccess::holdsLock(doc)) cadhost::unlockDrawing(fileName);
   AcApDocumentAccess::destroy(doc);
   cadhost::notifyDocReactors("documentDestroyed",

@@ -37,6 +37,11 @@ int runUcsCommand();
 void forgetUcs(const AcDbDatabase* db);
 // Asks the command loop to stop after the running command (QUIT).
 void requestQuit();
+// "No" to "Save changes?": the drawing's changes as they stand are discarded on purpose, so the end
+// of a script's input that finds them, still unchanged since, tells of them as discarded rather
+// than lost. Forgotten with the drawing.
+void noteChangesDiscarded(AcApDocument* doc);
+void forgetDiscarded(const AcDbDatabase* db);
 
 // Registers PNGOUT and the REGENALL that also redraws the display lists (pngout.cpp).
 void registerDrawingCommands();

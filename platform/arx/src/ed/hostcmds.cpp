@@ -33,6 +33,17 @@ int askText(const char* prompt, std::string& answer) {
   return answer.empty() ? RTNONE : RTNORM;
 }
 
+// Asks for the name of what a command works on ("menu file"); RTNORM with it. An empty answer
+// names nothing: it is refused, so a script's line fails, and a person is asked again (ESC cancels).
+int askName(const char* prompt, const char* what, std::string& name) {
+  while (true) {
+    const int status = askText(prompt, name);
+    if (status != RTNONE) return status;
+    const std::string message = std::string("\nAn empty answer names no ") + what + ".\n";
+    if (cadhost::refuseAnswer(message.c_str())) return RTERROR;
+  }
+}
+
 AcApDocument* currentDocument() { return acDocManagerPtr()->curDocument(); }
 AcDbDatabase* currentDatabase() { return currentDocument()->database(); }
 
@@ -44,8 +55,9 @@ std::string withExtension(const std::string& path, const char* extension) {
 
 int openCommand(bool asDxf) {
   std::string path;
-  int status = askText(asDxf ? "\nEnter name of DXF file to open: " : "\nEnter name of drawing to open: ", path);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  int status = askName(asDxf ? "\nEnter name of DXF file to open: " : "\nEnter name of drawing to open: ",
+                       asDxf ? "DXF file" : "drawing", path);
+  if (status != RTNORM) return status;
   AcApDocument* doc = acDocManagerPtr()->openDocument(path, asDxf);
   if (!doc) return RTERROR;
   acutPrintf("\nOpened %s%s\n", doc->fileName(), doc->isReadOnly() ? " read-only" : "");
@@ -82,7 +94,10 @@ int offerToSave(AcApDocument* doc) {
       if (acDocManagerPtr()->activateDocument(doc) != Acad::eOk) return RTERROR;
       return saveAsCommand(false) == RTNORM ? RTNORM : RTERROR;
     }
-    if (choice == "NO" || choice == "N") return RTNORM;
+    if (choice == "NO" || choice == "N") {
+      cadhost::noteChangesDiscarded(doc);
+      return RTNORM;
+    }
     if (choice == "CANCEL" || choice == "C") return RTCAN;
     if (cadhost::refuseAnswer("\nAnswer Yes, No or Cancel.\n")) return RTERROR;
   }
@@ -182,8 +197,8 @@ int regenAllCommand() {
 
 int arxLoadCommand() {
   std::string path;
-  int status = askText("\nEnter the module to load: ", path);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  int status = askName("\nEnter the module to load: ", "module", path);
+  if (status != RTNORM) return status;
   if (!acrxDynamicLinker->loadModule(path.c_str(), true)) return RTERROR;
   acutPrintf("\n%s loaded.\n", cadhost::fileNameOf(path).c_str());
   return RTNORM;
@@ -191,8 +206,8 @@ int arxLoadCommand() {
 
 int arxUnloadCommand() {
   std::string name;
-  int status = askText("\nEnter the application to unload: ", name);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  int status = askName("\nEnter the application to unload: ", "application", name);
+  if (status != RTNORM) return status;
   if (!acrxDynamicLinker->unloadModule(name.c_str())) return RTERROR;
   acutPrintf("\n%s unloaded.\n", cadhost::fileNameOf(name).c_str());
   return RTNORM;
@@ -275,8 +290,8 @@ int layerCommand() {
     return RTERROR;
   }
   std::string name;
-  status = askText(isNew ? "\nEnter name for new layer: " : "\nEnter name of layer: ", name);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  status = askName(isNew ? "\nEnter name for new layer: " : "\nEnter name of layer: ", "layer", name);
+  if (status != RTNORM) return status;
   if (isNew) return newLayer(name);
   return switchLayer(name, choice == "ON");
 }
@@ -316,15 +331,15 @@ int listCommand() {
 
 int menuLoadCommand() {
   std::string name;
-  int status = askText("\nEnter name of menu file to load: ", name);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  int status = askName("\nEnter name of menu file to load: ", "menu file", name);
+  if (status != RTNORM) return status;
   return cadhost::loadMenuFile(name);
 }
 
 int menuUnloadCommand() {
   std::string name;
-  int status = askText("\nEnter the name of a menu group to unload: ", name);
-  if (status != RTNORM) return status == RTNONE ? RTCAN : status;
+  int status = askName("\nEnter the name of a menu group to unload: ", "menu group", name);
+  if (status != RTNORM) return status;
   return cadhost::unloadMenuGroup(name);
 }
 

@@ -17,6 +17,9 @@ namespace {
 
 // The largest coordinate a typed origin may take, in drawing units: far beyond any part.
 constexpr double kMaxCoordinate = 1e9;
+// The largest turn a typed angle may give, in degrees: a whole turn either way. A larger one turns
+// as its remainder does, and one far larger has lost the digits of that remainder.
+constexpr double kMaxTurn = 360.0;
 
 // A user coordinate system: origin and unit axes in world coordinates.
 struct Ucs {
@@ -78,6 +81,25 @@ int askOrigin(Ucs& ucs) {
   }
 }
 
+// Asks for the angle to turn about an axis until one is given; Enter turns a quarter. An angle
+// beyond a whole turn (or not finite) is refused and turns nothing.
+int askTurn(Ucs& ucs, int axisIndex) {
+  while (true) {
+    double degrees = 90.0;
+    const int status = acedGetReal("\nSpecify rotation angle about the axis <90>: ", &degrees);
+    if (status == RTCAN || status == RTERROR) return status;
+    if (status == RTNONE) degrees = 90.0;
+    if (std::fabs(degrees) <= kMaxTurn) {
+      rotateAbout(ucs, axisIndex, degrees);
+      return RTNORM;
+    }
+    char message[128];
+    std::snprintf(message, sizeof message, "\nThe angle %g must be a number of degrees between %g and %g.\n", degrees,
+                  -kMaxTurn, kMaxTurn);
+    if (cadhost::refuseAnswer(message)) return RTERROR;
+  }
+}
+
 bool systemOf(const resbuf* rb, int& system) {
   if (!rb) return false;
   int value = rb->restype == RTSHORT ? rb->resval.rint : rb->restype == RTLONG ? rb->resval.rlong : -1;
@@ -128,12 +150,7 @@ int runUcsCommand() {
     acutPrintf("\nUnknown UCS option \"%s\".\n", option);
     return RTERROR;
   }
-  double degrees = 90.0;
-  status = acedGetReal("\nSpecify rotation angle about the axis <90>: ", &degrees);
-  if (status == RTCAN || status == RTERROR) return status;
-  if (status == RTNONE) degrees = 90.0;
-  rotateAbout(currentUcs(), choice[0] - 'X', degrees);
-  return RTNORM;
+  return askTurn(currentUcs(), choice[0] - 'X');
 }
 
 void forgetUcs(const AcDbDatabase* db) { ucsByDrawing().erase(db); }

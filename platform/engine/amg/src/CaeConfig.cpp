@@ -43,6 +43,8 @@ struct Store {
   std::string notAFile;
   // The lines (number, value) already warned of as no number: each is told once.
   std::set<std::pair<int, std::string>> numbersRefused;
+  // The lines (index, value) already warned of as naming no folder: each is told once.
+  std::set<std::pair<int, std::string>> foldersRefused;
 };
 
 std::mutex mutex;
@@ -344,6 +346,49 @@ std::optional<long> NumberLocked(const std::string& name, int scope, const CaeCo
   return std::nullopt;
 }
 
+// The folder a folder setting's value names as a designer means it: a pair of quotes around it
+// dropped (copied from a shell), a backslash read as "/", and "~" alone or before "/" read as the home
+// folder ($HOME). Why it names no folder the program can use, else empty: an empty value, and a
+// folder that is not absolute, which would follow the folder each program is started in.
+std::string FolderOf(std::string value, fs::path& folder) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = Trim(std::string_view(value).substr(1, value.size() - 2));
+  if (value.empty()) return "is empty";
+  std::replace(value.begin(), value.end(), '\\', '/');
+  if (value == "~" || value.rfind("~/", 0) == 0) {
+    const std::string home = EnvOr("HOME", "");
+    if (home.empty() || home.front() != '/') return "starts with ~, and HOME names no home folder";
+    value = home + value.substr(1);
+  }
+  folder = fs::path(value);
+  if (!folder.is_absolute()) return "is not an absolute folder (it would follow the folder each program is started in)";
+  return {};
+}
+
+// The Scratch Directory: as set, else the default. One that names no folder is told of once per
+// file read, and the default is used in its place.
+std::optional<fs::path> ScratchLocked(Warnings& warnings) {
+  const std::string name = "Scratch Directory";
+  const int index = FindInScope(name, 0);
+  if (index >= 0) {
+    const std::string value = Parse(store.lines[static_cast<std::size_t>(index)]).value;
+    fs::path folder;
+    const std::string why = FolderOf(value, folder);
+    if (why.empty()) return folder;
+    const std::optional<std::string> fallback = Default(name);
+    if (store.foldersRefused.insert({index, value}).second)
+      warnings.push_back(
+          {amg_msg::kConfigNotAFolder,
+           {CaeString(store.path.string()), CaeString::FromInt(index + 1), CaeString(name),
+            CaeString(value.empty() ? "\"\"" : Shown(value)), CaeString(why), CaeString(fallback.value_or("(none)"))}});
+    if (!fallback) return std::nullopt;
+    return fs::path(*fallback);
+  }
+  const std::optional<std::string> folder = Default(name);
+  if (!folder) return std::nullopt;
+  return fs::path(*folder);
+}
+
 std::optional<std::string> Lookup(const std::string& name, int scope) {
   Warnings warnings;
   std::optional<std::string> value;
@@ -460,10 +505,15 @@ bool CaeConfig::SetValue(int scope, const CaeString& name, const CaeString& valu
 std::span<const CaeConfigSetting> CaeConfigSettings() { return kSettings; }
 
 std::optional<fs::path> CaeConfig::ScratchDirectory() {
-  std::optional<std::string> folder = Lookup("Scratch Directory", 0);
-  if (!folder) return std::nullopt;
-  std::replace(folder->begin(), folder->end(), '\\', '/');
-  return fs::path(*folder);
+  Warnings warnings;
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard lock(mutex);
+    EnsureLoaded(warnings);
+    folder = ScratchLocked(warnings);
+  }
+  Show(warnings);
+  return folder;
 }
 
 CaeString CaeConfig::GetOndrelLocale() { return "ENU"; }

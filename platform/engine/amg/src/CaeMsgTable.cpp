@@ -35,6 +35,8 @@ constexpr Entry kTable[] = {
     {0x8000200d,
      "Configuration file %1, line %2: %3 = %4 was ignored: line %5 gives %3 already (%6), and the first one given is "
      "used.\r\n"},
+    {0x80002010,
+     "Configuration file %1, line %2: %3 = %4 %5 and was ignored; the default folder %6 is used instead.\r\n"},
     {0x80002102, "Could not move %1 to %2.\r\n"},
     {0xc0000fa2, "General Error in %1 at line %2\r\n"},
     {0xc0000fa6, "Could not open file %1 \r\n"},

@@ -20,4 +20,6 @@ constexpr std::uint32_t kConfigUnknown = 0x8000200b;
 constexpr std::uint32_t kConfigUnknownNear = 0x8000200c;
 // %1 file, %2 line number, %3 setting's name, %4 value, %5 line that gave it first, %6 its value there
 constexpr std::uint32_t kConfigRepeated = 0x8000200d;
+// %1 file, %2 line number, %3 setting's name, %4 value, %5 why it names no folder, %6 the folder used
+constexpr std::uint32_t kConfigNotAFolder = 0x80002010;
 }  // namespace amg_msg

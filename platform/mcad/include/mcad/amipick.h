@@ -9,8 +9,8 @@
 //   - ESC or the end of input: eUserEnded (2026).
 // Anything that gives no subentity of the asked kind is a failed pick (eFailedPick, 2025) with a
 // message on the command line saying why; the caller may ask again. Reading a script, the host
-// refuses an answer that names nothing (hostinput.h): the message, then eUserEnded, and the line
-// counts as failed; an entity of another kind is still a failed pick.
+// refuses such an answer (hostinput.h), whether it names nothing or something of another kind: the
+// message, then eUserEnded, and the line counts as failed.
 //
 // Asked kinds: kFaceKey, kEdgeKey, kVertexKey; kAnyKey (a point gives the nearest face);
 // kBodyKey, kPartKey, kCompKey (the part hit; the key from the pick is of the asked type);

@@ -565,10 +565,12 @@ std::unique_ptr<Assembly> buildAssembly(const std::string& text, const std::file
   } catch (const ParameterError& e) {
     failAt(source, globalLines.count(e.parameter()) ? globalLines[e.parameter()] : 0, e.what());
   }
+  bool placed = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     const Line& line = lines[i];
     try {
       std::vector<std::string> words = splitWords(line.text);
+      placed = placed || words[0] == "component";
       if (words[0] == "global") continue;
       if (words[0] == "part") {
         if (words.size() != 2) throw KernelError("expected \"part FILE\"");
@@ -584,6 +586,10 @@ std::unique_ptr<Assembly> buildAssembly(const std::string& text, const std::file
       failAt(source, line.number, e.what());
     }
   }
+  // A file cut short before its components would add nothing to the drawing.
+  if (!placed)
+    failAt(source, lines.back().number,
+           "the file ends with no component: an assembly places its parts with \"component NAME PART\" lines");
   return assembly;
 }
 

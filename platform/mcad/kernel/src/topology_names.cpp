@@ -121,9 +121,47 @@ void TopologyNames::nameEdgesAndVertices() const {
   for (int i = 0; i < vertices_.Extent(); ++i) byName_.emplace(vertexNames_[i], vertices_(i + 1));
 }
 
+namespace {
+
+// An edge's or vertex's name with its faces in the order the names give them: "b|a:2" is
+// "a|b:2", "c&a&b" is "a&b&c". A person may type the faces in any order; the name made from the
+// solid sorts them. An edge keeps a face named twice (a seam), a vertex names each face once; an
+// edge or vertex of one face ends with its separator. Any other name is returned as it is.
+std::string inNameOrder(const std::string& name) {
+  const bool edge = name.find('|') != std::string::npos;
+  const bool vertex = name.find('&') != std::string::npos;
+  if (edge == vertex) return name;
+  const char separator = edge ? '|' : '&';
+  std::string base = name, ordinal;
+  const std::size_t colon = name.rfind(':');
+  if (colon != std::string::npos && colon + 1 < name.size() &&
+      name.find_first_not_of("0123456789", colon + 1) == std::string::npos &&
+      name.find(separator, colon) == std::string::npos) {
+    base = name.substr(0, colon);
+    ordinal = name.substr(colon);
+  }
+  std::vector<std::string> faces;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = base.find(separator, start);
+    std::string face = base.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!face.empty()) faces.push_back(std::move(face));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::sort(faces.begin(), faces.end());
+  if (vertex) faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+  std::string ordered;
+  for (const std::string& face : faces) ordered += (ordered.empty() ? "" : std::string(1, separator)) + face;
+  if (faces.size() < 2) ordered += separator;
+  return ordered + ordinal;
+}
+
+}  // namespace
+
 TopoDS_Shape TopologyNames::resolve(const std::string& name) const {
   if (name.find_first_of("|&") != std::string::npos) nameEdgesAndVertices();
   auto it = byName_.find(name);
+  if (it == byName_.end()) it = byName_.find(inNameOrder(name));
   return it == byName_.end() ? TopoDS_Shape() : it->second;
 }
 

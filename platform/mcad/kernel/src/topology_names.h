@@ -28,7 +28,8 @@ class TopologyNames {
   // Names every face of solid from baseNames; faces missing from it are named "<fallback>/face".
   TopologyNames(const TopoDS_Shape& solid, const FaceNameMap& baseNames, const std::string& fallback);
 
-  // The face, edge or vertex with this name; a null shape when there is none.
+  // The face, edge or vertex with this name; a null shape when there is none. An edge's or a
+  // vertex's faces may be named in any order ("a|b" and "b|a" name one edge).
   TopoDS_Shape resolve(const std::string& name) const;
 
   // The name of a face, edge or vertex of the solid (orientation ignored); empty when it is not one.

@@ -232,6 +232,21 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
        1.01,
        "",
        0},
+      // Moved a trillion times as far: with its stresses as they were, as a body its supports do not
+      // hold moves (freely, without straining); with its stresses grown alike, as the linear answer
+      // to loads a trillion times as large, which was reported as not held too.
+      {"the loaded cube moved as a body its supports do not hold",
+       with(loaded, ScaledBlock(loaded.results, "DISP", 1e12)),
+       {"Result case 1: the model is not held against rigid motion."},
+       0,
+       "",
+       0},
+      {"the loaded cube under loads a trillion times as large",
+       with(loaded, ScaledBlock(ScaledBlock(loaded.results, "DISP", 1e12), "STRESS", 1e12)),
+       {"Result case 1: the loads strain the model far beyond what a linear analysis answers: its stresses reach "},
+       0,
+       "",
+       0},
       {"the shells' stresses doubled", with(strip, ScaledBlock(strip.results, "STRESS", 2)), {nodal}, 2, "", 0},
       {"the shells' displacements doubled", with(strip, ScaledBlock(strip.results, "DISP", 2)), {given}, 2, "", 0},
       // The reactions doubled less the weight's share at the clamp, which the check takes off once.

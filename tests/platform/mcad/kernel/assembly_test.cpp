@@ -190,6 +190,11 @@ TEST(Assembly, AssemblyTextFromMemoryAnswersWithAProblem) {
       {"global nested deep", "assembly a\nglobal G = " + std::string(500, '(') + "1" + std::string(500, ')') + "\n", 2,
        "nested more than"},
       {"placement not a number", "assembly a\npart p.part\ncomponent c p at=(1e999, 0, 0)\n", 3, ""},
+      // Cut short before its components, it added nothing and said nothing, where a part file cut
+      // short before its features is refused: refused where it ends, comments after it apart.
+      {"the header alone", "assembly a\n", 1, "the file ends with no component"},
+      {"cut after its parts", "assembly a\nglobal G = 1\npart p.part\n# the components are missing\n", 3,
+       "the file ends with no component: an assembly places its parts with \"component NAME PART\" lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

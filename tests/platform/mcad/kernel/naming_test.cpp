@@ -3,7 +3,11 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "kernel_test_helpers.h"
 
@@ -168,6 +172,66 @@ box cutter op=cut corner=(0, -20, -1) size=(20, 40, 42)
   EXPECT_NEAR(centroid(lowTop).Y(), -10, 1e-6);
   EXPECT_NEAR(centroid(highTop).Z(), 40, 1e-6);
   EXPECT_NEAR(centroid(highTop).Y(), 10, 1e-6);
+}
+
+// The name with its faces in the reverse order (a vertex's also turned by one), its ordinal kept:
+// "a|b:2" gives "b|a:2", "a&b&c" gives "c&b&a" and "b&c&a".
+std::vector<std::string> Reordered(const std::string& name) {
+  const char separator = name.find('|') != std::string::npos ? '|' : '&';
+  std::string base = name, ordinal;
+  if (const std::size_t colon = name.rfind(':'); colon != std::string::npos) {
+    base = name.substr(0, colon);
+    ordinal = name.substr(colon);
+  }
+  std::vector<std::string> faces;
+  std::stringstream in(base);
+  for (std::string face; std::getline(in, face, separator);) faces.push_back(face);
+  if (!base.empty() && base.back() == separator) faces.push_back("");
+  auto joined = [&](const std::vector<std::string>& parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? std::string(1, separator) : "") + parts[i];
+    return text + ordinal;
+  };
+  std::vector<std::string> reordered{joined(std::vector<std::string>(faces.rbegin(), faces.rend()))};
+  if (separator == '&') {
+    std::rotate(faces.begin(), faces.begin() + 1, faces.end());
+    reordered.push_back(joined(faces));
+  }
+  return reordered;
+}
+
+// An edge is named by its faces, a vertex by the faces around it, in their names' order; typed in
+// any other order they name the same edge or vertex (they named nothing). Every edge and vertex of
+// parts with seams, ordinals and three-face corners, each face order tried.
+TEST(Naming, AnEdgeOrVertexIsFoundWithItsFacesInAnyOrder) {
+  const std::unique_ptr<mcadkernel::Part> parts[] = {
+      mcadkernel::readPartFile(kestrum::test::sourcePath("data/parts/plate_with_hole.part")),
+      mcadkernel::readPartFile(kestrum::test::sourcePath("data/parts/bracket.part")),
+      partFrom("part half\ncylinder rod base=(0, 0, 0) axis=(0, 0, 1) radius=10 height=40\n"
+               "box cutter op=cut corner=(0, -20, -1) size=(20, 40, 42)\n")};
+  int reorderedNames = 0;
+  for (const auto& part : parts) {
+    std::vector<std::string> names = part->edgeNames();
+    for (const std::string& vertex : part->vertexNames()) names.push_back(vertex);
+    for (const std::string& name : names) {
+      const TopoDS_Shape named = part->resolve(name);
+      ASSERT_FALSE(named.IsNull()) << name;
+      for (const std::string& other : Reordered(name)) {
+        SCOPED_TRACE(name + " as " + other);
+        const TopoDS_Shape found = part->resolve(other);
+        ASSERT_FALSE(found.IsNull());
+        EXPECT_TRUE(found.IsSame(named));
+        EXPECT_EQ(part->nameOf(found), name);
+        reorderedNames += other != name;
+      }
+    }
+  }
+  EXPECT_GT(reorderedNames, 0);
+  // Faces that are not the edge's, or one face too many, still name nothing.
+  const auto& plate = parts[0];
+  for (const char* nothing : {"plate/top|plate/bottom", "plate/front|plate/top|plate/left", "plate/top|hole1/side:9",
+                              "plate/top&plate/front", "plate/top|"})
+    EXPECT_TRUE(plate->resolve(nothing).IsNull()) << nothing;
 }
 
 TEST(Naming, ExtrusionSidesFollowTheProfileOrder) {

@@ -11,7 +11,7 @@
 //   "Common Directory"   the tree's root (the resource library is in its res/ folder)
 // Both are absent when the loader cannot say where the library lies.
 //   "Scratch Directory"  a per-user temporary folder ($KESTRUM_USER_DIR/scratch, else
-//                        $TMPDIR/kestrum-<uid>), created when first asked for
+//                        $TMPDIR/kestrum-<uid>), created when first asked for (ScratchDirectory)
 //   "Graph Font"         "Arial"
 // "Graph Axes Font" has no default: a graph without it takes the "Graph Font" for its axes.
 // Anything else (for example "MatLibLoc" or "EnableBrowserRebuild") is absent until set.
@@ -61,8 +61,12 @@ class CaeConfig {
   static bool SetValue(int scope, const CaeString& name, const CaeString& value);
 
   // The folder of the jobs' files: "Scratch Directory" read as a user setting ([User], else
-  // [Common], else the default), with "\" read as "/". Every program finds it here, so that the
-  // host and the study tool agree.
+  // [Common], else the default), as a designer means it: a pair of quotes around it dropped, a
+  // backslash read as "/", "~" alone or before "/" as $HOME. A value that names no absolute folder
+  // (empty, or relative, which would follow the folder a program is started in) is warned of once
+  // per file read, with the default used instead. A folder set is never made here: one that is
+  // missing is refused by the work that needs it, naming it. Every program finds it here, so that
+  // the host and the study tool agree.
   static std::optional<std::filesystem::path> ScratchDirectory();
 
   // The locale suffix of the resource library and the menu file ("ENU").

@@ -68,6 +68,14 @@ double LargestLength(const FrdReader::NodalBlock* vectors) {
   return largest;
 }
 
+// The largest size of a component of a block's values (0 without the block).
+double LargestComponent(const FrdReader::NodalBlock* block) {
+  double largest = 0.0;
+  if (block)
+    for (const double value : block->values) largest = std::max(largest, std::abs(value));
+  return largest;
+}
+
 // The case each static step wrote, by step.
 const SolvedCase* CaseOfStep(const SolveModel& model, std::size_t step) {
   for (const SolvedCase& solved : model.cases)
@@ -377,6 +385,16 @@ kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindin
   for (const SolvedCase& solved : model.cases) {
     const double ratio = LargestLength(model.Block(solved, "DISP")) / size;
     if (ratio <= kRigidMotionRatio) continue;
+    // A held body moves that far only strained far past any elastic solid: the linear answer to
+    // loads that are far too large. A free one moves without straining.
+    const double stress = LargestComponent(model.Block(solved, "STRESS"));
+    if (deck.modulus > 0.0 && stress > kLinearStrainLimit * deck.modulus)
+      return Trouble("Result case " + std::to_string(solved.set + 1) +
+                     ": the loads strain the model far beyond what a linear analysis answers: its stresses reach " +
+                     Figure(stress) + " Pa, " + Figure(stress / deck.modulus) +
+                     " times the Young's modulus of its stiffest material (" + Figure(deck.modulus) +
+                     " Pa), and its largest displacement is " + Figure(ratio) +
+                     " times the model's size. Are the loads, and the material's modulus, in the units meant?");
     return Trouble("Result case " + std::to_string(solved.set + 1) +
                    ": the model is not held against rigid motion. Its largest displacement is " + Figure(ratio) +
                    " times the model's size, which no elastic body gives: the restraints let the model, or a part "

@@ -8,7 +8,8 @@
 // them: they are turned to global axes, the axes of the solver's nodal forces.
 //
 // Every static solve is checked for rigid motion too: a model whose largest displacement is more
-// than kRigidMotionRatio times its size is not held by its supports, whatever its elements. The
+// than kRigidMotionRatio times its size is not held by its supports, whatever its elements, unless
+// its stresses pass kLinearStrainLimit of its modulus: then its loads are far too large. The
 // deck writer refuses a model its restraints leave free before the solve (solve/RigidModes.h);
 // this is the last guard, for decks written elsewhere and solvers that answer singular systems.
 //
@@ -86,6 +87,12 @@ inline constexpr double kEnergyTolerance = 1e-3;
 // million times its size and more, where an elastic body loaded within reason moves by a small
 // share of it.
 inline constexpr double kRigidMotionRatio = 1e3;
+// The largest stress, as a share of the stiffest material's Young's modulus, that a model moved that
+// far may have and still be taken for one its supports do not hold. A free model moves without
+// straining; a held one moves that far only under loads that strain it past this (10 %, a hundred
+// times the strain at which steel yields), which a linear analysis cannot answer: that is said
+// instead.
+inline constexpr double kLinearStrainLimit = 0.1;
 
 // Every displacement and nodal force of the results file is a finite number.
 kestrum::Status CheckFinite(const SolveModel& model, SolveFindings& findings);

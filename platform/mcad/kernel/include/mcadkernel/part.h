@@ -73,7 +73,8 @@ class Part {
   // The regenerated solid; null while the part has no features.
   const TopoDS_Shape& shape() const { return shape_; }
 
-  // The face, edge or vertex with this name, or a null shape when the name resolves to nothing.
+  // The face, edge or vertex with this name, or a null shape when the name resolves to nothing;
+  // an edge's or vertex's faces may be named in any order.
   TopoDS_Shape resolve(const std::string& name) const;
   // The name of a face, edge or vertex of shape(); empty for anything else.
   std::string nameOf(const TopoDS_Shape& subshape) const;

@@ -31,7 +31,8 @@
 // A placement is kept as its expressions: a change of a global moves the components placed by it.
 //
 // A part file builds its solid from at least one feature: a file that ends before any (cut short
-// after its parameters) is refused at its last line. Every size and coordinate a feature or a
+// after its parameters) is refused at its last line; so is an assembly file that ends before its
+// first component, which would add nothing. Every size and coordinate a feature or a
 // placement computes lies within the lengths the modeller builds (mcadkernel/sizes.h), in the
 // file's own unit; one beyond them is refused with its feature's line and its value.
 //

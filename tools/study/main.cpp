@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: study FILE [WORK_FOLDER]\n";
     return 1;
   }
+  // Settings that could not be read would leave the run to the defaults (its folders, the solver).
+  if (const std::string failure = CaeConfig::ReadFailure(); !failure.empty()) {
+    std::cerr << "study: the configuration file " << CaeConfig::FilePath().string() << " was not read: " << failure
+              << "; nothing was run\n";
+    return 1;
+  }
   const std::filesystem::path file = argv[1];
   const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file, kMaxStudyBytes);
   if (!text) {

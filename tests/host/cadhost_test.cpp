@@ -45,6 +45,12 @@ std::string after(const std::string& text, const std::string& marker) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The drawing's layers as LAYER list shows them after `marker`, up to the next command.
+std::string layersAfter(const std::string& output, const std::string& marker) {
+  std::string rest = after(after(output, marker), "Layers of ");
+  return rest.substr(0, rest.find("Command:"));
+}
+
 TEST(CadhostProgram, LayerSurvivesSaveCloseAndReopen) {
   TempDir dir;
   ProgramRun run = runScript(dir, "LAYER new Walls\n" + kestrum::test::reopenLines("plan.dwg") +
@@ -259,12 +265,6 @@ TEST(CadhostProgram, PartModellerModuleIsLoadedAtStart) {
   EXPECT_TRUE(contains(run.output, "Browser tabs of Drawing1.dwg: 0")) << run.output;
 }
 
-// The drawing's layers as LAYER list shows them after `marker`, up to the next command.
-std::string layersAfter(const std::string& output, const std::string& marker) {
-  std::string rest = after(after(output, marker), "Layers of ");
-  return rest.substr(0, rest.find("Command:"));
-}
-
 // CLOSE and QUIT on a changed drawing ask "Save changes to NAME?"; the next script line answers.
 TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
   struct Case {
@@ -335,6 +335,78 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
       EXPECT_TRUE(std::filesystem::exists(dir / c.savedFile)) << run.output;
     }
   }
+}
+
+// A drawing opened through a symbolic link is the file the link names: OPEN says that file, its
+// lock lies beside it (not beside the link), and QSAVE replaces it, the link kept, so that the next
+// reader of that file sees the save. SAVEAS through a link to the same file saves it too.
+TEST(CadhostProgram, ASaveThroughASymbolicLinkWritesTheFileItNames) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  ASSERT_EQ(runScript(dir, "LAYER new Walls\nSAVEAS real/plan.dwg\nQUIT\n").exitCode, 0);
+  std::filesystem::create_symlink("real/plan.dwg", dir / "plan.dwg");
+  std::filesystem::create_symlink("plan.dwg", dir / "again.dwg");
+  kestrum::test::RunningHost host(dir, "OPEN plan.dwg\n");
+  ASSERT_TRUE(host.waitsAfter("OPEN plan.dwg", 1)) << host.output();
+  const std::string real = (dir / "real" / "plan.dwg").string();
+  EXPECT_TRUE(contains(host.output(), "Opened " + real)) << host.output();
+  EXPECT_TRUE(std::filesystem::exists(dir / "real" / "plan.dwl"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "plan.dwl")));
+  host.type("LAYER new Doors\nQSAVE\nLAYER new Roof\nSAVEAS again.dwg\nQUIT\n");
+  const int status = host.ended();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << host.output();
+  EXPECT_EQ(kestrum::test::countOf(host.output(), "Drawing saved as " + real + "\n"), 2) << host.output();
+  for (const char* link : {"plan.dwg", "again.dwg"}) EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "plan.dwg", error), "real/plan.dwg");
+  EXPECT_FALSE(std::filesystem::exists(dir / "real" / "plan.dwl")) << "the lock goes with the drawing";
+  const ProgramRun next = runScript(dir, "OPEN real/plan.dwg\nLAYER list\nQUIT\n");
+  ASSERT_EQ(next.exitCode, 0) << next.output;
+  const std::string layers = layersAfter(next.output, "Command: LAYER list");
+  for (const char* layer : {"Walls", "Doors", "Roof"}) EXPECT_TRUE(contains(layers, layer)) << layer << "\n" << layers;
+}
+
+// A save onto what is no file, or onto a link that names nothing, is refused naming it and what is
+// there, before anything is written: no drawing, no lock beside it, the pipe, folder and links as
+// they were (the file a dangling link names is not made: it may lie on a drive not mounted). An
+// empty name names no file, and is not Enter: it is refused too. The line fails; a save under a
+// name that is free then works.
+TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.dwg").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.dwg");
+  std::filesystem::create_symlink("/dev/null", dir / "null.dwg");
+  std::filesystem::create_symlink("gone/plan.dwg", dir / "dangling.dwg");
+  const std::string script =
+      "LAYER new Walls\nSAVEAS pipe.dwg\nSAVEAS folder.dwg\nSAVEAS null.dwg\nSAVEAS dangling.dwg\nSAVEAS \"\"\n"
+      "QSAVE \"  \"\nSAVEAS\n\"\"\nSAVEAS kept.dwg\nQUIT\n";
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const std::string& said : {
+           std::string("Cannot save \"pipe.dwg\": it is a named pipe (FIFO), not a file; nothing was written."),
+           std::string("Cannot save \"folder.dwg\": it is a folder, not a file; nothing was written."),
+           std::string("Cannot save \"null.dwg\": it is a symbolic link to /dev/null, which is a device, not a file; "
+                       "nothing was written."),
+           "Cannot save \"dangling.dwg\": it is a symbolic link to " + (dir / "gone" / "plan.dwg").string() +
+               ", which does not exist; nothing was written.",
+       })
+    EXPECT_TRUE(contains(run.output, said)) << said << "\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "An empty name names no file"), 3) << run.output;
+  const std::string report = after(run.output, "cadhost: 7 line(s) failed:");
+  for (const char* line :
+       {"line 2: SAVEAS pipe.dwg", "line 3: SAVEAS folder.dwg", "line 4: SAVEAS null.dwg",
+        "line 5: SAVEAS dangling.dwg", "line 6: SAVEAS \"\"", "line 7: QSAVE \"  \"", "line 9: \"\""})
+    EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "Drawing saved as"), 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "Drawing saved as " + (dir / "kept.dwg").string())) << run.output;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.dwg"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.dwg"));
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "null.dwg", error), "/dev/null");
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "dangling.dwg", error), "gone/plan.dwg");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  for (const char* made : {"gone", "Drawing1.dwg", "pipe.dwl", "folder.dwl", "null.dwl", "dangling.dwl", ".dwg"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / made))) << made;
 }
 
 // A script that ends with a drawing changed since it was last saved, or at an unanswered "Save

@@ -38,9 +38,25 @@ FrontEnd::FrontEnd(std::istream& in, bool echo, bool interactive, std::function<
 
 FrontEnd::~FrontEnd() { uninstall(); }
 
+void FrontEnd::endInput(const std::string& why, int number) {
+  inputEnded_ = true;
+  print_("\nline " + std::to_string(number) + ": " + why + "\n");
+  cadhost::noteFailedLine("(" + why + ")", number);
+}
+
+bool FrontEnd::outputGone(bool beforeTheLine) {
+  const std::string closed = outputClosed();
+  if (closed.empty()) return false;
+  endInput("the standard output was closed (" + closed + "): the run ends " + (beforeTheLine ? "before" : "after") +
+               " this line",
+           lineNumber_);
+  return true;
+}
+
 bool FrontEnd::readBoundedLine(std::string& text) {
   text.clear();
   if (inputEnded_) return false;
+  if (outputGone(false)) return false;  // found while the last line ran
   std::streambuf* input = in_.rdbuf();
   for (int c = input->sbumpc(); c != '\n'; c = input->sbumpc()) {
     if (c == std::char_traits<char>::eof()) {
@@ -72,6 +88,7 @@ std::optional<mfc::ActionLine> FrontEnd::readLine() {
     ++lineNumber_;
     if (!text.empty() && text.front() == ';') continue;
     if (echo_) print_(text + "\n");
+    if (outputGone(true)) return std::nullopt;  // a line whose echo found the output closed is not run
     const std::size_t first = text.find_first_not_of(" \t");
     if (!cadhost::answerRefused() || first == std::string::npos || text[first] != '@')
       return mfc::ActionLine{text, lineNumber_};
@@ -121,6 +138,7 @@ void FrontEnd::install() {
   chart::RegisterChartControl();
   driver_->setFallbackWindow(cadhost::currentBrowserTabWindow);
   driver_->setPendingWork(cadhost::pendingWork);
+  driver_->setWaitStop([] { return !outputClosed().empty(); });
   driver_->setDrawingCopier(cadhost::copyCurrentDrawing);
   // An "@" line that was reported and ignored fails the script, as a refused command does.
   driver_->setFailedLineSink([](const mfc::ActionLine& line) { cadhost::noteFailedLine(line.text, line.number); });
@@ -134,6 +152,7 @@ void FrontEnd::uninstall() {
   cadhost::setUserActionHandler(nullptr);
   driver_->setFallbackWindow(nullptr);
   driver_->setPendingWork(nullptr);
+  driver_->setWaitStop(nullptr);
   driver_->setDrawingCopier(nullptr);
   driver_->setFailedLineSink(nullptr);
   mfc::setModalEndListener(nullptr);

@@ -26,6 +26,7 @@ class FrontEnd {
  public:
   // `in` gives the input lines; `echo` repeats each line read on the output (scripts and pipes);
   // `print` shows text.
+  // Once the host's output is closed (outputClosed in signals.h), no further line is read.
   FrontEnd(std::istream& in, bool echo, bool interactive, std::function<void(const std::string&)> print);
   ~FrontEnd();
   FrontEnd(const FrontEnd&) = delete;
@@ -39,9 +40,15 @@ class FrontEnd {
 
  private:
   std::optional<mfc::ActionLine> readLine();
-  // The next line of the input, at most kLongestInputLine bytes; false at the end of the input or
-  // when the line is longer (told of, and a failed line).
+  // The next line of the input, at most kLongestInputLine bytes; false at the end of the input, or
+  // when the line is longer or the output was closed (each told of, and
+  // a failed line).
   bool readBoundedLine(std::string& text);
+  // Ends the input for `why`, told of and noted as the failed line `number`.
+  void endInput(const std::string& why, int number);
+  // Whether the host's output was closed; the input then ends there, told of at the line read
+  // last, which ran unless the output was found closed `beforeTheLine` (its echo).
+  bool outputGone(bool beforeTheLine);
   // The next line for a waiting window: an "@" line is handed to it at once, unless it answers a
   // message box.
   std::optional<mfc::ActionLine> readLineForWindow();

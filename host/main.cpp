@@ -4,7 +4,8 @@
 // with "@" act on the window waiting for the user (see frontend.h). Reading a script or a pipe,
 // a refused answer ends its command, and the exit status is 1 when any line failed, so that
 // scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
-// of the input and on SIGINT, SIGTERM or SIGHUP (signals.h) it stops them first.
+// of the input, on a signal that ends it and when its output is closed (signals.h) it stops them
+// first.
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,10 +87,9 @@ int main(int argc, char** argv) {
   std::istream& in = script ? scriptFile : std::cin;
   bool echoInput = script || !isatty(STDIN_FILENO);
 
-  cadhost::setPrintEcho([](std::string_view text) { std::cout << text << std::flush; });
+  cadhost::setPrintEcho([](std::string_view text) { cadhost::printOut(text); });
   bool interactive = !script && isatty(STDIN_FILENO);
-  cadhost::FrontEnd frontEnd(in, echoInput, interactive,
-                             [](const std::string& text) { std::cout << text << std::flush; });
+  cadhost::FrontEnd frontEnd(in, echoInput, interactive, [](const std::string& text) { cadhost::printOut(text); });
   frontEnd.install();
   cadhost::setScriptMode(!interactive);
   cadhost::startHost(drawing.empty());
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
   // Closing the drawings stopped their jobs' solvers; anything an add-in started and left running
   // goes now, so that nothing outlives the host.
   kestrum::StopChildProcesses();
-  std::cout << std::endl;
-  if (!interactive && cadhost::failedLines() > 0) {
+  cadhost::printOut("\n");
+  if ((!interactive || !cadhost::outputClosed().empty()) && cadhost::failedLines() > 0) {
     std::cerr << "cadhost: " << cadhost::failedLines() << " line(s) failed:\n";
     for (const std::string& line : cadhost::failedLineReports()) std::cerr << "  " << line << "\n";
     return 1;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -482,6 +484,86 @@ TEST(CadhostProgram, ASignalEndsTheRunWithoutReadingAnotherLine) {
       EXPECT_FALSE(contains(layersAfter(next.output, "Command: LAYER list"), "Doors")) << next.output;
     }
   }
+}
+
+// Whether no process has the id: ended and reaped (a zombie still answers kill(pid, 0)).
+bool gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// A host that has started a program, as the add-in starts a solver: a child in a process group of
+// its own, which the signals sent to the host's group do not reach. Its process id, once noted.
+struct HostWithAChild {
+  explicit HostWithAChild(const TempDir& dir,
+                          kestrum::test::RunningHost::Output to = kestrum::test::RunningHost::Output::kFile)
+      : host(dir,
+             "ARXLOAD " + kestrum::test::buildPath("tests/modules/child_module.so").string() +
+                 "\nCHILDSTART child.pid\n",
+             to),
+        where(dir.path()) {
+    kestrum::test::within(std::chrono::seconds(60), [&] {
+      return static_cast<bool>(std::ifstream(dir / "child.pid") >> child) && host.waitsAfter("CHILDSTART child.pid", 1);
+    });
+  }
+  // A child that outlived a host which failed to stop it is not left to sleep on; a process that
+  // has taken its id since (it works in another folder) is left alone.
+  ~HostWithAChild() {
+    std::error_code error;
+    const auto folder = std::filesystem::path("/proc") / std::to_string(child) / "cwd";
+    if (child > 0 && !gone(child) && std::filesystem::equivalent(folder, where, error))
+      ::kill(static_cast<pid_t>(child), SIGKILL);
+  }
+  kestrum::test::RunningHost host;
+  std::filesystem::path where;
+  long child = 0;
+};
+
+// Every signal sent to end the host, whatever it is, stops the programs it started first, and the
+// host then ends by that signal, running no line typed after it. SIGPIPE ends nothing by itself
+// (a closed output does: below).
+TEST(CadhostProgram, EverySignalThatEndsTheHostStopsTheProgramsItStarted) {
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,      SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR,  SIGRTMIN + 3, SIGRTMAX};
+  for (const int number : signals) {
+    SCOPED_TRACE(strsignal(number));
+    TempDir dir;
+    HostWithAChild running(dir);
+    ASSERT_GT(running.child, 0) << running.host.output();
+    ASSERT_FALSE(gone(running.child));
+    running.host.signal(number);
+    running.host.type("LAYER new Late\nQUIT\n");
+    const int status = running.host.ended();
+    ASSERT_NE(status, -1) << "the host did not end\n" << running.host.output();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+    EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+    EXPECT_FALSE(contains(running.host.output(), "Late")) << running.host.output();
+  }
+  TempDir dir;
+  HostWithAChild running(dir);
+  ASSERT_GT(running.child, 0) << running.host.output();
+  running.host.signal(SIGPIPE);
+  running.host.type("LAYER new After\nQUIT\nNo\n");
+  const int status = running.host.ended();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << running.host.output();
+  EXPECT_TRUE(contains(running.host.output(), "Layer \"After\" made.")) << running.host.output();
+  EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+}
+
+// A closed output (its reader has seen enough: `cadhost | sed '/Drawing saved/q'`) ends the run
+// as the end of its input would, not as a death: the line whose echo found it closed is not run,
+// the programs the host started are stopped, and the host exits 1 with the reason on its errors.
+TEST(CadhostProgram, AClosedOutputEndsTheRunAndStopsTheProgramsItStarted) {
+  TempDir dir;
+  HostWithAChild running(dir, kestrum::test::RunningHost::Output::kPipe);
+  ASSERT_GT(running.child, 0) << running.host.output();
+  running.host.closeOutput();
+  running.host.type("LAYER new Late\nSAVEAS late.dwg\nQUIT\n");
+  const int status = running.host.ended();
+  ASSERT_NE(status, -1) << "the host did not end\n" << running.host.output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << running.host.output();
+  EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+  EXPECT_TRUE(contains(running.host.output(),
+                       "line 3: (the standard output was closed (Broken pipe): the run ends before this line)"))
+      << running.host.output();
+  EXPECT_FALSE(std::filesystem::exists(dir / "late.dwg"));
 }
 
 // In a script, a refused answer ends its command with the message rather than taking the lines

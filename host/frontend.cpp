@@ -1,6 +1,11 @@
 #include "frontend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "signals.h"
 #include "windows_command.h"
@@ -38,6 +43,25 @@ FrontEnd::FrontEnd(std::istream& in, bool echo, bool interactive, std::function<
 
 FrontEnd::~FrontEnd() { uninstall(); }
 
+InputFile::InputFile(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
+
+InputFile::~InputFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+InputFile::int_type InputFile::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (!error_.empty()) return traits_type::eof();
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error_ = std::strerror(errno);
+    if (got <= 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(*gptr());
+  }
+}
+
 void FrontEnd::endInput(const std::string& why, int number) {
   inputEnded_ = true;
   print_("\nline " + std::to_string(number) + ": " + why + "\n");
@@ -62,6 +86,11 @@ bool FrontEnd::readBoundedLine(std::string& text) {
     if (c == std::char_traits<char>::eof()) {
       in_.setstate(std::ios::eofbit);
       inputEnded_ = true;
+      // A line cut short by a failing read is not run: it may not be the line written.
+      if (const auto* file = dynamic_cast<const InputFile*>(input); file && !file->error().empty()) {
+        endInput(file->name() + " could not be read: " + file->error() + ": the input ends here", lineNumber_ + 1);
+        return false;
+      }
       return !text.empty();
     }
     if (text.size() == kLongestInputLine) {

@@ -6,13 +6,13 @@
 // scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
 // of the input, on a signal that ends it and when its output is closed (signals.h) it stops them
 // first.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,26 +31,22 @@ namespace {
 
 void usage() { std::cerr << "usage: cadhost [--script FILE] [drawing]\n"; }
 
-// Opens the script, or says why it cannot be read. Only a regular file is a script: a folder reads
-// nothing, a named pipe with no writer never opens, and a device may never end, so each is refused
-// by name rather than run. An empty name is refused too: the standard input is read when --script
-// is not given.
-bool openScript(const std::string& script, std::ifstream& file) {
+// Opens the script (its descriptor), or says why it cannot be read (-1). Only a regular file is a
+// script: a folder reads nothing, a named pipe with no writer never opens, and a device may never
+// end, so each is refused by name rather than run. An empty name is refused too: the standard
+// input is read when --script is not given.
+int openScript(const std::string& script) {
   if (script.empty()) {
     std::cerr << "cadhost: --script names no file (an empty name); without --script the standard input is read\n";
-    return false;
+    return -1;
   }
   if (const std::string why = kestrum::NotAFileReason(script); !why.empty()) {
     std::cerr << "cadhost: cannot read the script \"" << script << "\": " << why << "\n";
-    return false;
+    return -1;
   }
-  errno = 0;
-  file.open(script);
-  if (!file) {
-    std::cerr << "cadhost: cannot read the script \"" << script << "\": " << std::strerror(errno) << "\n";
-    return false;
-  }
-  return true;
+  const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::cerr << "cadhost: cannot read the script \"" << script << "\": " << std::strerror(errno) << "\n";
+  return fd;
 }
 
 // Whether the drawing named on the command line is a file that can be opened; says why not.
@@ -80,11 +76,13 @@ int main(int argc, char** argv) {
       drawing = arg;
     }
   }
-  std::ifstream scriptFile;
-  if (script && !openScript(*script, scriptFile)) return 1;
+  const int scriptFd = script ? openScript(*script) : STDIN_FILENO;
+  if (scriptFd < 0) return 1;
+  cadhost::InputFile input(scriptFd, script ? "the script \"" + *script + "\"" : "the standard input",
+                           script.has_value());
   if (!drawing.empty() && !drawingIsAFile(drawing)) return 1;
   cadhost::endOnSignals();
-  std::istream& in = script ? scriptFile : std::cin;
+  std::istream in(&input);
   bool echoInput = script || !isatty(STDIN_FILENO);
 
   cadhost::setPrintEcho([](std::string_view text) { cadhost::printOut(text); });

@@ -225,6 +225,53 @@ TEST(CadhostProgram, OpeningWhatIsNoFileSaysWhatItIs) {
     EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
 }
 
+// A file whose read fails (the kernel's /proc/self/mem fails at its first byte, with an I/O error)
+// is told of with the system's reason, never as an empty or cut file, and the line fails; a named
+// pipe given as a part file is said to be one. A script whose read fails ends there, the run failed
+// (it had ended in an uncaught exception), and so does a settings file's.
+TEST(CadhostProgram, AFileWhoseReadFailsSaysSoWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.part").c_str(), 0600), 0);
+  for (const char* link : {"mem.mnu", "mem.asm"}) std::filesystem::create_symlink("/proc/self/mem", dir / link);
+  const ProgramRun run = runScript(dir,
+                                   "OPEN /proc/self/mem\nDXFIN /proc/self/mem\nMENULOAD mem.mnu\nPART /proc/self/mem\n"
+                                   "PART mem.asm\nPART pipe.part\nQUIT\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* said : {"\"/proc/self/mem\" cannot be read: Input/output error.",
+                           "\"/proc/self/mem\" could not be read: Input/output error.",
+                           "mem.mnu: could not be read: Input/output error; nothing was loaded.",
+                           "Cannot read the file /proc/self/mem (could not be read: Input/output error).",
+                           "cannot read mem.asm (could not be read: Input/output error)",
+                           "Cannot read the part file pipe.part: it is a named pipe (FIFO), not a file."})
+    EXPECT_TRUE(contains(run.output, said)) << said << "\n" << run.output;
+  for (const char* wrong : {"is empty", "truncated", "No part file"})
+    EXPECT_FALSE(contains(run.output, wrong)) << wrong << "\n" << run.output;
+  EXPECT_TRUE(contains(run.output, "cadhost: 6 line(s) failed:")) << run.output;
+
+  const ProgramRun script =
+      runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script /proc/self/mem");
+  EXPECT_EQ(script.exitCode, 1) << script.output;
+  EXPECT_TRUE(contains(after(script.output, "line(s) failed:"),
+                       "line 1: (the script \"/proc/self/mem\" could not be read: Input/output error: the input ends "
+                       "here)"))
+      << script.output;
+
+  // Settings whose file cannot be read leave the add-in to the defaults: said as it loads, and the
+  // run fails at the line that loaded it.
+  std::ofstream(dir / "load.scr") << kestrum::test::arxLoadLines() << "QUIT\n";
+  const ProgramRun settings = runIn(dir, "KESTRUM_CONFIG=/proc/self/mem timeout 120 '" +
+                                             kestrum::test::buildPath("bin/cadhost").string() + "' --script load.scr");
+  EXPECT_EQ(settings.exitCode, 1) << settings.output;
+  EXPECT_TRUE(contains(settings.output,
+                       "The configuration file /proc/self/mem (named by KESTRUM_CONFIG) is not read: "
+                       "it could not be read: Input/output error"))
+      << settings.output;
+  EXPECT_TRUE(contains(after(settings.output, "line(s) failed:"),
+                       "line 1: the configuration file /proc/self/mem was not read: it could not be read: "
+                       "Input/output error"))
+      << settings.output;
+}
+
 // A line has a bound: one longer ends the input there, told of and failed, so that an endless line
 // (a pipe from a device) is not read into memory; the lines after it are not run. A line of
 // exactly the bound is read.

@@ -418,8 +418,8 @@ TEST(CadhostProgram, ASaveThroughASymbolicLinkWritesTheFileItNames) {
 // A save onto what is no file, or onto a link that names nothing, is refused naming it and what is
 // there, before anything is written: no drawing, no lock beside it, the pipe, folder and links as
 // they were (the file a dangling link names is not made: it may lie on a drive not mounted). An
-// empty name names no file, and is not Enter: it is refused too. The line fails; a save under a
-// name that is free then works.
+// empty name names no file, and is not Enter: it is refused too. DXFOUT's file goes by the same
+// rule. The line fails; a save under a name that is free then works.
 TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe.dwg").c_str(), 0600), 0);
@@ -428,11 +428,13 @@ TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
   std::filesystem::create_symlink("gone/plan.dwg", dir / "dangling.dwg");
   const std::string script =
       "LAYER new Walls\nSAVEAS pipe.dwg\nSAVEAS folder.dwg\nSAVEAS null.dwg\nSAVEAS dangling.dwg\nSAVEAS \"\"\n"
-      "QSAVE \"  \"\nSAVEAS\n\"\"\nSAVEAS kept.dwg\nQUIT\n";
+      "QSAVE \"  \"\nSAVEAS\n\"\"\nDXFOUT pipe.dwg\nDXFOUT null.dwg\nDXFOUT \"\"\nSAVEAS kept.dwg\nQUIT\n";
   const ProgramRun run = runScript(dir, script);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   for (const std::string& said : {
            std::string("Cannot save \"pipe.dwg\": it is a named pipe (FIFO), not a file; nothing was written."),
+           std::string("Cannot write \"pipe.dwg\": it is a named pipe (FIFO), not a file."),
+           std::string("Cannot write \"null.dwg\": it is a symbolic link to /dev/null, which is a device, not a file."),
            std::string("Cannot save \"folder.dwg\": it is a folder, not a file; nothing was written."),
            std::string("Cannot save \"null.dwg\": it is a symbolic link to /dev/null, which is a device, not a file; "
                        "nothing was written."),
@@ -440,11 +442,11 @@ TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
                ", which does not exist; nothing was written.",
        })
     EXPECT_TRUE(contains(run.output, said)) << said << "\n" << run.output;
-  EXPECT_EQ(kestrum::test::countOf(run.output, "An empty name names no file"), 3) << run.output;
-  const std::string report = after(run.output, "cadhost: 7 line(s) failed:");
-  for (const char* line :
-       {"line 2: SAVEAS pipe.dwg", "line 3: SAVEAS folder.dwg", "line 4: SAVEAS null.dwg",
-        "line 5: SAVEAS dangling.dwg", "line 6: SAVEAS \"\"", "line 7: QSAVE \"  \"", "line 9: \"\""})
+  EXPECT_EQ(kestrum::test::countOf(run.output, "An empty name names no file"), 4) << run.output;
+  const std::string report = after(run.output, "cadhost: 10 line(s) failed:");
+  for (const char* line : {"line 2: SAVEAS pipe.dwg", "line 3: SAVEAS folder.dwg", "line 4: SAVEAS null.dwg",
+                           "line 5: SAVEAS dangling.dwg", "line 6: SAVEAS \"\"", "line 7: QSAVE \"  \"", "line 9: \"\"",
+                           "line 10: DXFOUT pipe.dwg", "line 11: DXFOUT null.dwg", "line 12: DXFOUT \"\""})
     EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "Drawing saved as"), 1) << run.output;
   EXPECT_TRUE(contains(run.output, "Drawing saved as " + (dir / "kept.dwg").string())) << run.output;
@@ -454,7 +456,9 @@ TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(std::filesystem::read_symlink(dir / "null.dwg", error), "/dev/null");
   EXPECT_EQ(std::filesystem::read_symlink(dir / "dangling.dwg", error), "gone/plan.dwg");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  for (const char* made : {"gone", "Drawing1.dwg", "pipe.dwl", "folder.dwl", "null.dwl", "dangling.dwl", ".dwg"})
+  EXPECT_FALSE(contains(run.output, "DXF file written")) << run.output;
+  for (const char* made :
+       {"gone", "Drawing1.dwg", "Drawing1.dxf", "pipe.dwl", "folder.dwl", "null.dwl", "dangling.dwl", ".dwg"})
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / made))) << made;
 }
 

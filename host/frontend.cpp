@@ -1,6 +1,11 @@
 #include "frontend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "signals.h"
 #include "windows_command.h"
@@ -38,14 +43,54 @@ FrontEnd::FrontEnd(std::istream& in, bool echo, bool interactive, std::function<
 
 FrontEnd::~FrontEnd() { uninstall(); }
 
+InputFile::InputFile(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
+
+InputFile::~InputFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+InputFile::int_type InputFile::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (!error_.empty()) return traits_type::eof();
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error_ = std::strerror(errno);
+    if (got <= 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(*gptr());
+  }
+}
+
+void FrontEnd::endInput(const std::string& why, int number) {
+  inputEnded_ = true;
+  print_("\nline " + std::to_string(number) + ": " + why + "\n");
+  cadhost::noteFailedLine("(" + why + ")", number);
+}
+
+bool FrontEnd::outputGone(bool beforeTheLine) {
+  const std::string closed = outputClosed();
+  if (closed.empty()) return false;
+  endInput("the standard output was closed (" + closed + "): the run ends " + (beforeTheLine ? "before" : "after") +
+               " this line",
+           lineNumber_);
+  return true;
+}
+
 bool FrontEnd::readBoundedLine(std::string& text) {
   text.clear();
   if (inputEnded_) return false;
+  if (outputGone(false)) return false;  // found while the last line ran
   std::streambuf* input = in_.rdbuf();
   for (int c = input->sbumpc(); c != '\n'; c = input->sbumpc()) {
     if (c == std::char_traits<char>::eof()) {
       in_.setstate(std::ios::eofbit);
       inputEnded_ = true;
+      // A line cut short by a failing read is not run: it may not be the line written.
+      if (const auto* file = dynamic_cast<const InputFile*>(input); file && !file->error().empty()) {
+        endInput(file->name() + " could not be read: " + file->error() + ": the input ends here", lineNumber_ + 1);
+        return false;
+      }
       return !text.empty();
     }
     if (text.size() == kLongestInputLine) {
@@ -72,6 +117,7 @@ std::optional<mfc::ActionLine> FrontEnd::readLine() {
     ++lineNumber_;
     if (!text.empty() && text.front() == ';') continue;
     if (echo_) print_(text + "\n");
+    if (outputGone(true)) return std::nullopt;  // a line whose echo found the output closed is not run
     const std::size_t first = text.find_first_not_of(" \t");
     if (!cadhost::answerRefused() || first == std::string::npos || text[first] != '@')
       return mfc::ActionLine{text, lineNumber_};
@@ -121,6 +167,7 @@ void FrontEnd::install() {
   chart::RegisterChartControl();
   driver_->setFallbackWindow(cadhost::currentBrowserTabWindow);
   driver_->setPendingWork(cadhost::pendingWork);
+  driver_->setWaitStop([] { return !outputClosed().empty(); });
   driver_->setDrawingCopier(cadhost::copyCurrentDrawing);
   // An "@" line that was reported and ignored fails the script, as a refused command does.
   driver_->setFailedLineSink([](const mfc::ActionLine& line) { cadhost::noteFailedLine(line.text, line.number); });
@@ -134,6 +181,7 @@ void FrontEnd::uninstall() {
   cadhost::setUserActionHandler(nullptr);
   driver_->setFallbackWindow(nullptr);
   driver_->setPendingWork(nullptr);
+  driver_->setWaitStop(nullptr);
   driver_->setDrawingCopier(nullptr);
   driver_->setFailedLineSink(nullptr);
   mfc::setModalEndListener(nullptr);

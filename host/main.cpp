@@ -5,14 +5,15 @@
 // with "@" act on the window waiting for the user (see frontend.h). Reading a script or a pipe,
 // a refused answer ends its command, and the exit status is 1 when any line failed, so that
 // scripts can be checked by their status. The host ends no program it started: on QUIT, at the end
-// of the input and on SIGINT, SIGTERM or SIGHUP (signals.h) it stops them first.
+// of the input, on a signal that ends it and when its output is closed (signals.h) it stops them
+// first.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,26 +32,22 @@ namespace {
 
 void usage() { std::cerr << "usage: cadhost [--script FILE] [drawing]\n"; }
 
-// Opens the script, or says why it cannot be read. Only a regular file is a script: a folder reads
-// nothing, a named pipe with no writer never opens, and a device may never end, so each is refused
-// by name rather than run. An empty name is refused too: the standard input is read when --script
-// is not given.
-bool openScript(const std::string& script, std::ifstream& file) {
+// Opens the script (its descriptor), or says why it cannot be read (-1). Only a regular file is a
+// script: a folder reads nothing, a named pipe with no writer never opens, and a device may never
+// end, so each is refused by name rather than run. An empty name is refused too: the standard
+// input is read when --script is not given.
+int openScript(const std::string& script) {
   if (script.empty()) {
     std::cerr << "cadhost: --script names no file (an empty name); without --script the standard input is read\n";
-    return false;
+    return -1;
   }
   if (const std::string why = kestrum::NotAFileReason(script); !why.empty()) {
     std::cerr << "cadhost: cannot read the script \"" << script << "\": " << why << "\n";
-    return false;
+    return -1;
   }
-  errno = 0;
-  file.open(script);
-  if (!file) {
-    std::cerr << "cadhost: cannot read the script \"" << script << "\": " << std::strerror(errno) << "\n";
-    return false;
-  }
-  return true;
+  const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::cerr << "cadhost: cannot read the script \"" << script << "\": " << std::strerror(errno) << "\n";
+  return fd;
 }
 
 // Whether the drawing named on the command line is a file that can be opened; says why not.
@@ -90,17 +87,18 @@ int main(int argc, char** argv) {
       drawing = arg;
     }
   }
-  std::ifstream scriptFile;
-  if (script && !openScript(*script, scriptFile)) return 1;
+  const int scriptFd = script ? openScript(*script) : STDIN_FILENO;
+  if (scriptFd < 0) return 1;
+  cadhost::InputFile input(scriptFd, script ? "the script \"" + *script + "\"" : "the standard input",
+                           script.has_value());
   if (!drawing.empty() && !drawingIsAFile(drawing)) return 1;
   cadhost::endOnSignals();
-  std::istream& in = script ? scriptFile : std::cin;
+  std::istream in(&input);
   bool echoInput = script || !isatty(STDIN_FILENO);
 
-  cadhost::setPrintEcho([](std::string_view text) { std::cout << text << std::flush; });
+  cadhost::setPrintEcho([](std::string_view text) { cadhost::printOut(text); });
   bool interactive = !script && isatty(STDIN_FILENO);
-  cadhost::FrontEnd frontEnd(in, echoInput, interactive,
-                             [](const std::string& text) { std::cout << text << std::flush; });
+  cadhost::FrontEnd frontEnd(in, echoInput, interactive, [](const std::string& text) { cadhost::printOut(text); });
   frontEnd.install();
   cadhost::setScriptMode(!interactive);
   cadhost::startHost(drawing.empty());
@@ -116,8 +114,8 @@ int main(int argc, char** argv) {
   // Closing the drawings stopped their jobs' solvers; anything an add-in started and left running
   // goes now, so that nothing outlives the host.
   kestrum::StopChildProcesses();
-  std::cout << std::endl;
-  if (!interactive && cadhost::failedLines() > 0) {
+  cadhost::printOut("\n");
+  if ((!interactive || !cadhost::outputClosed().empty()) && cadhost::failedLines() > 0) {
     std::cerr << "cadhost: " << cadhost::failedLines() << " line(s) failed:\n";
     for (const std::string& line : cadhost::failedLineReports()) std::cerr << "  " << line << "\n";
     return 1;

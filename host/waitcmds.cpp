@@ -58,10 +58,11 @@ void waitStep(std::uint64_t ms, bool forOutsideWork) {
 // Waits for the seconds by the toolkit's clock (the steady clock, or the test clock), however long
 // handling the messages takes. The applications are asked for their pending work at every step, as a bare
 // WAIT asks: that polls their jobs and prints what a long run is doing.
+// A closed output ends either wait: the run ends with it (signals.h).
 int waitSeconds(double seconds) {
   const auto total = static_cast<std::uint64_t>(seconds * 1000.0);
   const std::uint64_t start = mfc::clockNow();
-  for (std::uint64_t waited = 0; waited < total; waited = mfc::clockNow() - start) {
+  for (std::uint64_t waited = 0; waited < total && outputClosed().empty(); waited = mfc::clockNow() - start) {
     waitStep(std::min(kStepMs, total - waited), false);
     pendingWork();
   }
@@ -73,7 +74,7 @@ int waitForPendingWork() {
   const std::uint64_t limit = static_cast<std::uint64_t>(kLongestWaitSeconds) * 1000;
   const std::uint64_t start = mfc::clockNow();
   mfc::pumpMessages();
-  while (const int left = pendingWork()) {
+  while (const int left = outputClosed().empty() ? pendingWork() : 0) {
     if (mfc::clockNow() - start >= limit) {
       acutPrintf("\nWAIT gave up after %d seconds: %d piece(s) of work still pending.\n", kLongestWaitSeconds, left);
       return RTERROR;

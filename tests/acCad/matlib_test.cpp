@@ -1,6 +1,7 @@
 // The material library files: reading, writing, two objects on one file, bad input, the shipped
 // libraries and the interface that hands libraries out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -566,7 +567,10 @@ TEST_F(MatLibTest, UnusablePathsGetOneMessageAndLeaveTheDiskAlone) {
       {"empty", "", "no path given"},
       {"a folder", (dir / "folder").string(), "is a folder"},
       {"in a missing folder", (dir / "missing" / "lib.mat").string(), "does not exist"},
+      {"a named pipe", (dir / "pipe.mat").string(), "it is a named pipe (FIFO), not a file"},
+      {"a file whose read fails", "/proc/self/mem", "/proc/self/mem: could not be read: Input/output error"},
   };
+  ASSERT_EQ(::mkfifo((dir / "pipe.mat").c_str(), 0600), 0);
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
     Messages().clear();
@@ -584,6 +588,7 @@ TEST_F(MatLibTest, UnusablePathsGetOneMessageAndLeaveTheDiskAlone) {
   }
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.mat"));
 }
 
 TEST_F(MatLibTest, UnreadableLibraryIsReportedAndNeverOverwritten) {

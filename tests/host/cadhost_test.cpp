@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +46,12 @@ std::string after(const std::string& text, const std::string& marker) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The drawing's layers as LAYER list shows them after `marker`, up to the next command.
+std::string layersAfter(const std::string& output, const std::string& marker) {
+  std::string rest = after(after(output, marker), "Layers of ");
+  return rest.substr(0, rest.find("Command:"));
+}
 
 TEST(CadhostProgram, LayerSurvivesSaveCloseAndReopen) {
   TempDir dir;
@@ -247,6 +255,53 @@ TEST(CadhostProgram, OpeningWhatIsNoFileSaysWhatItIs) {
     EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
 }
 
+// A file whose read fails (the kernel's /proc/self/mem fails at its first byte, with an I/O error)
+// is told of with the system's reason, never as an empty or cut file, and the line fails; a named
+// pipe given as a part file is said to be one. A script whose read fails ends there, the run failed
+// (it had ended in an uncaught exception), and so does a settings file's.
+TEST(CadhostProgram, AFileWhoseReadFailsSaysSoWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.part").c_str(), 0600), 0);
+  for (const char* link : {"mem.mnu", "mem.asm"}) std::filesystem::create_symlink("/proc/self/mem", dir / link);
+  const ProgramRun run = runScript(dir,
+                                   "OPEN /proc/self/mem\nDXFIN /proc/self/mem\nMENULOAD mem.mnu\nPART /proc/self/mem\n"
+                                   "PART mem.asm\nPART pipe.part\nQUIT\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* said : {"\"/proc/self/mem\" cannot be read: Input/output error.",
+                           "\"/proc/self/mem\" could not be read: Input/output error.",
+                           "mem.mnu: could not be read: Input/output error; nothing was loaded.",
+                           "Cannot read the file /proc/self/mem (could not be read: Input/output error).",
+                           "cannot read mem.asm (could not be read: Input/output error)",
+                           "Cannot read the part file pipe.part: it is a named pipe (FIFO), not a file."})
+    EXPECT_TRUE(contains(run.output, said)) << said << "\n" << run.output;
+  for (const char* wrong : {"is empty", "truncated", "No part file"})
+    EXPECT_FALSE(contains(run.output, wrong)) << wrong << "\n" << run.output;
+  EXPECT_TRUE(contains(run.output, "cadhost: 6 line(s) failed:")) << run.output;
+
+  const ProgramRun script =
+      runIn(dir, "timeout 60 '" + kestrum::test::buildPath("bin/cadhost").string() + "' --script /proc/self/mem");
+  EXPECT_EQ(script.exitCode, 1) << script.output;
+  EXPECT_TRUE(contains(after(script.output, "line(s) failed:"),
+                       "line 1: (the script \"/proc/self/mem\" could not be read: Input/output error: the input ends "
+                       "here)"))
+      << script.output;
+
+  // Settings whose file cannot be read leave the add-in to the defaults: said as it loads, and the
+  // run fails at the line that loaded it.
+  std::ofstream(dir / "load.scr") << kestrum::test::arxLoadLines() << "QUIT\n";
+  const ProgramRun settings = runIn(dir, "KESTRUM_CONFIG=/proc/self/mem timeout 120 '" +
+                                             kestrum::test::buildPath("bin/cadhost").string() + "' --script load.scr");
+  EXPECT_EQ(settings.exitCode, 1) << settings.output;
+  EXPECT_TRUE(contains(settings.output,
+                       "The configuration file /proc/self/mem (named by KESTRUM_CONFIG) is not read: "
+                       "it could not be read: Input/output error"))
+      << settings.output;
+  EXPECT_TRUE(contains(after(settings.output, "line(s) failed:"),
+                       "line 1: the configuration file /proc/self/mem was not read: it could not be read: "
+                       "Input/output error"))
+      << settings.output;
+}
+
 // A line has a bound: one longer ends the input there, told of and failed, so that an endless line
 // (a pipe from a device) is not read into memory; the lines after it are not run. A line of
 // exactly the bound is read.
@@ -287,12 +342,6 @@ TEST(CadhostProgram, PartModellerModuleIsLoadedAtStart) {
   ProgramRun run = runScript(dir, "BROWSERTABS\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(contains(run.output, "Browser tabs of Drawing1.dwg: 0")) << run.output;
-}
-
-// The drawing's layers as LAYER list shows them after `marker`, up to the next command.
-std::string layersAfter(const std::string& output, const std::string& marker) {
-  std::string rest = after(after(output, marker), "Layers of ");
-  return rest.substr(0, rest.find("Command:"));
 }
 
 // CLOSE and QUIT on a changed drawing ask "Save changes to NAME?"; the next script line answers.
@@ -365,6 +414,82 @@ TEST(CadhostProgram, ClosingAChangedDrawingAsksToSaveIt) {
       EXPECT_TRUE(std::filesystem::exists(dir / c.savedFile)) << run.output;
     }
   }
+}
+
+// A drawing opened through a symbolic link is the file the link names: OPEN says that file, its
+// lock lies beside it (not beside the link), and QSAVE replaces it, the link kept, so that the next
+// reader of that file sees the save. SAVEAS through a link to the same file saves it too.
+TEST(CadhostProgram, ASaveThroughASymbolicLinkWritesTheFileItNames) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  ASSERT_EQ(runScript(dir, "LAYER new Walls\nSAVEAS real/plan.dwg\nQUIT\n").exitCode, 0);
+  std::filesystem::create_symlink("real/plan.dwg", dir / "plan.dwg");
+  std::filesystem::create_symlink("plan.dwg", dir / "again.dwg");
+  kestrum::test::RunningHost host(dir, "OPEN plan.dwg\n");
+  ASSERT_TRUE(host.waitsAfter("OPEN plan.dwg", 1)) << host.output();
+  const std::string real = (dir / "real" / "plan.dwg").string();
+  EXPECT_TRUE(contains(host.output(), "Opened " + real)) << host.output();
+  EXPECT_TRUE(std::filesystem::exists(dir / "real" / "plan.dwl"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "plan.dwl")));
+  host.type("LAYER new Doors\nQSAVE\nLAYER new Roof\nSAVEAS again.dwg\nQUIT\n");
+  const int status = host.ended();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << host.output();
+  EXPECT_EQ(kestrum::test::countOf(host.output(), "Drawing saved as " + real + "\n"), 2) << host.output();
+  for (const char* link : {"plan.dwg", "again.dwg"}) EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "plan.dwg", error), "real/plan.dwg");
+  EXPECT_FALSE(std::filesystem::exists(dir / "real" / "plan.dwl")) << "the lock goes with the drawing";
+  const ProgramRun next = runScript(dir, "OPEN real/plan.dwg\nLAYER list\nQUIT\n");
+  ASSERT_EQ(next.exitCode, 0) << next.output;
+  const std::string layers = layersAfter(next.output, "Command: LAYER list");
+  for (const char* layer : {"Walls", "Doors", "Roof"}) EXPECT_TRUE(contains(layers, layer)) << layer << "\n" << layers;
+}
+
+// A save onto what is no file, or onto a link that names nothing, is refused naming it and what is
+// there, before anything is written: no drawing, no lock beside it, the pipe, folder and links as
+// they were (the file a dangling link names is not made: it may lie on a drive not mounted). An
+// empty name names no file, and is not Enter: it is refused too. DXFOUT's file goes by the same
+// rule. The line fails; a save under a name that is free then works.
+TEST(CadhostProgram, ASaveOntoWhatIsNoFileIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.dwg").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.dwg");
+  std::filesystem::create_symlink("/dev/null", dir / "null.dwg");
+  std::filesystem::create_symlink("gone/plan.dwg", dir / "dangling.dwg");
+  const std::string script =
+      "LAYER new Walls\nSAVEAS pipe.dwg\nSAVEAS folder.dwg\nSAVEAS null.dwg\nSAVEAS dangling.dwg\nSAVEAS \"\"\n"
+      "QSAVE \"  \"\nSAVEAS\n\"\"\nDXFOUT pipe.dwg\nDXFOUT null.dwg\nDXFOUT \"\"\nSAVEAS kept.dwg\nQUIT\n";
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const std::string& said : {
+           std::string("Cannot save \"pipe.dwg\": it is a named pipe (FIFO), not a file; nothing was written."),
+           std::string("Cannot write \"pipe.dwg\": it is a named pipe (FIFO), not a file."),
+           std::string("Cannot write \"null.dwg\": it is a symbolic link to /dev/null, which is a device, not a file."),
+           std::string("Cannot save \"folder.dwg\": it is a folder, not a file; nothing was written."),
+           std::string("Cannot save \"null.dwg\": it is a symbolic link to /dev/null, which is a device, not a file; "
+                       "nothing was written."),
+           "Cannot save \"dangling.dwg\": it is a symbolic link to " + (dir / "gone" / "plan.dwg").string() +
+               ", which does not exist; nothing was written.",
+       })
+    EXPECT_TRUE(contains(run.output, said)) << said << "\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "An empty name names no file"), 4) << run.output;
+  const std::string report = after(run.output, "cadhost: 10 line(s) failed:");
+  for (const char* line : {"line 2: SAVEAS pipe.dwg", "line 3: SAVEAS folder.dwg", "line 4: SAVEAS null.dwg",
+                           "line 5: SAVEAS dangling.dwg", "line 6: SAVEAS \"\"", "line 7: QSAVE \"  \"", "line 9: \"\"",
+                           "line 10: DXFOUT pipe.dwg", "line 11: DXFOUT null.dwg", "line 12: DXFOUT \"\""})
+    EXPECT_TRUE(contains(report, line)) << line << "\n" << run.output;
+  EXPECT_EQ(kestrum::test::countOf(run.output, "Drawing saved as"), 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "Drawing saved as " + (dir / "kept.dwg").string())) << run.output;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.dwg"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.dwg"));
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "null.dwg", error), "/dev/null");
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "dangling.dwg", error), "gone/plan.dwg");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(contains(run.output, "DXF file written")) << run.output;
+  for (const char* made :
+       {"gone", "Drawing1.dwg", "Drawing1.dxf", "pipe.dwl", "folder.dwl", "null.dwl", "dangling.dwl", ".dwg"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / made))) << made;
 }
 
 // A script that ends with a drawing changed since it was last saved, or at an unanswered "Save
@@ -459,6 +584,86 @@ TEST(CadhostProgram, ASignalEndsTheRunWithoutReadingAnotherLine) {
       EXPECT_FALSE(contains(layersAfter(next.output, "Command: LAYER list"), "Doors")) << next.output;
     }
   }
+}
+
+// Whether no process has the id: ended and reaped (a zombie still answers kill(pid, 0)).
+bool gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// A host that has started a program, as the add-in starts a solver: a child in a process group of
+// its own, which the signals sent to the host's group do not reach. Its process id, once noted.
+struct HostWithAChild {
+  explicit HostWithAChild(const TempDir& dir,
+                          kestrum::test::RunningHost::Output to = kestrum::test::RunningHost::Output::kFile)
+      : host(dir,
+             "ARXLOAD " + kestrum::test::buildPath("tests/modules/child_module.so").string() +
+                 "\nCHILDSTART child.pid\n",
+             to),
+        where(dir.path()) {
+    kestrum::test::within(std::chrono::seconds(60), [&] {
+      return static_cast<bool>(std::ifstream(dir / "child.pid") >> child) && host.waitsAfter("CHILDSTART child.pid", 1);
+    });
+  }
+  // A child that outlived a host which failed to stop it is not left to sleep on; a process that
+  // has taken its id since (it works in another folder) is left alone.
+  ~HostWithAChild() {
+    std::error_code error;
+    const auto folder = std::filesystem::path("/proc") / std::to_string(child) / "cwd";
+    if (child > 0 && !gone(child) && std::filesystem::equivalent(folder, where, error))
+      ::kill(static_cast<pid_t>(child), SIGKILL);
+  }
+  kestrum::test::RunningHost host;
+  std::filesystem::path where;
+  long child = 0;
+};
+
+// Every signal sent to end the host, whatever it is, stops the programs it started first, and the
+// host then ends by that signal, running no line typed after it. SIGPIPE ends nothing by itself
+// (a closed output does: below).
+TEST(CadhostProgram, EverySignalThatEndsTheHostStopsTheProgramsItStarted) {
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,      SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR,  SIGRTMIN + 3, SIGRTMAX};
+  for (const int number : signals) {
+    SCOPED_TRACE(strsignal(number));
+    TempDir dir;
+    HostWithAChild running(dir);
+    ASSERT_GT(running.child, 0) << running.host.output();
+    ASSERT_FALSE(gone(running.child));
+    running.host.signal(number);
+    running.host.type("LAYER new Late\nQUIT\n");
+    const int status = running.host.ended();
+    ASSERT_NE(status, -1) << "the host did not end\n" << running.host.output();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+    EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+    EXPECT_FALSE(contains(running.host.output(), "Late")) << running.host.output();
+  }
+  TempDir dir;
+  HostWithAChild running(dir);
+  ASSERT_GT(running.child, 0) << running.host.output();
+  running.host.signal(SIGPIPE);
+  running.host.type("LAYER new After\nQUIT\nNo\n");
+  const int status = running.host.ended();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << running.host.output();
+  EXPECT_TRUE(contains(running.host.output(), "Layer \"After\" made.")) << running.host.output();
+  EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+}
+
+// A closed output (its reader has seen enough: `cadhost | sed '/Drawing saved/q'`) ends the run
+// as the end of its input would, not as a death: the line whose echo found it closed is not run,
+// the programs the host started are stopped, and the host exits 1 with the reason on its errors.
+TEST(CadhostProgram, AClosedOutputEndsTheRunAndStopsTheProgramsItStarted) {
+  TempDir dir;
+  HostWithAChild running(dir, kestrum::test::RunningHost::Output::kPipe);
+  ASSERT_GT(running.child, 0) << running.host.output();
+  running.host.closeOutput();
+  running.host.type("LAYER new Late\nSAVEAS late.dwg\nQUIT\n");
+  const int status = running.host.ended();
+  ASSERT_NE(status, -1) << "the host did not end\n" << running.host.output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << running.host.output();
+  EXPECT_TRUE(gone(running.child)) << "the child outlived its host";
+  EXPECT_TRUE(contains(running.host.output(),
+                       "line 3: (the standard output was closed (Broken pipe): the run ends before this line)"))
+      << running.host.output();
+  EXPECT_FALSE(std::filesystem::exists(dir / "late.dwg"));
 }
 
 // In a script, a refused answer ends its command with the message rather than taking the lines

@@ -1,6 +1,7 @@
 #include "running_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,30 +20,50 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
   return true;
 }
 
-RunningHost::RunningHost(const TempDir& dir, const std::string& lines) : output_(dir / "output.txt") {
+RunningHost::RunningHost(const TempDir& dir, const std::string& lines, Output to) : output_(dir / "output.txt") {
   const std::string program = buildPath("bin/cadhost").string();
   const std::string folder = dir.path().string(), output = output_.string();
   // A socket rather than a pipe: a line typed after the host has gone fails (MSG_NOSIGNAL)
   // instead of ending the test program by SIGPIPE.
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  int piped[2] = {-1, -1};
+  if (to == Output::kPipe && ::pipe2(piped, O_CLOEXEC) != 0) return;
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   pid_ = ::fork();
   if (pid_ == 0) {  // only async-signal-safe calls until exec
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(number, &standard, nullptr);
+    for (int number = 1; number < NSIG; ++number)
+      if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &standard, nullptr);
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(ends[1], STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
+    ::dup2(piped[1] >= 0 ? piped[1] : out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
     if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(ends[1]);
   input_ = ends[0];
+  if (piped[1] >= 0) {
+    ::close(piped[1]);
+    outputPipe_ = piped[0];
+    copier_ = std::thread([this, out] {
+      char buffer[4096];
+      while (!stopCopying_.load()) {
+        pollfd ready = {outputPipe_, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        const ssize_t got = ::read(outputPipe_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        if (::write(out, buffer, static_cast<std::size_t>(got)) != got) break;
+      }
+      ::close(out);
+    });
+  } else {
+    ::close(out);
+  }
   type(lines);
 }
 
@@ -52,6 +73,14 @@ RunningHost::~RunningHost() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  closeOutput();
+}
+
+void RunningHost::closeOutput() {
+  stopCopying_.store(true);
+  if (copier_.joinable()) copier_.join();
+  if (outputPipe_ >= 0) ::close(outputPipe_);
+  outputPipe_ = -1;
 }
 
 bool RunningHost::type(const std::string& lines) {

@@ -4,10 +4,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "test_env.h"
 
@@ -18,9 +20,13 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done);
 
 class RunningHost {
  public:
-  // Starts the host in `dir` as from a terminal (whatever signals the test runner ignores or
-  // blocks) and types `lines`.
-  RunningHost(const TempDir& dir, const std::string& lines);
+  // Where the host's standard output goes: to the output file with its errors, or through a pipe
+  // that the test reads into that file until it closes it (closeOutput), as a reader that has
+  // seen enough does (`| sed '/Drawing saved/q'`).
+  enum class Output { kFile, kPipe };
+  // Starts the host in `dir` as from a terminal (every signal at its default action, whatever the
+  // test runner ignores or blocks) and types `lines`.
+  RunningHost(const TempDir& dir, const std::string& lines, Output to = Output::kFile);
   ~RunningHost();
   RunningHost(const RunningHost&) = delete;
   RunningHost& operator=(const RunningHost&) = delete;
@@ -43,6 +49,9 @@ class RunningHost {
   // or the host stopped reading.
   int waitsUntil(const std::function<bool()>& done);
   void signal(int number) const;
+  // With Output::kPipe: stops reading the host's standard output and closes the pipe's reading end,
+  // so that the host's next write to it fails (EPIPE).
+  void closeOutput();
   // The wait status once the host has ended (its input ended first); -1 when it has not within
   // `limit`.
   int ended(std::chrono::seconds limit = std::chrono::seconds(120));
@@ -52,6 +61,9 @@ class RunningHost {
   pid_t pid_ = -1;
   int input_ = -1;
   bool ended_ = false;
+  int outputPipe_ = -1;  // the reading end, with Output::kPipe
+  std::atomic<bool> stopCopying_{false};
+  std::thread copier_;  // copies the pipe into the output file
 };
 
 }  // namespace kestrum::test

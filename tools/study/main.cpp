@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: study FILE [WORK_FOLDER]\n";
     return 1;
   }
+  // Settings that could not be read would leave the run to the defaults (its folders, the solver).
+  if (const std::string failure = CaeConfig::ReadFailure(); !failure.empty()) {
+    std::cerr << "study: the configuration file " << CaeConfig::FilePath().string() << " was not read: " << failure
+              << "; nothing was run\n";
+    return 1;
+  }
   const std::filesystem::path file = argv[1];
   if (argc == 3 && std::string_view(argv[2]).empty()) {
     std::cerr << "study: the work folder is an empty name; leave it out to work in the scratch directory\n";

@@ -17,6 +17,7 @@
 #include "arx/acutads.h"
 #include "arx/dbdatabase.h"
 #include "arx/hostcmds.h"
+#include "arx/hostinput.h"
 #include "arx/rxdlinkr.h"
 #include "arx/rxobject.h"
 #include "cadInterface/CadApplication.h"
@@ -350,6 +351,11 @@ extern "C" int acrxModuleAttach() {
   acResetModuleState();
   acSymbolInit();
   CaeConfig::InitSystem(1, "TLX.Ambervale", "Pellmark\\FEA", "6.0");
+  // Settings whose file could not be read leave only the defaults in use (told of as it was read):
+  // the run goes on, and fails.
+  if (const std::string failure = CaeConfig::ReadFailure(); !failure.empty())
+    cadhost::noteFailedLine("the configuration file " + CaeConfig::FilePath().string() + " was not read: " + failure,
+                            cadhost::currentLineNumber());
   resourceModule = resLoadResourceModule();
   if (!resourceModule) {
     resourceLibraryLoaded = 0;

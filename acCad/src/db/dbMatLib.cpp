@@ -565,10 +565,11 @@ void MaterialLibrary::Open() {
     return fault(missing + " " + path_.Str() + ": could not make it: " + why,
                  "it does not exist (" + missing + ") and could not be made: " + why);
   }
+  // A named pipe or a device is refused by what it is; a read that fails, with the system's reason.
+  if (const std::string what = kestrum::NotAFileReason(file); fs::exists(status) && !what.empty())
+    return fault(file.string() + ": " + what, what);
   kestrum::Result<std::string> data = kestrum::ReadWholeFile(file, kMaxLibraryBytes);
-  if (!data)
-    return fault(file.string() + ": cannot be read: " + data.problem().message,
-                 "it cannot be read: " + data.problem().message);
+  if (!data) return fault(data.problem().Describe(), "it " + data.problem().message);
   Contents contents;
   format_.Parse(*data, file.string(), contents);
   if (contents.materials.empty() && contents.refused > 0)

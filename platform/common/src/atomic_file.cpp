@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <utility>
+
+#include "kestrum/text.h"
 
 namespace kestrum {
 namespace {
@@ -184,7 +188,7 @@ Attempt writeThroughTemporary(const std::filesystem::path& path, const std::file
     return Attempt::kFailed;
   }
   const int fd = temporary.fd;
-  bool ok = ::fchmod(fd, permissionsFor(path)) == 0 && write(fd) && !faultInjected(path) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, permissionsFor(path)) == 0 && write(fd) && ::fsync(fd) == 0;
   if (ok && unnamed && !linkUnnamed(fd, folder, path, &temporary.name)) {
     const int linkErrno = errno;
     if (linkErrno == ENOENT || linkErrno == EXDEV || linkErrno == EPERM) return Attempt::kNoUnnamedFile;
@@ -207,21 +211,55 @@ Attempt writeThroughTemporary(const std::filesystem::path& path, const std::file
   return Attempt::kFailed;
 }
 
-// The steps both writes share; 0 when the target has its new contents, else the errno.
-int writeAndPublish(const std::filesystem::path& path, const FileWriter& write, Publish publish) {
+// The steps both writes share, to `path` as the caller named it or to `target`, the file that
+// takes the contents; 0 when it has them, else the errno.
+int writeAndPublish(const std::filesystem::path& path, const std::filesystem::path& target, const FileWriter& write,
+                    Publish publish) {
   const auto saveStarted = std::filesystem::file_time_type::clock::now();
-  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  removeStaleTemporaries(folder, path, saveStarted);
+  std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  removeStaleTemporaries(folder, target, saveStarted);
+  const FileWriter writeThenFault = [&](int fd) { return write(fd) && !faultInjected(path) && !faultInjected(target); };
   // An unnamed file vanishes by itself if the program dies before it is linked; without one, a
   // named temporary, which the next save removes if it is left over.
   int failedErrno = 0;
-  Attempt attempt = writeThroughTemporary(path, folder, write, true, publish, &failedErrno);
+  Attempt attempt = writeThroughTemporary(target, folder, writeThenFault, true, publish, &failedErrno);
   if (attempt == Attempt::kNoUnnamedFile)
-    attempt = writeThroughTemporary(path, folder, write, false, publish, &failedErrno);
+    attempt = writeThroughTemporary(target, folder, writeThenFault, false, publish, &failedErrno);
   return attempt == Attempt::kDone ? 0 : failedErrno;
 }
 
 }  // namespace
+
+Result<std::filesystem::path> FileToReplace(const std::filesystem::path& path) {
+  // As many links as the kernel follows in one name before it gives up (ELOOP).
+  constexpr int kMostLinks = 40;
+  const auto refused = [&](const std::string& why) { return Problem{why, path.string()}; };
+  std::filesystem::path file = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) {
+      // Nothing there: a new file, unless a link named it. Any other reason (a folder that cannot
+      // be searched) is the write's to report.
+      if (errno == ENOENT && links > 0)
+        return refused("it is a symbolic link to " + file.string() + ", which does not exist");
+      return file;
+    }
+    if (S_ISREG(status.st_mode)) return file;
+    if (!S_ISLNK(status.st_mode)) {
+      return refused(links == 0
+                         ? "it is " + NotAFileKind(status.st_mode)
+                         : "it is a symbolic link to " + file.string() + ", which is " + NotAFileKind(status.st_mode));
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
+    if (length < 0) return refused(std::string("its symbolic link cannot be read: ") + std::strerror(errno));
+    target.resize(static_cast<std::size_t>(length));
+    file = file.parent_path() / target;  // an absolute target replaces the folder
+    // "a/./b" as "a/b"; a ".." is left to the kernel, as it may follow a link to a folder.
+    if (std::find(file.begin(), file.end(), "..") == file.end()) file = file.lexically_normal();
+  }
+  return refused(std::string("it is a symbolic link: ") + std::strerror(ELOOP));
+}
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error) {
   return writeFileAtomically(
@@ -229,7 +267,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& write, std::string* error) {
-  const int failedErrno = writeAndPublish(path, write, Publish::kReplace);
+  const Result<std::filesystem::path> target = FileToReplace(path);
+  if (!target) {
+    if (error) *error = "Cannot write \"" + path.string() + "\": " + target.problem().message + ".";
+    return false;
+  }
+  const int failedErrno = writeAndPublish(path, *target, write, Publish::kReplace);
   if (failedErrno == 0) return true;
   if (error) *error = failure(path, failedErrno);
   return false;
@@ -237,7 +280,7 @@ bool writeFileAtomically(const std::filesystem::path& path, const FileWriter& wr
 
 CreateOutcome createFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error) {
   const int failedErrno = writeAndPublish(
-      path, [data](int fd) { return writeAll(fd, data); }, Publish::kCreate);
+      path, path, [data](int fd) { return writeAll(fd, data); }, Publish::kCreate);
   if (failedErrno == 0) return CreateOutcome::kCreated;
   if (failedErrno == EEXIST) return CreateOutcome::kExists;
   if (error) *error = failure(path, failedErrno);

@@ -1,11 +1,14 @@
 #include "kestrum/text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include "kestrum/open_file.h"
 
 namespace kestrum {
 
@@ -33,56 +36,56 @@ std::vector<TextLine> SplitLines(std::string_view data) {
   return lines;
 }
 
+std::string NotAFileKind(unsigned mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO), not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  return "not a regular file";
+}
+
 std::string NotAFileReason(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
   if (S_ISREG(status.st_mode)) return std::string();
-  if (S_ISDIR(status.st_mode)) return "it is a folder, not a file";
-  if (S_ISFIFO(status.st_mode)) return "it is a named pipe (FIFO), not a file";
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "it is a device, not a file";
-  if (S_ISSOCK(status.st_mode)) return "it is a socket, not a file";
-  return "it is not a regular file";
+  return "it is " + NotAFileKind(status.st_mode);
 }
-
-namespace {
-
-// Reads the `size` bytes of `in` a block at a time, calling `eachBlock` after each; the string
-// grows as it is read, so that no step of the read touches the whole file's memory at once.
-std::string ReadByBlocks(std::ifstream& in, std::size_t size, void (*eachBlock)()) {
-  std::string bytes;
-  bytes.reserve(size);
-  char block[kReadBlockBytes];
-  while (bytes.size() < size) {
-    in.read(block, static_cast<std::streamsize>(std::min(kReadBlockBytes, size - bytes.size())));
-    if (in.gcount() <= 0) break;
-    bytes.append(block, static_cast<std::size_t>(in.gcount()));
-    eachBlock();
-  }
-  return bytes;
-}
-
-}  // namespace
 
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit, void (*eachBlock)()) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return Problem{"cannot be read: " + ec.message(), path.string()};
+  const auto refused = [&](const std::string& why) { return Problem{why, path.string()}; };
+  // Looked at before it is opened: opening a named pipe would wait for a writer.
+  if (const std::string why = NotAFileReason(path); !why.empty()) return refused("cannot be read: " + why);
+  // Without blocking all the same, should the name have changed in between.
+  const OpenFile file(path, O_NONBLOCK);
+  struct stat status {};
+  if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0)
+    return refused(std::string("cannot be read: ") + std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return refused("cannot be read: it is " + NotAFileKind(status.st_mode));
+  const auto size = static_cast<std::uintmax_t>(status.st_size);
   if (size > limit) {
-    return Problem{"is too large to read (" + std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")",
-                   path.string()};
+    return refused("is too large to read (" + std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Problem{std::string("cannot be opened: ") + std::strerror(errno), path.string()};
-  if (eachBlock) {
-    std::string bytes = ReadByBlocks(in, static_cast<std::size_t>(size), eachBlock);
-    if (in.bad() || bytes.size() != size) return Problem{"could not be read to the end", path.string()};
-    return bytes;
+  // Read to its end rather than to the size it is said to have: a file of the kernel's says 0 and
+  // holds more, and a read that fails says why (an I/O error) instead of passing for an end. At
+  // most one byte past the limit is read, to tell that it is passed.
+  std::string bytes;
+  std::size_t used = 0;
+  for (;;) {
+    const std::size_t wanted =
+        eachBlock ? kReadBlockBytes
+                  : std::max<std::size_t>(kReadBlockBytes, size - std::min<std::uintmax_t>(size, used) + 1);
+    const std::size_t room =
+        static_cast<std::size_t>(std::max<std::uintmax_t>(1, std::min<std::uintmax_t>(wanted, limit - used)));
+    bytes.resize(used + room);
+    const ssize_t got = ::read(file.fd(), bytes.data() + used, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return refused(std::string("could not be read: ") + std::strerror(errno));
+    used += static_cast<std::size_t>(got);
+    bytes.resize(used);
+    if (used > limit) return refused("is too large to read (more than " + std::to_string(limit) + " bytes)");
+    if (got == 0) return bytes;
+    if (eachBlock) eachBlock();
   }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (in.bad() || in.gcount() != static_cast<std::streamsize>(size))
-    return Problem{"could not be read to the end", path.string()};
-  return bytes;
 }
 
 }  // namespace kestrum

@@ -19,6 +19,7 @@
 #include "arx/hostcmds.h"
 #include "current_database.h"
 #include "kestrum/installed_tree.h"
+#include "kestrum/text.h"
 #include "mcad/amiparam.h"
 #include "mcad/amipart.h"
 #include "mcad/amipick.h"
@@ -88,6 +89,11 @@ int partCommand() {
   std::string typed;
   if (!db || !askText("\nPart or assembly file: ", typed)) return RTCAN;
   std::filesystem::path file = findPartFile(typed);
+  std::error_code error;
+  if (file.empty() && std::filesystem::exists(typed, error)) {  // a folder, a named pipe: said what it is
+    acutPrintf("\nCannot read the part file %s: %s.\n", typed.c_str(), kestrum::NotAFileReason(typed).c_str());
+    return RTERROR;
+  }
   if (file.empty()) {
     acutPrintf("\nNo part file %s (looked in the current folder and %s).\n", typed.c_str(),
                shippedPartsFolder().string().c_str());

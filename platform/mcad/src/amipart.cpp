@@ -61,7 +61,8 @@ TopLoc_Location locationOf(const gp_Trsf& placement) {
 
 std::string readTextFile(const std::filesystem::path& path) {
   kestrum::Result<std::string> text = kestrum::ReadWholeFile(path);
-  if (!text) throw mcadkernel::KernelError("Cannot read the file " + path.string() + ".");
+  if (!text)
+    throw mcadkernel::KernelError("Cannot read the file " + path.string() + " (" + text.problem().message + ").");
   return std::move(text).value();
 }
 

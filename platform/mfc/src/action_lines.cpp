@@ -246,12 +246,14 @@ constexpr std::uint64_t kWaitStepMs = 20;
 // "@wait SECONDS": lets the toolkit run (timers, posted messages) for that long (to the millisecond) by its clock,
 // however long handling them takes, asking `pending` at every step as the host's WAIT does: the host then says what
 // its runs are doing. Bare "@wait": until `pending` reports no work left, at most the longest wait.
-std::string userWait(const std::string& text, const std::function<int()>& pending) {
+// Either ends early once `stop` says so.
+std::string userWait(const std::string& text, const std::function<int()>& pending, const std::function<bool()>& stop) {
+  const auto stopped = [&] { return stop && stop(); };
   if (text.empty()) {
     if (!pending) return "@wait without seconds needs a host that reports its pending work";
     pumpMessages();
     const std::uint64_t start = clockNow();
-    while (pending() != 0) {
+    while (!stopped() && pending() != 0) {
       if (clockNow() - start >= static_cast<std::uint64_t>(kLongestWait))
         return "@wait gave up after " + std::to_string(kLongestWait / 1000) + " s: work is still pending";
       waitStep(kWaitStepMs, true);
@@ -264,7 +266,7 @@ std::string userWait(const std::string& text, const std::function<int()>& pendin
     return "@wait needs seconds 0 to " + std::to_string(kLongestWait / 1000) + " or nothing";
   const auto ms = static_cast<std::uint64_t>(std::lround(seconds * 1000));
   const std::uint64_t start = clockNow();
-  for (std::uint64_t waited = 0; waited < ms; waited = clockNow() - start) {
+  for (std::uint64_t waited = 0; waited < ms && !stopped(); waited = clockNow() - start) {
     waitStep(std::min(ms - waited, kWaitStepMs), false);
     if (pending) pending();
   }
@@ -388,7 +390,7 @@ bool ActionLineDriver::actOnWindow(HWND hwnd, const ActionLine& line) {
   if (p.verb == "png") {
     error = userPicture(hwnd, p.allRaw);
   } else if (p.verb == "wait") {
-    error = userWait(p.all, pendingWork_);
+    error = userWait(p.all, pendingWork_, waitStop_);
   } else if (p.verb == "sys") {
     // "@sys minimize|maximize|dblclick|close": the window's system menu or a double click on its title.
     if (p.all == "minimize") {

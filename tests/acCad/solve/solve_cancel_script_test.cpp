@@ -150,40 +150,61 @@ TEST(SolveCancelScript, DeletingARunningJobAsksAndYesStopsItsSolver) {
   EXPECT_FALSE(std::filesystem::exists(dir / "finished"));
 }
 
-// The host stops its solver whenever it ends: on SIGINT, SIGTERM and SIGHUP while its script
-// WAITs (it then ends by that signal), and at the end of its script. A job stopped by a signal
-// reads interrupted when its saved drawing is opened again.
+// The host stops its solver whenever it ends: on a signal sent to end it while its script WAITs
+// (it then ends by that signal; SIGQUIT, as SIGUSR1, SIGUSR2, SIGALRM and others, had ended it
+// at once, its solver left running), when its output is closed (met as the end of its input, not
+// a death by SIGPIPE: `cadhost --script s.scr | sed '/Drawing saved/q'`) and at the end of its
+// script. A job stopped by a signal reads interrupted when its saved drawing is opened again; one
+// stopped by a closed output reads stopped with its drawing, which the end of the run closed.
 TEST(SolveCancelScript, TheHostStopsItsSolverWhenItEnds) {
+  constexpr int kEndOfScript = 0, kClosedOutput = -1;
   struct Case {
     const char* what;
-    int signal;  // 0: the script ends
+    int signal;  // or how the run ends otherwise
   };
-  const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"end of script", 0}};
+  // Every other signal that ends the host goes the same way (tests/host/ stops a stand-in for the
+  // solver on each); SIGQUIT stands for them here, with a job.
+  const Case cases[] = {{"SIGINT", SIGINT},
+                        {"SIGTERM", SIGTERM},
+                        {"SIGHUP", SIGHUP},
+                        {"SIGQUIT", SIGQUIT},
+                        {"closed output", kClosedOutput},
+                        {"end of script", kEndOfScript}};
   for (const Case& c : cases) {
     TempDir dir;
     OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
-    RunningHost host(dir, SolvedNowThen("SAVEAS plate.dwg\n"));
+    RunningHost host(dir, SolvedNowThen("SAVEAS plate.dwg\n"),
+                     c.signal == kClosedOutput ? RunningHost::Output::kPipe : RunningHost::Output::kFile);
     const long pid = SolverPid(dir / "solver.pid");
     ASSERT_GT(pid, 0) << c.what << "\n" << host.output();
-    if (c.signal) {
+    if (c.signal != kEndOfScript) {
       host.type("WAIT\nQUIT\nN\n");
       ASSERT_TRUE(host.shows("Command: WAIT")) << c.what << "\n" << host.output();
-      host.signal(c.signal);
+      if (c.signal == kClosedOutput)
+        host.closeOutput();  // the WAIT's next progress line finds it closed
+      else
+        host.signal(c.signal);
     }
     const int status = host.ended();
     ASSERT_NE(status, -1) << c.what << ": the host did not end\n" << host.output();
-    if (c.signal) {
+    if (c.signal > 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": status " << status;
+    } else if (c.signal == kClosedOutput) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": status " << status;
+      EXPECT_NE(host.output().find(": (the standard output was closed (Broken pipe): the run ends after this line)"),
+                std::string::npos)
+          << host.output();
     } else {
       EXPECT_TRUE(WIFEXITED(status)) << c.what << ": status " << status;
     }
     EXPECT_TRUE(Gone(pid)) << c.what << ": the solver outlived its host";
-    if (!c.signal) continue;
+    if (c.signal == kEndOfScript) continue;
     const ProgramRun reopened = kestrum::test::runHostScript(
         dir, kestrum::test::arxLoadLines() + "OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
-    EXPECT_NE(reopened.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
-        << c.what << "\n"
-        << reopened.output;
+    const std::string failure = c.signal == kClosedOutput ? "the analysis was stopped when its drawing was closed."
+                                                          : "the analysis was interrupted";
+    EXPECT_NE(reopened.output.find("The analysis PlateJob1 failed: " + failure), std::string::npos) << c.what << "\n"
+                                                                                                    << reopened.output;
     EXPECT_NE(NthShown(reopened.output, 1).find("Analysis Job PlateJob1: Failed"), std::string::npos)
         << c.what << "\n"
         << reopened.output;

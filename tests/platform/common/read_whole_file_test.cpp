@@ -1,6 +1,8 @@
 // A whole file read by blocks for a caller whose progress goes on between them: the same bytes as
-// a read at once, and a call after every block.
+// a read at once, and a call after every block; and what cannot be read, told from what is empty.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <fstream>
@@ -57,3 +59,42 @@ TEST(ReadWholeFile, ByBlocksRefusesAFileOverTheLimitWithoutReadingIt) {
 }
 
 }  // namespace
+
+// A file that cannot be read is told from an empty one, with the system's reason: a read that fails
+// on the way (the kernel's /proc/self/mem fails at its first byte, EIO), a missing file, and what is
+// no file, refused by what it is before it is opened (a named pipe with no writer would wait for
+// one). A file of the kernel's that says it holds 0 bytes is read to its end.
+TEST(ReadWholeFile, AFileThatCannotBeReadIsToldFromAnEmptyOne) {
+  kestrum::test::TempDir dir;
+  std::ofstream(dir / "empty");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    const char* problem;  // none: read
+  };
+  const Case cases[] = {
+      {"an empty file", dir / "empty", nullptr},
+      {"a read that fails", "/proc/self/mem", "could not be read: Input/output error"},
+      {"missing", dir / "missing", "cannot be read: No such file or directory"},
+      {"a folder", dir.path(), "cannot be read: it is a folder, not a file"},
+      {"a named pipe", dir / "pipe", "cannot be read: it is a named pipe (FIFO), not a file"},
+      {"a device", "/dev/zero", "cannot be read: it is a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (void (*eachBlock)() : {static_cast<void (*)()>(nullptr), &heardABlock}) {
+      const kestrum::Result<std::string> read = kestrum::ReadWholeFile(c.path, kestrum::kMaxReadFileBytes, eachBlock);
+      if (!c.problem) {
+        ASSERT_TRUE(read) << read.problem().Describe();
+        EXPECT_EQ(*read, "");
+        continue;
+      }
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.problem().Describe(), c.path.string() + ": " + c.problem);
+    }
+  }
+  const kestrum::Result<std::string> status = kestrum::ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status) << status.problem().Describe();
+  EXPECT_NE(status->find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos) << *status;
+}

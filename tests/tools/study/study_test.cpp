@@ -1063,6 +1063,44 @@ TEST_F(StudyTest, TheProgramsExitStatusSaysWhetherTheStudyRan) {
   }
 }
 
+// A file the study program cannot read is refused naming it with the system's reason, exit 1, and
+// nothing runs: a read that fails (the kernel's /proc/self/mem fails at its first byte) is never
+// taken for an empty file, and a named pipe is said to be one (it read as "Operation not
+// supported"). So for the study file, a part file it names, and the settings file.
+TEST_F(StudyTest, AFileThatCannotBeReadIsRefusedWithTheReason) {
+  const kestrum::test::TempDir dir;
+  kestrum::test::PipeWithAWriter pipe(dir, "pipe.study", kBox + "restrain x=min\n");
+  std::filesystem::create_symlink("/proc/self/mem", dir / "mem.part");
+  std::ofstream(dir / "part.study") << "part mem.part\nmaterial s 2e11 0.3 7850\nmesh 0.1 linear\n";
+  std::ofstream(dir / "box.study") << kBox + "restrain x=min\nforce x=max 0 0 -100\n";
+  const std::string study = "'" + kestrum::test::buildPath("bin/study").string() + "' ";
+  const struct {
+    const char* name;
+    std::string command;
+    std::string printed;
+  } rows[] = {
+      {"a study file whose read fails", study + "/proc/self/mem",
+       "study: /proc/self/mem: could not be read: Input/output error\n"},
+      {"a named pipe as the study file", study + "pipe.study",
+       "study: pipe.study: cannot be read: it is a named pipe (FIFO), not a file\n"},
+      {"a part file whose read fails", study + "part.study", "mem.part (could not be read: Input/output error)"},
+      {"a settings file whose read fails", "KESTRUM_CONFIG=/proc/self/mem " + study + "box.study",
+       "study: the configuration file /proc/self/mem was not read: it could not be read: Input/output error; nothing "
+       "was run\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string command = "cd '" + dir.path().string() + "' && " + row.command + " work > output.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = kestrum::test::readFile(dir / "output.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find(row.printed), std::string::npos) << output;
+    EXPECT_EQ(output.find("Work folder"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "work")) << output;
+  }
+}
+
 // Without a work folder given, the study's goes in the "Scratch Directory" the host would use: read
 // from [User] before [Common], "\\" as "/". The tool used to read [Common] alone.
 TEST_F(StudyTest, TheWorkFolderFollowsTheHostsScratchDirectory) {

@@ -11,6 +11,7 @@
 #include "arx/rxdlinkr.h"
 #include "drawing_lock.h"
 #include "host_internal.h"
+#include "kestrum/atomic_file.h"
 #include "kestrum/text.h"
 #include "side_files.h"
 #include "text_util.h"
@@ -337,12 +338,16 @@ AcApDocument* AcApDocManager::newDocument() {
 
 AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) {
   std::string full = absolutePath(path);
-  for (AcApDocument* doc : state().documents) {
-    if (doc->isNamedDrawing() && doc->fileName() == full) {
-      activateDocument(doc);
-      return doc;
+  const auto activateOpen = [this](const std::string& name) {
+    for (AcApDocument* doc : state().documents) {
+      if (doc->isNamedDrawing() && doc->fileName() == name) {
+        activateDocument(doc);
+        return doc;
+      }
     }
-  }
+    return static_cast<AcApDocument*>(nullptr);
+  };
+  if (AcApDocument* doc = activateOpen(full)) return doc;
   // A folder, a named pipe or a device is no drawing either (a pipe would hang the read): said so.
   if (const std::string why = kestrum::NotAFileReason(full); !why.empty()) {
     std::error_code error;
@@ -352,6 +357,10 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
       acutPrintf("\nCannot open \"%s\": %s; nothing was opened.\n", path.c_str(), why.c_str());
     return nullptr;
   }
+  // A drawing opened through a symbolic link is the file the link names: its lock and the files
+  // beside it are that file's, a save replaces it, and another name for it opens the same drawing.
+  if (const kestrum::Result<std::filesystem::path> file = kestrum::FileToReplace(full)) full = file->string();
+  if (AcApDocument* doc = activateOpen(full)) return doc;
   const cadhost::LockAttempt lock = asDxf ? cadhost::LockAttempt{} : lockForOpening(full);
   auto* db = new AcDbDatabase(false);
   AcApDocument* doc = announceNewDocument(full, db);
@@ -373,7 +382,15 @@ AcApDocument* AcApDocManager::openDocument(const std::string& path, bool asDxf) 
 
 Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* doc, const std::string& path, bool rename) {
   if (!isOpen(doc)) return Acad::eNotApplicable;
-  std::string full = absolutePath(path);
+  // Through a symbolic link, the file it names is saved, the link kept; a name where no drawing
+  // can be written (a folder, a device, a link that names nothing) is refused before anything,
+  // the lock or the files beside the drawing, is written.
+  const kestrum::Result<std::filesystem::path> target = kestrum::FileToReplace(absolutePath(path));
+  if (!target) {
+    acutPrintf("\nCannot save \"%s\": %s; nothing was written.\n", path.c_str(), target.problem().message.c_str());
+    return Acad::eFileAccessErr;
+  }
+  const std::string full = target->string();
   const bool ownFile = doc->isNamedDrawing() && full == doc->fileName();
   if (ownFile && doc->isReadOnly()) {
     acutPrintf("\nCannot save \"%s\": it is open read-only, in use by %s; SAVEAS saves it under another name.\n",

@@ -144,7 +144,8 @@ LockAttempt lockDrawing(const std::string& drawing) {
     auto holder = readLock(lockPath);
     if (!holder) {
       std::error_code gone;
-      if (!std::filesystem::exists(lockPath, gone)) continue;  // removed by its holder meanwhile
+      // Removed by its holder meanwhile; a link that names nothing is there, and no lock.
+      if (!std::filesystem::exists(std::filesystem::symlink_status(lockPath, gone))) continue;
       return heldBy("an unknown holder (the lock file " + lockPath + " " + holder.problem().message + ")");
     }
     if (isThisProcess(*holder)) return LockAttempt{LockOutcome::kTaken, {}, takeoverNote};

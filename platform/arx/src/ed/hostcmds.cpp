@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,35 @@ int askName(const char* prompt, const char* what, std::string& name) {
   }
 }
 
+// Asks for the name of a file to write: RTNORM with the name, RTNONE for Enter alone (the default
+// offered). A name typed empty, `""` on the command's line or alone at the prompt, names no file:
+// it is refused, never taken for Enter.
+int askFileName(const char* prompt, std::string& name) {
+  using cadhost::InputItem;
+  while (true) {
+    const std::optional<InputItem> item = cadhost::nextInput(prompt);
+    if (!item || item->kind == InputItem::kEscape) return RTCAN;
+    if (item->kind != InputItem::kLine && item->kind != InputItem::kWord) {
+      if (cadhost::refuseAnswer("\nRequires a text answer.\n")) return RTERROR;
+      continue;
+    }
+    const std::string_view text = kestrum::Trim(item->text);
+    if (item->kind == InputItem::kLine && text.empty()) return RTNONE;
+    const bool quotedBlank = item->kind == InputItem::kLine && text.size() >= 2 && text.front() == '"' &&
+                             text.back() == '"' && kestrum::Trim(text.substr(1, text.size() - 2)).empty();
+    if (text.size() >= kPathBuffer) {
+      cadhost::refuseAnswer("\nThe answer is too long.\n");
+      return RTERROR;
+    }
+    if (!text.empty() && !quotedBlank) {
+      name = text;
+      return RTNORM;
+    }
+    if (cadhost::refuseAnswer("\nAn empty name names no file; type a name, or Enter alone for the one offered.\n"))
+      return RTERROR;
+  }
+}
+
 AcApDocument* currentDocument() { return acDocManagerPtr()->curDocument(); }
 AcDbDatabase* currentDatabase() { return currentDocument()->database(); }
 
@@ -71,7 +101,7 @@ int saveAsCommand(bool askAlways) {
     std::string suggested = withExtension(doc->fileName(), ".dwg");
     std::string prompt = "\nEnter file name <" + suggested + ">: ";
     std::string answer;
-    int status = askText(prompt.c_str(), answer);
+    int status = askFileName(prompt.c_str(), answer);
     if (status == RTCAN || status == RTERROR) return status;
     path = status == RTNONE ? suggested : answer;
   }
@@ -130,7 +160,7 @@ int dxfOutCommand() {
   std::string suggested = withExtension(currentDocument()->fileName(), ".dxf");
   std::string prompt = "\nEnter name of DXF file <" + suggested + ">: ";
   std::string answer;
-  int status = askText(prompt.c_str(), answer);
+  int status = askFileName(prompt.c_str(), answer);
   if (status == RTCAN || status == RTERROR) return status;
   std::string path = status == RTNONE ? suggested : answer;
   std::vector<std::string> messages;

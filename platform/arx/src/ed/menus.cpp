@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,8 @@ struct Pulldown {
 
 constexpr std::size_t kMostItemsPerPulldown = 500;
 constexpr std::size_t kLongestMenuLine = 4096;
+// Sixteen full pull-downs of the longest lines are under 33 MB; a larger file is none.
+constexpr std::uintmax_t kLargestMenuFile = std::uintmax_t{64} << 20;
 constexpr int kMostPulldownsPerGroup = 16;
 constexpr std::size_t kLongestGroupName = 31;
 
@@ -416,7 +418,12 @@ int loadMenuFile(const std::string& name) {
       acutPrintf("\nCannot find the menu file \"%s\".\n", fileName.c_str());
     return RTERROR;
   }
-  std::ifstream file(found, std::ios::binary);
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(found, kLargestMenuFile);
+  if (!text) {
+    acutPrintf("\nCannot load the menu file %s: %s; nothing was loaded.\n", found, text.problem().message.c_str());
+    return RTERROR;
+  }
+  std::istringstream file(*text);
   kestrum::Result<MenuFile> menu = readMenuFile(file);
   if (!menu) {
     acutPrintf("\nCannot load the menu file %s: %s; nothing was loaded.\n", found, menu.problem().message.c_str());

@@ -32,11 +32,18 @@ std::vector<TextLine> SplitLines(std::string_view data);
 // what it is instead ("it is a folder, not a file"). A folder reads nothing, a named pipe waits for
 // a writer and a device may never end, so a reader refuses them before it opens them.
 std::string NotAFileReason(const std::filesystem::path& path);
+// What a file of the mode `mode` (a stat's st_mode) that is no regular file is instead: "a folder,
+// not a file", "a named pipe (FIFO), not a file", "a device, not a file", ...
+std::string NotAFileKind(unsigned mode);
 
 // The bytes ReadWholeFile reads between two calls of its `eachBlock`.
 inline constexpr std::size_t kReadBlockBytes = 4096;
 
-// The whole file as bytes; a Problem naming the file when it cannot be read. Files larger than
+// The whole file as bytes, read to its end. A Problem naming the file when it cannot be read, with
+// the system's reason: "cannot be read: No such file or directory" when it cannot be opened,
+// "could not be read: Input/output error" when a read fails on the way, so that a file that fails
+// is never taken for an empty one. A file that is no regular file is refused before it is opened,
+// saying what it is ("cannot be read: it is a named pipe (FIFO), not a file"). Files larger than
 // `limit` bytes are refused rather than read. `eachBlock`, when given, is called after every
 // kReadBlockBytes read, so that a caller's progress goes on through a large file (a solver's
 // results file of 84 MB took 1 to 2 s to read in a sanitized build on a busy machine).

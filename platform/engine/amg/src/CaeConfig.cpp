@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,9 +38,11 @@ struct Store {
   bool loaded = false;
   fs::path path;
   std::vector<std::string> lines;  // the file as read, kept verbatim so a rewrite loses nothing
-  // Why the path is no file (a folder, a named pipe, a device), or empty: then it is neither read,
-  // which could hang or never end, nor replaced by a write.
+  // Why the file was not read, or empty: the path is no file (a folder, a named pipe, a device),
+  // which could hang or never end, or a read of it failed. It is then not replaced by a write,
+  // which would lose the settings it holds.
   std::string notAFile;
+  bool readFailed = false;  // the second kind: a file was there, and its read failed
   // The lines (number, value) already warned of as no number: each is told once.
   std::set<std::pair<int, std::string>> numbersRefused;
   // The lines (index, value) already warned of as naming no folder: each is told once.
@@ -230,25 +232,26 @@ void LoadLocked(Warnings& warnings) {
   store = Store();
   store.loaded = true;
   store.path = ConfigPath();
-  std::error_code error;
-  if (fs::exists(store.path, error)) store.notAFile = kestrum::NotAFileReason(store.path);
-  if (!store.notAFile.empty()) {
+  // Told of, and only the defaults used, when the file is there and is not read.
+  const auto notRead = [&warnings](std::string why, bool readFailed) {
+    store.notAFile = std::move(why);
+    store.readFailed = readFailed;
     const char* from = std::getenv("KESTRUM_CONFIG") ? "named by KESTRUM_CONFIG" : "in the per-user folder";
     warnings.push_back(
         {amg_msg::kConfigNotAFile, {CaeString(store.path.string()), CaeString(from), CaeString(store.notAFile)}});
-    return;
-  }
-  if (!fs::exists(store.path, error)) {
+  };
+  std::error_code error;
+  if (fs::exists(store.path, error)) {
+    if (std::string why = kestrum::NotAFileReason(store.path); !why.empty()) return notRead(std::move(why), false);
+  } else {
     fs::path folder = store.path.parent_path();
     if (std::getenv("KESTRUM_CONFIG") && !folder.empty() && !fs::is_directory(folder, error))
       warnings.push_back({amg_msg::kConfigNoFolder, {CaeString(store.path.string())}});
     return;
   }
-  std::ifstream in(store.path, std::ios::binary);
-  if (!in) {
-    warnings.push_back({kCaeMsgCannotOpenFile, {CaeString(store.path.string())}});
-    return;
-  }
+  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(store.path);
+  if (!text) return notRead("it " + text.problem().message, true);
+  std::istringstream in(*text);
   std::string raw;
   int number = 0;
   int section = kNoSection;
@@ -522,6 +525,18 @@ fs::path CaeConfig::UserFolder() {
   if (const char* dir = std::getenv("KESTRUM_USER_DIR"); dir && *dir) return fs::path(dir);
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return fs::path(xdg) / "kestrum";
   return fs::path(EnvOr("HOME", ".")) / ".config" / "kestrum";
+}
+
+std::string CaeConfig::ReadFailure() {
+  Warnings warnings;
+  std::string failure;
+  {
+    std::lock_guard lock(mutex);
+    EnsureLoaded(warnings);
+    if (store.readFailed) failure = store.notAFile;
+  }
+  Show(warnings);
+  return failure;
 }
 
 fs::path CaeConfig::FilePath() {

@@ -74,6 +74,9 @@ class ActionLineDriver : public UserDriver {
   // How much work the host's applications still have under way, for a bare "@wait"; asked at every step
   // of a timed one too, so that the host says what a long run is doing.
   void setPendingWork(std::function<int()> pending) { pendingWork_ = std::move(pending); }
+  // Whether an "@wait" stops before its time or its work's end (the host's run is ending: its
+  // output was closed); asked at every step.
+  void setWaitStop(std::function<bool()> stop) { waitStop_ = std::move(stop); }
   // How the host writes a copy of its current drawing for "@savecopy": empty when written,
   // else what went wrong.
   void setDrawingCopier(std::function<std::string(const std::string&)> copier) { copier_ = std::move(copier); }
@@ -124,6 +127,7 @@ class ActionLineDriver : public UserDriver {
   std::optional<ActionLine> held_;  // an "@" line a busy window read but left for the next window
   std::function<HWND()> fallback_;
   std::function<int()> pendingWork_;
+  std::function<bool()> waitStop_;
   std::function<std::string(const std::string&)> copier_;
   std::function<void(const ActionLine&)> failedLine_;
   HWND chosen_ = nullptr;                     // "@window"

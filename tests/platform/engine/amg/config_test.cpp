@@ -183,6 +183,33 @@ TEST_F(ConfigTest, ASettingsPathThatIsNoFileIsToldOfAndLeftAsItIs) {
   }
 }
 
+// A settings file whose read fails (the kernel's /proc/self/mem fails at its first byte) is told of
+// with the system's reason, never taken for an empty file: only the defaults answer, the file is not
+// replaced (which would lose every setting it holds), and a program asks for the failure to end
+// its run non-zero. What is no file is told of as before, and is no failed read.
+TEST_F(ConfigTest, ASettingsFileWhoseReadFailsIsToldOfAndNeverReplaced) {
+  const std::string why = "it could not be read: Input/output error";
+  UseFile("/proc/self/mem");
+  EXPECT_EQ(Value("Graph Font"), "Arial");
+  EXPECT_EQ(CaeConfig::ReadFailure(), why);
+  std::vector<std::string> warnings = MessagesAt(1);
+  ASSERT_EQ(warnings.size(), 1u) << (warnings.empty() ? "" : warnings.back());
+  EXPECT_NE(warnings[0].find("The configuration file /proc/self/mem (named by KESTRUM_CONFIG) is not read: " + why +
+                             "; only the default settings are used."),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_FALSE(CaeConfig::SetValue(1, "Graph Font", "Courier New"));
+  warnings = MessagesAt(1);
+  EXPECT_NE(warnings.back().find("Could not write the configuration file /proc/self/mem: " + why), std::string::npos)
+      << warnings.back();
+  UseFile(dir_.path());
+  EXPECT_EQ(CaeConfig::ReadFailure(), "");
+  UseFile(dir_ / "kestrum.ini");
+  Write("[Common]\nGraph Font=Courier New\n");
+  EXPECT_EQ(CaeConfig::ReadFailure(), "");
+  EXPECT_EQ(Value("Graph Font"), "Courier New");
+}
+
 TEST_F(ConfigTest, MalformedLinesWarnButLoseNothing) {
   using namespace std::string_literals;
   Write("; settings\r\n[User]\r\nMatLibLoc=/a.mat\r\n=no name\r\ngarbage line\r\n[Common\r\nRoot Directory=/r\r\n"s +

@@ -1,5 +1,7 @@
 // Reading the solver's results file: subsets, quantities by node, derived stress values, units,
 // and damaged files that must leave nothing behind.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -206,6 +208,21 @@ TEST_F(FrdReaderTest, DamagedFilesAreReportedWithTheirLineAndLeaveTheSetEmpty) {
     const kestrum::Status missing = reader.read((dir / "missing.frd").string(), AnlStress, CaeUnitSystem(), set);
     EXPECT_NE(ProblemText(missing).find("cannot be opened"), std::string::npos) << ProblemText(missing);
     EXPECT_NE(ProblemText(missing).find("missing.frd"), std::string::npos) << "the problem names the file";
+    // A file whose read fails (the kernel's /proc/self/mem, EIO) is not taken for an empty one, and a
+    // named pipe is not opened (it would wait for a writer).
+    const struct {
+      std::string path;
+      const char* why;
+    } unreadable[] = {{"/proc/self/mem", "/proc/self/mem: could not be read: Input/output error"},
+                      {(dir / "pipe.frd").string(), "cannot be opened: it is a named pipe (FIFO), not a file"}};
+    std::filesystem::remove(dir / "pipe.frd");
+    ASSERT_EQ(::mkfifo((dir / "pipe.frd").c_str(), 0600), 0);
+    for (const auto& file : unreadable) {
+      FerResultSet none(CaeString("Static"));
+      const kestrum::Status read = reader.read(file.path, AnlStress, CaeUnitSystem(), none);
+      EXPECT_NE(ProblemText(read).find(file.why), std::string::npos) << ProblemText(read);
+      EXPECT_EQ(none.NumSubSets(), 0);
+    }
   }
 }
 

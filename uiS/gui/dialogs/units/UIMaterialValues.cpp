@@ -1,13 +1,15 @@
 #include "gui/dialogs/units/UIMaterialValues.h"
 
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
 
 #include "amg/CaeMaterial.h"
 #include "amg/CaeUnit.h"
 #include "cadInterface/CadInterface.h"
 #include "cadInterface/CadMaterialLibrary.h"
 #include "cadInterface/CadResources.h"
+#include "kestrum/text.h"
 #include "mfc/win32_files.h"
 #include "res/ResourceIds.h"
 
@@ -120,7 +122,7 @@ void UIReturnMaterialLibrary(MaterialLibrary* library) {
 }
 
 bool UIReadableFile(const CString& path) {
+  // Looked at, not opened: opening a named pipe would wait for a writer.
   const std::string file = mfc::posixPath(path);
-  std::ifstream in(file, std::ios::binary);
-  return in.good() && !std::filesystem::is_directory(file);
+  return kestrum::NotAFileReason(file).empty() && ::access(file.c_str(), R_OK) == 0;
 }

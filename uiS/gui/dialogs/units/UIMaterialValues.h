@@ -43,5 +43,5 @@ CString UIMaterialTemperatureRefusal(double temperature);
 // Gives a library back to the CAD that opened it (which knows its real type); deletes it without
 // a CAD. Null is ignored.
 void UIReturnMaterialLibrary(MaterialLibrary* library);
-// Whether `path` names a file that can be read (not a folder).
+// Whether `path` names a file that can be read (not a folder, a named pipe or a device).
 bool UIReadableFile(const CString& path);

@@ -27,11 +27,15 @@
 // stay readable. So do a setting the program does not read (CaeConfigSettings.h; the warning names
 // the one whose name is near, when one is) and a setting given again in its section (the first
 // one given is the one read), with their values. A whole-number setting that is no number in its range gets a level-1
-// warning, once per file read, naming the file, the line, the setting, its value and what is used instead; so does a
-// settings file that is a folder. A refused or failed write gets a level-1 warning and changes nothing.
+// warning, once per file read, naming the file, the line, the setting, its value and what is used instead. A
+// settings file that is no regular file (a folder, a named pipe, a device) or whose read fails (an I/O error) gets a
+// level-1 warning saying so with the system's reason; only the defaults are used then, and the file is never replaced
+// by a write, which would lose the settings it may hold. A refused or failed write gets a level-1 warning and changes
+// nothing.
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "amg/CaeString.h"
 
@@ -73,6 +77,10 @@ class CaeConfig {
   static CaeString GetOndrelLocale();
   // The file in use.
   static std::filesystem::path FilePath();
+  // Why the file in use is there but could not be read (a read of it failed, "it could not be
+  // read: Input/output error"), read if it has not been; empty when it was read, is not there or
+  // is no file. Told of as a warning when it was read; a program ends its run non-zero on it.
+  static std::string ReadFailure();
   // The per-user folder: $KESTRUM_USER_DIR, else $XDG_CONFIG_HOME/kestrum, else ~/.config/kestrum
   // (it may not exist yet). The settings file lies in it unless KESTRUM_CONFIG names another.
   static std::filesystem::path UserFolder();

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -769,7 +768,9 @@ kestrum::Result<Parsed> ParseFile(const std::string& path) {
 
 // A results file to be read into a result set: opened, whole, and holding results.
 kestrum::Result<Parsed> ParseResults(const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) return kestrum::Problem{"the results file cannot be opened", path, 0};
+  // Looked at, not opened: a named pipe would wait for a writer.
+  if (const std::string why = kestrum::NotAFileReason(path); !why.empty())
+    return kestrum::Problem{"the results file cannot be opened: " + why, path, 0};
   kestrum::Result<Parsed> parsed = ParseFile(path);
   if (parsed && parsed->subsets.empty()) return kestrum::Problem{"the results file holds no results", path, 0};
   return parsed;

@@ -28,31 +28,14 @@ class DoctorAdaptTest : public FeaTest {};
 // every node.
 void ResultsOn(const std::vector<AmgMesh*>& meshes, const std::function<double(const CaeVector&)>& errorAt,
                FerResultSet& results) {
-  auto mesh = std::make_shared<FerMesh>();
-  std::vector<long> ids;
+  const std::shared_ptr<FerMesh> mesh = SolvedMeshOf(meshes);
   std::vector<double> errors, stresses;
-  for (AmgMesh* m : meshes) {
-    CaeList<CaeNode> nodes;
-    m->Nodes(nodes);
-    for (CaeNode* n : nodes) {
-      mesh->nodeIds.push_back(n->Id());
-      for (int a = 0; a < 3; ++a) mesh->coordinates.push_back(n->Coordinate()[a]);
-      ids.push_back(n->Id());
-      errors.push_back(errorAt(n->Coordinate()));
-      for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
-    }
-    CaeList<CaeElem> elements;
-    m->Elements(elements);
-    mesh->elementStarts.push_back(mesh->elementNodes.size());
-    for (CaeElem* e : elements) {
-      mesh->elementIds.push_back(e->Id());
-      mesh->elementTypes.push_back(FerMesh::kTet10);
-      for (int k = 0; k < e->NumNodes(); ++k) mesh->elementNodes.push_back(e->Node(k)->Id());
-      mesh->elementStarts.push_back(mesh->elementNodes.size());
-    }
-    mesh->elementStarts.pop_back();
+  for (std::size_t i = 0; i < mesh->nodeIds.size(); ++i) {
+    const double* at = &mesh->coordinates[i * 3];
+    errors.push_back(errorAt(CaeVector(at[0], at[1], at[2])));
+    for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
   }
-  mesh->elementStarts.push_back(mesh->elementNodes.size());
+  const std::vector<long>& ids = mesh->nodeIds;
   results.SetMesh(mesh);
   auto* estimate = new FerResult(FerQtyErrorEstimate);
   estimate->SetNodalData(0, ids, errors);

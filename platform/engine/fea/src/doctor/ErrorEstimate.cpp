@@ -427,6 +427,24 @@ bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& ou
       if (const auto found = nodeIndex.find(mesh->elementNodes[k]); found != nodeIndex.end())
         out.nodePercent[found->second] = std::max(out.nodePercent[found->second], out.percent[e]);
   }
+  // The peak and its own estimate.
+  {
+    const int components = field->NumComponents();
+    const int component = FieldComponent(quantityType);
+    const std::vector<long>& ids = field->NodeIds(0);
+    const std::vector<double>& values = field->NodeValues(0);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (const double v = std::fabs(values[i * components + component]); v > out.peakValue || out.peakNode == 0)
+        out.peakValue = v, out.peakNode = ids[i];
+    double atNode = 0.0;
+    if (out.fromSolver && estimate->NodeValue(0, out.peakNode, 0, atNode)) {
+      out.peakPercent = atNode;
+    } else {
+      for (int e = 0; e < mesh->NumElements(); ++e)
+        for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
+          if (mesh->elementNodes[k] == out.peakNode) out.peakPercent = std::max(out.peakPercent, out.percent[e]);
+    }
+  }
   // The field's size at the worst element, to tell a singular point from a region the mesh resolves.
   const int components = field->NumComponents();
   const int component = FieldComponent(quantityType);

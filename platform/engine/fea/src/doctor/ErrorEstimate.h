@@ -47,6 +47,12 @@ struct ElementErrors {
   // midside value departs from the straight line between its corners.
   double bodyPercent = 0.0;
   bool roundOff = false;  // the field is zero or uniform to round-off: every error is 0
+  // The peak of the field (the node of the first subset where the magnitude of its size component
+  // is largest) and the peak's own estimate: the solver's estimate at that node where it gives one
+  // (the jump there, percent of the peak), else the largest error of the elements around it.
+  long peakNode = 0;
+  double peakValue = 0.0;
+  double peakPercent = 0.0;
 };
 
 // A field is zero or uniform to round-off when its size is at most this fraction of the scale

@@ -257,4 +257,33 @@ TEST_F(DoctorPlacesTest, AShellHoleEightElementsRoundIsWarnedOfByItsPeak) {
   EXPECT_NEAR(std::hypot(judged.peakAt[0] - 0.15, judged.peakAt[1] - 0.1), 0.01, 0.001) << "m from the centre";
 }
 
+// A plate 300 x 200 mm as shells 3 mm thick, its four edges held against moving but free to turn,
+// under 0.01 N/mm^2, meshed at 29.92 mm (190 elements), as the host solved it
+// (fixtures/doctor/shell_plate_simply_supported.frd, its nodal forces left out). Its centre sinks
+// alpha q a^4 / D, alpha = 0.00772 for b / a = 1.5 (Timoshenko and Woinowsky-Krieger, 30),
+// D = E t^3 / (12 (1 - nu^2)) with E = 195 GPa and nu = 0.29: 0.2579 mm, which the mesh reads within
+// 1 %. Its stresses fall to nothing along the held edges, where a small jump is large against them
+// but no error of the answer: the figure over the body reads the plate converged, and the doctor
+// says nothing of it.
+TEST_F(DoctorPlacesTest, AConvergedShellPlateIsNotWarnedOf) {
+  FerResultSet set(CaeString("Plate"));
+  const CaeUnitSystem si;
+  const kestrum::Status read = FrdReader::Read(
+      kestrum::test::sourcePath("tests/platform/engine/fea/fixtures/doctor/shell_plate_simply_supported.frd").string(),
+      AnlStress, si, set);
+  ASSERT_TRUE(read) << read.problem().Describe();
+  constexpr double q = 1e4, a = 0.2, t = 0.003, modulus = 195e9, poisson = 0.29, alpha = 0.00772;
+  const double centre = alpha * q * std::pow(a, 4) / (modulus * t * t * t / (12.0 * (1.0 - poisson * poisson)));
+  double low = 0, largest = 0;
+  ASSERT_TRUE(set.FindResult(FerQtyDisplacement)->Range(0, 3, low, largest));
+  EXPECT_NEAR(largest, centre, 0.01 * centre) << "m: the mesh is converged";
+
+  FerDoctor doctor(&set, nullptr);
+  doctor.TestQuality(AnlStress, kFerDefaultMaxMeshingError);
+  ASSERT_TRUE(set.GetMeshingError());
+  EXPECT_LT(set.GetMeshingError()->body, kFerDefaultMaxMeshingError);
+  const std::vector<std::string> warnings = FerMeshingErrorWarnings(set);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 }  // namespace

@@ -781,10 +781,19 @@ void Summarise(FerResultSet& set, AnlModel& model, Summary& s) {
   // floored where the stresses are round-off).
   FerDoctor doctor(&set, &model);
   s.meshingError.reset();
+  s.peakError.reset();
+  s.peakPlace.clear();
+  s.meshingWarnings.clear();
   s.maxErrorEstimate = 0.0;
   if (doctor.TestQuality(set.AnalType(), kFerDefaultMaxMeshingError) != kFerNotJudged) {
-    s.meshingError = set.GetMeshingError()->body;
-    s.meshingWarning = FerMeshingErrorWarning(set);
+    const FerResultSet::MeshingError& judged = *set.GetMeshingError();
+    s.meshingError = judged.body;
+    if (!std::isnan(judged.peak)) s.peakError = judged.peak;
+    using Peak = FerResultSet::MeshingError::Peak;
+    s.peakPlace = judged.peakPlace == Peak::AtSharpInnerCorner ? "at a sharp inner corner"
+                  : judged.peakPlace == Peak::WhereHeld        ? "where the part is held"
+                                                               : "";
+    s.meshingWarnings = FerMeshingErrorWarnings(set);
     if (set.FindResult(FerQtyErrorEstimate)) s.maxErrorEstimate = doctor.MaxError();
   }
   s.frequencies.clear();
@@ -1207,7 +1216,12 @@ std::string Format(const Summary& s) {
     if (s.maxErrorEstimate > 0) out << "Largest estimated stress error: " << s.maxErrorEstimate << " %\n";
   }
   if (s.meshingError) out << "Estimated meshing error over the body: " << *s.meshingError << " %\n";
-  if (!s.meshingWarning.empty()) out << s.meshingWarning << "\n";
+  if (s.peakError) {
+    out << "Estimated error of the peak stress: " << *s.peakError << " %";
+    if (!s.peakPlace.empty()) out << ", " << s.peakPlace;
+    out << "\n";
+  }
+  for (const std::string& warning : s.meshingWarnings) out << warning << "\n";
   if (!s.adaptErrors.empty()) {
     out << "Adaptive passes, largest estimated error:";
     for (double e : s.adaptErrors) out << " " << e;

@@ -9,7 +9,8 @@
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows);
 //                with two parts or more, also "Maximum von Mises stress in MATERIAL: S <unit>" per
 //                part, the largest nodal value among the nodes of the part's mesh; once the design
-//                doctor has judged the set, "Meshing error: largest element E %, over the body B %"
+//                doctor has judged the set, "Meshing error: largest element E %, over the body B %" and,
+//                for static stresses, ", at the peak P %"
 //   SOLVESYMBOLS prints where the results window's symbols sit, one "Symbol at X Y Z" line each
 //                (host length units), after "Symbols shown: N"
 //   SOLVECASES   prints, for each subset (load case) of the current result set, "Case N: maximum
@@ -139,8 +140,10 @@ void printMaxima(FerResultSet& set) {
                HostUnit(CaeUtStress).c_str());
     printPartMaxima(*stress);
   }
-  if (const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError())
+  if (const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError()) {
     acutPrintf("\nMeshing error: largest element %.6g %%, over the body %.6g %%", error->percent, error->body);
+    if (!std::isnan(error->peak)) acutPrintf(", at the peak %.6g %%", error->peak);
+  }
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
     const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());

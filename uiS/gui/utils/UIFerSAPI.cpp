@@ -128,7 +128,7 @@ FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
 
 // The design doctor's meshing-error test on the displayed set, against the error the doctor
 // allows, unless the set was judged already: the results window and the summary report warn when
-// its estimate exceeds that (FerMeshingErrorWarning).
+// its estimates exceed that (FerMeshingErrorWarnings).
 void JudgeMeshingError() {
   FerDoctor doctor(1);
   FerResultSet* set = doctor.ResultSet();

@@ -1103,6 +1103,9 @@ void FormatOptimisation(const OptimisationSummary& o, std::ostream& out) {
 }  // namespace
 
 int ExitStatus(const Summary& s) {
+  // An adaptive run that ended above its target (its passes used up, or a singular point) has
+  // results, but not those asked for.
+  if (!s.adaptErrors.empty() && s.adaptErrors.back() > s.adaptTarget) return 2;
   if (!s.optimisation) return 0;
   const int code = s.optimisation->exitCode;
   return OptExitLeftDesign(code) && code != OptExitStopped ? 0 : 2;

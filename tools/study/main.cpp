@@ -4,7 +4,8 @@
 // ".work" in the engine's scratch folder (shipped studies under data/ are only read). Phases and the
 // solver's progress go to the error stream, the summary to the output. Exit status: 0 done, 1 bad
 // input (a mesh refused before meshing included), 2 the analysis failed (an optimisation that left
-// no usable design, or whose cycle failed, included).
+// no usable design, or whose cycle failed, and an adaptive run that ended above its target
+// included).
 #include <filesystem>
 #include <iostream>
 #include <optional>

@@ -196,19 +196,24 @@ TEST_F(StudyTest, AdaptingThePlatePartLowersTheErrorAndFindsTheStressConcentrati
 }
 
 // An adaptive run says whether it reached its target or stopped above it, and after how many
-// refinements (the first analysis is not one).
+// refinements (the first analysis is not one); one that stopped above it fails (the study program's
+// exit status 2). Before, the sample plate's run that ended at 6.45 % against 4 % exited 0.
 TEST(StudyFormat, AnAdaptiveRunSaysWhetherItReachedItsTarget) {
   struct Row {
     std::vector<double> errors;
     double target;
     const char* line;
+    int status;
   };
   const Row rows[] = {
-      {{13.3, 10.9, 8.5, 7.6}, 4, "Adaptive refinement stopped after 3 passes above the target of 4 %"},
-      {{37.7, 14.1}, 1, "Adaptive refinement stopped after 1 pass above the target of 1 %"},
-      {{9, 3.9}, 4, "Adaptive refinement reached the target of 4 % after 1 pass"},
-      {{3}, 4, "Adaptive refinement reached the target of 4 % after 0 passes"},
-      {{5}, 4, "Adaptive refinement stopped after 0 passes above the target of 4 %"},
+      {{13.3, 10.9, 8.5, 7.6}, 4, "Adaptive refinement stopped after 3 passes above the target of 4 %", 2},
+      {{37.7, 14.1}, 1, "Adaptive refinement stopped after 1 pass above the target of 1 %", 2},
+      {{11.1129, 7.3975, 6.45075}, 4, "Adaptive refinement stopped after 2 passes above the target of 4 %", 2},
+      {{11.1129, 7.3975, 6.45075}, 7, "Adaptive refinement reached the target of 7 % after 2 passes", 0},
+      {{9, 3.9}, 4, "Adaptive refinement reached the target of 4 % after 1 pass", 0},
+      {{3}, 4, "Adaptive refinement reached the target of 4 % after 0 passes", 0},
+      {{4}, 4, "Adaptive refinement reached the target of 4 % after 0 passes", 0},
+      {{5}, 4, "Adaptive refinement stopped after 0 passes above the target of 4 %", 2},
   };
   for (const Row& row : rows) {
     study::Summary s;
@@ -218,6 +223,7 @@ TEST(StudyFormat, AnAdaptiveRunSaysWhetherItReachedItsTarget) {
     s.maxErrorEstimate = row.errors.back();
     const std::string printed = study::Format(s);
     EXPECT_NE(printed.find(std::string(row.line) + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(study::ExitStatus(s), row.status) << printed;
   }
 }
 

@@ -3,16 +3,21 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Design.h"
 #include "Study.h"
 #include "amg/CaeConfig.h"
+#include "fea/AnlJob.h"
 #include "fea_fixture.h"
 #include "own_configuration.h"
 #include "test_env.h"
@@ -270,6 +275,59 @@ TEST_F(StudyTest, ALoadOnARestrainedFaceIsWarnedAbout) {
     for (const char* phase : {"] Meshing", "] Solving...", "] Done"})
       EXPECT_NE(progress.str().find(phase), std::string::npos) << phase << " missing from:\n" << progress.str();
   }
+}
+
+// A progress stream that the study writes on its thread while a check hook reads it on another.
+class SharedLines : public std::streambuf {
+ public:
+  std::string Text() const {
+    const std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const std::lock_guard lock(mutex_);
+    text_ += static_cast<char>(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::lock_guard lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// While the results are checked the study says so, naming the check under way, as the host does;
+// the checks are held here until it has said a line. Before, it repeated the solver's last log line
+// every 10 s for as long as the checks ran (20 s of an 82,513-node vibration solve's checks).
+TEST_F(StudyTest, WhileTheResultsAreCheckedTheProgressSaysSo) {
+  static SharedLines lines;
+  static std::string held;
+  struct Hold {
+    static void Until(const std::string&, const std::atomic<bool>& stop) {
+      const std::size_t from = lines.Text().size();
+      std::string said;
+      while (!stop && said.find('\n') == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        said = lines.Text().substr(from);
+      }
+      held = said;
+    }
+  };
+  std::ostream progress(&lines);
+  {
+    const AnlJob::CheckHookScope scope(&Hold::Until);
+    const study::Summary s = Run(kBox + "restrain x=min\nforce x=max 0 0 -100\n", &progress);
+    EXPECT_GT(s.maxDisplacement, 0) << lines.Text();
+  }
+  EXPECT_NE(held.find("] " + std::string("  checking the results, ")), std::string::npos) << held;
+  EXPECT_EQ(held.find("solver:"), std::string::npos) << held;
 }
 
 TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {

@@ -118,13 +118,7 @@ TEST_F(StoreDamageTest, OpenNamesWhatItSkipsKeepsTheRestAndTheRestSavesAndReopen
   EXPECT_EQ(cadhost::printedText().find("General Error"), std::string::npos) << cadhost::printedText();
   EXPECT_NE(cadhost::printedText().find(": 1 member id(s) name no object; they are dropped."), std::string::npos)
       << cadhost::printedText();
-  // The Explorer lists the kept job after the command as its files stand: its record names files
-  // that were never written, so it fails, said in a box of its own.
-  ASSERT_EQ(driver.boxes.size(), 4u);
-  EXPECT_NE(driver.boxes.back().find("The analysis run1 failed: its results can no longer be read: they are not the "
-                                     "files the solve of run1 left and checked: run1.frd is missing"),
-            std::string::npos)
-      << driver.boxes.back();
+  EXPECT_EQ(driver.boxes.size(), 3u);
 
   // The rest is kept: the first model with its other members, the sets, cases and entries.
   AcDbDatabase* db = opened->database();

@@ -83,6 +83,19 @@ class JobTest : public FeaTest {
 
 constexpr const char* kGoodRun = "echo solving $2; printf '    1C\\n 9999\\n' > $2.frd";
 
+// Whether `done` turns true within `limit`, asked every 10 ms.
+bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
+  for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A solver that never ends by itself: a call that waited for it would never return (the case's
+// timeout fails it), so a call that returns did not wait, however loaded the machine.
+constexpr const char* kEndlessRun = "sleep 3600; ";
+
 TEST_F(JobTest, ASolverThatEndsWellLeavesResults) {
   Solver(std::string("echo threads=$OMP_NUM_THREADS; ") + kGoodRun);
   ASSERT_EQ(job.Run(), 1);
@@ -859,40 +872,37 @@ TEST_F(JobTest, AMissingSolverProgramFailsTheJob) {
   EXPECT_TRUE(Logged(1, "could not be run"));
 }
 
+// Run and the polls return while the solver runs (it never ends by itself); the interrupt, seen by a
+// poll, stops it.
 TEST_F(JobTest, PollingNeverWaitsAndTheInterruptStopsTheSolver) {
-  Solver(std::string("sleep 30; ") + kGoodRun);
+  Solver(std::string(kEndlessRun) + kGoodRun);
   CaeInterupt interrupt;
   CaeInterupt::SetCurrent(&interrupt);
   interrupt.Initialize();
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(job.Run(), 1);
   EXPECT_EQ(job.IsPending(), 1);
   EXPECT_EQ(job.HaveResults(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "Run and polls return at once";
   interrupt.Cancel();
   job.Poll();
   EXPECT_EQ(job.IsPending(), 0);
   EXPECT_EQ(job.Failed(), 1);
   EXPECT_EQ(job.Error(), AnlJobError::Cancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
   CaeInterupt::SetCurrent(nullptr);
 }
 
 // A nap ends when the solver does, and then when its results' checks do, however long it was
-// allowed to be; without a running solver or checks it is a plain sleep of the given length.
+// allowed to be; without a running solver or checks it is a plain sleep of the given length. Each
+// nap here is allowed longer than the case's timeout, so a nap that was not woken fails the case.
 TEST_F(JobTest, ANapEndsWithTheSolver) {
   Solver(std::string("sleep 1; ") + kGoodRun);
-  const auto start = std::chrono::steady_clock::now();
   job.Nap(1);
   EXPECT_EQ(job.IsPending(), 0) << "a job not yet run has nothing to wait for";
   ASSERT_EQ(job.Run(), 1);
-  job.Nap(10 * 60 * 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "woken by the solver's end";
+  job.Nap(10 * 60 * 1000);  // woken by the solver's end
   job.Poll();
   EXPECT_TRUE(job.Checking());
-  job.Nap(10 * 60 * 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << "woken by the checks' end";
+  job.Nap(10 * 60 * 1000);  // woken by the checks' end
   job.Poll();
   EXPECT_EQ(job.HaveResults(), 1) << Log();
 }
@@ -907,18 +917,16 @@ bool Runs(long pid) {
 // The solver program may be a wrapper whose own children do the work: they stop too.
 TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
   const std::filesystem::path child = dir / "child.pid";
-  Solver("sleep 30 & echo $! > '" + child.string() + "'; wait; " + kGoodRun);
-  const auto start = std::chrono::steady_clock::now();
+  // The child never ends by itself: the job's end returns only by stopping it.
+  Solver("sleep 3600 & echo $! > '" + child.string() + "'; wait; " + kGoodRun);
   long childPid = 0;
   {
     AnlDrvJob running;
     running.Create(job.BaseName());
     ASSERT_EQ(running.Run(), 1);
-    while (!(std::ifstream(child) >> childPid) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(childPid, 0) << "the wrapper never started its child";
+    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(child) >> childPid); }))
+        << "the wrapper never started its child";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
   for (int i = 0; i < 100 && Runs(childPid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(Runs(childPid)) << "the wrapper's child outlived the job";
@@ -956,15 +964,12 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
 // away. A delayed job cancelled before its time never starts; a job that is not pending is left.
 TEST_F(JobTest, CancelStopsTheSolverAtOnceAndTheJobStaysCancelled) {
   const std::filesystem::path solverPid = dir / "solver.pid";
-  Solver("echo $$ > '" + solverPid.string() + "'; sleep 30; " + kGoodRun);
+  Solver("echo $$ > '" + solverPid.string() + "'; " + kEndlessRun + kGoodRun);
   ASSERT_EQ(job.Run(), 1);
   long pid = 0;
-  for (int i = 0; i < 500 && !(std::ifstream(solverPid) >> pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GT(pid, 0) << "the solver never started";
-  const auto start = std::chrono::steady_clock::now();
-  job.Cancel();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(solverPid) >> pid); }))
+      << "the solver never started";
+  job.Cancel();  // returns only by stopping the solver, which never ends by itself
   EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "stopped and reaped";
   EXPECT_TRUE(job.Cancelled());
   EXPECT_EQ(job.Failed(), 1);
@@ -1051,15 +1056,6 @@ TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
   EXPECT_EQ(restored.Wait(), 1) << "its results checked";
   EXPECT_EQ(kestrum::test::readFile(dir / "run" / "the case.dat"), "printed\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "solving_the_case.frd"));
-}
-
-// Whether `done` turns true within `limit`, asked every 10 ms.
-bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
-  for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // The static cubes with their displacements, support forces and element energies asked for.

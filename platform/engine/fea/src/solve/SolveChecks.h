@@ -52,7 +52,7 @@ class SolveChecks {
   SolveChecks& operator=(const SolveChecks&) = delete;
 
   // Tells the worker to stop: it ends at the next item its readers read (CaeStoppableRun), or at
-  // once when it is held by the test hook (AnlJob::SetCheckHook), and leaves no verdict.
+  // once when it is held by the test hook (AnlJob::CheckHookScope), and leaves no verdict.
   void Stop();
   // Whether the worker has ended; it only answers.
   bool Ended() const;

@@ -304,7 +304,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
 std::string Format(const Summary& summary);
 // The study program's exit status for a study that ran: 0, or 2 when its optimisation failed,
 // whether it left no usable design or a cycle failed and its last good design stands (the study
-// program never interrupts a run).
+// program never interrupts a run), or when its adaptive refinement ended above its target.
 int ExitStatus(const Summary& summary);
 
 }  // namespace study

@@ -342,15 +342,13 @@ void solvePending() {
   acutPrintf("\nPending work: %d\n", cadhost::pendingWork());
 }
 
-// SOLVECHECKHOLD: the file the checks wait for, the checks waiting, and the word that lets them all
-// go (the module unloading).
+// SOLVECHECKHOLD: the file the checks wait for, and the word that lets them all go (the module
+// unloading).
 std::mutex holdMutex;
 std::string holdFile;
-std::atomic<int> checksHeld{0};
 std::atomic<bool> holdsReleased{false};
 
 void holdChecks(const std::string& base, const std::atomic<bool>& stop) {
-  ++checksHeld;
   std::string file;
   {
     const std::lock_guard lock(holdMutex);
@@ -360,8 +358,30 @@ void holdChecks(const std::string& base, const std::atomic<bool>& stop) {
   std::error_code none;
   while (!stop && !holdsReleased && !std::filesystem::exists(file, none))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  --checksHeld;
 }
+
+// The hold's hook lives in this module: installed by SOLVECHECKHOLD, it is removed when the module
+// unloads (or its statics go), every held check let go first, and the removal returns once no
+// check is inside it, so that the module's code may go.
+class CheckHold {
+ public:
+  CheckHold() = default;
+  CheckHold(const CheckHold&) = delete;
+  CheckHold& operator=(const CheckHold&) = delete;
+  ~CheckHold() { Release(); }
+  void Install() {
+    holdsReleased = false;
+    if (!scope_) scope_.emplace(holdChecks);
+  }
+  void Release() {
+    holdsReleased = true;
+    scope_.reset();
+  }
+
+ private:
+  std::optional<AnlJob::CheckHookScope> scope_;
+};
+CheckHold checkHold;
 
 void solveCheckHold() {
   kestrum::test_module::Answers answers;
@@ -375,15 +395,8 @@ void solveCheckHold() {
     const std::lock_guard lock(holdMutex);
     holdFile = typed;
   }
-  AnlJob::SetCheckHook(holdChecks);
+  checkHold.Install();
   acutPrintf("\nResults' checks wait for %s\n", typed.c_str());
-}
-
-// The hook lives in this module: no check may be inside it once the module goes.
-void releaseHeldChecks() {
-  AnlJob::SetCheckHook(nullptr);
-  holdsReleased = true;
-  while (checksHeld > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace
@@ -409,7 +422,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
   } else if (msg == AcRx::kUnloadAppMsg) {
     // The clocks live in this module: the jobs and the toolkit go back to the real ones before it goes.
     AnlJob::SetClock(nullptr);
-    releaseHeldChecks();
+    checkHold.Release();
     if (CaeProgress* progress = CaeProgress::GetProgressControl(); progress->GetControlFunction() == slowedProgress)
       progress->SetControlFunction(addInProgress);
     mfc::useTestClock(false);

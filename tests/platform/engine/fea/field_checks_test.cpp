@@ -252,7 +252,7 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
       continue;
     }
     // A derived block that is not what it comes from is a disagreement of the results.
-    EXPECT_EQ(verdict.failure, AnlJob::kErrDisagree);
+    EXPECT_EQ(verdict.failure, AnlJobError::Disagree);
     const std::string reason = verdict.status.problem().message;
     EXPECT_NE(reason.find(row.said), std::string::npos) << reason;
     // The figure of the file checked: the results file's ("node N has F") or the printed one

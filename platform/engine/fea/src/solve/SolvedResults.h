@@ -12,26 +12,31 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "fea/AnlJobError.h"
 #include "fea/AnlSolveRecord.h"
 #include "kestrum/result.h"
 #include "solve/SolveModel.h"
 
 namespace fea_detail {
 
-// What the checks of a solve found: Ok, or the problem of the first check that failed with that
-// check's reason code (AnlJob::kErr*, kErrNone when every check passed); and what they summed and
-// could not run up to there.
+// What the checks of a solve found: Ok, or the problem of the first check that failed with why
+// (AnlJobError::None when every check passed); and what they summed and could not run up to there.
 struct SolveVerdict {
   kestrum::Status status = kestrum::Ok();
-  int failure = 0;
+  AnlJobError failure = AnlJobError::None;
   SolveFindings findings;
 
   explicit operator bool() const { return status.ok(); }
 };
 
-SolveVerdict CheckSolvedResults(const std::filesystem::path& base);
+// Hears what the checks do as each step starts, in a few words ("the balance of forces"), from the
+// thread that runs them; the words are a literal's, valid for as long as the program runs.
+using SolveStepNote = std::function<void(const char* doing)>;
+
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base, const SolveStepNote& doing = {});
 
 // The identities of the solve's files that are there (results, printed output, deck) with what
 // its checks found; a problem when one of them cannot be read.

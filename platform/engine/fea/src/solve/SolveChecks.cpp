@@ -13,6 +13,7 @@
 #include "kestrum/text.h"
 #include "solve/DatReader.h"
 #include "solve/FrdModes.h"
+#include "solve/SolveModel.h"
 #include "solve/SolvedResults.h"
 
 namespace fea_detail {
@@ -26,10 +27,9 @@ SolveOutcome Verdict(int error, std::string reason) { return {error, std::move(r
 // (it stretches it), only the reversed load would. The solver then ends well, but its results
 // hold no mode to show. Empty when the factors pass (or there is no printed output to read them
 // from); else why not.
-std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
-  if (!text) return {};  // no printed output: nothing to say about factors
-  const auto factors = ReadBucklingFactors(*text, printed.string());
+std::string BucklingFactorsProblem(const SolveFileText& printed) {
+  if (!printed.there) return {};  // no printed output: nothing to say about factors
+  const auto factors = ReadBucklingFactors(printed.text, printed.path.string());
   if (!factors) return "the buckling factors cannot be read: " + factors.problem().Describe();
   if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; })) return {};
   char first[32];
@@ -40,34 +40,42 @@ std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
          "Reverse the load to find its buckling factor.";
 }
 
-// Cuts the results of a solve with a mode range down to the modes wanted; empty when done (or
-// nothing to cut), else why not.
-std::string KeepModesInRange(const std::filesystem::path& file, const AnlJob::ModeRange& range) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
-  if (!text) return "the results cannot be read: " + text.problem().Describe();
-  const KeptResultSets kept = KeepFirstResultSets(*text, range.kept);
+// Cuts the results of a solve with a mode range down to the modes wanted, in the text read and in
+// the file; empty when done (or nothing to cut), else why not.
+std::string KeepModesInRange(SolveFileText& results, const AnlJob::ModeRange& range) {
+  if (!results.there) return "the results cannot be read: " + results.path.string() + " is missing";
+  KeptResultSets kept = KeepFirstResultSets(results.text, range.kept);
   if (kept.found == 0)
     return "the solver found no mode " + range.range + " among the " + std::to_string(range.computed) +
            " lowest modes it computed. Choose a range that holds modes.";
-  if (kept.text.size() == text->size()) return {};
+  if (kept.text.size() == results.text.size()) return {};
   std::string error;
-  if (!CaeFile::WriteAtomically(file, kept.text, error)) return "the results cannot be written: " + error;
+  if (!CaeFile::WriteAtomically(results.path, kept.text, error)) return "the results cannot be written: " + error;
+  results.text = std::move(kept.text);
   return {};
 }
 
 }  // namespace
 
 SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
-  if (std::string problem = BucklingFactorsProblem(SolveFile(base, ".dat")); !problem.empty())
-    return Verdict(AnlJob::kErrNoResults, std::move(problem));
-  if (modes)
-    if (std::string problem = KeepModesInRange(SolveFile(base, ".frd"), *modes); !problem.empty())
+  // Each file is read once: the deck first, which says what the others must hold.
+  kestrum::Result<SolveFiles> files = ReadSolveFiles(base);
+  if (!files) return Verdict(AnlJob::kErrIncomplete, "the results cannot be checked: " + files.problem().Describe());
+  kestrum::Result<SolveModel> model = ReadSolveDeck(*files);
+  if (!model) return Verdict(AnlJob::kErrIncomplete, "the results cannot be checked: " + model.problem().Describe());
+  const bool buckling = std::any_of(model->deck.steps.begin(), model->deck.steps.end(),
+                                    [](const DeckStep& step) { return step.procedure == "BUCKLE"; });
+  if (buckling)
+    if (std::string problem = BucklingFactorsProblem(files->printed); !problem.empty())
       return Verdict(AnlJob::kErrNoResults, std::move(problem));
-  SolveVerdict checked = CheckSolvedResults(base);
+  if (modes)
+    if (std::string problem = KeepModesInRange(files->results, *modes); !problem.empty())
+      return Verdict(AnlJob::kErrNoResults, std::move(problem));
+  if (kestrum::Status read = ReadSolveResults(*model, std::move(*files), modes); !read)
+    return Verdict(AnlJob::kErrIncomplete, "the results cannot be checked: " + read.problem().Describe());
+  SolveVerdict checked = CheckSolveModel(*model);
   if (!checked) return Verdict(checked.failure, checked.status.problem().message);
-  kestrum::Result<AnlSolveRecord> record = RecordSolvedResults(base, std::move(checked.findings));
-  if (!record) return Verdict(AnlJob::kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
-  return {AnlJob::kErrNone, {}, std::move(*record)};
+  return {AnlJob::kErrNone, {}, RecordSolvedResults(std::move(checked))};
 }
 
 SolveChecks::SolveChecks(std::filesystem::path base, std::optional<AnlJob::ModeRange> modes)

@@ -10,6 +10,7 @@
 #include "solve/Balance.h"
 #include "solve/FieldAgreement.h"
 #include "solve/HeldValues.h"
+#include "solve/ModeEnergies.h"
 #include "solve/PrintedAgreement.h"
 #include "solve/WholeFiles.h"
 
@@ -28,6 +29,7 @@ struct SolveCheck {
 constexpr SolveCheck kSolveChecks[] = {
     {AnlJob::kErrIncomplete, fea_detail::CheckResultBlocksWhole},
     {AnlJob::kErrIncomplete, fea_detail::CheckPrintedWhole},
+    {AnlJob::kErrDisagree, fea_detail::CheckNodePositions},
     {AnlJob::kErrNotFinite, fea_detail::CheckFinite},
     {AnlJob::kErrNotHeld, fea_detail::CheckHeldAgainstRigidMotion},
     {AnlJob::kErrHeldMoved, fea_detail::CheckHeldValues},
@@ -37,6 +39,7 @@ constexpr SolveCheck kSolveChecks[] = {
     {AnlJob::kErrUnbalanced, fea_detail::CheckHeatBalance},
     {AnlJob::kErrDisagree, fea_detail::CheckModeValues},
     {AnlJob::kErrDisagree, fea_detail::CheckStresses},
+    {AnlJob::kErrEnergy, fea_detail::CheckModeEnergies},
     // The blocks the solver works out from other fields, against those fields.
     {AnlJob::kErrDisagree, fea_detail::CheckHeatFlux},
     {AnlJob::kErrDisagree, fea_detail::CheckStrains},
@@ -44,19 +47,12 @@ constexpr SolveCheck kSolveChecks[] = {
     {AnlJob::kErrDisagree, fea_detail::CheckErrorEstimate},
 };
 
-// The extensions of the files a solve's results are read from, in the order they are checked.
-constexpr const char* kSolvedExtensions[] = {".frd", ".dat", ".inp"};
-
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
 // A text ended as a sentence.
 std::string Sentence(std::string text) {
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
-}
-
-std::filesystem::path WithExtension(const std::filesystem::path& base, const char* extension) {
-  return std::filesystem::path(base.string() + extension);
 }
 
 std::string Figure(double value) {
@@ -109,36 +105,35 @@ std::string TotalsNow(const std::filesystem::path& base, const std::vector<AnlCa
 
 namespace fea_detail {
 
-SolveVerdict CheckSolvedResults(const std::filesystem::path& base) {
+SolveVerdict CheckSolveModel(const SolveModel& model) {
   SolveVerdict verdict;
-  kestrum::Result<SolveModel> model = ReadSolveModel(base);
-  if (!model) {
-    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
-    verdict.failure = AnlJob::kErrIncomplete;
-    return verdict;
-  }
   for (const SolveCheck& check : kSolveChecks) {
-    kestrum::Status checked = check.run(*model, verdict.findings);
+    kestrum::Status checked = check.run(model, verdict.findings);
     if (checked) continue;
     verdict.status = std::move(checked);
     verdict.failure = check.failure;
     return verdict;
   }
+  verdict.files = model.files;
   return verdict;
 }
 
-kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base, SolveFindings findings) {
-  AnlSolveRecord record;
-  for (const char* extension : kSolvedExtensions) {
-    const std::filesystem::path file = WithExtension(base, extension);
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    kestrum::Result<FileIdentity> identity = IdentityOfFile(file);
-    if (!identity) return identity.problem();
-    record.files.push_back({file.filename().string(), *identity});
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
+  kestrum::Result<SolveModel> model = ReadSolveModel(base, modes);
+  if (!model) {
+    SolveVerdict verdict;
+    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
+    verdict.failure = AnlJob::kErrIncomplete;
+    return verdict;
   }
-  record.cases = std::move(findings.totals);
-  record.skipped = std::move(findings.skipped);
+  return CheckSolveModel(*model);
+}
+
+AnlSolveRecord RecordSolvedResults(SolveVerdict verdict) {
+  AnlSolveRecord record;
+  record.files = std::move(verdict.files);
+  record.cases = std::move(verdict.findings.totals);
+  record.skipped = std::move(verdict.findings.skipped);
   return record;
 }
 

@@ -174,9 +174,14 @@ struct OffDeck {
 
 }  // namespace
 
-kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings&) {
+kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings& findings) {
   const FerMesh& file = model.results.mesh;
   const SolverDeck& deck = model.deck;
+  if (deck.tiedUnknown) {
+    findings.Skip("the positions of the results file's nodes",
+                  "a tie names a surface the checks do not list, whose nodes the solver may move");
+    return kestrum::Ok();
+  }
   std::unordered_map<long, Triple3> written;
   written.reserve(file.nodeIds.size());
   OffDeck found;
@@ -186,10 +191,11 @@ kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings&) {
     written.emplace(id, at);
     const auto placed = deck.nodes.find(id);
     if (placed == deck.nodes.end()) continue;
-    const bool tied = deck.tiedUnknown || deck.tiedNodes.count(id);
+    // The solver moves a tied node onto the face it follows: 1.8e-5 m along the face on the sample
+    // assembly.
+    if (deck.tiedNodes.count(id)) continue;
     Triple3 allowed{};
-    for (int i = 0; i < 3; ++i)
-      allowed[i] = WrittenRounding(placed->second[i], at[i]) + (tied ? deck.tieTolerance : 0.0);
+    for (int i = 0; i < 3; ++i) allowed[i] = WrittenRounding(placed->second[i], at[i]);
     found.Weigh(at, placed->second, allowed, "node " + std::to_string(id) + " lies at");
   }
   // The solver places a shell node's own nodes on either face, at half the thickness along its

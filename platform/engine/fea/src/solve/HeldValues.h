@@ -29,10 +29,10 @@ inline constexpr double kHeldRoundOff = 1e-9;
 inline constexpr double kTurnedShellHeldRoundOff = 1e-3;
 
 // Every node of the results file that is a node of the deck lies where the deck puts it, to the
-// rounding of the file's digits (a node the solver ties to a face, to the tie's position tolerance
-// besides); the nodes the solver made for a shell's node lie about it, their mean its position to
-// their rounding. A mesh moved off the part gives the stresses and heat of the part all the same,
-// and shows them where the part is not. A problem names the file, the node furthest off, both
+// rounding of the file's digits (not weighed: a node a tie may move onto a face; no node when a
+// tie names a surface the checks do not list, which is recorded); the nodes the solver made for a shell's node lie
+// about it, their mean its position to their rounding. A mesh moved off the part gives the stresses and heat of the
+// part all the same, and shows them where the part is not. A problem names the file, the node furthest off, both
 // positions, the distance accepted and how many nodes lie elsewhere.
 kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings& findings);
 

@@ -1291,7 +1291,8 @@ TEST_F(DeckTest, EachAnalysisTypeWritesItsStep) {
   const Row rows[] = {
       {AnlStress, "*STATIC\n", "*NODE FILE\nU,RF\n*EL FILE\nS,ENER,ERR\n"},
       {AnlVibration, "*FREQUENCY\n5\n", "*NODE FILE\nU\n"},
-      {AnlBuckling, "*BUCKLE\n1\n", "*NODE FILE\nU\n"},
+      // A buckling solve's nodal forces too: its state under the loads is balanced as a static one.
+      {AnlBuckling, "*BUCKLE\n1\n", "*NODE FILE\nU,RF\n"},
   };
   for (const Row& r : rows) {
     model.SetType(r.type);

@@ -15,6 +15,7 @@
 #include "kestrum/text.h"
 #include "solve/DatReader.h"
 #include "solve/FrdModes.h"
+#include "solve/SolveModel.h"
 #include "solve/SolvedResults.h"
 
 namespace fea_detail {
@@ -51,10 +52,9 @@ SolveOutcome Verdict(AnlJobError error, std::string reason) { return {error, std
 // (it stretches it), only the reversed load would. The solver then ends well, but its results
 // hold no mode to show. Empty when the factors pass (or there is no printed output to read them
 // from); else why not.
-std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
-  if (!text) return {};  // no printed output: nothing to say about factors
-  const auto factors = ReadBucklingFactors(*text, printed.string());
+std::string BucklingFactorsProblem(const SolveFileText& printed) {
+  if (!printed.there) return {};  // no printed output: nothing to say about factors
+  const auto factors = ReadBucklingFactors(printed.text, printed.path.string());
   if (!factors) return "the buckling factors cannot be read: " + factors.problem().Describe();
   if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; })) return {};
   char first[32];
@@ -72,19 +72,21 @@ struct KeptModes {
   std::string problem;
 };
 
-// Cuts the results of a solve with a mode range down to the modes wanted (nothing to cut: as it is).
-KeptModes KeepModesInRange(const std::filesystem::path& file, const AnlJob::ModeRange& range) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
-  if (!text) return {AnlJobError::Incomplete, "the results cannot be read: " + text.problem().Describe()};
-  const KeptResultSets kept = KeepFirstResultSets(*text, range.kept);
+// Cuts the results of a solve with a mode range down to the modes wanted, in the text read and in
+// the file (nothing to cut: as it is).
+KeptModes KeepModesInRange(SolveFileText& results, const AnlJob::ModeRange& range) {
+  if (!results.there)
+    return {AnlJobError::Incomplete, "the results cannot be read: " + results.path.string() + " is missing"};
+  KeptResultSets kept = KeepFirstResultSets(results.text, range.kept);
   if (kept.found == 0)
     return {AnlJobError::NoResults, "the solver found no mode " + range.range + " among the " +
                                         std::to_string(range.computed) +
                                         " lowest modes it computed. Choose a range that holds modes."};
-  if (kept.text.size() == text->size()) return {};
+  if (kept.text.size() == results.text.size()) return {};
   std::string error;
-  if (!CaeFile::WriteAtomically(file, kept.text, error))
+  if (!CaeFile::WriteAtomically(results.path, kept.text, error))
     return {AnlJobError::Incomplete, "the results cannot be written: " + error};
+  results.text = std::move(kept.text);
   return {};
 }
 
@@ -95,21 +97,31 @@ SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<A
   const auto step = [&doing](const char* words) {
     if (doing) doing(words);
   };
-  step("the buckling factors");
-  if (std::string problem = BucklingFactorsProblem(SolveFile(base, ".dat")); !problem.empty())
-    return Verdict(AnlJobError::NoResults, std::move(problem));
+  // Each file is read once: the deck first, which says what the others must hold.
+  step("reading the files");
+  kestrum::Result<SolveFiles> files = ReadSolveFiles(base);
+  if (!files)
+    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + files.problem().Describe());
+  kestrum::Result<SolveModel> model = ReadSolveDeck(*files);
+  if (!model)
+    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + model.problem().Describe());
+  const bool buckling = std::any_of(model->deck.steps.begin(), model->deck.steps.end(),
+                                    [](const DeckStep& step) { return step.procedure == "BUCKLE"; });
+  if (buckling) {
+    step("the buckling factors");
+    if (std::string problem = BucklingFactorsProblem(files->printed); !problem.empty())
+      return Verdict(AnlJobError::NoResults, std::move(problem));
+  }
   if (modes) {
     step("the modes in the range");
-    if (KeptModes kept = KeepModesInRange(SolveFile(base, ".frd"), *modes); !kept.problem.empty())
+    if (KeptModes kept = KeepModesInRange(files->results, *modes); !kept.problem.empty())
       return Verdict(kept.error, std::move(kept.problem));
   }
-  SolveVerdict checked = CheckSolvedResults(base, doing);
+  if (kestrum::Status read = ReadSolveResults(*model, std::move(*files), modes); !read)
+    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + read.problem().Describe());
+  SolveVerdict checked = CheckSolveModel(*model, doing);
   if (!checked) return Verdict(checked.failure, checked.status.problem().message);
-  step("recording the files");
-  kestrum::Result<AnlSolveRecord> record = RecordSolvedResults(base, std::move(checked.findings));
-  if (!record)
-    return Verdict(AnlJobError::Incomplete, "the results cannot be recorded: " + record.problem().Describe());
-  return {AnlJobError::None, {}, std::move(*record)};
+  return {AnlJobError::None, {}, RecordSolvedResults(std::move(checked))};
 }
 
 SolveChecks::SolveChecks(std::filesystem::path base, std::optional<AnlJob::ModeRange> modes)

@@ -10,6 +10,7 @@
 #include "solve/Balance.h"
 #include "solve/FieldAgreement.h"
 #include "solve/HeldValues.h"
+#include "solve/ModeEnergies.h"
 #include "solve/PrintedAgreement.h"
 #include "solve/WholeFiles.h"
 
@@ -29,6 +30,7 @@ struct SolveCheck {
 constexpr SolveCheck kSolveChecks[] = {
     {AnlJobError::Incomplete, fea_detail::CheckResultBlocksWhole, "the results file whole"},
     {AnlJobError::Incomplete, fea_detail::CheckPrintedWhole, "the printed output whole"},
+    {AnlJobError::Disagree, fea_detail::CheckNodePositions, "the nodes' positions"},
     {AnlJobError::NotFinite, fea_detail::CheckFinite, "the values finite"},
     {AnlJobError::NotHeld, fea_detail::CheckHeldAgainstRigidMotion, "the model held"},
     {AnlJobError::HeldMoved, fea_detail::CheckHeldValues, "the held values"},
@@ -38,6 +40,7 @@ constexpr SolveCheck kSolveChecks[] = {
     {AnlJobError::Unbalanced, fea_detail::CheckHeatBalance, "the heat balance"},
     {AnlJobError::Disagree, fea_detail::CheckModeValues, "the printed modes"},
     {AnlJobError::Disagree, fea_detail::CheckStresses, "the printed stresses"},
+    {AnlJobError::Energy, fea_detail::CheckModeEnergies, "the modes' energies"},
     // The blocks the solver works out from other fields, against those fields.
     {AnlJobError::Disagree, fea_detail::CheckHeatFlux, "the heat flux"},
     {AnlJobError::Disagree, fea_detail::CheckStrains, "the strains"},
@@ -45,19 +48,12 @@ constexpr SolveCheck kSolveChecks[] = {
     {AnlJobError::Disagree, fea_detail::CheckErrorEstimate, "the error estimate"},
 };
 
-// The extensions of the files a solve's results are read from, in the order they are checked.
-constexpr const char* kSolvedExtensions[] = {".frd", ".dat", ".inp"};
-
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
 // A text ended as a sentence.
 std::string Sentence(std::string text) {
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
-}
-
-std::filesystem::path WithExtension(const std::filesystem::path& base, const char* extension) {
-  return std::filesystem::path(base.string() + extension);
 }
 
 std::string Figure(double value) {
@@ -110,38 +106,36 @@ std::string TotalsNow(const std::filesystem::path& base, const std::vector<AnlCa
 
 namespace fea_detail {
 
-SolveVerdict CheckSolvedResults(const std::filesystem::path& base, const SolveStepNote& doing) {
+SolveVerdict CheckSolveModel(const SolveModel& model, const SolveStepNote& doing) {
   SolveVerdict verdict;
-  if (doing) doing("reading the files");
-  kestrum::Result<SolveModel> model = ReadSolveModel(base);
-  if (!model) {
-    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
-    verdict.failure = AnlJobError::Incomplete;
-    return verdict;
-  }
   for (const SolveCheck& check : kSolveChecks) {
     if (doing) doing(check.doing);
-    kestrum::Status checked = check.run(*model, verdict.findings);
+    kestrum::Status checked = check.run(model, verdict.findings);
     if (checked) continue;
     verdict.status = std::move(checked);
     verdict.failure = check.failure;
     return verdict;
   }
+  verdict.files = model.files;
   return verdict;
 }
 
-kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base, SolveFindings findings) {
-  AnlSolveRecord record;
-  for (const char* extension : kSolvedExtensions) {
-    const std::filesystem::path file = WithExtension(base, extension);
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    kestrum::Result<FileIdentity> identity = IdentityOfFile(file);
-    if (!identity) return identity.problem();
-    record.files.push_back({file.filename().string(), *identity});
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
+  kestrum::Result<SolveModel> model = ReadSolveModel(base, modes);
+  if (!model) {
+    SolveVerdict verdict;
+    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
+    verdict.failure = AnlJobError::Incomplete;
+    return verdict;
   }
-  record.cases = std::move(findings.totals);
-  record.skipped = std::move(findings.skipped);
+  return CheckSolveModel(*model);
+}
+
+AnlSolveRecord RecordSolvedResults(SolveVerdict verdict) {
+  AnlSolveRecord record;
+  record.files = std::move(verdict.files);
+  record.cases = std::move(verdict.findings.totals);
+  record.skipped = std::move(verdict.findings.skipped);
   return record;
 }
 

@@ -1028,18 +1028,22 @@ TEST_F(StudyTest, AStatementThatDoesNotApplyIsRefusedNamingBothLines) {
 }
 
 // A modulus typed in MPa solves to displacements thousands of times the body's size, which the
-// solve's check refuses as a body its restraints do not hold. The run fails, and its message leads
-// with the modulus and its line, as a run that succeeds warns of it; it blamed the restraints alone.
+// solve's check refuses. The run fails, and its message leads with the modulus and its line, as a
+// run that succeeds warns of it; it blamed the restraints alone. 40 N over the end's 0.0002 m² is
+// 2e5 Pa, under the modulus, so the study is not refused before meshing; by hand the tip moves
+// 40 x 0.2^3 / (3 x 210000 x 1.667e-9) = 305 m, 1524 times the length, and the root's bending stress
+// 6 x 40 x 0.2 / (0.02 x 0.01^2) = 2.4e7 Pa is 114 times the modulus: loads far too large.
 TEST_F(StudyTest, AFailedRunLeadsWithTheValuesNoSolidHas) {
   const kestrum::Problem p = Refusal(
       "geometry box 0.2 0.02 0.01\nmaterial steel 210000 0.3 7850\nmesh 0.01\nrestrain x=min\n"
-      "force x=max 0 0 -100\n");
+      "force x=max 0 0 -40\n");
   EXPECT_EQ(p.message.rfind("line 2: Young's modulus 210000 Pa is below 1e+06 Pa, softer than any solid: was it typed "
                             "in MPa? Study values are in SI units. The run failed: the solver failed: ",
                             0),
             0u)
       << p.message;
-  EXPECT_NE(p.message.find("the restraints let the model"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("the loads strain the model far beyond what a linear analysis answers"), std::string::npos)
+      << p.message;
 }
 
 // The study program's exit status tells a script whether the study ran: 0 done, 1 a description

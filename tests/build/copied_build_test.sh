@@ -46,7 +46,7 @@ faults=()
 escaped_source="$(printf '%s' "$source" | sed 's/[]*.^$\\[]/\\&/g')"
 source_pattern="$escaped_source/[^[:space:]\"']*"
 source_files='^$'
-if nm -D "$root/bin/cadhost" | grep ' __asan_init' >/dev/null; then source_files='\.(c|cc|cpp|cxx|h|hpp|f)$'; fi
+if nm -D "$root/bin/cadhost" | grep ' __asan_init' >/dev/null; then source_files='\.(c|cc|cpp|cxx|h|hpp|hxx|f)$'; fi
 for file in "$root"/bin/* "$root"/lib/* "$root"/res/*.dll; do
   [ -f "$file" ] || continue
   stripped="$work/stripped/$(basename "$file")"

@@ -18,14 +18,14 @@
 
 namespace {
 
-struct Listed {
+struct ListedFailure {
   std::string name, words;
 };
 
 // The rows "| NUMBER | `Name` | words |" of a page, by number.
-std::map<int, Listed> ListedFailures(const std::string& page) {
+std::map<int, ListedFailure> ListedFailures(const std::string& page) {
   static const std::regex row(R"(^\| (-?[0-9]+) \| `([A-Za-z]+)` \| (.*) \|$)");
-  std::map<int, Listed> rows;
+  std::map<int, ListedFailure> rows;
   for (const auto& line : kestrum::SplitLines(page)) {
     const std::string text(line.text);
     std::smatch m;
@@ -35,7 +35,7 @@ std::map<int, Listed> ListedFailures(const std::string& page) {
 }
 
 TEST(Docs, SolvePageListsEveryFailureOfAJobAsTheEngineNamesIt) {
-  const std::map<int, Listed> listed =
+  const std::map<int, ListedFailure> listed =
       ListedFailures(kestrum::test::readFile(kestrum::test::sourcePath("docs/solve.md")));
   std::set<int> known;
   for (const AnlJobErrorRow& row : kAnlJobErrors) {

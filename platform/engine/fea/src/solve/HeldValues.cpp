@@ -14,7 +14,7 @@ namespace fea_detail {
 
 namespace {
 
-std::string Figure(double value) {
+std::string HeldFigure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", std::abs(value) < 1e-300 ? 0.0 : value);
   return text;
@@ -69,7 +69,7 @@ std::string AlongWords(const Triple3& direction) {
   constexpr const char* kAxes[] = {"x", "y", "z"};
   for (int i = 0; i < 3; ++i)
     if (std::abs(direction[i]) == 1.0) return std::string("along ") + (direction[i] < 0 ? "-" : "") + kAxes[i];
-  return "along (" + Figure(direction[0]) + ", " + Figure(direction[1]) + ", " + Figure(direction[2]) + ")";
+  return "along (" + HeldFigure(direction[0]) + ", " + HeldFigure(direction[1]) + ", " + HeldFigure(direction[2]) + ")";
 }
 
 // The held moves of one case: each along its direction at its value (nought in a mode).
@@ -105,13 +105,13 @@ kestrum::Status MovesHeld(const SolveModel& model, const SolvedCase& solved, con
       worstDirection = direction;
   }
   if (!differ) return kestrum::Ok();
-  return kestrum::Problem{"the displacements of " + model.frdName + " do not hold where the deck holds them: in " +
-                              solved.name + " node " + std::to_string(worstNode) + " moves " + Figure(worstGot) +
-                              " m " + AlongWords(worstDirection) + " where the deck holds it at " + Figure(worstValue) +
-                              " m (at most " + Figure(worstAllowed) + " m apart accepted; " + std::to_string(differ) +
-                              " of the " + std::to_string(held) + " held moves differ)",
-                          {},
-                          0};
+  return kestrum::Problem{
+      "the displacements of " + model.frdName + " do not hold where the deck holds them: in " + solved.name + " node " +
+          std::to_string(worstNode) + " moves " + HeldFigure(worstGot) + " m " + AlongWords(worstDirection) +
+          " where the deck holds it at " + HeldFigure(worstValue) + " m (at most " + HeldFigure(worstAllowed) +
+          " m apart accepted; " + std::to_string(differ) + " of the " + std::to_string(held) + " held moves differ)",
+      {},
+      0};
 }
 
 // The held temperatures of one heat case, at every node of the results file that stands for a
@@ -136,7 +136,7 @@ kestrum::Status TemperaturesHeld(const SolveModel& model, const SolvedCase& solv
       if (std::abs(got - value) <= kTemperatureAgreement * scale) continue;
       if (differ++ == 0)
         first = "node " + std::to_string(id) + (id == node ? "" : " (made for node " + std::to_string(node) + ")") +
-                " has " + Figure(got) + " where the deck holds it at " + Figure(value);
+                " has " + HeldFigure(got) + " where the deck holds it at " + HeldFigure(value);
     }
   }
   if (!differ) return kestrum::Ok();
@@ -148,7 +148,7 @@ kestrum::Status TemperaturesHeld(const SolveModel& model, const SolvedCase& solv
 }
 
 std::string Position(const Triple3& x) {
-  return "(" + Figure(x[0]) + ", " + Figure(x[1]) + ", " + Figure(x[2]) + ") m";
+  return "(" + HeldFigure(x[0]) + ", " + HeldFigure(x[1]) + ", " + HeldFigure(x[2]) + ") m";
 }
 
 // The node of the file furthest from where the deck puts it, and how many lie off.
@@ -166,8 +166,8 @@ struct OffDeck {
     ++off;
     if (!(excess > worstExcess) && std::isfinite(worstExcess)) return;
     worstExcess = std::isfinite(excess) ? excess : INFINITY;
-    worst = what + " " + Position(written) + ", " + Figure(Length(Minus(written, placed))) + " m from the deck's " +
-            Position(placed) + ", where at most " + Figure(std::max({allowed[0], allowed[1], allowed[2]})) +
+    worst = what + " " + Position(written) + ", " + HeldFigure(Length(Minus(written, placed))) + " m from the deck's " +
+            Position(placed) + ", where at most " + HeldFigure(std::max({allowed[0], allowed[1], allowed[2]})) +
             " m along an axis is accepted";
   }
 };

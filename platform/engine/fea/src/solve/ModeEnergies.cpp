@@ -19,7 +19,7 @@ namespace {
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
-std::string Figure(double value) {
+std::string ModeFigure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", std::abs(value) < 1e-300 ? 0.0 : value);
   return text;
@@ -287,18 +287,18 @@ kestrum::Status CheckModeEnergies(const SolveModel& model, SolveFindings& findin
       const double factor = -q.strain.value / q.other.value;
       const double accepted = Accepted(q, factor, false);
       if (!(std::abs(factor - value) <= accepted))
-        return Trouble("the buckling factor of " + solved->name + " in " + model.frdName + " is " + Figure(value) +
+        return Trouble("the buckling factor of " + solved->name + " in " + model.frdName + " is " + ModeFigure(value) +
                        " where its shape's strain energy over the work the stresses of the state under the loads do "
                        "on it gives " +
-                       Figure(factor) + " with the deck's materials; at most " + Figure(accepted) +
+                       ModeFigure(factor) + " with the deck's materials; at most " + ModeFigure(accepted) +
                        " apart is accepted");
       const double scaleAccepted = kRoundingMargin * q.strain.bound;
       if (!(std::abs(q.strain.value - 1.0) <= scaleAccepted))
         return Trouble("the shape of " + solved->name + " in " + model.frdName +
                        " is not scaled as the solver scales a buckled shape: its strain energy with the deck's "
                        "materials is " +
-                       Figure(0.5 * q.strain.value) + " where the solver makes it 0.5; at most " +
-                       Figure(0.5 * scaleAccepted) + " apart is accepted");
+                       ModeFigure(0.5 * q.strain.value) + " where the solver makes it 0.5; at most " +
+                       ModeFigure(0.5 * scaleAccepted) + " apart is accepted");
       continue;
     }
     const double omega2 = q.strain.value / q.other.value;
@@ -306,15 +306,15 @@ kestrum::Status CheckModeEnergies(const SolveModel& model, SolveFindings& findin
     // The square's accepted share, halved for the frequency itself.
     const double accepted = 0.5 * Accepted(q, omega2, true) / std::max(std::abs(omega2), 1e-300) * frequency;
     if (!(std::abs(frequency - value) <= accepted))
-      return Trouble("the frequency of " + solved->name + " in " + model.frdName + " is " + Figure(value) +
+      return Trouble("the frequency of " + solved->name + " in " + model.frdName + " is " + ModeFigure(value) +
                      " Hz where its shape's strain energy over its kinetic energy (Rayleigh's quotient) gives " +
-                     Figure(frequency) + " Hz with the deck's materials; at most " + Figure(accepted) +
+                     ModeFigure(frequency) + " Hz with the deck's materials; at most " + ModeFigure(accepted) +
                      " Hz apart is accepted");
     const double scaleAccepted = kRoundingMargin * q.other.bound;
     if (!(std::abs(q.other.value - 1.0) <= scaleAccepted))
       return Trouble("the shape of " + solved->name + " in " + model.frdName +
                      " is not scaled as the solver scales a mode: its modal mass with the deck's densities is " +
-                     Figure(q.other.value) + " where the solver makes it 1; at most " + Figure(scaleAccepted) +
+                     ModeFigure(q.other.value) + " where the solver makes it 1; at most " + ModeFigure(scaleAccepted) +
                      " apart is accepted");
   }
   return kestrum::Ok();

@@ -220,7 +220,8 @@ TEST(OptConstraintScript, AKeyOfAnotherKindFailsItsOwnLineAndMakesNothing) {
   EXPECT_TRUE(has(r.output, "plate/hole1/side is a face, not a vertex.\nThe command ends here.")) << r.output;
   // The key is the script's second "plate/hole1/side" line, the one after the vertex's button.
   const std::size_t vertex = script.find("@click IDC_GEOM_VERTEX\n");
-  const int keyLine = static_cast<int>(std::count(script.begin(), script.begin() + static_cast<long>(vertex), '\n')) + 2;
+  const int keyLine =
+      static_cast<int>(std::count(script.begin(), script.begin() + static_cast<long>(vertex), '\n')) + 2;
   EXPECT_TRUE(has(r.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(keyLine) + ": plate/hole1/side\n"))
       << r.output;
   // The lines meant for the window that went are skipped, not failed.

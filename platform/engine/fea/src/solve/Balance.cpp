@@ -559,7 +559,8 @@ kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindin
     // loads that are far too large. A free one moves without straining.
     const double stress = LargestComponent(model.Block(solved, "STRESS"));
     if (deck.modulus > 0.0 && stress > kLinearStrainLimit * deck.modulus)
-      return Trouble(CaseWords(solved) + ": the loads strain the model far beyond what a linear analysis answers: its stresses reach " +
+      return Trouble(CaseWords(solved) +
+                     ": the loads strain the model far beyond what a linear analysis answers: its stresses reach " +
                      Figure(stress) + " Pa, " + Figure(stress / deck.modulus) +
                      " times the Young's modulus of its stiffest material (" + Figure(deck.modulus) +
                      " Pa), and its largest displacement is " + Figure(ratio) +

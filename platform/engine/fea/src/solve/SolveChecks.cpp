@@ -100,11 +100,9 @@ SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<A
   // Each file is read once: the deck first, which says what the others must hold.
   step("reading the files");
   kestrum::Result<SolveFiles> files = ReadSolveFiles(base);
-  if (!files)
-    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + files.problem().Describe());
+  if (!files) return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + files.problem().Describe());
   kestrum::Result<SolveModel> model = ReadSolveDeck(*files);
-  if (!model)
-    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + model.problem().Describe());
+  if (!model) return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + model.problem().Describe());
   const bool buckling = std::any_of(model->deck.steps.begin(), model->deck.steps.end(),
                                     [](const DeckStep& step) { return step.procedure == "BUCKLE"; });
   if (buckling) {

@@ -1757,7 +1757,7 @@ TEST_F(SubmitTest, AdaptiveAnalysisKeepsOnlyTheLastPassesJob) {
   // The run tells how it ended: three analyses, two refinements, the error left against the target.
   const std::string outcome = message.Str();
   EXPECT_NE(outcome.find("Adaptive analysis: 3 analyses, the mesh refined 2 times."), std::string::npos) << outcome;
-  EXPECT_NE(outcome.find("(target 1 %)"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.find("above the target of 1 %"), std::string::npos) << outcome;
   ASSERT_EQ(model.NumJobs(), 3);
   EXPECT_EQ(LiveJobs(), 1);
   AnlJob* last = model.GetJob(2);

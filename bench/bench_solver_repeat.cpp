@@ -53,7 +53,7 @@ std::filesystem::path Deck() {
 
 struct Solve {
   bool done = false;
-  int error = 0;
+  AnlJobError error = AnlJobError::None;
   double maxDisplacement = 0.0;
   double seconds = 0.0;
   std::string reason;  // the job's reason of a failure: the last line of its error file
@@ -69,7 +69,7 @@ Solve SolveOnce(int threads) {
   if (job.Run()) job.Wait();
   solve.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   solve.done = job.HaveResults() != 0;
-  solve.error = job.GetErrMsgNum();
+  solve.error = job.Error();
   if (!solve.done) {
     std::ifstream log(job.ErrorFile().Str());
     for (std::string line; std::getline(log, line);)
@@ -107,7 +107,7 @@ void Repeat(benchmark::State& state, int runs, int threads, bool mustAgree) {
     differing += differs;
     differingCaught += differs && !s.done;
     failed += !s.done;
-    unbalanced += s.error == AnlJob::kErrUnbalanced;
+    unbalanced += s.error == AnlJobError::Unbalanced;
     if (!s.done) std::fprintf(stderr, "failed run (answer %.6g m): %s\n", s.maxDisplacement, s.reason.c_str());
   }
   const auto [low, high] = std::minmax_element(answers.begin(), answers.end());

@@ -193,9 +193,9 @@ TEST_F(MatLibTest, ReportsAndKeepsBadMaterialLines) {
       {"values without a header", " 2e11 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 2, "values without a material header"},
       {"infinite value", "Material: A\n inf 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 3, "\"inf\" is not a number"},
       {"modulus beyond any material", "Material: A\n 1e308 0.3 7850 1.2e-5 4e8 2.5e8 45 460\n", 3,
-       "Young's modulus 1e+308 must be at most 1e+13"},
+       "Young's modulus 1e+308 N/m^2 must be at most 1e+13 N/m^2 in size"},
       {"density beyond any material", "Material: A\n 2e11 0.3 1e300 1.2e-5 4e8 2.5e8 45 460\n", 3,
-       "density 1e+300 must be at most 100000"},
+       "density 1e+300 kg/m^3 must be at most 100000 kg/m^3 in size"},
       {"yield stress beyond any material", "Material: A\n 2e11 0.3 7850 1.2e-5 4e8 1e200 45 460\n", 3,
        "yield stress 1e+200"},
       {"expansion beyond any material", "Material: A\n 2e11 0.3 7850 -5 4e8 2.5e8 45 460\n", 3,
@@ -227,6 +227,30 @@ TEST_F(MatLibTest, ReportsAndKeepsBadMaterialLines) {
     EXPECT_EQ(saved.find("Material: B"), std::string::npos);
     EXPECT_EQ(saved, "# first\n" + c.block);
   }
+}
+
+// One row beyond its bound among good ones: refused by name with its line, told once however often
+// the file is opened (every dialog that lists materials and the Explorer, for each mesh it lists,
+// open it), told again once the file holds another fault, and the other materials are offered each
+// time. Before, each opening raised the box again, which stood in the way of every use of the
+// library's other materials.
+TEST_F(MatLibTest, ARowRefusedIsToldOnceAndTheOtherMaterialsStayOffered) {
+  const std::string good = "*Steel_at_293.15\n 7.85 200 0.29 250 400 45 1.2 460\n";
+  const std::string alloy = "*Alloy_at_293.15\n 2.7 70 0.33 270 310 160 2.3 900\n";
+  const fs::path path = File(good + "*Typo_at_293.15\n 7.85 1e6 0.29 250 400 45 1.2 460\n" + alloy);
+  for (int opened = 1; opened <= 3; ++opened) {
+    AcMatLibrary library(path.c_str());
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"Steel", "Alloy"})) << "opened " << opened << " times";
+  }
+  ASSERT_EQ(Messages().size(), 1u) << Messages().back();
+  EXPECT_TRUE(Said(path.string() + ":4: Young's modulus 1e+06 GPa must be at most 10000 GPa in size")) << Messages()[0];
+  WriteFile(path, good + "*Typo_at_293.15\n 7.85 1e7 0.29 250 400 45 1.2 460\n");
+  {
+    AcMatLibrary library(path.c_str());
+    EXPECT_EQ(Names(library), std::vector<std::string>{"Steel"});
+  }
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_TRUE(Said(":4: Young's modulus 1e+07 GPa")) << Messages().back();
 }
 
 // --- writing -------------------------------------------------------------------------------------------
@@ -745,9 +769,19 @@ TEST_F(MatLibTest, ModellerFileReportsAndKeepsBadLines) {
     const char* reason;
   } cases[] = {
       {"*Soft_at_293.15\n 7.85 -200 0.29 250 400 45 1.2 460\n", ":2: Young's modulus -200"},
-      // 1e308 GPa is infinite in N/m^2.
-      {"*Soft_at_293.15\n 7.85 1e308 0.29 250 400 45 1.2 460\n", ":2: Young's modulus inf must be a finite number"},
-      {"*Soft_at_293.15\n 7.85 200 0.29 250 1e300 45 1.2 460\n", ":2: ultimate stress 1e+306 must be at most 1e+13"},
+      // Figures and bounds in the file's own units: 1e6 GPa where 1e4 GPa is the most, and 1e308 GPa,
+      // which is infinite in N/m^2. Before, "Young's modulus 1e+15 must be at most 1e+13 in size" in the
+      // engine's units (1e+09 and 1e+07 in N/mm^2, in a drawing in millimetres), unit-less.
+      {"*Soft_at_293.15\n 7.85 1e6 0.29 250 400 45 1.2 460\n",
+       ":2: Young's modulus 1e+06 GPa must be at most 10000 GPa in size"},
+      {"*Soft_at_293.15\n 7.85 1e308 0.29 250 400 45 1.2 460\n",
+       ":2: Young's modulus 1e+308 GPa must be at most 10000 GPa in size"},
+      {"*Soft_at_293.15\n 7.85 200 0.29 250 1e300 45 1.2 460\n",
+       ":2: ultimate stress 1e+300 MPa must be at most 1e+07 MPa in size"},
+      {"*Soft_at_293.15\n 7.85 200 0.29 250 400 45 2000 460\n",
+       ":2: expansion coefficient 2000 1e-5/K must be at most 1000 1e-5/K in size"},
+      {"*Soft_at_293.15\n 200 200 0.29 250 400 45 1.2 460\n",
+       ":2: density 200 g/cm^3 must be at most 100 g/cm^3 in size"},
       {"*Soft_at_1e300\n 7.85 200 0.29 250 400 45 1.2 460\n", ":2: temperature 1e+300 must lie above 0 K"},
       {"*Soft_at_300\n 7.85 200 0.29 250 400 45 1.2 460 300\n", ":2: 9 values where a row has eight"},
       {"*Soft_at_300\n 7.85 200 0.29 250\n 400 45 1.2 460 GPa\n", ":3: text \"GPa\" after the values"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <utility>
+
 #include "CadInterface/AcCadDocControl.h"
 #include "amg/CaeCoordSys.h"
 #include "amg/CaeMaterial.h"
@@ -22,6 +26,7 @@
 #include "db/dbResultSet.h"
 #include "db/dbSubModel.h"
 #include "fea/AttTypes.h"
+#include "fea/FileIdentity.h"
 #include "store_standins.h"
 
 namespace {
@@ -64,10 +69,17 @@ AnlJob* storeAddJob(CaepAnlModelObj* model, const std::filesystem::path& folder,
       CaeUnitSystem(CaeInch, CaeDegree, CaeFahrenheit, CaePoundForce, CaePoundMass, CaeSecond, CaeBtu, CaeHertz));
   job->AddResltCaseNames(CaeString("Loads"), CaeString("Fixed"));
   job->AddResltCaseNames(CaeString("Snow"), CaeString("Pinned"));
-  // What its solve left and checked: every value of the record differs from its neighbours'.
+  // What its solve left and checked: every value of the record differs from its neighbours'. The
+  // files are written as recorded, so that a drawing opened again lists the job Completed: a job
+  // whose recorded files are gone fails as it is first listed.
   AnlSolveRecord record;
-  record.files = {{std::string(name) + ".frd", {0x1'0000'0002ull, 0xfedc'ba98'7654'3210ull}},
-                  {std::string(name) + ".dat", {674163, 0x0123'4567'89ab'cdefull}}};
+  for (const auto& [extension, bytes] :
+       {std::pair<const char*, std::string>{".frd", "    1C results of " + std::string(name) + "\n 9999\n"},
+        {".dat", " displacements (vx,vy,vz) for set NALL and time  0.1000000E+01\n"}}) {
+    const std::string file = std::string(name) + extension;
+    std::ofstream(folder / file, std::ios::binary) << bytes;
+    record.files.push_back({file, IdentityOfBytes(bytes)});
+  }
   AnlCaseTotals totals;
   totals.balanceChecked = true;
   totals.loads = {1000, -2.5, 0.125};

@@ -22,6 +22,7 @@ std::string FaultLines(const std::vector<std::string>& lines) {
 }
 
 const char kPrinted[] =
+    "Total reaction: (-1000, 1.137e-09, -2.727e-06) N\n"
     "Analysis: static\n"
     "Mesh: 6606 nodes, 3430 elements\n"
     "Maximum displacement: 0.000758119 m\n"
@@ -64,6 +65,14 @@ TEST(QuotedOutput, EachQuotedFigureIsTheRunsWithinItsLastDigit) {
       {"the second of two lines alike", "Generated 12 nodes and 3 elements.\nGenerated 40 nodes and 9 elements.\n", ""},
       {"a stale count of the second of two", "Generated 12 nodes and 3 elements.\nGenerated 38 nodes and 9 elements.\n",
        "38 is quoted on \"Generated 38 nodes and 9 elements.\"; the run prints 40"},
+      // Round-off is quoted as printed, or marked as round-off; a nought in fixed digits stood for it
+      // before, within its last digit.
+      {"round-off as printed", "Total reaction: (-1000, 1.1e-09, -2.7e-06) N\n", ""},
+      {"round-off marked", "Total reaction: (-1000, ~, ~) N\n", ""},
+      {"round-off shown as a nought", "Total reaction: (-1000, ~, 0.00000) N\n",
+       "0.00000 is quoted on \"Total reaction: (-1000, ~, 0.00000) N\"; the run prints -2.727e-06"},
+      {"a figure with an exponent for one without", "Maximum displacement: 7.58119e-04 m\n",
+       "the run prints 0.000758119"},
   };
   for (const Case& c : cases) {
     const std::string page = "text\n<!-- output: data/studies/a.study -->\n```\n" + std::string(c.block) + "```\n";

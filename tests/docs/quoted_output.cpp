@@ -25,11 +25,18 @@ std::vector<std::string> Lines(const std::string& text) {
 bool IsFence(const std::string& line) { return line.rfind("```", 0) == 0; }
 
 // A figure as the program prints it: an optional sign, digits with an optional point, an optional
-// exponent.
+// exponent. On a quoted line, "~" stands for a figure the page leaves out, whatever the run prints
+// there.
 struct Figure {
   std::string text;
   double value = 0;
+  bool any = false;
 };
+
+// The quoted line's mark of a figure left out.
+constexpr char kAnyFigure = '~';
+
+bool HasExponent(const std::string& figure) { return figure.find_first_of("eE") != std::string::npos; }
 
 // Whether a figure starts at `at`: not within a word or a figure ("x2", "v1.2").
 bool StartsFigure(std::string_view line, std::size_t at) {
@@ -52,7 +59,11 @@ std::string Skeleton(const std::string& line, std::vector<Figure>* figures) {
   for (std::size_t at = 0; at < line.size();) {
     std::smatch m;
     const std::string rest = line.substr(at);
-    if (StartsFigure(line, at) && std::regex_search(rest, m, number)) {
+    if (line[at] == kAnyFigure) {
+      if (figures) figures->push_back({std::string(1, kAnyFigure), 0, true});
+      skeleton += '#';
+      ++at;
+    } else if (StartsFigure(line, at) && std::regex_search(rest, m, number)) {
       if (figures) figures->push_back({m.str(), std::strtod(m.str().c_str(), nullptr)});
       skeleton += '#';
       at += static_cast<std::size_t>(m.length());
@@ -132,8 +143,12 @@ std::vector<std::string> OutputFaults(const std::string& pageName, const QuotedO
     Skeleton(*match, &printedFigures);
     for (std::size_t i = 0; i < quotedFigures.size(); ++i) {
       const Figure& q = quotedFigures[i];
-      // The slack keeps a difference of exactly one unit, rounded in binary, within.
-      if (std::fabs(q.value - printedFigures[i].value) > LastDigitUnit(q.text) * (1 + 1e-9))
+      if (q.any) continue;
+      // A figure is quoted as the run prints it: with its exponent or without, so that round-off
+      // ("-2.727e-06") is not shown as a nought ("0.00000"). The slack keeps a difference of
+      // exactly one unit, rounded in binary, within.
+      if (HasExponent(q.text) != HasExponent(printedFigures[i].text) ||
+          std::fabs(q.value - printedFigures[i].value) > LastDigitUnit(q.text) * (1 + 1e-9))
         faults.push_back(at + q.text + " is quoted on \"" + line + "\"; the run prints " + printedFigures[i].text);
     }
   }

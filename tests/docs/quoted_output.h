@@ -4,8 +4,11 @@
 // running the script) or "<!-- output: data/demo/NAME.scr FILE -->" (the file FILE that the
 // script writes in its folder). Its lines are a shell line "$ ... NAME.study", the "Work folder:
 // ..." line and lines of the output, in the order the output has them; each figure on such a line
-// must be the run's figure within the quoted precision (one unit of its last digit), so that a page
-// never shows a figure the program no longer prints. The test that runs the study or script
+// must be the run's figure within the quoted precision (one unit of its last digit), written as the
+// run writes it (with an exponent or without), so that a page never shows a figure the program no
+// longer prints. A "~" stands for a figure the page leaves out, which differs from run to run or
+// machine to machine (round-off, the node where a uniform field's extremes fall): the page says
+// what it stands for. The test that runs the study or script
 // compares them (QuotedOutputFaultsOnPages).
 #pragma once
 

@@ -781,10 +781,19 @@ void Summarise(FerResultSet& set, AnlModel& model, Summary& s) {
   // floored where the stresses are round-off).
   FerDoctor doctor(&set, &model);
   s.meshingError.reset();
+  s.peakError.reset();
+  s.peakPlace.clear();
+  s.meshingWarnings.clear();
   s.maxErrorEstimate = 0.0;
   if (doctor.TestQuality(set.AnalType(), kFerDefaultMaxMeshingError) != kFerNotJudged) {
-    s.meshingError = set.GetMeshingError()->body;
-    s.meshingWarning = FerMeshingErrorWarning(set);
+    const FerResultSet::MeshingError& judged = *set.GetMeshingError();
+    s.meshingError = judged.body;
+    if (!std::isnan(judged.peak)) s.peakError = judged.peak;
+    using Peak = FerResultSet::MeshingError::Peak;
+    s.peakPlace = judged.peakPlace == Peak::AtSharpInnerCorner ? "at a sharp inner corner"
+                  : judged.peakPlace == Peak::WhereHeld        ? "where the part is held"
+                                                               : "";
+    s.meshingWarnings = FerMeshingErrorWarnings(set);
     if (set.FindResult(FerQtyErrorEstimate)) s.maxErrorEstimate = doctor.MaxError();
   }
   s.frequencies.clear();
@@ -844,20 +853,31 @@ class Progress {
   Clock::time_point start_ = Clock::now();
 };
 
-// Waits for the solver, passing on the newest line of its log every few seconds.
+// What a job's progress says it does, without its time ("checking the results (the heat balance)"
+// of "checking the results (the heat balance), 3 s").
+std::string ActivityOf(const std::string& progress) {
+  const std::size_t time = progress.rfind(", ");
+  return time == std::string::npos ? progress : progress.substr(0, time);
+}
+
+// Waits for the job, saying what it does as the host says it (AnlJob::ProgressText: "factorising
+// (1.6 GB), 12 s" while the solver runs, "checking the results (the balance of forces), 3 s" while
+// its results are checked): once it does something else (at most every 2 s, as a solver's residual
+// changes every few iterations), and once per 10 s of the run when it does not.
 bool WaitForSolver(AnlJob& job, const Progress& progress) {
   using namespace std::chrono;
-  auto lastReport = steady_clock::now();
-  std::string lastLine;
+  auto lastSaid = steady_clock::now() - seconds(2);
+  std::string said;
   for (job.Poll(); job.IsPending(); job.Poll()) {
     job.Nap(AnlJob::kWaitNap);
-    if (!progress.On() || steady_clock::now() - lastReport < seconds(2)) continue;
-    const std::string line = LastLogLine(job.ErrorFile().Str());
-    if (line != lastLine || steady_clock::now() - lastReport >= seconds(10)) {
-      progress.Say("  solver: " + (line.empty() ? std::string("running") : line));
-      lastLine = line;
-      lastReport = steady_clock::now();
-    }
+    if (!progress.On()) continue;
+    const bool due = !job.TakeProgressLine().empty();
+    const std::string doing = job.ProgressText();
+    const bool changed = ActivityOf(doing) != said && steady_clock::now() - lastSaid >= seconds(2);
+    if (doing.empty() || !(due || changed)) continue;
+    progress.Say("  " + doing);
+    said = ActivityOf(doing);
+    lastSaid = steady_clock::now();
   }
   return job.HaveResults() != 0;
 }
@@ -1185,6 +1205,9 @@ void FormatOptimisation(const OptimisationSummary& o, std::ostream& out) {
 }  // namespace
 
 int ExitStatus(const Summary& s) {
+  // An adaptive run that ended above its target (its passes used up, or a singular point) has
+  // results, but not those asked for.
+  if (!s.adaptErrors.empty() && s.adaptErrors.back() > s.adaptTarget) return 2;
   if (!s.optimisation) return 0;
   const int code = s.optimisation->exitCode;
   return OptExitLeftDesign(code) && code != OptExitStopped ? 0 : 2;
@@ -1207,7 +1230,12 @@ std::string Format(const Summary& s) {
     if (s.maxErrorEstimate > 0) out << "Largest estimated stress error: " << s.maxErrorEstimate << " %\n";
   }
   if (s.meshingError) out << "Estimated meshing error over the body: " << *s.meshingError << " %\n";
-  if (!s.meshingWarning.empty()) out << s.meshingWarning << "\n";
+  if (s.peakError) {
+    out << "Estimated error of the peak stress: " << *s.peakError << " %";
+    if (!s.peakPlace.empty()) out << ", " << s.peakPlace;
+    out << "\n";
+  }
+  for (const std::string& warning : s.meshingWarnings) out << warning << "\n";
   if (!s.adaptErrors.empty()) {
     out << "Adaptive passes, largest estimated error:";
     for (double e : s.adaptErrors) out << " " << e;

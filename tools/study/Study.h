@@ -255,10 +255,14 @@ struct Summary {
   // estimated stress error at a node (percent of the peak von Mises stress).
   double strainEnergy = 0.0;
   double maxErrorEstimate = 0.0;
-  // The design doctor's meshing error over the body (percent; none when it has nothing to judge)
-  // and its warning when that is above the error it allows by default (empty otherwise).
+  // The design doctor's meshing error over the body (percent; none when it has nothing to judge),
+  // the peak stress's own estimate (percent; none but for static stresses) and what it says of the
+  // peak's place ("at a sharp inner corner", "where the part is held"; empty elsewhere), and its
+  // warnings against the error it allows by default (none when it finds nothing wrong).
   std::optional<double> meshingError;
-  std::string meshingWarning;
+  std::optional<double> peakError;
+  std::string peakPlace;
+  std::vector<std::string> meshingWarnings;
   // Adaptive runs: the target (percent) and the largest estimated error of each analysis.
   double adaptTarget = 0.0;
   std::vector<double> adaptErrors;
@@ -300,7 +304,7 @@ kestrum::Result<Summary> Run(const Description& description, const std::filesyst
 std::string Format(const Summary& summary);
 // The study program's exit status for a study that ran: 0, or 2 when its optimisation failed,
 // whether it left no usable design or a cycle failed and its last good design stands (the study
-// program never interrupts a run).
+// program never interrupts a run), or when its adaptive refinement ended above its target.
 int ExitStatus(const Summary& summary);
 
 }  // namespace study

@@ -5,7 +5,7 @@
 // read); an empty name is refused. Phases and the solver's progress go to the error stream, the
 // summary to the output. Exit status: 0 done, 1 bad input (a mesh refused before meshing, a
 // missing scratch folder included), 2 the analysis failed (an optimisation that left no usable
-// design, or whose cycle failed, included).
+// design, or whose cycle failed, and an adaptive run that ended above its target included).
 #include <filesystem>
 #include <iostream>
 #include <optional>

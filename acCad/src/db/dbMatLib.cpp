@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -33,6 +35,15 @@ constexpr double kDefaultTemperature = 298.15;
 constexpr int kValueCount = 8;
 
 void Report(const std::string& text) { CaeMsgCall::Message(1, MSG_MATERIAL_LIBRARY, {CaeString(text)}); }
+
+// Whether a refused block of a library file whose bytes hash to `contents` is news: each is told
+// once per process, as the same file is opened again and again (by every dialog that lists
+// materials, and by the Explorer for each mesh it lists), and a box each time would stand in the
+// way of every use of the library's other materials.
+bool Untold(const std::string& refusal, std::size_t contents) {
+  static std::set<std::pair<std::string, std::size_t>> told;
+  return told.emplace(refusal, contents).second;
+}
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
 
@@ -159,16 +170,26 @@ std::string ValueProblem(const Checked& v) {
   return {};
 }
 
-// Every value of a row (temperature first, then the engine's property order without the shear
-// modulus) within the engine's range: a value far beyond any material's would become infinite in
-// other units, and the engine would refuse the material everywhere it is used.
-std::string RangeProblem(const double native[9]) {
-  if (!CaeMaterial::VerifyTemperature(native[0])) return CaeMaterial::TemperatureProblem(native[0]).Str();
-  static constexpr int kProps[8] = {CaeMaterial::kDensity,   CaeMaterial::kModulus,     CaeMaterial::kPoisson,
-                                    CaeMaterial::kYield,     CaeMaterial::kUltimate,    CaeMaterial::kConductivity,
-                                    CaeMaterial::kExpansion, CaeMaterial::kSpecificHeat};
-  for (int i = 0; i < 8; ++i)
-    if (CaeString problem = CaeMaterial::RangeProblem(kProps[i], native[i + 1]); !problem.IsEmpty())
+// A column of a format's row: the property it holds, its unit in the file, and how many of that
+// unit one SI unit makes.
+struct FileColumn {
+  int prop;
+  const char* unit;
+  double unitsPerSi;
+};
+using FileColumns = FileColumn[kValueCount];
+
+// Every value of a row within the engine's range (CaeMaterial::MaxValue), named in the file's own
+// units ("Young's modulus 1e+06 GPa must be at most 10000 GPa in size"), and its temperature
+// (native units): a value far beyond any material's would become infinite in other units, and the
+// engine would refuse the material everywhere it is used.
+std::string RangeProblem(const Row& row, const FileColumns& columns, double nativeTemperature) {
+  if (!CaeMaterial::VerifyTemperature(nativeTemperature))
+    return CaeMaterial::TemperatureProblem(nativeTemperature).Str();
+  for (int i = 0; i < kValueCount; ++i)
+    if (CaeString problem =
+            CaeMaterial::SizeProblem(columns[i].prop, row.values[i], columns[i].unit, columns[i].unitsPerSi);
+        !problem.IsEmpty())
       return problem.Str();
   return {};
 }
@@ -287,6 +308,7 @@ class MaterialLibrary::Format {
 
   void Parse(std::string_view data, const std::string& file, Contents& out) const {
     CaeLocale::ForceDecimalPoint decimalPoint;
+    const std::size_t contents = std::hash<std::string_view>{}(data);
     const std::vector<Line> lines = SplitLines(data);
     std::size_t next = 0;
     while (next < lines.size()) {
@@ -307,7 +329,7 @@ class MaterialLibrary::Format {
       if (stray || !ReadBlock(lines, next, out, reason, reasonLine)) {
         if (next <= first) next = first + 1;
         const std::string refusal = Where(file, reasonLine > 0 ? reasonLine : static_cast<int>(first + 1)) + reason;
-        Report(refusal);
+        if (Untold(refusal, contents)) Report(refusal);
         if (out.refused++ == 0) out.firstRefused = refusal;
         for (std::size_t i = first; i < next; ++i) out.Keep(lines[i], !stray);
       }
@@ -320,6 +342,12 @@ namespace {
 // The system's own library: "Material: NAME" then E nu rho alpha ultimate yield k c [T], SI units.
 class NativeFormat : public MaterialLibrary::Format {
  public:
+  static constexpr FileColumns kColumns = {
+      {CaeMaterial::kModulus, "N/m^2", 1},        {CaeMaterial::kPoisson, "", 1},
+      {CaeMaterial::kDensity, "kg/m^3", 1},       {CaeMaterial::kExpansion, "1/K", 1},
+      {CaeMaterial::kUltimate, "N/m^2", 1},       {CaeMaterial::kYield, "N/m^2", 1},
+      {CaeMaterial::kConductivity, "W/(m K)", 1}, {CaeMaterial::kSpecificHeat, "J/(kg K)", 1}};
+
   bool IsKept(const Line& line) const override { return line.text.empty() || line.raw[0] == '#'; }
   const char* Separator() const override { return "#\n"; }
 
@@ -374,7 +402,7 @@ class NativeFormat : public MaterialLibrary::Format {
                               Convert(CaeUtConductivity, v[6], si),
                               Convert(CaeUtExpansion, v[3], si),
                               Convert(CaeUtSpecificHeat, v[7], si)};
-    if (const std::string outside = RangeProblem(native); !outside.empty()) {
+    if (const std::string outside = RangeProblem(row, kColumns, native[0]); !outside.empty()) {
       reason = outside;
       reasonLine = row.lineOf[kValueCount - 1];
       return false;
@@ -406,6 +434,12 @@ class NativeFormat : public MaterialLibrary::Format {
 // k alpha[1e-5/K] c.
 class ModellerFormat : public MaterialLibrary::Format {
  public:
+  static constexpr FileColumns kColumns = {
+      {CaeMaterial::kDensity, "g/cm^3", 1e-3},  {CaeMaterial::kModulus, "GPa", 1e-9},
+      {CaeMaterial::kPoisson, "", 1},           {CaeMaterial::kYield, "MPa", 1e-6},
+      {CaeMaterial::kUltimate, "MPa", 1e-6},    {CaeMaterial::kConductivity, "W/(m K)", 1},
+      {CaeMaterial::kExpansion, "1e-5/K", 1e5}, {CaeMaterial::kSpecificHeat, "J/(kg K)", 1}};
+
   // The name runs up to the first "_at_", so a name holding one would not read back.
   std::string NameProblem(std::string_view name) const override {
     if (name.find("_at_") != std::string_view::npos) return "material name holds \"_at_\"";
@@ -460,7 +494,7 @@ class ModellerFormat : public MaterialLibrary::Format {
         Convert(CaeUtConductivity, v[5], si),       Convert(CaeUtExpansion, v[6] * 1e-5, si),
         Convert(CaeUtSpecificHeat, v[7], si)};
     std::string problem = ValueProblem({temperature, v[0], v[1], v[2]});
-    if (problem.empty()) problem = RangeProblem(native);
+    if (problem.empty()) problem = RangeProblem(row, kColumns, native[0]);
     if (!problem.empty()) {
       reason = problem;
       reasonLine = row.lineOf[kValueCount - 1];

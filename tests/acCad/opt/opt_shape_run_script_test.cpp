@@ -1088,9 +1088,9 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
 }
 
 // The designs' results are checked beside the host: while a cycle's checks are held (the solve
-// module's SOLVECHECKHOLD), a WAIT of 12 s lasts 12 s and the run says what it does once per 10 s
-// of it, naming the designs it checks, instead of falling silent for as long as they take. Let go,
-// the run goes on to its end.
+// module's SOLVECHECKHOLD), a WAIT of 12 s lasts its 12 s and returns while they are still held,
+// and the run says what it does once per 10 s of it, naming the designs it checks, instead of
+// falling silent for as long as they take. Let go, the run goes on to its end.
 TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
   TempDir dir;
   const std::filesystem::path go = dir / "go";
@@ -1106,7 +1106,9 @@ TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
   ASSERT_TRUE(host.waitsAfter("WAIT 12", 1)) << host.output();
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
   EXPECT_GE(waited, 12.0) << "WAIT 12 lasted " << waited << " s";
-  EXPECT_LT(waited, 14.0) << "WAIT 12 lasted " << waited << " s";
+  // It returned while the checks were held (they are let go only below): it did not wait for them.
+  EXPECT_FALSE(std::filesystem::exists(go));
+  EXPECT_EQ(kestrum::test::countOf(kestrum::test::readFile(held), "\n"), 2) << "no check held since";
   const std::string output = host.output();
   const std::size_t at = output.find("Command: WAIT 12\n");
   const std::string during = output.substr(at, output.find("Command: ", at + 1) - at);

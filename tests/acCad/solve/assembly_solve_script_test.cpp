@@ -525,7 +525,8 @@ TEST(AssemblySolveScript, InHeatTheHeatLetInLeavesByTheFilmThroughARefinementCha
 
 // The h-adaptive run, one refinement asked for: the refined meshes are numbered apart, so the
 // second analysis is written and solved, without a warning of the push on restrained nodes; the
-// kept job carries the push into the clamp.
+// kept job carries the push into the clamp. One refinement does not reach the sheet's 5 % target,
+// so the run's line fails, saying so, as every run that ends above its target does.
 TEST(AssemblySolveScript, TheAdaptiveRunRefinesAndSolvesAgain) {
   TempDir dir;
   const ProgramRun run = kestrum::test::runHostScript(
@@ -533,9 +534,10 @@ TEST(AssemblySolveScript, TheAdaptiveRunRefinesAndSolvesAgain) {
                "CAEP_ANALYZE\n@select IDC_SHEET_TABS Options\n@check IDC_ADAPT_USE on\n@set IDC_ADAPT_ITERATIONS 1\n"
                "@click IDOK\n@click IDOK\n@click IDOK\nWAIT\n" +
                kQuit);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 1) << run.output;
   ExpectNoFault(run);
   EXPECT_TRUE(has(run.output, "Adaptive analysis: 2 analyses, the mesh refined 1 time.")) << run.output;
+  EXPECT_TRUE(has(run.output, "above the target of 5 %")) << run.output;
   std::optional<JobFiles> kept = FindJob("AssemblyJob2");
   ASSERT_TRUE(kept) << run.output;
   EXPECT_FALSE(FindJob("AssemblyJob1")) << "the first pass's job went";

@@ -168,9 +168,13 @@ struct Row {
   std::string mesh, conditions;
   // Holds the row's answer to its closed form; adds a failure naming the figure when it is off.
   std::function<void(const Solved&)> closedForm;
-  bool warned;    // a mesh too coarse: the warning, else none
+  // A mesh too coarse over the body gets the warning of the figure over the body; a right answer
+  // gets no warning at all; a row whose closed form judges its warnings, warned where its answer
+  // is off and unwarned where it is right, says so.
+  enum class Warned { No, OverTheBody, AsTheAnswerIs } warned;
   bool roundOff;  // exact, with a stress field of round-off: both figures 0
 };
+using Warned = Row::Warned;
 
 // A thin-walled tube as shells, radius 100 mm to its mid-surface, 60 mm long, 1 mm thick, clamped
 // at its foot and pushed down along its axis at its top edge, which is held round (r and theta in
@@ -320,34 +324,93 @@ void FreeGrowth(const Solved& s) {
       << s.run.output;
 }
 
+// A plate 300 x 200 mm as a shell 3 mm thick, its four edges held against moving but free to
+// turn, under 0.01 N/mm^2. Its centre sinks alpha q a^4 / D, alpha = 0.00772 for b / a = 1.5
+// (Timoshenko and Woinowsky-Krieger, 30), D = E t^3 / (12 (1 - nu^2)): 0.2579 mm; shear adds
+// about 0.1 %. Its elements of 7.5 mm (the largest the sheet takes) read 0.2601 mm, +0.9 %, and 2.5
+// mm ones 0.2603: within 1.5 %.
+// Its peak stress sits at a corner, where the held edges meet: not judged by its own estimate.
+const char kSheetPart[] = "part sheet\nbox plate corner=(0, 0, 0) size=(300, 200, 3)\n";
+std::string SimplySupported() {
+  std::string held;
+  for (const char* side : {"left", "right", "front", "back"})
+    held += std::string("CAEP_REST_TAB\n@set IDC_ATT_NAME Edge_") + side +
+            "\n@check IDC_REST_FIXED_R1 off\n@check IDC_REST_FIXED_R2 off\n@check IDC_REST_FIXED_R3 off\n" +
+            Pick("IDC_GEOM_EDGE", std::string("sheet/plate/") + side + "|plate/top") + "@click IDOK\n";
+  return held + "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@set IDC_ATT_NAME Load\n@set IDC_LOAD_VALUE3 0.01\n" +
+         Pick("IDC_GEOM_FACE", "sheet/plate/top") + "@click IDOK\n";
+}
+void SheetCentre(const Solved& s) {
+  constexpr double q = 0.01, a = 200.0, t = 3.0, alpha = 0.00772;
+  const double rigidity = kModulus * t * t * t / (12.0 * (1.0 - kPoisson * kPoisson));
+  const double centre = alpha * q * std::pow(a, 4) / rigidity;
+  Answer("centre, mm", After(s.run.output, "Maximum displacement: "), centre);
+  EXPECT_NEAR(After(s.run.output, "Maximum displacement: "), centre, 0.015 * centre) << s.run.output;
+}
+
+// The plate with a 20 mm hole at its centre, as shells 3 mm thick, held by rollers along two
+// edges and pulled with 6000 N along the third: Heywood's Kt = 2 + (1 - d/W)^3 = 2.729 on the net
+// section, 6000 N / (180 mm * 3 mm), gives a peak of 30.3 N/mm^2 at the hole (the plate meshed at
+// 2 mm reads 29.85). A mesh that reads the peak more than a tenth off is warned of, one within
+// it is not: with the hole's edge meshed as chords, 7.5 mm elements (the largest the sheet takes)
+// read 25.58 (-15.6 %).
+const char kHoledPart[] =
+    "part holed\nbox plate corner=(0, 0, 0) size=(300, 200, 3)\n"
+    "hole h at=(150, 100, 3) direction=(0, 0, -1) diameter=20\n";
+std::string Pulled() {
+  const auto roller = [](const char* name, const char* held, const char* side) {
+    return std::string("CAEP_REST_TAB\n@set IDC_ATT_NAME ") + name + "\n" + held +
+           "@check IDC_REST_FIXED_T3 on\n@check IDC_REST_FIXED_R1 off\n@check IDC_REST_FIXED_R2 off\n"
+           "@check IDC_REST_FIXED_R3 off\n" +
+           Pick("IDC_GEOM_EDGE", std::string("holed/plate/") + side + "|plate/top") + "@click IDOK\n";
+  };
+  return roller("Left", "@check IDC_REST_FIXED_T1 on\n@check IDC_REST_FIXED_T2 off\n", "left") +
+         roller("Front", "@check IDC_REST_FIXED_T1 off\n@check IDC_REST_FIXED_T2 on\n", "front") +
+         Force("Pull", 6000, 0, 0, "IDC_GEOM_EDGE", "holed/plate/right|plate/top");
+}
+void HolePeakOrWarned(const Solved& s) {
+  const double heywood = (2.0 + std::pow(1.0 - 20.0 / 200.0, 3)) * 6000.0 / (180.0 * 3.0);
+  const double peak = After(s.run.output, "Maximum von Mises stress: ");
+  Answer("peak, N/mm^2", peak, heywood);
+  const bool warned =
+      s.window.find("Warning: the design doctor estimates the error of the peak von Mises stress") != std::string::npos;
+  EXPECT_EQ(warned, std::fabs(peak / heywood - 1.0) > 0.1) << s.window;
+}
+
 const Row kRows[] = {
     {"TubeInBucklingAt3_5mm", kTubePart, "IDC_TYPE_BUCKLING",
      kTubeMaterial + ShellMesh("tube/wall/bottom|wall/side", "tube/wall/side", 3.5, kTubeWall,
                                "@select IDC_MESH_MATERIAL Unswelling\n"),
-     TubeConditions(), TubeConverged, false, false},
+     TubeConditions(), TubeConverged, Warned::No, false},
     {"TubeInBucklingAt20mm", kTubePart, "IDC_TYPE_BUCKLING",
      kTubeMaterial + ShellMesh("tube/wall/bottom|wall/side", "tube/wall/side", 20, kTubeWall,
                                "@select IDC_MESH_MATERIAL Unswelling\n"),
-     TubeConditions(), TubeCoarse, true, false},
+     TubeConditions(), TubeCoarse, Warned::OverTheBody, false},
     {"ShellStripAt10mm", "column", "IDC_TYPE_STRESS",
      ShellMesh("column/shaft/bottom|shaft/right", "column/shaft/right", 10, 10),
      Clamped("Clamp", "IDC_GEOM_EDGE", "column/shaft/bottom|shaft/right") +
          Force("Push", 10, 0, 0, "IDC_GEOM_EDGE", "column/shaft/right|shaft/top"),
-     StripTip, false, false},
+     StripTip, Warned::No, false},
     {"ClampedDiskOfShellsAt5mm", kDiskPart, "IDC_TYPE_STRESS",
      ShellMesh("disk/disk/side|disk/top", "disk/disk/top", 5, 2),
      Clamped("Rim", "IDC_GEOM_EDGE", "disk/disk/side|disk/top") +
          "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE Pressure\n@set IDC_ATT_NAME Load\n@set IDC_LOAD_VALUE3 0.01\n" +
          Pick("IDC_GEOM_FACE", "disk/disk/top") + "@click IDOK\n",
-     DiskCentre, false, false},
+     DiskCentre, Warned::No, false},
     {"BarInTorsionAt4mm", kBarPart, "IDC_TYPE_STRESS", SolidMesh("bar/bar/bottom|bar/left", 4),
      Clamped("Foot", "IDC_GEOM_FACE", "bar/bar/bottom") + Force("Ahead", 0, 100, 0, "IDC_GEOM_FACE", "bar/cap/right") +
          Force("Back", 0, -100, 0, "IDC_GEOM_FACE", "bar/cap/left"),
-     BarTwist, false, false},
+     BarTwist, Warned::No, false},
     {"QuarterRingInVibrationAt5mm", kRingPart, "IDC_TYPE_VIBRATION", SolidMesh("ring/ring/bottom|ring/side1", 5),
-     RingConditions(), RingConverged, false, false},
+     RingConditions(), RingConverged, Warned::No, false},
+    {"ShellPlateSimplySupportedAt7_5mm", kSheetPart, "IDC_TYPE_STRESS",
+     ShellMesh("sheet/plate/bottom|plate/left", "sheet/plate/top", 7.5, 3), SimplySupported(), SheetCentre, Warned::No,
+     false},
+    {"ShellHoleAt7_5mm", kHoledPart, "IDC_TYPE_STRESS",
+     ShellMesh("holed/plate/bottom|plate/left", "holed/plate/top", 7.5, 3), Pulled(), HolePeakOrWarned,
+     Warned::AsTheAnswerIs, false},
     {"BlockHeatedOn321SupportsAt10mm", kBlockPart, "IDC_TYPE_STRESS", SolidMesh("block/body/bottom|body/front", 10),
-     BlockConditions(), FreeGrowth, false, true},
+     BlockConditions(), FreeGrowth, Warned::No, true},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -399,12 +462,15 @@ TEST_P(MeshingErrorScript, ConvergedAnswersAreNotWarnedOfAndCoarseOnesAre) {
   std::printf("%s: largest element error %g %%, error over the body %g %%\n", row.name, s.largest, s.body);
   row.closedForm(s);
   ASSERT_FALSE(std::isnan(s.body)) << "the doctor judged the shown set\n" << s.run.output;
-  if (row.warned) {
+  if (row.warned == Warned::OverTheBody) {
     EXPECT_GT(s.body, 10.0);
     EXPECT_NE(s.window.find(kWarned), std::string::npos) << s.window;
   } else {
     EXPECT_LT(s.body, 10.0);
-    EXPECT_EQ(s.window.find("Warning: the design doctor"), std::string::npos) << s.window;
+    EXPECT_EQ(s.window.find(kWarned), std::string::npos) << s.window;
+  }
+  if (row.warned == Warned::No) {
+    EXPECT_EQ(s.window.find("Warning:"), std::string::npos) << s.window;
   }
   if (row.roundOff) {
     // A round-off field has no error to judge: the doctor's own figure is 0 % too.

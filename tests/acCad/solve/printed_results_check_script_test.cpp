@@ -243,11 +243,10 @@ TEST(PrintedResultsCheckScript, AStripOfShellsWhoseStressesOrDisplacementsAreWro
 
 // The shipped plate's clamp with loads spread through its body instead of the pull. Its weight by
 // hand: rho g (200 x 100 - pi 15^2) x 10 mm^3 = 14.86 N. Heated by 100 K about the model's
-// reference (293.15 K), S275 grows by its secant expansion at 393.15 K, 1.256e-5 /K: the far
-// corner, 206.2 mm from the middle of the clamp, moves 0.259 mm, and a little more (2 %) where the
-// clamp holds the plate's sides near it. Before, the displacements doubled under the weight and
+// reference (293.15 K) in its clamp, and spun. Before, the displacements doubled under the weight and
 // under the heating, and the nodal forces doubled under the weight, all passed: the balance and
-// the energy were not checked for body loads.
+// the energy were not checked for body loads. The energy, which counts the body loads' work and
+// the heating's now, sees the displacements doubled first.
 TEST(PrintedResultsCheckScript, APlateUnderBodyLoadsWhoseDisplacementsOrForcesAreWrongFails) {
   const std::string clamped = kestrum::test::shippedScriptUpTo("data/demo/solve_plate.scr", "CAEP_LOAD_TAB");
   auto withLoad = [&](const std::string& type, const std::string& values) {
@@ -256,13 +255,15 @@ TEST(PrintedResultsCheckScript, APlateUnderBodyLoadsWhoseDisplacementsOrForcesAr
            "CAEP_ANALYZE\n@click IDOK\nWAIT\n";
   };
   const double weight = kDensity * kGravity * (0.2 * 0.1 - 3.14159265358979 * 0.015 * 0.015) * 0.01;
-  const double corner = 1.256e-5 * 100 * std::sqrt(0.2 * 0.2 + 0.05 * 0.05 + 0.005 * 0.005);
-  const std::string given = "the displacements of PlateJob1.frd (the largest ";
+  // The work of the loads, the body loads' shares at the nodes and the stresses' on the thermal
+  // strain counted, is weighed before the stresses: displacements doubled double the weight's work.
+  const std::string work = "Result case 1: the work of the loads on the computed displacements (1/2 F.u = ";
+  const std::string energy = "is not the strain energy the solver reports (";
   SolveEach(withLoad("Gravity", "@set IDC_LOAD_VALUE1 0\n@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 -9810\n"),
             "PlateJob1",
             {
                 {"as solved", Solver(""), {}, {}},
-                {"the displacements doubled", Solver(Doubled("DISP")), {given}, {}, {Times(kGivenAgainstPrinted, 2)}},
+                {"the displacements doubled", Solver(Doubled("DISP")), {work, energy}, {}, {{"1/2 F.u = ", energy, 2}}},
                 // The reactions doubled less the weight's share at the clamp's own nodes (under 6 %).
                 {"the nodal forces doubled",
                  Solver(Doubled("FORC")),
@@ -274,10 +275,7 @@ TEST(PrintedResultsCheckScript, APlateUnderBodyLoadsWhoseDisplacementsOrForcesAr
   SolveEach(withLoad("Temperature", "@set IDC_LOAD_VALUE3 393.15\n"), "PlateJob1",
             {
                 {"as solved", Solver(""), {}, {}},
-                {"the displacements doubled",
-                 Solver(Doubled("DISP")),
-                 {given},
-                 {{"(the largest ", 2 * corner, 2 * 1.03 * corner}}},
+                {"the displacements doubled", Solver(Doubled("DISP")), {work, energy}, {}},
             });
 }
 
@@ -460,7 +458,8 @@ TEST(PrintedResultsCheckScript, HeatTwoPercentOffFails) {
             {{"the printed heat flows 2.02 % high",
               Solver(PrintedHeatFlowsScaled("1.0202"), "dat"),
               {"the heat of ColumnJob1.frd does not balance: in result case 1 the held nodes take "},
-              {Near("W, 1 % of the ", 1.0202 * kColumnHeatFlow)}}});
+              // A step of one conductivity is solved at once: its residual is round-off alone.
+              {Near("W, 0.01 % of the ", 1.0202 * kColumnHeatFlow)}}});
 }
 
 // The sample column's side face as a 10 mm shell carrying heat from its bottom edge, held at

@@ -1,9 +1,10 @@
 // Results are checked every time they are read: the shipped plate solved once (its job recorded
 // what its check read), its drawing saved, then its files changed the way a slip or a hand edit
-// changes them, the drawing opened again and the results opened as a designer opens them. What
-// no longer matches is refused with the reason, and the line that opened them fails, so that the
-// script's exit status tells of it.
+// changes them, the drawing opened again and its job listed and opened as a designer does. What no
+// longer matches fails the job as the drawing's jobs are first listed, or is refused when opened,
+// with the reason, and the line fails, so that the script's exit status tells of it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,12 +20,14 @@
 
 #include "fea/FileIdentity.h"
 #include "results_file_text.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kestrum::test::ProgramRun;
+using kestrum::test::RunningHost;
 using kestrum::test::TempDir;
 
 // The text of the host's output from `from` on.
@@ -67,6 +71,7 @@ class ResultsCheckScript : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(solve_->exitCode, 0) << solve_->output;
     ASSERT_FALSE(jobFolder_.empty()) << "no job folder in " << (*dir_ / "scratch");
+    fs::create_directories(jobFolder_);
     for (const auto& [name, bytes] : solved_) std::ofstream(jobFolder_ / name, std::ios::binary) << bytes;
     std::ofstream(*dir_ / "plate.dwg", std::ios::binary) << drawing_;
   }
@@ -88,78 +93,27 @@ class ResultsCheckScript : public testing::Test {
   static inline std::string drawing_;
 };
 
-// The job opened from the Explorer of the reopened drawing: as solved it shows the solver's
-// answer, its largest von Mises stress within 5 % of the hole's closed form (Kt = 2 + (1 - d/W)^3
-// = 2.343 on the net section's 1000 N / (70 x 10 mm^2): 3.347 N/mm^2); a results file or printed output changed since
-// the solve is refused, the box says which file changed and how, what the solve's check found and what the files give
-// now, no results are shown, the job stays for another try, and the line fails. Before, the doubled displacements were
-// shown (0.002129 mm for 0.001064) and the doubled stresses (6.393 N/mm^2 for 3.197), and the script ended with exit
-// status 0.
+// The job opened from the Explorer of the reopened drawing as solved shows the solver's answer, its
+// largest von Mises stress within 5 % of the hole's closed form (Kt = 2 + (1 - d/W)^3 = 2.343 on
+// the net section's 1000 N / (70 x 10 mm^2): 3.347 N/mm^2).
 //
 // The data of the results shown are kept beside the drawing when it is saved. Changed since (a
 // value doubled, the file's checksum made right: it agrees with itself), the file is refused when
 // the drawing is opened again and the set shown, and the line fails; before, the changed value
 // was shown without a word. One test, so that both share the one solve.
 TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
-  const std::string frd = Solved("PlateJob1.frd"), dat = Solved("PlateJob1.dat");
-  struct Row {
-    const char* what;
-    const char* file;
-    std::string bytes;
-    std::vector<std::string> said;  // in the box and the failed line; none: opened
-  };
-  const Row rows[] = {
-      {"as solved", "PlateJob1.frd", frd, {}},
-      {"the displacements doubled",
-       "PlateJob1.frd",
-       kestrum::test::ScaledBlock(frd, "DISP", 2),
-       {"could not be read: they are not the files the solve of PlateJob1 left and checked: PlateJob1.frd has "
-        "changed (its size is the same, its bytes are not).",
-        "The solve's check found in result case 1 loads of 1000, 0, 0 N against support reactions of -1000",
-        "The files now fail that check: Result case 1: the work of the loads on the computed displacements",
-        "Solve the model again to see its results."}},
-      {"the stresses doubled",
-       "PlateJob1.frd",
-       kestrum::test::ScaledBlock(frd, "STRESS", 2),
-       {"PlateJob1.frd has changed (its size is the same, its bytes are not)."}},
-      {"the printed output cut to 80 %",
-       "PlateJob1.dat",
-       dat.substr(0, dat.size() * 8 / 10),
-       {"PlateJob1.dat has changed: ", " bytes then, ",
-        "The files now fail that check: the results cannot be checked: the solver's printed output cannot be read to "
-        "its end"}},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    SetUp();
-    Replace(r.file, r.bytes);
-    const bool refused = !r.said.empty();
-    const ProgramRun run = Run(
-        "OPEN plate.dwg\nCAEP_EXPLORER\n"
-        "@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n" +
-        std::string(refused ? "@click IDOK\n@show\n" : "") + "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\n" +
-        // Results refused leave the job and the drawing as they were: nothing to save.
-        std::string(refused ? "" : "N\n"));
+  {
+    SCOPED_TRACE("as solved");
+    const ProgramRun run =
+        Run("OPEN plate.dwg\nCAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n"
+            "@menu Close\nWINDOWS show \"Results Processor\"\nQUIT\nN\n");
     const std::string shown = After(run.output, "window \"Results Processor\"");
-    if (!refused) {
-      EXPECT_EQ(run.exitCode, 0) << run.output;
-      const std::size_t max = shown.find("  Max ");
-      ASSERT_NE(max, std::string::npos) << shown;
-      EXPECT_NEAR(std::stod(shown.substr(max + 6)), 3.347, 0.05 * 3.347) << shown;
-      EXPECT_EQ(run.output.find("could not be read"), std::string::npos) << run.output;
-      continue;
-    }
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    const std::string box = After(run.output, "message box [Kestrum Inside] The results ");
-    const std::string failed = FailedLines(run.output);
-    ASSERT_EQ(failed.rfind("cadhost: 1 line(s) failed:\n", 0), 0u) << run.output;
-    for (const std::string& words : r.said) {
-      EXPECT_NE(box.find(words), std::string::npos) << words << "\n" << box;
-      EXPECT_NE(failed.find(words), std::string::npos) << words << "\n" << failed;
-    }
-    EXPECT_EQ(shown.find("Result set:"), std::string::npos) << "no results shown\n" << shown;
-    const std::string tree = After(run.output, "\n@show\n");
-    EXPECT_NE(tree.find("Analysis Job PlateJob1: Completed"), std::string::npos) << "the job stays\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t max = shown.find("  Max ");
+    ASSERT_NE(max, std::string::npos) << shown;
+    EXPECT_NEAR(std::stod(shown.substr(max + 6)), 3.347, 0.05 * 3.347) << shown;
+    EXPECT_EQ(run.output.find("could not be read"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("The analysis PlateJob1 failed"), std::string::npos) << run.output;
   }
 
   SCOPED_TRACE("the results data file");
@@ -197,6 +151,86 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
       "file the drawing was saved with";
   EXPECT_NE(box.find(reason), std::string::npos) << run.output;
   EXPECT_NE(FailedLines(run.output).find(reason), std::string::npos) << run.output;
+}
+
+// Each kind of the job's files changed or gone after the drawing was saved: opened again, the
+// Explorer lists the job Failed with the reason in the box and the failed line (which file, how it
+// changed, what the solve's check found and what the files give now), never Completed. Before, it
+// listed "Analysis Job PlateJob1: Completed" until a double click refused the results, and after.
+TEST_F(ResultsCheckScript, AJobWhoseFilesChangedSinceTheSaveIsListedFailedWithWhy) {
+  const std::string frd = Solved("PlateJob1.frd"), dat = Solved("PlateJob1.dat"), inp = Solved("PlateJob1.inp");
+  struct Row {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> said;  // in the box and the failed line
+  };
+  const Row rows[] = {
+      {"the displacements doubled",
+       [&] { Replace("PlateJob1.frd", kestrum::test::ScaledBlock(frd, "DISP", 2)); },
+       {"PlateJob1.frd has changed (its size is the same, its bytes are not).",
+        "The solve's check found in result case 1 loads of 1000, 0, 0 N against support reactions of -1000",
+        "The files now fail that check: Result case 1: the work of the loads on the computed displacements"}},
+      {"the stresses doubled",
+       [&] { Replace("PlateJob1.frd", kestrum::test::ScaledBlock(frd, "STRESS", 2)); },
+       {"PlateJob1.frd has changed (its size is the same, its bytes are not)."}},
+      {"the printed output cut to 80 %",
+       [&] { Replace("PlateJob1.dat", dat.substr(0, dat.size() * 8 / 10)); },
+       {"PlateJob1.dat has changed: ", " bytes then, ",
+        "The files now fail that check: the results cannot be checked: the solver's printed output cannot be read to "
+        "its end"}},
+      {"the deck edited",
+       [&] { Replace("PlateJob1.inp", inp + "** edited by hand\n"); },
+       {"PlateJob1.inp has changed: "}},
+      {"the results file removed", [&] { fs::remove(jobFolder_ / "PlateJob1.frd"); }, {"PlateJob1.frd is missing"}},
+      {"the job's folder removed",
+       [&] { fs::remove_all(jobFolder_); },
+       {"PlateJob1.frd is missing; PlateJob1.dat is missing; PlateJob1.inp is missing."}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    r.damage();
+    const ProgramRun run = Run("OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string box = After(run.output, "message box [Kestrum Inside] The analysis PlateJob1 failed: ");
+    const std::string failed = FailedLines(run.output);
+    ASSERT_EQ(failed.rfind("cadhost: 1 line(s) failed:\n", 0), 0u) << run.output;
+    const std::string reason =
+        "its results can no longer be read: they are not the files the solve of PlateJob1 left and checked: ";
+    EXPECT_NE(box.find(reason), std::string::npos) << run.output;
+    EXPECT_NE(failed.find(reason), std::string::npos) << failed;
+    for (const std::string& words : r.said) {
+      EXPECT_NE(box.find(words), std::string::npos) << words << "\n" << box;
+      EXPECT_NE(failed.find(words), std::string::npos) << words << "\n" << failed;
+    }
+    const std::string tree = After(run.output, "\n@show\n");
+    EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Analysis Job PlateJob1: Completed"), std::string::npos) << run.output;
+  }
+}
+
+// Files changed after the reopened drawing listed its job Completed: the double click refuses the
+// results, and the job then reads Failed. Before, it read Completed after the refusal too.
+TEST_F(ResultsCheckScript, AJobWhoseFilesChangeAfterItWasListedReadsFailedOnceRefused) {
+  RunningHost host(*dir_, kestrum::test::arxLoadLines() + "OPEN plate.dwg\nCAEP_EXPLORER\n@show\n@menu Close\n");
+  ASSERT_TRUE(host.waitsAfter("CAEP_EXPLORER", 1)) << host.output();
+  ASSERT_NE(host.output().find("Analysis Job PlateJob1: Completed"), std::string::npos) << host.output();
+  Replace("PlateJob1.frd", kestrum::test::ScaledBlock(Solved("PlateJob1.frd"), "DISP", 2));
+  ASSERT_TRUE(
+      host.type("CAEP_EXPLORER\n@dblclick IDC_EXPLORER_TREE \"Analysis Job PlateJob1: Completed\"\n@click IDOK\n@show\n"
+                "@menu Close\nQUIT\nN\n"));
+  const int status = host.ended();
+  const std::string output = host.output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+  EXPECT_NE(output.find("cadhost: 1 line(s) failed:"), std::string::npos) << "the refusal alone\n" << output;
+  const std::size_t second = output.find("Command: CAEP_EXPLORER", output.find("Command: CAEP_EXPLORER") + 1);
+  ASSERT_NE(second, std::string::npos) << output;
+  const std::string after = output.substr(second);
+  EXPECT_NE(after.find("could not be read: they are not the files the solve of PlateJob1 left and checked: "
+                       "PlateJob1.frd has changed"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(After(after, "\n@show\n").find("Analysis Job PlateJob1: Failed"), std::string::npos) << after;
 }
 
 }  // namespace

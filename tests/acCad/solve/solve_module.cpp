@@ -9,7 +9,8 @@
 //   SOLVEMAXIMA  prints the same maxima of the current result set (the one the results window shows);
 //                with two parts or more, also "Maximum von Mises stress in MATERIAL: S <unit>" per
 //                part, the largest nodal value among the nodes of the part's mesh; once the design
-//                doctor has judged the set, "Meshing error: largest element E %, over the body B %"
+//                doctor has judged the set, "Meshing error: largest element E %, over the body B %" and,
+//                for static stresses, ", at the peak P %"
 //   SOLVESYMBOLS prints where the results window's symbols sit, one "Symbol at X Y Z" line each
 //                (host length units), after "Symbols shown: N"
 //   SOLVECASES   prints, for each subset (load case) of the current result set, "Case N: maximum
@@ -139,8 +140,10 @@ void printMaxima(FerResultSet& set) {
                HostUnit(CaeUtStress).c_str());
     printPartMaxima(*stress);
   }
-  if (const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError())
+  if (const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError()) {
     acutPrintf("\nMeshing error: largest element %.6g %%, over the body %.6g %%", error->percent, error->body);
+    if (!std::isnan(error->peak)) acutPrintf(", at the peak %.6g %%", error->peak);
+  }
   if (FerResult* applied = set.FindResult(FerQtyAppliedLoad)) {
     const std::array<double, 3> sum = AppliedSum(*applied, 0);
     acutPrintf("\nApplied loads in all: %.6g, %.6g, %.6g %s", sum[0], sum[1], sum[2], HostUnit(CaeUtForce).c_str());
@@ -339,15 +342,13 @@ void solvePending() {
   acutPrintf("\nPending work: %d\n", cadhost::pendingWork());
 }
 
-// SOLVECHECKHOLD: the file the checks wait for, the checks waiting, and the word that lets them all
-// go (the module unloading).
+// SOLVECHECKHOLD: the file the checks wait for, and the word that lets them all go (the module
+// unloading).
 std::mutex holdMutex;
 std::string holdFile;
-std::atomic<int> checksHeld{0};
 std::atomic<bool> holdsReleased{false};
 
 void holdChecks(const std::string& base, const std::atomic<bool>& stop) {
-  ++checksHeld;
   std::string file;
   {
     const std::lock_guard lock(holdMutex);
@@ -357,8 +358,30 @@ void holdChecks(const std::string& base, const std::atomic<bool>& stop) {
   std::error_code none;
   while (!stop && !holdsReleased && !std::filesystem::exists(file, none))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  --checksHeld;
 }
+
+// The hold's hook lives in this module: installed by SOLVECHECKHOLD, it is removed when the module
+// unloads (or its statics go), every held check let go first, and the removal returns once no
+// check is inside it, so that the module's code may go.
+class CheckHold {
+ public:
+  CheckHold() = default;
+  CheckHold(const CheckHold&) = delete;
+  CheckHold& operator=(const CheckHold&) = delete;
+  ~CheckHold() { Release(); }
+  void Install() {
+    holdsReleased = false;
+    if (!scope_) scope_.emplace(holdChecks);
+  }
+  void Release() {
+    holdsReleased = true;
+    scope_.reset();
+  }
+
+ private:
+  std::optional<AnlJob::CheckHookScope> scope_;
+};
+CheckHold checkHold;
 
 void solveCheckHold() {
   kestrum::test_module::Answers answers;
@@ -372,15 +395,8 @@ void solveCheckHold() {
     const std::lock_guard lock(holdMutex);
     holdFile = typed;
   }
-  AnlJob::SetCheckHook(holdChecks);
+  checkHold.Install();
   acutPrintf("\nResults' checks wait for %s\n", typed.c_str());
-}
-
-// The hook lives in this module: no check may be inside it once the module goes.
-void releaseHeldChecks() {
-  AnlJob::SetCheckHook(nullptr);
-  holdsReleased = true;
-  while (checksHeld > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace
@@ -406,7 +422,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
   } else if (msg == AcRx::kUnloadAppMsg) {
     // The clocks live in this module: the jobs and the toolkit go back to the real ones before it goes.
     AnlJob::SetClock(nullptr);
-    releaseHeldChecks();
+    checkHold.Release();
     if (CaeProgress* progress = CaeProgress::GetProgressControl(); progress->GetControlFunction() == slowedProgress)
       progress->SetControlFunction(addInProgress);
     mfc::useTestClock(false);

@@ -1036,6 +1036,8 @@ TEST(SolveScript, TheAdaptiveExampleRefinesAsOftenAsItsStudyAndKeepsOnlyTheLastP
   const ProgramRun run = runScript(dir, script);
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the second submission, refused: a failed line
   EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cadhost: 1 line(s) failed:"), std::string::npos) << "the run reached its target\n"
+                                                                              << run.output;
   EXPECT_EQ(run.output.find("General Error"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "message box [Kestrum Inside] Analysis job completed successfully"), 1)
       << run.output;
@@ -1082,13 +1084,35 @@ std::string SecondPassSolver(const std::filesystem::path& passes, const std::str
 // The shipped h-adaptive example up to its sheet's target, then `tail`; empty when the script changed.
 std::string AdaptiveSheetThen(const std::string& tail) {
   const std::string script = ShippedScript("data/demo/solve_plate_adaptive.scr");
-  const std::string target = "@set IDC_ADAPT_TARGET 4\n";
+  const std::string target = "@set IDC_ADAPT_TARGET 8\n";
   const std::size_t at = script.find(target + "@click IDOK\n");
   return at == std::string::npos ? std::string() : script.substr(0, at + target.size()) + tail;
 }
 
 // The shipped h-adaptive example up to its submission, then `tail`; empty when the script changed.
 std::string AdaptiveRunThen(const std::string& tail) { return AdaptiveSheetThen("@click IDOK\n" + tail); }
+
+// An adaptive run whose passes are used up above its target (one refinement allowed, a target of
+// 1 %) keeps its last pass's results and says how far it got, but the line that ran it fails, so
+// that a script that asked for that target ends non-zero. Before, it ended 0 as a run that reached
+// its target does (the shipped example, 6.45 % against 4 %).
+TEST(SolveScript, AnAdaptiveRunThatEndsAboveItsTargetFailsItsLine) {
+  TempDir dir;
+  const std::string script = AdaptiveSheetThen(
+      "@set IDC_ADAPT_ITERATIONS 1\n@set IDC_ADAPT_TARGET 1\n@click IDOK\n@click IDOK\n@click IDOK\n"
+      "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  ASSERT_FALSE(script.empty());
+  const ProgramRun run = runScript(dir, script);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string outcome = Section(run.output, "Adaptive analysis: ");
+  EXPECT_NE(outcome.find("Adaptive analysis: 2 analyses, the mesh refined 1 time."), std::string::npos) << outcome;
+  EXPECT_NE(outcome.find(", above the target of 1 %."), std::string::npos) << outcome;
+  const std::size_t failed = run.output.find("cadhost: 1 line(s) failed:");
+  ASSERT_NE(failed, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("above the target of 1 %", failed), std::string::npos) << run.output.substr(failed);
+  const std::string tree = Section(run.output, "@show", run.output.find("Command: CAEP_EXPLORER"));
+  EXPECT_NE(tree.find("PlateStress*"), std::string::npos) << "the last pass's results are kept\n" << tree;
+}
 
 // An adaptive run whose second pass ends without results (its solver fails): the box gives the
 // solver's reason and no outcome of the run; the first pass's job and folder go, because the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "quoted_output.h"
 #include "test_env.h"
 #include "vrml_check.h"
 
@@ -87,6 +88,12 @@ TEST_P(StudyScript, AnswersWithinTwoPercentOfItsClosedForm) {
   EXPECT_NEAR(answer, study.expected, 0.02 * std::abs(study.expected - study.datum)) << summary;
   for (const std::string& line : study.shows)
     EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+
+  // What the pages quote of the script's run, its printed output and its summary, is what this run gave.
+  for (const std::string& fault :
+       docs::QuotedOutputFaultsOnPages(kestrum::test::sourcePath("").string(), std::string("data/demo/") + study.script,
+                                       {{"", run.output}, {study.summary, summary}}))
+    ADD_FAILURE() << fault;
 
   for (const std::string& text : study.said) EXPECT_NE(run.output.find(text), std::string::npos) << text;
   for (const PrintedNumber& number : study.numbers) {

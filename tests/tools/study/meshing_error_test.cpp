@@ -52,9 +52,15 @@ struct Row {
   int nodalQuantity;  // FerQtyTemperature (value) or FerQtyDisplacement (its magnitude)
   // Holds the row's answer to its closed form; adds a failure naming the figure when it is off.
   void (*closedForm)(const Judged&);
-  bool warned;    // a mesh too coarse: the warning, else none
+  // The warning a mesh wrong for its part gets (its start), or none.
+  const char* warning;
   bool roundOff;  // exact, with a field that is round-off: both figures 0
 };
+
+// The warnings the rows expect.
+const char kBodyWarning[] = "Warning: the design doctor estimates the meshing error over the body at ";
+const char kThinWallWarning[] =
+    "Warning: the design doctor finds linear elements, fewer than two through a wall 0.002 thick that bends";
 
 // The node values of `quantity` in the set (first subset), each with its node's place.
 std::vector<std::array<double, 4>> NodalValues(const FerResultSet& set, int quantity) {
@@ -137,44 +143,79 @@ void ThinWallShort(const Judged& j) {
   EXPECT_LT(j.summary.maxVonMises, 0.95 * bending) << "Pa: the coarse mesh's peak stays well below M c / I";
 }
 
+// A square sheet 300 mm across and 2 mm thick clamped along one edge, its first frequency
+// (Leissa, Vibration of Plates, table 4.13: lambda^2 = 3.492 for a square cantilevered plate):
+// 3.492 / (2 pi a^2) sqrt(D / (rho h)), D = E h^3 / (12 (1 - nu^2)): 19.33 Hz. Quadratic elements
+// 10 mm across (one through the thickness) are within 1 % of it; linear ones are far too stiff.
+double SheetFrequency() {
+  const double a = 0.3, h = 0.002;
+  const double rigidity = kSteelModulus * h * h * h / (12.0 * (1.0 - 0.3 * 0.3));
+  return 3.492 / (2.0 * std::numbers::pi * a * a) * std::sqrt(rigidity / (kSteelDensity * h));
+}
+void SheetConverged(const Judged& j) {
+  ASSERT_FALSE(j.summary.frequencies.empty());
+  EXPECT_NEAR(j.summary.frequencies[0], SheetFrequency(), 0.01 * SheetFrequency());
+}
+void SheetTooStiff(const Judged& j) {
+  ASSERT_FALSE(j.summary.frequencies.empty());
+  EXPECT_GT(j.summary.frequencies[0], 1.5 * SheetFrequency()) << "Hz: one linear element through is far too stiff";
+}
+// The sample plate, 200 x 100 x 10 mm with a 30 mm hole at its centre, clamped at its left end and
+// pulled at its right with 1000 N: its peak at the hole, Heywood's Kt = 2 + (1 - d/W)^3 = 2.343 on
+// the net section, 1000 N / (70 mm * 10 mm): 3.347 MPa. The clamped end narrows the plate less than
+// a free strip would; 2.5 mm elements read 3.410 MPa, +1.9 %, and 12 mm ones 3.425: within 3 %.
+void HolePeak(const Judged& j) {
+  const double heywood = (2.0 + std::pow(1.0 - 0.3, 3)) * 1000.0 / (0.07 * 0.01);
+  EXPECT_NEAR(j.summary.maxVonMises, heywood, 0.03 * heywood);
+}
+
+const std::string kSheet = "geometry box 0.3 0.3 0.002\n" + kSteel + "analysis frequency\nmodes 1\nrestrain x=min\n";
+
 const Row kRows[] = {
     {"PlateHeldAtOneTemperature",
      "geometry box 0.1 0.1 0.01\n" + kCopper + "analysis heat\nmesh 0.01\ntemperature z=min 300\n", FerQtyTemperature,
-     Uniform300, false, true},
+     Uniform300, nullptr, true},
     {"ColumnMovedRigidly",
      "geometry box 0.02 0.02 0.2\n" + kSteel + "analysis static\nmesh 0.01\ndisplacement z=min 0.001 0 0\n",
-     FerQtyDisplacement, MovedRigidly, false, true},
+     FerQtyDisplacement, MovedRigidly, nullptr, true},
     {"CubeInHeatAt2_5mm",
      "geometry box 0.02 0.02 0.02\n" + kCopper +
          "analysis heat\nmesh 0.0025\ntemperature x=min 300\ntemperature x=max 350\n",
-     FerQtyTemperature, StraightFall, false, false},
+     FerQtyTemperature, StraightFall, nullptr, false},
     {"CantileverAt4mm",
      "geometry box 0.2 0.02 0.01\n" + kSteel + "analysis static\nmesh 0.004\nrestrain x=min\nforce x=max 0 0 -100\n", 0,
-     CantileverTip, false, false},
+     CantileverTip, nullptr, false},
     {"CantileverFrequencyAt4mm",
      "geometry box 0.2 0.02 0.01\n" + kSteel + "analysis frequency\nmodes 1\nmesh 0.004\nrestrain x=min\n", 0,
-     CantileverFrequency, false, false},
+     CantileverFrequency, nullptr, false},
     {"ColumnBucklingAt10mm",
      "geometry box 0.02 0.02 0.5\n" + kSteel +
          "analysis buckling\nmodes 1\nmesh 0.01\nrestrain z=min\nforce z=max 0 0 -1000\n",
-     0, ColumnFactor, false, false},
+     0, ColumnFactor, nullptr, false},
     {"ThinWallAt4mm",
      "part thin_wall.part mm\n" + kSteel + "analysis static\nmesh 0.004\nrestrain base/bottom\nforce wall/top 20 0 0\n",
-     0, ThinWallShort, true, false},
+     0, ThinWallShort, kBodyWarning, false},
+    {"PlateWithHoleAt12mm",
+     "part ../../../../data/parts/plate_with_hole.part mm\n" + kSteel +
+         "analysis static\nmesh 0.012\nrestrain plate/left\nforce plate/right 1000 0 0\n",
+     0, HolePeak, nullptr, false},
+    {"QuadraticSheetInVibrationAt10mm", kSheet + "mesh 0.01\n", 0, SheetConverged, nullptr, false},
+    {"LinearSheetInVibrationAt10mm", kSheet + "mesh 0.01 linear\n", 0, SheetTooStiff, kThinWallWarning, false},
 };
 
-class MeshingErrorTest : public FeaTest, public testing::WithParamInterface<Row> {
+class JudgedStudies : public FeaTest {
  protected:
   void SetUp() override {
     FeaTest::SetUp();
     CaeConfig::SetValue(CaeString("Solver Threads"), CaeString("1"), 0);
   }
 
-  Judged Solve(const Row& row) {
+  Judged Solve(const Row& row) { return Solve(row.study, row.nodalQuantity); }
+  Judged Solve(const std::string& text, int nodalQuantity) {
     Judged judged;
     // Named beside the fixtures, so that a part file is found there.
     const std::filesystem::path file = kestrum::test::sourcePath("tests/tools/study/fixtures") / "row.study";
-    const kestrum::Result<study::Description> parsed = study::ParseStudy(row.study, file);
+    const kestrum::Result<study::Description> parsed = study::ParseStudy(text, file);
     EXPECT_TRUE(parsed.ok()) << (parsed ? "" : parsed.problem().Describe());
     if (!parsed) return judged;
     const kestrum::Result<study::Summary> summary =
@@ -183,9 +224,9 @@ class MeshingErrorTest : public FeaTest, public testing::WithParamInterface<Row>
           judged.status = doctor.TestQuality(set.AnalType(), kFerDefaultMaxMeshingError);
           judged.largest = doctor.MaxError();
           judged.kept = set.GetMeshingError();
-          judged.warning = FerMeshingErrorWarning(set);
+          for (const std::string& w : FerMeshingErrorWarnings(set)) judged.warning += w;
           if (const FerResult* error = set.FindResult(FerQtyErrorEstimate)) judged.errorPicture = PeakOf(*error);
-          if (row.nodalQuantity) judged.nodal = NodalValues(set, row.nodalQuantity);
+          if (nodalQuantity) judged.nodal = NodalValues(set, nodalQuantity);
         });
     EXPECT_TRUE(summary.ok()) << (summary ? "" : summary.problem().Describe());
     if (summary) judged.summary = *summary;
@@ -194,6 +235,8 @@ class MeshingErrorTest : public FeaTest, public testing::WithParamInterface<Row>
 
   kestrum::test::TempDir work;
 };
+
+class MeshingErrorTest : public JudgedStudies, public testing::WithParamInterface<Row> {};
 
 TEST_P(MeshingErrorTest, ConvergedAnswersPassAndCoarseOnesAreWarnedOf) {
   if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
@@ -204,11 +247,12 @@ TEST_P(MeshingErrorTest, ConvergedAnswersPassAndCoarseOnesAreWarnedOf) {
   ASSERT_TRUE(j.kept);
   const double body = j.kept->body;
   const std::string printed = study::Format(j.summary);
-  const std::string warned = "Warning: the design doctor estimates the meshing error over the body at ";
-  if (row.warned) {
-    EXPECT_GT(body, kFerDefaultMaxMeshingError);
-    EXPECT_EQ(j.warning.rfind(warned, 0), 0u) << j.warning;
-    EXPECT_NE(printed.find(warned), std::string::npos) << printed;
+  if (row.warning) {
+    if (row.warning == std::string(kBodyWarning)) {
+      EXPECT_GT(body, kFerDefaultMaxMeshingError);
+    }
+    EXPECT_NE(j.warning.find(row.warning), std::string::npos) << j.warning;
+    EXPECT_NE(printed.find(row.warning), std::string::npos) << printed;
   } else {
     EXPECT_LT(body, kFerDefaultMaxMeshingError);
     EXPECT_EQ(j.warning, "");
@@ -227,12 +271,43 @@ TEST_P(MeshingErrorTest, ConvergedAnswersPassAndCoarseOnesAreWarnedOf) {
     if (!std::isnan(j.errorPicture)) {
       EXPECT_EQ(j.errorPicture, 0.0);
     }
-  } else if (!std::isnan(j.errorPicture)) {
+  } else if (!std::isnan(j.errorPicture) && row.study.find(" linear\n") == std::string::npos) {
+    // (The solver's estimate of linear elements is 0 throughout.)
     EXPECT_GT(j.errorPicture, 0.0) << "a real field's estimate is kept";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MeshingErrorTest, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// An angle whose inner corner is sharp (legs 5 mm thick, the base 60 x 40 mm held underneath, 200 N
+// sideways on the top of its 60 mm leg): its peak stress sits at the corner, where it grows as
+// r^(lambda - 1) with lambda = 0.5445 for the 270 degrees of material round it (Williams' wedge),
+// each halving of the elements there raising it by up to 2^0.456 = 1.37. Meshed at 6 and at 3 mm,
+// the peak rises by more than a tenth, to above the leg's M c / I = 200 N * 55 mm * 2.5 mm /
+// (40 * 5^3 / 12 mm^4) = 66 MPa, and each time the doctor names the corner as the place where no
+// mesh converges (its own estimate there is no guide) rather than asking for a finer mesh.
+TEST_F(JudgedStudies, APeakAtASharpInnerCornerIsNamedAsOneNoMeshConverges) {
+  if (AnlJob::BuiltSolverProgram().empty()) GTEST_SKIP() << kestrum::test::kNoBuiltSolverProgram;
+  const auto angle = [](const char* size) {
+    return "part sharp_angle.part mm\n" + kSteel + "analysis static\nmesh " + size +
+           "\nrestrain base/bottom\nforce leg/top 200 0 0\n";
+  };
+  const Judged coarse = Solve(angle("0.006"), 0), fine = Solve(angle("0.003"), 0);
+  const double bending = 200.0 * 0.055 * 0.0025 / (0.04 * std::pow(0.005, 3) / 12.0);
+  EXPECT_GT(fine.summary.maxVonMises, 1.1 * coarse.summary.maxVonMises) << "Pa: the peak grows as the mesh is refined";
+  EXPECT_GT(fine.summary.maxVonMises, bending) << "Pa";
+  for (const Judged* j : {&coarse, &fine}) {
+    ASSERT_TRUE(j->kept);
+    EXPECT_EQ(j->kept->peakPlace, FerResultSet::MeshingError::Peak::AtSharpInnerCorner);
+    EXPECT_NEAR(j->kept->peakAt[0], 0.005, 1e-9) << "on the corner, x = 5 mm";
+    EXPECT_NEAR(j->kept->peakAt[2], 0.005, 1e-9) << "z = 5 mm";
+    EXPECT_NE(j->warning.find("Warning: the peak von Mises stress sits at a sharp inner corner, at (0.005, "),
+              std::string::npos)
+        << j->warning;
+    EXPECT_EQ(j->warning.find("the error of the peak"), std::string::npos) << j->warning;
+    EXPECT_NE(study::Format(j->summary).find("Estimated error of the peak stress: "), std::string::npos);
+  }
+}
 
 }  // namespace

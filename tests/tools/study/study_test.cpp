@@ -3,16 +3,21 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Design.h"
 #include "Study.h"
 #include "amg/CaeConfig.h"
+#include "fea/AnlJob.h"
 #include "fea_fixture.h"
 #include "own_configuration.h"
 #include "test_env.h"
@@ -196,19 +201,24 @@ TEST_F(StudyTest, AdaptingThePlatePartLowersTheErrorAndFindsTheStressConcentrati
 }
 
 // An adaptive run says whether it reached its target or stopped above it, and after how many
-// refinements (the first analysis is not one).
+// refinements (the first analysis is not one); one that stopped above it fails (the study program's
+// exit status 2). Before, the sample plate's run that ended at 6.45 % against 4 % exited 0.
 TEST(StudyFormat, AnAdaptiveRunSaysWhetherItReachedItsTarget) {
   struct Row {
     std::vector<double> errors;
     double target;
     const char* line;
+    int status;
   };
   const Row rows[] = {
-      {{13.3, 10.9, 8.5, 7.6}, 4, "Adaptive refinement stopped after 3 passes above the target of 4 %"},
-      {{37.7, 14.1}, 1, "Adaptive refinement stopped after 1 pass above the target of 1 %"},
-      {{9, 3.9}, 4, "Adaptive refinement reached the target of 4 % after 1 pass"},
-      {{3}, 4, "Adaptive refinement reached the target of 4 % after 0 passes"},
-      {{5}, 4, "Adaptive refinement stopped after 0 passes above the target of 4 %"},
+      {{13.3, 10.9, 8.5, 7.6}, 4, "Adaptive refinement stopped after 3 passes above the target of 4 %", 2},
+      {{37.7, 14.1}, 1, "Adaptive refinement stopped after 1 pass above the target of 1 %", 2},
+      {{11.1129, 7.3975, 6.45075}, 4, "Adaptive refinement stopped after 2 passes above the target of 4 %", 2},
+      {{11.1129, 7.3975, 6.45075}, 7, "Adaptive refinement reached the target of 7 % after 2 passes", 0},
+      {{9, 3.9}, 4, "Adaptive refinement reached the target of 4 % after 1 pass", 0},
+      {{3}, 4, "Adaptive refinement reached the target of 4 % after 0 passes", 0},
+      {{4}, 4, "Adaptive refinement reached the target of 4 % after 0 passes", 0},
+      {{5}, 4, "Adaptive refinement stopped after 0 passes above the target of 4 %", 2},
   };
   for (const Row& row : rows) {
     study::Summary s;
@@ -218,6 +228,7 @@ TEST(StudyFormat, AnAdaptiveRunSaysWhetherItReachedItsTarget) {
     s.maxErrorEstimate = row.errors.back();
     const std::string printed = study::Format(s);
     EXPECT_NE(printed.find(std::string(row.line) + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(study::ExitStatus(s), row.status) << printed;
   }
 }
 
@@ -264,6 +275,59 @@ TEST_F(StudyTest, ALoadOnARestrainedFaceIsWarnedAbout) {
     for (const char* phase : {"] Meshing", "] Solving...", "] Done"})
       EXPECT_NE(progress.str().find(phase), std::string::npos) << phase << " missing from:\n" << progress.str();
   }
+}
+
+// A progress stream that the study writes on its thread while a check hook reads it on another.
+class SharedLines : public std::streambuf {
+ public:
+  std::string Text() const {
+    const std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const std::lock_guard lock(mutex_);
+    text_ += static_cast<char>(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::lock_guard lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// While the results are checked the study says so, naming the check under way, as the host does;
+// the checks are held here until it has said a line. Before, it repeated the solver's last log line
+// every 10 s for as long as the checks ran (20 s of an 82,513-node vibration solve's checks).
+TEST_F(StudyTest, WhileTheResultsAreCheckedTheProgressSaysSo) {
+  static SharedLines lines;
+  static std::string held;
+  struct Hold {
+    static void Until(const std::string&, const std::atomic<bool>& stop) {
+      const std::size_t from = lines.Text().size();
+      std::string said;
+      while (!stop && said.find('\n') == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        said = lines.Text().substr(from);
+      }
+      held = said;
+    }
+  };
+  std::ostream progress(&lines);
+  {
+    const AnlJob::CheckHookScope scope(&Hold::Until);
+    const study::Summary s = Run(kBox + "restrain x=min\nforce x=max 0 0 -100\n", &progress);
+    EXPECT_GT(s.maxDisplacement, 0) << lines.Text();
+  }
+  EXPECT_NE(held.find("] " + std::string("  checking the results, ")), std::string::npos) << held;
+  EXPECT_EQ(held.find("solver:"), std::string::npos) << held;
 }
 
 TEST_F(StudyTest, DescriptionErrorsNameTheirLine) {

@@ -405,7 +405,7 @@ void UIDocShowJobErrorHelp(AnlJob* job) {
     UIShowHelp(kHelpConceptFailure, HELP_CONTEXT);
     return;
   }
-  if (number == AnlJob::kErrCancelled || number == AnlJob::kErrStopped || number == AnlJob::kErrNone) {
+  if (!HasDiagnosis(job->Error())) {
     CadMessageBoxId(IDS_DOC_NO_DIAGNOSTIC, MB_TASKMODAL);
     return;
   }

@@ -111,8 +111,7 @@ enum class SolvedFiles { Checked, AsTheyStand };
 
 // Reads `file` into the results state for `model` (the current model when null); the set made,
 // named `setName` when one is given.
-FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
-                          const CaeString& setName = CaeString()) {
+FerResultSet* ReadResults(AnlJob& job, AnlModel* model, SolvedFiles files, const CaeString& setName = CaeString()) {
   std::unique_ptr<FerReader> reader(Interface().Reader(job.ResultsFile(), 0));
   CAE_CHECK(reader != nullptr);
   reader->SetModel(model);
@@ -128,7 +127,7 @@ FerResultSet* ReadResults(const AnlJob& job, AnlModel* model, SolvedFiles files,
 
 // The design doctor's meshing-error test on the displayed set, against the error the doctor
 // allows, unless the set was judged already: the results window and the summary report warn when
-// its estimate exceeds that (FerMeshingErrorWarning).
+// its estimates exceed that (FerMeshingErrorWarnings).
 void JudgeMeshingError() {
   FerDoctor doctor(1);
   FerResultSet* set = doctor.ResultSet();

@@ -12,14 +12,21 @@ bool SameTemperature(double a, double b) {
   return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// Each property's unit type and largest size in SI units, in the order of CaeMaterial::Prop.
+// Each property's unit type, largest size and unit in SI units, in the order of CaeMaterial::Prop.
 struct Range {
   int unitType;
   double max;
+  const char* unit;
 };
-constexpr Range kRanges[CaeMaterial::kPropCount] = {
-    {CaeUtDensity, 1e5}, {CaeUtStress, 1e13},      {CaeUtStress, 1e13},    {CaeUtNone, 1.0},        {CaeUtStress, 1e13},
-    {CaeUtStress, 1e13}, {CaeUtConductivity, 1e5}, {CaeUtExpansion, 1e-2}, {CaeUtSpecificHeat, 1e6}};
+constexpr Range kRanges[CaeMaterial::kPropCount] = {{CaeUtDensity, 1e5, "kg/m^3"},          // density
+                                                    {CaeUtStress, 1e13, "N/m^2"},           // Young's modulus
+                                                    {CaeUtStress, 1e13, "N/m^2"},           // shear modulus
+                                                    {CaeUtNone, 1.0, ""},                   // Poisson's ratio
+                                                    {CaeUtStress, 1e13, "N/m^2"},           // yield stress
+                                                    {CaeUtStress, 1e13, "N/m^2"},           // ultimate stress
+                                                    {CaeUtConductivity, 1e5, "W/(m K)"},    // conductivity
+                                                    {CaeUtExpansion, 1e-2, "1/K"},          // expansion coefficient
+                                                    {CaeUtSpecificHeat, 1e6, "J/(kg K)"}};  // specific heat
 
 const CaeUnitSystem& Si() {
   static const CaeUnitSystem si;
@@ -107,6 +114,8 @@ const char* CaeMaterial::PropName(int prop) {
 
 double CaeMaterial::MaxValue(int prop) { return prop >= 0 && prop < kPropCount ? kRanges[prop].max : 0.0; }
 
+const char* CaeMaterial::SiUnit(int prop) { return prop >= 0 && prop < kPropCount ? kRanges[prop].unit : ""; }
+
 double CaeMaterial::MaxNativeValue(int prop) {
   return prop >= 0 && prop < kPropCount ? FromSi(kRanges[prop].unitType, kRanges[prop].max) : 0.0;
 }
@@ -122,8 +131,31 @@ bool CaeMaterial::VerifyTemperature(double value) {
   return std::isfinite(value) && kelvin > 0.0 && kelvin <= kMaxTemperature;
 }
 
+namespace {
+
+// A figure with its unit, when it has one: "2e+11 N/m^2", "0.3".
+CaeString WithUnit(double value, const char* unit) {
+  return *unit ? CaeString::Format("%g %s", value, unit) : CaeString::Format("%g", value);
+}
+
+// The property and its value (native units) in SI units: "Young's modulus 1e+15 N/m^2".
+CaeString PropInSi(int prop, double value) {
+  const double si = prop >= 0 && prop < CaeMaterial::kPropCount ? ToSi(kRanges[prop].unitType, value) : value;
+  return CaeString(CaeMaterial::PropName(prop)) + " " +
+         WithUnit(std::isfinite(si) ? si : value, CaeMaterial::SiUnit(prop));
+}
+
+}  // namespace
+
+CaeString CaeMaterial::SizeProblem(int prop, double value, const char* unit, double unitsPerSi) {
+  const CaeString what = CaeString(PropName(prop)) + " " + WithUnit(value, unit);
+  if (!std::isfinite(value)) return what + " must be a finite number";
+  if (std::fabs(value) <= MaxValue(prop) * unitsPerSi) return CaeString();
+  return what + " must be at most " + WithUnit(MaxValue(prop) * unitsPerSi, unit) + " in size";
+}
+
 CaeString CaeMaterial::ValueProblem(int prop, double value) {
-  const CaeString what = CaeString::Format("%s %g", PropName(prop), value);
+  const CaeString what = PropInSi(prop, value);
   if (!std::isfinite(value)) return what + " must be a finite number";
   const bool positive = prop == kDensity || prop == kModulus || prop == kConductivity || prop == kSpecificHeat;
   if ((positive || prop == kPoisson) && !(value > 0.0)) return what + " must be above 0";
@@ -133,9 +165,9 @@ CaeString CaeMaterial::ValueProblem(int prop, double value) {
 
 CaeString CaeMaterial::RangeProblem(int prop, double value) {
   if (InRange(prop, value)) return CaeString();
-  const CaeString what = CaeString::Format("%s %g", PropName(prop), value);
+  const CaeString what = PropInSi(prop, value);
   if (!std::isfinite(value)) return what + " must be a finite number";
-  return what + CaeString::Format(" must be at most %g in size", MaxNativeValue(prop));
+  return what + " must be at most " + WithUnit(MaxValue(prop), SiUnit(prop)) + " in size";
 }
 
 CaeString CaeMaterial::TemperatureProblem(double value) {

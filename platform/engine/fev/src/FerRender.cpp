@@ -1366,8 +1366,7 @@ FerPicture FerRenderView(const FerDispSettings& settings, const FerResultSet* se
     Drawing(settings, *set, picture, deformFactor, &bodies).Draw();
   }
   if (set)
-    if (std::string warning = FerMeshingErrorWarning(*set); !warning.empty())
-      picture.notes.push_back(std::move(warning));
+    for (std::string& warning : FerMeshingErrorWarnings(*set)) picture.notes.push_back(std::move(warning));
   const FerColorSetting color = settings.GetColorSettings();
   const FerLegend& legend = picture.legend;
   const int count = legend.byValue            ? kSmoothSteps

@@ -179,9 +179,11 @@ TEST(MaterialTest, BoundsHoldInSiUnitsWhateverTheNativeUnits) {
   EXPECT_TRUE(CaeMaterial::VerifyModulus(2e5));
   EXPECT_FALSE(CaeMaterial::VerifyModulus(1e308));
   EXPECT_FALSE(CaeMaterial::VerifyModulus(2e10));  // 2e16 Pa
+  // Named in SI, whatever the native units: before, "Young's modulus 2e+10 must be at most 1e+07 in
+  // size", figures in N/mm^2 without their unit.
   EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kModulus, 2e10).Str(),
-            "Young's modulus 2e+10 must be at most 1e+07 in size");
-  EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kDensity, kInf).Str(), "density inf must be a finite number");
+            "Young's modulus 2e+16 N/m^2 must be at most 1e+13 N/m^2 in size");
+  EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kDensity, kInf).Str(), "density inf kg/m^3 must be a finite number");
   EXPECT_EQ(CaeMaterial::ValueProblem(CaeMaterial::kModulus, 2e5).Str(), "");
   CaeUnitSystem::SetNativeSystem(before);
 }

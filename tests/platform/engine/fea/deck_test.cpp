@@ -240,11 +240,12 @@ TEST_F(DeckTest, AMaterialValueIsRefusedWithThePropertyItsValueAndTheRule) {
   const Row rows[] = {
       {AnlStress, 7850, 2.1e11, 0.5, 1.2e-5, "The material Steel: Poisson's ratio 0.5 must be below 0.5."},
       {AnlStress, 7850, 2.1e11, 0.0, 1.2e-5, "Poisson's ratio 0 must be above 0"},
-      {AnlStress, 7850, -1.0, 0.3, 1.2e-5, "Young's modulus -1 must be above 0"},
-      {AnlStress, 7850, inf, 0.3, 1.2e-5, "Young's modulus inf must be a finite number"},
-      {AnlStress, 7850, 2.1e11, 0.3, nan, "expansion coefficient nan must be a finite number"},
+      {AnlStress, 7850, -1.0, 0.3, 1.2e-5, "Young's modulus -1 N/m^2 must be above 0"},
+      {AnlStress, 7850, inf, 0.3, 1.2e-5, "Young's modulus inf N/m^2 must be a finite number"},
+      {AnlStress, 7850, 2.1e11, 0.3, nan, "expansion coefficient nan 1/K must be a finite number"},
       {AnlStress, 0.0, 2.1e11, 0.3, 1.2e-5, ""},  // a static solve needs no mass
-      {AnlVibration, 0.0, 2.1e11, 0.3, 1.2e-5, "density 0 must be above 0"},
+      {AnlVibration, 0.0, 2.1e11, 0.3, 1.2e-5, "density 0 kg/m^3 must be above 0"},
+      {AnlStress, 7850, 1e15, 0.3, 1.2e-5, "Young's modulus 1e+15 N/m^2 must be at most 1e+13 N/m^2 in size"},
   };
   for (const Row& r : rows) {
     model.SetType(r.type);
@@ -1290,7 +1291,8 @@ TEST_F(DeckTest, EachAnalysisTypeWritesItsStep) {
   const Row rows[] = {
       {AnlStress, "*STATIC\n", "*NODE FILE\nU,RF\n*EL FILE\nS,ENER,ERR\n"},
       {AnlVibration, "*FREQUENCY\n5\n", "*NODE FILE\nU\n"},
-      {AnlBuckling, "*BUCKLE\n1\n", "*NODE FILE\nU\n"},
+      // A buckling solve's nodal forces too: its state under the loads is balanced as a static one.
+      {AnlBuckling, "*BUCKLE\n1\n", "*NODE FILE\nU,RF\n"},
   };
   for (const Row& r : rows) {
     model.SetType(r.type);
@@ -1755,7 +1757,7 @@ TEST_F(SubmitTest, AdaptiveAnalysisKeepsOnlyTheLastPassesJob) {
   // The run tells how it ended: three analyses, two refinements, the error left against the target.
   const std::string outcome = message.Str();
   EXPECT_NE(outcome.find("Adaptive analysis: 3 analyses, the mesh refined 2 times."), std::string::npos) << outcome;
-  EXPECT_NE(outcome.find("(target 1 %)"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.find("above the target of 1 %"), std::string::npos) << outcome;
   ASSERT_EQ(model.NumJobs(), 3);
   EXPECT_EQ(LiveJobs(), 1);
   AnlJob* last = model.GetJob(2);

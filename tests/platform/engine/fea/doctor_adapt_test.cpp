@@ -2,7 +2,9 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -26,31 +28,14 @@ class DoctorAdaptTest : public FeaTest {};
 // every node.
 void ResultsOn(const std::vector<AmgMesh*>& meshes, const std::function<double(const CaeVector&)>& errorAt,
                FerResultSet& results) {
-  auto mesh = std::make_shared<FerMesh>();
-  std::vector<long> ids;
+  const std::shared_ptr<FerMesh> mesh = SolvedMeshOf(meshes);
   std::vector<double> errors, stresses;
-  for (AmgMesh* m : meshes) {
-    CaeList<CaeNode> nodes;
-    m->Nodes(nodes);
-    for (CaeNode* n : nodes) {
-      mesh->nodeIds.push_back(n->Id());
-      for (int a = 0; a < 3; ++a) mesh->coordinates.push_back(n->Coordinate()[a]);
-      ids.push_back(n->Id());
-      errors.push_back(errorAt(n->Coordinate()));
-      for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
-    }
-    CaeList<CaeElem> elements;
-    m->Elements(elements);
-    mesh->elementStarts.push_back(mesh->elementNodes.size());
-    for (CaeElem* e : elements) {
-      mesh->elementIds.push_back(e->Id());
-      mesh->elementTypes.push_back(FerMesh::kTet10);
-      for (int k = 0; k < e->NumNodes(); ++k) mesh->elementNodes.push_back(e->Node(k)->Id());
-      mesh->elementStarts.push_back(mesh->elementNodes.size());
-    }
-    mesh->elementStarts.pop_back();
+  for (std::size_t i = 0; i < mesh->nodeIds.size(); ++i) {
+    const double* at = &mesh->coordinates[i * 3];
+    errors.push_back(errorAt(CaeVector(at[0], at[1], at[2])));
+    for (int c = 0; c < 10; ++c) stresses.push_back(1e6);
   }
-  mesh->elementStarts.push_back(mesh->elementNodes.size());
+  const std::vector<long>& ids = mesh->nodeIds;
   results.SetMesh(mesh);
   auto* estimate = new FerResult(FerQtyErrorEstimate);
   estimate->SetNodalData(0, ids, errors);
@@ -199,13 +184,22 @@ TEST_F(DoctorAdaptTest, ARefinedMeshNumbersAboveTheOtherMeshes) {
   EXPECT_TRUE(shared.empty()) << shared.size() << " ids used twice, the first " << shared.front();
 }
 
-// The size each corner of a quadratic box mesh is asked for: the smallest over the tetrahedra
-// around it of the tetrahedron's mean edge length times its factor. A tetrahedron above the 10 %
-// target aims at 8 % (the error falling as the size squared), shrinking by at least 0.7 and at most
-// 4; one within 8-10 % shrinks towards 8 % too, but only when something is above the target (a
-// regenerated mesh comes out coarser than asked, so a place just under the target would rise above
-// it); one under 8 % keeps its size.
-TEST_F(DoctorAdaptTest, TheSizeFieldAimsBelowTheTarget) {
+// The mean edge length of a tetrahedron (its corners).
+double MeanEdge(const CaeElem& e) {
+  double size = 0.0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) size += (e.Node(i)->Coordinate() - e.Node(j)->Coordinate()).Length() / 6;
+  return size;
+}
+
+// The size each corner of a quadratic box mesh is asked for. A tetrahedron above the 10 % target
+// aims at 8 % (the error falling as the size squared), shrinking by at least 0.7 and at most 4; one
+// within 8-10 % shrinks towards 8 % too, but only when something is above the target (a place just
+// under it would rise above it as the mesh around it changes). Each corner of such a tetrahedron
+// is asked at most the smallest of their sizes; from there the sizes grow back at 0.8 per length
+// along the mesh's edges, so that two elements away from the error the field asks more than the
+// mesh's own size, and the mesh is made there as it was.
+TEST_F(DoctorAdaptTest, TheSizeFieldAimsBelowTheTargetWhereTheErrorIsAndAsksNothingElsewhere) {
   struct Row {
     const char* name;
     double leftError, rightError;  // at the nodes left and right of the middle
@@ -218,42 +212,41 @@ TEST_F(DoctorAdaptTest, TheSizeFieldAimsBelowTheTarget) {
       {"AtMostFourTimesSmaller", 400, 400, 0.25, 0.25, true},
       {"WithinTheMarginAlone", 9, 9, 1, 1, false},
       {"WithinTheMarginBesideARefinedPlace", 40, 9, std::sqrt(8.0 / 40), std::sqrt(8.0 / 9), true},
-      {"BelowTheMarginKeepsItsSize", 40, 5, std::sqrt(8.0 / 40), 1, true},
+      {"BelowTheMarginAsksNothing", 40, 5, std::sqrt(8.0 / 40), 0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    study::ShapeBody box(BRepPrimAPI_MakeBox(0.1, 0.05, 0.05).Shape());
+    study::ShapeBody box(BRepPrimAPI_MakeBox(0.2, 0.05, 0.05).Shape());
     AnlModel model(CaeString("Box"), AnlStress);
     AnlSubModel* sub = model.NewSubModelForBody(box.BodyRef());
     AmgMesh* mesh = model.NewMesh(box.BodyRef());
     mesh->SetDefaultSize(0.025);
     ASSERT_TRUE(mesh->MeshIt());
     sub->SetMesh(mesh);
-    auto left = [](const CaeVector& at) { return at[0] < 0.05; };
+    auto left = [](const CaeVector& at) { return at[0] < 0.1; };
     FerResultSet results(CaeString("Case 1"));
     ResultsOn(
         {mesh}, [&](const CaeVector& at) { return left(at) ? row.leftError : row.rightError; }, results);
 
-    // What each corner should be asked, from the mesh the errors were computed on.
-    std::map<long, double> expected;
+    // The most each corner may be asked: the smallest shrunk size of the tetrahedra around it
+    // that shrink; and the place of each corner.
+    std::map<long, double> most;
+    std::map<long, CaeVector> place;
     CaeList<CaeElem> elements;
     mesh->Elements(elements);
     for (CaeElem* e : elements) {
       bool anyLeft = false;
       for (int k = 0; k < e->NumNodes(); ++k) anyLeft = anyLeft || left(e->Node(k)->Coordinate());
-      double size = 0.0;
-      for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) size += (e->Node(i)->Coordinate() - e->Node(j)->Coordinate()).Length() / 6;
-      const double wanted = size * (anyLeft && row.leftError > row.rightError ? row.leftFactor : row.rightFactor);
+      const double factor = anyLeft && row.leftError > row.rightError ? row.leftFactor : row.rightFactor;
+      for (int i = 0; i < 4; ++i) place[e->Node(i)->Id()] = e->Node(i)->Coordinate();
+      if (factor == 0) continue;
       for (int i = 0; i < 4; ++i) {
-        const auto [it, added] = expected.emplace(e->Node(i)->Id(), wanted);
-        if (!added) it->second = std::min(it->second, wanted);
+        const auto [it, added] = most.emplace(e->Node(i)->Id(), MeanEdge(*e) * factor);
+        if (!added) it->second = std::min(it->second, MeanEdge(*e) * factor);
       }
     }
     std::map<std::vector<double>, long> idAt;
-    CaeList<CaeNode> nodes;
-    mesh->Nodes(nodes);
-    for (CaeNode* n : nodes) idAt[{n->Coordinate()[0], n->Coordinate()[1], n->Coordinate()[2]}] = n->Id();
+    for (const auto& [id, at] : place) idAt[{at[0], at[1], at[2]}] = id;
 
     model.SetAdaptTargetError(10.0);
     CaeString message;
@@ -266,12 +259,69 @@ TEST_F(DoctorAdaptTest, TheSizeFieldAimsBelowTheTarget) {
     }
     ASSERT_EQ(model.LastAdaptOutcome(), AnlModel::kAdaptRefined) << message.Str();
     ASSERT_EQ(mesh->SizeField().size(), static_cast<std::size_t>(elements.Count()));
+    std::map<long, double> asked;
     for (const AmgMesh::SizeTet& tet : mesh->SizeField())
-      for (int i = 0; i < 4; ++i) {
-        const long id = idAt.at({tet.corners[i][0], tet.corners[i][1], tet.corners[i][2]});
-        ASSERT_NEAR(tet.sizes[i], expected.at(id), 1e-12 * expected.at(id)) << "node " << id;
+      for (int i = 0; i < 4; ++i)
+        asked[idAt.at({tet.corners[i][0], tet.corners[i][1], tet.corners[i][2]})] = tet.sizes[i];
+    int nearRefined = 0;
+    for (const auto& [id, size] : asked) {
+      if (const auto found = most.find(id); found != most.end()) {
+        EXPECT_LE(size, found->second * (1 + 1e-12)) << "node " << id;
+        ++nearRefined;
+      } else if (place.at(id)[0] > 0.15) {
+        // Two elements and more from the error: more than the mesh's own size.
+        EXPECT_GT(size, 0.025) << "node " << id;
       }
+    }
+    EXPECT_GT(nearRefined, 0);
+    // The sizes grow back no faster than 0.8 per length along every edge.
+    for (const AmgMesh::SizeTet& tet : mesh->SizeField()) {
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+          EXPECT_LE(tet.sizes[i], tet.sizes[j] + 0.8 * (tet.corners[i] - tet.corners[j]).Length() + 1e-12);
+        }
+      }
+    }
   }
+}
+
+// A bar whose error is above the target at its left end alone: one refinement makes the left end
+// finer and leaves the right end as the mesh had it. It used to ask every element its own measured
+// size, which the mesher makes smaller again: a bar meshed at 25 mm came out at a mean edge of
+// 0.75 of the size asked, and each refinement shrank the whole bar by that much.
+TEST_F(DoctorAdaptTest, ARefinementMakesTheMeshFinerWhereTheErrorIsAndNowhereElse) {
+  study::ShapeBody box(BRepPrimAPI_MakeBox(0.4, 0.05, 0.05).Shape());
+  AnlModel model(CaeString("Bar"), AnlStress);
+  AnlSubModel* sub = model.NewSubModelForBody(box.BodyRef());
+  AmgMesh* mesh = model.NewMesh(box.BodyRef());
+  mesh->SetDefaultSize(0.025);
+  ASSERT_TRUE(mesh->MeshIt());
+  sub->SetMesh(mesh);
+  // The mean edge of the tetrahedra whose centres lie left of 5 cm, and right of 25 cm.
+  const auto sizes = [&] {
+    CaeList<CaeElem> elements;
+    mesh->Elements(elements);
+    double total[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (CaeElem* e : elements) {
+      double x = 0;
+      for (int i = 0; i < 4; ++i) x += e->Node(i)->Coordinate()[0] / 4;
+      if (x < 0.05 || x > 0.25) total[x > 0.25] += MeanEdge(*e), ++count[x > 0.25];
+    }
+    return std::array<double, 2>{total[0] / count[0], total[1] / count[1]};
+  };
+  const std::array<double, 2> before = sizes();
+  FerResultSet results(CaeString("Case 1"));
+  ResultsOn(
+      {mesh}, [](const CaeVector& at) { return at[0] < 0.05 ? 40.0 : 1.0; }, results);
+  model.SetAdaptTargetError(10.0);
+  CaeString message;
+  int stop = 1;
+  ASSERT_EQ(model.AdaptMeshes(&results, FerQtyStress, message, stop), 0) << message.Str();
+  const std::array<double, 2> after = sizes();
+  std::printf("mean edge left %g -> %g, right %g -> %g (m)\n", before[0], after[0], before[1], after[1]);
+  EXPECT_LT(after[0], 0.75 * before[0]) << "finer where the error is";
+  EXPECT_NEAR(after[1], before[1], 0.05 * before[1]) << "as it was far from it";
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include <memory>
 
 #include "amg/CaeEngine.h"
+#include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
 #include "amg/CaeMsgCall.h"
+#include "fea/AmgMesh.h"
 #include "fea/AnlJob.h"
 #include "fea/AnlModel.h"
 #include "fea/AnlWriter.h"
 #include "fea/AttLbc.h"
 #include "fea/AttLbcCase.h"
 #include "fea/AttLbcDescript.h"
+#include "fea/CaeElem.h"
 #include "fea/CaeFunc.h"
 #include "fea/FerResult.h"
 #include "fea/FrdReader.h"
@@ -111,4 +114,26 @@ int EdgeAt(const TopoDS_Shape& shape, double x) {
     if (std::fabs(x0 - x) < 1e-6 && std::fabs(x1 - x) < 1e-6) return i;
   }
   return 0;
+}
+
+std::shared_ptr<FerMesh> SolvedMeshOf(const std::vector<AmgMesh*>& meshes) {
+  auto solved = std::make_shared<FerMesh>();
+  for (AmgMesh* mesh : meshes) {
+    CaeList<CaeNode> nodes;
+    mesh->Nodes(nodes);
+    for (CaeNode* n : nodes) {
+      solved->nodeIds.push_back(n->Id());
+      for (int a = 0; a < 3; ++a) solved->coordinates.push_back(n->Coordinate()[a]);
+    }
+    CaeList<CaeElem> elements;
+    mesh->Elements(elements);
+    for (CaeElem* e : elements) {
+      solved->elementIds.push_back(e->Id());
+      solved->elementTypes.push_back(e->NumNodes() == 10 ? FerMesh::kTet10 : FerMesh::kTet4);
+      solved->elementStarts.push_back(solved->elementNodes.size());
+      for (int k = 0; k < e->NumNodes(); ++k) solved->elementNodes.push_back(e->Node(k)->Id());
+    }
+  }
+  solved->elementStarts.push_back(solved->elementNodes.size());
+  return solved;
 }

@@ -18,6 +18,7 @@
 // Condition codes print by name in test messages.
 inline std::ostream& operator<<(std::ostream& os, AttCode code) { return os << AttCodeName(ToAttType(code)); }
 
+class AmgMesh;
 class AnlModel;
 class AttBaseLbc;
 class AttLbcCase;
@@ -29,6 +30,7 @@ class AnlResltCase;
 class CaeFunc;
 class CaeVector;
 class FerResultSet;
+struct FerMesh;
 class TopoDS_Shape;
 
 struct LoggedMessage {
@@ -87,3 +89,7 @@ AttBaseLbc* AddCondition(std::vector<std::unique_ptr<AttBaseLbc>>& owner, const 
 
 // The TopExp index of the edge of `shape` lying at x = `x`; 0 when none does.
 int EdgeAt(const TopoDS_Shape& shape, double x);
+
+// The meshes' nodes and tetrahedra (4 or 10 nodes) as a results mesh, by their ids, as the solver
+// would write them: the mesh of a result set made in a test without a solve.
+std::shared_ptr<FerMesh> SolvedMeshOf(const std::vector<AmgMesh*>& meshes);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -81,6 +82,9 @@ constexpr double kElementEnergy = kEnergyDensity * kBarSide * kBarSide * kBarSid
 const double kFilmFlux = 80.0 / (kBarLength / 6.7 + 1.0 / 25.0);
 const double kTableFlux = 0.5 * (6.7 + 13.4) * 80.0 / kBarLength;
 const double kStripFlux = 50.0 * 80.0 / 0.2;
+// The fine strip of shells (10 mm elements, from x = 0.8 m to 1 m, conductivity 51.8 W/(m K)) between
+// 373.15 K and 357.15 K.
+const double kFineStripFlux = 51.8 * 16.0 / 0.2;
 
 // Every node's values of a block (`components` a node) against a hand value per component.
 void ExpectEverywhere(const FrdReader::NodalBlock& block, const std::vector<double>& hand, double share) {
@@ -106,6 +110,7 @@ TEST(FieldChecks, CapturedSolvesPassWithTheirFiguresByHand) {
       {"bar_stretched", "TOSTRAIN", {kStrain, -kPoisson * kStrain, -kPoisson * kStrain, 0, 0, 0}, 2e-5},
       {"bar_stretched", "ENER", {kEnergyDensity}, 2e-5},
       {"bar_heat_film", "FLUX", {kFilmFlux, 0, 0}, 2e-5},
+      {"strip_heat_fine", "FLUX", {kFineStripFlux, 0, 0}, 2e-5},
       // The conductivity's rise bends the temperature, which five quadratic elements along the bar
       // follow to within 0.6 % at its ends.
       {"bar_heat_table", "FLUX", {kTableFlux, 0, 0}, 1e-2},
@@ -204,6 +209,10 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
     // again), each within 0.1 % of its hand value; or, without hand values, their ratio.
     const char* madeLabel;
     double file, made, ratio;
+    // The work of the loads against the printed energies' sum sees the fault first (a moved end's
+    // and a heating's work are weighed too): the reason is then that of the check of the block run
+    // alone.
+    kestrum::Status (*alone)(const fea_detail::SolveModel&, fea_detail::SolveFindings&) = nullptr;
   } rows[] = {
       {"the film's flux doubled", results(film, ScaledBlock(film.results, "FLUX", 2)), flux, " gives ", 2 * kFilmFlux,
        kFilmFlux, 0},
@@ -223,13 +232,14 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
       {"the bar's energy density doubled", results(bar, ScaledBlock(bar.results, "ENER", 2)), density, " gives ",
        2 * kEnergyDensity, kEnergyDensity, 0},
       {"the bar's element energies doubled", printed(bar, PrintedScaled(bar.printed, " internal energy", 2)), energies,
-       " gives ", 2 * kElementEnergy, kElementEnergy, 0},
+       " gives ", 2 * kElementEnergy, kElementEnergy, 0, fea_detail::CheckStrainEnergy},
       {"the heated cube's strains 5 % high", results(cube, ScaledBlock(cube.results, "TOSTRAIN", 1.05)), strain,
        " gives ", 0, 0, 1.05},
       {"the heated cube's energy density 5 % high", results(cube, ScaledBlock(cube.results, "ENER", 1.05)), density,
        " gives ", 0, 0, 1.05},
       {"the heated cube's element energies 5 % high",
-       printed(cube, PrintedScaled(cube.printed, " internal energy", 1.05)), energies, " gives ", 0, 0, 1.05},
+       printed(cube, PrintedScaled(cube.printed, " internal energy", 1.05)), energies, " gives ", 0, 0, 1.05,
+       fea_detail::CheckStrainEnergy},
       {"the cube's error estimate halved", results(cube, ScaledBlock(cube.results, "ERROR", 0.5)), estimate, " gives ",
        0, 0, 0.5},
       {"the cube's error estimate a tenth", results(cube, ScaledBlock(cube.results, "ERROR", 0.1)), estimate, " gives ",
@@ -251,9 +261,19 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
       ADD_FAILURE() << "the changed files pass";
       continue;
     }
-    // A derived block that is not what it comes from is a disagreement of the results.
-    EXPECT_EQ(verdict.failure, AnlJob::kErrDisagree);
-    const std::string reason = verdict.status.problem().message;
+    std::string reason = verdict.status.problem().message;
+    if (row.alone) {
+      EXPECT_EQ(verdict.failure, AnlJobError::Energy) << reason;
+      const auto model = fea_detail::ReadSolveModel(dir / "job");
+      ASSERT_TRUE(model) << model.problem().Describe();
+      fea_detail::SolveFindings findings;
+      const kestrum::Status alone = row.alone(*model, findings);
+      ASSERT_FALSE(alone);
+      reason = alone.problem().message;
+    } else {
+      // A derived block that is not what it comes from is a disagreement of the results.
+      EXPECT_EQ(verdict.failure, AnlJobError::Disagree);
+    }
     EXPECT_NE(reason.find(row.said), std::string::npos) << reason;
     // The figure of the file checked: the results file's ("node N has F") or the printed one
     // ("the solver printed P").
@@ -268,6 +288,58 @@ TEST(FieldChecks, ABlockThatIsNotWhatItComesFromFailsNamingTheFileAndTheFigure) 
     }
     // The difference accepted is said, and is far below the one found.
     EXPECT_LT(After(reason, "; at most "), 0.05 * std::abs(shown - made)) << reason;
+  }
+}
+
+// A strip of shells at 10 mm, 1 m from the origin, carrying 4144 W/m^2: the nodes the solver makes
+// for its shells keep six digits of their temperatures (5e-4 K) and positions (5e-6 m), which a
+// bound taken point by point and grown through the extrapolation let 245 W/m^2 apart at a node (6 %;
+// on a strip of 1 m, 335 of 4145). Weighed node by node to first order, with the positions of the
+// flat strip's made nodes taken whole, its flux 1 % high everywhere, 1 % or 5 % high at its peak,
+// and the strip solved with its conductivity 1 % high (the deck put back) all fail; before, every
+// one passed.
+TEST(FieldChecks, AShellsHeatFluxIsWeighedToWhatItsOwnTemperaturesGive) {
+  const Solve strip = Captured("strip_heat_fine");
+  Solve stiff = strip;
+  const Solve other = Captured("strip_heat_fine_k101");
+  stiff.results = other.results;
+  stiff.printed = other.printed;
+  // The peak: the node of the largest flux along the strip.
+  TempDir read;
+  const FrdReader::NodalBlock flux = BlockOf(read, strip, "FLUX");
+  long peak = 0;
+  double largest = -1.0;
+  for (std::size_t i = 0; i < flux.ids.size(); ++i)
+    if (std::abs(flux.values[i * flux.components]) > largest)
+      largest = std::abs(flux.values[i * flux.components]), peak = flux.ids[i];
+  auto high = [&](double factor, long node) {
+    Solve solve = strip;
+    solve.results = ScaledBlock(strip.results, "FLUX", factor, node);
+    return solve;
+  };
+  const struct {
+    const char* what;
+    Solve solve;
+    double file;  // the file's figure at the node named
+  } rows[] = {
+      {"1 % high everywhere", high(1.01, 0), 1.01 * kFineStripFlux},
+      {"1 % high at its peak", high(1.01, peak), 1.01 * kFineStripFlux},
+      {"5 % high at its peak", high(1.05, peak), 1.05 * kFineStripFlux},
+      {"its conductivity 1 % high", stiff, 1.01 * kFineStripFlux},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const fea_detail::SolveVerdict verdict = Verdict(dir, row.solve);
+    ASSERT_FALSE(verdict);
+    EXPECT_EQ(verdict.failure, AnlJobError::Disagree);
+    const std::string reason = verdict.status.problem().message;
+    EXPECT_NE(reason.find("the heat flux of job.frd is not what the temperatures of job.frd give: in result case 1 "),
+              std::string::npos)
+        << reason;
+    EXPECT_NEAR(After(reason, " has "), row.file, 1e-3 * row.file) << reason;
+    EXPECT_NEAR(After(reason, " gives "), kFineStripFlux, 1e-3 * kFineStripFlux) << reason;
+    EXPECT_LT(After(reason, "; at most "), 0.01 * kFineStripFlux) << reason;
   }
 }
 
@@ -381,8 +453,10 @@ TEST(FieldChecks, TheErrorEstimateIsTheSolversRuleOnTheStressesAtThePoints) {
 }
 
 // A quadratic tetrahedron whose temperatures rise evenly, 300 + 10 x - 20 y + 5 z K, of
-// conductivity 2 W/(m K): its flux is -2 times that gradient at every node, within what the
-// temperatures' last written digit leaves open; a flux 1 % high at one node fails there.
+// conductivity 2 W/(m K): its flux is -2 times that gradient at every point, and at every node as
+// the solver's extrapolation takes it there (its matrix of five digits keeps 0.99999 of an even
+// value), within what the temperatures' last written digit leaves open; a flux 1 % high at one
+// node fails there.
 TEST(FieldChecks, TheHeatFluxIsMinusTheConductivityTimesTheTemperatureGradient) {
   fea_detail::FieldMesh mesh;
   const std::vector<fea_detail::Triple3> at = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
@@ -405,6 +479,10 @@ TEST(FieldChecks, TheHeatFluxIsMinusTheConductivityTimesTheTemperatureGradient) 
   mesh.materials[0].conductivity.columns = 1;
   mesh.elements.push_back({1, fea_detail::SolverElement::Tet10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0});
   const fea_detail::FieldNames names{"result case 1", "job.frd", "job.dat"};
+  double atPoints[4 * fea_detail::kTensorComponents] = {}, atNodes[10 * fea_detail::kTensorComponents];
+  for (int p = 0; p < 4; ++p)
+    for (int j = 0; j < 3; ++j) atPoints[p * fea_detail::kTensorComponents + j] = -2.0 * std::array{10, -20, 5}[j];
+  fea_detail::ExtrapolateToNodes(fea_detail::SolverElement::Tet10, atPoints, atNodes);
   for (const double high : {1.0, 1.01}) {
     SCOPED_TRACE(high);
     FrdReader::NodalBlock flux;
@@ -412,7 +490,8 @@ TEST(FieldChecks, TheHeatFluxIsMinusTheConductivityTimesTheTemperatureGradient) 
     for (long id = 1; id <= 10; ++id) {
       flux.ids.push_back(id);
       const double factor = id == 7 ? high : 1.0;
-      flux.values.insert(flux.values.end(), {-20.0 * factor, 40.0 * factor, -10.0 * factor});
+      const double* q = &atNodes[(id - 1) * fea_detail::kTensorComponents];
+      flux.values.insert(flux.values.end(), {q[0] * factor, q[1] * factor, q[2] * factor});
     }
     const kestrum::Status checked =
         fea_detail::CompareHeatFlux(fea_detail::FieldGeometry(mesh), temperatures, "printed in job.dat", flux, names);

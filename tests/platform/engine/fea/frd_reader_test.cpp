@@ -247,8 +247,9 @@ TEST_F(FrdReaderTest, TheReaderGivesTheModelAResultSetOnlyForAGoodFile) {
 
 // Given the job whose solve left the file, the reader first holds the files to the solve's record:
 // results changed since are refused with the reason (and the refusal hook hears of it), with no
-// result set made; a job without a record (its drawing saved before solves kept one) is read as its
-// files stand, with a note on the command line.
+// result set made, and the job fails for it, so that it no longer reads as having results; a job
+// without a record (its drawing saved before solves kept one) is read as its files stand, with a
+// note on the command line.
 TEST_F(FrdReaderTest, AJobsResultsAreReadOnlyWhileTheyAreTheFilesItsSolveRecorded) {
   CaeMsgCall::SetMsgLevel(0);  // the command line's notes
   static std::vector<std::string> refusals;
@@ -256,9 +257,6 @@ TEST_F(FrdReaderTest, AJobsResultsAreReadOnlyWhileTheyAreTheFilesItsSolveRecorde
   const FerReader::RefusalHook previous =
       FerReader::SetRefusalHook([](const CaeString& reported) { refusals.push_back(reported.Str()); });
   const std::string frd = Write(TwoCases());
-  AnlDrvJob job;
-  job.Create(CaeString((dir / "job").string()));
-  job.SetName(CaeString("Run1"));
   AnlSolveRecord record;
   record.files = {{"job.frd", IdentityOfBytes(TwoCases())}};
   struct Case {
@@ -281,6 +279,10 @@ TEST_F(FrdReaderTest, AJobsResultsAreReadOnlyWhileTheyAreTheFilesItsSolveRecorde
   for (const Case& c : cases) {
     AnlModel model(CaeString("Stress"), AnlStress);
     std::ofstream(frd, std::ios::binary) << c.file;
+    AnlDrvJob job;
+    job.Create(CaeString((dir / "job").string()));
+    job.SetName(CaeString("Run1"));
+    job.SetStatus(AnlStatusDone);
     job.SetSolveRecord(c.recorded ? std::make_optional(record) : std::nullopt);
     CaeFerInterface ferInterface;
     std::unique_ptr<FerReader> reader(ferInterface.Reader(CaeString(frd), 0));
@@ -294,6 +296,8 @@ TEST_F(FrdReaderTest, AJobsResultsAreReadOnlyWhileTheyAreTheFilesItsSolveRecorde
     if (*c.said) {
       EXPECT_TRUE(Logged(c.level, c.said)) << c.what;
     }
+    EXPECT_EQ(job.HaveResults(), c.level == 1 ? 0 : 1) << c.what;
+    EXPECT_EQ(job.Error(), c.level == 1 ? AnlJobError::FilesChanged : AnlJobError::None) << c.what;
   }
   ASSERT_FALSE(refusals.empty());
   EXPECT_NE(refusals.back().find("The results " + frd + " could not be read: they are not the files"),

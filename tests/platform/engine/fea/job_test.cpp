@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "fea_fixture.h"
 #include "kestrum/text.h"
 #include "solve/FrdModes.h"
+#include "solve/SolveChecks.h"
 #include "solve/SolverEnvironment.h"
 #include "test_env.h"
 
@@ -61,13 +66,13 @@ class JobTest : public FeaTest {
   // Runs the deck in the job's folder with the installed solver: it passes when `logged` is
   // empty, else fails its results check with `logged` in the log and the check's reason code
   // `failure`.
-  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged, int failure) {
+  void SolvesOrFailsItsCheck(const std::string& name, const std::string& logged, AnlJobError failure) {
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1) << name;
     const bool passes = logged.empty();
     EXPECT_EQ(one.Wait(), passes ? 1 : 0) << name << ": " << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), passes ? AnlJob::kErrNone : failure) << name;
+    EXPECT_EQ(one.Error(), passes ? AnlJobError::None : failure) << name;
     if (!passes) {
       EXPECT_NE(Log().find(logged), std::string::npos) << name << ": " << Log();
     }
@@ -79,13 +84,26 @@ class JobTest : public FeaTest {
 
 constexpr const char* kGoodRun = "echo solving $2; printf '    1C\\n 9999\\n' > $2.frd";
 
+// Whether `done` turns true within `limit`, asked every 10 ms.
+bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
+  for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A solver that never ends by itself: a call that waited for it would never return (the case's
+// timeout fails it), so a call that returns did not wait, however loaded the machine.
+constexpr const char* kEndlessRun = "sleep 3600; ";
+
 TEST_F(JobTest, ASolverThatEndsWellLeavesResults) {
   Solver(std::string("echo threads=$OMP_NUM_THREADS; ") + kGoodRun);
   ASSERT_EQ(job.Run(), 1);
   EXPECT_EQ(job.Wait(), 1);
   EXPECT_EQ(job.HaveResults(), 1);
   EXPECT_EQ(job.Failed(), 0);
-  EXPECT_EQ(job.GetErrMsgNum(), AnlJob::kErrNone);
+  EXPECT_EQ(job.Error(), AnlJobError::None);
   EXPECT_NE(Log().find("solving case"), std::string::npos) << "run in the job's folder on its base name";
   EXPECT_NE(Log().find("threads=1"), std::string::npos) << "threads from the configuration";
 }
@@ -459,7 +477,7 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
     std::string edit;    // sed program on the results file; empty: left alone
     const char* logged;  // empty: the solve passes
     const char* model;   // deck lines before the step
-    int failure = AnlJob::kErrNone;
+    AnlJobError failure = AnlJobError::None;
   };
   const Row rows[] = {
       {"an untouched solve", "", "", "", ""},
@@ -468,19 +486,19 @@ TEST_F(JobTest, AStaticSolveWhoseSupportsDoNotBalanceItsLoadsFails) {
       {"temperatures are not checked", "*TEMPERATURE\n1,400\n", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "",
        "*INITIAL CONDITIONS, TYPE=TEMPERATURE\n1,300\n"},
       {"a support force changed", "", forces + "s/^( -1 {9}1.{24}).{12}/\\1 9.99999E+05/", "do not balance the loads",
-       "", AnlJob::kErrUnbalanced},
+       "", AnlJobError::Unbalanced},
       {"two support forces swapped", "",
        forces + "{s/^ -1 {9}1/ -1         X/;s/^ -1 {9}3/ -1         1/;s/^ -1 {9}X/ -1         3/}",
-       "do not balance the moment", "", AnlJob::kErrUnbalanced},
+       "do not balance the moment", "", AnlJobError::Unbalanced},
       // A line gone from a block is a damaged file, whatever the line held.
       {"a support force missing", "", forces + "{/^ -1 {9}2/d}",
        "the nodal force (FORC) block of result case 101 gives values at 11 nodes where its header announces 12", "",
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"a displacement that is not a number under gravity", "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n",
        "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/", "not a finite number (node 12", "",
-       AnlJob::kErrNotFinite},
+       AnlJobError::NotFinite},
       {"a displacement that is not a number", "", "/ -4  DISP/,/^ -3/s/^( -1 {8}12).{12}/\\1         nan/",
-       "not a finite number (node 12", "", AnlJob::kErrNotFinite},
+       "not a finite number (node 12", "", AnlJobError::NotFinite},
   };
   for (const Row& r : rows) {
     std::string deck = kCubes;
@@ -535,7 +553,7 @@ TEST_F(JobTest, AnIterativeSolveForWantOfMemoryIsNotedAndNamedInAFailedCheck) {
                       Messages()[m].text.find(note) != std::string::npos);
     EXPECT_EQ(told, r.passes && r.noted) << "the designer is told of an iterative solve that passed";
     if (r.passes) continue;
-    EXPECT_EQ(one.GetErrMsgNum(), AnlJob::kErrUnbalanced);
+    EXPECT_EQ(one.Error(), AnlJobError::Unbalanced);
     EXPECT_NE(reason.find("do not balance the loads"), std::string::npos) << reason;
     EXPECT_EQ(reason.find(note) != std::string::npos, r.noted) << reason;
     EXPECT_EQ(reason.find("mesh the model coarser, or solve it on a machine with more memory") != std::string::npos,
@@ -575,7 +593,7 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
     const char* logged;      // empty: the solve passes
     const char* model = "";  // deck lines before the step
     bool twoParts = false;   // the deck of TwoParts
-    int failure = AnlJob::kErrEnergy;
+    AnlJobError failure = AnlJobError::Energy;
   };
   const Row rows[] = {
       {"an untouched solve", energies, "", ""},
@@ -584,12 +602,12 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
       {"displacements doubled under gravity: not checked", energies + "*DLOAD\nEALL,GRAV,9.81,0,0,-1\n", doubled, ""},
       // The supports do work, so the energy is not weighed; the moved support is not where it is held.
       {"displacements doubled with a support moved", energies + "*BOUNDARY\n9,3,3,1e-6\n", doubled,
-       "node 9 moves 2e-06 m along z where the deck holds it at 1e-06 m", "", false, AnlJob::kErrHeldMoved},
+       "node 9 moves 2e-06 m along z where the deck holds it at 1e-06 m", "", false, AnlJobError::HeldMoved},
       {"the printed energies gone", energies, ": > $2.dat",
        "the printed output holds no element energies of set EALL for result case 1, which the deck asks for", "", false,
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"no printed output", energies, doubled + "; rm $2.dat", "the solver's printed output is missing", "", false,
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"the energies of some elements printed: not checked", "*EL PRINT, ELSET=ONE\nELSE\n", doubled, "",
        "*ELSET, ELSET=ONE\n1\n"},
       {"the total printed, untouched", totals, "", ""},
@@ -600,11 +618,11 @@ TEST_F(JobTest, AStaticSolveWhoseDisplacementsDoNotMatchItsEnergyFails) {
       {"the total of one part of two printed: not checked", totals, doubled, "", "", true},
       {"the total of a set regrouped by *ELSET: not checked", totals, doubled, "", "*ELSET, ELSET=EALL\n1\n"},
       {"the printed totals gone", totals, ": > $2.dat", "the printed output holds no total energy of set EALL", "",
-       false, AnlJob::kErrIncomplete},
+       false, AnlJobError::Incomplete},
       {"a part's total missing", bothTotals, "sed -i '/set UPPER/,+2d' $2.dat",
-       "the printed output holds no total energy of set UPPER", "", true, AnlJob::kErrIncomplete},
+       "the printed output holds no total energy of set UPPER", "", true, AnlJobError::Incomplete},
       {"a total that cannot be read", totals, "sed -i 's/^ *[0-9].*E.*/ x/' $2.dat",
-       "the total energy of set EALL cannot be read", "", false, AnlJob::kErrIncomplete},
+       "the total energy of set EALL cannot be read", "", false, AnlJobError::Incomplete},
   };
   for (const Row& r : rows) {
     std::string deck = r.twoParts ? TwoParts() : std::string(kCubes);
@@ -644,7 +662,7 @@ TEST_F(JobTest, PrintedOutputCutShortFailsTheSolve) {
   std::ofstream(dir / "run" / "case.inp") << kCubes << "*NODE FILE\nU,RF\n" << prints << "*END STEP\n";
   for (const Row& r : rows) {
     Solver("ccx -i $2 || exit $?" + (r.edit.empty() ? std::string() : "; " + r.edit));
-    SolvesOrFailsItsCheck(r.name, r.logged, AnlJob::kErrIncomplete);
+    SolvesOrFailsItsCheck(r.name, r.logged, AnlJobError::Incomplete);
   }
 }
 
@@ -701,6 +719,16 @@ TEST_F(JobTest, ASolveRecordsWhatItCheckedAndFilesChangedAfterwardsNoLongerMatch
        {"case.dat has changed: " + std::to_string(record.files[1].identity.size) + " bytes then"}},
       {"the deck gone", "rm case.inp", {"case.inp is missing"}},
   };
+  // The job as a drawing restores it: done, with its record, weighed against its files at its first
+  // status refresh.
+  const auto restored = [&] {
+    auto done = std::make_unique<AnlDrvJob>();
+    done->Create(job.BaseName());
+    done->SetName(CaeString("Cubes"));
+    done->SetStatus(AnlStatusDone);
+    done->SetSolveRecord(record);
+    return done;
+  };
   const std::map<std::string, std::string> solved = kestrum::test::filesIn(dir / "run");
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -709,9 +737,33 @@ TEST_F(JobTest, ASolveRecordsWhatItCheckedAndFilesChangedAfterwardsNoLongerMatch
     ASSERT_FALSE(same);
     for (const std::string& words : r.said)
       EXPECT_NE(ProblemText(same).find(words), std::string::npos) << ProblemText(same);
+    // Restored, the job reads what its files give: failed, for the same reason. Before, it read
+    // done (with results) until its results were opened.
+    const std::unique_ptr<AnlDrvJob> reopened = restored();
+    reopened->Check();
+    EXPECT_EQ(reopened->HaveResults(), 0);
+    EXPECT_EQ(reopened->Failed(), 1);
+    EXPECT_EQ(reopened->Error(), AnlJobError::FilesChanged);
+    EXPECT_EQ(reopened->SolveRecord(), nullptr);
+    for (const std::string& words : r.said)
+      EXPECT_NE(std::string(reopened->FailureReason().Str()).find(words), std::string::npos)
+          << reopened->FailureReason().Str();
     for (const auto& [name, bytes] : solved) std::ofstream(dir / "run" / name, std::ios::binary) << bytes;
     EXPECT_TRUE(Succeeded(AnlCheckSolveRecord(record, dir / "run", "Cubes"))) << "restored";
   }
+  // Files as the solve left them: the restored job stays done. Weighed once, it is not weighed again
+  // at every refresh (an Explorer lists its jobs every few seconds); the reader of its results weighs
+  // the files again (CheckSolvedFiles), and the job fails then.
+  const std::unique_ptr<AnlDrvJob> intact = restored();
+  intact->Check();
+  EXPECT_EQ(intact->HaveResults(), 1) << intact->FailureReason().Str();
+  ASSERT_EQ(std::system(("cd '" + (dir / "run").string() + "' && rm case.inp").c_str()), 0);
+  intact->Check();
+  EXPECT_EQ(intact->HaveResults(), 1);
+  EXPECT_FALSE(intact->CheckSolvedFiles());
+  EXPECT_EQ(intact->Error(), AnlJobError::FilesChanged);
+  EXPECT_EQ(intact->HaveResults(), 0);
+  for (const auto& [name, bytes] : solved) std::ofstream(dir / "run" / name, std::ios::binary) << bytes;
 
   Solver("exit 3");
   ASSERT_EQ(job.Run(), 1);
@@ -727,14 +779,14 @@ TEST_F(JobTest, ABucklingLoadThatStretchesThePartFailsSayingNoPositiveFactorExis
     const char* name;
     const char* load;    // along z at each top corner
     std::string edit;    // shell command after the solver; empty: none
-    int error;           // kErrNone: the solve passes
+    AnlJobError error;   // AnlJobError::None: the solve passes
     const char* logged;  // in the log when it fails
   };
   const Row rows[] = {
-      {"pushed", "-1000", "", AnlJob::kErrNone, ""},
-      {"pulled", "1000", "", AnlJob::kErrNoResults,
+      {"pushed", "-1000", "", AnlJobError::None, ""},
+      {"pulled", "1000", "", AnlJobError::NoResults,
        "no positive buckling factor exists under this load: the solver found only negative ones (mode 1: "},
-      {"pulled, the factors damaged", "1000", "sed -i 's/^ *1  -0.*/      1  -0.24x/' $2.dat", AnlJob::kErrNoResults,
+      {"pulled, the factors damaged", "1000", "sed -i 's/^ *1  -0.*/      1  -0.24x/' $2.dat", AnlJobError::NoResults,
        "a buckling factor cannot be read"},
   };
   const std::string base = std::string(kCubes).substr(0, std::string(kCubes).find("*STEP"));
@@ -750,8 +802,8 @@ TEST_F(JobTest, ABucklingLoadThatStretchesThePartFailsSayingNoPositiveFactorExis
     AnlDrvJob one;
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
-    EXPECT_EQ(one.Wait(), r.error == AnlJob::kErrNone ? 1 : 0) << Log();
-    EXPECT_EQ(one.GetErrMsgNum(), r.error) << Log();
+    EXPECT_EQ(one.Wait(), r.error == AnlJobError::None ? 1 : 0) << Log();
+    EXPECT_EQ(one.Error(), r.error) << Log();
     if (*r.logged) {
       EXPECT_NE(Log().find(r.logged), std::string::npos) << Log();
       EXPECT_NE(std::string(one.FailureReason().Str()).find(r.logged), std::string::npos) << one.FailureReason().Str();
@@ -803,15 +855,15 @@ TEST_F(JobTest, AJobNamedWithBlanksReadsItsPrintedOutputsUnderItsName) {
 TEST_F(JobTest, EveryBadEndingLeavesTheJobFailedWithItsReason) {
   struct Row {
     const char* script;
-    int error;
+    AnlJobError error;
     const char* logged;
   };
   const Row rows[] = {
-      {"echo '*ERROR in calinput: unknown keyword'; exit 201", AnlJob::kErrSolver, "exit code 201"},
-      {"echo '*ERROR reading the deck'; printf ' 9999\\n' > $2.frd", AnlJob::kErrSolver, "reported an error"},
-      {"echo done", AnlJob::kErrNoResults, "no complete results file"},
-      {"printf '    1C\\n -1' > $2.frd", AnlJob::kErrNoResults, "no complete results file"},
-      {"kill -9 $$", AnlJob::kErrSolver, "signal 9"},
+      {"echo '*ERROR in calinput: unknown keyword'; exit 201", AnlJobError::Solver, "exit code 201"},
+      {"echo '*ERROR reading the deck'; printf ' 9999\\n' > $2.frd", AnlJobError::Solver, "reported an error"},
+      {"echo done", AnlJobError::NoResults, "no complete results file"},
+      {"printf '    1C\\n -1' > $2.frd", AnlJobError::NoResults, "no complete results file"},
+      {"kill -9 $$", AnlJobError::Solver, "signal 9"},
   };
   for (const Row& r : rows) {
     Solver(r.script);
@@ -821,7 +873,7 @@ TEST_F(JobTest, EveryBadEndingLeavesTheJobFailedWithItsReason) {
     EXPECT_EQ(one.Wait(), 0) << r.script;
     EXPECT_EQ(one.Failed(), 1) << r.script;
     EXPECT_EQ(one.HaveResults(), 0) << r.script;
-    EXPECT_EQ(one.GetErrMsgNum(), r.error) << r.script;
+    EXPECT_EQ(one.Error(), r.error) << r.script;
     EXPECT_NE(Log().find(r.logged), std::string::npos) << r.script << ": " << Log();
   }
 }
@@ -849,7 +901,7 @@ TEST_F(JobTest, ASolverStoppedForWantOfMemoryIsShownWhole) {
     one.Create(job.BaseName());
     ASSERT_EQ(one.Run(), 1);
     EXPECT_EQ(one.Wait(), 0);
-    EXPECT_EQ(one.GetErrMsgNum(), AnlJob::kErrSolver);
+    EXPECT_EQ(one.Error(), AnlJobError::Solver);
     const std::string reason = one.FailureReason().Str();
     EXPECT_NE(reason.find("the solver reported an error (exit code 201): " + std::string(line + 1)), std::string::npos)
         << reason;
@@ -860,44 +912,41 @@ TEST_F(JobTest, AMissingSolverProgramFailsTheJob) {
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString((dir / "no-such-solver").string()), 0);
   job.Run();
   EXPECT_EQ(job.Wait(), 0);
-  EXPECT_EQ(job.GetErrMsgNum(), AnlJob::kErrNotStarted);
+  EXPECT_EQ(job.Error(), AnlJobError::NotStarted);
   EXPECT_TRUE(Logged(1, "could not be run"));
 }
 
+// Run and the polls return while the solver runs (it never ends by itself); the interrupt, seen by a
+// poll, stops it.
 TEST_F(JobTest, PollingNeverWaitsAndTheInterruptStopsTheSolver) {
-  Solver(std::string("sleep 30; ") + kGoodRun);
+  Solver(std::string(kEndlessRun) + kGoodRun);
   CaeInterupt interrupt;
   CaeInterupt::SetCurrent(&interrupt);
   interrupt.Initialize();
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(job.Run(), 1);
   EXPECT_EQ(job.IsPending(), 1);
   EXPECT_EQ(job.HaveResults(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "Run and polls return at once";
   interrupt.Cancel();
   job.Poll();
   EXPECT_EQ(job.IsPending(), 0);
   EXPECT_EQ(job.Failed(), 1);
-  EXPECT_EQ(job.GetErrMsgNum(), AnlJob::kErrCancelled);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(job.Error(), AnlJobError::Cancelled);
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
   CaeInterupt::SetCurrent(nullptr);
 }
 
 // A nap ends when the solver does, and then when its results' checks do, however long it was
-// allowed to be; without a running solver or checks it is a plain sleep of the given length.
+// allowed to be; without a running solver or checks it is a plain sleep of the given length. Each
+// nap here is allowed longer than the case's timeout, so a nap that was not woken fails the case.
 TEST_F(JobTest, ANapEndsWithTheSolver) {
   Solver(std::string("sleep 1; ") + kGoodRun);
-  const auto start = std::chrono::steady_clock::now();
   job.Nap(1);
   EXPECT_EQ(job.IsPending(), 0) << "a job not yet run has nothing to wait for";
   ASSERT_EQ(job.Run(), 1);
-  job.Nap(10 * 60 * 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "woken by the solver's end";
+  job.Nap(10 * 60 * 1000);  // woken by the solver's end
   job.Poll();
   EXPECT_TRUE(job.Checking());
-  job.Nap(10 * 60 * 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << "woken by the checks' end";
+  job.Nap(10 * 60 * 1000);  // woken by the checks' end
   job.Poll();
   EXPECT_EQ(job.HaveResults(), 1) << Log();
 }
@@ -912,18 +961,16 @@ bool Runs(long pid) {
 // The solver program may be a wrapper whose own children do the work: they stop too.
 TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
   const std::filesystem::path child = dir / "child.pid";
-  Solver("sleep 30 & echo $! > '" + child.string() + "'; wait; " + kGoodRun);
-  const auto start = std::chrono::steady_clock::now();
+  // The child never ends by itself: the job's end returns only by stopping it.
+  Solver("sleep 3600 & echo $! > '" + child.string() + "'; wait; " + kGoodRun);
   long childPid = 0;
   {
     AnlDrvJob running;
     running.Create(job.BaseName());
     ASSERT_EQ(running.Run(), 1);
-    while (!(std::ifstream(child) >> childPid) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(childPid, 0) << "the wrapper never started its child";
+    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(child) >> childPid); }))
+        << "the wrapper never started its child";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
   for (int i = 0; i < 100 && Runs(childPid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(Runs(childPid)) << "the wrapper's child outlived the job";
@@ -944,7 +991,7 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
   restored.SetStatus(AnlStatusPending);
   restored.Check();
   EXPECT_EQ(restored.Failed(), 1);
-  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrStopped);
+  EXPECT_EQ(restored.Error(), AnlJobError::Stopped);
   EXPECT_EQ(std::string(restored.FailureReason().Str()), "the analysis was stopped when its drawing was closed.");
   restored.CleanUp();
 
@@ -961,19 +1008,16 @@ TEST_F(JobTest, ARestoredJobWhoseSolverWasStoppedWithItsDrawingFails) {
 // away. A delayed job cancelled before its time never starts; a job that is not pending is left.
 TEST_F(JobTest, CancelStopsTheSolverAtOnceAndTheJobStaysCancelled) {
   const std::filesystem::path solverPid = dir / "solver.pid";
-  Solver("echo $$ > '" + solverPid.string() + "'; sleep 30; " + kGoodRun);
+  Solver("echo $$ > '" + solverPid.string() + "'; " + kEndlessRun + kGoodRun);
   ASSERT_EQ(job.Run(), 1);
   long pid = 0;
-  for (int i = 0; i < 500 && !(std::ifstream(solverPid) >> pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GT(pid, 0) << "the solver never started";
-  const auto start = std::chrono::steady_clock::now();
-  job.Cancel();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(solverPid) >> pid); }))
+      << "the solver never started";
+  job.Cancel();  // returns only by stopping the solver, which never ends by itself
   EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "stopped and reaped";
   EXPECT_TRUE(job.Cancelled());
   EXPECT_EQ(job.Failed(), 1);
-  EXPECT_EQ(job.GetErrMsgNum(), AnlJob::kErrCancelled);
+  EXPECT_EQ(job.Error(), AnlJobError::Cancelled);
   EXPECT_EQ(std::string(job.FailureReason().Str()), "the analysis was cancelled.");
 
   for (const AnlStatus filed : {AnlStatusPending, AnlStatusFailed}) {
@@ -1058,15 +1102,6 @@ TEST_F(JobTest, ARestoredJobNamedWithBlanksTakesTheResultsItsSolverLeft) {
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "solving_the_case.frd"));
 }
 
-// Whether `done` turns true within `limit`, asked every 10 ms.
-bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
-  for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The static cubes with their displacements, support forces and element energies asked for.
 std::string StaticCubes() { return std::string(kCubes) + "*NODE FILE\nU,RF\n*EL PRINT, ELSET=EALL\nELSE\n*END STEP\n"; }
 
@@ -1113,23 +1148,25 @@ TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
     std::string deck;
     std::string after;  // shell lines after the solver
     std::optional<AnlJob::ModeRange> range;
-    int error;           // kErrNone: done
+    AnlJobError error;   // AnlJobError::None: done
     const char* reason;  // in the reason of a failure
     int modesKept;       // the results' sets once done; 0: not counted
+    const char* ending;  // the step the checks' progress names last; null: they do not run
   };
   const Row rows[] = {
-      {"a static solve", StaticCubes(), "", std::nullopt, AnlJob::kErrNone, "", 0},
+      {"a static solve", StaticCubes(), "", std::nullopt, AnlJobError::None, "", 0, "recording the files"},
       {"an error line, exit code 0", StaticCubes(), "echo ' *ERROR in e_c3d: nonpositive jacobian'", std::nullopt,
-       AnlJob::kErrSolver, "the solver reported an error", 0},
-      {"displacements doubled", StaticCubes(), doubled, std::nullopt, AnlJob::kErrEnergy,
-       "is not the strain energy the solver reports", 0},
+       AnlJobError::Solver, "the solver reported an error", 0, nullptr},
+      {"displacements doubled", StaticCubes(), doubled, std::nullopt, AnlJobError::Energy,
+       "is not the strain energy the solver reports", 0, "the work of the loads"},
       {"a buckling load that stretches the part", CubesWithStep("*BUCKLE\n2\n") + pulled, "", std::nullopt,
-       AnlJob::kErrNoResults, "no positive buckling factor exists under this load", 0},
+       AnlJobError::NoResults, "no positive buckling factor exists under this load", 0, "the buckling factors"},
       {"no mode in the range", ColumnWithStep("*FREQUENCY\n10,1e9,2e9\n") + modes, "",
-       AnlJob::ModeRange{0, 10, "between 1e+09 and 2e+09 Hz"}, AnlJob::kErrNoResults,
-       "the solver found no mode between 1e+09 and 2e+09 Hz among the 10 lowest modes it computed", 0},
+       AnlJob::ModeRange{0, 10, "between 1e+09 and 2e+09 Hz"}, AnlJobError::NoResults,
+       "the solver found no mode between 1e+09 and 2e+09 Hz among the 10 lowest modes it computed", 0,
+       "the modes in the range"},
       {"the lowest three modes of those in the range", ColumnWithStep("*FREQUENCY\n10,0,1e12\n") + modes, "",
-       AnlJob::ModeRange{3, 10, "between 0 and 1e+12 Hz"}, AnlJob::kErrNone, "", 3},
+       AnlJob::ModeRange{3, 10, "between 0 and 1e+12 Hz"}, AnlJobError::None, "", 3, "recording the files"},
   };
   const std::filesystem::path ended = dir / "ended";
   for (const Row& r : rows) {
@@ -1138,11 +1175,11 @@ TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
     Solver("ccx -i $2\n" + r.after + "\ntouch '" + ended.string() + "'");
     auto expectEnding = [&](AnlJob& ended, const char* how) {
       SCOPED_TRACE(how);
-      EXPECT_EQ(ended.GetStatus(), r.error == AnlJob::kErrNone ? AnlStatusDone : AnlStatusFailed) << Log();
-      EXPECT_EQ(ended.GetErrMsgNum(), r.error) << Log();
+      EXPECT_EQ(ended.GetStatus(), r.error == AnlJobError::None ? AnlStatusDone : AnlStatusFailed) << Log();
+      EXPECT_EQ(ended.Error(), r.error) << Log();
       EXPECT_NE(std::string(ended.FailureReason().Str()).find(r.reason), std::string::npos)
           << ended.FailureReason().Str();
-      if (r.error == AnlJob::kErrNone) {
+      if (r.error == AnlJobError::None) {
         EXPECT_NE(ended.SolveRecord(), nullptr) << "what passed is recorded";
       }
       if (r.modesKept > 0) {
@@ -1158,6 +1195,17 @@ TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
     ASSERT_EQ(seen.Run(), 1);
     seen.Wait();
     expectEnding(seen, "seen");
+    // What the checks' progress says as they go: each step named as it starts, ending with the one
+    // that failed or with the record of what passed.
+    if (r.ending) {
+      std::vector<std::string> steps;
+      const fea_detail::SolveOutcome again = fea_detail::CheckSolve(
+          dir / "run" / "case", r.range, [&steps](const char* doing) { steps.emplace_back(doing); });
+      EXPECT_EQ(again.error, r.error) << again.reason;
+      ASSERT_FALSE(steps.empty());
+      EXPECT_EQ(steps.back(), r.ending);
+      EXPECT_EQ(std::set<std::string>(steps.begin(), steps.end()).size(), steps.size()) << "each step once";
+    }
 
     std::filesystem::remove(ended);
     AnlDrvJob unpolled;  // the killed host's job: its solver ends with no one to see it
@@ -1174,42 +1222,47 @@ TEST_F(JobTest, EveryEndOfASolverHasTheSameChecksWhetherSeenOrRestored) {
   }
 }
 
-// The test's stand-in for long checks (AnlJob::SetCheckHook): every job's checks wait, before they
-// begin, until the test releases them or their job stops them.
+// The test's stand-in for long checks (AnlJob::CheckHookScope): every job's checks wait, before
+// they begin, until the test releases them or their job stops them.
 class HeldChecks {
  public:
-  HeldChecks() {
-    released_ = false;
-    held_ = 0;
-    stopped_ = 0;
-    previous_ = AnlJob::SetCheckHook(&Hold);
-  }
-  ~HeldChecks() {
-    Release();
-    AnlJob::SetCheckHook(previous_);
-  }
+  HeldChecks() : scope_(Reset()) {}
+  // Released, then the hook removed once no check is inside it.
+  ~HeldChecks() { Release(); }
   HeldChecks(const HeldChecks&) = delete;
   HeldChecks& operator=(const HeldChecks&) = delete;
   void Release() { released_ = true; }
-  // The checks held so far, and those of them a stop let go.
+  // The checks held so far, those held now, and those of them a stop let go.
   int Held() const { return held_; }
+  int Holding() const { return inside_; }
   int Stopped() const { return stopped_; }
 
  private:
+  static AnlJob::CheckHook Reset() {
+    released_ = false;
+    held_ = 0;
+    inside_ = 0;
+    stopped_ = 0;
+    return &Hold;
+  }
   static void Hold(const std::string&, const std::atomic<bool>& stop) {
     ++held_;
+    ++inside_;
     while (!stop && !released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (stop) ++stopped_;
+    --inside_;
   }
   static inline std::atomic<bool> released_{false};
   static inline std::atomic<int> held_{0};
+  static inline std::atomic<int> inside_{0};
   static inline std::atomic<int> stopped_{0};
-  AnlJob::CheckHook previous_ = nullptr;
+  AnlJob::CheckHookScope scope_;
 };
 
-// The results' checks run on a worker of the job's own: polls return at once while they run, the
-// job is pending meanwhile and says so (its progress names them, its line comes once per 10 s of
-// the run as before), and it is done only once they passed.
+// The results' checks run on a worker of the job's own: polls return while they run (here, while
+// the test holds them: a poll that waited for them would never return), the job is pending
+// meanwhile and says so (its progress names them, its line comes once per 10 s of the run as
+// before), and it is done only once they passed.
 TEST_F(JobTest, TheChecksRunBesideThePollsAndTheJobIsDoneOnlyOnceTheyPassed) {
   HeldChecks held;
   std::ofstream(dir / "run" / "case.inp") << StaticCubes();
@@ -1222,10 +1275,9 @@ TEST_F(JobTest, TheChecksRunBesideThePollsAndTheJobIsDoneOnlyOnceTheyPassed) {
     job.Poll();
     return held.Held() == 1;
   })) << Log();
-  const auto polled = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) job.Poll();
   job.Check();
-  EXPECT_LT(std::chrono::steady_clock::now() - polled, std::chrono::seconds(1)) << "the polls did not wait";
+  EXPECT_EQ(held.Holding(), 1) << "the polls returned while the checks were held";
   EXPECT_TRUE(job.Checking());
   EXPECT_EQ(job.IsPending(), 1);
   EXPECT_EQ(job.HaveResults(), 0) << "not done before its checks passed";
@@ -1255,10 +1307,11 @@ TEST_F(JobTest, ChecksStopAtOnceWithACancelOrTheirJob) {
     job.Poll();
     return held.Held() == 1;
   })) << Log();
-  auto stopping = std::chrono::steady_clock::now();
+  // Cancel joins the checks' worker, which the hold lets go only when told to stop: it returns,
+  // and the stop is counted, only if the cancel told it.
   job.Cancel();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
   EXPECT_EQ(held.Stopped(), 1);
+  EXPECT_EQ(held.Holding(), 0);
   EXPECT_TRUE(job.Cancelled());
   EXPECT_FALSE(job.Checking());
   EXPECT_EQ(job.SolveRecord(), nullptr);
@@ -1276,10 +1329,9 @@ TEST_F(JobTest, ChecksStopAtOnceWithACancelOrTheirJob) {
       closing.Poll();
       return held.Held() == 2;
     })) << Log();
-    stopping = std::chrono::steady_clock::now();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
   EXPECT_EQ(held.Stopped(), 2);
+  EXPECT_EQ(held.Holding(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.stopped")) << "the solve itself ended well";
   held.Release();
   AnlDrvJob reopened;
@@ -1288,6 +1340,99 @@ TEST_F(JobTest, ChecksStopAtOnceWithACancelOrTheirJob) {
   reopened.Check();
   EXPECT_EQ(reopened.Wait(), 1) << reopened.FailureReason().Str();
   EXPECT_NE(reopened.SolveRecord(), nullptr);
+}
+
+// Whether the thread `tid` of this process sleeps (waits on a lock or a condition), as the
+// kernel tells.
+bool ThreadSleeps(long tid) {
+  const std::string stat = kestrum::test::readFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::size_t name = stat.rfind(')');
+  return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
+// The hook of the test below: it counts its calls and those inside it, and holds each until let go.
+struct CountedHold {
+  static void Hold(const std::string&, const std::atomic<bool>& stop) {
+    ++calls;
+    ++inside;
+    while (!stop && !release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --inside;
+  }
+  static inline std::atomic<bool> release{false};
+  static inline std::atomic<int> inside{0}, calls{0};
+};
+
+// A hook's owner may unload the hook's code once its scope has ended (a test module at ARXUNLOAD):
+// the end waits until no check is inside the hook, and no check calls it afterwards. The scope ends
+// on a thread of its own while a check is held in the hook; that thread either finishes or sleeps
+// in the end, and only then is the hold let go. Before, removing the hook returned at once with the
+// check still inside it (the test module counted its own checks, and missed one that had taken
+// the hook but not yet entered it).
+TEST_F(JobTest, AHookScopeEndsOnlyOnceNoCheckIsInsideItsHook) {
+  using Hook = CountedHold;
+  std::ofstream(dir / "run" / "case.inp") << StaticCubes();
+  Solver("ccx -i $2");
+  auto scope = std::make_unique<AnlJob::CheckHookScope>(&Hook::Hold);
+  ASSERT_EQ(job.Run(), 1);
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] {
+    job.Poll();
+    return Hook::inside == 1;
+  })) << Log();
+  std::atomic<long> ender{0};
+  std::atomic<bool> ended{false};
+  std::atomic<int> insideAtTheEnd{-1};
+  std::thread owner([&] {
+    ender = static_cast<long>(::syscall(SYS_gettid));
+    scope.reset();
+    insideAtTheEnd = Hook::inside.load();
+    ended = true;
+  });
+  while (!ended && !(ender != 0 && ThreadSleeps(ender))) std::this_thread::yield();
+  Hook::release = true;
+  owner.join();
+  EXPECT_EQ(insideAtTheEnd, 0) << "the scope ended while a check was inside its hook";
+  EXPECT_EQ(job.Wait(), 1) << job.FailureReason().Str();
+
+  AnlDrvJob after;
+  after.Create(CaeString((dir / "run" / "after").string()));
+  std::filesystem::copy_file(dir / "run" / "case.inp", dir / "run" / "after.inp");
+  ASSERT_EQ(after.Run(), 1);
+  EXPECT_EQ(after.Wait(), 1) << after.FailureReason().Str();
+  EXPECT_EQ(Hook::calls, 1) << "no check calls a hook whose scope has ended";
+}
+
+// Files the checks cannot read fail the job as files not read (AnlJobError::Incomplete, 6), as
+// docs/solve.md lists: an error raised on the checks' thread (here by the hook, which runs within
+// their guard), and the modes wanted noted in the job's folder that do not read. Before, both gave
+// NoResults (3), "the solver ended without a complete results file".
+TEST_F(JobTest, ChecksThatCannotReadTheJobsFilesFailAsFilesNotRead) {
+  struct Throws {
+    static void Hook(const std::string&, const std::atomic<bool>&) { throw std::runtime_error("the disk went away"); }
+  };
+  std::ofstream(dir / "run" / "case.inp") << StaticCubes();
+  Solver("ccx -i $2");
+  {
+    const AnlJob::CheckHookScope scope(&Throws::Hook);
+    ASSERT_EQ(job.Run(), 1);
+    EXPECT_EQ(job.Wait(), 0);
+  }
+  EXPECT_EQ(job.Error(), AnlJobError::Incomplete);
+  EXPECT_EQ(job.GetErrMsgNum(), 6);
+  EXPECT_NE(std::string(job.FailureReason().Str()).find("the results cannot be checked: the disk went away"),
+            std::string::npos)
+      << job.FailureReason().Str();
+
+  // The solve's results stand complete; a job restored after its solver ended reads the modes its
+  // start noted, which a slip has turned to something else.
+  std::ofstream(dir / "run" / "case.modes") << "three of ten\n";
+  AnlDrvJob restored;
+  restored.Create(job.BaseName());
+  restored.SetStatus(AnlStatusPending);
+  restored.Check();
+  EXPECT_EQ(restored.Wait(), 0);
+  EXPECT_EQ(restored.Error(), AnlJobError::Incomplete);
+  EXPECT_NE(std::string(restored.FailureReason().Str()).find("the modes wanted are not noted"), std::string::npos)
+      << restored.FailureReason().Str();
 }
 
 TEST_F(JobTest, DeckOnlyAndDelayedStartAreExecutionModes) {
@@ -1419,7 +1564,7 @@ TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
   restored.SetStatus(AnlStatusPending);
   restored.Check();
   EXPECT_EQ(restored.Failed(), 1);
-  EXPECT_EQ(restored.GetErrMsgNum(), AnlJob::kErrStopped);
+  EXPECT_EQ(restored.Error(), AnlJobError::Stopped);
   {
     AnlDrvJob idle;
     idle.Create(CaeString((dir / "run" / "idle").string()));
@@ -1449,7 +1594,7 @@ TEST_F(JobTest, InProcessWorkStopsWithItsJobAndNeedsTheSolver) {
   missing.Create(CaeString((dir / "run" / "missing").string()));
   missing.SetWork(std::make_unique<StepWork>(1, true, advanced, stopped, destroyed));
   EXPECT_EQ(missing.Run(), 0);
-  EXPECT_EQ(missing.GetErrMsgNum(), AnlJob::kErrNotStarted);
+  EXPECT_EQ(missing.Error(), AnlJobError::NotStarted);
 }
 
 }  // namespace

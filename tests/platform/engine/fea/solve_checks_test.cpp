@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@
 #include "fea/AnlJob.h"
 
 #include "results_file_text.h"
+#include "solve/Balance.h"
 #include "solve/DatReader.h"
+#include "solve/FrdModes.h"
 #include "solve/PointStresses.h"
+#include "solve/PrintedAgreement.h"
 #include "solve/SolvedResults.h"
 #include "solve/SolverElements.h"
 #include "test_env.h"
@@ -180,6 +184,9 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
     std::string figureLabel;
     double figure;  // after the label, within `share` of itself; ignored without a label
     double share = 0.01;
+    // The work of the loads on the displacements sees the fault first (a heating's work is weighed
+    // too): the reason is then that of the comparison with the printed stresses run alone.
+    bool energyFirst = false;
   } rows[] = {
       {"every stress 1.15 times", with(loaded, ScaledBlock(loaded.results, "STRESS", 1.15)), {nodal}, 1.15, "", 0},
       {"one node's stresses 3 times",
@@ -199,7 +206,9 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
        {"the displacements of job.frd (the largest ", given},
        0,
        "the displacements of job.frd (the largest ",
-       2 * corner},
+       2 * corner,
+       0.01,
+       true},
       {"one node's displacement moved by a micrometre",
        with(loaded, Moved(loaded.results, "DISP", 14, 1e-6)),
        {"the displacements of job.frd (the largest ", given},
@@ -212,7 +221,9 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
        {"the displacements of job.frd (the largest ", given},
        0,
        "",
-       0},
+       0,
+       0.01,
+       true},
       {"the loaded cube's nodal forces doubled",
        with(loaded, ScaledBlock(loaded.results, "FORC", 2)),
        {"Result case 1: the supports do not balance the loads."},
@@ -261,10 +272,18 @@ TEST(SolveChecks, AResultsFileThatIsNotTheSolversAnswerFailsNamingTheFilesAndThe
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
-    std::vector<AnlCaseTotals> totals;
-    const kestrum::Status checked = Check(dir, row.solve, &totals);
-    ASSERT_FALSE(checked);
-    const std::string reason = checked.problem().message;
+    const fea_detail::SolveVerdict verdict = Verdict(dir, row.solve);
+    ASSERT_FALSE(verdict);
+    std::string reason = verdict.status.problem().message;
+    if (row.energyFirst) {
+      EXPECT_EQ(verdict.failure, AnlJobError::Energy) << reason;
+      const auto model = fea_detail::ReadSolveModel(dir / "job");
+      ASSERT_TRUE(model) << model.problem().Describe();
+      fea_detail::SolveFindings findings;
+      const kestrum::Status alone = fea_detail::CheckStresses(*model, findings);
+      ASSERT_FALSE(alone);
+      reason = alone.problem().message;
+    }
     for (const std::string& words : row.said)
       EXPECT_NE(reason.find(words), std::string::npos) << words << "\n" << reason;
     if (row.ratio > 0) {
@@ -573,7 +592,7 @@ struct FailingRow {
   const char* what;
   Solve solve;
   std::vector<std::string> said;  // in the reason; none: the solve passes
-  int failure = AnlJob::kErrNone;
+  AnlJobError failure = AnlJobError::None;
   std::string figureLabel = "";  // a figure of the reason after this label, within 1 % of `figure`
   double figure = 0.0;
 };
@@ -622,27 +641,27 @@ TEST(SolveChecks, AMissingInputFailsTheCheckNamingTheFile) {
       {"the loaded cube's stresses doubled and its printed output gone",
        doubledUnprinted,
        {"job.dat: the solver's printed output is missing, though the deck asks for it"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"the loaded cube's deck gone",
        noDeck,
        {"job.inp: the deck the solver was given is missing"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"the heated cube's free temperatures all 300 K and its printed output gone",
        coldUnprinted,
        {"job.dat: the solver's printed output is missing"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"the heated cube's printed temperatures left out",
        noTemperatures,
        {"the printed output holds no temperatures at the nodes for result case 1, which the deck asks for"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"the heated cube's printed heat flows left out",
        noFlows,
        {"the printed output holds no heat flows at the nodes for result case 1, which the deck asks for"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
       {"a deck the checks cannot read back",
        unreadable,
        {"job.inp:", "the deck cannot be read back from this line on"},
-       AnlJob::kErrIncomplete},
+       AnlJobError::Incomplete},
   });
 }
 
@@ -663,25 +682,25 @@ TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
       {"the loaded cube moved 1 mm along z",
        Changed(loaded, "DISP", MovedBy(0, 0, 1e-3)),
        {moved + "result case 1 node ", " along z where the deck holds it at 0 m"},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-3},
       {"the loaded cube moved 10 m along z",
        Changed(loaded, "DISP", MovedBy(0, 0, 10)),
        {moved + "result case 1 node "},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        10},
       {"the loaded cube turned 1e-3 rad about its push",
        Changed(loaded, "DISP", TurnedAboutX(1e-3, 0.1, 0.1)),
        {moved + "result case 1 node "},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-4},
       {"the strip of shells moved 1 mm along z",
        Changed(strip, "DISP", MovedBy(0, 0, 1e-3)),
        {moved + "result case 1 node "},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-3},
       // A shell's node held along turned axes may stray by 1e-3 of the largest move (8.65e-5 m
@@ -690,26 +709,26 @@ TEST(SolveChecks, HeldAndEnforcedMovesHoldInTheResults) {
       {"the strip's far edge moved 1 micrometre along its turned hold",
        Changed(turned, "DISP", FarEdgeMovedAlongItsTurnedHold(1e-6)),
        {moved + "result case 1 node ", " along (0.866025, 0.5, 0) where the deck holds it at 0 m"},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-6},
       {"the second mode moved 1 mm along x",
        secondModeMoved,
        {moved + "mode 2 node ", " along x"},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-3},
       {"the pulled cube moved 0.01 mm along z",
        Changed(pulled, "DISP", MovedBy(0, 0, 1e-5)),
        {moved + "result case 1 node ", " along z where the deck holds it at "},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1e-5},
       // This one the stresses see too; the held moves name it first.
       {"the pulled cube's displacements 15 % high",
        WithResults(pulled, ScaledBlock(pulled.results, "DISP", 1.15)),
        {moved + "result case 1 node ", " along z where the deck holds it at 0.0001 m"},
-       AnlJob::kErrHeldMoved,
+       AnlJobError::HeldMoved,
        " moves ",
        1.15e-4},
   });
@@ -742,26 +761,26 @@ TEST(SolveChecks, BalancesAreWeighedAgainstWhatTheModelCarries) {
       {"the loaded cube's reactions 0.3 % high",
        WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.003)),
        {unbalanced},
-       AnlJob::kErrUnbalanced,
+       AnlJobError::Unbalanced,
        "% of the ",
        carried},
       {"the loaded cube's reactions 0.7 % high",
        WithResults(loaded, ScaledBlock(loaded.results, "FORC", 1.007)),
        {unbalanced},
-       AnlJob::kErrUnbalanced,
+       AnlJobError::Unbalanced,
        "% of the ",
        carried},
       {"the heated cube's held heat 2.02 % high",
        flows,
        {heatUnbalanced, " W the model carries"},
-       AnlJob::kErrUnbalanced,
+       AnlJobError::Unbalanced,
        "% of the ",
        1.0202 * kCubeHeat},
       {"the strip of shells as solved", strip, {}},
       {"the strip's held heat 2.02 % high",
        stripFlows,
        {heatUnbalanced},
-       AnlJob::kErrUnbalanced,
+       AnlJobError::Unbalanced,
        "% of the ",
        1.0202 * kStripHeat},
   });
@@ -792,13 +811,13 @@ TEST(SolveChecks, AShellsTemperaturesAreThosePrintedAndItsHeldOnesHold) {
       {"the strip's free temperatures 1 % high",
        Changed(strip, "NDTEMP", FreeTemperatures(373.15, OnePercentHigh)),
        {printed, "(the mean through the shell of the nodes made for it) has "},
-       AnlJob::kErrDisagree},
-      {"the middle of the filmed strip 1 % hot", hotMiddle, {printed}, AnlJob::kErrDisagree},
+       AnlJobError::Disagree},
+      {"the middle of the filmed strip 1 % hot", hotMiddle, {printed}, AnlJobError::Disagree},
       {"a node made for a held shell node at 380 K",
        hotHeld,
        {"the temperatures of job.frd are not those the deck prescribes: in result case 1 node 16 (made for node 1) "
         "has 380 where the deck holds it at 373.15"},
-       AnlJob::kErrHeldMoved},
+       AnlJobError::HeldMoved},
   });
   // The strip's far edge sits where the heat drawn from it takes it.
   TempDir dir;
@@ -820,16 +839,13 @@ TEST(SolveChecks, TheChecksThatCannotRunAreRecordedWithTheirReasons) {
   } rows[] = {
       {"cube_heat", {}},
       {"shell_heat", {}},
-      {"cube_loaded",
-       {{"the work of the loads against the strain energy in result case 1",
-         "its body loads or temperatures do work spread through the body"}}},
-      {"cube_pulled",
-       {{"the work of the loads against the strain energy in result case 1",
-         "a support is moved by a given displacement, which does work too"}}},
+      // The work of body loads, a heating and a moved support is weighed now.
+      {"cube_loaded", {}},
+      {"cube_pulled", {}},
       {"shell_film",
        {{"the heat balance of result case 1",
-         "a heat load lies on a face of an element other than a tetrahedron, or on a node the printed output does "
-         "not give"}}},
+         "a heat load lies on a face of an element other than a tetrahedron, on a node the printed output does not "
+         "give, or in elements the checks cannot make again"}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fixture);
@@ -838,6 +854,379 @@ TEST(SolveChecks, TheChecksThatCannotRunAreRecordedWithTheirReasons) {
     ASSERT_TRUE(verdict) << verdict.status.problem().Describe();
     EXPECT_EQ(verdict.findings.skipped, row.skipped);
   }
+}
+
+// The files of `name`'s deck as solved, with the results and printed output of a solve of the same
+// deck with one value changed (`changed`, fixtures/solved/README.md): what a solver that took the
+// deck otherwise would leave beside the engine's deck.
+Solve SolvedOtherwise(const std::string& name, const std::string& changed) {
+  Solve solve = Captured(name);
+  const Solve other = Captured(changed);
+  solve.results = other.results;
+  solve.printed = other.printed;
+  return solve;
+}
+
+// Every node of the results file's mesh moved by (x, y, z).
+Solve MeshMovedBy(Solve solve, double x, double y, double z) {
+  solve.results = kestrum::test::ChangedBlock(
+      solve.results, "2C",
+      [=](long, const std::array<double, 3>&, std::vector<double>& at) { at[0] += x, at[1] += y, at[2] += z; });
+  return solve;
+}
+
+// A mesh the solver computed on is the deck's: every node of the results file moved by a constant
+// gives the same stresses, heat and modes, and shows them where the part is not (a plate spanning 0
+// to 200 mm showed its peak at x = 10100 mm). Each fixture moved 1 mm along x fails naming a node
+// and the distance; the loaded cube moved along its net reaction (which leaves the reactions'
+// moment as it was), 1 mm and 10 m, too. Before, every one of these passed.
+TEST(SolveChecks, AMeshMovedOffThePartFailsNamingTheNodeAndTheDistance) {
+  // The loaded cube's loads, and so its reactions' direction, by hand (as in the test of its loads).
+  const double rho = AtHeated(kDensityCold, kDensityHot), volume = kSide * kSide * kSide;
+  const double spin = rho * 1e4 * volume, weight = rho * kGravity * volume;
+  const double loads[3] = {1000, spin * (kSide / 2 - 0.3), spin * kSide / 2 - weight};
+  const double length = std::hypot(loads[0], loads[1], loads[2]);
+  const std::string off = "the nodes of job.frd are not where the deck job.inp puts them: ";
+  std::vector<FailingRow> rows;
+  // The heat solve of shells writes the held shells' own nodes too; the static one only the nodes
+  // the solver made for them.
+  const struct {
+    const char* fixture;
+    const char* node;
+  } moved[] = {{"cube_heat", "node "},
+               {"shell_heat", "node "},
+               {"cube_modes", "node "},
+               {"column_buckle", "node "},
+               {"shell_strip", "the nodes the solver made for shell node "}};
+  for (const auto& [fixture, node] : moved) {
+    const Solve solve = Captured(fixture);
+    rows.push_back({fixture, solve, {}});
+    rows.push_back(
+        {fixture, MeshMovedBy(solve, 1e-3, 0, 0), {off + node, " of the "}, AnlJobError::Disagree, ") m, ", 1e-3});
+  }
+  for (const double by : {1e-3, 10.0})
+    rows.push_back({"the loaded cube along its reaction",
+                    MeshMovedBy(Captured("cube_loaded"), -by * loads[0] / length, -by * loads[1] / length,
+                                -by * loads[2] / length),
+                    {off + "node "},
+                    AnlJobError::Disagree,
+                    ") m, ",
+                    by});
+  CheckEachRow(rows);
+}
+
+// The total reaction of each named restraint, as the summary of the reactions makes it from the
+// solver's nodal forces (ReactionsOf), and the sum of the loads the checks weighed.
+std::vector<fea_detail::Triple3> RestraintTotals(const Solve& solve) {
+  TempDir dir;
+  Verdict(dir, solve);
+  const fea_detail::SolverDeck deck = fea_detail::ReadDeck(solve.deck);
+  const auto file = FrdReader::ReadResultFile((dir / "job.frd").string());
+  if (!file) {
+    ADD_FAILURE() << file.problem().Describe();
+    return {};
+  }
+  const auto requests = fea_detail::ReactionRequests(deck, file->mesh);
+  if (!requests || requests->empty()) {
+    ADD_FAILURE() << "the deck asks for no reactions";
+    return {};
+  }
+  const auto forces = FrdReader::NodalVectorsOf(*file).front().forces;
+  const auto reactions = fea_detail::ReactionsOf(requests->front(), forces.ids, forces.values);
+  if (!reactions) {
+    ADD_FAILURE() << reactions.problem().Describe();
+    return {};
+  }
+  return reactions->totals;
+}
+
+// A self-balanced solve's reactions sum to nothing whatever their size: a bar stretched by moving
+// its end (E A d / L = 8400 N at each end, by hand) and a bar clamped at both ends and heated.
+// Every reaction 1 % high or doubled passed before (the sum is still nought, and the energy was
+// not weighed with moved supports or heating); so did 500 N moved from a node of one restraint to
+// a node of the other along the line joining them (no net force, no moment), and every free
+// node's force ten times its load. Now the work of the moved end is weighed against the strain
+// energy, each node's force against the one the printed stresses give on its elements, and each
+// free node's force against its load; the reason names the restraint whose total is off.
+TEST(SolveChecks, ReactionsThatBalanceOneAnotherAreWeighedNodeByNode) {
+  const Solve pulled = Captured("bar_pulled"), heated = Captured("bar_clamped_heated");
+  const Solve supports = Captured("bar_two_supports"), tied = Captured("cubes_tied"), strip = Captured("shell_strip");
+  // By hand: E A d / L, and half its work on the end's move.
+  constexpr double kPull = 2.1e11 * 0.02 * 0.02 * 1e-5 / 0.1, kPullWork = 0.5 * kPull * 1e-5;
+  const std::vector<fea_detail::Triple3> totals = RestraintTotals(pulled);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_NEAR(totals[0][0], -kPull, 1e-4 * kPull);
+  EXPECT_NEAR(totals[1][0], kPull, 1e-4 * kPull);
+  // 500 N from the Fixed node at the origin to the Pin node at (0.1, 0, 0) m, along x.
+  const fea_detail::SolverDeck twoDeck = fea_detail::ReadDeck(supports.deck);
+  long origin = 0, far = 0;
+  for (const auto& [id, x] : twoDeck.nodes) {
+    if (x == fea_detail::Triple3{0, 0, 0}) origin = id;
+    if (x == fea_detail::Triple3{0.1, 0, 0}) far = id;
+  }
+  ASSERT_TRUE(origin && far);
+  const Solve moved = WithResults(supports, Moved(Moved(supports.results, "FORC", origin, 500), "FORC", far, -500));
+  // The free nodes: off the clamp of the tied cubes (z > 9.5 m) and the strip (x > 0).
+  auto freeTimesTen = [](double least, int axis) {
+    return [=](long, const std::array<double, 3>& at, std::vector<double>& f) {
+      if (at[axis] > least)
+        for (double& v : f) v *= 10;
+    };
+  };
+  const std::string nodal = "the nodal forces of job.frd are not those the stresses printed in job.dat give: ";
+  const std::string free = "Result case 1: the solver's force at a free node is not its load. Node ";
+  CheckEachRow({
+      {"the pulled bar as solved", pulled, {}},
+      {"the heated bar as solved", heated, {}},
+      {"the bar on two supports as solved", supports, {}},
+      {"the pulled bar's reactions 1 % high",
+       WithResults(pulled, ScaledBlock(pulled.results, "FORC", 1.01)),
+       {"Result case 1: the work of the loads on the computed displacements (1/2 F.u = "},
+       AnlJobError::Energy,
+       "1/2 F.u = ",
+       1.01 * kPullWork},
+      {"the pulled bar's reactions doubled",
+       WithResults(pulled, ScaledBlock(pulled.results, "FORC", 2)),
+       {"is not the strain energy the solver reports"},
+       AnlJobError::Energy,
+       "1/2 F.u = ",
+       2 * kPullWork},
+      {"the heated bar's reactions 1 % high",
+       WithResults(heated, ScaledBlock(heated.results, "FORC", 1.01)),
+       {nodal + "in result case 1 node ", "; the total of restraint "},
+       AnlJobError::Disagree},
+      {"the heated bar's reactions doubled",
+       WithResults(heated, ScaledBlock(heated.results, "FORC", 2)),
+       {nodal, "; the total of restraint "},
+       AnlJobError::Disagree},
+      {"500 N moved from the fixed end to the pin",
+       moved,
+       {nodal + "in result case 1 node ", "; the total of restraint "},
+       AnlJobError::Disagree},
+      {"the tied cubes' free nodes ten times their loads",
+       WithResults(tied, kestrum::test::ChangedBlock(tied.results, "FORC", freeTimesTen(9.5, 2))),
+       {free, " (x, y, z) where its load is 1000, 0, 0 N"},
+       AnlJobError::Unbalanced,
+       "has a force of ",
+       10000},
+      {"the strip's free nodes ten times their loads",
+       WithResults(strip, kestrum::test::ChangedBlock(strip.results, "FORC", freeTimesTen(1e-9, 0))),
+       {free + "10 has", " where its load is 0, 0, -40 N"},
+       AnlJobError::Unbalanced},
+  });
+  // The restraint the moved 500 N is off by: the results file's total against the printed
+  // stresses' along x.
+  TempDir dir;
+  const fea_detail::SolveVerdict verdict = Verdict(dir, moved);
+  ASSERT_FALSE(verdict);
+  const std::string reason = verdict.status.problem().message;
+  const double file = After(reason, " reads ("), made = After(reason, "where the printed stresses give (");
+  EXPECT_NEAR(std::abs(file - made), 500, 0.5) << reason;
+  const double heatedShare = After(
+      Verdict(dir, WithResults(heated, ScaledBlock(heated.results, "FORC", 2))).status.problem().message, " reads (");
+  EXPECT_GT(std::abs(heatedShare), 2 * 0.9 * 50400) << "the heated bar's end pushes about E alpha dT A = 50400 N";
+}
+
+// The printed output's factor table and the frequency table with every frequency (in radians and
+// cycles) times `factor` and each eigenvalue times its square.
+std::string PrintedModeValuesScaled(const std::string& dat, double factor) {
+  std::string out;
+  bool table = false;
+  std::size_t start = 0;
+  while (start < dat.size()) {
+    const std::size_t end = dat.find('\n', start);
+    std::string line = dat.substr(start, end - start);
+    start = end == std::string::npos ? dat.size() : end + 1;
+    if (line.find("E I G E N V A L U E   O U T P U T") != std::string::npos ||
+        line.find("B U C K L I N G   F A C T O R   O U T P U T") != std::string::npos)
+      table = true;
+    if (line.find("P A R T I C I P A T I O N") != std::string::npos || line.find("N U M B E R") != std::string::npos)
+      table = false;
+    long mode = 0;
+    double v[4];
+    char text[128];
+    const int read = std::sscanf(line.c_str(), "%ld %lf %lf %lf %lf", &mode, &v[0], &v[1], &v[2], &v[3]);
+    if (table && read == 5) {
+      std::snprintf(text, sizeof text, "%7ld   %.7E   %.7E   %.7E   %.7E", mode, factor * factor * v[0], factor * v[1],
+                    factor * v[2], v[3]);
+      line = text;
+    } else if (table && read == 2) {
+      std::snprintf(text, sizeof text, "%7ld   %.7E", mode, factor * v[0]);
+      line = text;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The printed output without its last `lines` lines.
+std::string WithoutLastLines(const std::string& dat, int lines) {
+  std::size_t end = dat.size();
+  for (int k = 0; k <= lines && end > 0; ++k) end = dat.rfind('\n', end - 1);
+  return end == std::string::npos ? std::string() : dat.substr(0, end + 1);
+}
+
+// Buckling is checked as every other solve: its state under the loads as a static one (the
+// supports against the loads), its blocks against the printed ones, its table whole, and each
+// factor against its mode's energies with the shape scaled as the solver scales it. A column of
+// solids (its first factor Euler's, pi^2 E I / (4 L^2) over 1000 N, by hand) with its stresses
+// printed and with its shapes alone, and a strip of shells. Before, every changed one passed: the
+// stress checks and the printed blocks' check passed over a buckling step.
+TEST(SolveChecks, BucklingIsCheckedFromItsStateUnderTheLoadsToEachMode) {
+  const Solve column = Captured("column_buckle"), plain = Captured("column_buckle_plain");
+  const Solve strip = Captured("strip_buckle");
+  const double inertia = 0.01 * 0.01 * 0.01 * 0.01 / 12;
+  const double euler = std::numbers::pi * std::numbers::pi * 2.1e11 * inertia / (4 * 0.06 * 0.06) / 1000;
+  const auto factors = fea_detail::ReadBucklingFactors(column.printed, "job.dat");
+  ASSERT_TRUE(factors && factors->size() == 2);
+  EXPECT_NEAR(factors->front(), euler, 0.01 * euler);
+  auto modesTimes = [](const Solve& solve, const char* block, double factor, long node = 0) {
+    return WithResults(solve, kestrum::test::ChangedBlock(
+                                  solve.results, block,
+                                  [=](long id, const std::array<double, 3>&, std::vector<double>& v) {
+                                    if (node == 0 || id == node)
+                                      for (double& x : v) x *= factor;
+                                  },
+                                  2));
+  };
+  Solve cut = column, cutPlain = plain, valuesHigh = plain;
+  cut.printed = WithoutLastLines(column.printed, 2);
+  cutPlain.printed = WithoutLastLines(plain.printed, 2);
+  valuesHigh.results = kestrum::test::ScaledSetValues(plain.results, 1.01);
+  valuesHigh.printed = PrintedModeValuesScaled(plain.printed, 1.01);
+  const std::string given = "do not give the stresses the solver printed in job.dat: in mode 1 at integration point";
+  const std::string stresses = "the stresses of job.frd are not those the solver printed in job.dat: in mode 1 ";
+  const std::string unscaled = "the shape of mode 1 in job.frd is not scaled as the solver scales a buckled shape";
+  const std::string unbalanced = "The buckling step's state under its loads: the supports do not balance the loads.";
+  CheckEachRow({
+      {"the column as solved", column, {}},
+      {"the column's shapes alone as solved", plain, {}},
+      {"the strip as solved", strip, {}},
+      {"the shapes 1 % high", modesTimes(column, "DISP", 1.01), {given}, AnlJobError::Disagree},
+      {"one node's shape doubled", modesTimes(column, "DISP", 2, 84), {given}, AnlJobError::Disagree},
+      {"the stresses 1 % high", modesTimes(column, "STRESS", 1.01), {stresses}, AnlJobError::Disagree},
+      {"the stresses doubled", modesTimes(column, "STRESS", 2), {stresses}, AnlJobError::Disagree},
+      {"the printed output without its last 2 lines",
+       cut,
+       {"the printed output is not whole"},
+       AnlJobError::Incomplete},
+      {"the strip's shapes 1 % high", modesTimes(strip, "DISP", 1.01), {given}, AnlJobError::Disagree},
+      {"the strip given twice the load",
+       SolvedOtherwise("strip_buckle", "strip_buckle_load2"),
+       {unbalanced},
+       AnlJobError::Unbalanced,
+       "support reactions ",
+       120},
+      {"the shapes alone 1 % high",
+       modesTimes(plain, "DISP", 1.01),
+       {unscaled},
+       AnlJobError::Energy,
+       "materials is ",
+       0.5 * 1.01 * 1.01},
+      {"one node's shape alone doubled", modesTimes(plain, "DISP", 2, 84), {" in job.frd "}, AnlJobError::Energy},
+      {"the shapes' printed table without its last 2 lines",
+       cutPlain,
+       {"the printed output holds no table of buckling factors"},
+       AnlJobError::Incomplete},
+      {"the column given twice the load",
+       SolvedOtherwise("column_buckle_plain", "column_buckle_plain_load2"),
+       {unbalanced},
+       AnlJobError::Unbalanced,
+       "support reactions ",
+       2000},
+      {"the column's modulus 1 % high",
+       SolvedOtherwise("column_buckle_plain", "column_buckle_plain_stiff"),
+       {unscaled},
+       AnlJobError::Energy,
+       "materials is ",
+       0.5 / 1.01},
+      {"every factor 1 % high in both files",
+       valuesHigh,
+       {"the buckling factor of mode 1 in job.frd is ", " where its shape's strain energy over the work"},
+       AnlJobError::Energy,
+       " gives ",
+       factors->front()},
+  });
+}
+
+// A vibration solve holds the modes its deck asks for, and each frequency is Rayleigh's quotient of
+// its own shape with the deck's density and moduli. Before, the third of three modes left out of
+// the results file passed, and so did the cube solved with its density 2 % high (its frequencies
+// 1/sqrt(1.02) of the right ones in both files) and every frequency 1 % high in both files.
+TEST(SolveChecks, EachModeOfAVibrationIsItsShapesQuotient) {
+  const Solve modes = Captured("cube_modes");
+  const auto frequencies = fea_detail::ReadFrequencies(modes.printed, "job.dat");
+  ASSERT_TRUE(frequencies && frequencies->size() == 3);
+  Solve twoModes = modes, high = modes;
+  twoModes.results = fea_detail::KeepFirstResultSets(modes.results, 2).text;
+  high.results = kestrum::test::ScaledSetValues(modes.results, 1.01);
+  high.printed = PrintedModeValuesScaled(modes.printed, 1.01);
+  const std::string quotient = "the frequency of mode 1 in job.frd is ";
+  CheckEachRow({
+      {"as solved", modes, {}},
+      {"the third mode left out",
+       twoModes,
+       {"job.frd holds 2 mode(s) where the deck asks for 3: the results file is not whole"},
+       AnlJobError::Incomplete},
+      {"solved with its density 2 % high",
+       SolvedOtherwise("cube_modes", "cube_modes_dense"),
+       {quotient, " Hz where its shape's strain energy over its kinetic energy (Rayleigh's quotient) gives "},
+       AnlJobError::Energy,
+       quotient,
+       frequencies->front() / std::sqrt(1.02)},
+      {"every frequency 1 % high in both files",
+       high,
+       {quotient},
+       AnlJobError::Energy,
+       "quotient) gives ",
+       frequencies->front()},
+  });
+}
+
+// The heat generated in the body is weighed in the balance: a bar held at one end and generating
+// 1e5 W/m3, insulated elsewhere, whose far end rises q L^2 / (2 k) = 74.63 K above the held one
+// (by hand). The solver prints the heat a held node takes net of its own share of the generation:
+// the held nodes take what the free nodes generate. Solved with its generation 1 % high or doubled
+// and the deck put back, every file agrees with every other but the held heat is 1.01 or 2 times
+// what the deck's generation brings; before, both passed (the balance passed over a body flux).
+TEST(SolveChecks, HeatGeneratedInTheBodyIsWeighedInTheBalance) {
+  const Solve bar = Captured("bar_generated");
+  const double rise = 1e5 * 0.1 * 0.1 / (2 * 6.7);
+  TempDir dir;
+  ASSERT_TRUE(Verdict(dir, bar));
+  const auto file = FrdReader::ReadResultFile((dir / "job.frd").string());
+  ASSERT_TRUE(file) << file.problem().Describe();
+  const std::vector<double>& t = file->sets.at(0).blocks.at("NDTEMP").values;
+  EXPECT_NEAR(*std::max_element(t.begin(), t.end()) - 373.15, rise, 1e-3 * rise);
+  // The held end's heat as the solver printed it (the nodes at x = 0, held at 373.15 K).
+  const fea_detail::SolverDeck deck = fea_detail::ReadDeck(bar.deck);
+  const auto flows = fea_detail::ReadNodeHeatFlows(bar.printed, "job.dat");
+  ASSERT_TRUE(flows && flows->size() == 1);
+  double held = 0.0;
+  for (std::size_t i = 0; i < flows->front().ids.size(); ++i)
+    if (deck.nodes.at(flows->front().ids[i])[0] == 0.0) held += flows->front().values[i];
+  const std::string unbalanced = "the heat of job.frd does not balance: in result case 1 the held nodes take ";
+  CheckEachRow({
+      {"as solved", bar, {}},
+      {"generating 1 % more",
+       SolvedOtherwise("bar_generated", "bar_generated_q101"),
+       {unbalanced, " W (printed in job.dat) where the loads bring "},
+       AnlJobError::Unbalanced,
+       "the held nodes take ",
+       1.01 * std::abs(held)},
+      {"generating twice as much",
+       SolvedOtherwise("bar_generated", "bar_generated_q200"),
+       {unbalanced},
+       AnlJobError::Unbalanced,
+       "the held nodes take ",
+       2 * std::abs(held)},
+      {"generating twice as much, what the deck brings",
+       SolvedOtherwise("bar_generated", "bar_generated_q200"),
+       {unbalanced},
+       AnlJobError::Unbalanced,
+       "where the loads bring ",
+       std::abs(held)},
+  });
 }
 
 }  // namespace

@@ -177,6 +177,9 @@ int SubmitAdaptive(AnlModel& model, AnlWriter& writer, const std::tm* startTime,
   // its first pass failed), shown as the results window was left.
   UIShowLatestResults(0);
   if (submitted) ShowText(CaeMsgTxt::GetMessage(kFeaMsgJobCompleted));
+  // Ended above its target, the run kept results less fine than asked: a script that ran it fails,
+  // with the run's outcome (the box that follows shows it).
+  if (submitted && model.AdaptEndedAboveTarget()) CadInterface::Current().NoteFailedWork(message.Text());
   return submitted;
 }
 

@@ -58,6 +58,8 @@ class CaeMaterial : public CaeName {
   // bound; Poisson's ratio's size is at most 1. A value may be 0 or negative here: the Verify
   // checks below add the signs.
   static double MaxValue(int prop);
+  // The unit of MaxValue: "N/m^2" for the modulus and the stresses; empty for Poisson's ratio.
+  static const char* SiUnit(int prop);
   // The same in native units.
   static double MaxNativeValue(int prop);
   // Whether `value` (native units) is finite and its size at most MaxValue in SI units.
@@ -83,12 +85,17 @@ class CaeMaterial : public CaeName {
   static bool VerifyTypedPoisson(double value) { return VerifyPoisson(value) && value < kTypedPoissonLimit; }
   // The name of a property ("Poisson's ratio").
   static const char* PropName(int prop);
-  // What makes `value` (native units) unfit for `prop`, naming the property, the value and the
-  // rule it breaks ("Poisson's ratio 0.5 must be below 0.5"); empty when it is fit. Every value
-  // must be finite and within its range; the Verify rules above apply to their properties.
+  // What makes `value` (native units) unfit for `prop`, naming the property, the value in SI units
+  // and the rule it breaks ("Poisson's ratio 0.5 must be below 0.5", "Young's modulus 1e+15 N/m^2
+  // must be at most 1e+13 N/m^2 in size"); empty when it is fit. Every value must be finite and
+  // within its range; the Verify rules above apply to their properties.
   static CaeString ValueProblem(int prop, double value);
   // Only the range: what makes `value` (native units) not finite or too large for `prop`.
   static CaeString RangeProblem(int prop, double value);
+  // The range of `value` given in another unit, `unit` ("GPa"), of which one SI unit makes
+  // `unitsPerSi` (1e-9): the value and the bound in that unit ("Young's modulus 1e+06 GPa must be
+  // at most 10000 GPa in size"); empty when it is within.
+  static CaeString SizeProblem(int prop, double value, const char* unit, double unitsPerSi);
   // The same for a row temperature (native units).
   static CaeString TemperatureProblem(double value);
 

@@ -138,6 +138,9 @@ class AmgMesh : public CaeAttrib {
   // The element size the mesher takes for the body: the default size (the estimate's default when
   // none is set), no more than the largest size. 0 without geometry.
   double EstimateMeshSize() const;
+  // The solid the mesh lies on (for a shell mesh, the solid of its face), whose TopExp indexes name
+  // the sub-shapes of NodesOnShape and the like. False without geometry.
+  bool BodyShape(TopoDS_Shape& body) const;
   // Twice the body's volume over its surface area: a plate's thickness, a third of a cube's side.
   // 0 without geometry or for a shell.
   double EstimateMeanThickness() const;

@@ -39,6 +39,7 @@
 #include "amg/CaeActive.h"
 #include "amg/CaeString.h"
 #include "amg/CaeUnit.h"
+#include "fea/AnlJobError.h"
 #include "fea/AnlSolveRecord.h"
 #include "fea/AnlTypes.h"
 #include "fea/SolverActivity.h"
@@ -81,25 +82,6 @@ class AnlJob : public virtual CaeActive {
   // process mark, kestrum/process.h): a folder left by a host is kept while that process runs.
   static constexpr char kRunnerMarkExtension[] = ".runner";
 
-  // Reasons of a failure (GetErrMsgNum).
-  enum : int {
-    kErrNone = 0,
-    kErrCancelled = -2,  // cancelled: through the interrupt or Cancel
-    kErrNotStarted = 1,  // the solver could not be started
-    kErrSolver = 2,      // the solver reported an error or was killed
-    kErrNoResults = 3,   // the solver ended without a complete results file, or a positive buckling factor
-    kErrUnbalanced = 4,  // the supports do not balance the loads, or the heat does not balance (see Balance.h)
-    kErrStopped = 5,     // stopped without a cancel: its drawing closed, or the process that ran it ended
-    // The checks of the results (solve/SolvedResults.h), each failure named for what it is:
-    kErrIncomplete = 6,  // a file of the solve is missing or unreadable, or lacks a block its deck asks for
-    kErrNotFinite = 7,   // a displacement or nodal force is not a finite number
-    kErrNotHeld = 8,     // a static solve moves more than a thousand times its size: held against no rigid motion
-    kErrHeldMoved = 9,   // a held or enforced displacement or temperature is not its value in the results
-    kErrEnergy = 10,     // the loads' work on the displacements is not the strain energy printed
-    // the results file is not what the solver printed (stresses, temperatures, modes), or a block
-    // of it is not what the fields it is made from give (heat flux, strains, energies, error estimate)
-    kErrDisagree = 11,
-  };
   // The status as last polled (SetStatus overrides it, as a drawing does when it restores a job).
   AnlStatus GetStatus() const { return status_; }
   void SetStatus(AnlStatus status) { ChangeStatus(status); }
@@ -114,14 +96,14 @@ class AnlJob : public virtual CaeActive {
   // ---- cancelling ----
   // Stops a pending job at the user's word: its solver's process group is killed and the solver
   // reaped before this returns, its results' checks are stopped, and a delayed job never starts.
-  // The job fails as cancelled (kErrCancelled, the reason in its error file, no failure reported:
+  // The job fails as cancelled (AnlJobError::Cancelled, the reason in its error file, no failure reported:
   // the user asked for it), and a mark in its folder keeps that for the job restored from a
   // drawing or brought back by an undo. In-process work is not cancelled here (the interrupt
   // stops it), nor is a job that is not pending. The engine's interrupt, seen by a poll, cancels
   // the same way and reports it.
   void Cancel();
   // Whether the job failed because it was cancelled, as last refreshed.
-  bool Cancelled() const { return status_ == AnlStatusFailed && errorNumber_ == kErrCancelled; }
+  bool Cancelled() const { return status_ == AnlStatusFailed && error_ == AnlJobError::Cancelled; }
   // ---- end of cancelling ----
   // Sleeps until the running solver or the results' checks end or `most` milliseconds have passed,
   // whichever is first; a job with neither just sleeps. Waiters call it between polls, so that the
@@ -157,13 +139,15 @@ class AnlJob : public virtual CaeActive {
   // routines read them. Another CalculiX has the source's example routines, which give other
   // values or stop the solver, so any other program (or one not found) answers no.
   static bool SolverReadsHeatTables();
-  // The job's code; the reason number of a failure (kErr*).
+  // The job's code; why it failed (fea/AnlJobErrors.def), by name and by the number the help file's
+  // topics have.
   AnlCode AnalysisCode() const { return code_; }
   void SetAnalysisCode(AnlCode code) {
     AboutToChange();
     code_ = code;
   }
-  int GetErrMsgNum() const { return errorNumber_; }
+  AnlJobError Error() const { return error_; }
+  int GetErrMsgNum() const { return AnlJobErrorNumber(error_); }
   // Why the job failed, in words: the reason recorded when this process saw it fail, else the last
   // reason line of its error file (a job restored from a drawing); empty when there is none.
   CaeString FailureReason() const;
@@ -198,10 +182,21 @@ class AnlJob : public virtual CaeActive {
   static FailureHook SetFailureHook(FailureHook hook);
   // A test's stand-in for checks that take long: called on the checks' worker with the job's base
   // path before the checks, it may hold them for as long as it likes, but must return once `stop`
-  // is set (the job cancelled, or gone with its drawing). One for the process; null removes it.
-  // Answers the previous one.
+  // is set (the job cancelled, or gone with its drawing). One for the process, installed for the
+  // lifetime of a CheckHookScope: its end puts back the hook it replaced and returns only once no
+  // worker is inside a hook, so that a hook's module may be unloaded right after. A hook that waits
+  // for a word of its owner must have been given it before the scope ends.
   using CheckHook = void (*)(const std::string& base, const std::atomic<bool>& stop);
-  static CheckHook SetCheckHook(CheckHook hook);
+  class CheckHookScope {
+   public:
+    explicit CheckHookScope(CheckHook hook);
+    ~CheckHookScope();
+    CheckHookScope(const CheckHookScope&) = delete;
+    CheckHookScope& operator=(const CheckHookScope&) = delete;
+
+   private:
+    CheckHook previous_;
+  };
   // Whether the job's solver has ended and its results are being checked; it only answers.
   bool Checking() const { return checks_ != nullptr; }
   // Waits for the solver to end (polling it and the interrupt); answers HaveResults(). For callers that
@@ -262,9 +257,17 @@ class AnlJob : public virtual CaeActive {
 
   // What the solve left and checked (its files' identities and the checks' totals), once it ended
   // well; null before, for a job that failed, and for one restored from a drawing saved before
-  // solves were recorded. A drawing restores it.
+  // solves were recorded. A drawing restores it: a done job given a record is weighed against its
+  // files at its next status refresh (Check), so that a drawing opened again lists the job as its
+  // files stand (CheckSolvedFiles).
   const AnlSolveRecord* SolveRecord() const { return record_ ? &*record_ : nullptr; }
   void SetSolveRecord(std::optional<AnlSolveRecord> record);
+  // Whether the files a done job's solve left and checked are still those (AnlCheckSolveRecord, in
+  // the job's folder): Ok for a job without a record. Else the job fails for it
+  // (AnlJobError::FilesChanged, the reason in its error file, its record dropped), unreported: the
+  // caller says it (Check as a failed job, a results reader as results refused), with the problem's
+  // words: which file changed and how, what the solve's check found and what the files give now.
+  kestrum::Status CheckSolvedFiles();
 
   // The conditions the job was submitted with (AnlSolvedConditions); null for a job restored from
   // a drawing saved before jobs recorded them. A drawing restores them.
@@ -319,7 +322,8 @@ class AnlJob : public virtual CaeActive {
   // time has come, and for a job with no solver of this process (a restored drawing) ends it as
   // a solver's end seen by a poll is (SolverEnded) once it has left a complete results file or the
   // process that ran it has ended (its host was killed), or fails it when it was cancelled or
-  // stopped with the job's drawing.
+  // stopped with the job's drawing. A done job restored with its record fails, reported, when its
+  // files are no longer those its solve left and checked (CheckSolvedFiles), once per record set.
   virtual void Check();
   virtual int ExternalEvaluator() { return 0; }
 
@@ -341,8 +345,10 @@ class AnlJob : public virtual CaeActive {
  protected:
   // Fails the job with the reason (status, number, error file), then reports it on the host's
   // thread (the engine's message and the failure hook); RecordFailure does not report.
-  void FailWith(int number, const std::string& reason);
-  void RecordFailure(int number, const std::string& reason);
+  void FailWith(AnlJobError error, const std::string& reason);
+  void RecordFailure(AnlJobError error, const std::string& reason);
+  // Reports the failure recorded (FailWith's second half).
+  void ReportFailure() const;
   // Reports work done with a shortfall (AnlJobWork::Shortfall) to the failure hook, on the host's
   // thread; nothing for an empty one.
   void ReportShortfall(const std::string& shortfall) const;
@@ -389,7 +395,7 @@ class AnlJob : public virtual CaeActive {
   void SayWhenItStarts() const;
 
   AnlStatus status_ = AnlStatusNew;
-  int errorNumber_ = 0;
+  AnlJobError error_ = AnlJobError::None;
   std::string reason_;
   std::string solverNote_;
   long pid_ = 0;
@@ -411,6 +417,8 @@ class AnlJob : public virtual CaeActive {
   std::tm time_{};
   std::vector<std::pair<CaeString, CaeString>> rcNames_;
   std::optional<AnlSolveRecord> record_;
+  // The record is the one this job's checks made, or was weighed against the files since it was set.
+  bool recordWeighed_ = false;
   std::optional<AnlSolvedConditions> conditions_;
   std::optional<ModeRange> modeRange_;
   std::unique_ptr<AnlJobWork> work_;

@@ -188,9 +188,12 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
   // h-adaptive analysis, blocking under the engine's progress dialog (whose Cancel stops the
   // solver): solves, refines the meshes by the results' error estimate (AdaptMeshes) and solves
   // again until they stop changing. One job, the last, stays with its results; the jobs and files
-  // of earlier passes go. Answers 1 on success; 0 with `message` saying why (meshes that give no
-  // error estimate, a failed solve with the solver's reason, a refined mesh that could not be
-  // made), the earlier passes' jobs removed then too.
+  // of earlier passes go. Answers 1 when the last pass left results, `message` saying how the run
+  // went: refined how often, to what largest error against the target (above it when its passes
+  // were used up or the error stayed at a singular point, which it names: AdaptEndedAboveTarget).
+  // Answers 0 with `message` saying why (meshes that give no error estimate, a failed solve with
+  // the solver's reason, a refined mesh that could not be made), the earlier passes' jobs removed
+  // then too.
   int SubmitHAdaptiveAnalysis(AnlWriter* writer, CaeString& message, AnlCode code);
   // One h-adaptive pass on solved results: where the estimated error of the results (percent of
   // the peak, by `quantityType` when the results hold it, else by what they hold: stresses,
@@ -215,6 +218,9 @@ class AnlModel : public virtual CaeActive, public virtual CaeName {
     kAdaptMeshFailed,
   };
   AdaptOutcome LastAdaptOutcome() const { return lastAdapt_; }
+  // Whether the last adaptive run (SubmitHAdaptiveAnalysis) ended above its target: it kept the
+  // results of its last pass, though they are not as fine as asked.
+  bool AdaptEndedAboveTarget() const { return lastAdapt_ == kAdaptPassesUsed || lastAdapt_ == kAdaptSingular; }
   // Multi-point constraints are the solver's; nothing to validate yet (answers 1).
   int ValidateMPCs() { return 1; }
   void UpdateResultCaseForHAdaptivity() {}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,9 +59,17 @@ struct FerMesh {
 const char* FerQuantityName(int quantityType);
 
 class FerResultSet;
-// What the results window and the summary report say of a set whose design doctor's estimate of
-// its meshing error over the body exceeds the error the doctor allows; empty for any other set.
-std::string FerMeshingErrorWarning(const FerResultSet& set);
+// What the results window and the summary report say of a set the design doctor has judged, one
+// warning a line (none for a set it has not judged or found right): its estimate of the meshing
+// error over the body above the error it allows; the peak stress's own estimate above twice that;
+// a peak stress at a sharp inner corner, where no mesh converges; a wall bending with fewer than two
+// linear elements through it.
+std::vector<std::string> FerMeshingErrorWarnings(const FerResultSet& set);
+// The peak's own estimate is a jump at one node, which falls with the element size where the
+// peak's error falls with its square: against meshes refined until they agreed, the jump at a peak
+// read 1 to 7 times the peak's error. A peak is warned of when its jump is above this many times
+// the error allowed.
+inline constexpr double kFerPeakErrorPerAllowed = 2.0;
 
 // Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
 // mass, or to a largest value of 1 for a buckled shape): the shape itself, and the stresses,
@@ -439,12 +448,22 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
   // (percent of the peak it judges, what the test passes or fails by) and the error over the body
   // (a root mean square weighted by volume, percent of the field's; fea_detail::ElementErrors).
   // The results window and the summary report warn when the error over the body exceeds what is
-  // allowed (FerMeshingErrorWarning): the largest sits at singular edges on converged answers too.
+  // allowed (FerMeshingErrorWarnings): the largest sits at singular edges on converged answers too.
   // Held in memory with the values, not filed, no change to undo.
   struct MeshingError {
     double percent = 0.0;
     double allowed = 0.0;
     double body = 0.0;
+    // The peak stress of a static set: its own estimate (percent of it) and where it sits; NaN
+    // for a set of another kind.
+    enum class Peak { Judged, AtSharpInnerCorner, WhereHeld };
+    double peak = std::numeric_limits<double>::quiet_NaN();
+    Peak peakPlace = Peak::Judged;
+    std::array<double, 3> peakAt{};  // the peak's node, or the corner's point nearest it (native lengths)
+    // A wall bending with fewer than two linear elements through it: its thickness and the size of
+    // the elements on it (native lengths); 0 when there is none.
+    double thinWall = 0.0;
+    double thinWallElement = 0.0;
   };
   void SetMeshingError(MeshingError error) { meshingError_ = error; }
   const std::optional<MeshingError>& GetMeshingError() const { return meshingError_; }

@@ -35,10 +35,10 @@ class FerReader {
   const CaeString& File() const { return file_; }
   void SetModel(AnlModel* model) { model_ = model; }
   // The job whose solve left the file: files that are no longer those its record names
-  // (AnlJob::SolveRecord, in the file's folder) are refused before they are read. A job without a
-  // record (restored from a drawing saved before solves kept one) is read as its files stand, with
-  // a note on the command line.
-  void SetJob(const AnlJob* job) { job_ = job; }
+  // (AnlJob::CheckSolvedFiles, which fails the job for it) are refused before they are read, and
+  // so are the results of a job that failed. A job without a record (restored from a drawing saved
+  // before solves kept one) is read as its files stand, with a note on the command line.
+  void SetJob(AnlJob* job) { job_ = job; }
   // Reports results refused, from `file` for the reason `why` (the message kFeaMsgResultsDamaged,
   // level 1), and tells the refusal hook: every reader of results files refuses through it.
   static void ReportRefused(const CaeString& file, const std::string& why);
@@ -60,7 +60,7 @@ class FerReader {
  private:
   CaeString file_;
   AnlModel* model_ = nullptr;
-  const AnlJob* job_ = nullptr;
+  AnlJob* job_ = nullptr;
   int type_ = -1;
   FerResultSet* made_ = nullptr;
   std::vector<std::pair<CaeString, CaeString>> names_;

@@ -104,6 +104,8 @@ struct ResultFile {
 };
 // The whole file as it stands; a problem when it is damaged.
 kestrum::Result<ResultFile> ReadResultFile(const std::string& path);
+// The same of the file's text as read (`path` names it in a problem).
+kestrum::Result<ResultFile> ReadResultText(std::string_view text, const std::string& path);
 // The displacements and nodal forces of each of its sets.
 std::vector<StepVectors> NodalVectorsOf(const ResultFile& file);
 

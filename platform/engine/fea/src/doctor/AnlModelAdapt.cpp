@@ -42,6 +42,9 @@ CaeString AdaptiveRunOutcome(int analyses, const FerResultSet& results, double t
   CaeString text = CaeString::Format("Adaptive analysis: %d analyses, the mesh refined %d time%s.", analyses,
                                      refinements, refinements == 1 ? "" : "s");
   if (!estimated) return text;
+  if (highest > target)
+    return text +
+           CaeString::Format(" Largest estimated stress error %g %%, above the target of %g %%.", highest, target);
   return text + CaeString::Format(" Largest estimated stress error %g %% (target %g %%).", highest, target);
 }
 

@@ -121,12 +121,19 @@ double Measure(const FerMesh& mesh, const std::unordered_map<long, std::size_t>&
 
 // The figure over the body of one subset: each element's error relative to the field there,
 // weighted by the field's energy in it (its measure times the mean square of the field at its
-// nodes); the error within which the elements holding `fraction` of that energy lie.
+// nodes); the error within which the elements holding `fraction` of that energy lie. Or, for a
+// stress judged by its midside values alone (a shell's), the root mean square of the errors over
+// the body against that of the field, each weighted by the element's measure (OverAll).
 struct BodyErrors {
   std::vector<std::pair<double, double>> errorAndWeight;
-  void Add(double error, double field2, double measure) {
-    if (field2 > 0.0 && measure > 0.0) errorAndWeight.emplace_back(100.0 * error / std::sqrt(field2), measure * field2);
+  double error2 = 0.0, field2 = 0.0;  // sums over the body, weighted by measure
+  void Add(double error, double field2OfElement, double measure) {
+    if (!(field2OfElement > 0.0 && measure > 0.0)) return;
+    errorAndWeight.emplace_back(100.0 * error / std::sqrt(field2OfElement), measure * field2OfElement);
+    error2 += measure * error * error;
+    field2 += measure * field2OfElement;
   }
+  double OverAll() const { return field2 > 0.0 ? 100.0 * std::sqrt(error2 / field2) : 0.0; }
   double Within(double fraction) {
     std::sort(errorAndWeight.begin(), errorAndWeight.end());
     double total = 0.0;
@@ -241,6 +248,7 @@ bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>&
     std::vector<const double*> atNodes;
     std::vector<long> nodes;
     BodyErrors body;
+    int ownCount = 0;  // elements with the solver's own value
     for (int e = 0; e < mesh.NumElements(); ++e) {
       CaeLongStep::Tick();
       atNodes.clear();
@@ -259,6 +267,7 @@ bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>&
       double own = 0.0;
       const auto found = byElement ? elementIndex.find(mesh.elementIds[e]) : elementIndex.end();
       const bool haveOwn = found != elementIndex.end();
+      ownCount += haveOwn ? 1 : 0;
       if (haveOwn) {
         own = field.ElementValues(s)[found->second * components + component];
       } else {
@@ -277,7 +286,11 @@ bool FromField(const FerMesh& mesh, const FerResult& field, std::vector<double>&
                                      haveOwn ? &field.ElementValues(s)[found->second * components] : nullptr);
       body.Add(error, field2 / static_cast<double>(atNodes.size()), Measure(mesh, meshIndex, e));
     }
-    bodyPercent = std::max(bodyPercent, body.Within(kBodyEnergyFraction));
+    // A shell's stresses, judged by their midside values, read the elements beside a simply
+    // supported edge, where the bending stresses fall to nothing, at 13 to 45 % of the field there
+    // on a plate whose centre is within 0.5 % of its closed form: over the body they are small.
+    const bool shellStress = field.QuantityType() == FerQtyStress && ownCount == 0;
+    bodyPercent = std::max(bodyPercent, shellStress ? body.OverAll() : body.Within(kBodyEnergyFraction));
   }
   return judged;
 }
@@ -426,6 +439,24 @@ bool EstimateErrors(const FerResultSet& set, int quantityType, ElementErrors& ou
     for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
       if (const auto found = nodeIndex.find(mesh->elementNodes[k]); found != nodeIndex.end())
         out.nodePercent[found->second] = std::max(out.nodePercent[found->second], out.percent[e]);
+  }
+  // The peak and its own estimate.
+  {
+    const int components = field->NumComponents();
+    const int component = FieldComponent(quantityType);
+    const std::vector<long>& ids = field->NodeIds(0);
+    const std::vector<double>& values = field->NodeValues(0);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (const double v = std::fabs(values[i * components + component]); v > out.peakValue || out.peakNode == 0)
+        out.peakValue = v, out.peakNode = ids[i];
+    double atNode = 0.0;
+    if (out.fromSolver && estimate->NodeValue(0, out.peakNode, 0, atNode)) {
+      out.peakPercent = atNode;
+    } else {
+      for (int e = 0; e < mesh->NumElements(); ++e)
+        for (std::size_t k = mesh->elementStarts[e]; k < mesh->elementStarts[e + 1]; ++k)
+          if (mesh->elementNodes[k] == out.peakNode) out.peakPercent = std::max(out.peakPercent, out.percent[e]);
+    }
   }
   // The field's size at the worst element, to tell a singular point from a region the mesh resolves.
   const int components = field->NumComponents();

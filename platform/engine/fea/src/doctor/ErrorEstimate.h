@@ -41,12 +41,19 @@ struct ElementErrors {
   // The error over the body (percent): each element's error relative to the root mean square of
   // the field at its nodes, weighted by its volume (area for shells, length for beams) times that
   // mean square; the error within which kBodyEnergyFraction of the weight lies; the largest over
-  // the subsets (modes). An element's error here: for a field the solver also gives by element
-  // (stresses, heat flux), how far the element's own tensor or vector is from the mean of the
-  // averaged field at its nodes; for one it gives only at nodes (a mode shape), how far each
-  // midside value departs from the straight line between its corners.
+  // the subsets (modes). A shell's stresses, judged by their midside values, read instead the root
+  // mean square of the errors over the body against that of the field, each weighted by measure. An element's error
+  // here: for a field the solver also gives by element (stresses, heat flux), how far the element's own tensor or
+  // vector is from the mean of the averaged field at its nodes; for one it gives only at nodes (a mode shape), how far
+  // each midside value departs from the straight line between its corners.
   double bodyPercent = 0.0;
   bool roundOff = false;  // the field is zero or uniform to round-off: every error is 0
+  // The peak of the field (the node of the first subset where the magnitude of its size component
+  // is largest) and the peak's own estimate: the solver's estimate at that node where it gives one
+  // (the jump there, percent of the peak), else the largest error of the elements around it.
+  long peakNode = 0;
+  double peakValue = 0.0;
+  double peakPercent = 0.0;
 };
 
 // A field is zero or uniform to round-off when its size is at most this fraction of the scale

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "amg/CaeList.h"
 #include "amg/CaeMaterial.h"
 #include "doctor/ErrorEstimate.h"
+#include "doctor/ErrorPlaces.h"
 #include "fea/AmgMesh.h"
 #include "fea/AnlControl.h"
 #include "fea/AnlModel.h"
@@ -112,6 +114,31 @@ double TriangleArea(const double a[3], const double b[3], const double c[3]) {
   return 0.5 * std::sqrt(x * x + y * y + z * z);
 }
 
+// What the error estimate cannot tell: where the peak stress sits (at a sharp inner corner or
+// where the part is held, no mesh converges, and its own estimate is no guide), and whether a wall
+// bends with fewer than two linear elements through it. The corners and walls are found on the
+// model's meshes and bodies: without a model, neither is.
+void JudgeWhereErrorsCannotFall(AnlModel* model, const FerResultSet& set, const fea_detail::ElementErrors& errors,
+                                FerResultSet::MeshingError& judged) {
+  using Peak = FerResultSet::MeshingError::Peak;
+  if (set.AnalType() == AnlStress && errors.quantityType == FerQtyStress && errors.peakNode != 0) {
+    judged.peak = errors.peakPercent;
+    double at[3] = {0.0, 0.0, 0.0};
+    if (model && fea_detail::AtSharpInnerCorner(*model, set, errors.peakNode, at)) {
+      judged.peakPlace = Peak::AtSharpInnerCorner;
+    } else {
+      fea_detail::NodePlace(set, errors.peakNode, at);
+      if (fea_detail::NearHeldNode(set, errors.peakNode)) judged.peakPlace = Peak::WhereHeld;
+    }
+    judged.peakAt = {at[0], at[1], at[2]};
+  }
+  if (!model) return;
+  if (const std::optional<fea_detail::ThinLinearWall> wall = fea_detail::ThinLinearWallInBending(*model, set)) {
+    judged.thinWall = wall->thickness;
+    judged.thinWallElement = wall->elementSize;
+  }
+}
+
 }  // namespace
 
 FerDoctor::FerDoctor(int) {
@@ -200,7 +227,9 @@ int FerDoctor::JudgeQuality(int type, double maxErrorPercent, bool show) {
   if (!fea_detail::EstimateErrors(*set_, QuantityType(), errors, fea_detail::LargestModulus(model_)))
     return kNotApplicable;
   maxError_ = errors.maxPercent;
-  set_->SetMeshingError({maxError_, maxErrorPercent, errors.bodyPercent});
+  FerResultSet::MeshingError judged{maxError_, maxErrorPercent, errors.bodyPercent};
+  JudgeWhereErrorsCannotFall(model_, *set_, errors, judged);
+  set_->SetMeshingError(judged);
   if (errors.roundOff) ClearErrorPicture(*set_);
   if (show) {
     // Sets whose solver gives no estimate get the doctor's, at the nodes, to be shown.

@@ -409,6 +409,11 @@ bool AmgMesh::MeshedShape(TopoDS_Shape& meshed, TopoDS_Shape& body) const {
   return true;
 }
 
+bool AmgMesh::BodyShape(TopoDS_Shape& body) const {
+  TopoDS_Shape meshed;
+  return MeshedShape(meshed, body);
+}
+
 bool AmgMesh::EstimateShape(TopoDS_Shape& shape) const {
   // Shells are sized by the face they lie on, solids by their body.
   if (elementType_ != CaeElemSolid)

@@ -416,11 +416,6 @@ std::vector<int> CurvedFacesTooCoarseToCurve(const MeshOutcome& out, const TopoD
   return faces;
 }
 
-// How fast a local size grows back to the surrounding size: this much size per length away from
-// its reach, an element up to 1.8 times its neighbour nearer the entity, so the size is back within
-// a few elements. Against 0.4, a 1.5 mm wall on a 20 x 40 x 6 base meshed into 95,624 nodes rather
-// than 122,389, and read its root's peak stress 160.5 N/mm^2 rather than 160.7 (163 converged).
-constexpr double kSizeGrowthPerLength = 0.8;
 // A face or edge is measured by a cloud of points no further apart than this share of its size, so
 // that a distance is at most a quarter of the size too long; but never more points along a side of
 // the entity's box than kMostPointsAlongAnEntity.

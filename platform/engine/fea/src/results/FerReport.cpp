@@ -418,8 +418,8 @@ void FerReport::MeshSection(std::vector<CaeTextLine>& lines, const FerResultSet*
         CaeString::Format("Results mesh: %d nodes, %d elements", set->Mesh()->NumNodes(), set->Mesh()->NumElements())));
   }
   if (count == 0) lines.push_back(Line(CaeString("none")));
-  if (const std::string warning = set ? FerMeshingErrorWarning(*set) : std::string(); !warning.empty())
-    lines.push_back(Line(CaeString(warning)));
+  if (set)
+    for (const std::string& warning : FerMeshingErrorWarnings(*set)) lines.push_back(Line(CaeString(warning)));
 }
 
 void FerReport::ComponentRanges(std::vector<CaeTextLine>& lines, const FerResultSet& set, const FerResult& result,

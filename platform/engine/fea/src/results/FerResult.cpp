@@ -522,14 +522,47 @@ int FerMesh::NodesOf(int type) {
 
 CaeString FerUnitText(CaeUnitType type) { return fea_detail::UnitTypeText(type); }
 
-std::string FerMeshingErrorWarning(const FerResultSet& set) {
+std::vector<std::string> FerMeshingErrorWarnings(const FerResultSet& set) {
+  std::vector<std::string> warnings;
   const std::optional<FerResultSet::MeshingError>& error = set.GetMeshingError();
-  if (!error || !(error->body > error->allowed)) return {};
-  return CaeString::Format(
-             "Warning: the design doctor estimates the meshing error over the body at %.3g %%, more than the %g %% "
-             "it allows. Refine the mesh before relying on the results.",
-             error->body, error->allowed)
-      .Str();
+  if (!error) return warnings;
+  // Lengths in the host's unit, with its name (none where the host names no unit).
+  std::string unit = FerUnitText(CaeUtLength).Str();
+  unit.erase(0, unit.find_first_not_of(' '));
+  unit.erase(unit.find_last_not_of(' ') + 1);
+  if (!unit.empty()) unit.insert(0, " ");
+  const auto number = [](double native) {
+    return CaeString::Format("%.4g", CaeUnit::NativeToHost(CaeUtLength, native)).Str();
+  };
+  const auto length = [&](double native) { return number(native) + unit; };
+  const auto place = [&](const std::array<double, 3>& at) {
+    return "(" + number(at[0]) + ", " + number(at[1]) + ", " + number(at[2]) + ")" + unit;
+  };
+  if (error->body > error->allowed)
+    warnings.push_back(CaeString::Format("Warning: the design doctor estimates the meshing error over the body at "
+                                         "%.3g %%, more than the %g %% it allows. Refine the mesh before relying on "
+                                         "the results.",
+                                         error->body, error->allowed)
+                           .Str());
+  using Peak = FerResultSet::MeshingError::Peak;
+  if (error->peakPlace == Peak::AtSharpInnerCorner)
+    warnings.push_back("Warning: the peak von Mises stress sits at a sharp inner corner, at " + place(error->peakAt) +
+                       ", where it grows without end as the mesh is refined. Round the corner, or judge the stress "
+                       "away from it.");
+  else if (error->peakPlace == Peak::Judged && error->peak > kFerPeakErrorPerAllowed * error->allowed)
+    warnings.push_back(
+        CaeString::Format("Warning: the design doctor estimates the error of the peak von Mises stress "
+                          "at %.3g %%, more than twice the %g %% it allows. Refine the mesh at the peak, at ",
+                          error->peak, error->allowed)
+            .Str() +
+        place(error->peakAt) + ", before relying on it.");
+  if (error->thinWall > 0.0)
+    warnings.push_back("Warning: the design doctor finds linear elements, fewer than two through a wall " +
+                       length(error->thinWall) +
+                       " thick that bends, which makes it far too stiff. Mesh the body with quadratic elements, or "
+                       "with elements of at most " +
+                       length(error->thinWall / 2.0) + ", before relying on the results.");
+  return warnings;
 }
 
 const char* FerQuantityName(int quantityType) {

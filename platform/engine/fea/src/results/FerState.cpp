@@ -89,13 +89,14 @@ int FerReader::Read(const CaeUnitSystem& units) {
                          CaeString(std::filesystem::path(file_.Str()).filename().string()));
   if (job_) {
     const CaeString& jobName = job_->Name().IsEmpty() ? job_->BaseName() : job_->Name();
-    if (const AnlSolveRecord* record = job_->SolveRecord()) {
-      const kestrum::Status same =
-          AnlCheckSolveRecord(*record, std::filesystem::path(file_.Str()).parent_path(), jobName.Str());
-      if (!same) {
+    if (job_->SolveRecord()) {
+      if (const kestrum::Status same = job_->CheckSolvedFiles(); !same) {
         ReportRefused(file_, same.problem().message);
         return 0;
       }
+    } else if (job_->Failed()) {
+      ReportRefused(file_, "the analysis " + std::string(jobName.Str()) + " failed: " + job_->FailureReason().Str());
+      return 0;
     } else {
       CaeMsgCall::Message(0, kFeaMsgResultsUnrecorded, {jobName});
     }

@@ -751,12 +751,9 @@ struct Parsed {
 };
 
 // Every subset of a results file and its mesh, or where the file is damaged.
-kestrum::Result<Parsed> ParseFile(const std::string& path) {
-  const kestrum::Result<std::string> text =
-      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
-  if (!text) return text.problem();
+kestrum::Result<Parsed> ParseText(std::string_view text, const std::string& path) {
   try {
-    Parser parser(*text);
+    Parser parser(text);
     Parsed parsed;
     parsed.subsets = parser.Parse();
     parsed.mesh = parser.TakeMesh();
@@ -764,6 +761,13 @@ kestrum::Result<Parsed> ParseFile(const std::string& path) {
   } catch (const Damaged& damaged) {
     return kestrum::Problem{"the results file is damaged: " + damaged.why_, path, static_cast<int>(damaged.line_)};
   }
+}
+
+kestrum::Result<Parsed> ParseFile(const std::string& path) {
+  const kestrum::Result<std::string> text =
+      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
+  if (!text) return text.problem();
+  return ParseText(*text, path);
 }
 
 // A results file to be read into a result set: opened, whole, and holding results.
@@ -815,7 +819,14 @@ std::vector<BlockSpan> ResultBlockSpans(std::string_view text) {
 }
 
 kestrum::Result<ResultFile> ReadResultFile(const std::string& path) {
-  kestrum::Result<Parsed> parsed = ParseFile(path);
+  const kestrum::Result<std::string> text =
+      kestrum::ReadWholeFile(path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
+  if (!text) return text.problem();
+  return ReadResultText(*text, path);
+}
+
+kestrum::Result<ResultFile> ReadResultText(std::string_view text, const std::string& path) {
+  kestrum::Result<Parsed> parsed = ParseText(text, path);
   if (!parsed) return parsed.problem();
   ResultFile file;
   file.mesh = std::move(parsed->mesh);

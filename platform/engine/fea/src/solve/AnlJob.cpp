@@ -32,6 +32,7 @@
 #include "amg/CaeConfig.h"
 #include "amg/CaeInterupt.h"
 #include "amg/CaeMsgCall.h"
+#include "amg/CaeProgress.h"
 #include "fea/FeaMessages.h"
 #include "fea/FrdReader.h"
 #include "fea/OptConceptJob.h"
@@ -324,7 +325,7 @@ bool AnlJob::StopForCancel() {
 
 // The user asked for it: recorded, not reported as a failure.
 void AnlJob::Cancel() {
-  if (StopForCancel()) RecordFailure(kErrCancelled, kCancelledReason);
+  if (StopForCancel()) RecordFailure(AnlJobError::Cancelled, kCancelledReason);
 }
 
 // ---- end of cancelling ----
@@ -345,10 +346,10 @@ void AnlJob::AdvanceWork() {
   if (!work_->Advance()) return;
   std::unique_ptr<AnlJobWork> ended = std::move(work_);
   if (!ended->Usable()) {
-    FailWith(kErrSolver, ended->Failure());
+    FailWith(AnlJobError::Solver, ended->Failure());
   } else {
     ChangeStatus(AnlStatusDone);
-    errorNumber_ = kErrNone;
+    error_ = AnlJobError::None;
     reason_.clear();
     ReportShortfall(ended->Shortfall());
   }
@@ -374,9 +375,9 @@ void AnlJob::ChangeStatus(AnlStatus status) {
   status_ = status;
 }
 
-void AnlJob::RecordFailure(int number, const std::string& reason) {
+void AnlJob::RecordFailure(AnlJobError error, const std::string& reason) {
   ChangeStatus(AnlStatusFailed);
-  errorNumber_ = number;
+  error_ = error;
   reason_ = reason;
   // The reason goes to the end of the error file, which is what a person opens to see why.
   if (const CaeString errorFile = ErrorFile(); !errorFile.IsEmpty()) {
@@ -385,10 +386,14 @@ void AnlJob::RecordFailure(int number, const std::string& reason) {
   }
 }
 
-void AnlJob::FailWith(int number, const std::string& reason) {
-  RecordFailure(number, reason);
+void AnlJob::FailWith(AnlJobError error, const std::string& reason) {
+  RecordFailure(error, reason);
+  ReportFailure();
+}
+
+void AnlJob::ReportFailure() const {
   if (offHostThread_) return;
-  const CaeArray<CaeString> args = {ShownName(), CaeString(reason)};
+  const CaeArray<CaeString> args = {ShownName(), CaeString(reason_)};
   CaeMsgCall::Message(1, kFeaMsgAnalysisFailed, args);
   if (const FailureHook hook = failureHook.load()) hook(CaeMsgTxt::GetMessage(kFeaMsgAnalysisFailed, args));
 }
@@ -404,7 +409,9 @@ AnlJob::FailureHook AnlJob::SetFailureHook(FailureHook hook) { return failureHoo
 
 AnlJob::Clock AnlJob::SetClock(Clock clock) { return jobClock.exchange(clock); }
 
-AnlJob::CheckHook AnlJob::SetCheckHook(CheckHook hook) { return fea_detail::ExchangeCheckHook(hook); }
+AnlJob::CheckHookScope::CheckHookScope(CheckHook hook) : previous_(fea_detail::InstallCheckHook(hook)) {}
+
+AnlJob::CheckHookScope::~CheckHookScope() { fea_detail::RemoveCheckHook(previous_); }
 
 // A results file is complete when the solver wrote its closing record.
 static bool CompleteResults(const std::filesystem::path& file) {
@@ -502,11 +509,6 @@ kestrum::Result<std::optional<AnlJob::ModeRange>> AnlJob::RunModeRange() const {
   return std::optional<ModeRange>(std::move(range));
 }
 
-// Whether a failure of the results' checks is one of figures that disagree (not of files missing).
-static bool WrongFigures(int error) {
-  return error == AnlJob::kErrUnbalanced || (error >= AnlJob::kErrNotFinite && error <= AnlJob::kErrDisagree);
-}
-
 // Below this much room a disk is full to a solver: its writes are a buffer or more.
 constexpr std::uintmax_t kFullDiskRoom = 1 << 20;
 
@@ -528,27 +530,28 @@ void AnlJob::SolverEnded(std::optional<int> waitStatus) {
   solverNote_.clear();
   TakeSolvedFiles();
   // A solver whose disk filled fails by a signal, with an error or without its results.
-  const auto fail = [this](int number, std::string reason) {
+  const auto fail = [this](AnlJobError error, std::string reason) {
     if (const std::string full = FullDiskNote(SolverFolder(AnlDir())); !full.empty())
       reason += (reason.ends_with('.') ? "" : ".") + full;
-    FailWith(number, reason);
+    FailWith(error, reason);
   };
   if (waitStatus && WIFSIGNALED(*waitStatus))
-    return fail(kErrSolver, "the solver was stopped by signal " + std::to_string(WTERMSIG(*waitStatus)) + ".");
+    return fail(AnlJobError::Solver, "the solver was stopped by signal " + std::to_string(WTERMSIG(*waitStatus)) + ".");
   // Unknown for a solver that ended while no host of it ran: what it wrote tells all there is.
   std::optional<int> code;
   if (waitStatus) code = WIFEXITED(*waitStatus) ? WEXITSTATUS(*waitStatus) : -1;
-  if (code == 127) return FailWith(kErrNotStarted, "the solver program " + SolverProgram() + " could not be run.");
+  if (code == 127)
+    return FailWith(AnlJobError::NotStarted, "the solver program " + SolverProgram() + " could not be run.");
   if (const std::string error = SolverError(ErrorFile()); (code && *code != 0) || !error.empty())
-    return fail(kErrSolver, "the solver reported an error" +
-                                (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
-                                (error.empty() ? std::string(".") : ": " + error));
+    return fail(AnlJobError::Solver, "the solver reported an error" +
+                                         (code ? " (exit code " + std::to_string(*code) + ")" : std::string()) +
+                                         (error.empty() ? std::string(".") : ": " + error));
   if (!ResultsComplete())
-    return waitStatus
-               ? fail(kErrNoResults, "the solver wrote no complete results file.")
-               : FailWith(kErrStopped, "the analysis was interrupted: the process that ran it ended without results.");
+    return waitStatus ? fail(AnlJobError::NoResults, "the solver wrote no complete results file.")
+                      : FailWith(AnlJobError::Stopped,
+                                 "the analysis was interrupted: the process that ran it ended without results.");
   kestrum::Result<std::optional<ModeRange>> modes = RunModeRange();
-  if (!modes) return FailWith(kErrNoResults, modes.problem().Describe());
+  if (!modes) return FailWith(AnlJobError::Incomplete, modes.problem().Describe());
   solverNote_ = FactorTooLarge(ErrorFile());
   if (startedAt_ == 0) StartProgress();  // restored: the checks are timed from now
   checks_ = std::make_unique<fea_detail::SolveChecks>(FeaPath(baseName_), std::move(*modes));
@@ -561,18 +564,19 @@ void AnlJob::TakeCheckVerdict() {
   if (!checks_->Ended()) return;
   fea_detail::SolveOutcome verdict = checks_->Take();
   checks_.reset();
-  if (verdict.error != kErrNone) {
+  if (verdict.error != AnlJobError::None) {
     // An iterative solve stops at a small residual, not at the exact answer: the way back to the
     // direct solver is a factor that fits.
-    if (WrongFigures(verdict.error) && !solverNote_.empty())
+    if (IsWrongFigures(verdict.error) && !solverNote_.empty())
       verdict.reason +=
           " The equations were solved iteratively, as the direct solver's factor would not fit in memory (" +
           solverNote_ + "): mesh the model coarser, or solve it on a machine with more memory.";
     return FailWith(verdict.error, verdict.reason);
   }
   SetSolveRecord(std::move(verdict.record));
+  recordWeighed_ = true;
   ChangeStatus(AnlStatusDone);
-  errorNumber_ = kErrNone;
+  error_ = AnlJobError::None;
   if (!solverNote_.empty() && !offHostThread_)
     CaeMsgCall::Message(1, kFeaMsgSolvedIteratively, {ShownName(), CaeString(solverNote_)});
 }
@@ -609,7 +613,7 @@ void AnlJob::Poll() {
   if (pid_ <= 0 && !checks_) return;
   // The interrupt stops a longer run (its progress dialog's Cancel), whose end is reported.
   if (!offHostThread_ && CaeInterupt::Poll()) {
-    if (StopForCancel()) FailWith(kErrCancelled, kCancelledReason);
+    if (StopForCancel()) FailWith(AnlJobError::Cancelled, kCancelledReason);
     return;
   }
   if (checks_) return TakeCheckVerdict();
@@ -620,7 +624,7 @@ void AnlJob::Poll() {
     SolverEnded(waitStatus);
   else if (done < 0) {
     pid_ = 0;
-    FailWith(kErrSolver, "the solver process was lost.");
+    FailWith(AnlJobError::Solver, "the solver process was lost.");
   }
 }
 
@@ -629,13 +633,13 @@ int AnlJob::Start() {
   if (work_) {
     // The work runs the solver for each of its analyses: a missing solver fails it at once.
     if (const std::string program = SolverProgram(); !Runnable(program)) {
-      FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
+      FailWith(AnlJobError::NotStarted, "the solver program " + program + " could not be run.");
       return 0;
     }
     SayWhenBuiltProgramMissing(-1);
     MarkRunner(static_cast<long>(::getpid()));
     ChangeStatus(AnlStatusPending);
-    errorNumber_ = kErrNone;
+    error_ = AnlJobError::None;
     StartProgress();
     return 1;
   }
@@ -644,17 +648,17 @@ int AnlJob::Start() {
   std::filesystem::remove(StoppedMark(), error);
   SetSolveRecord(std::nullopt);
   if (const std::string program = SolverProgram(); !Runnable(program)) {
-    FailWith(kErrNotStarted, "the solver program " + program + " could not be run.");
+    FailWith(AnlJobError::NotStarted, "the solver program " + program + " could not be run.");
     return 0;
   }
   if (kestrum::Status noted = NoteModeRange(); !noted) {
-    FailWith(kErrNotStarted, noted.problem().message);
+    FailWith(AnlJobError::NotStarted, noted.problem().message);
     return 0;
   }
   const CaeString errorFile = ErrorFile();
   const int log = ::open(FeaPath(errorFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (log < 0) {
-    FailWith(kErrNotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
+    FailWith(AnlJobError::NotStarted, "the error file " + std::string(errorFile.Str()) + " could not be made.");
     return 0;
   }
   SayWhenBuiltProgramMissing(log);
@@ -671,8 +675,8 @@ int AnlJob::Start() {
     }
     if (linkError) {
       ::close(log);
-      FailWith(kErrNotStarted, "the deck " + deck.string() + " could not be given the name " + link.string() +
-                                   " to solve: " + linkError.message() + ".");
+      FailWith(AnlJobError::NotStarted, "the deck " + deck.string() + " could not be given the name " + link.string() +
+                                            " to solve: " + linkError.message() + ".");
       return 0;
     }
   }
@@ -683,13 +687,13 @@ int AnlJob::Start() {
   const int failed = SpawnSolver(argv, envp, folder.string(), log, pid);
   ::close(log);
   if (failed != 0) {
-    FailWith(kErrNotStarted, std::string("the solver process could not be made: ") + std::strerror(failed));
+    FailWith(AnlJobError::NotStarted, std::string("the solver process could not be made: ") + std::strerror(failed));
     return 0;
   }
   pid_ = pid;
   MarkRunner(pid_);
   ChangeStatus(AnlStatusPending);
-  errorNumber_ = kErrNone;
+  error_ = AnlJobError::None;
   StartProgress();
   return 1;
 }
@@ -732,9 +736,20 @@ bool AnlJob::GetResltCaseNames(int index, CaeString& first, CaeString& second) c
 }
 
 void AnlJob::SetSolveRecord(std::optional<AnlSolveRecord> record) {
+  recordWeighed_ = false;
   if (!record && !record_) return;
   AboutToChange();
   record_ = std::move(record);
+}
+
+kestrum::Status AnlJob::CheckSolvedFiles() {
+  if (!record_) return kestrum::Ok();
+  recordWeighed_ = true;
+  kestrum::Status same = AnlCheckSolveRecord(*record_, SolverFolder(AnlDir()), ShownName().Str());
+  if (same) return same;
+  RecordFailure(AnlJobError::FilesChanged, "its results can no longer be read: " + same.problem().message);
+  SetSolveRecord(std::nullopt);
+  return same;
 }
 
 void AnlJob::SetSolvedConditions(std::optional<AnlSolvedConditions> conditions) {
@@ -834,7 +849,7 @@ int AnlJob::Run() {
   // One start: a running solver, or work already started or waiting for its time.
   if (pid_ > 0 || checks_ || (work_ && status_ == AnlStatusPending)) return 0;
   if (baseName_.IsEmpty()) {
-    FailWith(kErrNotStarted, "the job has no files.");
+    FailWith(AnlJobError::NotStarted, "the job has no files.");
     return 0;
   }
   if (deckOnly_) {
@@ -856,26 +871,37 @@ void AnlJob::Check() {
     const std::filesystem::path solved = SolverFolder(AnlDir()) / (SolvedName(FeaPath(baseName_)) + ".frd");
     if (!ResultsComplete() && CompleteResults(solved)) TakeSolvedFiles();
     // Cancelled while its results were checked, they are complete: the cancel stands all the same.
-    if (StoppedByCancel()) RecordFailure(kErrCancelled, kCancelledReason);  // told when it was cancelled
+    if (StoppedByCancel()) RecordFailure(AnlJobError::Cancelled, kCancelledReason);  // told when it was cancelled
     // A solver that ended while no host of it ran: it ends as one seen to end.
     else if (ResultsComplete())
       SolverEnded(std::nullopt);
     else if (std::filesystem::exists(StoppedMark(), error))
-      FailWith(kErrStopped, "the analysis was stopped when its drawing was closed.");
+      FailWith(AnlJobError::Stopped, "the analysis was stopped when its drawing was closed.");
     else if (RunnerGone())
       SolverEnded(std::nullopt);
     return;
   }
+  // A done job restored from a drawing: what it shows is what its files give now.
+  if (status_ == AnlStatusDone && record_ && !recordWeighed_) {
+    const CaeLongStep step(CaeString("checking the files of ") + ShownName());
+    if (!CheckSolvedFiles()) ReportFailure();
+    return;
+  }
   // A failed job restored from a drawing knows no reason number until its marks are read.
-  if (status_ == AnlStatusFailed && errorNumber_ == kErrNone && created_ && StoppedByCancel())
-    errorNumber_ = kErrCancelled;
+  if (status_ == AnlStatusFailed && error_ == AnlJobError::None && created_ && StoppedByCancel())
+    error_ = AnlJobError::Cancelled;
   Poll();
 }
 
 // ---- progress of a running job ----
 
-// What a job does while its results are checked.
-constexpr const char* kCheckingActivity = "checking the results";
+// What a job does while its results are checked, with the check under way once one is:
+// "checking the results (the balance of forces)".
+static std::string CheckingActivity(const char* step) {
+  std::string doing = "checking the results";
+  if (step) doing += std::string(" (") + step + ")";
+  return doing;
+}
 
 void AnlJob::StartProgress() {
   startedAt_ = JobNow();
@@ -901,7 +927,7 @@ std::string AnlJob::ProgressText() const {
   if (delayed_ && pid_ == 0) return "starts " + DelayedStartText();
   if (startedAt_ == 0) return {};
   const std::string doing = work_     ? work_->Activity()
-                            : checks_ ? std::string(kCheckingActivity)
+                            : checks_ ? CheckingActivity(checks_->Doing())
                                       : DescribeSolverActivity(log_.activity);
   return doing + ", " + ElapsedText(JobNow() - startedAt_);
 }
@@ -948,7 +974,7 @@ void AnlConstrJob::EndRestoredRun() {
   if (OptConceptUsable(exitCode_, FeaPath(BaseName()).string()))
     SetStatus(AnlStatusDone);
   else
-    FailWith(kErrSolver, OptConceptFailure(exitMessage_));
+    FailWith(AnlJobError::Solver, OptConceptFailure(exitMessage_));
   ConceptRunEnded();
 }
 

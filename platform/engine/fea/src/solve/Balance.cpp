@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "solve/BodyLoads.h"
+#include "solve/PointStresses.h"
 #include "solve/SolverDofs.h"
 
 namespace fea_detail {
@@ -21,19 +22,14 @@ kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 
 
 using Vec = Triple3;
 
-// The steps the balance weighs: a deck of static steps that write their nodal forces, without beams.
+// Whether the balance weighs a deck: one without beams, whose result sets are told apart.
 bool Checkable(const SolveModel& model, SolveFindings& findings) {
   const SolverDeck& deck = model.deck;
-  if (deck.steps.empty() || deck.otherSteps) return false;
+  if (deck.steps.empty() || model.cases.empty()) return false;
   if (deck.beams) {
     findings.Skip("the supports' balance of the loads", "the deck has beams, whose expanded nodes it does not place");
     return false;
   }
-  for (const DeckStep& step : deck.steps)
-    if (!step.isStatic || !step.forcesWritten) {
-      findings.Skip("the supports' balance of the loads", "a step of the deck writes no nodal forces");
-      return false;
-    }
   return true;
 }
 
@@ -76,10 +72,11 @@ double LargestComponent(const FrdReader::NodalBlock* block) {
   return largest;
 }
 
-// The case each static step wrote, by step.
+// The case under loads each static or buckling step wrote, by step (a buckling step's state under
+// its loads); none for another step.
 const SolvedCase* CaseOfStep(const SolveModel& model, std::size_t step) {
   for (const SolvedCase& solved : model.cases)
-    if (solved.step == step) return &solved;
+    if (solved.step == step && model.UnderLoads(solved)) return &solved;
   return nullptr;
 }
 
@@ -156,11 +153,54 @@ kestrum::Status Weigh(const BalanceSums& sums, const Vec& centre, const std::str
 // written force may lie from the solver's.
 Vec ForceRounding(const Vec& force) { return {FileRounding(force[0]), FileRounding(force[1]), FileRounding(force[2])}; }
 
+// How messages name a case whose supports are weighed, at the start of a sentence.
+std::string CaseWords(const SolvedCase& solved) {
+  if (solved.kind == SolvedCase::Kind::BaseState) return "The buckling step's state under its loads";
+  return "Result case " + std::to_string(solved.set + 1);
+}
+
+// A free node's force against its load: the sums over the nodes of the results file that stand for
+// it (itself, or those the solver made for a shell's node), the body loads' shares taken off.
+struct FreeNode {
+  Vec force{};
+  double digits = 0.0;
+};
+
+// Every free node's force (FreeNode, by the deck's node) against its load (`loads`, none where it
+// has none), each within `allowed` and its own digits. A problem names the node furthest off, its
+// force and load, and how many nodes differ.
+kestrum::Status FreeNodesBalance(const std::map<long, FreeNode>& free, const std::map<long, Vec>& loads, double allowed,
+                                 double share, double carried, const std::string& which) {
+  std::size_t differ = 0;
+  double worstExcess = -1.0, worstAllowed = 0.0;
+  long worst = 0;
+  Vec worstForce{}, worstLoad{};
+  for (const auto& [id, node] : free) {
+    const auto load = loads.find(id);
+    const Vec applied = load == loads.end() ? Vec{} : load->second;
+    const double gap = Length(Minus(node.force, applied)), accepted = allowed + node.digits;
+    if (gap <= accepted) continue;
+    ++differ;
+    if (!(gap - accepted > worstExcess)) continue;
+    worstExcess = gap - accepted, worstAllowed = accepted, worst = id, worstForce = node.force, worstLoad = applied;
+  }
+  if (!differ) return kestrum::Ok();
+  return Trouble(which + ": the solver's force at a free node is not its load. Node " + std::to_string(worst) +
+                 " has a force of " + Figures(worstForce, "N") + " (x, y, z) where its load is " +
+                 Figures(worstLoad, "N") + "; at most " + Figure(worstAllowed) + " N apart is accepted (" +
+                 Figure(share) + " N, " + Figure(kBalanceTolerance * 100) + "% of the " + Figure(carried) +
+                 " N of loads the model carries, and " + Figure(worstAllowed - share) +
+                 " N for the results file's digits and the solver's round-off; " + std::to_string(differ) + " of the " +
+                 std::to_string(free.size()) +
+                 " free nodes differ). The solver's answer cannot be "
+                 "trusted.");
+}
+
 kestrum::Status Balance(const SolveModel& model, const SolvedMesh* mesh, const DeckStep& step, const SolvedCase& solved,
                         AnlCaseTotals& totals, SolveFindings& findings) {
   const SolverDeck& deck = model.deck;
   const FrdReader::NodalBlock* forces = model.Block(solved, "FORC");
-  const std::string which = "Result case " + std::to_string(solved.set + 1);
+  const std::string which = CaseWords(solved);
   if (!forces || forces->ids.empty() || forces->components < 3)
     return Trouble(which + ": the results file holds no support forces to check the solve with.");
   const std::size_t width = static_cast<std::size_t>(forces->components);
@@ -204,7 +244,12 @@ kestrum::Status Balance(const SolveModel& model, const SolvedMesh* mesh, const D
   sums.momentCarried += spread.momentScale;
   sums.thermalScale = spread.thermalScale;
   sums.thermalMomentScale = spread.thermalMomentScale;
+  // The nodes a tie joins carry its constraint's forces besides their loads: they are weighed with
+  // the supports' sum alone.
+  std::set<long> tied;
+  const bool tiesKnown = NodesOfTies(deck, tied);
   std::set<long> supportsMet;
+  std::map<long, FreeNode> free;
   for (std::size_t i = 0; i < forces->ids.size() && width * i + 2 < forces->values.size(); ++i) {
     const long id = forces->ids[i];
     Placed placed;
@@ -213,16 +258,22 @@ kestrum::Status Balance(const SolveModel& model, const SolvedMesh* mesh, const D
       return Trouble(which + ": the results give a force at node " + std::to_string(id) +
                      ", which the model does not have.");
     }
-    if (!isSupport(placed.deckNode)) continue;
-    supportsMet.insert(placed.deckNode);
     const Vec fn{forces->values[width * i], forces->values[width * i + 1], forces->values[width * i + 2]};
-    const Vec r = Minus(placed.x, centre);
-    // The solver's force at a support holds the share of the body loads spread there too.
+    // The solver's force at a node holds the share of the body loads spread there too.
     const auto share = spread.atNode.find(id);
     const Vec reaction = share == spread.atNode.end() ? fn : Minus(fn, share->second);
+    const double rounding = Length(ForceRounding(fn));
+    if (!isSupport(placed.deckNode)) {
+      if (tied.count(placed.deckNode)) continue;
+      FreeNode& node = free[placed.deckNode];
+      node.force = Plus(node.force, reaction);
+      node.digits += rounding;
+      continue;
+    }
+    supportsMet.insert(placed.deckNode);
+    const Vec r = Minus(placed.x, centre);
     sums.reactions = Plus(sums.reactions, reaction);
     sums.reactionMoment = Plus(sums.reactionMoment, Cross(r, reaction));
-    const double rounding = Length(ForceRounding(fn));
     sums.digits += rounding;
     sums.momentDigits += Length(r) * rounding;
   }
@@ -238,7 +289,18 @@ kestrum::Status Balance(const SolveModel& model, const SolvedMesh* mesh, const D
                      ", so the supports cannot be checked against the loads.");
   const double size = ModelSize(deck);
   const double roundOff = kSolverRoundOff * deck.modulus * size * LargestLength(model.Block(solved, "DISP"));
-  return Weigh(sums, centre, which, roundOff, size, totals);
+  if (kestrum::Status balanced = Weigh(sums, centre, which, roundOff, size, totals); !balanced) return balanced;
+  // Away from the supports each node's force is its load: a loaded node's force ten times its load
+  // leaves the supports' sum as it was. The node is weighed as the whole balance is, with its own
+  // digits.
+  if (!tiesKnown) {
+    findings.Skip("the forces at the free nodes of " + solved.name,
+                  "a tie joins nodes of a surface the checks do not list, whose forces the tie carries");
+    return kestrum::Ok();
+  }
+  const double share = kBalanceTolerance * sums.carried;
+  return FreeNodesBalance(free, nodalLoads, share + kThermalRoundOff * sums.thermalScale + roundOff, share,
+                          sums.carried, which);
 }
 
 // Why the balance cannot weigh a step, or empty: loads spread through the body, heating and shells
@@ -268,17 +330,140 @@ EnergyPrinted WholeEnergyPrinted(const SolverDeck& deck, const DeckStep& step) {
   return EnergyPrinted::No;
 }
 
-// Why the step's loads do not do all the work on the body (then 1/2 F.u is not its strain energy),
-// or empty when they do.
-std::string WhyNotAllTheWork(const SolverDeck& deck, const DeckStep& step) {
-  if (step.enforced) return "a support is moved by a given displacement, which does work too";
-  if (step.bodyLoad) return "its body loads or temperatures do work spread through the body";
-  if (step.loads.empty()) return "it has no nodal loads";
+// Why the work of a step's loads cannot be weighed against its strain energy, or empty: couples do
+// work on turns and loads along a node's own axes are not in the displacements' axes; body loads,
+// temperatures and shells need the mesh the solver computed on, and a support moved by a given
+// displacement the force it takes.
+std::string WhyNotAllTheWork(const SolveModel& model, const DeckStep& step, const SolvedMesh* mesh) {
+  const SolverDeck& deck = model.deck;
+  if (step.otherBodyLoads) return "the step has a body load of another kind than gravity or a spin";
+  if (deck.rotations) return "the solver spreads a shell node's loads over the nodes it makes for it";
   for (const auto& [key, value] : step.loads) {
     if (key.second < kDofMoveX || key.second > kDofMoveZ) return "a nodal couple does work on turns";
     if (deck.ownAxes.count(key.first)) return "a load acts along a node's own axes";
   }
+  const bool spread = !step.bodyLoads.empty() || (deck.thermal && !step.temperatures.empty());
+  if (spread && !mesh)
+    return "its body loads or temperatures need the mesh the solver computed on, and " + model.mesh.notWhole;
+  if (step.enforced && !step.forcesWritten)
+    return "a support is moved by a given displacement, and the step writes no nodal forces to weigh its work with";
   return {};
+}
+
+// The work the loads of a step do on the displacements, the sum of the magnitudes of its terms,
+// and the most the rounding of the results file's displacements may move it.
+struct Work {
+  double done = 0.0, scale = 0.0, digits = 0.0;
+
+  void Add(double term, double rounding) {
+    done += term;
+    scale += std::abs(term);
+    digits += rounding;
+  }
+};
+
+// The row of each node of a block.
+std::unordered_map<long, std::size_t> RowsOf(const FrdReader::NodalBlock& block) {
+  std::unordered_map<long, std::size_t> rows;
+  rows.reserve(block.ids.size());
+  for (std::size_t i = 0; i < block.ids.size(); ++i) rows.emplace(block.ids[i], i);
+  return rows;
+}
+
+// A node's three components in a block, or null.
+const double* At(const FrdReader::NodalBlock& block, const std::unordered_map<long, std::size_t>& rows, long id) {
+  const auto found = rows.find(id);
+  const std::size_t width = static_cast<std::size_t>(std::max(block.components, 3));
+  if (found == rows.end() || width * found->second + 2 >= block.values.size()) return nullptr;
+  return &block.values[width * found->second];
+}
+
+// The work of a step of solids on the displacements `u`: 1/2 F.u of its nodal loads, of its body
+// loads' shares at the nodes (`spread`), of the forces that hold each move it gives a value (the
+// solver's force at the node, `forces`, less what it carries besides), and less half the work of
+// its stresses on the thermal strain, which the strain energy does not count. `roundOff`: the
+// solver's round-off of a node's force (Balance). A problem names the node whose displacement or
+// force the results lack.
+kestrum::Status AddWork(const SolveModel& model, const SolvedMesh* mesh, const DeckStep& step,
+                        const FrdReader::NodalBlock& u, const FrdReader::NodalBlock* forces, const SpreadLoads& spread,
+                        double roundOff, const std::string& which, Work& work) {
+  const SolverDeck& deck = model.deck;
+  const std::unordered_map<long, std::size_t> rows = RowsOf(u);
+  const std::map<long, Vec> nodalLoads = NodalForces(deck, step);
+  for (const auto& [key, force] : step.loads) {
+    const auto [id, dof] = key;
+    const double* at = At(u, rows, id);
+    if (!at)
+      return Trouble(which + ": the results give no displacement at the loaded node " + std::to_string(id) +
+                     ", so the work of the loads cannot be checked.");
+    work.Add(0.5 * force * at[dof - kDofMoveX], 0.5 * std::abs(force) * FileRounding(at[dof - kDofMoveX]));
+  }
+  for (const auto& [id, share] : spread.atNode) {
+    const double* at = At(u, rows, id);
+    if (!at)
+      return Trouble(which + ": the results give no displacement at node " + std::to_string(id) +
+                     ", so the work of the body loads cannot be checked.");
+    work.Add(0.5 * Dot(share, {at[0], at[1], at[2]}),
+             0.5 * (std::abs(share[0]) * FileRounding(at[0]) + std::abs(share[1]) * FileRounding(at[1]) +
+                    std::abs(share[2]) * FileRounding(at[2])));
+  }
+  if (step.enforced && forces) {
+    const std::unordered_map<long, std::size_t> forceRows = RowsOf(*forces);
+    for (const auto& [key, value] : step.held) {
+      const auto [node, dof] = key;
+      if (dof < kDofMoveX || dof > kDofMoveZ || value == 0.0) continue;
+      const double* f = At(*forces, forceRows, node);
+      if (!f)
+        return Trouble(which + ": the results give no force at the moved node " + std::to_string(node) +
+                       ", so the work of the moved supports cannot be checked.");
+      // The solver's force there less what it carries besides: its load and its body loads' share.
+      Vec reaction{f[0], f[1], f[2]};
+      if (const auto load = nodalLoads.find(node); load != nodalLoads.end()) reaction = Minus(reaction, load->second);
+      if (const auto share = spread.atNode.find(node); share != spread.atNode.end())
+        reaction = Minus(reaction, share->second);
+      Vec axis{};
+      axis[static_cast<std::size_t>(dof - kDofMoveX)] = 1.0;
+      const Vec along = InGlobalAxes(deck, node, axis);
+      const Vec rounding{FileRounding(f[0]), FileRounding(f[1]), FileRounding(f[2])};
+      // A support that moves the body rigidly takes round-off alone, which no share of it bounds.
+      work.Add(0.5 * Dot(reaction, along) * value,
+               0.5 * std::abs(value) *
+                   (std::abs(along[0]) * rounding[0] + std::abs(along[1]) * rounding[1] +
+                    std::abs(along[2]) * rounding[2] + roundOff));
+    }
+  }
+  if (!(deck.thermal && !step.temperatures.empty()) || !mesh) return kestrum::Ok();
+  // The stress at each point from the displacements' strain less the thermal one, on the thermal
+  // strain: sigma : eps_th = tr(sigma) eps_th.
+  std::vector<ElementPoint> points;
+  Triple3 x[kMaxElementNodes];
+  const double* v[kMaxElementNodes];
+  for (const SolvedElement& element : mesh->elements) {
+    const int count = NodeCount(element.kind);
+    for (int k = 0; k < count; ++k) {
+      x[k] = mesh->positions.at(element.nodes[k]);
+      v[k] = At(u, rows, element.nodes[k]);
+      if (!v[k])
+        return Trouble(which + ": the results give no displacement at node " + std::to_string(element.nodes[k]) +
+                       ", so the work of the heating cannot be checked.");
+    }
+    if (!ElementPoints(element.kind, x, points)) continue;
+    for (const ElementPoint& point : points) {
+      IsotropicLaw law;
+      if (!LawAtPoint(deck, step, *mesh, element, point, true, law) || law.thermal == 0.0) continue;
+      double volume = 0.0;  // the strain's trace
+      for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i) volume += v[k][i] * point.gradient[k][i];
+      const double trace = (3 * law.Lambda() + 2 * law.Mu()) * (volume - 3 * law.thermal);
+      // The trace moves by (3 lambda + 2 mu) times each displacement's rounding times its gradient.
+      double rounding = 0.0;
+      for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i) rounding += std::abs(point.gradient[k][i]) * FileRounding(v[k][i]);
+      work.Add(-0.5 * trace * law.thermal * point.volume,
+               0.5 * (3 * law.Lambda() + 2 * law.Mu()) * rounding * std::abs(law.thermal * point.volume));
+    }
+  }
+  return kestrum::Ok();
 }
 
 // The strain energy of the elements printed one by one; an element printed in two sets counts once.
@@ -304,34 +489,19 @@ kestrum::Result<double> SumOfSets(const SolverDeck& deck, const SetTotals& total
   return strain;
 }
 
-kestrum::Status Energy(const DeckStep& step, const FrdReader::NodalBlock& displacements, double strain,
-                       std::size_t number, AnlCaseTotals& totals) {
-  const std::string which = "Result case " + std::to_string(number);
-  const std::size_t width = static_cast<std::size_t>(std::max(displacements.components, 3));
-  std::unordered_map<long, std::size_t> at;
-  for (std::size_t i = 0; i < displacements.ids.size(); ++i) at.emplace(displacements.ids[i], i);
-  double work = 0.0, workScale = 0.0;
-  for (const auto& [key, force] : step.loads) {
-    const auto [id, dof] = key;
-    const auto found = at.find(id);
-    if (found == at.end() || width * found->second + 2 >= displacements.values.size())
-      return Trouble(which + ": the results give no displacement at the loaded node " + std::to_string(id) +
-                     ", so the work of the loads cannot be checked.");
-    const double term =
-        0.5 * force * displacements.values[width * found->second + static_cast<std::size_t>(dof - kDofMoveX)];
-    work += term;
-    workScale += std::abs(term);
-  }
+kestrum::Status Energy(const Work& work, double strain, const std::string& which, AnlCaseTotals& totals) {
   totals.energyChecked = true;
-  totals.work = work;
+  totals.work = work.done;
   totals.strain = strain;
-  const double left = std::abs(work - strain);
-  const double allowed = kEnergyTolerance * std::max(workScale, std::abs(strain));
+  const double left = std::abs(work.done - strain);
+  const double share = kEnergyTolerance * std::max(work.scale, std::abs(strain));
+  const double allowed = share + kRoundingMargin * work.digits;
   if (!(left <= allowed))
-    return Trouble(which + ": the work of the loads on the computed displacements (1/2 F.u = " + Figure(work) +
+    return Trouble(which + ": the work of the loads on the computed displacements (1/2 F.u = " + Figure(work.done) +
                    " J) is not the strain energy the solver reports (" + Figure(strain) + " J); they differ by " +
-                   Figure(left) + " J where at most " + Figure(allowed) + " J (" + Figure(kEnergyTolerance * 100) +
-                   "%) is accepted. The solver's answer cannot be trusted.");
+                   Figure(left) + " J where at most " + Figure(allowed) + " J is accepted (" + Figure(share) + " J, " +
+                   Figure(kEnergyTolerance * 100) + "%, and " + Figure(allowed - share) +
+                   " J for the results file's digits). The solver's answer cannot be trusted.");
   return kestrum::Ok();
 }
 
@@ -379,24 +549,24 @@ kestrum::Status CheckFinite(const SolveModel& model, SolveFindings&) {
 
 kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindings&) {
   const SolverDeck& deck = model.deck;
-  if (deck.otherSteps || deck.steps.empty()) return kestrum::Ok();
   const double size = ModelSize(deck);
   if (!(size > 0.0)) return kestrum::Ok();
   for (const SolvedCase& solved : model.cases) {
+    if (!model.UnderLoads(solved)) continue;
     const double ratio = LargestLength(model.Block(solved, "DISP")) / size;
     if (ratio <= kRigidMotionRatio) continue;
     // A held body moves that far only strained far past any elastic solid: the linear answer to
     // loads that are far too large. A free one moves without straining.
     const double stress = LargestComponent(model.Block(solved, "STRESS"));
     if (deck.modulus > 0.0 && stress > kLinearStrainLimit * deck.modulus)
-      return Trouble("Result case " + std::to_string(solved.set + 1) +
+      return Trouble(CaseWords(solved) +
                      ": the loads strain the model far beyond what a linear analysis answers: its stresses reach " +
                      Figure(stress) + " Pa, " + Figure(stress / deck.modulus) +
                      " times the Young's modulus of its stiffest material (" + Figure(deck.modulus) +
                      " Pa), and its largest displacement is " + Figure(ratio) +
                      " times the model's size. Are the loads, and the material's modulus, in the units meant?");
-    return Trouble("Result case " + std::to_string(solved.set + 1) +
-                   ": the model is not held against rigid motion. Its largest displacement is " + Figure(ratio) +
+    return Trouble(CaseWords(solved) + ": the model is not held against rigid motion. Its largest displacement is " +
+                   Figure(ratio) +
                    " times the model's size, which no elastic body gives: the restraints let the model, or a part "
                    "of it, move or turn freely (a mechanism, such as a plate held along one line only). Restrain "
                    "it in every direction it can move or turn.");
@@ -406,14 +576,19 @@ kestrum::Status CheckHeldAgainstRigidMotion(const SolveModel& model, SolveFindin
 
 kestrum::Status CheckForceBalance(const SolveModel& model, SolveFindings& findings) {
   if (!Checkable(model, findings)) return kestrum::Ok();
-  SizeTotals(model, findings);
   const SolvedMesh* mesh = WholeMesh(model);
   for (std::size_t k = 0; k < model.deck.steps.size(); ++k) {
     const DeckStep& step = model.deck.steps[k];
+    if (!step.isStatic && step.procedure != "BUCKLE") continue;
+    SizeTotals(model, findings);
     const SolvedCase* solved = CaseOfStep(model, k);
     if (!solved)
       return Trouble("The results file holds " + std::to_string(model.results.sets.size()) + " result cases where " +
                      std::to_string(model.deck.steps.size()) + " were solved.");
+    if (!step.forcesWritten) {
+      findings.Skip("the supports' balance of the loads", "a step of the deck writes no nodal forces");
+      continue;
+    }
     if (const std::string why = WhyNotWeighed(model, step, mesh); !why.empty()) {
       findings.Skip("the supports' balance of the loads in " + solved->name, why);
       continue;
@@ -426,12 +601,14 @@ kestrum::Status CheckForceBalance(const SolveModel& model, SolveFindings& findin
 
 kestrum::Status CheckEnergy(const SolveModel& model, SolveFindings& findings) {
   const SolverDeck& deck = model.deck;
-  if (!Checkable(model, findings) || !model.printed) return kestrum::Ok();
-  SizeTotals(model, findings);
-  const auto elements = ReadElementEnergies(model.printed->text, model.datName);
+  if (!Checkable(model, findings) || !model.printed ||
+      std::none_of(deck.steps.begin(), deck.steps.end(), [](const DeckStep& step) { return step.isStatic; }))
+    return kestrum::Ok();
+  const auto& elements = model.printed->ElementEnergies();
   if (!elements) return elements.problem();
-  const auto sums = ReadTotalEnergies(model.printed->text, model.datName);
+  const auto& sums = model.printed->TotalEnergies();
   if (!sums) return sums.problem();
+  const SolvedMesh* mesh = WholeMesh(model);
   // The printed output's steps: those that print element energies, and those that print totals.
   std::size_t elementSteps = 0, totalSteps = 0;
   for (std::size_t k = 0; k < deck.steps.size(); ++k) {
@@ -439,26 +616,38 @@ kestrum::Status CheckEnergy(const SolveModel& model, SolveFindings& findings) {
     const std::size_t elementStep = step.energySets.empty() ? elementSteps : elementSteps++;
     const std::size_t totalStep = step.totalSets.empty() ? totalSteps : totalSteps++;
     const SolvedCase* solved = CaseOfStep(model, k);
-    if (!solved) continue;
+    if (!solved || !step.isStatic) continue;
+    SizeTotals(model, findings);
     const std::string check = "the work of the loads against the strain energy in " + solved->name;
     const EnergyPrinted printed = WholeEnergyPrinted(deck, step);
     if (printed == EnergyPrinted::No) {
       findings.Skip(check, "the deck does not print the strain energy of every element or of every set");
       continue;
     }
-    if (const std::string why = WhyNotAllTheWork(deck, step); !why.empty()) {
+    if (const std::string why = WhyNotAllTheWork(model, step, mesh); !why.empty()) {
       findings.Skip(check, why);
       continue;
     }
+    const std::string which = CaseWords(*solved);
     const FrdReader::NodalBlock* displacements = model.Block(*solved, "DISP");
-    if (!displacements)
-      return Trouble("Result case " + std::to_string(solved->set + 1) +
-                     ": the results file holds no displacements to check the work of the loads with.");
+    if (!displacements || displacements->components < 3)
+      return Trouble(which + ": the results file holds no displacements to check the work of the loads with.");
     const kestrum::Result<double> strain =
         PrintedStrain(deck, printed, *elements, *sums, elementStep, totalStep, solved->set + 1);
     if (!strain) return strain.problem();
-    if (kestrum::Status same = Energy(step, *displacements, *strain, solved->set + 1, findings.totals[k]); !same)
-      return same;
+    SpreadLoads spread;
+    if (mesh && !step.bodyLoads.empty()) spread = SpreadBodyLoads(deck, step, *mesh, Vec{});
+    if (!spread.known) {
+      findings.Skip(check, "its body loads name elements the deck does not define, or lie outside a material's table");
+      continue;
+    }
+    Work work;
+    const double roundOff = kSolverRoundOff * deck.modulus * ModelSize(deck) * LargestLength(displacements);
+    if (kestrum::Status added =
+            AddWork(model, mesh, step, *displacements, model.Block(*solved, "FORC"), spread, roundOff, which, work);
+        !added)
+      return added;
+    if (kestrum::Status same = Energy(work, *strain, which, findings.totals[k]); !same) return same;
   }
   return kestrum::Ok();
 }

@@ -19,24 +19,32 @@
 // solver spreads it (solve/BodyLoads.h): the force the solver gives a support holds its share
 // there, which is taken off. A heating adds no load; its thermal forces give the size the
 // reactions are weighed against. Enforced displacements without loads are checked too: the
-// supports' forces must then balance one another. Shells are balanced at the nodes of the solids
-// the solver expands them into (solve/SolvedMesh.h). Not checked, and recorded as such: decks
-// with beams, with body loads of other kinds, or with body loads, heating or shells on a mesh the
-// checks cannot make again (elements or materials of other kinds). Every displacement and force of
-// the results must be a finite number, always.
+// supports' forces must then balance one another. Away from the supports, each node's force must
+// be its load (and its body loads' share): a solver that gave the loaded nodes ten times their
+// loads leaves the supports' sum as it was. The nodes a tie joins carry its constraint's forces
+// and are weighed in the sum alone. Shells are balanced at the nodes of the solids the solver
+// expands them into (solve/SolvedMesh.h). The state a buckling step starts from is weighed as a
+// static step. Not checked, and recorded as such: decks with beams, with body loads of other
+// kinds, or with body loads, heating or shells on a mesh the checks cannot make again (elements or
+// materials of other kinds). Every displacement and force of the results must be a finite
+// number, always.
 //
 // Balance alone does not see a wrong displacement field: forces can balance while every
-// displacement is twice what it should be. So the same steps are checked for energy too: on a
-// linear elastic body held by fixed supports, the work of the loads on the computed displacements,
-// 1/2 F.u, equals the strain energy the solver prints (*EL PRINT ... ELSE): element by element,
-// or as the total of each element set (TOTALS=ONLY, which the deck writer asks for in every static
-// solve of solids whose strain energies are not asked for). Checked: static steps with nodal
-// loads whose deck prints the energies of every element, or the totals of the sets the elements
-// are given in when no other set regroups them. Not checked, and recorded: steps with an enforced
-// displacement (the supports then do work), with body loads or temperatures (their work is spread
-// through the body), with nodal couples, or with a load on a node that has axes of its own (its
-// load is not in the displacements' axes): the displacements of every solve are checked against
-// the printed stresses instead (solve/PointStresses.h).
+// displacement is twice what it should be. So the same static steps are checked for energy too: on
+// a linear elastic body, the work of the loads on the computed displacements, 1/2 F.u, equals the
+// strain energy the solver prints (*EL PRINT ... ELSE): element by element, or as the total of
+// each element set (TOTALS=ONLY, which the deck writer asks for in every static solve of solids
+// whose strain energies are not asked for). The loads' work counts the nodal loads, the body
+// loads' shares at the nodes, and the force that moves a support by a given displacement (the
+// solver's force at the node less what it carries besides) times that displacement; a heated
+// step's strain energy is that of the strain less its thermal part, so half the work of the
+// stresses on the thermal strain is taken off. Checked: static steps of solids whose deck prints
+// the energies of every element, or the totals of the sets the elements are given in when no other
+// set regroups them. Not checked, and recorded: steps with nodal couples, with a load on a node
+// that has axes of its own (its load is not in the displacements' axes), decks with shells (the
+// solver spreads a shell node's loads over the nodes it makes), and steps whose body loads or
+// heating need a mesh the checks cannot make again: the displacements of every solve are checked
+// against the printed stresses too (solve/PointStresses.h).
 #pragma once
 
 #include <cstddef>

@@ -117,7 +117,9 @@ class DeckParser {
     NodePrint,
     ElPrint,
     NodeSurface,
-    Tie
+    FaceSurface,
+    Tie,
+    Procedure
   };
 
   DeckStep& Current() { return deck_.steps.empty() ? deck_.model : deck_.steps.back(); }
@@ -222,13 +224,19 @@ class DeckParser {
       deck_.steps.back().fileOnNodeSet = false;
       deck_.steps.back().nodePrints.clear();
       deck_.steps.back().nodePrintSet.clear();
+      deck_.steps.back().modesAsked = 0;
+      deck_.steps.back().modeLow.reset();
+      deck_.steps.back().modeHigh.reset();
       procedurePending_ = true;
     } else if (name == "STATIC") {
       Current().isStatic = true;
     } else if (name == "FREQUENCY" || name == "BUCKLE" || name == "HEAT TRANSFER" || name == "DYNAMIC" ||
                name == "VISCO" || name == "COUPLED TEMPERATURE-DISPLACEMENT" || name == "MODAL DYNAMIC") {
       deck_.otherSteps = true;
-      if (name == "FREQUENCY" || name == "BUCKLE") Current().needsFactor = true;
+      if (name == "FREQUENCY" || name == "BUCKLE") {
+        Current().needsFactor = true;
+        mode_ = Mode::Procedure;
+      }
     } else if (name == "BOUNDARY") {
       if (renew) Current().restrained.clear(), Current().heldDofs.clear(), Current().held.clear();
       if (renew) Current().enforced = false;
@@ -243,7 +251,7 @@ class DeckParser {
       if (renew) Current().heatFlows.clear();
       mode_ = Mode::Cflux;
     } else if (name == "DFLUX") {
-      if (renew) Current().surfaceFluxes.clear();
+      if (renew) Current().surfaceFluxes.clear(), Current().bodyFluxes.clear();
       mode_ = Mode::Dflux;
     } else if (name == "FILM") {
       if (renew) Current().films.clear();
@@ -268,8 +276,16 @@ class DeckParser {
       if (Parameter(line, "TYPE") == "NODE") {
         deck_.nodeSurfaces[set_];
         mode_ = Mode::NodeSurface;
+      } else {
+        deck_.faceSurfaces[set_];
+        mode_ = Mode::FaceSurface;
       }
     } else if (name == "TIE") {
+      double tolerance = 0.0;
+      const std::string given = Parameter(line, "POSITION TOLERANCE");
+      if (!given.empty() && (!Number(std::string_view(given), tolerance) || !std::isfinite(tolerance)))
+        deck_.readable = false;
+      deck_.tieTolerance = std::max(deck_.tieTolerance, std::abs(tolerance));
       mode_ = Mode::Tie;
     } else if (name == "NODE FILE" || name == "EL FILE") {
       if (!deck_.steps.empty() && !Parameter(line, "NSET").empty()) deck_.steps.back().fileOnNodeSet = true;
@@ -401,12 +417,17 @@ class DeckParser {
     for (long id : NodesOf(f[0])) Current().heatFlows[id] = value;
   }
 
-  // "element, S<face>, flux": a flux into a face of one element; a body flux (BF), a flux from a
-  // table or a set is one the checks do not weigh.
+  // "element, S<face>, flux": a flux into a face of one element; "set or element, BF, heat": heat
+  // generated in the body. A flux from a table, or into the faces of a set, is one the checks do
+  // not weigh.
   void SurfaceFlux(const std::vector<std::string_view>& f) {
     long element = 0;
     int face = 0;
     double value = 0.0;
+    if (f.size() == 3 && Upper(f[1]) == "BF" && Number(f[2], value) && std::isfinite(value)) {
+      Current().bodyFluxes.emplace_back(Upper(f[0]), value);
+      return;
+    }
     if (f.size() != 3 || !Number(f[0], element) || f[1].size() < 2 || Upper(f[1].substr(0, 1)) != "S" ||
         !Number(f[1].substr(1), face) || !Number(f[2], value) || !std::isfinite(value)) {
       Current().heatLoadsWeighed = false;
@@ -426,12 +447,46 @@ class DeckParser {
   // The nodes a data line's first field names: a node or a node set.
   // "tied surface, face surface": the tied surface's nodes may be moved onto the face.
   void TiedSide(const std::vector<std::string_view>& f) {
+    const auto faces = f.size() < 2 ? deck_.faceSurfaces.end() : deck_.faceSurfaces.find(Upper(f[1]));
+    if (faces == deck_.faceSurfaces.end() || unlistedSurfaces_.count(faces->first))
+      deck_.tiedFacesUnknown = true;
+    else
+      deck_.tiedFaces.insert(deck_.tiedFaces.end(), faces->second.begin(), faces->second.end());
     const auto tied = f.empty() ? deck_.nodeSurfaces.end() : deck_.nodeSurfaces.find(Upper(f[0]));
     if (tied == deck_.nodeSurfaces.end()) {
       deck_.tiedUnknown = true;
       return;
     }
     deck_.tiedNodes.insert(tied->second.begin(), tied->second.end());
+  }
+
+  // "element, S<face>": a face of an element surface; a line of another form (a set of elements)
+  // leaves the surface's faces unknown.
+  void SurfaceFace(const std::vector<std::string_view>& f) {
+    long element = 0;
+    int face = 0;
+    if (f.size() == 2 && Number(f[0], element) && f[1].size() >= 2 && Upper(f[1].substr(0, 1)) == "S" &&
+        Number(f[1].substr(1), face)) {
+      deck_.faceSurfaces[set_].emplace_back(element, face);
+      return;
+    }
+    unlistedSurfaces_.insert(set_);
+  }
+
+  // A frequency or buckling step's data line: "modes[, lowest frequency[, highest frequency]]".
+  void ProcedureLine(const std::vector<std::string_view>& f) {
+    DeckStep& step = Current();
+    double low = 0.0, high = 0.0;
+    if (!Number(f[0], step.modesAsked)) deck_.readable = false;
+    if (f.size() > 1 && !f[1].empty()) {
+      if (!Number(f[1], low) || !std::isfinite(low)) deck_.readable = false;
+      step.modeLow = low;
+    }
+    if (f.size() > 2 && !f[2].empty()) {
+      if (!Number(f[2], high) || !std::isfinite(high)) deck_.readable = false;
+      step.modeHigh = high;
+    }
+    mode_ = Mode::Other;
   }
 
   std::vector<long> NodesOf(std::string_view field) {
@@ -510,6 +565,8 @@ class DeckParser {
         }
         return;
       case Mode::Tie: TiedSide(f); return;
+      case Mode::FaceSurface: SurfaceFace(f); return;
+      case Mode::Procedure: ProcedureLine(f); return;
       case Mode::Transform: {
         NodeTransform transform{transformType_, {}, {}};
         bool numbers = f.size() == 6;
@@ -636,9 +693,10 @@ class DeckParser {
   bool printsOfThisStep_ = false;  // whether the step being read has an *EL PRINT of its own yet
   bool procedurePending_ = false;  // a *STEP was read, and no keyword after it yet
   char transformType_ = 'R';
-  std::string elementType_;        // the TYPE of the *ELEMENT in force
-  long element_ = 0;               // the element of the last element line
-  bool elementContinues_ = false;  // the last element line ended with a comma: its nodes go on
+  std::string elementType_;                 // the TYPE of the *ELEMENT in force
+  long element_ = 0;                        // the element of the last element line
+  bool elementContinues_ = false;           // the last element line ended with a comma: its nodes go on
+  std::set<std::string> unlistedSurfaces_;  // face surfaces with a line that names no face
 };
 
 }  // namespace
@@ -690,6 +748,19 @@ std::map<long, Triple3> NodalForces(const SolverDeck& deck, const DeckStep& step
     if (key.second >= kDofMoveX && key.second <= kDofMoveZ) forces[key.first][key.second - kDofMoveX] += value;
   for (auto& [id, force] : forces) force = InGlobalAxes(deck, id, force);
   return forces;
+}
+
+bool NodesOfTies(const SolverDeck& deck, std::set<long>& nodes) {
+  nodes = deck.tiedNodes;
+  for (const auto& [id, face] : deck.tiedFaces) {
+    const auto element = deck.elements.find(id);
+    if (element == deck.elements.end() || face < 1 || face > 4) return false;
+    const std::string& type = element->second.type;
+    const int count = type == "C3D4" ? 3 : type == "C3D10" ? 6 : 0;
+    if (!count || element->second.nodes.size() < (count == 3 ? 4u : 10u)) return false;
+    for (int k = 0; k < count; ++k) nodes.insert(element->second.nodes[kTetFaceNodes[face - 1][k]]);
+  }
+  return !deck.tiedUnknown && !deck.tiedFacesUnknown;
 }
 
 }  // namespace fea_detail

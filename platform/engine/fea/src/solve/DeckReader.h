@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "solve/DatReader.h"
 #include "solve/NodeAxes.h"
+#include "solve/SolverElements.h"
 
 namespace fea_detail {
 
@@ -85,6 +87,11 @@ struct DeckStep {
   std::string procedure;
   bool isStatic = false;
   bool needsFactor = false;  // a frequency or buckling step: it needs the direct solver's factor whole
+  // A frequency or buckling step's data line: the modes (eigenvalues) it asks for, and for a
+  // frequency step the range of frequencies it writes (from `modeLow`, up to `modeHigh` when
+  // given; none without a range).
+  std::size_t modesAsked = 0;
+  std::optional<double> modeLow, modeHigh;
   // Any load spread through the body (a *DLOAD or temperatures): the loads' work on the nodes is
   // then not the strain energy.
   bool bodyLoad = false;
@@ -112,6 +119,9 @@ struct DeckStep {
   // given on a set, a line of another form).
   std::map<long, double> heatFlows;
   std::map<std::pair<long, int>, double> surfaceFluxes;
+  // The heat generated in the body (*DFLUX "set or element, BF, heat per volume"), in the deck's
+  // order: the set in capitals, or an element's number.
+  std::vector<std::pair<std::string, double>> bodyFluxes;
   bool heatLoadsWeighed = true;
   // The results file's blocks the step asks for (*NODE FILE, *EL FILE): the solver's output codes
   // in capitals (U, RF, NT, S, E, ENER, ERR, HFL), each once, in the deck's order; `fileOnNodeSet`
@@ -150,12 +160,19 @@ struct SolverDeck {
   std::set<std::string> membersUnknown;                        // sets the deck generates
   std::map<std::string, DeckMaterial> materials;               // by name, in capitals
   std::map<std::string, DeckSection> sections;                 // by element set, in capitals
-  // Node surfaces (*SURFACE, TYPE=NODE) by name, and the nodes a *TIE ties to a face: the solver
-  // may move them onto it, by less than the results file's rounding too. `tiedUnknown` when a tie's
-  // tied side is a surface the reader does not list: any node may then have moved.
+  // Node surfaces (*SURFACE, TYPE=NODE) and element face surfaces (TYPE=ELEMENT, "element,
+  // S<face>") by name, and the nodes a *TIE ties to a face: the solver may move them onto it, by
+  // at most the tie's position tolerance (`tieTolerance`, the largest a *TIE gives). `tiedUnknown`
+  // when a tie's tied side is a surface the reader does not list: any node may then have moved.
+  // `tiedFaces` are the faces the tied nodes follow (element, face from 1); `tiedFacesUnknown`
+  // when a tie names a face surface the reader does not list.
   std::map<std::string, std::vector<long>> nodeSurfaces;
+  std::map<std::string, std::vector<std::pair<long, int>>> faceSurfaces;
   std::set<long> tiedNodes;
   bool tiedUnknown = false;
+  std::vector<std::pair<long, int>> tiedFaces;
+  bool tiedFacesUnknown = false;
+  double tieTolerance = 0.0;
   // The initial temperatures (*INITIAL CONDITIONS, TYPE=TEMPERATURE), by node; `thermal` when the
   // deck gives any: the solver then takes every material at the temperatures of the step.
   std::map<long, double> initialTemperatures;
@@ -194,5 +211,10 @@ Triple3 InGlobalAxes(const SolverDeck& deck, long id, const Triple3& load);
 
 // The step's nodal forces (its *CLOAD values of moves in force), node by node, in global axes.
 std::map<long, Triple3> NodalForces(const SolverDeck& deck, const DeckStep& step);
+
+// The nodes a *TIE joins: those it ties and those of the faces they follow, whose forces the
+// tie's constraint carries besides their loads. False when a tie names a surface the reader does
+// not list, or a face of an element of another kind than a tetrahedron.
+bool NodesOfTies(const SolverDeck& deck, std::set<long>& nodes);
 
 }  // namespace fea_detail

@@ -1768,8 +1768,10 @@ class DeckBuilder {
       if (wants(AnlWriter::kOutHeatFlux, true)) element.push_back("HFL");
     } else {
       if (wants(AnlWriter::kOutDisplacement, true)) nodal.push_back("U");
-      // A static solve's nodal forces are always written: the job checks them against the loads.
-      if (wants(AnlWriter::kOutReaction, type_ == AnlStress) || type_ == AnlStress) nodal.push_back("RF");
+      // A static solve's nodal forces are always written, and a buckling solve's (of the state under
+      // its loads and of each mode): the job checks them against the loads and the stresses.
+      if (wants(AnlWriter::kOutReaction, type_ == AnlStress) || type_ == AnlStress || type_ == AnlBuckling)
+        nodal.push_back("RF");
       if (wants(AnlWriter::kOutStress, type_ != AnlBuckling)) element.push_back("S");
       if (wants(AnlWriter::kOutStrain, false)) element.push_back("E");
       // The solver estimates the error from the stresses' jumps between quadratic solid elements only.

@@ -21,6 +21,12 @@ using FieldTensor = std::array<double, kTensorComponents>;
 // Figures of no weight against the largest of a field: the solver's round-off.
 constexpr double kFieldRoundOff = 1e-12;
 
+// How much more than a node's first-order bound (ExactFluxBounds) its figure may differ by: what the
+// first order leaves out, the terms of second order in the positions' rounding (2.5e-7 of the flux
+// for 5e-6 m across 10 mm) and the conductivity's slope taken over a millikelvin, and the solver's
+// arithmetic. The flux is linear in the temperatures.
+constexpr double kExactBoundMargin = 1.25;
+
 // Below this second invariant of its deviator (in the deck's units) the solver takes a tensor's
 // principal values to be its mean.
 constexpr double kSolverHydrostatic = 1e-10;
@@ -86,6 +92,8 @@ class NodalMeans {
   }
 
   bool Known(std::size_t row) const { return !unknown_[row] && counts_[row] > 0; }
+  int Count(std::size_t row) const { return counts_[row]; }
+  void SetBound(std::size_t row, int c, double bound) { bounds_[row * components_ + c] = bound; }
   double Mean(std::size_t row, int c) const { return sums_[row * components_ + c] / counts_[row]; }
   double Bound(std::size_t row, int c) const { return bounds_[row * components_ + c]; }
 
@@ -104,6 +112,9 @@ struct NodalWords {
   const char* unit;                // " W/m^2"
   std::string madeFrom;            // "the temperatures printed in job.dat give"
   const char* rule;                // "-k grad T at the points"
+  // How much more than the bound the figures may differ by: kRoundingMargin for a bound taken
+  // point by point, kExactBoundMargin for one taken node by node to first order.
+  double margin = kRoundingMargin;
 };
 
 // The results file's `block` against the means, node by node: every component within twice the
@@ -127,7 +138,7 @@ kestrum::Status CompareNodal(const NodalMeans& means, const FieldGeometry& geome
     bool same = true;
     for (int c = 0; c < components; ++c) {
       const double file = block.values[i * block.components + c], made = means.Mean(row, c);
-      const double allowed = kRoundingMargin * (means.Bound(row, c) + FileRounding(file)) + floor;
+      const double allowed = words.margin * (means.Bound(row, c) + FileRounding(file)) + floor;
       const double gap = std::abs(file - made);
       if (gap <= allowed) continue;
       same = false;
@@ -155,30 +166,113 @@ double Slope(const DeckTable& table, std::size_t column, double t) {
   return (table.At(column, &up) - table.At(column, &down)) / (2 * kStep);
 }
 
-}  // namespace
+// The weight of each point's value in the value the solver takes to each node of an element
+// (ExtrapolateToNodes): weights[node][point].
+std::array<std::array<double, kMostPoints>, kMaxElementNodes> ExtrapolationWeights(SolverElement kind) {
+  std::array<std::array<double, kMostPoints>, kMaxElementNodes> weights{};
+  double atPoints[kMostPoints * kTensorComponents], atNodes[kMaxElementNodes * kTensorComponents];
+  for (int p = 0; p < PointCount(kind); ++p) {
+    std::fill(std::begin(atPoints), std::end(atPoints), 0.0);
+    atPoints[p * kTensorComponents] = 1.0;
+    ExtrapolateToNodes(kind, atPoints, atNodes);
+    for (int k = 0; k < NodeCount(kind); ++k) weights[k][p] = atNodes[k * kTensorComponents];
+  }
+  return weights;
+}
 
-FieldGeometry::FieldGeometry(const FieldMesh& mesh) : mesh_(mesh), rowOf_(mesh.nodeIds) {
-  work_.reserve(mesh.elements.size());
-  std::size_t pointCount = 0;
-  for (const FieldElement& element : mesh.elements) pointCount += static_cast<std::size_t>(PointCount(element.kind));
-  points_.reserve(pointCount);
-  std::vector<ElementPoint> points;
-  for (const FieldElement& element : mesh.elements) {
+// The temperature at a point of an element, as its shape functions take it from the nodes'
+// (`value` by row), and its gradient there.
+double TemperatureAtPoint(const ElementPoint& point, const std::array<std::size_t, kMaxElementNodes>& rows, int count,
+                          const std::vector<double>& value, Triple3& gradient) {
+  double t = 0.0;
+  for (int k = 0; k < count; ++k) {
+    t += point.shape[k] * value[rows[k]];
+    for (int j = 0; j < 3; ++j) gradient[j] += value[rows[k]] * point.gradient[k][j];
+  }
+  return t;
+}
+
+// How far each node's heat flux, the mean over the elements at it of the values extrapolated from
+// their points, may move for the rounding of the temperatures (`rounding`, by row) and positions it
+// is made from: its first-order change with each temperature and coordinate, summed over the
+// elements and points that carry it, bounded term by term. A bound taken point by point and grown
+// by the extrapolation's weights counts each temperature once for every point and element it
+// reaches, with their signs lost: on a strip of shells at 10 mm, 245 W/m^2 of 4144 against this
+// bound's.
+void ExactFluxBounds(const FieldGeometry& geometry, const std::vector<double>& value,
+                     const std::vector<double>& rounding, const std::vector<bool>& weighed, NodalMeans& means) {
+  const FieldMesh& mesh = geometry.Mesh();
+  const std::size_t nodes = mesh.nodeIds.size();
+  // The elements at each node, in rows.
+  std::vector<std::size_t> first(nodes + 1, 0), at;
+  for (std::size_t e = 0; e < mesh.elements.size(); ++e)
+    if (weighed[e])
+      for (int k = 0; k < NodeCount(mesh.elements[e].kind); ++k) ++first[geometry.Rows(e)[k] + 1];
+  for (std::size_t r = 0; r < nodes; ++r) first[r + 1] += first[r];
+  at.resize(first[nodes]);
+  std::vector<std::size_t> filled(first.begin(), first.end() - 1);
+  for (std::size_t e = 0; e < mesh.elements.size(); ++e)
+    if (weighed[e])
+      for (int k = 0; k < NodeCount(mesh.elements[e].kind); ++k) at[filled[geometry.Rows(e)[k]]++] = e;
+  std::array<std::array<std::array<double, kMostPoints>, kMaxElementNodes>, 4> weights;
+  for (SolverElement kind : {SolverElement::Tet4, SolverElement::Tet10, SolverElement::Wedge6, SolverElement::Wedge15})
+    weights[static_cast<std::size_t>(kind)] = ExtrapolationWeights(kind);
+  // The change of the node's flux with each temperature (dT) and coordinate (dx, by direction), by
+  // the node it belongs to (slot).
+  struct Change {
+    std::size_t row;
+    Triple3 dT{};
+    std::array<Triple3, 3> dx{};
+  };
+  std::vector<Change> changes;
+  std::vector<std::size_t> slot(nodes, kNoRow);
+  for (std::size_t r = 0; r < nodes; ++r) {
+    if (!means.Known(r)) continue;
     CaeLongStep::Tick();
-    Work work;
-    Triple3 at[kMaxElementNodes];
-    bool placed = true;
-    for (int k = 0; k < NodeCount(element.kind); ++k) {
-      work.rows[k] = Row(element.nodes[k]);
-      placed = placed && work.rows[k] != kNoRow && work.rows[k] < mesh.positions.size();
-      if (placed) at[k] = mesh.positions[work.rows[k]];
+    for (std::size_t a = first[r]; a < first[r + 1]; ++a) {
+      const std::size_t e = at[a];
+      const FieldElement& element = mesh.elements[e];
+      const auto& rows = geometry.Rows(e);
+      const int count = NodeCount(element.kind);
+      int local = 0;
+      while (local < count && rows[local] != r) ++local;
+      const DeckTable& conductivity = mesh.materials[element.material].conductivity;
+      for (int p = 0; p < PointCount(element.kind); ++p) {
+        const double w = weights[static_cast<std::size_t>(element.kind)][local][p];
+        if (w == 0.0) continue;
+        const ElementPoint& point = geometry.Points(e)[p];
+        Triple3 gradient{};
+        const double t = TemperatureAtPoint(point, rows, count, value, gradient);
+        const double k = conductivity.At(0, &t), slope = Slope(conductivity, 0, t);
+        for (int n = 0; n < count; ++n) {
+          std::size_t& s = slot[rows[n]];
+          if (s == kNoRow) s = changes.size(), changes.push_back({rows[n]});
+          Change& change = changes[s];
+          // q = -k grad T: a temperature moves the gradient and, through the point's temperature, k;
+          // a node moved by d changes the gradient by -grad N_n (d . grad T).
+          for (int j = 0; j < 3; ++j) {
+            change.dT[j] -= w * (k * point.gradient[n][j] + slope * point.shape[n] * gradient[j]);
+            for (int d = 0; d < 3; ++d) change.dx[d][j] += w * k * gradient[d] * point.gradient[n][j];
+          }
+        }
+      }
     }
-    work.first = points_.size();
-    work.hasPoints = placed && ElementPoints(element.kind, at, points);
-    if (work.hasPoints) points_.insert(points_.end(), points.begin(), points.end());
-    work_.push_back(work);
+    const double elements = std::max(means.Count(r), 1);
+    for (int j = 0; j < 3; ++j) {
+      double bound = 0.0;
+      for (const Change& change : changes) {
+        bound += std::abs(change.dT[j]) * rounding[change.row];
+        const Triple3& moved = geometry.Rounding(change.row);
+        for (int d = 0; d < 3; ++d) bound += std::abs(change.dx[d][j]) * moved[d];
+      }
+      means.SetBound(r, j, bound / elements);
+    }
+    for (const Change& change : changes) slot[change.row] = kNoRow;
+    changes.clear();
   }
 }
+
+}  // namespace
 
 kestrum::Status CompareHeatFlux(const FieldGeometry& geometry, const WrittenValues& temperatures,
                                 const std::string& temperaturesFrom, const FrdReader::NodalBlock& flux,
@@ -189,7 +283,10 @@ kestrum::Status CompareHeatFlux(const FieldGeometry& geometry, const WrittenValu
     if (const std::size_t row = geometry.Row(temperatures.ids[i]); row != kNoRow)
       value[row] = temperatures.values[i], rounding[row] = temperatures.roundings[i];
   NodalMeans means(mesh.nodeIds.size(), 3);
-  double atPoints[kMostPoints * 3], bounds[kMostPoints * 3];
+  std::vector<bool> weighed(mesh.elements.size(), false);
+  // The bounds are the nodes' own (ExactFluxBounds), not the points'.
+  double atPoints[kMostPoints * 3];
+  const double bounds[kMostPoints * 3] = {};
   for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
     CaeLongStep::Tick();
     const FieldElement& element = mesh.elements[e];
@@ -203,39 +300,25 @@ kestrum::Status CompareHeatFlux(const FieldGeometry& geometry, const WrittenValu
       // the point's temperature, the nodes' taken by the shape functions.
       const ElementPoint& point = geometry.Points(e)[p];
       Triple3 gradient{};
-      double t = 0.0;
-      for (int k = 0; k < count; ++k) {
-        t += point.shape[k] * value[rows[k]];
-        for (int j = 0; j < 3; ++j) gradient[j] += value[rows[k]] * point.gradient[k][j];
-      }
+      const double t = TemperatureAtPoint(point, rows, count, value, gradient);
       const double k = conductivity->At(0, &t);
       known = std::isfinite(k);
       if (!known) break;
-      const double slope = std::abs(Slope(*conductivity, 0, t));
-      for (int j = 0; j < 3; ++j) {
-        atPoints[p * 3 + j] = -k * gradient[j];
-        // Term by term: each node's temperature moves the gradient, and the conductivity through
-        // the point's temperature; each position the file gives moves the gradient.
-        double bound = 0.0;
-        for (int n = 0; n < count; ++n) {
-          const double dt = rounding[rows[n]];
-          bound += dt * (k * std::abs(point.gradient[n][j]) + slope * point.shape[n] * std::abs(gradient[j]));
-          const Triple3& moved = geometry.Rounding(rows[n]);
-          for (int d = 0; d < 3; ++d) bound += k * std::abs(gradient[d] * point.gradient[n][j]) * moved[d];
-        }
-        bounds[p * 3 + j] = bound;
-      }
+      for (int j = 0; j < 3; ++j) atPoints[p * 3 + j] = -k * gradient[j];
     }
     if (known)
       means.Add(element.kind, rows, atPoints, bounds);
     else
       means.Leave(element.kind, rows);
+    weighed[e] = known;
   }
+  ExactFluxBounds(geometry, value, rounding, weighed, means);
   const NodalWords words{"heat flux",
                          {"X", "Y", "Z"},
                          " W/m^2",
                          "the temperatures " + temperaturesFrom + " give",
-                         "-k grad T at the points"};
+                         "-k grad T at the points",
+                         kExactBoundMargin};
   return CompareNodal(means, geometry, flux, 3, words, names);
 }
 
@@ -735,40 +818,15 @@ kestrum::Status CompareErrorEstimate(const FieldGeometry& geometry, const PointT
 
 namespace {
 
-Triple3 RoundingsOf(const Triple3& position, bool fromFile) {
-  if (!fromFile) return {0.0, 0.0, 0.0};
-  return {FileRounding(position[0]), FileRounding(position[1]), FileRounding(position[2])};
-}
-
-// The mesh of a structural solve: the solved mesh (solve/SolvedMesh.h), which must be whole.
-FieldMesh StructuralMesh(const SolvedMesh& solved) {
-  FieldMesh mesh;
-  std::unordered_map<const DeckMaterial*, std::size_t> materialRow;
-  for (const SolvedElement& element : solved.elements) {
-    const auto [at, added] = materialRow.emplace(element.material, mesh.materials.size());
-    if (added) mesh.materials.push_back(*element.material);
-    mesh.elements.push_back({element.id, element.kind, element.nodes, at->second});
-  }
-  for (const auto& [id, position] : solved.positions) {
-    const auto fromFile = solved.fromFile.find(id);
-    mesh.nodeIds.push_back(id);
-    mesh.positions.push_back(position);
-    mesh.roundings.push_back(RoundingsOf(position, fromFile != solved.fromFile.end() && fromFile->second));
-  }
-  return mesh;
-}
-
-// The mesh of a heat solve: the solved mesh (a shell as the wedge the solver expands it into),
-// which must be placed, each element of a material with a plain conductivity. None when one has
-// another, and `why` says which.
-std::optional<FieldMesh> HeatMesh(const SolvedMesh& solved, std::string& why) {
+// Why the heat flux cannot be weighed on the solved mesh (a shell as the wedge the solver expands it
+// into), which must be placed: an element of a material without a plain conductivity. Empty when
+// it can.
+std::string WhyNoConductivity(const SolvedMesh& solved) {
   for (const SolvedElement& element : solved.elements)
-    if (!element.material || element.material->conductivity.rows.empty() || !element.material->conductivityIsotropic) {
-      why = "the material of element " + std::to_string(element.id) +
-            " has no conductivity of one value or one table by temperature, which the checks weigh";
-      return std::nullopt;
-    }
-  return StructuralMesh(solved);
+    if (!element.material || element.material->conductivity.rows.empty() || !element.material->conductivityIsotropic)
+      return "the material of element " + std::to_string(element.id) +
+             " has no conductivity of one value or one table by temperature, which the checks weigh";
+  return {};
 }
 
 // Half a unit of the last of the seven significant digits the solver prints a value with.
@@ -801,16 +859,34 @@ WrittenValues HeatTemperatures(const FrdReader::NodalBlock& file, const ElementV
   return written;
 }
 
-// The temperatures of a structural step at the solved mesh's nodes, now and at its start; none
-// where the deck gives no temperatures.
-FieldTemperatures StepTemperatures(const SolverDeck& deck, const DeckStep& step, const SolvedMesh& solved) {
+// The temperatures of the nodes the step holds (a shell's node through the nodes the solver made
+// for it) are the deck's whole: the solver holds them there, and the check of the held values
+// weighs the file's against them (solve/HeldValues.h).
+void TakeHeldTemperatures(const SolveModel& model, const DeckStep& step, WrittenValues& written) {
+  const std::map<long, double> held = HeldTemperatures(step);
+  if (held.empty()) return;
+  for (std::size_t i = 0; i < written.ids.size(); ++i) {
+    const auto source = model.mesh.deckNode.find(written.ids[i]);
+    const auto value = held.find(source == model.mesh.deckNode.end() ? written.ids[i] : source->second);
+    if (value == held.end()) continue;
+    written.values[i] = value->second;
+    written.roundings[i] = 0.0;
+  }
+}
+
+// The temperatures of a structural case at the solved mesh's nodes, now and at its start; none
+// where the deck gives no temperatures. Its thermal strain counts in a state under loads, not in a
+// mode's shape.
+FieldTemperatures StepTemperatures(const SolveModel& model, const SolvedCase& solved) {
+  const SolverDeck& deck = model.deck;
+  const DeckStep& step = model.Step(solved);
   FieldTemperatures temperatures;
   if (!deck.thermal) return temperatures;
-  temperatures.heated = step.isStatic;
-  for (const auto& [id, position] : solved.positions) {
+  temperatures.heated = model.UnderLoads(solved);
+  for (const auto& [id, position] : model.mesh.positions) {
     double now = 0.0, initial = 0.0;
-    if (NodeTemperature(deck, step, solved, id, false, now)) temperatures.now[id] = now;
-    if (NodeTemperature(deck, step, solved, id, true, initial)) temperatures.initial[id] = initial;
+    if (NodeTemperature(deck, step, model.mesh, id, false, now)) temperatures.now[id] = now;
+    if (NodeTemperature(deck, step, model.mesh, id, true, initial)) temperatures.initial[id] = initial;
   }
   return temperatures;
 }
@@ -851,16 +927,24 @@ std::vector<const T*> GivenToCases(const SolveModel& model, const std::vector<T>
 }
 
 // The printed output's tensors of a kind at the points, case by case: one printed step (or mode)
-// each case whose step prints them, in order; the solver prints none for a buckling mode.
-kestrum::Result<std::vector<PointTensors>> PrintedTensors(const SolveModel& model, ElementTensor tensor) {
-  if (!model.printed) return std::vector<PointTensors>();
-  return PointTensorsOf(model.printed->blocks, tensor, model.datName);
+// each case whose step prints them, in order (a buckling step's state under its loads, then each
+// mode).
+const kestrum::Result<std::vector<PointTensors>>& PrintedTensors(const SolveModel& model, ElementTensor tensor) {
+  static const kestrum::Result<std::vector<PointTensors>> kNone = std::vector<PointTensors>();
+  return model.printed ? model.printed->Tensors(tensor) : kNone;
+}
+
+// The printed output's values of a kind, or none without a printed output.
+const kestrum::Result<std::vector<ElementValues>>& PrintedValues(
+    const SolveModel& model, const kestrum::Result<std::vector<ElementValues>>& (PrintedOutput::*read)() const) {
+  static const kestrum::Result<std::vector<ElementValues>> kNone = std::vector<ElementValues>();
+  return model.printed ? ((*model.printed).*read)() : kNone;
 }
 
 std::function<bool(const SolvedCase&)> PrintsOf(const SolveModel& model, PrintedKind kind) {
   return [&model, kind](const SolvedCase& solved) {
     const DeckStep& step = model.Step(solved);
-    return step.procedure != "BUCKLE" && step.procedure != "HEAT TRANSFER" && Prints(step, kind);
+    return step.procedure != "HEAT TRANSFER" && Prints(step, kind);
   };
 }
 
@@ -887,30 +971,26 @@ kestrum::Status CheckHeatFlux(const SolveModel& model, SolveFindings& findings) 
     findings.Skip(check, model.mesh.notWhole);
     return kestrum::Ok();
   }
-  std::string why;
-  const std::optional<FieldMesh> mesh = HeatMesh(model.mesh, why);
-  if (!mesh) {
+  if (const std::string why = WhyNoConductivity(model.mesh); !why.empty()) {
     findings.Skip(check, why);
     return kestrum::Ok();
   }
   // The printed temperatures are the heat cases' when there are as many: each heat step prints them.
-  std::vector<ElementValues> temperatures;
-  if (model.printed) {
-    auto read = ReadNodeTemperatures(model.printed->text, model.datName);
-    if (!read) return read.problem();
-    temperatures = std::move(*read);
-  }
+  const auto& read = PrintedValues(model, &PrintedOutput::NodeTemperatures);
+  if (!read) return read.problem();
+  const std::vector<ElementValues>& temperatures = *read;
   std::size_t heatCases = 0;
   for (const SolvedCase& solved : model.cases) heatCases += model.Block(solved, "NDTEMP") ? 1 : 0;
   const auto temperaturesOf = GivenToCases<ElementValues>(model, temperatures, [&](const SolvedCase& solved) {
     return temperatures.size() == heatCases && model.Block(solved, "NDTEMP");
   });
-  const FieldGeometry geometry(*mesh);
+  const FieldGeometry& geometry = model.Geometry();
   for (std::size_t k : weighed) {
     const SolvedCase& solved = model.cases[k];
     std::unordered_set<long> printedNodes;
-    const WrittenValues written = HeatTemperatures(*model.Block(solved, "NDTEMP"), temperaturesOf[k], printedNodes);
-    const std::string from = TemperaturesFrom(*mesh, printedNodes, model.frdName, model.datName);
+    WrittenValues written = HeatTemperatures(*model.Block(solved, "NDTEMP"), temperaturesOf[k], printedNodes);
+    TakeHeldTemperatures(model, model.Step(solved), written);
+    const std::string from = TemperaturesFrom(geometry.Mesh(), printedNodes, model.frdName, model.datName);
     if (kestrum::Status same =
             CompareHeatFlux(geometry, written, from, *model.Block(solved, "FLUX"), NamesOf(model, solved));
         !same)
@@ -940,11 +1020,9 @@ const FrdReader::NodalBlock* DisplacementsToCheckBy(const SolveModel& model, con
 }  // namespace
 
 kestrum::Status CheckStrains(const SolveModel& model, SolveFindings& findings) {
-  auto strains = PrintedTensors(model, ElementTensor::Strain);
+  const auto& strains = PrintedTensors(model, ElementTensor::Strain);
   if (!strains) return strains.problem();
   const auto strainsOf = GivenToCases(model, *strains, PrintsOf(model, PrintedKind::Strains));
-  std::optional<FieldMesh> mesh;
-  std::optional<FieldGeometry> geometry;
   for (std::size_t k = 0; k < model.cases.size(); ++k) {
     const SolvedCase& solved = model.cases[k];
     const FrdReader::NodalBlock* fileStrains = model.Block(solved, "TOSTRAIN");
@@ -952,9 +1030,8 @@ kestrum::Status CheckStrains(const SolveModel& model, SolveFindings& findings) {
     const std::string check = "the strains of " + solved.name + " against the displacements";
     const FrdReader::NodalBlock* displacements = DisplacementsToCheckBy(model, solved, check, findings);
     if (!displacements) continue;
-    if (!geometry) geometry.emplace(mesh.emplace(StructuralMesh(model.mesh)));
     if (kestrum::Status same =
-            CompareStrains(*geometry, *displacements, fileStrains, strainsOf[k], NamesOf(model, solved));
+            CompareStrains(model.Geometry(), *displacements, fileStrains, strainsOf[k], NamesOf(model, solved));
         !same)
       return same;
   }
@@ -962,19 +1039,18 @@ kestrum::Status CheckStrains(const SolveModel& model, SolveFindings& findings) {
 }
 
 kestrum::Status CheckStrainEnergy(const SolveModel& model, SolveFindings& findings) {
-  auto stresses = PrintedTensors(model, ElementTensor::Stress);
+  const bool any = std::any_of(model.cases.begin(), model.cases.end(), [&](const SolvedCase& solved) {
+    return model.Block(solved, "ENER") || !model.Step(solved).energySets.empty();
+  });
+  if (!any) return kestrum::Ok();
+  const auto& stresses = PrintedTensors(model, ElementTensor::Stress);
   if (!stresses) return stresses.problem();
-  std::vector<ElementValues> energies;
-  if (model.printed) {
-    auto read = ReadElementEnergies(model.printed->text, model.datName);
-    if (!read) return read.problem();
-    energies = std::move(*read);
-  }
+  const auto& read = PrintedValues(model, &PrintedOutput::ElementEnergies);
+  if (!read) return read.problem();
+  const std::vector<ElementValues>& energies = *read;
   const auto stressesOf = GivenToCases(model, *stresses, PrintsOf(model, PrintedKind::Stresses));
   const auto energiesOf = GivenToCases<ElementValues>(
       model, energies, [&](const SolvedCase& solved) { return !model.Step(solved).energySets.empty(); });
-  std::optional<FieldMesh> mesh;
-  std::optional<FieldGeometry> geometry;
   for (std::size_t k = 0; k < model.cases.size(); ++k) {
     const SolvedCase& solved = model.cases[k];
     const FrdReader::NodalBlock* densities = model.Block(solved, "ENER");
@@ -982,9 +1058,8 @@ kestrum::Status CheckStrainEnergy(const SolveModel& model, SolveFindings& findin
     const std::string check = "the strain energy of " + solved.name + " against the stresses and displacements";
     const FrdReader::NodalBlock* displacements = DisplacementsToCheckBy(model, solved, check, findings);
     if (!displacements) continue;
-    if (!geometry) geometry.emplace(mesh.emplace(StructuralMesh(model.mesh)));
-    const FieldTemperatures at = StepTemperatures(model.deck, model.Step(solved), model.mesh);
-    if (kestrum::Status same = CompareStrainEnergy(*geometry, at, stressesOf[k], *displacements, densities,
+    const FieldTemperatures at = StepTemperatures(model, solved);
+    if (kestrum::Status same = CompareStrainEnergy(model.Geometry(), at, stressesOf[k], *displacements, densities,
                                                    energiesOf[k], NamesOf(model, solved));
         !same)
       return same;
@@ -993,11 +1068,9 @@ kestrum::Status CheckStrainEnergy(const SolveModel& model, SolveFindings& findin
 }
 
 kestrum::Status CheckErrorEstimate(const SolveModel& model, SolveFindings& findings) {
-  auto stresses = PrintedTensors(model, ElementTensor::Stress);
+  const auto& stresses = PrintedTensors(model, ElementTensor::Stress);
   if (!stresses) return stresses.problem();
   const auto stressesOf = GivenToCases(model, *stresses, PrintsOf(model, PrintedKind::Stresses));
-  std::optional<FieldMesh> mesh;
-  std::optional<FieldGeometry> geometry;
   for (std::size_t k = 0; k < model.cases.size(); ++k) {
     const SolvedCase& solved = model.cases[k];
     const FrdReader::NodalBlock* estimate = model.Block(solved, "ERROR");
@@ -1011,8 +1084,8 @@ kestrum::Status CheckErrorEstimate(const SolveModel& model, SolveFindings& findi
       findings.Skip(check, model.mesh.notWhole);
       continue;
     }
-    if (!geometry) geometry.emplace(mesh.emplace(StructuralMesh(model.mesh)));
-    if (kestrum::Status same = CompareErrorEstimate(*geometry, *stressesOf[k], *estimate, NamesOf(model, solved));
+    if (kestrum::Status same =
+            CompareErrorEstimate(model.Geometry(), *stressesOf[k], *estimate, NamesOf(model, solved));
         !same)
       return same;
   }

@@ -17,7 +17,11 @@
 // extrapolated by the element's matrices, each mid-side node the mean of its edge's corners, and
 // the mean over the elements at a node. Each figure must be the file's within twice what the
 // rounding of the figures it is made from and of the file's own explains, bounded term by term;
-// a disagreement names the file, the place and both figures with the difference accepted there.
+// the heat flux, which is linear in the temperatures, within a quarter more than its first-order
+// change with each temperature and position it is made from, summed node by node over the points
+// and elements that carry it (the temperatures the deck holds taken whole, and the positions of
+// the nodes the solver makes for flat shells, solve/SolvedMesh.h). A disagreement names the file,
+// the place and both figures with the difference accepted there.
 //
 // The comparisons take plain data: the mesh the solver computed on, its materials, and the blocks
 // read from the files. The checks at the end (CheckHeatFlux, ...) make that data from the model of
@@ -36,55 +40,10 @@
 #include "solve/DeckReader.h"
 #include "solve/PointStresses.h"
 #include "solve/SolveModel.h"
+#include "solve/SolvedGeometry.h"
 #include "solve/SolverElements.h"
 
 namespace fea_detail {
-
-struct FieldElement {
-  long id = 0;
-  SolverElement kind = SolverElement::Tet4;
-  std::array<long, kMaxElementNodes> nodes{};  // in the solver's order
-  std::size_t material = 0;                    // in FieldMesh::materials (isotropic)
-};
-
-// The mesh the solver computed on. A position the results file gives (a node the solver made) is
-// that file's rounding of the solver's: `roundings` says how far each coordinate may lie from it
-// (nought where the deck gives the position whole).
-struct FieldMesh {
-  std::vector<long> nodeIds;
-  std::vector<Triple3> positions;  // per node
-  std::vector<Triple3> roundings;  // per node
-  std::vector<FieldElement> elements;
-  std::vector<DeckMaterial> materials;
-};
-
-// What the checks work out from a mesh alone, once for all of them: each node's row in the mesh,
-// and each element's nodes by row and its integration points (the solver's rule,
-// solve/SolverElements.h) where its Jacobian is regular at each. The mesh must outlive it.
-class FieldGeometry {
- public:
-  static constexpr std::size_t kNoRow = IdRows::kNone;
-
-  explicit FieldGeometry(const FieldMesh& mesh);
-
-  const FieldMesh& Mesh() const { return mesh_; }
-  std::size_t Row(long id) const { return rowOf_.Of(id); }  // or kNoRow
-  bool HasPoints(std::size_t element) const { return work_[element].hasPoints; }
-  const ElementPoint* Points(std::size_t element) const { return &points_[work_[element].first]; }
-  const std::array<std::size_t, kMaxElementNodes>& Rows(std::size_t element) const { return work_[element].rows; }
-  const Triple3& Rounding(std::size_t row) const { return mesh_.roundings[row]; }
-
- private:
-  struct Work {
-    std::array<std::size_t, kMaxElementNodes> rows{};
-    std::size_t first = 0;
-    bool hasPoints = false;
-  };
-  const FieldMesh& mesh_;
-  IdRows rowOf_;
-  std::vector<Work> work_;
-  std::vector<ElementPoint> points_;
-};
 
 // Values at the nodes as a file wrote them, and half a unit of the last digit of each: how far the
 // solver's value may lie from it.

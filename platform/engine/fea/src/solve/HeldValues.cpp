@@ -14,7 +14,7 @@ namespace fea_detail {
 
 namespace {
 
-std::string Figure(double value) {
+std::string HeldFigure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", std::abs(value) < 1e-300 ? 0.0 : value);
   return text;
@@ -69,7 +69,7 @@ std::string AlongWords(const Triple3& direction) {
   constexpr const char* kAxes[] = {"x", "y", "z"};
   for (int i = 0; i < 3; ++i)
     if (std::abs(direction[i]) == 1.0) return std::string("along ") + (direction[i] < 0 ? "-" : "") + kAxes[i];
-  return "along (" + Figure(direction[0]) + ", " + Figure(direction[1]) + ", " + Figure(direction[2]) + ")";
+  return "along (" + HeldFigure(direction[0]) + ", " + HeldFigure(direction[1]) + ", " + HeldFigure(direction[2]) + ")";
 }
 
 // The held moves of one case: each along its direction at its value (nought in a mode).
@@ -105,13 +105,13 @@ kestrum::Status MovesHeld(const SolveModel& model, const SolvedCase& solved, con
       worstDirection = direction;
   }
   if (!differ) return kestrum::Ok();
-  return kestrum::Problem{"the displacements of " + model.frdName + " do not hold where the deck holds them: in " +
-                              solved.name + " node " + std::to_string(worstNode) + " moves " + Figure(worstGot) +
-                              " m " + AlongWords(worstDirection) + " where the deck holds it at " + Figure(worstValue) +
-                              " m (at most " + Figure(worstAllowed) + " m apart accepted; " + std::to_string(differ) +
-                              " of the " + std::to_string(held) + " held moves differ)",
-                          {},
-                          0};
+  return kestrum::Problem{
+      "the displacements of " + model.frdName + " do not hold where the deck holds them: in " + solved.name + " node " +
+          std::to_string(worstNode) + " moves " + HeldFigure(worstGot) + " m " + AlongWords(worstDirection) +
+          " where the deck holds it at " + HeldFigure(worstValue) + " m (at most " + HeldFigure(worstAllowed) +
+          " m apart accepted; " + std::to_string(differ) + " of the " + std::to_string(held) + " held moves differ)",
+      {},
+      0};
 }
 
 // The held temperatures of one heat case, at every node of the results file that stands for a
@@ -136,7 +136,7 @@ kestrum::Status TemperaturesHeld(const SolveModel& model, const SolvedCase& solv
       if (std::abs(got - value) <= kTemperatureAgreement * scale) continue;
       if (differ++ == 0)
         first = "node " + std::to_string(id) + (id == node ? "" : " (made for node " + std::to_string(node) + ")") +
-                " has " + Figure(got) + " where the deck holds it at " + Figure(value);
+                " has " + HeldFigure(got) + " where the deck holds it at " + HeldFigure(value);
     }
   }
   if (!differ) return kestrum::Ok();
@@ -147,7 +147,84 @@ kestrum::Status TemperaturesHeld(const SolveModel& model, const SolvedCase& solv
                           0};
 }
 
+std::string Position(const Triple3& x) {
+  return "(" + HeldFigure(x[0]) + ", " + HeldFigure(x[1]) + ", " + HeldFigure(x[2]) + ") m";
+}
+
+// The node of the file furthest from where the deck puts it, and how many lie off.
+struct OffDeck {
+  std::size_t weighed = 0, off = 0;
+  double worstExcess = -1.0;
+  std::string worst;
+
+  // `written` against `placed`, each coordinate within `allowed`; `what` names the node.
+  void Weigh(const Triple3& written, const Triple3& placed, const Triple3& allowed, const std::string& what) {
+    ++weighed;
+    double excess = 0.0;
+    for (int i = 0; i < 3; ++i) excess = std::max(excess, std::abs(written[i] - placed[i]) - allowed[i]);
+    if (!(excess > 0.0) && std::isfinite(excess)) return;
+    ++off;
+    if (!(excess > worstExcess) && std::isfinite(worstExcess)) return;
+    worstExcess = std::isfinite(excess) ? excess : INFINITY;
+    worst = what + " " + Position(written) + ", " + HeldFigure(Length(Minus(written, placed))) + " m from the deck's " +
+            Position(placed) + ", where at most " + HeldFigure(std::max({allowed[0], allowed[1], allowed[2]})) +
+            " m along an axis is accepted";
+  }
+};
+
 }  // namespace
+
+kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings& findings) {
+  const FerMesh& file = model.results.mesh;
+  const SolverDeck& deck = model.deck;
+  if (deck.tiedUnknown) {
+    findings.Skip("the positions of the results file's nodes",
+                  "a tie names a surface the checks do not list, whose nodes the solver may move");
+    return kestrum::Ok();
+  }
+  std::unordered_map<long, Triple3> written;
+  written.reserve(file.nodeIds.size());
+  OffDeck found;
+  for (std::size_t n = 0; n < file.nodeIds.size() && 3 * n + 2 < file.coordinates.size(); ++n) {
+    const long id = file.nodeIds[n];
+    const Triple3 at{file.coordinates[3 * n], file.coordinates[3 * n + 1], file.coordinates[3 * n + 2]};
+    written.emplace(id, at);
+    const auto placed = deck.nodes.find(id);
+    if (placed == deck.nodes.end()) continue;
+    // The solver moves a tied node onto the face it follows: 1.8e-5 m along the face on the sample
+    // assembly.
+    if (deck.tiedNodes.count(id)) continue;
+    Triple3 allowed{};
+    for (int i = 0; i < 3; ++i) allowed[i] = WrittenRounding(placed->second[i], at[i]);
+    found.Weigh(at, placed->second, allowed, "node " + std::to_string(id) + " lies at");
+  }
+  // The solver places a shell node's own nodes on either face, at half the thickness along its
+  // normal, and in a quadratic shell's corner one in the middle: their mean is the shell node.
+  for (const auto& [id, made] : model.mesh.madeFor) {
+    const auto placed = deck.nodes.find(id);
+    if (placed == deck.nodes.end() || made.empty()) continue;
+    Triple3 mean{}, allowed{};
+    bool all = true;
+    for (long node : made) {
+      const auto at = written.find(node);
+      all = all && at != written.end();
+      if (!all) break;
+      for (int i = 0; i < 3; ++i) {
+        mean[i] += at->second[i] / static_cast<double>(made.size());
+        allowed[i] += WrittenRounding(at->second[i], at->second[i]) / static_cast<double>(made.size());
+      }
+    }
+    if (all)
+      found.Weigh(mean, placed->second, allowed,
+                  "the nodes the solver made for shell node " + std::to_string(id) + " lie about");
+  }
+  if (!found.off) return kestrum::Ok();
+  return kestrum::Problem{"the nodes of " + model.frdName + " are not where the deck " + model.deckName +
+                              " puts them: " + found.worst + " (" + std::to_string(found.off) + " of the " +
+                              std::to_string(found.weighed) + " nodes lie elsewhere)",
+                          {},
+                          0};
+}
 
 kestrum::Status CheckHeldValues(const SolveModel& model, SolveFindings& findings) {
   if (model.deck.shells && !model.mesh.placed) {
@@ -165,14 +242,11 @@ kestrum::Status CheckHeldValues(const SolveModel& model, SolveFindings& findings
     }
     const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
     if (!displacements || displacements->components < 3) continue;
-    const bool mode = step.procedure == "FREQUENCY" || step.procedure == "BUCKLE";
-    if (!mode && !step.isStatic) {
+    // A mode's shape is nought at every held move, an enforced one's too; a state under loads is at
+    // the value held.
+    const bool mode = solved.IsMode();
+    if (!mode && !model.UnderLoads(solved)) {
       findings.Skip("the values held in " + solved.name, "the checks do not know a " + step.procedure + " step");
-      continue;
-    }
-    // A buckling step's first set may be its state under the enforced displacements.
-    if (mode && step.enforced) {
-      findings.Skip("the values held in " + solved.name, "a support of the buckling step is moved by a given value");
       continue;
     }
     if (kestrum::Status same = MovesHeld(model, solved, *displacements, mode); !same) return same;

@@ -1,4 +1,5 @@
-// The results file holds what the deck holds: at every degree of freedom a *BOUNDARY holds, the
+// The results file holds what the deck holds: its nodes where the deck puts them, and at every
+// degree of freedom a *BOUNDARY holds, the
 // results give the value held there. A static step's displacement is nought where a restraint
 // holds a node and the enforced displacement where one moves it (along the node's own axes where
 // it has some); a mode of a frequency or buckling step is nought there; a heat step's temperature
@@ -26,6 +27,14 @@ inline constexpr double kHeldRoundOff = 1e-9;
 // largest move at 3.5 mm elements and 3.3e-6 at 20 mm in the buckling step's state under its load,
 // 2.7e-4 in its second mode at 3.5 mm.
 inline constexpr double kTurnedShellHeldRoundOff = 1e-3;
+
+// Every node of the results file that is a node of the deck lies where the deck puts it, to the
+// rounding of the file's digits (not weighed: a node a tie may move onto a face; no node when a
+// tie names a surface the checks do not list, which is recorded); the nodes the solver made for a shell's node lie
+// about it, their mean its position to their rounding. A mesh moved off the part gives the stresses and heat of the
+// part all the same, and shows them where the part is not. A problem names the file, the node furthest off, both
+// positions, the distance accepted and how many nodes lie elsewhere.
+kestrum::Status CheckNodePositions(const SolveModel& model, SolveFindings& findings);
 
 // Ok, or a problem that names the file, the case, the node, the direction, the value the file gives
 // and the one held, and how many held degrees of freedom differ.

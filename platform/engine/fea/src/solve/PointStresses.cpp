@@ -70,30 +70,6 @@ struct NodeMean {
 
 }  // namespace
 
-IdRows::IdRows(const std::vector<long>& ids) {
-  // Room for twice the ids: a file of ours numbers them 1..N.
-  const long bound = static_cast<long>(2 * ids.size() + 16);
-  long largest = -1;
-  for (long id : ids)
-    if (id >= 0 && id < bound) largest = std::max(largest, id);
-  table_.assign(static_cast<std::size_t>(largest + 1), kNone);
-  for (std::size_t row = 0; row < ids.size(); ++row) {
-    const long id = ids[row];
-    if (id >= 0 && id < bound) {
-      std::size_t& held = table_[static_cast<std::size_t>(id)];
-      if (held == kNone) held = row;
-    } else {
-      others_.emplace(id, row);
-    }
-  }
-}
-
-std::size_t IdRows::Of(long id) const {
-  if (id >= 0 && static_cast<std::size_t>(id) < table_.size()) return table_[static_cast<std::size_t>(id)];
-  const auto found = others_.find(id);
-  return found == others_.end() ? kNone : found->second;
-}
-
 const std::vector<std::size_t>& PointStressChecks::RowsOfIds::Of(const std::vector<long>& keys,
                                                                  const std::vector<long>& ids) {
   if (made_ && ids == ids_) return rows_;
@@ -105,50 +81,16 @@ const std::vector<std::size_t>& PointStressChecks::RowsOfIds::Of(const std::vect
   return rows_;
 }
 
-namespace {
-
-// Each node of the mesh's elements once, by id.
-std::vector<long> NodesOfElements(const SolvedMesh& mesh) {
-  std::vector<long> nodes;
-  for (const SolvedElement& element : mesh.elements)
-    nodes.insert(nodes.end(), element.nodes.begin(), element.nodes.begin() + NodeCount(element.kind));
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  return nodes;
-}
-
-}  // namespace
-
-PointStressChecks::PointStressChecks(const SolvedMesh& mesh)
-    : mesh_(mesh), nodeIds_(NodesOfElements(mesh)), nodeNumbers_(nodeIds_) {
-  positions_.reserve(nodeIds_.size());
-  positionRoundings_.reserve(nodeIds_.size());
-  fromFile_.reserve(nodeIds_.size());
-  for (long id : nodeIds_) {
-    const Triple3& at = mesh.positions.at(id);
-    const bool written = mesh.fromFile.at(id);
-    positions_.push_back(at);
-    fromFile_.push_back(written);
-    positionRoundings_.push_back({written ? FileRounding(at[0]) : 0.0, written ? FileRounding(at[1]) : 0.0,
-                                  written ? FileRounding(at[2]) : 0.0});
+PointStressChecks::PointStressChecks(const SolvedMesh& mesh, const FieldGeometry& geometry)
+    : mesh_(mesh), geometry_(geometry) {
+  const std::size_t nodes = geometry.Mesh().nodeIds.size();
+  fromFile_.reserve(nodes);
+  for (std::size_t row = 0; row < nodes; ++row) {
+    const Triple3& rounding = geometry.Rounding(row);
+    fromFile_.push_back(rounding[0] != 0.0 || rounding[1] != 0.0 || rounding[2] != 0.0);
   }
   elementIds_.reserve(mesh.elements.size());
-  elements_.reserve(mesh.elements.size());
-  std::vector<ElementPoint> points;
-  for (const SolvedElement& element : mesh.elements) {
-    CaeLongStep::Tick();
-    ElementWork work;
-    Triple3 at[kMaxElementNodes];
-    for (int k = 0; k < NodeCount(element.kind); ++k) {
-      work.nodes[k] = nodeNumbers_.Of(element.nodes[k]);
-      at[k] = positions_[work.nodes[k]];
-    }
-    work.firstPoint = points_.size();
-    work.hasPoints = ElementPoints(element.kind, at, points);
-    if (work.hasPoints) points_.insert(points_.end(), points.begin(), points.end());
-    elementIds_.push_back(element.id);
-    elements_.push_back(work);
-  }
+  for (const SolvedElement& element : mesh.elements) elementIds_.push_back(element.id);
 }
 
 kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& printed, const FrdReader::NodalBlock& nodal,
@@ -156,7 +98,7 @@ kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& prin
   if (nodal.components != kTensorComponents) return kestrum::Ok();
   const std::vector<std::size_t>& rows = printedRows_.Of(elementIds_, printed.ids);
   // The means by node number.
-  std::vector<NodeMean> means(nodeIds_.size());
+  std::vector<NodeMean> means(geometry_.Mesh().nodeIds.size());
   double atNodes[kMaxElementNodes * kTensorComponents];
   for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
     CaeLongStep::Tick();
@@ -164,14 +106,14 @@ kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& prin
     const int count = NodeCount(element.kind);
     const GlobalPoints points = PrintedPoints(element, printed, rows[e]);
     if (points.values.empty()) {
-      for (int k = 0; k < count; ++k) means[elements_[e].nodes[k]].whole = false;
+      for (int k = 0; k < count; ++k) means[geometry_.Rows(e)[k]].whole = false;
       continue;
     }
     ExtrapolateToNodes(element.kind, points.values.data(), atNodes);
     const double error = ExtrapolationGrowth(element.kind) * points.rounding *
                          LargestMagnitude(points.values.data(), points.values.size());
     for (int k = 0; k < count; ++k) {
-      NodeMean& mean = means[elements_[e].nodes[k]];
+      NodeMean& mean = means[geometry_.Rows(e)[k]];
       for (int c = 0; c < kTensorComponents; ++c) mean.sum[c] += atNodes[k * kTensorComponents + c];
       ++mean.elements;
       mean.printedError = std::max(mean.printedError, error);
@@ -182,7 +124,7 @@ kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& prin
   Tensor worstMade{}, peakMade{};
   double worstFile = -1.0, peakFile = -1.0, worstPrinted = -1.0;
   for (std::size_t i = 0; i < nodal.ids.size(); ++i) {
-    const std::size_t number = nodeNumbers_.Of(nodal.ids[i]);
+    const std::size_t number = geometry_.Row(nodal.ids[i]);
     if (number == IdRows::kNone) continue;
     const NodeMean& mean = means[number];
     if (!mean.whole || mean.elements == 0) continue;
@@ -217,33 +159,23 @@ kestrum::Status PointStressChecks::CompareNodalStresses(const PointTensors& prin
 namespace {
 
 // The isotropic law at a point: Lame's constants and the thermal strain.
-struct PointLaw {
+struct LameLaw {
   double lambda = 0.0, mu = 0.0, thermal = 0.0;
 };
 
 // The material's law at a point of `element`, at the temperatures of `step` when the deck gives
 // any; its thermal strain counted when `heated`.
 bool LawAt(const SolvedMesh& mesh, const SolverDeck& deck, const DeckStep& step, const SolvedElement& element,
-           const ElementPoint& point, bool heated, PointLaw& law) {
-  const DeckMaterial& material = *element.material;
-  const bool thermal = deck.thermal;
-  double t1 = 0.0, t0 = 0.0;
-  if (thermal && !PointTemperatures(deck, step, mesh, element, point, t1, t0)) return false;
-  const double modulus = material.elastic.At(0, thermal ? &t1 : nullptr);
-  const double poisson = material.elastic.At(1, thermal ? &t1 : nullptr);
-  if (!std::isfinite(modulus) || !std::isfinite(poisson)) return false;
-  law.lambda = modulus * poisson / ((1 + poisson) * (1 - 2 * poisson));
-  law.mu = modulus / (2 * (1 + poisson));
-  if (thermal && heated && !material.expansion.rows.empty()) {
-    const double zero = material.expansionZero;
-    law.thermal = material.expansion.At(0, &t1) * (t1 - zero) - material.expansion.At(0, &t0) * (t0 - zero);
-  }
-  return std::isfinite(law.thermal);
+           const ElementPoint& point, bool heated, LameLaw& law) {
+  IsotropicLaw at;
+  if (!LawAtPoint(deck, step, mesh, element, point, heated, at)) return false;
+  law = {at.Lambda(), at.Mu(), at.thermal};
+  return true;
 }
 
 // The stress of a displacement gradient `g` (g[i][j] = d u_i / d x_j) under `law`, the thermal
 // strain taken off when `withThermal`.
-Tensor StressOf(const double (&g)[3][3], const PointLaw& law, bool withThermal) {
+Tensor StressOf(const double (&g)[3][3], const LameLaw& law, bool withThermal) {
   const double thermal = withThermal ? law.thermal : 0.0;
   const double strains[3] = {g[0][0] - thermal, g[1][1] - thermal, g[2][2] - thermal};
   const double volume = strains[0] + strains[1] + strains[2];
@@ -266,7 +198,7 @@ struct NodeRoundings {
 // How far the stress at a point may lie from the solver's for the rounding of the results file:
 // of each displacement, and of each position the file gives.
 Tensor RoundingOfFile(const SolvedElement& element, const ElementPoint& point, const NodeRoundings& roundings,
-                      const double (&g)[3][3], const PointLaw& law) {
+                      const double (&g)[3][3], const LameLaw& law) {
   Tensor bound{};
   auto add = [&](const double(&dg)[3][3]) {
     const Tensor change = StressOf(dg, law, false);
@@ -312,7 +244,7 @@ kestrum::Status PointStressChecks::CompareDisplacementStresses(const SolverDeck&
                                                                const StressSource& source) {
   if (displacements.components < 3) return kestrum::Ok();
   const std::vector<std::size_t>& printedRows = printedRows_.Of(elementIds_, printed.ids);
-  const std::vector<std::size_t>& rows = displacementRows_.Of(nodeIds_, displacements.ids);
+  const std::vector<std::size_t>& rows = displacementRows_.Of(geometry_.Mesh().nodeIds, displacements.ids);
   double peak = 0.0;
   for (const std::vector<double>& values : printed.values)
     peak = std::max(peak, LargestMagnitude(values.data(), values.size()));
@@ -326,29 +258,30 @@ kestrum::Status PointStressChecks::CompareDisplacementStresses(const SolverDeck&
   for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
     CaeLongStep::Tick();
     const SolvedElement& element = mesh_.elements[e];
-    const ElementWork& work = elements_[e];
+    const auto& nodes = geometry_.Rows(e);
+    const bool hasPoints = geometry_.HasPoints(e);
     const GlobalPoints shown = PrintedPoints(element, printed, printedRows[e]);
     if (shown.values.empty()) continue;
     const int count = NodeCount(element.kind);
     const double* u[kMaxElementNodes];
     bool whole = true;
     for (int k = 0; k < count && whole; ++k) {
-      const std::size_t row = rows[work.nodes[k]];
+      const std::size_t row = rows[nodes[k]];
       whole = row != IdRows::kNone;
       if (whole) u[k] = &displacements.values[row * displacements.components];
     }
-    if (!whole || !work.hasPoints) continue;
+    if (!whole || !hasPoints) continue;
     NodeRoundings roundings;
     for (int k = 0; k < count; ++k) {
-      const std::size_t node = work.nodes[k];
+      const std::size_t node = nodes[k];
       for (int i = 0; i < 3; ++i) roundings.displacement[k][i] = FileRounding(u[k][i]);
       roundings.fromFile[k] = fromFile_[node];
-      for (int d = 0; d < 3; ++d) roundings.position[k][d] = positionRoundings_[node][d];
+      for (int d = 0; d < 3; ++d) roundings.position[k][d] = geometry_.Rounding(node)[d];
     }
-    const ElementPoint* points = &points_[work.firstPoint];
+    const ElementPoint* points = geometry_.Points(e);
     const std::size_t pointCount = static_cast<std::size_t>(PointCount(element.kind));
     for (std::size_t p = 0; p < pointCount; ++p) {
-      PointLaw law;
+      LameLaw law;
       if (!LawAt(mesh_, deck, step, element, points[p], heated, law)) continue;
       double g[3][3] = {};
       for (int k = 0; k < count; ++k)
@@ -380,6 +313,113 @@ kestrum::Status PointStressChecks::CompareDisplacementStresses(const SolverDeck&
       " they give a stress of " + StressFigure(worstMade) + " N/m^2 (" + kComponentNames[worstComponent] +
       ") where the solver printed " + StressFigure(worstPrinted) + " N/m^2 (" + std::to_string(differ) + " of the " +
       std::to_string(compared) + " points differ)");
+}
+
+namespace {
+
+std::string ForceFigures(const double* f) {
+  return "(" + StressFigure(f[0]) + ", " + StressFigure(f[1]) + ", " + StressFigure(f[2]) + ") N";
+}
+
+}  // namespace
+
+kestrum::Status PointStressChecks::CompareNodalForces(const PointTensors& printed, const FrdReader::NodalBlock& forces,
+                                                      const StressSource& source, FrdReader::NodalVectors& made) {
+  made = {};
+  if (forces.components < 3) return kestrum::Ok();
+  const std::vector<std::size_t>& printedRows = printedRows_.Of(elementIds_, printed.ids);
+  // By node number: the force, the bound of its rounding and the sum of the magnitudes of its terms
+  // (the solver's round-off is a share of that), and whether every element at it is weighed.
+  const std::size_t nodeCount = geometry_.Mesh().nodeIds.size();
+  std::vector<std::array<double, 3>> force(nodeCount, {0, 0, 0}), bound(nodeCount, {0, 0, 0}),
+      gross(nodeCount, {0, 0, 0});
+  std::vector<bool> whole(nodeCount, true);
+  for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
+    CaeLongStep::Tick();
+    const SolvedElement& element = mesh_.elements[e];
+    const auto& nodes = geometry_.Rows(e);
+    const bool hasPoints = geometry_.HasPoints(e);
+    const int count = NodeCount(element.kind);
+    const GlobalPoints shown = PrintedPoints(element, printed, printedRows[e]);
+    if (shown.values.empty() || !hasPoints) {
+      for (int k = 0; k < count; ++k) whole[nodes[k]] = false;
+      continue;
+    }
+    const ElementPoint* points = geometry_.Points(e);
+    bool moved = false;
+    for (int k = 0; k < count; ++k) moved = moved || fromFile_[nodes[k]];
+    for (int p = 0; p < PointCount(element.kind); ++p) {
+      const ElementPoint& point = points[p];
+      const double* at = &shown.values[static_cast<std::size_t>(p) * kTensorComponents];
+      const double sigma[3][3] = {{at[0], at[3], at[5]}, {at[3], at[1], at[4]}, {at[5], at[4], at[2]}};
+      const double rounding = shown.rounding * LargestMagnitude(at, kTensorComponents);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t node = nodes[k];
+        const Triple3& g = point.gradient[k];
+        const double spread = std::abs(g[0]) + std::abs(g[1]) + std::abs(g[2]);
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) {
+            const double term = point.volume * sigma[i][j] * g[j];
+            force[node][i] += term;
+            gross[node][i] += std::abs(term);
+          }
+          bound[node][i] += std::abs(point.volume) * spread * rounding;
+        }
+        if (!moved) continue;
+        // A position the file gives moves the point's volume and gradients: node m moved by d along
+        // l changes the volume times node k's gradient by the volume times
+        // (g_k (d . g_m) - g_m (d . g_k)).
+        for (int m = 0; m < count; ++m) {
+          const std::size_t other = nodes[m];
+          if (!fromFile_[other]) continue;
+          const Triple3& gm = point.gradient[m];
+          for (int l = 0; l < 3; ++l) {
+            const double d = geometry_.Rounding(other)[l];
+            if (d == 0.0) continue;
+            for (int i = 0; i < 3; ++i) {
+              double change = 0.0;
+              for (int j = 0; j < 3; ++j) change += sigma[i][j] * (g[j] * gm[l] - gm[j] * g[l]);
+              bound[node][i] += std::abs(point.volume * change) * d;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::size_t compared = 0, differ = 0;
+  long worst = 0;
+  double worstExcess = -1.0, worstAllowed = 0.0;
+  std::array<double, 3> worstFile{}, worstMade{};
+  const std::size_t width = static_cast<std::size_t>(forces.components);
+  for (std::size_t i = 0; i < forces.ids.size() && width * i + 2 < forces.values.size(); ++i) {
+    const std::size_t node = geometry_.Row(forces.ids[i]);
+    if (node == IdRows::kNone || !whole[node]) continue;
+    ++compared;
+    const double* file = &forces.values[width * i];
+    made.ids.push_back(forces.ids[i]);
+    made.values.insert(made.values.end(), force[node].begin(), force[node].end());
+    double excess = -INFINITY, allowed = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      const double accepted =
+          kRoundingMargin * (bound[node][c] + FileRounding(file[c])) + kSolverForceRoundOff * gross[node][c];
+      const double over = std::abs(file[c] - force[node][c]) - accepted;
+      if (over > excess) excess = over, allowed = accepted;
+    }
+    if (!(excess > 0.0)) continue;
+    ++differ;
+    if (excess > worstExcess)
+      worstExcess = excess, worstAllowed = allowed, worst = forces.ids[i], worstFile = {file[0], file[1], file[2]},
+      worstMade = force[node];
+  }
+  if (!differ) return kestrum::Ok();
+  return StressesDisagree("the nodal forces of " + source.frdName + " are not those the stresses printed in " +
+                          source.datName + " give: in " + source.where + " node " + std::to_string(worst) + " has " +
+                          ForceFigures(worstFile.data()) +
+                          " where the printed stresses on its elements, times their points' volumes and its shape "
+                          "functions' gradients, give " +
+                          ForceFigures(worstMade.data()) + "; at most " + StressFigure(worstAllowed) +
+                          " N along an axis is accepted there (" + std::to_string(differ) + " of the " +
+                          std::to_string(compared) + " nodes differ)");
 }
 
 }  // namespace fea_detail

@@ -19,6 +19,7 @@
 #include "kestrum/result.h"
 #include "solve/DatReader.h"
 #include "solve/DeckReader.h"
+#include "solve/SolvedGeometry.h"
 #include "solve/SolvedMesh.h"
 
 namespace fea_detail {
@@ -26,6 +27,10 @@ namespace fea_detail {
 // The share of a printed figure its rounding may take: the printed output keeps 7 significant
 // digits.
 inline constexpr double kPrintedRounding = 5e-7;
+
+// The solver's round-off of a sum of many terms, as a share of the sum of their magnitudes: the
+// nodal forces it adds up over the points of the elements at a node.
+inline constexpr double kSolverForceRoundOff = 1e-12;
 
 // How much more than the rounding of the files' digits explains two figures may differ by: the
 // rounding is bounded term by term; the margin takes what the solver's own arithmetic adds.
@@ -38,22 +43,6 @@ struct StressSource {
   std::string datName;  // the printed output's name
 };
 
-// The row of each id in a list of ids; the first row where an id comes twice. Our decks number
-// nodes and elements 1..N: ids up to a bound set by the list's length are held in a table indexed
-// by the id, any others in a hash map, so that no id read from a file sizes an allocation.
-class IdRows {
- public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  explicit IdRows(const std::vector<long>& ids);
-  // The row of `id`, or kNone.
-  std::size_t Of(long id) const;
-
- private:
-  std::vector<std::size_t> table_;  // by id, below the bound
-  std::unordered_map<long, std::size_t> others_;
-};
-
 // The comparisons of the stresses printed at the points of each result case or mode with the
 // results file's, on one mesh. What depends on the mesh alone (each element's points at the
 // positions of its nodes, each node's position and rounding) is worked out once for all of them;
@@ -61,7 +50,8 @@ class IdRows {
 // of ids is not the last case's.
 class PointStressChecks {
  public:
-  explicit PointStressChecks(const SolvedMesh& mesh);
+  // `geometry`: the mesh's (SolveModel::Geometry), its elements in the mesh's order.
+  PointStressChecks(const SolvedMesh& mesh, const FieldGeometry& geometry);
 
   // The results file's nodal stresses (`nodal`, six components a node) against those the printed
   // points give, node by node; a node where an element has no printed points is passed over. A
@@ -79,15 +69,18 @@ class PointStressChecks {
                                               const PointTensors& printed, const FrdReader::NodalBlock& displacements,
                                               const StressSource& source);
 
- private:
-  // An element's nodes by their number in `nodeIds_`, and its points in `points_` when its
-  // Jacobian is regular at each.
-  struct ElementWork {
-    std::array<std::size_t, kMaxElementNodes> nodes{};
-    std::size_t firstPoint = 0;
-    bool hasPoints = false;
-  };
+  // The results file's nodal forces (`forces`, three components a node: the force each node's
+  // elements take from it, which at a support is its reaction) against those the printed stresses
+  // make, the sum over the elements at the node and their points of the point's volume times the
+  // stress times the node's shape function's gradient, node by node; a node where an element has
+  // no printed points is passed over. Each within twice what the rounding of the printed stresses,
+  // of the positions the file gives and of the file's forces explains, bounded term by term. The
+  // forces the printed stresses make go to `made` (every node weighed, by id). A problem names the
+  // node furthest off, both forces and the difference accepted there, and how many nodes differ.
+  kestrum::Status CompareNodalForces(const PointTensors& printed, const FrdReader::NodalBlock& forces,
+                                     const StressSource& source, FrdReader::NodalVectors& made);
 
+ private:
   // The row in `ids` of each of `keys`, kept from the last call while `ids` stays the same list.
   class RowsOfIds {
    public:
@@ -100,14 +93,9 @@ class PointStressChecks {
   };
 
   const SolvedMesh& mesh_;
-  std::vector<long> nodeIds_;  // each node of the elements once
-  IdRows nodeNumbers_;         // id -> number in nodeIds_
-  std::vector<Triple3> positions_;
-  std::vector<std::array<double, 3>> positionRoundings_;  // none where the deck gives the position
-  std::vector<bool> fromFile_;
+  const FieldGeometry& geometry_;  // its nodes by row, each element's points
+  std::vector<bool> fromFile_;     // by row: the file gives the node's position
   std::vector<long> elementIds_;
-  std::vector<ElementWork> elements_;
-  std::vector<ElementPoint> points_;
   RowsOfIds printedRows_, displacementRows_;
 };
 

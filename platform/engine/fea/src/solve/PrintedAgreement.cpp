@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "solve/Balance.h"
@@ -113,11 +115,6 @@ WrittenTemperatures TemperaturesAsWritten(const FrdReader::NodalBlock& block, co
   return written;
 }
 
-// The nodes of face `face` (1 to 4) of a tetrahedron, as the face quadrature takes them: corners,
-// then the mid-side nodes of edges 0-1, 1-2 and 2-0 for a quadratic one. Positions within the
-// element's nodes (corners 0-3; mid-sides 4: 0-1, 5: 1-2, 6: 2-0, 7: 0-3, 8: 1-3, 9: 2-3).
-constexpr int kTetFaces[4][6] = {{0, 1, 2, 4, 5, 6}, {0, 3, 1, 7, 8, 4}, {1, 3, 2, 8, 9, 5}, {2, 3, 0, 9, 7, 6}};
-
 // The heat a face takes in, and the most that heat may be off for the rounding of the written
 // temperatures it is worked out from.
 struct FaceFlow {
@@ -144,7 +141,7 @@ class FaceHeat {
     std::vector<CaeVector> at;
     std::vector<WrittenTemperature> t;
     for (int k = 0; k < count; ++k) {
-      const long id = mesh_.elementNodes[mesh_.elementStarts[e->second] + kTetFaces[face.second - 1][k]];
+      const long id = mesh_.elementNodes[mesh_.elementStarts[e->second] + kTetFaceNodes[face.second - 1][k]];
       const auto n = node_.find(id);
       const auto value = temperature_.find(id);
       if (n == node_.end() || value == temperature_.end()) return kUnweighed;
@@ -207,7 +204,72 @@ struct HeatSums {
   double Carried() const { return std::max(in, out); }
 };
 
-HeatSums SumHeat(const DeckStep& step, const ElementValues& flow, const FerMesh& mesh,
+// The elements a body flux names: a set of the deck, or one element by its number; false when the
+// deck defines neither.
+bool FluxElements(const SolverDeck& deck, const std::string& set, std::unordered_set<long>& ids) {
+  const auto members = deck.elementSetMembers.find(set);
+  if (members != deck.elementSetMembers.end() && !deck.membersUnknown.count(set)) {
+    ids.insert(members->second.begin(), members->second.end());
+    return true;
+  }
+  long id = 0;
+  const auto [end, error] = std::from_chars(set.data(), set.data() + set.size(), id);
+  if (error != std::errc() || end != set.data() + set.size() || !deck.elements.count(id)) return false;
+  ids.insert(id);
+  return true;
+}
+
+// The heat the step's body fluxes generate at the nodes the step does not hold: each element's heat
+// per volume spread over its nodes by their shape functions at the solver's points, on the mesh it
+// computed on, and the most it may be off for the rounding of the positions the results file gives
+// (a shell's nodes). The heat a held node takes, as the solver prints it, is net of its own share.
+// NaN when a body flux names elements the deck does not define or the mesh cannot be made again.
+FaceFlow GeneratedHeat(const SolverDeck& deck, const DeckStep& step, const SolvedMesh& mesh) {
+  constexpr FaceFlow kUnweighed{NAN, NAN};
+  FaceFlow heat;
+  if (step.bodyFluxes.empty()) return heat;
+  if (!mesh.placed) return kUnweighed;
+  std::unordered_map<long, double> perVolume;
+  for (const auto& [set, value] : step.bodyFluxes) {
+    std::unordered_set<long> ids;
+    if (!FluxElements(deck, set, ids)) return kUnweighed;
+    for (long id : ids) perVolume[id] += value;
+  }
+  const std::map<long, double> held = HeldTemperatures(step);
+  auto isHeld = [&](long node) {
+    const auto source = mesh.deckNode.find(node);
+    return held.count(source == mesh.deckNode.end() ? node : source->second) > 0;
+  };
+  std::vector<ElementPoint> points;
+  for (const SolvedElement& element : mesh.elements) {
+    const auto q = perVolume.find(element.id);
+    if (q == perVolume.end()) continue;
+    Triple3 x[kMaxElementNodes];
+    std::array<double, 3> moved[kMaxElementNodes];
+    const int count = NodeCount(element.kind);
+    for (int k = 0; k < count; ++k) {
+      x[k] = mesh.positions.at(element.nodes[k]);
+      const bool written = mesh.fromFile.count(element.nodes[k]) && mesh.fromFile.at(element.nodes[k]);
+      moved[k] = written ? std::array<double, 3>{FileRounding(x[k][0]), FileRounding(x[k][1]), FileRounding(x[k][2])}
+                         : std::array<double, 3>{};
+    }
+    if (!ElementPoints(element.kind, x, points)) return kUnweighed;
+    bool free[kMaxElementNodes];
+    for (int k = 0; k < count; ++k) free[k] = !isHeld(element.nodes[k]);
+    for (const ElementPoint& point : points) {
+      double share = 0.0;  // of the free nodes' shape functions
+      for (int k = 0; k < count; ++k) share += free[k] ? point.shape[k] : 0.0;
+      heat.heat += q->second * point.volume * share;
+      // A node moved along l changes the point's volume by the volume times its gradient there.
+      for (int k = 0; k < count; ++k)
+        for (int l = 0; l < 3; ++l)
+          heat.rounding += std::abs(q->second * point.volume * share * point.gradient[k][l]) * moved[k][l];
+    }
+  }
+  return heat;
+}
+
+HeatSums SumHeat(const SolveModel& model, const DeckStep& step, const ElementValues& flow, const FerMesh& mesh,
                  const WrittenTemperatures& temperatures) {
   HeatSums sums;
   std::unordered_map<long, double> byNode;
@@ -225,29 +287,41 @@ HeatSums SumHeat(const DeckStep& step, const ElementValues& flow, const FerMesh&
   const FaceHeat faces(mesh, temperatures);
   for (const auto& [face, film] : films) sums.AddLoad(faces.In(face, &film, 0.0));
   for (const auto& [face, flux] : step.surfaceFluxes) sums.AddLoad(faces.In(face, nullptr, flux));
+  sums.AddLoad(GeneratedHeat(model.deck, step, model.mesh));
   for (const auto& [node, written] : temperatures) sums.hottest = std::max(sums.hottest, std::abs(written.value));
   return sums;
 }
 
+// Whether a heat solve is linear: no material's conductivity changes with temperature (films and
+// heat generations from tables the balance does not weigh). The solver then ends its step at the
+// first solve's answer, whose residual is its round-off.
+bool LinearHeat(const SolverDeck& deck) {
+  for (const auto& [name, material] : deck.materials)
+    for (const std::vector<double>& row : material.conductivity.rows)
+      if (!row.empty() && row.front() != material.conductivity.rows.front().front()) return false;
+  return true;
+}
+
 // The heat cases of the model, each with what the solver printed for it.
-kestrum::Result<std::vector<HeatCase>> HeatCases(const SolveModel& model, std::vector<ElementValues>& temperatures,
-                                                 std::vector<ElementValues>& flows) {
+kestrum::Result<std::vector<HeatCase>> HeatCases(const SolveModel& model,
+                                                 const std::vector<ElementValues>*& temperatures,
+                                                 const std::vector<ElementValues>*& flows) {
   std::vector<HeatCase> cases;
   for (const SolvedCase& solved : model.cases)
     if (model.Step(solved).procedure == "HEAT TRANSFER") cases.push_back({&solved});
   if (cases.empty() || !model.printed) return cases;
-  auto readTemperatures = ReadNodeTemperatures(model.printed->text, model.datName);
+  const auto& readTemperatures = model.printed->NodeTemperatures();
   if (!readTemperatures) return readTemperatures.problem();
-  auto readFlows = ReadNodeHeatFlows(model.printed->text, model.datName);
+  const auto& readFlows = model.printed->NodeHeatFlows();
   if (!readFlows) return readFlows.problem();
-  temperatures = std::move(*readTemperatures);
-  flows = std::move(*readFlows);
+  temperatures = &*readTemperatures;
+  flows = &*readFlows;
   std::size_t nextTemperatures = 0, nextFlows = 0;
   for (HeatCase& heat : cases) {
     const DeckStep& step = model.Step(*heat.solved);
-    if (Asks(step.nodePrints, "NT") && nextTemperatures < temperatures.size())
-      heat.temperatures = &temperatures[nextTemperatures++];
-    if (Asks(step.nodePrints, "RFL") && nextFlows < flows.size()) heat.flows = &flows[nextFlows++];
+    if (Asks(step.nodePrints, "NT") && nextTemperatures < temperatures->size())
+      heat.temperatures = &(*temperatures)[nextTemperatures++];
+    if (Asks(step.nodePrints, "RFL") && nextFlows < flows->size()) heat.flows = &(*flows)[nextFlows++];
   }
   return cases;
 }
@@ -291,6 +365,38 @@ kestrum::Status CompareBucklingFactors(std::vector<double> file, const std::vect
                   ": the results file has " + ValueList(file) + " where the printed output has " + ValueList(printed));
 }
 
+// The restraint whose total differs most between the results file's nodal forces and those the
+// printed stresses make, each total as the summary of the reactions shows it (the solver's force
+// at each held node less what it carries besides, along the moves held), in words: "; the total of
+// restraint Fixed reads ... where ...". Empty when the deck asks for no reactions or they agree.
+std::string RestraintTotals(const SolveModel& model, const SolvedCase& solved, const FrdReader::NodalBlock& forces,
+                            const FrdReader::NodalVectors& made) {
+  const auto requests = ReactionRequests(model.deck, model.results.mesh);
+  if (!requests || solved.step >= requests->size() || !(*requests)[solved.step].asked) return {};
+  const ReactionRequest& request = (*requests)[solved.step];
+  FrdReader::NodalVectors file;
+  const std::size_t width = static_cast<std::size_t>(forces.components);
+  for (std::size_t i = 0; i < forces.ids.size() && width * i + 2 < forces.values.size(); ++i) {
+    file.ids.push_back(forces.ids[i]);
+    file.values.insert(file.values.end(), &forces.values[width * i], &forces.values[width * i] + 3);
+  }
+  const auto fromFile = ReactionsOf(request, file.ids, file.values);
+  const auto fromStresses = ReactionsOf(request, made.ids, made.values);
+  if (!fromFile || !fromStresses) return {};
+  std::size_t worst = request.restraints.size();
+  double largest = 0.0;
+  for (std::size_t r = 0; r < request.restraints.size(); ++r) {
+    const Triple3& a = fromFile->totals[r];
+    const Triple3& b = fromStresses->totals[r];
+    const double gap = Length(Minus(a, b));
+    if (gap > 1e-4 * std::max(Length(a), Length(b)) && gap > largest) largest = gap, worst = r;
+  }
+  if (worst == request.restraints.size()) return {};
+  auto words = [](const Triple3& v) { return "(" + Figure(v[0]) + ", " + Figure(v[1]) + ", " + Figure(v[2]) + ") N"; };
+  return "; the total of restraint " + request.restraints[worst] + " reads " + words(fromFile->totals[worst]) +
+         " from the results file where the printed stresses give " + words(fromStresses->totals[worst]);
+}
+
 // Whether a step prints the stresses at the points of its elements.
 bool PrintsStresses(const DeckStep& step) {
   for (const auto& [set, kinds] : step.prints)
@@ -301,7 +407,7 @@ bool PrintsStresses(const DeckStep& step) {
 }  // namespace
 
 kestrum::Status CheckPrintedTemperatures(const SolveModel& model, SolveFindings& findings) {
-  std::vector<ElementValues> temperatures, flows;
+  const std::vector<ElementValues>*temperatures = nullptr, *flows = nullptr;
   const kestrum::Result<std::vector<HeatCase>> cases = HeatCases(model, temperatures, flows);
   if (!cases) return cases.problem();
   for (const HeatCase& heat : *cases) {
@@ -325,7 +431,7 @@ kestrum::Status CheckPrintedTemperatures(const SolveModel& model, SolveFindings&
 }
 
 kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& findings) {
-  std::vector<ElementValues> temperatures, flows;
+  const std::vector<ElementValues>*temperatures = nullptr, *flows = nullptr;
   const kestrum::Result<std::vector<HeatCase>> cases = HeatCases(model, temperatures, flows);
   if (!cases) return cases.problem();
   const double size = MeshSize(model.results.mesh);
@@ -343,21 +449,20 @@ kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& finding
       continue;
     }
     if (!step.heatLoadsWeighed) {
-      findings.Skip(check,
-                    "the step has a heat load the checks do not integrate (a body flux, a table, a load "
-                    "on a set)");
+      findings.Skip(check, "the step has a heat load the checks do not integrate (a table, a load on a set)");
       continue;
     }
     const HeatSums sums =
-        SumHeat(step, *heat.flows, model.results.mesh, TemperaturesAsWritten(*block, heat.temperatures));
+        SumHeat(model, step, *heat.flows, model.results.mesh, TemperaturesAsWritten(*block, heat.temperatures));
     if (!sums.weighed) {
       findings.Skip(check,
-                    "a heat load lies on a face of an element other than a tetrahedron, or on a node the "
-                    "printed output does not give");
+                    "a heat load lies on a face of an element other than a tetrahedron, on a node the printed "
+                    "output does not give, or in elements the checks cannot make again");
       continue;
     }
     const double roundOff = kSolverRoundOff * model.deck.conductivity * size * sums.hottest;
-    const double share = kHeatBalanceTolerance * sums.Carried();
+    const double tolerance = LinearHeat(model.deck) ? kLinearHeatBalanceTolerance : kHeatBalanceTolerance;
+    const double share = tolerance * sums.Carried();
     const double allowed = share + sums.rounding + roundOff;
     const double left = std::abs(sums.held + sums.loads);
     if (left <= allowed) continue;
@@ -366,9 +471,9 @@ kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& finding
                     Figure(sums.loads) + " W at the temperatures " +
                     (heat.temperatures ? "printed there" : "of the results file") + "; they differ by " + Figure(left) +
                     " W where at most " + Figure(allowed) + " W is accepted (" + Figure(share) + " W, " +
-                    Figure(kHeatBalanceTolerance * 100) + " % of the " + Figure(sums.Carried()) +
-                    " W the model carries, " + Figure(sums.rounding) + " W for the rounding of the temperatures and " +
-                    Figure(roundOff) + " W for the solver's round-off)");
+                    Figure(tolerance * 100) + " % of the " + Figure(sums.Carried()) + " W the model carries, " +
+                    Figure(sums.rounding) + " W for the rounding of the temperatures and " + Figure(roundOff) +
+                    " W for the solver's round-off)");
   }
   return kestrum::Ok();
 }
@@ -380,31 +485,27 @@ kestrum::Status CheckModeValues(const SolveModel& model, SolveFindings&) {
   std::vector<double> file;
   for (const SolvedCase& solved : model.cases) file.push_back(model.results.sets[solved.set].value);
   if (procedure == "FREQUENCY") {
-    auto frequencies = ReadFrequencies(model.printed->text, model.datName);
+    const auto& frequencies = model.printed->Frequencies();
     if (!frequencies) return frequencies.problem();
     return CompareFrequencies(file, *frequencies, model.frdName, model.datName);
   }
-  auto factors = ReadBucklingFactors(model.printed->text, model.datName);
+  const auto& factors = model.printed->BucklingFactors();
   if (!factors) return factors.problem();
   return CompareBucklingFactors(std::move(file), *factors, model.frdName, model.datName);
 }
 
 kestrum::Status CheckStresses(const SolveModel& model, SolveFindings& findings) {
   if (!model.printed) return kestrum::Ok();
-  // Each case that holds stresses and prints them, in order: the n-th printed step of stresses is
-  // the n-th such case's.
+  // Each case whose step prints its stresses, in order: the n-th printed step of stresses is the
+  // n-th such case's (a buckling step prints its state under the loads, then each mode).
   std::vector<const SolvedCase*> weighed;
   for (const SolvedCase& solved : model.cases) {
     const DeckStep& step = model.Step(solved);
-    if (step.procedure == "HEAT TRANSFER" || !model.Block(solved, "STRESS")) continue;
-    if (step.procedure == "BUCKLE") {
-      findings.Skip("the stresses of " + solved.name + " against those printed",
-                    "the solver prints no stresses of a buckling mode");
-      continue;
-    }
+    if (step.procedure == "HEAT TRANSFER") continue;
     if (!PrintsStresses(step)) {
-      findings.Skip("the stresses and displacements of " + solved.name + " against the stresses printed",
-                    "the deck does not print the stresses at the points");
+      if (model.Block(solved, "STRESS"))
+        findings.Skip("the stresses and displacements of " + solved.name + " against the stresses printed",
+                      "the deck does not print the stresses at the points");
       continue;
     }
     weighed.push_back(&solved);
@@ -414,9 +515,9 @@ kestrum::Status CheckStresses(const SolveModel& model, SolveFindings& findings) 
     findings.Skip("the stresses and displacements against the stresses printed", model.mesh.notWhole);
     return kestrum::Ok();
   }
-  auto points = PointTensorsOf(model.printed->blocks, ElementTensor::Stress, model.datName);
+  const auto& points = model.printed->Tensors(ElementTensor::Stress);
   if (!points) return points.problem();
-  PointStressChecks checks(model.mesh);
+  PointStressChecks checks(model.mesh, model.Geometry());
   for (std::size_t next = 0; next < weighed.size(); ++next) {
     const SolvedCase& solved = *weighed[next];
     if (next >= points->size())
@@ -425,14 +526,18 @@ kestrum::Status CheckStresses(const SolveModel& model, SolveFindings& findings) 
     const DeckStep& step = model.Step(solved);
     const PointTensors& shown = (*points)[next];
     const StressSource source{solved.name, model.frdName, model.datName};
-    if (kestrum::Status same = checks.CompareNodalStresses(shown, *model.Block(solved, "STRESS"), source); !same)
-      return same;
-    const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP");
-    if (!displacements) continue;
-    if (kestrum::Status same =
-            checks.CompareDisplacementStresses(model.deck, step, step.isStatic, shown, *displacements, source);
-        !same)
-      return same;
+    if (const FrdReader::NodalBlock* stresses = model.Block(solved, "STRESS"))
+      if (kestrum::Status same = checks.CompareNodalStresses(shown, *stresses, source); !same) return same;
+    if (const FrdReader::NodalBlock* displacements = model.Block(solved, "DISP"))
+      if (kestrum::Status same = checks.CompareDisplacementStresses(model.deck, step, model.UnderLoads(solved), shown,
+                                                                    *displacements, source);
+          !same)
+        return same;
+    const FrdReader::NodalBlock* forces = model.Block(solved, "FORC");
+    if (!forces) continue;
+    FrdReader::NodalVectors made;
+    if (kestrum::Status same = checks.CompareNodalForces(shown, *forces, source, made); !same)
+      return Disagree(same.problem().message + RestraintTotals(model, solved, *forces, made));
   }
   return kestrum::Ok();
 }

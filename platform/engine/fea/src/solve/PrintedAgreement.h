@@ -31,6 +31,9 @@ inline constexpr int kPrintedDigits = 7;
 // of h = 1e6 W/(m2 K) on 4 cm2 gives off 0.02 W per 0.00005 K, half the last printed digit of
 // 293.1505 K) and the solver's round-off (kSolverRoundOff).
 inline constexpr double kHeatBalanceTolerance = 0.01;
+// The same for a linear step (no conductivity that changes with temperature): the solver ends it at
+// its first solve, whose residual is its round-off; as for the supports' forces (Balance.h).
+inline constexpr double kLinearHeatBalanceTolerance = 1e-4;
 
 // A heat solve's temperatures are those the solver printed at the nodes (*NODE PRINT with NT): at
 // a node of a solid its own, at a node of a shell the mean through the thickness of the
@@ -39,11 +42,12 @@ inline constexpr double kHeatBalanceTolerance = 0.01;
 kestrum::Status CheckPrintedTemperatures(const SolveModel& model, SolveFindings& findings);
 
 // A heat solve's heat balances: the heat the held nodes take (printed, *NODE PRINT with RFL) and
-// the heat its loads bring (concentrated, and films and surface fluxes integrated over each face
-// of a tetrahedron at the printed temperatures) add up to nothing within kHeatBalanceTolerance of
-// the heat the model carries, what the temperatures' digits leave open of the films' heat and the
-// solver's round-off. Steps with loads of other kinds (body fluxes, tables, loads on the faces of
-// shells) are recorded as not weighed.
+// the heat its loads bring (concentrated, films and surface fluxes integrated over each face of a
+// tetrahedron at the printed temperatures, and heat generated in the body integrated over each
+// element's volume) add up to nothing within kHeatBalanceTolerance of the heat the model carries
+// (kLinearHeatBalanceTolerance in a linear step), what the temperatures' digits leave open of the
+// films' heat and the solver's round-off. Steps with loads of other kinds (tables, loads on the
+// faces of shells) are recorded as not weighed.
 kestrum::Status CheckHeatBalance(const SolveModel& model, SolveFindings& findings);
 
 // The frequencies of a vibration solve are a run of those printed in its eigenvalue table, the

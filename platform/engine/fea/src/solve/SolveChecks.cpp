@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -13,23 +15,46 @@
 #include "kestrum/text.h"
 #include "solve/DatReader.h"
 #include "solve/FrdModes.h"
+#include "solve/SolveModel.h"
 #include "solve/SolvedResults.h"
 
 namespace fea_detail {
 namespace {
 
-std::atomic<AnlJob::CheckHook> checkHook{nullptr};
+// The test hook and the workers inside it: removing the hook waits until none is.
+std::mutex hookMutex;
+std::condition_variable hookLeft;
+AnlJob::CheckHook checkHook = nullptr;
+int callsInHook = 0;
 
-SolveOutcome Verdict(int error, std::string reason) { return {error, std::move(reason), std::nullopt}; }
+// Calls the hook installed, if any, counted as inside it until it returns.
+void CallCheckHook(const std::string& base, const std::atomic<bool>& stop) {
+  AnlJob::CheckHook hook = nullptr;
+  {
+    const std::lock_guard lock(hookMutex);
+    hook = checkHook;
+    if (!hook) return;
+    ++callsInHook;
+  }
+  struct Leave {
+    ~Leave() {
+      const std::lock_guard lock(hookMutex);
+      --callsInHook;
+      hookLeft.notify_all();
+    }
+  } leave;
+  hook(base, stop);
+}
+
+SolveOutcome Verdict(AnlJobError error, std::string reason) { return {error, std::move(reason), std::nullopt}; }
 
 // A buckling solve whose factors are all negative: the load as applied never buckles the part
 // (it stretches it), only the reversed load would. The solver then ends well, but its results
 // hold no mode to show. Empty when the factors pass (or there is no printed output to read them
 // from); else why not.
-std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(printed);
-  if (!text) return {};  // no printed output: nothing to say about factors
-  const auto factors = ReadBucklingFactors(*text, printed.string());
+std::string BucklingFactorsProblem(const SolveFileText& printed) {
+  if (!printed.there) return {};  // no printed output: nothing to say about factors
+  const auto factors = ReadBucklingFactors(printed.text, printed.path.string());
   if (!factors) return "the buckling factors cannot be read: " + factors.problem().Describe();
   if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; })) return {};
   char first[32];
@@ -40,34 +65,61 @@ std::string BucklingFactorsProblem(const std::filesystem::path& printed) {
          "Reverse the load to find its buckling factor.";
 }
 
-// Cuts the results of a solve with a mode range down to the modes wanted; empty when done (or
-// nothing to cut), else why not.
-std::string KeepModesInRange(const std::filesystem::path& file, const AnlJob::ModeRange& range) {
-  const kestrum::Result<std::string> text = kestrum::ReadWholeFile(file);
-  if (!text) return "the results cannot be read: " + text.problem().Describe();
-  const KeptResultSets kept = KeepFirstResultSets(*text, range.kept);
+// Why the modes of a range could not be kept: a file that cannot be read or written, or a range
+// that holds none of the modes computed. No problem: kept.
+struct KeptModes {
+  AnlJobError error = AnlJobError::None;
+  std::string problem;
+};
+
+// Cuts the results of a solve with a mode range down to the modes wanted, in the text read and in
+// the file (nothing to cut: as it is).
+KeptModes KeepModesInRange(SolveFileText& results, const AnlJob::ModeRange& range) {
+  if (!results.there)
+    return {AnlJobError::Incomplete, "the results cannot be read: " + results.path.string() + " is missing"};
+  KeptResultSets kept = KeepFirstResultSets(results.text, range.kept);
   if (kept.found == 0)
-    return "the solver found no mode " + range.range + " among the " + std::to_string(range.computed) +
-           " lowest modes it computed. Choose a range that holds modes.";
-  if (kept.text.size() == text->size()) return {};
+    return {AnlJobError::NoResults, "the solver found no mode " + range.range + " among the " +
+                                        std::to_string(range.computed) +
+                                        " lowest modes it computed. Choose a range that holds modes."};
+  if (kept.text.size() == results.text.size()) return {};
   std::string error;
-  if (!CaeFile::WriteAtomically(file, kept.text, error)) return "the results cannot be written: " + error;
+  if (!CaeFile::WriteAtomically(results.path, kept.text, error))
+    return {AnlJobError::Incomplete, "the results cannot be written: " + error};
+  results.text = std::move(kept.text);
   return {};
 }
 
 }  // namespace
 
-SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
-  if (std::string problem = BucklingFactorsProblem(SolveFile(base, ".dat")); !problem.empty())
-    return Verdict(AnlJob::kErrNoResults, std::move(problem));
-  if (modes)
-    if (std::string problem = KeepModesInRange(SolveFile(base, ".frd"), *modes); !problem.empty())
-      return Verdict(AnlJob::kErrNoResults, std::move(problem));
-  SolveVerdict checked = CheckSolvedResults(base);
+SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes,
+                        const SolveStepNote& doing) {
+  const auto step = [&doing](const char* words) {
+    if (doing) doing(words);
+  };
+  // Each file is read once: the deck first, which says what the others must hold.
+  step("reading the files");
+  kestrum::Result<SolveFiles> files = ReadSolveFiles(base);
+  if (!files) return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + files.problem().Describe());
+  kestrum::Result<SolveModel> model = ReadSolveDeck(*files);
+  if (!model) return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + model.problem().Describe());
+  const bool buckling = std::any_of(model->deck.steps.begin(), model->deck.steps.end(),
+                                    [](const DeckStep& step) { return step.procedure == "BUCKLE"; });
+  if (buckling) {
+    step("the buckling factors");
+    if (std::string problem = BucklingFactorsProblem(files->printed); !problem.empty())
+      return Verdict(AnlJobError::NoResults, std::move(problem));
+  }
+  if (modes) {
+    step("the modes in the range");
+    if (KeptModes kept = KeepModesInRange(files->results, *modes); !kept.problem.empty())
+      return Verdict(kept.error, std::move(kept.problem));
+  }
+  if (kestrum::Status read = ReadSolveResults(*model, std::move(*files), modes); !read)
+    return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + read.problem().Describe());
+  SolveVerdict checked = CheckSolveModel(*model, doing);
   if (!checked) return Verdict(checked.failure, checked.status.problem().message);
-  kestrum::Result<AnlSolveRecord> record = RecordSolvedResults(base, std::move(checked.findings));
-  if (!record) return Verdict(AnlJob::kErrNoResults, "the results cannot be recorded: " + record.problem().Describe());
-  return {AnlJob::kErrNone, {}, std::move(*record)};
+  return {AnlJobError::None, {}, RecordSolvedResults(std::move(checked))};
 }
 
 SolveChecks::SolveChecks(std::filesystem::path base, std::optional<AnlJob::ModeRange> modes)
@@ -95,18 +147,19 @@ SolveOutcome SolveChecks::Take() {
   return std::move(verdict_);
 }
 
-// Nothing may leave the worker: whatever the checks raise fails the solve with its words.
+// Nothing may leave the worker: whatever the checks raise fails the solve with its words, as
+// results the checks could not read to their end.
 void SolveChecks::Run() {
-  SolveOutcome verdict = Verdict(AnlJob::kErrNoResults, "the results' checks were stopped.");
+  SolveOutcome verdict = Verdict(AnlJobError::Stopped, "the results' checks were stopped.");
   try {
     const CaeStoppableRun stoppable(stop_);
-    if (const AnlJob::CheckHook hook = checkHook.load()) hook(base_.string(), stop_);
-    if (!stop_) verdict = CheckSolve(base_, modes_);
+    CallCheckHook(base_.string(), stop_);
+    if (!stop_) verdict = CheckSolve(base_, modes_, [this](const char* words) { doing_ = words; });
   } catch (const CaeRunStopped&) {
   } catch (const CaeExcept& error) {
-    verdict = Verdict(AnlJob::kErrNoResults, "the results cannot be checked: " + std::string(error.String().Str()));
+    verdict = Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + std::string(error.String().Str()));
   } catch (const std::exception& error) {
-    verdict = Verdict(AnlJob::kErrNoResults, std::string("the results cannot be checked: ") + error.what());
+    verdict = Verdict(AnlJobError::Incomplete, std::string("the results cannot be checked: ") + error.what());
   }
   const std::lock_guard lock(mutex_);
   verdict_ = std::move(verdict);
@@ -114,6 +167,15 @@ void SolveChecks::Run() {
   ended_.notify_all();
 }
 
-AnlJob::CheckHook ExchangeCheckHook(AnlJob::CheckHook hook) { return checkHook.exchange(hook); }
+AnlJob::CheckHook InstallCheckHook(AnlJob::CheckHook hook) {
+  const std::lock_guard lock(hookMutex);
+  return std::exchange(checkHook, hook);
+}
+
+void RemoveCheckHook(AnlJob::CheckHook previous) {
+  std::unique_lock lock(hookMutex);
+  checkHook = previous;
+  hookLeft.wait(lock, [] { return callsInHook == 0; });
+}
 
 }  // namespace fea_detail

@@ -16,26 +16,31 @@
 
 #include "fea/AnlJob.h"
 #include "fea/AnlSolveRecord.h"
+#include "solve/SolvedResults.h"
 
 namespace fea_detail {
 
-// How the checks ended: passed with the record of what they checked, or failed with the job's
-// reason number (AnlJob::kErr*) and the reason in words.
+// How the checks ended: passed with the record of what they checked, or failed with why
+// (fea/AnlJobErrors.def) and the reason in words.
 struct SolveOutcome {
-  int error = AnlJob::kErrNone;
+  AnlJobError error = AnlJobError::None;
   std::string reason;
   std::optional<AnlSolveRecord> record;
 };
 
 // In order: a buckling solve has a positive factor; a frequency solve with a mode range keeps the
 // modes wanted (AnlJob::ModeRange; its results file is cut down to them); the results pass
-// CheckSolvedResults (SolvedResults.h), whose failing check gives the reason number, and are
-// recorded with the checks that could not run. `base` is the job's base path.
-SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes);
+// CheckSolvedResults (SolvedResults.h), whose failing check says why, and are recorded with the
+// checks that could not run. `base` is the job's base path. `doing` hears each step as it starts
+// (SolveStepNote).
+SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes,
+                        const SolveStepNote& doing = {});
 
-// Installs the hook the worker calls before the checks (AnlJob::SetCheckHook); answers the
-// previous one.
-AnlJob::CheckHook ExchangeCheckHook(AnlJob::CheckHook hook);
+// The hook the worker calls before the checks (AnlJob::CheckHookScope): installing answers the hook
+// it replaces; removing puts `previous` back and returns once no worker is inside a hook, so that
+// the hook's code may be unloaded.
+AnlJob::CheckHook InstallCheckHook(AnlJob::CheckHook hook);
+void RemoveCheckHook(AnlJob::CheckHook previous);
 
 class SolveChecks {
  public:
@@ -47,7 +52,7 @@ class SolveChecks {
   SolveChecks& operator=(const SolveChecks&) = delete;
 
   // Tells the worker to stop: it ends at the next item its readers read (CaeStoppableRun), or at
-  // once when it is held by the test hook (AnlJob::SetCheckHook), and leaves no verdict.
+  // once when it is held by the test hook (AnlJob::CheckHookScope), and leaves no verdict.
   void Stop();
   // Whether the worker has ended; it only answers.
   bool Ended() const;
@@ -55,6 +60,9 @@ class SolveChecks {
   void Nap(int most) const;
   // The verdict, once ended (a stopped run's reads as failed, never as passed).
   SolveOutcome Take();
+  // What the checks are doing, in a few words ("the balance of forces"); null before their first
+  // step (while the test hook holds them). It only answers.
+  const char* Doing() const { return doing_.load(); }
 
  private:
   void Run();
@@ -62,6 +70,7 @@ class SolveChecks {
   std::filesystem::path base_;
   std::optional<AnlJob::ModeRange> modes_;
   std::atomic<bool> stop_{false};
+  std::atomic<const char*> doing_{nullptr};
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
   bool done_ = false;

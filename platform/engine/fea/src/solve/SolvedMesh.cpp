@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace fea_detail {
 
@@ -25,13 +26,6 @@ std::vector<int> MadeFor(SolverElement wedge, int shellNode) {
     return wedge == SolverElement::Wedge15 ? std::vector<int>{shellNode, shellNode + 3, 12 + shellNode}
                                            : std::vector<int>{shellNode, shellNode + 3};
   return {6 + shellNode - 3, 9 + shellNode - 3};
-}
-
-// Whether the results file's position of a node is the deck's, rounded as the file rounds it.
-bool SamePosition(const Triple3& deck, const Triple3& written) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(deck[i] - written[i]) > 1.01 * FileRounding(deck[i]) + 1e-300) return false;
-  return true;
 }
 
 // The axes the solver gives a shell: its normal at its first corner (from the shell's corners and
@@ -59,6 +53,56 @@ bool ShellAxes(const std::vector<Triple3>& corners, std::array<Triple3, 3>& axes
   first = Scaled(first, 1.0 / Length(first));
   axes = {first, Cross(normal, first), normal};
   return true;
+}
+
+// Places the nodes the solver made for each shell node whole where it can: on either face at half
+// the thickness along the node's normal, and in a quadratic corner's middle at the node. The solver
+// takes the node's normal from the shells at it; where every one of them is flat and all have one
+// normal, that is the normal, and the positions made so are the solver's to its round-off, where
+// the file keeps six digits (at 1 m, 5e-6 m, which through a 10 mm thickness moved a strip's heat
+// flux by 30 W/m^2 of 4144). Taken only where the file's positions agree with them to their digits;
+// elsewhere the file's stay. `shellsAt`: the shells at each deck node (in mesh.elements),
+// `thickness` each shell's.
+void PlaceMadeNodes(const SolverDeck& deck, const std::unordered_map<long, std::vector<std::size_t>>& shellsAt,
+                    const std::unordered_map<long, double>& thickness, SolvedMesh& mesh) {
+  auto flat = [&](const SolvedElement& element) {
+    const std::vector<long>& nodes = deck.elements.at(element.id).nodes;
+    const Triple3& first = deck.nodes.at(nodes[0]);
+    double size = 0.0, off = 0.0;
+    for (long id : nodes) {
+      const Triple3 d = Minus(deck.nodes.at(id), first);
+      size = std::max(size, Length(d));
+      off = std::max(off, std::abs(Dot(d, element.axes[2])));
+    }
+    return off <= 1e-12 * size;
+  };
+  for (const auto& [node, made] : mesh.madeFor) {
+    const auto shells = shellsAt.find(node);
+    if (shells == shellsAt.end() || made.size() < 2) continue;
+    const SolvedElement& one = mesh.elements[shells->second.front()];
+    const Triple3 normal = one.axes[2];
+    const double t = thickness.at(one.id);
+    bool same = true;
+    for (std::size_t e : shells->second) {
+      const SolvedElement& element = mesh.elements[e];
+      same = same && flat(element) && Length(Minus(element.axes[2], normal)) <= 1e-12 && thickness.at(element.id) == t;
+    }
+    if (!same) continue;
+    const Triple3& at = deck.nodes.at(node);
+    const double side = Dot(Minus(mesh.positions.at(made[0]), at), normal) < 0 ? -1.0 : 1.0;
+    std::vector<Triple3> placed = {Plus(at, Scaled(normal, side * t / 2)), Plus(at, Scaled(normal, -side * t / 2))};
+    if (made.size() > 2) placed.push_back(at);
+    bool agree = true;
+    for (std::size_t k = 0; k < made.size() && agree; ++k)
+      for (int i = 0; i < 3 && agree; ++i)
+        agree = std::abs(placed[k][i] - mesh.positions.at(made[k])[i]) <=
+                WrittenRounding(placed[k][i], mesh.positions.at(made[k])[i]) + 1e-300;
+    if (!agree) continue;
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      mesh.positions[made[k]] = placed[k];
+      mesh.fromFile[made[k]] = false;
+    }
+  }
 }
 
 }  // namespace
@@ -92,6 +136,23 @@ bool PointTemperatures(const SolverDeck& deck, const DeckStep& step, const Solve
   return true;
 }
 
+bool LawAtPoint(const SolverDeck& deck, const DeckStep& step, const SolvedMesh& mesh, const SolvedElement& element,
+                const ElementPoint& point, bool heated, IsotropicLaw& law) {
+  if (!element.material) return false;
+  const DeckMaterial& material = *element.material;
+  const bool thermal = deck.thermal;
+  double t1 = 0.0, t0 = 0.0;
+  if (thermal && !PointTemperatures(deck, step, mesh, element, point, t1, t0)) return false;
+  law.modulus = material.elastic.At(0, thermal ? &t1 : nullptr);
+  law.poisson = material.elastic.At(1, thermal ? &t1 : nullptr);
+  law.thermal = 0.0;
+  if (thermal && heated && !material.expansion.rows.empty()) {
+    const double zero = material.expansionZero;
+    law.thermal = material.expansion.At(0, &t1) * (t1 - zero) - material.expansion.At(0, &t0) * (t0 - zero);
+  }
+  return std::isfinite(law.modulus) && std::isfinite(law.poisson) && std::isfinite(law.thermal);
+}
+
 std::optional<SolverElement> SolverElementOfFileType(int type) {
   switch (type) {
     case FerMesh::kTet4: return SolverElement::Tet4;
@@ -102,12 +163,34 @@ std::optional<SolverElement> SolverElementOfFileType(int type) {
   }
 }
 
+namespace {
+
+// 10 to the power `exponent`, as std::pow gives it, from a table made once: the checks round
+// every value of a results file.
+double PowerOfTen(int exponent) {
+  constexpr int kLeast = -340, kMost = 320;
+  static const std::vector<double> table = [] {
+    std::vector<double> powers;
+    for (int k = kLeast; k <= kMost; ++k) powers.push_back(std::pow(10.0, k));
+    return powers;
+  }();
+  if (exponent < kLeast || exponent > kMost) return std::pow(10.0, exponent);
+  return table[static_cast<std::size_t>(exponent - kLeast)];
+}
+
+}  // namespace
+
 double FileRounding(double value) {
   if (value == 0.0 || !std::isfinite(value)) return 0.0;
   // The file writes d.ddddd E+xx: the unit of the last digit is 1e-5 of the leading digit's.
   int exponent = static_cast<int>(std::floor(std::log10(std::abs(value))));
-  if (std::abs(value) >= 9.999995 * std::pow(10.0, exponent)) ++exponent;
-  return 0.5 * std::pow(10.0, exponent - 5);
+  if (std::abs(value) >= 9.999995 * PowerOfTen(exponent)) ++exponent;
+  return 0.5 * PowerOfTen(exponent - 5);
+}
+
+double WrittenRounding(double exact, double written) {
+  constexpr double kFloatRounding = 6e-8;  // half a unit of a float's last bit, 2^-24
+  return 1.01 * std::max(FileRounding(exact), FileRounding(written)) + kFloatRounding * std::abs(exact);
 }
 
 std::array<double, kTensorComponents> TensorFromAxes(const std::array<Triple3, 3>& axes, const double* local) {
@@ -133,11 +216,13 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
   // Each element's material: that of the section of a set that holds it (a part's elements may be
   // given their sections in groups of their own).
   std::unordered_map<long, std::string> sectionOf;
+  std::unordered_map<long, double> thickness;
   for (const auto& [set, section] : deck.sections) {
     const auto members = deck.elementSetMembers.find(set);
     if (members == deck.elementSetMembers.end() || deck.membersUnknown.count(set)) continue;
-    for (long id : members->second) sectionOf[id] = section.material;
+    for (long id : members->second) sectionOf[id] = section.material, thickness[id] = section.thickness;
   }
+  std::unordered_map<long, std::vector<std::size_t>> shellsAt;
   bool elastic = true;
   for (std::size_t e = 0; whole && e < file.elementIds.size(); ++e) {
     SolvedElement element;
@@ -181,6 +266,7 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
       whole =
           whole && corners.size() == (*kind == SolverElement::Wedge15 ? 6u : 3u) && ShellAxes(corners, element.axes);
       for (std::size_t n = 0; whole && n < deckNodes.size(); ++n) {
+        shellsAt[deckNodes[n]].push_back(mesh.elements.size());
         std::vector<long>& made = mesh.madeFor[deckNodes[n]];
         for (int k : MadeFor(*kind, static_cast<int>(n))) {
           mesh.deckNode[element.nodes[k]] = deckNodes[n];
@@ -205,16 +291,18 @@ SolvedMesh ReadSolvedMesh(const SolverDeck& deck, const FerMesh& file) {
       }
       const double* x = &file.coordinates[3 * inFile->second];
       const Triple3 written{x[0], x[1], x[2]};
-      // The deck's position where the file's is its rounding; the file's where the solver moved
-      // the node or made it, and where it may have moved it by less than the file's rounding (a
-      // tied face's nodes onto the face they are tied to).
+      // The deck's position, whole; the file's where the solver made the node, or may have moved
+      // it (a tied face's nodes onto the face they are tied to, by less than the file's rounding
+      // too). That every other node of the file is where the deck puts it is checked apart
+      // (CheckNodePositions, solve/HeldValues.h).
       const bool mayHaveMoved = deck.tiedUnknown || deck.tiedNodes.count(id);
-      const bool moved = shell || mayHaveMoved || inDeck == deck.nodes.end() || !SamePosition(inDeck->second, written);
+      const bool moved = shell || mayHaveMoved || inDeck == deck.nodes.end();
       mesh.positions[id] = moved ? written : inDeck->second;
       mesh.fromFile[id] = moved;
     }
     mesh.elements.push_back(element);
   }
+  if (whole && !shellsAt.empty()) PlaceMadeNodes(deck, shellsAt, thickness, mesh);
   if (whole && mesh.elements.empty()) whole = false, mesh.notWhole = "the results file holds no elements";
   if (!whole && mesh.notWhole.empty()) mesh.notWhole = "a node of the results file's elements is in neither file";
   mesh.placed = whole;

@@ -65,9 +65,30 @@ bool NodeTemperature(const SolverDeck& deck, const DeckStep& step, const SolvedM
 bool PointTemperatures(const SolverDeck& deck, const DeckStep& step, const SolvedMesh& mesh,
                        const SolvedElement& element, const ElementPoint& point, double& now, double& before);
 
+// An isotropic material's law at a point: its modulus and Poisson's ratio, and the thermal strain
+// of a heated step there.
+struct IsotropicLaw {
+  double modulus = 0.0, poisson = 0.0, thermal = 0.0;
+
+  double Lambda() const { return modulus * poisson / ((1 + poisson) * (1 - 2 * poisson)); }
+  double Mu() const { return modulus / (2 * (1 + poisson)); }
+};
+
+// The law of `element`'s material at a point, at the temperatures of `step` when the deck gives any
+// (its first row's else), and when `heated` the thermal strain from the point's initial
+// temperature to the step's (the solver's secant expansion about the material's zero, its tables
+// interpolated as it interpolates them). False when a temperature or a value is missing.
+bool LawAtPoint(const SolverDeck& deck, const DeckStep& step, const SolvedMesh& mesh, const SolvedElement& element,
+                const ElementPoint& point, bool heated, IsotropicLaw& law);
+
 // Half a unit in the last digit the results file keeps of `value` (six significant digits): how
 // far the file's figure may lie from the solver's.
 double FileRounding(double value);
+
+// How far the results file's figure `written` of a value may lie from the value, `exact`: the file
+// keeps six significant digits of the value as single precision holds it (the solver writes it
+// through a float, 6e-8 of it), and a figure at the edge of a decade may round either way.
+double WrittenRounding(double exact, double written);
 
 // A tensor (XX YY ZZ XY YZ ZX) given along `axes` (in global components), in global axes.
 std::array<double, kTensorComponents> TensorFromAxes(const std::array<Triple3, 3>& axes, const double* local);

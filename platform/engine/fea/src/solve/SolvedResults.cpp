@@ -10,6 +10,7 @@
 #include "solve/Balance.h"
 #include "solve/FieldAgreement.h"
 #include "solve/HeldValues.h"
+#include "solve/ModeEnergies.h"
 #include "solve/PrintedAgreement.h"
 #include "solve/WholeFiles.h"
 
@@ -18,34 +19,34 @@ namespace {
 using fea_detail::SolveFindings;
 using fea_detail::SolveModel;
 
-// A check of a solve and the reason code of its failure.
+// A check of a solve, why a solve that fails it failed, and what it weighs in a few words.
 struct SolveCheck {
-  int failure;  // AnlJob::kErr*
+  AnlJobError failure;
   kestrum::Status (*run)(const SolveModel& model, SolveFindings& findings);
+  const char* doing;
 };
 
 // The checks in the order they run: what is missing first, then what is wrong.
 constexpr SolveCheck kSolveChecks[] = {
-    {AnlJob::kErrIncomplete, fea_detail::CheckResultBlocksWhole},
-    {AnlJob::kErrIncomplete, fea_detail::CheckPrintedWhole},
-    {AnlJob::kErrNotFinite, fea_detail::CheckFinite},
-    {AnlJob::kErrNotHeld, fea_detail::CheckHeldAgainstRigidMotion},
-    {AnlJob::kErrHeldMoved, fea_detail::CheckHeldValues},
-    {AnlJob::kErrUnbalanced, fea_detail::CheckForceBalance},
-    {AnlJob::kErrEnergy, fea_detail::CheckEnergy},
-    {AnlJob::kErrDisagree, fea_detail::CheckPrintedTemperatures},
-    {AnlJob::kErrUnbalanced, fea_detail::CheckHeatBalance},
-    {AnlJob::kErrDisagree, fea_detail::CheckModeValues},
-    {AnlJob::kErrDisagree, fea_detail::CheckStresses},
+    {AnlJobError::Incomplete, fea_detail::CheckResultBlocksWhole, "the results file whole"},
+    {AnlJobError::Incomplete, fea_detail::CheckPrintedWhole, "the printed output whole"},
+    {AnlJobError::Disagree, fea_detail::CheckNodePositions, "the nodes' positions"},
+    {AnlJobError::NotFinite, fea_detail::CheckFinite, "the values finite"},
+    {AnlJobError::NotHeld, fea_detail::CheckHeldAgainstRigidMotion, "the model held"},
+    {AnlJobError::HeldMoved, fea_detail::CheckHeldValues, "the held values"},
+    {AnlJobError::Unbalanced, fea_detail::CheckForceBalance, "the balance of forces"},
+    {AnlJobError::Energy, fea_detail::CheckEnergy, "the work of the loads"},
+    {AnlJobError::Disagree, fea_detail::CheckPrintedTemperatures, "the printed temperatures"},
+    {AnlJobError::Unbalanced, fea_detail::CheckHeatBalance, "the heat balance"},
+    {AnlJobError::Disagree, fea_detail::CheckModeValues, "the printed modes"},
+    {AnlJobError::Disagree, fea_detail::CheckStresses, "the printed stresses"},
+    {AnlJobError::Energy, fea_detail::CheckModeEnergies, "the modes' energies"},
     // The blocks the solver works out from other fields, against those fields.
-    {AnlJob::kErrDisagree, fea_detail::CheckHeatFlux},
-    {AnlJob::kErrDisagree, fea_detail::CheckStrains},
-    {AnlJob::kErrDisagree, fea_detail::CheckStrainEnergy},
-    {AnlJob::kErrDisagree, fea_detail::CheckErrorEstimate},
+    {AnlJobError::Disagree, fea_detail::CheckHeatFlux, "the heat flux"},
+    {AnlJobError::Disagree, fea_detail::CheckStrains, "the strains"},
+    {AnlJobError::Disagree, fea_detail::CheckStrainEnergy, "the strain energies"},
+    {AnlJobError::Disagree, fea_detail::CheckErrorEstimate, "the error estimate"},
 };
-
-// The extensions of the files a solve's results are read from, in the order they are checked.
-constexpr const char* kSolvedExtensions[] = {".frd", ".dat", ".inp"};
 
 kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 0}; }
 
@@ -53,10 +54,6 @@ kestrum::Problem Trouble(std::string message) { return {std::move(message), {}, 
 std::string Sentence(std::string text) {
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
-}
-
-std::filesystem::path WithExtension(const std::filesystem::path& base, const char* extension) {
-  return std::filesystem::path(base.string() + extension);
 }
 
 std::string Figure(double value) {
@@ -109,36 +106,36 @@ std::string TotalsNow(const std::filesystem::path& base, const std::vector<AnlCa
 
 namespace fea_detail {
 
-SolveVerdict CheckSolvedResults(const std::filesystem::path& base) {
+SolveVerdict CheckSolveModel(const SolveModel& model, const SolveStepNote& doing) {
   SolveVerdict verdict;
-  kestrum::Result<SolveModel> model = ReadSolveModel(base);
-  if (!model) {
-    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
-    verdict.failure = AnlJob::kErrIncomplete;
-    return verdict;
-  }
   for (const SolveCheck& check : kSolveChecks) {
-    kestrum::Status checked = check.run(*model, verdict.findings);
+    if (doing) doing(check.doing);
+    kestrum::Status checked = check.run(model, verdict.findings);
     if (checked) continue;
     verdict.status = std::move(checked);
     verdict.failure = check.failure;
     return verdict;
   }
+  verdict.files = model.files;
   return verdict;
 }
 
-kestrum::Result<AnlSolveRecord> RecordSolvedResults(const std::filesystem::path& base, SolveFindings findings) {
-  AnlSolveRecord record;
-  for (const char* extension : kSolvedExtensions) {
-    const std::filesystem::path file = WithExtension(base, extension);
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    kestrum::Result<FileIdentity> identity = IdentityOfFile(file);
-    if (!identity) return identity.problem();
-    record.files.push_back({file.filename().string(), *identity});
+SolveVerdict CheckSolvedResults(const std::filesystem::path& base, const std::optional<AnlJob::ModeRange>& modes) {
+  kestrum::Result<SolveModel> model = ReadSolveModel(base, modes);
+  if (!model) {
+    SolveVerdict verdict;
+    verdict.status = Trouble("the results cannot be checked: " + model.problem().Describe());
+    verdict.failure = AnlJobError::Incomplete;
+    return verdict;
   }
-  record.cases = std::move(findings.totals);
-  record.skipped = std::move(findings.skipped);
+  return CheckSolveModel(*model);
+}
+
+AnlSolveRecord RecordSolvedResults(SolveVerdict verdict) {
+  AnlSolveRecord record;
+  record.files = std::move(verdict.files);
+  record.cases = std::move(verdict.findings.totals);
+  record.skipped = std::move(verdict.findings.skipped);
   return record;
 }
 

@@ -18,6 +18,13 @@ enum class SolverElement { Tet4, Tet10, Wedge6, Wedge15 };
 inline constexpr int kMaxElementNodes = 15;
 inline constexpr int kTensorComponents = 6;  // XX YY ZZ XY YZ ZX
 
+// The nodes of each face of a tetrahedron (face 1 to 4 as the solver numbers them, here from 0):
+// its corners, then for a quadratic one the mid-side nodes of the face's edges 0-1, 1-2 and 2-0.
+// Positions within the element's nodes (corners 0-3; mid-sides 4: 0-1, 5: 1-2, 6: 2-0, 7: 0-3,
+// 8: 1-3, 9: 2-3).
+inline constexpr int kTetFaceNodes[4][6] = {
+    {0, 1, 2, 4, 5, 6}, {0, 3, 1, 7, 8, 4}, {1, 3, 2, 8, 9, 5}, {2, 3, 0, 9, 7, 6}};
+
 int NodeCount(SolverElement element);
 int PointCount(SolverElement element);
 

@@ -78,9 +78,10 @@ kestrum::Status CheckBlockWhole(const SolverDeck& deck, const PrintedBlock& bloc
   return kestrum::Ok();
 }
 
-// The element blocks (*EL PRINT) each static step and each mode of a frequency step print. The
-// blocks of each kind and set come in the file's order: the n-th is printed by the n-th step (or
-// mode) that asks for it. `modes` gives each frequency step's modes (one where not known).
+// The element blocks (*EL PRINT) each static step, each mode of a frequency step, and a buckling
+// step's state under its loads and each of its modes print. The blocks of each kind and set come
+// in the file's order: the n-th is printed by the n-th step (or mode) that asks for it. `modes`
+// gives the result sets of each frequency or buckling step (one where not known).
 kestrum::Status ElementBlocksWhole(const SolverDeck& deck, const std::vector<PrintedBlock>& blocks,
                                    const std::map<std::size_t, std::size_t>& modes, const std::string& file,
                                    SolveFindings* findings) {
@@ -96,20 +97,22 @@ kestrum::Status ElementBlocksWhole(const SolverDeck& deck, const std::vector<Pri
   std::size_t number = 0;  // result cases so far
   for (std::size_t k = 0; k < deck.steps.size(); ++k) {
     const DeckStep& step = deck.steps[k];
-    const bool frequency = step.procedure == "FREQUENCY";
+    const bool frequency = step.procedure == "FREQUENCY", buckling = step.procedure == "BUCKLE";
     if (step.isStatic || step.procedure == "HEAT TRANSFER") ++number;
     if (step.prints.empty()) continue;
-    if (!step.isStatic && !frequency) {
+    if (!step.isStatic && !frequency && !buckling) {
       if (findings)
         findings->Skip("the printed output's blocks of element values of step " + std::to_string(k + 1),
                        "the checks do not know how a " + step.procedure + " step prints them");
       continue;
     }
     const auto found = modes.find(k);
-    const std::size_t times = frequency && found != modes.end() ? found->second : 1;
+    const std::size_t times = (frequency || buckling) && found != modes.end() ? found->second : 1;
     for (std::size_t mode = 0; mode < times; ++mode) {
       const std::string where =
-          frequency ? "mode " + std::to_string(mode + 1) : "result case " + std::to_string(number);
+          frequency  ? "mode " + std::to_string(mode + 1)
+          : buckling ? (mode == 0 ? std::string("the state under the loads") : "mode " + std::to_string(mode))
+                     : "result case " + std::to_string(number);
       for (const auto& [set, kinds] : step.prints)
         for (PrintedKind kind : kinds) {
           const std::vector<const PrintedBlock*>& ofSet = printed[{kind, set}];
@@ -128,7 +131,7 @@ kestrum::Status ElementBlocksWhole(const SolverDeck& deck, const std::vector<Pri
 // The values a heat step prints at the nodes of its set, step by step (ReadNodeTemperatures,
 // ReadNodeHeatFlows): each step that asks for `code` has its entry, with a value at every node of
 // the set.
-kestrum::Status NodeBlocksWhole(const SolverDeck& deck, const std::string& text, const std::string& file,
+kestrum::Status NodeBlocksWhole(const SolverDeck& deck, const PrintedOutput& output, const std::string& file,
                                 const std::string& code, SolveFindings* findings) {
   const bool temperatures = code == "NT";
   const char* words = temperatures ? "temperatures" : "heat flows";
@@ -136,7 +139,7 @@ kestrum::Status NodeBlocksWhole(const SolverDeck& deck, const std::string& text,
   for (const DeckStep& step : deck.steps)
     asking += std::find(step.nodePrints.begin(), step.nodePrints.end(), code) != step.nodePrints.end();
   if (!asking) return kestrum::Ok();
-  const auto printed = temperatures ? ReadNodeTemperatures(text, file) : ReadNodeHeatFlows(text, file);
+  const auto& printed = temperatures ? output.NodeTemperatures() : output.NodeHeatFlows();
   if (!printed) return printed.problem();
   std::size_t next = 0, number = 0;
   for (const DeckStep& step : deck.steps) {
@@ -170,34 +173,42 @@ kestrum::Status NodeBlocksWhole(const SolverDeck& deck, const std::string& text,
   return kestrum::Ok();
 }
 
-// A frequency step's table of eigenvalues, a buckling step's table of factors.
-kestrum::Status ModeTablesWhole(const SolverDeck& deck, const std::string& text, const std::string& file) {
+// A frequency step's table of eigenvalues, a buckling step's table of factors: a row for each mode
+// the deck asks for (of a frequency range, those the solver found in it, and no more).
+kestrum::Status ModeTablesWhole(const SolverDeck& deck, const PrintedOutput& output, const std::string& file) {
   for (const DeckStep& step : deck.steps) {
     const bool frequency = step.procedure == "FREQUENCY";
     if (!frequency && step.procedure != "BUCKLE") continue;
-    const auto values = frequency ? ReadFrequencies(text, file) : ReadBucklingFactors(text, file);
+    const auto& values = frequency ? output.Frequencies() : output.BucklingFactors();
     if (!values) return values.problem();
+    const char* table = frequency ? "eigenvalues" : "buckling factors";
     if (values->empty())
-      return kestrum::Problem{std::string("the printed output holds no table of ") +
-                                  (frequency ? "eigenvalues" : "buckling factors") +
+      return kestrum::Problem{std::string("the printed output holds no table of ") + table +
                                   ", which every such step prints: the printed output is not whole",
+                              file, 0};
+    const bool ranged = frequency && step.modeLow;
+    if (step.modesAsked > 0 && (ranged ? values->size() > step.modesAsked : values->size() != step.modesAsked))
+      return kestrum::Problem{std::string("the printed output's table of ") + table + " lists " +
+                                  std::to_string(values->size()) + " mode(s) where the deck asks for " +
+                                  std::to_string(step.modesAsked) + ": the printed output is not whole",
                               file, 0};
   }
   return kestrum::Ok();
 }
 
-kestrum::Status PrintedWhole(const SolverDeck& deck, const std::string& text, const std::vector<PrintedBlock>& blocks,
+kestrum::Status PrintedWhole(const SolverDeck& deck, const PrintedOutput& output,
                              const std::map<std::size_t, std::size_t>& modes, const std::string& file,
                              SolveFindings* findings) {
-  if (kestrum::Status elements = ElementBlocksWhole(deck, blocks, modes, file, findings); !elements) return elements;
+  if (kestrum::Status elements = ElementBlocksWhole(deck, output.Blocks(), modes, file, findings); !elements)
+    return elements;
   for (const DeckStep& step : deck.steps)
     for (const std::string& code : step.nodePrints)
       if (code != "NT" && code != "RFL" && findings)
         findings->Skip("the printed output's values " + code + " at the nodes",
                        "the checks do not read that block of the printed output");
   for (const char* code : {"NT", "RFL"})
-    if (kestrum::Status nodes = NodeBlocksWhole(deck, text, file, code, findings); !nodes) return nodes;
-  return ModeTablesWhole(deck, text, file);
+    if (kestrum::Status nodes = NodeBlocksWhole(deck, output, file, code, findings); !nodes) return nodes;
+  return ModeTablesWhole(deck, output, file);
 }
 
 }  // namespace
@@ -242,8 +253,7 @@ kestrum::Status CheckResultBlocksWhole(const SolveModel& model, SolveFindings& f
 
 kestrum::Status CheckPrintedWhole(const SolveModel& model, SolveFindings& findings) {
   if (!model.printed) return kestrum::Ok();
-  return PrintedWhole(model.deck, model.printed->text, model.printed->blocks, CasesOfSteps(model.cases), model.datName,
-                      &findings);
+  return PrintedWhole(model.deck, *model.printed, CasesOfSteps(model.cases), model.datName, &findings);
 }
 
 kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string& text, const std::string& file,
@@ -251,7 +261,8 @@ kestrum::Result<std::vector<PrintedBlock>> CheckPrintedOutput(const std::string&
   kestrum::Result<std::vector<PrintedBlock>> blocks = ReadPrintedBlocks(text, file);
   if (!blocks) return blocks.problem();
   if (!deck.readable) return blocks;
-  if (kestrum::Status whole = PrintedWhole(deck, text, *blocks, {}, file, nullptr); !whole) return whole.problem();
+  const PrintedOutput output = PrintedOutput::Borrowing(text, file, *blocks);
+  if (kestrum::Status whole = PrintedWhole(deck, output, {}, file, nullptr); !whole) return whole.problem();
   return blocks;
 }
 

@@ -1095,7 +1095,7 @@ std::string AdaptiveRunThen(const std::string& tail) { return AdaptiveSheetThen(
 // An adaptive run whose passes are used up above its target (one refinement allowed, a target of
 // 1 %) keeps its last pass's results and says how far it got, but the line that ran it fails, so
 // that a script that asked for that target ends non-zero. Before, it ended 0 as a run that reached
-// its target does (the shipped example, 6.45 % against 4 %).
+// its target does (the shipped study at 4 %: 6.2 %).
 TEST(SolveScript, AnAdaptiveRunThatEndsAboveItsTargetFailsItsLine) {
   TempDir dir;
   const std::string script = AdaptiveSheetThen(

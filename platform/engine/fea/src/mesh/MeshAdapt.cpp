@@ -35,6 +35,10 @@ double SizeOf(const CaeElem& tet) {
 
 // The share of the target error a refinement aims at.
 constexpr double kAimShare = 0.8;
+// A place above this share of the target keeps its size at least: left to the mesh's own sizes
+// it may come out coarser and rise above the target on the next pass (the adaptive plate's
+// largest error went 11.1, 9.2, 8.6 % against 11.1, 8.7, 7.4 % with it, at a target of 8 %).
+constexpr double kKeepShare = 0.5;
 
 constexpr double kNothingAsked = std::numeric_limits<double>::infinity();
 
@@ -125,8 +129,9 @@ int SetSizesFromError(AmgMesh& mesh, const FerResult& errors, double targetPerce
   for (const CaeElem* tet : tets)
     for (int i = 0; i < 4; ++i)
       if (corner.emplace(tet->Node(i)->Id(), points.size()).second) points.push_back(tet->Node(i)->Coordinate());
-  // Each tetrahedron above the aim shrinks by its worst node's error, and each of its corners takes
-  // the smallest size of such tetrahedra around it, so a poor node refines its whole neighbourhood.
+  // Each tetrahedron above the aim shrinks by its worst node's error, one above the keeping share
+  // asks for its own size, and each corner takes the smallest size of the tetrahedra around it, so
+  // a poor node refines its whole neighbourhood.
   std::vector<double> wanted(points.size(), kNothingAsked);
   int above = 0;
   for (const CaeElem* tet : tets) {
@@ -135,8 +140,8 @@ int SetSizesFromError(AmgMesh& mesh, const FerResult& errors, double targetPerce
       double error = 0.0;
       if (errors.NodeValue(0, tet->Node(i)->Id(), 0, error)) worst = std::max(worst, error);
     }
-    if (!(worst > aim)) continue;
-    double factor = std::pow(aim / worst, 1.0 / order);
+    if (!(worst > kKeepShare * targetPercent)) continue;
+    double factor = worst > aim ? std::pow(aim / worst, 1.0 / order) : 1.0;
     if (worst > targetPercent) {
       // At most a factor 4 per pass and at least 0.7, so that one pass neither overshoots wildly
       // nor leaves the mesh practically as it was.

@@ -143,12 +143,13 @@ TEST_F(ExplorerWindowsTest, TheTabIsDockedAndItsTreeFillsIt) {
   EXPECT_EQ(tree.bottom - tree.top, 500);
 }
 
-// Two jobs run by a solver that waits for its go-ahead and then writes a prepared results file.
+// Two jobs run by a solver that waits for its go-ahead and then writes a complete results file of
+// no nodes, as Finish does: another solve's results would lie elsewhere than the job's deck puts
+// its node, and fail the checks.
 TEST_F(ExplorerWindowsTest, TheTabsPollRebuildsOnlyWhenThePendingCountChanges) {
   const std::filesystem::path solver = dir.path() / "solver.sh";
-  const std::string prepared = kestrum::test::sourcePath("data/results/static_beam.frd").string();
-  std::ofstream(solver) << "#!/bin/sh\nwhile [ ! -e \"$2.go\" ]; do sleep 0.02; done\ncp '" << prepared
-                        << "' \"$2.frd\"\n";
+  std::ofstream(solver) << "#!/bin/sh\nwhile [ ! -e \"$2.go\" ]; do sleep 0.02; done\n"
+                        << "printf '    1C\\n 9999\\n' > \"$2.frd\"\n";
   ::chmod(solver.c_str(), 0755);
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(solver.string()), 0);
   AnlJob* first = FileJob("first", AnlStatusNew);

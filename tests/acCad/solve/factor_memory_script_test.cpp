@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "own_configuration.h"
@@ -64,6 +65,16 @@ ProgramRun SubmitThePlateUnderALimit(const TempDir& dir, long megabytes) {
                                  "[User]\nScratch Directory=" + (dir / "scratch").string() + "\nSolver Threads=1\n");
   TestAddressLimit limit(megabytes);
   return kestrum::test::runHostScript(dir, Script(true));
+}
+
+// Whether the output names the plate's job outside the deck writer's step line ("writing the deck
+// PlateJob1.inp, 0 s"), which a loaded machine prints before the deck is weighed and refused and a
+// quiet one ends before its first tick.
+bool NamesTheJob(const std::string& output) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("writing the deck ", 0) != 0 && has(line, "PlateJob1")) return true;
+  return false;
 }
 
 // The refusal before meshing, up to its figures.
@@ -133,7 +144,7 @@ TEST_F(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMes
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_TRUE(has(run.output, kRefusedBeforeMeshing)) << run.output;
   EXPECT_FALSE(has(run.output, "Generated ")) << "meshed before the refusal: " << run.output;
-  EXPECT_FALSE(has(run.output, "PlateJob1")) << "a job was made: " << run.output;
+  EXPECT_FALSE(NamesTheJob(run.output)) << "a job was made: " << run.output;
   const Refused r = RefusalFigures(run.output);
   // The fewest nodes the elements estimated give: seven tenths of them, to three figures.
   EXPECT_NEAR(r.nodes, 0.7 * PlateElementsAt8(), 10.0) << run.output;
@@ -158,7 +169,7 @@ TEST_F(FactorMemoryScript, AMeshMadeAlreadyIsWeighedByItsOwnNodes) {
   ASSERT_NE(analyse, std::string::npos) << run.output;
   const std::string afterSubmission = run.output.substr(analyse);
   EXPECT_TRUE(has(afterSubmission, kRefusedBeforeMeshing)) << run.output;
-  EXPECT_FALSE(has(afterSubmission, "PlateJob1")) << "a job was made: " << run.output;
+  EXPECT_FALSE(NamesTheJob(afterSubmission)) << "a job was made: " << run.output;
   // The mesh's own count, to three figures.
   EXPECT_NEAR(RefusalFigures(afterSubmission).nodes, nodes, 0.005 * nodes) << run.output;
 }
@@ -207,7 +218,7 @@ TEST_F(FactorMemoryScript, AMeshWhoseFactorCannotFitIsRefusedBeforeItsDeckIsWrit
       << refused.output;
   EXPECT_EQ(m[1], generated[1]) << refused.output;
   const double weighed = std::stod(m[2]);
-  EXPECT_FALSE(has(refused.output, "PlateJob1")) << "a job was made: " << refused.output;
+  EXPECT_FALSE(NamesTheJob(refused.output)) << "a job was made: " << refused.output;
   EXPECT_TRUE(std::filesystem::is_empty(tight / "scratch")) << "a deck was written: " << refused.output;
 
   if (kestrum::test::solverProgramHidden()) GTEST_SKIP() << "no solver program in this build to weigh the factor";
@@ -239,7 +250,7 @@ TEST_F(FactorMemoryScript, TheSolversOwnAddressSpaceComesOffTheLimit) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(has(run.output, kRefusedBeforeMeshing), !r.meshed) << run.output;
     EXPECT_EQ(has(run.output, "Generated "), r.meshed) << run.output;
-    EXPECT_FALSE(has(run.output, "PlateJob1")) << "a job was made: " << run.output;
+    EXPECT_FALSE(NamesTheJob(run.output)) << "a job was made: " << run.output;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "scratch")) << "a job's folder or deck was left: " << run.output;
     std::smatch free;
     ASSERT_TRUE(

@@ -119,6 +119,7 @@ SolveOutcome CheckSolve(const std::filesystem::path& base, const std::optional<A
     return Verdict(AnlJobError::Incomplete, "the results cannot be checked: " + read.problem().Describe());
   SolveVerdict checked = CheckSolveModel(*model, doing);
   if (!checked) return Verdict(checked.failure, checked.status.problem().message);
+  step("recording the files");
   return {AnlJobError::None, {}, RecordSolvedResults(std::move(checked))};
 }
 

@@ -60,7 +60,7 @@ struct Row {
 // The warnings the rows expect.
 const char kBodyWarning[] = "Warning: the design doctor estimates the meshing error over the body at ";
 const char kThinWallWarning[] =
-    "Warning: the design doctor finds linear elements, fewer than two through a wall 0.002 thick that bends";
+    "Warning: the design doctor finds linear elements, fewer than three through a wall 0.002 thick that bends";
 
 // The node values of `quantity` in the set (first subset), each with its node's place.
 std::vector<std::array<double, 4>> NodalValues(const FerResultSet& set, int quantity) {

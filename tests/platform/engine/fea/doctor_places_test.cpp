@@ -183,31 +183,34 @@ TEST_F(DoctorPlacesTest, APeakIsPlacedAtASharpInnerCornerOrWhereThePartIsHeld) {
 // A sheet 60 x 60 x 2 mm meshed with linear tetrahedra 10 mm across has one through its
 // thickness: bent across its thickness (displacements along z growing with x squared) it is
 // named; stretched in its plane, or bent in its own plane (a beam's bending along y), it is not;
-// nor is the sheet of quadratic elements, nor a block 30 mm thick of the same linear elements.
-TEST_F(DoctorPlacesTest, AWallBendingWithFewerThanTwoLinearElementsThroughItIsNamed) {
+// nor is the sheet of quadratic elements, nor a block 40 mm thick of the same linear elements. A
+// sheet 20 x 20 x 2 mm meshed at 1 mm has two through it, still far too stiff in bending (a sheet
+// 300 x 300 x 2 mm so meshed, clamped along one edge, vibrates at 24.47 Hz against 19.33): named.
+TEST_F(DoctorPlacesTest, AWallBendingWithFewerThanThreeLinearElementsThroughItIsNamed) {
   const auto bending = [](const CaeVector& at) { return CaeVector(0.0, 0.0, at[0] * at[0]); };
   const auto stretching = [](const CaeVector& at) { return CaeVector(1e-3 * at[0], -3e-4 * at[1], 0.0); };
   const auto inPlane = [](const CaeVector& at) { return CaeVector(-at[0] * at[1], 0.5 * at[0] * at[0], 0.0); };
   const struct {
     const char* name;
-    double thickness;
+    double width, thickness, size;
     int order;
     std::function<CaeVector(const CaeVector&)> moved;
     bool named;
   } rows[] = {
-      {"a linear sheet bent across", 0.002, 1, bending, true},
-      {"a linear sheet stretched", 0.002, 1, stretching, false},
-      {"a linear sheet bent in its plane", 0.002, 1, inPlane, false},
-      {"a quadratic sheet bent across", 0.002, 2, bending, false},
-      {"a linear block bent", 0.03, 1, bending, false},
+      {"a linear sheet bent across", 0.06, 0.002, 0.01, 1, bending, true},
+      {"a linear sheet stretched", 0.06, 0.002, 0.01, 1, stretching, false},
+      {"a linear sheet bent in its plane", 0.06, 0.002, 0.01, 1, inPlane, false},
+      {"a quadratic sheet bent across", 0.06, 0.002, 0.01, 2, bending, false},
+      {"a linear block bent", 0.06, 0.04, 0.01, 1, bending, false},
+      {"a linear sheet two elements through, bent across", 0.02, 0.002, 0.001, 1, bending, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    study::ShapeBody body(BRepPrimAPI_MakeBox(0.06, 0.06, row.thickness).Shape());
+    study::ShapeBody body(BRepPrimAPI_MakeBox(row.width, row.width, row.thickness).Shape());
     AnlModel model(CaeString("Sheet"), AnlStress);
     AnlSubModel* sub = model.NewSubModelForBody(body.BodyRef());
     AmgMesh* mesh = model.NewMesh(body.BodyRef());
-    mesh->SetDefaultSize(0.01);
+    mesh->SetDefaultSize(row.size);
     mesh->SetElementOrder(row.order);
     ASSERT_TRUE(mesh->MeshIt());
     sub->SetMesh(mesh);
@@ -217,7 +220,7 @@ TEST_F(DoctorPlacesTest, AWallBendingWithFewerThanTwoLinearElementsThroughItIsNa
     EXPECT_EQ(wall.has_value(), row.named);
     if (wall) {
       EXPECT_NEAR(wall->thickness, row.thickness, 1e-6);
-      EXPECT_GT(wall->elementSize, row.thickness / 2) << "fewer than two through it";
+      EXPECT_GT(wall->elementSize, row.thickness / 3) << "fewer than three through it";
     }
   }
 }

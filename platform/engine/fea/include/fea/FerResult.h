@@ -62,14 +62,19 @@ class FerResultSet;
 // What the results window and the summary report say of a set the design doctor has judged, one
 // warning a line (none for a set it has not judged or found right): its estimate of the meshing
 // error over the body above the error it allows; the peak stress's own estimate above twice that;
-// a peak stress at a sharp inner corner, where no mesh converges; a wall bending with fewer than two
-// linear elements through it.
+// a peak stress at a sharp inner corner, where no mesh converges; a wall bending with fewer than
+// kFerLinearElementsThroughBendingWall linear elements through it.
 std::vector<std::string> FerMeshingErrorWarnings(const FerResultSet& set);
 // The peak's own estimate is a jump at one node, which falls with the element size where the
 // peak's error falls with its square: against meshes refined until they agreed, the jump at a peak
 // read 1 to 7 times the peak's error. A peak is warned of when its jump is above this many times
 // the error allowed.
 inline constexpr double kFerPeakErrorPerAllowed = 2.0;
+// Linear tetrahedra through a wall that bends are far too stiff below this many: a sheet 300 x 300 x
+// 2 mm clamped along one edge, whose first frequency is 19.33 Hz, vibrates at 90.07 Hz with 10 mm
+// elements, 38.28 Hz with one 2 mm element through it and 24.47 Hz (+27 %) with two, at the
+// 0.997 mm its mesh sheet suggests.
+inline constexpr int kFerLinearElementsThroughBendingWall = 3;
 
 // Whether a quantity of a mode follows the mode's shape, which the solver scales (to unit modal
 // mass, or to a largest value of 1 for a buckled shape): the shape itself, and the stresses,
@@ -460,8 +465,8 @@ class FerResultSet : public virtual CaeActive, public virtual CaeName {
     double peak = std::numeric_limits<double>::quiet_NaN();
     Peak peakPlace = Peak::Judged;
     std::array<double, 3> peakAt{};  // the peak's node, or the corner's point nearest it (native lengths)
-    // A wall bending with fewer than two linear elements through it: its thickness and the size of
-    // the elements on it (native lengths); 0 when there is none.
+    // A wall bending with fewer than kFerLinearElementsThroughBendingWall linear elements through it:
+    // its thickness and the size of the elements on it (native lengths); 0 when there is none.
     double thinWall = 0.0;
     double thinWallElement = 0.0;
   };

@@ -216,7 +216,7 @@ std::optional<ThinLinearWall> ThinLinearWallInBending(AnlModel& model, const Fer
     if (!(largest > 0.0)) continue;
     for (const FaceWall& wall : SurveyWalls(solid.body, 2.0 * largest).faces) {
       const double size = faceSize[wall.index];
-      if (!(size > 0.0) || !(wall.thickness < 2.0 * size)) continue;
+      if (!(size > 0.0) || !(wall.thickness < kFerLinearElementsThroughBendingWall * size)) continue;
       if (thinnest && thinnest->thickness <= wall.thickness) continue;
       // The outward normal at each node of the face, from the element faces on it.
       std::vector<CaeElemRef> onFace;

@@ -1,6 +1,6 @@
 // Where a mesh cannot give a right answer however its error estimate reads: a peak stress at a
 // sharp inner corner, which grows without end as the elements there shrink, and a wall that bends
-// with fewer than two linear elements through it, which is far too stiff. Both are found on the
+// with fewer than three linear elements through it, which is far too stiff. Both are found on the
 // body's geometry and the mesh the results were computed on.
 #pragma once
 
@@ -36,14 +36,15 @@ bool NodePlace(const FerResultSet& set, long node, double at[3]);
 // at the nodes the solver puts on its middle surface). Rollers, which let a node slide, are not.
 bool NearHeldNode(const FerResultSet& set, long node);
 
-// A wall that bends with fewer than two linear elements through it.
+// A wall that bends with fewer than kFerLinearElementsThroughBendingWall linear elements through it.
 struct ThinLinearWall {
   double thickness = 0.0;    // the wall's (native length)
   double elementSize = 0.0;  // the mean edge of the elements on its faces
 };
 
-// Linear elements fewer than two through a wall are far too stiff where the wall bends: a sheet 2
-// mm thick with one through it vibrates at twice its frequency. Linear elements in a wall that
+// Linear elements fewer than kFerLinearElementsThroughBendingWall through a wall are far too stiff
+// where the wall bends: a sheet 2 mm thick with one through it vibrates at twice its frequency,
+// with two through it 27 % above it. Linear elements in a wall that
 // stretches, or bends in its own plane, are not. A wall bends where its faces move across it more
 // than along it: the spread of the displacements along the face's normal is larger than the spread
 // of those in its plane, in some subset of the set. The thinnest such wall of the model's linear

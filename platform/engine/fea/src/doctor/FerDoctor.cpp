@@ -116,7 +116,7 @@ double TriangleArea(const double a[3], const double b[3], const double c[3]) {
 
 // What the error estimate cannot tell: where the peak stress sits (at a sharp inner corner or
 // where the part is held, no mesh converges, and its own estimate is no guide), and whether a wall
-// bends with fewer than two linear elements through it. The corners and walls are found on the
+// bends with fewer than three linear elements through it. The corners and walls are found on the
 // model's meshes and bodies: without a model, neither is.
 void JudgeWhereErrorsCannotFall(AnlModel* model, const FerResultSet& set, const fea_detail::ElementErrors& errors,
                                 FerResultSet::MeshingError& judged) {

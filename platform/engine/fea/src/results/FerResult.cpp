@@ -557,11 +557,11 @@ std::vector<std::string> FerMeshingErrorWarnings(const FerResultSet& set) {
             .Str() +
         place(error->peakAt) + ", before relying on it.");
   if (error->thinWall > 0.0)
-    warnings.push_back("Warning: the design doctor finds linear elements, fewer than two through a wall " +
-                       length(error->thinWall) +
-                       " thick that bends, which makes it far too stiff. Mesh the body with quadratic elements, or "
-                       "with elements of at most " +
-                       length(error->thinWall / 2.0) + ", before relying on the results.");
+    warnings.push_back(
+        "Warning: the design doctor finds linear elements, fewer than three through a wall " + length(error->thinWall) +
+        " thick that bends, which makes it far too stiff. Mesh the body with quadratic elements, or "
+        "with elements of at most " +
+        length(error->thinWall / kFerLinearElementsThroughBendingWall) + ", before relying on the results.");
   return warnings;
 }
 

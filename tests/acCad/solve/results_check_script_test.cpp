@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,14 +158,34 @@ TEST_F(ResultsCheckScript, ResultsChangedAfterTheSolveAreRefusedWhenOpened) {
 // Explorer lists the job Failed with the reason in the box and the failed line (which file, how it
 // changed, what the solve's check found and what the files give now), never Completed. Before, it
 // listed "Analysis Job PlateJob1: Completed" until a double click refused the results, and after.
+//
+// Every node of the results file moved 1 mm along x (the file's own columns and digits, so that
+// only the positions differ) passes every other check: without the check of the nodes' positions the
+// reason names only the changed bytes. The files fail that check, which names a node 1 mm from where
+// the deck puts it.
 TEST_F(ResultsCheckScript, AJobWhoseFilesChangedSinceTheSaveIsListedFailedWithWhy) {
   const std::string frd = Solved("PlateJob1.frd"), dat = Solved("PlateJob1.dat"), inp = Solved("PlateJob1.inp");
+  const auto meshMovedBy = [&](double x) {
+    return kestrum::test::ChangedBlock(
+        frd, "2C", [x](long, const std::array<double, 3>&, std::vector<double>& at) { at[0] += x; });
+  };
+  // The mesh written again unmoved is the solver's file byte for byte: the format is the file's own.
+  ASSERT_TRUE(meshMovedBy(0.0) == frd) << "the results file's nodes are not written as the solver writes them";
   struct Row {
     const char* what;
     std::function<void()> damage;
     std::vector<std::string> said;  // in the box and the failed line
+    std::string figureLabel = "";   // a figure of the box after this label, within 1 % of `figure`
+    double figure = 0.0;
   };
   const Row rows[] = {
+      {"every node of the results file 1 mm along x",
+       [&] { Replace("PlateJob1.frd", meshMovedBy(1e-3)); },
+       {"PlateJob1.frd has changed (its size is the same, its bytes are not).",
+        "The files now fail that check: the nodes of PlateJob1.frd are not where the deck PlateJob1.inp puts them: "
+        "node "},
+       ") m, ",
+       1e-3},
       {"the displacements doubled",
        [&] { Replace("PlateJob1.frd", kestrum::test::ScaledBlock(frd, "DISP", 2)); },
        {"PlateJob1.frd has changed (its size is the same, its bytes are not).",
@@ -202,6 +223,11 @@ TEST_F(ResultsCheckScript, AJobWhoseFilesChangedSinceTheSaveIsListedFailedWithWh
     for (const std::string& words : r.said) {
       EXPECT_NE(box.find(words), std::string::npos) << words << "\n" << box;
       EXPECT_NE(failed.find(words), std::string::npos) << words << "\n" << failed;
+    }
+    if (!r.figureLabel.empty()) {
+      const std::string figure = After(box, r.figureLabel);
+      ASSERT_FALSE(figure.empty()) << r.figureLabel << "\n" << box;
+      EXPECT_NEAR(std::stod(figure.substr(r.figureLabel.size())), r.figure, 0.01 * r.figure) << box;
     }
     const std::string tree = After(run.output, "\n@show\n");
     EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;

@@ -961,6 +961,51 @@ TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
   }
 }
 
+// A mesh is made at the size it is given, a hair from the body's own too: the sheet offers the own
+// size at a step of its slider (1.99 for a 4 mm plate, whose own size is half its thickness). Made
+// at the own 2 instead, a plate 40 x 12 x 4 held 20 segments of 2 on its 40 mm edges, longer than
+// the size the sheet showed (at 1.99 they need at least 40 / 1.99 = 20.1, so 21), and 2 on its 4 mm
+// edges, where a size a little further below the own gives 3.
+TEST_F(MeshGenerationTest, AMeshIsMadeAtTheSizeGivenAHairFromTheBodysOwn) {
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(40.0, 12.0, 4.0).Shape();
+  AmgMesh estimate(nullptr, 1);
+  estimate.SetShape(plate);
+  double own = 0.0, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(estimate.EstimateSize(own, smallest, largest), 1);
+  ASSERT_NEAR(own, 2.0, 1e-6);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(plate, TopAbs_EDGE, edges);
+  const auto edgeOf = [&edges](double length) {
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      GProp_GProps props;
+      BRepGProp::LinearProperties(edges(i), props);
+      if (std::fabs(props.Mass() - length) < 1e-9) return i;
+    }
+    return 0;
+  };
+  const int along = edgeOf(40.0), through = edgeOf(4.0);
+  ASSERT_GT(along, 0);
+  ASSERT_GT(through, 0);
+  const struct {
+    double size;
+    int along, through;  // the fewest segments on each edge: its length over the size, rounded up
+                         // (through: 0 where 4 / size is within gmsh's rounding of a whole number)
+  } rows[] = {{2.0, 20, 2}, {1.99, 21, 0}, {1.98, 21, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.size);
+    AmgMesh mesh;
+    ASSERT_EQ(Mesh(mesh, plate, r.size, 1)->MeshIt(), 1);
+    std::vector<std::vector<CaeNode*>> alongSegments, throughSegments;
+    mesh.SegmentsOnEdge(along, alongSegments);
+    mesh.SegmentsOnEdge(through, throughSegments);
+    EXPECT_GE(static_cast<int>(alongSegments.size()), r.along);
+    if (r.through > 0) {
+      EXPECT_GE(static_cast<int>(throughSegments.size()), r.through);
+    }
+    EXPECT_LE(MeanSegment(mesh, along), r.size + 1e-9);
+  }
+}
+
 // A plate 300 x 200 x 3 mm with a hole of radius 10 mm through its middle (in metres, the engine's
 // unit here), its top face meshed as shells as the mesh sheet makes them: quadratic, "Straight"
 // edges (the sheet's only choice for shells), at the size and minimum the sheet offers for the face

@@ -823,11 +823,11 @@ double MeshSize(const MeshSettings& settings, double defaultSize) {
 AppliedSizes SizesApplied(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
                           const BodySizes& asked) {
   AppliedSizes applied;
-  // The body's own size as the sheet offers it, rounded to the decimals it shows, is the body's own:
-  // the same mesh as one given no size.
+  // The mesh is made at the size the sheet showed, also where that is the body's own as the slider
+  // offers it (a step of the slider, a hair either side of the own size): the hair decides how many
+  // elements an edge gets where the own size divides it evenly (a 4 mm plate's edges: 2 at its own
+  // 2 mm, 3 at the sheet's 1.99).
   applied.size = MeshSize(settings, asked.own);
-  if (IsDefaultSize(asked, applied.size) && !(settings.maxSize > 0 && settings.maxSize < asked.own))
-    applied.size = asked.own;
   // A default size follows the curved faces as the body's coarsening lets it; a size given, at 15
   // degrees.
   const double arc = IsOwnSize(asked, applied.size) ? asked.coarsening.arcPerElement : 0.0;

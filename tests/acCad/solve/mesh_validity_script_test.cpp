@@ -223,6 +223,7 @@ struct AtSheetDefaults {
   std::size_t nodes = 0, elements = 0;
   std::string log;     // the solver's log of the job
   std::string output;  // the host's
+  std::string shown;   // the size the mesh sheet showed
 };
 
 AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string& partFile, const std::string& pick,
@@ -232,14 +233,17 @@ AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string
   const ProgramRun run = kestrum::test::runHostScript(
       dir, kestrum::test::arxLoadLines() + "PART " + partFile + "\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n" +
                "@set IDC_MODEL_NAME " + model + "\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n" +
-               "@click IDOK\nCAEP_MESH\n" + pick + "\n@click IDOK\nCAEP_REST_TAB\n" + kestrum::test::clampLines(clamp) +
-               "CAEP_LOAD_TAB\n" + load + "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" + loaded +
+               "@click IDOK\nCAEP_MESH\n" + pick + "\n@show IDC_MESH_SIZE\n@click IDOK\nCAEP_REST_TAB\n" +
+               kestrum::test::clampLines(clamp) + "CAEP_LOAD_TAB\n" + load +
+               "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" + loaded +
                "\n@click IDOK\nCAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_RESULTS_TAB\n@click IDOK\n"
                "WINDOWS show \"Results Processor\"\n" +
                kQuit);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   AtSheetDefaults solved;
   solved.output = run.output;
+  if (std::smatch shown; std::regex_search(run.output, shown, std::regex(R"re(IDC_MESH_SIZE "([^"]+)")re")))
+    solved.shown = shown[1];
   const std::size_t window = run.output.find("Window title: Results Processor");
   if (window != std::string::npos)
     solved.window = run.output.substr(window, run.output.find("\nCommand:", window) - window);
@@ -380,10 +384,11 @@ long MeshedNodes(const std::string& partFile, const std::string& pick, const std
 // an 8 GB machine, as the box 100 square and 40 high at its default (531,940 nodes, an 11.3 GB
 // factor, the iterative path under a 6 GB limit) does not fit 3 GB. The walls are taken at twice
 // their own size, one quadratic element through them, which the designer is told before the mesh
-// is made; no larger than the mesh of the size typed at the walls' thickness, solved on the direct
-// path, the von Mises stress at the middle of the floor's underside reads within 3 % of the
-// converged 0.628 N/mm^2 (0.6273 at 1 mm, 74,226 nodes, and 0.6280 at 0.8 mm, measured in the
-// release build; the coarsened default, 14,321 nodes there, read 0.6155). The size the sheet
+// is made; no larger than the mesh of the walls' thickness typed as the sheet shows it (a step of
+// its slider, 1.99), solved on the direct path, the von Mises stress at the middle of the floor's
+// underside reads within 3 % of the converged 0.628 N/mm^2 (0.6273 at 1 mm, 74,226 nodes, and
+// 0.6280 at 0.8 mm, measured in the release build; the coarsened default, 14,321 nodes at 2 mm,
+// read 0.6155). The size the sheet
 // offers, held in the mesh's settings, once had every coarsening weighed at it: none fitted, and
 // the box was meshed at the offer's 2 mm without a word. A default no coarsening fits (here 1 MB)
 // says so with its figures before it is meshed.
@@ -408,9 +413,11 @@ TEST(MeshValidityScript, AThinWalledPartAtItsDefaultsIsMeshedByItsWallsAndSolved
   ASSERT_NE(coarsened, std::string::npos) << solved.output;
   EXPECT_LT(coarsened, solved.output.find("Generated ")) << "said before the mesh was made: " << solved.output;
   EXPECT_TRUE(has(solved.output, "with its walls at 2 times their own size it has about")) << solved.output;
-  const long typed = MeshedNodes(part, pick, "@set IDC_MESH_SIZE 2\n");
+  ASSERT_FALSE(solved.shown.empty()) << solved.output;
+  ASSERT_NEAR(std::stod(solved.shown), 2.0, 0.01 * 2.0) << "the walls' thickness, one element through";
+  const long typed = MeshedNodes(part, pick, "@set IDC_MESH_SIZE " + solved.shown + "\n");
   ASSERT_GT(solved.nodes, 0u);
-  EXPECT_LE(static_cast<long>(solved.nodes), typed) << "the size typed at the walls' thickness";
+  EXPECT_LE(static_cast<long>(solved.nodes), typed) << "the walls' thickness typed as the sheet showed it";
   EXPECT_TRUE(has(solved.log, "CHOLMOD")) << "the direct path\n" << solved.log;
   EXPECT_FALSE(has(solved.log, "iterative solver")) << solved.log;
   EXPECT_NEAR(solved.peak, 0.628, 0.03 * 0.628) << solved.nodes << " nodes";

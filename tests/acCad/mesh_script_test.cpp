@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,11 +175,15 @@ TEST(MeshScript, AMeshThatFailsAtTheSolveKeepsItsItemAndSaysWhyInWords) {
                "CAEP_EXPLORER\n@show\n@menu Close\nLIST\nPARAM set plate/L 200\nPARAM set plate/W 100\nCAEP_EXPLORER\n"
                "@rclick IDC_EXPLORER_TREE SubModel1\n@show\n@menu Generate\n@menu Close\nQUIT\nN\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  const std::string why =
-      "Error: The mesh could not be made. An element size of 12 gives about 3.93e+07 elements, more than the 2e+07 "
-      "a mesh may hold; choose a larger size.";
-  EXPECT_TRUE(has(run.output, "cadhost: 1 line(s) failed:\n  line " + std::to_string(ok) + ": " + why + "\n"))
+  // The count as the mesh's estimate gives it, within a fifth of the hand figure above.
+  std::smatch why;
+  ASSERT_TRUE(std::regex_search(
+      run.output, why,
+      std::regex("cadhost: 1 line\\(s\\) failed:\n  line " + std::to_string(ok) +
+                 R"(: Error: The mesh could not be made\. An element size of 12 gives about ([0-9.e+]+) elements, )"
+                 R"(more than the 2e\+07 a mesh may hold; choose a larger size\.\n)")))
       << run.output;
+  EXPECT_NEAR(std::stod(why[1]), 3.93e7, 0.2 * 3.93e7) << run.output;
   EXPECT_FALSE(has(run.output, "  line " + std::to_string(line) + ": CAEP_ANALYZE")) << run.output;
   EXPECT_FALSE(has(run.output, "error code")) << run.output;
   EXPECT_TRUE(has(run.output, "CaepMeshEnt (1)")) << run.output;
@@ -295,9 +300,16 @@ TEST(MeshScript, AnElementSizeTooFineIsRefusedWhereTypedWithItsReasonOnce) {
                sheet + "@check IDC_MESH_DEFER off\n@click IDOK\n" + explorer + sheet +
                "@check IDC_MESH_DEFER on\n@click IDOK\n" + explorer + guide + explorer + "QUIT\nN\nN\n");
   EXPECT_FALSE(has(run.output, "General Error")) << run.output;
-  const std::string told =
-      "message box [Kestrum Inside] An element size of 0.1 gives about 3.39e+09 elements, more than the 2e+07 a "
-      "mesh may hold; choose a larger size.";
+  std::smatch count;
+  ASSERT_TRUE(
+      std::regex_search(run.output, count, std::regex(R"(An element size of 0\.1 gives about ([0-9.e+]+) elements)")))
+      << run.output;
+  // The estimate counts gmsh's elements, which come out larger than a regular tetrahedron of the size:
+  // between half the hand figure and the hand figure.
+  EXPECT_GT(std::stod(count[1]), 0.5 * 3.39e9) << run.output;
+  EXPECT_LT(std::stod(count[1]), 3.39e9) << run.output;
+  const std::string told = "message box [Kestrum Inside] An element size of 0.1 gives about " + count[1].str() +
+                           " elements, more than the 2e+07 a mesh may hold; choose a larger size.";
   EXPECT_EQ(kestrum::test::countOf(run.output, told), 3) << run.output;
   EXPECT_EQ(kestrum::test::countOf(run.output, "message box ["), 3) << "no other box\n" << run.output;
   EXPECT_FALSE(has(run.output, "Generated ")) << "nothing was meshed\n" << run.output;

@@ -18,12 +18,12 @@
    by column from the solver's own arrays, in rows preallocated to their exact lengths.
 
    Memory: before anything of the solve is allocated, its needs are weighed from the system's size
-   (IterativeBytes) against the memory free to the program, PETSc loaded, by the reading the direct
-   path weighs its factor by (SolverMemory.c); a solve that would not fit stops there, naming both
-   figures and the limit that set the second. A solve that runs out all the same (PETSC_ERR_MEM from
-   a PETSc call, or an allocation of ours failing) stops naming what ran out and the same figures.
-   Any other failure of PETSc names the call that failed; PETSc prints its own account on the error
-   output.
+   (SolverIterativeBytes) against the memory free to the program, PETSc loaded, by the reading the
+   direct path weighs its factor by (SolverMemory.c); a solve that would not fit stops there, naming
+   both figures and the limit that set the second. A solve that runs out all the same (PETSC_ERR_MEM
+   from a PETSc call, or an allocation of ours failing) stops naming what ran out and the same
+   figures. Any other failure of PETSc names the call that failed; PETSc prints its own account on
+   the error output.
 
    Built without PETSc (no petsc-dev where the program was built), the program has no iterative
    solver: AmgAvailable says so, and the hooks stop where they would have used it. */
@@ -88,20 +88,6 @@ static const int kAmgMostIterations = 5000;
    10k-node block of quadratic tetrahedra the program took 12 s against 3 s, for 25 iterations
    against 44. */
 static const PetscInt kAggressiveLevels = 1;
-/* What the solve allocates at its peak (IterativeBytes), fitted to the growth of the program's
-   resident memory and address space from the weighing to the end of the solve, measured on blocks of
-   10-node tetrahedra of 84k, 315k and 653k equations (some 80 entries a row) and a heat system of 310k
-   equations (27 a row); docs/scaling.md has the figures. Resident: 12 bytes an entry (PETSc's copy of
-   the matrix holds a value and a column index for each) and 820 bytes an equation (the multigrid's
-   levels, the vectors, the layout): 1 to 3 % above the measured growth, 17 % above on the smallest
-   block. Address space, which an address-space limit counts: 35 bytes an entry, as PETSc reserves
-   more than it touches, and 128 MB whatever the size, OpenBLAS's buffer, which it takes at its first
-   call (the multigrid's first QR factorisation) and, when it cannot have it, tries for again without
-   end: 2 to 3 % above the blocks' growth, 27 % above the heat system's. */
-static const double kResidentBytesPerEntry = 12;
-static const double kResidentBytesPerEquation = 820;
-static const double kAddressBytesPerEntry = 35;
-static const double kAddressBytesAtLeast = 128. * 1024 * 1024;
 /* The progress line comes every this many iterations. */
 static const int kProgressEvery = 10;
 /* A figure tests set as the largest index PETSc's build holds, to reach the refusal of a system
@@ -499,21 +485,13 @@ static void SolveLaidOut(Mat k, const Layout* layout, double* rhs, double* x, do
   }
 }
 
-/* The bytes the iterative solve allocates at its peak for a system of `equations` equations with
-   `entries` entries in its whole symmetric matrix (each entry below the diagonal twice, and the
-   diagonal): resident, or in address space (`addressSpace` nonzero). */
-static double IterativeBytes(double equations, double entries, int addressSpace) {
-  if (addressSpace) return kAddressBytesAtLeast + kAddressBytesPerEntry * entries;
-  return kResidentBytesPerEntry * entries + kResidentBytesPerEquation * equations;
-}
-
-/* The iterative solve's needs in bytes: the figure tests give, or IterativeBytes. */
+/* The iterative solve's needs in bytes: the figure tests give, or SolverIterativeBytes. */
 static double IterativeNeeds(double equations, double entries, int addressSpace) {
   const char* test = getenv(kTestNeedMegabytes);
   char* end = NULL;
   const double given = test && *test ? strtod(test, &end) : -1;
   if (given >= 0 && *end == '\0') return given * kBytesPerMegabyte;
-  return IterativeBytes(equations, entries, addressSpace);
+  return SolverIterativeBytes(equations, entries, addressSpace);
 }
 
 void AmgWeigh(ITG neq, double lowerEntries) {

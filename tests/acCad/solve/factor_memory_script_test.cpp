@@ -1,9 +1,11 @@
 // A frequency analysis needs the direct solver's factor whole. A designer whose model cannot fit in
 // the memory free is told so with the figures: before the mesh is made when even the least factor
 // its mesh could give is too large, and once it is made, before its deck is written, when the
-// factor weighed from the mesh's node graph is. The solver program and the engine are told how
-// much memory is free by the figure tests give them (KESTRUM_SOLVER_TEST_FREE_MB). The figures the
-// engine names are held to the solver program's own, from its log of the same plate solved.
+// factor weighed from the mesh's node graph is. A static analysis that fits neither the factor nor
+// the iterative solve that takes its place is refused before its deck is written too. The solver
+// program and the engine are told how much memory is free by the figure tests give them
+// (KESTRUM_SOLVER_TEST_FREE_MB). The figures the engine names are held to the solver program's
+// own, from its log of the same plate solved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,29 @@ ProgramRun SubmitThePlate(const TempDir& dir, bool deferred, int freeMegabytes, 
   OwnConfiguration configuration(dir / "kestrum.ini", "[User]\nScratch Directory=" + (dir / "scratch").string() + "\n");
   TestFreeMemory free(freeMegabytes);
   return kestrum::test::runHostScript(dir, Script(deferred, deck));
+}
+
+// The plate in a static analysis, clamped at its left end and pulled by 1000 N at its right end,
+// meshed at 8 mm when it is submitted with its solver on one thread under an address-space limit of
+// `megabytes` MB (the tests' figure).
+ProgramRun SubmitThePlateStaticUnderALimit(const TempDir& dir, long megabytes) {
+  std::filesystem::create_directories(dir / "scratch");
+  OwnConfiguration configuration(dir / "kestrum.ini",
+                                 "[User]\nScratch Directory=" + (dir / "scratch").string() + "\nSolver Threads=1\n");
+  TestAddressLimit limit(megabytes);
+  return kestrum::test::runHostScript(
+      dir, kestrum::test::arxLoadLines({}) +
+               "PART plate_with_hole\n"
+               "CAEP_MODEL\n@check IDC_MODEL_NEW on\n@set IDC_MODEL_NAME Plate\n@check IDC_TYPE_STRESS on\n"
+               "@select IDC_MODEL_UNIT millimeter\n@click IDOK\n"
+               "CAEP_MESH\nplate/hole1/side|plate/bottom\n@select IDC_MESH_MATERIAL S275\n@set IDC_MESH_SIZE 8\n"
+               "@check IDC_MESH_DEFER on\n@click IDOK\n"
+               "CAEP_REST_TAB\n" +
+               kestrum::test::clampLines("plate/plate/left") +
+               "CAEP_LOAD_TAB\n@select IDC_LOAD_TYPE \"Total Force\"\n@set IDC_LOAD_VALUE1 1000\n"
+               "@set IDC_LOAD_VALUE2 0\n@set IDC_LOAD_VALUE3 0\n@select IDC_SHEET_TABS Geometry\n"
+               "@click IDC_GEOM_FACE\nplate/plate/right\n@click IDOK\n"
+               "CAEP_ANALYZE\n@click IDOK\nWAIT\nQUIT\nN\n");
 }
 
 // The plate submitted with its solver on one thread under an address-space limit of `megabytes` MB
@@ -146,12 +171,16 @@ TEST_F(FactorMemoryScript, AModelWhoseLeastFactorCannotFitIsRefusedBeforeItIsMes
   EXPECT_FALSE(has(run.output, "Generated ")) << "meshed before the refusal: " << run.output;
   EXPECT_FALSE(NamesTheJob(run.output)) << "a job was made: " << run.output;
   const Refused r = RefusalFigures(run.output);
-  // The fewest nodes the elements estimated give: seven tenths of them, to three figures.
-  EXPECT_NEAR(r.nodes, 0.7 * PlateElementsAt8(), 10.0) << run.output;
+  // The fewest nodes the mesh can have: below those of the plate meshed at 8 mm (the suite's solve),
+  // above a quarter of the regular tetrahedra its volume gives at 8 mm.
+  EXPECT_GT(r.nodes, 0.25 * PlateElementsAt8()) << run.output;
   EXPECT_EQ(r.freeMegabytes, 1) << run.output;
   // A least figure: above the 1 MB free, and below the factor the solver program weighs for the
   // same plate meshed at the same size.
   EXPECT_GT(r.leastMegabytes, 1) << run.output;
+  std::smatch generated;
+  ASSERT_TRUE(std::regex_search(solved_.output, generated, std::regex(R"(Generated (\d+) nodes)"))) << solved_.output;
+  EXPECT_LT(r.nodes, std::stod(generated[1])) << run.output;
   if (kestrum::test::solverProgramHidden()) GTEST_SKIP() << "no solver program in this build to weigh the factor";
   const double programs = ProgramsNeed();
   ASSERT_FALSE(std::isnan(programs)) << solved_.output;
@@ -260,6 +289,45 @@ TEST_F(FactorMemoryScript, TheSolversOwnAddressSpaceComesOffTheLimit) {
                                      std::to_string(r.limitMegabytes) + " MB")))
         << run.output;
     EXPECT_LE(std::stod(free[1]), std::max(0.0, r.limitMegabytes - kSmallestSolverMegabytes)) << run.output;
+  }
+}
+
+// A static analysis whose factor does not fit is solved iteratively; one that fits neither way was
+// handed to the solver program, which set its equations up and ordered them before it weighed
+// either way (19 minutes for an open box of 531,940 nodes under a 6 GB address-space limit) and
+// then refused it. The engine now weighs both from the deck's mesh before the deck is written, and
+// refuses such a model at once, naming both needs, and leaves no job. The plate under 190 MB, one
+// solver thread: the solver's own 135 MB and 5 KB a node leave some 20 MB, below the 55 MB its
+// factor needs (the frequency plate's figure above: the same mesh and holds) and the 128 MB
+// OpenBLAS alone takes of the address space in the iterative solve. Under 3000 MB the same model
+// is solved.
+TEST_F(FactorMemoryScript, AStaticModelThatFitsNeitherWayIsRefusedBeforeItsDeckIsWritten) {
+  struct Row {
+    const char* name;
+    long limitMegabytes;
+    bool refused;
+  };
+  for (const Row& r : {Row{"fits neither way", 190, true}, Row{"fits", 3000, false}}) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const ProgramRun run = SubmitThePlateStaticUnderALimit(dir, r.limitMegabytes);
+    EXPECT_EQ(run.exitCode, r.refused ? 1 : 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Generated ")) << "meshed at the submission: " << run.output;
+    std::smatch m;
+    const bool named = std::regex_search(
+        run.output, m,
+        std::regex(R"(The analysis can not be performed\. For the (\d+) nodes of its meshes, the direct solver's )"
+                   R"(factor needs (about|at least) (\d+) MB and the iterative solve about (\d+) MB; this machine )"
+                   R"(has (\d+) MB free under the solver's address-space limit \(ulimit -v\) of )" +
+                   std::to_string(r.limitMegabytes) + " MB\\. Mesh the model coarser"));
+    EXPECT_EQ(named, r.refused) << run.output;
+    // A job's folder with its deck is made for the model solved, none for the one refused.
+    EXPECT_EQ(std::filesystem::is_empty(dir / "scratch"), r.refused) << run.output;
+    if (!r.refused) continue;
+    EXPECT_FALSE(has(run.output, "PlateJob1")) << "a job was made: " << run.output;
+    const double free = std::stod(m[5]);
+    EXPECT_GT(std::stod(m[3]), free) << run.output;
+    EXPECT_GT(std::stod(m[4]), 128) << "at least OpenBLAS's buffer: " << run.output;
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "amg/CaeVector.h"
 #include "fea/FrdReader.h"
+#include "own_configuration.h"
 #include "quadratic_tet.h"
 #include "solve/DeckReader.h"
 #include "test_env.h"
@@ -220,7 +221,9 @@ struct AtSheetDefaults {
   double peak = 0;
   std::string window;
   std::size_t nodes = 0, elements = 0;
-  std::string log;  // the solver's log of the job
+  std::string log;     // the solver's log of the job
+  std::string output;  // the host's
+  std::string shown;   // the size the mesh sheet showed
 };
 
 AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string& partFile, const std::string& pick,
@@ -230,13 +233,17 @@ AtSheetDefaults SolveAtSheetDefaults(const std::string& model, const std::string
   const ProgramRun run = kestrum::test::runHostScript(
       dir, kestrum::test::arxLoadLines() + "PART " + partFile + "\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n" +
                "@set IDC_MODEL_NAME " + model + "\n@check IDC_TYPE_STRESS on\n@select IDC_MODEL_UNIT millimeter\n" +
-               "@click IDOK\nCAEP_MESH\n" + pick + "\n@click IDOK\nCAEP_REST_TAB\n" + kestrum::test::clampLines(clamp) +
-               "CAEP_LOAD_TAB\n" + load + "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" + loaded +
+               "@click IDOK\nCAEP_MESH\n" + pick + "\n@show IDC_MESH_SIZE\n@click IDOK\nCAEP_REST_TAB\n" +
+               kestrum::test::clampLines(clamp) + "CAEP_LOAD_TAB\n" + load +
+               "@select IDC_SHEET_TABS Geometry\n@click IDC_GEOM_FACE\n" + loaded +
                "\n@click IDOK\nCAEP_ANALYZE\n@click IDOK\nWAIT\nCAEP_RESULTS_TAB\n@click IDOK\n"
                "WINDOWS show \"Results Processor\"\n" +
                kQuit);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   AtSheetDefaults solved;
+  solved.output = run.output;
+  if (std::smatch shown; std::regex_search(run.output, shown, std::regex(R"re(IDC_MESH_SIZE "([^"]+)")re")))
+    solved.shown = shown[1];
   const std::size_t window = run.output.find("Window title: Results Processor");
   if (window != std::string::npos)
     solved.window = run.output.substr(window, run.output.find("\nCommand:", window) - window);
@@ -371,8 +378,66 @@ long MeshedNodes(const std::string& partFile, const std::string& pick, const std
   return std::stol(generated[1]);
 }
 
+// An open box 40 square and 16 high, walls and floor 2 thick, its rim held and 0.01 N/mm^2 on its
+// floor, at the sheets' defaults where its default mesh (half the wall, 74,226 nodes, a factor of
+// about 1.2 GB) would not fit what the direct solver has: the tests' 300 MB stands for the 3 GB of
+// an 8 GB machine, as the box 100 square and 40 high at its default (531,940 nodes, an 11.3 GB
+// factor, the iterative path under a 6 GB limit) does not fit 3 GB. The walls are taken at twice
+// their own size, one quadratic element through them, which the designer is told before the mesh
+// is made; no larger than the mesh of the walls' thickness typed as the sheet shows it (a step of
+// its slider, 1.99), solved on the direct path, the von Mises stress at the middle of the floor's
+// underside reads within 3 % of the converged 0.628 N/mm^2 (0.6273 at 1 mm, 74,226 nodes, and
+// 0.6280 at 0.8 mm, measured in the release build; the coarsened default, 14,321 nodes at 2 mm,
+// read 0.6155). The size the sheet
+// offers, held in the mesh's settings, once had every coarsening weighed at it: none fitted, and
+// the box was meshed at the offer's 2 mm without a word. A default no coarsening fits (here 1 MB)
+// says so with its figures before it is meshed.
+TEST(MeshValidityScript, AThinWalledPartAtItsDefaultsIsMeshedByItsWallsAndSolvedDirect) {
+  TempDir parts;
+  std::ofstream(parts / "box.part") << "part box\nbox shell corner=(0, 0, 0) size=(40, 40, 16)\n"
+                                       "box cavity op=cut corner=(2, 2, 2) size=(36, 36, 16)\n";
+  const std::string part = (parts / "box.part").string(), pick = "box/shell/bottom|shell/front";
+  const auto floorMiddle = [](const CaeVector& at) {
+    return std::fabs(at[2]) < 1e-6 && std::hypot(at[0] - 20.0, at[1] - 20.0) < 1.0;
+  };
+  AtSheetDefaults solved;
+  {
+    const kestrum::test::TestMegabytesSetting share("KESTRUM_MESH_TEST_DEFAULT_FACTOR_MB", 300);
+    solved = SolveAtSheetDefaults("box", part, pick, "box/shell/top",
+                                  "@select IDC_LOAD_TYPE Pressure\n@set IDC_LOAD_VALUE3 0.01\n", "box/cavity/bottom",
+                                  floorMiddle);
+  }
+  const std::size_t coarsened = solved.output.find(
+      "The default mesh was made coarser, so that its factor fits the 300 MB the direct solver has on an 8 GB "
+      "machine");
+  ASSERT_NE(coarsened, std::string::npos) << solved.output;
+  EXPECT_LT(coarsened, solved.output.find("Generated ")) << "said before the mesh was made: " << solved.output;
+  EXPECT_TRUE(has(solved.output, "with its walls at 2 times their own size it has about")) << solved.output;
+  ASSERT_FALSE(solved.shown.empty()) << solved.output;
+  ASSERT_NEAR(std::stod(solved.shown), 2.0, 0.01 * 2.0) << "the walls' thickness, one element through";
+  const long typed = MeshedNodes(part, pick, "@set IDC_MESH_SIZE " + solved.shown + "\n");
+  ASSERT_GT(solved.nodes, 0u);
+  EXPECT_LE(static_cast<long>(solved.nodes), typed) << "the walls' thickness typed as the sheet showed it";
+  EXPECT_TRUE(has(solved.log, "CHOLMOD")) << "the direct path\n" << solved.log;
+  EXPECT_FALSE(has(solved.log, "iterative solver")) << solved.log;
+  EXPECT_NEAR(solved.peak, 0.628, 0.03 * 0.628) << solved.nodes << " nodes";
+
+  TempDir dir;
+  const kestrum::test::TestMegabytesSetting share("KESTRUM_MESH_TEST_DEFAULT_FACTOR_MB", 1);
+  const ProgramRun run =
+      kestrum::test::runHostScript(dir, kestrum::test::arxLoadLines() + "PART " + part +
+                                            "\nCAEP_MODEL\n@check IDC_MODEL_NEW on\n@check IDC_TYPE_STRESS on\n"
+                                            "@select IDC_MODEL_UNIT millimeter\n@click IDOK\nCAEP_MESH\n" +
+                                            pick + "\n@check IDC_MESH_DEFER off\n@click IDOK\n" + kQuit);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t said = run.output.find("At its default sizes the mesh has about ");
+  ASSERT_NE(said, std::string::npos) << run.output;
+  EXPECT_LT(said, run.output.find("Generated ")) << "said before the mesh was made: " << run.output;
+  EXPECT_TRUE(has(run.output, "more than the 1 MB the direct solver has on an 8 GB machine")) << run.output;
+}
+
 // A 1 mm refinement on the rim of a disk 100 across and 5 thick, from the sheet's Refinement page
-// (the disk otherwise at the 2.5 mm offered, half its thickness): the rim's edges are the only
+// (the disk otherwise at 2.5 mm typed, half its thickness): the rim's edges are the only
 // boundary of the top and bottom faces, whose mesh used to carry the rim's 1 mm across the whole
 // disk (one 200 across went from 102,228 nodes to 580,314). It grades back within a few elements:
 // at most twice the nodes without it.
@@ -380,10 +445,10 @@ TEST(MeshValidityScript, ARimRefinementFromTheSheetStaysOnTheRim) {
   TempDir parts;
   std::ofstream(parts / "disk.part") << "part disk\ncylinder plate base=(0, 0, 0) axis=(0, 0, 1) radius=50 height=5\n";
   const std::string part = (parts / "disk.part").string(), pick = "disk/plate/bottom|plate/side";
-  const long unrefined = MeshedNodes(part, pick, "");
-  const long refined = MeshedNodes(
-      part, pick,
-      "@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n@click IDC_REFINE_FACE\ndisk/plate/side\n");
+  const long unrefined = MeshedNodes(part, pick, "@set IDC_MESH_SIZE 2.5\n");
+  const long refined = MeshedNodes(part, pick,
+                                   "@set IDC_MESH_SIZE 2.5\n@select IDC_SHEET_TABS Refinement\n@set IDC_REFINE_SIZE 1\n"
+                                   "@click IDC_REFINE_FACE\ndisk/plate/side\n");
   ASSERT_GT(unrefined, 0);
   EXPECT_GT(refined, unrefined) << "the rim was refined";
   EXPECT_LE(refined, 2 * unrefined);

@@ -134,11 +134,23 @@ constexpr Entry kTable[] = {
      "For the %1 nodes of its meshes, the factor needs about %2; this machine has %3: a frequency or buckling "
      "analysis needs the direct solver's factor whole. Mesh the model coarser or solve on a machine with more "
      "memory.\r\n"},
+    {0xc0002147,
+     "For the %1 nodes of its meshes, the direct solver's factor needs %2 and the iterative solve about %3; this "
+     "machine has %4. Mesh the model coarser or solve on a machine with more memory.\r\n"},
     {0xc0002144,
      "No printer is set for the results window, so nothing was printed: choose one with Print Setup, or answer "
      "Print... "
      "with the file to print to.\r\n"},
     {0x40002141, "Design cycle %1: volume %2 %% of the design space, compliance %3, largest density change %4\r\n"},
+    {0x40002145,
+     "The default mesh was made coarser, so that its factor fits the %1 the direct solver has on an 8 GB machine: "
+     "at its own sizes it would have about %2 nodes and a factor of about %3; with %4 it has about %5 nodes and a "
+     "factor of about %6. A smaller size typed, or a refinement where the answer is read, makes it finer.\r\n"},
+    {0x80002146,
+     "At its default sizes the mesh has about %1 nodes, whose factor needs about %2, more than the %3 the direct "
+     "solver has on an 8 GB machine, and even with %4 it would have about %5 nodes and a factor of about %6. Type a "
+     "larger size (it is then taken everywhere) with finer refinements only where the answer is read, or solve the "
+     "model on a machine with more memory.\r\n"},
     {0x40002131,
      "%1 elements of the mesh were given straight edges: curved onto the geometry they would have been inside "
      "out.\r\n"},

@@ -6,13 +6,16 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
@@ -24,10 +27,13 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
+#include <gp_Vec.hxx>
 
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -36,6 +42,10 @@
 #include "fea/AmgMesh.h"
 #include "fea_fixture.h"
 #include "mesh/GmshMesher.h"
+#include "mesh/MeshEstimate.h"
+#include "mesh/ShapeSizes.h"
+#include "own_configuration.h"
+#include "solve/MeshFactor.h"
 
 namespace {
 
@@ -639,6 +649,46 @@ double MeanEdgeWhere(const AmgMesh& mesh, int face, const std::function<bool(con
   return edges ? total / edges : 0.0;
 }
 
+// A fin 40 long (along x) and 40 high (along z), `root` thick at z = 0 and `tip` thick at z = 40,
+// its middle plane y = 0.
+TopoDS_Shape TaperedFin(double root, double tip) {
+  BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, -root / 2, 0), gp_Pnt(0, root / 2, 0), gp_Pnt(0, tip / 2, 40),
+                                     gp_Pnt(0, -tip / 2, 40), true);
+  return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(40, 0, 0)).Shape();
+}
+
+// A channel `length` long (along x), `width` wide (y) and `height` high (z) as a solid: walls `wall`
+// thick, bent at `bend` inside and `bend` + `wall` outside.
+TopoDS_Shape Channel(double length, double width, double height, double wall, double bend) {
+  const double outer = bend + wall, c = std::sqrt(0.5);
+  const auto at = [](double y, double z) { return gp_Pnt(0, y, z); };
+  const auto arc = [](const gp_Pnt& a, const gp_Pnt& through, const gp_Pnt& b) {
+    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, through, b).Value()).Edge();
+  };
+  BRepBuilderAPI_MakeWire outline;
+  outline.Add(BRepBuilderAPI_MakeEdge(at(0, height), at(0, outer)).Edge());
+  outline.Add(arc(at(0, outer), at(outer - outer * c, outer - outer * c), at(outer, 0)));
+  outline.Add(BRepBuilderAPI_MakeEdge(at(outer, 0), at(width - outer, 0)).Edge());
+  outline.Add(arc(at(width - outer, 0), at(width - outer + outer * c, outer - outer * c), at(width, outer)));
+  outline.Add(BRepBuilderAPI_MakeEdge(at(width, outer), at(width, height)).Edge());
+  outline.Add(BRepBuilderAPI_MakeEdge(at(width, height), at(width - wall, height)).Edge());
+  outline.Add(BRepBuilderAPI_MakeEdge(at(width - wall, height), at(width - wall, outer)).Edge());
+  outline.Add(arc(at(width - wall, outer), at(width - outer + bend * c, outer - bend * c), at(width - outer, wall)));
+  outline.Add(BRepBuilderAPI_MakeEdge(at(width - outer, wall), at(outer, wall)).Edge());
+  outline.Add(arc(at(outer, wall), at(outer - bend * c, outer - bend * c), at(wall, outer)));
+  outline.Add(BRepBuilderAPI_MakeEdge(at(wall, outer), at(wall, height)).Edge());
+  outline.Add(BRepBuilderAPI_MakeEdge(at(wall, height), at(0, height)).Edge());
+  return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(length, 0, 0)).Shape();
+}
+
+// A box open at its top: `side` square, `height` high, walls and floor `wall` thick.
+TopoDS_Shape OpenBox(double side, double height, double wall) {
+  return BRepAlgoAPI_Cut(
+             BRepPrimAPI_MakeBox(side, side, height).Shape(),
+             BRepPrimAPI_MakeBox(gp_Pnt(wall, wall, wall), side - 2 * wall, side - 2 * wall, height).Shape())
+      .Shape();
+}
+
 // A 40 x 40 x 10 block with a web 40 long, 30 high and `thick` thick standing on its middle.
 TopoDS_Shape WebOnABlock(double thick) {
   const TopoDS_Shape block = BRepPrimAPI_MakeBox(40.0, 40.0, 10.0).Shape();
@@ -647,11 +697,12 @@ TopoDS_Shape WebOnABlock(double thick) {
 }
 
 // The sizes a mesh sheet starts from, and a tenth of that to five times it; nothing without
-// geometry. A body's own size is a tenth of its largest extent, but at most half the wall that
-// holds most of it, measured through the solid (a tube's wall, a plate's thickness); a web that is
-// a small part of its body does not set the body's size (it is meshed finer where it is, below). A
-// face meshed as shells takes a tenth of its extent, but at most half its mean width (twice its
-// area over its perimeter), whatever the thickness of the solid it lies on.
+// geometry. A body's own size is a tenth of its largest extent, but at most half the wall that holds
+// most of it (measured through the solid: a tube's wall, a plate's thickness), two elements through
+// the wall of either order. A web that is a small
+// part of its body does not set the body's size (it is meshed finer where it is, below). A face
+// meshed as shells takes a tenth of its extent, but at most half its mean width (twice its area
+// over its perimeter), whatever the thickness of the solid it lies on.
 TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
   AmgMesh mesh(nullptr, 1);
   double size = -1.0, smallest = -1.0, largest = -1.0;
@@ -661,64 +712,209 @@ TEST_F(MeshGenerationTest, EstimatedSizesFollowThePartsExtents) {
     const char* name;
     TopoDS_Shape shape;
     CaeElemType type;
+    int order;
     double size;
   };
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape();
   const Row rows[] = {
-      {"2 x 1 x 1 box: a tenth of its length", box, CaeElemSolid, 0.2},
-      {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), CaeElemSolid, 10.0},
-      {"200 x 100 x 10 plate: half its thickness", BRepPrimAPI_MakeBox(200.0, 100.0, 10.0).Shape(), CaeElemSolid, 5.0},
-      {"tube 40 across, 5 wall, 100 long: half its wall", Tube(20.0, 15.0, 100.0), CaeElemSolid, 2.5},
-      {"1.5 web on a 40 x 40 x 10 block: a tenth of its length", WebOnABlock(1.5), CaeElemSolid, 4.0},
+      {"2 x 1 x 1 box: a tenth of its length", box, CaeElemSolid, 2, 0.2},
+      {"20 x 20 x 1000 column: half its section", BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), CaeElemSolid, 2,
+       10.0},
+      {"200 x 100 x 10 plate: half its thickness", plate, CaeElemSolid, 2, 5.0},
+      {"the plate of linear elements: half its thickness", plate, CaeElemSolid, 1, 5.0},
+      {"tube 40 across, 5 wall, 100 long: half its wall", Tube(20.0, 15.0, 100.0), CaeElemSolid, 2, 2.5},
+      {"1.5 web on a 40 x 40 x 10 block: a tenth of its length", WebOnABlock(1.5), CaeElemSolid, 2, 4.0},
       {"300 x 200 face of a 3 mm plate as shells: a tenth of its length",
-       Face(BRepPrimAPI_MakeBox(300.0, 200.0, 3.0).Shape(), gp_Pnt(150, 100, 3)), CaeElemShell, 30.0},
+       Face(BRepPrimAPI_MakeBox(300.0, 200.0, 3.0).Shape(), gp_Pnt(150, 100, 3)), CaeElemShell, 2, 30.0},
       {"1000 x 20 face of a column as shells: half its mean width, 2 x 20000 / 2040",
-       Face(BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), gp_Pnt(10, 0, 500)), CaeElemShell, 20000.0 / 2040.0},
+       Face(BRepPrimAPI_MakeBox(20.0, 20.0, 1000.0).Shape(), gp_Pnt(10, 0, 500)), CaeElemShell, 2, 20000.0 / 2040.0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     mesh.SetShape(r.shape);
     mesh.SetElementType(r.type);
+    mesh.SetElementOrder(r.order);
     ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
     // The bounding box carries the shape's tolerance (1e-7) on each side.
     EXPECT_NEAR(size, r.size, 1e-5 * r.size);
     EXPECT_NEAR(smallest, 0.1 * r.size, 1e-5 * r.size);
     EXPECT_NEAR(largest, 5.0 * r.size, 1e-5 * r.size);
   }
-  // Volume 2 over a regular tetrahedron of edge 0.1 (0.1^3 / (6 sqrt 2)).
-  mesh.SetShape(box);
-  mesh.SetElementType(CaeElemSolid);
-  EXPECT_NEAR(mesh.EstimateElementCount(0.1), 2.0 / (1e-3 / (6.0 * std::sqrt(2.0))), 1e-6);
 }
 
 // A 1.5 mm web 40 long and 30 high on a 40 x 40 x 10 block (see WebOnABlock): the block offers 4 mm,
 // a tenth of its length, and the web holds a tenth of the volume. Given no size, or the size the
-// sheet offers, the web is meshed at half its thickness, two elements through it, and the block at
-// its own 4 mm a few elements away: under a quarter of the elements of 0.75 mm everywhere, which is
-// what the whole body used to get (its 17800 mm^3 over a regular tetrahedron of edge 0.75, 358,000).
-// A size typed coarser than the offer is taken everywhere, web included. Measured by the mean edge
-// of the element faces on the web's side and on the block's bottom.
+// sheet offers, the web is meshed at half its thickness, two elements through it of either order,
+// and the block at its own 4 mm a few elements away: under a quarter of the elements of the web's
+// size everywhere, which is what the whole body used to get (its 17800 mm^3 over a regular
+// tetrahedron of edge 0.75, 358,000). A size typed coarser
+// than the offer is taken everywhere, web included. Measured by the mean edge of the element faces
+// on the web's side and on the block's bottom.
 TEST_F(MeshGenerationTest, AThinWebIsMeshedFineWhereItIsAndTheBlockAtItsOwnSize) {
   const TopoDS_Shape part = WebOnABlock(1.5);
   const int web = FaceIndexAt(part, gp_Pnt(19.25, 20, 25)), bottom = FaceIndexAt(part, gp_Pnt(20, 20, 0));
   ASSERT_GT(web, 0);
   ASSERT_GT(bottom, 0);
   const double volume = 40.0 * 40.0 * 10.0 + 40.0 * 30.0 * 1.5;
-  const double everywhere = volume / (0.75 * 0.75 * 0.75 / (6.0 * std::sqrt(2.0)));
-  AmgMesh unsized, offered, coarser;
-  ASSERT_EQ(Mesh(unsized, part, 0.0, 1)->MeshIt(), 1);
-  ASSERT_EQ(Mesh(offered, part, 4.0, 1)->MeshIt(), 1);
-  ASSERT_EQ(Mesh(coarser, part, 6.0, 1)->MeshIt(), 1);
-  for (const AmgMesh* mesh : {&unsized, &offered}) {
-    EXPECT_NEAR(MeanEdge(*mesh, web), 0.75, 0.15 * 0.75) << "two elements through the web";
-    EXPECT_NEAR(MeanEdge(*mesh, bottom), 4.0, 0.25 * 4.0) << "the block's own size under the web";
-    EXPECT_LT(mesh->NumElements(), everywhere / 4) << "against " << everywhere;
+  const struct {
+    const char* name;
+    int order;
+    double webSize;
+  } rows[] = {{"quadratic", 2, 0.75}, {"linear", 1, 0.75}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const double everywhere = volume / (std::pow(r.webSize, 3) / (6.0 * std::sqrt(2.0)));
+    AmgMesh unsized, offered, coarser;
+    ASSERT_EQ(Mesh(unsized, part, 0.0, r.order)->MeshIt(), 1);
+    ASSERT_EQ(Mesh(offered, part, 4.0, r.order)->MeshIt(), 1);
+    ASSERT_EQ(Mesh(coarser, part, 6.0, r.order)->MeshIt(), 1);
+    for (const AmgMesh* mesh : {&unsized, &offered}) {
+      EXPECT_NEAR(MeanEdge(*mesh, web), r.webSize, 0.15 * r.webSize);
+      EXPECT_NEAR(MeanEdge(*mesh, bottom), 4.0, 0.25 * 4.0) << "the block's own size under the web";
+      EXPECT_LT(mesh->NumElements(), everywhere / 4) << "against " << everywhere;
+    }
+    // The offer is the body's own size to the shape's tolerance, so the two meshes are alike.
+    EXPECT_NEAR(unsized.NumNodes(), offered.NumNodes(), 0.01 * unsized.NumNodes());
+    EXPECT_GT(MeanEdge(coarser, web), 3.0) << "a coarser size is the designer's, web included";
   }
-  // The offer is the body's own size to the shape's tolerance, so the two meshes are alike.
-  EXPECT_NEAR(unsized.NumNodes(), offered.NumNodes(), 0.01 * unsized.NumNodes());
-  EXPECT_GT(MeanEdge(coarser, web), 3.0) << "a coarser size is the designer's, web included";
 }
 
-// A 1 mm refinement on the rim of a disk 100 across and 5 thick (2.5 mm elements, half its
+// A fin 40 high and 40 long tapering from 6 at its root to 0.6 at its tip (see TaperedFin), given
+// no size, is meshed as thick as it is place by place: near its tip at about the tip's thickness,
+// near its root at the body's own size. It used to take its thinnest wall's size over each face
+// whole: 206,108 nodes against 13,013 for a uniform fin of the same volume (3.3 thick), each at its
+// default (measured in the host). By hand, elements a fixed share of a wall of thickness t(z) give
+// about L / t(z)^2 elements per height, so the tapered fin, integrated over its height, holds
+// 40 / 5.4 x (1 / 0.6 - 1 / 6) = 11.1 where the uniform fin holds 40 / 3.3^2 = 3.7: three times
+// its elements; at most four and a half are allowed for the grading between sizes.
+TEST_F(MeshGenerationTest, ATaperedFinIsMeshedAsThickAsItIsPlaceByPlace) {
+  const TopoDS_Shape tapered = TaperedFin(6.0, 0.6), uniform = TaperedFin(3.3, 3.3);
+  AmgMesh taperedMesh, uniformMesh;
+  ASSERT_EQ(Mesh(taperedMesh, tapered, 0.0, 2)->MeshIt(), 1);
+  ASSERT_EQ(Mesh(uniformMesh, uniform, 0.0, 2)->MeshIt(), 1);
+  EXPECT_LT(taperedMesh.NumElements(), 4.5 * uniformMesh.NumElements())
+      << taperedMesh.NumNodes() << " nodes against " << uniformMesh.NumNodes();
+  EXPECT_GT(taperedMesh.NumElements(), 2.0 * uniformMesh.NumElements()) << "its thin part finer than the uniform fin";
+  // A side of the fin: near the tip (above 36, at most 1.14 thick) against near the root (below 8).
+  const int side = FaceIndexAt(tapered, gp_Pnt(20, 1.65, 20));
+  ASSERT_GT(side, 0);
+  const double tip = MeanEdgeWhere(taperedMesh, side, [](const CaeVector& at) { return at[2] > 36.0; });
+  const double root = MeanEdgeWhere(taperedMesh, side, [](const CaeVector& at) { return at[2] < 8.0; });
+  EXPECT_LT(tip, 1.0) << "the tip at about half its thickness";
+  EXPECT_GT(root, 2.5 * tip) << "the root at its own size, " << root << " against the tip's " << tip;
+}
+
+// The walls of a body are surveyed once for its mesh, whatever asks the sizes they give: the size
+// the sheet offers (its mesh made to estimate), the element-count check and the mesher. They were
+// surveyed four or five times for one mesh. A body changed is a new body, surveyed anew.
+TEST_F(MeshGenerationTest, ABodysWallsAreSurveyedOnceForItsMesh) {
+  const TopoDS_Shape part = WebOnABlock(1.5);
+  const long before = fea_detail::WallSurveysMade();
+  AmgMesh offer(nullptr, 1);
+  offer.SetShape(part);
+  double size = 0.0, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(offer.EstimateSize(size, smallest, largest), 1);
+  AmgMesh mesh;
+  Mesh(mesh, part, size, 2)->SetMinSize(smallest);
+  EXPECT_TRUE(mesh.SizeRefusal(size).empty());
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  EXPECT_EQ(fea_detail::WallSurveysMade() - before, 1);
+  mesh.SetShape(WebOnABlock(1.0));
+  ASSERT_EQ(mesh.MeshIt(), 1);
+  EXPECT_EQ(fea_detail::WallSurveysMade() - before, 2) << "the web made thinner is surveyed again";
+}
+
+// What a mesh costs is known before it is made: its elements and nodes from its sizes (its own,
+// its thin walls', its curved faces') integrated over the body, and the direct solver's factor
+// from those, against the mesh made and the factor the engine weighs from the mesh's node graph.
+// The element count used to be the body's volume over a regular tetrahedron of its size, which
+// knew nothing of the curved faces: a third of the small channel's, whose bends are most of its
+// mesh.
+TEST_F(MeshGenerationTest, AMeshsCostIsEstimatedBeforeItIsMade) {
+  const TopoDS_Shape block =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10.0, 10.0, 4.0).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, 0), gp::DZ()), 2.0, 4.0).Shape())
+          .Shape();
+  const struct {
+    const char* name;
+    TopoDS_Shape shape;
+  } rows[] = {{"open box 40 square, 16 high, walls 2", OpenBox(40.0, 16.0, 2.0)},
+              {"channel 12 long, 12 x 6, walls 1 bent at 1", Channel(12.0, 12.0, 6.0, 1.0, 1.0)},
+              {"1.5 web on a 40 x 40 x 10 block", WebOnABlock(1.5)},
+              {"block with a hole of radius 2", block}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    AmgMesh mesh;
+    Mesh(mesh, r.shape, 0.0, 2);
+    double size = 0.0, smallest = 0.0, largest = 0.0;
+    ASSERT_EQ(mesh.EstimateSize(size, smallest, largest), 1);
+    const double elements = mesh.EstimateElementCount(size);
+    fea_detail::MeshSettings settings;
+    const std::shared_ptr<const fea_detail::DefaultFit> fit = fea_detail::FittedDefault(r.shape, settings);
+    ASSERT_EQ(mesh.MeshIt(), 1);
+    EXPECT_NEAR(elements, mesh.NumElements(), 0.2 * mesh.NumElements());
+    EXPECT_NEAR(fit->estimate.nodes, mesh.NumNodes(), 0.2 * mesh.NumNodes());
+    fea_detail::NodeGraph graph;
+    CaeList<CaeElem> list;
+    mesh.Elements(list);
+    for (CaeElem* e : list) {
+      std::vector<long> ids;
+      for (int k = 0; k < e->NumNodes(); ++k) ids.push_back(e->Node(k)->Id());
+      graph.AddElement(ids.data(), static_cast<int>(ids.size()));
+    }
+    const double weighed = fea_detail::NodeFactorisationBytes(graph);
+    EXPECT_NEAR(fit->estimate.factorBytes, weighed, 0.35 * weighed);
+  }
+}
+
+// A default mesh whose factor would not fit what the direct solver of an 8 GB machine has for it is
+// made coarser where that costs the answer least, its walls up to twice their own size (one
+// quadratic element through them) before its curved faces are followed more coarsely, and the
+// designer is told with the figures before it is meshed; one that no coarsening fits is made as it
+// is, and the figures say so. The machine's share is the tests' figure here: the small channel's
+// default (walls 1 thick at 0.5, bends at 15 degrees per element: 32,800 nodes, 440 MB of factor
+// estimated) against 1 MB and 250 MB, where its walls at twice their size fit (20,400 nodes and 250
+// MB estimated, measured in the release build). The fitted mesh is made as the sheet makes it, at
+// the size the sheet offered: that size held in the settings once had each step weighed at it, so
+// that no step fitted where the walls set the body's size and the mesh came out at the size offered
+// without a word. Each mesh holds the nodes the note says to within a fifth.
+TEST_F(MeshGenerationTest, ADefaultMeshTooLargeForTheDirectSolverIsMadeCoarserOrSaysSo) {
+  const TopoDS_Shape channel = Channel(12.0, 12.0, 6.0, 1.0, 1.0);
+  fea_detail::MeshSettings settings;
+  EXPECT_FALSE(fea_detail::FittedDefault(channel, settings)->coarsened) << "it fits the machine's own share";
+  AmgMesh asItIs, fitted;
+  {
+    const kestrum::test::TestMegabytesSetting share("KESTRUM_MESH_TEST_DEFAULT_FACTOR_MB", 1);
+    ASSERT_EQ(Mesh(asItIs, channel, 0.0, 2)->MeshIt(), 1);
+    EXPECT_TRUE(Logged(0, "At its default sizes the mesh has about "));
+    EXPECT_TRUE(Logged(0,
+                       "more than the 1 MB the direct solver has on an 8 GB machine, and even with its walls at 2 "
+                       "times their own size and its curved faces followed at 45 degrees per element it would"));
+  }
+  {
+    const kestrum::test::TestMegabytesSetting share("KESTRUM_MESH_TEST_DEFAULT_FACTOR_MB", 250);
+    AmgMesh offer(nullptr, 1);
+    offer.SetShape(channel);
+    double size = 0.0, smallest = 0.0, largest = 0.0;
+    ASSERT_EQ(offer.EstimateSize(size, smallest, largest), 1);
+    EXPECT_NEAR(size, 1.0, 1e-6) << "the walls' thickness offered";
+    Mesh(fitted, channel, size, 2)->SetMinSize(smallest);
+    fitted.SetMaxSize(largest);
+    ASSERT_EQ(fitted.MeshIt(), 1);
+  }
+  EXPECT_LT(fitted.NumNodes(), 0.8 * asItIs.NumNodes());
+  std::smatch said;
+  const std::regex note(R"(The default mesh was made coarser, so that its factor fits the 250 MB .*: at its own )"
+                        R"(sizes it would have about (\d+) nodes and a factor of about \d+ MB; with its walls at 2 )"
+                        R"(times their own size it has about (\d+) nodes)");
+  ASSERT_TRUE(std::any_of(Messages().begin(), Messages().end(), [&](const LoggedMessage& m) {
+    return m.level == 0 && std::regex_search(m.text, said, note);
+  }));
+  EXPECT_NEAR(std::stod(said[1]), asItIs.NumNodes(), 0.2 * asItIs.NumNodes());
+  EXPECT_NEAR(std::stod(said[2]), fitted.NumNodes(), 0.2 * fitted.NumNodes());
+}
+
+// A 1 mm refinement on the rim of a disk 100 across and 5 thick (meshed at 2.5 mm, half its
 // thickness): the rim's edges are the only boundary of the top and bottom faces, and sizes carried
 // in from a face's boundary made the whole disk 1 mm (a disk 200 across went from 102,228 nodes to
 // 580,314). The refinement grades back within a few elements: at most twice the unrefined nodes,
@@ -729,8 +925,8 @@ TEST_F(MeshGenerationTest, ARefinementStaysWhereItWasAskedWhateverTheFacesAround
   ASSERT_GT(rim, 0);
   ASSERT_GT(top, 0);
   AmgMesh unrefined, refined;
-  ASSERT_EQ(Mesh(unrefined, disk, 0.0, 2)->MeshIt(), 1);
-  Mesh(refined, disk, 0.0, 2)->AddLocalSize(CaeTopoRef::kFace, rim, 1.0);
+  ASSERT_EQ(Mesh(unrefined, disk, 2.5, 2)->MeshIt(), 1);
+  Mesh(refined, disk, 2.5, 2)->AddLocalSize(CaeTopoRef::kFace, rim, 1.0);
   ASSERT_EQ(refined.MeshIt(), 1);
   EXPECT_NEAR(MeanEdge(unrefined, rim), 2.5, 0.2 * 2.5);
   EXPECT_NEAR(MeanEdge(refined, rim), 1.0, 0.2 * 1.0);
@@ -752,6 +948,7 @@ TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
     SCOPED_TRACE(r.name);
     AmgMesh estimate(nullptr, 1);
     estimate.SetShape(r.shape);
+    estimate.SetElementOrder(1);
     double size = 0.0, smallest = 0.0, largest = 0.0;
     ASSERT_EQ(estimate.EstimateSize(size, smallest, largest), 1);
     EXPECT_NEAR(size, r.size, 1e-5 * r.size);
@@ -761,6 +958,51 @@ TEST_F(MeshGenerationTest, AMeshWithoutASizeTakesTheEstimatedDefault) {
     EXPECT_EQ(unsized.NumNodes(), sized.NumNodes());
     EXPECT_EQ(unsized.NumElements(), sized.NumElements());
     EXPECT_NEAR(MeanEdge(unsized, 1), MeanEdge(sized, 1), 1e-12);
+  }
+}
+
+// A mesh is made at the size it is given, a hair from the body's own too: the sheet offers the own
+// size at a step of its slider (1.99 for a 4 mm plate, whose own size is half its thickness). Made
+// at the own 2 instead, a plate 40 x 12 x 4 held 20 segments of 2 on its 40 mm edges, longer than
+// the size the sheet showed (at 1.99 they need at least 40 / 1.99 = 20.1, so 21), and 2 on its 4 mm
+// edges, where a size a little further below the own gives 3.
+TEST_F(MeshGenerationTest, AMeshIsMadeAtTheSizeGivenAHairFromTheBodysOwn) {
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(40.0, 12.0, 4.0).Shape();
+  AmgMesh estimate(nullptr, 1);
+  estimate.SetShape(plate);
+  double own = 0.0, smallest = 0.0, largest = 0.0;
+  ASSERT_EQ(estimate.EstimateSize(own, smallest, largest), 1);
+  ASSERT_NEAR(own, 2.0, 1e-6);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(plate, TopAbs_EDGE, edges);
+  const auto edgeOf = [&edges](double length) {
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      GProp_GProps props;
+      BRepGProp::LinearProperties(edges(i), props);
+      if (std::fabs(props.Mass() - length) < 1e-9) return i;
+    }
+    return 0;
+  };
+  const int along = edgeOf(40.0), through = edgeOf(4.0);
+  ASSERT_GT(along, 0);
+  ASSERT_GT(through, 0);
+  const struct {
+    double size;
+    int along, through;  // the fewest segments on each edge: its length over the size, rounded up
+                         // (through: 0 where 4 / size is within gmsh's rounding of a whole number)
+  } rows[] = {{2.0, 20, 2}, {1.99, 21, 0}, {1.98, 21, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.size);
+    AmgMesh mesh;
+    ASSERT_EQ(Mesh(mesh, plate, r.size, 1)->MeshIt(), 1);
+    std::vector<std::vector<CaeNode*>> alongSegments, throughSegments;
+    mesh.SegmentsOnEdge(along, alongSegments);
+    mesh.SegmentsOnEdge(through, throughSegments);
+    EXPECT_GE(static_cast<int>(alongSegments.size()), r.along);
+    if (r.through > 0) {
+      EXPECT_GE(static_cast<int>(throughSegments.size()), r.through);
+    }
+    EXPECT_LE(MeanSegment(mesh, along), r.size + 1e-9);
   }
 }
 

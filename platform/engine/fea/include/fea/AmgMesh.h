@@ -38,7 +38,8 @@ class AmgConstraint;
 class AmgMeshUse;
 namespace fea_detail {
 struct MeshOutcome;
-}
+struct MeshSettings;
+}  // namespace fea_detail
 class TopoDS_Shape;
 
 // Where meshes find the geometry of the references they lie on: the part modeller installs one.
@@ -361,6 +362,8 @@ class AmgMesh : public CaeAttrib {
   bool MeshedShape(TopoDS_Shape& meshed, TopoDS_Shape& body) const;
   // The body's shape for estimates: a face's or edge's reference asks for its body's.
   bool EstimateShape(TopoDS_Shape& shape) const;
+  // The mesher's settings: the controls, the local sizes and the size field.
+  fea_detail::MeshSettings GenerationSettings() const;
   int Adopt(const fea_detail::MeshOutcome& outcome);
   // Generates a mesh with the current controls into `outcome`; false after reporting why not.
   bool Generate(fea_detail::MeshOutcome& outcome);

@@ -121,10 +121,11 @@ class AnlWriter {
   // The analysis the deck runs (AnlType), whatever the model's type; -1 (the default): the model's.
   void SetAnalysisType(int type) { analysisType_ = type; }
   int AnalysisType() const { return analysisType_; }
-  // Whether Write weighs the factor a frequency or buckling deck needs, from the deck's own mesh,
-  // against the memory free to a solver before it writes the deck: a deck to be solved here is, so
-  // that one whose factor cannot fit is refused in seconds (Write then says why and writes nothing);
-  // a deck for another machine is not. Off unless set.
+  // Whether Write weighs what the deck's equations need, from the deck's own mesh, against the
+  // memory free to a solver before it writes the deck: the factor a frequency or buckling step needs
+  // whole, and for a static or heat step both the factor and the iterative solve that takes its
+  // place. A deck to be solved here is weighed, so that one that cannot fit is refused in seconds
+  // (Write then says why and writes nothing); a deck for another machine is not. Off unless set.
   void SetFactorWeighed(bool weighed) { factorWeighed_ = weighed; }
   bool FactorWeighed() const { return factorWeighed_; }
 
@@ -134,7 +135,7 @@ class AnlWriter {
   // Nonzero when a deck can be written; otherwise appends the reasons to `report`.
   virtual int Check(CaeArray<CaeString>& report);
   // Writes the deck atomically. 0: not written, `message` says why (the file is untouched): the
-  // solver would refuse the deck, or its factor was weighed and cannot fit (SetFactorWeighed).
+  // solver would refuse the deck, or its needs were weighed and cannot fit (SetFactorWeighed).
   virtual int Write(const CaeString& fileName, CaeString& message);
   // Writes the job's deck (deckFile, else the job's deck name) and records the deck's units and
   // the result-case names on the job. Nonzero on success. The flag is the engine's; unused.

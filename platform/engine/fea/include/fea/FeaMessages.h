@@ -72,9 +72,22 @@ enum : std::uint32_t {
   // frequency or buckling model refused before its deck is written, in the solver's words; %3 as
   // SolverFreeMemoryText gives it.
   kFeaMsgMeshFactorWillNotFit = 0xc0002143,
+  // "For the %1 nodes of its meshes, the direct solver's factor needs %2 and the iterative solve
+  // about %3; this machine has %4: ..." A meshed static or heat model that fits neither way,
+  // refused before its deck is written; %2 "about 6.8 GB" or "at least 4.0 GB", %4 as
+  // SolverFreeMemoryText gives it.
+  kFeaMsgMeshSolveWillNotFit = 0xc0002147,
   // "No printer is set for the results window, so nothing was printed: ..." Printing was asked for
   // before a printer, and with it the file it prints to, was chosen.
   kFeaMsgNoPrinter = 0xc0002144,
+  // "The default mesh was made coarser, so that its factor fits the %1 the direct solver has on an
+  // 8 GB machine: ..." (a note) Said before a default mesh made coarser is meshed, with the figures
+  // of its own sizes and of what it was made at (MeshEstimate.h, FitTheDirectSolver).
+  kFeaMsgDefaultMeshCoarsened = 0x40002145,
+  // "At its default sizes the mesh has about %1 nodes, whose factor needs about %2: ..." (a
+  // warning) Said before a default mesh whose factor fits no 8 GB machine, even made coarser, is
+  // meshed, with the figures and the size that would fit.
+  kFeaMsgDefaultMeshTooLarge = 0x80002146,
   // Texts of the core's table that the deck checks use.
   kFeaMsgNoLoads = 0xc0000fae,             // "This model does not contain any loads."
   kFeaMsgNoRestraints = 0xc0000faf,        // "This model does not contain any restraints."

@@ -22,6 +22,7 @@
 #include "fea/FeaMessages.h"
 #include "mesh/AmgMeshItems.h"
 #include "mesh/GmshMesher.h"
+#include "mesh/MeshEstimate.h"
 
 CAE_DEFINE_TYPE_INFO(AmgMesh, CaeAttrib)
 CAE_DEFINE_TYPE_INFO(AmgMeshUse, CaeAttrib)
@@ -434,6 +435,53 @@ namespace {
 constexpr double kSmallestPerDefault = 0.1;
 constexpr double kLargestPerDefault = 5.0;
 
+// The sizes a mesh of the body takes at `size`: its default (the body's own size as fitted, to the
+// sheet's rounding) takes the default's fit; any other size the body's sizes as surveyed.
+const fea_detail::BodySizes& SizesAt(const fea_detail::DefaultFit& fit, double size) {
+  return fea_detail::IsDefaultSize(fit.asked, size) ? fit.asked : fit.surveyed;
+}
+
+CaeString Megabytes(double bytes) {
+  constexpr double kMegabyte = 1024.0 * 1024.0;
+  return bytes >= 1024.0 * kMegabyte ? CaeString::Format("%.1f GB", bytes / (1024.0 * kMegabyte))
+                                     : CaeString::Format("%.0f MB", bytes / kMegabyte);
+}
+
+// A count to three figures: 196,512 reads "197000".
+CaeString Count(double count) {
+  const double unit = count >= 1000.0 ? std::pow(10.0, std::floor(std::log10(count)) - 2.0) : 1.0;
+  return CaeString::Format("%.0f", std::round(count / unit) * unit);
+}
+
+// What a coarsening gave up, in words: "its walls at 2 times their own size and its curved faces
+// followed at 30 degrees per element".
+CaeString CoarseningText(const fea_detail::Coarsening& step) {
+  CaeString text;
+  if (step.wallScale > 1.0) text = CaeString::Format("its walls at %g times their own size", step.wallScale);
+  if (step.arcPerElement > 0.0) {
+    if (!text.IsEmpty()) text += " and ";
+    text += CaeString::Format("its curved faces followed at %g degrees per element",
+                              std::round(step.arcPerElement * 180.0 / M_PI * 10) / 10);
+  }
+  return text;
+}
+
+// Says, before a default mesh is made, when it was made coarser to fit the direct solver of an 8 GB
+// machine, and when even that does not fit, with the figures.
+void SayHowTheDefaultFits(const fea_detail::DefaultFit& fit) {
+  const CaeString budget = Megabytes(fea_detail::DefaultMeshFactorBytes());
+  if (fit.coarsened)
+    CaeMsgCall::Message(
+        0, kFeaMsgDefaultMeshCoarsened,
+        {budget, Count(fit.uncoarsened.nodes), Megabytes(fit.uncoarsened.factorBytes),
+         CoarseningText(fit.asked.coarsening), Count(fit.estimate.nodes), Megabytes(fit.estimate.factorBytes)});
+  else if (!fit.fits)
+    CaeMsgCall::Message(
+        0, kFeaMsgDefaultMeshTooLarge,
+        {Count(fit.estimate.nodes), Megabytes(fit.estimate.factorBytes), budget, CoarseningText(fit.coarsestStep),
+         Count(fit.coarsest.nodes), Megabytes(fit.coarsest.factorBytes)});
+}
+
 }  // namespace
 
 int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize) const {
@@ -442,11 +490,11 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
   if (!EstimateShape(shape)) return 0;
   const double extent = fea_detail::LargestExtent(shape);
   if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
-  const fea_detail::BodySizes asked = fea_detail::SizesAskedBy(shape);
-  defaultSize = asked.own;
+  const std::shared_ptr<const fea_detail::DefaultFit> fit = fea_detail::FittedDefault(shape, GenerationSettings());
+  defaultSize = fit->asked.own;
   // The minimum bounds the sizes the mesher picks itself: never above those the body asks at its
   // own size (a thin wall's, a small fillet's), which the body's size no longer sets.
-  minSize = std::min(kSmallestPerDefault * defaultSize, fea_detail::FinestSizeAskedBy(shape, asked));
+  minSize = std::min(kSmallestPerDefault * defaultSize, fea_detail::FinestSizeAskedBy(shape, fit->asked));
   maxSize = kLargestPerDefault * defaultSize;
   return 1;
 }
@@ -454,7 +502,11 @@ int AmgMesh::EstimateSize(double& defaultSize, double& minSize, double& maxSize)
 double AmgMesh::EstimateElementCount(double size) const {
   TopoDS_Shape shape;
   if (!(size > 0.0) || !EstimateShape(shape)) return 0.0;
-  return fea_detail::EstimatedElements(shape, elementType_ != CaeElemSolid, size, minSize_);
+  const fea_detail::MeshSettings settings = GenerationSettings();
+  const std::shared_ptr<const fea_detail::DefaultFit> fit = fea_detail::FittedDefault(shape, settings);
+  // The default's own estimate was made with its fit.
+  if (!settings.shell && fea_detail::IsDefaultSize(fit->asked, size)) return fit->estimate.elements;
+  return fea_detail::EstimatedElements(shape, SizesAt(*fit, size), settings, size);
 }
 
 std::string AmgMesh::SizeRefusal(double size) const {
@@ -470,7 +522,8 @@ std::string AmgMesh::SizeRefusal(double size) const {
 double AmgMesh::EstimateMeshSize() const {
   TopoDS_Shape shape;
   if (!EstimateShape(shape)) return 0.0;
-  return fea_detail::MeshSize(SettingsOf(*this), shape);
+  const fea_detail::MeshSettings settings = GenerationSettings();
+  return fea_detail::MeshSize(settings, fea_detail::FittedDefault(shape, settings)->asked.own);
 }
 
 double AmgMesh::EstimateMeanThickness() const {
@@ -500,18 +553,8 @@ auto GoingOnWhile(const CaeLongStep& step, Work work) {
 
 }  // namespace
 
-bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
-  TopoDS_Shape shape, body;
-  if (!MeshedShape(shape, body)) {
-    Fail(AmgMeshNoGeometry, "the body has no geometry", CaeVector());
-    return false;
-  }
+fea_detail::MeshSettings AmgMesh::GenerationSettings() const {
   fea_detail::MeshSettings settings = SettingsOf(*this);
-  // The size the mesher will take; a count beyond what a mesh may hold is refused before it runs.
-  if (const std::string refused = SizeRefusal(fea_detail::MeshSize(settings, shape)); !refused.empty()) {
-    Fail(AmgMeshTooFine, refused, CaeVector());
-    return false;
-  }
   for (const LocalSize& local : localSizes_)
     settings.localSizes.push_back(
         {local.kind, local.index, local.size, {local.point[0], local.point[1], local.point[2]}});
@@ -522,8 +565,27 @@ bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
       data[12 + corner] = tet.sizes[corner];
     }
   }
+  return settings;
+}
+
+bool AmgMesh::Generate(fea_detail::MeshOutcome& outcome) {
+  TopoDS_Shape shape, body;
+  if (!MeshedShape(shape, body)) {
+    Fail(AmgMeshNoGeometry, "the body has no geometry", CaeVector());
+    return false;
+  }
+  const fea_detail::MeshSettings settings = GenerationSettings();
+  const std::shared_ptr<const fea_detail::DefaultFit> fit = fea_detail::FittedDefault(shape, settings);
+  // The size the mesher will take; a count beyond what a mesh may hold is refused before it runs.
+  const double size = fea_detail::MeshSize(settings, fit->asked.own);
+  if (const std::string refused = SizeRefusal(size); !refused.empty()) {
+    Fail(AmgMeshTooFine, refused, CaeVector());
+    return false;
+  }
+  const fea_detail::BodySizes& asked = SizesAt(*fit, size);
+  if (&asked == &fit->asked) SayHowTheDefaultFits(*fit);
   const CaeLongStep step(CaeString("meshing"));
-  outcome = GoingOnWhile(step, [&] { return fea_detail::MeshShape(shape, body, settings); });
+  outcome = GoingOnWhile(step, [&] { return fea_detail::MeshShape(shape, body, settings, asked); });
   if (!outcome.ok) {
     const auto& at = outcome.errorLocation;
     Fail(AmgMeshFailed, outcome.error, CaeVector(at[0], at[1], at[2]));

@@ -37,6 +37,7 @@
 
 #include "amg/CaeConfig.h"
 #include "fea/MeshValidity.h"
+#include "mesh/MeshEstimate.h"
 #include "mesh/ShapeSizes.h"
 
 namespace fea_detail {
@@ -229,6 +230,7 @@ MeshSettings InMetres(const MeshSettings& given) {
   s.maxSize *= f;
   for (MeshSettings::LocalSize& local : s.localSizes) {
     local.size *= f;
+    local.reach *= f;
     for (double& x : local.point) x *= f;
   }
   for (std::array<double, 16>& tet : s.sizeField)
@@ -257,11 +259,6 @@ void BackFromMetres(MeshOutcome& out, double metresPerUnit) {
 // Every mesh follows its curved faces: at most this arc per element, whatever else it asks, so that
 // a hole or round is never spanned by a few chords.
 constexpr double kMostArcPerElement = M_PI / 4;
-// A fillet or hole is where a peak stress sits: no element spans more of its arc than this where
-// the element size alone would span more. Against the fillet or hole refined, the bracket's 4 mm
-// fillet read its peak 9.8 % low spanned by 3 mm elements (43 degrees each) and 1.4 % low at 15;
-// the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 1.2 % at 15.
-constexpr double kArcPerElementOnCurvedFaces = M_PI / 12;
 // gmsh's curvature sizing: elements per full circle, from the mesh's own angle when it scales by
 // curvature, and no fewer than the curved faces need.
 int ElementsPerCircle(const MeshSettings& s) {
@@ -286,14 +283,16 @@ int IndexInBody(const TopoDS_Shape& shape, const TopoDS_Shape& body, TopAbs_Shap
 }
 
 // The settings with a local size on every curve of `shape` that elements of `size` would span by
-// more than kArcPerElementOnCurvedFaces, no finer than the mesh's minimum: its curved faces and, for
-// a face meshed as shells, its curved edges too (a hole's rim bounds no face of such a mesh). Named by
-// their indexes in `body`, the solid that `shape` is or lies on.
-MeshSettings FollowingCurves(const MeshSettings& s, const TopoDS_Shape& shape, const TopoDS_Shape& body, double size) {
+// more than `arc` (0: kArcPerElementOnCurvedFaces), no finer than the mesh's minimum: its curved
+// faces and, for a face meshed as shells, its curved edges too (a hole's rim bounds no face of such
+// a mesh). Named by their indexes in `body`, the solid that `shape` is or lies on.
+MeshSettings FollowingCurves(const MeshSettings& s, const TopoDS_Shape& shape, const TopoDS_Shape& body, double size,
+                             double arc = 0.0) {
+  if (!(arc > 0.0)) arc = kArcPerElementOnCurvedFaces;
   MeshSettings following = s;
-  const double below = size / kArcPerElementOnCurvedFaces;
+  const double below = size / arc;
   const auto follow = [&](int kind, int index, double radius) {
-    const double local = std::max(radius * kArcPerElementOnCurvedFaces, std::max(s.minSize, 0.0));
+    const double local = std::max(radius * arc, std::max(s.minSize, 0.0));
     if (index > 0 && local < size) following.localSizes.push_back({kind, index, local, {0, 0, 0}});
   };
   for (const CurvedFace& face : FacesOfSmallRadius(shape, below))
@@ -416,19 +415,10 @@ std::vector<int> CurvedFacesTooCoarseToCurve(const MeshOutcome& out, const TopoD
   return faces;
 }
 
-// A face or edge is measured by a cloud of points no further apart than this share of its size, so
-// that a distance is at most a quarter of the size too long; but never more points along a side of
-// the entity's box than kMostPointsAlongAnEntity.
-constexpr double kPointSpacingPerSize = 0.5;
-constexpr double kMostPointsAlongAnEntity = 1000.0;
-
-// The gmsh tag of a local size's entity; -1 when the entity is not in this mesh.
+// The gmsh tag of a local size's entity; -1 when the entity is not in this mesh. A point in space
+// is added as a point of gmsh's, joined to the model with the others (ApplyLocalSizes).
 int EntityTag(const MeshSettings::LocalSize& local, const std::unordered_map<int, int> toTag[3]) {
-  if (local.kind < 0) {
-    const int point = gmsh::model::occ::addPoint(local.point[0], local.point[1], local.point[2]);
-    gmsh::model::occ::synchronize();
-    return point;
-  }
+  if (local.kind < 0) return gmsh::model::occ::addPoint(local.point[0], local.point[1], local.point[2]);
   for (const auto& [gmshTag, index] : toTag[local.kind])
     if (index == local.index) return gmshTag;
   return -1;
@@ -451,15 +441,21 @@ bool ApplyLocalSizes(const MeshSettings& s, const std::unordered_map<int, int> t
   };
   // Keyed by (dimension, size, reach): points, curves and faces each have a list of their own.
   std::map<std::tuple<int, double, double>, Group> groups;
+  bool pointsAdded = false;
   for (const auto& local : s.localSizes) {
     if (!(local.size > 0) || !(local.size < size)) continue;
     const int tag = EntityTag(local, toTag);
     if (tag < 0) continue;
-    const int dim = std::max(local.kind, 0);
-    Group& group = groups[{dim, local.size, local.reach}];
+    pointsAdded = pointsAdded || local.kind < 0;
+    Group& group = groups[{std::max(local.kind, 0), local.size, local.reach}];
     group.tags.push_back(tag);
-    if (dim > 0) group.span = std::max(group.span, EntitySpan(dim, tag));
   }
+  // The points in space join gmsh's model together: one synchronisation for the thousands a wall's
+  // samples give, not one each.
+  if (pointsAdded) gmsh::model::occ::synchronize();
+  for (auto& [key, group] : groups)
+    if (const int dim = std::get<0>(key); dim > 0)
+      for (const double tag : group.tags) group.span = std::max(group.span, EntitySpan(dim, static_cast<int>(tag)));
   std::vector<double> fields;
   for (const auto& [key, group] : groups) {
     const auto& [dim, local, reach] = key;
@@ -693,7 +689,8 @@ void GenerateJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings&
     all.insert(all.end(), volumes[i].begin(), volumes[i].end());
     extent = std::max(extent, LargestExtent(shapes[i]));
     // One size for all: the finest body's own.
-    if (const double size = DefaultElementSize(shapes[i]); size > 0) own = own > 0 ? std::min(own, size) : size;
+    if (const double size = DefaultElementSize(shapes[i], settings.order); size > 0)
+      own = own > 0 ? std::min(own, size) : size;
     builder.Add(together, shapes[i]);
   }
   gmsh::vectorpair fused;
@@ -737,46 +734,82 @@ double DefaultElementSize(double largestExtent, double bulkWall) {
   return bulkWall > 0 ? std::min(size, bulkWall / kElementsThroughTheWall) : size;
 }
 
-BodySizes SizesAskedBy(const TopoDS_Shape& shape) {
-  BodySizes asked;
-  const double extent = LargestExtent(shape);
-  if (!IsSolid(shape)) {
-    // A face meshed as shells: its own extent and width.
-    asked.own = DefaultElementSize(extent, MeanWidth(shape));
-    return asked;
-  }
-  asked.walls = SurveyWalls(shape, kElementsThroughTheWall * extent / kElementsAlongTheLength);
-  asked.own = DefaultElementSize(extent, asked.walls.bulk);
-  return asked;
-}
-
-double DefaultElementSize(const TopoDS_Shape& shape) { return SizesAskedBy(shape).own; }
-
 namespace {
 
-// A thin wall's own size (half its thickness, no finer than the mesh's minimum); 0 where the wall
-// is not thinner than the body's bulk, its size not below the size taken, or the size taken is
-// coarser than the body's own.
-double WallSize(const FaceWall& face, const BodySizes& body, double size, double minSize) {
-  if (size > (1.0 + kRoundedOwnSize) * body.own) return 0.0;
-  const double own = std::max(face.thickness / kElementsThroughTheWall, std::max(minSize, 0.0));
-  return own < kThinnerThanTheBulk * body.own && own < size ? own : 0.0;
+// A face meshed as shells has this many elements across its mean width.
+constexpr double kElementsAcrossAShellFace = 2.0;
+
+// A thin wall's own size where a sample measured it: its thickness over the elements through it
+// (times the coarsening's scale), no finer than the mesh's minimum.
+double WallSize(const WallSample& sample, const BodySizes& body, double minSize) {
+  return std::max(sample.thickness * body.coarsening.wallScale / kElementsThroughTheWall, std::max(minSize, 0.0));
 }
 
 }  // namespace
 
+BodySizes SizesAskedBy(const TopoDS_Shape& shape, int order) {
+  BodySizes asked;
+  asked.order = order == 1 ? 1 : 2;
+  asked.extent = LargestExtent(shape);
+  if (!IsSolid(shape)) {
+    // A face meshed as shells: its own extent and width.
+    asked.solid = false;
+    asked.own = std::min(asked.extent / kElementsAlongTheLength, MeanWidth(shape) / kElementsAcrossAShellFace);
+    return asked;
+  }
+  const double through = kElementsThroughTheWall;
+  // Walls whose size would be below what the length alone gives, and twice that: a wall a little
+  // thicker than the bulk still counts in it.
+  asked.walls = SurveyWalls(shape, 2.0 * through * asked.extent / kElementsAlongTheLength);
+  asked.own = DefaultElementSize(asked.extent, asked.walls.bulk);
+  SampleThinWallsClosely(shape, asked.walls, kThinnerThanTheBulk * asked.own * through);
+  return asked;
+}
+
+BodySizes Coarsened(const BodySizes& body, const Coarsening& coarsening) {
+  BodySizes coarser = body;
+  coarser.coarsening = coarsening;
+  if (body.solid) coarser.own = DefaultElementSize(body.extent, body.walls.bulk * coarsening.wallScale);
+  return coarser;
+}
+
+double DefaultElementSize(const TopoDS_Shape& shape, int order) { return SizesAskedBy(shape, order).own; }
+
+bool IsOwnSize(const BodySizes& body, double size) { return !(size > (1.0 + kRoundedOwnSize) * body.own); }
+
+bool IsDefaultSize(const BodySizes& body, double size) {
+  return std::fabs(size - body.own) <= kRoundedOwnSize * body.own;
+}
+
 std::vector<MeshSettings::LocalSize> ThinWallSizes(const BodySizes& body, double size, double minSize) {
   std::vector<MeshSettings::LocalSize> sizes;
-  for (const FaceWall& face : body.walls.faces)
-    if (const double own = WallSize(face, body, size, minSize); own > 0.0)
-      sizes.push_back({2, face.index, own, {0, 0, 0}, face.thickness});
+  if (!body.solid || !IsOwnSize(body, size)) return sizes;
+  // The samples by step of size: each step takes its finest sample's size and its farthest
+  // sample's reach, so that a wall of one thickness is meshed at its own size exactly.
+  struct Step {
+    double size = std::numeric_limits<double>::infinity();
+    double reach = 0.0;
+    std::vector<const WallSample*> samples;
+  };
+  std::map<int, Step> steps;
+  for (const WallSample& sample : body.walls.samples) {
+    const double own = WallSize(sample, body, minSize);
+    if (!(own < kThinnerThanTheBulk * body.own && own < size)) continue;
+    Step& step = steps[static_cast<int>(std::floor(std::log(own / body.own) / std::log(kWallSizeStep)))];
+    step.size = std::min(step.size, own);
+    step.reach = std::max(step.reach, sample.thickness + std::sqrt(sample.area) / 2.0);
+    step.samples.push_back(&sample);
+  }
+  for (const auto& [k, step] : steps)
+    for (const WallSample* sample : step.samples) sizes.push_back({-1, 0, step.size, sample->point, step.reach});
   return sizes;
 }
 
 double FinestSizeAskedBy(const TopoDS_Shape& shape, const BodySizes& body) {
   double finest = body.own;
   for (const MeshSettings::LocalSize& wall : ThinWallSizes(body, body.own, 0.0)) finest = std::min(finest, wall.size);
-  for (const MeshSettings::LocalSize& curve : FollowingCurves(MeshSettings(), shape, shape, body.own).localSizes)
+  for (const MeshSettings::LocalSize& curve :
+       FollowingCurves(MeshSettings(), shape, shape, body.own, body.coarsening.arcPerElement).localSizes)
     finest = std::min(finest, curve.size);
   return finest;
 }
@@ -787,26 +820,31 @@ double MeshSize(const MeshSettings& settings, double defaultSize) {
   return size;
 }
 
-double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape) {
-  return MeshSize(settings, settings.defaultSize > 0 ? 0.0 : DefaultElementSize(shape));
+AppliedSizes SizesApplied(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
+                          const BodySizes& asked) {
+  AppliedSizes applied;
+  // The mesh is made at the size the sheet showed, also where that is the body's own as the slider
+  // offers it (a step of the slider, a hair either side of the own size): the hair decides how many
+  // elements an edge gets where the own size divides it evenly (a 4 mm plate's edges: 2 at its own
+  // 2 mm, 3 at the sheet's 1.99).
+  applied.size = MeshSize(settings, asked.own);
+  // A default size follows the curved faces as the body's coarsening lets it; a size given, at 15
+  // degrees.
+  const double arc = IsOwnSize(asked, applied.size) ? asked.coarsening.arcPerElement : 0.0;
+  applied.settings = FollowingCurves(settings, shape, body, applied.size, arc);
+  if (!settings.shell)
+    for (const MeshSettings::LocalSize& wall : ThinWallSizes(asked, applied.size, applied.settings.minSize))
+      applied.settings.localSizes.push_back(wall);
+  return applied;
 }
 
-double EstimatedElements(const TopoDS_Shape& shape, bool shell, double size, double minSize) {
+double EstimatedElements(const TopoDS_Shape& shape, const BodySizes& asked, const MeshSettings& settings, double size) {
   if (!(size > 0.0)) return 0.0;
-  const auto triangles = [](double area, double edge) { return area / (std::sqrt(3.0) / 4.0 * edge * edge); };
-  const auto tetrahedra = [](double volume, double edge) {
-    return volume / (edge * edge * edge / (6.0 * std::sqrt(2.0)));
-  };
-  if (shell) return triangles(Area(shape), size);
-  double count = tetrahedra(Volume(shape), size);
-  // Each face of a thin wall fills half the wall, at the wall's own size.
-  const BodySizes asked = SizesAskedBy(shape);
-  for (const FaceWall& face : asked.walls.faces)
-    if (const double own = WallSize(face, asked, size, minSize); own > 0.0) {
-      const double held = face.area * face.thickness / 2.0;
-      count += tetrahedra(held, own) - tetrahedra(held, size);
-    }
-  return count;
+  if (settings.shell) return Area(shape) / (std::sqrt(3.0) / 4.0 * size * size);
+  MeshSettings given = settings;
+  given.defaultSize = size;
+  const AppliedSizes applied = SizesApplied(shape, shape, given, asked);
+  return EstimateMesh(shape, asked, applied.settings, applied.size).elements;
 }
 
 GmshSession::GmshSession(const std::string& model) : lock_(g_gmshLock) {
@@ -875,11 +913,11 @@ std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shape
   return outs;
 }
 
-MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
-  return MeshShape(shape, shape, settings);
-}
+namespace {
 
-MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings) {
+// MeshShape with the sizes the shape asks, surveyed here when none are given.
+MeshOutcome MeshShapeAsked(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
+                           const BodySizes* given) {
   MeshOutcome out;
   if (shape.IsNull() || body.IsNull()) {
     out.error = "the body has no geometry";
@@ -891,16 +929,14 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
   }
   std::optional<GmshSession> session;
   try {
+    // The sizes in the shape's own unit, applied in metres.
+    const AppliedSizes applied =
+        SizesApplied(shape, body, settings, given ? *given : SizesAskedBy(shape, settings.order));
     session.emplace("kestrum");
     const TopoDS_Shape named = InMetres(body, settings.metresPerUnit);
     const TopoDS_Shape meshed = body.IsSame(shape) ? named : SubShapeInCopy(shape, body, named, settings.metresPerUnit);
-    const MeshSettings given = InMetres(settings);
-    const BodySizes asked = SizesAskedBy(meshed);
-    const double size = MeshSize(given, asked.own);
-    MeshSettings metric = FollowingCurves(given, meshed, named, size);
-    if (!metric.shell)
-      for (const MeshSettings::LocalSize& wall : ThinWallSizes(asked, size, metric.minSize))
-        metric.localSizes.push_back(wall);
+    const MeshSettings metric = InMetres(applied.settings);
+    const double size = applied.size * settings.metresPerUnit;
     Generate(meshed, named, metric, size, out);
     if (out.ok && !metric.shell && metric.order != 1 && !metric.straightEdges)
       if (const std::vector<int> faces = CurvedFacesTooCoarseToCurve(out, named); !faces.empty()) {
@@ -941,6 +977,21 @@ MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const
     out.segmentsOnEdge.clear();
   }
   return out;
+}
+
+}  // namespace
+
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings) {
+  return MeshShape(shape, shape, settings);
+}
+
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings) {
+  return MeshShapeAsked(shape, body, settings, nullptr);
+}
+
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
+                      const BodySizes& asked) {
+  return MeshShapeAsked(shape, body, settings, &asked);
 }
 
 bool NamedEntity(const std::string& error, int& dim, int& tag) {

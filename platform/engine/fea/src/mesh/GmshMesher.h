@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
@@ -98,35 +99,79 @@ struct MeshOutcome {
   int NumElements() const { return nodesPerElement ? static_cast<int>(connectivity.size()) / nodesPerElement : 0; }
 };
 
+// How fast a local size grows back to the surrounding size: this much size per length away from
+// its reach, an element up to 1.8 times its neighbour nearer the entity, so the size is back within
+// a few elements. Against 0.4, a 1.5 mm wall on a 20 x 40 x 6 base meshed into 95,624 nodes rather
+// than 122,389, and read its root's peak stress 160.5 N/mm^2 rather than 160.7 (163 converged).
+// A size field from the results' error estimate grows back at the same rate.
+constexpr double kSizeGrowthPerLength = 0.8;
+// A face or edge is measured by a cloud of points no further apart than this share of its size, so
+// that a distance is at most a quarter of the size too long; but never more points along a side of
+// the entity's box than kMostPointsAlongAnEntity.
+constexpr double kPointSpacingPerSize = 0.5;
+constexpr double kMostPointsAlongAnEntity = 1000.0;
+
+// A fillet or hole is where a peak stress sits: no element spans more of its arc than this where
+// the element size alone would span more. Against the fillet or hole refined, the bracket's 4 mm
+// fillet read its peak 9.8 % low spanned by 3 mm elements (43 degrees each) and 1.4 % low at 15;
+// the sample plate's 30 mm hole 3.5 % low at its 5 mm (19 degrees) and 1.2 % at 15.
+constexpr double kArcPerElementOnCurvedFaces = M_PI / 12;
+
 // The largest extent of the shape's bounding box; 0 for an empty shape.
 double LargestExtent(const TopoDS_Shape& shape);
 // The element size when none is given (MeshSettings::defaultSize 0), the body's own: a tenth of its
-// largest extent, but no more than half the wall that holds most of the body (Walls::bulk), so that
-// its walls have two elements through them. Walls thinner than that get sizes of their own where
-// they are (see MeshShape), so a part with one thin wall costs about what its wall costs. A face
-// meshed as shells: a tenth of its largest extent, but no more than half its mean width (the
-// thickness of a shell is no mesh dimension). The mesher takes it, and the size estimate offers it.
+// largest extent, but no more than the wall that holds most of the body (Walls::bulk) over
+// kElementsThroughTheWall. Walls thinner than that get sizes of their own where they are (see
+// ThinWallSizes), so a part with one thin wall costs about what its wall costs. A face meshed as
+// shells: a tenth of its largest extent, but no more than half its mean width (the thickness of a
+// shell is no mesh dimension). The mesher takes it, and the size estimate offers it.
 constexpr double kElementsAlongTheLength = 10.0;
+// The elements a wall has through its thickness, of either order. One quadratic element reads a
+// wall's bending within a percent (an open box of 2 mm walls, a channel of 1.5 mm), but not the
+// peaks of solid parts whose bulk is a wall (a ribbed bracket's back read 1.7 % from converged
+// against 0.1 % with two, a 3 mm hole near a plate's edge 1.4 against 0.8 %): one element through
+// is a coarsening a default takes only to fit (see FitTheDirectSolver); docs/mesh.md has the table.
 constexpr double kElementsThroughTheWall = 2.0;
 double DefaultElementSize(double largestExtent, double bulkWall);
-double DefaultElementSize(const TopoDS_Shape& shape);
+double DefaultElementSize(const TopoDS_Shape& shape, int order);
+// How the default sizes were made coarser so that a mesh's factor fits (see FitTheDirectSolver):
+// the arc of a curved face an element may span, and how many times its own size a wall takes.
+struct Coarsening {
+  double arcPerElement = 0.0;  // 0: kArcPerElementOnCurvedFaces
+  double wallScale = 1.0;
+  bool operator==(const Coarsening&) const = default;
+};
 // What a body asks of its mesh before anything is given: its own element size and its walls
-// thinner than twice the size its length alone would give.
+// thinner than twice the size its length alone would give, surveyed once.
 struct BodySizes {
   double own = 0.0;
+  double extent = 0.0;  // LargestExtent
+  int order = 2;
+  bool solid = true;
   Walls walls;
+  Coarsening coarsening;  // what the default sizes below give up to fit
 };
-BodySizes SizesAskedBy(const TopoDS_Shape& shape);
-// A wall gets a size of its own (half its thickness, graded back over a few elements) where it is
-// at most this share of the body's own size's wall: a web or fin among thicker parts.
+BodySizes SizesAskedBy(const TopoDS_Shape& shape, int order);
+// The body's sizes made coarser: its own size with its walls at `wallScale` times their size.
+BodySizes Coarsened(const BodySizes& body, const Coarsening& coarsening);
+// A wall gets a size of its own (its thickness over the elements through it, graded back over a
+// few elements) where that is at most this share of the body's own size: a web or fin among
+// thicker parts.
 constexpr double kThinnerThanTheBulk = 0.8;
 // A mesh size within this share above the body's own is the body's own (the sheet offers it
 // rounded to the decimals it shows).
 constexpr double kRoundedOwnSize = 0.01;
-// The walls' own sizes: a local size on every face of a wall thinner than the body's bulk, where
-// that size is below `size` (the size the mesher takes), reaching through the wall, never below the
-// mesh's minimum size. None when `size` is coarser than the body's own: a size chosen coarser than
-// the sheet offers is a designer's trade of resolution for speed, taken everywhere, walls included.
+bool IsOwnSize(const BodySizes& body, double size);
+// Whether a size is the body's own, to that share either way: a mesh at its default.
+bool IsDefaultSize(const BodySizes& body, double size);
+// The walls' own sizes, place by place: at every sample of a wall thinner than the body's bulk, a
+// local size around the sample's point, reaching through the wall and half the way to the next
+// sample, where that size is below `size` (the size the mesher takes), never below the mesh's
+// minimum size. The samples are taken in steps of size kWallSizeStep apart, each step a field of
+// gmsh's at its finest sample's size: no place is meshed more than a step finer than its wall
+// asks. None when `size` is coarser than the body's own: a size chosen coarser than the sheet
+// offers is a designer's trade of resolution for speed, taken everywhere, walls included.
+constexpr double kWallSizeStep = 0.9;
 std::vector<MeshSettings::LocalSize> ThinWallSizes(const BodySizes& body, double size, double minSize);
 // The finest size the mesher itself asks of the body at its own size: its thin walls' sizes and the
 // sizes that follow its curved faces, or a face's curved edges where the face is meshed as shells
@@ -135,27 +180,33 @@ double FinestSizeAskedBy(const TopoDS_Shape& shape, const BodySizes& body);
 // The element size the mesher takes: the given default size, or `defaultSize` (the shape's
 // DefaultElementSize) when none is given, capped by the maximum size.
 double MeshSize(const MeshSettings& settings, double defaultSize);
-double MeshSize(const MeshSettings& settings, const TopoDS_Shape& shape);
-// About how many elements a mesh of the body at `size` holds, its thin walls at their own sizes.
-double EstimatedElements(const TopoDS_Shape& shape, bool shell, double size, double minSize);
+// The settings as the mesher applies them to `shape`, a sub-shape of `body` or `body` itself: the
+// size it takes and, besides the local sizes given, a local size on each curved face (and, for
+// shells, each curved edge) named by its index in `body`, and at each thin wall (none for shells).
+// In the settings' own unit.
+struct AppliedSizes {
+  MeshSettings settings;
+  double size = 0.0;
+};
+AppliedSizes SizesApplied(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
+                          const BodySizes& asked);
+// About how many elements a mesh of the body at `size` holds, its thin walls and curved faces at
+// their own sizes (EstimateMesh).
+double EstimatedElements(const TopoDS_Shape& shape, const BodySizes& asked, const MeshSettings& settings, double size);
 
 // Quadratic elements that curving onto the geometry turns inside out are untangled by gmsh's
 // high-order optimisation, and those it leaves inverted get straight edges (MeshOutcome::
 // straightened); a mesh that still has an inverted element fails, saying where.
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const MeshSettings& settings);
 // Meshes `shape`, a sub-shape of `body` (one face of a solid, for shells), naming its sub-shapes
-// by their TopExp indexes in `body`: the outcome's faces, edges and vertices are the body's.
+// by their TopExp indexes in `body`: the outcome's faces, edges and vertices are the body's. The
+// sizes `shape` asks (SizesAskedBy) are surveyed here, or given.
 MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings);
+MeshOutcome MeshShape(const TopoDS_Shape& shape, const TopoDS_Shape& body, const MeshSettings& settings,
+                      const BodySizes& asked);
 // Meshes solids together so that they share nodes where they touch (gmsh's boolean fragments);
 // one outcome per shape, in order. All fail together.
 std::vector<MeshOutcome> MeshShapesJoined(const std::vector<TopoDS_Shape>& shapes, const MeshSettings& settings);
-
-// How fast a local size grows back to the surrounding size: this much size per length away from
-// its reach, an element up to 1.8 times its neighbour nearer the entity, so the size is back within
-// a few elements. Against 0.4, a 1.5 mm wall on a 20 x 40 x 6 base meshed into 95,624 nodes rather
-// than 122,389, and read its root's peak stress 160.5 N/mm^2 rather than 160.7 (163 converged).
-// A size field from the results' error estimate grows back at the same rate.
-constexpr double kSizeGrowthPerLength = 0.8;
 
 // The first entity a gmsh message names ("surface 3", "Curve 7", "volume 1": the word in any case,
 // blanks, digits): its dimension and tag; false when it names none.

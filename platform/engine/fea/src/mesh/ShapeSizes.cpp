@@ -22,6 +22,7 @@
 #include <gp_Lin.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -50,17 +51,17 @@ double Diagonal(const TopoDS_Shape& shape) {
   return std::sqrt(box.SquareExtent());
 }
 
-// Calls `take` with each sample of a grid over the face's parameters that lies on the face.
-void SampleFace(const TopoDS_Face& face, const std::function<void(const Sample&)>& take) {
+// Calls `take` with each sample of an nu x nv grid over the face's parameters that lies on the face.
+void SampleFace(const TopoDS_Face& face, int nu, int nv, const std::function<void(const Sample&)>& take) {
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   BRepTools::UVBounds(face, u0, u1, v0, v1);
   if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0)) return;
   const BRepAdaptor_Surface surface(face);
   const double outward = face.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
-  for (int i = 0; i < kSamplesPerDirection; ++i)
-    for (int j = 0; j < kSamplesPerDirection; ++j) {
-      const double u = u0 + (u1 - u0) * (i + 0.5) / kSamplesPerDirection;
-      const double v = v0 + (v1 - v0) * (j + 0.5) / kSamplesPerDirection;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const double u = u0 + (u1 - u0) * (i + 0.5) / nu;
+      const double v = v0 + (v1 - v0) * (j + 0.5) / nv;
       if (BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), Precision::Confusion()).State() != TopAbs_IN) continue;
       BRepLProp_SLProps props(surface, u, v, 2, Precision::Confusion());
       if (!props.IsNormalDefined()) continue;
@@ -73,6 +74,35 @@ void SampleFace(const TopoDS_Face& face, const std::function<void(const Sample&)
       if (outward > 0) inward.Reverse();
       take({props.Value(), inward, radius});
     }
+}
+
+void SampleFace(const TopoDS_Face& face, const std::function<void(const Sample&)>& take) {
+  SampleFace(face, kSamplesPerDirection, kSamplesPerDirection, take);
+}
+
+// The lengths of a face along its two parameters, measured across its middle: how many samples a
+// grid needs along each to be so far apart.
+std::array<double, 2> ParameterLengths(const TopoDS_Face& face) {
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0)) return {0.0, 0.0};
+  const BRepAdaptor_Surface surface(face);
+  constexpr int kPieces = 8;
+  std::array<double, 2> lengths{0.0, 0.0};
+  for (int k = 0; k < kPieces; ++k) {
+    const double a = static_cast<double>(k) / kPieces, b = static_cast<double>(k + 1) / kPieces;
+    const double um = (u0 + u1) / 2, vm = (v0 + v1) / 2;
+    lengths[0] += surface.Value(u0 + a * (u1 - u0), vm).Distance(surface.Value(u0 + b * (u1 - u0), vm));
+    lengths[1] += surface.Value(um, v0 + a * (v1 - v0)).Distance(surface.Value(um, v0 + b * (v1 - v0)));
+  }
+  return lengths;
+}
+
+// Samples along a side of `length` no further apart than `spacing`: at least `least`, at most
+// `most`.
+int SamplesAlong(double length, double spacing, int least, int most) {
+  if (!(spacing > 0.0) || !std::isfinite(length / spacing)) return least;
+  return std::clamp(static_cast<int>(std::ceil(length / spacing)), least, most);
 }
 
 void ForEachFace(const TopoDS_Shape& shape, const std::function<void(int, const TopoDS_Face&)>& take) {
@@ -110,6 +140,38 @@ double Bulk(std::vector<WallPiece> pieces, double volume) {
   return 0.0;
 }
 
+// A sample's share of its face's area no wider than this share of the wall it measures, so that
+// a size following the wall holds between samples.
+constexpr double kSampleSpacingPerWall = 1.0;
+
+std::atomic<long> g_surveys{0};
+
+// Measures the walls under the samples of a grid on a face, below a thickness.
+class WallProbe {
+ public:
+  WallProbe(const TopoDS_Shape& shape, double diagonal, double within)
+      : own_(kOwnFace * diagonal), within_(std::min(within, 2.0 * diagonal)) {
+    crossing_.Load(shape, Precision::Confusion());
+  }
+
+  // Appends the samples of an nu x nv grid on the face that found a wall below `within`; each
+  // stands for the face's area over the grid's samples on the face.
+  void Sample(const TopoDS_Face& face, int index, double area, int nu, int nv, std::vector<WallSample>& out) {
+    const std::size_t first = out.size();
+    int samples = 0;
+    SampleFace(face, nu, nv, [&](const fea_detail::Sample& s) {
+      ++samples;
+      if (const double wall = WallAt(crossing_, s, own_, within_); wall < within_)
+        out.push_back({{s.point.X(), s.point.Y(), s.point.Z()}, wall, 0.0, index});
+    });
+    for (std::size_t k = first; k < out.size(); ++k) out[k].area = area / samples;
+  }
+
+ private:
+  IntCurvesFace_ShapeIntersector crossing_;
+  double own_, within_;
+};
+
 }  // namespace
 
 double Area(const TopoDS_Shape& shape) {
@@ -125,29 +187,56 @@ double Volume(const TopoDS_Shape& shape) {
 }
 
 Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan) {
+  ++g_surveys;
   Walls walls;
   const double diagonal = Diagonal(shape);
   if (!(diagonal > 0.0) || !(thinnerThan > 0.0)) return walls;
-  IntCurvesFace_ShapeIntersector crossing;
-  crossing.Load(shape, Precision::Confusion());
-  const double own = kOwnFace * diagonal;
-  const double within = std::min(thinnerThan, 2.0 * diagonal);
+  WallProbe probe(shape, diagonal, thinnerThan);
   std::vector<WallPiece> pieces;
   ForEachFace(shape, [&](int index, const TopoDS_Face& face) {
-    std::vector<double> found;
-    int samples = 0;
-    SampleFace(face, [&](const Sample& s) {
-      ++samples;
-      if (const double wall = WallAt(crossing, s, own, within); wall < within) found.push_back(wall);
-    });
-    if (found.empty()) return;
+    const std::size_t first = walls.samples.size();
     const double area = Area(face);
-    for (double wall : found) pieces.push_back({wall, area / samples * wall / 2.0});
-    walls.faces.push_back({index, *std::min_element(found.begin(), found.end()), area});
+    probe.Sample(face, index, area, kSamplesPerDirection, kSamplesPerDirection, walls.samples);
+    if (walls.samples.size() == first) return;
+    double thinnest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = first; k < walls.samples.size(); ++k) {
+      const WallSample& s = walls.samples[k];
+      pieces.push_back({s.thickness, s.area * s.thickness / 2.0});
+      thinnest = std::min(thinnest, s.thickness);
+    }
+    walls.faces.push_back({index, thinnest, area});
   });
   walls.bulk = Bulk(std::move(pieces), Volume(shape));
   return walls;
 }
+
+void SampleThinWallsClosely(const TopoDS_Shape& shape, Walls& walls, double finerThan) {
+  const double diagonal = Diagonal(shape);
+  if (!(diagonal > 0.0) || !(finerThan > 0.0)) return;
+  // The faces' samples are replaced whole, by those below `finerThan`: the sizes they give.
+  std::vector<FaceWall> thin;
+  for (const FaceWall& face : walls.faces)
+    if (face.thickness < finerThan) thin.push_back(face);
+  if (thin.empty()) return;
+  std::vector<WallSample> kept;
+  for (const WallSample& s : walls.samples)
+    if (std::none_of(thin.begin(), thin.end(), [&s](const FaceWall& f) { return f.index == s.face; }))
+      kept.push_back(s);
+  WallProbe probe(shape, diagonal, finerThan);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  for (const FaceWall& face : thin) {
+    const TopoDS_Face& f = TopoDS::Face(faces(face.index));
+    const std::array<double, 2> lengths = ParameterLengths(f);
+    const double spacing = kSampleSpacingPerWall * face.thickness;
+    probe.Sample(f, face.index, face.area,
+                 SamplesAlong(lengths[0], spacing, kSamplesPerDirection, kMostSamplesAlongAFace),
+                 SamplesAlong(lengths[1], spacing, kSamplesPerDirection, kMostSamplesAlongAFace), kept);
+  }
+  walls.samples = std::move(kept);
+}
+
+long WallSurveysMade() { return g_surveys.load(); }
 
 double MeanWidth(const TopoDS_Shape& face) {
   GProp_GProps perimeter;
@@ -197,6 +286,47 @@ std::vector<CurvedEdge> EdgesOfSmallRadius(const TopoDS_Shape& shape, double bel
     if (radius < below) found.push_back({i, radius});
   }
   return found;
+}
+
+std::vector<std::array<double, 3>> PointsOnFace(const TopoDS_Shape& shape, int index, double spacing, int most) {
+  std::vector<std::array<double, 3>> points;
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  if (index < 1 || index > faces.Extent()) return points;
+  const TopoDS_Face& face = TopoDS::Face(faces(index));
+  const std::array<double, 2> lengths = ParameterLengths(face);
+  SampleFace(face, SamplesAlong(lengths[0], spacing, 1, most), SamplesAlong(lengths[1], spacing, 1, most),
+             [&points](const Sample& s) {
+               points.push_back({s.point.X(), s.point.Y(), s.point.Z()});
+             });
+  return points;
+}
+
+std::vector<std::array<double, 3>> PointsOnEdge(const TopoDS_Shape& shape, int index, double spacing, int most) {
+  std::vector<std::array<double, 3>> points;
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  if (index < 1 || index > edges.Extent()) return points;
+  const TopoDS_Edge& edge = TopoDS::Edge(edges(index));
+  if (BRep_Tool::Degenerated(edge)) return points;
+  const BRepAdaptor_Curve curve(edge);
+  GProp_GProps props;
+  BRepGProp::LinearProperties(edge, props);
+  const int n = SamplesAlong(std::fabs(props.Mass()), spacing, 1, most);
+  const double t0 = curve.FirstParameter(), t1 = curve.LastParameter();
+  for (int k = 0; k <= n; ++k) {
+    const gp_Pnt p = curve.Value(t0 + (t1 - t0) * k / n);
+    points.push_back({p.X(), p.Y(), p.Z()});
+  }
+  return points;
+}
+
+std::array<double, 3> VertexPoint(const TopoDS_Shape& shape, int index) {
+  TopTools_IndexedMapOfShape vertices;
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  if (index < 1 || index > vertices.Extent()) return {std::nan(""), std::nan(""), std::nan("")};
+  const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(index)));
+  return {p.X(), p.Y(), p.Z()};
 }
 
 }  // namespace fea_detail

@@ -3,6 +3,7 @@
 // inside a large part is seen.
 #pragma once
 
+#include <array>
 #include <vector>
 
 class TopoDS_Shape;
@@ -13,6 +14,14 @@ struct FaceWall {
   int index;         // TopExp index among the shape's faces
   double thickness;  // the thinnest wall sampled on the face
   double area;       // the face's
+};
+
+// One point where a wall was measured: on a face, with the wall under it.
+struct WallSample {
+  std::array<double, 3> point;
+  double thickness;
+  double area;  // the share of its face's area the sample stands for
+  int face;     // TopExp index
 };
 
 // The walls of a solid thinner than `thinnerThan`. A wall is measured from a grid of points on each
@@ -26,8 +35,23 @@ struct Walls {
   double bulk = 0.0;
   // Every face with a wall sampled on it, with its thinnest.
   std::vector<FaceWall> faces;
+  // Every sample that found a wall, where it was found: a wall's thickness place by place, so that
+  // a fin thick at its root and thin at its tip is known as both.
+  std::vector<WallSample> samples;
 };
 Walls SurveyWalls(const TopoDS_Shape& shape, double thinnerThan);
+
+// Measures again, more closely, the faces whose walls are thinner than `finerThan` somewhere: their
+// samples are replaced by a grid about as far apart as the thinnest wall found on the face (at
+// least the survey's own grid, at most kMostSamplesAlongAFace along each side), so that a size
+// that follows the wall from place to place holds between the samples. `walls` is a survey of
+// `shape` at least that fine.
+constexpr int kMostSamplesAlongAFace = 96;
+void SampleThinWallsClosely(const TopoDS_Shape& shape, Walls& walls, double finerThan);
+
+// How many wall surveys this process has made: the survey is made once for a mesh, whatever asks
+// for the sizes it gives (the size offered, the element-count check, the mesher).
+long WallSurveysMade();
 
 // The area of a shape's faces and the volume of its solids.
 double Area(const TopoDS_Shape& shape);
@@ -57,5 +81,11 @@ struct CurvedEdge {
 // The edges whose smallest radius of curvature is below `below` (the rim of a hole through a face
 // meshed as shells), with that radius.
 std::vector<CurvedEdge> EdgesOfSmallRadius(const TopoDS_Shape& shape, double below);
+
+// Points on a face (TopExp index in `shape`) or an edge, no further apart than `spacing` (but at
+// most `most` along each side): where a size given on it is measured from.
+std::vector<std::array<double, 3>> PointsOnFace(const TopoDS_Shape& shape, int face, double spacing, int most);
+std::vector<std::array<double, 3>> PointsOnEdge(const TopoDS_Shape& shape, int edge, double spacing, int most);
+std::array<double, 3> VertexPoint(const TopoDS_Shape& shape, int vertex);
 
 }  // namespace fea_detail

@@ -11,18 +11,17 @@
 
 namespace {
 
-constexpr int kEquationsPerNode = SOLVER_SOLID_NODE_EQUATIONS;
-// The dofs of a node's moves, as DeckStep::heldDofs has them.
+// The dofs of a node's moves, as DeckStep::heldDofs has them, and of its temperature.
 constexpr unsigned kEveryMove =
     (1u << fea_detail::kDofMoveX) | (1u << fea_detail::kDofMoveY) | (1u << fea_detail::kDofMoveZ);
-// The element types of solids begin so (C3D4, C3D10, ...): the solver gives their nodes moves alone.
+constexpr unsigned kTemperature = 1u << fea_detail::kDofTemperature;
+// The procedure of a heat step, as DeckStep::procedure has it.
+constexpr std::string_view kHeatStep = "HEAT TRANSFER";
+// The element types of solids begin so (C3D4, C3D10, ...): the solver gives their nodes moves alone
+// (in a heat step, their temperature).
 constexpr std::string_view kSolidElementType = "C3D";
-// Each entry of the nodes' factor (or matrix) is a block of this many entries of the equations'.
-constexpr double kEntriesPerBlock = kEquationsPerNode * kEquationsPerNode;
 // What the deck's writer is doing while the factor is weighed.
 constexpr const char* kWeighingTheFactor = "weighing the direct solver's factor";
-// A diagonal block's lower triangle, its diagonal included.
-constexpr double kEntriesPerDiagonalBlock = kEquationsPerNode * (kEquationsPerNode + 1) / 2;
 
 // CHOLMOD's workspace for one analysis, started and finished with it.
 class CholmodSession {
@@ -54,12 +53,12 @@ cholmod_sparse* GraphPattern(const fea_detail::NodeGraph& graph, cholmod_common*
 }
 
 // The supernodal analysis of the nodes' graph in its order. A node's equations are amalgamated
-// into supernodes by their count of equations: a node counts as its three.
-cholmod_factor* AnalyseNodes(cholmod_sparse* pattern, SuiteSparse_long* order, cholmod_common* common) {
+// into supernodes by their count of equations: a node counts as its `equations`.
+cholmod_factor* AnalyseNodes(cholmod_sparse* pattern, SuiteSparse_long* order, int equations, cholmod_common* common) {
   const int supernodal = common->supernodal;
   size_t relax[3];
   std::copy(common->nrelax, common->nrelax + 3, relax);
-  for (size_t& r : common->nrelax) r /= kEquationsPerNode;
+  for (size_t& r : common->nrelax) r /= static_cast<size_t>(equations);
   common->supernodal = CHOLMOD_SUPERNODAL;
   cholmod_factor* factor = SolverAnalyseInOrder(pattern, order, common);
   common->supernodal = supernodal;
@@ -120,7 +119,7 @@ void fea_detail::NodeGraph::LowerTriangle(std::vector<std::int64_t>& start, std:
   }
 }
 
-double fea_detail::NodeFactorisationBytes(const NodeGraph& graph) {
+double fea_detail::NodeFactorisationBytes(const NodeGraph& graph, int equations) {
   const double nodes = static_cast<double>(graph.Nodes());
   if (nodes == 0) return 0;
   const CaeLongStep step{CaeString(kWeighingTheFactor)};
@@ -133,16 +132,19 @@ double fea_detail::NodeFactorisationBytes(const NodeGraph& graph) {
   cholmod_factor* factor = nullptr;
   if (pattern)
     step.GoOnWhile([&] {
-      order = SolverOrderGraph(pattern, kEquationsPerNode, session.get());
-      if (order) factor = AnalyseNodes(pattern, static_cast<SuiteSparse_long*>(order->Perm), session.get());
+      order = SolverOrderGraph(pattern, equations, session.get());
+      if (order) factor = AnalyseNodes(pattern, static_cast<SuiteSparse_long*>(order->Perm), equations, session.get());
     });
   double bytes = -1;
   if (factor && factor->is_super) {
+    // Each entry of the nodes' factor (or matrix) is a block of the equations'; a diagonal block
+    // counts its lower triangle, its diagonal included.
+    const double block = static_cast<double>(equations) * equations;
+    const double diagonalBlock = equations * (equations + 1) / 2.0;
     const double entries = static_cast<double>(static_cast<const SuiteSparse_long*>(pattern->p)[pattern->ncol]);
-    const double matrixEntries = kEntriesPerBlock * (entries - nodes) + kEntriesPerDiagonalBlock * nodes;
-    bytes = SolverFactorisationBytes(kEntriesPerBlock * static_cast<double>(factor->xsize),
-                                     kEntriesPerBlock * static_cast<double>(factor->maxcsize), matrixEntries,
-                                     kEquationsPerNode * nodes);
+    const double matrixEntries = block * (entries - nodes) + diagonalBlock * nodes;
+    bytes = SolverFactorisationBytes(block * static_cast<double>(factor->xsize),
+                                     block * static_cast<double>(factor->maxcsize), matrixEntries, equations * nodes);
   }
   cholmod_l_free_factor(&factor, session.get());
   cholmod_l_free_factor(&order, session.get());
@@ -150,8 +152,21 @@ double fea_detail::NodeFactorisationBytes(const NodeGraph& graph) {
   return bytes;
 }
 
+double fea_detail::NodeMatrixEntries(const NodeGraph& graph, int equations) {
+  std::vector<std::int64_t> start, row;
+  graph.LowerTriangle(start, row);
+  const double nodes = static_cast<double>(graph.Nodes());
+  const double neighbours = static_cast<double>(row.size()) - nodes;
+  return static_cast<double>(equations) * equations * (2.0 * neighbours + nodes);
+}
+
+int fea_detail::EquationsPerNode(const DeckStep& step) {
+  return step.procedure == kHeatStep ? 1 : SOLVER_SOLID_NODE_EQUATIONS;
+}
+
 fea_detail::NodeGraph fea_detail::FreeNodeGraph(const SolverDeck& deck, const DeckStep& step) {
   NodeGraph graph;
+  const unsigned every = step.procedure == kHeatStep ? kTemperature : kEveryMove;
   std::vector<long> free;
   for (const auto& [id, element] : deck.elements) {
     CaeLongStep::Tick();
@@ -159,24 +174,75 @@ fea_detail::NodeGraph fea_detail::FreeNodeGraph(const SolverDeck& deck, const De
     free.clear();
     for (const long node : element.nodes) {
       const auto held = step.heldDofs.find(node);
-      if (held == step.heldDofs.end() || (held->second & kEveryMove) != kEveryMove) free.push_back(node);
+      if (held == step.heldDofs.end() || (held->second & every) != every) free.push_back(node);
     }
     if (!free.empty()) graph.AddElement(free.data(), static_cast<int>(free.size()));
   }
   return graph;
 }
 
+namespace {
+
+// A static or heat step, whose system the solver program solves iteratively when its factor does
+// not fit.
+bool SolvedEitherWay(const fea_detail::DeckStep& step) { return step.isStatic || step.procedure == kHeatStep; }
+
+// The most entries a node's row of the whole matrix may hold, its neighbours through the elements
+// around it: an element's node has (nodes - 1) neighbours in it, each counted once per element.
+double MostMatrixEntries(const fea_detail::SolverDeck& deck, int equations) {
+  double entries = 0;
+  for (const auto& [id, element] : deck.elements) {
+    const double n = static_cast<double>(element.nodes.size());
+    entries += n * n;
+  }
+  return static_cast<double>(equations) * equations * entries;
+}
+
+}  // namespace
+
 CaeString fea_detail::DeckFactorRefusal(std::string_view text, int chosenThreads) {
   const SolverDeck deck = ReadDeck(text);
-  const auto step = std::find_if(deck.steps.begin(), deck.steps.end(), [](const DeckStep& s) { return s.needsFactor; });
+  const auto step = std::find_if(deck.steps.begin(), deck.steps.end(),
+                                 [](const DeckStep& s) { return s.needsFactor || SolvedEitherWay(s); });
   if (!deck.readable || step == deck.steps.end()) return CaeString();
-  const double solverBytes = SolverStartedBytesBesideFactor(static_cast<double>(deck.nodes.size()), chosenThreads);
+  const double nodes = static_cast<double>(deck.nodes.size());
+  const double solverBytes = SolverStartedBytesBesideFactor(nodes, chosenThreads);
   const SolverFreeMemory free = SolverFreeMemoryToChildFactor(solverBytes);
   if (free.bytes < 0) return CaeString();
+  const int equations = EquationsPerNode(*step);
+  const CaeString count = CaeString::Format("%zu", deck.nodes.size());
+  if (step->needsFactor) {
+    const CaeLongStep weighing{CaeString(kWeighingTheFactor)};
+    const double need = NodeFactorisationBytes(FreeNodeGraph(deck, *step), equations);
+    if (need <= 0 || free.bytes >= kRefusedBelowShareOfNeed * need) return CaeString();
+    return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
+           CaeMsgTxt::GetMessage(kFeaMsgMeshFactorWillNotFit, {count, MemoryText(need), FreeMemoryText(free)});
+  }
+  // Either way: a system that fits the iterative solve is solved, whatever its factor. That is
+  // weighed against the memory as it is (the program weighs it so), and most decks fit it by their
+  // elements' count alone, with no graph to make.
+  const SolverFreeMemory machine = SolverFreeMemoryToChild(solverBytes);
+  const bool addressSpace = machine.setBy == SOLVER_FREE_UNDER_THE_ADDRESS_LIMIT;
+  if (machine.bytes < 0 ||
+      SolverIterativeBytes(equations * nodes, MostMatrixEntries(deck, equations), addressSpace) <= machine.bytes)
+    return CaeString();
   const CaeLongStep weighing{CaeString(kWeighingTheFactor)};
-  const double need = NodeFactorisationBytes(FreeNodeGraph(deck, *step));
-  if (need <= 0 || free.bytes >= kRefusedBelowShareOfNeed * need) return CaeString();
+  const NodeGraph graph = FreeNodeGraph(deck, *step);
+  const double iterative = SolverIterativeBytes(equations * static_cast<double>(graph.Nodes()),
+                                                NodeMatrixEntries(graph, equations), addressSpace);
+  if (machine.bytes >= kRefusedBelowShareOfNeed * iterative) return CaeString();
+  // The least factor the graph can give is known before it is ordered: when even that does not fit,
+  // the ordering, the longest of the weighing, is spared.
+  const double least = SolverLeastFactorBytes(static_cast<double>(graph.Nodes()), equations, 1.0);
+  CaeString factor;
+  if (least > free.bytes) {
+    factor = CaeString("at least ") + MemoryText(least);
+  } else {
+    const double need = NodeFactorisationBytes(graph, equations);
+    if (need <= 0 || free.bytes >= kRefusedBelowShareOfNeed * need) return CaeString();
+    factor = CaeString("about ") + MemoryText(need);
+  }
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
-         CaeMsgTxt::GetMessage(kFeaMsgMeshFactorWillNotFit,
-                               {CaeString::Format("%zu", deck.nodes.size()), MemoryText(need), FreeMemoryText(free)});
+         CaeMsgTxt::GetMessage(kFeaMsgMeshSolveWillNotFit,
+                               {count, factor, MemoryText(iterative), FreeMemoryText(machine)});
 }

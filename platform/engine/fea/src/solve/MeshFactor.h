@@ -1,7 +1,9 @@
-// The direct solver's factor of a frequency or buckling deck's equations, weighed from the deck's
-// mesh before the deck is written, by the solver program's rule (SolverFactor.h): a model whose
-// factor cannot fit is refused in seconds, not after the solver has read the deck and set its
-// equations up (AnlWriter::SetFactorWeighed).
+// What a deck's equations need of the solver, weighed from the deck's mesh before the deck is
+// written, by the solver program's rules (SolverFactor.h, SolverMemory.h): the direct solver's
+// factor, which a frequency or buckling step needs whole, and the iterative solve, which a static
+// or heat step whose factor does not fit takes instead. A model that fits neither way is refused in
+// seconds, not after the solver has read the deck, set its equations up and ordered them
+// (AnlWriter::SetFactorWeighed).
 #pragma once
 
 #include <cstdint>
@@ -31,16 +33,23 @@ class NodeGraph {
   std::vector<std::int64_t> elementStart_{0};
 };
 
+// The equations of a node in a step: its three moves, or in a heat step its temperature.
+int EquationsPerNode(const DeckStep& step);
+
 // The graph of the nodes of a deck's solid elements that have equations in the step: a node whose
-// every move the step holds has none (the solver leaves it out of its system).
+// every move the step holds (in a heat step, its temperature) has none (the solver leaves it out of
+// its system).
 NodeGraph FreeNodeGraph(const SolverDeck& deck, const DeckStep& step);
 
-// The bytes the solver program's factorisation of the graph's equations needs, three a node, as
-// the program weighs it (SolverFactorisationBytes): the graph is ordered as the program orders the
-// graph of a node's equations, and each entry of the nodes' factor is a three by three block of
-// the equations' factor. 0 for an empty graph, -1 when CHOLMOD's analysis failed (memory ran
-// short).
-double NodeFactorisationBytes(const NodeGraph& graph);
+// The bytes the solver program's factorisation of the graph's equations needs, `equations` a node,
+// as the program weighs it (SolverFactorisationBytes): the graph is ordered as the program orders
+// the graph of a node's equations, and each entry of the nodes' factor is a block of the equations'
+// factor. 0 for an empty graph, -1 when CHOLMOD's analysis failed (memory ran short).
+double NodeFactorisationBytes(const NodeGraph& graph, int equations = 3);
+
+// The entries of the whole symmetric matrix of the graph's equations, `equations` a node: each
+// pair of neighbours a block twice, each node's own block once.
+double NodeMatrixEntries(const NodeGraph& graph, int equations);
 
 // A model is refused when the memory free is below this share of the need weighed from its nodes.
 // A node held along one or two directions keeps three equations here, and the program amalgamates
@@ -49,11 +58,13 @@ double NodeFactorisationBytes(const NodeGraph& graph);
 // fit even so.
 inline constexpr double kRefusedBelowShareOfNeed = 0.9;
 
-// Why a deck cannot be solved on this machine: its frequency or buckling step needs a factor
-// larger than the memory free to a solver started with `chosenThreads` (AnlJob::ChosenThreads) can
-// take (by the share above; an address-space limit less the solver's own address space beside its
-// factor, SolverStartedBytesBesideFactor), in the solver program's words with the figures. Empty
-// when it may fit, or when the deck has no such step, no solid elements or cannot be read.
+// Why a deck cannot be solved on this machine, in the solver program's words with the figures: its
+// frequency or buckling step needs a factor larger than the memory free to a solver started with
+// `chosenThreads` (AnlJob::ChosenThreads) can take (by the share above; an address-space limit
+// less the solver's own address space beside its factor, SolverStartedBytesBesideFactor), or its
+// static or heat step needs more than that memory both ways: the factor, and the iterative solve
+// (SolverIterativeBytes). Empty when it may fit, or when the deck has no such step, no solid
+// elements or cannot be read.
 CaeString DeckFactorRefusal(std::string_view deck, int chosenThreads);
 
 }  // namespace fea_detail

@@ -339,10 +339,14 @@ SolverFreeMemory SolverFreeMemoryNow(void) {
 
 SolverFreeMemory SolverFreeMemoryToFactor(void) { return WithTestFigure(SolverFreeMemoryNow()); }
 
-SolverFreeMemory SolverFreeMemoryToChildFactor(double solverBytes) {
+SolverFreeMemory SolverFreeMemoryToChild(double solverBytes) {
   MemoryFiles files;
   const SolverMemoryTexts texts = TextsNow(&files);
-  return WithTestFigure(SolverFreeMemoryOfChild(&texts, solverBytes));
+  return SolverFreeMemoryOfChild(&texts, solverBytes);
+}
+
+SolverFreeMemory SolverFreeMemoryToChildFactor(double solverBytes) {
+  return WithTestFigure(SolverFreeMemoryToChild(solverBytes));
 }
 
 void SolverMemoryText(double bytes, char* text, size_t size) {
@@ -363,4 +367,24 @@ void SolverFreeMemoryText(const SolverFreeMemory* free, char* text, size_t size)
   } else {
     snprintf(text, size, "%s free", bytes);
   }
+}
+
+/* What the iterative solve allocates at its peak, fitted to the growth of the program's resident
+   memory and address space from the weighing to the end of the solve, measured on blocks of 10-node
+   tetrahedra of 84k, 315k and 653k equations (some 80 entries a row) and a heat system of 310k
+   equations (27 a row); docs/scaling.md has the figures. Resident: 12 bytes an entry (PETSc's copy of
+   the matrix holds a value and a column index for each) and 820 bytes an equation (the multigrid's
+   levels, the vectors, the layout): 1 to 3 % above the measured growth, 17 % above on the smallest
+   block. Address space: 35 bytes an entry, as PETSc reserves more than it touches, and 128 MB
+   whatever the size, OpenBLAS's buffer, which it takes at its first call (the multigrid's first QR
+   factorisation) and, when it cannot have it, tries for again without end: 2 to 3 % above the
+   blocks' growth, 27 % above the heat system's. */
+static const double kResidentBytesPerEntry = 12;
+static const double kResidentBytesPerEquation = 820;
+static const double kAddressBytesPerEntry = 35;
+static const double kAddressBytesAtLeast = 128. * 1024 * 1024;
+
+double SolverIterativeBytes(double equations, double entries, int addressSpace) {
+  if (addressSpace) return kAddressBytesAtLeast + kAddressBytesPerEntry * entries;
+  return kResidentBytesPerEntry * entries + kResidentBytesPerEquation * equations;
 }

@@ -88,11 +88,25 @@ SolverFreeMemory SolverFreeMemoryNow(void);
    iterative path, which weighs its own needs against SolverFreeMemoryNow. */
 SolverFreeMemory SolverFreeMemoryToFactor(void);
 
+/* The memory free now to a solver about to be started, which will hold `solverBytes` beside what it
+   allocates for its solve, and what set it: SolverFreeMemoryOfChild of this machine's files and the
+   address-space limit as SolverFreeMemoryNow reads it. Not taken down to the tests' figure for a
+   factor: the iterative solve is weighed against it, as the program weighs it against
+   SolverFreeMemoryNow. */
+SolverFreeMemory SolverFreeMemoryToChild(double solverBytes);
+
 /* The memory free now to the factor of a solver about to be started, which will hold `solverBytes`
    beside it (SolverStartedBytesBesideFactor), and what set it: SolverFreeMemoryOfChild of this
    machine's files and the address-space limit as SolverFreeMemoryNow reads it, taken down to the
    tests' figure as SolverFreeMemoryToFactor is. */
 SolverFreeMemory SolverFreeMemoryToChildFactor(double solverBytes);
+
+/* The bytes the iterative solve (conjugate gradients with algebraic multigrid, tools/solver/amg_solve.c)
+   allocates at its peak for a system of `equations` equations with `entries` entries in its whole
+   symmetric matrix (each entry below the diagonal twice, and the diagonal): resident, or in address
+   space (`addressSpace` nonzero), which an address-space limit counts. The program weighs its solve
+   by it, and the engine a deck's before it writes the deck. */
+double SolverIterativeBytes(double equations, double entries, int addressSpace);
 
 /* A size in bytes as the solver's messages give it: "6.8 GB" from a gigabyte, "350 MB" below.
    The text is cut at `size`. */

@@ -504,13 +504,15 @@ TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
   EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
 }
 
-// A solver that would run for a minute: the interrupt, or the job's end (a drawing closed), stops
-// the run and its solver at once, which the solver's note of its own end, missing when the job has
-// ended, shows; nothing usable came of it. The job ended with its drawing leaves the mark of it,
-// and opened again it has ended with the cycles it finished: none.
+// A solver that runs until the test lets it go (two minutes at most): the interrupt, or the job's
+// end (a drawing closed), stops the run and its solver at once, which the solver's note of its own
+// end, missing when the job has ended, shows; nothing usable came of it. The job ended with its
+// drawing leaves the mark of it, and opened again it has ended with the cycles it finished: none.
 TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
-  const std::filesystem::path script = dir / "solver.sh", pidFile = dir / "solver.pid", finished = dir / "finished";
-  std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nsleep 60\necho not stopped > '"
+  const std::filesystem::path script = dir / "solver.sh", pidFile = dir / "solver.pid", finished = dir / "finished",
+                              release = dir / "release";
+  std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\ni=0\nwhile [ ! -f '" << release.string()
+                        << "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\necho not stopped > '"
                         << finished.string() << "'\n";
   ::chmod(script.c_str(), 0755);
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
@@ -543,6 +545,7 @@ TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
     EXPECT_EQ(job.IsPending(), 1);
   }
   EXPECT_FALSE(std::filesystem::exists(finished)) << "the job's end waited for its solver";
+  std::ofstream(release) << "go\n";  // a solver that was not stopped ends
   EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the solver was not stopped and reaped with its job";
   EXPECT_TRUE(std::filesystem::exists(dir / "beam.stopped"));
   AnlConstrJob restored;

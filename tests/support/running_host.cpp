@@ -20,7 +20,7 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
   return true;
 }
 
-RunningHost::RunningHost(const TempDir& dir, const std::string& lines, Output to) : output_(dir / "output.txt") {
+RunningHost::RunningHost(const TempDir& dir, const std::string& lines, Output to) : output_(hostOutputFile(dir)) {
   const std::string program = buildPath("bin/cadhost").string();
   const std::string folder = dir.path().string(), output = output_.string();
   // A socket rather than a pipe: a line typed after the host has gone fails (MSG_NOSIGNAL)
@@ -99,14 +99,23 @@ void RunningHost::endInput() {
 }
 
 int RunningHost::waitsUntil(const std::function<bool()>& done) {
-  constexpr int kMostWaits = 300;
   // A WAIT 1 returns once the lines typed before it have run (the first one's: a mesh, a solve and
   // its checks) and the timer work it handles is done (a design meshed on the host's thread): past
   // 120 s under the sanitizers at a load of 15 on 8 cores.
   constexpr std::chrono::seconds kLongestWait(300);
+  return typedUntil(done, "WAIT 1\n", [&](int waits) { return waitsAfter("WAIT 1", waits, kLongestWait); });
+}
+
+int RunningHost::dialogWaitsUntil(const std::function<bool()>& done) {
+  return typedUntil(done, "@wait 1\n", [&](int waits) { return shows("@wait 1\n", waits, std::chrono::seconds(300)); });
+}
+
+int RunningHost::typedUntil(const std::function<bool()>& done, const std::string& line,
+                            const std::function<bool(int)>& taken) {
+  constexpr int kMostWaits = 300;
   int waits = 0;
   while (!done()) {
-    if (waits == kMostWaits || !type("WAIT 1\n") || !waitsAfter("WAIT 1", ++waits, kLongestWait)) return -1;
+    if (waits == kMostWaits || !type(line) || !taken(++waits)) return -1;
   }
   return waits;
 }

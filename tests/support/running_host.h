@@ -48,6 +48,9 @@ class RunningHost {
   // typed; -1 when `done` still does not hold after 300 of them, one has not returned within 300 s,
   // or the host stopped reading.
   int waitsUntil(const std::function<bool()>& done);
+  // The same while the host works with a progress dialog up, which takes "@wait 1" lines: one typed
+  // once the last has been read, so that the run goes on (a pump of the dialog waits for its line).
+  int dialogWaitsUntil(const std::function<bool()>& done);
   void signal(int number) const;
   // With Output::kPipe: stops reading the host's standard output and closes the pipe's reading end,
   // so that the host's next write to it fails (EPIPE).
@@ -57,6 +60,10 @@ class RunningHost {
   int ended(std::chrono::seconds limit = std::chrono::seconds(120));
 
  private:
+  // Types `line` once at a time, each once `taken` (given the lines typed) says the last was read,
+  // until `done` holds: the lines typed; -1 after 300 of them, or when one was not taken.
+  int typedUntil(const std::function<bool()>& done, const std::string& line, const std::function<bool(int)>& taken);
+
   std::filesystem::path output_;
   pid_t pid_ = -1;
   int input_ = -1;

@@ -955,13 +955,13 @@ TEST(OptShapeRunScript, AComponentOnTheConstraintsOwnAxesIsTurned) {
 
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's
 // folder): it notes in solves.log when each solve starts and ends (job name, pid, seconds since
-// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits up to 20 s
-// for its step ("..._1") to start, so that they overlap whenever they can, however slow the
-// host; the first cycle's solves also wait `delay` seconds. `oneAtATime` makes the solves take
-// turns through a lock, as a design-by-design run has them.
+// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits up to two
+// minutes for its step ("..._1") to start, so that they overlap whenever they can, however slow the
+// host; the first cycle's solves also run the shell lines `firstCycleWait` first.
+// `oneAtATime` makes the solves take turns through a lock, as a design-by-design run has them.
 class LoggingSolver {
  public:
-  LoggingSolver(const TempDir& dir, int delay, bool oneAtATime) : log_(dir / "solves.log") {
+  LoggingSolver(const TempDir& dir, const std::string& firstCycleWait, bool oneAtATime) : log_(dir / "solves.log") {
     const std::filesystem::path program = dir / "solver.sh", configuration = dir / "kestrum.ini";
     const std::string marks = (dir / "started_").string();
     std::filesystem::create_directories(dir / "scratch");
@@ -971,9 +971,10 @@ class LoggingSolver {
         << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n";
     if (!oneAtATime)
       out << "touch '" << marks << "'\"$2\"\n"
-          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 200 ]; do "
+          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 1200 ]; do "
           << "sleep 0.1; i=$((i+1)); done;; esac\n"
-          << "case \"$2\" in *_c0_*) sleep " << delay << ";; esac\n";
+          << "case \"$2\" in *_c0_*)\n"
+          << firstCycleWait << ";; esac\n";
     out << "ccx \"$@\"\nstatus=$?\n"
         << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
     out.close();
@@ -1043,8 +1044,8 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
     TempDir dir;
     // The DXF file is asked for once the first solve has started: side by side, the first cycle's
-    // solves then still have 6 s to run.
-    LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
+    // solves go on until the host has read the line after it.
+    LoggingSolver solver(dir, oneAtATime ? "" : kestrum::test::untilTheHostShows(dir, "Command: WAIT$"), oneAtATime);
     kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
     ASSERT_GE(host.waitsUntil([&] { return !solver.Solves().empty(); }), 0) << host.output();
     host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
@@ -1122,11 +1123,11 @@ TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
 }
 
 // A drawing closed mid-run, once both solvers of the cycle have started, stops them at once: none
-// ends on its own (each sleeps a minute before solving, so a host that waited for them would see
-// them end), and none is left running.
+// ends on its own (each waits for the host to read QUIT before it solves, so a host that waited
+// for them would wait for ever), and none is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
-  LoggingSolver solver(dir, 60, false);
+  LoggingSolver solver(dir, kestrum::test::untilTheHostShows(dir, "Command: QUIT$"), false);
   kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
   ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
   host.type("CLOSE\nN\nWAIT\nQUIT\nN\n");
@@ -1141,11 +1142,11 @@ TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   }
 }
 // A running shape job says which cycle it is on, as a Concept job does: its Explorer item while the
-// starting design's solvers run (each sleeps a minute first; the Explorer is opened once both
-// have started) reads "Pending - cycle 0, N s".
+// starting design's solvers run (each waits for the host to read QUIT first; the Explorer is
+// opened once both have started) reads "Pending - cycle 0, N s".
 TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
   TempDir dir;
-  LoggingSolver solver(dir, 60, false);
+  LoggingSolver solver(dir, kestrum::test::untilTheHostShows(dir, "Command: QUIT$"), false);
   kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
   ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
   host.type(kExplorer + std::string("CLOSE\nN\nWAIT\nQUIT\nN\n"));

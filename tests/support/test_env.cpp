@@ -82,8 +82,8 @@ std::time_t minuteAnHourAhead() { return (std::time(nullptr) / 60 + 60) * 60; }
 std::filesystem::path hostOutputFile(const TempDir& dir) { return dir / "output.txt"; }
 
 std::string untilTheHostShows(const TempDir& dir, const std::string& pattern) {
-  return "i=0\nwhile ! grep -q -e '" + pattern + "' '" + hostOutputFile(dir).string() +
-         "' && [ $i -lt 6000 ]; do sleep 0.1; i=$((i+1)); done\n";
+  return "while ! grep -q -e '" + pattern + "' '" + hostOutputFile(dir).string() +
+         "' && kill -0 $PPID 2>/dev/null; do sleep 0.1; done\n";
 }
 
 std::string arxLoadLines(std::initializer_list<const char*> testModules) {

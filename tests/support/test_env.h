@@ -113,9 +113,10 @@ std::time_t minuteAnHourAhead();
 // The file in `dir` that a host run there prints to, while it runs (runHostScript, RunningHost).
 std::filesystem::path hostOutputFile(const TempDir& dir);
 // Lines for a solver script run by a host in `dir`: they wait until the host has printed a line
-// that `pattern` matches (grep's basic regular expression, no single quote; "Command: WAIT$"), at
-// most ten minutes, so that what the solver does next comes while the host runs the line that
-// printed it, however slow the machine.
+// that `pattern` matches (grep's basic regular expression, no single quote; "Command: WAIT$"), or
+// until the host that started the solver (its parent) has gone, so that what the solver does next
+// comes while the host runs the line that printed it, however slow the machine; a solver whose host
+// died goes on at once instead of outliving the test.
 std::string untilTheHostShows(const TempDir& dir, const std::string& pattern);
 // Whether `part` occurs in `text`.
 bool has(const std::string& text, const std::string& part);

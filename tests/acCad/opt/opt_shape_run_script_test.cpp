@@ -1049,7 +1049,7 @@ TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
     kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
     ASSERT_GE(host.waitsUntil([&] { return !solver.Solves().empty(); }), 0) << host.output();
     host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
-    const int status = host.ended(std::chrono::seconds(540));
+    const int status = host.endedAfterItsWork();
     const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
@@ -1117,7 +1117,7 @@ TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
       << during;
   std::ofstream(go) << "go\n";
   host.type("WAIT\nQUIT\nN\n");
-  const int status = host.ended(std::chrono::seconds(540));
+  const int status = host.endedAfterItsWork();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << host.output();
   EXPECT_TRUE(has(host.output(), "Shape optimization OptResults1 ended")) << host.output();
 }

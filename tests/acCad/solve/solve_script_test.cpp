@@ -846,7 +846,7 @@ TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   // The first WAIT's polls read the headings from the solver's log.
   host.type("WAIT 1\n" + explorer + clockAt + std::to_string(start + 12) + "\n" + explorer + "WAIT 1\n" + clockAt +
             std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n");
-  const int status = host.ended(std::chrono::seconds(600));
+  const int status = host.endedAfterItsWork();
   const std::string output = host.output();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
   const std::size_t first = output.find("Command: CAEP_EXPLORER");

@@ -20,7 +20,7 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
   return true;
 }
 
-RunningHost::RunningHost(const TempDir& dir, const std::string& lines, Output to) : output_(dir / "output.txt") {
+RunningHost::RunningHost(const TempDir& dir, const std::string& lines, Output to) : output_(hostOutputFile(dir)) {
   const std::string program = buildPath("bin/cadhost").string();
   const std::string folder = dir.path().string(), output = output_.string();
   // A socket rather than a pipe: a line typed after the host has gone fails (MSG_NOSIGNAL)
@@ -99,16 +99,43 @@ void RunningHost::endInput() {
 }
 
 int RunningHost::waitsUntil(const std::function<bool()>& done) {
-  constexpr int kMostWaits = 300;
   // A WAIT 1 returns once the lines typed before it have run (the first one's: a mesh, a solve and
   // its checks) and the timer work it handles is done (a design meshed on the host's thread): past
-  // 120 s under the sanitizers at a load of 15 on 8 cores.
-  constexpr std::chrono::seconds kLongestWait(300);
+  // 120 s under the sanitizers at a load of 15 on 8 cores, so it is waited for while the host runs.
+  return typedUntil(done, "WAIT 1\n",
+                    [&](int waits) { return whileRunning([&] { return asksAfter(output(), "WAIT 1", waits); }); });
+}
+
+int RunningHost::dialogWaitsUntil(const std::function<bool()>& done) {
+  return typedUntil(done, "@wait 1\n",
+                    [&](int waits) { return whileRunning([&] { return countOf(output(), "@wait 1\n") >= waits; }); });
+}
+
+int RunningHost::typedUntil(const std::function<bool()>& done, const std::string& line,
+                            const std::function<bool(int)>& taken) {
   int waits = 0;
   while (!done()) {
-    if (waits == kMostWaits || !type("WAIT 1\n") || !waitsAfter("WAIT 1", ++waits, kLongestWait)) return -1;
+    if (!type(line) || !taken(++waits)) return -1;
   }
   return waits;
+}
+
+bool RunningHost::running() {
+  if (ended_) return false;
+  int status = 0;
+  const pid_t got = pid_ > 0 ? ::waitpid(pid_, &status, WNOHANG) : -1;  // -1: it never started
+  if (got == 0) return true;
+  ended_ = true;
+  status_ = got == pid_ ? status : -1;
+  return false;
+}
+
+bool RunningHost::whileRunning(const std::function<bool()>& done) {
+  while (!done()) {
+    if (!running()) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 std::string RunningHost::output() const { return readFile(output_); }
@@ -129,22 +156,29 @@ int EchoesOf(const std::string& text, const std::string& command) {
 
 }  // namespace
 
-bool RunningHost::waitsAfter(const std::string& command, int commands, std::chrono::seconds limit) const {
-  return within(limit, [&] {
-    const std::string text = output();
-    return EchoesOf(text, command) >= commands && text.size() >= sizeof kPrompt - 1 &&
-           text.compare(text.size() - (sizeof kPrompt - 1), std::string::npos, kPrompt) == 0;
-  });
+bool RunningHost::asksAfter(const std::string& text, const std::string& command, int commands) {
+  return EchoesOf(text, command) >= commands && text.size() >= sizeof kPrompt - 1 &&
+         text.compare(text.size() - (sizeof kPrompt - 1), std::string::npos, kPrompt) == 0;
 }
 
-void RunningHost::signal(int number) const { ::kill(pid_, number); }
+bool RunningHost::waitsAfter(const std::string& command, int commands, std::chrono::seconds limit) const {
+  return within(limit, [&] { return asksAfter(output(), command, commands); });
+}
+
+void RunningHost::signal(int number) const {
+  if (!ended_) ::kill(pid_, number);
+}
 
 int RunningHost::ended(std::chrono::seconds limit) {
   endInput();
-  int status = 0;
-  if (!within(limit, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
-  ended_ = true;
-  return status;
+  if (!within(limit, [&] { return !running(); })) return -1;
+  return status_;
+}
+
+int RunningHost::endedAfterItsWork() {
+  endInput();
+  whileRunning([] { return false; });
+  return status_;
 }
 
 }  // namespace kestrum::test

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -69,11 +70,20 @@ std::string readFile(const fs::path& file) {
 
 ProgramRun runHostScript(const TempDir& dir, const std::string& script) {
   std::ofstream(dir / "test.scr") << script;
-  const std::string out = (dir / "output.txt").string();
+  const std::string out = hostOutputFile(dir).string();
   const std::string command = "cd '" + dir.path().string() + "' && '" + buildPath("bin/cadhost").string() +
                               "' --script test.scr > '" + out + "' 2>&1";
   const int status = std::system(command.c_str());
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out)};
+}
+
+std::time_t minuteAnHourAhead() { return (std::time(nullptr) / 60 + 60) * 60; }
+
+std::filesystem::path hostOutputFile(const TempDir& dir) { return dir / "output.txt"; }
+
+std::string untilTheHostShows(const TempDir& dir, const std::string& pattern) {
+  return "while ! grep -q -e '" + pattern + "' '" + hostOutputFile(dir).string() +
+         "' && kill -0 $PPID 2>/dev/null; do sleep 0.1; done\n";
 }
 
 std::string arxLoadLines(std::initializer_list<const char*> testModules) {

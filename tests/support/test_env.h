@@ -1,6 +1,7 @@
 // Test environment: every test program runs with its own temporary configuration file and
 // per-user folders, and can make fresh scratch folders of its own.
 #pragma once
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -105,6 +106,18 @@ std::string resaveAndReopenLines(const std::string& drawing);
 std::string clampLines(const std::string& face);
 // Runs the host program in `dir` on `script` (written there as test.scr).
 ProgramRun runHostScript(const TempDir& dir, const std::string& script);
+// A whole minute an hour or so from now: a delayed start that the submission pages (which judge by
+// the time of day) take as still to come however long the script's lines before them take; the
+// jobs' clock is moved to it by the test module instead of the time being waited out.
+std::time_t minuteAnHourAhead();
+// The file in `dir` that a host run there prints to, while it runs (runHostScript, RunningHost).
+std::filesystem::path hostOutputFile(const TempDir& dir);
+// Lines for a solver script run by a host in `dir`: they wait until the host has printed a line
+// that `pattern` matches (grep's basic regular expression, no single quote; "Command: WAIT$"), or
+// until the host that started the solver (its parent) has gone, so that what the solver does next
+// comes while the host runs the line that printed it, however slow the machine; a solver whose host
+// died goes on at once instead of outliving the test.
+std::string untilTheHostShows(const TempDir& dir, const std::string& pattern);
 // Whether `part` occurs in `text`.
 bool has(const std::string& text, const std::string& part);
 // How often `part` occurs in `text`, overlaps included.

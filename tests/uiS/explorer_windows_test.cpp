@@ -164,9 +164,9 @@ TEST_F(ExplorerWindowsTest, TheTabsPollRebuildsOnlyWhenThePendingCountChanges) {
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(Rebuilds(), rebuilds) << "nothing ended: no rebuild";
 
-  // Ticks until the count changes; only that tick rebuilds.
+  // Ticks until the count changes (two minutes at most: a hang); only that tick rebuilds.
   const auto tickUntil = [&](int pending) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (tab->PendingJobs() != pending && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       Tick();

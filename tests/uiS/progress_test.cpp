@@ -182,18 +182,18 @@ TEST_F(ProgressTest, NewDialogForgetsAnEarlierCancel) {
   EXPECT_EQ(Send(16, 0), 0);
 }
 
+// A wait lasts its time at least; Cancel, seen by its pumping, ends it early. The cancelled wait is
+// allowed longer than the case's timeout, so a wait that Cancel did not end fails the case.
 TEST_F(ProgressTest, WaitPumpsSoCancelEndsIt) {
   using Clock = std::chrono::steady_clock;
   Open("Waiting");
-  auto start = Clock::now();
+  const auto start = Clock::now();
   Send(14, 150);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
   EXPECT_EQ(interrupt.Check(), 0);
 
   ClickCancel();
-  start = Clock::now();
-  Send(14, 20000);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  Send(14, 10 * 60 * 1000);
   EXPECT_EQ(interrupt.Check(), 1);
 }
 

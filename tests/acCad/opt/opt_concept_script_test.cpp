@@ -6,6 +6,7 @@
 // the first cycle and the compliance never rises by 1% from one cycle to the next. A run the
 // drawing's end cuts short stops without harm.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 #include "fea/OptConceptJob.h"
 #include "fea/OptRun.h"
 #include "mesh_layers_listed.h"
+#include "own_configuration.h"
 #include "png_image.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -153,27 +156,27 @@ TEST(OptConceptScript, ClosingTheDrawingMidRunStopsTheRun) {
 }
 
 // Saved mid-run and closed (which stops the run), the drawing opened again shows the run ended
-// with the cycles it finished, its results file kept. A busy machine may finish no cycle in the
-// first pause before the save: the case is run again with a longer one.
+// with the cycles it finished, its results file kept. The second cycle's solver waits for the
+// drawing to be closed, and the drawing is saved once it has started: one cycle finished.
 TEST(OptConceptScript, AReopenedDrawingEndsTheRunWithTheCyclesItFinished) {
-  std::unique_ptr<TempDir> dir;
-  ProgramRun r;
-  int finished = 0;
-  for (const char* pause : {"3", "10", "30"}) {
-    dir = std::make_unique<TempDir>();
-    r = kestrum::test::runHostScript(*dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\nWAIT " + pause + "\n" +
-                                               kestrum::test::reopenLines("beam.dwg") +
-                                               "WAIT\n"
-                                               "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle")))
-        << r.output;
-    finished = std::stoi(found[1].str());
-    // A run that ended before its first cycle left no design: its job failed, a failed line.
-    ASSERT_EQ(r.exitCode, finished > 0 ? 0 : 1) << r.output;
-    if (finished > 0) break;
-  }
-  EXPECT_GT(finished, 0) << r.output;
+  TempDir dir;
+  const std::string calls = (dir / "calls").string();
+  const kestrum::test::OwnSolver solver(
+      dir.path(), "n=$(( $(cat '" + calls + "' 2>/dev/null || echo 0) + 1 ))\necho $n > '" + calls +
+                      "'\nif [ $n -ge 2 ]; then\n" + kestrum::test::untilTheHostShows(dir, "Command: CLOSE$") +
+                      "fi\nexec ccx \"$@\"\n");
+  kestrum::test::RunningHost host(dir, BeamStudy() + "CAEP_OPT_SUBMIT_TOPO\n@click IDOK\n");
+  ASSERT_GE(host.waitsUntil([&] { return kestrum::test::readFile(calls) == "2\n"; }), 0)
+      << "the second cycle's solve never started\n"
+      << host.output();
+  host.type(kestrum::test::reopenLines("beam.dwg") + "WAIT\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  const int status = host.ended(std::chrono::seconds(300));
+  const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(r.output, found, std::regex("ended with its drawing after (\\d+) cycle"))) << r.output;
+  const int finished = std::stoi(found[1].str());
+  EXPECT_EQ(finished, 1) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::string results = ResultsFileNamed(r.output);
   ASSERT_FALSE(results.empty()) << r.output;
   auto cycles = opt_history::Read(OptConceptHistoryFile(std::filesystem::path(results).replace_extension()));

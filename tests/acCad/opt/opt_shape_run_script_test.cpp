@@ -26,6 +26,7 @@
 #include "Study.h"
 #include "arx/gidisplay.h"
 #include "cantilever_plate_study.h"
+#include "fea/AnlJob.h"
 #include "fea/OptRun.h"
 #include "mesh_layers_listed.h"
 #include "own_configuration.h"
@@ -953,15 +954,20 @@ TEST(OptShapeRunScript, AComponentOnTheConstraintsOwnAxesIsTurned) {
 
 // ---- the designs of a cycle solved side by side ----
 
+// The solvers a cycle's design and its thickness step run side by side: the host runs as many as
+// it may use cores, so with one core (a container's share, `taskset`) it solves them in turn.
+int SolversSideBySide() { return std::min(2, AnlJob::UsableCores()); }
+
 // A "Solver Program" of the test's own in a configuration of its own (scratch inside the test's
 // folder): it notes in solves.log when each solve starts and ends (job name, pid, seconds since
-// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits up to 20 s
-// for its step ("..._1") to start, so that they overlap whenever they can, however slow the
-// host; the first cycle's solves also wait `delay` seconds. `oneAtATime` makes the solves take
-// turns through a lock, as a design-by-design run has them.
+// the epoch) and runs the real solver. Side by side, a cycle's design ("..._0") waits for its step
+// ("..._1") to start (two minutes at most, a hang guard), so that they overlap however slow the
+// host, when the host runs two solvers at once; the first cycle's solves also run the shell lines
+// `firstCycleWait` first. `oneAtATime` makes the solves take turns through a lock, as a
+// design-by-design run has them.
 class LoggingSolver {
  public:
-  LoggingSolver(const TempDir& dir, int delay, bool oneAtATime) : log_(dir / "solves.log") {
+  LoggingSolver(const TempDir& dir, const std::string& firstCycleWait, bool oneAtATime) : log_(dir / "solves.log") {
     const std::filesystem::path program = dir / "solver.sh", configuration = dir / "kestrum.ini";
     const std::string marks = (dir / "started_").string();
     std::filesystem::create_directories(dir / "scratch");
@@ -969,11 +975,11 @@ class LoggingSolver {
     out << "#!/bin/sh\n"
         << (oneAtATime ? "exec 9>'" + (dir / "solver.lock").string() + "'\nflock 9\n" : "")
         << "echo \"start $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\n";
-    if (!oneAtATime)
+    if (!oneAtATime && SolversSideBySide() == 2)
       out << "touch '" << marks << "'\"$2\"\n"
-          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 200 ]; do "
-          << "sleep 0.1; i=$((i+1)); done;; esac\n"
-          << "case \"$2\" in *_c0_*) sleep " << delay << ";; esac\n";
+          << "case \"$2\" in *_0) i=0; while [ ! -e '" << marks << "'\"${2%_0}_1\" ] && [ $i -lt 1200 ]; do "
+          << "sleep 0.1; i=$((i+1)); done;; esac\n";
+    if (!oneAtATime) out << "case \"$2\" in *_c0_*)\n" << firstCycleWait << ";; esac\n";
     out << "ccx \"$@\"\nstatus=$?\n"
         << "echo \"end $2 $$ $(date +%s.%N)\" >> '" << log_.string() << "'\nexit $status\n";
     out.close();
@@ -1037,18 +1043,19 @@ std::vector<std::string> CycleLines(const std::string& output) {
 // Side by side, the host answers a command while the first cycle's solves run, and each cycle's
 // two solves overlap.
 TEST(OptShapeRunScript, DesignsSolvedSideBySideGiveTheHistoryOfOneAtATime) {
+  if (SolversSideBySide() < 2) GTEST_SKIP() << "this process may use one core: the host solves one design at a time";
   std::vector<std::string> histories[2];
   std::string historyFiles[2];  // every digit of every cycle, sensitivities too
   for (const bool oneAtATime : {true, false}) {
     SCOPED_TRACE(oneAtATime ? "one at a time" : "side by side");
     TempDir dir;
     // The DXF file is asked for once the first solve has started: side by side, the first cycle's
-    // solves then still have 6 s to run.
-    LoggingSolver solver(dir, oneAtATime ? 0 : 6, oneAtATime);
+    // solves go on until the host has read the line after it.
+    LoggingSolver solver(dir, oneAtATime ? "" : kestrum::test::untilTheHostShows(dir, "Command: WAIT$"), oneAtATime);
     kestrum::test::RunningHost host(dir, PlateStudy() + kStressLimit + "CAEP_OPT_SUBMIT\n@click IDOK\n");
     ASSERT_GE(host.waitsUntil([&] { return !solver.Solves().empty(); }), 0) << host.output();
     host.type("DXFOUT mid.dxf\nWAIT\nQUIT\nN\n");
-    const int status = host.ended(std::chrono::seconds(540));
+    const int status = host.endedAfterItsWork();
     const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Shape optimization OptResults1 ended: converged")) << r.output;
@@ -1116,38 +1123,46 @@ TEST(OptShapeRunScript, ADesignsLongChecksLeaveTheRunSayingWhatItDoes) {
       << during;
   std::ofstream(go) << "go\n";
   host.type("WAIT\nQUIT\nN\n");
-  const int status = host.ended(std::chrono::seconds(540));
+  const int status = host.endedAfterItsWork();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << host.output();
   EXPECT_TRUE(has(host.output(), "Shape optimization OptResults1 ended")) << host.output();
 }
 
-// A drawing closed mid-run, once both solvers of the cycle have started, stops them at once: none
-// ends on its own (each sleeps a minute before solving, so a host that waited for them would see
-// them end), and none is left running.
+// A drawing closed mid-run, once the cycle's solvers have started (the design and its step, side
+// by side, or the design alone on one core), stops them at once: none ends on its own (each waits
+// for the host to read QUIT before it solves, so a host that waited for them would wait for ever),
+// and none is left running.
 TEST(OptShapeRunScript, ClosingTheDrawingMidRunStopsEverySolver) {
   TempDir dir;
-  LoggingSolver solver(dir, 60, false);
+  LoggingSolver solver(dir, kestrum::test::untilTheHostShows(dir, "Command: QUIT$"), false);
   kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
-  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
-  host.type("CLOSE\nN\nWAIT\nQUIT\nN\n");
+  const std::size_t started = static_cast<std::size_t>(SolversSideBySide());
+  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == started; }), 0) << host.output();
+  // Gone once the drawing has closed, while the host still runs: not merely ended with the host.
+  host.type("CLOSE\nN\nWAIT\n");
+  ASSERT_TRUE(host.waitsAfter("WAIT", 1)) << host.output();
+  for (const auto& [name, solve] : solver.Solves())
+    EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " runs on after the drawing closed";
+  host.type("QUIT\nN\n");
   const int status = host.ended();
   const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::map<std::string, LoggingSolver::Solve> solves = solver.Solves();
-  EXPECT_EQ(solves.size(), 2u) << "the design and its step, side by side\n" << r.output;
+  EXPECT_EQ(solves.size(), started) << "the solvers running when the drawing was closed\n" << r.output;
   for (const auto& [name, solve] : solves) {
     EXPECT_LT(solve.end, 0.0) << name << " ended on its own";
     EXPECT_NE(::kill(static_cast<pid_t>(solve.pid), 0), 0) << name << " still runs";
   }
 }
 // A running shape job says which cycle it is on, as a Concept job does: its Explorer item while the
-// starting design's solvers run (each sleeps a minute first; the Explorer is opened once both
-// have started) reads "Pending - cycle 0, N s".
+// starting design's solvers run (each waits for the host to read QUIT first; the Explorer is
+// opened once they have started) reads "Pending - cycle 0, N s".
 TEST(OptShapeRunScript, ARunningJobNamesItsCycle) {
   TempDir dir;
-  LoggingSolver solver(dir, 60, false);
+  LoggingSolver solver(dir, kestrum::test::untilTheHostShows(dir, "Command: QUIT$"), false);
   kestrum::test::RunningHost host(dir, PlateStudy() + "CAEP_OPT_SUBMIT\n@click IDOK\n");
-  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == 2; }), 0) << host.output();
+  const std::size_t started = static_cast<std::size_t>(SolversSideBySide());
+  ASSERT_GE(host.waitsUntil([&] { return solver.Solves().size() == started; }), 0) << host.output();
   host.type(kExplorer + std::string("CLOSE\nN\nWAIT\nQUIT\nN\n"));
   const int status = host.ended();
   const ProgramRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};

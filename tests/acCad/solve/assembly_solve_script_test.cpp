@@ -703,13 +703,18 @@ TEST(AssemblySolveScript, ConceptOptimisationOfTheAssemblyEnds) {
   TempDir dir;
   // 12 mm: the bodies' curved faces are followed at 15 degrees per element whatever the size, and
   // the run's share of the volume does not ask for more (at 8 mm the arm alone takes 32,000 nodes).
-  const ProgramRun run = kestrum::test::runHostScript(
+  // The wizard waits while the run goes on, one "@wait 1" at a time until it has ended, rather than
+  // through a bare "@wait", which gives up after ten minutes: a loaded machine takes longer.
+  kestrum::test::RunningHost host(
       dir, ExampleWithMeshSize("12") +
                "CAEP_OPT_WIZARD_TOPO\n@click IDC_OPT_WIZ_STEP\n@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n"
                "@set IDC_OPT_PD_NAME Lighter\n@click ID_WIZFINISH\n@click IDC_OPT_WIZ_NEXT\n@click IDC_OPT_WIZ_NEXT\n"
-               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n@wait\n@wait 3\n"
-               "@click IDC_OPT_WIZ_STEP\n@show\n@click IDCANCEL\n@click IDOK\n" +
-               kQuit);
+               "@click IDC_OPT_WIZ_STEP\n@click ID_WIZNEXT\n@click ID_WIZNEXT\n@click ID_WIZFINISH\n");
+  ASSERT_GE(host.dialogWaitsUntil([&] { return has(host.output(), "Concept optimization LighterJob1 ended"); }), 0)
+      << host.output();
+  host.type(std::string("@wait 3\n@click IDC_OPT_WIZ_STEP\n@show\n@click IDCANCEL\n@click IDOK\n") + kQuit);
+  const int status = host.ended();
+  const ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ExpectNoFault(run);
   EXPECT_TRUE(has(run.output, "Concept optimization LighterJob1 ended: converged")) << run.output;

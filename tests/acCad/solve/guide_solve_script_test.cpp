@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // deferred start holds the job until its minute (the jobs' clock is moved by the test module
 // instead of the minute being waited out). The modes are the column's.
 TEST(GuideSolveScript, TheVibrationGuideConvertsAStressModelAndSolvesItsMeshAtTheTimeSet) {
-  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  const std::time_t at = kestrum::test::minuteAnHourAhead();
   std::tm local{};
   localtime_r(&at, &local);
   const std::string startAt =

@@ -1,6 +1,6 @@
 // Stopping a running analysis as a designer does, in the host program: Cancel on the job's
 // Explorer menu, Delete of a running job (asked first), and the host ending on a signal or at the
-// end of its script. The solver is a script that notes its process id and sleeps: the test types
+// end of its script. The solver is a script that notes its process id and waits: the test types
 // the lines that stop it once the id is noted (typed at once, they could stop the solver before it
 // noted it), and looks from outside, while the host still runs, that the process is gone (reaped:
 // no zombie either).
@@ -40,10 +40,11 @@ std::string SolvedNowThen(const std::string& tail) {
          tail;
 }
 
-// The solver: notes its id in `pidFile`, sleeps a minute, then notes in `finished` that it was
-// not stopped.
+// The solver: notes its id in `pidFile` and waits while its host runs, however long the test's
+// steps take; when its host has gone without stopping it, it notes that in `finished`.
 std::string SleepingSolver(const std::filesystem::path& pidFile, const std::filesystem::path& finished) {
-  return "echo $$ > '" + pidFile.string() + "'\nsleep 60\necho not stopped > '" + finished.string() + "'\n";
+  return "echo $$ > '" + pidFile.string() + "'\nhost=$PPID\nwhile kill -0 $host 2>/dev/null; do sleep 0.1; done\n" +
+         "echo not stopped > '" + finished.string() + "'\n";
 }
 
 // Whether no process has the id: ended and reaped (a zombie still answers kill(pid, 0)).
@@ -71,8 +72,9 @@ constexpr const char* kPendingJob = "\"Analysis Job PlateJob1: Pending\"";
 
 // Cancel on the pending job's menu stops its solver at once: the process is gone (reaped) by the
 // time the tree shows the job Cancelled, no result set is made, and WAIT finds nothing to wait
-// for. The host lives on meanwhile (its WAIT 5): the solver was stopped by the Cancel, not by
-// the host's end. The designer asked for it: no failure is reported, and the script passes.
+// for. The host lives on meanwhile (it waits for its next line): the solver was stopped by the
+// Cancel, not by the host's end. The designer asked for it: no failure is reported, and the script
+// passes.
 TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled) {
   TempDir dir;
   OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
@@ -80,9 +82,10 @@ TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled
   const long pid = SolverPid(dir / "solver.pid");
   ASSERT_GT(pid, 0) << host.output();
   host.type(std::string("CAEP_EXPLORER\n@rclick IDC_EXPLORER_TREE ") + kPendingJob +
-            "\n@menu Cancel\n@show\n@menu Close\nWAIT\nWAIT 5\nQUIT\nN\n");
-  ASSERT_TRUE(host.shows("Command: WAIT")) << host.output();
-  EXPECT_TRUE(within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "the solver still runs";
+            "\n@menu Cancel\n@show\n@menu Close\nWAIT\n");
+  ASSERT_TRUE(host.waitsAfter("WAIT", 1)) << host.output();
+  EXPECT_TRUE(Gone(pid)) << "the solver still runs";
+  host.type("QUIT\nN\n");
   const int status = host.ended();
   const std::string output = host.output();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cancel is no failed line\n" << output;
@@ -100,7 +103,7 @@ TEST(SolveCancelScript, CancelOnTheJobsMenuStopsItsSolverAndTheJobReadsCancelled
 TEST(SolveCancelScript, ADelayedJobCancelledBeforeItsTimeNeverStarts) {
   TempDir dir;
   OwnSolver solver(dir.path(), SleepingSolver(dir / "solver.pid", dir / "finished"));
-  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  const std::time_t at = kestrum::test::minuteAnHourAhead();
   std::tm local{};
   localtime_r(&at, &local);
   const std::string clockTo = "SOLVECLOCK\n";
@@ -131,13 +134,14 @@ TEST(SolveCancelScript, DeletingARunningJobAsksAndYesStopsItsSolver) {
   RunningHost host(dir, SolvedNowThen(""));
   const long pid = SolverPid(dir / "solver.pid");
   ASSERT_GT(pid, 0) << host.output();
-  host.type("CAEP_EXPLORER\n" + deleteJob + "@click IDNO\n@show\n@menu Close\nWAIT 3\n" + "CAEP_EXPLORER\n" +
-            deleteJob + "@click IDYES\n@show\n@menu Close\nWAIT 3\n" +
-            "U\nCAEP_EXPLORER\n@show\n@menu Close\nWAIT 3\nQUIT\nN\n");
-  ASSERT_TRUE(host.shows("Command: WAIT 3", 1)) << host.output();
+  // Each answer's lines are typed once the host has run the last ones and waits for more.
+  host.type("CAEP_EXPLORER\n" + deleteJob + "@click IDNO\n@show\n@menu Close\nWAIT 3\n");
+  ASSERT_TRUE(host.waitsAfter("WAIT 3", 1)) << host.output();
   EXPECT_FALSE(Gone(pid)) << "No keeps the solver running";
-  ASSERT_TRUE(host.shows("Command: WAIT 3", 2)) << host.output();
-  EXPECT_TRUE(within(std::chrono::seconds(1), [&] { return Gone(pid); })) << "Yes stops the solver";
+  host.type("CAEP_EXPLORER\n" + deleteJob + "@click IDYES\n@show\n@menu Close\nWAIT 3\n");
+  ASSERT_TRUE(host.waitsAfter("WAIT 3", 2)) << host.output();
+  EXPECT_TRUE(Gone(pid)) << "Yes stops the solver";
+  host.type("U\nCAEP_EXPLORER\n@show\n@menu Close\nWAIT 3\nQUIT\nN\n");
   const int status = host.ended();
   const std::string output = host.output();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;

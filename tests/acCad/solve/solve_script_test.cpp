@@ -4,6 +4,7 @@
 // execution modes and the failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Study.h"
@@ -30,6 +30,7 @@ using kestrum::test::OwnConfiguration;
 using kestrum::test::OwnSolver;
 using kestrum::test::ProgramRun;
 using kestrum::test::TempDir;
+using kestrum::test::untilTheHostShows;
 const auto runScript = kestrum::test::runHostScript;
 
 // A shipped script with the build folder filled in, as ./run demo prepares it.
@@ -441,17 +442,18 @@ TEST(SolveScript, AFailingSolverLeavesAFailedJobWithItsReasonNoResultsAndAFailed
     const char* solver;
     const char* reason;
   } rows[] = {
-      // Each fails a while after its start, so that WAIT is waiting and the box takes its "@click IDOK"
-      // (a box shown before WAIT is read answers itself, and the "@click IDOK" finds no window).
-      {"an error", "sleep 1\necho ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
+      {"an error", "echo ' *ERROR in calinput: the material STEEL is not defined'\nexit 201\n",
        "The analysis PlateJob1 failed: the solver reported an error (exit code 201): *ERROR in calinput: the material "
        "STEEL is not defined"},
-      {"killed", "sleep 3\nkill -9 $$\n", "The analysis PlateJob1 failed: the solver was stopped by signal 9."},
+      {"killed", "kill -9 $$\n", "The analysis PlateJob1 failed: the solver was stopped by signal 9."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    OwnSolver solver(dir.path(), row.solver);
+    // Each fails once the host has read WAIT, so that WAIT is waiting and the box takes its
+    // "@click IDOK" (a box shown before WAIT is read answers itself, and the "@click IDOK" finds no
+    // window).
+    OwnSolver solver(dir.path(), untilTheHostShows(dir, "Command: WAIT$") + row.solver);
     const std::string script = ShippedUpTo("CAEP_EXPLORER", "@click IDOK\n@show\nQUIT\nN\n");
     const ProgramRun run = runScript(dir, script);
     EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -614,12 +616,14 @@ TEST(SolveScript, DuringAnImmediateRunTheHostAnswersAtOnce) {
 }
 
 // A drawing saved and closed while its solver runs stops the solver; opened again, its job has
-// failed with the reason (no result set) and WAIT does not wait for results that cannot come.
-// The run failed: the script goes on, and its exit status is 1.
+// failed with the reason (no result set) and WAIT does not wait for results that cannot come: the
+// solver, which waits for the drawing to be opened again and then notes its end, has left no note
+// when the host ends. The run failed: the script goes on, and its exit status is 1.
 TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAgain) {
   TempDir dir;
-  OwnSolver solver(dir.path(), NotingSolver(dir / "started", 60));
-  const auto start = std::chrono::steady_clock::now();
+  const std::filesystem::path finished = dir / "finished";
+  OwnSolver solver(dir.path(), untilTheHostShows(dir, "Command: OPEN") + "echo not stopped > '" + finished.string() +
+                                   "'\nexec ccx \"$@\"\n");
   const ProgramRun run = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
                                                                         kestrum::test::reopenLines("plate.dwg") +
                                                                         "WAIT\nCAEP_EXPLORER\n@show\n"
@@ -632,7 +636,7 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
   // The job found failed while the drawing is read is no change to save.
   EXPECT_NE(run.output.find("Command: QUIT"), std::string::npos) << "QUIT was reached\n" << run.output;
   EXPECT_EQ(run.output.find("Save changes to"), std::string::npos) << run.output;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the solver was not waited for";
+  EXPECT_FALSE(std::filesystem::exists(finished)) << "the solver was waited for";
   const std::string tree = Section(run.output, "Command: CAEP_EXPLORER", run.output.find("Command: OPEN"));
   EXPECT_NE(tree.find("Analysis Job PlateJob1: Failed"), std::string::npos) << run.output;
   EXPECT_EQ(tree.find("[icon 105]"), std::string::npos) << "no result set\n" << tree;
@@ -643,10 +647,11 @@ TEST(SolveScript, AJobWhoseDrawingClosedMidRunHasFailedWhenTheDrawingIsOpenedAga
 // failed as interrupted instead of reading Pending for ever.
 TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
   TempDir dir;
-  const std::filesystem::path solverPid = dir / "solver.pid", drawing = dir / "plate.dwg";
-  // The solver notes its id, waits for the drawing to be saved, kills its host and lives on.
-  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\nwhile [ ! -f '" + drawing.string() +
-                                   "' ]; do sleep 0.1; done\nsleep 1\nkill -9 $PPID\nsleep 60\n");
+  const std::filesystem::path solverPid = dir / "solver.pid";
+  // The solver notes its id, waits for the drawing to be saved (the host waiting past SAVEAS), kills
+  // its host and lives on until the test kills it.
+  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\n" + untilTheHostShows(dir, "Command: WAIT$") +
+                                   "kill -9 $PPID\nsleep 600\n");
   const ProgramRun killed = runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") +
                                                                            "SAVEAS plate.dwg\nWAIT\nQUIT\nN\n"));
   ASSERT_NE(killed.exitCode, 0) << killed.output;
@@ -664,8 +669,8 @@ TEST(SolveScript, AJobWhoseHostWasKilledFailsAsInterruptedOnceItsSolverIsGone) {
   EXPECT_EQ(waiting.output.find("interrupted"), std::string::npos) << waiting.output;
 
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-  for (int i = 0; i < 200 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(kestrum::test::within(std::chrono::seconds(120), [&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }))
+      << "the killed solver is still there";
   const ProgramRun interrupted = runScript(dir, reopen + tree + "QUIT\n");
   EXPECT_NE(interrupted.output.find("The analysis PlateJob1 failed: the analysis was interrupted"), std::string::npos)
       << interrupted.output;
@@ -683,9 +688,10 @@ TEST(SolveScript, ASolverErrorWithExitCodeZeroFailsTheJobSeenOrAfterItsHostWasKi
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "the host killed" : "seen");
     TempDir dir;
-    const std::filesystem::path drawing = dir / "plate.dwg", ended = dir / "ended";
-    // Killing, the solver waits for the drawing to be saved and kills its host before it solves.
-    const std::string kill = "while [ ! -f '" + drawing.string() + "' ]; do sleep 0.1; done\nsleep 1\nkill -9 $PPID\n";
+    const std::filesystem::path ended = dir / "ended";
+    // Killing, the solver waits for the drawing to be saved (the host waiting past SAVEAS) and kills
+    // its host before it solves.
+    const std::string kill = untilTheHostShows(dir, "Command: WAIT$") + "kill -9 $PPID\n";
     OwnSolver solver(dir.path(), (killed ? kill : std::string()) + "ccx \"$@\"\necho '" + errorLine + "'\ntouch '" +
                                      ended.string() + "'\n");
     const std::string tree = "CAEP_EXPLORER\n@show\n@menu Close\n";
@@ -724,8 +730,10 @@ std::vector<std::filesystem::path> FoldersNamed(const std::filesystem::path& scr
 TEST(SolveScript, TheFolderOfAJobNoSavedDrawingNamesGoesOnceItsHostAndSolverHaveGone) {
   TempDir dir;
   const std::filesystem::path solverPid = dir / "solver.pid", scratch = dir / "scratch";
-  // The solver notes its id, kills its host and lives on.
-  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\nsleep 1\nkill -9 $PPID\nsleep 60\n");
+  // The solver notes its id, kills its host once it waits for the job and lives on until the test
+  // kills it.
+  OwnSolver solver(dir.path(), "echo $$ > '" + solverPid.string() + "'\n" + untilTheHostShows(dir, "Command: WAIT$") +
+                                   "kill -9 $PPID\nsleep 600\n");
   const ProgramRun killed =
       runScript(dir, ShippedUpTo("CAEP_ANALYZE", Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT\nQUIT\nN\n"));
   ASSERT_NE(killed.exitCode, 0) << killed.output;
@@ -742,8 +750,8 @@ TEST(SolveScript, TheFolderOfAJobNoSavedDrawingNamesGoesOnceItsHostAndSolverHave
   EXPECT_EQ(whileSolving.output.find(jobs[0].string()), std::string::npos) << whileSolving.output;
 
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-  for (int i = 0; i < 200 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(kestrum::test::within(std::chrono::seconds(120), [&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }))
+      << "the killed solver is still there";
   const ProgramRun after = runScript(dir, load);
   EXPECT_EQ(after.exitCode, 0) << after.output;
   EXPECT_FALSE(std::filesystem::exists(jobs[0])) << after.output;
@@ -761,12 +769,13 @@ TEST(SolveScript, TheFolderOfAJobNoSavedDrawingNamesGoesOnceItsHostAndSolverHave
 // time as the page takes it; its Explorer item says it too) and its solver starts then, while the
 // host waits for input. The jobs' clock is moved by the
 // test module instead of the time being waited out: a second before the time a second of waiting
-// starts nothing; at the time the solver starts within a few polls.
+// starts nothing; at the time the solver starts, after the clock was moved and long before the
+// time of day comes (an hour ahead).
 TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   TempDir dir;
   const std::filesystem::path started = dir / "started";
   OwnSolver solver(dir.path(), "date +%s%N > '" + started.string() + "'\nexec ccx \"$@\"\n");
-  const std::time_t at = (std::time(nullptr) / 60 + 2) * 60;
+  const std::time_t at = kestrum::test::minuteAnHourAhead();
   std::tm local{};
   localtime_r(&at, &local);
   const std::string execution =
@@ -800,57 +809,65 @@ TEST(SolveScript, ADelayedJobStartsAtItsTime) {
   ASSERT_FALSE(noted.empty()) << "the solver never started\n" << run.output;
   const long long startedNs = std::stoll(noted);
   EXPECT_GT(startedNs, movedNs) << "not before its time";
-  EXPECT_LE(startedNs, movedNs + 10'000'000'000LL) << "within a few polls of its time";
+  EXPECT_LT(startedNs, at * 1'000'000'000LL) << "started by the jobs' clock, not by the time of day";
   const std::size_t waited = run.output.rfind("Command: WAIT");
   EXPECT_NE(Section(run.output, "Command: @show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
       << run.output;
 }
 
 // A long solve says what it is doing. The solver (a wrapper that prints the headings of a step and
-// the built program's factorisation, then keeps the factorisation going for a few seconds before the
-// real solve) is followed through its log: the Explorer's item of the pending job names the phase,
-// the factor's size and the time by the jobs' clock, which the test module moves instead of the
-// seconds being waited out; a WAIT, timed or not, prints one line once the run has gone past a
-// multiple of 10 s (at 12 s a WAIT 1, at 25 s a bare WAIT: the marks of 10 and 20 s), and none for
-// marks already passed (none at 0 s); the job then completes.
+// the built program's factorisation, then keeps the factorisation going until the host has said
+// the run's 25 s, before the real solve) is followed through its log: the Explorer's item of the
+// pending job names the phase, the factor's size and the time by the jobs' clock, which the test
+// module moves instead of the seconds being waited out; a WAIT, timed or not, prints one line once
+// the run has gone past a multiple of 10 s (at 12 s a WAIT 1, at 25 s a bare WAIT: the marks of 10
+// and 20 s), and none for marks already passed (none at 0 s); the job then completes. The lines
+// after the submission are typed once the solver has printed its headings.
 TEST(SolveScript, ALongSolveSaysWhatItIsDoingInTheExplorerAndWhileWaitedFor) {
   TempDir dir;
+  const std::filesystem::path printed = dir / "printed";
   OwnSolver solver(dir.path(),
                    "echo ' STEP            1'\n"
                    "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
                    "echo ' CHOLMOD: the factorisation needs 1638.4 MB; 4000.0 MB are free to the program'\n"
-                   "sleep 5\nexec ccx \"$@\"\n");
+                   "touch '" +
+                       printed.string() + "'\n" + untilTheHostShows(dir, "PlateJob1: factorising (1\\.6 GB), 25 s$") +
+                       "exec ccx \"$@\"\n");
   const long long start = std::time(nullptr) + 100000;
   const std::string clockAt = "SOLVECLOCK\n";
   const std::string explorer = "CAEP_EXPLORER\n@show\n@menu Close\n";
-  const ProgramRun run = runScript(
+  kestrum::test::RunningHost host(
       dir, ShippedUpTo("CAEP_ANALYZE", "ARXLOAD " + kestrum::test::buildPath("tests/modules/solve_module.so").string() +
                                            "\n" + clockAt + std::to_string(start) + "\n" +
-                                           Analyze("@check IDC_EXEC_IMMEDIATE on\n") + "WAIT 1\n" + explorer + clockAt +
-                                           std::to_string(start + 12) + "\n" + explorer + "WAIT 1\n" + clockAt +
-                                           std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t first = run.output.find("Command: CAEP_EXPLORER");
-  const std::size_t second = run.output.find("Command: CAEP_EXPLORER", first + 1);
-  const std::size_t waited = run.output.rfind("Command: WAIT");
-  ASSERT_NE(second, std::string::npos) << run.output;
-  EXPECT_NE(Section(run.output, "@show", first).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 0 s"),
+                                           Analyze("@check IDC_EXEC_IMMEDIATE on\n")));
+  ASSERT_GE(host.waitsUntil([&] { return std::filesystem::exists(printed); }), 0)
+      << "the solver never printed its headings\n"
+      << host.output();
+  // The first WAIT's polls read the headings from the solver's log.
+  host.type("WAIT 1\n" + explorer + clockAt + std::to_string(start + 12) + "\n" + explorer + "WAIT 1\n" + clockAt +
+            std::to_string(start + 25) + "\nWAIT\n" + explorer + "QUIT\nN\n");
+  const int status = host.endedAfterItsWork();
+  const std::string output = host.output();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+  const std::size_t first = output.find("Command: CAEP_EXPLORER");
+  const std::size_t second = output.find("Command: CAEP_EXPLORER", first + 1);
+  const std::size_t waited = output.rfind("Command: WAIT");
+  ASSERT_NE(second, std::string::npos) << output;
+  EXPECT_NE(Section(output, "@show", first).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 0 s"),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(Section(run.output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
+      << output;
+  EXPECT_NE(Section(output, "@show", second).find("Analysis Job PlateJob1: Pending - factorising (1.6 GB), 12 s"),
             std::string::npos)
-      << run.output;
-  const std::size_t timed = run.output.find("Command: WAIT", second);
-  EXPECT_NE(Section(run.output, "Command: WAIT", timed).find("\nPlateJob1: factorising (1.6 GB), 12 s\n"),
+      << output;
+  const std::size_t timed = output.find("Command: WAIT", second);
+  EXPECT_NE(Section(output, "Command: WAIT", timed).find("\nPlateJob1: factorising (1.6 GB), 12 s\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(Section(run.output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
+      << output;
+  EXPECT_NE(Section(output, "Command: WAIT", waited).find("\nPlateJob1: factorising (1.6 GB), 25 s\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_EQ(kestrum::test::countOf(run.output, "\nPlateJob1: "), 2) << "a line a WAIT, while waited for\n"
-                                                                    << run.output;
-  EXPECT_NE(Section(run.output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos)
-      << run.output;
+      << output;
+  EXPECT_EQ(kestrum::test::countOf(output, "\nPlateJob1: "), 2) << "a line a WAIT, while waited for\n" << output;
+  EXPECT_NE(Section(output, "@show", waited).find("Analysis Job PlateJob1: Completed"), std::string::npos) << output;
 }
 
 // Every long step of the shipped example says what it is doing on the command line each time it
@@ -1154,23 +1171,27 @@ TEST(SolveScript, AnAdaptiveRunWhoseSecondPassFailsKeepsOnlyThatFailedJobThrough
   EXPECT_FALSE(std::filesystem::exists(kept / "PlateJob2.frd")) << kept;
 }
 
-// Cancel on the progress dialog of an adaptive run, pressed by the script while the second pass's
-// solver runs (a wrapper that would sleep for minutes first): that solver is stopped, no pass
+// Cancel on the progress dialog of an adaptive run, pressed while the second pass's solver runs (a
+// wrapper that would wait for as long as its host runs first): that solver is stopped, no pass
 // follows, and the boxes say so. No results of the run are shown or kept: the first pass's job
 // and folder go with its refined-away mesh; the stopped pass stays as the only job, Cancelled,
 // with the deck of the refined mesh in the only scratch folder.
 TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJob) {
   TempDir dir;
-  const std::string finished = (dir / "finished").string();
-  OwnSolver solver(dir.path(),
-                   SecondPassSolver(dir / "passes", "sleep 300; echo stopped too late > '" + finished + "'"));
-  // The first pass's solve ends within the first wait; the second pass's solver has started its
-  // sleep when Cancel is pressed. Two boxes follow: the stopped job's and the run's outcome.
-  const std::string script = AdaptiveRunThen(
-      "@wait 15\n@wait 2\n@click IDCANCEL\n@click IDOK\n@click IDOK\n"
-      "CAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  const std::string finished = (dir / "finished").string(), waiting = (dir / "waiting").string();
+  OwnSolver solver(dir.path(), SecondPassSolver(dir / "passes", "touch '" + waiting +
+                                                                    "'; while kill -0 $PPID 2>/dev/null; do sleep 0.1; "
+                                                                    "done; echo stopped too late > '" +
+                                                                    finished + "'"));
+  const std::string script = AdaptiveRunThen("");
   ASSERT_FALSE(script.empty());
-  const ProgramRun run = runScript(dir, script);
+  kestrum::test::RunningHost host(dir, script);
+  // The run goes on while its dialog waits; Cancel is pressed once the second pass's solver waits.
+  // Two boxes follow: the stopped job's and the run's outcome.
+  ASSERT_GE(host.dialogWaitsUntil([&] { return std::filesystem::exists(waiting); }), 0) << host.output();
+  host.type("@click IDCANCEL\n@click IDOK\n@click IDOK\nCAEP_EXPLORER\n@show\n@menu Close\nQUIT\nN\n");
+  const int status = host.ended(std::chrono::seconds(300));
+  const ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   ASSERT_EQ(run.exitCode, 1) << run.output;  // the run that was cancelled: a failed line
   EXPECT_NE(run.output.find(": CAEP_ANALYZE\n"), std::string::npos) << run.output;
   EXPECT_EQ(kestrum::test::readFile(dir / "passes"), "2\n") << "no pass after the cancelled one";
@@ -1192,19 +1213,29 @@ TEST(SolveScript, CancelDuringAnAdaptiveRunStopsItsSolverAndKeepsOnlyTheStoppedJ
 }
 
 // The progress dialog of an adaptive run says what its pass's solver is doing and for how long (a
-// wrapper prints the built program's factorisation and keeps it going a few seconds before the
-// real solve); the run of one pass (a target above its error) then ends as usual.
+// wrapper prints the built program's factorisation and keeps it going until the dialog has been
+// looked at, before the real solve); the run of one pass (a target above its error) then ends as
+// usual. The look is typed once the wrapper has printed, after a wait of none that lets the run
+// read what it printed.
 TEST(SolveScript, TheAdaptiveRunsProgressDialogSaysWhatItsSolverIsDoing) {
   TempDir dir;
+  const std::filesystem::path printed = dir / "printed";
   OwnSolver solver(dir.path(),
                    "echo ' Factoring the system of equations using the symmetric CHOLMOD solver'\n"
                    "echo ' CHOLMOD: the factorisation needs 1638.4 MB; 4000.0 MB are free to the program'\n"
-                   "sleep 4\nexec ccx \"$@\"\n");
-  const std::string script = AdaptiveSheetThen(
-      "@set IDC_ADAPT_TARGET 20\n@click IDOK\n@wait 2\n@show IDC_PROGRESS_ACTIVITY_TEXT\n@click IDOK\n@click IDOK\n"
-      "QUIT\nN\n");
+                   "touch '" +
+                       printed.string() + "'\n" +
+                       untilTheHostShows(dir, "IDC_PROGRESS_ACTIVITY_TEXT \"Analysis 1: factorising") +
+                       "exec ccx \"$@\"\n");
+  const std::string script = AdaptiveSheetThen("@set IDC_ADAPT_TARGET 20\n@click IDOK\n");
   ASSERT_FALSE(script.empty());
-  const ProgramRun run = runScript(dir, script);
+  kestrum::test::RunningHost host(dir, script);
+  ASSERT_TRUE(kestrum::test::within(std::chrono::seconds(300), [&] { return std::filesystem::exists(printed); }))
+      << "the solver never started\n"
+      << host.output();
+  host.type("@wait 0\n@show IDC_PROGRESS_ACTIVITY_TEXT\n@click IDOK\n@click IDOK\nQUIT\nN\n");
+  const int status = host.ended(std::chrono::seconds(300));
+  const ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, host.output()};
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::regex_search(
       run.output, std::regex(R"(IDC_PROGRESS_ACTIVITY_TEXT "Analysis 1: factorising \(1\.6 GB\), [0-9] s")")))

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How long a test waits for its workers to end: far beyond what any of them takes, so that only a
+// worker that never ends runs out of it, however loaded the machine.
+constexpr int kHangMs = 120000;
+
 const char* const kPanel = R"(
 DIALOG 230 "Panel" SIZE 100 60
   EDITTEXT 1001 "" 5 5 60 12
@@ -174,7 +178,7 @@ TEST(WorkerThreads, SendMessageWorksWhileTheUiThreadRunsAModalLoop) {
   EXPECT_EQ(starter.DoModal(), IDOK);
   EXPECT_EQ(job.sent.load(), 5);
   EXPECT_TRUE(driver.waited().empty()) << "the loop waited for the worker instead of asking the driver";
-  EXPECT_TRUE(mfc::waitForWorkerThreads(5000));
+  EXPECT_TRUE(mfc::waitForWorkerThreads(kHangMs));
 }
 
 // A suspended worker runs only once resumed, and the auto-delete choice made before resuming holds
@@ -194,7 +198,7 @@ TEST(WorkerThreads, ASuspendedWorkerWaitsForResumeAndKeepsItsObject) {
   EXPECT_FALSE(thread->ended());
   thread->m_bAutoDelete = FALSE;
   EXPECT_EQ(thread->ResumeThread(), 1u);
-  EXPECT_TRUE(mfc::waitForWorkerThreads(5000));
+  EXPECT_TRUE(mfc::waitForWorkerThreads(kHangMs));
   EXPECT_EQ(runs.load(), 1);
   EXPECT_TRUE(thread->ended());
   EXPECT_EQ(thread->m_exitCode, 17u);
@@ -205,7 +209,7 @@ TEST(WorkerThreads, ASuspendedWorkerWaitsForResumeAndKeepsItsObject) {
 TEST(WorkerThreads, AnExceptionEndsOnlyTheWorkerAndIsLogged) {
   mfc::clearLog();
   AfxBeginThread([](void*) -> UINT { throw std::runtime_error("bad input"); }, nullptr);
-  EXPECT_TRUE(mfc::waitForWorkerThreads(5000));
+  EXPECT_TRUE(mfc::waitForWorkerThreads(kHangMs));
   auto lines = mfc::logLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "worker thread ended by an exception: bad input");

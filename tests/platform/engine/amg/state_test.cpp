@@ -154,7 +154,8 @@ TEST(StoppableRun, ATickStopsTheRunThatWasToldAndNoOther) {
     }
   });
   auto ticked = [](const std::atomic<long>& ticks, long past) {
-    for (int i = 0; i < 10000 && ticks <= past; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Two minutes at the least before giving up: only a thread that never ticks runs out of them.
+    for (int i = 0; i < 120000 && ticks <= past; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ticks > past;
   };
   const long enough = 10 * CaeStoppableRun::kTicksPerLook;

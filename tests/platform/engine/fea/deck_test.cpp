@@ -10,6 +10,7 @@
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -52,6 +53,7 @@
 #include "fea/FrdReader.h"
 #include "fea/OptModel.h"
 #include "fea_fixture.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -1552,10 +1554,13 @@ class StepRecorder {
   std::vector<Heard> heard;
   bool otherThread = false;
   std::function<std::string()> part;
+  // The calls heard by any recorder so far, to be read on any thread.
+  static int Calls() { return calls_.load(); }
 
  private:
   static int Control(int code, void* argument) {
     StepRecorder& self = *current_;
+    ++calls_;
     if (std::this_thread::get_id() != self.thread_) self.otherThread = true;
     std::string text;
     if (code == CaeProgress::kLongStep)
@@ -1569,6 +1574,7 @@ class StepRecorder {
     return 0;
   }
   static inline StepRecorder* current_ = nullptr;
+  static inline std::atomic<int> calls_{0};
   std::thread::id thread_;
   CaeProgress::ControlFunction previous_ = nullptr;
 };
@@ -1582,13 +1588,20 @@ class StepRecorder {
 // beside the host's thread, not as a step of it: the job's progress names them instead
 // (job_test.cpp). A 0.2 m mesh of the 2 x 1 x 1 m box has some 2,500 nodes, so that every file,
 // the mesh's nodes and each field's values have lines or entries enough for their step to go on
-// twice.
+// twice; the mesher is held until its step has gone on twice (two minutes at most), which it does
+// only if it goes on while the mesher works.
 TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   mesh->SetDefaultSize(0.2);
   StepRecorder recorder;
-  const auto started = std::chrono::steady_clock::now();
+  struct Hold {
+    static void UntilTheStepGoesOnTwice() {
+      const int from = StepRecorder::Calls();
+      kestrum::test::within(std::chrono::seconds(120), [&] { return StepRecorder::Calls() >= from + 2; });
+    }
+  };
+  AmgMesh::SetMesherHook(&Hold::UntilTheStepGoesOnTwice);
   AnlJob* job = model.SubmitAnalysis(writer.get(), CaeString(), nullptr, 0, message, AnlCodeSolve);
-  const auto submitted = std::chrono::steady_clock::now();
+  AmgMesh::SetMesherHook(nullptr);
   ASSERT_TRUE(job) << message.Str();
   ASSERT_GT(mesh->NumNodes(), 2 * static_cast<int>(CaeLongStep::kTicksPerGo));
   ASSERT_EQ(job->Wait(), 1) << job->FailureReason().Str();
@@ -1603,12 +1616,9 @@ TEST_F(SubmitTest, LongStepsSayWhatTheyDoFromTheirLoops) {
   ASSERT_TRUE(FerResultData::Read(dir / "case.kres", set));
   ASSERT_NE(FerDoctor(&set, &model).TestQuality(AnlStress, 10.0), kFerNotJudged);
 
-  // The mesher goes on every 100 ms: a submission of n tenths of a second was heard from it at
-  // least n / 2 times besides its start, whatever else the submission took.
-  const long long tenths = std::chrono::duration_cast<std::chrono::milliseconds>(submitted - started).count() / 100;
   const StepRecorder::Heard expected[] = {
       {"writing the deck BeamJob1.inp", 1},
-      {"meshing", 1 + static_cast<int>(tenths / 2)},
+      {"meshing", 3},
       {"writing the deck BeamJob1.inp", 1},
       {"meshing", 3},
       {"writing the deck BeamJob1.inp", 2},

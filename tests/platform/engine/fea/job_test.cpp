@@ -93,6 +93,13 @@ bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
   return true;
 }
 
+// Whether process `pid` still runs (a zombie waiting for its parent does not).
+bool Runs(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string skipPid, name, state;
+  return stat >> skipPid >> name >> state && state != "Z";
+}
+
 // A solver that never ends by itself: a call that waited for it would never return (the case's
 // timeout fails it), so a call that returns did not wait, however loaded the machine.
 constexpr const char* kEndlessRun = "sleep 3600; ";
@@ -352,10 +359,13 @@ TEST_F(JobTest, UnsetSolverThreadsGiveTheBlasOneThreadWhenEveryCoreIsBusy) {
 }
 
 TEST_F(JobTest, TheStatusQueriesOnlyAnswerAndPollNoticesTheEnd) {
-  Solver(kGoodRun);
+  const std::filesystem::path solverPid = dir / "solver.pid";
+  Solver("echo $$ > '" + solverPid.string() + "'; " + kGoodRun);
   ASSERT_EQ(job.Run(), 1);
-  // Long enough for the solver to have ended: only Poll may notice it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The solver has ended, unreaped: only Poll may notice it.
+  long pid = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return std::ifstream(solverPid) >> pid && !Runs(pid); }))
+      << "the solver never ended";
   EXPECT_EQ(job.IsPending(), 1);
   EXPECT_EQ(job.HaveResults(), 0);
   EXPECT_EQ(job.Failed(), 0);
@@ -403,11 +413,13 @@ TEST_F(JobTest, ARunningJobSaysWhatItIsDoingOncePerTenSeconds) {
   job.SetName(CaeString("Bracket"));
   EXPECT_EQ(job.ProgressText(), "") << "not running";
   ASSERT_EQ(job.Run(), 1);
-  for (int i = 0; i < 1000 && job.ProgressText() != "factorising (26 MB), 0 s"; ++i) {
-    job.Poll();
-    job.Nap(AnlJob::kWaitNap);
-  }
-  EXPECT_EQ(job.ProgressText(), "factorising (26 MB), 0 s") << Log();
+  ASSERT_TRUE(Within(std::chrono::seconds(120),
+                     [&] {
+                       job.Poll();
+                       return job.ProgressText() == "factorising (26 MB), 0 s";
+                     }))
+      << job.ProgressText() << "\n"
+      << Log();
   struct Step {
     int second;
     const char* line;
@@ -951,13 +963,6 @@ TEST_F(JobTest, ANapEndsWithTheSolver) {
   EXPECT_EQ(job.HaveResults(), 1) << Log();
 }
 
-// Whether process `pid` still runs (a zombie waiting for its parent does not).
-bool Runs(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string skipPid, name, state;
-  return stat >> skipPid >> name >> state && state != "Z";
-}
-
 // The solver program may be a wrapper whose own children do the work: they stop too.
 TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
   const std::filesystem::path child = dir / "child.pid";
@@ -972,8 +977,9 @@ TEST_F(JobTest, DestroyingARunningJobStopsItsSolver) {
         << "the wrapper never started its child";
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "run" / "case.frd"));
-  for (int i = 0; i < 100 && Runs(childPid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(Runs(childPid)) << "the wrapper's child outlived the job";
+  // Killed with the job's end, it goes as soon as the system has delivered the signal.
+  EXPECT_TRUE(Within(std::chrono::seconds(120), [&] { return !Runs(childPid); }))
+      << "the wrapper's child outlived the job";
 }
 
 // A job restored after its drawing was closed mid-run (its solver stopped with it) fails with the
@@ -1063,14 +1069,13 @@ TEST_F(JobTest, CancelStopsTheSolverAtOnceAndTheJobStaysCancelled) {
 // interrupted, instead of waiting for ever.
 TEST_F(JobTest, ARestoredJobWhoseRunnerEndedWithoutResultsFailsAsInterrupted) {
   const std::filesystem::path solverPid = dir / "solver.pid";
-  Solver("echo $$ > '" + solverPid.string() + "'; sleep 30");
+  Solver("echo $$ > '" + solverPid.string() + "'; " + kEndlessRun);
   AnlDrvJob running;  // the host's job, never polled again: the host is gone
   running.Create(job.BaseName());
   ASSERT_EQ(running.Run(), 1);
   long pid = 0;
-  for (int i = 0; i < 500 && !(std::ifstream(solverPid) >> pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GT(pid, 0) << "the solver never started";
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return static_cast<bool>(std::ifstream(solverPid) >> pid); }))
+      << "the solver never started";
 
   AnlDrvJob restored;
   restored.Create(job.BaseName());
@@ -1079,7 +1084,7 @@ TEST_F(JobTest, ARestoredJobWhoseRunnerEndedWithoutResultsFailsAsInterrupted) {
   EXPECT_EQ(restored.IsPending(), 1) << "its solver still runs";
 
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-  for (int i = 0; i < 500 && Runs(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return !Runs(pid); })) << "the killed solver still runs";
   restored.Check();
   EXPECT_EQ(restored.Failed(), 1);
   EXPECT_EQ(std::string(restored.FailureReason().Str()),

@@ -1,5 +1,6 @@
 // A Concept job's run: the cycle decks made from the job's deck, the densities added to its
 // results file, and the run behind the job (with the solver, stopped, and restored from a file).
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "ShapeRefs.h"
 #include "amg/CaeConfig.h"
@@ -31,6 +31,7 @@
 #include "fea/OptModel.h"
 #include "fea/OptRun.h"
 #include "fea_fixture.h"
+#include "running_host.h"
 #include "test_env.h"
 
 namespace {
@@ -428,13 +429,13 @@ class ConceptJobTest : public FeaTest {
     return std::make_unique<OptConceptJobRun>(std::move(setup));
   }
 
-  // Polls the job as the host does until it is no longer pending; the seconds it took.
-  double PollToEnd(AnlConstrJob& job, double limit = 120) {
-    const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    for (job.Check(); job.IsPending() && seconds() < limit; job.Check())
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return seconds();
+  // Polls the job as the host does until it is no longer pending; false when it still is after two
+  // minutes (a hang: the runs here take seconds).
+  static bool PollToEnd(AnlConstrJob& job) {
+    return kestrum::test::within(std::chrono::seconds(120), [&] {
+      job.Check();
+      return !job.IsPending();
+    });
   }
 
   kestrum::test::TempDir dir;
@@ -451,7 +452,7 @@ TEST_P(ConceptJobNamed, RunsTheOptimiserBehindTheJob) {
   job.SetConceptRun(BeamRun(3, GetParam()));
   ASSERT_EQ(job.Run(), 1);
   EXPECT_EQ(job.IsPending(), 1);
-  PollToEnd(job);
+  ASSERT_TRUE(PollToEnd(job)) << "the run never ended";
   ASSERT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
   EXPECT_TRUE(job.ConceptExitCode() == OptExitConverged || job.ConceptExitCode() == OptExitLastDesign)
       << job.ConceptExitMessage();
@@ -496,21 +497,23 @@ TEST_F(ConceptJobTest, ADelayedRunStartsAtItsTime) {
   ASSERT_EQ(job.Run(), 1);
   job.Check();
   EXPECT_EQ(job.IsPending(), 1);
-  // The run's worker writes its first cycle's deck soon after a start: time enough to see one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   job.Check();
-  EXPECT_FALSE(std::filesystem::exists(OptConceptCycleBase(dir / "beam").string() + ".inp")) << "started early";
+  EXPECT_FALSE(job.ConceptRun()->Started()) << "started early";
   clock.MoveTo(soon);
-  PollToEnd(job);
+  ASSERT_TRUE(PollToEnd(job)) << "the run never ended";
   EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
 }
 
-// A solver that never ends: the interrupt, or the job's end (a drawing closed), stops the run and
-// its solver at once; nothing usable came of it. The job ended with its drawing leaves the mark of
-// it, and opened again it has ended with the cycles it finished: none.
+// A solver that runs until the test lets it go (two minutes at most): the interrupt, or the job's
+// end (a drawing closed), stops the run and its solver at once, which the solver's note of its own
+// end, missing when the job has ended, shows; nothing usable came of it. The job ended with its
+// drawing leaves the mark of it, and opened again it has ended with the cycles it finished: none.
 TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
-  const std::filesystem::path script = dir / "solver.sh";
-  std::ofstream(script) << "#!/bin/sh\nsleep 60\n";
+  const std::filesystem::path script = dir / "solver.sh", pidFile = dir / "solver.pid", finished = dir / "finished",
+                              release = dir / "release";
+  std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\ni=0\nwhile [ ! -f '" << release.string()
+                        << "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\necho not stopped > '"
+                        << finished.string() << "'\n";
   ::chmod(script.c_str(), 0755);
   CaeConfig::SetValue(CaeString("Solver Program"), CaeString(script.string()), 0);
   {
@@ -521,28 +524,29 @@ TEST_F(ConceptJobTest, TheInterruptAndTheJobsEndStopTheRunAndItsSolver) {
     CaeInterupt interrupt;
     CaeInterupt::SetCurrent(&interrupt);
     interrupt.Cancel();
-    EXPECT_LT(PollToEnd(job), 10.0);
+    ASSERT_TRUE(PollToEnd(job)) << "the interrupted run never ended";
+    EXPECT_FALSE(std::filesystem::exists(finished)) << "the solver was waited for";
     EXPECT_EQ(job.Failed(), 1);
     EXPECT_EQ(job.ConceptExitCode(), OptExitNothingUsable);
     EXPECT_TRUE(Has(job.ConceptExitMessage(), "interrupted (cycle 0)")) << job.ConceptExitMessage();
     CaeInterupt::SetCurrent(nullptr);
   }
-  const auto start = std::chrono::steady_clock::now();
+  std::filesystem::remove(pidFile);
+  long pid = 0;
   {
     AnlConstrJob job;
     job.Create(CaeString((dir / "beam").string()));
     job.SetConceptRun(BeamRun(3));
     ASSERT_EQ(job.Run(), 1);
-    const std::string cycleDeck = OptConceptCycleBase(dir / "beam").string() + ".inp";
-    for (int k = 0; k < 500 && !std::filesystem::exists(cycleDeck); ++k) {
+    ASSERT_TRUE(kestrum::test::within(std::chrono::seconds(120), [&] {
       job.Check();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(std::filesystem::exists(cycleDeck)) << "the first cycle's solve did not start";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return static_cast<bool>(std::ifstream(pidFile) >> pid);
+    })) << "the first cycle's solver never started";
     EXPECT_EQ(job.IsPending(), 1);
   }
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  EXPECT_FALSE(std::filesystem::exists(finished)) << "the job's end waited for its solver";
+  std::ofstream(release) << "go\n";  // a solver that was not stopped ends
+  EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the solver was not stopped and reaped with its job";
   EXPECT_TRUE(std::filesystem::exists(dir / "beam.stopped"));
   AnlConstrJob restored;
   restored.Create(CaeString((dir / "beam").string()));
@@ -589,7 +593,7 @@ TEST_F(ConceptJobTest, ALaterCycleThatFailsLeavesTheLastGoodDesignAndIsReportedA
   job.Create(CaeString((dir / "beam").string()));
   job.SetConceptRun(BeamRun(3));
   ASSERT_EQ(job.Run(), 1);
-  PollToEnd(job);
+  ASSERT_TRUE(PollToEnd(job)) << "the run never ended";
   EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
   EXPECT_EQ(job.ConceptExitCode(), OptExitStopped) << job.ConceptExitMessage();
   EXPECT_TRUE(Has(job.ConceptExitMessage(), "(cycle 1)")) << job.ConceptExitMessage();
@@ -603,7 +607,7 @@ TEST_F(ConceptJobTest, ALaterCycleThatFailsLeavesTheLastGoodDesignAndIsReportedA
   whole.Create(CaeString((dir / "whole").string()));
   whole.SetConceptRun(BeamRun(2, "whole"));
   ASSERT_EQ(whole.Run(), 1);
-  PollToEnd(whole);
+  ASSERT_TRUE(PollToEnd(whole)) << "the run never ended";
   EXPECT_EQ(whole.HaveResults(), 1) << whole.FailureReason().Str();
   EXPECT_EQ(ReportedFailures().size(), 1u) << "a run that ran its course is no failure";
 }
@@ -621,7 +625,7 @@ TEST_F(ConceptJobTest, WithoutARunTheJobSolvesItsDeck) {
   ASSERT_EQ(job.Run(), 1);
   job.Check();
   EXPECT_EQ(job.IsPending(), 1) << "the solver still runs";
-  PollToEnd(job);
+  ASSERT_TRUE(PollToEnd(job)) << "the run never ended";
   EXPECT_EQ(job.HaveResults(), 1) << job.FailureReason().Str();
   EXPECT_EQ(job.ConceptExitCode(), 0);
 }

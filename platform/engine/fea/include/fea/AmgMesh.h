@@ -288,6 +288,9 @@ class AmgMesh : public CaeAttrib {
   // shell elements or sizes and order of their own are refused (naming the setting), not meshed
   // without them.
   static int MeshJoined(const std::vector<AmgMesh*>& meshes);
+  // A function run on the mesher's own thread before each mesh is made (none when null): a test
+  // holds the mesher there to see the step under way go on while the mesher works.
+  static void SetMesherHook(void (*hook)());
 
   // A copy that shows a design beside the part (an optimisation's final design): the elements of
   // `meshes` that `take` takes, with their nodes (ids as they are, each node at `at(node)`, a node

@@ -93,6 +93,8 @@ class OptConceptJobRun : public AnlJobWork {
 
   // Starts the worker and returns at once.
   void Start();
+  // Whether the worker was started (by Start, or the job's first advance).
+  bool Started() const { return worker_.joinable(); }
   // Ends the run at once: the solver running is stopped; the cycles finished stay.
   void Stop() override;
   bool Ended() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
@@ -541,17 +542,24 @@ namespace {
 // How often a step waiting on the mesher says it goes on: well within the 10 s of its lines.
 constexpr std::chrono::milliseconds kGoOnEvery{100};
 
+std::atomic<void (*)()> mesherHook{nullptr};
+
 // Runs `work` on a thread of its own while the calling thread has the step go on every
 // kGoOnEvery: the mesher makes a body's mesh in one call of gmsh's, which tells nothing as it
 // goes. The mesher holds its own lock; nothing else touches what it is given meanwhile.
 template <class Work>
 auto GoingOnWhile(const CaeLongStep& step, Work work) {
-  auto done = std::async(std::launch::async, std::move(work));
+  auto done = std::async(std::launch::async, [work = std::move(work)]() mutable {
+    if (void (*hook)() = mesherHook.load()) hook();
+    return work();
+  });
   while (done.wait_for(kGoOnEvery) != std::future_status::ready) step.Go();
   return done.get();
 }
 
 }  // namespace
+
+void AmgMesh::SetMesherHook(void (*hook)()) { mesherHook.store(hook); }
 
 fea_detail::MeshSettings AmgMesh::GenerationSettings() const {
   fea_detail::MeshSettings settings = SettingsOf(*this);

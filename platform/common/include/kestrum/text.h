@@ -50,4 +50,36 @@ inline constexpr std::size_t kReadBlockBytes = 4096;
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes,
                                   void (*eachBlock)() = nullptr);
 
+// A file's bytes as MapWholeFile gives them: the file mapped read-only, or a text of its own.
+// Move-only; the bytes stay while it lives.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(std::string text) : text_(std::move(text)) {}
+  FileBytes(FileBytes&& other) noexcept;
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes();
+
+  std::string_view View() const {
+    return map_ ? std::string_view(static_cast<const char*>(map_), mapped_) : std::string_view(text_);
+  }
+
+ private:
+  friend Result<FileBytes> MapWholeFile(const std::filesystem::path& path, std::uintmax_t limit);
+  void* map_ = nullptr;
+  std::size_t mapped_ = 0;
+  std::string text_;
+};
+
+// The whole file as ReadWholeFile reads it, refused for the same reasons in the same words, but
+// mapped into memory read-only instead of copied: a solver's files of hundreds of MB are read in a
+// fraction of the time, since on a virtual machine every fresh page of a copy costs a fault of
+// tens of microseconds and the mapped pages are those of the system's cache. A file that says it
+// is empty is read to its end instead (a file of the kernel's says 0 and holds more). The file must
+// not be cut shorter by another program while its bytes live: the pages past its new end would no
+// longer be there.
+Result<FileBytes> MapWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);
+
 }  // namespace kestrum

@@ -108,40 +108,59 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintma
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
-    : map_(std::exchange(other.map_, nullptr)),
-      mapped_(std::exchange(other.mapped_, 0)),
+    : pages_(std::exchange(other.pages_, nullptr)),
+      reserved_(std::exchange(other.reserved_, 0)),
+      used_(std::exchange(other.used_, 0)),
       text_(std::move(other.text_)) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this == &other) return *this;
-  if (map_) ::munmap(map_, mapped_);
-  map_ = std::exchange(other.map_, nullptr);
-  mapped_ = std::exchange(other.mapped_, 0);
+  if (pages_) ::munmap(pages_, reserved_);
+  pages_ = std::exchange(other.pages_, nullptr);
+  reserved_ = std::exchange(other.reserved_, 0);
+  used_ = std::exchange(other.used_, 0);
   text_ = std::move(other.text_);
   return *this;
 }
 
 FileBytes::~FileBytes() {
-  if (map_) ::munmap(map_, mapped_);
+  if (pages_) ::munmap(pages_, reserved_);
 }
 
-Result<FileBytes> MapWholeFile(const std::filesystem::path& path, std::uintmax_t limit) {
-  std::optional<OpenFile> opened;
-  const Result<std::uintmax_t> sized = OpenToRead(path, limit, opened);
-  if (!sized) return sized.problem();
-  if (*sized == 0) {
+namespace {
+
+// The large pages the system may give a mapping asked for them (2 MB on x86-64).
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+}  // namespace
+
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t limit) {
+  const auto asRead = [&]() -> Result<FileBytes> {
     Result<std::string> text = ReadWholeFile(path, limit);
     if (!text) return text.problem();
     return FileBytes(std::move(*text));
-  }
+  };
+  std::optional<OpenFile> opened;
+  const Result<std::uintmax_t> sized = OpenToRead(path, limit, opened);
+  if (!sized) return sized.problem();
+  if (*sized == 0) return asRead();
   const auto size = static_cast<std::size_t>(*sized);
-  // Mapped whole at once: a page at a time, each a fault of its own, would cost as much as a copy.
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, opened->fd(), 0);
-  if (map == MAP_FAILED) return Problem{std::string("could not be read: ") + std::strerror(errno), path.string()};
+  // Room for one byte more than the size, to tell a file that grew since it was sized.
   FileBytes bytes;
-  bytes.map_ = map;
-  bytes.mapped_ = size;
-  return bytes;
+  bytes.reserved_ = (size + kLargePageBytes) / kLargePageBytes * kLargePageBytes;
+  void* pages = ::mmap(nullptr, bytes.reserved_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return Problem{std::string("could not be read: ") + std::strerror(errno), path.string()};
+  bytes.pages_ = pages;
+  // Only advice: without large pages the read is as slow as a copy, not wrong.
+  ::madvise(pages, bytes.reserved_, MADV_HUGEPAGE);
+  for (;;) {
+    const ssize_t got = ::read(opened->fd(), static_cast<char*>(pages) + bytes.used_, bytes.reserved_ - bytes.used_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Problem{std::string("could not be read: ") + std::strerror(errno), path.string()};
+    if (got == 0) return bytes;
+    bytes.used_ += static_cast<std::size_t>(got);
+    if (bytes.used_ > size) return asRead();
+  }
 }
 
 }  // namespace kestrum

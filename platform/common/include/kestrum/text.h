@@ -50,8 +50,8 @@ inline constexpr std::size_t kReadBlockBytes = 4096;
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes,
                                   void (*eachBlock)() = nullptr);
 
-// A file's bytes as MapWholeFile gives them: the file mapped read-only, or a text of its own.
-// Move-only; the bytes stay while it lives.
+// A file's bytes as ReadFileBytes gives them: in pages of their own, or a text. Move-only; the
+// bytes stay while it lives.
 class FileBytes {
  public:
   FileBytes() = default;
@@ -63,23 +63,22 @@ class FileBytes {
   ~FileBytes();
 
   std::string_view View() const {
-    return map_ ? std::string_view(static_cast<const char*>(map_), mapped_) : std::string_view(text_);
+    return pages_ ? std::string_view(static_cast<const char*>(pages_), used_) : std::string_view(text_);
   }
 
  private:
-  friend Result<FileBytes> MapWholeFile(const std::filesystem::path& path, std::uintmax_t limit);
-  void* map_ = nullptr;
-  std::size_t mapped_ = 0;
+  friend Result<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t limit);
+  void* pages_ = nullptr;
+  std::size_t reserved_ = 0;
+  std::size_t used_ = 0;
   std::string text_;
 };
 
 // The whole file as ReadWholeFile reads it, refused for the same reasons in the same words, but
-// mapped into memory read-only instead of copied: a solver's files of hundreds of MB are read in a
-// fraction of the time, since on a virtual machine every fresh page of a copy costs a fault of
-// tens of microseconds and the mapped pages are those of the system's cache. A file that says it
-// is empty is read to its end instead (a file of the kernel's says 0 and holds more). The file must
-// not be cut shorter by another program while its bytes live: the pages past its new end would no
-// longer be there.
-Result<FileBytes> MapWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);
+// read into memory asked for in large pages: on a virtual machine every fresh 4 KB page costs a
+// fault of tens of microseconds, so a solver's files of hundreds of MB are read in a fraction of
+// the time. The bytes are a copy: the file may change or go while they live. A file that says it is
+// empty, or grows while it is read, is read as ReadWholeFile reads it.
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);
 
 }  // namespace kestrum

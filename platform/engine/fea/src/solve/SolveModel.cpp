@@ -108,7 +108,9 @@ kestrum::Result<SolveFileText> ReadFileOfSolve(const std::filesystem::path& base
   file.path = SolveFile(base, extension);
   file.there = Exists(file.path);
   if (!file.there) return file;
-  kestrum::Result<kestrum::FileBytes> bytes = kestrum::MapWholeFile(file.path);
+  kestrum::Result<kestrum::FileBytes> bytes = kestrum::ReadFileBytes(file.path);
+  // A stop asked during the read (a fraction of a second for hundreds of MB) is heard before the parse.
+  CaeLongStep::Tick();
   if (!bytes) return bytes.problem();
   file.bytes = std::make_shared<const kestrum::FileBytes>(std::move(*bytes));
   return file;

@@ -141,8 +141,8 @@ struct SolveModel {
 };
 
 // The files of a solve as read from its job's folder, each once and whole: the deck (.inp), the
-// results (.frd) and the printed output (.dat), each with whether it is there and its bytes (mapped,
-// kestrum::MapWholeFile), which the model keeps as long as it needs them.
+// results (.frd) and the printed output (.dat), each with whether it is there and its bytes (read
+// into pages of their own, kestrum::ReadFileBytes), which the model keeps as long as it needs them.
 struct SolveFileText {
   std::filesystem::path path;
   bool there = false;

@@ -1,10 +1,12 @@
 // A whole file read by blocks for a caller whose progress goes on between them: the same bytes as
 // a read at once, and a call after every block; and what cannot be read, told from what is empty.
+// A file read into pages of its own: the same bytes and the same refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -97,4 +99,49 @@ TEST(ReadWholeFile, AFileThatCannotBeReadIsToldFromAnEmptyOne) {
   const kestrum::Result<std::string> status = kestrum::ReadWholeFile("/proc/self/status");
   ASSERT_TRUE(status) << status.problem().Describe();
   EXPECT_NE(status->find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos) << *status;
+  // Read as bytes, the same files are refused in the same words, and a file of the kernel's is read.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("as bytes: ") + c.name);
+    const kestrum::Result<kestrum::FileBytes> bytes = kestrum::ReadFileBytes(c.path);
+    if (!c.problem) {
+      ASSERT_TRUE(bytes) << bytes.problem().Describe();
+      EXPECT_EQ(bytes->View(), "");
+      continue;
+    }
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.problem().Describe(), c.path.string() + ": " + c.problem);
+  }
+  const kestrum::Result<kestrum::FileBytes> statusBytes = kestrum::ReadFileBytes("/proc/self/status");
+  ASSERT_TRUE(statusBytes) << statusBytes.problem().Describe();
+  EXPECT_NE(statusBytes->View().find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos);
+}
+
+// Read into pages of their own, a file gives the bytes a read gives, at the sizes around a page and
+// a large page, and keeps them where they are moved to, also once the file is cut short or gone (a
+// mapping of the file would lose them, or stop the process); a file over the limit is refused as
+// a read refuses it.
+TEST(ReadFileBytes, GivesTheBytesAReadGivesAndKeepsThemWhenMoved) {
+  kestrum::test::TempDir dir;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t size : {std::size_t{1}, page - 1, page, page + 1, 5 * page + 17, std::size_t{2} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string written = Pattern(size);
+    std::ofstream(dir / "file", std::ios::binary | std::ios::trunc) << written;
+    kestrum::Result<kestrum::FileBytes> bytes = kestrum::ReadFileBytes(dir / "file");
+    ASSERT_TRUE(bytes) << bytes.problem().Describe();
+    EXPECT_EQ(bytes->View(), written);
+    std::filesystem::resize_file(dir / "file", 0);
+    EXPECT_EQ(bytes->View(), written);
+    std::filesystem::remove(dir / "file");
+    kestrum::FileBytes moved(std::move(*bytes));
+    EXPECT_EQ(moved.View(), written);
+    kestrum::FileBytes assigned(std::string("owned"));
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.View(), written);
+  }
+  std::ofstream(dir / "file", std::ios::binary) << Pattern(3 * kestrum::kReadBlockBytes);
+  const kestrum::Result<kestrum::FileBytes> large = kestrum::ReadFileBytes(dir / "file", kestrum::kReadBlockBytes);
+  ASSERT_FALSE(large);
+  EXPECT_NE(large.problem().message.find("is too large to read (12288 bytes, at most 4096)"), std::string::npos)
+      << large.problem().message;
 }

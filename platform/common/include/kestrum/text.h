@@ -50,4 +50,35 @@ inline constexpr std::size_t kReadBlockBytes = 4096;
 Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes,
                                   void (*eachBlock)() = nullptr);
 
+// A file's bytes as ReadFileBytes gives them: in pages of their own, or a text. Move-only; the
+// bytes stay while it lives.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(std::string text) : text_(std::move(text)) {}
+  FileBytes(FileBytes&& other) noexcept;
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes();
+
+  std::string_view View() const {
+    return pages_ ? std::string_view(static_cast<const char*>(pages_), used_) : std::string_view(text_);
+  }
+
+ private:
+  friend Result<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t limit);
+  void* pages_ = nullptr;
+  std::size_t reserved_ = 0;
+  std::size_t used_ = 0;
+  std::string text_;
+};
+
+// The whole file as ReadWholeFile reads it, refused for the same reasons in the same words, but
+// read into memory asked for in large pages: on a virtual machine every fresh 4 KB page costs a
+// fault of tens of microseconds, so a solver's files of hundreds of MB are read in a fraction of
+// the time. The bytes are a copy: the file may change or go while they live. A file that says it is
+// empty, or grows while it is read, is read as ReadWholeFile reads it.
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t limit = kMaxReadFileBytes);
+
 }  // namespace kestrum

@@ -105,7 +105,7 @@ struct TensorPoints {
 
 }  // namespace
 
-kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& text, ElementTensor tensor,
+kestrum::Result<std::vector<PointTensors>> ReadPointTensors(std::string_view text, ElementTensor tensor,
                                                             const std::string& file) {
   const std::string_view head = tensor == ElementTensor::Stress ? kStressHead : kStrainHead;
   std::vector<TensorPoints> read;
@@ -155,7 +155,7 @@ kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& t
   return steps;
 }
 
-kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
+kestrum::Result<std::vector<ElementValues>> ReadElementTensors(std::string_view text, ElementTensor tensor,
                                                                const std::string& file) {
   auto points = ReadPointTensors(text, tensor, file);
   if (!points) return points.problem();
@@ -182,7 +182,7 @@ namespace {
 
 // The blocks under `head` ("... for set NAME and time ..."), a line of an id and its value each;
 // one entry per step as for the energies. `what` names a line that cannot be read.
-kestrum::Result<std::vector<ElementValues>> ReadValuesById(const std::string& text, std::string_view head,
+kestrum::Result<std::vector<ElementValues>> ReadValuesById(std::string_view text, std::string_view head,
                                                            const char* what, const std::string& file) {
   std::vector<ElementValues> read;
   std::map<std::string, std::size_t> seen;  // blocks of each set so far
@@ -227,19 +227,19 @@ kestrum::Result<std::vector<ElementValues>> ReadValuesById(const std::string& te
 
 }  // namespace
 
-kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(std::string_view text, const std::string& file) {
   return ReadValuesById(text, kEnergyHead, "an element's energy", file);
 }
 
-kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(std::string_view text, const std::string& file) {
   return ReadValuesById(text, kTemperatureHead, "a node's temperature", file);
 }
 
-kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(std::string_view text, const std::string& file) {
   return ReadValuesById(text, kHeatFlowHead, "a node's heat flow", file);
 }
 
-kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(std::string_view text, const std::string& file) {
   std::vector<SetTotals> read;
   std::map<std::string, std::size_t> seen;  // blocks of each set so far
   std::string_view rest(text);
@@ -295,7 +295,7 @@ bool Numbers(std::string_view line, std::vector<double>& numbers) {
 // The `column` of the rows of every table under `head` (a line of its own), a mode per row: the
 // mode's number first, then `count` numbers. Blank lines and the column heads come before the
 // rows; the next blank line ends them.
-kestrum::Result<std::vector<double>> ReadModeTable(const std::string& text, std::string_view head, std::size_t column,
+kestrum::Result<std::vector<double>> ReadModeTable(std::string_view text, std::string_view head, std::size_t column,
                                                    std::size_t count, const std::string& what,
                                                    const std::string& file) {
   std::vector<double> read;
@@ -333,11 +333,11 @@ kestrum::Result<std::vector<double>> ReadModeTable(const std::string& text, std:
 
 }  // namespace
 
-kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<double>> ReadBucklingFactors(std::string_view text, const std::string& file) {
   return ReadModeTable(text, kBucklingHead, 1, 1, "buckling factor", file);
 }
 
-kestrum::Result<std::vector<double>> ReadFrequencies(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<double>> ReadFrequencies(std::string_view text, const std::string& file) {
   // Each row: the mode, its eigenvalue, its frequency in radians and in cycles per time, and the
   // imaginary part.
   return ReadModeTable(text, kEigenvalueHead, 3, 4, "frequency", file);
@@ -385,6 +385,7 @@ class BlockScanner {
       if (open_ && blocks_.back().kind != head.kind) blocks_.back().endedByHead = number;
       if (kestrum::Status closed = Close(); !closed) return closed;
       head.line = number;
+      SizeLikeTheLast(head);
       blocks_.push_back(std::move(head));
       open_ = true;
       values_ = 0;
@@ -421,6 +422,20 @@ class BlockScanner {
   }
 
  private:
+  // Room for as many values as the last block of the kind held: each step prints the same
+  // elements, and a block grown by doubling would copy its values and take fresh pages again and
+  // again (a mode's stresses of a large mesh are tens of MB).
+  void SizeLikeTheLast(PrintedBlock& head) const {
+    for (auto last = blocks_.rbegin(); last != blocks_.rend(); ++last) {
+      if (last->kind != head.kind) continue;
+      head.elements.reserve(last->elements.size());
+      head.points.reserve(last->points.size());
+      head.values.reserve(last->values.size());
+      head.ownAxes.reserve(last->ownAxes.size());
+      return;
+    }
+  }
+
   kestrum::Problem Refuse(std::string why) const { return {std::move(why), file_, static_cast<int>(number_)}; }
 
   // A block that ends must have held its values: a total its one value.
@@ -483,7 +498,7 @@ class BlockScanner {
 
 }  // namespace
 
-kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& text, const std::string& file) {
+kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(std::string_view text, const std::string& file) {
   BlockScanner scanner(file);
   std::string_view rest(text);
   long lineNumber = 0;

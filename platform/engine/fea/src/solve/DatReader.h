@@ -21,31 +21,31 @@ struct ElementValues {
 // One entry per step (or mode), the blocks of every element set of that step merged; a step
 // begins again each time a set's name comes back. Other blocks are passed over. A problem with
 // `file` and the line when a block's line cannot be read.
-kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<ElementValues>> ReadElementEnergies(std::string_view text, const std::string& file);
 
 // The temperatures printed at the nodes (*NODE PRINT with NT), by node: `ids` are nodes. One entry
 // per step, as for the element energies; a problem with `file` and the line when a line cannot be
 // read.
-kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<ElementValues>> ReadNodeTemperatures(std::string_view text, const std::string& file);
 // The same for the heat flows at the nodes (*NODE PRINT with RFL): at a node held at its
 // temperature, the heat it takes to hold it there.
-kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<ElementValues>> ReadNodeHeatFlows(std::string_view text, const std::string& file);
 
 // The total strain energy of each element set, in the file's units.
 using SetTotals = std::map<std::string, double>;
 
 // One entry per step, as for the element energies: a step begins again each time a set's name
 // comes back. A problem with `file` and the line when a total cannot be read or is missing.
-kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<SetTotals>> ReadTotalEnergies(std::string_view text, const std::string& file);
 
 // The factors of the buckling factor tables, mode by mode; none when the file has no such table.
 // A problem with `file` and the line when a factor cannot be read or is not a finite number.
-kestrum::Result<std::vector<double>> ReadBucklingFactors(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<double>> ReadBucklingFactors(std::string_view text, const std::string& file);
 
 // The frequencies of the eigenvalue tables (cycles per time), mode by mode; none when the file has
 // no such table. A problem with `file` and the line when a row cannot be read or a frequency is
 // not a finite number.
-kestrum::Result<std::vector<double>> ReadFrequencies(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<double>> ReadFrequencies(std::string_view text, const std::string& file);
 
 enum class ElementTensor { Stress, Strain };
 
@@ -53,7 +53,7 @@ enum class ElementTensor { Stress, Strain };
 // E), averaged over each element's points: six values per id, XX YY ZZ XY YZ ZX (the file's
 // order XY XZ YZ is put in ours). Elements printed along axes of their own are left out. Steps
 // as for the energies; a problem with `file` and the line when a block's line cannot be read.
-kestrum::Result<std::vector<ElementValues>> ReadElementTensors(const std::string& text, ElementTensor tensor,
+kestrum::Result<std::vector<ElementValues>> ReadElementTensors(std::string_view text, ElementTensor tensor,
                                                                const std::string& file);
 
 // The stresses or strains printed at the integration points, point by point: for each element
@@ -66,7 +66,7 @@ struct PointTensors {
   std::vector<std::vector<double>> values;  // per id, six per point
   std::vector<bool> ownAxes;                // per id
 };
-kestrum::Result<std::vector<PointTensors>> ReadPointTensors(const std::string& text, ElementTensor tensor,
+kestrum::Result<std::vector<PointTensors>> ReadPointTensors(std::string_view text, ElementTensor tensor,
                                                             const std::string& file);
 
 // What the printed output holds block by block, to check that it was printed whole: each block of
@@ -91,7 +91,7 @@ struct PrintedBlock {
 // be read (as the readers above say it), when a block gives an element a second time, when an
 // element's integration points are not one run numbered from 1, or when the last line has no end
 // (the file was cut within it).
-kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(const std::string& text, const std::string& file);
+kestrum::Result<std::vector<PrintedBlock>> ReadPrintedBlocks(std::string_view text, const std::string& file);
 
 // The stresses or strains of the blocks as ReadPointTensors reads them from the text the blocks
 // were read from (`file`): the same steps, or the same problem where it refuses the text.

@@ -54,7 +54,7 @@ SolveOutcome Verdict(AnlJobError error, std::string reason) { return {error, std
 // from); else why not.
 std::string BucklingFactorsProblem(const SolveFileText& printed) {
   if (!printed.there) return {};  // no printed output: nothing to say about factors
-  const auto factors = ReadBucklingFactors(printed.text, printed.path.string());
+  const auto factors = ReadBucklingFactors(printed.Text(), printed.path.string());
   if (!factors) return "the buckling factors cannot be read: " + factors.problem().Describe();
   if (factors->empty() || std::any_of(factors->begin(), factors->end(), [](double f) { return f > 0; })) return {};
   char first[32];
@@ -77,16 +77,16 @@ struct KeptModes {
 KeptModes KeepModesInRange(SolveFileText& results, const AnlJob::ModeRange& range) {
   if (!results.there)
     return {AnlJobError::Incomplete, "the results cannot be read: " + results.path.string() + " is missing"};
-  KeptResultSets kept = KeepFirstResultSets(results.text, range.kept);
+  KeptResultSets kept = KeepFirstResultSets(results.Text(), range.kept);
   if (kept.found == 0)
     return {AnlJobError::NoResults, "the solver found no mode " + range.range + " among the " +
                                         std::to_string(range.computed) +
                                         " lowest modes it computed. Choose a range that holds modes."};
-  if (kept.text.size() == results.text.size()) return {};
+  if (kept.text.size() == results.Text().size()) return {};
   std::string error;
   if (!CaeFile::WriteAtomically(results.path, kept.text, error))
     return {AnlJobError::Incomplete, "the results cannot be written: " + error};
-  results.text = std::move(kept.text);
+  results.bytes = std::make_shared<const kestrum::FileBytes>(std::move(kept.text));
   return {};
 }
 

@@ -108,9 +108,11 @@ kestrum::Result<SolveFileText> ReadFileOfSolve(const std::filesystem::path& base
   file.path = SolveFile(base, extension);
   file.there = Exists(file.path);
   if (!file.there) return file;
-  kestrum::Result<std::string> text = kestrum::ReadWholeFile(file.path, kestrum::kMaxReadFileBytes, &CaeLongStep::Tick);
-  if (!text) return text.problem();
-  file.text = std::move(*text);
+  kestrum::Result<kestrum::FileBytes> bytes = kestrum::ReadFileBytes(file.path);
+  // A stop asked during the read (a fraction of a second for hundreds of MB) is heard before the parse.
+  CaeLongStep::Tick();
+  if (!bytes) return bytes.problem();
+  file.bytes = std::make_shared<const kestrum::FileBytes>(std::move(*bytes));
   return file;
 }
 
@@ -124,27 +126,27 @@ const T& Once(std::optional<T>& cache, Read read) {
 }  // namespace
 
 const kestrum::Result<std::vector<double>>& PrintedOutput::Frequencies() const {
-  return Once(frequencies_, [&] { return ReadFrequencies(*text_, name_); });
+  return Once(frequencies_, [&] { return ReadFrequencies(text_, name_); });
 }
 
 const kestrum::Result<std::vector<double>>& PrintedOutput::BucklingFactors() const {
-  return Once(factors_, [&] { return ReadBucklingFactors(*text_, name_); });
+  return Once(factors_, [&] { return ReadBucklingFactors(text_, name_); });
 }
 
 const kestrum::Result<std::vector<ElementValues>>& PrintedOutput::NodeTemperatures() const {
-  return Once(temperatures_, [&] { return ReadNodeTemperatures(*text_, name_); });
+  return Once(temperatures_, [&] { return ReadNodeTemperatures(text_, name_); });
 }
 
 const kestrum::Result<std::vector<ElementValues>>& PrintedOutput::NodeHeatFlows() const {
-  return Once(flows_, [&] { return ReadNodeHeatFlows(*text_, name_); });
+  return Once(flows_, [&] { return ReadNodeHeatFlows(text_, name_); });
 }
 
 const kestrum::Result<std::vector<ElementValues>>& PrintedOutput::ElementEnergies() const {
-  return Once(energies_, [&] { return ReadElementEnergies(*text_, name_); });
+  return Once(energies_, [&] { return ReadElementEnergies(text_, name_); });
 }
 
 const kestrum::Result<std::vector<SetTotals>>& PrintedOutput::TotalEnergies() const {
-  return Once(totals_, [&] { return ReadTotalEnergies(*text_, name_); });
+  return Once(totals_, [&] { return ReadTotalEnergies(text_, name_); });
 }
 
 const kestrum::Result<std::vector<PointTensors>>& PrintedOutput::Tensors(ElementTensor tensor) const {
@@ -178,7 +180,7 @@ kestrum::Result<SolveModel> ReadSolveDeck(const SolveFiles& files) {
   // The deck says what the other files must hold: without it nothing can be checked.
   if (!files.deck.there)
     return kestrum::Problem{"the deck the solver was given is missing", files.deck.path.string(), 0};
-  model.deck = ReadDeck(files.deck.text);
+  model.deck = ReadDeck(files.deck.Text());
   if (!model.deck.readable)
     return kestrum::Problem{"the deck cannot be read back from this line on", files.deck.path.string(),
                             static_cast<int>(model.deck.unreadLine)};
@@ -193,24 +195,24 @@ kestrum::Status ReadSolveResults(SolveModel& model, SolveFiles files, const std:
                    : missing.problem();
   }
   kestrum::Result<FrdReader::ResultFile> results =
-      FrdReader::ReadResultText(files.results.text, files.results.path.string());
+      FrdReader::ReadResultText(files.results.Text(), files.results.path.string());
   if (!results) return results.problem();
   model.results = std::move(*results);
-  model.files.push_back({model.frdName, IdentityOfBytes(files.results.text)});
-  std::string().swap(files.results.text);
+  model.files.push_back({model.frdName, IdentityOfBytes(files.results.Text())});
+  files.results.bytes.reset();
   if (files.printed.there) {
     kestrum::Result<std::vector<PrintedBlock>> blocks =
-        ReadPrintedBlocks(files.printed.text, files.printed.path.string());
+        ReadPrintedBlocks(files.printed.Text(), files.printed.path.string());
     if (!blocks)
       return kestrum::Problem{
           "the solver's printed output cannot be read to its end: " + blocks.problem().Describe(), {}, 0};
-    model.files.push_back({model.datName, IdentityOfBytes(files.printed.text)});
-    model.printed = PrintedOutput::Owning(std::move(files.printed.text), model.datName, std::move(*blocks));
+    model.files.push_back({model.datName, IdentityOfBytes(files.printed.Text())});
+    model.printed = PrintedOutput::Sharing(std::move(files.printed.bytes), model.datName, std::move(*blocks));
   } else if (AsksForPrintedOutput(model.deck)) {
     return kestrum::Problem{"the solver's printed output is missing, though the deck asks for it",
                             files.printed.path.string(), 0};
   }
-  model.files.push_back({model.deckName, IdentityOfBytes(files.deck.text)});
+  model.files.push_back({model.deckName, IdentityOfBytes(files.deck.Text())});
   if (kestrum::Status paired = PairCases(model, modes); !paired) return paired.problem();
   model.mesh = ReadSolvedMesh(model.deck, model.results.mesh);
   return kestrum::Ok();

@@ -20,12 +20,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fea/AnlJob.h"
 #include "fea/AnlSolveRecord.h"
 #include "fea/FrdReader.h"
 #include "kestrum/result.h"
+#include "kestrum/text.h"
 #include "solve/DatReader.h"
 #include "solve/DeckReader.h"
 #include "solve/SolvedGeometry.h"
@@ -39,15 +41,18 @@ namespace fea_detail {
 class PrintedOutput {
  public:
   // The output of `text`, read from the file `name` into `blocks` (ReadPrintedBlocks), which it
-  // keeps; Borrowing, of a text its caller keeps while the output lives.
-  static PrintedOutput Owning(std::string text, std::string name, std::vector<PrintedBlock> blocks) {
-    return {std::make_shared<const std::string>(std::move(text)), std::move(name), std::move(blocks)};
+  // keeps; Sharing, of a text `bytes` holds, which it keeps too; Borrowing, of a text its caller
+  // keeps while the output lives.
+  static PrintedOutput Sharing(std::shared_ptr<const kestrum::FileBytes> bytes, std::string name,
+                               std::vector<PrintedBlock> blocks) {
+    const std::string_view text = bytes->View();
+    return {std::move(bytes), text, std::move(name), std::move(blocks)};
   }
-  static PrintedOutput Borrowing(const std::string& text, std::string name, std::vector<PrintedBlock> blocks) {
-    return {std::shared_ptr<const std::string>(&text, [](const std::string*) {}), std::move(name), std::move(blocks)};
+  static PrintedOutput Borrowing(std::string_view text, std::string name, std::vector<PrintedBlock> blocks) {
+    return {nullptr, text, std::move(name), std::move(blocks)};
   }
 
-  const std::string& Text() const { return *text_; }
+  std::string_view Text() const { return text_; }
   const std::vector<PrintedBlock>& Blocks() const { return blocks_; }
   const kestrum::Result<std::vector<double>>& Frequencies() const;
   const kestrum::Result<std::vector<double>>& BucklingFactors() const;
@@ -59,10 +64,12 @@ class PrintedOutput {
   const kestrum::Result<std::vector<PointTensors>>& Tensors(ElementTensor tensor) const;
 
  private:
-  PrintedOutput(std::shared_ptr<const std::string> text, std::string name, std::vector<PrintedBlock> blocks)
-      : text_(std::move(text)), name_(std::move(name)), blocks_(std::move(blocks)) {}
+  PrintedOutput(std::shared_ptr<const void> keep, std::string_view text, std::string name,
+                std::vector<PrintedBlock> blocks)
+      : keep_(std::move(keep)), text_(text), name_(std::move(name)), blocks_(std::move(blocks)) {}
 
-  std::shared_ptr<const std::string> text_;
+  std::shared_ptr<const void> keep_;  // what holds `text_`, when the output keeps it
+  std::string_view text_;
   std::string name_;
   std::vector<PrintedBlock> blocks_;
   mutable std::optional<kestrum::Result<std::vector<double>>> frequencies_, factors_;
@@ -134,11 +141,14 @@ struct SolveModel {
 };
 
 // The files of a solve as read from its job's folder, each once and whole: the deck (.inp), the
-// results (.frd) and the printed output (.dat), each with whether it is there.
+// results (.frd) and the printed output (.dat), each with whether it is there and its bytes (read
+// into pages of their own, kestrum::ReadFileBytes), which the model keeps as long as it needs them.
 struct SolveFileText {
   std::filesystem::path path;
   bool there = false;
-  std::string text;
+  std::shared_ptr<const kestrum::FileBytes> bytes;  // null when not there
+
+  std::string_view Text() const { return bytes ? bytes->View() : std::string_view(); }
 };
 struct SolveFiles {
   SolveFileText deck, results, printed;

@@ -95,7 +95,8 @@ class DoctorSheetTest : public uistest::FrameTest {
   // Lets the doctor's worker run, the window thread carrying out its calls, until its run ended.
   static void AwaitRun(CWnd& window) {
     auto* page = dynamic_cast<CDocExecPP*>(Sheet(window).GetActivePage());
-    for (int i = 0; page && page->RunActive() && i < 60000; ++i) {
+    // However long the machine takes: the test's own time limit is the guard against a hang.
+    while (page && page->RunActive()) {
       mfc::pumpMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

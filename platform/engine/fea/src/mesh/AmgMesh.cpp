@@ -442,6 +442,8 @@ const fea_detail::BodySizes& SizesAt(const fea_detail::DefaultFit& fit, double s
   return fea_detail::IsDefaultSize(fit.asked, size) ? fit.asked : fit.surveyed;
 }
 
+// A size and a count as the solver's weighing says them (fea_detail::MemoryText, RoundCount), which
+// lie in solve/, above this layer.
 CaeString Megabytes(double bytes) {
   constexpr double kMegabyte = 1024.0 * 1024.0;
   return bytes >= 1024.0 * kMegabyte ? CaeString::Format("%.1f GB", bytes / (1024.0 * kMegabyte))

@@ -76,6 +76,12 @@ double Distance(const Point& a, const Point& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
+// A cell of a grid of cubes by its indexes along x, y and z (21 bits each, wrapping): the key the
+// point clouds below are looked up by.
+long long CellKey(long long i, long long j, long long k) {
+  return ((i & 0x1fffff) << 42) | ((j & 0x1fffff) << 21) | (k & 0x1fffff);
+}
+
 // The sizes a mesh's local sizes give at a point, as the mesher's fields give them: each size
 // holds within its reach of its points and grows back to the mesh's size at kSizeGrowthPerLength.
 class SizeField {
@@ -112,12 +118,9 @@ class SizeField {
     std::unordered_map<long long, std::vector<Point>> cells;
   };
 
-  static long long Key(long long i, long long j, long long k) {
-    return ((i & 0x1fffff) << 42) | ((j & 0x1fffff) << 21) | (k & 0x1fffff);
-  }
   static long long Key(const Point& p, double cell) {
-    return Key(static_cast<long long>(std::floor(p[0] / cell)), static_cast<long long>(std::floor(p[1] / cell)),
-               static_cast<long long>(std::floor(p[2] / cell)));
+    return CellKey(static_cast<long long>(std::floor(p[0] / cell)), static_cast<long long>(std::floor(p[1] / cell)),
+                   static_cast<long long>(std::floor(p[2] / cell)));
   }
 
   // The distance to the group's nearest point, when below `within` (infinite otherwise).
@@ -130,7 +133,7 @@ class SizeField {
     for (long long a = i - reach; a <= i + reach; ++a)
       for (long long b = j - reach; b <= j + reach; ++b)
         for (long long c = k - reach; c <= k + reach; ++c) {
-          const auto cell = group.cells.find(Key(a, b, c));
+          const auto cell = group.cells.find(CellKey(a, b, c));
           if (cell == group.cells.end()) continue;
           for (const Point& p : cell->second) nearest = std::min(nearest, Distance(p, x));
         }
@@ -161,7 +164,7 @@ class WallField {
     for (long long a = i - 1; a <= i + 1; ++a)
       for (long long b = j - 1; b <= j + 1; ++b)
         for (long long c = k - 1; c <= k + 1; ++c) {
-          const auto cell = cells_.find(Key(a, b, c));
+          const auto cell = cells_.find(CellKey(a, b, c));
           if (cell == cells_.end()) continue;
           for (const WallSample* s : cell->second)
             if (const double d = Distance(s->point, x); d <= Reach(*s) && d < nearest) {
@@ -176,10 +179,7 @@ class WallField {
   // A sample stands for its wall as far as the wall is thick and half the way to the next sample.
   static double Reach(const WallSample& s) { return s.thickness + std::sqrt(s.area) / 2.0; }
   long long Index(double v) const { return static_cast<long long>(std::floor(v / reach_)); }
-  static long long Key(long long i, long long j, long long k) {
-    return ((i & 0x1fffff) << 42) | ((j & 0x1fffff) << 21) | (k & 0x1fffff);
-  }
-  long long Key(const Point& p) const { return Key(Index(p[0]), Index(p[1]), Index(p[2])); }
+  long long Key(const Point& p) const { return CellKey(Index(p[0]), Index(p[1]), Index(p[2])); }
 
   double reach_ = 0.0;
   std::unordered_map<long long, std::vector<const WallSample*>> cells_;

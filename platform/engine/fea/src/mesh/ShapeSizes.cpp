@@ -140,6 +140,13 @@ double Bulk(std::vector<WallPiece> pieces, double volume) {
   return 0.0;
 }
 
+// The sub-shape of `type` with TopExp index `index` in `shape`; a null shape when there is none.
+TopoDS_Shape SubShape(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, int index) {
+  TopTools_IndexedMapOfShape found;
+  TopExp::MapShapes(shape, type, found);
+  return index >= 1 && index <= found.Extent() ? found(index) : TopoDS_Shape();
+}
+
 // A sample's share of its face's area no wider than this share of the wall it measures, so that
 // a size following the wall holds between samples.
 constexpr double kSampleSpacingPerWall = 1.0;
@@ -290,10 +297,9 @@ std::vector<CurvedEdge> EdgesOfSmallRadius(const TopoDS_Shape& shape, double bel
 
 std::vector<std::array<double, 3>> PointsOnFace(const TopoDS_Shape& shape, int index, double spacing, int most) {
   std::vector<std::array<double, 3>> points;
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(shape, TopAbs_FACE, faces);
-  if (index < 1 || index > faces.Extent()) return points;
-  const TopoDS_Face& face = TopoDS::Face(faces(index));
+  const TopoDS_Shape found = SubShape(shape, TopAbs_FACE, index);
+  if (found.IsNull()) return points;
+  const TopoDS_Face& face = TopoDS::Face(found);
   const std::array<double, 2> lengths = ParameterLengths(face);
   SampleFace(face, SamplesAlong(lengths[0], spacing, 1, most), SamplesAlong(lengths[1], spacing, 1, most),
              [&points](const Sample& s) {
@@ -304,11 +310,9 @@ std::vector<std::array<double, 3>> PointsOnFace(const TopoDS_Shape& shape, int i
 
 std::vector<std::array<double, 3>> PointsOnEdge(const TopoDS_Shape& shape, int index, double spacing, int most) {
   std::vector<std::array<double, 3>> points;
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-  if (index < 1 || index > edges.Extent()) return points;
-  const TopoDS_Edge& edge = TopoDS::Edge(edges(index));
-  if (BRep_Tool::Degenerated(edge)) return points;
+  const TopoDS_Shape found = SubShape(shape, TopAbs_EDGE, index);
+  if (found.IsNull() || BRep_Tool::Degenerated(TopoDS::Edge(found))) return points;
+  const TopoDS_Edge& edge = TopoDS::Edge(found);
   const BRepAdaptor_Curve curve(edge);
   GProp_GProps props;
   BRepGProp::LinearProperties(edge, props);
@@ -322,10 +326,9 @@ std::vector<std::array<double, 3>> PointsOnEdge(const TopoDS_Shape& shape, int i
 }
 
 std::array<double, 3> VertexPoint(const TopoDS_Shape& shape, int index) {
-  TopTools_IndexedMapOfShape vertices;
-  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
-  if (index < 1 || index > vertices.Extent()) return {std::nan(""), std::nan(""), std::nan("")};
-  const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(index)));
+  const TopoDS_Shape found = SubShape(shape, TopAbs_VERTEX, index);
+  if (found.IsNull()) return {std::nan(""), std::nan(""), std::nan("")};
+  const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(found));
   return {p.X(), p.Y(), p.Z()};
 }
 

@@ -1,6 +1,5 @@
 // AnlModel's submission of an analysis: a job, its folder and its deck, and the solver started.
 // Here rather than with the rest of AnlModel because it writes decks and runs jobs.
-#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +14,7 @@
 #include "kestrum/process.h"
 #include "solve/FactorBound.h"
 #include "solve/JobFolder.h"
+#include "solve/MeshFactor.h"
 #include "solve/SolverFactor.h"
 #include "solve/SolverMemory.h"
 
@@ -40,24 +40,6 @@ double QuadraticSolidNodes(const AmgMesh& mesh, double size) {
   // A size beyond what a mesh may hold is refused by the mesher, with its own reason and remedy.
   const double elements = mesh.EstimateElementCount(size);
   return elements > AmgMesh::kMostElements ? 0.0 : fea_detail::FewestQuadraticNodes(elements);
-}
-
-// A count to three figures, as a whole number: 196,512 reads "197000".
-CaeString RoundCount(double count) {
-  const double unit = count >= 1000.0 ? std::pow(10.0, std::floor(std::log10(count)) - 2.0) : 1.0;
-  return CaeString::Format("%.0f", std::round(count / unit) * unit);
-}
-
-CaeString MemoryText(double bytes) {
-  char text[32];
-  SolverMemoryText(bytes, text, sizeof text);
-  return CaeString(text);
-}
-
-CaeString FreeMemoryText(const SolverFreeMemory& free) {
-  char text[160];
-  SolverFreeMemoryText(&free, text, sizeof text);
-  return CaeString(text);
 }
 
 }  // namespace
@@ -87,7 +69,8 @@ CaeString AnlModel::DirectFactorRefusal() {
   const SolverFreeMemory free = SolverFreeMemoryToChildFactor(solverBytes);
   if (free.bytes < 0.0 || least <= free.bytes) return CaeString();
   return CaeMsgTxt::GetMessage(kFeaMsgCannotAnalyse) +
-         CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {RoundCount(nodes), MemoryText(least), FreeMemoryText(free)});
+         CaeMsgTxt::GetMessage(kFeaMsgFactorWillNotFit, {fea_detail::RoundCount(nodes), fea_detail::MemoryText(least),
+                                                         fea_detail::FreeMemoryText(free)});
 }
 
 AnlJob* AnlModel::SubmitAnalysis(AnlWriter* writer, const CaeString& deckFile, const struct tm* when, int deckOnly,

@@ -1,6 +1,7 @@
 #include "solve/MeshFactor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "amg/CaeMsgCall.h"
 #include "amg/CaeProgress.h"
@@ -66,19 +67,24 @@ cholmod_factor* AnalyseNodes(cholmod_sparse* pattern, SuiteSparse_long* order, i
   return factor;
 }
 
-CaeString MemoryText(double bytes) {
+}  // namespace
+
+CaeString fea_detail::RoundCount(double count) {
+  const double unit = count >= 1000.0 ? std::pow(10.0, std::floor(std::log10(count)) - 2.0) : 1.0;
+  return CaeString::Format("%.0f", std::round(count / unit) * unit);
+}
+
+CaeString fea_detail::MemoryText(double bytes) {
   char text[32];
   SolverMemoryText(bytes, text, sizeof text);
   return CaeString(text);
 }
 
-CaeString FreeMemoryText(const SolverFreeMemory& free) {
+CaeString fea_detail::FreeMemoryText(const SolverFreeMemory& free) {
   char text[160];
   SolverFreeMemoryText(&free, text, sizeof text);
   return CaeString(text);
 }
-
-}  // namespace
 
 void fea_detail::NodeGraph::AddElement(const long* ids, int count) {
   for (int k = 0; k < count; ++k) {

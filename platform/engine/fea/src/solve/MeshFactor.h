@@ -13,6 +13,7 @@
 
 #include "amg/CaeString.h"
 #include "solve/DeckReader.h"
+#include "solve/SolverMemory.h"
 
 namespace fea_detail {
 
@@ -66,5 +67,12 @@ inline constexpr double kRefusedBelowShareOfNeed = 0.9;
 // (SolverIterativeBytes). Empty when it may fit, or when the deck has no such step, no solid
 // elements or cannot be read.
 CaeString DeckFactorRefusal(std::string_view deck, int chosenThreads);
+
+// The figures the weighing says its needs in: a count to three figures as a whole number (196,512
+// reads "197000"), a size as the solver program gives it ("6.8 GB", "350 MB"), and the memory
+// free with what set it (SolverFreeMemoryText).
+CaeString RoundCount(double count);
+CaeString MemoryText(double bytes);
+CaeString FreeMemoryText(const SolverFreeMemory& free);
 
 }  // namespace fea_detail
